@@ -1,0 +1,52 @@
+# Helpers shared by the library, test and benchmark folders.
+
+# wexlo_library(<Area> [DEPS targets...] [PUBLIC_LIBS libs...])
+# One static library per Common/<Area>/ folder, from every .cpp in that folder.
+# Includes are rooted at Common/.
+function(wexlo_library area)
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_library(${area} STATIC ${sources} ${headers})
+    target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
+    target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# wexlo_test(<name> [DEPS targets...])
+# One GoogleTest program per tests/<folder>/, from every .cpp in that folder.
+function(wexlo_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(test_${name} ${sources})
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    gtest_discover_tests(test_${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${name} TIMEOUT 300)
+endfunction()
+
+# wexlo_bench(<name> [DEPS targets...]): one Google Benchmark program from bench/<name>.cpp.
+function(wexlo_bench name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    add_executable(bench_${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+    target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# wxWidgets (with its GL canvas) and OpenGL as one interface target, for the program,
+# the window code and the GUI tests. The QOR library areas do not link it.
+function(wexlo_find_wx)
+    if(TARGET wexlo_wx)
+        return()
+    endif()
+    find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+    find_package(OpenGL REQUIRED)
+    add_library(wexlo_wx INTERFACE)
+    target_include_directories(wexlo_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+    target_compile_definitions(wexlo_wx INTERFACE ${wxWidgets_DEFINITIONS})
+    if(wxWidgets_CXX_FLAGS)
+        separate_arguments(wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
+        target_compile_options(wexlo_wx INTERFACE ${wx_flags})
+    endif()
+    target_link_libraries(wexlo_wx INTERFACE ${wxWidgets_LIBRARIES} OpenGL::GL OpenGL::GLU)
+endfunction()
