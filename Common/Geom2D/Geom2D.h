@@ -1,0 +1,6 @@
+#pragma once
+// 2D geometry: value types, polygons, regions, tests, fits and raster lines.
+#include "Geom2D/Pt2D.h"
+#include "Geom2D/Rect.h"
+#include "Geom2D/Circle.h"
+#include "Geom2D/Ellipse.h"
