@@ -1,3 +1,6 @@
 #pragma once
 // Foundation records, colour tables, token table, numerics and k-d tree.
 #include "Foundation/Report.h"
+#include "Foundation/Records.h"
+#include "Foundation/SmallFunctions.h"
+#include "Foundation/KDTree.h"
