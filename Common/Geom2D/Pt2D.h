@@ -115,6 +115,36 @@ CPt2D<T> operator*(std::type_identity_t<T> s, const CPt2D<T>& p)
     return CPt2D<T>(p.x * s, p.y * s);
 }
 
+// Euclidean distance: differences in T, squares and root in double.
+template <class T>
+double Distance(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    return (a - b).Norm();
+}
+
+// Squared distance: differences in T, squares and sum in double.
+template <class T>
+double Dist2(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    return (a - b).NormSq();
+}
+
+// Signed angle at b from the ray b->a to the ray b->c, in [-pi, pi]. Positive when that turn
+// is clockwise on the y-down screen: the opposite sense to rotation angles.
+template <class T>
+double Angle(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
+{
+    const CPt2D<T> u = a - b;
+    const CPt2D<T> v = c - b;
+    return std::atan2(double(u.x) * double(v.y) - double(u.y) * double(v.x),
+                      double(u.x) * double(v.x) + double(u.y) * double(v.y));
+}
+
+// Products of integer coordinates are formed in 64 bits, so coordinates beyond the
+// 46340 of a 32-bit square stay exact; float and double keep their own type.
+template <class T>
+using WideProduct = std::conditional_t<std::is_integral_v<T>, long long, T>;
+
 template <class T>
 class CSize2D {
 public:
