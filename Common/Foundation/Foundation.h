@@ -3,4 +3,5 @@
 #include "Foundation/Report.h"
 #include "Foundation/Records.h"
 #include "Foundation/SmallFunctions.h"
+#include "Foundation/ColorTable.h"
 #include "Foundation/KDTree.h"
