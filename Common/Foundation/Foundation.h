@@ -3,5 +3,6 @@
 #include "Foundation/Report.h"
 #include "Foundation/Records.h"
 #include "Foundation/SmallFunctions.h"
+#include "Foundation/Token.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/KDTree.h"
