@@ -10,3 +10,4 @@
 #include "Geom2D/Polygon.h"
 #include "Geom2D/Poly2D.h"
 #include "Geom2D/NCSpl.h"
+#include "Geom2D/Ring2D.h"
