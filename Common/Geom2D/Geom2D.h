@@ -11,3 +11,5 @@
 #include "Geom2D/Poly2D.h"
 #include "Geom2D/NCSpl.h"
 #include "Geom2D/Ring2D.h"
+#include "Geom2D/Intersection.h"
+#include "Geom2D/PolyEdit.h"
