@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -120,7 +121,9 @@ void CToken::SetDelimit(const std::string& delimiters)
 
 std::vector<int> CToken::Split(const std::string& line) const
 {
-    std::vector<int> starts;
+    // Collected in a reused buffer, then copied once: one exact allocation per line.
+    thread_local std::vector<int> starts;
+    starts.clear();
     const size_t n = line.size();
     if (m_merge) {
         size_t i = 0;
@@ -142,7 +145,7 @@ std::vector<int> CToken::Split(const std::string& line) const
             if (IsDelim(line[i - 1]))
                 starts.push_back(static_cast<int>(i));
     }
-    return starts;
+    return std::vector<int>(starts.begin(), starts.end());
 }
 
 size_t CToken::TokenEnd(const std::string& line, size_t start) const
@@ -399,24 +402,40 @@ Number CToken::Convert(int row, int col, bool* ok) const
 {
     if (ok)
         *ok = true;
-    const std::string token = GetToken(row, col);
-    const char* begin = token.c_str();
-    char* end = nullptr;
-    bool good = !token.empty();
+    bool good = false;
     Number value = 0;
-    if (good) {
-        errno = 0;
-        if constexpr (std::is_same_v<Number, int>) {
-            // strtol is 64-bit here: check the int range as well.
-            const long v = std::strtol(begin, &end, 10);
-            good = end != begin && errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
-            value = good ? static_cast<int>(v) : 0;
-        } else if constexpr (std::is_same_v<Number, float>) {
-            value = std::strtof(begin, &end);
-            good = end != begin && errno != ERANGE;
-        } else {
-            value = std::strtod(begin, &end);
-            good = end != begin && errno != ERANGE;
+    if (ValidRow(row) && col >= 0 && col < static_cast<int>(m_starts[row].size())) {
+        const std::string& line = m_lines[row];
+        const size_t start = static_cast<size_t>(m_starts[row][col]);
+        const char* first = line.data() + start;
+        const char* last = line.data() + TokenEnd(line, start);
+        // from_chars is exact like strtol/strtod in the C locale but faster; it is taken only for
+        // a token it reads whole into a normal value. Anything else (a sign '+', trailing text,
+        // hexadecimal, zero, underflow, overflow) goes through the C conversion and its rules.
+        Number fast{};
+        const auto [end, error] = std::from_chars(first, last, fast);
+        bool taken = error == std::errc() && end == last;
+        if constexpr (std::is_floating_point_v<Number>)
+            taken = taken && (std::isnormal(fast) || std::isinf(fast) || std::isnan(fast));
+        if (taken) {
+            value = fast;
+            good = true;
+        } else if (first != last) {
+            const std::string token(first, last);
+            char* stop = nullptr;
+            errno = 0;
+            if constexpr (std::is_same_v<Number, int>) {
+                // strtol is 64-bit here: check the int range as well.
+                const long v = std::strtol(token.c_str(), &stop, 10);
+                good = stop != token.c_str() && errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+                value = good ? static_cast<int>(v) : 0;
+            } else if constexpr (std::is_same_v<Number, float>) {
+                value = std::strtof(token.c_str(), &stop);
+                good = stop != token.c_str() && errno != ERANGE;
+            } else {
+                value = std::strtod(token.c_str(), &stop);
+                good = stop != token.c_str() && errno != ERANGE;
+            }
         }
     }
     if (!good) {

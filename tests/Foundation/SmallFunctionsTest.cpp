@@ -1,6 +1,8 @@
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Report.h"
 
+#include "Foundation/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 using namespace QOR;
+using namespace QOR::Test;
 
 TEST(SmallFunctions, YuvToRgb)
 {
@@ -154,30 +157,13 @@ TEST(SmallFunctions, FindReplace)
     }
 }
 
-namespace {
-
-// A fresh folder under the temporary directory, removed at the end of the test.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-    {
-        path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
-
-}  // namespace
-
 TEST(SmallFunctions, StreamsOnNonAsciiPathsUnderTheCLocale)
 {
     // The suite runs with LC_ALL "C", where a locale-dependent conversion fails for these names.
     std::setlocale(LC_ALL, "C");
     TempFolder folder("wexlo_streams");
-    const std::wstring base = Utf8ToWide(folder.path.string());
-    for (const wchar_t* name : {L"Donn\u00e9es.txt", L"\u56fe\u50cf\u6587\u4ef6.txt", L"plain.txt"}) {
-        const std::wstring path = base + L"/" + name;
+        for (const wchar_t* name : {L"Donn\u00e9es.txt", L"\u56fe\u50cf\u6587\u4ef6.txt", L"plain.txt"}) {
+        const std::wstring path = folder.Wide(name);
         SCOPED_TRACE(WideToUtf8(path));
         std::ofstream out;
         ASSERT_TRUE(OpenFileStream(out, path.c_str()));

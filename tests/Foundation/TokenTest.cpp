@@ -1,18 +1,25 @@
 #include "Foundation/Token.h"
 #include "Foundation/Report.h"
+#include "Foundation/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
 using namespace QOR;
+using namespace QOR::Test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,33 +38,6 @@ std::vector<std::string> Tokens(const CToken& t, int row)
     for (int c = 0; c < t.TokenCount(row); ++c)
         tokens.push_back(t.GetToken(row, c));
     return tokens;
-}
-
-// A fresh folder under the temporary directory, removed at the end of the test.
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const std::string& name)
-    {
-        path = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::wstring Wide(const std::wstring& file) const { return Utf8ToWide(path.string()) + L"/" + file; }
-};
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(WideToUtf8(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream out(WideToUtf8(path), std::ios::binary);
-    out << bytes;
 }
 
 }  // namespace
@@ -205,6 +185,45 @@ TEST(Token, TypedConversion)
     bool ok = false;
     EXPECT_TRUE(std::isnan(t.ToDouble(0, 0, &ok)));
     EXPECT_TRUE(ok);
+}
+
+TEST(Token, ConversionAgreesWithTheCLibrary)
+{
+    // Numbers of every magnitude and form, as files and prompts hold them.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-320, 310);
+    const char* formats[] = {"%.17g", "%.6f", "%g", "%.3e", "%+.9g"};
+    CToken t;
+    for (int i = 0; i < 3000; ++i) {
+        char text[64];
+        const double x = mantissa(rng) * std::pow(10.0, i % 3 ? exponent(rng) % 40 : exponent(rng));
+        std::snprintf(text, sizeof(text), formats[i % 5], x);
+        t.AddLine(text);
+    }
+    for (const char* text : {"0", "-0.0", "1e-310", "3.4028235e38", "1.17549e-38", "007", "-2147483649"})
+        t.AddLine(text);
+    for (int row = 0; row < t.LineCount(); ++row) {
+        const std::string token = t.GetToken(row, 0);
+        SCOPED_TRACE(token);
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(token.c_str(), &end);
+        const bool dOk = errno != ERANGE;
+        errno = 0;
+        const float f = std::strtof(token.c_str(), &end);
+        const bool fOk = errno != ERANGE;
+        errno = 0;
+        const long l = std::strtol(token.c_str(), &end, 10);
+        const bool iOk = errno != ERANGE && l >= INT_MIN && l <= INT_MAX;
+        bool ok = false;
+        EXPECT_EQ(t.ToDouble(row, 0, &ok), dOk ? d : 0.0);
+        EXPECT_EQ(ok, dOk);
+        EXPECT_EQ(t.ToFloat(row, 0, &ok), fOk ? f : 0.0f);
+        EXPECT_EQ(ok, fOk);
+        EXPECT_EQ(t.ToInt(row, 0, &ok), iOk ? int(l) : 0);
+        EXPECT_EQ(ok, iOk);
+    }
 }
 
 TEST(Token, AddTokenBuildsLines)

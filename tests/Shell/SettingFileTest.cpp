@@ -1,6 +1,7 @@
 #include "SettingFile.h"
 
 #include "Foundation/Report.h"
+#include "Foundation/TempFiles.h"
 #include "Foundation/Token.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +14,10 @@
 #include <unistd.h>
 
 using namespace QOR;
+using namespace QOR::Test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const std::string& name)
-    {
-        path = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::wstring Wide(const std::wstring& file) const { return Utf8ToWide(path.string()) + L"/" + file; }
-};
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(WideToUtf8(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream out(WideToUtf8(path), std::ios::binary);
-    out << bytes;
-}
 
 // The settings file in a folder whose name is not ASCII.
 struct SettingsFixture : testing::Test {
