@@ -6,3 +6,5 @@
 #include "Foundation/Token.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/KDTree.h"
+#include "Foundation/NR.h"
+#include "Foundation/MatrixStat.h"

@@ -301,6 +301,37 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& h, NRVec<double>& r, bool& singular
 // left reflections are multiplied out into V and U, and implicit-shift QR sweeps then drive e
 // to zero.
 
+namespace {
+
+// Householder vector of x = element(first .. end-1): x is divided by its largest magnitude
+// (scale) and becomes u = x - g e_first, g = -sign(x_first) |x| being the value the reflection
+// 1 + u u^T / h leaves in x's place, h = g u_first. A zero x gives scale 0 and is left alone.
+struct Reflection {
+    double scale = 0.0;
+    double g = 0.0;
+    double h = 0.0;
+};
+
+template <class Element>
+Reflection MakeReflection(int first, int end, Element element)
+{
+    Reflection r;
+    for (int k = first; k < end; ++k) r.scale = LargerMagnitude(r.scale, element(k));
+    if (r.scale == 0.0) return r;
+    double normSq = 0.0;
+    for (int k = first; k < end; ++k) {
+        element(k) /= r.scale;
+        normSq += element(k) * element(k);
+    }
+    const double head = element(first);
+    r.g = -WithSignOf(std::sqrt(normSq), head);
+    r.h = head * r.g - normSq;
+    element(first) = head - r.g;
+    return r;
+}
+
+}  // namespace
+
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v)
 {
     const int m = a.nrows();
@@ -313,52 +344,34 @@ void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v)
         w[i] = 0.0;
         if (i == 0) e[0] = 0.0;
         if (i < m) {
-            double scale = 0.0;
-            for (int k = i; k < m; ++k) scale = LargerMagnitude(scale, a[k][i]);
-            if (scale != 0.0) {
-                double normSq = 0.0;
-                for (int k = i; k < m; ++k) {
-                    a[k][i] /= scale;
-                    normSq += a[k][i] * a[k][i];
-                }
-                const double head = a[i][i];
-                const double g = -WithSignOf(std::sqrt(normSq), head);  // new diagonal value
-                const double h = head * g - normSq;                     // = g * U_0
-                a[i][i] = head - g;
+            auto column = [&](int k) -> double& { return a[k][i]; };
+            const Reflection left = MakeReflection(i, m, column);
+            if (left.scale != 0.0) {
                 for (int j = i + 1; j < n; ++j) {
                     double dot = 0.0;
                     for (int k = i; k < m; ++k) dot += a[k][i] * a[k][j];
-                    const double factor = dot / h;
+                    const double factor = dot / left.h;
                     for (int k = i; k < m; ++k) a[k][j] += factor * a[k][i];
                 }
-                for (int k = i; k < m; ++k) a[k][i] *= scale;
-                w[i] = scale * g;
+                for (int k = i; k < m; ++k) a[k][i] *= left.scale;
+                w[i] = left.scale * left.g;
             }
         }
         if (i + 1 < n) {
-            e[i + 1] = 0.0;
+            const int l = i + 1;
+            e[l] = 0.0;
             if (i < m) {
-                const int l = i + 1;
-                double scale = 0.0;
-                for (int k = l; k < n; ++k) scale = LargerMagnitude(scale, a[i][k]);
-                if (scale != 0.0) {
-                    double normSq = 0.0;
-                    for (int k = l; k < n; ++k) {
-                        a[i][k] /= scale;
-                        normSq += a[i][k] * a[i][k];
-                    }
-                    const double head = a[i][l];
-                    const double g = -WithSignOf(std::sqrt(normSq), head);
-                    const double h = head * g - normSq;
-                    a[i][l] = head - g;
+                auto row = [&](int k) -> double& { return a[i][k]; };
+                const Reflection right = MakeReflection(l, n, row);
+                if (right.scale != 0.0) {
                     for (int j = i + 1; j < m; ++j) {
                         double dot = 0.0;
                         for (int k = l; k < n; ++k) dot += a[j][k] * a[i][k];
-                        const double factor = dot / h;
+                        const double factor = dot / right.h;
                         for (int k = l; k < n; ++k) a[j][k] += factor * a[i][k];
                     }
-                    for (int k = l; k < n; ++k) a[i][k] *= scale;
-                    e[l] = scale * g;
+                    for (int k = l; k < n; ++k) a[i][k] *= right.scale;
+                    e[l] = right.scale * right.g;
                 }
             }
         }
