@@ -296,8 +296,8 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& h, NRVec<double>& r, bool& singular
 //
 // Householder reflections bring A to upper bidiagonal form with diagonal w and superdiagonal e,
 // e[i] coupling w[i-1] and w[i] (e[0] = 0). A reflection P = 1 + U U^T / (D U_0) is kept as
-// its vector U (in A: column i below the diagonal for the left ones, row i right of the
-// diagonal for the right ones) and the value D it put on the bidiagonal. The right and then the
+// its vector U (in A: column i from the diagonal down for the left ones, row i from the
+// superdiagonal rightwards for the right ones) and the value D it put on the bidiagonal. The right and then the
 // left reflections are multiplied out into V and U, and implicit-shift QR sweeps then drive e
 // to zero.
 

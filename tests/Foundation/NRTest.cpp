@@ -374,7 +374,7 @@ TEST(NR, SvdcmpEveryShapeUpToSix)
     }
 }
 
-TEST(NR, SvdcmpKeepsOrderAndMovesSignIntoV)
+TEST(NR, SvdcmpKeepsOrderAndTurnsSignsIntoVectors)
 {
     NRMat<double> a = Mat(2, 2, {1, 0, 0, 5});
     NRVec<double> w(2);
