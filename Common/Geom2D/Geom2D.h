@@ -13,3 +13,4 @@
 #include "Geom2D/Ring2D.h"
 #include "Geom2D/Intersection.h"
 #include "Geom2D/PolyEdit.h"
+#include "Geom2D/Crossing.h"
