@@ -1,0 +1,73 @@
+#pragma once
+// Free 3D routines: normals, distances, planes, intersection tests of segments, triangles,
+// polygons and boxes, and the inside test of a point against a closed triangle soup.
+// Every comparison is exact; no routine has a tolerance.
+#include <vector>
+
+#include "Geom2D/Pt2D.h"
+#include "Mesh/Line3D.h"
+
+namespace QOR {
+
+// Mean of n >= 1 points, sums in double.
+template <class T>
+CPt3D<T> Centroid(const CPt3D<T>* pts, int n);
+
+// (b - a) x (c - a), not normalised, products in T.
+template <class T>
+CPt3D<T> NormalVector(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c);
+
+// Newell's normal of the closed polygon (sums in double) divided by its length; zero when the
+// length is 0 or n < 1.
+template <class T>
+CPt3D<T> NormalVector(const CPt3D<T>* pts, int n);
+
+// True when (b - a) x (c - a) is the zero vector (integer products).
+bool Collinear(const CPt3D<int>& a, const CPt3D<int>& b, const CPt3D<int>& c);
+
+// The plane a x + b y + c z = d of the points equidistant from p and q: (a, b, c) = p - q,
+// d = ((p + q) . (p - q)) / 2. False, outputs untouched, when p equals q.
+bool BisectingPlane(const CPt3D<double>& p, const CPt3D<double>& q, double* a, double* b, double* c, double* d);
+
+// Distance from p to the segment; the nearest point (the foot, or the nearer end when the foot
+// falls outside, judged on the segment's dominant axis) goes to *nearest when given.
+double DistPtSeg(const CPt3D<float>& p, const CLine3D<float>& seg, CPt3D<float>* nearest = nullptr);
+double DistPtSeg(const CPt3D<double>& p, const CPt3D<double>& start, const CPt3D<double>& end,
+                 CPt3D<double>* nearest = nullptr);
+
+// Ritter's sphere (one growth pass) around the points of a coordinate array of n values.
+template <class T>
+void BoundingSphere(const T* values, int n, CPt3D<double>* centre, double* radius);
+
+// Clips the segment to the voxel box (inclusive bounds x0 .. x1 - 1 and so on); false when it
+// misses. Ends inside stay.
+bool IntsecLnCube(const CCube<int>& box, CLine3D<float>* seg);
+
+// The section of a triangle (three double corners) by a plane as a float segment; false when
+// the plane misses the triangle or holds it.
+bool IntsecTriPl(const CPt3D<double>* tri, const CPt3D<double>& normal, const CPt3D<double>& point,
+                 CLine3D<float>* section);
+
+// Segment against a planar polygon: 0 or the negative plane code when it misses the plane, 0
+// when the crossing lies outside; else 1/4/7 (crossing inside, on an edge, on a corner),
+// 2/5/8 with the start on the plane and 3/6/9 with the end on the plane. *point holds the
+// plane point whenever the plane is met.
+int IntsecSegPy3D(const CPt3D<float>& start, const CPt3D<float>& end, const CPt3D<float>* poly, int count,
+                  CPt3D<float>* point);
+
+// Inside test of an integer point against a closed triangle soup of n floats with its box
+// (minimum inclusive, maximum exclusive): 0 outside, 1 inside, 2 on a face, 3 on an edge,
+// 4 on a vertex, -1 when every one of the 24 test rays was ambiguous.
+int PointInMesh(const float* values, int n, const CCube<float>& box, const CPt3D<int>& point);
+
+// The end of test ray k (0 .. 23) of PointInMesh from the point: one unit beyond one face of
+// the box, shifted one unit sideways.
+CLine3D<float> RayEnd(int k, const CCube<float>& box, const CPt3D<float>& point);
+
+// The rotation that turns the Newell normal of the points onto +z (row-major, to mat when
+// given), the rotated x and y of every point (out resized to n) and their mean rotated z (to
+// *z when given, n >= 1). A normal along -z gives a half turn about x.
+template <class T>
+void RotateToXY(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out, T* mat, T* z);
+
+}  // namespace QOR

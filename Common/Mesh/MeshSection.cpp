@@ -1,0 +1,309 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "Foundation/Report.h"
+#include "Mesh/TriMesh.h"
+
+namespace QOR {
+
+template <class T>
+int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& normal, const CPt3D<T>& planePt,
+               CPt3D<T>* out)
+{
+    const CPt3D<T> zero;
+    if (dir == zero || normal == zero) return -2;
+    const double m = DotProduct(dir, normal);
+    const double r = DotProduct(planePt - linePt, normal);
+    if (m == 0) return r == 0 ? -1 : 0;
+    const double t = r / m;
+    out->x = T(double(linePt.x) + double(dir.x) * t);
+    out->y = T(double(linePt.y) + double(dir.y) * t);
+    out->z = T(double(linePt.z) + double(dir.z) * t);
+    return 1;
+}
+
+template <class T>
+int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x)
+{
+    const CPt3D<T>& a = seg[0];
+    const CPt3D<T>& b = seg[1];
+    if (a == b || n == CPt3D<T>()) return -2;
+    const CPt3D<T> pa = p - a, pb = p - b;
+    const T da = T(T(T(n.x * pa.x) + T(n.y * pa.y)) + T(n.z * pa.z));
+    const T db = T(T(T(n.x * pb.x) + T(n.y * pb.y)) + T(n.z * pb.z));
+    if (da == 0 && db == 0) return -1;
+    if (double(da) * double(db) > 0) return 0;
+    if (da == 0) {
+        *x = a;
+        return 3;
+    }
+    if (db == 0) {
+        *x = b;
+        return 5;
+    }
+    return IntsecLnPl(b - a, a, n, p, x);
+}
+
+template <class T>
+int CMesh<T>::SEdge::IntsecPl(const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const
+{
+    const CPt3D<T> seg[2] = {from->pos, to->pos};
+    return IntsecSegPl(seg, n, p, x);
+}
+
+template <class T>
+const typename CMesh<T>::SEdge* CMesh<T>::Twin(const SEdge* e) const
+{
+    if (e > edges.data() && *(e - 1) == *e) return e - 1;
+    if (e + 1 < edges.data() + edges.size() && *(e + 1) == *e) return e + 1;
+    return nullptr;
+}
+
+template <class T>
+int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& x0, const SEdge* e0,
+                          std::vector<char>* visited, std::vector<CPt3D<T>>* pts, std::vector<int>* edgeIds,
+                          std::vector<int>* faceIds) const
+{
+    pts->assign(1, x0);
+    if (edgeIds) edgeIds->assign(1, EdgeIndex(e0));
+    if (faceIds) faceIds->clear();
+    auto mark = [&](const SEdge* e) {
+        (*visited)[size_t(EdgeIndex(e))] = 1;
+        if (const SEdge* t = Twin(e)) (*visited)[size_t(EdgeIndex(t))] = 1;
+    };
+    // Walks from face to face until the contour closes, meets the border or stops; returns
+    // true when it ended on e0's twin while standing in e0's adjacent face.
+    auto walk = [&](const SFace* face) {
+        const SEdge* cur = e0;
+        while (face) {
+            const SEdge* exit = cur;
+            CPt3D<T> x;
+            for (int k = 0; k < 3; ++k) {
+                const SEdge* e = face->edge[k];
+                if (!e || *e == *cur || (*visited)[size_t(EdgeIndex(e))]) continue;
+                const int r = e->IntsecPl(n, p, &x);
+                if (r <= 0) continue;
+                mark(e);
+                if (x == pts->back()) {
+                    exit = e;
+                    continue;
+                }
+                pts->push_back(x);
+                if (edgeIds) edgeIds->push_back(EdgeIndex(e));
+                if (faceIds) faceIds->push_back(FaceIndex(face));
+                exit = e;
+                if (r == 1) break;
+                // The plane passes through a vertex: on a border face keep looking for a way on.
+                const bool onlyFace = (e->face == face && !e->adjFace) || (!e->face && e->adjFace == face);
+                if (!onlyFace) break;
+            }
+            if (exit == cur) return false;
+            if (*exit == *e0) return face == e0->adjFace;
+            if (pts->size() >= 2 && pts->front() == pts->back()) return false;
+            face = exit->face == face ? exit->adjFace : exit->face;
+            cur = exit;
+        }
+        return false;
+    };
+    if (walk(e0->face)) {
+        if (pts->size() > 1) pts->back() = pts->front();
+        return int(pts->size());
+    }
+    if (pts->size() >= 2 && pts->front() == pts->back()) return int(pts->size());
+    std::reverse(pts->begin(), pts->end());
+    if (edgeIds) std::reverse(edgeIds->begin(), edgeIds->end());
+    if (faceIds) std::reverse(faceIds->begin(), faceIds->end());
+    walk(e0->adjFace);
+    return int(pts->size());
+}
+
+namespace {
+
+// Exact point identity for the start check: -0 and +0 are the same point, as under ==.
+template <class T>
+struct SPointHash {
+    size_t operator()(const CPt3D<T>& p) const
+    {
+        size_t h = 0;
+        const T c[3] = {T(p.x + T(0)), T(p.y + T(0)), T(p.z + T(0))};
+        for (T v : c) {
+            unsigned long long bits = 0;
+            std::memcpy(&bits, &v, sizeof(T));
+            h ^= std::hash<unsigned long long>()(bits) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        }
+        return h;
+    }
+};
+
+// Newell normal of a point list (the first pair is last, first), unit length or zero.
+template <class T>
+CPt3D<double> UnitNewell(const std::vector<CPt3D<T>>& q)
+{
+    double nx = 0, ny = 0, nz = 0;
+    const size_t m = q.size();
+    for (size_t i = 0; i < m; ++i) {
+        const CPt3D<T>& a = q[(i + m - 1) % m];
+        const CPt3D<T>& c = q[i];
+        nx += T(T(a.y - c.y) * T(a.z + c.z));
+        ny += T(T(a.z - c.z) * T(a.x + c.x));
+        nz += T(T(a.x - c.x) * T(a.y + c.y));
+    }
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len > 0) return CPt3D<double>(nx / len, ny / len, nz / len);
+    return CPt3D<double>();
+}
+
+}  // namespace
+
+template <class T>
+int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
+                          std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const
+{
+    contours->clear();
+    if (edgeIds) edgeIds->clear();
+    if (faceIds) faceIds->clear();
+    if (vertices.empty()) return 0;
+    std::vector<char> visited(edges.size(), 0);
+    std::unordered_set<CPt3D<T>, SPointHash<T>> found;
+    const size_t m = edges.size();
+    for (size_t k = 0; k < m; ++k) {
+        const SEdge& e = edges[k];
+        // Of a pair of twin records only the second starts a contour.
+        if (visited[k] || (k + 1 < m && edges[k + 1] == e)) continue;
+        CPt3D<T> x;
+        if (e.IntsecPl(n, p, &x) <= 0) continue;
+        if (found.count(x)) continue;
+        contours->emplace_back();
+        if (edgeIds) edgeIds->emplace_back();
+        if (faceIds) faceIds->emplace_back();
+        const int count = TrackIntsec(n, p, x, &e, &visited, &contours->back(), edgeIds ? &edgeIds->back() : nullptr,
+                                      faceIds ? &faceIds->back() : nullptr);
+        if (count <= 1) {
+            contours->pop_back();
+            if (edgeIds) edgeIds->pop_back();
+            if (faceIds) faceIds->pop_back();
+            continue;
+        }
+        found.insert(contours->back().begin(), contours->back().end());
+    }
+    // All contours turn the way the first usable one does.
+    bool haveReference = false;
+    CPt3D<double> reference;
+    for (size_t c = 0; c < contours->size(); ++c) {
+        const std::vector<CPt3D<T>>& q = (*contours)[c];
+        if (q.size() < 3) continue;
+        const CPt3D<double> u = UnitNewell(q);
+        if (!haveReference) {
+            if (u != CPt3D<double>()) {
+                reference = u;
+                haveReference = true;
+            }
+            continue;
+        }
+        if (DotProduct(u, reference) < 0) {
+            std::reverse((*contours)[c].begin(), (*contours)[c].end());
+            if (edgeIds) std::reverse((*edgeIds)[c].begin(), (*edgeIds)[c].end());
+            if (faceIds) std::reverse((*faceIds)[c].begin(), (*faceIds)[c].end());
+        }
+    }
+    return int(contours->size());
+}
+
+template <class T>
+int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out)
+{
+    out->clear();
+    // A step that is not positive would never advance along the line.
+    if (n < 1 || !(step > 0)) return 0;
+    const int segments = closed ? n : n - 1;
+    auto segLength = [&](int i) { return Distance(pts[i], pts[(i + 1) % n]); };
+    double total = 0;
+    for (int i = 0; i < segments; ++i) total += segLength(i);
+    if (step >= total) {
+        double sx = 0, sy = 0, sz = 0;
+        for (int i = 0; i < n; ++i) {
+            sx += pts[i].x;
+            sy += pts[i].y;
+            sz += pts[i].z;
+        }
+        out->push_back(CPt3D<T>(T(sx / n), T(sy / n), T(sz / n)));
+        return 1;
+    }
+    out->push_back(pts[0]);
+    double carry = 0;
+    for (int i = 0; i < segments; ++i) {
+        const CPt3D<T>& a = pts[i];
+        const CPt3D<T>& b = pts[(i + 1) % n];
+        const double len = segLength(i);
+        double r = step - carry;
+        if (r > len) {
+            carry += len;
+            continue;
+        }
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+        while (r <= len) {
+            const double t = r / len;
+            out->push_back(CPt3D<T>(T(a.x + dx * t), T(a.y + dy * t), T(a.z + dz * t)));
+            r += step;
+        }
+        carry = len - (r - step);
+    }
+    return int(out->size());
+}
+
+template <class T>
+int CMesh<T>::GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const
+{
+    pts->clear();
+    if (!(step > 0)) return 0;
+    try {
+        const T d = T(step / T(10));
+        std::vector<std::vector<CPt3D<T>>> contours;
+        std::vector<CPt3D<T>> sampled;
+        for (T z = T(box.z0 + d); z <= T(box.z1 - d); z = T(z + step)) {
+            IntsecPlane(CPt3D<T>(0, 0, 1), CPt3D<T>(0, 0, z), &contours, nullptr, nullptr);
+            for (const std::vector<CPt3D<T>>& c : contours) {
+                ResamplePolyline(c.data(), int(c.size()), true, double(step), &sampled);
+                pts->insert(pts->end(), sampled.begin(), sampled.end());
+            }
+            if (T(z + step) == z) break;   // the step vanishes next to z
+        }
+    } catch (const std::bad_alloc&) {
+        pts->clear();
+        ReportError("CMesh::GetRegPtc", "Insufficient memory.");
+        return 0;
+    }
+    return int(pts->size());
+}
+
+template int IntsecLnPl<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&,
+                               CPt3D<float>*);
+template int IntsecLnPl<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
+                                const CPt3D<double>&, CPt3D<double>*);
+template int IntsecSegPl<float>(const CPt3D<float>*, const CPt3D<float>&, const CPt3D<float>&, CPt3D<float>*);
+template int IntsecSegPl<double>(const CPt3D<double>*, const CPt3D<double>&, const CPt3D<double>&, CPt3D<double>*);
+template int ResamplePolyline<float>(const CPt3D<float>*, int, bool, double, std::vector<CPt3D<float>>*);
+template int ResamplePolyline<double>(const CPt3D<double>*, int, bool, double, std::vector<CPt3D<double>>*);
+template int CMesh<float>::SEdge::IntsecPl(const CPt3D<float>&, const CPt3D<float>&, CPt3D<float>*) const;
+template int CMesh<double>::SEdge::IntsecPl(const CPt3D<double>&, const CPt3D<double>&, CPt3D<double>*) const;
+template const CMesh<float>::SEdge* CMesh<float>::Twin(const SEdge*) const;
+template const CMesh<double>::SEdge* CMesh<double>::Twin(const SEdge*) const;
+template int CMesh<float>::TrackIntsec(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&, const SEdge*,
+                                       std::vector<char>*, std::vector<CPt3D<float>>*, std::vector<int>*,
+                                       std::vector<int>*) const;
+template int CMesh<double>::TrackIntsec(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
+                                        const SEdge*, std::vector<char>*, std::vector<CPt3D<double>>*,
+                                        std::vector<int>*, std::vector<int>*) const;
+template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&,
+                                       std::vector<std::vector<CPt3D<float>>>*, std::vector<std::vector<int>>*,
+                                       std::vector<std::vector<int>>*) const;
+template int CMesh<double>::IntsecPlane(const CPt3D<double>&, const CPt3D<double>&,
+                                        std::vector<std::vector<CPt3D<double>>>*, std::vector<std::vector<int>>*,
+                                        std::vector<std::vector<int>>*) const;
+template int CMesh<float>::GetRegPtc(float, std::vector<CPt3D<float>>*) const;
+template int CMesh<double>::GetRegPtc(double, std::vector<CPt3D<double>>*) const;
+
+}  // namespace QOR

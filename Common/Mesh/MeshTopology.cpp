@@ -1,0 +1,561 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "Foundation/Report.h"
+#include "Mesh/LargeBuffer.h"
+#include "Mesh/TriMesh.h"
+
+namespace QOR {
+
+namespace {
+
+template <class T>
+bool HasNaN(const CPt3D<T>& p)
+{
+    return std::isnan(double(p.x)) || std::isnan(double(p.y)) || std::isnan(double(p.z));
+}
+
+const char* const kNoMemory = "Insufficient memory.";
+
+}  // namespace
+
+template <class T>
+bool CMesh<T>::CmpEdge(const SEdge& a, const SEdge& b)
+{
+    const std::less<const SVertex*> less;
+    const SVertex* aLo = less(a.from, a.to) ? a.from : a.to;
+    const SVertex* aHi = less(a.from, a.to) ? a.to : a.from;
+    const SVertex* bLo = less(b.from, b.to) ? b.from : b.to;
+    const SVertex* bHi = less(b.from, b.to) ? b.to : b.from;
+    if (aLo != bLo) return less(aLo, bLo);
+    return less(aHi, bHi);
+}
+
+template <class T>
+CMesh<T>::CMesh(const CMesh& other)
+{
+    SetMesh(other);
+}
+
+template <class T>
+CMesh<T>::CMesh(CMesh&& other) noexcept
+{
+    Swap(other);
+}
+
+template <class T>
+CMesh<T>::CMesh(const T* xyz, int n)
+{
+    SetMesh(xyz, n, nullptr);
+    ResetConnector();
+}
+
+template <class T>
+CMesh<T>& CMesh<T>::operator=(const CMesh& other)
+{
+    if (this != &other) SetMesh(other);
+    return *this;
+}
+
+template <class T>
+CMesh<T>& CMesh<T>::operator=(CMesh&& other) noexcept
+{
+    if (this != &other) Swap(other);
+    return *this;
+}
+
+template <class T>
+void CMesh<T>::ResetConnector()
+{
+    connType = CONNECTOR_NONE;
+    connShape = SHAPE_SQUARE;
+    connSize = 0;
+    connParam = 0;
+    connLength = 0;
+    connGap = 0;
+    connCount = 1;
+}
+
+template <class T>
+void CMesh<T>::Clear()
+{
+    hasColor = false;
+    normalOutward = false;
+    box = CCube<T>();
+    vertices.clear();
+    edges.clear();
+    faces.clear();
+    ResetConnector();
+}
+
+template <class T>
+void CMesh<T>::Swap(CMesh& o) noexcept
+{
+    std::swap(hasColor, o.hasColor);
+    std::swap(normalOutward, o.normalOutward);
+    std::swap(box, o.box);
+    vertices.swap(o.vertices);
+    edges.swap(o.edges);
+    faces.swap(o.faces);
+    std::swap(connType, o.connType);
+    std::swap(connShape, o.connShape);
+    std::swap(connSize, o.connSize);
+    std::swap(connParam, o.connParam);
+    std::swap(connLength, o.connLength);
+    std::swap(connGap, o.connGap);
+    std::swap(connCount, o.connCount);
+}
+
+template <class T>
+void CMesh<T>::SetConnector(EConnectorType type, EConnectorShape shape, T size, double param, T length, T gap,
+                            int count)
+{
+    connType = type;
+    connShape = shape;
+    connSize = size;
+    connParam = param;
+    connLength = length;
+    connGap = gap;
+    connCount = count < 1 ? 1 : count;
+}
+
+template <class T>
+void CMesh<T>::SetMesh(const CMesh& other)
+{
+    if (this == &other) return;
+    Clear();
+    if (other.vertices.empty()) return;
+    try {
+        vertices = other.vertices;
+        edges = other.edges;
+        faces = other.faces;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        ReportError("CMesh::SetMesh", kNoMemory);
+        return;
+    }
+    hasColor = other.hasColor;
+    normalOutward = other.normalOutward;
+    box = other.box;
+    SetConnector(other.connType, other.connShape, other.connSize, other.connParam, other.connLength, other.connGap,
+                 other.connCount);
+    // Every link is translated by index from the other mesh's vectors to ours.
+    const SVertex* ov = other.vertices.data();
+    const SEdge* oe = other.edges.data();
+    const SFace* of = other.faces.data();
+    SVertex* v = vertices.data();
+    SEdge* e = edges.data();
+    SFace* f = faces.data();
+    for (SVertex& vx : vertices)
+        for (SFace*& p : vx.faces) p = f + (p - of);
+    for (SEdge& ed : edges) {
+        ed.from = v + (ed.from - ov);
+        ed.to = v + (ed.to - ov);
+        ed.face = f + (ed.face - of);
+        if (ed.adjFace) ed.adjFace = f + (ed.adjFace - of);
+    }
+    for (SFace& fc : faces) {
+        for (int k = 0; k < 3; ++k) {
+            fc.vtx[k] = v + (fc.vtx[k] - ov);
+            if (fc.edge[k]) fc.edge[k] = e + (fc.edge[k] - oe);
+        }
+    }
+}
+
+template <class T>
+bool CMesh<T>::SetMesh(const T* xyz, int n, const SColor* colors)
+{
+    Clear();
+    if (!xyz || n < 9) return false;
+    static_assert(sizeof(CPt3D<T>) == 3 * sizeof(T), "points are coordinate triples");
+    return BuildFromCorners(reinterpret_cast<const CPt3D<T>*>(xyz), n / 3, colors);
+}
+
+template <class T>
+bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const SColor* colors)
+{
+    Clear();
+    if (!pts || n < 3) return false;
+    return BuildFromCorners(pts, n, colors);
+}
+
+namespace {
+
+// Hash of an exact position: -0 and +0 hash alike, as they compare equal.
+template <class T>
+size_t PositionHash(const CPt3D<T>& p)
+{
+    unsigned long long h = 1469598103934665603ull;
+    const T c[3] = {T(p.x + T(0)), T(p.y + T(0)), T(p.z + T(0))};
+    for (T v : c) {
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &v, sizeof(T));
+        h = (h ^ bits) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
+
+// A distinct position and the corner or number it stands for.
+template <class T>
+struct SCornerKey {
+    CPt3D<T> pos;
+    int index;
+};
+
+}  // namespace
+
+// Welds exactly equal corner positions (colours averaged over the corners of one position,
+// rounded half up) and writes the welded vertices sorted by z, y, x; map receives every
+// corner's vertex index, -1 for a corner with a NaN coordinate. Equal positions are found by
+// hashing, then only the distinct positions are sorted.
+template <class T>
+static void WeldCorners(const CPt3D<T>* pos, const SColor* colors, size_t n,
+                        std::vector<typename CMesh<T>::SVertex>* vertices, std::vector<int>* map)
+{
+    // First each corner gets the number of its distinct position (open addressing over the
+    // distinct positions found so far; the table doubles at half load).
+    ResizeLarge(map, n, -1);
+    std::vector<SCornerKey<T>> distinct;   // position and first corner
+    size_t capacity = 1024;
+    while (capacity < n / 4) capacity <<= 1;
+    std::vector<int> table(capacity, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const CPt3D<T>& p = pos[i];
+        if (HasNaN(p)) continue;
+        size_t mask = table.size() - 1;
+        size_t slot = PositionHash(p) & mask;
+        while (table[slot] >= 0 && !(distinct[size_t(table[slot])].pos == p)) slot = (slot + 1) & mask;
+        if (table[slot] < 0) {
+            table[slot] = int(distinct.size());
+            distinct.push_back({p, int(i)});
+            if (2 * distinct.size() > table.size()) {
+                table.assign(2 * table.size(), -1);
+                mask = table.size() - 1;
+                for (size_t d = 0; d < distinct.size(); ++d) {
+                    size_t s = PositionHash(distinct[d].pos) & mask;
+                    while (table[s] >= 0) s = (s + 1) & mask;
+                    table[s] = int(d);
+                }
+            }
+            (*map)[i] = int(distinct.size() - 1);
+        } else {
+            (*map)[i] = table[slot];
+        }
+    }
+    std::vector<int>().swap(table);
+    // Then only the distinct positions are sorted, and every corner takes its rank.
+    const size_t count = distinct.size();
+    for (size_t d = 0; d < count; ++d) distinct[d].index = int(d);
+    std::sort(distinct.begin(), distinct.end(),
+              [](const SCornerKey<T>& a, const SCornerKey<T>& b) { return a.pos < b.pos; });
+    std::vector<int> rank(count);
+    for (size_t r = 0; r < count; ++r) rank[size_t(distinct[r].index)] = int(r);
+    ResizeLarge(vertices, count);
+    for (size_t r = 0; r < count; ++r) (*vertices)[r].pos = distinct[r].pos;
+    for (size_t i = 0; i < n; ++i)
+        if ((*map)[i] >= 0) (*map)[i] = rank[size_t((*map)[i])];
+    if (colors) {
+        std::vector<double> sum(3 * count, 0.0);
+        std::vector<int> cnt(count, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const int v = (*map)[i];
+            if (v < 0) continue;
+            sum[3 * size_t(v)] += colors[i].r;
+            sum[3 * size_t(v) + 1] += colors[i].g;
+            sum[3 * size_t(v) + 2] += colors[i].b;
+            ++cnt[size_t(v)];
+        }
+        for (size_t v = 0; v < count; ++v) {
+            const double c = cnt[v];
+            (*vertices)[v].color = SColor((unsigned char)(int)(sum[3 * v] / c + 0.5),
+                                          (unsigned char)(int)(sum[3 * v + 1] / c + 0.5),
+                                          (unsigned char)(int)(sum[3 * v + 2] / c + 0.5));
+        }
+    }
+}
+
+template <class T>
+void CMesh<T>::PrepareVertex(std::vector<int>* cornerToVertex)
+{
+    std::vector<CPt3D<T>> pos(vertices.size());
+    std::vector<SColor> col;
+    for (size_t i = 0; i < vertices.size(); ++i) pos[i] = vertices[i].pos;
+    if (hasColor) {
+        col.resize(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i) col[i] = vertices[i].color;
+    }
+    std::vector<int> local;
+    WeldCorners<T>(pos.data(), hasColor ? col.data() : nullptr, pos.size(), &vertices,
+                   cornerToVertex ? cornerToVertex : &local);
+}
+
+template <class T>
+bool CMesh<T>::PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor)
+{
+    if (a == b || b == c || c == a) return true;
+    SFace* f = *faceCursor;
+    SEdge* e = *edgeCursor;
+    try {
+        a->faces.push_back(f);
+        e[0].Set(a, b, f);
+        e[0].adjFace = nullptr;
+        b->faces.push_back(f);
+        e[1].Set(b, c, f);
+        e[1].adjFace = nullptr;
+        c->faces.push_back(f);
+        e[2].Set(c, a, f);
+        e[2].adjFace = nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    f->SetVtx(a, b, c);
+    *edgeCursor = e + 3;
+    *faceCursor = f + 1;
+    return true;
+}
+
+namespace {
+
+// One edge record reduced to its sort key (lower vertex index, higher vertex index), its face,
+// its side k in that face and whether it runs from the higher to the lower vertex.
+struct SEdgeKey {
+    uint64_t key;
+    uint32_t face;
+    uint32_t sideAndDir;
+};
+
+// Stable LSD radix sort on the low `bits` bits of the keys, 11 bits a pass; a pass in which all
+// keys share their digit is skipped. Linear in the number of records and cache friendly.
+void RadixSortKeys(std::vector<SEdgeKey>* keys, int bits)
+{
+    std::vector<SEdgeKey> other;
+    ResizeLarge(&other, keys->size());
+    const size_t m = keys->size();
+    for (int shift = 0; shift < bits; shift += 11) {
+        size_t count[2048] = {};
+        for (const SEdgeKey& k : *keys) ++count[(k.key >> shift) & 2047];
+        bool trivial = false;
+        for (size_t c : count) trivial |= c == m;
+        if (trivial) continue;
+        size_t next[2048];
+        size_t sum = 0;
+        for (int d = 0; d < 2048; ++d) {
+            next[d] = sum;
+            sum += count[d];
+        }
+        for (const SEdgeKey& k : *keys) other[next[(k.key >> shift) & 2047]++] = k;
+        keys->swap(other);
+    }
+}
+
+}  // namespace
+
+template <class T>
+bool CMesh<T>::PrepareEdge()
+{
+    if (edges.empty()) {
+        Clear();
+        return false;
+    }
+    // The CmpEdge order is the order of the key (lower index, higher index); records are
+    // reduced to 16-byte keys, sorted by radix and written back in order.
+    SVertex* base = vertices.data();
+    int indexBits = 1;
+    while (indexBits < 32 && (size_t(1) << indexBits) < vertices.size()) ++indexBits;
+    const size_t m = edges.size();
+    std::vector<SEdgeKey> keys;
+    ResizeLarge(&keys, m);
+    for (size_t i = 0; i < m; ++i) {
+        const SEdge& e = edges[i];
+        const uint64_t from = uint64_t(e.from - base), to = uint64_t(e.to - base);
+        const SFace* f = e.face;
+        const uint32_t k = f->vtx[0] == e.from ? 0 : (f->vtx[1] == e.from ? 1 : 2);
+        keys[i].key = from < to ? (from << indexBits) | to : (to << indexBits) | from;
+        keys[i].face = uint32_t(f - faces.data());
+        keys[i].sideAndDir = k | (from < to ? 0u : 4u);
+    }
+    RadixSortKeys(&keys, 2 * indexBits);
+    const uint64_t lowMask = (uint64_t(1) << indexBits) - 1;
+    for (size_t i = 0; i < m; ++i) {
+        const SEdgeKey& k = keys[i];
+        SVertex* lo = base + (k.key >> indexBits);
+        SVertex* hi = base + (k.key & lowMask);
+        SFace* f = faces.data() + k.face;
+        SEdge& e = edges[i];
+        if (k.sideAndDir & 4u) e.Set(hi, lo, f);
+        else e.Set(lo, hi, f);
+        e.adjFace = nullptr;
+        f->edge[k.sideAndDir & 3u] = &e;
+    }
+    // Twins are neighbours now: pair each record with the next one on the same two vertices.
+    for (size_t i = 0; i + 1 < m; ++i) {
+        SEdge& e = edges[i];
+        if (!e.adjFace && keys[i].key == keys[i + 1].key) {
+            e.adjFace = edges[i + 1].face;
+            edges[i + 1].adjFace = e.face;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors)
+{
+    const size_t nTri = size_t(count) / 3;
+    if (nTri == 0) return false;
+    try {
+        std::vector<int> map;
+        WeldCorners<T>(corners, colors, nTri * 3, &vertices, &map);
+        hasColor = colors != nullptr;
+        // Exact face-list sizes first, so that filling them never reallocates.
+        std::vector<int> degree(vertices.size(), 0);
+        auto usable = [&map](size_t t) {
+            const int a = map[3 * t], b = map[3 * t + 1], c = map[3 * t + 2];
+            return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
+        };
+        for (size_t t = 0; t < nTri; ++t)
+            if (usable(t))
+                for (int k = 0; k < 3; ++k) ++degree[map[3 * t + k]];
+        for (size_t v = 0; v < vertices.size(); ++v) vertices[v].faces.reserve(degree[v]);
+        ResizeLarge(&faces, nTri);
+        ResizeLarge(&edges, 3 * nTri);
+        SEdge* edgeCursor = edges.data();
+        SFace* faceCursor = faces.data();
+        SVertex* v = vertices.data();
+        for (size_t t = 0; t < nTri; ++t) {
+            // A corner with a NaN coordinate has no vertex: its triangle is dropped.
+            if (map[3 * t] < 0 || map[3 * t + 1] < 0 || map[3 * t + 2] < 0) continue;
+            if (!PrepareEachFace(v + map[3 * t], v + map[3 * t + 1], v + map[3 * t + 2], &edgeCursor, &faceCursor))
+                throw std::bad_alloc();
+        }
+        faces.resize(size_t(faceCursor - faces.data()));
+        edges.resize(size_t(edgeCursor - edges.data()));
+        if (!PrepareEdge()) return false;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        ReportError("CMesh::SetMesh", kNoMemory);
+        return false;
+    }
+    normalOutward = IsNormalOutward();
+    CalcBoundingCube();
+    return true;
+}
+
+template <class T>
+bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
+{
+    Clear();
+    if (!pts || !tri || n <= 0 || m <= 0) return false;
+    try {
+        ResizeLarge(&vertices, size_t(n));
+        for (int i = 0; i < n; ++i) vertices[i].pos = pts[i];
+        auto usable = [n](const CPt3D<int>& t) {
+            return t.x >= 0 && t.x < n && t.y >= 0 && t.y < n && t.z >= 0 && t.z < n && t.x != t.y && t.y != t.z &&
+                   t.z != t.x;
+        };
+        std::vector<int> degree(size_t(n), 0);
+        for (int j = 0; j < m; ++j)
+            if (usable(tri[j])) {
+                ++degree[tri[j].x];
+                ++degree[tri[j].y];
+                ++degree[tri[j].z];
+            }
+        for (int i = 0; i < n; ++i) vertices[i].faces.reserve(degree[i]);
+        ResizeLarge(&faces, size_t(m));
+        ResizeLarge(&edges, 3 * size_t(m));
+        SEdge* edgeCursor = edges.data();
+        SFace* faceCursor = faces.data();
+        SVertex* v = vertices.data();
+        for (int j = 0; j < m; ++j) {
+            const CPt3D<int> t = tri[j];
+            if (!usable(t)) continue;
+            if (!PrepareEachFace(v + t.x, v + t.y, v + t.z, &edgeCursor, &faceCursor)) throw std::bad_alloc();
+        }
+        faces.resize(size_t(faceCursor - faces.data()));
+        edges.resize(size_t(edgeCursor - edges.data()));
+        if (!PrepareEdge()) return false;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        ReportError("CMesh::SetMesh", kNoMemory);
+        return false;
+    }
+    hasColor = false;
+    normalOutward = IsNormalOutward();
+    CalcBoundingCube();
+    return true;
+}
+
+template <class T>
+bool CMesh<T>::IsNormalOutward() const
+{
+    if (vertices.size() < 4) return false;
+    // A closed surface: the signed enclosed volume tells the orientation.
+    bool closed = !edges.empty();
+    for (const SEdge& e : edges)
+        if (!e.adjFace) {
+            closed = false;
+            break;
+        }
+    if (closed) {
+        const CPt3D<T>& r = vertices[0].pos;
+        double sum = 0;
+        for (const SFace& f : faces) {
+            const double ax = double(f.vtx[0]->pos.x) - r.x, ay = double(f.vtx[0]->pos.y) - r.y,
+                         az = double(f.vtx[0]->pos.z) - r.z;
+            const double bx = double(f.vtx[1]->pos.x) - r.x, by = double(f.vtx[1]->pos.y) - r.y,
+                         bz = double(f.vtx[1]->pos.z) - r.z;
+            const double cx = double(f.vtx[2]->pos.x) - r.x, cy = double(f.vtx[2]->pos.y) - r.y,
+                         cz = double(f.vtx[2]->pos.z) - r.z;
+            sum += ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+        }
+        if (sum > 0) return true;
+        if (sum < 0) return false;
+    }
+    // Open surface (or no volume): faces at the top should point up, at the bottom down.
+    auto meanNormalZ = [](const SVertex& v, T* mean) {
+        if (v.faces.empty()) return false;
+        T sum = 0;
+        for (const SFace* f : v.faces) {
+            const CPt3D<T> u = f->vtx[1]->pos - f->vtx[0]->pos;
+            const CPt3D<T> w = f->vtx[2]->pos - f->vtx[0]->pos;
+            const T nx = T(u.y * w.z - u.z * w.y), ny = T(u.z * w.x - u.x * w.z), nz = T(u.x * w.y - u.y * w.x);
+            const double len = std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz);
+            sum += len > 0 ? T(nz / len) : nz;
+        }
+        *mean = T(sum / T(v.faces.size()));
+        return true;
+    };
+    T low = 0, high = 0;
+    if (!meanNormalZ(vertices.front(), &low) || !meanNormalZ(vertices.back(), &high)) return false;
+    return high > low;
+}
+
+template <class T>
+void CMesh<T>::CalcBoundingCube()
+{
+    if (vertices.empty()) {
+        box = CCube<T>();
+        return;
+    }
+    const CPt3D<T>& p = vertices[0].pos;
+    CCube<T> b(p, p);
+    for (const SVertex& v : vertices) {
+        if (v.pos.x < b.x0) b.x0 = v.pos.x;
+        if (v.pos.y < b.y0) b.y0 = v.pos.y;
+        if (v.pos.z < b.z0) b.z0 = v.pos.z;
+        if (v.pos.x > b.x1) b.x1 = v.pos.x;
+        if (v.pos.y > b.y1) b.y1 = v.pos.y;
+        if (v.pos.z > b.z1) b.z1 = v.pos.z;
+    }
+    box = b;
+}
+
+template class CMesh<float>;
+template class CMesh<double>;
+
+}  // namespace QOR

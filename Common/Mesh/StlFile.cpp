@@ -1,0 +1,225 @@
+#include "Mesh/StlFile.h"
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+#include "Mesh/LargeBuffer.h"
+#include "Mesh/TriMesh.h"
+
+namespace QOR {
+
+static_assert(std::endian::native == std::endian::little, "STL records are written as the host stores them");
+
+namespace {
+
+constexpr int kFacetBytes = 50;
+constexpr int kFacetsPerBlock = 4096;
+
+// One facet record: normal, nine corner values, zero attribute.
+void PutFacet(char* rec, const float* normal, const float* corners)
+{
+    std::memcpy(rec, normal, 12);
+    std::memcpy(rec + 12, corners, 36);
+    rec[48] = 0;
+    rec[49] = 0;
+}
+
+void FloatNormal(const float* c, float* n)
+{
+    const float ux = c[3] - c[0], uy = c[4] - c[1], uz = c[5] - c[2];
+    const float wx = c[6] - c[0], wy = c[7] - c[1], wz = c[8] - c[2];
+    n[0] = uy * wz - uz * wy;
+    n[1] = uz * wx - ux * wz;
+    n[2] = ux * wy - uy * wx;
+}
+
+void WriteHeader(std::ostream& out, uint32_t count)
+{
+    const char header[80] = {};
+    out.write(header, 80);
+    out.write(reinterpret_cast<const char*>(&count), 4);
+}
+
+// The longest leading number of the token; 0 when there is none or it is out of float range.
+float TokenToFloat(const std::string& token)
+{
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(token.c_str(), &end);
+    if (end == token.c_str() || errno == ERANGE) return 0.0f;
+    return v;
+}
+
+}  // namespace
+
+void WriteSTL(std::ostream& stream, const float* triangles, int n)
+{
+    if (n < 9 || !triangles) return;
+    const size_t count = size_t(n) / 9;
+    std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
+    for (size_t first = 0; first < count; first += kFacetsPerBlock) {
+        const size_t last = std::min(count, first + kFacetsPerBlock);
+        char* rec = block.data();
+        for (size_t t = first; t < last; ++t, rec += kFacetBytes) {
+            float normal[3];
+            FloatNormal(triangles + 9 * t, normal);
+            PutFacet(rec, normal, triangles + 9 * t);
+        }
+        stream.write(block.data(), std::streamsize((last - first) * kFacetBytes));
+    }
+}
+
+bool SaveSTL(const wchar_t* path, const float* triangles, int n)
+{
+    std::ofstream out;
+    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
+        ReportError("SaveSTL", "Failed to save: " + PathText(path));
+        return false;
+    }
+    const int count = n < 9 ? 0 : n / 9;
+    WriteHeader(out, uint32_t(count));
+    WriteSTL(out, triangles, n);
+    out.close();
+    if (!out) {
+        ReportError("SaveSTL", "Failed to save: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+bool ReadASCIISTL(const wchar_t* path, std::vector<float>* triangles)
+{
+    triangles->clear();
+    std::ifstream in;
+    if (!OpenFileStream(in, path, std::ios::in)) {
+        ReportError("ReadASCIISTL", "Failed to open: " + PathText(path));
+        return false;
+    }
+    try {
+        std::string token;
+        while (in >> token) {
+            if (token != "vertex") continue;
+            for (int k = 0; k < 3 && in >> token; ++k) triangles->push_back(TokenToFloat(token));
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError("ReadASCIISTL", "Insufficient memory.");
+        return false;
+    }
+    triangles->resize(triangles->size() / 3 * 3);
+    return !triangles->empty();
+}
+
+bool ReadBinarySTL(const wchar_t* path, std::vector<float>* triangles)
+{
+    triangles->clear();
+    std::ifstream in;
+    if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
+        ReportError("ReadBinarySTL", "Failed to open: " + PathText(path));
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    int32_t count = -1;
+    if (size >= 84) {
+        in.seekg(80, std::ios::beg);
+        in.read(reinterpret_cast<char*>(&count), 4);
+    }
+    if (!in || count < 0 || size != 84 + 50LL * count) {
+        ReportError("ReadBinarySTL", "File length error.");
+        return false;
+    }
+    // The soup is handed on with an int count of floats.
+    if (9LL * count > INT_MAX) {
+        ReportError("ReadBinarySTL", "Insufficient memory.");
+        return false;
+    }
+    try {
+        ResizeLarge(triangles, size_t(count) * 9);
+    } catch (const std::bad_alloc&) {
+        ReportError("ReadBinarySTL", "Insufficient memory.");
+        return false;
+    }
+    std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
+    float* dst = triangles->data();
+    for (int32_t first = 0; first < count; first += kFacetsPerBlock) {
+        const int32_t n = std::min<int32_t>(kFacetsPerBlock, count - first);
+        if (!in.read(block.data(), std::streamsize(n) * kFacetBytes)) {
+            triangles->clear();
+            ReportError("ReadBinarySTL", "Failed to read: " + PathText(path));
+            return false;
+        }
+        const char* rec = block.data();
+        for (int32_t t = 0; t < n; ++t, rec += kFacetBytes, dst += 9) std::memcpy(dst, rec + 12, 36);
+    }
+    return !triangles->empty();
+}
+
+bool ReadSTL(const wchar_t* path, std::vector<float>* triangles)
+{
+    char head[5] = {};
+    {
+        std::ifstream in;
+        if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
+            ReportError("ReadSTL", "Failed to open: " + PathText(path));
+            return false;
+        }
+        in.read(head, 5);
+        if (in.gcount() < 5) return ReadBinarySTL(path, triangles);
+    }
+    if (std::memcmp(head, "solid", 5) != 0) return ReadBinarySTL(path, triangles);
+    if (ReadASCIISTL(path, triangles)) return true;
+    return ReadBinarySTL(path, triangles);
+}
+
+template <class T>
+bool CMesh<T>::SaveSTL(const wchar_t* path) const
+{
+    if (faces.empty()) return false;
+    std::ofstream out;
+    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
+        ReportError("CMesh::SaveSTL", "Failed to save: " + PathText(path));
+        return false;
+    }
+    WriteHeader(out, uint32_t(faces.size()));
+    std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
+    for (size_t first = 0; first < faces.size(); first += kFacetsPerBlock) {
+        const size_t last = std::min(faces.size(), first + kFacetsPerBlock);
+        char* rec = block.data();
+        for (size_t i = first; i < last; ++i, rec += kFacetBytes) {
+            const SFace& f = faces[i];
+            const CPt3D<T>& a = f.vtx[0]->pos;
+            const CPt3D<T> u = f.vtx[1]->pos - a, w = f.vtx[2]->pos - a;
+            // The normal is formed in T and only then rounded to float.
+            const float normal[3] = {float(T(u.y * w.z - u.z * w.y)), float(T(u.z * w.x - u.x * w.z)),
+                                     float(T(u.x * w.y - u.y * w.x))};
+            float corners[9];
+            for (int k = 0; k < 3; ++k) {
+                corners[3 * k] = float(f.vtx[k]->pos.x);
+                corners[3 * k + 1] = float(f.vtx[k]->pos.y);
+                corners[3 * k + 2] = float(f.vtx[k]->pos.z);
+            }
+            PutFacet(rec, normal, corners);
+        }
+        out.write(block.data(), std::streamsize((last - first) * kFacetBytes));
+    }
+    out.close();
+    if (!out) {
+        ReportError("CMesh::SaveSTL", "Failed to save: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+template bool CMesh<float>::SaveSTL(const wchar_t*) const;
+template bool CMesh<double>::SaveSTL(const wchar_t*) const;
+
+}  // namespace QOR

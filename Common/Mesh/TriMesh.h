@@ -1,0 +1,209 @@
+#pragma once
+#include <vector>
+
+#include "Foundation/Records.h"
+#include "Mesh/Cube.h"
+
+namespace QOR {
+
+// Connector kinds and outline shapes that a mesh carries for the caps of its cuts; the mesh
+// only stores and copies them, the cutting code gives them their meaning.
+enum EConnectorType : int {
+    CONNECTOR_NONE = 0,
+    CONNECTOR_TERRACE_PLUG = 1,
+    CONNECTOR_TERRACE_DOWEL = 2,
+    CONNECTOR_TERRACE_HOLE = 3,
+    CONNECTOR_CLAW_PLUG = 4,
+    CONNECTOR_CLAW_DOWEL = 5,
+    CONNECTOR_CLAW_HOLE = 6,
+    CONNECTOR_PYRAMID_PLUG = 7,
+    CONNECTOR_PYRAMID_DOWEL = 8,
+};
+enum EConnectorShape : int {
+    SHAPE_TRIANGLE = 0,
+    SHAPE_SQUARE = 1,
+    SHAPE_PENTAGON = 2,
+    SHAPE_HEXAGON = 3,
+    SHAPE_OCTAGON = 4,
+    SHAPE_CIRCLE = 5,
+    SHAPE_D = 6,
+};
+
+// Triangle mesh with welded vertices, one edge record per face side paired across faces,
+// an orientation flag and a bounding box. Instances: float (used everywhere) and double.
+//
+// Every link is a raw pointer into the mesh's own three vectors: nothing may change their sizes
+// after a build except another build, Clear or Swap. A copy re-points every link into its own
+// vectors; a move swaps the buffers, which keeps the links valid.
+//
+// After a build from a triangle list the vertices are sorted by z, then y, then x, and exactly
+// equal positions are welded; faces keep the input order (less dropped ones); edge records are
+// sorted by the pair (lower, higher) of their vertex indices, so twins are neighbours.
+template <class T>
+class CMesh {
+public:
+    struct SFace;
+    struct SEdge;
+
+    struct SVertex {
+        CPt3D<T> pos;
+        SColor color;
+        std::vector<SFace*> faces;   // the faces using this vertex, in face order
+
+        bool operator==(const SVertex& b) const { return pos == b.pos; }
+        bool operator<(const SVertex& b) const { return pos < b.pos; }
+        bool operator<(const CPt3D<T>& p) const { return pos < p; }
+    };
+
+    // One directed side of one face; adjFace is the face across it, null for an open side.
+    struct SEdge {
+        SVertex* from = nullptr;
+        SVertex* to = nullptr;
+        SFace* face = nullptr;
+        SFace* adjFace = nullptr;
+
+        void Set(SVertex* a, SVertex* b, SFace* f) { from = a; to = b; face = f; }
+        // Same two vertices in either direction.
+        bool operator==(const SEdge& e) const { return (from == e.from && to == e.to) || (from == e.to && to == e.from); }
+        bool operator!=(const SEdge& e) const { return !(*this == e); }
+        // IntsecSegPl on the positions (from, to).
+        int IntsecPl(const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const;
+        // A per-vertex value (indexed like vertices) interpolated at the point x of this side.
+        double GetQualAt(const std::vector<SVertex>& vertices, const std::vector<double>& quality,
+                         const CPt3D<T>& x) const;
+    };
+
+    // Edge k runs from vtx[k] to vtx[(k + 1) % 3].
+    struct SFace {
+        SVertex* vtx[3] = {nullptr, nullptr, nullptr};
+        SEdge* edge[3] = {nullptr, nullptr, nullptr};
+
+        void SetVtx(SVertex* a, SVertex* b, SVertex* c) { vtx[0] = a; vtx[1] = b; vtx[2] = c; }
+    };
+
+    // Order of edge records by (lower, higher) vertex address: the order of vertex indices.
+    static bool CmpEdge(const SEdge& a, const SEdge& b);
+
+    bool hasColor = false;
+    bool normalOutward = false;   // face normals (right-hand rule) point out of the solid
+    CCube<T> box;
+    std::vector<SVertex> vertices;
+    std::vector<SEdge> edges;
+    std::vector<SFace> faces;
+    EConnectorType connType = CONNECTOR_NONE;
+    EConnectorShape connShape = SHAPE_SQUARE;
+    T connSize = 0;
+    double connParam = 0;
+    T connLength = 0;
+    T connGap = 0;
+    int connCount = 1;
+
+    CMesh() = default;
+    CMesh(const CMesh& other);
+    CMesh(CMesh&& other) noexcept;
+    CMesh(const T* xyz, int n);
+    CMesh& operator=(const CMesh& other);
+    CMesh& operator=(CMesh&& other) noexcept;
+
+    // Build from a triangle list of n values (9 per triangle), colours one per corner or null.
+    // False, with the mesh empty, when no triangle survives or memory runs out.
+    bool SetMesh(const T* xyz, int n, const SColor* colors);
+    // The same from n corner points, 3 per triangle.
+    bool SetMesh(const CPt3D<T>* pts, int n, const SColor* colors);
+    // n vertices kept in order (no weld) and m index triples; invalid triples are dropped.
+    bool SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m);
+    // Deep copy.
+    void SetMesh(const CMesh& other);
+
+    void Clear();
+    void Swap(CMesh& other) noexcept;
+    bool IsEmpty() const { return vertices.empty(); }
+    bool HasColor() const { return hasColor; }
+    int VertexCount() const { return int(vertices.size()); }
+    int FaceCount() const { return int(faces.size()); }
+    CCube<T> BoundingCube() const { return box; }
+    void SetConnector(EConnectorType type, EConnectorShape shape, T size, double param, T length, T gap, int count);
+    void SetNormalOutward(bool b) { normalOutward = b; }
+    // Closed mesh: the sign of the enclosed volume. Open mesh: the mean unit-normal z at the
+    // highest vertex is greater than at the lowest one.
+    bool IsNormalOutward() const;
+
+    // Build steps. PrepareVertex sorts and welds `vertices` (one per corner on entry); when
+    // cornerToVertex is given it receives the welded index of every corner, -1 for a corner
+    // with a NaN coordinate, which is removed.
+    void PrepareVertex(std::vector<int>* cornerToVertex = nullptr);
+    // Writes the face of three vertices at *faceCursor and its three edge records at
+    // *edgeCursor and advances both; a face with a repeated corner is skipped. False when a
+    // vertex's face list cannot grow.
+    bool PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor);
+    // Sorts and pairs the edge records and links every face to its edges; false (mesh cleared)
+    // when there is none.
+    bool PrepareEdge();
+    void CalcBoundingCube();
+
+    // Access, measures and transforms; none changes the counts or the links.
+    int GetCoord(std::vector<T>* xyz, std::vector<SColor>* colors) const;
+    int GetVtx(std::vector<CPt3D<T>>* pts) const;
+    int GetTriVtx(std::vector<CPt3D<T>>* pts) const;
+    void SetVtx(const CPt3D<T>* pts, int n);
+    void SetVtxColor(const SColor* colors, int n);
+    void Offset(const CPt3D<T>& d);
+    void Rescale(T s);
+    void Reverse();
+    void Rotate(double a, double b, double c);
+    double Volume() const;
+
+    // Plane sections. Contours are point lists; a closed one repeats its first point.
+    int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
+                    std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const;
+    int TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& x0, const SEdge* e0,
+                    std::vector<char>* visited, std::vector<CPt3D<T>>* pts, std::vector<int>* edgeIds,
+                    std::vector<int>* faceIds) const;
+    // Points every step on horizontal sections taken every step in z.
+    int GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const;
+
+    // Files.
+    bool SaveOBJ(const wchar_t* path) const;
+    bool SaveSTL(const wchar_t* path) const;
+    unsigned int GetSTLFileSize() const { return 84u + 50u * unsigned(faces.size()); }
+
+private:
+    bool BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors);
+    void ResetConnector();
+    int EdgeIndex(const SEdge* e) const { return int(e - edges.data()); }
+    int FaceIndex(const SFace* f) const { return int(f - faces.data()); }
+    bool SameSide(const SEdge* a, const SEdge* b) const { return *a == *b; }
+    const SEdge* Twin(const SEdge* e) const;
+};
+
+// Rotation matrix m = Rx(a) Ry(b) Rz(c) (radians, row-major, applied to column vectors);
+// factors whose angle is exactly 0 are left out.
+template <class T>
+void RotationMat(double a, double b, double c, T* m);
+
+// Signed volume of the tetrahedron a, b, c, d: positive when b - a, c - a, d - a are right-handed.
+template <class T>
+double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
+
+// Euclidean distance; differences in T, the rest in double.
+template <class T>
+double Distance(const CPt3D<T>& a, const CPt3D<T>& b);
+
+// Segment-plane test of the segment seg[0]-seg[1] against the plane through p with normal n:
+// -2 degenerate, -1 in the plane, 0 no crossing, 1 crossing inside (x written),
+// 3 the start on the plane (x = start), 5 the end on the plane (x = end).
+template <class T>
+int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x);
+
+// Line linePt + t dir against a plane: -2 zero direction or normal, -1 line in the plane,
+// 0 parallel, 1 crossing written to out.
+template <class T>
+int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& normal, const CPt3D<T>& planePt,
+               CPt3D<T>* out);
+
+// Points at equal arc length along a polyline: the first point and one every step after it;
+// a single mean point when step reaches the length.
+template <class T>
+int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out);
+
+}  // namespace QOR

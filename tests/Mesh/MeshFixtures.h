@@ -1,0 +1,81 @@
+#pragma once
+// Small meshes made by the tests themselves, as triangle lists of nine floats per triangle.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Mesh/Cube.h"
+
+namespace MeshFixtures {
+
+// The 12 triangles of the box surface, wound outward.
+inline std::vector<float> Box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    std::vector<float> t(108);
+    QOR::CCube<float>(x0, y0, z0, x1, y1, z1).GetTri(t.data());
+    return t;
+}
+
+inline std::vector<float> Tetrahedron()
+{
+    const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int f[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    std::vector<float> t;
+    for (const auto& tri : f)
+        for (int k : tri) t.insert(t.end(), p[k], p[k] + 3);
+    return t;
+}
+
+// A closed torus about the z axis, nu x nv quads split into outward triangles.
+inline std::vector<float> Torus(int nu, int nv, double R = 3, double r = 1)
+{
+    auto point = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
+        return std::vector<float>{float((R + r * std::cos(v)) * std::cos(u)), float((R + r * std::cos(v)) * std::sin(u)),
+                                  float(r * std::sin(v))};
+    };
+    std::vector<float> t;
+    auto add = [&](const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c) {
+        t.insert(t.end(), a.begin(), a.end());
+        t.insert(t.end(), b.begin(), b.end());
+        t.insert(t.end(), c.begin(), c.end());
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+        }
+    return t;
+}
+
+// An open n x n grid of unit squares in the plane z = 0 (normals up), or y = 0 when vertical.
+inline std::vector<float> Sheet(int n, bool vertical = false)
+{
+    std::vector<float> t;
+    auto put = [&](float a, float b) {
+        if (vertical) t.insert(t.end(), {a, 0.0f, b});
+        else t.insert(t.end(), {a, b, 0.0f});
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float a = float(i), b = float(j);
+            put(a, b); put(a + 1, b); put(a + 1, b + 1);
+            put(a, b); put(a + 1, b + 1); put(a, b + 1);
+        }
+    return t;
+}
+
+inline std::vector<float> Reversed(std::vector<float> t)
+{
+    for (size_t i = 0; i + 8 < t.size(); i += 9)
+        for (int k = 0; k < 3; ++k) std::swap(t[i + k], t[i + 6 + k]);
+    return t;
+}
+
+inline std::wstring TempPath(const char* name)
+{
+    std::string s = std::string(::testing::TempDir()) + "wexlo_mesh_" + name;
+    return std::wstring(s.begin(), s.end());
+}
+
+}  // namespace MeshFixtures

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "Mesh/TriMesh.h"
+#include "MeshFixtures.h"
+
+using namespace QOR;
+using Mesh = CMesh<float>;
+
+namespace {
+
+// Every structural invariant of a built mesh; returns the number of open records.
+template <class T>
+int CheckTopology(const CMesh<T>& m)
+{
+        int open = 0;
+    for (size_t i = 1; i < m.vertices.size(); ++i) {
+        EXPECT_FALSE(m.vertices[i].pos == m.vertices[i - 1].pos);
+    }
+    for (const auto& f : m.faces) {
+        for (int k = 0; k < 3; ++k) {
+            const auto* e = f.edge[k];
+            EXPECT_NE(e, nullptr);
+            if (!e) continue;
+            EXPECT_EQ(e->from, f.vtx[k]);
+            EXPECT_EQ(e->to, f.vtx[(k + 1) % 3]);
+            EXPECT_EQ(e->face, &f);
+            // Each corner's face list holds the face.
+            const auto& list = f.vtx[k]->faces;
+            EXPECT_NE(std::find(list.begin(), list.end(), &f), list.end());
+        }
+    }
+    for (size_t i = 0; i < m.edges.size(); ++i) {
+        const auto& e = m.edges[i];
+        if (i + 1 < m.edges.size()) {
+            EXPECT_FALSE(CMesh<T>::CmpEdge(m.edges[i + 1], e));
+        }
+        if (!e.adjFace) {
+            ++open;
+            continue;
+        }
+        // The partner record is a neighbour and points back.
+        const auto* partner = (i > 0 && m.edges[i - 1] == e && m.edges[i - 1].face == e.adjFace) ? &m.edges[i - 1]
+                                                                                                  : &m.edges[i + 1];
+        EXPECT_EQ(*partner, e);
+        EXPECT_EQ(partner->face, e.adjFace);
+        EXPECT_EQ(partner->adjFace, e.face);
+    }
+    size_t listed = 0;
+    for (const auto& v : m.vertices) listed += v.faces.size();
+    EXPECT_EQ(listed, 3 * m.faces.size());
+    return open;
+}
+
+// Twin records of a consistently oriented surface run in opposite directions.
+template <class T>
+bool ConsistentlyOriented(const CMesh<T>& m)
+{
+    for (size_t i = 0; i + 1 < m.edges.size(); ++i)
+        if (m.edges[i].adjFace && m.edges[i] == m.edges[i + 1] && m.edges[i].from == m.edges[i + 1].from) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(MeshTopology, ClosedSolidsAndSheets)
+{
+    struct Case { const char* name; std::vector<float> tri; int euler; bool closed; bool outward; };
+    const Case cases[] = {
+        {"cube", MeshFixtures::Box(0, 0, 0, 1, 1, 1), 2, true, true},
+        {"reversed cube", MeshFixtures::Reversed(MeshFixtures::Box(0, 0, 0, 1, 1, 1)), 2, true, false},
+        {"tetrahedron", MeshFixtures::Tetrahedron(), 2, true, true},
+        {"reversed tetrahedron", MeshFixtures::Reversed(MeshFixtures::Tetrahedron()), 2, true, false},
+        {"torus", MeshFixtures::Torus(24, 12), 0, true, true},
+        {"reversed torus", MeshFixtures::Reversed(MeshFixtures::Torus(24, 12)), 0, true, false},
+        {"sheet", MeshFixtures::Sheet(4), 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        ASSERT_TRUE(m.SetMesh(c.tri.data(), int(c.tri.size()), nullptr));
+        EXPECT_EQ(m.FaceCount(), int(c.tri.size() / 9));
+        EXPECT_EQ(m.edges.size(), c.tri.size() / 3);
+        const int open = CheckTopology(m);
+        EXPECT_EQ(open == 0, c.closed);
+        EXPECT_TRUE(ConsistentlyOriented(m));
+        const int undirected = (int(m.edges.size()) + open) / 2;
+        EXPECT_EQ(m.VertexCount() - undirected + m.FaceCount(), c.euler);
+        EXPECT_EQ(m.normalOutward, c.outward);
+        EXPECT_EQ(m.IsNormalOutward(), c.outward);
+        // Sorted by z, then y, then x.
+        for (int i = 1; i < m.VertexCount(); ++i) EXPECT_TRUE(m.vertices[i - 1].pos < m.vertices[i].pos);
+    }
+}
+
+TEST(MeshTopology, FlatSquareAndBox)
+{
+    const float sq[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(sq, 18, nullptr));
+    EXPECT_EQ(m.VertexCount(), 4);
+    EXPECT_EQ(m.FaceCount(), 2);
+    ASSERT_EQ(m.edges.size(), 6u);
+    EXPECT_EQ(CheckTopology(m), 4);
+    EXPECT_FALSE(m.normalOutward);
+    EXPECT_EQ(m.BoundingCube(), CCube<float>(0, 0, 0, 1, 1, 0));
+    EXPECT_FALSE(m.HasColor());
+    for (const auto& v : m.vertices) EXPECT_EQ(v.color, SColor(0, 0, 0));
+}
+
+TEST(MeshTopology, WeldsOnlyExactlyEqualCorners)
+{
+    const float eps = std::nextafter(1.0f, 2.0f);
+    // Two triangles sharing an edge, one corner nudged by one unit in the last place.
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, eps, 0, 0, 1, 1, 0, 0, 1, 0};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(tri, 18, nullptr));
+    EXPECT_EQ(m.VertexCount(), 5);
+    // -0 and +0 are the same position.
+    const float signedZero[] = {-0.0f, 0, 0, 1, 0, 0, 0, 1, 0, 0.0f, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_TRUE(m.SetMesh(signedZero, 18, nullptr));
+    EXPECT_EQ(m.VertexCount(), 4);
+    // A triangle with two equal corners is dropped, one differing in the last place stays.
+    const float degenerate[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, eps, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(m.SetMesh(degenerate, 18, nullptr));
+    EXPECT_EQ(m.FaceCount(), 1);
+    EXPECT_EQ(m.edges.size(), 3u);
+    EXPECT_EQ(m.VertexCount(), 4);   // the vertex of the dropped face stays, without faces
+    CheckTopology(m);
+}
+
+TEST(MeshTopology, AveragesColoursOfWeldedCorners)
+{
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1};
+    const SColor col[] = {{10, 0, 0}, {1, 2, 3}, {4, 5, 6}, {11, 0, 0}, {4, 5, 8}, {7, 7, 7}};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(tri, 18, col));
+    EXPECT_TRUE(m.HasColor());
+    ASSERT_EQ(m.VertexCount(), 4);
+    EXPECT_EQ(m.vertices[0].color, SColor(11, 0, 0));   // (0, 0, 0): 10 and 11 give 11
+    EXPECT_EQ(m.vertices[2].color, SColor(4, 5, 7));    // (0, 1, 0): 6 and 8 give 7
+    EXPECT_EQ(m.vertices[1].color, SColor(1, 2, 3));
+}
+
+TEST(MeshTopology, FinPairsTwoOfThreeRecords)
+{
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(tri, 27, nullptr));
+    int onSpine = 0, pairedOnSpine = 0;
+    for (const auto& e : m.edges) {
+        const bool spine = (e.from->pos == CPt3D<float>(0, 0, 0) && e.to->pos == CPt3D<float>(1, 0, 0)) ||
+                           (e.to->pos == CPt3D<float>(0, 0, 0) && e.from->pos == CPt3D<float>(1, 0, 0));
+        onSpine += spine;
+        pairedOnSpine += spine && e.adjFace;
+    }
+    EXPECT_EQ(onSpine, 3);
+    EXPECT_EQ(pairedOnSpine, 2);
+}
+
+TEST(MeshTopology, FailuresLeaveTheMeshEmpty)
+{
+    const float allDegenerate[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 2, 2, 2};
+    Mesh m(MeshFixtures::Box(0, 0, 0, 1, 1, 1).data(), 108);
+    m.SetConnector(CONNECTOR_CLAW_PLUG, SHAPE_CIRCLE, 2, 0.5, 3, 0.2f, 4);
+    EXPECT_FALSE(m.SetMesh(allDegenerate, 18, nullptr));
+    EXPECT_TRUE(m.IsEmpty());
+    EXPECT_EQ(m.edges.size(), 0u);
+    EXPECT_EQ(m.connCount, 1);
+    EXPECT_EQ(m.BoundingCube(), CCube<float>());
+    EXPECT_FALSE(m.SetMesh(allDegenerate, 0, nullptr));
+    EXPECT_FALSE(m.SetMesh(static_cast<const float*>(nullptr), 9, nullptr));
+    // A corner with a NaN coordinate cannot be placed: its triangle is dropped.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> withNaN = MeshFixtures::Tetrahedron();
+    const float bad[] = {5, 5, 5, nan, 6, 6, 7, 7, 7};
+    withNaN.insert(withNaN.end(), bad, bad + 9);
+    ASSERT_TRUE(m.SetMesh(withNaN.data(), int(withNaN.size()), nullptr));
+    EXPECT_EQ(m.FaceCount(), 4);
+    EXPECT_TRUE(m.normalOutward);
+    CheckTopology(m);
+}
+
+TEST(MeshTopology, IndexedBuildKeepsOrderAndDropsBadTriples)
+{
+    const CPt3D<float> pts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, 9, 9}};
+    const CPt3D<int> tri[] = {{0, 2, 1}, {0, 1, 3}, {0, 5, 2}, {0, -1, 2}, {1, 1, 2}, {0, 3, 2}, {1, 2, 3}, {2, 3, 3}};
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(pts, 5, tri, 8));
+    EXPECT_EQ(m.VertexCount(), 5);
+    EXPECT_EQ(m.FaceCount(), 4);
+    EXPECT_EQ(m.vertices[4].pos, CPt3D<float>(9, 9, 9));
+    EXPECT_TRUE(m.vertices[4].faces.empty());
+    EXPECT_EQ(CheckTopology(m), 0);
+    EXPECT_TRUE(m.normalOutward);
+    const CPt3D<int> none[] = {{0, 0, 1}};
+    EXPECT_FALSE(m.SetMesh(pts, 5, none, 1));
+    EXPECT_TRUE(m.IsEmpty());
+}
+
+TEST(MeshTopology, CopiesRepointAndMovesSwap)
+{
+    Mesh a(MeshFixtures::Torus(8, 6).data(), int(MeshFixtures::Torus(8, 6).size()));
+    a.SetConnector(CONNECTOR_TERRACE_HOLE, SHAPE_D, 1.5f, 2.5, 3.5f, 0.25f, 2);
+    Mesh b(a);
+    ASSERT_EQ(b.FaceCount(), a.FaceCount());
+    EXPECT_EQ(CheckTopology(b), 0);
+    EXPECT_EQ(b.connShape, SHAPE_D);
+    EXPECT_EQ(b.connCount, 2);
+    for (const auto& f : b.faces)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(f.vtx[k], b.vertices.data());
+            EXPECT_LT(f.vtx[k], b.vertices.data() + b.vertices.size());
+            EXPECT_GE(f.edge[k], b.edges.data());
+            EXPECT_LT(f.edge[k], b.edges.data() + b.edges.size());
+        }
+    const auto* facesBefore = b.faces.data();
+    Mesh c(std::move(b));
+    EXPECT_EQ(c.faces.data(), facesBefore);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ(CheckTopology(c), 0);
+    Mesh d;
+    d = c;
+    d = d;
+    EXPECT_EQ(CheckTopology(d), 0);
+    d = std::move(c);
+    EXPECT_EQ(CheckTopology(d), 0);
+
+    Mesh empty;
+    empty.SetConnector(CONNECTOR_CLAW_DOWEL, SHAPE_TRIANGLE, 1, 1, 1, 1, 3);
+    Mesh copy(empty);
+    EXPECT_EQ(copy.connCount, 1);
+    EXPECT_EQ(copy.connType, CONNECTOR_NONE);
+}
+
+TEST(MeshTopology, DoubleInstanceMatchesFloat)
+{
+    const std::vector<float> t = MeshFixtures::Torus(10, 7);
+    std::vector<double> td(t.begin(), t.end());
+    Mesh f(t.data(), int(t.size()));
+    CMesh<double> d(td.data(), int(td.size()));
+    ASSERT_EQ(d.VertexCount(), f.VertexCount());
+    ASSERT_EQ(d.edges.size(), f.edges.size());
+    EXPECT_EQ(CheckTopology(d), 0);
+    EXPECT_TRUE(d.normalOutward);
+    for (int i = 0; i < f.VertexCount(); ++i) EXPECT_EQ(double(f.vertices[i].pos.x), d.vertices[i].pos.x);
+    CMesh<double> e(d);
+    EXPECT_EQ(CheckTopology(e), 0);
+    d.Clear();
+    EXPECT_TRUE(d.IsEmpty());
+}
