@@ -14,3 +14,4 @@
 #include "Geom2D/Intersection.h"
 #include "Geom2D/PolyEdit.h"
 #include "Geom2D/Crossing.h"
+#include "Geom2D/Nearest.h"
