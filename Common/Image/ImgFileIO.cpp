@@ -1,0 +1,85 @@
+#include "Image/ImgFileIO.h"
+
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+
+#include <ios>
+#include <limits>
+
+namespace QOR {
+
+namespace {
+
+// Stream calls take std::streamsize; large transfers go in pieces that surely fit.
+constexpr int64_t kChunk = int64_t(1) << 30;
+
+}  // namespace
+
+bool OpenImageFileRead(const char* who, const wchar_t* path, std::ifstream& in, bool binary)
+{
+    if (!OpenFileStream(in, path, binary ? std::ios::in | std::ios::binary : std::ios::in)) {
+        ReportError(who, "Failed to open: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+bool OpenImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out, bool binary)
+{
+    if (!OpenFileStream(out, path, binary ? std::ios::out | std::ios::binary : std::ios::out)) {
+        ReportError(who, "Failed to save: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+int64_t ImageFileLength(std::ifstream& in)
+{
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (!in || end < 0)
+        return -1;
+    return int64_t(end);
+}
+
+bool ReadImageBytes(const char* who, const wchar_t* path, std::ifstream& in, void* data, int64_t n)
+{
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const std::streamsize part = std::streamsize(n < kChunk ? n : kChunk);
+        in.read(p, part);
+        if (in.gcount() != part) {
+            ReportError(who, "Failed to read: " + PathText(path));
+            return false;
+        }
+        p += part;
+        n -= part;
+    }
+    return true;
+}
+
+void WriteImageBytes(std::ofstream& out, const void* data, int64_t n)
+{
+    const char* p = static_cast<const char*>(data);
+    while (n > 0 && out) {
+        const std::streamsize part = std::streamsize(n < kChunk ? n : kChunk);
+        out.write(p, part);
+        p += part;
+        n -= part;
+    }
+}
+
+bool FinishImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out)
+{
+    out.flush();
+    const bool written = bool(out);
+    out.close();
+    if (!written || out.fail()) {
+        ReportError(who, "Failed to save: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace QOR
