@@ -1,0 +1,195 @@
+#include "Segment/Labeling.h"
+
+#include "Foundation/SmallFunctions.h"
+#include "Image/Region.h"
+#include "Segment/Reach.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace QOR {
+
+namespace {
+
+// A horizontal run of object pixels [start, end) of block row `row` with its provisional label.
+struct SRun {
+    int start;
+    int end;
+    int row;
+    int label;
+};
+
+}  // namespace
+
+template <class T, class L, class P>
+int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, int dw, int dh,
+                const CRect<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
+                std::vector<CRect<int>>* rects, std::vector<int>* counts)
+{
+    SRegionPair pair;
+    if (!PairRegions(w, h, region, dw, dh, dregion, &pair)) {
+        if (rects)
+            rects->clear();
+        if (counts)
+            counts->clear();
+        return 0;
+    }
+    const int cols = pair.cols;
+    const int rows = pair.rows;
+    const int c = EffectiveReach(connectivity, cols, rows);
+    const int n = std::max(c, 1);  // rows above the current one that can touch it
+    const std::vector<int> reach = RowReach(c, n);
+
+    std::vector<SRun> runs;
+    std::vector<int> table;  // label-equivalence table: parent of each provisional label
+    // window[j] is the first run of the row n - j rows above; window[n] that of the current row.
+    std::vector<size_t> window(size_t(n) + 1, 0);
+
+    for (int y = 0; y < rows; ++y) {
+        const T* s = src + size_t(pair.sy + y) * size_t(w) + size_t(pair.sx);
+        L* d = dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx);
+        const size_t rowFirst = runs.size();
+        int x = 0;
+        while (x < cols) {
+            if (!pred(s[x])) {
+                d[x] = L(0);
+                ++x;
+                continue;
+            }
+            const int start = x;
+            do
+                ++x;
+            while (x < cols && pred(s[x]));
+            int label;
+            // With c >= 2 a run within reach of the previous run of the row joins it.
+            if (c >= 2 && runs.size() > rowFirst && runs.back().end - 1 >= start - c) {
+                label = runs.back().label;
+            } else {
+                label = static_cast<int>(table.size());
+                table.push_back(label);
+            }
+            runs.push_back({start, x, y, label});
+        }
+
+        // Runs of both lists are sorted, so one forward pointer per row above finds the first
+        // run that can reach each current run.
+        for (int j = 0; j < n; ++j) {
+            const int v = reach[size_t(n - j)];
+            size_t a = window[size_t(j)];
+            const size_t aEnd = window[size_t(j) + 1];
+            for (size_t k = rowFirst; k < runs.size(); ++k) {
+                const SRun cur = runs[k];
+                while (a < aEnd && int64_t(runs[a].end) + v <= cur.start)
+                    ++a;
+                for (size_t r = a; r < aEnd && int64_t(runs[r].start) - v < cur.end; ++r) {
+                    if (runs[r].label != cur.label)
+                        UpdateTable(table, cur.label, runs[r].label);
+                }
+            }
+        }
+        for (int j = 0; j < n; ++j)
+            window[size_t(j)] = window[size_t(j) + 1];
+        window[size_t(n)] = runs.size();
+    }
+
+    // Roots become final indices in increasing order; a parent always precedes its children.
+    int count = 0;
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = table[i] == static_cast<int>(i) ? count++ : table[size_t(table[i])];
+
+    if (count > 0 && (minSize > 0 || maxSize > 0)) {
+        const int64_t upper = maxSize <= 0 ? int64_t(cols) * rows : int64_t(maxSize);
+        std::vector<int64_t> sizes(size_t(count), 0);
+        for (const SRun& r : runs)
+            sizes[size_t(table[size_t(r.label)])] += r.end - r.start;
+        std::vector<int> slot(static_cast<size_t>(count));
+        int kept = 0;
+        for (size_t k = 0; k < sizes.size(); ++k)
+            slot[k] = sizes[k] >= minSize && sizes[k] <= upper ? kept++ : -1;
+        for (int& t : table)
+            t = slot[size_t(t)];
+        count = kept;
+    }
+
+    if (rects)
+        rects->assign(size_t(count), CRect<int>(0, 0, 0, 0));
+    if (counts)
+        counts->assign(size_t(count), 0);
+    for (const SRun& r : runs) {
+        const int k = table[size_t(r.label)];
+        if (k < 0)
+            continue;
+        L* d = dst + size_t(pair.dy + r.row) * size_t(dw) + size_t(pair.dx);
+        std::fill(d + r.start, d + r.end, static_cast<L>(k + 1));
+        if (rects)
+            (*rects)[size_t(k)] |= CRect<int>(pair.dx + r.start, pair.dy + r.row, pair.dx + r.end, pair.dy + r.row + 1);
+        if (counts)
+            (*counts)[size_t(k)] += r.end - r.start;
+    }
+    return count;
+}
+
+template <class T, class L, class P>
+int ImgBiggestObj(const T* src, int w, int h, const CRect<int>& region, L* dst, int dw, int dh,
+                  const CRect<int>& dregion, P pred, int connectivity, CRect<int>* rect)
+{
+    std::vector<CRect<int>> rs;
+    std::vector<int> cs;
+    const int n = ImgLabeling(src, w, h, region, dst, dw, dh, dregion, pred, connectivity, 0, 0, &rs, &cs);
+    if (n == 0) {
+        if (rect)
+            *rect = CRect<int>(0, 0, 0, 0);
+        return 0;
+    }
+    size_t best = 0;
+    for (size_t k = 1; k < cs.size(); ++k) {
+        if (cs[k] > cs[best])
+            best = k;
+    }
+    // Only the labelled block is rewritten; pixels beyond it were never labelled.
+    SRegionPair pair;
+    PairRegions(w, h, region, dw, dh, dregion, &pair);
+    const L label = static_cast<L>(best + 1);
+    for (int y = 0; y < pair.rows; ++y) {
+        L* d = dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx);
+        for (int x = 0; x < pair.cols; ++x)
+            d[x] = d[x] == label ? L(1) : L(0);
+    }
+    if (rect)
+        *rect = rs[best];
+    return cs[best];
+}
+
+#define QOR_LABELING(T, L, CMP)                                                                                \
+    template int ImgLabeling<T, L, binder2nd<CMP<T>>>(const T*, int, int, const CRect<int>&, L*, int, int,        \
+                                                      const CRect<int>&, binder2nd<CMP<T>>, int, int, int,       \
+                                                      std::vector<CRect<int>>*, std::vector<int>*);
+// Signed 8-bit pixels come as char (the system's buffers) and as signed char (the typed images).
+#define QOR_LABELING_S8(L, CMP)  \
+    QOR_LABELING(char, L, CMP)   \
+    QOR_LABELING(signed char, L, CMP)
+
+QOR_LABELING_S8(int, std::greater)
+QOR_LABELING_S8(int, std::equal_to)
+QOR_LABELING_S8(int, std::less_equal)
+QOR_LABELING_S8(unsigned int, std::less_equal)
+QOR_LABELING(unsigned char, int, std::greater)
+QOR_LABELING(long, int, std::greater_equal)
+QOR_LABELING(long, float, std::greater_equal)
+QOR_LABELING(int, unsigned int, std::equal_to)
+QOR_LABELING(float, int, std::less)
+QOR_LABELING(float, int, std::greater)
+QOR_LABELING(float, int, std::equal_to)
+QOR_LABELING(float, int, std::less_equal)
+QOR_LABELING(float, float, std::greater)
+QOR_LABELING(float, unsigned short, std::equal_to)
+QOR_LABELING(float, unsigned int, std::less_equal)
+
+#define QOR_BIGGEST_OBJ(T, L, CMP)                                                                               \
+    template int ImgBiggestObj<T, L, binder2nd<CMP<T>>>(const T*, int, int, const CRect<int>&, L*, int, int,    \
+                                                        const CRect<int>&, binder2nd<CMP<T>>, int, CRect<int>*);
+QOR_BIGGEST_OBJ(float, int, std::equal_to)
+QOR_BIGGEST_OBJ(float, float, std::greater)
+
+}  // namespace QOR

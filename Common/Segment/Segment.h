@@ -1,0 +1,3 @@
+#pragma once
+#include "Segment/Binder.h"
+#include "Segment/Labeling.h"
