@@ -37,8 +37,8 @@ bool LoadPicture(const wchar_t* path, SPicture* picture)
     long long bytes = 0;
     if (!g_pictureLoader || !IsRegularFile(path, &bytes) || bytes > kMaxPictureFileBytes) return false;
     SPicture loaded;
-    if (!g_pictureLoader(path, &loaded) || !loaded.IsOk() ||
-        static_cast<long long>(loaded.width) * loaded.height > kMaxPicturePixels)
+    if (!g_pictureLoader(path, &loaded) || static_cast<long long>(loaded.width) * loaded.height > kMaxPicturePixels ||
+        !loaded.IsOk())
         return false;
     std::swap(*picture, loaded);
     return true;

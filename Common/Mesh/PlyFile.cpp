@@ -245,11 +245,11 @@ bool CPly::Open(const wchar_t* path)
     in.seekg(bodyStart);
     long long vertexBytes = 0;
     if (format == 0) {
-        vertexBytes = 2LL * static_cast<long long>(types.size());   // a character and a separator each
+        vertexBytes = 2LL * static_cast<long long>(types.size()) - 1;   // a character per value and separators
     } else {
         for (EDataType type : types) vertexBytes += DataTypeSize(type);
     }
-    const long long faceBytes = format == 0 ? 8 : DataTypeSize(listTypes[0]);
+    const long long faceBytes = format == 0 ? 7 : DataTypeSize(listTypes[0]);   // "3 0 1 2" at least
     if (vertexCount > INT_MAX || faceCount > INT_MAX || vertexCount > bodyBytes / vertexBytes ||
         faceCount > (bodyBytes - vertexCount * vertexBytes) / faceBytes) {
         Clear();

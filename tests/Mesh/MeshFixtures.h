@@ -72,6 +72,12 @@ inline std::vector<float> Reversed(std::vector<float> t)
     return t;
 }
 
+inline std::wstring TempFolder()
+{
+    const std::string s = ::testing::TempDir();
+    return std::wstring(s.begin(), s.end());
+}
+
 inline std::wstring TempPath(const char* name)
 {
     std::string s = std::string(::testing::TempDir()) + "wexlo_mesh_" + name;
