@@ -15,3 +15,4 @@
 #include "Geom2D/PolyEdit.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
+#include "Geom2D/Raster.h"
