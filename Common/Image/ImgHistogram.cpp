@@ -27,13 +27,12 @@ double Offset(T v, T lo)
 }
 
 // The bin of a scaled offset t = (v - lo) * s: trunc(t) held to 0..n-1; NaN goes to bin 0.
-inline int BinOf(double t, int n)
+// Written as two selects so that the pixel loop has no data-dependent branch.
+inline int BinOf(double t, double lastBin)
 {
-    if (t >= n)
-        return n - 1;
-    if (t >= 0)
-        return static_cast<int>(t);
-    return 0;
+    t = t > 0 ? t : 0;
+    t = t < lastBin ? t : lastBin;
+    return static_cast<int>(t);
 }
 
 // The grey range [lo, hi] of a region and its 256-bin histogram; false for an empty region.
@@ -58,21 +57,30 @@ void ImgHistogram(const T* img, int w, int h, const CRect<int>& roi, T lo, T hi,
         return;
     std::fill(bins, bins + n, 0);
     const double s = n / Offset(hi, lo);
+    const double lastBin = n - 1;
     if constexpr (sizeof(T) == 1) {
         // 256 possible values: map each once, then count through the table.
         std::array<int, 256> binOfValue;
         for (int v = 0; v < 256; ++v)
-            binOfValue[size_t(v)] = BinOf(Offset(T(v), lo) * s, n);
+            binOfValue[size_t(v)] = BinOf(Offset(T(v), lo) * s, lastBin);
         for (int y = r.top; y < r.bottom; ++y) {
             const T* row = img + ptrdiff_t(y) * w;
             for (int x = r.left; x < r.right; ++x)
                 ++bins[binOfValue[static_cast<unsigned char>(row[x])]];
         }
     } else {
+        // Bin indices of a run of pixels first (a loop the compiler vectorises), then counting.
+        constexpr int kRun = 1024;
+        int index[kRun];
         for (int y = r.top; y < r.bottom; ++y) {
             const T* row = img + ptrdiff_t(y) * w;
-            for (int x = r.left; x < r.right; ++x)
-                ++bins[BinOf(Offset(row[x], lo) * s, n)];
+            for (int x0 = r.left; x0 < r.right; x0 += kRun) {
+                const int count = std::min(kRun, r.right - x0);
+                for (int i = 0; i < count; ++i)
+                    index[i] = BinOf(Offset(row[x0 + i], lo) * s, lastBin);
+                for (int i = 0; i < count; ++i)
+                    ++bins[index[i]];
+            }
         }
     }
 }
