@@ -21,6 +21,29 @@ void FillRect(T* img, int w, const CRect<int>& r, T value)
         std::fill(row, row + n, value);
 }
 
+// Sets the pixels of r for which the test holds.
+template <class T, class Test>
+void FillWhere(T* img, int w, const CRect<int>& r, T value, Test test)
+{
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + ptrdiff_t(y) * w;
+        for (int x = r.left; x < r.right; ++x)
+            if (test(x, y))
+                row[x] = value;
+    }
+}
+
+// The outside mode of the shape fills: when the shape's scan box misses the region, the whole
+// region is outside and is filled without tests.
+template <class T, class Test>
+void FillOutside(T* img, int w, const CRect<int>& region, const CRect<int>& box, T value, Test test)
+{
+    if (box.IsEmpty())
+        FillRect(img, w, region, value);
+    else
+        FillWhere(img, w, region, value, test);
+}
+
 // A coordinate truncated toward zero and held within [lo, hi]; NaN gives lo. Scan boxes are
 // intersected with the region afterwards, so clamping just outside it changes nothing.
 int TruncWithin(double v, int lo, int hi)
@@ -118,33 +141,11 @@ void ImgAssignCircle(T* img, int w, int h, const CRect<int>& roi, T value, doubl
     const bool noCircle = !(r >= 0);
     const CRect<int> box = noCircle ? CRect<int>() : ScanBox(cx - r, cy - r, cx + r + 1, cy + r + 1, rc);
     const double r2 = r * r;
-    if (inside) {
-        if (box.IsEmpty())
-            return;
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + ptrdiff_t(y) * w;
-            const double dy = y - cy;
-            for (int x = box.left; x < box.right; ++x) {
-                const double dx = x - cx;
-                if (dx * dx + dy * dy <= r2)
-                    row[x] = value;
-            }
-        }
-        return;
-    }
-    if (box.IsEmpty()) {
-        FillRect(img, w, rc, value);
-        return;
-    }
-    for (int y = rc.top; y < rc.bottom; ++y) {
-        T* row = img + ptrdiff_t(y) * w;
-        const double dy = y - cy;
-        for (int x = rc.left; x < rc.right; ++x) {
-            const double dx = x - cx;
-            if (dx * dx + dy * dy >= r2)
-                row[x] = value;
-        }
-    }
+    auto dist2 = [cx, cy](int x, int y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy); };
+    if (inside)
+        FillWhere(img, w, box, value, [&](int x, int y) { return dist2(x, y) <= r2; });
+    else
+        FillOutside(img, w, rc, box, value, [&](int x, int y) { return dist2(x, y) >= r2; });
 }
 
 template <class T>
@@ -156,25 +157,10 @@ void ImgAssignEllipse(T* img, int w, int h, const CRect<int>& roi, T value, cons
         return;
     const CRect<double> b = ellipse.BoundingRect();
     const CRect<int> box = ScanBox(b.left, b.top, b.right + 1, b.bottom + 1, rc);
-    if (inside) {
-        for (int y = box.top; y < box.bottom; ++y) {
-            T* row = img + ptrdiff_t(y) * w;
-            for (int x = box.left; x < box.right; ++x)
-                if (ellipse.PtIn(x, y) != 0)
-                    row[x] = value;
-        }
-        return;
-    }
-    if (box.IsEmpty()) {
-        FillRect(img, w, rc, value);
-        return;
-    }
-    for (int y = rc.top; y < rc.bottom; ++y) {
-        T* row = img + ptrdiff_t(y) * w;
-        for (int x = rc.left; x < rc.right; ++x)
-            if (ellipse.PtIn(x, y) != 1)
-                row[x] = value;
-    }
+    if (inside)
+        FillWhere(img, w, box, value, [&](int x, int y) { return ellipse.PtIn(x, y) != 0; });
+    else
+        FillOutside(img, w, rc, box, value, [&](int x, int y) { return ellipse.PtIn(x, y) != 1; });
 }
 
 template void ImgAssign<unsigned char>(unsigned char*, int, int, const CRect<int>&, unsigned char);

@@ -23,6 +23,16 @@ double Square(T v)
         return double(v) * double(v);
 }
 
+// The running minimum and maximum: strict tests, so ties and NaN change nothing.
+template <class T>
+void TakeMinMax(T v, T* lo, T* hi)
+{
+    if (*lo > v)
+        *lo = v;
+    if (v > *hi)
+        *hi = v;
+}
+
 template <class T>
 T MeanToPixel(double mean)
 {
@@ -44,13 +54,8 @@ void ImgMinMax(const T* img, int w, int h, const CRect<int>& roi, T* minimum, T*
     T hi = lo;
     for (int y = r.top; y < r.bottom; ++y) {
         const T* row = img + ptrdiff_t(y) * w;
-        for (int x = r.left; x < r.right; ++x) {
-            const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
-        }
+        for (int x = r.left; x < r.right; ++x)
+            TakeMinMax(row[x], &lo, &hi);
     }
     *minimum = lo;
     *maximum = hi;
@@ -152,10 +157,7 @@ void ImgStatistics(const T* img, int w, int h, const CRect<int>& roi, T* minimum
         const T* row = img + ptrdiff_t(y) * w;
         for (int x = r.left; x < r.right; ++x) {
             const T v = row[x];
-            if (lo > v)
-                lo = v;
-            if (v > hi)
-                hi = v;
+            TakeMinMax(v, &lo, &hi);
             sum += double(v);
             sumSq += Square(v);
         }
