@@ -81,18 +81,12 @@ double SampleDifference(S hi, S lo)
         return double(hi) - double(lo);
 }
 
-// One line of n samples, step apart, into out[0..n-1] by the difference rule.
+// out[i] = next[i] - prev[i] for i < count, by the storing rule.
 template <class S, class D>
-void DiffLine(const S* in, ptrdiff_t step, int n, int span, D* out)
+void DiffRuns(const S* prev, const S* next, D* out, int count)
 {
-    const int a = (span + 1) / 2;
-    const int b = span / 2;
-    for (int i = 0; i < n; ++i) {
-        if (i < a || i >= n - b)
-            out[i] = D(0);
-        else
-            out[i] = StorePixel<D>(SampleDifference(in[(i + b) * step], in[(i - a) * step]));
-    }
+    for (int i = 0; i < count; ++i)
+        out[i] = StorePixel<D>(SampleDifference(next[i], prev[i]));
 }
 
 // hi - lo of a range: integers in int, floating point in its own type, then widened to double.
@@ -107,6 +101,8 @@ double RangeOf(T lo, T hi)
 
 }  // namespace
 
+// Both gradients: with a = (n + 1) / 2 and b = n / 2 (a + b = n), position i of a line of L
+// samples gets in[i + b] - in[i - a] for a <= i < L - b, and 0 elsewhere.
 template <class S, class D>
 void ImgGradientX(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw, int dh,
                   const CRect<int>& droi, int n)
@@ -114,11 +110,15 @@ void ImgGradientX(const S* src, int w, int h, const CRect<int>& roi, D* dst, int
     SRegionPair p;
     if (!PairRegions(w, h, roi, dw, dh, droi, &p))
         return;
-    const CRect<int> r = ClipToImage(w, h, roi);
+    const int width = ClipToImage(w, h, roi).Width();
     const int span = std::max(n, 1);
-    std::vector<D> line(size_t(r.Width()));
+    const int a = (span + 1) / 2;
+    // Each row is computed aside before it is written, so source and destination may coincide.
+    std::vector<D> line(size_t(width), D(0));
     for (int k = 0; k < p.rows; ++k) {
-        DiffLine(src + ptrdiff_t(p.sy + k) * w + p.sx, 1, r.Width(), span, line.data());
+        const S* in = src + ptrdiff_t(p.sy + k) * w + p.sx;
+        if (span < width)
+            DiffRuns(in, in + span, line.data() + a, width - span);
         std::copy(line.begin(), line.begin() + p.cols, dst + ptrdiff_t(p.dy + k) * dw + p.dx);
     }
 }
@@ -130,21 +130,32 @@ void ImgGradientY(const S* src, int w, int h, const CRect<int>& roi, D* dst, int
     SRegionPair p;
     if (!PairRegions(w, h, roi, dw, dh, droi, &p))
         return;
-    const CRect<int> r = ClipToImage(w, h, roi);
+    const int height = ClipToImage(w, h, roi).Height();
     const int span = std::max(n, 1);
-    std::vector<D> line(size_t(r.Height()));
-    for (int i = 0; i < p.cols; ++i) {
-        DiffLine(src + ptrdiff_t(p.sy) * w + p.sx + i, w, r.Height(), span, line.data());
-        D* t = dst + ptrdiff_t(p.dy) * dw + p.dx + i;
-        for (int k = 0; k < p.rows; ++k)
-            t[ptrdiff_t(k) * dw] = line[k];
+    const int a = (span + 1) / 2;
+    const int b = span / 2;
+    // Strips of columns are gathered first (row by row, cache-friendly), so every difference
+    // reads the values from before any write, also when source and destination coincide.
+    constexpr int kStrip = 64;
+    std::vector<S> strip(size_t(height) * kStrip);
+    std::vector<D> zeros(kStrip, D(0));
+    for (int x0 = 0; x0 < p.cols; x0 += kStrip) {
+        const int cols = std::min(kStrip, p.cols - x0);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(src + ptrdiff_t(p.sy + y) * w + p.sx + x0, cols, strip.begin() + ptrdiff_t(y) * cols);
+        for (int k = 0; k < p.rows; ++k) {
+            D* out = dst + ptrdiff_t(p.dy + k) * dw + p.dx + x0;
+            if (k < a || k >= height - b)
+                std::copy_n(zeros.begin(), cols, out);
+            else
+                DiffRuns(strip.data() + ptrdiff_t(k - a) * cols, strip.data() + ptrdiff_t(k + b) * cols, out, cols);
+        }
     }
 }
 
 template <class T>
 void ImgGradientX(T* img, int w, int h, const CRect<int>& roi, int n)
 {
-    // Each row is computed into its own buffer first, so the rows can be written back.
     ImgGradientX<T, T>(img, w, h, roi, img, w, h, roi, n);
 }
 

@@ -171,3 +171,30 @@ TEST(ImgGamma, CurveBetweenTheRegionsOwnRange)
     EXPECT_FLOAT_EQ(fout[1], 1.0f + float(std::sqrt(0.5) * 2.0));
     EXPECT_EQ(fout[2], 3.0f);
 }
+
+TEST(ImgGradient, ColumnsAcrossManyStripsMatchTheRule)
+{
+    const int w = 150, h = 9;
+    std::vector<float> img(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        img[size_t(i)] = float((i * 7919) % 1000) * 0.25f;
+    const CRect<int> roi(3, 1, 143, 8);  // 140 columns, 7 rows
+    for (int n : {1, 2, 5}) {
+        SCOPED_TRACE(n);
+        const int a = (n + 1) / 2, b = n / 2;
+        std::vector<float> expected = img;
+        for (int x = 3; x < 143; ++x)
+            for (int k = 0; k < 7; ++k) {
+                const int y = 1 + k;
+                expected[size_t(y * w + x)] = (k < a || k >= 7 - b)
+                                                  ? 0.0f
+                                                  : img[size_t((y + b) * w + x)] - img[size_t((y - a) * w + x)];
+            }
+        std::vector<float> inPlace = img;
+        ImgGradientY(inPlace.data(), w, h, roi, n);
+        EXPECT_EQ(inPlace, expected);
+        std::vector<float> out = img;
+        ImgGradientY(img.data(), w, h, roi, out.data(), w, h, roi, n);
+        EXPECT_EQ(out, expected);
+    }
+}
