@@ -16,3 +16,4 @@
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
 #include "Geom2D/Raster.h"
+#include "Geom2D/Fit.h"

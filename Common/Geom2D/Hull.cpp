@@ -14,6 +14,8 @@ namespace {
 // Products of coordinate differences: 64-bit for int, double for float and double.
 template <class T>
 using Prod = std::conditional_t<std::is_integral_v<T>, long long, double>;
+using LL = long long;
+using I128 = __int128;
 
 template <class T>
 Prod<T> Cross(const CPt2D<T>& a, const CPt2D<T>& b)
@@ -377,8 +379,8 @@ struct SDelaunay {
         const CPt2D<T>& B = p[b];
         const CPt2D<T>& C = p[c];
         if constexpr (std::is_integral_v<T>) {
-            const __int128 v = __int128(long long(B.x) - A.x) * (long long(C.y) - A.y) -
-                               __int128(long long(B.y) - A.y) * (long long(C.x) - A.x);
+            const I128 v = I128(LL(B.x) - A.x) * (LL(C.y) - A.y) -
+                               I128(LL(B.y) - A.y) * (LL(C.x) - A.x);
             return v < 0 ? 1 : (v > 0 ? -1 : 0);
         } else {
             const double v = (double(B.x) - double(A.x)) * (double(C.y) - double(A.y)) -
@@ -396,11 +398,11 @@ struct SDelaunay {
         const CPt2D<T>& D = p[d];
         if constexpr (std::is_integral_v<T>) {
             if (exactInt) {
-                const __int128 ax = long long(A.x) - D.x, ay = long long(A.y) - D.y;
-                const __int128 bx = long long(B.x) - D.x, by = long long(B.y) - D.y;
-                const __int128 cx = long long(C.x) - D.x, cy = long long(C.y) - D.y;
-                const __int128 a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-                const __int128 det = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
+                const I128 ax = LL(A.x) - D.x, ay = LL(A.y) - D.y;
+                const I128 bx = LL(B.x) - D.x, by = LL(B.y) - D.y;
+                const I128 cx = LL(C.x) - D.x, cy = LL(C.y) - D.y;
+                const I128 a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+                const I128 det = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
                 return det < 0;
             }
         }
@@ -591,8 +593,9 @@ int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tris)
         dt.p = sorted.data();
         if constexpr (std::is_integral_v<T>) {
             bool small = true;
+            const T limit = T(1) << 28;
             for (const CPt2D<T>& q : sorted)
-                small = small && q.x < (1 << 28) && q.x > -(1 << 28) && q.y < (1 << 28) && q.y > -(1 << 28);
+                small = small && (q.x < limit) && (q.x > -limit) && (q.y < limit) && (q.y > -limit);
             dt.exactInt = small;
         }
         if (!dt.Run(m))
