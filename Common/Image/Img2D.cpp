@@ -2,6 +2,8 @@
 
 #include "Image/RawImageFile.h"
 
+#include <limits>
+
 namespace QOR {
 
 template <class T>
@@ -57,7 +59,8 @@ void CImg2D<T>::Swap(CImg2D& other)
 template <class T>
 void CImg2D<T>::Swap(std::vector<T>& v, int w, int h)
 {
-    if (w < 0 || h < 0 || int64_t(v.size()) != int64_t(w) * h)
+    const int64_t count = int64_t(w) * h;
+    if (w < 0 || h < 0 || count > std::numeric_limits<int32_t>::max() || int64_t(v.size()) != count)
         return;
     SetImageExtents(&m_header, int(sizeof(T)), w, h, 1);
     m_data.swap(v);

@@ -66,7 +66,8 @@ void CImg3D<T>::Swap(std::vector<T>& v, int w, int h, int d)
     if (w < 0 || h < 0 || d < 0)
         return;
     const int64_t wh = int64_t(w) * h;
-    if (wh > std::numeric_limits<int32_t>::max() || int64_t(v.size()) != wh * d)
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (wh > kMax || wh * d > kMax || int64_t(v.size()) != wh * d)
         return;
     SetImageExtents(&m_header, int(sizeof(T)), w, h, d);
     m_data.swap(v);
