@@ -17,3 +17,4 @@
 #include "Geom2D/Nearest.h"
 #include "Geom2D/Raster.h"
 #include "Geom2D/Fit.h"
+#include "Geom2D/Hull.h"
