@@ -18,3 +18,4 @@
 #include "Geom2D/Raster.h"
 #include "Geom2D/Fit.h"
 #include "Geom2D/Hull.h"
+#include "Geom2D/Triangulate.h"

@@ -1,0 +1,401 @@
+#include "Geom2D/Triangulate.h"
+
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Nearest.h"
+#include "Geom2D/SegGrid.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace QOR {
+
+namespace {
+
+// Cross product of two coordinate differences: differences in T, products in double.
+template <class T>
+double CrossD(const CPt2D<T>& a, const CPt2D<T>& b)
+{
+    return double(a.x) * double(b.y) - double(a.y) * double(b.x);
+}
+
+int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// Ear clipping over a doubly linked list of live vertices. The list gives the same neighbours as
+// walking the live flags; the grid narrows the scan of live edges against a diagonal.
+template <class T>
+class CEarClipper {
+public:
+    CEarClipper(const CPt2D<T>* pts, int n, int s) : m_p(pts), m_n(n), m_s(s)
+    {
+        m_live.assign(n, 1);
+        m_ear.assign(n, 0);
+        m_prev.resize(n);
+        m_next.resize(n);
+        m_pos.resize(n);
+        for (int i = 0; i < n; ++i) {
+            m_prev[i] = i == 0 ? n - 1 : i - 1;
+            m_next[i] = i + 1 == n ? 0 : i + 1;
+        }
+        m_useGrid = n >= 48;
+        if (m_useGrid) {
+            const CRect<T> box = BoundingRect(pts, n);
+            m_grid.Init(double(box.left), double(box.top), double(box.right), double(box.bottom), n);
+            for (int i = 0; i < n; ++i)
+                RegisterEdge(i);
+        }
+    }
+
+    int Run(std::vector<int>* tris)
+    {
+        // First pass; a spike's removal sends the pass back to its previous vertex.
+        for (int i = 0; i < m_n; ++i) {
+            double score = 0;
+            m_ear[i] = EarTest(i, &score);
+            if (m_live[i] == 2) {
+                const int p = m_prev[i];
+                Unlink(i);
+                if (p < i) {
+                    Dequeue(p);
+                    i = p - 1;
+                }
+                continue;
+            }
+            if (m_ear[i])
+                Enqueue(i, score);
+        }
+        while (!m_queue.empty()) {
+            const auto first = m_queue.begin();
+            const int v = first->second;
+            m_queue.erase(first);
+            m_ear[v] = 0;
+            const int p = m_prev[v], q = m_next[v];
+            if (p == q || p == v)
+                break;
+            tris->push_back(p);
+            tris->push_back(v);
+            tris->push_back(q);
+            Unlink(v);
+            Dequeue(p);
+            Dequeue(q);
+            for (int w : {p, q}) {
+                double score = 0;
+                m_ear[w] = EarTest(w, &score);
+                if (m_ear[w])
+                    Enqueue(w, score);
+            }
+        }
+        std::vector<int> rest;
+        for (int i = 0; i < m_n && rest.size() < 4; ++i)
+            if (m_live[i] == 1)
+                rest.push_back(i);
+        if (rest.size() == 3)
+            tris->insert(tris->end(), rest.begin(), rest.end());
+        return static_cast<int>(tris->size() / 3);
+    }
+
+private:
+    void RegisterEdge(int j)
+    {
+        const CPt2D<T>& a = m_p[j];
+        const CPt2D<T>& b = m_p[m_next[j]];
+        m_grid.Insert(j, double(a.x), double(a.y), double(b.x), double(b.y));
+    }
+
+    void Unlink(int v)
+    {
+        m_live[v] = 0;
+        const int p = m_prev[v], q = m_next[v];
+        m_next[p] = q;
+        m_prev[q] = p;
+        if (m_useGrid && p != v)
+            RegisterEdge(p);
+    }
+
+    void Enqueue(int v, double score) { m_pos[v] = m_queue.insert(std::make_pair(score, v)); }
+    void Dequeue(int v)
+    {
+        if (m_ear[v]) {
+            m_queue.erase(m_pos[v]);
+            m_ear[v] = 0;
+        }
+    }
+
+    // The ear test of v; may drop v as a duplicate or mark it as a spike (flag 2).
+    bool EarTest(int v, double* score)
+    {
+        if (m_live[v] == 0)
+            return false;
+        const int p = m_prev[v], q = m_next[v];
+        if (p == q || p == v)
+            return false;
+        const CPt2D<T>& P = m_p[p];
+        const CPt2D<T>& Q = m_p[q];
+        const CPt2D<T>& W = m_p[v];
+        const double c = CrossD(Q - P, W - P);
+        if (c == 0) {
+            if (W == P || W == Q) {
+                Unlink(v);
+                return false;
+            }
+            const double pq = Dist2(P, Q);
+            if (Dist2(W, P) > pq || Dist2(W, Q) > pq)
+                m_live[v] = 2;
+            return false;
+        }
+        if (!ConeTest(p, q) || !ConeTest(q, p))
+            return false;
+        const CLine2D<T> diag(P, Q);
+        auto blocks = [&](int j) {
+            const int k = m_next[j];
+            if (j == p || j == q || k == p || k == q || k == j)
+                return false;
+            const int code = ClassifySegSeg(diag, CLine2D<T>(m_p[j], m_p[k]));
+            return code > 0 && (code & 6) == 0;
+        };
+        if (m_useGrid) {
+            m_ids.clear();
+            m_grid.Query(double(P.x), double(P.y), double(Q.x), double(Q.y), &m_ids);
+            for (int j : m_ids)
+                if (m_live[j] != 0 && blocks(j))
+                    return false;
+        } else {
+            int j = v;
+            do {
+                if (blocks(j))
+                    return false;
+                j = m_next[j];
+            } while (j != v);
+        }
+        *score = Dist2(W, P) + Dist2(Q, P) + Dist2(W, Q);
+        return true;
+    }
+
+    // The diagonal a -> b leaves a into the polygon's inside.
+    bool ConeTest(int a, int b) const
+    {
+        const int a0 = m_prev[a], a1 = m_next[a];
+        const CPt2D<T>& A = m_p[a];
+        const CPt2D<T>& B = m_p[b];
+        int turn = Sign(CrossD(m_p[a1] - m_p[a0], A - m_p[a0]));
+        if (turn == 0) {
+            const double d01 = Dist2(m_p[a0], m_p[a1]);
+            turn = d01 > Dist2(A, m_p[a1]) && d01 > Dist2(A, m_p[a0]) ? 1 : 0;
+        }
+        if (turn == 0)
+            return false;
+        const CPt2D<T> ab = B - A;
+        int c = m_prev[a];
+        while (c != a && CrossD(m_p[c] - A, ab) == 0)
+            c = m_prev[c];
+        int d = m_next[a];
+        while (d != a && CrossD(m_p[d] - A, ab) == 0)
+            d = m_next[d];
+        if (c == a || d == a || c == d)
+            return false;
+        const int h = m_s * Sign(CrossD(m_p[c] - A, ab));
+        const int m = m_s * Sign(CrossD(m_p[d] - B, A - B));
+        if (m_s * turn > 0)
+            return h > 0 && m > 0;
+        return !(h < 0 && m < 0);
+    }
+
+    const CPt2D<T>* m_p;
+    int m_n;
+    int m_s;
+    std::vector<char> m_live, m_ear;
+    std::vector<int> m_prev, m_next;
+    std::multimap<double, int> m_queue;
+    std::vector<std::multimap<double, int>::iterator> m_pos;
+    bool m_useGrid = false;
+    CSegGrid m_grid;
+    std::vector<int> m_ids;
+};
+
+}  // namespace
+
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* tris)
+{
+    tris->clear();
+    if (n < 3)
+        return 0;
+    const double a2 = Area2(pts, n);
+    if (a2 == 0 || !(a2 == a2))
+        return 0;
+    CEarClipper<T> clipper(pts, n, a2 > 0 ? 1 : -1);
+    return clipper.Run(tris);
+}
+
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* tris)
+{
+    std::vector<int> ids;
+    const int count = TriangulatePolygon(pts, n, &ids);
+    tris->clear();
+    tris->reserve(ids.size());
+    for (int id : ids)
+        tris->push_back(pts[id]);
+    return count;
+}
+
+bool FindPreNeighbour(const char* live, int n, int i, int* prev)
+{
+    for (int j = i == 0 ? n - 1 : i - 1; j != i; j = j == 0 ? n - 1 : j - 1)
+        if (live[j]) {
+            *prev = j;
+            return true;
+        }
+    return false;
+}
+
+bool FindNeighbour(const char* live, int n, int i, int* prev, int* next)
+{
+    int p = i;
+    for (int j = i == 0 ? n - 1 : i - 1; j != i; j = j == 0 ? n - 1 : j - 1)
+        if (live[j]) {
+            p = j;
+            break;
+        }
+    int q = p;
+    for (int j = i + 1 == n ? 0 : i + 1; j != p && j != i; j = j + 1 == n ? 0 : j + 1)
+        if (live[j]) {
+            q = j;
+            break;
+        }
+    *prev = p;
+    *next = q;
+    return p != q;
+}
+
+void RemovePos(std::multimap<double, int>* queue, int i)
+{
+    for (auto it = queue->begin(); it != queue->end(); ++it)
+        if (it->second == i) {
+            queue->erase(it);
+            return;
+        }
+}
+
+template <class T>
+int TriangulateBand(const CPt2D<T>* A, int nA, const CPt2D<T>* B, int nB, bool closed, std::vector<int>* tris)
+{
+    tris->clear();
+    if (nA < 1 || nB < 1)
+        return 0;
+    std::unique_ptr<CKDNode<T, 2>> tree(ConstructKDTree(B, nB));
+    std::vector<int> match(static_cast<size_t>(nA));
+    for (int j = 0; j < nA; ++j) {
+        const T q[2] = {A[j].x, A[j].y};
+        match[j] = tree->ClosestNode(q)->id;
+    }
+    auto bIndex = [&](int k) { return nA + k % nB; };
+    for (int j = 0; j < nA; ++j) {
+        int j1 = j + 1;
+        if (j == nA - 1) {
+            if (!closed)
+                break;
+            j1 = 0;
+        }
+        int k = match[j];
+        int e = match[j1];
+        if (e < k)
+            e += nB;
+        bool switched = false;
+        while (!switched && k < e && Dist2(B[(k + 1) % nB], A[j]) < Dist2(B[(k + 1) % nB], A[j1])) {
+            tris->insert(tris->end(), {bIndex(k), j, bIndex(k + 1)});
+            ++k;
+        }
+        tris->insert(tris->end(), {bIndex(k), j, j1});
+        while (k < e) {
+            tris->insert(tris->end(), {bIndex(k), j1, bIndex(k + 1)});
+            ++k;
+        }
+    }
+    return static_cast<int>(tris->size() / 3);
+}
+
+template <class T>
+void GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<bool>& flags,
+                  std::vector<CRing2D<T>>* regions, std::vector<std::vector<int>>* loopLists)
+{
+    regions->clear();
+    if (loopLists)
+        loopLists->clear();
+    const int n = static_cast<int>(loops->size());
+    if (n != static_cast<int>(flags.size()))
+        return;
+    std::vector<CRect<T>> box(static_cast<size_t>(n));
+    std::vector<char> used(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<CPt2D<T>>& L = (*loops)[i];
+        used[i] = !L.empty();
+        if (used[i])
+            box[i] = BoundingRect(L.data(), static_cast<int>(L.size()));
+    }
+    auto within = [](const CRect<T>& a, const CRect<T>& b) {
+        return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    };
+    // inside(j, b): loop j lies inside loop b.
+    auto inside = [&](int j, int b) {
+        const std::vector<CPt2D<T>>& J = (*loops)[j];
+        const std::vector<CPt2D<T>>& Bl = (*loops)[b];
+        const int code = RectInPolygon(box[j], Bl.data(), static_cast<int>(Bl.size()));
+        if (code == 1)
+            return true;
+        if (code != 2)
+            return false;
+        return PolyInPolygon(J.data(), static_cast<int>(J.size()), true, Bl.data(), static_cast<int>(Bl.size())) == 1;
+    };
+    std::vector<std::vector<int>> containers(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        if (!used[j])
+            continue;
+        for (int b = j + 1; b < n; ++b) {
+            if (!used[b])
+                continue;
+            if (flags[b] && within(box[j], box[b]) && inside(j, b))
+                containers[j].push_back(b);
+            if (flags[j] && within(box[b], box[j]) && inside(b, j))
+                containers[b].push_back(j);
+        }
+    }
+    std::vector<int> regionOf(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+        if (!used[i] || containers[i].size() % 2 != 0)
+            continue;
+        regionOf[i] = static_cast<int>(regions->size());
+        regions->emplace_back();
+        regions->back().SetRing(&(*loops)[i]);
+        (*loops)[i].clear();
+        if (loopLists)
+            loopLists->push_back({i});
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!used[i] || containers[i].size() % 2 == 0)
+            continue;
+        const size_t depth = containers[i].size();
+        for (int r = 0; r < n; ++r) {
+            if (regionOf[r] < 0 || containers[r].size() + 1 != depth)
+                continue;
+            if (std::find(containers[i].begin(), containers[i].end(), r) == containers[i].end())
+                continue;
+            (*regions)[regionOf[r]].AddIRim(&(*loops)[i]);
+            if (loopLists)
+                (*loopLists)[regionOf[r]].push_back(i);
+            break;
+        }
+    }
+}
+
+template int TriangulatePolygon<float>(const CPt2D<float>*, int, std::vector<int>*);
+template int TriangulatePolygon<double>(const CPt2D<double>*, int, std::vector<int>*);
+template int TriangulatePolygon<float>(const CPt2D<float>*, int, std::vector<CPt2D<float>>*);
+template int TriangulatePolygon<double>(const CPt2D<double>*, int, std::vector<CPt2D<double>>*);
+template int TriangulateBand<float>(const CPt2D<float>*, int, const CPt2D<float>*, int, bool, std::vector<int>*);
+template int TriangulateBand<double>(const CPt2D<double>*, int, const CPt2D<double>*, int, bool, std::vector<int>*);
+template void GenerateRing<float>(std::vector<std::vector<CPt2D<float>>>*, const std::vector<bool>&,
+                                  std::vector<CRing2D<float>>*, std::vector<std::vector<int>>*);
+template void GenerateRing<double>(std::vector<std::vector<CPt2D<double>>>*, const std::vector<bool>&,
+                                   std::vector<CRing2D<double>>*, std::vector<std::vector<int>>*);
+
+}  // namespace QOR

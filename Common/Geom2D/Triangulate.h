@@ -1,0 +1,45 @@
+#pragma once
+// Ear clipping of simple polygons, triangle bands between two polylines, and the grouping of
+// closed loops into regions with holes by nesting depth.
+#include "Geom2D/Ring2D.h"
+
+#include <map>
+#include <vector>
+
+namespace QOR {
+
+// Ear clipping of one polygon (an outline with holes joined by bridges that run twice is fine).
+// Triangles are index triples (previous, ear, next) in the polygon's own turning direction;
+// short-sided ears go first. Duplicate vertices are dropped and zero-width spikes skipped. A
+// simple polygon of n vertices gives n - 2 triangles; a self-touching one may stop early.
+// 0 for fewer than 3 vertices or zero area. T = float, double.
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* tris);
+// The same with the triangles' points, three per triangle.
+template <class T>
+int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<CPt2D<T>>* tris);
+
+// The previous live vertex before i (live = non-zero flag), walking backwards cyclically;
+// false when the walk comes back to i.
+bool FindPreNeighbour(const char* live, int n, int i, int* prev);
+// The previous and next live vertices of i; true when they differ.
+bool FindNeighbour(const char* live, int n, int i, int* prev, int* next);
+// Removes the first entry, in key order, whose value is i.
+void RemovePos(std::multimap<double, int>* queue, int i);
+
+// Triangles between polyline A (indices 0 .. nA - 1) and polyline B (nA .. nA + nB - 1), both
+// running the same way: each vertex of A is matched to its nearest vertex of B, and every edge
+// of A is fanned to the B vertices between its ends' matches. T = float, double.
+template <class T>
+int TriangulateBand(const CPt2D<T>* A, int nA, const CPt2D<T>* B, int nB, bool closed, std::vector<int>* tris);
+
+// Groups closed loops into regions by nesting depth: even depths are outer rims, odd depths the
+// holes of the first region one level up that contains them; an island in a hole is a region
+// of its own. Only loops whose flag is true can contain others. Taken loops are left empty.
+// loopLists (may be null) receives the loop indices of every region. Mismatched sizes give no
+// regions. T = float, double.
+template <class T>
+void GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<bool>& flags,
+                  std::vector<CRing2D<T>>* regions, std::vector<std::vector<int>>* loopLists);
+
+}  // namespace QOR
