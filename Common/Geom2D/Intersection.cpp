@@ -25,13 +25,22 @@ int RoundHalfAway(double v)
     return v > 0 ? int(v + 0.5) : int(v - 0.5);
 }
 
+// Row-major insertion sort of the at most four contacts of a rectangle test.
+template <class T>
+void SortContacts(CPt2D<T>* pts, int n)
+{
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && pts[j] < pts[j - 1]; --j)
+            std::swap(pts[j], pts[j - 1]);
+}
+
 // Keeps the first and last of three or more contacts in row-major order, then puts first the
 // one nearer to from (they swap only when the first is strictly farther).
 template <class T>
 int OrderContacts(CPt2D<T>* pts, int n, const CPt2D<T>& from)
 {
     if (n >= 3) {
-        std::sort(pts, pts + n);
+        SortContacts(pts, n);
         pts[1] = pts[n - 1];
         n = 2;
     }
@@ -275,7 +284,7 @@ bool IntsecLnRc(double a, double b, double c, const CRect<T>& r, CLine2D<T>* out
             pts[n++] = q;
     }
     if (n >= 3) {
-        std::sort(pts, pts + n);
+        SortContacts(pts, n);
         pts[1] = pts[n - 1];
         n = 2;
     }

@@ -4,7 +4,9 @@ namespace QOR {
 
 namespace {
 
-// Same-type crossing-parity test; the hot loop of polygon masks and region tests.
+// Same-type crossing-parity test; the hot loop of polygon masks and region tests. Each vertex's
+// side of the row through p is classified once and carried to the next edge; an edge whose two
+// ends lie on the same side (this includes a repeated vertex) is passed with no arithmetic.
 template <class T>
 int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
 {
@@ -14,22 +16,28 @@ int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
     const T py = p.y;
     int right = 0;
     int left = 0;
+    const CPt2D<T>* a = &v[n - 1];
+    bool aAbove = a->y > py;
+    bool aBelow = a->y < py;
     for (int i = 0; i < n; ++i) {
-        const CPt2D<T>& a = v[i];
-        const CPt2D<T>& q = v[i + 1 < n ? i + 1 : 0];
-        if (a.x == px && a.y == py)
+        const CPt2D<T>& q = v[i];
+        const bool qAbove = q.y > py;
+        const bool qBelow = q.y < py;
+        if (!qAbove && !qBelow && q.x == px)
             return 3;
-        if (q.x == a.x && q.y == a.y)
-            continue;
-        const bool s1 = (a.y > py) != (q.y > py);
-        const bool s2 = (a.y < py) != (q.y < py);
-        if (!s1 && !s2)
-            continue;
-        const double X = double(a.x) + double(q.x - a.x) * double(py - a.y) / double(q.y - a.y);
-        if (s1 && X > double(px))
-            ++right;
-        if (s2 && X < double(px))
-            ++left;
+        const bool s1 = aAbove != qAbove;
+        const bool s2 = aBelow != qBelow;
+        if (s1 || s2) {
+            // Edge from a to q; the abscissa where it meets the row through p.
+            const double X = double(a->x) + double(q.x - a->x) * double(py - a->y) / double(q.y - a->y);
+            if (s1 && X > double(px))
+                ++right;
+            if (s2 && X < double(px))
+                ++left;
+        }
+        a = &q;
+        aAbove = qAbove;
+        aBelow = qBelow;
     }
     if ((right & 1) != (left & 1))
         return 2;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace QOR;
 
 TEST(RectRot, CornersInCornerOrder)
@@ -66,6 +68,55 @@ TEST(Polygon, PointInPolygonCodes)
     EXPECT_EQ(PointInPolygon(CPt2D<double>(2, 2), tri, 3), 2);
     EXPECT_EQ(PointInPolygon(CPt2D<double>(1, 2), tri, 3), 1);
     EXPECT_EQ(PointInPolygon(CPt2D<double>(3, 2), tri, 3), 0);
+}
+
+namespace {
+
+// The crossing-parity rule written out edge by edge, as the reference for the fast loop.
+int ReferencePointInPolygon(const CPt2D<int>& p, const std::vector<CPt2D<int>>& v)
+{
+    const int n = static_cast<int>(v.size());
+    int right = 0, left = 0;
+    for (int i = 0; i < n; ++i) {
+        const CPt2D<int>& a = v[i];
+        const CPt2D<int>& q = v[(i + 1) % n];
+        if (a == p)
+            return 3;
+        if (q == a)
+            continue;
+        const bool s1 = (a.y > p.y) != (q.y > p.y);
+        const bool s2 = (a.y < p.y) != (q.y < p.y);
+        if (!s1 && !s2)
+            continue;
+        const double X = a.x + double(q.x - a.x) * double(p.y - a.y) / double(q.y - a.y);
+        if (s1 && X > p.x)
+            ++right;
+        if (s2 && X < p.x)
+            ++left;
+    }
+    if ((right & 1) != (left & 1))
+        return 2;
+    return right & 1;
+}
+
+}  // namespace
+
+TEST(Polygon, PointInPolygonMatchesTheEdgeRuleOnRandomOutlines)
+{
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> coord(0, 12);
+    std::uniform_int_distribution<int> count(1, 9);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<CPt2D<int>> poly(static_cast<size_t>(count(rng)));
+        for (auto& v : poly)
+            v = CPt2D<int>(coord(rng), coord(rng));
+        for (int y = -1; y <= 13; ++y)
+            for (int x = -1; x <= 13; ++x) {
+                const CPt2D<int> p(x, y);
+                const int expected = ReferencePointInPolygon(p, poly);
+                ASSERT_EQ(PointInPolygon(p, poly.data(), int(poly.size())), expected) << trial << " " << x << "," << y;
+            }
+    }
 }
 
 TEST(Line2D, SetLengthModes)
