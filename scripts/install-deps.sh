@@ -26,3 +26,33 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The system locales of the 21 user-interface languages: the toolkit switches the program's
+# language through them. Only missing ones are generated.
+locales=(
+    zh_CN zh_TW cs_CZ da_DK nl_NL en_GB fr_FR de_DE el_GR he_IL it_IT ja_JP lt_LT ms_MY
+    pl_PL pt_PT pt_BR ru_RU sk_SK sl_SI es_ES
+)
+present=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+missing_locales=()
+for l in "${locales[@]}"; do
+    lower=$(echo "$l" | tr '[:upper:]' '[:lower:]')
+    if ! grep -qx "${lower}\.utf8" <<<"$present"; then
+        missing_locales+=("$l")
+    fi
+done
+
+if [ ${#missing_locales[@]} -gt 0 ] && [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null; then
+    echo "install-deps: generating locales ${missing_locales[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    for l in "${missing_locales[@]}"; do
+        # Uncomment the line when it is there, else add it.
+        if grep -q "^# *${l}\.UTF-8 UTF-8" /etc/locale.gen; then
+            "${sudo_cmd[@]}" sed -i "s/^# *\(${l}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        elif ! grep -q "^${l}\.UTF-8 UTF-8" /etc/locale.gen; then
+            echo "${l}.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+        fi
+    done
+    "${sudo_cmd[@]}" locale-gen >/dev/null
+fi

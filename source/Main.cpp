@@ -1,14 +1,17 @@
-#include <wx/wx.h>
+#include "XAApp.h"
 
-// Until the suite shell is in place the program opens one empty top-level window.
-class CWexloStartApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Wexlo", wxDefaultPosition, wxSize(800, 600));
-        frame->Show();
-        return true;
-    }
-};
+// The toolkit's application factory, registered before main runs: checks that the program and
+// the toolkit library were built with the same options, then makes the suite object.
+wxAppConsole* wxCreateApp()
+{
+    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "your program");
+    return new CXAApp;
+}
 
-wxIMPLEMENT_APP(CWexloStartApp);
+static wxAppInitializer s_appInitializer(wxCreateApp);
+
+// No command-line argument is read by the suite; the toolkit takes its own.
+int main(int argc, char** argv)
+{
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,73 @@
+#include "MenuTable.h"
+
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+namespace {
+
+// Appends rows [first, count) to menu until the End row that closes it; returns the row after it.
+size_t FillFrom(wxMenu* menu, const SMenuRow* rows, size_t first, size_t count, const wxString* texts)
+{
+    auto label = [texts](int k) { return k >= 0 ? texts[k] : wxString(); };
+    size_t i = first;
+    while (i < count) {
+        const SMenuRow& row = rows[i++];
+        switch (row.kind) {
+        case EMenuRow::Top:
+            return i - 1;
+        case EMenuRow::End:
+            return i;
+        case EMenuRow::Sub: {
+            auto* sub = new wxMenu;
+            menu->Append(wxID_ANY, label(row.text), sub);
+            i = FillFrom(sub, rows, i, count, texts);
+            break;
+        }
+        case EMenuRow::Separator:
+            menu->AppendSeparator();
+            break;
+        case EMenuRow::Item:
+        case EMenuRow::Check:
+        case EMenuRow::Radio: {
+            const wxItemKind kind = row.kind == EMenuRow::Check ? wxITEM_CHECK
+                                    : row.kind == EMenuRow::Radio ? wxITEM_RADIO
+                                                                  : wxITEM_NORMAL;
+            menu->Append(row.id, label(row.text), label(row.help), kind);
+            break;
+        }
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+void RebuildMenuBar(wxFrame* frame, const SMenuRow* rows, size_t count, const wxString* texts)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const bool installed = bar != nullptr;
+    if (!bar)
+        bar = new wxMenuBar;
+    while (bar->GetMenuCount() > 0)
+        delete bar->Remove(0);
+
+    size_t i = 0;
+    while (i < count) {
+        if (rows[i].kind != EMenuRow::Top) {
+            ++i;
+            continue;
+        }
+        auto* menu = new wxMenu;
+        bar->Append(menu, texts[rows[i].text]);
+        i = FillFrom(menu, rows, i + 1, count, texts);
+    }
+    if (!installed)
+        frame->SetMenuBar(bar);
+}
+
+void FillMenu(wxMenu* menu, const SMenuRow* rows, size_t count, const wxString* texts)
+{
+    FillFrom(menu, rows, 0, count, texts);
+}

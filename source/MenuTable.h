@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+
+#include <wx/string.h>
+
+class wxFrame;
+class wxMenu;
+
+// A menu bar written as a flat table of rows: a Top row opens a menu of the bar, a Sub row opens
+// a submenu of the current menu and an End row closes it. Labels are positions in the
+// application's text table, so the same table builds the bar in every language.
+enum class EMenuRow { Top, Sub, End, Item, Check, Radio, Separator };
+
+struct SMenuRow {
+    EMenuRow kind;
+    int text = -1;  // label: position in the text table
+    int id = -1;    // command id of an item
+    int help = -1;  // help text: position in the text table, -1 for none
+};
+
+// Replaces every menu of the frame's bar (a first call makes and installs the bar) by the menus
+// of the table, labelled from texts.
+void RebuildMenuBar(wxFrame* frame, const SMenuRow* rows, size_t count, const wxString* texts);
+
+// Appends the rows of a menu without Top rows (a pop-up menu) to menu.
+void FillMenu(wxMenu* menu, const SMenuRow* rows, size_t count, const wxString* texts);

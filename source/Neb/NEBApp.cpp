@@ -1,0 +1,134 @@
+#include "Neb/NEBApp.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <wx/event.h>
+#include <wx/glcanvas.h>
+
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
+#include "Neb/NebIcons.h"
+#include "ShellDialogs.h"
+#include "XAApp.h"
+
+namespace {
+
+constexpr int kTextFigureSelection = 5;
+constexpr int kTextNoFigureData = 9;
+
+}  // namespace
+
+wxBitmap NebReceiverBitmap(bool receiver)
+{
+    return NebToolBitmap(receiver ? ENebTool::Receiver : ENebTool::PlainReceiver);
+}
+
+void CNEBApp::OnInit()
+{
+    m_pRecFrame = nullptr;
+    m_Select.Reset();
+}
+
+void CNEBApp::OnExit()
+{
+    delete CNEBView::s_pGLContext;
+    CNEBView::s_pGLContext = nullptr;
+}
+
+CNEBFrame* CNEBApp::CreateFrame()
+{
+    auto* frame = new CNEBFrame;
+    if (m_lpFrame.empty())
+        SetRecFrame(frame);
+    m_lpFrame.push_back(frame);
+    return frame;
+}
+
+void CNEBApp::SetRecFrame(CNEBFrame* w)
+{
+    if (w)
+        w->SetReceiverTool(true);
+    if (m_pRecFrame && m_pRecFrame != w)
+        m_pRecFrame->SetReceiverTool(false);
+    m_pRecFrame = w;
+}
+
+CNEBFrame* CNEBApp::GetFramePtr(int i) const
+{
+    if (i < 0 || i >= GetFrameCount())
+        return nullptr;
+    return *std::next(m_lpFrame.begin(), i);
+}
+
+CNEBFrame* CNEBApp::GetFrame(int i)
+{
+    if (i < 0) {
+        if (m_pRecFrame)
+            return m_pRecFrame;
+        return CreateFrame();
+    }
+    if (i < GetFrameCount())
+        return GetFramePtr(i);
+    return CreateFrame();
+}
+
+void CNEBApp::RemoveFrameFromList(CNEBFrame* w)
+{
+    const auto it = std::find(m_lpFrame.begin(), m_lpFrame.end(), w);
+    if (it != m_lpFrame.end())
+        m_lpFrame.erase(it);
+    CXAApp& app = wxGetApp();
+    if (app.IsFrameListEmpty()) {
+        m_pRecFrame = nullptr;
+        app.DeleteLogWindow();
+        return;
+    }
+    if (m_lpFrame.empty())
+        m_pRecFrame = nullptr;
+    else if (w == m_pRecFrame)
+        SetRecFrame(m_lpFrame.front());
+}
+
+void CNEBApp::SendMessageToAll(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    for (CNEBFrame* frame : m_lpFrame)
+        frame->GetEventHandler()->AddPendingEvent(event);
+}
+
+void CNEBApp::RaiseLatestFrame()
+{
+    if (!m_lpFrame.empty())
+        m_lpFrame.back()->Raise();
+}
+
+bool CNEBApp::RequestFrameSelection(const wxString* prompts, int n, int commandId, CNEBFrame* requester)
+{
+    return m_Select.Request(prompts, n, commandId, requester);
+}
+
+void CNEBApp::SelectFrame(CNEBFrame* w)
+{
+    m_Select.Select(w, m_Text[kTextFigureSelection], [this](CNEBFrame* frame) {
+        if (!frame->IsEmpty())
+            return false;
+        ShellMessageBox(m_Text[kTextNoFigureData], m_Text[kTextFigureSelection], wxOK | wxICON_ERROR, nullptr);
+        return true;
+    });
+}
+
+void CNEBApp::EndFrameSelection()
+{
+    m_Select.End();
+}
+
+void CNEBApp::SetLanguage(const QOR::ELanguage&)
+{
+    TranslateNebTexts(m_Text);
+    // The count is read again before each window.
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        GetFramePtr(i)->SetupMenu();
+        GetFramePtr(i)->SetupToolBar();
+    }
+}

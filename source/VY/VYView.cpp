@@ -1,0 +1,411 @@
+#include "VY/VYView.h"
+
+#include <cmath>
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/splitter.h>
+
+#include "ShellDialogs.h"
+#include "VY/VYApp.h"
+#include "VY/VYFrame.h"
+#include "XAApp.h"
+
+using QOR::CPt2D;
+using QOR::CRect;
+
+namespace {
+
+constexpr double kZoomStep = 1.26;
+// Largest displayed size of a picture with image pixels and of a drawing canvas alone: the
+// display update keeps the picture within the first pair, a zoom step within the second.
+constexpr int kDisplayLimitImage = 4096;
+constexpr int kDisplayLimitCanvas = 65536;
+constexpr int kZoomLimitImage = 4095;
+constexpr int kZoomLimitCanvas = 65535;
+
+// The message line: 24-point Times New Roman in (250, 50, 100), its top-left corner at (5, 5).
+constexpr int kMessageLeft = 5;
+constexpr int kMessageTop = 5;
+
+constexpr int kTextImageSelection = 1;
+constexpr int kTextSelectionCancelled = 4;
+
+// The displayed length of n picture pixels at a scale.
+int Displayed(double scale, int n)
+{
+    return static_cast<int>(scale * n + 0.5);
+}
+
+bool HasExtent(const SVYViewContext& ctx)
+{
+    return ctx.nWidth > 0 && ctx.nHeight > 0;
+}
+
+// Shift along one axis that centres a picture smaller than the canvas, or closes a gap at the
+// near edge, or else at the far edge.
+int AxisCorrection(int low, int high, int size)
+{
+    const int displayed = high - low;
+    if (size > displayed)
+        return (size - displayed) / 2 - low;
+    if (low > 0)
+        return -low;
+    if (high < size)
+        return size - high;
+    return 0;
+}
+
+void OffsetRect(CRect<int>* rc, int dx, int dy)
+{
+    rc->left += dx;
+    rc->right += dx;
+    rc->top += dy;
+    rc->bottom += dy;
+}
+
+// The rectangle's far edges for the current scale, its near edges kept.
+void SizeImageRect(SVYView* view, const SVYViewContext& ctx)
+{
+    view->rcImage.right = view->rcImage.left + Displayed(view->fScale, ctx.nWidth);
+    view->rcImage.bottom = view->rcImage.top + Displayed(view->fScale, ctx.nHeight);
+}
+
+wxFont MessageFont()
+{
+    return wxFont(24, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Times New Roman");
+}
+
+}  // namespace
+
+bool VYCorrectImageRect(SVYView* view, const SVYViewContext& ctx, int width, int height)
+{
+    if (!HasExtent(ctx))
+        return false;
+    const int dx = AxisCorrection(view->rcImage.left, view->rcImage.right, width);
+    const int dy = AxisCorrection(view->rcImage.top, view->rcImage.bottom, height);
+    OffsetRect(&view->rcImage, dx, dy);
+    return dx != 0 || dy != 0;
+}
+
+CPt2D<int> VYPointAtViewCenter(const SVYView& view, const SVYViewContext& ctx)
+{
+    if (!HasExtent(ctx))
+        return CPt2D<int>(0, 0);
+    const CRect<int>& rc = view.rcImage;
+    const int x = rc.Width() > ctx.nClientWidth
+                      ? static_cast<int>((ctx.nClientWidth / 2 - rc.left) / view.fScale)
+                      : ctx.nWidth / 2;
+    const int y = rc.Height() > ctx.nClientHeight
+                      ? static_cast<int>((ctx.nClientHeight / 2 - rc.top) / view.fScale)
+                      : ctx.nHeight / 2;
+    return CPt2D<int>(x, y);
+}
+
+void VYSetPointToViewCenter(SVYView* view, const SVYViewContext& ctx, const CPt2D<int>& point)
+{
+    CRect<int>& rc = view->rcImage;
+    if (rc.IsEmpty())
+        return;
+    const int left = ctx.nClientWidth / 2 - static_cast<int>(point.x * view->fScale);
+    const int top = ctx.nClientHeight / 2 - static_cast<int>(point.y * view->fScale);
+    OffsetRect(&rc, left - rc.left, top - rc.top);
+    VYCorrectImageRect(view, ctx, ctx.nClientWidth, ctx.nClientHeight);
+}
+
+bool VYUpdateView(SVYView* view, const SVYViewContext& ctx, bool resetView, int* clientWidth, int* clientHeight)
+{
+    bool resize = false;
+    SVYViewContext placed = ctx;
+    const int w = ctx.nWidth, h = ctx.nHeight;
+    if (!HasExtent(ctx)) {
+        view->fScale = 1.0f;
+        view->rcImage = CRect<int>(0, 0, 0, 0);
+    } else if (view->bBestFit) {
+        const long long byWidth = static_cast<long long>(ctx.nClientWidth) * h;
+        const long long byHeight = static_cast<long long>(ctx.nClientHeight) * w;
+        view->fScale = byWidth > byHeight ? static_cast<float>(ctx.nClientHeight) / h
+                                          : static_cast<float>(ctx.nClientWidth) / w;
+    } else if (resetView) {
+        // Start from scale 1 and step down until the picture fits three quarters of the screen.
+        view->fScale = 1.0f;
+        int dw = w, dh = h;
+        while (Displayed(view->fScale / kZoomStep, w) >= 2 && Displayed(view->fScale / kZoomStep, h) >= 2 &&
+               (dw > ctx.nScreenWidth * 3 / 4 || dh > ctx.nScreenHeight * 3 / 4)) {
+            view->fScale = static_cast<float>(view->fScale / kZoomStep);
+            dw = Displayed(view->fScale, w);
+            dh = Displayed(view->fScale, h);
+        }
+        if (ctx.bKeepsSize) {
+            CRect<int>& rc = view->rcImage;
+            rc.right = rc.left + dw;
+            rc.bottom = rc.top + dh;
+            VYSetPointToViewCenter(view, ctx, CPt2D<int>((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+        } else {
+            resize = true;
+            *clientWidth = dw;
+            *clientHeight = dh;
+            placed.nClientWidth = dw;
+            placed.nClientHeight = dh;
+        }
+    } else {
+        const int limit = ctx.bHasPixels ? kDisplayLimitImage : kDisplayLimitCanvas;
+        while ((Displayed(view->fScale, w) > limit || Displayed(view->fScale, h) > limit) &&
+               Displayed(view->fScale / kZoomStep, w) >= 2 && Displayed(view->fScale / kZoomStep, h) >= 2)
+            view->fScale = static_cast<float>(view->fScale / kZoomStep);
+    }
+    SizeImageRect(view, ctx);
+    VYCorrectImageRect(view, placed, placed.nClientWidth, placed.nClientHeight);
+    return resize;
+}
+
+bool VYIsMinScale(const SVYView& view, const SVYViewContext& ctx)
+{
+    if (!HasExtent(ctx))
+        return true;
+    return Displayed(view.fScale / kZoomStep, ctx.nWidth) < 2 || Displayed(view.fScale / kZoomStep, ctx.nHeight) < 2;
+}
+
+bool VYIsMaxScale(const SVYView& view, const SVYViewContext& ctx)
+{
+    if (!HasExtent(ctx))
+        return true;
+    const int limit = ctx.bHasPixels ? kZoomLimitImage : kZoomLimitCanvas;
+    return Displayed(kZoomStep * view.fScale, ctx.nWidth) > limit ||
+           Displayed(kZoomStep * view.fScale, ctx.nHeight) > limit;
+}
+
+bool VYIsNormalScale(const SVYView& view, const SVYViewContext& ctx)
+{
+    return !HasExtent(ctx) || view.fScale == 1.0f;
+}
+
+bool VYChangeScale(SVYView* view, const SVYViewContext& ctx, int step, const CPt2D<int>* anchor, bool* resize,
+                   int* clientWidth, int* clientHeight)
+{
+    *resize = false;
+    if (!HasExtent(ctx))
+        return false;
+    if ((step > 0 && VYIsMaxScale(*view, ctx)) || (step == 0 && view->fScale == 1.0f) ||
+        (step < 0 && VYIsMinScale(*view, ctx)))
+        return false;
+
+    const CPt2D<int> center = VYPointAtViewCenter(*view, ctx);
+    CRect<int>& rc = view->rcImage;
+    CPt2D<int> anchored;
+    if (anchor) {
+        anchored.x = static_cast<int>(std::lround((anchor->x - rc.left) / view->fScale));
+        anchored.y = static_cast<int>(std::lround((anchor->y - rc.top) / view->fScale));
+    }
+    view->bBestFit = false;
+    double scale = step > 0 ? view->fScale * kZoomStep : step < 0 ? view->fScale / kZoomStep : 1.0;
+    if (std::fabs(scale - 1.0) < 0.1)
+        scale = 1.0;
+    view->fScale = static_cast<float>(scale);
+    SizeImageRect(view, ctx);
+
+    // The window follows the picture while it stays between a quarter and three quarters of
+    // the screen, and grows with a zoom-in beyond the canvas.
+    int targetWidth = ctx.nClientWidth, targetHeight = ctx.nClientHeight;
+    if (!ctx.bKeepsSize) {
+        const int dw = rc.Width(), dh = rc.Height();
+        if (dw <= ctx.nScreenWidth * 3 / 4 && (dw >= ctx.nScreenWidth / 4 || (step > 0 && dw > ctx.nClientWidth)))
+            targetWidth = dw;
+        if (dh <= ctx.nScreenHeight * 3 / 4 && (dh >= ctx.nScreenHeight / 4 || (step > 0 && dh > ctx.nClientHeight)))
+            targetHeight = dh;
+        if (targetWidth != ctx.nClientWidth || targetHeight != ctx.nClientHeight) {
+            *resize = true;
+            *clientWidth = targetWidth;
+            *clientHeight = targetHeight;
+        }
+    }
+    SVYViewContext placed = ctx;
+    placed.nClientWidth = targetWidth;
+    placed.nClientHeight = targetHeight;
+    if (anchor) {
+        const int left = static_cast<int>(std::lround(anchor->x - anchored.x * view->fScale));
+        const int top = static_cast<int>(std::lround(anchor->y - anchored.y * view->fScale));
+        OffsetRect(&rc, left - rc.left, top - rc.top);
+        VYCorrectImageRect(view, placed, targetWidth, targetHeight);
+    } else {
+        VYSetPointToViewCenter(view, placed, center);
+    }
+    return true;
+}
+
+void VYSetBestFit(SVYView* view, bool bestFit)
+{
+    view->bBestFit = bestFit;
+    if (bestFit)
+        return;
+    double c = 1.0;
+    while (c > view->fScale)
+        c /= kZoomStep;
+    while (c * kZoomStep < view->fScale)
+        c *= kZoomStep;
+    view->fScale = static_cast<float>(c);
+}
+
+wxBEGIN_EVENT_TABLE(CVYView, wxWindow)
+    EVT_ERASE_BACKGROUND(CVYView::OnEraseBackground)
+    EVT_PAINT(CVYView::OnPaint)
+    EVT_SIZE(CVYView::OnSize)
+    EVT_KEY_DOWN(CVYView::OnKeyDown)
+    EVT_LEFT_DOWN(CVYView::OnMouseLBDown)
+wxEND_EVENT_TABLE()
+
+CVYView::CVYView(wxSplitterWindow* parent, CVYFrame* frame)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "panel"),
+      m_pApp(&wxGetApp()), m_pVYApp(&wxGetApp().m_VYApp), m_pFrame(frame),
+      m_nScreenWidth(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
+      m_nScreenHeight(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y))
+{
+}
+
+SVYViewContext CVYView::Context() const
+{
+    SVYViewContext ctx;
+    const QOR::CSize2D<int> image = m_pFrame->GetImageSize();
+    const int canvasWidth = static_cast<int>(m_pFrame->GetCanvasWidth() + 0.5);
+    const int canvasHeight = static_cast<int>(m_pFrame->GetCanvasHeight() + 0.5);
+    ctx.nWidth = std::max(image.width, canvasWidth);
+    ctx.nHeight = std::max(image.height, canvasHeight);
+    ctx.bHasPixels = image.width > 0 && image.height > 0;
+    GetClientSize(&ctx.nClientWidth, &ctx.nClientHeight);
+    ctx.nScreenWidth = m_nScreenWidth;
+    ctx.nScreenHeight = m_nScreenHeight;
+    ctx.bKeepsSize = m_pFrame->IsFullScreen() || m_pFrame->IsMaximized() || m_pFrame->IsIconized();
+    return ctx;
+}
+
+void CVYView::UpdateDisp(bool resetView)
+{
+    int width = 0, height = 0;
+    if (VYUpdateView(&m_View, Context(), resetView, &width, &height))
+        m_pFrame->SetClientSize(width, height);
+    Refresh(true);
+    Update();
+}
+
+void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
+{
+    bool resize = false;
+    int width = 0, height = 0;
+    if (!VYChangeScale(&m_View, Context(), step, anchor, &resize, &width, &height))
+        return;
+    if (resize)
+        m_pFrame->SetClientSize(width, height);
+    Refresh(true);
+}
+
+void CVYView::EnableBestFit(bool enable)
+{
+    VYSetBestFit(&m_View, enable);
+    UpdateDisp(false);
+}
+
+void CVYView::EnableMagnifier(bool enable)
+{
+    m_bMagnifier = enable;
+    if (!enable)
+        Refresh(true);
+}
+
+bool CVYView::CorrectImageRect(const wxSize& size)
+{
+    return VYCorrectImageRect(&m_View, Context(), size.x, size.y);
+}
+
+wxRect CVYView::MessageRect(const wxString& text)
+{
+    if (text.empty())
+        return wxRect();
+    wxClientDC dc(this);
+    dc.SetFont(MessageFont());
+    wxCoord width = 0, height = 0;
+    dc.GetMultiLineTextExtent(text, &width, &height);
+    return wxRect(kMessageLeft, kMessageTop, width, height);
+}
+
+void CVYView::SetMessage(const wxString& text)
+{
+    const wxRect before = MessageRect(m_strMessage);
+    m_strMessage = text;
+    const wxRect after = MessageRect(m_strMessage);
+    wxRect area = before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after);
+    if (area.IsEmpty())
+        return;
+    RefreshRect(area, true);
+    Update();
+}
+
+void CVYView::OnEraseBackground(wxEraseEvent&)
+{
+    // The paint handler covers every pixel.
+}
+
+void CVYView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    int canvasWidth = 0, canvasHeight = 0;
+    GetClientSize(&canvasWidth, &canvasHeight);
+    const wxColour& background = m_pVYApp->m_BKColor;
+    dc.SetPen(wxPen(background, 1));
+    dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
+
+    const CRect<int>& rc = m_View.rcImage;
+    if (!rc.IsEmpty()) {
+        // Background around the picture and a grey frame just outside it.
+        const CRect<int> g(rc.left - 1, rc.top - 1, rc.right + 1, rc.bottom + 1);
+        if (g.Width() < canvasWidth) {
+            dc.DrawRectangle(0, g.top, g.left, g.Height());
+            dc.DrawRectangle(g.right, g.top, canvasWidth - g.right, g.Height());
+        }
+        if (g.Height() < canvasHeight) {
+            dc.DrawRectangle(0, 0, canvasWidth, g.top);
+            dc.DrawRectangle(0, g.bottom, canvasWidth, canvasHeight - g.bottom);
+        }
+        dc.SetPen(*wxGREY_PEN);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(g.left, g.top, g.Width(), g.Height());
+    } else {
+        dc.DrawRectangle(0, 0, canvasWidth, canvasHeight);
+    }
+
+    if (!m_strMessage.empty()) {
+        dc.SetFont(MessageFont());
+        dc.SetTextForeground(wxColour(250, 50, 100));
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(m_strMessage, kMessageLeft, kMessageTop);
+    }
+}
+
+void CVYView::OnSize(wxSizeEvent& event)
+{
+    if (m_View.bBestFit)
+        UpdateDisp(false);
+    else
+        CorrectImageRect(event.GetSize());
+    Refresh(true);
+}
+
+void CVYView::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && m_pVYApp->IsSelecting()) {
+        ShellMessageBox(m_pVYApp->m_Text[kTextSelectionCancelled], m_pVYApp->m_Text[kTextImageSelection],
+                        wxOK | wxICON_INFORMATION, nullptr);
+        m_pVYApp->EndFrameSelection();
+        return;
+    }
+    event.Skip();
+}
+
+void CVYView::OnMouseLBDown(wxMouseEvent& event)
+{
+    if (m_pVYApp->IsSelecting()) {
+        m_pVYApp->SelectFrame(m_pFrame);
+        return;
+    }
+    SetFocus();
+    event.Skip();
+}

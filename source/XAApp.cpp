@@ -1,0 +1,182 @@
+#include "XAApp.h"
+
+#include <clocale>
+
+#include <wx/choicdlg.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
+#include "Neb/NEBFrame.h"
+#include "SettingFile.h"
+#include "ShellDialogs.h"
+#include "VY/VYFrame.h"
+
+namespace {
+
+constexpr int kVYTextProgramOutput = 211;
+
+// The toolkit language of each suite language, in ELanguage order, by its canonical locale name.
+const char* const kToolkitLanguageNames[QOR::kLanguageCount] = {
+    "zh_CN", "zh_TW", "cs_CZ", "da_DK", "nl_NL", "en_GB", "fr_FR", "de_DE", "el_GR", "he_IL", "it_IT",
+    "ja_JP", "lt_LT", "ms_MY", "pl_PL", "pt_PT", "pt_BR", "ru_RU", "sk_SK", "sl_SI", "es_ES",
+};
+
+// The names of the language choice, in ELanguage order; shown translated.
+const char* const kLanguageNames[QOR::kLanguageCount] = {
+    "Chinese (Simplified)", "Chinese (Traditional)", "Czech", "Danish", "Dutch", "English", "French",
+    "German", "Greek", "Hebrew", "Italian", "Japanese", "Lithuanian", "Malay", "Polish", "Portuguese",
+    "Portuguese (Brazilian)", "Russian", "Slovak", "Slovenian", "Spanish",
+};
+
+}  // namespace
+
+CXAApp& wxGetApp()
+{
+    return *static_cast<CXAApp*>(wxApp::GetInstance());
+}
+
+int ToolkitLanguage(int language)
+{
+    if (language < 0 || language >= QOR::kLanguageCount)
+        return wxLANGUAGE_DEFAULT;
+    const wxLanguageInfo* info = wxLocale::FindLanguageInfo(kToolkitLanguageNames[language]);
+    return info ? info->Language : wxLANGUAGE_DEFAULT;
+}
+
+CXAApp::~CXAApp()
+{
+    delete m_pLocale;
+}
+
+bool CXAApp::OnInit()
+{
+    m_pLocale = nullptr;
+    m_pLogWindow = nullptr;
+    m_Language = QOR::LangEnglish;
+    ReadSetting();
+    // Fills both text tables before any window exists, and writes the settings file.
+    SetLanguage(m_Language);
+
+    CreateLogWindow();
+    wxInitAllImageHandlers();
+    QOR::SColorTable::Initialize();
+    m_NebApp.OnInit();
+    m_VYApp.OnInit();
+    m_NebApp.CreateFrame();
+    return true;
+}
+
+int CXAApp::OnExit()
+{
+    m_NebApp.OnExit();
+    m_VYApp.OnExit();
+    QOR::SColorTable::Clear();
+    delete m_pLocale;
+    m_pLocale = nullptr;
+    return wxApp::OnExit();
+}
+
+bool CXAApp::ReadSetting()
+{
+    return ReadLanguageSetting(SettingFilePath(), &m_Language);
+}
+
+void CXAApp::SaveSetting()
+{
+    SaveLanguageSetting(SettingFilePath(), m_Language);
+}
+
+void CXAApp::SetLanguage(const QOR::ELanguage& language)
+{
+    delete m_pLocale;
+    m_pLocale = nullptr;
+    const int toolkitLanguage = ToolkitLanguage(language);
+    {
+        // The toolkit reports a missing system locale with a warning that would become a modal
+        // box before the log window exists; the missing locale is reported below instead.
+        wxLogNull quiet;
+        m_pLocale = new wxLocale;
+        m_pLocale->Init(toolkitLanguage, wxLOCALE_LOAD_DEFAULT);
+        m_pLocale->AddCatalog("XA");
+    }
+    if (toolkitLanguage != wxLANGUAGE_DEFAULT && !wxLocale::IsAvailable(toolkitLanguage)) {
+        const wxString name = wxLocale::GetLanguageCanonicalName(toolkitLanguage);
+        const std::string message = "The system has no locale " + name.ToStdString() + "; the texts stay English.";
+        QOR::ReportError("CXAApp::SetLanguage", message);
+        if (m_pLogWindow)
+            wxLogWarning("%s", message);
+    }
+    // Numbers are written and parsed with a decimal point in every language.
+    std::setlocale(LC_ALL, "C");
+
+    m_NebApp.SetLanguage(language);
+    m_VYApp.SetLanguage(language);
+    if (m_pLogWindow)
+        m_pLogWindow->GetFrame()->SetTitle(m_VYApp.m_Text[kVYTextProgramOutput]);
+    m_Language = language;
+    SaveSetting();
+}
+
+void CXAApp::CreateLogWindow()
+{
+    m_pLogWindow = new wxLogWindow(nullptr, m_VYApp.m_Text[kVYTextProgramOutput], false, false);
+    wxLog::SetActiveTarget(m_pLogWindow);
+    // Log lines carry no time.
+    wxLog::SetTimestamp(wxEmptyString);
+}
+
+void CXAApp::DeleteLogWindow()
+{
+    wxLogWindow* window = m_pLogWindow;
+    if (!window)
+        return;
+    m_pLogWindow = nullptr;
+    // The log window hands the toolkit's logging back to its previous target when deleted;
+    // detached, the active target becomes null. The previous target goes with it.
+    wxLog* previous = window->GetOldLog();
+    window->DetachOldLog();
+    delete window;
+    wxLog::SetActiveTarget(nullptr);
+    delete previous;
+}
+
+void CXAApp::ShowLogWindow()
+{
+    if (m_pLogWindow)
+        m_pLogWindow->Show(true);
+}
+
+bool CXAApp::IsFrameListEmpty() const
+{
+    return m_NebApp.m_lpFrame.empty() && m_VYApp.m_lpFrame.empty();
+}
+
+void CXAApp::ExitAll()
+{
+    m_VYApp.SendMessageToAll(wxID_EXIT);
+    m_NebApp.SendMessageToAll(wxID_EXIT);
+}
+
+void CXAApp::Toggle(bool neb)
+{
+    if (neb)
+        CreateOrReport([this] { return m_NebApp.CreateFrame(); });
+    else
+        m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
+}
+
+bool CXAApp::ChooseLanguage(wxWindow* parent)
+{
+    wxArrayString names;
+    for (const char* name : kLanguageNames)
+        names.Add(wxGetTranslation(name));
+    const int chosen = ShellChoice(wxGetTranslation("Select a language"), wxGetTranslation("Language setting"), names,
+                                   m_Language, parent);
+    if (chosen < 0 || chosen >= QOR::kLanguageCount || chosen == m_Language)
+        return false;
+    SetLanguage(static_cast<QOR::ELanguage>(chosen));
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include "Foundation/Records.h"
+#include "Neb/NEBApp.h"
+#include "VY/VYApp.h"
+
+class wxLogWindow;
+class wxWindow;
+
+// The suite application object: the toolkit application of the one process. It owns the two
+// application objects (VY image windows, NEB figure windows), the hidden log window that
+// collects program output, the toolkit locale and the user-interface language. It starts and
+// ends the program, switches the language and offers the hand-over between the applications.
+class CXAApp : public wxApp {
+public:
+    CXAApp() = default;
+    ~CXAApp() override;
+
+    CVYApp m_VYApp;
+    CNEBApp m_NebApp;
+    wxLocale* m_pLocale = nullptr;        // owned; replaced at every language switch
+    wxLogWindow* m_pLogWindow = nullptr;  // owned; null before start-up and after DeleteLogWindow
+    QOR::ELanguage m_Language = QOR::LangEnglish;
+
+    // The edition name: caption of the shell's message boxes and key of the about dialog.
+    wxString AppName() const { return "Wexlo"; }
+
+    // Start-up: settings, language, log window, image handlers, colour tables, both
+    // applications and the first NEB window.
+    bool OnInit() override;
+    // Shut-down after the event loop has ended.
+    int OnExit() override;
+
+    // The suite's key in the settings file: the user-interface language.
+    bool ReadSetting();
+    void SaveSetting();
+    // Switches locale, catalogue and every text of both applications, then saves the language.
+    // A language the system has no locale for is logged; its texts stay English.
+    void SetLanguage(const QOR::ELanguage& language);
+
+    // The hidden log window, titled "Program output", becomes the toolkit's log target; it does
+    // not pass messages on.
+    void CreateLogWindow();
+    // Detaches the log window from the toolkit's logging and deletes it. Called when the last
+    // window of both applications has gone: with it goes the last top-level window.
+    void DeleteLogWindow();
+    void ShowLogWindow();
+    bool IsFrameListEmpty() const;
+    // Posts the exit command to every VY window and then to every NEB window.
+    void ExitAll();
+    // Opens an empty window of the other application: true a NEB window, false a VY window.
+    void Toggle(bool neb);
+
+    // The Help > Language command of both window kinds: asks for a language and switches to
+    // it; false when the user cancels or keeps the current language.
+    bool ChooseLanguage(wxWindow* parent);
+};
+
+// The running suite object.
+CXAApp& wxGetApp();
+
+// The toolkit language of a suite language: the 21 languages of the table, any other value the
+// system's default language.
+int ToolkitLanguage(int language);
+
+// Runs make(), which creates a window. A failure (memory exhaustion above all) is logged as
+// "Insufficient memory.", the log window is shown and the result is null, so the failure never
+// leaves the event handler that asked for the window.
+template <class FMake>
+auto CreateOrReport(FMake&& make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (...) {
+        wxLogError("%s", wxGetTranslation("Insufficient memory."));
+        wxGetApp().ShowLogWindow();
+        return nullptr;
+    }
+}

@@ -1,0 +1,126 @@
+#include "ShellFixture.h"
+
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+
+#include "Neb/NEBFrame.h"
+#include "ShellDialogs.h"
+#include "VY/VYFrame.h"
+
+namespace {
+
+wxGUIEventLoop* g_pLoop = nullptr;
+
+// Stops the toolkit once, after the last test of the program.
+class CToolkitEnvironment : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!wxTheApp)
+            return;
+        wxEventLoopBase::SetActive(nullptr);
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+    }
+};
+
+const auto* const g_pEnvironment = testing::AddGlobalTestEnvironment(new CToolkitEnvironment);
+
+// Starts the toolkit with a suite object on first use.
+void EnsureToolkit()
+{
+    if (wxTheApp)
+        return;
+    wxApp::SetInstance(new CXAApp);
+    int argc = 1;
+    char name[] = "test_Shell";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    g_pLoop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(g_pLoop);
+}
+
+}  // namespace
+
+bool CLogRecorder::Has(wxLogLevel level, const wxString& text) const
+{
+    for (const auto& [recordLevel, message] : records)
+        if (recordLevel == level && message.Contains(text))
+            return true;
+    return false;
+}
+
+void CLogRecorder::DoLogTextAtLevel(wxLogLevel level, const wxString& msg)
+{
+    records.emplace_back(level, msg);
+}
+
+void CShellTest::SetUp()
+{
+    EnsureToolkit();
+    m_pLog = new CLogRecorder;
+    delete wxLog::SetActiveTarget(m_pLog);
+    SetShellMessageBox([this](const wxString& message, const wxString& caption, long style, wxWindow* parent) {
+        m_Boxes.push_back({message, caption, style, parent});
+        if (!m_Answers.empty()) {
+            const int answer = m_Answers.front();
+            m_Answers.pop_front();
+            return answer;
+        }
+        return (style & wxYES_NO) ? wxYES : wxOK;
+    });
+    SetShellChoice([this](const wxString& message, const wxString&, const wxArrayString&, int initial, wxWindow*) {
+        m_Choices.emplace_back(message, initial);
+        if (m_ChoiceAnswers.empty())
+            return -1;
+        const int answer = m_ChoiceAnswers.front();
+        m_ChoiceAnswers.pop_front();
+        return answer;
+    });
+    // A fresh state of both applications with their texts, without start-up's settings file.
+    App().m_Language = QOR::LangEnglish;
+    Neb().OnInit();
+    VY().OnInit();
+    Neb().SetLanguage(QOR::LangEnglish);
+    VY().SetLanguage(QOR::LangEnglish);
+}
+
+void CShellTest::TearDown()
+{
+    CloseAll();
+    // Whatever dialogs or frames a test left behind.
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    Pump();
+    App().DeleteLogWindow();
+    App().OnExit();
+    SetShellMessageBox(nullptr);
+    SetShellChoice(nullptr);
+    // The log target may have been replaced or deleted by the code under test.
+    delete wxLog::SetActiveTarget(nullptr);
+    m_pLog = nullptr;
+}
+
+void CShellTest::Pump()
+{
+    for (int round = 0; round < 4; ++round) {
+        while (g_pLoop->Pending())
+            g_pLoop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void CShellTest::CloseAll()
+{
+    Neb().m_Select.Reset();
+    VY().m_Select.Reset();
+    while (!VY().m_lpFrame.empty())
+        VY().m_lpFrame.front()->Close(true);
+    while (!Neb().m_lpFrame.empty())
+        Neb().m_lpFrame.front()->Close(true);
+    Pump();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The GUI fixture of the shell tests: one suite object and toolkit per test program, started on
+// first use (tests run under Xvfb), every window closed after each test, and the modal boxes
+// answered by the test.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include "XAApp.h"
+
+class wxWindow;
+
+// One message box the code under test showed.
+struct SShownBox {
+    wxString message;
+    wxString caption;
+    long style;
+    wxWindow* parent;
+};
+
+// Collects what the code logs through the toolkit, by level.
+class CLogRecorder : public wxLog {
+public:
+    std::vector<std::pair<wxLogLevel, wxString>> records;
+
+    bool Has(wxLogLevel level, const wxString& text) const;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+};
+
+class CShellTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CXAApp& App() { return wxGetApp(); }
+    CNEBApp& Neb() { return wxGetApp().m_NebApp; }
+    CVYApp& VY() { return wxGetApp().m_VYApp; }
+
+    // Runs the toolkit's queued events, posted commands and idle work (deferred deletions).
+    void Pump();
+    // Closes every window of both applications and ends any selection.
+    void CloseAll();
+
+    // Answers for the next message boxes, in order; without one a box gets wxYES (questions)
+    // or wxOK.
+    std::deque<int> m_Answers;
+    std::vector<SShownBox> m_Boxes;
+    std::vector<std::pair<wxString, int>> m_Choices;  // message and preselected index
+    std::deque<int> m_ChoiceAnswers;
+    CLogRecorder* m_pLog = nullptr;  // the active log target while no log window exists
+};

@@ -1,0 +1,173 @@
+#include <clocale>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+#include "Foundation/ColorTable.h"
+#include "Neb/NEBFrame.h"
+#include "SettingFile.h"
+#include "ShellFixture.h"
+#include "VY/VYFrame.h"
+
+namespace {
+
+std::string ReadText(const std::wstring& path)
+{
+    std::ifstream in(wxString(path).fn_str(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::wstring& path, const std::string& text)
+{
+    std::ofstream(wxString(path).fn_str(), std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(ShellLanguages, ToolkitLanguagesHaveSystemLocales)
+{
+    const char* const canonical[QOR::kLanguageCount] = {
+        "zh_CN", "zh_TW", "cs_CZ", "da_DK", "nl_NL", "en_GB", "fr_FR", "de_DE", "el_GR", "he_IL", "it_IT",
+        "ja_JP", "lt_LT", "ms_MY", "pl_PL", "pt_PT", "pt_BR", "ru_RU", "sk_SK", "sl_SI", "es_ES",
+    };
+    for (int k = 0; k < QOR::kLanguageCount; ++k) {
+        SCOPED_TRACE(canonical[k]);
+        EXPECT_EQ(wxLocale::GetLanguageCanonicalName(ToolkitLanguage(k)), canonical[k]);
+        // scripts/install-deps.sh generates these; without one the language keeps English texts.
+        EXPECT_TRUE(wxLocale::IsAvailable(ToolkitLanguage(k)));
+    }
+    EXPECT_EQ(ToolkitLanguage(-1), wxLANGUAGE_DEFAULT);
+    EXPECT_EQ(ToolkitLanguage(21), wxLANGUAGE_DEFAULT);
+}
+
+class ShellStartup : public CShellTest {};
+
+// The only test that runs the whole start-up: it owns the settings file beside the test program.
+TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
+{
+    const std::wstring path = SettingFilePath();
+    wxRemoveFile(wxString(path));
+
+    // A first start: English, one NEB window that is the receiver, a hidden log window.
+    ASSERT_TRUE(App().OnInit());
+    EXPECT_EQ(App().m_Language, QOR::LangEnglish);
+    EXPECT_EQ(ReadText(path), "XA_LANGUAGE English\n");
+    ASSERT_EQ(Neb().GetFrameCount(), 1);
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    CNEBFrame* neb = Neb().GetFramePtr(0);
+    EXPECT_TRUE(Neb().IsRecFrame(neb));
+    EXPECT_TRUE(neb->IsShown());
+    EXPECT_EQ(neb->GetTitle(), "");
+    ASSERT_NE(App().m_pLogWindow, nullptr);
+    EXPECT_EQ(wxLog::GetActiveTarget(), App().m_pLogWindow);
+    EXPECT_FALSE(App().m_pLogWindow->GetFrame()->IsShown());
+    EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Program output");
+    EXPECT_NE(QOR::SColorTable::ppCT[0], nullptr);
+    EXPECT_EQ(Neb().m_Text[26], "&New\tCtrl+N");
+    ASSERT_NE(App().m_pLocale, nullptr);
+    EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "en_GB");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+
+    // A switch rebuilds the menus and toolbars of every window of both applications.
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    neb->GetMenuBar()->SetMenuLabel(0, "stale");
+    vy->GetMenuBar()->SetMenuLabel(0, "stale");
+    neb->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
+    vy->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
+    App().SetLanguage(QOR::LangGerman);
+    EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    EXPECT_EQ(ReadText(path), "XA_LANGUAGE German\n");
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), 8u);
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(), 7u);
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
+    EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
+    EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
+    EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Program output");
+
+    // Japanese has no name in the settings file: it is remembered as English.
+    App().SetLanguage(QOR::LangJapanese);
+    EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "ja_JP");
+    EXPECT_EQ(App().m_Language, QOR::LangJapanese);
+    EXPECT_EQ(ReadText(path), "XA_LANGUAGE English\n");
+
+    // Closing the last window of both applications deletes the log window.
+    CloseAll();
+    EXPECT_EQ(App().m_pLogWindow, nullptr);
+    EXPECT_TRUE(m_Boxes.empty());
+
+    // Every language switches without a box; a missing locale would only be reported as a line.
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < QOR::kLanguageCount; ++k)
+        App().SetLanguage(static_cast<QOR::ELanguage>(k));
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reports.find("has no locale"), std::string::npos) << reports;
+    EXPECT_TRUE(m_Boxes.empty());
+    App().OnExit();
+    EXPECT_EQ(QOR::SColorTable::ppCT[0], nullptr);
+    EXPECT_EQ(App().m_pLocale, nullptr);
+
+    // The last of two lines wins; the other owners' lines stay, the suite's line moves last.
+    WriteText(path, "XA_LANGUAGE French\nWO_SHEET_W 3\nXA_LANGUAGE German\n");
+    ASSERT_TRUE(App().OnInit());
+    EXPECT_EQ(App().m_Language, QOR::LangGerman);
+    EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
+    EXPECT_EQ(ReadText(path), "WO_SHEET_W 3\nXA_LANGUAGE German\n");
+    CloseAll();
+    App().OnExit();
+    wxRemoveFile(wxString(path));
+}
+
+TEST_F(ShellStartup, ExitAllClosesEveryWindowAndEndsTheLoop)
+{
+    App().CreateLogWindow();
+    std::vector<wxWindow*> order;
+    auto record = [&order](wxWindow* window) {
+        window->Bind(wxEVT_MENU, [&order, window](wxCommandEvent& event) {
+            order.push_back(window);
+            event.Skip();
+        }, wxID_EXIT);
+    };
+    std::vector<wxWindow*> expected;
+    for (int i = 0; i < 3; ++i) {
+        CNEBFrame* frame = Neb().CreateFrame();
+        record(frame);
+        expected.push_back(frame);
+    }
+    for (int i = 0; i < 2; ++i) {
+        CVYFrame* frame = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+        record(frame);
+        expected.insert(expected.begin() + i, frame);
+    }
+
+    App().ExitAll();
+    EXPECT_TRUE(order.empty()) << "posted, not sent";
+    EXPECT_EQ(Neb().GetFrameCount() + VY().GetFrameCount(), 5);
+
+    // The loop must end by itself once the last window is gone; the timer only guards the test.
+    bool timedOut = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        wxTheApp->ExitMainLoop();
+    });
+    guard.StartOnce(10000);
+    wxTheApp->OnRun();
+    guard.Stop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(Neb().GetFrameCount() + VY().GetFrameCount(), 0);
+    EXPECT_EQ(Neb().m_pRecFrame, nullptr);
+    EXPECT_EQ(App().m_pLogWindow, nullptr);
+}
