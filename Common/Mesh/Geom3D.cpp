@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/MatrixStat.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/Raster.h"
 #include "Mesh/Shape3D.h"
 #include "Mesh/TriMesh.h"
 
@@ -321,6 +323,24 @@ void RotateToXY(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out, T* mat, 
         zSum += T(T(m[6] * p.x + m[7] * p.y) + m[8] * p.z);
     }
     if (z && n > 0) *z = T(zSum / n);
+}
+
+int GenArcVertex(const CPt3D<double>& centre, const CPt3D<double>& start, const CPt3D<double>& through,
+                 const CPt3D<double>& end, std::vector<CPt3D<double>>* arc)
+{
+    arc->clear();
+    const CPt3D<double> four[4] = {centre, start, through, end};
+    std::vector<CPt2D<double>> flat;
+    double m[9], inverse[9], z = 0;
+    RotateToXY(four, 4, &flat, m, &z);
+    if (!MatInverse(m, inverse, 3)) return 0;
+    std::vector<CPt2D<double>> arc2D;
+    GenArcVertex(flat[0], flat[1], flat[2], flat[3], &arc2D);
+    for (const CPt2D<double>& q : arc2D)
+        arc->push_back(CPt3D<double>(inverse[0] * q.x + inverse[1] * q.y + inverse[2] * z,
+                                     inverse[3] * q.x + inverse[4] * q.y + inverse[5] * z,
+                                     inverse[6] * q.x + inverse[7] * q.y + inverse[8] * z));
+    return int(arc->size());
 }
 
 template CPt3D<float> Centroid<float>(const CPt3D<float>*, int);

@@ -9,6 +9,36 @@
 
 namespace QOR {
 
+// Rotation matrix m = Rx(a) Ry(b) Rz(c) (radians, row-major, applied to column vectors);
+// factors whose angle is exactly 0 are left out.
+template <class T>
+void RotationMat(double a, double b, double c, T* m);
+
+// Signed volume of the tetrahedron a, b, c, d: positive when b - a, c - a, d - a are right-handed.
+template <class T>
+double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
+
+// Euclidean distance; differences in T, the rest in double.
+template <class T>
+double Distance(const CPt3D<T>& a, const CPt3D<T>& b);
+
+// Segment-plane test of the segment seg[0]-seg[1] against the plane through p with normal n:
+// -2 degenerate, -1 in the plane, 0 no crossing, 1 crossing inside (x written),
+// 3 the start on the plane (x = start), 5 the end on the plane (x = end).
+template <class T>
+int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x);
+
+// Line linePt + t dir against a plane: -2 zero direction or normal, -1 line in the plane,
+// 0 parallel, 1 crossing written to out.
+template <class T>
+int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& normal, const CPt3D<T>& planePt,
+               CPt3D<T>* out);
+
+// Points at equal arc length along a polyline: the first point and one every step after it;
+// a single mean point when step reaches the length.
+template <class T>
+int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out);
+
 // Mean of n >= 1 points, sums in double.
 template <class T>
 CPt3D<T> Centroid(const CPt3D<T>* pts, int n);
@@ -69,5 +99,20 @@ CLine3D<float> RayEnd(int k, const CCube<float>& box, const CPt3D<float>& point)
 // *z when given, n >= 1). A normal along -z gives a half turn about x.
 template <class T>
 void RotateToXY(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out, T* mat, T* z);
+
+}  // namespace QOR
+
+namespace QOR {
+
+// The polygon in which the plane through point with the normal cuts the box: the convex hull
+// of the edge crossings in the plane's dominant projection. False, polygon empty, when the
+// plane misses the box.
+bool IntsecCubePl(const CCube<float>& box, const CPt3D<float>& normal, const CPt3D<float>& point,
+                  std::vector<CPt3D<float>>* polygon);
+
+// The 3D arc about centre from start to end through `through` (start excluded, end included)
+// in the plane of the four points. Returns the number of vertices written to the emptied arc.
+int GenArcVertex(const CPt3D<double>& centre, const CPt3D<double>& start, const CPt3D<double>& through,
+                 const CPt3D<double>& end, std::vector<CPt3D<double>>* arc);
 
 }  // namespace QOR

@@ -4,6 +4,8 @@
 #include "Mesh/Line3D.h"
 #include "Mesh/Shape3D.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Ring3D.h"
+#include "Mesh/Hull3D.h"
 #include "Mesh/TriMesh.h"
 #include "Mesh/StlFile.h"
 #include "Mesh/Picture.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Foundation/Records.h"
-#include "Mesh/Cube.h"
+#include "Mesh/Geom3D.h"
 
 namespace QOR {
 
@@ -175,35 +175,5 @@ private:
     bool SameSide(const SEdge* a, const SEdge* b) const { return *a == *b; }
     const SEdge* Twin(const SEdge* e) const;
 };
-
-// Rotation matrix m = Rx(a) Ry(b) Rz(c) (radians, row-major, applied to column vectors);
-// factors whose angle is exactly 0 are left out.
-template <class T>
-void RotationMat(double a, double b, double c, T* m);
-
-// Signed volume of the tetrahedron a, b, c, d: positive when b - a, c - a, d - a are right-handed.
-template <class T>
-double Volume(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c, const CPt3D<T>& d);
-
-// Euclidean distance; differences in T, the rest in double.
-template <class T>
-double Distance(const CPt3D<T>& a, const CPt3D<T>& b);
-
-// Segment-plane test of the segment seg[0]-seg[1] against the plane through p with normal n:
-// -2 degenerate, -1 in the plane, 0 no crossing, 1 crossing inside (x written),
-// 3 the start on the plane (x = start), 5 the end on the plane (x = end).
-template <class T>
-int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x);
-
-// Line linePt + t dir against a plane: -2 zero direction or normal, -1 line in the plane,
-// 0 parallel, 1 crossing written to out.
-template <class T>
-int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& normal, const CPt3D<T>& planePt,
-               CPt3D<T>* out);
-
-// Points at equal arc length along a polyline: the first point and one every step after it;
-// a single mean point when step reaches the length.
-template <class T>
-int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out);
 
 }  // namespace QOR
