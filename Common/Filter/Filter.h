@@ -1,0 +1,16 @@
+#pragma once
+// Image filters and transforms.
+#include "Filter/Convolution.h"
+#include "Filter/Isef.h"
+#include "Filter/LocalExtrema.h"
+#include "Filter/MeanFilter.h"
+#include "Filter/MedianFilter.h"
+#include "Filter/Morphology.h"
+#include "Filter/Mosaic.h"
+#include "Filter/Noise.h"
+#include "Filter/Projection.h"
+#include "Filter/Resize.h"
+#include "Filter/ResizeCubic.h"
+#include "Filter/Rotate.h"
+#include "Filter/VarianceFilter.h"
+#include "Filter/VisualHull.h"

@@ -1,0 +1,363 @@
+#include "Filter/MedianFilter.h"
+
+#include "Filter/BoxFrame.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+// Where the median of source pixel (x, y) of part goes: dst[(top + y - part.top) * dw + left + x - part.left].
+template <class T>
+struct SMedianOut {
+    T* dst;
+    int dw, left, top;
+    T& At(const CRect<int>& part, int x, int y) const
+    {
+        return dst[std::ptrdiff_t(top + y - part.top) * dw + left + x - part.left];
+    }
+};
+
+// Bytes: one histogram per column over the window's rows, moved down a row at a time, and the
+// window's histogram split into 16 coarse bins of 16 values. The coarse counts slide along the
+// row with the columns; the 16 fine counts of a coarse bin are brought up to date only when the
+// median falls in that bin, so the cost per pixel does not depend on the window size.
+template <class Count>
+void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                 const SMedianOut<unsigned char>& out)
+{
+    const SBoxReach reach(v, hh);
+    const int cFirst = reach.C0(part.left, roi), cLast = reach.C1(part.right - 1, roi);
+    const std::size_t nc = std::size_t(cLast - cFirst + 1);
+    std::vector<Count> fine(nc * 256, 0), coarse(nc * 16, 0);
+    const auto moveRow = [&](int r, bool add) {
+        const unsigned char* row = src + std::ptrdiff_t(r) * w + cFirst;
+        Count* f = fine.data();
+        Count* g = coarse.data();
+        for (std::size_t c = 0; c < nc; ++c, f += 256, g += 16) {
+            const unsigned value = row[c];
+            if (add) {
+                ++f[value];
+                ++g[value >> 4];
+            } else {
+                --f[value];
+                --g[value >> 4];
+            }
+        }
+    };
+
+    std::uint32_t kernel[16];
+    std::uint32_t kernelFine[16][16];
+    int fineFirst[16], fineLast[16];  // columns summed in kernelFine[j]; empty when last < first
+    const auto moveCoarse = [&](int c, bool add) {
+        const Count* g = coarse.data() + std::size_t(c - cFirst) * 16;
+        for (int j = 0; j < 16; ++j)
+            kernel[j] = add ? kernel[j] + g[j] : kernel[j] - g[j];
+    };
+    const auto moveFine = [&](int j, int c, bool add) {
+        const Count* f = fine.data() + std::size_t(c - cFirst) * 256 + j * 16;
+        std::uint32_t* k = kernelFine[j];
+        for (int i = 0; i < 16; ++i)
+            k[i] = add ? k[i] + f[i] : k[i] - f[i];
+    };
+
+    int r0 = reach.R0(part.top, roi), r1 = reach.R1(part.top, roi);
+    for (int r = r0; r <= r1; ++r)
+        moveRow(r, true);
+    for (int y = part.top; y < part.bottom; ++y) {
+        const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
+        for (int r = r1 + 1; r <= nr1; ++r)
+            moveRow(r, true);
+        for (int r = r0; r < nr0; ++r)
+            moveRow(r, false);
+        r0 = nr0;
+        r1 = nr1;
+        const long long rows = r1 - r0 + 1;
+
+        int c0 = reach.C0(part.left, roi), c1 = reach.C1(part.left, roi);
+        std::fill(kernel, kernel + 16, 0u);
+        for (int c = c0; c <= c1; ++c)
+            moveCoarse(c, true);
+        std::fill(fineFirst, fineFirst + 16, 0);
+        std::fill(fineLast, fineLast + 16, -1);
+        for (int x = part.left; x < part.right; ++x) {
+            const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
+            for (int c = c1 + 1; c <= nc1; ++c)
+                moveCoarse(c, true);
+            for (int c = c0; c < nc0; ++c)
+                moveCoarse(c, false);
+            c0 = nc0;
+            c1 = nc1;
+            const long long rank = (c1 - c0 + 1) * rows / 2;
+            long long below = 0;
+            int j = 0;
+            while (below + kernel[j] <= rank)
+                below += kernel[j++];
+            // Start the bin afresh when that is cheaper than moving its columns along.
+            if (fineLast[j] < c0 || (c1 - fineLast[j]) + (c0 - fineFirst[j]) > c1 - c0 + 1) {
+                std::fill(kernelFine[j], kernelFine[j] + 16, 0u);
+                fineFirst[j] = c0;
+                fineLast[j] = c0 - 1;
+            }
+            for (int c = fineLast[j] + 1; c <= c1; ++c)
+                moveFine(j, c, true);
+            for (int c = fineFirst[j]; c < c0; ++c)
+                moveFine(j, c, false);
+            fineFirst[j] = c0;
+            fineLast[j] = c1;
+            int i = 0;
+            while (below + kernelFine[j][i] <= rank)
+                below += kernelFine[j][i++];
+            out.At(part, x, y) = static_cast<unsigned char>(j * 16 + i);
+        }
+    }
+}
+
+// Floats: the samples that a tile of windows reaches are ranked once (ties and NaN ordered too),
+// and the window slides over the tile in a zigzag, keeping a histogram of the ranks of its
+// samples with the count below the current median rank.
+class CRankedTile {
+public:
+    // Ranks the samples of rect (rows of w floats).
+    void Rank(const float* src, int w, const CRect<int>& rect)
+    {
+        m_rect = rect;
+        const std::size_t n = std::size_t(rect.Width()) * std::size_t(rect.Height());
+        m_pairs.resize(n);
+        m_scratch.resize(n);
+        std::size_t i = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const float* row = src + std::ptrdiff_t(y) * w;
+            for (int x = rect.left; x < rect.right; ++x, ++i)
+                m_pairs[i] = (std::uint64_t(SortKey(row[x])) << 32) | i;
+        }
+        for (int shift = 32; shift < 64; shift += 8)
+            RadixPass(shift);
+        m_rankOf.resize(n);
+        m_sorted.resize(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint32_t index = std::uint32_t(m_pairs[r]);
+            m_rankOf[index] = std::uint32_t(r);
+            m_sorted[r] = src[std::ptrdiff_t(rect.top + int(index / std::uint32_t(rect.Width()))) * w + rect.left +
+                              int(index % std::uint32_t(rect.Width()))];
+        }
+    }
+
+    std::uint32_t RankAt(int x, int y) const
+    {
+        return m_rankOf[std::size_t(y - m_rect.top) * std::size_t(m_rect.Width()) + std::size_t(x - m_rect.left)];
+    }
+    float Value(std::uint32_t rank) const { return m_sorted[rank]; }
+    std::size_t Count() const { return m_sorted.size(); }
+
+private:
+    // Unsigned keys in the order of the numbers; every NaN above +infinity.
+    static std::uint32_t SortKey(float value)
+    {
+        if (value != value)
+            return 0xffffffffu;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    }
+
+    void RadixPass(int shift)
+    {
+        std::size_t counts[257] = {};
+        for (std::uint64_t p : m_pairs)
+            ++counts[((p >> shift) & 0xff) + 1];
+        for (int b = 0; b < 256; ++b)
+            if (counts[b + 1] == m_pairs.size())
+                return;  // every key shares this byte
+        for (int b = 0; b < 256; ++b)
+            counts[b + 1] += counts[b];
+        for (std::uint64_t p : m_pairs)
+            m_scratch[counts[(p >> shift) & 0xff]++] = p;
+        m_pairs.swap(m_scratch);
+    }
+
+    CRect<int> m_rect;
+    std::vector<std::uint64_t> m_pairs, m_scratch;
+    std::vector<std::uint32_t> m_rankOf;
+    std::vector<float> m_sorted;
+};
+
+class CRankWindow {
+public:
+    void Reset(std::size_t ranks)
+    {
+        m_count.assign(ranks, 0);
+        m_block.assign(ranks / kBlock + 1, 0);
+        m_median = 0;
+        m_below = 0;
+    }
+    void Add(std::uint32_t rank)
+    {
+        ++m_count[rank];
+        ++m_block[rank / kBlock];
+        m_below += rank < m_median;
+    }
+    void Remove(std::uint32_t rank)
+    {
+        --m_count[rank];
+        --m_block[rank / kBlock];
+        m_below -= rank < m_median;
+    }
+    // The rank of the sample of order `order` (from 0) among the window's samples.
+    std::uint32_t Select(long long order)
+    {
+        while (m_below > order) {
+            if (m_median % kBlock == 0 && m_below - m_block[m_median / kBlock - 1] > order) {
+                m_below -= m_block[m_median / kBlock - 1];
+                m_median -= kBlock;
+            } else {
+                --m_median;
+                m_below -= m_count[m_median];
+            }
+        }
+        while (m_below + m_count[m_median] <= order) {
+            if (m_median % kBlock == 0 && m_below + m_block[m_median / kBlock] <= order) {
+                m_below += m_block[m_median / kBlock];
+                m_median += kBlock;
+            } else {
+                m_below += m_count[m_median];
+                ++m_median;
+            }
+        }
+        return m_median;
+    }
+
+private:
+    static constexpr std::uint32_t kBlock = 64;
+    std::vector<std::uint8_t> m_count;  // ranks are distinct: 0 or 1
+    std::vector<std::uint32_t> m_block;
+    std::uint32_t m_median = 0;
+    long long m_below = 0;  // samples of rank below m_median
+};
+
+void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                  const SMedianOut<float>& out)
+{
+    const SBoxReach reach(v, hh);
+    const int tileW = std::max(128, v), tileH = std::max(128, hh);
+    CRankedTile ranked;
+    CRankWindow window;
+    for (int ty = part.top; ty < part.bottom; ty += tileH) {
+        for (int tx = part.left; tx < part.right; tx += tileW) {
+            const CRect<int> tile(tx, ty, std::min(tx + tileW, part.right), std::min(ty + tileH, part.bottom));
+            ranked.Rank(src, w, CRect<int>(reach.C0(tile.left, roi), reach.R0(tile.top, roi),
+                                           reach.C1(tile.right - 1, roi) + 1, reach.R1(tile.bottom - 1, roi) + 1));
+            window.Reset(ranked.Count());
+            int c0 = reach.C0(tile.left, roi), c1 = reach.C1(tile.left, roi);
+            int r0 = reach.R0(tile.top, roi), r1 = reach.R1(tile.top, roi);
+            const auto moveCol = [&](int c, bool add) {
+                for (int r = r0; r <= r1; ++r)
+                    add ? window.Add(ranked.RankAt(c, r)) : window.Remove(ranked.RankAt(c, r));
+            };
+            const auto moveRow = [&](int r, bool add) {
+                for (int c = c0; c <= c1; ++c)
+                    add ? window.Add(ranked.RankAt(c, r)) : window.Remove(ranked.RankAt(c, r));
+            };
+            for (int r = r0; r <= r1; ++r)
+                moveRow(r, true);
+            bool rightward = true;
+            for (int y = tile.top; y < tile.bottom; ++y) {
+                if (y > tile.top) {
+                    const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
+                    for (int r = r1 + 1; r <= nr1; ++r)
+                        moveRow(r, true);
+                    for (int r = r0; r < nr0; ++r)
+                        moveRow(r, false);
+                    r0 = nr0;
+                    r1 = nr1;
+                }
+                for (int k = 0; k < tile.Width(); ++k) {
+                    const int x = rightward ? tile.left + k : tile.right - 1 - k;
+                    const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
+                    for (int c = c1 + 1; c <= nc1; ++c)
+                        moveCol(c, true);
+                    for (int c = nc0; c < c0; ++c)
+                        moveCol(c, true);
+                    for (int c = c0; c < nc0; ++c)
+                        moveCol(c, false);
+                    for (int c = nc1 + 1; c <= c1; ++c)
+                        moveCol(c, false);
+                    c0 = nc0;
+                    c1 = nc1;
+                    const long long n = (long long)(c1 - c0 + 1) * (r1 - r0 + 1);
+                    out.At(part, x, y) = ranked.Value(window.Select(n / 2));
+                }
+                rightward = !rightward;
+            }
+        }
+    }
+}
+
+void MedianRect(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                const SMedianOut<unsigned char>& out)
+{
+    if (hh <= 0xffff)
+        MedianBytes<std::uint16_t>(src, w, roi, part, v, hh, out);
+    else
+        MedianBytes<std::uint32_t>(src, w, roi, part, v, hh, out);
+}
+
+void MedianRect(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                const SMedianOut<float>& out)
+{
+    MedianFloats(src, w, roi, part, v, hh, out);
+}
+
+}  // namespace
+
+template <class T>
+void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                  const CRect<int>& dregion, int nx, int ny)
+{
+    const CRect<int> roi = ClipToImage(w, h, region);
+    const CRect<int> droi = ClipToImage(dw, dh, dregion);
+    if (nx <= 0 || ny <= 0 || roi.IsEmpty() || droi.IsEmpty())
+        return;
+    const CRect<int> out = WrittenRect(roi, dw, dh, droi);
+    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
+        ReportOverlap("ImgFltMedian");
+        return;
+    }
+    const int v = std::min(nx, roi.Width()), hh = std::min(ny, roi.Height());
+    // The sliding windows cut themselves at the region's edges, so the interior and the border
+    // bands are one sweep.
+    const CRect<int> part(roi.left, roi.top, roi.left + out.Width(), roi.top + out.Height());
+    MedianRect(src, w, roi, part, v, hh, SMedianOut<T>{dst, dw, out.left, out.top});
+}
+
+template <class T>
+void ImgFltMedianBorder(const T* src, int w, int h, const CRect<int>& band, T* dst, int dw, int dh,
+                        const CRect<int>& dband, int v, int hh, const CRect<int>& region)
+{
+    const CRect<int> b = ClipToImage(w, h, band);
+    const CRect<int> db = ClipToImage(dw, dh, dband);
+    const CRect<int> roi = ClipToImage(w, h, region);
+    if (v <= 0 || hh <= 0 || b.IsEmpty() || db.IsEmpty() || (b & roi) != b)
+        return;
+    const CRect<int> out = WrittenRect(b, dw, dh, db);
+    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
+        ReportOverlap("ImgFltMedianBorder");
+        return;
+    }
+    const CRect<int> part(b.left, b.top, b.left + out.Width(), b.top + out.Height());
+    MedianRect(src, w, roi, part, v, hh, SMedianOut<T>{dst, dw, out.left, out.top});
+}
+
+#define QOR_MEDIAN(T)                                                                                          \
+    template void ImgFltMedian<T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, int, int); \
+    template void ImgFltMedianBorder<T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, int, \
+                                        int, const CRect<int>&);
+
+QOR_MEDIAN(unsigned char)
+QOR_MEDIAN(float)
+#undef QOR_MEDIAN
+
+}  // namespace QOR

@@ -1,0 +1,24 @@
+#pragma once
+// Median over nx x ny windows, with the window placement, cutting and destination addressing of
+// the box mean (Filter/MeanFilter.h). The result is the sample of rank n/2 (counted from 0) in
+// ascending order of the n samples of the window: the median for odd n, the upper of the two
+// middle samples for even n. Float NaN samples rank above every number. The windows slide over
+// the image (a histogram for bytes, a rank histogram for floats), so the cost per pixel grows
+// with the window's height, not its area. Overlapping source and destination are refused;
+// nx <= 0 or ny <= 0 writes nothing.
+#include "Geom2D/Rect.h"
+
+namespace QOR {
+
+// Instances: unsigned char, float.
+template <class T>
+void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                  const CRect<int>& dregion, int nx, int ny);
+
+// The median of every pixel of band with its v x hh window cut to region. The band must lie
+// inside the region; dband gives the destination corner.
+template <class T>
+void ImgFltMedianBorder(const T* src, int w, int h, const CRect<int>& band, T* dst, int dw, int dh,
+                        const CRect<int>& dband, int v, int hh, const CRect<int>& region);
+
+}  // namespace QOR

@@ -1,0 +1,277 @@
+#include "Filter/Resize.h"
+
+#include "Filter/FilterSupport.h"
+#include "Filter/ResizeAxis.h"
+#include "Filter/ResizeCubic.h"
+#include "Image/PixelCast.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+// Clipped, non-empty and separate source and destination regions, or false.
+template <class T1, class T2>
+bool ResizeRegions(const char* function, const T1* src, int w, int h, const CRect<int>& region, const T2* dst,
+                   int dw, int dh, const CRect<int>& dregion, CRect<int>* roi, CRect<int>* droi)
+{
+    *roi = ClipToImage(w, h, region);
+    *droi = ClipToImage(dw, dh, dregion);
+    if (roi->IsEmpty() || droi->IsEmpty())
+        return false;
+    if (PixelsOverlap(src, w, *roi, dst, dw, *droi)) {
+        ReportOverlap(function);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+template <class T1, class T2>
+void ImgResize(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+               const CRect<int>& dregion, int method)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ImgResize", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    if (roi.Size() == droi.Size()) {
+        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        return;
+    }
+    switch (method) {
+    case 0:
+        ImgResizeNearest(src, w, h, roi, dst, dw, dh, droi);
+        break;
+    case 1:
+        ImgResizeLinear(src, w, h, roi, dst, dw, dh, droi);
+        break;
+    case 2:
+    case 3:
+        ImgResizeCubic(src, w, h, roi, dst, dw, dh, droi, method == 2 ? kCubicBSplineBasis : kCatmullRomBasis);
+        break;
+    case 4:
+        ImgResizeSpline(src, w, h, roi, dst, dw, dh, droi);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class T1, class T2>
+void ImgResizeNearest(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                      const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ImgResizeNearest", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    if (roi.Size() == droi.Size()) {
+        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        return;
+    }
+    const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
+    // Column steps: destination column j reads left + trunc(j * sx), walked by increments.
+    const double sx = double(srcW) / double(dstW), sy = double(srcH) / double(dstH);
+    std::vector<int> step(static_cast<std::size_t>(dstW), 0);
+    int previous = 0;
+    for (int j = 1; j < dstW; ++j) {
+        const int at = std::min(int(j * sx), srcW - 1);
+        step[j] = at - previous;
+        previous = at;
+    }
+    for (int i = 0; i < dstH; ++i) {
+        const int y = std::min(int(roi.top + i * sy), roi.bottom - 1);
+        const T1* s = src + std::ptrdiff_t(y) * w + roi.left;
+        T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
+        for (int j = 0; j < dstW; ++j) {
+            s += step[j];
+            d[j] = ConvertPixel<T1, T2>(*s);
+        }
+    }
+}
+
+template <class T1, class T2>
+void ImgResizeLinear(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                     const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ImgResizeLinear", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
+    if (srcW > dstW && srcH > dstH) {
+        ResampleXY(src, w, h, roi, dst, dw, dh, droi);
+    } else if (srcH > dstH) {
+        // Only y shrinks: average y from the source, then widen x in place.
+        const CRect<int> mid(droi.left, droi.top, droi.left + srcW, droi.bottom);
+        ResampleY(src, w, h, roi, dst, dw, dh, mid);
+        ResampleXInPlace(dst, dw, dh, mid, dstW);
+    } else {
+        const CRect<int> mid(droi.left, droi.top, droi.right, droi.top + srcH);
+        ResampleX(src, w, h, roi, dst, dw, dh, mid);
+        ResampleYInPlace(dst, dw, dh, mid, dstH);
+    }
+}
+
+template <class T1, class T2>
+void ResampleXY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ResampleXY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
+    if (!(srcW > dstW && srcH > dstH))
+        return;
+    const CAxisMap xs(roi.left, srcW, dstW), ys(roi.top, srcH, dstH);
+    const double sx = xs.Scale(), sy = ys.Scale();
+    std::vector<SAxisSample> columns(static_cast<std::size_t>(dstW));
+    for (int j = 0; j < dstW; ++j)
+        columns[j] = xs.At(j);
+    const auto weight = [](const SAxisSample& a, double scale, int k) {
+        if (k == a.i0)
+            return a.i0 + 1 - a.p;
+        return k == a.i1 ? a.p + scale - a.i1 : 1.0;
+    };
+    const double area = sx * sy;
+    for (int i = 0; i < dstH; ++i) {
+        const SAxisSample row = ys.At(i);
+        T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
+        for (int j = 0; j < dstW; ++j) {
+            const SAxisSample& col = columns[j];
+            double sum = 0;
+            for (int y = row.i0; y <= row.i1; ++y) {
+                const double wy = weight(row, sy, y);
+                const T1* s = src + std::ptrdiff_t(y) * w;
+                for (int x = col.i0; x <= col.i1; ++x)
+                    sum += double(s[x]) * (wy * weight(col, sx, x));
+            }
+            d[j] = StorePixel<T2>(sum / area);
+        }
+    }
+}
+
+template <class T1, class T2>
+void ResampleX(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+               const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ResampleX", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    const int srcW = roi.Width(), dstW = droi.Width();
+    if (srcW == dstW) {
+        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        return;
+    }
+    const CAxisMap xs(roi.left, srcW, dstW);
+    std::vector<SAxisSample> columns(static_cast<std::size_t>(dstW));
+    for (int j = 0; j < dstW; ++j)
+        columns[j] = xs.At(j);
+    const int rows = std::min(roi.Height(), dh - droi.top);
+    for (int i = 0; i < rows; ++i) {
+        const T1* s = src + std::ptrdiff_t(roi.top + i) * w;
+        T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
+        for (int j = 0; j < dstW; ++j)
+            d[j] = StorePixel<T2>(xs.Value(s, 1, columns[j]));
+    }
+}
+
+template <class T1, class T2>
+void ResampleY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+               const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!ResizeRegions("ResampleY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    const int srcH = roi.Height(), dstH = droi.Height();
+    if (srcH == dstH) {
+        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        return;
+    }
+    const CAxisMap ys(roi.top, srcH, dstH);
+    const int cols = std::min(roi.Width(), dw - droi.left);
+    for (int i = 0; i < dstH; ++i) {
+        const SAxisSample row = ys.At(i);
+        T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
+        for (int c = 0; c < cols; ++c)
+            d[c] = StorePixel<T2>(ys.Value(src + roi.left + c, w, row));
+    }
+}
+
+template <class T>
+void ResampleXInPlace(T* img, int w, int h, const CRect<int>& region, int newWidth)
+{
+    const CRect<int> roi = ClipToImage(w, h, region);
+    const int m = roi.Width();
+    if (roi.IsEmpty() || newWidth < 1 || newWidth == m || (long long)roi.left + newWidth > w)
+        return;
+    const CAxisMap xs(roi.left, m, newWidth);
+    std::vector<SAxisSample> columns(static_cast<std::size_t>(newWidth));
+    for (int j = 0; j < newWidth; ++j)
+        columns[j] = xs.At(j);
+    // Growing rows are written from the right end, shrinking ones from the left, so every sample
+    // still needed is read before its place is written.
+    for (int y = roi.top; y < roi.bottom; ++y) {
+        T* row = img + std::ptrdiff_t(y) * w;
+        if (xs.Enlarge()) {
+            for (int j = newWidth - 1; j >= 0; --j)
+                row[roi.left + j] = StorePixel<T>(xs.Value(row, 1, columns[j]));
+        } else {
+            for (int j = 0; j < newWidth; ++j)
+                row[roi.left + j] = StorePixel<T>(xs.Value(row, 1, columns[j]));
+        }
+    }
+}
+
+template <class T>
+void ResampleYInPlace(T* img, int w, int h, const CRect<int>& region, int newHeight)
+{
+    const CRect<int> roi = ClipToImage(w, h, region);
+    const int m = roi.Height();
+    if (roi.IsEmpty() || newHeight < 1 || newHeight == m || (long long)roi.top + newHeight > h)
+        return;
+    const CAxisMap ys(roi.top, m, newHeight);
+    const auto produce = [&](int i) {
+        const SAxisSample row = ys.At(i);
+        T* d = img + std::ptrdiff_t(roi.top + i) * w;
+        for (int x = roi.left; x < roi.right; ++x)
+            d[x] = StorePixel<T>(ys.Value(img + x, w, row));
+    };
+    if (ys.Enlarge()) {
+        for (int i = newHeight - 1; i >= 0; --i)
+            produce(i);
+    } else {
+        for (int i = 0; i < newHeight; ++i)
+            produce(i);
+    }
+}
+
+#define QOR_RESIZE(T1, T2)                                                                                     \
+    template void ImgResize<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&, int); \
+    template void ImgResizeNearest<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&); \
+    template void ImgResizeLinear<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&); \
+    template void ResampleXY<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);  \
+    template void ResampleX<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);   \
+    template void ResampleY<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);
+
+QOR_RESIZE(char, char)
+QOR_RESIZE(unsigned char, unsigned char)
+QOR_RESIZE(unsigned short, unsigned short)
+QOR_RESIZE(unsigned char, float)
+QOR_RESIZE(int, float)
+QOR_RESIZE(float, float)
+#undef QOR_RESIZE
+
+#define QOR_RESIZE_IN_PLACE(T)                                                                                 \
+    template void ResampleXInPlace<T>(T*, int, int, const CRect<int>&, int);                                   \
+    template void ResampleYInPlace<T>(T*, int, int, const CRect<int>&, int);
+
+QOR_RESIZE_IN_PLACE(char)
+QOR_RESIZE_IN_PLACE(unsigned char)
+QOR_RESIZE_IN_PLACE(unsigned short)
+QOR_RESIZE_IN_PLACE(float)
+#undef QOR_RESIZE_IN_PLACE
+
+}  // namespace QOR

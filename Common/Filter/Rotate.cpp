@@ -1,0 +1,230 @@
+#include "Filter/Rotate.h"
+
+#include "Filter/FilterSupport.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Intersection.h"
+#include "Geom2D/RectRot.h"
+#include "Image/PixelCast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+// Destination pixel (D.left + j, D.top + i) takes source pixel sourceOf(i, j); the region is
+// walked in square tiles so that rows and columns of both images stay in cache.
+template <class TS, class TD, class SourceOf>
+void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, SourceOf sourceOf)
+{
+    constexpr int kTile = 64;
+    for (int i0 = 0; i0 < D.Height(); i0 += kTile) {
+        for (int j0 = 0; j0 < D.Width(); j0 += kTile) {
+            for (int i = i0; i < std::min(i0 + kTile, D.Height()); ++i) {
+                TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
+                for (int j = j0; j < std::min(j0 + kTile, D.Width()); ++j) {
+                    const CPt2D<int> s = sourceOf(i, j);
+                    row[j] = src[std::ptrdiff_t(s.y) * sw + s.x];
+                }
+            }
+        }
+    }
+}
+
+// The general-angle frame shared by both samplers: the inverse map, the turned outline and the
+// row spans trimmed at both ends with valid(u, v).
+template <class TD, class Valid, class Sample>
+void RotateRows(const CRect<int>& S, TD* dst, int dw, const CRect<int>& D, double angle, Valid valid, Sample sample)
+{
+    const CPt2D<double> cs((S.left + S.right - 1) / 2.0, (S.top + S.bottom - 1) / 2.0);
+    const CPt2D<double> cd((D.left + D.right - 1) / 2.0, (D.top + D.bottom - 1) / 2.0);
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto sourceX = [&](int x, int y) { return c * (x - cd.x) - s * (y - cd.y) + cs.x; };
+    const auto sourceY = [&](int x, int y) { return s * (x - cd.x) + c * (y - cd.y) + cs.y; };
+
+    // The source region's outer border turned about its centre and moved to the destination's.
+    CRectRot<double> outline(cs, double(S.Width()), double(S.Height()), 0.0);
+    outline.Rotate(angle, cs);
+    outline.SetCenter(cd);
+    CPt2D<double> corner[4];
+    outline.Corner(corner);
+    CLine2D<double> edges[4];
+    for (int k = 0; k < 4; ++k)
+        edges[k].SetLine(corner[k], corner[(k + 1) % 4]);
+
+    std::vector<double> meets;
+    for (int y = D.top; y < D.bottom; ++y) {
+        meets.clear();
+        for (const CLine2D<double>& edge : edges) {
+            CPt2D<double> p;
+            const int code = IntsecSegLn(edge, &p, 0.0, 1.0, double(y));
+            if (code == 1 || code == 3 || code == 5)
+                meets.push_back(p.x);
+        }
+        if (meets.size() < 2)
+            continue;
+        const auto [lo, hi] = std::minmax_element(meets.begin(), meets.end());
+        // Limits kept within one pixel of the region before conversion to int.
+        int kL = std::max(D.left, int(std::trunc(std::clamp(*lo, D.left - 1.0, double(D.right)))));
+        int kR = std::min(int(std::trunc(std::clamp(*hi + 1, D.left - 1.0, double(D.right)))), D.right - 1);
+        while (kR >= kL && !valid(sourceX(kR, y), sourceY(kR, y)))
+            --kR;
+        while (kL <= kR && !valid(sourceX(kL, y), sourceY(kL, y)))
+            ++kL;
+        if (kL > kR)
+            continue;
+        double u = sourceX(kL, y), v = sourceY(kL, y);
+        TD* row = dst + std::ptrdiff_t(y) * dw;
+        for (int x = kL; x <= kR; ++x, u += c, v += s)
+            row[x] = sample(u, v);
+    }
+}
+
+template <class TS, class TD>
+bool RotateRegions(const char* function, const TS* src, int sw, int sh, const CRect<int>& sroi, const TD* dst, int dw,
+                   int dh, const CRect<int>& droi, CRect<int>* S, CRect<int>* D)
+{
+    *S = ClipToImage(sw, sh, sroi);
+    *D = ClipToImage(dw, dh, droi);
+    if (S->IsEmpty() || D->IsEmpty())
+        return false;
+    if (PixelsOverlap(src, sw, *S, dst, dw, *D)) {
+        ReportOverlap(function);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+template <class TS, class TD>
+void ImgRotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                     const CRect<int>& droi, double angle)
+{
+    CRect<int> S, D;
+    if (!RotateRegions("ImgRotateLinear", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+        return;
+    const auto valid = [&](double u, double v) {
+        const double fu = std::floor(u), fv = std::floor(v);
+        return S.left <= fu && fu + 1 < S.right && S.top <= fv && fv + 1 < S.bottom;
+    };
+    // Positions between the tested ends come from repeated steps; the neighbourhood is held
+    // inside the region so that their rounding drift never reads outside it.
+    const auto sample = [&](double u, double v) {
+        const int iu = std::clamp(int(std::clamp(u, double(S.left), double(S.right))), S.left, S.right - 2);
+        const int iv = std::clamp(int(std::clamp(v, double(S.top), double(S.bottom))), S.top, S.bottom - 2);
+        const double fx = std::clamp(u - iu, 0.0, 1.0), fy = std::clamp(v - iv, 0.0, 1.0);
+        const TS* p = src + std::ptrdiff_t(iv) * sw + iu;
+        const double value = double(p[0]) * ((1 - fx) * (1 - fy)) + double(p[1]) * (fx * (1 - fy)) +
+                             double(p[sw]) * ((1 - fx) * fy) + double(p[sw + 1]) * (fx * fy);
+        return StorePixel<TD>(value);
+    };
+    if (S.Width() < 2 || S.Height() < 2)
+        return;  // no pixel has a 2 x 2 neighbourhood inside the region
+    RotateRows(S, dst, dw, D, angle, valid, sample);
+}
+
+template <class TS, class TD>
+void ImgRotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                      const CRect<int>& droi, double angle)
+{
+    CRect<int> S, D;
+    if (!RotateRegions("ImgRotateNearest", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+        return;
+    const auto valid = [&](double u, double v) {
+        const double ru = std::trunc(u > 0 ? u + 0.5 : u - 0.5), rv = std::trunc(v > 0 ? v + 0.5 : v - 0.5);
+        return S.left <= ru && ru < S.right && S.top <= rv && rv < S.bottom;
+    };
+    const auto sample = [&](double u, double v) {
+        const int x = std::clamp(int(std::clamp(u + 0.5, double(S.left), double(S.right))), S.left, S.right - 1);
+        const int y = std::clamp(int(std::clamp(v + 0.5, double(S.top), double(S.bottom))), S.top, S.bottom - 1);
+        return ConvertPixel<TS, TD>(src[std::ptrdiff_t(y) * sw + x]);
+    };
+    RotateRows(S, dst, dw, D, angle, valid, sample);
+}
+
+template <class TS, class TD>
+void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh, const CRect<int>& droi,
+               int angle, bool linear)
+{
+    const CRect<int> S = ClipToImage(sw, sh, sroi);
+    const CRect<int> D = ClipToImage(dw, dh, droi);
+    int a = angle % 36000;
+    if (a < 0)
+        a += 36000;
+    const bool quarter = a == 9000 || a == 27000;
+    if ((quarter && CSize2D<int>(S.Width(), S.Height()) != CSize2D<int>(D.Height(), D.Width())) ||
+        (a == 18000 && S.Size() != D.Size())) {
+        ReportError("ImgRotate", "pSrc & pDst image size not match");
+        return;
+    }
+    if (S.IsEmpty() || D.IsEmpty())
+        return;
+    if (PixelsOverlap(src, sw, S, dst, dw, D)) {
+        ReportOverlap("ImgRotate");
+        return;
+    }
+    switch (a) {
+    case 0:
+        CopyRegion(src, sw, sh, S, dst, dw, dh, D);
+        break;
+    case 9000:  // the rightmost source column becomes the top row, read top-down
+        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - i, S.top + j); });
+        break;
+    case 18000:
+        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - j, S.bottom - 1 - i); });
+        break;
+    case 27000:  // the leftmost source column becomes the top row, read bottom-up
+        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.left + i, S.bottom - 1 - j); });
+        break;
+    default: {
+        const double theta = a * 3.141592653589793 / 18000;
+        if (linear)
+            ImgRotateLinear(src, sw, sh, S, dst, dw, dh, D, theta);
+        else
+            ImgRotateNearest(src, sw, sh, S, dst, dw, dh, D, theta);
+        break;
+    }
+    }
+}
+
+template <class T>
+void ImgFlip(T* img, int w, int h, const CRect<int>& region, bool horizontal)
+{
+    const CRect<int> R = ClipToImage(w, h, region);
+    if (R.IsEmpty())
+        return;
+    if (horizontal) {
+        for (int y = R.top; y < R.bottom; ++y) {
+            T* row = img + std::ptrdiff_t(y) * w;
+            std::reverse(row + R.left, row + R.right);
+        }
+    } else {
+        for (int i = 0; i < R.Height() / 2; ++i) {
+            T* a = img + std::ptrdiff_t(R.top + i) * w + R.left;
+            T* b = img + std::ptrdiff_t(R.bottom - 1 - i) * w + R.left;
+            std::swap_ranges(a, a + R.Width(), b);
+        }
+    }
+}
+
+#define QOR_ROTATE(T)                                                                                          \
+    template void ImgRotate<T, T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, int, bool); \
+    template void ImgRotateLinear<T, T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&,  \
+                                        double);                                                               \
+    template void ImgRotateNearest<T, T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, \
+                                         double);
+
+QOR_ROTATE(char)
+QOR_ROTATE(unsigned char)
+QOR_ROTATE(float)
+#undef QOR_ROTATE
+
+template void ImgFlip<unsigned char>(unsigned char*, int, int, const CRect<int>&, bool);
+template void ImgFlip<unsigned short>(unsigned short*, int, int, const CRect<int>&, bool);
+template void ImgFlip<float>(float*, int, int, const CRect<int>&, bool);
+
+}  // namespace QOR
