@@ -19,3 +19,4 @@
 #include "Geom2D/Fit.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/Triangulate.h"
+#include "Geom2D/RimCombine.h"

@@ -5,6 +5,9 @@
 
 namespace QOR {
 
+template <class T>
+struct SIntsec;
+
 // A planar region: one outer rim and any number of inner rims (holes), each a closed polygon
 // (edge k runs from vertex k to k + 1, the last edge back to vertex 0; no repeated vertex).
 // No invariant: rims may be empty or tiny, holes need not lie inside, and rims may run either
@@ -74,6 +77,27 @@ public:
     void Rotate(double angle, const CPt2D<T>& centre);
     // Vertex order is kept, so a mirror by one negative factor reverses every rim's direction.
     void Rescale(double sx, double sy, const CPt2D<T>& centre);
+
+    // Offsetting (RingOffset.cpp). GenORim replaces the outer rim by one outline around the holes
+    // grown by d; GenIRim replaces the holes by the outer rim offset inward by d (a wall), or for
+    // an open outer rim builds the band along it (endPoint, when given, closes it for the
+    // orientation test only).
+    bool GenORim(T d);
+    bool GenIRim(T d, bool closed, CPt2D<T>* endPoint);
+
+    // Cutting by the line a x + b y = c (RingSplit.cpp): 1 split completely (region left empty),
+    // 0 nothing cut (unchanged), -1 pieces cut off and the rest left here. Cut takes one piece
+    // off for Split. Partition halves across the minimum box until pieces fit the size.
+    int Split(double a, double b, double c, std::vector<CRing2D>* pieces);
+    void Cut(std::vector<SIntsec<T>>* crossings, std::vector<int>* outerList, int first, int second,
+             std::vector<CRing2D>* pieces);
+    void Partition(const CSize2D<T>& size, std::vector<CRing2D>* pieces);
+
+    // One outline with every hole joined by a bridge, for ear clipping (RimCombine.cpp). index
+    // gives, per outline vertex, (rim, vertex) with rim 0 for the outer rim and k + 1 for hole k.
+    void CombineRim(std::vector<CPt2D<T>>* outline, std::vector<CPt2D<int>>* index) const;
+    bool CombineRim_Algo1(std::vector<CPt2D<T>>* outline, std::vector<CPt2D<int>>* index) const;
+    void CombineRim_Algo2(std::vector<CPt2D<T>>* outline, std::vector<CPt2D<int>>* index) const;
 
     // Ring file: int32 rim count R, R int32 vertex counts (outer rim first), then x and y of
     // every vertex, outer rim first, as 4-byte (float) or 8-byte (double) values; little-endian.
