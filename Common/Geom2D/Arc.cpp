@@ -1,47 +1,50 @@
 #include "Geom2D/Arc.h"
 
-#include <algorithm>
+#include "Geom2D/Polygon.h"
 
 namespace QOR {
+
+namespace {
+
+// The end points and the axis extremes strictly inside the sweep; at most six points.
+template <class T>
+int CollectArcPoints(const CArc<T>& arc, CPt2D<T>* pts)
+{
+    const double s = ReduceAngle(arc.startAngle);
+    const double e = ReduceAngle(arc.endAngle);
+    const double f = e - s;
+    const CPt2D<T>& c = arc.centre;
+    const T r = arc.radius;
+    int n = 0;
+    pts[n++] = arc.StartPoint();
+    pts[n++] = arc.EndPoint();
+    // The sign test selects the axis angles strictly inside the sweep, also when it wraps
+    // through angle 0 (the rightmost point is tested as 2pi).
+    const double axes[4] = {kHalfPi, kPi, kThreeHalfPi, kTwoPi};
+    const CPt2D<T> extremes[4] = {CPt2D<T>(c.x, c.y - r), CPt2D<T>(c.x - r, c.y), CPt2D<T>(c.x, c.y + r),
+                                  CPt2D<T>(c.x + r, c.y)};
+    for (int k = 0; k < 4; ++k)
+        if ((axes[k] - e) * ((axes[k] - s) * f) < 0)
+            pts[n++] = extremes[k];
+    return n;
+}
+
+}  // namespace
 
 template <class T>
 CRect<T> CArc<T>::BoundingRect() const
 {
-    const double s = ReduceAngle(startAngle);
-    const double e = ReduceAngle(endAngle);
-    const double f = e - s;
-    const CPt2D<T> a = PointAt(startAngle);
-    const CPt2D<T> b = PointAt(endAngle);
-    CRect<T> r(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-    // The sign test selects the axis angles strictly inside the sweep, also when it wraps
-    // through angle 0 (the rightmost point is tested as 2pi).
-    const double axes[4] = {kHalfPi, kPi, kThreeHalfPi, kTwoPi};
-    const CPt2D<T> extremes[4] = {
-        CPt2D<T>(centre.x, centre.y - radius), CPt2D<T>(centre.x - radius, centre.y),
-        CPt2D<T>(centre.x, centre.y + radius), CPt2D<T>(centre.x + radius, centre.y)};
-    for (int k = 0; k < 4; ++k) {
-        const double t = axes[k];
-        if ((t - e) * ((t - s) * f) < 0) {
-            const CPt2D<T>& p = extremes[k];
-            r.left = std::min(r.left, p.x);
-            r.top = std::min(r.top, p.y);
-            r.right = std::max(r.right, p.x);
-            r.bottom = std::max(r.bottom, p.y);
-        }
-    }
-    return r;
+    CPt2D<T> pts[7];
+    return QOR::BoundingRect(pts, CollectArcPoints(*this, pts));
 }
 
 template <class T>
 CRect<T> CFan<T>::BoundingRect() const
 {
-    CRect<T> r = CArc<T>::BoundingRect();
-    const CPt2D<T>& c = this->centre;
-    r.left = std::min(r.left, c.x);
-    r.top = std::min(r.top, c.y);
-    r.right = std::max(r.right, c.x);
-    r.bottom = std::max(r.bottom, c.y);
-    return r;
+    CPt2D<T> pts[7];
+    const int n = CollectArcPoints<T>(*this, pts);
+    pts[n] = this->centre;
+    return QOR::BoundingRect(pts, n + 1);
 }
 
 template <class T>

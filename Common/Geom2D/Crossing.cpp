@@ -171,6 +171,31 @@ void VisitRims(const CRing2D<T>& region, PerRim perRim)
             return;
 }
 
+// Lists the crossings of every rim, crossings(rim, found) calling found(point, edge) for each,
+// with the rim-and-edge pairs; both outputs cleared first and optional.
+template <class T, class Crossings>
+int RegionCrossings(const CRing2D<T>& region, std::vector<CPt2D<T>>* out, std::vector<CPt2D<int>>* rimEdge,
+                    Crossings crossings)
+{
+    if (out)
+        out->clear();
+    if (rimEdge)
+        rimEdge->clear();
+    int count = 0;
+    VisitRims(region, [&](int rimIndex, const std::vector<CPt2D<T>>& rim) {
+        crossings(rim, [&](const CPt2D<T>& q, int k) {
+            if (out)
+                out->push_back(q);
+            if (rimEdge)
+                rimEdge->push_back(CPt2D<int>(rimIndex, k));
+            ++count;
+            return false;
+        });
+        return false;
+    });
+    return count;
+}
+
 // True when the segment crosses any rim (the crossing rules of IntsecLnRg), without allocating.
 template <class T>
 bool SegCrossesRegion(const CLine2D<T>& s, const CRing2D<T>& region)
@@ -193,15 +218,6 @@ int CombineSideCodes(const int codes[4])
         all1 = all1 && codes[k] == 1;
     }
     return all0 ? 0 : all1 ? 1 : 2;
-}
-
-template <class T>
-void RectSides(const CRect<T>& r, CLine2D<T>* sides)
-{
-    sides[0] = CLine2D<T>(r.left, r.top, r.right, r.top);
-    sides[1] = CLine2D<T>(r.left, r.bottom, r.right, r.bottom);
-    sides[2] = CLine2D<T>(r.left, r.top, r.left, r.bottom);
-    sides[3] = CLine2D<T>(r.right, r.top, r.right, r.bottom);
 }
 
 // The closed rectangle holds the inclusive box.
@@ -275,46 +291,18 @@ template <class T>
 int IntsecLnRg(const CLine2D<T>& s, const CRing2D<T>& region, std::vector<CPt2D<T>>* out,
                std::vector<CPt2D<int>>* rimEdge)
 {
-    if (out)
-        out->clear();
-    if (rimEdge)
-        rimEdge->clear();
-    int count = 0;
-    VisitRims(region, [&](int rimIndex, const std::vector<CPt2D<T>>& rim) {
-        SegCrossings(s, RimData(rim), RimSize(rim), true, false, [&](const CPt2D<T>& q, int k) {
-            if (out)
-                out->push_back(q);
-            if (rimEdge)
-                rimEdge->push_back(CPt2D<int>(rimIndex, k));
-            ++count;
-            return false;
-        });
-        return false;
+    return RegionCrossings(region, out, rimEdge, [&](const std::vector<CPt2D<T>>& rim, auto found) {
+        SegCrossings(s, RimData(rim), RimSize(rim), true, false, found);
     });
-    return count;
 }
 
 template <class T>
 int IntsecLnRg(double a, double b, double c, const CRing2D<T>& region, std::vector<CPt2D<T>>* out,
                std::vector<CPt2D<int>>* rimEdge)
 {
-    if (out)
-        out->clear();
-    if (rimEdge)
-        rimEdge->clear();
-    int count = 0;
-    VisitRims(region, [&](int rimIndex, const std::vector<CPt2D<T>>& rim) {
-        LineCrossings(a, b, c, RimData(rim), RimSize(rim), true, false, [&](const CPt2D<T>& q, int k) {
-            if (out)
-                out->push_back(q);
-            if (rimEdge)
-                rimEdge->push_back(CPt2D<int>(rimIndex, k));
-            ++count;
-            return false;
-        });
-        return false;
+    return RegionCrossings(region, out, rimEdge, [&](const std::vector<CPt2D<T>>& rim, auto found) {
+        LineCrossings(a, b, c, RimData(rim), RimSize(rim), true, false, found);
     });
-    return count;
 }
 
 template <class T>
@@ -414,7 +402,7 @@ template <class T>
 int RectInPolygon(const CRect<T>& r, const CPt2D<T>* poly, int n)
 {
     CLine2D<T> sides[4];
-    RectSides(r, sides);
+    RectEdges(r, sides);
     int codes[4];
     for (int k = 0; k < 4; ++k) {
         codes[k] = LineInPolygon(sides[k], poly, n);
@@ -448,7 +436,7 @@ template <class T>
 int RectInRing(const CRect<T>& r, const CRing2D<T>& region)
 {
     CLine2D<T> sides[4];
-    RectSides(r, sides);
+    RectEdges(r, sides);
     int codes[4];
     for (int k = 0; k < 4; ++k) {
         codes[k] = LineInRing(sides[k], region);

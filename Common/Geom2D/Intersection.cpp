@@ -34,28 +34,25 @@ void SortContacts(CPt2D<T>* pts, int n)
             std::swap(pts[j], pts[j - 1]);
 }
 
-// Keeps the first and last of three or more contacts in row-major order, then puts first the
-// one nearer to from (they swap only when the first is strictly farther).
-template <class T>
-int OrderContacts(CPt2D<T>* pts, int n, const CPt2D<T>& from)
+// The contacts of the rectangle's edges (top, bottom, left, right) found by contact(edge, &q);
+// of three or more only the first and the last in row-major order are kept. Returns 0 to 2.
+template <class T, class Contact>
+int RectContacts(const CRect<T>& r, CPt2D<T>* pts, Contact contact)
 {
+    CLine2D<T> edges[4];
+    RectEdges(r, edges);
+    int n = 0;
+    for (const CLine2D<T>& e : edges) {
+        CPt2D<T> q;
+        if (contact(e, &q))
+            pts[n++] = q;
+    }
     if (n >= 3) {
         SortContacts(pts, n);
         pts[1] = pts[n - 1];
         n = 2;
     }
-    if (n == 2 && Dist2(pts[0], from) > Dist2(pts[1], from))
-        std::swap(pts[0], pts[1]);
     return n;
-}
-
-template <class T>
-void RectEdges(const CRect<T>& r, CLine2D<T>* edges)
-{
-    edges[0] = CLine2D<T>(r.left, r.top, r.right, r.top);
-    edges[1] = CLine2D<T>(r.left, r.bottom, r.right, r.bottom);
-    edges[2] = CLine2D<T>(r.left, r.top, r.left, r.bottom);
-    edges[3] = CLine2D<T>(r.right, r.top, r.right, r.bottom);
 }
 
 template <class T>
@@ -252,18 +249,22 @@ int IntsecSegLn(const CLine2D<T>& s, CPt2D<T>* p, double a, double b, double c)
 }
 
 template <class T>
+void RectEdges(const CRect<T>& r, CLine2D<T>* edges)
+{
+    edges[0] = CLine2D<T>(r.left, r.top, r.right, r.top);
+    edges[1] = CLine2D<T>(r.left, r.bottom, r.right, r.bottom);
+    edges[2] = CLine2D<T>(r.left, r.top, r.left, r.bottom);
+    edges[3] = CLine2D<T>(r.right, r.top, r.right, r.bottom);
+}
+
+template <class T>
 int IntsecLnRc(const CLine2D<T>& s, const CRect<T>& r, CPt2D<T>* p1, CPt2D<T>* p2)
 {
-    CLine2D<T> edges[4];
-    RectEdges(r, edges);
     CPt2D<T> pts[4];
-    int n = 0;
-    for (const CLine2D<T>& e : edges) {
-        CPt2D<T> q;
-        if (IntsecSegSeg(e, s, &q) > 0)
-            pts[n++] = q;
-    }
-    n = OrderContacts(pts, n, s.start);
+    const int n = RectContacts(r, pts, [&s](const CLine2D<T>& e, CPt2D<T>* q) { return IntsecSegSeg(e, s, q) > 0; });
+    // The nearer to the segment's start first; they change places only when strictly farther.
+    if (n == 2 && Dist2(pts[0], s.start) > Dist2(pts[1], s.start))
+        std::swap(pts[0], pts[1]);
     if (n >= 1)
         *p1 = pts[0];
     if (n == 2)
@@ -274,20 +275,8 @@ int IntsecLnRc(const CLine2D<T>& s, const CRect<T>& r, CPt2D<T>* p1, CPt2D<T>* p
 template <class T>
 bool IntsecLnRc(double a, double b, double c, const CRect<T>& r, CLine2D<T>* out)
 {
-    CLine2D<T> edges[4];
-    RectEdges(r, edges);
     CPt2D<T> pts[4];
-    int n = 0;
-    for (const CLine2D<T>& e : edges) {
-        CPt2D<T> q;
-        if (IntsecSegLn(e, &q, a, b, c) > 0)
-            pts[n++] = q;
-    }
-    if (n >= 3) {
-        SortContacts(pts, n);
-        pts[1] = pts[n - 1];
-        n = 2;
-    }
+    const int n = RectContacts(r, pts, [=](const CLine2D<T>& e, CPt2D<T>* q) { return IntsecSegLn(e, q, a, b, c) > 0; });
     if (n != 2 || pts[0] == pts[1])
         return false;
     out->SetLine(pts[0], pts[1]);
@@ -335,7 +324,8 @@ template bool IntsecLnRc<double>(const CRect<int>&, CLine2D<double>*);
     template int ClassifySegSeg<T>(const CLine2D<T>&, const CLine2D<T>&);                       \
     template int IntsecSegLn<T>(const CLine2D<T>&, CPt2D<T>*, double, double, double);          \
     template int IntsecLnRc<T>(const CLine2D<T>&, const CRect<T>&, CPt2D<T>*, CPt2D<T>*);       \
-    template bool ClipSegToBox<T>(const CRect<T>&, CLine2D<T>*);
+    template bool ClipSegToBox<T>(const CRect<T>&, CLine2D<T>*);                                  \
+    template void RectEdges<T>(const CRect<T>&, CLine2D<T>*);
 QOR_INTERSECTION(int)
 QOR_INTERSECTION(float)
 QOR_INTERSECTION(double)

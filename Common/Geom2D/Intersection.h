@@ -48,6 +48,11 @@ int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, 
 template <class T>
 int IntsecSegLn(const CLine2D<T>& s, CPt2D<T>* p, double a, double b, double c);
 
+// The four edges of r as stored, in the order every rectangle test visits them: top
+// (left, top)-(right, top), bottom, left (left, top)-(left, bottom), right.
+template <class T>
+void RectEdges(const CRect<T>& r, CLine2D<T>* edges);
+
 // Contacts of the segment with the four edges of r (right and bottom as stored): 0, 1 or 2;
 // p1 is the one nearer the segment's start (a corner touch gives 2 with p1 = p2).
 // T = int, float, double.

@@ -263,17 +263,13 @@ int GenArcVertex(const CPt2D<T>& centre, const CPt2D<T>& from, const CPt2D<T>& v
 
 int Intersect(double a1, double b1, double c1, double a2, double b2, double c2, CPt2D<int>* p)
 {
-    if ((a1 == 0 && b1 == 0) || (a2 == 0 && b2 == 0))
-        return -2;
-    const double g = a1 * b2 - b1 * a2;
-    const double dx = c1 * b2 - b1 * c2;
-    const double dy = a1 * c2 - c1 * a2;
-    if (g == 0)
-        return (dx == 0 && dy == 0) ? -1 : 0;
-    const double x = dx / g, y = dy / g;
-    if (!(std::abs(x) < INT_MAX) || !(std::abs(y) < INT_MAX))
+    CPt2D<double> q;
+    const int code = Intersect(a1, b1, c1, a2, b2, c2, &q);
+    if (code != 1)
+        return code;
+    if (!(std::abs(q.x) < INT_MAX) || !(std::abs(q.y) < INT_MAX))
         return 0;
-    *p = CPt2D<int>(RoundHalfAway(x), RoundHalfAway(y));
+    *p = CPt2D<int>(RoundHalfAway(q.x), RoundHalfAway(q.y));
     return 1;
 }
 
