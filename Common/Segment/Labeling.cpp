@@ -12,13 +12,23 @@ namespace QOR {
 
 namespace {
 
-// A horizontal run of object pixels [start, end) of block row `row` with its provisional label.
-struct SRun {
-    int start;
-    int end;
-    int row;
-    int label;
-};
+// The number of runs of object pixels in the block, so that the run lists are allocated once:
+// relocating lists of millions of runs while they grow costs more than this scan.
+template <class T, class P>
+size_t CountRuns(const T* src, int w, const SRegionPair& pair, const P& pred)
+{
+    size_t n = 0;
+    for (int y = 0; y < pair.rows; ++y) {
+        const T* s = src + size_t(pair.sy + y) * size_t(w) + size_t(pair.sx);
+        bool inside = false;
+        for (int x = 0; x < pair.cols; ++x) {
+            const bool obj = pred(s[x]);
+            n += obj && !inside;
+            inside = obj;
+        }
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -41,15 +51,23 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
     const int n = std::max(c, 1);  // rows above the current one that can touch it
     const std::vector<int> reach = RowReach(c, n);
 
-    std::vector<SRun> runs;
+    // Run i covers [runStart[i], runEnd[i]) of its row and has the provisional label i; the runs
+    // of row y are rowFirstRun[y] .. rowFirstRun[y + 1] - 1.
+    const size_t runCount = CountRuns(src, w, pair, pred);
+    std::vector<int> runStart, runEnd;
+    runStart.reserve(runCount);
+    runEnd.reserve(runCount);
+    std::vector<size_t> rowFirstRun(size_t(rows) + 1);
     std::vector<int> table;  // label-equivalence table: parent of each provisional label
+    table.reserve(runCount);
     // window[j] is the first run of the row n - j rows above; window[n] that of the current row.
     std::vector<size_t> window(size_t(n) + 1, 0);
 
     for (int y = 0; y < rows; ++y) {
         const T* s = src + size_t(pair.sy + y) * size_t(w) + size_t(pair.sx);
         L* d = dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx);
-        const size_t rowFirst = runs.size();
+        const size_t rowFirst = runStart.size();
+        rowFirstRun[size_t(y)] = rowFirst;
         int x = 0;
         while (x < cols) {
             if (!pred(s[x])) {
@@ -61,37 +79,35 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
             do
                 ++x;
             while (x < cols && pred(s[x]));
-            int label;
-            // With c >= 2 a run within reach of the previous run of the row joins it.
-            if (c >= 2 && runs.size() > rowFirst && runs.back().end - 1 >= start - c) {
-                label = runs.back().label;
-            } else {
-                label = static_cast<int>(table.size());
-                table.push_back(label);
-            }
-            runs.push_back({start, x, y, label});
+            const int label = static_cast<int>(table.size());
+            table.push_back(label);
+            runStart.push_back(start);
+            runEnd.push_back(x);
+            // With c >= 2 a run within reach of the previous run of the row joins its object.
+            if (c >= 2 && size_t(label) > rowFirst && runEnd[size_t(label) - 1] - 1 >= start - c)
+                UpdateTable(table, label, label - 1);
         }
 
         // Runs of both lists are sorted, so one forward pointer per row above finds the first
         // run that can reach each current run.
+        const size_t rowEnd = runStart.size();
         for (int j = 0; j < n; ++j) {
             const int v = reach[size_t(n - j)];
             size_t a = window[size_t(j)];
             const size_t aEnd = window[size_t(j) + 1];
-            for (size_t k = rowFirst; k < runs.size(); ++k) {
-                const SRun cur = runs[k];
-                while (a < aEnd && int64_t(runs[a].end) + v <= cur.start)
+            for (size_t k = rowFirst; k < rowEnd; ++k) {
+                const int64_t start = runStart[k], end = runEnd[k];
+                while (a < aEnd && runEnd[a] + v <= start)
                     ++a;
-                for (size_t r = a; r < aEnd && int64_t(runs[r].start) - v < cur.end; ++r) {
-                    if (runs[r].label != cur.label)
-                        UpdateTable(table, cur.label, runs[r].label);
-                }
+                for (size_t r = a; r < aEnd && runStart[r] - v < end; ++r)
+                    UpdateTable(table, static_cast<int>(k), static_cast<int>(r));
             }
         }
         for (int j = 0; j < n; ++j)
             window[size_t(j)] = window[size_t(j) + 1];
-        window[size_t(n)] = runs.size();
+        window[size_t(n)] = rowEnd;
     }
+    rowFirstRun[size_t(rows)] = runStart.size();
 
     // Roots become final indices in increasing order; a parent always precedes its children.
     int count = 0;
@@ -101,8 +117,8 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
     if (count > 0 && (minSize > 0 || maxSize > 0)) {
         const int64_t upper = maxSize <= 0 ? int64_t(cols) * rows : int64_t(maxSize);
         std::vector<int64_t> sizes(size_t(count), 0);
-        for (const SRun& r : runs)
-            sizes[size_t(table[size_t(r.label)])] += r.end - r.start;
+        for (size_t i = 0; i < table.size(); ++i)
+            sizes[size_t(table[i])] += runEnd[i] - runStart[i];
         std::vector<int> slot(static_cast<size_t>(count));
         int kept = 0;
         for (size_t k = 0; k < sizes.size(); ++k)
@@ -116,16 +132,18 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
         rects->assign(size_t(count), CRect<int>(0, 0, 0, 0));
     if (counts)
         counts->assign(size_t(count), 0);
-    for (const SRun& r : runs) {
-        const int k = table[size_t(r.label)];
-        if (k < 0)
-            continue;
-        L* d = dst + size_t(pair.dy + r.row) * size_t(dw) + size_t(pair.dx);
-        std::fill(d + r.start, d + r.end, static_cast<L>(k + 1));
-        if (rects)
-            (*rects)[size_t(k)] |= CRect<int>(pair.dx + r.start, pair.dy + r.row, pair.dx + r.end, pair.dy + r.row + 1);
-        if (counts)
-            (*counts)[size_t(k)] += r.end - r.start;
+    for (int y = 0; y < rows; ++y) {
+        L* d = dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx);
+        for (size_t i = rowFirstRun[size_t(y)]; i < rowFirstRun[size_t(y) + 1]; ++i) {
+            const int k = table[i];
+            if (k < 0)
+                continue;
+            std::fill(d + runStart[i], d + runEnd[i], static_cast<L>(k + 1));
+            if (rects)
+                (*rects)[size_t(k)] |= CRect<int>(pair.dx + runStart[i], pair.dy + y, pair.dx + runEnd[i], pair.dy + y + 1);
+            if (counts)
+                (*counts)[size_t(k)] += runEnd[i] - runStart[i];
+        }
     }
     return count;
 }

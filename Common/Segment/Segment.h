@@ -2,3 +2,6 @@
 #include "Segment/Binder.h"
 #include "Segment/Labeling.h"
 #include "Segment/Filling.h"
+#include "Segment/Boundary.h"
+#include "Segment/BoundingShape.h"
+#include "Segment/DistTrans.h"

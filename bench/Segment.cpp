@@ -1,0 +1,84 @@
+#include "Segment/Segment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+constexpr int kSide = 4096;
+
+// A 4096 x 4096 binary float image of overlapping random discs (about 45 % object pixels,
+// some thousand objects of all sizes), made once.
+const std::vector<float>& Blobs()
+{
+    static const std::vector<float> img = [] {
+        std::vector<float> px(size_t(kSide) * kSide, 0.0f);
+        std::mt19937 rng(42);
+        for (int k = 0; k < 6000; ++k) {
+            const int cx = int(rng() % kSide), cy = int(rng() % kSide), r = 3 + int(rng() % 40);
+            for (int y = std::max(0, cy - r); y < std::min(kSide, cy + r + 1); ++y)
+                for (int x = std::max(0, cx - r); x < std::min(kSide, cx + r + 1); ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                        px[size_t(y) * kSide + size_t(x)] = 255.0f;
+        }
+        return px;
+    }();
+    return img;
+}
+
+// The same size of uniform noise, half the pixels object: the worst case for run-based labeling.
+const std::vector<float>& Noise()
+{
+    static const std::vector<float> img = [] {
+        std::vector<float> px(size_t(kSide) * kSide);
+        std::mt19937 rng(3);
+        for (float& v : px)
+            v = (rng() & 1) ? 255.0f : 0.0f;
+        return px;
+    }();
+    return img;
+}
+
+void Labeling8(benchmark::State& state, const std::vector<float>& img)
+{
+    std::vector<int> labels(img.size());
+    const CRect<int> all(0, 0, kSide, kSide);
+    for (auto _ : state) {
+        const int n = ImgLabeling(img.data(), kSide, kSide, all, labels.data(), kSide, kSide, all,
+                                  bind2nd(std::greater<float>(), 127.0f), 1, 0, 0, nullptr, nullptr);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * int64_t(sizeof(float)));
+}
+
+void BM_Labeling8_Blobs(benchmark::State& state) { Labeling8(state, Blobs()); }
+void BM_Labeling8_Noise(benchmark::State& state) { Labeling8(state, Noise()); }
+
+void BM_DistTrans_Blobs(benchmark::State& state)
+{
+    const std::vector<float>& img = Blobs();
+    std::vector<int64_t> dist(img.size());
+    const CRect<int> all(0, 0, kSide, kSide);
+    for (auto _ : state) {
+        ImgDistTrans(img.data(), kSide, kSide, all, dist.data(), kSide, kSide, all,
+                     bind2nd(std::greater<float>(), 127.0f));
+        benchmark::DoNotOptimize(dist.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * int64_t(sizeof(float)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Labeling8_Blobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Labeling8_Noise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistTrans_Blobs)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
