@@ -31,20 +31,27 @@ CPt3D<T> NormalVector(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 }
 
 template <class T>
-CPt3D<T> NormalVector(const CPt3D<T>* pts, int n)
+CPt3D<double> NewellNormal(const CPt3D<T>* pts, int n)
 {
-    if (n < 1) return CPt3D<T>();
-    double nx = 0, ny = 0, nz = 0;
+    CPt3D<double> s;
     for (int i = 0; i < n; ++i) {
         const CPt3D<T>& p = pts[(i + n - 1) % n];
         const CPt3D<T>& c = pts[i];
-        nx += T(T(p.y - c.y) * T(p.z + c.z));
-        ny += T(T(p.z - c.z) * T(p.x + c.x));
-        nz += T(T(p.x - c.x) * T(p.y + c.y));
+        s.x += T(T(p.y - c.y) * T(p.z + c.z));
+        s.y += T(T(p.z - c.z) * T(p.x + c.x));
+        s.z += T(T(p.x - c.x) * T(p.y + c.y));
     }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    return s;
+}
+
+template <class T>
+CPt3D<T> NormalVector(const CPt3D<T>* pts, int n)
+{
+    if (n < 1) return CPt3D<T>();
+    const CPt3D<double> s = NewellNormal(pts, n);
+    const double len = s.Norm();
     if (len == 0) return CPt3D<T>();
-    return CPt3D<T>(T(nx / len), T(ny / len), T(nz / len));
+    return CPt3D<T>(T(s.x / len), T(s.y / len), T(s.z / len));
 }
 
 bool Collinear(const CPt3D<int>& a, const CPt3D<int>& b, const CPt3D<int>& c)
@@ -287,17 +294,8 @@ int PointInMesh(const float* values, int n, const CCube<float>& box, const CPt3D
 template <class T>
 void RotateToXY(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out, T* mat, T* z)
 {
-    // Newell normal: products in T, sums in double, then unit length rounded to T.
-    double nx = 0, ny = 0, nz = 0;
-    for (int i = 0; i < n; ++i) {
-        const CPt3D<T>& p = pts[(i + n - 1) % n];
-        const CPt3D<T>& c = pts[i];
-        nx += T(T(p.y - c.y) * T(p.z + c.z));
-        ny += T(T(p.z - c.z) * T(p.x + c.x));
-        nz += T(T(p.x - c.x) * T(p.y + c.y));
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    const CPt3D<T> normal = len != 0 ? CPt3D<T>(T(nx / len), T(ny / len), T(nz / len)) : CPt3D<T>();
+    // The unit Newell normal rounded to T.
+    const CPt3D<T> normal = NormalVector(pts, n);
     double ux = 0, uy = 0, uz = 0;
     const double s = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y);
     if (std::fabs(double(normal.z)) > 1e6 * std::fabs(double(normal.x)) &&
@@ -349,6 +347,8 @@ template CPt3D<int> NormalVector<int>(const CPt3D<int>&, const CPt3D<int>&, cons
 template CPt3D<float> NormalVector<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
 template CPt3D<float> NormalVector<float>(const CPt3D<float>*, int);
 template CPt3D<double> NormalVector<double>(const CPt3D<double>*, int);
+template CPt3D<double> NewellNormal<float>(const CPt3D<float>*, int);
+template CPt3D<double> NewellNormal<double>(const CPt3D<double>*, int);
 template void BoundingSphere<float>(const float*, int, CPt3D<double>*, double*);
 template void RotateToXY<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*, float*, float*);
 template void RotateToXY<double>(const CPt3D<double>*, int, std::vector<CPt2D<double>>*, double*, double*);

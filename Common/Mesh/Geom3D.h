@@ -39,6 +39,11 @@ int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& norm
 template <class T>
 int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out);
 
+// Newell's sums over the closed polygon (the first pair is last, first): products in T, sums in
+// double; not normalised.
+template <class T>
+CPt3D<double> NewellNormal(const CPt3D<T>* pts, int n);
+
 // Mean of n >= 1 points, sums in double.
 template <class T>
 CPt3D<T> Centroid(const CPt3D<T>* pts, int n);

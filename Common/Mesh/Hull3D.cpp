@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Foundation/Report.h"
+#include "Mesh/Geom3D.h"
 
 namespace QOR {
 
@@ -11,20 +12,10 @@ template <class T>
 void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out)
 {
     out->resize(size_t(n > 0 ? n : 0));
-    double nx = 0, ny = 0, nz = 0;
-    for (int i = 0; i < n; ++i) {
-        const CPt3D<T>& p = pts[(i + n - 1) % n];
-        const CPt3D<T>& c = pts[i];
-        nx += T(T(p.y - c.y) * T(p.z + c.z));
-        ny += T(T(p.z - c.z) * T(p.x + c.x));
-        nz += T(T(p.x - c.x) * T(p.y + c.y));
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len > 0) {
-        nx /= len;
-        ny /= len;
-        nz /= len;
-    }
+    CPt3D<double> normal = NewellNormal(pts, n);
+    const double len = normal.Norm();
+    if (len > 0) normal = CPt3D<double>(normal.x / len, normal.y / len, normal.z / len);
+    const double nx = normal.x, ny = normal.y, nz = normal.z;
     const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
     for (int i = 0; i < n; ++i) {
         const CPt3D<T>& p = pts[i];

@@ -79,8 +79,8 @@ public:
     }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
     {
-        ScalePoint(&start, sx, sy, sz, c);
-        ScalePoint(&end, sx, sy, sz, c);
+        start = ScaleAbout(start, sx, sy, sz, c);
+        end = ScaleAbout(end, sx, sy, sz, c);
     }
     void Rotate(const double* m, const CPt3D<T>& centre) { start.Rotate(m, centre); end.Rotate(m, centre); }
 
@@ -116,12 +116,6 @@ private:
     static int Advance(int s, double dt) { return s + int(dt); }
     template <class U>
     static U Advance(U s, double dt) { return U(double(s) + dt); }
-    static void ScalePoint(CPt3D<T>* p, double sx, double sy, double sz, const CPt3D<T>& c)
-    {
-        p->x = T(c.x + T(double(T(p->x - c.x)) * sx));
-        p->y = T(c.y + T(double(T(p->y - c.y)) * sy));
-        p->z = T(c.z + T(double(T(p->z - c.z)) * sz));
-    }
 };
 
 }  // namespace QOR

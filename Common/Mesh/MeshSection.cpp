@@ -138,21 +138,13 @@ struct SPointHash {
     }
 };
 
-// Newell normal of a point list (the first pair is last, first), unit length or zero.
+// Unit Newell normal of a contour, zero when it has none.
 template <class T>
 CPt3D<double> UnitNewell(const std::vector<CPt3D<T>>& q)
 {
-    double nx = 0, ny = 0, nz = 0;
-    const size_t m = q.size();
-    for (size_t i = 0; i < m; ++i) {
-        const CPt3D<T>& a = q[(i + m - 1) % m];
-        const CPt3D<T>& c = q[i];
-        nx += T(T(a.y - c.y) * T(a.z + c.z));
-        ny += T(T(a.z - c.z) * T(a.x + c.x));
-        nz += T(T(a.x - c.x) * T(a.y + c.y));
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len > 0) return CPt3D<double>(nx / len, ny / len, nz / len);
+    const CPt3D<double> s = NewellNormal(q.data(), int(q.size()));
+    const double len = s.Norm();
+    if (len > 0) return CPt3D<double>(s.x / len, s.y / len, s.z / len);
     return CPt3D<double>();
 }
 

@@ -403,6 +403,35 @@ bool CMesh<T>::PrepareEdge()
     return true;
 }
 
+// Writes the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none)
+// with their vertex lists and edge records; the others are dropped. Vertex face lists are
+// sized exactly first, so filling them never reallocates. Throws bad_alloc.
+template <class T, class Corner>
+static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
+{
+    auto usable = [&corner](size_t t) {
+        const int a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
+        return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
+    };
+    std::vector<int> degree(mesh->vertices.size(), 0);
+    for (size_t t = 0; t < count; ++t)
+        if (usable(t))
+            for (int k = 0; k < 3; ++k) ++degree[size_t(corner(t, k))];
+    for (size_t v = 0; v < mesh->vertices.size(); ++v) mesh->vertices[v].faces.reserve(size_t(degree[v]));
+    ResizeLarge(&mesh->faces, count);
+    ResizeLarge(&mesh->edges, 3 * count);
+    typename CMesh<T>::SEdge* edgeCursor = mesh->edges.data();
+    typename CMesh<T>::SFace* faceCursor = mesh->faces.data();
+    typename CMesh<T>::SVertex* v = mesh->vertices.data();
+    for (size_t t = 0; t < count; ++t) {
+        if (!usable(t)) continue;
+        if (!mesh->PrepareEachFace(v + corner(t, 0), v + corner(t, 1), v + corner(t, 2), &edgeCursor, &faceCursor))
+            throw std::bad_alloc();
+    }
+    mesh->faces.resize(size_t(faceCursor - mesh->faces.data()));
+    mesh->edges.resize(size_t(edgeCursor - mesh->edges.data()));
+}
+
 template <class T>
 bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors)
 {
@@ -412,29 +441,8 @@ bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor
         std::vector<int> map;
         WeldCorners<T>(corners, colors, nTri * 3, &vertices, &map);
         hasColor = colors != nullptr;
-        // Exact face-list sizes first, so that filling them never reallocates.
-        std::vector<int> degree(vertices.size(), 0);
-        auto usable = [&map](size_t t) {
-            const int a = map[3 * t], b = map[3 * t + 1], c = map[3 * t + 2];
-            return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
-        };
-        for (size_t t = 0; t < nTri; ++t)
-            if (usable(t))
-                for (int k = 0; k < 3; ++k) ++degree[map[3 * t + k]];
-        for (size_t v = 0; v < vertices.size(); ++v) vertices[v].faces.reserve(degree[v]);
-        ResizeLarge(&faces, nTri);
-        ResizeLarge(&edges, 3 * nTri);
-        SEdge* edgeCursor = edges.data();
-        SFace* faceCursor = faces.data();
-        SVertex* v = vertices.data();
-        for (size_t t = 0; t < nTri; ++t) {
-            // A corner with a NaN coordinate has no vertex: its triangle is dropped.
-            if (map[3 * t] < 0 || map[3 * t + 1] < 0 || map[3 * t + 2] < 0) continue;
-            if (!PrepareEachFace(v + map[3 * t], v + map[3 * t + 1], v + map[3 * t + 2], &edgeCursor, &faceCursor))
-                throw std::bad_alloc();
-        }
-        faces.resize(size_t(faceCursor - faces.data()));
-        edges.resize(size_t(edgeCursor - edges.data()));
+        // A corner with a NaN coordinate has no vertex (-1): its triangle is dropped.
+        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
         if (!PrepareEdge()) return false;
     } catch (const std::bad_alloc&) {
         Clear();
@@ -453,31 +461,11 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
     if (!pts || !tri || n <= 0 || m <= 0) return false;
     try {
         ResizeLarge(&vertices, size_t(n));
-        for (int i = 0; i < n; ++i) vertices[i].pos = pts[i];
-        auto usable = [n](const CPt3D<int>& t) {
-            return t.x >= 0 && t.x < n && t.y >= 0 && t.y < n && t.z >= 0 && t.z < n && t.x != t.y && t.y != t.z &&
-                   t.z != t.x;
-        };
-        std::vector<int> degree(size_t(n), 0);
-        for (int j = 0; j < m; ++j)
-            if (usable(tri[j])) {
-                ++degree[tri[j].x];
-                ++degree[tri[j].y];
-                ++degree[tri[j].z];
-            }
-        for (int i = 0; i < n; ++i) vertices[i].faces.reserve(degree[i]);
-        ResizeLarge(&faces, size_t(m));
-        ResizeLarge(&edges, 3 * size_t(m));
-        SEdge* edgeCursor = edges.data();
-        SFace* faceCursor = faces.data();
-        SVertex* v = vertices.data();
-        for (int j = 0; j < m; ++j) {
-            const CPt3D<int> t = tri[j];
-            if (!usable(t)) continue;
-            if (!PrepareEachFace(v + t.x, v + t.y, v + t.z, &edgeCursor, &faceCursor)) throw std::bad_alloc();
-        }
-        faces.resize(size_t(faceCursor - faces.data()));
-        edges.resize(size_t(edgeCursor - edges.data()));
+        for (int i = 0; i < n; ++i) vertices[size_t(i)].pos = pts[i];
+        FillFaces(this, size_t(m), [tri, n](size_t t, int k) {
+            const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
+            return i >= 0 && i < n ? i : -1;
+        });
         if (!PrepareEdge()) return false;
     } catch (const std::bad_alloc&) {
         Clear();

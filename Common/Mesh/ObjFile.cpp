@@ -10,6 +10,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Mesh/FileWrite.h"
 #include "Mesh/TriMesh.h"
 
 namespace QOR {
@@ -266,10 +267,7 @@ bool CMesh<T>::SaveOBJ(const wchar_t* path) const
 {
     if (faces.empty()) return false;
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::trunc)) {
-        ReportError("CMesh::SaveOBJ", "Failed to save: " + PathText(path));
-        return false;
-    }
+    if (!OpenForWriting(out, path, std::ios::out, "CMesh::SaveOBJ")) return false;
     out << "# QOR++\n";
     char channel[16];
     for (const SVertex& v : vertices) {
@@ -287,12 +285,7 @@ bool CMesh<T>::SaveOBJ(const wchar_t* path) const
     const SVertex* base = vertices.data();
     for (const SFace& f : faces)
         out << "f " << (f.vtx[0] - base) + 1 << ' ' << (f.vtx[1] - base) + 1 << ' ' << (f.vtx[2] - base) + 1 << '\n';
-    out.close();
-    if (!out) {
-        ReportError("CMesh::SaveOBJ", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return FinishWriting(out, path, "CMesh::SaveOBJ");
 }
 
 template bool CMesh<float>::SaveOBJ(const wchar_t*) const;

@@ -85,6 +85,15 @@ public:
     double Norm() const { return std::sqrt(NormSq()); }
 };
 
+// p moved to c + (p - c) s per axis: the difference in T, the product in double converted
+// back to T, then c added.
+template <class T>
+inline CPt3D<T> ScaleAbout(const CPt3D<T>& p, double sx, double sy, double sz, const CPt3D<T>& c)
+{
+    return CPt3D<T>(T(c.x + T(double(T(p.x - c.x)) * sx)), T(c.y + T(double(T(p.y - c.y)) * sy)),
+                    T(c.z + T(double(T(p.z - c.z)) * sz)));
+}
+
 // The coordinates multiplied by s, in T.
 template <class T>
 inline CPt3D<T> operator*(const CPt3D<T>& p, T s)

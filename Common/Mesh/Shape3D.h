@@ -61,9 +61,7 @@ public:
     void Offset(const CPt3D<T>& d) { center += d; }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
     {
-        center.x = T(c.x + T(double(T(center.x - c.x)) * sx));
-        center.y = T(c.y + T(double(T(center.y - c.y)) * sy));
-        center.z = T(c.z + T(double(T(center.z - c.z)) * sz));
+        center = ScaleAbout(center, sx, sy, sz, c);
         radius = T(radius * detail::MeanAbsScale(sx, sy, sz));
     }
     void Rotate(const double* m, const CPt3D<T>& c) { center.Rotate(m, c); }
@@ -101,9 +99,7 @@ public:
     void Offset(const CPt3D<T>& d) { center += d; }
     void Rescale(double sx, double sy, double sz, const CPt3D<T>& c)
     {
-        center.x = T(c.x + T(double(T(center.x - c.x)) * sx));
-        center.y = T(c.y + T(double(T(center.y - c.y)) * sy));
-        center.z = T(c.z + T(double(T(center.z - c.z)) * sz));
+        center = ScaleAbout(center, sx, sy, sz, c);
         normal.x = T(normal.x * Sign(sx));
         normal.y = T(normal.y * Sign(sy));
         normal.z = T(normal.z * Sign(sz));

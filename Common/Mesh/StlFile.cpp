@@ -12,6 +12,7 @@
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Mesh/FileWrite.h"
 #include "Mesh/LargeBuffer.h"
 #include "Mesh/TriMesh.h"
 
@@ -81,19 +82,11 @@ void WriteSTL(std::ostream& stream, const float* triangles, int n)
 bool SaveSTL(const wchar_t* path, const float* triangles, int n)
 {
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
+    if (!OpenForWriting(out, path, std::ios::binary, "SaveSTL")) return false;
     const int count = n < 9 ? 0 : n / 9;
     WriteHeader(out, uint32_t(count));
     WriteSTL(out, triangles, n);
-    out.close();
-    if (!out) {
-        ReportError("SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return FinishWriting(out, path, "SaveSTL");
 }
 
 bool ReadASCIISTL(const wchar_t* path, std::vector<float>* triangles)
@@ -185,10 +178,7 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
 {
     if (faces.empty()) return false;
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("CMesh::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
+    if (!OpenForWriting(out, path, std::ios::binary, "CMesh::SaveSTL")) return false;
     WriteHeader(out, uint32_t(faces.size()));
     std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
     for (size_t first = 0; first < faces.size(); first += kFacetsPerBlock) {
@@ -211,12 +201,7 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
         }
         out.write(block.data(), std::streamsize((last - first) * kFacetBytes));
     }
-    out.close();
-    if (!out) {
-        ReportError("CMesh::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return FinishWriting(out, path, "CMesh::SaveSTL");
 }
 
 template bool CMesh<float>::SaveSTL(const wchar_t*) const;
