@@ -20,3 +20,4 @@
 #include "Geom2D/Hull.h"
 #include "Geom2D/Triangulate.h"
 #include "Geom2D/RimCombine.h"
+#include "Geom2D/RingStl.h"

@@ -1,0 +1,175 @@
+#include "Geom2D/RingStl.h"
+
+#include "Foundation/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+using namespace QOR;
+
+namespace {
+
+struct SFacet {
+    std::array<float, 3> n;
+    std::array<std::array<float, 3>, 3> v;
+};
+
+std::vector<SFacet> ReadStl(const std::string& bytes)
+{
+    std::vector<SFacet> out;
+    if (bytes.size() < 84)
+        return out;
+    uint32_t count;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+    for (size_t k = 0; k < 80; ++k)
+        EXPECT_EQ(bytes[k], 0);
+    for (uint32_t f = 0; f < count && 84 + 50 * (f + 1) <= bytes.size(); ++f) {
+        float vals[12];
+        std::memcpy(vals, bytes.data() + 84 + 50 * f, 48);
+        SFacet s;
+        s.n = {vals[0], vals[1], vals[2]};
+        for (int c = 0; c < 3; ++c)
+            s.v[c] = {vals[3 + 3 * c], vals[4 + 3 * c], vals[5 + 3 * c]};
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A closed outward solid: every directed edge meets its reverse exactly once, every normal is
+// unit length and agrees with the winding; returns the enclosed volume.
+double CheckClosedSolid(const std::vector<SFacet>& facets)
+{
+    std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+    double volume = 0;
+    for (const SFacet& f : facets) {
+        const auto& a = f.v[0];
+        const auto& b = f.v[1];
+        const auto& c = f.v[2];
+        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+        const double wx = c[0] - a[0], wy = c[1] - a[1], wz = c[2] - a[2];
+        const double cx = uy * wz - uz * wy, cy = uz * wx - ux * wz, cz = ux * wy - uy * wx;
+        EXPECT_NEAR(std::sqrt(double(f.n[0]) * f.n[0] + double(f.n[1]) * f.n[1] + double(f.n[2]) * f.n[2]), 1, 1e-6);
+        EXPECT_GT(cx * f.n[0] + cy * f.n[1] + cz * f.n[2], 0);
+        volume += (a[0] * (double(b[1]) * c[2] - double(b[2]) * c[1]) - a[1] * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                   a[2] * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6;
+        for (int k = 0; k < 3; ++k)
+            ++edges[{f.v[k], f.v[(k + 1) % 3]}];
+    }
+    for (const auto& [e, count] : edges) {
+        EXPECT_EQ(count, 1);
+        const auto it = edges.find({e.second, e.first});
+        EXPECT_TRUE(it != edges.end() && it->second == 1) << "open edge";
+    }
+    return volume;
+}
+
+std::vector<CPt2D<double>> Square(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+}  // namespace
+
+TEST(RingStl, SquareSlabIsAClosedSolid)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    const CRing2D<double> sq(Square(0, 0, 10, 10));
+    const std::wstring a = dir.Wide(L"a.stl"), b = dir.Wide(L"b.stl");
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), &sq, 1, 2.0, false));
+    const std::vector<SFacet> facets = ReadStl(QOR::Test::ReadBytes(a));
+    ASSERT_EQ(facets.size(), 12u);
+    EXPECT_NEAR(CheckClosedSolid(facets), 200, 1e-9);
+    int top = 0, bottom = 0;
+    for (const SFacet& f : facets) {
+        top += f.v[0][2] == 2 && f.v[1][2] == 2 && f.v[2][2] == 2 && f.n[2] == 1;
+        bottom += f.v[0][2] == 0 && f.v[1][2] == 0 && f.v[2][2] == 0 && f.n[2] == -1;
+    }
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(bottom, 2);
+    // A negative thickness writes the same file, in either rim direction of the float instance.
+    ASSERT_TRUE(SaveRingSTL(b.c_str(), &sq, 1, -2.0, false));
+    EXPECT_EQ(QOR::Test::ReadBytes(a), QOR::Test::ReadBytes(b));
+    std::vector<CPt2D<float>> rev = {{0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    const CRing2D<float> fsq(rev);
+    ASSERT_TRUE(SaveRingSTL(b.c_str(), &fsq, 1, 2.0f, false));
+    EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(b))), 200, 1e-9);
+}
+
+TEST(RingStl, FlatFacesForZeroThickness)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    const CRing2D<double> sq(Square(0, 0, 10, 10));
+    const std::wstring a = dir.Wide(L"flat.stl");
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), &sq, 1, 0.0, false));
+    const std::vector<SFacet> facets = ReadStl(QOR::Test::ReadBytes(a));
+    ASSERT_EQ(facets.size(), 2u);
+    for (const SFacet& f : facets) {
+        EXPECT_EQ(f.n, (std::array<float, 3>{0, 0, 1}));
+        for (const auto& v : f.v)
+            EXPECT_EQ(v[2], 0);
+    }
+}
+
+TEST(RingStl, HolesGetInwardWallsAndSkippedHolesNone)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    CRing2D<double> r(Square(0, 0, 10, 10));
+    r.AddIRim(Square(3, 3, 7, 7));
+    std::vector<CRing2D<double>> rings = {r, CRing2D<double>(Square(20, 0, 25, 5))};
+    const std::wstring a = dir.Wide(L"holes.stl");
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), rings.data(), 1, 1.0, false));
+    std::vector<SFacet> facets = ReadStl(QOR::Test::ReadBytes(a));
+    EXPECT_EQ(facets.size(), 32u);
+    EXPECT_NEAR(CheckClosedSolid(facets), 84, 1e-9);
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), rings.data(), 2, 1.0, false));
+    EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(a))), 84 + 25, 1e-9);
+
+    // The closest-pair bridge crosses the bar, and the hole beyond the outline meets no ray of
+    // the rightmost-hole method: it is left out of the faces, so it must get no walls either.
+    CRing2D<double> odd(Square(0, 0, 200, 200));
+    odd.AddIRim(Square(40, 40, 45, 45));
+    odd.AddIRim(std::vector<CPt2D<double>>{{3, 60}, {60, 3}, {61, 4}, {4, 61}});
+    odd.AddIRim(Square(300, 10, 305, 15));
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), &odd, 1, 1.0, false));
+    facets = ReadStl(QOR::Test::ReadBytes(a));
+    EXPECT_NEAR(CheckClosedSolid(facets), 40000 - 25 - 114, 1e-6);
+}
+
+TEST(RingStl, TurnedSlabRunsAlongY)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    const CRing2D<float> sq(std::vector<CPt2D<float>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const std::wstring a = dir.Wide(L"turn.stl");
+    ASSERT_TRUE(SaveRingSTL(a.c_str(), &sq, 1, 2.0f, true));
+    const std::vector<SFacet> facets = ReadStl(QOR::Test::ReadBytes(a));
+    ASSERT_EQ(facets.size(), 12u);
+    EXPECT_NEAR(std::fabs(CheckClosedSolid(facets)), 200, 1e-4);
+    // Top faces first: at y = 2 with the normal (0, 1, 0); a drawing point (x, y) lands at (x, z, -y).
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(facets[k].n[1], 1, 1e-6);
+        for (const auto& v : facets[k].v) {
+            EXPECT_NEAR(v[1], 2, 1e-5);
+            EXPECT_LE(v[2], 1e-12);
+        }
+    }
+}
+
+TEST(RingStl, NothingToWriteOrNoFile)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring a = dir.Wide(L"none.stl");
+    EXPECT_FALSE(SaveRingSTL(a.c_str(), static_cast<const CRing2D<double>*>(nullptr), 0, 1.0, false));
+    const CRing2D<double> line(std::vector<CPt2D<double>>{{0, 0}, {5, 5}, {10, 10}});
+    EXPECT_FALSE(SaveRingSTL(a.c_str(), &line, 1, 1.0, false));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "none.stl"));
+    const CRing2D<double> sq(Square(0, 0, 10, 10));
+    const std::wstring bad = dir.Wide(L"missing/folder/x.stl");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveRingSTL(bad.c_str(), &sq, 1, 1.0, false));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSTL] Failed to save: "), std::string::npos);
+}
