@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Foundation/Report.h"
+#include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 
 namespace QOR {
@@ -23,6 +24,14 @@ void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out)
         else if (ax > ay) (*out)[size_t(i)] = CPt2D<T>(p.y, p.z);
         else (*out)[size_t(i)] = CPt2D<T>(p.x, p.z);
     }
+}
+
+int TriangulatePolygon(const CPt3D<float>* pts, int n, std::vector<int>* indices)
+{
+    if (n < 3) return 0;
+    std::vector<CPt2D<float>> flat;
+    ProjectToPlane(pts, n, &flat);
+    return TriangulatePolygon(flat.data(), n, indices);
 }
 
 namespace {

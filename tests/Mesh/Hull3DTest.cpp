@@ -95,3 +95,23 @@ TEST(Hull3D, ParaboloidLiftAndProjection)
     ProjectToPlane(yPlane, 3, &flat);
     EXPECT_EQ(flat[2], CPt2D<float>(2, 1));
 }
+
+TEST(Hull3D, PlanarPolygonTriangulation)
+{
+    const CPt3D<float> square[] = {{5, 0, 0}, {5, 1, 0}, {5, 1, 1}, {5, 0, 1}};
+    std::vector<int> idx;
+    ASSERT_EQ(TriangulatePolygon(square, 4, &idx), 2);
+    ASSERT_EQ(idx.size(), 6u);
+    for (int i : idx) EXPECT_TRUE(i >= 0 && i < 4);
+    // Each triangle keeps the polygon's winding: its normal points along the polygon's.
+    const CPt3D<float> n = NormalVector(square, 4);
+    for (size_t t = 0; t < 6; t += 3) {
+        const CPt3D<float> tn = NormalVector(square[idx[t]], square[idx[t + 1]], square[idx[t + 2]]);
+        EXPECT_GT(DotProduct(n, tn), 0);
+    }
+    std::vector<int> keep = {7};
+    EXPECT_EQ(TriangulatePolygon(square, 2, &keep), 0);
+    EXPECT_EQ(keep, std::vector<int>{7});
+    const CPt3D<float> line[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    EXPECT_EQ(TriangulatePolygon(line, 3, &idx), 0);
+}
