@@ -4,9 +4,9 @@ namespace QOR {
 
 namespace {
 
-// Same-type crossing-parity test; the hot loop of polygon masks and region tests. Each vertex's
-// side of the row through p is classified once and carried to the next edge; an edge whose two
-// ends lie on the same side (this includes a repeated vertex) is passed with no arithmetic.
+// Same-type crossing-parity test; the hot loop of polygon masks and region tests. Most edges
+// lie wholly above or below the row through p and are passed with two comparisons; this also
+// passes a repeated vertex, whose edge has no length.
 template <class T>
 int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
 {
@@ -17,16 +17,14 @@ int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
     int right = 0;
     int left = 0;
     const CPt2D<T>* a = &v[n - 1];
-    bool aAbove = a->y > py;
-    bool aBelow = a->y < py;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; a = &v[i], ++i) {
         const CPt2D<T>& q = v[i];
-        const bool qAbove = q.y > py;
-        const bool qBelow = q.y < py;
-        if (!qAbove && !qBelow && q.x == px)
+        if ((a->y > py && q.y > py) || (a->y < py && q.y < py))
+            continue;
+        if (q.x == px && q.y == py)
             return 3;
-        const bool s1 = aAbove != qAbove;
-        const bool s2 = aBelow != qBelow;
+        const bool s1 = (a->y > py) != (q.y > py);
+        const bool s2 = (a->y < py) != (q.y < py);
         if (s1 || s2) {
             // Edge from a to q; the abscissa where it meets the row through p.
             const double X = double(a->x) + double(q.x - a->x) * double(py - a->y) / double(q.y - a->y);
@@ -35,9 +33,6 @@ int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
             if (s2 && X < double(px))
                 ++left;
         }
-        a = &q;
-        aAbove = qAbove;
-        aBelow = qBelow;
     }
     if ((right & 1) != (left & 1))
         return 2;
