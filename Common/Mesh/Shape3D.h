@@ -184,8 +184,4 @@ public:
     void Reverse() { std::reverse(vertices.begin(), vertices.end()); }
 };
 
-// Mean of n >= 1 points, sums in double.
-template <class T>
-CPt3D<T> Centroid(const CPt3D<T>* pts, int n);
-
 }  // namespace QOR

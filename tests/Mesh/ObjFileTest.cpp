@@ -217,3 +217,28 @@ TEST(ObjFile, MeshWriterRoundTrip)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CMesh::SaveOBJ] Failed to save: /dev/full"),
               std::string::npos);
 }
+
+TEST(ObjFile, MalformedContentIsSkippedNotTrusted)
+{
+    const std::wstring path = MeshFixtures::TempPath("junk.obj");
+    std::string junk = "v 1 2\nv nan inf 3\nv 0 0 0\nf 99999999999 1 2\nf 1 2 3 -99999999999\nf 1/x/ 2// 3/1/1\n";
+    junk += "usemtl\nmtllib\nf\nvt\nv 1 1 1 2\n";
+    for (int i = 0; i < 256; ++i) junk.push_back(char(i * 37 + 11));
+    WriteText(path, junk);
+    CObj obj;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(obj.Open(path.c_str()));
+    // "mtllib" without a name names the folder itself, which is no file.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CObj::OpenMTL] Failed to open: "), std::string::npos);
+    for (const auto& f : obj.faces) {
+        EXPECT_GE(f.size(), 3u);
+        for (int i : f) EXPECT_TRUE(i >= 0 && size_t(i) < obj.vertices.size());
+    }
+    EXPECT_EQ(obj.faces.size(), 2u);   // "f 1 2 3 -9..." and "f 1/x/ 2// 3/1/1"
+    std::vector<CPt3D<float>> pts;
+    std::vector<CTri3D<float>> tris;
+    std::vector<CPoly3D<float>> polys;
+    std::vector<SColor> colors;
+    obj.Export(&pts, &tris, &polys, &colors);
+    EXPECT_EQ(tris.size(), 2u);
+}
