@@ -5,3 +5,4 @@
 #include "Segment/Boundary.h"
 #include "Segment/BoundingShape.h"
 #include "Segment/DistTrans.h"
+#include "Segment/Watershed.h"
