@@ -1,7 +1,6 @@
 #include "Neb/NEBApp.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <wx/event.h>
 #include <wx/glcanvas.h>
@@ -9,6 +8,7 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
+#include "FrameRegistry.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
 
@@ -56,9 +56,7 @@ void CNEBApp::SetRecFrame(CNEBFrame* w)
 
 CNEBFrame* CNEBApp::GetFramePtr(int i) const
 {
-    if (i < 0 || i >= GetFrameCount())
-        return nullptr;
-    return *std::next(m_lpFrame.begin(), i);
+    return FrameAt(m_lpFrame, i);
 }
 
 CNEBFrame* CNEBApp::GetFrame(int i)
@@ -92,9 +90,7 @@ void CNEBApp::RemoveFrameFromList(CNEBFrame* w)
 
 void CNEBApp::SendMessageToAll(int id)
 {
-    wxCommandEvent event(wxEVT_MENU, id);
-    for (CNEBFrame* frame : m_lpFrame)
-        frame->GetEventHandler()->AddPendingEvent(event);
+    PostToAll(m_lpFrame, id);
 }
 
 void CNEBApp::RaiseLatestFrame()

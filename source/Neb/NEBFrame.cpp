@@ -220,14 +220,20 @@ void CNEBFrame::SetMessage(const wxString& text)
         m_pView->SetMessage(text);
 }
 
+// A window that takes part in a pending frame selection may neither close nor be emptied.
+bool CNEBFrame::RefuseWhileSelected()
+{
+    if (!m_pNebApp->IsFrameSelected(this))
+        return false;
+    ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection], wxOK | wxICON_WARNING, this);
+    return true;
+}
+
 // A window that takes part in a pending selection stays open, even when the close is forced.
 void CNEBFrame::OnClose(wxCloseEvent&)
 {
-    if (m_pNebApp->IsFrameSelected(this)) {
-        ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection],
-                        wxOK | wxICON_WARNING, this);
+    if (RefuseWhileSelected())
         return;
-    }
     m_pNebApp->RemoveFrameFromList(this);
     Destroy();
 }
@@ -235,11 +241,8 @@ void CNEBFrame::OnClose(wxCloseEvent&)
 // Empties the window; the window stays open.
 void CNEBFrame::OnFileClose(wxCommandEvent&)
 {
-    if (m_pNebApp->IsFrameSelected(this)) {
-        ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection],
-                        wxOK | wxICON_WARNING, this);
+    if (RefuseWhileSelected())
         return;
-    }
     m_vBatch.clear();
     m_nBatchIdx = -1;
     UpdateDisp(0);

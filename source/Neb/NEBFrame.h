@@ -84,5 +84,7 @@ public:
     void OnHelpAbout(wxCommandEvent& event);
 
 private:
+    // Shows the refused-close box while the window takes part in a frame selection.
+    bool RefuseWhileSelected();
     wxDECLARE_EVENT_TABLE();
 };

@@ -61,12 +61,13 @@ void CNEBView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);  // required in a paint handler; nothing is drawn through it
     const wxSize size = GetClientSize();
-    if (s_pGLContext) {
-        s_pGLContext->SetCurrent(*this);
-    } else {
+    // The shared context is made by the first paint of any canvas, with GLEW initialised once.
+    const bool created = s_pGLContext == nullptr;
+    if (created)
         s_pGLContext = new wxGLContext(this);
-        s_pGLContext->SetCurrent(*this);
-        glewExperimental = GL_TRUE;
+    if (!s_pGLContext->SetCurrent(*this))
+        return;
+    if (created) {
         if (glewInit() != GLEW_OK) {
             wxLogError("[CNEBView::Initialize] Failed to initialize glew library.");
             m_pApp->ShowLogWindow();

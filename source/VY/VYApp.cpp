@@ -1,13 +1,13 @@
 #include "VY/VYApp.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/strconv.h>
 
+#include "FrameRegistry.h"
 #include "ShellDialogs.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
@@ -106,9 +106,7 @@ CVYFrame* CVYApp::CreateFrame(const wxString& title, int width, int height, int 
 
 CVYFrame* CVYApp::GetFramePtr(int index) const
 {
-    if (index < 0 || index >= GetFrameCount())
-        return nullptr;
-    return *std::next(m_lpFrame.begin(), index);
+    return FrameAt(m_lpFrame, index);
 }
 
 void CVYApp::RemoveFrameFromList(CVYFrame* frame)
@@ -123,9 +121,7 @@ void CVYApp::RemoveFrameFromList(CVYFrame* frame)
 
 void CVYApp::SendMessageToAll(int id)
 {
-    wxCommandEvent event(wxEVT_MENU, id);
-    for (CVYFrame* frame : m_lpFrame)
-        frame->GetEventHandler()->AddPendingEvent(event);
+    PostToAll(m_lpFrame, id);
 }
 
 void CVYApp::RaiseLatestFrame()

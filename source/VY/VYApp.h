@@ -10,6 +10,7 @@
 #include "Foundation/Records.h"
 #include "FrameSelection.h"
 #include "Geom2D/Pt2D.h"
+#include "Image/Img2D.h"
 #include "VY/VYTexts.h"
 
 class CVYFrame;
@@ -28,6 +29,10 @@ public:
     // Whether the piezo and continuous-recording commands first remind the user of Quill.
     bool m_bRemind = true;
     CComPort* m_pComPort = nullptr;  // owned
+    // Per-pixel red, green and blue sums of the camera frames averaged during an acquisition.
+    QOR::CImg2D<unsigned int> m_imgSumR;
+    QOR::CImg2D<unsigned int> m_imgSumG;
+    QOR::CImg2D<unsigned int> m_imgSumB;
     wxColour m_BKColor;
     std::list<CVYFrame*> m_lpFrame;
 

@@ -172,14 +172,20 @@ bool CVYFrame::PopupShapeMenu()
     return m_pShapeMenu && PopupMenu(m_pShapeMenu);
 }
 
+// A window that takes part in a pending frame selection may neither close nor be emptied.
+bool CVYFrame::RefuseWhileSelected()
+{
+    if (!m_pVYApp->IsFrameSelected(this))
+        return false;
+    ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection], wxOK | wxICON_WARNING, this);
+    return true;
+}
+
 // A window that takes part in a pending selection stays open, even when the close is forced.
 void CVYFrame::OnClose(wxCloseEvent&)
 {
-    if (m_pVYApp->IsFrameSelected(this)) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection],
-                        wxOK | wxICON_WARNING, this);
+    if (RefuseWhileSelected())
         return;
-    }
     m_pVYApp->RemoveFrameFromList(this);
     Destroy();
 }
@@ -187,11 +193,8 @@ void CVYFrame::OnClose(wxCloseEvent&)
 // Empties the window; the window stays open.
 void CVYFrame::OnFileClose(wxCommandEvent&)
 {
-    if (m_pVYApp->IsFrameSelected(this)) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection],
-                        wxOK | wxICON_WARNING, this);
+    if (RefuseWhileSelected())
         return;
-    }
     m_pView->SetMessage(wxEmptyString);
     m_nInputShape = -1;
     m_nSlice = 0;

@@ -91,6 +91,8 @@ public:
     void OnHelpAbout(wxCommandEvent& event);
 
 private:
+    // Shows the refused-close box while the window takes part in a frame selection.
+    bool RefuseWhileSelected();
     bool SelectFrames(const wxString* prompts, int n, bool selectAny, bool sameSize, int commandId,
                       std::vector<CVYFrame*>* out);
 

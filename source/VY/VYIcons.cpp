@@ -1,61 +1,15 @@
 #include "VY/VYIcons.h"
 
+#include "Neb/NebIcons.h"
+
 #include <wx/icon.h>
 #include <wx/image.h>
 
 namespace {
 
-// Drawn for this program: a folder, a floppy disk, record and subtraction buttons, crop and
+// Drawn for this program: record and subtraction buttons, crop and
 // resize frames, rotations, value maps, input shapes, labels, bounding shapes, report plots,
 // a stack of slices and, for the window, a framed landscape.
-static const char* const kOpenXpm[] = {
-    "16 15 4 1",
-    "  c None",
-    ". c #000000",
-    "# c #B08800",
-    "a c #FFD800",
-    "                ",
-    "                ",
-    "                ",
-    " .....          ",
-    " .####.         ",
-    " .####........  ",
-    " .###########.  ",
-    " .#.............",
-    " .a.aaaaaaaaaa .",
-    " ..aaaaaaaaaaa. ",
-    " ..aaaaaaaaaaa. ",
-    " a.aaaaaaaaaa.. ",
-    " .aaaaaaaaaaa.  ",
-    " .............  ",
-    "                "
-};
-
-static const char* const kSaveXpm[] = {
-    "16 15 6 1",
-    "  c None",
-    ". c #000000",
-    "# c #808000",
-    "a c #C0C0C0",
-    "b c #FFFFFF",
-    "c c #808080",
-    "                ",
-    " .............. ",
-    " .##.aaaa...##. ",
-    " .##.aaaa...##. ",
-    " .##.aaaa...##. ",
-    " .##........##. ",
-    " .############. ",
-    " .############. ",
-    " .#..........#. ",
-    " .#.bbbbbbbb.#. ",
-    " .#.bccccccb.#. ",
-    " .#.bbbbbbbb.#. ",
-    " .#.bbbbbbbb.#. ",
-    " .............. ",
-    "                "
-};
-
 static const char* const kRecordXpm[] = {
     "16 15 3 1",
     "  c None",
@@ -688,8 +642,13 @@ static const char* const kVYIcon48Xpm[] = {
 
 wxBitmap VYToolBitmap(EVYTool tool)
 {
+    // Open and Save look the same in both applications.
+    if (tool == EVYTool::Open)
+        return NebToolBitmap(ENebTool::Open);
+    if (tool == EVYTool::Save)
+        return NebToolBitmap(ENebTool::Save);
     static const char* const* const kPictures[] = {
-        kOpenXpm, kSaveXpm, kRecordXpm, kStopRecordXpm, kSubtractXpm, kStopSubtractXpm, kCropXpm,
+        nullptr, nullptr, kRecordXpm, kStopRecordXpm, kSubtractXpm, kStopSubtractXpm, kCropXpm,
         kResizeXpm, kRotateAnticlockwiseXpm, kRotateClockwiseXpm, kInvertXpm, kClampXpm, kLinearXpm,
         kRectXpm, kPolygonXpm, kFreeformXpm, kLabelingXpm, kBoundingBoxXpm, kBoundingCircleXpm,
         kHistogramXpm, kCrossSectionXpm, kHeightMapXpm, kVolumeXpm,
