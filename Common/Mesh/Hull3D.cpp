@@ -26,10 +26,11 @@ void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out)
     }
 }
 
-int TriangulatePolygon(const CPt3D<float>* pts, int n, std::vector<int>* indices)
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<int>* indices)
 {
     if (n < 3) return 0;
-    std::vector<CPt2D<float>> flat;
+    std::vector<CPt2D<T>> flat;
     ProjectToPlane(pts, n, &flat);
     return TriangulatePolygon(flat.data(), n, indices);
 }
@@ -245,7 +246,8 @@ void CHullBuilder::Write(std::vector<int>* triangles) const
 
 }  // namespace
 
-int ConvexHull(const CPt3D<double>* pts, int n, std::vector<int>* triangles)
+template <class T>
+int ConvexHull(const CPt3D<T>* pts, int n, std::vector<int>* triangles)
 {
     triangles->clear();
     if (!pts || n < 4) return 0;
@@ -263,6 +265,8 @@ int ConvexHull(const CPt3D<double>* pts, int n, std::vector<int>* triangles)
     }
 }
 
+template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<int>*);
+template int ConvexHull<double>(const CPt3D<double>*, int, std::vector<int>*);
 template void ProjectToPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
 template void ProjectToPlane<double>(const CPt3D<double>*, int, std::vector<CPt2D<double>>*);
 

@@ -15,13 +15,16 @@ void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out);
 // Triangulates a planar polygon of n corners (no repeated closing corner) by ear clipping of
 // its projection; indices receive three input indices per triangle, each triangle keeping the
 // polygon's winding. Returns the triangle count: 0, indices untouched, for n < 3; 0 for a
-// polygon of zero area.
-int TriangulatePolygon(const CPt3D<float>* pts, int n, std::vector<int>* indices);
+// polygon of zero area. T = float.
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<int>* indices);
 
 // Convex hull of 3D points by incremental construction, exact tests on the given doubles.
 // triangles (emptied first) receives three point indices per hull face, each face wound with
 // its normal out of the hull; returns the face count, 0 when no hull can be built (fewer than
 // 4 points, all collinear or coplanar, or an insertion that breaks the closed surface).
-int ConvexHull(const CPt3D<double>* pts, int n, std::vector<int>* triangles);
+// T = double.
+template <class T>
+int ConvexHull(const CPt3D<T>* pts, int n, std::vector<int>* triangles);
 
 }  // namespace QOR

@@ -36,7 +36,7 @@ TEST(Hull3D, CubeTetrahedronAndInnerPoints)
     CheckHull(cube, tri);
 
     std::vector<P> tet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    EXPECT_EQ(ConvexHull(tet.data(), 4, &tri), 4);
+    EXPECT_EQ(ConvexHull<double>(tet.data(), 4, &tri), 4);
     CheckHull(tet, tri);
     std::vector<P> twice = tet;
     twice.insert(twice.end(), tet.begin(), tet.end());
@@ -100,7 +100,7 @@ TEST(Hull3D, PlanarPolygonTriangulation)
 {
     const CPt3D<float> square[] = {{5, 0, 0}, {5, 1, 0}, {5, 1, 1}, {5, 0, 1}};
     std::vector<int> idx;
-    ASSERT_EQ(TriangulatePolygon(square, 4, &idx), 2);
+    ASSERT_EQ(TriangulatePolygon<float>(square, 4, &idx), 2);
     ASSERT_EQ(idx.size(), 6u);
     for (int i : idx) EXPECT_TRUE(i >= 0 && i < 4);
     // Each triangle keeps the polygon's winding: its normal points along the polygon's.
