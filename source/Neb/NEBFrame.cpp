@@ -265,7 +265,9 @@ void CNEBFrame::OnUpdateFileSetDataRec(wxUpdateUIEvent& event)
 {
     const bool receiver = m_pNebApp->IsRecFrame(this);
     event.SetText(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
-    event.Check(receiver);
+    // The toolbar asks too; its tool is a plain button whose icon shows the state.
+    if (event.IsCheckable())
+        event.Check(receiver);
 }
 
 void CNEBFrame::OnFileExit(wxCommandEvent& event)

@@ -84,7 +84,18 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     vy->GetMenuBar()->SetMenuLabel(0, "stale");
     neb->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
     vy->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
-    App().SetLanguage(QOR::LangGerman);
+    // Help > Language: cancelling or choosing the current language changes nothing.
+    wxCommandEvent language(wxEVT_MENU, ID_VY_HELP_LANGUAGE);
+    const wxLocale* english = App().m_pLocale;
+    vy->GetEventHandler()->ProcessEvent(language);
+    m_ChoiceAnswers = {QOR::LangEnglish};
+    vy->GetEventHandler()->ProcessEvent(language);
+    EXPECT_EQ(App().m_pLocale, english);
+    ASSERT_EQ(m_Choices.size(), 2u);
+    EXPECT_EQ(m_Choices[0], std::make_pair(wxString("Select a language"), int(QOR::LangEnglish)));
+    m_ChoiceAnswers = {QOR::LangGerman};
+    vy->GetEventHandler()->ProcessEvent(language);
+    EXPECT_EQ(App().m_Language, QOR::LangGerman);
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     EXPECT_EQ(ReadText(path), "XA_LANGUAGE German\n");
