@@ -6,3 +6,5 @@
 #include "Segment/BoundingShape.h"
 #include "Segment/DistTrans.h"
 #include "Segment/Watershed.h"
+#include "Segment/Mask.h"
+#include "Segment/Isohypse.h"
