@@ -224,7 +224,9 @@ static void WeldCorners(const CPt3D<T>* pos, const SColor* colors, size_t n,
     size_t capacity = 1024;
     while (capacity < n / 4) capacity <<= 1;
     std::vector<int> table(capacity, -1);
+    constexpr size_t kAhead = 16;   // the table lines of later corners are fetched early
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&table[PositionHash(pos[i + kAhead]) & (table.size() - 1)]);
         const CPt3D<T>& p = pos[i];
         if (HasNaN(p)) continue;
         size_t mask = table.size() - 1;
@@ -355,6 +357,24 @@ void RadixSortKeys(std::vector<SEdgeKey>* keys, int bits)
 
 }  // namespace
 
+// With the edge records in CmpEdge order: links every face to its three records and pairs each
+// record with the next one on the same two vertices (the first two of three on a fin).
+template <class T>
+static void LinkSortedEdges(CMesh<T>* mesh)
+{
+    std::vector<typename CMesh<T>::SEdge>& edges = mesh->edges;
+    const size_t m = edges.size();
+    for (size_t i = 0; i < m; ++i) {
+        typename CMesh<T>::SEdge& e = edges[i];
+        typename CMesh<T>::SFace* f = e.face;
+        f->edge[f->vtx[0] == e.from ? 0 : (f->vtx[1] == e.from ? 1 : 2)] = &e;
+        if (!e.adjFace && i + 1 < m && e == edges[i + 1]) {
+            e.adjFace = edges[i + 1].face;
+            edges[i + 1].adjFace = e.face;
+        }
+    }
+}
+
 template <class T>
 bool CMesh<T>::PrepareEdge()
 {
@@ -386,50 +406,84 @@ bool CMesh<T>::PrepareEdge()
         SVertex* lo = base + (k.key >> indexBits);
         SVertex* hi = base + (k.key & lowMask);
         SFace* f = faces.data() + k.face;
-        SEdge& e = edges[i];
-        if (k.sideAndDir & 4u) e.Set(hi, lo, f);
-        else e.Set(lo, hi, f);
-        e.adjFace = nullptr;
-        f->edge[k.sideAndDir & 3u] = &e;
+        if (k.sideAndDir & 4u) edges[i].Set(hi, lo, f);
+        else edges[i].Set(lo, hi, f);
+        edges[i].adjFace = nullptr;
     }
-    // Twins are neighbours now: pair each record with the next one on the same two vertices.
-    for (size_t i = 0; i + 1 < m; ++i) {
-        SEdge& e = edges[i];
-        if (!e.adjFace && keys[i].key == keys[i + 1].key) {
-            e.adjFace = edges[i + 1].face;
-            edges[i + 1].adjFace = e.face;
-        }
-    }
+    LinkSortedEdges(this);
     return true;
 }
 
-// Writes the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none)
-// with their vertex lists and edge records; the others are dropped. Vertex face lists are
-// sized exactly first, so filling them never reallocates. Throws bad_alloc.
+// Builds the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none),
+// in input order, with their vertex lists and their edge records already in CmpEdge order:
+// each record goes straight to its bucket of lower vertex index, buckets are then ordered by
+// the higher index. Vertex face lists are sized exactly first. Throws bad_alloc.
 template <class T, class Corner>
 static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
 {
+    using SVertex = typename CMesh<T>::SVertex;
+    using SEdge = typename CMesh<T>::SEdge;
     auto usable = [&corner](size_t t) {
         const int a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
     };
-    std::vector<int> degree(mesh->vertices.size(), 0);
-    for (size_t t = 0; t < count; ++t)
-        if (usable(t))
-            for (int k = 0; k < 3; ++k) ++degree[size_t(corner(t, k))];
-    for (size_t v = 0; v < mesh->vertices.size(); ++v) mesh->vertices[v].faces.reserve(size_t(degree[v]));
-    ResizeLarge(&mesh->faces, count);
-    ResizeLarge(&mesh->edges, 3 * count);
-    typename CMesh<T>::SEdge* edgeCursor = mesh->edges.data();
-    typename CMesh<T>::SFace* faceCursor = mesh->faces.data();
-    typename CMesh<T>::SVertex* v = mesh->vertices.data();
+    const size_t nv = mesh->vertices.size();
+    std::vector<uint32_t> degree(nv, 0);
+    std::vector<uint32_t> bucket(nv + 1, 0);   // records per lower vertex, then bucket starts
+    size_t kept = 0;
     for (size_t t = 0; t < count; ++t) {
         if (!usable(t)) continue;
-        if (!mesh->PrepareEachFace(v + corner(t, 0), v + corner(t, 1), v + corner(t, 2), &edgeCursor, &faceCursor))
-            throw std::bad_alloc();
+        ++kept;
+        for (int k = 0; k < 3; ++k) {
+            const int a = corner(t, k), b = corner(t, (k + 1) % 3);
+            ++degree[size_t(a)];
+            ++bucket[size_t(std::min(a, b)) + 1];
+        }
     }
-    mesh->faces.resize(size_t(faceCursor - mesh->faces.data()));
-    mesh->edges.resize(size_t(edgeCursor - mesh->edges.data()));
+    if (kept == 0) return;
+    for (size_t v = 0; v < nv; ++v) {
+        mesh->vertices[v].faces.reserve(degree[v]);
+        bucket[v + 1] += bucket[v];
+    }
+    std::vector<uint32_t>().swap(degree);
+    ResizeLarge(&mesh->faces, kept);
+    ResizeLarge(&mesh->edges, 3 * kept);
+    std::vector<uint32_t> next(bucket.begin(), bucket.end() - 1);
+    SVertex* v = mesh->vertices.data();
+    SEdge* e = mesh->edges.data();
+    size_t f = 0;
+    for (size_t t = 0; t < count; ++t) {
+        if (!usable(t)) continue;
+        typename CMesh<T>::SFace* face = &mesh->faces[f++];
+        int c[3];
+        for (int k = 0; k < 3; ++k) c[k] = corner(t, k);
+        face->SetVtx(v + c[0], v + c[1], v + c[2]);
+        for (int k = 0; k < 3; ++k) {
+            v[c[k]].faces.push_back(face);
+            const int a = c[k], b = c[(k + 1) % 3];
+            SEdge& rec = e[next[size_t(std::min(a, b))]++];
+            rec.Set(v + a, v + b, face);
+            rec.adjFace = nullptr;
+        }
+    }
+    const std::less<const SVertex*> less;
+    auto high = [&less](const SEdge& r) { return less(r.from, r.to) ? r.to : r.from; };
+    for (size_t lo = 0; lo < nv; ++lo) {
+        SEdge* first = e + bucket[lo];
+        SEdge* last = e + bucket[lo + 1];
+        if (last - first < 2) continue;
+        if (last - first > 16) {
+            std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return less(high(x), high(y)); });
+            continue;
+        }
+        for (SEdge* i = first + 1; i < last; ++i) {
+            const SEdge key = *i;
+            SEdge* j = i;
+            for (; j > first && less(high(key), high(*(j - 1))); --j) *j = *(j - 1);
+            *j = key;
+        }
+    }
+    LinkSortedEdges(mesh);
 }
 
 template <class T>
@@ -443,7 +497,10 @@ bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor
         hasColor = colors != nullptr;
         // A corner with a NaN coordinate has no vertex (-1): its triangle is dropped.
         FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
-        if (!PrepareEdge()) return false;
+        if (faces.empty()) {
+            Clear();
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Clear();
         ReportError("CMesh::SetMesh", kNoMemory);
@@ -466,7 +523,10 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
             const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
             return i >= 0 && i < n ? i : -1;
         });
-        if (!PrepareEdge()) return false;
+        if (faces.empty()) {
+            Clear();
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Clear();
         ReportError("CMesh::SetMesh", kNoMemory);
