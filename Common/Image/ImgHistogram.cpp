@@ -2,6 +2,7 @@
 
 #include "Foundation/MatrixStat.h"
 #include "Image/ImgStatistics.h"
+#include "Image/PixelCast.h"
 #include "Image/Region.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@
 namespace QOR {
 
 namespace {
-
-// v - lo as the histogram forms it: bytes in int, float in float, double in double.
-template <class T>
-double Offset(T v, T lo)
-{
-    if constexpr (std::is_integral_v<T>)
-        return double(int(v) - int(lo));
-    else
-        return double(T(v - lo));
-}
 
 // The bin of a scaled offset t = (v - lo) * s: trunc(t) held to 0..n-1; NaN goes to bin 0.
 // Written as two selects so that the pixel loop has no data-dependent branch.
@@ -56,13 +47,13 @@ void ImgHistogram(const T* img, int w, int h, const CRect<int>& roi, T lo, T hi,
     if (!(lo < hi) || n < 1)
         return;
     std::fill(bins, bins + n, 0);
-    const double s = n / Offset(hi, lo);
+    const double s = n / PixelDifference(hi, lo);
     const double lastBin = n - 1;
     if constexpr (sizeof(T) == 1) {
         // 256 possible values: map each once, then count through the table.
         std::array<int, 256> binOfValue;
         for (int v = 0; v < 256; ++v)
-            binOfValue[size_t(v)] = BinOf(Offset(T(v), lo) * s, lastBin);
+            binOfValue[size_t(v)] = BinOf(PixelDifference(T(v), lo) * s, lastBin);
         for (int y = r.top; y < r.bottom; ++y) {
             const T* row = img + ptrdiff_t(y) * w;
             for (int x = r.left; x < r.right; ++x)
@@ -77,7 +68,7 @@ void ImgHistogram(const T* img, int w, int h, const CRect<int>& roi, T lo, T hi,
             for (int x0 = r.left; x0 < r.right; x0 += kRun) {
                 const int count = std::min(kRun, r.right - x0);
                 for (int i = 0; i < count; ++i)
-                    index[i] = BinOf(Offset(row[x0 + i], lo) * s, lastBin);
+                    index[i] = BinOf(PixelDifference(row[x0 + i], lo) * s, lastBin);
                 for (int i = 0; i < count; ++i)
                     ++bins[index[i]];
             }
@@ -100,14 +91,14 @@ void ImgHistoEqu(T* img, int w, int h, const CRect<int>& roi, T lo, T hi, int n)
         running += bins[size_t(i)] / area;
         cumulative[size_t(i)] = running;
     }
-    const double range = Offset(hi, lo);
+    const double range = PixelDifference(hi, lo);
     const double factor = (n - 1) / range;
     for (int y = r.top; y < r.bottom; ++y) {
         T* row = img + ptrdiff_t(y) * w;
         for (int x = r.left; x < r.right; ++x) {
             if (std::isnan(row[x]))
                 continue;
-            const double t = factor * Offset(row[x], lo);
+            const double t = factor * PixelDifference(row[x], lo);
             const int j = t >= n - 1 ? n - 1 : (t > 0 ? static_cast<int>(t) : 0);
             row[x] = static_cast<T>(cumulative[size_t(j)] * range + double(lo));
         }

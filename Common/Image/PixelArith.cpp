@@ -89,16 +89,6 @@ void DiffRuns(const S* prev, const S* next, D* out, int count)
         out[i] = StorePixel<D>(SampleDifference(next[i], prev[i]));
 }
 
-// hi - lo of a range: integers in int, floating point in its own type, then widened to double.
-template <class T>
-double RangeOf(T lo, T hi)
-{
-    if constexpr (std::is_integral_v<T>)
-        return double(int(hi) - int(lo));
-    else
-        return double(T(hi - lo));
-}
-
 }  // namespace
 
 // Both gradients: with a = (n + 1) / 2 and b = n / 2 (a + b = n), position i of a line of L
@@ -195,7 +185,7 @@ void ImgLinear(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw
     if (lo == hi)
         hi = static_cast<S>(lo + 1);  // wraps at the top of an integer type
     const D outLo = std::min(c, d), outHi = std::max(c, d);
-    const double slope = RangeOf(outLo, outHi) / RangeOf(lo, hi);
+    const double slope = PixelDifference(outHi, outLo) / PixelDifference(hi, lo);
     const double offset = double(outHi) - double(hi) * slope;
     for (int k = 0; k < p.rows; ++k) {
         const S* s = src + ptrdiff_t(p.sy + k) * w + p.sx;

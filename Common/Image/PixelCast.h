@@ -59,6 +59,19 @@ inline D ConvertPixel(S v)
         return static_cast<D>(v);
 }
 
+// a - b of two pixel values as the point operations form it: small integers in int, floating
+// point in its own type (float in float), then widened to double.
+template <class T>
+inline double PixelDifference(T a, T b)
+{
+    if constexpr (std::is_integral_v<T>) {
+        static_assert(sizeof(T) < sizeof(int), "wider integers need their own difference");
+        return double(int(a) - int(b));
+    } else {
+        return double(T(a - b));
+    }
+}
+
 // A contiguous run of n elements converted from src to dst. Equal types move as one block.
 template <class S, class D>
 inline void ConvertRun(const S* src, D* dst, ptrdiff_t n)
