@@ -252,3 +252,36 @@ TEST(MeshTopology, DoubleInstanceMatchesFloat)
     d.Clear();
     EXPECT_TRUE(d.IsEmpty());
 }
+
+TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
+{
+    const std::vector<float> t = MeshFixtures::Torus(9, 5);
+    const Mesh built(t.data(), int(t.size()));
+    // Step by step: one vertex per corner, weld, faces, edges.
+    Mesh m;
+    const size_t corners = t.size() / 3;
+    m.vertices.resize(corners);
+    for (size_t i = 0; i < corners; ++i) m.vertices[i].pos = CPt3D<float>(t[3 * i], t[3 * i + 1], t[3 * i + 2]);
+    std::vector<int> map;
+    m.PrepareVertex(&map);
+    ASSERT_EQ(m.VertexCount(), built.VertexCount());
+    for (int i = 0; i < m.VertexCount(); ++i) EXPECT_EQ(m.vertices[size_t(i)].pos, built.vertices[size_t(i)].pos);
+    m.faces.resize(corners / 3);
+    m.edges.resize(corners);
+    Mesh::SEdge* edgeCursor = m.edges.data();
+    Mesh::SFace* faceCursor = m.faces.data();
+    for (size_t f = 0; f < corners / 3; ++f) {
+        Mesh::SVertex* v = m.vertices.data();
+        ASSERT_TRUE(m.PrepareEachFace(v + map[3 * f], v + map[3 * f + 1], v + map[3 * f + 2], &edgeCursor, &faceCursor));
+    }
+    ASSERT_TRUE(m.PrepareEdge());
+    EXPECT_EQ(CheckTopology(m), 0);
+    ASSERT_EQ(m.edges.size(), built.edges.size());
+    for (size_t i = 0; i < m.edges.size(); ++i) {
+        const auto lo = [](const auto& mesh, const auto& e) { return std::min(e.from, e.to) - mesh.vertices.data(); };
+        EXPECT_EQ(lo(m, m.edges[i]), lo(built, built.edges[i]));
+    }
+    EXPECT_TRUE(m.IsNormalOutward());
+    Mesh none;
+    EXPECT_FALSE(none.PrepareEdge());
+}
