@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -75,10 +76,29 @@ void BM_DistTrans_Blobs(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * int64_t(sizeof(float)));
 }
 
+// One 2000 x 2000 hole in a 2200 x 2200 float image: 4 million hole pixels against a rim of
+// 8004 pixels.
+void BM_Complete_2000Hole(benchmark::State& state)
+{
+    const int side = 2200, hole = 2000, at = 100;
+    std::vector<float> data(size_t(side) * side), mask(size_t(side) * side, 1.0f);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            data[size_t(y) * side + size_t(x)] = float((x * 7 + y * 13) % 256);
+    for (int y = at; y < at + hole; ++y)
+        std::fill(mask.begin() + y * side + at, mask.begin() + y * side + at + hole, 0.0f);
+    for (auto _ : state) {
+        ImgComplete(data.data(), mask.data(), side, side, CRect<int>(0, 0, side, side));
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * hole * hole);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Labeling8_Blobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Labeling8_Noise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistTrans_Blobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Complete_2000Hole)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,3 +8,4 @@
 #include "Segment/Watershed.h"
 #include "Segment/Mask.h"
 #include "Segment/Isohypse.h"
+#include "Segment/Complete.h"

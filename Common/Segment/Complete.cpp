@@ -1,0 +1,222 @@
+#include "Segment/Complete.h"
+
+#include "Image/Region.h"
+#include "Segment/Labeling.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+struct SRimPixel {
+    int x, y;  // block coordinates
+    double value;
+};
+
+// The smallest length >= n whose only prime factors are 2, 3, 5 and 7.
+int FastFftLength(int n)
+{
+    for (int m = std::max(n, 1);; ++m) {
+        int r = m;
+        for (int p : {2, 3, 5, 7})
+            while (r % p == 0)
+                r /= p;
+        if (r == 1)
+            return m;
+    }
+}
+
+struct SFftwFree {
+    void operator()(double* p) const { fftw_free(p); }
+};
+using FftwBuffer = std::unique_ptr<double[], SFftwFree>;
+
+FftwBuffer AllocFftw(size_t count)
+{
+    FftwBuffer b(static_cast<double*>(fftw_malloc(count * sizeof(double))));
+    if (!b)
+        throw std::bad_alloc();
+    return b;
+}
+
+// Weighted sums of the rim over a bw x bh box for every box pixel, as the two linear
+// convolutions of the rim values and of the rim indicator with 1 / (dx^2 + dy^2), the kernel's
+// centre set to 0. Returns num / den per box pixel (only hole pixels are read).
+std::vector<double> ConvolvedMeans(const std::vector<SRimPixel>& rim, int bw, int bh)
+{
+    const int px = FastFftLength(2 * bw - 1), py = FastFftLength(2 * bh - 1);
+    const int cx = px / 2 + 1;  // complex columns of the half spectrum
+    const size_t stride = 2 * size_t(cx);  // doubles per row of the in-place buffer
+    const size_t bufferSize = size_t(py) * stride;
+    FftwBuffer buffer = AllocFftw(bufferSize);
+    FftwBuffer kernel = AllocFftw(size_t(py) * size_t(cx));
+    double* buf = buffer.get();
+    fftw_complex* spec = reinterpret_cast<fftw_complex*>(buf);
+    struct SPlanFree {
+        void operator()(fftw_plan p) const { fftw_destroy_plan(p); }
+    };
+    std::unique_ptr<std::remove_pointer_t<fftw_plan>, SPlanFree> forward(
+        fftw_plan_dft_r2c_2d(py, px, buf, spec, FFTW_ESTIMATE));
+    std::unique_ptr<std::remove_pointer_t<fftw_plan>, SPlanFree> backward(
+        fftw_plan_dft_c2r_2d(py, px, spec, buf, FFTW_ESTIMATE));
+    if (!forward || !backward)
+        throw std::bad_alloc();
+
+    // The kernel wraps around: offset -d sits at index p - d. It is even in both axes, so its
+    // spectrum is real.
+    auto offset = [](int i, int p, int b, int* d) {
+        if (i < b)
+            *d = i;
+        else if (i > p - b)
+            *d = i - p;
+        else
+            return false;
+        return true;
+    };
+    std::fill(buf, buf + bufferSize, 0.0);
+    for (int y = 0; y < py; ++y) {
+        int dy;
+        if (!offset(y, py, bh, &dy))
+            continue;
+        for (int x = 0; x < px; ++x) {
+            int dx;
+            if (!offset(x, px, bw, &dx))
+                continue;
+            const double d2 = double(dx) * dx + double(dy) * dy;
+            buf[size_t(y) * stride + size_t(x)] = d2 > 0 ? 1.0 / d2 : 0.0;
+        }
+    }
+    fftw_execute(forward.get());
+    for (size_t i = 0; i < size_t(py) * size_t(cx); ++i)
+        kernel[i] = spec[i][0];
+
+    auto convolve = [&](bool values, std::vector<double>* out) {
+        std::fill(buf, buf + bufferSize, 0.0);
+        for (const SRimPixel& r : rim)
+            buf[size_t(r.y) * stride + size_t(r.x)] = values ? r.value : 1.0;
+        fftw_execute(forward.get());
+        for (size_t i = 0; i < size_t(py) * size_t(cx); ++i) {
+            spec[i][0] *= kernel[i];
+            spec[i][1] *= kernel[i];
+        }
+        fftw_execute(backward.get());
+        out->resize(size_t(bw) * size_t(bh));
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                (*out)[size_t(y) * size_t(bw) + size_t(x)] = buf[size_t(y) * stride + size_t(x)];
+    };
+    std::vector<double> num, den;
+    convolve(true, &num);
+    convolve(false, &den);
+    for (size_t i = 0; i < num.size(); ++i)
+        num[i] = den[i] != 0 ? num[i] / den[i] : 0.0;
+    return num;
+}
+
+template <class D>
+D StoreValue(double v)
+{
+    if constexpr (std::is_integral_v<D>)
+        return static_cast<D>(std::clamp(v, 0.0, 255.0));
+    else
+        return static_cast<D>(v);
+}
+
+}  // namespace
+
+template <class D, class M>
+void ImgComplete(D* data, const M* mask, int w, int h, const CRect<int>& region)
+{
+    const CRect<int> r = ClipToImage(w, h, region);
+    if (r.IsEmpty())
+        return;
+    const int W = r.Width(), H = r.Height();
+    std::vector<unsigned int> labels(size_t(W) * size_t(H));
+    std::vector<CRect<int>> rects;
+    const CRect<int> block(0, 0, W, H);
+    const int holes = ImgLabeling(mask, w, h, r, labels.data(), W, H, block, bind2nd(std::less_equal<M>(), M(0)), 0,
+                                  0, 0, &rects, nullptr);
+    auto index = [&](int x, int y) { return size_t(y) * size_t(W) + size_t(x); };
+    auto image = [&](int x, int y) { return size_t(r.top + y) * size_t(w) + size_t(r.left + x); };
+
+    std::vector<SRimPixel> rim;
+    for (int k = 1; k <= holes; ++k) {
+        const CRect<int>& hole = rects[size_t(k - 1)];
+        CRect<int> box = hole;
+        box.Inflate(1, 1);
+        box &= block;
+
+        // The rim: known pixels of the box with a pixel of this hole among their neighbours.
+        rim.clear();
+        int64_t holePixels = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                if (labels[index(x, y)] == unsigned(k))
+                    ++holePixels;
+                if (!(mask[image(x, y)] > M(0)))
+                    continue;
+                bool touches = false;
+                for (int j = std::max(y - 1, box.top); j <= std::min(y + 1, box.bottom - 1) && !touches; ++j)
+                    for (int i = std::max(x - 1, box.left); i <= std::min(x + 1, box.right - 1); ++i)
+                        if (labels[index(i, j)] == unsigned(k)) {
+                            touches = true;
+                            break;
+                        }
+                if (touches)
+                    rim.push_back({x, y, double(data[image(x, y)])});
+            }
+        }
+        if (rim.empty())
+            continue;
+
+        // Every hole pixel meets every rim pixel: above a few tens of millions of such pairs the
+        // two sums are taken as convolutions over the box instead.
+        const double pairs = double(holePixels) * double(rim.size());
+        const double boxFft = double(FastFftLength(2 * box.Width() - 1)) * double(FastFftLength(2 * box.Height() - 1));
+        if (pairs > 3.0e7 && pairs > 12.0 * boxFft * std::log2(boxFft)) {
+            std::vector<SRimPixel> local = rim;
+            for (SRimPixel& p : local) {
+                p.x -= box.left;
+                p.y -= box.top;
+            }
+            const std::vector<double> mean = ConvolvedMeans(local, box.Width(), box.Height());
+            for (int y = hole.top; y < hole.bottom; ++y)
+                for (int x = hole.left; x < hole.right; ++x)
+                    if (labels[index(x, y)] == unsigned(k))
+                        data[image(x, y)] =
+                            StoreValue<D>(mean[size_t(y - box.top) * size_t(box.Width()) + size_t(x - box.left)]);
+            continue;
+        }
+        for (int y = hole.top; y < hole.bottom; ++y) {
+            for (int x = hole.left; x < hole.right; ++x) {
+                if (labels[index(x, y)] != unsigned(k))
+                    continue;
+                double num = 0, den = 0;
+                for (const SRimPixel& p : rim) {
+                    const double dx = double(x - p.x), dy = double(y - p.y);
+                    const double d2 = dx * dx + dy * dy;
+                    num += p.value / d2;
+                    den += 1.0 / d2;
+                }
+                data[image(x, y)] = StoreValue<D>(num / den);
+            }
+        }
+    }
+}
+
+template void ImgComplete<unsigned char, float>(unsigned char*, const float*, int, int, const CRect<int>&);
+template void ImgComplete<float, char>(float*, const char*, int, int, const CRect<int>&);
+template void ImgComplete<float, signed char>(float*, const signed char*, int, int, const CRect<int>&);
+template void ImgComplete<float, float>(float*, const float*, int, int, const CRect<int>&);
+
+}  // namespace QOR
