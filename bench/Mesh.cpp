@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ const std::wstring& StlPath()
 {
     static const std::wstring path = [] {
         const std::vector<float> tri = Torus(1000, 500);   // 1,000,000 facets
-        const std::wstring p = L"/tmp/wexlo_bench_mesh_1M.stl";
+        const std::wstring p = (std::filesystem::temp_directory_path() / "wexlo_bench_mesh_1M.stl").wstring();
         SaveSTL(p.c_str(), tri.data(), int(tri.size()));
         return p;
     }();
