@@ -263,7 +263,9 @@ bool CPly::Open(const wchar_t* path)
                               types[size_t(red) + 1] == DataUInt8 && types[size_t(red) + 2] == DataUInt8;
         if (hasColor) colors.resize(size_t(vertexCount));
         m_faceCount = size_t(faceCount);
-        faces.reserve(m_faceCount);
+        // Only faces of 3 or more indices are kept: at most what the rest of the file can hold.
+        const long long storedFaceBytes = format == 0 ? 7 : DataTypeSize(listTypes[0]) + 3LL * DataTypeSize(listTypes[1]);
+        faces.reserve(size_t(std::min(faceCount, (bodyBytes - vertexCount * vertexBytes) / storedFaceBytes + 1)));
         ok = format == 0 ? ReadAscii(in, types, red) : ReadBinary(in, types, red, listTypes);
     } catch (const std::bad_alloc&) {
         Clear();
