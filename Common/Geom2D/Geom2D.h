@@ -21,3 +21,4 @@
 #include "Geom2D/Triangulate.h"
 #include "Geom2D/RimCombine.h"
 #include "Geom2D/RingStl.h"
+#include "Geom2D/RingOffset.h"
