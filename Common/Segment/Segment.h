@@ -9,3 +9,4 @@
 #include "Segment/Mask.h"
 #include "Segment/Isohypse.h"
 #include "Segment/Complete.h"
+#include "Segment/TriangulateRing.h"
