@@ -105,16 +105,27 @@ void ImgDistTrans(const T* src, int w, int h, const CRect<int>& region, int64_t*
         Vec* v = vecRow(y);
         if (y > 0) {
             const Vec* up = vecRow(y - 1);
-            for (int x = 0; x < cols; ++x) {
+            // Candidates in the order left, up, up-left, up-right; the edge columns lack some.
+            SChoice first(v[0]);
+            first.Offer(up[0] + kStepY);
+            if (cols > 1)
+                first.Offer(up[1] + kStepXY);
+            v[0] = first.v;
+            Vec left = first.v;
+            for (int x = 1; x + 1 < cols; ++x) {
                 SChoice c(v[x]);
-                if (x > 0)
-                    c.Offer(v[x - 1] + kStepX);
+                c.Offer(left + kStepX);
                 c.Offer(up[x] + kStepY);
-                if (x > 0)
-                    c.Offer(up[x - 1] + kStepXY);
-                if (x + 1 < cols)
-                    c.Offer(up[x + 1] + kStepXY);
-                v[x] = c.v;
+                c.Offer(up[x - 1] + kStepXY);
+                c.Offer(up[x + 1] + kStepXY);
+                v[x] = left = c.v;
+            }
+            if (cols > 1) {
+                SChoice last(v[cols - 1]);
+                last.Offer(left + kStepX);
+                last.Offer(up[cols - 1] + kStepY);
+                last.Offer(up[cols - 2] + kStepXY);
+                v[cols - 1] = last.v;
             }
         } else {
             ScanRowFromLeft(v, 1, cols - 1);
@@ -130,16 +141,28 @@ void ImgDistTrans(const T* src, int w, int h, const CRect<int>& region, int64_t*
         Vec* v = vecRow(y);
         if (y + 1 < rows) {
             const Vec* down = vecRow(y + 1);
-            for (int x = cols - 1; x >= 0; --x) {
+            // Candidates in the order right, down, down-left, down-right.
+            const int end = cols - 1;
+            SChoice first(v[end]);
+            first.Offer(down[end] + kStepY);
+            if (cols > 1)
+                first.Offer(down[end - 1] + kStepXY);
+            v[end] = first.v;
+            Vec right = first.v;
+            for (int x = end - 1; x > 0; --x) {
                 SChoice c(v[x]);
-                if (x + 1 < cols)
-                    c.Offer(v[x + 1] + kStepX);
+                c.Offer(right + kStepX);
                 c.Offer(down[x] + kStepY);
-                if (x > 0)
-                    c.Offer(down[x - 1] + kStepXY);
-                if (x + 1 < cols)
-                    c.Offer(down[x + 1] + kStepXY);
-                v[x] = c.v;
+                c.Offer(down[x - 1] + kStepXY);
+                c.Offer(down[x + 1] + kStepXY);
+                v[x] = right = c.v;
+            }
+            if (cols > 1) {
+                SChoice last(v[0]);
+                last.Offer(right + kStepX);
+                last.Offer(down[0] + kStepY);
+                last.Offer(down[1] + kStepXY);
+                v[0] = last.v;
             }
         } else {
             ScanRowFromRight(v, cols - 2, 0);

@@ -7,14 +7,9 @@
 #include <functional>
 
 using namespace QOR;
+using QOR::Test::Is;
 using QOR::Test::IntImage;
 using QOR::Test::Points;
-
-namespace {
-
-auto Is(int v) { return bind2nd(std::equal_to<int>(), v); }
-
-}  // namespace
 
 TEST(BoundingShape, SinglePixel)
 {

@@ -1,6 +1,9 @@
 #pragma once
 // Small fixtures shared by the segmentation tests.
 #include "Geom2D/Pt2D.h"
+#include "Segment/Binder.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@ inline std::vector<int> IntImage(const std::vector<std::string>& rows, int w, in
                 img[(size_t(y0) + j) * size_t(w) + size_t(x0) + i] = 1;
     return img;
 }
+
+// The test "label equals v" of the int instances.
+inline binder2nd<std::equal_to<int>> Is(int v) { return bind2nd(std::equal_to<int>(), v); }
 
 inline std::vector<CPt2D<int>> Points(std::initializer_list<std::pair<int, int>> xy)
 {
