@@ -22,3 +22,4 @@
 #include "Geom2D/RimCombine.h"
 #include "Geom2D/RingStl.h"
 #include "Geom2D/RingOffset.h"
+#include "Geom2D/Bridge.h"
