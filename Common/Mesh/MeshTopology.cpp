@@ -486,29 +486,38 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
     LinkSortedEdges(mesh);
 }
 
+// Runs a build on a cleared mesh; no surviving face or a memory failure leaves it empty.
+template <class T, class Build>
+static bool GuardedBuild(CMesh<T>* mesh, Build build)
+{
+    try {
+        build();
+        if (mesh->faces.empty()) {
+            mesh->Clear();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        mesh->Clear();
+        ReportError("CMesh::SetMesh", kNoMemory);
+        return false;
+    }
+    mesh->normalOutward = mesh->IsNormalOutward();
+    mesh->CalcBoundingCube();
+    return true;
+}
+
 template <class T>
 bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors)
 {
     const size_t nTri = size_t(count) / 3;
     if (nTri == 0) return false;
-    try {
+    return GuardedBuild(this, [&] {
         std::vector<int> map;
         WeldCorners<T>(corners, colors, nTri * 3, &vertices, &map);
         hasColor = colors != nullptr;
         // A corner with a NaN coordinate has no vertex (-1): its triangle is dropped.
         FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
-        if (faces.empty()) {
-            Clear();
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        Clear();
-        ReportError("CMesh::SetMesh", kNoMemory);
-        return false;
-    }
-    normalOutward = IsNormalOutward();
-    CalcBoundingCube();
-    return true;
+    });
 }
 
 template <class T>
@@ -516,26 +525,14 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
 {
     Clear();
     if (!pts || !tri || n <= 0 || m <= 0) return false;
-    try {
+    return GuardedBuild(this, [&] {
         ResizeLarge(&vertices, size_t(n));
         for (int i = 0; i < n; ++i) vertices[size_t(i)].pos = pts[i];
         FillFaces(this, size_t(m), [tri, n](size_t t, int k) {
             const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
             return i >= 0 && i < n ? i : -1;
         });
-        if (faces.empty()) {
-            Clear();
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        Clear();
-        ReportError("CMesh::SetMesh", kNoMemory);
-        return false;
-    }
-    hasColor = false;
-    normalOutward = IsNormalOutward();
-    CalcBoundingCube();
-    return true;
+    });
 }
 
 template <class T>
