@@ -7,6 +7,7 @@
 #include "Segment/Mask.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -22,6 +23,13 @@ int NearestPixel(double x, int lo, int hi)
     if (!(t >= lo))
         return lo;
     return t > hi ? hi : static_cast<int>(t);
+}
+
+// (b - a) x (c - a) in double: positive when a, b, c turn clockwise on the y-down screen.
+template <class V>
+double Cross(const CPt2D<V>& a, const CPt2D<V>& b, const CPt2D<V>& c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
 }  // namespace
@@ -54,44 +62,43 @@ int ImgTriangulateRing(const H* heights, int w, int h, const CRect<int>& region,
     ImgMaskRing(mask.data(), W, Hh, block, moved);
     auto inside = [&](int x, int y) { return mask[size_t(y) * size_t(W) + size_t(x)] == 1; };
 
-    // Strips: the traced boundaries of the inside pixels nest with the rims into thin regions.
-    std::vector<std::vector<CPt2D<int>>> chains;
-    ImgAllBoundaryOrdered(mask.data(), W, Hh, block, bind2nd(std::equal_to<char>(), char(1)), &chains);
-    std::vector<std::vector<CPt2D<V>>> contours;
-    for (const std::vector<CPt2D<int>>& chain : chains) {
-        if (chain.empty())
-            continue;
-        contours.emplace_back();
-        for (const CPt2D<int>& p : chain)
-            contours.back().emplace_back(V(p.x), V(p.y));
-    }
-    contours.push_back(moved.ORim());
-    for (int i = 0; i < moved.CountIRim(); ++i)
-        contours.push_back(moved.IRim(i));
-    std::vector<CRing2D<V>> strips;
-    GenerateRing(&contours, std::vector<bool>(contours.size(), true), &strips, nullptr);
-
-    std::vector<CPt2D<V>> outline;
-    std::vector<CPt2D<int>> index;
-    std::vector<int> tris;
-    for (const CRing2D<V>& strip : strips) {
-        strip.CombineRim(&outline, &index);
-        if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) == 0)
-            return 0;
-        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-            CPt2D<V> p[3] = {outline[size_t(tris[t])], outline[size_t(tris[t + 1])], outline[size_t(tris[t + 2])]};
-            // Strips turn the way their outline runs; they are made to turn like the grid.
-            const double cross = (double(p[1].x) - p[0].x) * (double(p[2].y) - p[0].y) -
-                                 (double(p[1].y) - p[0].y) * (double(p[2].x) - p[0].x);
-            if (cross < 0)
-                std::swap(p[1], p[2]);
-            for (const CPt2D<V>& q : p)
-                triangles->push_back(lifted(q.x, q.y, NearestPixel(q.x, 0, W - 1), NearestPixel(q.y, 0, Hh - 1)));
+    // Strips and grid from the current inside pixels. False when a strip gives no triangle.
+    auto cover = [&]() {
+        // Strips: the traced boundaries of the inside pixels nest with the rims into thin regions.
+        std::vector<std::vector<CPt2D<int>>> chains;
+        ImgAllBoundaryOrdered(mask.data(), W, Hh, block, bind2nd(std::equal_to<char>(), char(1)), &chains);
+        std::vector<std::vector<CPt2D<V>>> contours;
+        for (const std::vector<CPt2D<int>>& chain : chains) {
+            if (chain.empty())
+                continue;
+            contours.emplace_back();
+            for (const CPt2D<int>& p : chain)
+                contours.back().emplace_back(V(p.x), V(p.y));
         }
-    }
+        contours.push_back(moved.ORim());
+        for (int i = 0; i < moved.CountIRim(); ++i)
+            contours.push_back(moved.IRim(i));
+        std::vector<CRing2D<V>> strips;
+        GenerateRing(&contours, std::vector<bool>(contours.size(), true), &strips, nullptr);
 
-    // Grid over the pixel centres: a = (x, y), b = (x + 1, y), c = (x, y + 1), d = (x + 1, y + 1).
-    try {
+        std::vector<CPt2D<V>> outline;
+        std::vector<CPt2D<int>> index;
+        std::vector<int> tris;
+        for (const CRing2D<V>& strip : strips) {
+            strip.CombineRim(&outline, &index);
+            if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) == 0)
+                return false;
+            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+                CPt2D<V> p[3] = {outline[size_t(tris[t])], outline[size_t(tris[t + 1])], outline[size_t(tris[t + 2])]};
+                // Strips turn the way their outline runs; they are made to turn like the grid.
+                if (Cross(p[0], p[1], p[2]) < 0)
+                    std::swap(p[1], p[2]);
+                for (const CPt2D<V>& q : p)
+                    triangles->push_back(lifted(q.x, q.y, NearestPixel(q.x, 0, W - 1), NearestPixel(q.y, 0, Hh - 1)));
+            }
+        }
+
+        // Grid over the pixel centres: a = (x, y), b = (x + 1, y), c = (x, y + 1), d = (x + 1, y + 1).
         for (int y = 0; y + 1 < Hh; ++y) {
             for (int x = 0; x + 1 < W; ++x) {
                 const bool a = inside(x, y), b = inside(x + 1, y), c = inside(x, y + 1), d = inside(x + 1, y + 1);
@@ -108,6 +115,45 @@ int ImgTriangulateRing(const H* heights, int w, int h, const CRect<int>& region,
                 else if (b && c && d)
                     triangles->insert(triangles->end(), {B, D, C});
             }
+        }
+        return true;
+    };
+
+    // Where the region narrows to about a pixel, a traced boundary can cross a rim between two
+    // diagonal pixel centres; the strips then miss or overlap parts of the region. Such a cover
+    // does not add up to the region's area: the inside pixels next to any other pixel are given
+    // to the strips and the cover is built again, until it adds up or no inside pixel is left.
+    const double area = ring.Area();
+    try {
+        for (;;) {
+            triangles->clear();
+            const bool built = cover();
+            double covered = 0;
+            for (size_t i = 0; built && i + 2 < triangles->size(); i += 3) {
+                const CPt3D<V>&a = (*triangles)[i], &b = (*triangles)[i + 1], &c = (*triangles)[i + 2];
+                covered += Cross(CPt2D<V>(a.x, a.y), CPt2D<V>(b.x, b.y), CPt2D<V>(c.x, c.y)) / 2;
+            }
+            if (built && std::fabs(covered - area) <= 1e-4 * area + 1e-3)
+                break;
+            std::vector<char> shrunk = mask;
+            bool any = false;
+            for (int y = 0; y < Hh; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    if (!inside(x, y))
+                        continue;
+                    any = true;
+                    for (int j = y - 1; j <= y + 1; ++j)
+                        for (int i = x - 1; i <= x + 1; ++i)
+                            if (!block.PtIn(i, j) || !inside(i, j))
+                                shrunk[size_t(y) * size_t(W) + size_t(x)] = 2;
+                }
+            }
+            if (!any) {
+                if (!built)
+                    return 0;
+                break;
+            }
+            mask.swap(shrunk);
         }
     } catch (const std::bad_alloc&) {
         triangles->clear();

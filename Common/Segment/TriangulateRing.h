@@ -13,7 +13,9 @@ namespace QOR {
 // (three inside corners give one), and ear-clipped strips between the region's rims and the
 // traced boundary of those pixels. Every vertex is (x, y, height of the nearest pixel of the
 // clipped region); all triangles turn the same way, with a positive (p2 - p1) x (p3 - p1) in
-// (x, y). rims is replaced by the ring's rims lifted the same way. The ring is not changed.
+// (x, y). Where a traced boundary would cross a rim (spikes about a pixel wide), inside pixels
+// next to others are handed to the strips until the triangles cover the region's area once.
+// rims is replaced by the ring's rims lifted the same way. The ring is not changed.
 // Returns the triangle count (three points each in triangles); 0 for an empty region, when a
 // strip cannot be triangulated (earlier strip triangles stay, no grid and no rims follow) or when
 // memory runs out ("[ImgTriangulateRing] Insufficient memory.", triangles emptied).

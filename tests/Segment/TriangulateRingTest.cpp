@@ -92,6 +92,26 @@ TEST(TriangulateRing, RegionAwayFromTheOriginAndHoles)
     EXPECT_EQ(rims.ORim()[0].z, hm.z[size_t(2 * 20 + 3)]);
 }
 
+TEST(TriangulateRing, SpikyRegionsStillCoverTheirAreaOnce)
+{
+    // Spikes a pixel or so wide: a traced boundary would cross the rims between pixel centres.
+    const SHeights hm(80, 80);
+    for (int k : {9, 11, 13}) {
+        SCOPED_TRACE(k);
+        std::vector<CPt2D<float>> star;
+        for (int i = 0; i < 2 * k; ++i) {
+            const double a = -3.141592653589793 * i / k, radius = i % 2 ? 3.2 : 33.0;
+            star.emplace_back(float(40.2 + radius * std::cos(a)), float(39.7 + radius * std::sin(a)));
+        }
+        const CRing2D<float> ring(star);
+        CRing3D<float> rims;
+        std::vector<CPt3D<float>> tri;
+        const int n = ImgTriangulateRing(hm.z.data(), 80, 80, CRect<int>(0, 0, 80, 80), ring, &rims, &tri);
+        ASSERT_GT(n, 0);
+        CheckCover(hm, CRect<int>(0, 0, 80, 80), ring, tri, n);
+    }
+}
+
 TEST(TriangulateRing, ThinRegionsAndEmptyRegions)
 {
     const SHeights hm(8, 8);
