@@ -104,37 +104,71 @@ void ImgThinning(T* pixels, int w, int h, const CRect<int>& region, P isObject, 
     auto obj = [&](int x, int y) -> int {
         return r.PtIn(x, y) && isObject(pixels[size_t(y) * size_t(w) + size_t(x)]) ? 1 : 0;
     };
-    std::vector<size_t> marked;
+    // P2 .. P9: north, then clockwise on the screen.
+    constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+    // Only object pixels with a background neighbour can be removed (B <= 6), so the scan keeps
+    // to those: the border list, which grows by the object neighbours of every removed pixel.
+    // Marks are taken from the image as it stood before each subiteration, so the order in which
+    // the list is walked changes nothing.
+    const int W = r.Width();
+    std::vector<unsigned char> listed(size_t(W) * size_t(r.Height()), 0);
+    std::vector<CPt2D<int>> border;
+    auto enlist = [&](int x, int y) {
+        unsigned char& f = listed[size_t(y - r.top) * size_t(W) + size_t(x - r.left)];
+        if (!f) {
+            f = 1;
+            border.emplace_back(x, y);
+        }
+    };
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!obj(x, y))
+                continue;
+            for (int k = 0; k < 8; ++k)
+                if (!obj(x + kDx[k], y + kDy[k])) {
+                    enlist(x, y);
+                    break;
+                }
+        }
+
+    std::vector<CPt2D<int>> marked;
     bool changed = true;
     while (changed) {
         changed = false;
         for (int pass = 0; pass < 2; ++pass) {
             marked.clear();
-            for (int y = r.top; y < r.bottom; ++y) {
-                for (int x = r.left; x < r.right; ++x) {
-                    if (!obj(x, y))
-                        continue;
-                    // P2 .. P9: north, then clockwise on the screen.
-                    const int p[8] = {obj(x, y - 1),     obj(x + 1, y - 1), obj(x + 1, y), obj(x + 1, y + 1),
-                                      obj(x, y + 1),     obj(x - 1, y + 1), obj(x - 1, y), obj(x - 1, y - 1)};
-                    int b = 0, a = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        b += p[k];
-                        a += p[k] == 0 && p[(k + 1) % 8] == 1;
-                    }
-                    if (b < 2 || b > 6 || a != 1)
-                        continue;
-                    const int p2 = p[0], p4 = p[2], p6 = p[4], p8 = p[6];
-                    const bool keep = pass == 0 ? (p2 * p4 * p6 != 0 || p4 * p6 * p8 != 0)
-                                                : (p2 * p4 * p8 != 0 || p2 * p6 * p8 != 0);
-                    if (!keep)
-                        marked.push_back(size_t(y) * size_t(w) + size_t(x));
+            for (const CPt2D<int>& q : border) {
+                if (!obj(q.x, q.y))
+                    continue;
+                int p[8];
+                for (int k = 0; k < 8; ++k)
+                    p[k] = obj(q.x + kDx[k], q.y + kDy[k]);
+                int b = 0, a = 0;
+                for (int k = 0; k < 8; ++k) {
+                    b += p[k];
+                    a += p[k] == 0 && p[(k + 1) % 8] == 1;
                 }
+                if (b < 2 || b > 6 || a != 1)
+                    continue;
+                const int p2 = p[0], p4 = p[2], p6 = p[4], p8 = p[6];
+                const bool keep = pass == 0 ? (p2 * p4 * p6 != 0 || p4 * p6 * p8 != 0)
+                                            : (p2 * p4 * p8 != 0 || p2 * p6 * p8 != 0);
+                if (!keep)
+                    marked.push_back(q);
             }
-            for (size_t i : marked)
-                pixels[i] = removed;
+            for (const CPt2D<int>& q : marked)
+                pixels[size_t(q.y) * size_t(w) + size_t(q.x)] = removed;
+            for (const CPt2D<int>& q : marked)
+                for (int k = 0; k < 8; ++k)
+                    if (obj(q.x + kDx[k], q.y + kDy[k]))
+                        enlist(q.x + kDx[k], q.y + kDy[k]);
             changed = changed || !marked.empty();
         }
+        // Removed pixels leave the list.
+        border.erase(std::remove_if(border.begin(), border.end(), [&](const CPt2D<int>& q) { return !obj(q.x, q.y); }),
+                     border.end());
     }
 }
 

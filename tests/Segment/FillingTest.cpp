@@ -203,3 +203,53 @@ TEST(Thinning, RectangleBecomesItsMiddleLineAndEndsSurvive)
     ImgThinning(block.data(), 3, 3, CRect<int>(0, 0, 3, 3), bind2nd(std::equal_to<float>(), 3.0f), 3.0f);
     EXPECT_EQ(block, std::vector<float>(9, 3.0f));
 }
+
+TEST(Thinning, MatchesTheFullScanOnRandomBlobs)
+{
+    // Reference: every pass scans the whole region, marks from the image before the subiteration.
+    auto reference = [](std::vector<float> px, int w, const CRect<int>& r) {
+        auto obj = [&](int x, int y) { return r.PtIn(x, y) && px[size_t(y * w + x)] == 1.0f ? 1 : 0; };
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<size_t> marked;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) {
+                        if (!obj(x, y))
+                            continue;
+                        const int p[8] = {obj(x, y - 1), obj(x + 1, y - 1), obj(x + 1, y), obj(x + 1, y + 1),
+                                          obj(x, y + 1), obj(x - 1, y + 1), obj(x - 1, y), obj(x - 1, y - 1)};
+                        int b = 0, a = 0;
+                        for (int k = 0; k < 8; ++k) {
+                            b += p[k];
+                            a += p[k] == 0 && p[(k + 1) % 8] == 1;
+                        }
+                        const bool cut = pass == 0 ? p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0
+                                                   : p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0;
+                        if (b >= 2 && b <= 6 && a == 1 && cut)
+                            marked.push_back(size_t(y * w + x));
+                    }
+                for (size_t i : marked)
+                    px[i] = 0.0f;
+                changed = changed || !marked.empty();
+            }
+        }
+        return px;
+    };
+    std::mt19937 rng(21);
+    for (int trial = 0; trial < 8; ++trial) {
+        const int w = 48, h = 40;
+        std::vector<float> px(size_t(w * h), 0.0f);
+        for (int k = 0; k < 5; ++k) {
+            const int cx = int(rng() % w), cy = int(rng() % h), rad = 3 + int(rng() % 9);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad)
+                        px[size_t(y * w + x)] = 1.0f;
+        }
+        const CRect<int> r(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h);
+        const std::vector<float> expected = reference(px, w, r);
+        ImgThinning(px.data(), w, h, r, bind2nd(std::equal_to<float>(), 1.0f), 0.0f);
+        ASSERT_EQ(px, expected) << "trial " << trial;
+    }
+}
