@@ -10,6 +10,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Neb/NEBFrame.h"
+#include "PictureLoader.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
 #include "VY/VYFrame.h"
@@ -62,6 +63,7 @@ bool CXAApp::OnInit()
 
     CreateLogWindow();
     wxInitAllImageHandlers();
+    InstallPictureLoader();
     QOR::SColorTable::Initialize();
     m_NebApp.OnInit();
     m_VYApp.OnInit();

@@ -14,6 +14,7 @@
 #include "Foundation/ColorTable.h"
 #include "Neb/NEBFrame.h"
 #include "SettingFile.h"
+#include "Mesh/Picture.h"
 #include "ShellFixture.h"
 #include "VY/VYFrame.h"
 
@@ -73,6 +74,7 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     EXPECT_FALSE(App().m_pLogWindow->GetFrame()->IsShown());
     EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Program output");
     EXPECT_NE(QOR::SColorTable::ppCT[0], nullptr);
+    EXPECT_NE(QOR::GetPictureLoader(), nullptr);  // OBJ textures decode through the toolkit
     EXPECT_EQ(Neb().m_Text[26], "&New\tCtrl+N");
     ASSERT_NE(App().m_pLocale, nullptr);
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "en_GB");
