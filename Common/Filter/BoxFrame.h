@@ -22,10 +22,12 @@ struct SBoxReach {
 // For every pixel of band (inside roi), the K channel sums over its clipped window, handed to
 // emit(x, y, sums, count) row by row. load(x, y, values) gives the K channel values of a sample
 // as the doubles the sums add. The sums are those of adding the window's samples row by row,
-// each row from the left, starting from 0: tiles whose sums are exact in any order (checked
-// per tile) slide running sums at a constant cost per pixel; the others add sample by sample.
-template <int K, class Load, class Emit>
-void BoxBandSums(const CRect<int>& band, const CRect<int>& roi, int v, int hh, Load&& load, Emit&& emit)
+// each row from the left, starting from 0: where exact(rect, terms) tells that sums of up to
+// `terms` samples of rect are exact in any order (asked per tile of the band), running sums
+// slide at a constant cost per pixel; elsewhere the windows are added sample by sample.
+template <int K, class Exact, class Load, class Emit>
+void BoxBandSums(const CRect<int>& band, const CRect<int>& roi, int v, int hh, Exact&& exact, Load&& load,
+                 Emit&& emit)
 {
     if (band.IsEmpty())
         return;
@@ -40,19 +42,7 @@ void BoxBandSums(const CRect<int>& band, const CRect<int>& roi, int v, int hh, L
             const CRect<int> tile(tx, ty, std::min(tx + kTile, band.right), std::min(ty + kTile, band.bottom));
             const CRect<int> reached(reach.C0(tile.left, roi), reach.R0(tile.top, roi),
                                      reach.C1(tile.right - 1, roi) + 1, reach.R1(tile.bottom - 1, roi) + 1);
-            CExactSums check[K];
-            for (int y = reached.top; y < reached.bottom; ++y) {
-                for (int x = reached.left; x < reached.right; ++x) {
-                    load(x, y, values);
-                    for (int k = 0; k < K; ++k)
-                        check[k].Add(values[k]);
-                }
-            }
-            bool exact = true;
-            for (int k = 0; k < K; ++k)
-                exact = exact && check[k].Exact(maxTerms);
-
-            if (!exact) {
+            if (!exact(reached, maxTerms)) {
                 for (int y = tile.top; y < tile.bottom; ++y) {
                     const int r0 = reach.R0(y, roi), r1 = reach.R1(y, roi);
                     for (int x = tile.left; x < tile.right; ++x) {

@@ -64,31 +64,14 @@ void ReportOverlap(const char* function)
     ReportError(function, "Source and destination overlap.");
 }
 
-void CExactSums::Add(double value)
+bool SSampleRange::SumsExact(long long terms) const
 {
-    if (value == 0)
-        return;
-    if (!std::isfinite(value)) {
-        m_finite = false;
-        return;
-    }
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    const int exponent = int((bits >> 52) & 0x7ff);
-    const std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
-    const int lsb = exponent == 0 ? -1074 + std::countr_zero(mantissa)
-                                  : exponent - 1075 + std::countr_zero(mantissa | (std::uint64_t(1) << 52));
-    m_minLsb = std::min(m_minLsb, lsb);
-    m_maxAbs = std::max(m_maxAbs, std::fabs(value));
-}
-
-bool CExactSums::Exact(long long terms) const
-{
-    if (!m_finite)
+    if (!finite)
         return false;
-    if (m_maxAbs == 0)
+    if (maxAbs == 0)
         return true;
-    // Partial sums and differences stay below 2 (terms + 1) maxAbs.
-    return m_maxAbs * 2.0 * double(terms + 1) < std::ldexp(1.0, 53 + m_minLsb);
+    // Partial sums and differences stay below 2 (terms + 1) times the largest magnitude.
+    return maxAbs * 2.0 * double(terms + 1) < std::ldexp(1.0, 53 + minLsb);
 }
 
 }  // namespace QOR

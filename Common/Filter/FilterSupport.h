@@ -5,7 +5,10 @@
 #include "Image/Region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace QOR {
@@ -47,18 +50,82 @@ void CopyRegion(const S* src, int w, int h, const CRect<int>& roi, D* dst, int d
         ImgCopy(src, w, h, roi, dst, dw, dh, droi);
 }
 
-// Tracks whether sums of a set of doubles come out exact in any order of addition: every value
-// is a multiple of the smallest power of two among their last significant bits, and no partial
-// sum or difference of up to `terms` values leaves the 53-bit significand.
-class CExactSums {
-public:
-    void Add(double value);
-    bool Exact(long long terms) const;
+// What decides whether sums of a set of samples come out exact in any order of addition: the
+// smallest weight 2^minLsb among their last significant bits and their largest magnitude.
+// Every sample is a multiple of 2^minLsb, so as long as no partial sum or difference of `terms`
+// samples needs more than 53 significant bits above it, double sums carry no rounding.
+struct SSampleRange {
+    int minLsb = 1 << 20;  // no non-zero sample yet
+    double maxAbs = 0;
+    bool finite = true;
 
-private:
-    int m_minLsb = 1 << 20;
-    double m_maxAbs = 0;
-    bool m_finite = true;
+    void Add(float value)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffu;
+        if (bits == 0)
+            return;
+        if (bits >= 0x7f800000u) {
+            finite = false;
+            return;
+        }
+        // The implicit bit bounds the count of trailing zeros for normal numbers.
+        const int exponent = int(bits >> 23);
+        minLsb = std::min(minLsb, std::max(exponent, 1) - 150 + std::countr_zero(bits | 0x800000u));
+        maxAbs = std::max(maxAbs, double(std::bit_cast<float>(bits)));
+    }
+    void Add(double value)
+    {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t(1) << 63);
+        if (bits == 0)
+            return;
+        if (bits >= (std::uint64_t(0x7ff) << 52)) {
+            finite = false;
+            return;
+        }
+        const int exponent = int(bits >> 52);
+        minLsb = std::min(minLsb, std::max(exponent, 1) - 1075 + std::countr_zero(bits | (std::uint64_t(1) << 52)));
+        maxAbs = std::max(maxAbs, std::bit_cast<double>(bits));
+    }
+    // Every value of an integer type: whole numbers up to the type's largest magnitude.
+    template <class T>
+    static SSampleRange OfType()
+    {
+        static_assert(std::is_integral_v<T>);
+        SSampleRange r;
+        r.minLsb = 0;
+        r.maxAbs = -double(std::numeric_limits<T>::min()) > double(std::numeric_limits<T>::max())
+                       ? -double(std::numeric_limits<T>::min())
+                       : double(std::numeric_limits<T>::max());
+        return r;
+    }
+    // The range of the products of a sample of a and a sample of b.
+    friend SSampleRange operator*(const SSampleRange& a, const SSampleRange& b)
+    {
+        SSampleRange r;
+        r.minLsb = a.minLsb + b.minLsb;
+        r.maxAbs = a.maxAbs * b.maxAbs;
+        r.finite = a.finite && b.finite;
+        return r;
+    }
+    bool SumsExact(long long terms) const;
 };
+
+// The range of the samples of rect: read from the pixels for floating-point types, taken from
+// the type for integer ones.
+template <class T>
+SSampleRange SampleRange(const T* img, int w, const CRect<int>& rect)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return SSampleRange::OfType<T>();
+    } else {
+        SSampleRange r;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const T* row = img + std::ptrdiff_t(y) * w;
+            for (int x = rect.left; x < rect.right; ++x)
+                r.Add(row[x]);
+        }
+        return r;
+    }
+}
 
 }  // namespace QOR

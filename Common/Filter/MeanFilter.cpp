@@ -77,7 +77,9 @@ void ImgFltMeanBorder(const TS* src, int w, int h, const CRect<int>& band, TD* d
     }
     const CRect<int> part(b.left, b.top, b.left + out.Width(), b.top + out.Height());
     BoxBandSums<1>(
-        part, roi, v, hh, [&](int x, int y, double* values) { values[0] = double(src[std::ptrdiff_t(y) * w + x]); },
+        part, roi, v, hh,
+        [&](const CRect<int>& rect, long long terms) { return SampleRange(src, w, rect).SumsExact(terms); },
+        [&](int x, int y, double* values) { values[0] = double(src[std::ptrdiff_t(y) * w + x]); },
         [&](int x, int y, const double* sums, long long n) {
             dst[std::ptrdiff_t(out.top + y - b.top) * dw + out.left + x - b.left] = StorePixel<TD>(sums[0] / double(n));
         });
@@ -179,6 +181,12 @@ void ImgFltMeanBorder(const TS* src, int w, int h, const CRect<int>& band, const
     const CRect<int> part(b.left, b.top, b.left + out.Width(), b.top + out.Height());
     BoxBandSums<2>(
         part, roi, v, hh,
+        [&](const CRect<int>& rect, long long terms) {
+            CRect<int> wrect = rect;
+            wrect.Offset(ox, oy);
+            const SSampleRange weightRange = SampleRange(weights, ww, wrect);
+            return weightRange.SumsExact(terms) && (SampleRange(src, w, rect) * weightRange).SumsExact(terms);
+        },
         [&](int x, int y, double* values) {
             const double weight = double(weights[std::ptrdiff_t(y + oy) * ww + x + ox]);
             values[0] = double(src[std::ptrdiff_t(y) * w + x]) * weight;

@@ -22,97 +22,127 @@ struct SMedianOut {
     }
 };
 
-// Bytes: one histogram per column over the window's rows, moved down a row at a time, and the
-// window's histogram split into 16 coarse bins of 16 values. The coarse counts slide along the
-// row with the columns; the 16 fine counts of a coarse bin are brought up to date only when the
-// median falls in that bin, so the cost per pixel does not depend on the window size.
+// Sixteen counts added to or taken from a running total.
+template <class Count>
+void AddCounts(Count* total, const Count* counts)
+{
+    for (int k = 0; k < 16; ++k)
+        total[k] = Count(total[k] + counts[k]);
+}
+template <class Count>
+void SubtractCounts(Count* total, const Count* counts)
+{
+    for (int k = 0; k < 16; ++k)
+        total[k] = Count(total[k] - counts[k]);
+}
+
+// kStepAt[t][k] = 1 for k >= t: added to cumulative counts when a sample of bin t arrives.
+struct SStepTable {
+    std::uint16_t at[16][16];
+    constexpr SStepTable() : at()
+    {
+        for (int t = 0; t < 16; ++t)
+            for (int k = 0; k < 16; ++k)
+                at[t][k] = k >= t ? 1 : 0;
+    }
+};
+inline constexpr SStepTable kStepAt;
+
+// Bytes: per column, over the window's rows, cumulative counts of the 16 coarse bins of 16
+// values each and, within every coarse bin, cumulative counts of its 16 values; the columns move
+// down a row at a time. Along a row the window's cumulative coarse counts slide with the
+// columns, and those within a coarse bin are brought up to date only when the median falls in
+// it. The median's bin and value are followed from pixel to pixel, so the cost per pixel does
+// not depend on the window size. The image is swept in vertical strips so that the column counts
+// stay in cache. Count must hold a window's samples.
 template <class Count>
 void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                  const SMedianOut<unsigned char>& out)
 {
     const SBoxReach reach(v, hh);
-    const int cFirst = reach.C0(part.left, roi), cLast = reach.C1(part.right - 1, roi);
-    const std::size_t nc = std::size_t(cLast - cFirst + 1);
-    std::vector<Count> fine(nc * 256, 0), coarse(nc * 16, 0);
-    const auto moveRow = [&](int r, bool add) {
-        const unsigned char* row = src + std::ptrdiff_t(r) * w + cFirst;
-        Count* f = fine.data();
-        Count* g = coarse.data();
-        for (std::size_t c = 0; c < nc; ++c, f += 256, g += 16) {
-            const unsigned value = row[c];
-            if (add) {
-                ++f[value];
-                ++g[value >> 4];
-            } else {
-                --f[value];
-                --g[value >> 4];
+    constexpr int kStrip = 256;
+    std::vector<Count> colCoarse, colFine;
+    for (int stripLeft = part.left; stripLeft < part.right; stripLeft += kStrip) {
+        const CRect<int> strip(stripLeft, part.top, std::min(stripLeft + kStrip, part.right), part.bottom);
+        const int cFirst = reach.C0(strip.left, roi), cLast = reach.C1(strip.right - 1, roi);
+        const std::size_t nc = std::size_t(cLast - cFirst + 1);
+        colCoarse.assign(nc * 16, 0);
+        colFine.assign(nc * 256, 0);
+        const auto moveRow = [&](int r, bool add) {
+            const unsigned char* row = src + std::ptrdiff_t(r) * w + cFirst;
+            Count* coarse = colCoarse.data();
+            Count* fine = colFine.data();
+            for (std::size_t c = 0; c < nc; ++c, coarse += 16, fine += 256) {
+                const unsigned value = row[c];
+                Count* fineBin = fine + (value & 0xf0);
+                const std::uint16_t* coarseStep = kStepAt.at[value >> 4];
+                const std::uint16_t* fineStep = kStepAt.at[value & 15];
+                for (int k = 0; k < 16; ++k) {
+                    coarse[k] = Count(add ? coarse[k] + coarseStep[k] : coarse[k] - coarseStep[k]);
+                    fineBin[k] = Count(add ? fineBin[k] + fineStep[k] : fineBin[k] - fineStep[k]);
+                }
             }
-        }
-    };
+        };
+        const auto coarseOf = [&](int c) { return colCoarse.data() + std::size_t(c - cFirst) * 16; };
 
-    std::uint32_t kernel[16];
-    std::uint32_t kernelFine[16][16];
-    int fineFirst[16], fineLast[16];  // columns summed in kernelFine[j]; empty when last < first
-    const auto moveCoarse = [&](int c, bool add) {
-        const Count* g = coarse.data() + std::size_t(c - cFirst) * 16;
-        for (int j = 0; j < 16; ++j)
-            kernel[j] = add ? kernel[j] + g[j] : kernel[j] - g[j];
-    };
-    const auto moveFine = [&](int j, int c, bool add) {
-        const Count* f = fine.data() + std::size_t(c - cFirst) * 256 + j * 16;
-        std::uint32_t* k = kernelFine[j];
-        for (int i = 0; i < 16; ++i)
-            k[i] = add ? k[i] + f[i] : k[i] - f[i];
-    };
-
-    int r0 = reach.R0(part.top, roi), r1 = reach.R1(part.top, roi);
-    for (int r = r0; r <= r1; ++r)
-        moveRow(r, true);
-    for (int y = part.top; y < part.bottom; ++y) {
-        const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
-        for (int r = r1 + 1; r <= nr1; ++r)
+        Count kernel[16];           // window samples in coarse bins 0..k
+        Count kernelFine[16][16];   // window samples of coarse bin j with values j*16 .. j*16+k
+        int fineFirst[16], fineLast[16];  // columns summed in kernelFine[j]; none when last < first
+        int r0 = reach.R0(strip.top, roi), r1 = reach.R1(strip.top, roi);
+        for (int r = r0; r <= r1; ++r)
             moveRow(r, true);
-        for (int r = r0; r < nr0; ++r)
-            moveRow(r, false);
-        r0 = nr0;
-        r1 = nr1;
-        const long long rows = r1 - r0 + 1;
+        int bin = 0, value = 0;
+        for (int y = strip.top; y < strip.bottom; ++y) {
+            const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
+            for (int r = r1 + 1; r <= nr1; ++r)
+                moveRow(r, true);
+            for (int r = r0; r < nr0; ++r)
+                moveRow(r, false);
+            r0 = nr0;
+            r1 = nr1;
+            const int rows = r1 - r0 + 1;
 
-        int c0 = reach.C0(part.left, roi), c1 = reach.C1(part.left, roi);
-        std::fill(kernel, kernel + 16, 0u);
-        for (int c = c0; c <= c1; ++c)
-            moveCoarse(c, true);
-        std::fill(fineFirst, fineFirst + 16, 0);
-        std::fill(fineLast, fineLast + 16, -1);
-        for (int x = part.left; x < part.right; ++x) {
-            const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
-            for (int c = c1 + 1; c <= nc1; ++c)
-                moveCoarse(c, true);
-            for (int c = c0; c < nc0; ++c)
-                moveCoarse(c, false);
-            c0 = nc0;
-            c1 = nc1;
-            const long long rank = (c1 - c0 + 1) * rows / 2;
-            long long below = 0;
-            int j = 0;
-            while (below + kernel[j] <= rank)
-                below += kernel[j++];
-            // Start the bin afresh when that is cheaper than moving its columns along.
-            if (fineLast[j] < c0 || (c1 - fineLast[j]) + (c0 - fineFirst[j]) > c1 - c0 + 1) {
-                std::fill(kernelFine[j], kernelFine[j] + 16, 0u);
-                fineFirst[j] = c0;
-                fineLast[j] = c0 - 1;
+            int c0 = reach.C0(strip.left, roi), c1 = reach.C1(strip.left, roi);
+            std::fill(kernel, kernel + 16, Count(0));
+            for (int c = c0; c <= c1; ++c)
+                AddCounts(kernel, coarseOf(c));
+            std::fill(fineFirst, fineFirst + 16, 0);
+            std::fill(fineLast, fineLast + 16, -1);
+            for (int x = strip.left; x < strip.right; ++x) {
+                const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
+                for (int c = c1 + 1; c <= nc1; ++c)
+                    AddCounts(kernel, coarseOf(c));
+                for (int c = c0; c < nc0; ++c)
+                    SubtractCounts(kernel, coarseOf(c));
+                c0 = nc0;
+                c1 = nc1;
+                const int order = (c1 - c0 + 1) * rows / 2;
+                while (int(kernel[bin]) <= order)
+                    ++bin;
+                while (bin > 0 && int(kernel[bin - 1]) > order)
+                    --bin;
+                const int below = bin > 0 ? int(kernel[bin - 1]) : 0;
+
+                // Start the bin afresh when that is cheaper than moving its columns along.
+                Count* fine = kernelFine[bin];
+                if (fineLast[bin] < c0 || (c1 - fineLast[bin]) + (c0 - fineFirst[bin]) > c1 - c0 + 1) {
+                    std::fill(fine, fine + 16, Count(0));
+                    fineFirst[bin] = c0;
+                    fineLast[bin] = c0 - 1;
+                }
+                const Count* colFineBin = colFine.data() + std::size_t(bin) * 16;
+                for (int c = fineLast[bin] + 1; c <= c1; ++c)
+                    AddCounts(fine, colFineBin + std::size_t(c - cFirst) * 256);
+                for (int c = fineFirst[bin]; c < c0; ++c)
+                    SubtractCounts(fine, colFineBin + std::size_t(c - cFirst) * 256);
+                fineFirst[bin] = c0;
+                fineLast[bin] = c1;
+                while (below + int(fine[value]) <= order)
+                    ++value;
+                while (value > 0 && below + int(fine[value - 1]) > order)
+                    --value;
+                out.At(part, x, y) = static_cast<unsigned char>(bin * 16 + value);
             }
-            for (int c = fineLast[j] + 1; c <= c1; ++c)
-                moveFine(j, c, true);
-            for (int c = fineFirst[j]; c < c0; ++c)
-                moveFine(j, c, false);
-            fineFirst[j] = c0;
-            fineLast[j] = c1;
-            int i = 0;
-            while (below + kernelFine[j][i] <= rank)
-                below += kernelFine[j][i++];
-            out.At(part, x, y) = static_cast<unsigned char>(j * 16 + i);
         }
     }
 }
@@ -147,10 +177,12 @@ public:
         }
     }
 
-    std::uint32_t RankAt(int x, int y) const
+    // The ranks of the ranked rectangle, row after row; Stride() apart from row to row.
+    const std::uint32_t* RankAt(int x, int y) const
     {
-        return m_rankOf[std::size_t(y - m_rect.top) * std::size_t(m_rect.Width()) + std::size_t(x - m_rect.left)];
+        return m_rankOf.data() + std::size_t(y - m_rect.top) * std::size_t(m_rect.Width()) + std::size_t(x - m_rect.left);
     }
+    std::ptrdiff_t Stride() const { return m_rect.Width(); }
     float Value(std::uint32_t rank) const { return m_sorted[rank]; }
     std::size_t Count() const { return m_sorted.size(); }
 
@@ -242,7 +274,7 @@ void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<in
                   const SMedianOut<float>& out)
 {
     const SBoxReach reach(v, hh);
-    const int tileW = std::max(128, v), tileH = std::max(128, hh);
+    const int tileW = std::max(16, v), tileH = std::max(16, hh);
     CRankedTile ranked;
     CRankWindow window;
     for (int ty = part.top; ty < part.bottom; ty += tileH) {
@@ -253,13 +285,24 @@ void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<in
             window.Reset(ranked.Count());
             int c0 = reach.C0(tile.left, roi), c1 = reach.C1(tile.left, roi);
             int r0 = reach.R0(tile.top, roi), r1 = reach.R1(tile.top, roi);
+            const std::ptrdiff_t stride = ranked.Stride();
             const auto moveCol = [&](int c, bool add) {
-                for (int r = r0; r <= r1; ++r)
-                    add ? window.Add(ranked.RankAt(c, r)) : window.Remove(ranked.RankAt(c, r));
+                const std::uint32_t* rank = ranked.RankAt(c, r0);
+                for (int r = r0; r <= r1; ++r, rank += stride) {
+                    if (add)
+                        window.Add(*rank);
+                    else
+                        window.Remove(*rank);
+                }
             };
             const auto moveRow = [&](int r, bool add) {
-                for (int c = c0; c <= c1; ++c)
-                    add ? window.Add(ranked.RankAt(c, r)) : window.Remove(ranked.RankAt(c, r));
+                const std::uint32_t* rank = ranked.RankAt(c0, r);
+                for (int c = c0; c <= c1; ++c, ++rank) {
+                    if (add)
+                        window.Add(*rank);
+                    else
+                        window.Remove(*rank);
+                }
             };
             for (int r = r0; r <= r1; ++r)
                 moveRow(r, true);
@@ -299,7 +342,8 @@ void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<in
 void MedianRect(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                 const SMedianOut<unsigned char>& out)
 {
-    if (hh <= 0xffff)
+    // Window counts in 16 bits while every window fits.
+    if ((long long)v * hh <= 0xffff)
         MedianBytes<std::uint16_t>(src, w, roi, part, v, hh, out);
     else
         MedianBytes<std::uint32_t>(src, w, roi, part, v, hh, out);

@@ -108,6 +108,10 @@ void ImgFltVarianceBorder(const TS* src, int w, int h, const CRect<int>& band, T
     const CRect<int> part(b.left, b.top, b.left + out.Width(), b.top + out.Height());
     BoxBandSums<2>(
         part, roi, v, hh,
+        [&](const CRect<int>& rect, long long terms) {
+            const SSampleRange range = SampleRange(src, w, rect);
+            return range.SumsExact(terms) && (range * range).SumsExact(terms);
+        },
         [&](int x, int y, double* values) {
             const double s = double(src[std::ptrdiff_t(y) * w + x]);
             values[0] = s;

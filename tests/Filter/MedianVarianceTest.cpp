@@ -108,6 +108,18 @@ TEST(MedianFilter, LargeFloatImageSpansSeveralTiles)
             ASSERT_EQ(dst[std::size_t(y) * w + x], SelectedMedian(src.data(), w, x, y, 5, 3, roi)) << x << "," << y;
 }
 
+TEST(MedianFilter, WindowsBeyondSixteenBitCounts)
+{
+    // Windows of more than 65535 samples: spot checks against a selection.
+    const int w = 270, h = 262;
+    const CRect<int> roi(0, 0, w, h);
+    const auto src = RandomImage<unsigned char>(w, h, 28, 0, 256);
+    std::vector<unsigned char> dst(src.size(), 0);
+    ImgFltMedian(src.data(), w, h, roi, dst.data(), w, h, roi, 260, 255);
+    for (const auto& [x, y] : {std::pair{0, 0}, {135, 131}, {269, 261}, {200, 3}, {4, 250}})
+        EXPECT_EQ(dst[std::size_t(y) * w + x], SelectedMedian(src.data(), w, x, y, 260, 255, roi)) << x << "," << y;
+}
+
 TEST(MedianFilter, NaNRanksAboveNumbers)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

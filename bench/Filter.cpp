@@ -1,0 +1,248 @@
+#include "Filter/Filter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+constexpr int kSide = 4096;
+
+// A 4096 x 4096 picture: smooth shading plus noise. "Camera" images hold whole 12-bit levels
+// (what 8- and 16-bit files load as); "fractional" ones arbitrary float values in [0, 1).
+const std::vector<float>& CameraImage()
+{
+    static const std::vector<float> img = [] {
+        std::vector<float> v(std::size_t(kSide) * kSide);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> noise(-64, 64);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                v[std::size_t(y) * kSide + x] =
+                    float(std::max(0, std::min(4095, 2048 + int(1500 * std::sin(x * 0.003) * std::cos(y * 0.002)) +
+                                                         noise(rng))));
+        return v;
+    }();
+    return img;
+}
+
+const std::vector<float>& FractionalImage()
+{
+    static const std::vector<float> img = [] {
+        std::vector<float> v(std::size_t(kSide) * kSide);
+        std::mt19937 rng(12);
+        std::uniform_real_distribution<float> value(0.0f, 1.0f);
+        for (float& p : v)
+            p = value(rng);
+        return v;
+    }();
+    return img;
+}
+
+const std::vector<unsigned char>& ByteImage()
+{
+    static const std::vector<unsigned char> img = [] {
+        std::vector<unsigned char> v(std::size_t(kSide) * kSide);
+        const auto& camera = CameraImage();
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = (unsigned char)(int(camera[i]) >> 4);
+        return v;
+    }();
+    return img;
+}
+
+const CRect<int> kAll(0, 0, kSide, kSide);
+
+void SetPixels(benchmark::State& state, std::int64_t pixels, std::int64_t bytesPerPixel)
+{
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.SetBytesProcessed(state.iterations() * pixels * bytesPerPixel);
+}
+
+// ---- Box frame: mean, weighted mean and variance, 3 x 3 against 31 x 31
+
+void BM_MeanCamera(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = CameraImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgFltMean(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_MeanCamera)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_MeanFractional(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = FractionalImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgFltMean(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_MeanFractional)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_WeightedMean(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = CameraImage();
+    std::vector<float> weights(src.size(), 1.0f), dst(src.size());
+    for (auto _ : state) {
+        ImgFltMean(src.data(), kSide, kSide, kAll, weights.data(), kSide, kSide, kAll, dst.data(), kSide,
+                   kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 8);
+}
+BENCHMARK(BM_WeightedMean)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_VarianceCamera(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = CameraImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgFltVariance(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_VarianceCamera)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_VarianceFractional(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = FractionalImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgFltVariance(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_VarianceFractional)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+// ---- Median
+
+void BM_MedianBytes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = ByteImage();
+    std::vector<unsigned char> dst(src.size());
+    for (auto _ : state) {
+        ImgFltMedian(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 1);
+}
+BENCHMARK(BM_MedianBytes)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_MedianFloat(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const auto& src = FractionalImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgFltMedian(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_MedianFloat)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+// ---- Gaussian and separable convolution, in place
+
+void BM_Gauss(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> img(CameraImage());
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = CameraImage();
+        state.ResumeTiming();
+        ImgFltGauss(img.data(), kSide, kSide, kAll, n, n);
+        benchmark::DoNotOptimize(img.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_Gauss)->Arg(3)->Arg(9)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_ConvX(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> mask(std::size_t(n), 1.0f / float(n));
+    std::vector<float> img(CameraImage());
+    for (auto _ : state) {
+        ImgConvX(img.data(), kSide, kSide, kAll, mask.data(), n);
+        benchmark::DoNotOptimize(img.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_ConvX)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+void BM_ConvY(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> mask(std::size_t(n), 1.0f / float(n));
+    std::vector<float> img(CameraImage());
+    for (auto _ : state) {
+        ImgConvY(img.data(), kSide, kSide, kAll, mask.data(), n);
+        benchmark::DoNotOptimize(img.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_ConvY)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+
+// ---- Resampling of the 4096 x 4096 float image, per method, down to 3000 and up to 5000
+
+void BM_Resize(benchmark::State& state)
+{
+    const int method = int(state.range(0)), side = int(state.range(1));
+    const auto& src = CameraImage();
+    std::vector<float> dst(std::size_t(side) * side);
+    for (auto _ : state) {
+        ImgResize(src.data(), kSide, kSide, kAll, dst.data(), side, side, CRect<int>(0, 0, side, side),
+                  method);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(side) * side, 4);
+}
+BENCHMARK(BM_Resize)
+    ->ArgNames({"method", "side"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {3000, 5000}})
+    ->Unit(benchmark::kMillisecond);
+
+// ---- Rotation: a general angle by nearest neighbour and bilinear sampling, and a quarter turn
+
+void BM_Rotate(benchmark::State& state)
+{
+    const int angle = int(state.range(0));
+    const bool linear = state.range(1) != 0;
+    const auto& src = CameraImage();
+    std::vector<float> dst(src.size());
+    for (auto _ : state) {
+        ImgRotate(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, angle, linear);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+}
+BENCHMARK(BM_Rotate)
+    ->ArgNames({"angle", "linear"})
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Args({9000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
