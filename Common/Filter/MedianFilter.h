@@ -3,8 +3,9 @@
 // the box mean (Filter/MeanFilter.h). The result is the sample of rank n/2 (counted from 0) in
 // ascending order of the n samples of the window: the median for odd n, the upper of the two
 // middle samples for even n. Float NaN samples rank above every number. The windows slide over
-// the image (a histogram for bytes, a rank histogram for floats), so the cost per pixel grows
-// with the window's height, not its area. Overlapping source and destination are refused;
+// the image instead of being sorted one by one: bytes keep column histograms, so their cost per
+// pixel does not depend on the window size; floats keep a histogram of ranks, whose cost per
+// pixel grows with the window's height only. Overlapping source and destination are refused;
 // nx <= 0 or ny <= 0 writes nothing.
 #include "Geom2D/Rect.h"
 

@@ -75,17 +75,29 @@ struct SSplinePlan {
         }
     }
 
-    // Second derivatives M_0 .. M_(m-1) of the line s_0 .. s_(m-1) (s(k) gives sample k).
+    // Second derivatives of `lanes` lines at once, each solved on its own: s(l, k) gives sample
+    // k of line l; rhs holds (m - 2) x lanes and M m x lanes entries, M[k * lanes + l] being
+    // M_k of line l. Side by side the lines' divisions overlap instead of waiting on each other.
     template <class Sample>
-    void Solve(int m, Sample s, std::vector<double>& rhs, double* M) const
+    void Solve(int m, int lanes, Sample s, double* rhs, double* M) const
     {
-        rhs[0] = SecondDifference6(s(0), s(1), s(2));
-        for (int i = 1; i < m - 2; ++i)
-            rhs[i] = SecondDifference6(s(i), s(i + 1), s(i + 2)) - rhs[i - 1] / diagonal[i - 1];
-        M[m - 1] = 0;
-        for (int k = m - 2; k >= 1; --k)
-            M[k] = (rhs[k - 1] - M[k + 1]) / diagonal[k - 1];
-        M[0] = 0;
+        for (int l = 0; l < lanes; ++l)
+            rhs[l] = SecondDifference6(s(l, 0), s(l, 1), s(l, 2));
+        for (int i = 1; i < m - 2; ++i) {
+            const double d = diagonal[i - 1];
+            double* r = rhs + std::ptrdiff_t(i) * lanes;
+            for (int l = 0; l < lanes; ++l)
+                r[l] = SecondDifference6(s(l, i), s(l, i + 1), s(l, i + 2)) - r[l - lanes] / d;
+        }
+        std::fill(M + std::ptrdiff_t(m - 1) * lanes, M + std::ptrdiff_t(m) * lanes, 0.0);
+        for (int k = m - 2; k >= 1; --k) {
+            const double d = diagonal[k - 1];
+            double* out = M + std::ptrdiff_t(k) * lanes;
+            const double* r = rhs + std::ptrdiff_t(k - 1) * lanes;
+            for (int l = 0; l < lanes; ++l)
+                out[l] = (r[l] - out[l + lanes]) / d;
+        }
+        std::fill(M, M + lanes, 0.0);
     }
 
     // The spline's value at destination j (1 .. n - 2) from the samples and second derivatives
@@ -180,15 +192,22 @@ void ResampleXSplineInPlace(T* img, int w, int h, const CRect<int>& region, int 
     if (roi.IsEmpty() || !(3 <= m && m < n) || (long long)roi.left + n > w)
         return;
     const SSplinePlan plan(m, n);
-    std::vector<double> rhs(static_cast<std::size_t>(m - 2)), M(static_cast<std::size_t>(m));
-    for (int y = roi.top; y < roi.bottom; ++y) {
-        T* row = img + std::ptrdiff_t(y) * w + roi.left;
-        plan.Solve(m, [row](int k) { return row[k]; }, rhs, M.data());
-        // From the right end down: the samples still needed lie at or left of the output.
-        row[n - 1] = row[m - 1];
-        for (int j = n - 2; j >= 1; --j) {
-            const int p = plan.pos[j];
-            row[j] = StorePixel<T>(plan.Value(j, double(row[p]), double(row[p + 1]), M[p], M[p + 1]));
+    // Rows in groups solved side by side.
+    constexpr int kGroup = 8;
+    std::vector<double> rhs(static_cast<std::size_t>(m - 2) * kGroup), M(static_cast<std::size_t>(m) * kGroup);
+    for (int y0 = roi.top; y0 < roi.bottom; y0 += kGroup) {
+        const int rows = std::min(kGroup, roi.bottom - y0);
+        T* base = img + std::ptrdiff_t(y0) * w + roi.left;
+        plan.Solve(m, rows, [&](int l, int k) { return base[std::ptrdiff_t(l) * w + k]; }, rhs.data(), M.data());
+        for (int l = 0; l < rows; ++l) {
+            // From the right end down: the samples still needed lie at or left of the output.
+            T* row = base + std::ptrdiff_t(l) * w;
+            row[n - 1] = row[m - 1];
+            for (int j = n - 2; j >= 1; --j) {
+                const int p = plan.pos[j];
+                row[j] = StorePixel<T>(plan.Value(j, double(row[p]), double(row[p + 1]), M[std::size_t(p) * rows + l],
+                                                  M[std::size_t(p + 1) * rows + l]));
+            }
         }
     }
 }
@@ -201,27 +220,22 @@ void ResampleYSplineInPlace(T* img, int w, int h, const CRect<int>& region, int 
     if (roi.IsEmpty() || !(3 <= m && m < n) || (long long)roi.top + n > h)
         return;
     const SSplinePlan plan(m, n);
-    // Columns in blocks of neighbours, each solved on its own, then the rows produced from the
-    // bottom up so that rows are written along memory.
+    // Columns in blocks of neighbours solved side by side, then the rows produced from the
+    // bottom up, so that memory is read and written along the rows.
     constexpr int kBlock = 16;
-    std::vector<double> rhs(static_cast<std::size_t>(m - 2)), M(static_cast<std::size_t>(m) * kBlock);
-    std::vector<double> column(static_cast<std::size_t>(m));
+    std::vector<double> rhs(static_cast<std::size_t>(m - 2) * kBlock), M(static_cast<std::size_t>(m) * kBlock);
     for (int x0 = roi.left; x0 < roi.right; x0 += kBlock) {
         const int cols = std::min(kBlock, roi.right - x0);
         T* base = img + std::ptrdiff_t(roi.top) * w + x0;
         const auto at = [&](int k, int c) -> T& { return base[std::ptrdiff_t(k) * w + c]; };
-        for (int c = 0; c < cols; ++c) {
-            plan.Solve(m, [&](int k) { return at(k, c); }, rhs, column.data());
-            for (int k = 0; k < m; ++k)
-                M[std::size_t(k) * kBlock + c] = column[k];
-        }
+        plan.Solve(m, cols, [&](int c, int k) { return at(k, c); }, rhs.data(), M.data());
         for (int c = 0; c < cols; ++c)
             at(n - 1, c) = at(m - 1, c);
         for (int j = n - 2; j >= 1; --j) {
             const int p = plan.pos[j];
             for (int c = 0; c < cols; ++c)
                 at(j, c) = StorePixel<T>(plan.Value(j, double(at(p, c)), double(at(p + 1, c)),
-                                                    M[std::size_t(p) * kBlock + c], M[std::size_t(p + 1) * kBlock + c]));
+                                                    M[std::size_t(p) * cols + c], M[std::size_t(p + 1) * cols + c]));
         }
     }
 }

@@ -220,6 +220,24 @@ TEST(ResizeSpline, BothAxesRunYFirst)
     EXPECT_EQ(wide, wideManual);
 }
 
+TEST(ResizeSpline, LinesAreSolvedIndependently)
+{
+    // Many rows (columns) at once give what each row (column) gives alone.
+    const int w = 30, h = 21;
+    const auto src = RandomImage<float>(w, h, 68, -100, 100, false);
+    auto together = src, alone = src;
+    ResampleXSplineInPlace(together.data(), w, h, CRect<int>(2, 1, 13, 20), 27);
+    for (int y = 1; y < 20; ++y)
+        ResampleXSplineInPlace(alone.data(), w, h, CRect<int>(2, y, 13, y + 1), 27);
+    EXPECT_EQ(together, alone);
+    together = src;
+    alone = src;
+    ResampleYSplineInPlace(together.data(), w, h, CRect<int>(1, 0, 29, 9), 21);
+    for (int x = 1; x < 29; ++x)
+        ResampleYSplineInPlace(alone.data(), w, h, CRect<int>(x, 0, x + 1, 9), 21);
+    EXPECT_EQ(together, alone);
+}
+
 TEST(Resize, RefusesOverlapAndStaysInsideSmallDestinations)
 {
     auto img = RandomImage<float>(8, 8, 67, 0, 9);
