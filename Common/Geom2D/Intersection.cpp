@@ -80,7 +80,8 @@ int SegSegContact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
         return 0;
     const double t = Cross(w, s) / det;
     const double u = Cross(w, r) / det;
-    if (t < 0 || t > 1 || u < 0 || u > 1)
+    // Written so that a parameter that is not a number (a NaN or infinite end) is no contact.
+    if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1))
         return 0;
     *p = CPt2D<T>(static_cast<T>(double(s1.start.x) + t * double(r.x)),
                   static_cast<T>(double(s1.start.y) + t * double(r.y)));
@@ -318,6 +319,7 @@ template int IntsecSegSeg<int>(const CLine2D<int>&, const CLine2D<int>&, CPt2D<i
 template int IntsecSegSeg<float>(const CLine2D<float>&, const CLine2D<float>&, CPt2D<float>*);
 template bool IntsecLnRc<int>(double, double, double, const CRect<int>&, CLine2D<int>*);
 template bool IntsecLnRc<double>(double, double, double, const CRect<double>&, CLine2D<double>*);
+template bool IntsecLnRc<int>(const CRect<int>&, CLine2D<int>*);
 template bool IntsecLnRc<double>(const CRect<int>&, CLine2D<double>*);
 
 #define QOR_INTERSECTION(T)                                                                     \

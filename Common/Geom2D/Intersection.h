@@ -67,6 +67,7 @@ bool IntsecLnRc(double a, double b, double c, const CRect<T>& r, CLine2D<T>* out
 // Clips the segment in place to the pixels of r, the closed box [left, right - 1] x
 // [top, bottom - 1]: ends inside stay, ends outside move to the box edge. False when the
 // segment misses the box or only touches it from outside (s is then not to be used).
+// T = int (contacts truncated), double.
 template <class T>
 bool IntsecLnRc(const CRect<int>& r, CLine2D<T>* s);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace QOR;
 
 using LineI = CLine2D<int>;
@@ -176,5 +178,46 @@ TEST(Intersection, RectangleClips)
         if (c.ok) {
             EXPECT_EQ(s, c.clipped);
         }
+    }
+}
+
+TEST(Intersection, IntegerSegmentClipsInPlace)
+{
+    struct Case { LineI s; bool ok; LineI clipped; };
+    const Case cases[] = {
+        {{-5, 5, 20, 5}, true, {0, 5, 9, 5}},
+        {{20, 5, 5, 5}, true, {9, 5, 5, 5}},
+        {{2, 2, 3, 3}, true, {2, 2, 3, 3}},
+        {{5, 5, 5, 50}, true, {5, 5, 5, 9}},
+        {{-5, -5, -1, -1}, false, {}},
+        {{-5, 0, 0, -5}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s.start.x << "," << c.s.start.y << "-" << c.s.end.x << "," << c.s.end.y);
+        LineI s = c.s;
+        EXPECT_EQ(IntsecLnRc(CRect<int>(0, 0, 10, 10), &s), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(s, c.clipped);
+        }
+    }
+}
+
+TEST(Intersection, EndsThatAreNotNumbersGiveNoContact)
+{
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    const LineD edge(0, 0, 10, 0);
+    const LineD cases[] = {{nan, nan, 5, 5}, {5, 5, nan, -5}, {-inf, -5, 5, 5}, {5, -inf, 5, inf}};
+    for (const LineD& s : cases) {
+        SCOPED_TRACE(testing::Message() << s.start.x << "," << s.start.y << "-" << s.end.x << "," << s.end.y);
+        CPt2D<double> p(7, 7);
+        EXPECT_LE(Intersect(edge, s, &p), 0);
+        EXPECT_EQ(p, CPt2D<double>(7, 7));
+        CPt2D<float> f(7, 7);
+        const CLine2D<float> sf(float(s.start.x), float(s.start.y), float(s.end.x), float(s.end.y));
+        EXPECT_LE(IntsecSegSeg(CLine2D<float>(0, 0, 10, 0), sf, &f), 0);
+        EXPECT_EQ(f, CPt2D<float>(7, 7));
+        LineD clipped = s;
+        EXPECT_FALSE(IntsecLnRc(CRect<int>(0, 0, 10, 10), &clipped));
     }
 }

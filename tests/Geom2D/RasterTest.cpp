@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace QOR;
@@ -58,6 +59,17 @@ TEST(Raster, ClippedForms)
     EXPECT_EQ(LinePoints(s, r, &pts), 5);
     EXPECT_EQ(s, CLine2D<double>(5, 5, 5, 9));
     EXPECT_EQ(LinePoints(CPt2D<int>(1, 1), CPt2D<int>(2, 2), CRect<int>(5, 5, 5, 9), &pts), 0);
+    // An end that is not a number clips to nothing instead of an absurd walk.
+    const double nan = std::nan("");
+    for (const CPt2D<double>& bad : {CPt2D<double>(nan, nan), CPt2D<double>(-INFINITY, 5), CPt2D<double>(5, INFINITY)}) {
+        SCOPED_TRACE(testing::Message() << bad.x << "," << bad.y);
+        pts = {{1, 1}};
+        EXPECT_EQ(LinePoints(bad, CPt2D<double>(5, 5), r, &pts), 0);
+        EXPECT_TRUE(pts.empty());
+        EXPECT_EQ(LinePoints(CPt2D<float>(float(bad.x), float(bad.y)), CPt2D<float>(5, 5), r, &pts), 0);
+        CLine2D<double> s2(CPt2D<double>(5, 5), bad);
+        EXPECT_EQ(LinePoints(s2, r, &pts), 0);
+    }
 }
 
 TEST(Raster, CirclePixels)
