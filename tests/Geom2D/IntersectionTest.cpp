@@ -175,29 +175,13 @@ TEST(Intersection, RectangleClips)
         SCOPED_TRACE(testing::Message() << c.s.start.x << "," << c.s.start.y << "-" << c.s.end.x << "," << c.s.end.y);
         LineD s = c.s;
         EXPECT_EQ(IntsecLnRc(CRect<int>(0, 0, 10, 10), &s), c.ok);
+        // The integer segment clips the same way (these contacts are whole numbers).
+        LineI si(int(c.s.start.x), int(c.s.start.y), int(c.s.end.x), int(c.s.end.y));
+        EXPECT_EQ(IntsecLnRc(CRect<int>(0, 0, 10, 10), &si), c.ok);
         if (c.ok) {
             EXPECT_EQ(s, c.clipped);
-        }
-    }
-}
-
-TEST(Intersection, IntegerSegmentClipsInPlace)
-{
-    struct Case { LineI s; bool ok; LineI clipped; };
-    const Case cases[] = {
-        {{-5, 5, 20, 5}, true, {0, 5, 9, 5}},
-        {{20, 5, 5, 5}, true, {9, 5, 5, 5}},
-        {{2, 2, 3, 3}, true, {2, 2, 3, 3}},
-        {{5, 5, 5, 50}, true, {5, 5, 5, 9}},
-        {{-5, -5, -1, -1}, false, {}},
-        {{-5, 0, 0, -5}, false, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.s.start.x << "," << c.s.start.y << "-" << c.s.end.x << "," << c.s.end.y);
-        LineI s = c.s;
-        EXPECT_EQ(IntsecLnRc(CRect<int>(0, 0, 10, 10), &s), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(s, c.clipped);
+            EXPECT_EQ(si, LineI(int(c.clipped.start.x), int(c.clipped.start.y), int(c.clipped.end.x),
+                                int(c.clipped.end.y)));
         }
     }
 }
