@@ -134,7 +134,7 @@ bool CPly::ReadAscii(std::istream& in, const std::vector<EDataType>& types, int 
     for (size_t j = 0; j < faceCount; ++j) {
         if (!t.NextLine(in)) return false;
         const int tokens = t.TokenCount(0);
-        if (tokens < 4 || tokens != 1 + t.ToInt(0, 0)) return false;
+        if (tokens < 4 || tokens - 1 != t.ToInt(0, 0)) return false;
         std::vector<int> face;
         face.reserve(size_t(tokens - 1));
         for (int k = 1; k < tokens; ++k) {

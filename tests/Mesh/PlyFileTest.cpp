@@ -147,6 +147,7 @@ TEST(PlyFile, MalformedFilesFailCleanly)
         {"unknown type", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty quad y\n"
                          "property float z\nelement face 1\nproperty list uchar int v\nend_header\n", false},
         {"count says 4, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n4 0 1 2\n", false},
+        {"largest int count, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n2147483647 0 1 2\n", false},
         {"short vertex line", asciiHead + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n", false},
         {"face index out of range", asciiHead + "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", false},
         {"truncated binary", truncatedBinary, false},
