@@ -299,7 +299,12 @@ void CMesh<T>::PrepareVertex(std::vector<int>* cornerToVertex)
 template <class T>
 bool CMesh<T>::PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor)
 {
-    if (a == b || b == c || c == a) return true;
+    if (a == b || b == c || c == a) {
+        // The dropped face gives back the last slots, so no unwritten record is left at the end.
+        edges.resize(edges.size() >= 3 ? edges.size() - 3 : 0);
+        if (!faces.empty()) faces.pop_back();
+        return true;
+    }
     SFace* f = *faceCursor;
     SEdge* e = *edgeCursor;
     try {

@@ -133,8 +133,8 @@ public:
     // with a NaN coordinate, which is removed.
     void PrepareVertex(std::vector<int>* cornerToVertex = nullptr);
     // Writes the face of three vertices at *faceCursor and its three edge records at
-    // *edgeCursor and advances both; a face with a repeated corner is skipped. False when a
-    // vertex's face list cannot grow.
+    // *edgeCursor and advances both; a face with a repeated corner is dropped, and the edge and
+    // face vectors give up their last 3 and 1 slots. False when a vertex's face list cannot grow.
     bool PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor);
     // Sorts and pairs the edge records and links every face to its edges; false (mesh cleared)
     // when there is none.

@@ -255,7 +255,10 @@ TEST(MeshTopology, DoubleInstanceMatchesFloat)
 
 TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
 {
-    const std::vector<float> t = MeshFixtures::Torus(9, 5);
+    std::vector<float> t = MeshFixtures::Torus(9, 5);
+    // A triangle with a repeated corner in the middle: dropped, its slots given back.
+    const std::vector<float> degenerate = {t[0], t[1], t[2], t[0], t[1], t[2], t[3], t[4], t[5]};
+    t.insert(t.begin() + 45, degenerate.begin(), degenerate.end());
     const Mesh built(t.data(), int(t.size()));
     // Step by step: one vertex per corner, weld, faces, edges.
     Mesh m;
@@ -274,6 +277,8 @@ TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
         Mesh::SVertex* v = m.vertices.data();
         ASSERT_TRUE(m.PrepareEachFace(v + map[3 * f], v + map[3 * f + 1], v + map[3 * f + 2], &edgeCursor, &faceCursor));
     }
+    EXPECT_EQ(m.FaceCount(), built.FaceCount());
+    EXPECT_EQ(faceCursor, m.faces.data() + m.faces.size());
     ASSERT_TRUE(m.PrepareEdge());
     EXPECT_EQ(CheckTopology(m), 0);
     ASSERT_EQ(m.edges.size(), built.edges.size());
