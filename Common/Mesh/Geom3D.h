@@ -35,7 +35,8 @@ int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& norm
                CPt3D<T>* out);
 
 // Points at equal arc length along a polyline: the first point and one every step after it;
-// a single mean point when step reaches the length.
+// a single mean point when step reaches the length; none for a step that is not positive or a
+// length that is not finite.
 template <class T>
 int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out);
 

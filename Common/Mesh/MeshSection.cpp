@@ -214,6 +214,8 @@ int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::
     auto segLength = [&](int i) { return Distance(pts[i], pts[(i + 1) % n]); };
     double total = 0;
     for (int i = 0; i < segments; ++i) total += segLength(i);
+    // An infinite or undefined length has no points at equal spacing.
+    if (!std::isfinite(total)) return 0;
     if (step >= total) {
         double sx = 0, sy = 0, sz = 0;
         for (int i = 0; i < n; ++i) {
@@ -250,7 +252,8 @@ template <class T>
 int CMesh<T>::GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const
 {
     pts->clear();
-    if (!(step > 0)) return 0;
+    // Slices every step through an infinite box would never end.
+    if (!(step > 0) || !std::isfinite(double(box.z0)) || !std::isfinite(double(box.z1))) return 0;
     try {
         const T d = T(step / T(10));
         std::vector<std::vector<CPt3D<T>>> contours;

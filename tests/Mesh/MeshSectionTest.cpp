@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Mesh/TriMesh.h"
@@ -159,6 +160,10 @@ TEST(MeshSection, ResampleAndRegularPoints)
     EXPECT_EQ(ResamplePolyline(line, 2, true, 5, &out), 5);   // 20 long when closed: back at the start
     EXPECT_EQ(ResamplePolyline(line, 2, false, 0, &out), 0);
     EXPECT_EQ(ResamplePolyline(line, 2, false, -1, &out), 0);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Pt endless[] = {{0, 0, 0}, {inf, 0, 0}};
+    EXPECT_EQ(ResamplePolyline(endless, 2, false, 3, &out), 0);
+    EXPECT_TRUE(out.empty());
 
     const std::vector<float> cube = MeshFixtures::Box(0, 0, 0, 4, 4, 4);
     CMesh<float> m(cube.data(), int(cube.size()));
@@ -171,4 +176,12 @@ TEST(MeshSection, ResampleAndRegularPoints)
     CMesh<float> thin(flat.data(), int(flat.size()));
     EXPECT_EQ(thin.GetRegPtc(1, &pts), 0);
     EXPECT_EQ(m.GetRegPtc(0, &pts), 0);
+    // A corner at infinite height (a binary STL can hold one): no slices, instead of endless ones.
+    std::vector<float> tall = cube;
+    for (size_t i = 0; i < tall.size(); i += 3)
+        if (tall[i] == 4 && tall[i + 1] == 4 && tall[i + 2] == 4) tall[i + 2] = inf;
+    CMesh<float> spike(tall.data(), int(tall.size()));
+    ASSERT_EQ(spike.BoundingCube().z1, inf);
+    EXPECT_EQ(spike.GetRegPtc(1, &pts), 0);
+    EXPECT_TRUE(pts.empty());
 }
