@@ -27,7 +27,7 @@ template <class T>
 void ClearTarget(T* dst, int dw, int dh, const CRect<int>& droi, const SRegionPair& p, bool paired)
 {
     const CRect<int> d = ClipToImage(dw, dh, droi);
-    for (int y = d.top; y < d.bottom; ++y)
+    for (int y = d.top; y < d.bottom && d.left < d.right; ++y)
         for (T* q = dst + ptrdiff_t(y) * dw + d.left; q != dst + ptrdiff_t(y) * dw + d.right; ++q)
             *q = T(0);
     if (!paired)
@@ -127,7 +127,9 @@ void ImgHalftoneLine(const T* src, int w, int h, const CRect<int>& roi, T* dst, 
             for (int64_t x = start; x < end; ++x)
                 sum += s[x];
             const T excess = sum - T(n) * m;
-            const int k = TruncInt32(double(excess) / double(T(M - m)) + 0.5);
+            // Held to [0, n], which changes no run (Y <= 0 and Y >= n fill alike) but keeps a NaN
+            // cell sum from overflowing n - k.
+            const int k = std::clamp(TruncInt32(double(excess) / double(T(M - m)) + 0.5), 0, n);
             const int run = flag ? k : n - k;
             int64_t best = start;
             if (run > 0 && run < n) {

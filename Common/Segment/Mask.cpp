@@ -57,6 +57,8 @@ template <class T, class V, class Inside>
 void MaskRims(T* mask, int w, int h, const CRect<int>& region, const std::vector<SRim<V>>& rims, Inside inside)
 {
     const CRect<int> clipped = ClipToImage(w, h, region);
+    if (clipped.IsEmpty())
+        return;
     for (int y = clipped.top; y < clipped.bottom; ++y)
         std::fill(mask + size_t(y) * size_t(w) + size_t(clipped.left),
                   mask + size_t(y) * size_t(w) + size_t(clipped.right), T(0));

@@ -45,6 +45,8 @@ int ImgWatershed(const S* dist, int w, int h, const CRect<int>& region, D* out, 
                  const CRect<int>& dregion, int grouping, int minArea)
 {
     const CRect<int> outRegion = ClipToImage(dw, dh, dregion);
+    if (outRegion.IsEmpty())
+        return 0;
     for (int y = outRegion.top; y < outRegion.bottom; ++y)
         std::fill(out + size_t(y) * size_t(dw) + size_t(outRegion.left),
                   out + size_t(y) * size_t(dw) + size_t(outRegion.right), D(0));

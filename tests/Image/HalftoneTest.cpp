@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -98,6 +99,31 @@ TEST(ImgHalftoneLine, DegenerateArguments)
                     2147483647, 2147483647);
     for (float v : wide)
         EXPECT_TRUE(v == 1.0f || v == 4.0f);
+}
+
+TEST(ImgHalftoneLine, NotANumberInACellStaysWithinTheTwoLevels)
+{
+    // b 1, c 4: cell 0-1, stripe 2, cell 3-6, stripe 7, cell 8-9. The NaN makes its cell's sum NaN.
+    const std::vector<float> src = {0, std::nanf(""), 1, 0.5f, 0.2f, 0.9f, 0.3f, 0.4f, 0.1f, 1};
+    for (bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        std::vector<float> dst(10, 9);
+        ImgHalftoneLine(src.data(), 10, 1, CRect<int>(0, 0, 10, 1), dst.data(), 10, 1, CRect<int>(0, 0, 10, 1), flag, 1,
+                        4);
+        for (float v : dst)
+            EXPECT_TRUE(v == 0.0f || v == 1.0f) << v;
+    }
+}
+
+TEST(ImgHalftone, DestinationRegionBesideTheImageWritesNothing)
+{
+    // The clipped destination region has rows but no columns (left beyond the right edge).
+    const std::vector<float> src = {0, 1, 0.5f, 0.25f};
+    std::vector<float> dst(6, 9);
+    ImgHalftoneDot(src.data(), 2, 2, CRect<int>(0, 0, 2, 2), dst.data(), 3, 2, CRect<int>(5, 0, 8, 2));
+    EXPECT_EQ(dst, std::vector<float>(6, 9));
+    ImgHalftoneLine(src.data(), 2, 2, CRect<int>(0, 0, 2, 2), dst.data(), 3, 2, CRect<int>(5, 0, 8, 2), true, 1, 1);
+    EXPECT_EQ(dst, std::vector<float>(6, 9));
 }
 
 TEST(ImgHalftoneLine, QuarterTurnsRunAlongColumnsOrRows)

@@ -58,6 +58,14 @@ TEST(MaskPolygon, SquareTriangleAndRegions)
     ImgMaskPolygon(m.data(), w, h, CRect<int>(0, 0, w, h), dot, 1);
     EXPECT_EQ(Histogram(m), (std::map<int, int>{{0, w * h - 1}, {2, 1}}));
     EXPECT_EQ(m[size_t(5 * w + 4)], 2);
+
+    // A region beside the image clips to rows without columns: nothing is written.
+    std::fill(m.begin(), m.end(), 9);
+    ImgMaskPolygon(m.data(), w, h, CRect<int>(w + 2, 0, w + 6, h), square, 4);
+    CRing2D<float> ring;
+    ring.SetORim(std::vector<CPt2D<float>>{{2, 2}, {8, 2}, {8, 8}});
+    ImgMaskRing(m.data(), w, h, CRect<int>(w + 2, 0, w + 6, h), ring);
+    EXPECT_EQ(Histogram(m), (std::map<int, int>{{9, w * h}}));
 }
 
 TEST(MaskPolygon, FilledPixelsAreThoseInsideTheTriangle)

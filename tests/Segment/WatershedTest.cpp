@@ -125,6 +125,12 @@ TEST(Watershed, ObjectsWithoutMaximumAndRegions)
     EXPECT_EQ(ImgWatershed(hill.data(), 6, 1, CRect<int>(9, 0, 9, 1), o.data(), 8, 1, CRect<int>(0, 0, 8, 1), 0, 0),
               0);
     EXPECT_EQ(o, std::vector<float>(8, 0.0f));
+    // An output region beside the image has rows but no columns: nothing is written.
+    std::vector<float> beside(8, -5.0f);
+    EXPECT_EQ(ImgWatershed(hill.data(), 6, 1, CRect<int>(0, 0, 6, 1), beside.data(), 8, 1, CRect<int>(10, 0, 12, 1), 0,
+                           0),
+              0);
+    EXPECT_EQ(beside, std::vector<float>(8, -5.0f));
 }
 
 TEST(Watershed, SeedNumbersNeverPassForLaterObjects)
