@@ -84,6 +84,7 @@ bool CImg2D<T>::Save(const wchar_t* path) const
 
 // "s8", "u8", "s16", "u16", "s32", "u32", "flt" and "dbl" images.
 template class CImg2D<signed char>;
+template class CImg2D<char>;
 template class CImg2D<unsigned char>;
 template class CImg2D<short>;
 template class CImg2D<unsigned short>;

@@ -7,7 +7,8 @@
 //
 // The raw image file: the 48-byte header, little-endian and unpadded, at offset 0, then the
 // pixels from offset header size. The element size is the only type information, so a file
-// opens as every instance of its element size. The signed 8-bit instance is CImg2D<signed char>.
+// opens as every instance of its element size. The signed 8-bit instance is CImg2D<signed char>;
+// CImg2D<char> holds the plain char buffers of other libraries.
 #include "Foundation/Records.h"
 #include "Geom2D/Pt2D.h"
 

@@ -170,6 +170,7 @@ template void ImgAssignBorder<unsigned char>(unsigned char*, int, int, const CRe
                                              int, int);
 template void ImgAssignBorder<signed char>(signed char*, int, int, const CRect<int>&, signed char, int, int, int,
                                            int);
+template void ImgAssignBorder<char>(char*, int, int, const CRect<int>&, char, int, int, int, int);
 template void ImgAssignBorder<long>(long*, int, int, const CRect<int>&, long, int, int, int, int);
 template void ImgAssignBorder<float>(float*, int, int, const CRect<int>&, float, int, int, int, int);
 
@@ -181,6 +182,7 @@ template void ImgAssignCircle<unsigned char>(unsigned char*, int, int, const CRe
                                              double, double, bool);
 template void ImgAssignCircle<signed char>(signed char*, int, int, const CRect<int>&, signed char, double, double,
                                            double, bool);
+template void ImgAssignCircle<char>(char*, int, int, const CRect<int>&, char, double, double, double, bool);
 template void ImgAssignCircle<float>(float*, int, int, const CRect<int>&, float, double, double, double, bool);
 
 template void ImgAssignEllipse<unsigned char>(unsigned char*, int, int, const CRect<int>&, unsigned char,

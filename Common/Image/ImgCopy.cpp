@@ -83,6 +83,10 @@ QOR_IMGCOPY(float, unsigned short)
 QOR_IMGCOPY(float, short)
 QOR_IMGCOPY(float, int)
 QOR_IMGCOPY(float, unsigned int)
+// Plain char buffers of other libraries, read as signed 8-bit values.
+QOR_IMGCOPY(char, char)
+QOR_IMGCOPY(char, float)
+QOR_IMGCOPY(float, char)
 #undef QOR_IMGCOPY
 
 #define QOR_IMGCOPY3D(S, D)                                                                            \
@@ -95,6 +99,8 @@ QOR_IMGCOPY3D(unsigned char, unsigned char)
 QOR_IMGCOPY3D(short, short)
 QOR_IMGCOPY3D(unsigned short, unsigned short)
 QOR_IMGCOPY3D(float, float)
+QOR_IMGCOPY3D(char, unsigned char)
+QOR_IMGCOPY3D(char, char)
 #undef QOR_IMGCOPY3D
 
 template void ImgCopyXY_2D<unsigned char, unsigned char>(const unsigned char*, int, int, int, const CRect<int>&,

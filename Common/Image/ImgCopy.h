@@ -1,7 +1,7 @@
 #pragma once
 // Typed copies and conversions between pixel types. Regions follow the rules of
 // Image/Region.h; each element is converted as Image/PixelCast.h says (plain, never saturated).
-// The signed 8-bit pixel type is `signed char`.
+// The signed 8-bit pixel type is `signed char`; plain `char` pixels are read as signed 8-bit too.
 #include "Geom2D/Rect.h"
 #include "Mesh/Cube.h"
 

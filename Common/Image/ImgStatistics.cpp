@@ -44,6 +44,12 @@ T MeanToPixel(double mean)
 template <class T>
 void ImgMinMax(const T* img, int w, int h, const CRect<int>& roi, T* minimum, T* maximum)
 {
+    // Plain char pixels compare as signed 8-bit values, also where char itself is unsigned.
+    if constexpr (std::is_same_v<T, char>) {
+        ImgMinMax(reinterpret_cast<const signed char*>(img), w, h, roi, reinterpret_cast<signed char*>(minimum),
+                  reinterpret_cast<signed char*>(maximum));
+        return;
+    }
     const CRect<int> r = ClipToImage(w, h, roi);
     if (r.IsEmpty()) {
         *minimum = T(0);
@@ -178,6 +184,8 @@ void ImgStatistics(const T* img, int w, int h, const CRect<int>& roi, T* minimum
 template <class T>
 T ImgBoundaryMean(const T* img, int w, int h, const CRect<int>& roi)
 {
+    if constexpr (std::is_same_v<T, char>)
+        return static_cast<char>(ImgBoundaryMean(reinterpret_cast<const signed char*>(img), w, h, roi));
     const CRect<int> r = ClipToImage(w, h, roi);
     if (r.IsEmpty())
         return T(0);
@@ -197,6 +205,7 @@ T ImgBoundaryMean(const T* img, int w, int h, const CRect<int>& roi)
 
 template void ImgMinMax<float>(const float*, int, int, const CRect<int>&, float*, float*);
 template void ImgMinMax<signed char>(const signed char*, int, int, const CRect<int>&, signed char*, signed char*);
+template void ImgMinMax<char>(const char*, int, int, const CRect<int>&, char*, char*);
 template void ImgMinMax<double>(const double*, int, int, const CRect<int>&, double*, double*);
 // The 8-bit gamma curve and the 16-bit dot screen span the region's own range.
 template void ImgMinMax<short>(const short*, int, int, const CRect<int>&, short*, short*);
@@ -214,6 +223,7 @@ template void ImgStatistics<float>(const float*, int, int, const CRect<int>&, fl
 template void ImgStatistics<double>(const double*, int, int, const CRect<int>&, double*, double*, double*,
                                     double*);
 template signed char ImgBoundaryMean<signed char>(const signed char*, int, int, const CRect<int>&);
+template char ImgBoundaryMean<char>(const char*, int, int, const CRect<int>&);
 template float ImgBoundaryMean<float>(const float*, int, int, const CRect<int>&);
 
 }  // namespace QOR

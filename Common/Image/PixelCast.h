@@ -49,11 +49,14 @@ inline D StorePixel(F v)
 
 // One element converted from pixel type S to pixel type D: integers to floating point by
 // value, floating point to integers by the storing rule, integers to integers by their low
-// bits (the bit pattern of a signed byte carries over: -1 becomes 255).
+// bits (the bit pattern of a signed byte carries over: -1 becomes 255). Plain char pixels are
+// signed 8-bit values on every platform, also where char itself is unsigned.
 template <class S, class D>
 inline D ConvertPixel(S v)
 {
-    if constexpr (std::is_floating_point_v<S> && !std::is_floating_point_v<D>)
+    if constexpr (std::is_same_v<S, char>)
+        return ConvertPixel<signed char, D>(static_cast<signed char>(v));
+    else if constexpr (std::is_floating_point_v<S> && !std::is_floating_point_v<D>)
         return StorePixel<D>(v);
     else
         return static_cast<D>(v);

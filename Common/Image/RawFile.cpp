@@ -300,6 +300,7 @@ bool ImgSaveASCII(const T* img, int w, int h, const CRect<int>& roi, const wchar
     template bool ImgSaveVi3<T>(const T*, int, int, const CRect<int>&, const wchar_t*);
 
 QOR_RAW_FILE(signed char)
+QOR_RAW_FILE(char)
 QOR_RAW_FILE(unsigned char)
 QOR_RAW_FILE(short)
 QOR_RAW_FILE(unsigned short)

@@ -127,6 +127,7 @@ bool WriteRawImageFile(const char* who, const wchar_t* path, const SImgHeader& h
     template bool WriteRawImageFile<T>(const char*, const wchar_t*, const SImgHeader&, const std::vector<T>&);
 
 QOR_RAW_IMAGE_FILE(signed char)
+QOR_RAW_IMAGE_FILE(char)
 QOR_RAW_IMAGE_FILE(unsigned char)
 QOR_RAW_IMAGE_FILE(short)
 QOR_RAW_IMAGE_FILE(unsigned short)

@@ -163,7 +163,7 @@ void ImgComplete(D* data, const M* mask, int w, int h, const CRect<int>& region)
             for (int x = box.left; x < box.right; ++x) {
                 if (labels[index(x, y)] == unsigned(k))
                     ++holePixels;
-                if (!(mask[image(x, y)] > M(0)))
+                if (!ComparePixels(std::greater<M>(), mask[image(x, y)], M(0)))
                     continue;
                 bool touches = false;
                 for (int j = std::max(y - 1, box.top); j <= std::min(y + 1, box.bottom - 1) && !touches; ++j)

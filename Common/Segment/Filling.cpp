@@ -19,7 +19,7 @@ void ImgFilling(T* pixels, int w, int h, const CRect<int>& region, T value, Cmp 
     if (!r.PtIn(seed))
         return;
     // A fill value that is not a boundary itself would let every filled pixel be filled again.
-    if (!cmp(value, value))
+    if (!ComparePixels(cmp, value, value))
         return;
     const int c = EffectiveReach(connectivity, r.Width(), r.Height());
     const int n = c >= 2 ? c : 1;  // span reach and number of rows visited on each side
@@ -31,7 +31,7 @@ void ImgFilling(T* pixels, int w, int h, const CRect<int>& region, T value, Cmp 
     while (!queue.empty()) {
         const CPt2D<int> p = queue.front();
         queue.pop_front();
-        if (cmp(at(p.x, p.y), value))
+        if (ComparePixels(cmp, at(p.x, p.y), value))
             continue;
         T* row = &at(0, p.y);
         row[p.x] = value;
@@ -44,7 +44,7 @@ void ImgFilling(T* pixels, int w, int h, const CRect<int>& region, T value, Cmp 
                 break;
             int leftmost = m;
             for (int x = m - 1; x >= lo; --x) {
-                if (!cmp(row[x], value)) {
+                if (!ComparePixels(cmp, row[x], value)) {
                     row[x] = value;
                     leftmost = x;
                 }
@@ -60,7 +60,7 @@ void ImgFilling(T* pixels, int w, int h, const CRect<int>& region, T value, Cmp 
                 break;
             int rightmost = e;
             for (int x = e + 1; x <= hi; ++x) {
-                if (!cmp(row[x], value)) {
+                if (!ComparePixels(cmp, row[x], value)) {
                     row[x] = value;
                     rightmost = x;
                 }
@@ -83,7 +83,7 @@ void ImgFilling(T* pixels, int w, int h, const CRect<int>& region, T value, Cmp 
             const int x1 = std::min(e + v, r.right - 1);
             int k = gap;
             for (int x = std::max(m - v, r.left); x <= x1; ++x) {
-                if (cmp(scan[x], value)) {
+                if (ComparePixels(cmp, scan[x], value)) {
                     ++k;
                 } else {
                     if (k >= gap)

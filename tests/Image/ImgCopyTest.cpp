@@ -66,6 +66,21 @@ TEST(ImgCopy, ConversionTableWrapsAndTruncates)
     EXPECT_EQ((Convert<double, float>(0.1)), 0.1f);
 }
 
+TEST(ImgCopy, PlainCharIsSignedEightBit)
+{
+    // Other libraries hand plain char buffers; their bytes are signed values on every platform.
+    CheckTable<char, float>("char->float", {{char(0x80), -128.0f}, {char(0xFF), -1.0f}, {char(100), 100.0f}});
+    EXPECT_EQ(static_cast<signed char>(Convert<float, char>(200.0f)), -56);
+    EXPECT_EQ(static_cast<signed char>(Convert<char, char>(char(0x9C))), -100);
+    const char minusOne = char(-1);
+    unsigned char voxel = 0;
+    ImgCopy3D(&minusOne, 1, 1, 1, CCube<int>(0, 0, 0, 1, 1, 1), &voxel, 1, 1, 1, CCube<int>(0, 0, 0, 1, 1, 1));
+    EXPECT_EQ(voxel, 255);
+    char copied = 0;
+    ImgCopy3D(&minusOne, 1, 1, 1, CCube<int>(0, 0, 0, 1, 1, 1), &copied, 1, 1, 1, CCube<int>(0, 0, 0, 1, 1, 1));
+    EXPECT_EQ(copied, minusOne);
+}
+
 TEST(ImgCopy, RegionOutsideOrEmptyCopiesNothing)
 {
     std::vector<float> src(100, 1.0f), dst(100, 7.0f);

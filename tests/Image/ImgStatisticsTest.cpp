@@ -95,6 +95,16 @@ TEST(ImgStatistics, SignedBytesCompareSigned)
     EXPECT_EQ(hi, 5);
     const std::vector<short> s = {300, -300, 7};
     EXPECT_EQ(ImgMin(s.data(), 3, 1, CRect<int>(0, 0, 3, 1)), -300);
+
+    // Plain char buffers are signed 8-bit as well, whatever the platform's char.
+    const char plain[] = {5, char(0x80), char(0xFD), 7};
+    char clo = 0, chi = 0;
+    ImgMinMax(plain, 4, 1, CRect<int>(0, 0, 4, 1), &clo, &chi);
+    EXPECT_EQ(static_cast<signed char>(clo), -128);
+    EXPECT_EQ(static_cast<signed char>(chi), 7);
+    const char frame[] = {char(-3), char(-3), char(-3), char(-2), char(-2), char(-2), char(-3), char(-3), char(-3),
+                          char(-3)};
+    EXPECT_EQ(static_cast<signed char>(ImgBoundaryMean(frame, 10, 1, CRect<int>(0, 0, 10, 1))), -2);
 }
 
 TEST(ImgStatistics, EmptyRegionGivesZeroWithoutReading)

@@ -138,6 +138,7 @@ TEST(CImg2D, EveryRawTypeRoundTripsByteForByte)
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     RoundTrip2D<signed char>(dir, "s8");
+    RoundTrip2D<char>(dir, "c8");
     RoundTrip2D<unsigned char>(dir, "u8");
     RoundTrip2D<short>(dir, "s16");
     RoundTrip2D<unsigned short>(dir, "u16");

@@ -66,6 +66,7 @@ TEST(RawFile, EveryPixelTypeRoundTripsByteForByte)
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
     RoundTripRegion<signed char>(dir, "s8");
+    RoundTripRegion<char>(dir, "c8");
     RoundTripRegion<unsigned char>(dir, "u8");
     RoundTripRegion<short>(dir, "s16");
     RoundTripRegion<unsigned short>(dir, "u16");

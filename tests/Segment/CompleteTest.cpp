@@ -55,6 +55,11 @@ TEST(Complete, NothingToFillAndHolesWithoutRim)
     const std::vector<float> m3 = {std::nanf(""), 0, 1};
     ImgComplete(d3.data(), m3.data(), 3, 1, CRect<int>(0, 0, 3, 1));
     EXPECT_EQ(d3, (std::vector<float>{5, 7, 7}));
+    // Mask bytes are signed: 0x80 is missing, whatever the platform's char.
+    std::vector<float> d4 = {2, 9, 4};
+    const std::vector<char> m4 = {1, char(0x80), 1};
+    ImgComplete(d4.data(), m4.data(), 3, 1, CRect<int>(0, 0, 3, 1));
+    EXPECT_EQ(d4, (std::vector<float>{2, 3, 4}));
 }
 
 TEST(Complete, RimComesFromInsideTheRegionOnly)
