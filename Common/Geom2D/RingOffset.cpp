@@ -29,11 +29,12 @@ int SegContact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
         return IntsecSegSeg(s1, s2, p);
 }
 
+// A grid for the edges of a long outline: cells of about two mean edge lengths.
 template <class T>
 void GridOver(const CPt2D<T>* pts, int n, int items, CSegGrid* grid)
 {
     const CRect<T> box = BoundingRect(pts, n);
-    grid->Init(double(box.left), double(box.top), double(box.right), double(box.bottom), items);
+    grid->Init(double(box.left), double(box.top), double(box.right), double(box.bottom), items, EdgeCellSize(pts, n));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,14 +117,29 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// The edges of a vertex array in a grid, for repeated crossing searches against it.
+template <class T>
+void EdgeGrid(const CPt2D<T>* pts, int n, bool closed, CSegGrid* grid)
+{
+    const int edges = n < 1 ? 0 : (closed && n > 1 ? n : n - 1);
+    GridOver(pts, n, edges, grid);
+    for (int j = 0; j < edges; ++j) {
+        const CPt2D<T>& a = pts[j];
+        const CPt2D<T>& b = pts[j + 1 < n ? j + 1 : 0];
+        grid->Insert(j, double(a.x), double(a.y), double(b.x), double(b.y));
+    }
+}
+
 // The crossings of two vertex arrays with the results of IntsecPyPy (same points, same order),
-// visiting only the edge pairs whose boxes can touch. stopAtFirst ends the scan at the first
-// crossing, for callers that only ask whether there is one.
+// testing only the edge pairs whose boxes can touch: the edges of B are looked up in a grid of
+// A's edges (gridA, or one built here), and the pairs are then judged in the order of A's edges
+// and B's. stopAtFirst ends at the first crossing, for callers that only ask whether there is one.
 template <class T>
 int CrossingsPyPy(const CPt2D<T>* A, int nA, bool closedA, const CPt2D<T>* B, int nB, bool closedB,
-                  std::vector<CPt2D<T>>* out, std::vector<int>* edgesA, std::vector<int>* edgesB, bool stopAtFirst)
+                  std::vector<CPt2D<T>>* out, std::vector<int>* edgesA, std::vector<int>* edgesB, bool stopAtFirst,
+                  CSegGrid* gridA = nullptr)
 {
-    if (static_cast<long long>(nA) * nB <= kIndexedPairs) {
+    if (!gridA && static_cast<long long>(nA) * nB <= kIndexedPairs) {
         std::vector<CPt2D<T>> pts;
         std::vector<int> ea, eb;
         const int count = IntsecPyPy(A, nA, closedA, B, nB, closedB, &pts, &ea, &eb);
@@ -135,49 +151,51 @@ int CrossingsPyPy(const CPt2D<T>* A, int nA, bool closedA, const CPt2D<T>* B, in
     if (out) out->clear();
     if (edgesA) edgesA->clear();
     if (edgesB) edgesB->clear();
-    const int edgesOfA = nA < 1 ? 0 : (closedA && nA > 1 ? nA : nA - 1);
     const int edgesOfB = nB < 1 ? 0 : (closedB && nB > 1 ? nB : nB - 1);
-    CSegGrid grid;
-    GridOver(B, nB, edgesOfB, &grid);
+    CSegGrid local;
+    if (!gridA) {
+        EdgeGrid(A, nA, closedA, &local);
+        gridA = &local;
+    }
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> cand;
     for (int j = 0; j < edgesOfB; ++j) {
         const CPt2D<T>& b0 = B[j];
         const CPt2D<T>& b1 = B[j + 1 < nB ? j + 1 : 0];
-        grid.Insert(j, double(b0.x), double(b0.y), double(b1.x), double(b1.y));
-    }
-    int count = 0;
-    std::vector<int> cand;
-    for (int i = 0; i < edgesOfA; ++i) {
-        const CLine2D<T> a(A[i], A[i + 1 < nA ? i + 1 : 0]);
         cand.clear();
-        grid.Query(double(a.start.x), double(a.start.y), double(a.end.x), double(a.end.y), &cand);
-        std::sort(cand.begin(), cand.end());
-        for (int j : cand) {
-            const CLine2D<T> b(B[j], B[j + 1 < nB ? j + 1 : 0]);
-            CPt2D<T> q;
-            const int code = SegContact(a, b, &q);
-            bool accept = false;
-            if (code == 1) {
-                accept = true;
-            } else if (code == 3) {
-                accept = VertexCrossesSeg(A, nA, closedA, i, b.start, b.end);
-                q = A[i];
-            } else if (code == 9) {
-                accept = VertexCrossesSeg(B, nB, closedB, j, a.start, a.end);
-                q = B[j];
-            } else if (code == 11) {
-                accept = VertexCrossesSeg(A, nA, closedA, i, a.start, b.end) &&
-                         VertexCrossesSeg(B, nB, closedB, j, b.start, a.end);
-                q = A[i];
-            }
-            if (!accept)
-                continue;
-            if (out) out->push_back(q);
-            if (edgesA) edgesA->push_back(i);
-            if (edgesB) edgesB->push_back(j);
-            ++count;
-            if (stopAtFirst)
-                return count;
+        gridA->Query(double(b0.x), double(b0.y), double(b1.x), double(b1.y), &cand);
+        for (int i : cand)
+            pairs.push_back({i, j});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    int count = 0;
+    for (const auto& [i, j] : pairs) {
+        const CLine2D<T> a(A[i], A[i + 1 < nA ? i + 1 : 0]);
+        const CLine2D<T> b(B[j], B[j + 1 < nB ? j + 1 : 0]);
+        CPt2D<T> q;
+        const int code = SegContact(a, b, &q);
+        bool accept = false;
+        if (code == 1) {
+            accept = true;
+        } else if (code == 3) {
+            accept = VertexCrossesSeg(A, nA, closedA, i, b.start, b.end);
+            q = A[i];
+        } else if (code == 9) {
+            accept = VertexCrossesSeg(B, nB, closedB, j, a.start, a.end);
+            q = B[j];
+        } else if (code == 11) {
+            accept = VertexCrossesSeg(A, nA, closedA, i, a.start, b.end) &&
+                     VertexCrossesSeg(B, nB, closedB, j, b.start, a.end);
+            q = A[i];
         }
+        if (!accept)
+            continue;
+        if (out) out->push_back(q);
+        if (edgesA) edgesA->push_back(i);
+        if (edgesB) edgesB->push_back(j);
+        ++count;
+        if (stopAtFirst)
+            return count;
     }
     return count;
 }
@@ -267,17 +285,29 @@ public:
                         continue;
                     removed = crossed = true;
                     if (Position(f) - pe > m_count / 2) {
-                        std::vector<CPt2D<T>> loop;
-                        for (int s = cur;; s = m_next[s]) {
-                            loop.push_back(m_v[s]);
-                            if (s == f)
+                        // The loop from the current vertex to f, closed by P, is the whole result:
+                        // drop the slots outside it and give P a new last slot. Slot f's edge now
+                        // ends at P, a part of its old edge, so its grid cells still cover it.
+                        for (int s = m_next[f];; s = m_next[s]) {
+                            const bool last = s == m_tail;
+                            Kill(s);
+                            if (last)
                                 break;
                         }
-                        loop.push_back(P);
-                        m_v.swap(loop);
-                        Build();
+                        for (int s = m_head; s != cur; s = m_next[s])
+                            Kill(s);
+                        const int slot = static_cast<int>(m_v.size());
+                        m_v.push_back(P);
+                        m_alive.push_back(1);
+                        m_next.push_back(cur);
+                        m_prev.push_back(f);
+                        ++m_count;
+                        Add(slot, 1);
+                        m_next[f] = slot;
+                        m_prev[cur] = slot;
+                        m_tail = slot;
+                        m_head = cur;
                         prev = P;
-                        cur = 0;
                     } else {
                         for (int s = m_next[cur]; s != m_next[f];) {
                             const int nx = m_next[s];
@@ -312,6 +342,7 @@ private:
     {
         const int n = static_cast<int>(m_v.size());
         m_count = n;
+        m_head = 0;
         m_tail = n - 1;
         m_alive.assign(n, 1);
         m_next.resize(n);
@@ -320,7 +351,8 @@ private:
             m_next[s] = s + 1 < n ? s + 1 : 0;
             m_prev[s] = s > 0 ? s - 1 : n - 1;
         }
-        m_tree.assign(static_cast<size_t>(n) + 1, 0);
+        // Room for one new slot per loop that becomes the whole result.
+        m_tree.assign(static_cast<size_t>(2 * n) + 2, 0);
         for (int s = 0; s < n; ++s)
             Add(s, 1);
         GridOver(m_v.data(), n, n, &m_grid);
@@ -350,7 +382,7 @@ private:
     std::vector<CPt2D<T>>& m_v;
     std::vector<char> m_alive;
     std::vector<int> m_next, m_prev, m_tree;
-    int m_count = 0, m_tail = 0;
+    int m_count = 0, m_head = 0, m_tail = 0;
     CSegGrid m_grid;
 };
 
@@ -457,8 +489,15 @@ bool RemoveIntsec(std::vector<CPt2D<T>>* v, bool closed)
     return remover.Run(closed);
 }
 
+namespace {
+
+// The offset curve. keepFar = 0 is the nearest-vertex filter as defined; keepFar > 0 also keeps
+// a point whose nearest vertex, though outside its own neighbourhood, lies at least keepFar
+// times the offset distance away: on a staircase of pixel steps the chord normals tilt, so
+// the nearest vertex of a point at the full distance may sit a few steps along the outline.
 template <class T>
-int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int nDist, bool side, std::vector<CPt2D<T>>* out)
+int OffsetCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int nDist, bool side, double keepFar,
+                std::vector<CPt2D<T>>* out)
 {
     out->clear();
     if (n <= 0)
@@ -491,13 +530,25 @@ int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int nDist
             last = P;
         }
         const T q[2] = {P.x, P.y};
-        const int j = tree->ClosestNode(q)->id;
-        if (i - 2 < j && j < i + 2)
+        const CKDNode<T, 2>* nearest = tree->ClosestNode(q);
+        const int j = nearest->id;
+        bool keep = i - 2 < j && j < i + 2;
+        if (!keep && keepFar > 0)
+            keep = Distance(P, pts[j]) >= keepFar * std::fabs(D);
+        if (keep)
             out->push_back(P);
         prev = pts[i];
     }
     RemoveIntsec(out, closed);
     return static_cast<int>(out->size());
+}
+
+}  // namespace
+
+template <class T>
+int ShiftCurve(const CPt2D<T>* pts, int n, bool closed, const T* dist, int nDist, bool side, std::vector<CPt2D<T>>* out)
+{
+    return OffsetCurve(pts, n, closed, dist, nDist, side, 0.0, out);
 }
 
 template <class T>
@@ -650,9 +701,11 @@ bool CRing2D<T>::GenORim(T d)
 namespace {
 
 // The near list of the wall: offset segments k that pass closer than 0.8 d to some vertex of
-// the source rim, found through a k-d tree of the source vertices.
+// the source rim, found through a k-d tree of the source vertices. With window > 0 a vertex
+// within window steps along the rim (cyclically for a closed rim) of the source vertices
+// nearest to the segment's ends is the segment's own neighbourhood and does not count.
 template <class T>
-std::vector<int> NearSegments(const std::vector<CPt2D<T>>& O, bool closed, const CPt2D<T>* src, int n, T d)
+std::vector<int> NearSegments(const std::vector<CPt2D<T>>& O, bool closed, const CPt2D<T>* src, int n, T d, int window)
 {
     std::vector<int> nearList;
     const int m = static_cast<int>(O.size());
@@ -660,6 +713,12 @@ std::vector<int> NearSegments(const std::vector<CPt2D<T>>& O, bool closed, const
     std::unique_ptr<CKDNode<T, 2>> tree(ConstructKDTree(src, n));
     const double limit = 0.8 * double(d);
     std::vector<int> ids;
+    auto own = [&](int id, int base) {
+        int gap = id > base ? id - base : base - id;
+        if (closed)
+            gap = std::min(gap, n - gap);
+        return gap <= window;
+    };
     for (int k = 0; k < segs; ++k) {
         const CLine2D<T> seg(O[k], O[k + 1 < m ? k + 1 : 0]);
         const double half = seg.Length() / 2;
@@ -669,11 +728,20 @@ std::vector<int> NearSegments(const std::vector<CPt2D<T>>& O, bool closed, const
         ids.clear();
         // The rounded centre may sit slightly off; widen the search by a little more.
         tree->NearbyPoints(q, reach * reach * (1 + 1e-6) + 1e-6, &ids);
-        for (int id : ids)
+        int ia = -1, ib = -1;
+        if (window > 0) {
+            const T pa[2] = {seg.start.x, seg.start.y}, pb[2] = {seg.end.x, seg.end.y};
+            ia = tree->ClosestNode(pa)->id;
+            ib = tree->ClosestNode(pb)->id;
+        }
+        for (int id : ids) {
+            if (window > 0 && (own(id, ia) || own(id, ib)))
+                continue;
             if (DistPtSeg(src[id], seg, static_cast<CPt2D<T>*>(nullptr)) < limit) {
                 nearList.push_back(k);
                 break;
             }
+        }
     }
     return nearList;
 }
@@ -805,69 +873,91 @@ bool CRing2D<T>::GenIRim(T d, bool closed, CPt2D<T>* endPoint)
         src = dense.data();
         ns = static_cast<int>(dense.size());
     }
-    std::vector<CPt2D<T>> O;
-    ShiftCurve(src, ns, closed, &d, 1, a < 0, &O);
-    if (closed) {
-        const CPolyLocator<T> locator(orim.data(), n);
-        O.erase(std::remove_if(O.begin(), O.end(), [&](const CPt2D<T>& p) { return locator.Code(p) == 0; }), O.end());
-    }
-    if (O.size() < 3)
-        return false;
-    const std::vector<int> nearList = NearSegments(O, closed, src, ns, d);
-    if (!closed)
-        for (int k = ns - 1; k >= 0; --k)
-            O.push_back(src[k]);
-    std::vector<CPt2D<int>> iv = PairNearSegments(O, nearList);
-    // Clean-up: a later interval nested in an earlier one moves in front of it; two that
-    // overlap are both dropped.
-    for (size_t k = 0; k < iv.size();) {
-        bool again = false;
-        for (size_t j = k + 1; j < iv.size(); ++j) {
-            const bool firstIn = iv[j].x > iv[k].x && iv[j].x < iv[k].y;
-            const bool lastIn = iv[j].y > iv[k].x && iv[j].y < iv[k].y;
-            if (firstIn && lastIn) {
-                std::swap(iv[k], iv[j]);
-                again = true;
-                break;
-            }
-            if (firstIn || lastIn) {
-                iv.erase(iv.begin() + static_cast<std::ptrdiff_t>(j));
-                iv.erase(iv.begin() + static_cast<std::ptrdiff_t>(k));
-                again = true;
-                break;
-            }
+    // The steps of the wall for one offset filter and near test; the rims that remain.
+    std::unique_ptr<CSegGrid> outerGrid;
+    auto build = [&](double keepFar, int window) {
+        std::vector<std::vector<CPt2D<T>>> rims;
+        std::vector<CPt2D<T>> O;
+        OffsetCurve(src, ns, closed, &d, 1, a < 0, keepFar, &O);
+        if (closed) {
+            const CPolyLocator<T> locator(orim.data(), n);
+            O.erase(std::remove_if(O.begin(), O.end(), [&](const CPt2D<T>& p) { return locator.Code(p) == 0; }), O.end());
         }
-        if (!again)
-            ++k;
-    }
-    const T twoD = d + d;
-    if (iv.size() >= 2) {
-        for (size_t k = 0; k + 1 < iv.size(); ++k) {
-            const int f = iv[k].x, l = iv[k].y;
-            if (f < 0 || l >= static_cast<int>(O.size()) || f > l)
-                continue;
-            if (Distance(O[f], O[l]) > double(twoD))
-                continue;
-            if (l - f >= 2)
-                irims.emplace_back(O.begin() + f, O.begin() + l + 1);
-            O.erase(O.begin() + f, O.begin() + l + 1);
+        if (O.size() < 3)
+            return rims;
+        const std::vector<int> nearList = NearSegments(O, closed, src, ns, d, window);
+        if (!closed)
+            for (int k = ns - 1; k >= 0; --k)
+                O.push_back(src[k]);
+        std::vector<CPt2D<int>> iv = PairNearSegments(O, nearList);
+        // Clean-up: a later interval nested in an earlier one moves in front of it; two that
+        // overlap are both dropped.
+        for (size_t k = 0; k < iv.size();) {
+            bool again = false;
             for (size_t j = k + 1; j < iv.size(); ++j) {
-                if (iv[j].x > f) iv[j].x -= l - f + 1;
-                if (iv[j].y > f) iv[j].y -= l - f + 1;
+                const bool firstIn = iv[j].x > iv[k].x && iv[j].x < iv[k].y;
+                const bool lastIn = iv[j].y > iv[k].x && iv[j].y < iv[k].y;
+                if (firstIn && lastIn) {
+                    std::swap(iv[k], iv[j]);
+                    again = true;
+                    break;
+                }
+                if (firstIn || lastIn) {
+                    iv.erase(iv.begin() + static_cast<std::ptrdiff_t>(j));
+                    iv.erase(iv.begin() + static_cast<std::ptrdiff_t>(k));
+                    again = true;
+                    break;
+                }
+            }
+            if (!again)
+                ++k;
+        }
+        const T twoD = d + d;
+        if (iv.size() >= 2) {
+            for (size_t k = 0; k + 1 < iv.size(); ++k) {
+                const int f = iv[k].x, l = iv[k].y;
+                if (f < 0 || l >= static_cast<int>(O.size()) || f > l)
+                    continue;
+                if (Distance(O[f], O[l]) > double(twoD))
+                    continue;
+                if (l - f >= 2)
+                    rims.emplace_back(O.begin() + f, O.begin() + l + 1);
+                O.erase(O.begin() + f, O.begin() + l + 1);
+                for (size_t j = k + 1; j < iv.size(); ++j) {
+                    if (iv[j].x > f) iv[j].x -= l - f + 1;
+                    if (iv[j].y > f) iv[j].y -= l - f + 1;
+                }
             }
         }
-    }
-    if (O.size() >= 3)
-        irims.push_back(std::move(O));
-    for (size_t k = 0; k < irims.size();) {
-        std::vector<CPt2D<T>>& rim = irims[k];
-        RemoveIntsec(&rim, true);
-        if (rim.size() < 3 || CrossingsPyPy(orim.data(), n, closed, rim.data(), static_cast<int>(rim.size()), true,
-                                            static_cast<std::vector<CPt2D<T>>*>(nullptr), nullptr, nullptr, true) > 0) {
-            irims.erase(irims.begin() + static_cast<std::ptrdiff_t>(k));
-            continue;
+        if (O.size() >= 3)
+            rims.push_back(std::move(O));
+        for (size_t k = 0; k < rims.size();) {
+            std::vector<CPt2D<T>>& rim = rims[k];
+            RemoveIntsec(&rim, true);
+            if (rim.size() >= 3 && !outerGrid && static_cast<long long>(n) * static_cast<long long>(rim.size()) > kIndexedPairs) {
+                outerGrid = std::make_unique<CSegGrid>();
+                EdgeGrid(orim.data(), n, closed, outerGrid.get());
+            }
+            if (rim.size() < 3 || CrossingsPyPy(orim.data(), n, closed, rim.data(), static_cast<int>(rim.size()), true,
+                                                static_cast<std::vector<CPt2D<T>>*>(nullptr), nullptr, nullptr, true,
+                                                outerGrid.get()) > 0) {
+                rims.erase(rims.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            ++k;
         }
-        ++k;
+        return rims;
+    };
+    irims = build(0, 0);
+    // A closed rim whose wall was lost entirely: on pixel staircases the tilted chord normals
+    // drop long runs of points and bring offset segments within 0.8 d of the outline's own
+    // corners, so the cut-down wall crosses the outline. Build it again keeping points that lie
+    // far enough from every vertex, and judging nearness only against vertices beyond the
+    // segment's own stretch of outline (pinches stay detected).
+    if (irims.empty() && closed && d > 0) {
+        const double step = EdgeCellSize(src, ns) / 2;
+        const double reach = step > 0 ? std::ceil(3 * double(d) / step) + 1 : 1;
+        irims = build(0.8, static_cast<int>(std::min(reach, double(ns / 4 + 1))));
     }
     // Judged before an open rim's band moves into the outer rim, so that a built band counts as
     // success and only a band whose every piece was removed as failure.

@@ -341,17 +341,24 @@ TEST(RingOffset, GenIRimBandAlongAnOpenPolyline)
 TEST(RingOffset, TracedOutlinesOffsetInward)
 {
     const std::vector<CPt2D<float>> blob = TracedBlob(3000, 7);
-    CRing2D<float> r(blob);
-    ASSERT_TRUE(r.GenIRim(4.0f, true, nullptr));
-    ASSERT_GE(r.CountIRim(), 1);
     std::vector<CPt2D<double>> rim;
     for (const CPt2D<float>& p : blob) rim.push_back(CPt2D<double>(p.x, p.y));
-    for (int h = 0; h < r.CountIRim(); ++h)
-        for (const CPt2D<float>& p : r.IRim(h)) {
+    // Small distances against the pixel steps once lost the whole wall.
+    for (float d : {1.5f, 2.0f, 4.0f, 9.0f}) {
+        SCOPED_TRACE(d);
+        CRing2D<float> r(blob);
+        ASSERT_TRUE(r.GenIRim(d, true, nullptr));
+        ASSERT_EQ(r.CountIRim(), 1);
+        EXPECT_GT(std::fabs(Area2(r.IRim(0).data(), static_cast<int>(r.IRim(0).size()))),
+                  0.9 * std::fabs(Area2(blob.data(), static_cast<int>(blob.size()))) - 2 * d * 3000);
+        const std::vector<CPt2D<float>>& hole = r.IRim(0);
+        for (size_t k = 0; k < hole.size(); k += 5) {
+            const CPt2D<float>& p = hole[k];
             ASSERT_EQ(PointInPolygon(p, blob.data(), static_cast<int>(blob.size())), 1);
-            // Staircase corners move along their chord normals: the Part's corner rule.
-            ASSERT_GT(DistToRim(rim, CPt2D<double>(p.x, p.y)), 4 * 0.7);
+            // Staircase corners move along their tilted chord normals: within the corner rule.
+            ASSERT_GT(DistToRim(rim, CPt2D<double>(p.x, p.y)), d * 0.7);
         }
+    }
     // Growing the outline around it as a hole gives an outer rim outside it.
     CRing2D<float> grow;
     grow.AddIRim(blob);
