@@ -123,11 +123,13 @@ std::vector<double> ConvolvedMeans(const std::vector<SRimPixel>& rim, int bw, in
     return num;
 }
 
+// 8-bit data keep the integer part of the weighted mean. The two sums carry rounding residues
+// (parts in 1e12), which must not turn a mean of whole numbers such as a rim all 10 into 9.
 template <class D>
 D StoreValue(double v)
 {
     if constexpr (std::is_integral_v<D>)
-        return static_cast<D>(std::clamp(v, 0.0, 255.0));
+        return static_cast<D>(std::clamp(v + 1e-6, 0.0, 255.0));
     else
         return static_cast<D>(v);
 }

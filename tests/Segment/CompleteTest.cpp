@@ -41,6 +41,25 @@ TEST(Complete, SingleHoleWeightsSidesAndCorners)
     EXPECT_EQ(bytes[1], 10);
 }
 
+TEST(Complete, UniformRimFillsBytesWithItsValue)
+{
+    // The weighted mean of a rim all 10 is 10; rounding in the sums must not truncate it to 9,
+    // neither in the direct sums (small hole) nor in the convolutions (large hole).
+    for (int side : {20, 260}) {
+        SCOPED_TRACE(side);
+        const int w = side + 4, h = side + 4;
+        std::vector<unsigned char> data(size_t(w * h), 10);
+        std::vector<float> mask(size_t(w * h), 1.0f);
+        for (int y = 2; y < 2 + side; ++y)
+            for (int x = 2; x < 2 + side; ++x) {
+                mask[size_t(y * w + x)] = 0.0f;
+                data[size_t(y * w + x)] = 0;
+            }
+        ImgComplete(data.data(), mask.data(), w, h, CRect<int>(0, 0, w, h));
+        EXPECT_EQ(data, std::vector<unsigned char>(size_t(w * h), 10));
+    }
+}
+
 TEST(Complete, NothingToFillAndHolesWithoutRim)
 {
     std::vector<float> data = {1, 2, 3, 4};
