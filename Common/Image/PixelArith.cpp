@@ -38,6 +38,13 @@ bool ImgGetSubpixel(const T* src, int w, int h, const CRect<int>& roi, double x,
         const double gx = (ix + 1) - x, gy = (iy + 1) - y;
         v = double(p[0]) * gx * gy + double(p[1]) * fx * gy + double(p[w]) * gx * fy + double(p[w + 1]) * fx * fy;
     }
+    if constexpr (std::is_integral_v<T>) {
+        // The weights add up to 1 only to rounding: a result a few units in the last place off a
+        // whole number (a flat neighbourhood) is that number before it is truncated.
+        const double whole = std::round(v);
+        if (std::fabs(v - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)))
+            v = whole;
+    }
     *value = StorePixel<T>(v);
     return true;
 }

@@ -47,6 +47,14 @@ TEST(ImgGetSubpixel, UnsignedShortTruncates)
     unsigned short v = 0;
     ASSERT_TRUE(ImgGetSubpixel(img, 2, 1, CRect<int>(0, 0, 2, 1), 0.9, 0.0, &v));
     EXPECT_EQ(v, 10);
+
+    // A flat neighbourhood gives its value wherever it is sampled, not one less from rounding.
+    const unsigned short flat[4] = {1000, 1000, 1000, 1000};
+    for (int i = 1; i < 100; ++i) {
+        const double x = i * 0.0099, y = 0.99 - i * 0.0097;
+        ASSERT_TRUE(ImgGetSubpixel(flat, 2, 2, CRect<int>(0, 0, 2, 2), x, y, &v));
+        ASSERT_EQ(v, 1000) << x << "," << y;
+    }
 }
 
 TEST(ImgBlend, BytesRoundHalfUpAndSaturate)
