@@ -1,17 +1,79 @@
 #include "PictureLoader.h"
 
-#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 
 namespace {
 
+uint32_t BigEndian(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+uint32_t LittleEndian(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool ReadExactly(std::ifstream& in, unsigned char* buffer, std::streamsize count)
+{
+    in.read(reinterpret_cast<char*>(buffer), count);
+    return in.gcount() == count;
+}
+
+// Walks the JPEG markers up to the first start-of-frame, which holds the picture size.
+bool PeekJpegSize(std::ifstream& in, long long* width, long long* height)
+{
+    in.seekg(2);
+    unsigned char marker[4];
+    for (int segments = 0; segments < 10000; ++segments) {
+        if (!ReadExactly(in, marker, 2) || marker[0] != 0xFF)
+            return false;
+        const unsigned char type = marker[1];
+        if (type == 0xFF) {  // fill byte before a marker
+            in.seekg(-1, std::ios::cur);
+            continue;
+        }
+        if (type == 0xD8 || (type >= 0xD0 && type <= 0xD7) || type == 0x01)
+            continue;  // markers without a length
+        if (!ReadExactly(in, marker + 2, 2))
+            return false;
+        const uint32_t length = BigEndian(marker + 2, 2);
+        if (length < 2)
+            return false;
+        const bool startOfFrame = type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+        if (startOfFrame) {
+            unsigned char frame[5];
+            if (!ReadExactly(in, frame, 5))
+                return false;
+            *height = BigEndian(frame + 1, 2);
+            *width = BigEndian(frame + 3, 2);
+            return true;
+        }
+        in.seekg(length - 2, std::ios::cur);
+    }
+    return false;
+}
+
 bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
 {
+    long long declaredWidth = 0, declaredHeight = 0;
+    if (PeekPictureSize(path, &declaredWidth, &declaredHeight) &&
+        (declaredWidth <= 0 || declaredHeight <= 0 || declaredWidth * declaredHeight > QOR::kMaxPicturePixels))
+        return false;
     wxImage image;
     {
         // A picture the handlers cannot decode is a failed load, not a modal warning.
@@ -29,6 +91,37 @@ bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
 }
 
 }  // namespace
+
+bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
+{
+    std::ifstream in;
+    if (!QOR::OpenFileStream(in, path, std::ios::binary))
+        return false;
+    unsigned char head[26] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof(head));
+    const std::streamsize got = in.gcount();
+    in.clear();
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got >= 24 && std::equal(kPng, kPng + 8, head) && std::equal(head + 12, head + 16, "IHDR")) {
+        *width = BigEndian(head + 16, 4);
+        *height = BigEndian(head + 20, 4);
+        return true;
+    }
+    if (got >= 10 && (std::equal(head, head + 6, "GIF87a") || std::equal(head, head + 6, "GIF89a"))) {
+        *width = LittleEndian(head + 6, 2);
+        *height = LittleEndian(head + 8, 2);
+        return true;
+    }
+    if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
+        *width = static_cast<int32_t>(LittleEndian(head + 18, 4));
+        const int32_t rows = static_cast<int32_t>(LittleEndian(head + 22, 4));
+        *height = rows < 0 ? -static_cast<long long>(rows) : rows;  // negative: rows top down
+        return true;
+    }
+    if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        return PeekJpegSize(in, width, height);
+    return false;
+}
 
 void InstallPictureLoader()
 {

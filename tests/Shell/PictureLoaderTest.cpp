@@ -34,3 +34,45 @@ TEST_F(CShellTest, PictureLoaderDecodesTexturesThroughTheToolkit)
     EXPECT_FALSE(picture.IsOk());
     EXPECT_FALSE(QOR::LoadPicture(folder.Wide(L"missing.png").c_str(), &picture));
 }
+
+// The header size is read without decoding; a small file declaring a huge picture is refused
+// before the toolkit allocates its pixels.
+TEST_F(CShellTest, PictureHeadersAreCheckedBeforeDecoding)
+{
+    wxInitAllImageHandlers();
+    InstallPictureLoader();
+    TempFolder folder("wexlo_picture_peek");
+
+    wxImage image(5, 7);
+    image.Clear(128);
+    struct Case { const wchar_t* name; wxBitmapType type; };
+    const Case cases[] = {{L"a.png", wxBITMAP_TYPE_PNG}, {L"a.jpg", wxBITMAP_TYPE_JPEG},
+                          {L"a.bmp", wxBITMAP_TYPE_BMP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QOR::WideToUtf8(c.name));
+        const std::wstring path = folder.Wide(c.name);
+        ASSERT_TRUE(image.SaveFile(wxString(path), c.type));
+        long long w = 0, h = 0;
+        ASSERT_TRUE(PeekPictureSize(path.c_str(), &w, &h));
+        EXPECT_EQ(w, 5);
+        EXPECT_EQ(h, 7);
+    }
+
+    // A PNG whose header claims 100000 x 100000 pixels: refused by its header alone.
+    std::string png = QOR::Test::ReadBytes(folder.Wide(L"a.png"));
+    const unsigned char huge[8] = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0};
+    png.replace(16, 8, reinterpret_cast<const char*>(huge), 8);
+    const std::wstring bomb = folder.Wide(L"bomb.png");
+    QOR::Test::WriteBytes(bomb, png);
+    long long w = 0, h = 0;
+    ASSERT_TRUE(PeekPictureSize(bomb.c_str(), &w, &h));
+    EXPECT_EQ(w, 100000);
+    QOR::SPicture picture;
+    EXPECT_FALSE(QOR::LoadPicture(bomb.c_str(), &picture));
+
+    // Truncated and unknown headers give no size.
+    QOR::Test::WriteBytes(bomb, png.substr(0, 20));
+    EXPECT_FALSE(PeekPictureSize(bomb.c_str(), &w, &h));
+    QOR::Test::WriteBytes(bomb, std::string("\xFF\xD8\xFF\xE0\x00", 5));
+    EXPECT_FALSE(PeekPictureSize(bomb.c_str(), &w, &h));
+}
