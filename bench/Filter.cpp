@@ -64,100 +64,62 @@ void SetPixels(benchmark::State& state, std::int64_t pixels, std::int64_t bytesP
     state.SetBytesProcessed(state.iterations() * pixels * bytesPerPixel);
 }
 
+// Times filter(source, destination, n) on a 4096 x 4096 image, n the benchmark's argument.
+template <class T, class Filter>
+void RunWindowFilter(benchmark::State& state, const std::vector<T>& src, Filter filter)
+{
+    const int n = int(state.range(0));
+    std::vector<T> dst(src.size());
+    for (auto _ : state) {
+        filter(src.data(), dst.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetPixels(state, std::int64_t(kSide) * kSide, sizeof(T));
+}
+
 // ---- Box frame: mean, weighted mean and variance, 3 x 3 against 31 x 31
 
-void BM_MeanCamera(benchmark::State& state)
+void Mean(const float* src, float* dst, int n)
 {
-    const int n = int(state.range(0));
-    const auto& src = CameraImage();
-    std::vector<float> dst(src.size());
-    for (auto _ : state) {
-        ImgFltMean(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
+    ImgFltMean(src, kSide, kSide, kAll, dst, kSide, kSide, kAll, n, n);
 }
+void Variance(const float* src, float* dst, int n)
+{
+    ImgFltVariance(src, kSide, kSide, kAll, dst, kSide, kSide, kAll, n, n);
+}
+template <class T>
+void Median(const T* src, T* dst, int n)
+{
+    ImgFltMedian(src, kSide, kSide, kAll, dst, kSide, kSide, kAll, n, n);
+}
+
+void BM_MeanCamera(benchmark::State& state) { RunWindowFilter(state, CameraImage(), Mean); }
 BENCHMARK(BM_MeanCamera)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_MeanFractional(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const auto& src = FractionalImage();
-    std::vector<float> dst(src.size());
-    for (auto _ : state) {
-        ImgFltMean(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
-}
+void BM_MeanFractional(benchmark::State& state) { RunWindowFilter(state, FractionalImage(), Mean); }
 BENCHMARK(BM_MeanFractional)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
 void BM_WeightedMean(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    const auto& src = CameraImage();
-    std::vector<float> weights(src.size(), 1.0f), dst(src.size());
-    for (auto _ : state) {
-        ImgFltMean(src.data(), kSide, kSide, kAll, weights.data(), kSide, kSide, kAll, dst.data(), kSide,
-                   kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 8);
+    const std::vector<float> weights(std::size_t(kSide) * kSide, 1.0f);
+    RunWindowFilter(state, CameraImage(), [&](const float* src, float* dst, int n) {
+        ImgFltMean(src, kSide, kSide, kAll, weights.data(), kSide, kSide, kAll, dst, kSide, kSide, kAll, n, n);
+    });
 }
 BENCHMARK(BM_WeightedMean)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_VarianceCamera(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const auto& src = CameraImage();
-    std::vector<float> dst(src.size());
-    for (auto _ : state) {
-        ImgFltVariance(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
-}
+void BM_VarianceCamera(benchmark::State& state) { RunWindowFilter(state, CameraImage(), Variance); }
 BENCHMARK(BM_VarianceCamera)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_VarianceFractional(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const auto& src = FractionalImage();
-    std::vector<float> dst(src.size());
-    for (auto _ : state) {
-        ImgFltVariance(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
-}
+void BM_VarianceFractional(benchmark::State& state) { RunWindowFilter(state, FractionalImage(), Variance); }
 BENCHMARK(BM_VarianceFractional)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
 // ---- Median
 
-void BM_MedianBytes(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const auto& src = ByteImage();
-    std::vector<unsigned char> dst(src.size());
-    for (auto _ : state) {
-        ImgFltMedian(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 1);
-}
+void BM_MedianBytes(benchmark::State& state) { RunWindowFilter(state, ByteImage(), Median<unsigned char>); }
 BENCHMARK(BM_MedianBytes)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_MedianFloat(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    const auto& src = FractionalImage();
-    std::vector<float> dst(src.size());
-    for (auto _ : state) {
-        ImgFltMedian(src.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, n, n);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
-}
+void BM_MedianFloat(benchmark::State& state) { RunWindowFilter(state, FractionalImage(), Median<float>); }
 BENCHMARK(BM_MedianFloat)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
 
 // ---- Gaussian and separable convolution, in place
@@ -177,31 +139,23 @@ void BM_Gauss(benchmark::State& state)
 }
 BENCHMARK(BM_Gauss)->Arg(3)->Arg(9)->Arg(31)->Unit(benchmark::kMillisecond);
 
-void BM_ConvX(benchmark::State& state)
+// A box mask along the rows (axis 0) or the columns (axis 1), in place.
+void BM_Conv(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    const bool columns = state.range(1) != 0;
     std::vector<float> mask(std::size_t(n), 1.0f / float(n));
     std::vector<float> img(CameraImage());
     for (auto _ : state) {
-        ImgConvX(img.data(), kSide, kSide, kAll, mask.data(), n);
+        if (columns)
+            ImgConvY(img.data(), kSide, kSide, kAll, mask.data(), n);
+        else
+            ImgConvX(img.data(), kSide, kSide, kAll, mask.data(), n);
         benchmark::DoNotOptimize(img.data());
     }
     SetPixels(state, std::int64_t(kSide) * kSide, 4);
 }
-BENCHMARK(BM_ConvX)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
-
-void BM_ConvY(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    std::vector<float> mask(std::size_t(n), 1.0f / float(n));
-    std::vector<float> img(CameraImage());
-    for (auto _ : state) {
-        ImgConvY(img.data(), kSide, kSide, kAll, mask.data(), n);
-        benchmark::DoNotOptimize(img.data());
-    }
-    SetPixels(state, std::int64_t(kSide) * kSide, 4);
-}
-BENCHMARK(BM_ConvY)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Conv)->ArgNames({"taps", "axis"})->ArgsProduct({{3, 31}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // ---- Resampling of the 4096 x 4096 float image, per method, down to 3000 and up to 5000
 

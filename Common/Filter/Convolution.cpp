@@ -133,15 +133,14 @@ void ImgConv(const TS* src, int w, int h, const CRect<int>& region, TD* dst, int
         return;
     }
     // Written: the destination pixels whose windows lie inside both regions' common extent.
+    CRect<int> clippedSource, clippedDestination;
+    if (!SeparateRegions("ImgConv", src, w, h, roi, dst, dw, dh, droi, &clippedSource, &clippedDestination))
+        return;
     const int ax = (mw - 1) / 2, ay = (mh - 1) / 2;
     const int extentW = std::min(roi.Width(), droi.Width()), extentH = std::min(roi.Height(), droi.Height());
     const CRect<int> out(droi.left + ax, droi.top + ay, droi.left + extentW - mw / 2, droi.top + extentH - mh / 2);
     if (out.IsEmpty())
         return;
-    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
-        ReportOverlap("ImgConv");
-        return;
-    }
     const int n = out.Width();
     std::vector<double> acc(static_cast<std::size_t>(n));
     for (int y = out.top; y < out.bottom; ++y) {

@@ -38,6 +38,30 @@ inline CRect<int> WrittenRect(const CRect<int>& roi, int dw, int dh, const CRect
     return CRect<int>(droi.left, droi.top, droi.left + std::max(cols, 0), droi.top + std::max(rows, 0));
 }
 
+// The clipped regions of a source-to-destination call; false when either is empty, or when the
+// source pixels share memory with the destination pixels the call may write (then reported).
+template <class S, class D>
+bool SeparateRegions(const char* function, const S* src, int w, int h, const CRect<int>& region, const D* dst, int dw,
+                     int dh, const CRect<int>& dregion, CRect<int>* roi, CRect<int>* droi)
+{
+    *roi = ClipToImage(w, h, region);
+    *droi = ClipToImage(dw, dh, dregion);
+    if (roi->IsEmpty() || droi->IsEmpty())
+        return false;
+    if (PixelsOverlap(src, w, *roi, dst, dw, *droi | WrittenRect(*roi, dw, dh, *droi))) {
+        ReportOverlap(function);
+        return false;
+    }
+    return true;
+}
+
+// r moved as `from`'s top-left corner moves onto `to`'s.
+inline CRect<int> Moved(CRect<int> r, const CRect<int>& from, const CRect<int>& to)
+{
+    r.Offset(to.left - from.left, to.top - from.top);
+    return r;
+}
+
 // A region copied (and converted) through the image library's copy. The plain `char` of the
 // filters is copied as the library's signed 8-bit type (same size and bits).
 template <class S, class D>

@@ -8,8 +8,11 @@
 
 namespace QOR {
 
-template <class T>
-T ImgMinPos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* pos)
+namespace {
+
+// The first pixel of the clipped window, in row order, that no later pixel beats.
+template <class T, class Beats>
+T ExtremePos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* pos, Beats beats)
 {
     const CRect<int> win = ClipToImage(w, h, window);
     if (win.IsEmpty())
@@ -19,7 +22,7 @@ T ImgMinPos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* po
     for (int y = win.top; y < win.bottom; ++y) {
         const T* row = img + std::ptrdiff_t(y) * w;
         for (int x = win.left; x < win.right; ++x) {
-            if (row[x] < best) {
+            if (beats(row[x], best)) {
                 best = row[x];
                 *pos = CPt2D<int>(x, y);
             }
@@ -28,24 +31,18 @@ T ImgMinPos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* po
     return best;
 }
 
+}  // namespace
+
+template <class T>
+T ImgMinPos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* pos)
+{
+    return ExtremePos(img, w, h, window, pos, [](T a, T b) { return a < b; });
+}
+
 template <class T>
 T ImgMaxPos(const T* img, int w, int h, const CRect<int>& window, CPt2D<int>* pos)
 {
-    const CRect<int> win = ClipToImage(w, h, window);
-    if (win.IsEmpty())
-        return T(0);
-    T best = img[std::ptrdiff_t(win.top) * w + win.left];
-    *pos = CPt2D<int>(win.left, win.top);
-    for (int y = win.top; y < win.bottom; ++y) {
-        const T* row = img + std::ptrdiff_t(y) * w;
-        for (int x = win.left; x < win.right; ++x) {
-            if (row[x] > best) {
-                best = row[x];
-                *pos = CPt2D<int>(x, y);
-            }
-        }
-    }
-    return best;
+    return ExtremePos(img, w, h, window, pos, [](T a, T b) { return a > b; });
 }
 
 namespace {

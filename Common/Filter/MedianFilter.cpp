@@ -93,13 +93,10 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
             moveRow(r, true);
         int bin = 0, value = 0;
         for (int y = strip.top; y < strip.bottom; ++y) {
-            const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
-            for (int r = r1 + 1; r <= nr1; ++r)
-                moveRow(r, true);
-            for (int r = r0; r < nr0; ++r)
-                moveRow(r, false);
-            r0 = nr0;
-            r1 = nr1;
+            for (const int nr1 = reach.R1(y, roi); r1 < nr1;)
+                moveRow(++r1, true);
+            for (const int nr0 = reach.R0(y, roi); r0 < nr0;)
+                moveRow(r0++, false);
             const int rows = r1 - r0 + 1;
 
             int c0 = reach.C0(strip.left, roi), c1 = reach.C1(strip.left, roi);
@@ -109,13 +106,10 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
             std::fill(fineFirst, fineFirst + 16, 0);
             std::fill(fineLast, fineLast + 16, -1);
             for (int x = strip.left; x < strip.right; ++x) {
-                const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
-                for (int c = c1 + 1; c <= nc1; ++c)
-                    AddCounts(kernel, coarseOf(c));
-                for (int c = c0; c < nc0; ++c)
-                    SubtractCounts(kernel, coarseOf(c));
-                c0 = nc0;
-                c1 = nc1;
+                for (const int nc1 = reach.C1(x, roi); c1 < nc1;)
+                    AddCounts(kernel, coarseOf(++c1));
+                for (const int nc0 = reach.C0(x, roi); c0 < nc0;)
+                    SubtractCounts(kernel, coarseOf(c0++));
                 const int order = (c1 - c0 + 1) * rows / 2;
                 while (int(kernel[bin]) <= order)
                     ++bin;
@@ -308,28 +302,14 @@ void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<in
                 moveRow(r, true);
             bool rightward = true;
             for (int y = tile.top; y < tile.bottom; ++y) {
-                if (y > tile.top) {
-                    const int nr0 = reach.R0(y, roi), nr1 = reach.R1(y, roi);
-                    for (int r = r1 + 1; r <= nr1; ++r)
-                        moveRow(r, true);
-                    for (int r = r0; r < nr0; ++r)
-                        moveRow(r, false);
-                    r0 = nr0;
-                    r1 = nr1;
-                }
+                SlideRange(
+                    r0, r1, reach.R0(y, roi), reach.R1(y, roi), [&](int r) { moveRow(r, true); },
+                    [&](int r) { moveRow(r, false); });
                 for (int k = 0; k < tile.Width(); ++k) {
                     const int x = rightward ? tile.left + k : tile.right - 1 - k;
-                    const int nc0 = reach.C0(x, roi), nc1 = reach.C1(x, roi);
-                    for (int c = c1 + 1; c <= nc1; ++c)
-                        moveCol(c, true);
-                    for (int c = nc0; c < c0; ++c)
-                        moveCol(c, true);
-                    for (int c = c0; c < nc0; ++c)
-                        moveCol(c, false);
-                    for (int c = nc1 + 1; c <= c1; ++c)
-                        moveCol(c, false);
-                    c0 = nc0;
-                    c1 = nc1;
+                    SlideRange(
+                        c0, c1, reach.C0(x, roi), reach.C1(x, roi), [&](int c) { moveCol(c, true); },
+                        [&](int c) { moveCol(c, false); });
                     const long long n = (long long)(c1 - c0 + 1) * (r1 - r0 + 1);
                     out.At(part, x, y) = ranked.Value(window.Select(n / 2));
                 }
@@ -361,15 +341,10 @@ template <class T>
 void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                   const CRect<int>& dregion, int nx, int ny)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (nx <= 0 || ny <= 0 || roi.IsEmpty() || droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (nx <= 0 || ny <= 0 || !SeparateRegions("ImgFltMedian", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const CRect<int> out = WrittenRect(roi, dw, dh, droi);
-    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
-        ReportOverlap("ImgFltMedian");
-        return;
-    }
     const int v = std::min(nx, roi.Width()), hh = std::min(ny, roi.Height());
     // The sliding windows cut themselves at the region's edges, so the interior and the border
     // bands are one sweep.
@@ -381,18 +356,9 @@ template <class T>
 void ImgFltMedianBorder(const T* src, int w, int h, const CRect<int>& band, T* dst, int dw, int dh,
                         const CRect<int>& dband, int v, int hh, const CRect<int>& region)
 {
-    const CRect<int> b = ClipToImage(w, h, band);
-    const CRect<int> db = ClipToImage(dw, dh, dband);
-    const CRect<int> roi = ClipToImage(w, h, region);
-    if (v <= 0 || hh <= 0 || b.IsEmpty() || db.IsEmpty() || (b & roi) != b)
-        return;
-    const CRect<int> out = WrittenRect(b, dw, dh, db);
-    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
-        ReportOverlap("ImgFltMedianBorder");
-        return;
-    }
-    const CRect<int> part(b.left, b.top, b.left + out.Width(), b.top + out.Height());
-    MedianRect(src, w, roi, part, v, hh, SMedianOut<T>{dst, dw, out.left, out.top});
+    SBorderBand f;
+    if (BorderBand("ImgFltMedianBorder", src, w, h, band, dst, dw, dh, dband, v, hh, region, kAnywhere, &f))
+        MedianRect(src, w, f.roi, f.part, v, hh, SMedianOut<T>{dst, dw, f.out.left, f.out.top});
 }
 
 #define QOR_MEDIAN(T)                                                                                          \

@@ -15,15 +15,10 @@ template <bool Maximum, class T>
 void OffsetMorphology(const char* function, const T* src, int w, int h, const CRect<int>& region, T* dst, int dw,
                       int dh, const CRect<int>& dregion, const CPt2D<int>* element, int count)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (count <= 0 || roi.IsEmpty() || droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (count <= 0 || !SeparateRegions(function, src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const CRect<int> out = WrittenRect(roi, dw, dh, droi);
-    if (PixelsOverlap(src, w, roi, dst, dw, out)) {
-        ReportOverlap(function);
-        return;
-    }
     // Each offset as a step from the pixel's index, set up once.
     std::vector<std::ptrdiff_t> step(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
@@ -72,14 +67,9 @@ template <class T>
 void ImgDilation(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                  const CRect<int>& dregion, T value, double radius)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (roi.IsEmpty() || droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (!SeparateRegions("ImgDilation", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
-    if (PixelsOverlap(src, w, roi, dst, dw, droi)) {
-        ReportOverlap("ImgDilation");
-        return;
-    }
     CopyRegion(src, w, h, roi, dst, dw, dh, droi);
     if (!(radius > -1))
         return;

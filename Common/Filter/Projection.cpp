@@ -114,15 +114,10 @@ template <class TS, class TD>
 void ImgRadon(const TS* src, int w, int h, const CRect<int>& region, TD* dst, int dw, int dh,
               const CRect<int>& dregion, double firstAngle, double step)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (!SeparateRegions("ImgRadon", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
-    if (PixelsOverlap(src, w, roi, dst, dw, droi)) {
-        ReportOverlap("ImgRadon");
-        return;
-    }
-    const int W = std::max(roi.Width(), 0), H = std::max(roi.Height(), 0);
+    const int W = roi.Width(), H = roi.Height();
     const int n = droi.Width();
     const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0, b0 = (n - 1) / 2.0;
     const double scale = 2.0 / double(W + H);

@@ -11,32 +11,12 @@
 
 namespace QOR {
 
-namespace {
-
-// Clipped, non-empty and separate source and destination regions, or false.
-template <class T1, class T2>
-bool ResizeRegions(const char* function, const T1* src, int w, int h, const CRect<int>& region, const T2* dst,
-                   int dw, int dh, const CRect<int>& dregion, CRect<int>* roi, CRect<int>* droi)
-{
-    *roi = ClipToImage(w, h, region);
-    *droi = ClipToImage(dw, dh, dregion);
-    if (roi->IsEmpty() || droi->IsEmpty())
-        return false;
-    if (PixelsOverlap(src, w, *roi, dst, dw, *droi)) {
-        ReportOverlap(function);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 template <class T1, class T2>
 void ImgResize(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
                const CRect<int>& dregion, int method)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ImgResize", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ImgResize", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     if (roi.Size() == droi.Size()) {
         CopyRegion(src, w, h, roi, dst, dw, dh, droi);
@@ -66,7 +46,7 @@ void ImgResizeNearest(const T1* src, int w, int h, const CRect<int>& region, T2*
                       const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ImgResizeNearest", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ImgResizeNearest", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     if (roi.Size() == droi.Size()) {
         CopyRegion(src, w, h, roi, dst, dw, dh, droi);
@@ -98,7 +78,7 @@ void ImgResizeLinear(const T1* src, int w, int h, const CRect<int>& region, T2* 
                      const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ImgResizeLinear", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ImgResizeLinear", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
     if (srcW > dstW && srcH > dstH) {
@@ -120,7 +100,7 @@ void ResampleXY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, 
                 const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ResampleXY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ResampleXY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
     if (!(srcW > dstW && srcH > dstH))
@@ -158,7 +138,7 @@ void ResampleX(const T1* src, int w, int h, const CRect<int>& region, T2* dst, i
                const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ResampleX", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ResampleX", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcW = roi.Width(), dstW = droi.Width();
     if (srcW == dstW) {
@@ -183,7 +163,7 @@ void ResampleY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, i
                const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!ResizeRegions("ResampleY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ResampleY", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcH = roi.Height(), dstH = droi.Height();
     if (srcH == dstH) {

@@ -109,22 +109,6 @@ struct SSplinePlan {
     }
 };
 
-// Both regions clipped, non-empty and separate.
-template <class T1, class T2>
-bool CubicRegions(const char* function, const T1* src, int w, int h, const CRect<int>& region, const T2* dst,
-                  int dw, int dh, const CRect<int>& dregion, CRect<int>* roi, CRect<int>* droi)
-{
-    *roi = ClipToImage(w, h, region);
-    *droi = ClipToImage(dw, dh, dregion);
-    if (roi->IsEmpty() || droi->IsEmpty())
-        return false;
-    if (PixelsOverlap(src, w, *roi, dst, dw, *droi)) {
-        ReportOverlap(function);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 template <class T>
@@ -245,7 +229,7 @@ void ImgResizeCubic(const T1* src, int w, int h, const CRect<int>& region, T2* d
                     const CRect<int>& dregion, const double* basis)
 {
     CRect<int> roi, droi;
-    if (!CubicRegions("ImgResizeCubic", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ImgResizeCubic", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
     const bool alongX = 4 <= srcW && srcW < dstW, alongY = 4 <= srcH && srcH < dstH;
@@ -273,7 +257,7 @@ void ImgResizeSpline(const T1* src, int w, int h, const CRect<int>& region, T2* 
                      const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
-    if (!CubicRegions("ImgResizeSpline", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+    if (!SeparateRegions("ImgResizeSpline", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
     const bool alongX = 3 <= srcW && srcW < dstW, alongY = 3 <= srcH && srcH < dstH;

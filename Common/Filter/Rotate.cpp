@@ -83,21 +83,6 @@ void RotateRows(const CRect<int>& S, TD* dst, int dw, const CRect<int>& D, doubl
     }
 }
 
-template <class TS, class TD>
-bool RotateRegions(const char* function, const TS* src, int sw, int sh, const CRect<int>& sroi, const TD* dst, int dw,
-                   int dh, const CRect<int>& droi, CRect<int>* S, CRect<int>* D)
-{
-    *S = ClipToImage(sw, sh, sroi);
-    *D = ClipToImage(dw, dh, droi);
-    if (S->IsEmpty() || D->IsEmpty())
-        return false;
-    if (PixelsOverlap(src, sw, *S, dst, dw, *D)) {
-        ReportOverlap(function);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 template <class TS, class TD>
@@ -105,7 +90,7 @@ void ImgRotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* 
                      const CRect<int>& droi, double angle)
 {
     CRect<int> S, D;
-    if (!RotateRegions("ImgRotateLinear", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+    if (!SeparateRegions("ImgRotateLinear", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
         return;
     const auto valid = [&](double u, double v) {
         const double fu = std::floor(u), fv = std::floor(v);
@@ -132,7 +117,7 @@ void ImgRotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD*
                       const CRect<int>& droi, double angle)
 {
     CRect<int> S, D;
-    if (!RotateRegions("ImgRotateNearest", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+    if (!SeparateRegions("ImgRotateNearest", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
         return;
     const auto valid = [&](double u, double v) {
         const double ru = std::trunc(u > 0 ? u + 0.5 : u - 0.5), rv = std::trunc(v > 0 ? v + 0.5 : v - 0.5);
@@ -161,12 +146,9 @@ void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
         ReportError("ImgRotate", "pSrc & pDst image size not match");
         return;
     }
-    if (S.IsEmpty() || D.IsEmpty())
+    CRect<int> clippedS, clippedD;
+    if (!SeparateRegions("ImgRotate", src, sw, sh, S, dst, dw, dh, D, &clippedS, &clippedD))
         return;
-    if (PixelsOverlap(src, sw, S, dst, dw, D)) {
-        ReportOverlap("ImgRotate");
-        return;
-    }
     switch (a) {
     case 0:
         CopyRegion(src, sw, sh, S, dst, dw, dh, D);

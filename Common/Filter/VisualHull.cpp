@@ -14,15 +14,10 @@ template <class T, class Pred>
 void ImgRadonVH(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                 const CRect<int>& dregion, Pred object, double firstAngle, double step, T value)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (!SeparateRegions("ImgRadonVH", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
-    if (PixelsOverlap(src, w, roi, dst, dw, droi)) {
-        ReportOverlap("ImgRadonVH");
-        return;
-    }
-    const int W = std::max(roi.Width(), 0), H = std::max(roi.Height(), 0);
+    const int W = roi.Width(), H = roi.Height();
     const int n = droi.Width();
     const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0, b0 = (n - 1) / 2.0;
     std::vector<double> weights(static_cast<std::size_t>(n));
@@ -55,18 +50,11 @@ template <class T, class Pred>
 void ImgBackprojVH(const T* sino, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                    const CRect<int>& dregion, Pred object, const double* angles, T value)
 {
-    const CRect<int> roi = ClipToImage(w, h, region);
-    const CRect<int> droi = ClipToImage(dw, dh, dregion);
-    if (droi.IsEmpty())
+    CRect<int> roi, droi;
+    if (!SeparateRegions("ImgBackprojVH", sino, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
-    if (PixelsOverlap(sino, w, roi, dst, dw, droi)) {
-        ReportOverlap("ImgBackprojVH");
-        return;
-    }
     for (int y = droi.top; y < droi.bottom; ++y)
         std::fill(dst + std::ptrdiff_t(y) * dw + droi.left, dst + std::ptrdiff_t(y) * dw + droi.right, value);
-    if (roi.IsEmpty())
-        return;
     const int n = roi.Width();
     const int width = droi.Width();
     const double cxd = (width - 1) / 2.0, cyd = (droi.Height() - 1) / 2.0;

@@ -34,6 +34,13 @@ inline Window ClippedWindow(int x, int y, int v, int hh, const CRect<int>& roi)
             std::min(y + hh / 2, roi.bottom - 1)};
 }
 
+// Whether the whole window of (x, y) lies inside roi (the box filters' interior).
+inline bool InInterior(int x, int y, int v, int hh, const CRect<int>& roi)
+{
+    return x >= roi.left + (v - 1) / 2 && x <= roi.right - 1 - v / 2 && y >= roi.top + (hh - 1) / 2 &&
+           y <= roi.bottom - 1 - hh / 2;
+}
+
 // Samples of the clipped window, row by row.
 template <class T>
 std::vector<T> WindowSamples(const T* img, int w, const Window& win)

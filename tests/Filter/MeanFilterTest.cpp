@@ -10,6 +10,7 @@
 
 using namespace QOR;
 using QOR::test::ClippedWindow;
+using QOR::test::InInterior;
 using QOR::test::RandomImage;
 using QOR::test::WindowSamples;
 
@@ -24,12 +25,6 @@ double DirectMean(const T* img, int w, int x, int y, int v, int hh, const CRect<
     for (T s : samples)
         sum += double(s);
     return sum / double(samples.size());
-}
-
-bool InInterior(int x, int y, int v, int hh, const CRect<int>& roi)
-{
-    return x >= roi.left + (v - 1) / 2 && x <= roi.right - 1 - v / 2 && y >= roi.top + (hh - 1) / 2 &&
-           y <= roi.bottom - 1 - hh / 2;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 using namespace QOR;
 using QOR::test::ClippedWindow;
+using QOR::test::InInterior;
 using QOR::test::RandomImage;
 using QOR::test::WindowSamples;
 
@@ -210,9 +211,7 @@ TEST(VarianceFilter, MatchesClippedWindowVariance)
                     }
                     const double cnt = double(samples.size());
                     const float ref = cnt < 2 ? 0.0f : float(std::max(0.0, (sq - sum * sum / cnt) / (cnt - 1)));
-                    const bool interior = x >= roi.left + (v - 1) / 2 && x <= roi.right - 1 - v / 2 &&
-                                          y >= roi.top + (hh - 1) / 2 && y <= roi.bottom - 1 - hh / 2;
-                    if (img == &whole || !interior)
+                    if (img == &whole || !InInterior(x, y, v, hh, roi))
                         ASSERT_EQ(dst[std::size_t(y) * w + x], ref) << x << "," << y;
                     else
                         ASSERT_NEAR(dst[std::size_t(y) * w + x], ref, 1e-4) << x << "," << y;
