@@ -1,7 +1,6 @@
 #pragma once
 // Helpers shared by the filter sources; not part of the umbrella header.
 #include "Geom2D/Rect.h"
-#include "Image/ImgCopy.h"
 #include "Image/Region.h"
 
 #include <algorithm>
@@ -60,18 +59,6 @@ inline CRect<int> Moved(CRect<int> r, const CRect<int>& from, const CRect<int>& 
 {
     r.Offset(to.left - from.left, to.top - from.top);
     return r;
-}
-
-// A region copied (and converted) through the image library's copy. The plain `char` of the
-// filters is copied as the library's signed 8-bit type (same size and bits).
-template <class S, class D>
-void CopyRegion(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw, int dh, const CRect<int>& droi)
-{
-    if constexpr (std::is_same_v<S, char> && std::is_same_v<D, char>)
-        ImgCopy(reinterpret_cast<const signed char*>(src), w, h, roi, reinterpret_cast<signed char*>(dst), dw, dh,
-                droi);
-    else
-        ImgCopy(src, w, h, roi, dst, dw, dh, droi);
 }
 
 // What decides whether sums of a set of samples come out exact in any order of addition: the

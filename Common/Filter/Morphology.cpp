@@ -1,6 +1,7 @@
 #include "Filter/Morphology.h"
 
 #include "Filter/FilterSupport.h"
+#include "Image/ImgCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ void ImgDilation(const T* src, int w, int h, const CRect<int>& region, T* dst, i
     CRect<int> roi, droi;
     if (!SeparateRegions("ImgDilation", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
-    CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+    ImgCopy(src, w, h, roi, dst, dw, dh, droi);
     if (!(radius > -1))
         return;
     // Reach in whole pixels, no further than the destination region can use.

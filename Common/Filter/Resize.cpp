@@ -1,6 +1,7 @@
 #include "Filter/Resize.h"
 
 #include "Filter/FilterSupport.h"
+#include "Image/ImgCopy.h"
 #include "Filter/ResizeAxis.h"
 #include "Filter/ResizeCubic.h"
 #include "Image/PixelCast.h"
@@ -19,7 +20,7 @@ void ImgResize(const T1* src, int w, int h, const CRect<int>& region, T2* dst, i
     if (!SeparateRegions("ImgResize", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     if (roi.Size() == droi.Size()) {
-        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        ImgCopy(src, w, h, roi, dst, dw, dh, droi);
         return;
     }
     switch (method) {
@@ -49,7 +50,7 @@ void ImgResizeNearest(const T1* src, int w, int h, const CRect<int>& region, T2*
     if (!SeparateRegions("ImgResizeNearest", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     if (roi.Size() == droi.Size()) {
-        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        ImgCopy(src, w, h, roi, dst, dw, dh, droi);
         return;
     }
     const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
@@ -142,7 +143,7 @@ void ResampleX(const T1* src, int w, int h, const CRect<int>& region, T2* dst, i
         return;
     const int srcW = roi.Width(), dstW = droi.Width();
     if (srcW == dstW) {
-        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        ImgCopy(src, w, h, roi, dst, dw, dh, droi);
         return;
     }
     const CAxisMap xs(roi.left, srcW, dstW);
@@ -167,7 +168,7 @@ void ResampleY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, i
         return;
     const int srcH = roi.Height(), dstH = droi.Height();
     if (srcH == dstH) {
-        CopyRegion(src, w, h, roi, dst, dw, dh, droi);
+        ImgCopy(src, w, h, roi, dst, dw, dh, droi);
         return;
     }
     const CAxisMap ys(roi.top, srcH, dstH);

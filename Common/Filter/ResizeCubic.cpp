@@ -1,6 +1,7 @@
 #include "Filter/ResizeCubic.h"
 
 #include "Filter/FilterSupport.h"
+#include "Image/ImgCopy.h"
 #include "Filter/Resize.h"
 #include "Image/PixelCast.h"
 
@@ -235,7 +236,7 @@ void ImgResizeCubic(const T1* src, int w, int h, const CRect<int>& region, T2* d
     const bool alongX = 4 <= srcW && srcW < dstW, alongY = 4 <= srcH && srcH < dstH;
     if (alongX && alongY) {
         CRect<int> mid(droi.left, droi.top, droi.left + srcW, droi.top + srcH);
-        CopyRegion(src, w, h, roi, dst, dw, dh, mid);
+        ImgCopy(src, w, h, roi, dst, dw, dh, mid);
         ResampleXCubicInPlace(dst, dw, dh, mid, dstW, basis);
         mid.right = droi.left + dstW;
         ResampleYCubicInPlace(dst, dw, dh, mid, dstH, basis);
@@ -263,7 +264,7 @@ void ImgResizeSpline(const T1* src, int w, int h, const CRect<int>& region, T2* 
     const bool alongX = 3 <= srcW && srcW < dstW, alongY = 3 <= srcH && srcH < dstH;
     if (alongX && alongY) {
         CRect<int> mid(droi.left, droi.top, droi.left + srcW, droi.top + srcH);
-        CopyRegion(src, w, h, roi, dst, dw, dh, mid);
+        ImgCopy(src, w, h, roi, dst, dw, dh, mid);
         ResampleYSplineInPlace(dst, dw, dh, mid, dstH);
         mid.bottom = droi.top + dstH;
         ResampleXSplineInPlace(dst, dw, dh, mid, dstW);

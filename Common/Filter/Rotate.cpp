@@ -1,6 +1,7 @@
 #include "Filter/Rotate.h"
 
 #include "Filter/FilterSupport.h"
+#include "Image/ImgCopy.h"
 #include "Foundation/Report.h"
 #include "Geom2D/Intersection.h"
 #include "Geom2D/RectRot.h"
@@ -151,7 +152,7 @@ void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
         return;
     switch (a) {
     case 0:
-        CopyRegion(src, sw, sh, S, dst, dw, dh, D);
+        ImgCopy(src, sw, sh, S, dst, dw, dh, D);
         break;
     case 9000:  // the rightmost source column becomes the top row, read top-down
         MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - i, S.top + j); });
