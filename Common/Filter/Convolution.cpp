@@ -25,11 +25,17 @@ void AddTaps(const T* line, std::ptrdiff_t step, const TM* mask, int a, double* 
     }
 }
 
+// Whether a line of `length` samples takes an a-tap mask: a + (a-1)/2 samples at least.
+bool MaskFits(int length, int a)
+{
+    return a >= 1 && length - a >= (a - 1) / 2;
+}
+
 // The normalised n-tap Gaussian kernel: variance n^2/18.4, taps summed and divided in float.
 std::vector<float> GaussKernel(int n)
 {
     std::vector<float> taps(static_cast<std::size_t>(n));
-    const double variance = double(n * n) / 18.4;
+    const double variance = double(n) * n / 18.4;
     for (int i = 0; i < n; ++i)
         taps[i] = float(Gauss(double(i - (n - 1) / 2), variance));
     float sum = 0;
@@ -46,7 +52,7 @@ template <class T, class TM>
 void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
 {
     const CRect<int> roi = ClipToImage(w, h, region);
-    if (a < 1 || roi.Width() - a < (a - 1) / 2) {
+    if (!MaskFits(roi.Width(), a)) {
         ReportError("ImgConvX", "Mask array size error.");
         return;
     }
@@ -69,7 +75,7 @@ void ImgConvY(T* img, int w, int h, const CRect<int>& region, const TM* mask, in
 {
     const CRect<int> roi = ClipToImage(w, h, region);
     const int height = roi.Height();
-    if (a < 1 || height - a < (a - 1) / 2) {
+    if (!MaskFits(height, a)) {
         ReportError("ImgConvY", "Mask array size error.");
         return;
     }
@@ -112,13 +118,15 @@ template <class T>
 void ImgFltGauss(T* img, int w, int h, const CRect<int>& region, int nx, int ny)
 {
     const CRect<int> roi = ClipToImage(w, h, region);
+    // A kernel is built only for a pass that can run; the passes report the others.
+    const float none = 0;
     if (nx > 1) {
-        const std::vector<float> kernel = GaussKernel(nx);
-        ImgConvX(img, w, h, roi, kernel.data(), nx);
+        const std::vector<float> kernel = MaskFits(roi.Width(), nx) ? GaussKernel(nx) : std::vector<float>();
+        ImgConvX(img, w, h, roi, kernel.empty() ? &none : kernel.data(), nx);
     }
     if (ny > 1) {
-        const std::vector<float> kernel = GaussKernel(ny);
-        ImgConvY(img, w, h, roi, kernel.data(), ny);
+        const std::vector<float> kernel = MaskFits(roi.Height(), ny) ? GaussKernel(ny) : std::vector<float>();
+        ImgConvY(img, w, h, roi, kernel.empty() ? &none : kernel.data(), ny);
     }
 }
 

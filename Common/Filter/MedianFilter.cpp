@@ -110,12 +110,12 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
                     AddCounts(kernel, coarseOf(++c1));
                 for (const int nc0 = reach.C0(x, roi); c0 < nc0;)
                     SubtractCounts(kernel, coarseOf(c0++));
-                const int order = (c1 - c0 + 1) * rows / 2;
-                while (int(kernel[bin]) <= order)
+                const long long order = (long long)(c1 - c0 + 1) * rows / 2;
+                while ((long long)kernel[bin] <= order)
                     ++bin;
-                while (bin > 0 && int(kernel[bin - 1]) > order)
+                while (bin > 0 && (long long)kernel[bin - 1] > order)
                     --bin;
-                const int below = bin > 0 ? int(kernel[bin - 1]) : 0;
+                const long long below = bin > 0 ? (long long)kernel[bin - 1] : 0;
 
                 // Start the bin afresh when that is cheaper than moving its columns along.
                 Count* fine = kernelFine[bin];
@@ -131,9 +131,9 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
                     SubtractCounts(fine, colFineBin + std::size_t(c - cFirst) * 256);
                 fineFirst[bin] = c0;
                 fineLast[bin] = c1;
-                while (below + int(fine[value]) <= order)
+                while (below + (long long)fine[value] <= order)
                     ++value;
-                while (value > 0 && below + int(fine[value - 1]) > order)
+                while (value > 0 && below + (long long)fine[value - 1] > order)
                     --value;
                 out.At(part, x, y) = static_cast<unsigned char>(bin * 16 + value);
             }

@@ -79,6 +79,12 @@ TEST(Gauss, TooNarrowRegionSkipsRowsOnly)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgConvX] Mask array size error.\n");
     ImgFltGauss(colsOnly.data(), w, h, CRect<int>(0, 0, w, h), 1, 5);
     EXPECT_EQ(img, colsOnly);
+
+    // A size far beyond the region is refused without building its kernel.
+    testing::internal::CaptureStderr();
+    ImgFltGauss(img.data(), w, h, CRect<int>(0, 0, w, h), 1000000000, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgConvX] Mask array size error.\n");
+    EXPECT_EQ(img, colsOnly);
 }
 
 TEST(Convolution, RowCases)
