@@ -67,7 +67,12 @@ void RebuildMenuBar(wxFrame* frame, const SMenuRow* rows, size_t count, const wx
         frame->SetMenuBar(bar);
 }
 
-void FillMenu(wxMenu* menu, const SMenuRow* rows, size_t count, const wxString* texts)
+bool FillMenuFromSubmenu(wxMenu* menu, const SMenuRow* rows, size_t count, int subText, const wxString* texts)
 {
-    FillFrom(menu, rows, 0, count, texts);
+    for (size_t i = 0; i < count; ++i)
+        if (rows[i].kind == EMenuRow::Sub && rows[i].text == subText) {
+            FillFrom(menu, rows, i + 1, count, texts);
+            return true;
+        }
+    return false;
 }

@@ -22,5 +22,6 @@ struct SMenuRow {
 // of the table, labelled from texts.
 void RebuildMenuBar(wxFrame* frame, const SMenuRow* rows, size_t count, const wxString* texts);
 
-// Appends the rows of a menu without Top rows (a pop-up menu) to menu.
-void FillMenu(wxMenu* menu, const SMenuRow* rows, size_t count, const wxString* texts);
+// Appends to menu (a pop-up menu) the rows of the table's submenu labelled subText, the same
+// items as that submenu of the bar; false, menu unchanged, when the table has no such submenu.
+bool FillMenuFromSubmenu(wxMenu* menu, const SMenuRow* rows, size_t count, int subText, const wxString* texts);

@@ -119,7 +119,7 @@ void CNEBFrame::SetupMenu()
     RebuildMenuBar(this, kNebMenuRows, kNebMenuRowCount, texts);
     delete m_pShapeMenu;
     m_pShapeMenu = new wxMenu;
-    FillMenu(m_pShapeMenu, kNebShapeMenuRows, kNebShapeMenuRowCount, texts);
+    FillMenuFromSubmenu(m_pShapeMenu, kNebMenuRows, kNebMenuRowCount, kNebShapeSubmenuText, texts);
 }
 
 void CNEBFrame::SetupToolBar()

@@ -317,18 +317,4 @@ const SMenuRow kNebMenuRows[] = {
     {EMenuRow::Item, 285, 6223},
 };
 
-const SMenuRow kNebShapeMenuRows[] = {
-    {EMenuRow::Item, 274, 6213},
-    {EMenuRow::Item, 275, 6214},
-    {EMenuRow::Separator},
-    {EMenuRow::Item, 276, 6215},
-    {EMenuRow::Item, 277, 6216},
-    {EMenuRow::Separator},
-    {EMenuRow::Item, 278, 6217},
-    {EMenuRow::Item, 279, 6218},
-    {EMenuRow::Item, 280, 6219},
-    {EMenuRow::Item, 281, 6220},
-};
-
 const size_t kNebMenuRowCount = sizeof(kNebMenuRows) / sizeof(kNebMenuRows[0]);
-const size_t kNebShapeMenuRowCount = sizeof(kNebShapeMenuRows) / sizeof(kNebShapeMenuRows[0]);

@@ -7,5 +7,5 @@
 // repeats Draw > Current selection.
 extern const SMenuRow kNebMenuRows[];
 extern const size_t kNebMenuRowCount;
-extern const SMenuRow kNebShapeMenuRows[];
-extern const size_t kNebShapeMenuRowCount;
+// Title of the submenu that the pop-up menu of the selected shapes repeats.
+inline constexpr int kNebShapeSubmenuText = 273;

@@ -104,7 +104,7 @@ void CVYFrame::SetupMenu()
     RebuildMenuBar(this, kVYMenuRows, kVYMenuRowCount, texts);
     delete m_pShapeMenu;
     m_pShapeMenu = new wxMenu;
-    FillMenu(m_pShapeMenu, kVYShapeMenuRows, kVYShapeMenuRowCount, texts);
+    FillMenuFromSubmenu(m_pShapeMenu, kVYMenuRows, kVYMenuRowCount, kVYShapeSubmenuText, texts);
 }
 
 void CVYFrame::SetupToolBar()

@@ -538,25 +538,4 @@ const SMenuRow kVYMenuRows[] = {
     {EMenuRow::Item, 566, 6460},
 };
 
-const SMenuRow kVYShapeMenuRows[] = {
-    {EMenuRow::Item, 525, 6423},
-    {EMenuRow::Item, 526, 6424},
-    {EMenuRow::Separator},
-    {EMenuRow::Item, 527, 6425},
-    {EMenuRow::Item, 528, 6426},
-    {EMenuRow::Separator},
-    {EMenuRow::Item, 529, 6427},
-    {EMenuRow::Item, 530, 6428},
-    {EMenuRow::Item, 531, 6429},
-    {EMenuRow::Item, 532, 6430},
-    {EMenuRow::Item, 533, 6431},
-    {EMenuRow::Item, 534, 6432},
-    {EMenuRow::Separator},
-    {EMenuRow::Item, 535, 6433},
-    {EMenuRow::Item, 536, 6434},
-    {EMenuRow::Item, 537, 6435},
-    {EMenuRow::Item, 538, 6436},
-};
-
 const size_t kVYMenuRowCount = sizeof(kVYMenuRows) / sizeof(kVYMenuRows[0]);
-const size_t kVYShapeMenuRowCount = sizeof(kVYShapeMenuRows) / sizeof(kVYShapeMenuRows[0]);

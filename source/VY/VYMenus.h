@@ -7,5 +7,5 @@
 // selection.
 extern const SMenuRow kVYMenuRows[];
 extern const size_t kVYMenuRowCount;
-extern const SMenuRow kVYShapeMenuRows[];
-extern const size_t kVYShapeMenuRowCount;
+// Title of the submenu that the pop-up menu of the selected shapes repeats.
+inline constexpr int kVYShapeSubmenuText = 524;
