@@ -7,7 +7,7 @@
 #include "Geom2D/Pt2D.h"
 #include "Geom2D/Rect.h"
 #include "Mesh/Cube.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 namespace QOR {
 

@@ -3,7 +3,7 @@
 // image positions (column, row), y pointing down; pixels outside the region never count.
 // Tracing directions 0..7 are north, north-east, east, ..., north-west: clockwise on the screen.
 #include "Geom2D/Rect.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // Hulls, boxes and circles are taken over the outer corner pixels (ImgOuterCorners), which hold
 // every hull vertex of the object pixels; sizes are measured between pixel centres.
 #include "Geom2D/Rect.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // others. Seeds are the object pixels with a side neighbour that is no object pixel or lies
 // outside the region, and get 0. Maps are 64-bit signed integers (long on this platform).
 #include "Geom2D/Rect.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Seeded boundary fill and Zhang-Suen thinning, in place inside a clipped region.
 #include "Geom2D/Rect.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 namespace QOR {
 

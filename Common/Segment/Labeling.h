@@ -6,7 +6,7 @@
 // Regions follow Image/Region.h: the clipped source region sets the extent, the clipped
 // destination region gives only its top-left corner.
 #include "Geom2D/Rect.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // are signed 8-bit (or float) images holding 2 on the rasterised outline, 1 inside and 0
 // elsewhere in the region; users test for non-zero (outline and inside) or for 1 (inside only).
 #include "Geom2D/Ring2D.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 namespace QOR {
 

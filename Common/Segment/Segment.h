@@ -1,5 +1,5 @@
 #pragma once
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 #include "Segment/Labeling.h"
 #include "Segment/Filling.h"
 #include "Segment/Boundary.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small fixtures shared by the segmentation tests.
 #include "Geom2D/Pt2D.h"
-#include "Segment/Binder.h"
+#include "Foundation/Binder.h"
 
 #include <functional>
 
