@@ -28,7 +28,7 @@ void AddTaps(const T* line, std::ptrdiff_t step, const TM* mask, int a, double* 
 // Whether a line of `length` samples takes an a-tap mask: a + (a-1)/2 samples at least.
 bool MaskFits(int length, int a)
 {
-    return a >= 1 && length - a >= (a - 1) / 2;
+    return a >= 1 && (long long)length - a >= (a - 1) / 2;
 }
 
 // The normalised n-tap Gaussian kernel: variance n^2/18.4, taps summed and divided in float.

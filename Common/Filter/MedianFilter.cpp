@@ -268,7 +268,8 @@ void MedianFloats(const float* src, int w, const CRect<int>& roi, const CRect<in
                   const SMedianOut<float>& out)
 {
     const SBoxReach reach(v, hh);
-    const int tileW = std::max(16, v), tileH = std::max(16, hh);
+    // A window wider (taller) than the part needs no wider (taller) tile.
+    const int tileW = std::max(16, std::min(v, part.Width())), tileH = std::max(16, std::min(hh, part.Height()));
     CRankedTile ranked;
     CRankWindow window;
     for (int ty = part.top; ty < part.bottom; ty += tileH) {

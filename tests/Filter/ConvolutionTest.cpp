@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,28 @@ TEST(Gauss, TooNarrowRegionSkipsRowsOnly)
     ImgFltGauss(img.data(), w, h, CRect<int>(0, 0, w, h), 1000000000, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgConvX] Mask array size error.\n");
     EXPECT_EQ(img, colsOnly);
+}
+
+TEST(Convolution, RegionOutsideImageFailsSizeTestForAnyMask)
+{
+    // The region's clipped extent is negative; with the largest tap counts the size test must
+    // still fail rather than wrap around.
+    const int w = 8, h = 6;
+    const auto src = RandomImage<float>(w, h, 36, 0, 100);
+    const float taps[3] = {1, 1, 1};
+    const CRect<int> outside(12, 9, 20, 15);
+    for (int a : {3, 1 << 30, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(a);
+        auto img = src;
+        testing::internal::CaptureStderr();
+        ImgConvX(img.data(), w, h, outside, taps, a);
+        ImgConvY(img.data(), w, h, outside, taps, a);
+        ImgFltGauss(img.data(), w, h, outside, a, a);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[ImgConvX] Mask array size error.\n[ImgConvY] Mask array size error.\n"
+                  "[ImgConvX] Mask array size error.\n[ImgConvY] Mask array size error.\n");
+        EXPECT_EQ(img, src);
+    }
 }
 
 TEST(Convolution, RowCases)

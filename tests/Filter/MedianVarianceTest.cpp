@@ -155,6 +155,29 @@ TEST(MedianFilter, BandAndDestinationHandling)
     EXPECT_EQ(img, src);
 }
 
+TEST(MedianFilter, BorderRoutineTakesAnyWindowSize)
+{
+    // Direct callers may pass windows far larger than the region: each window is cut to it.
+    const int w = 20, h = 9;
+    const CRect<int> roi(1, 1, 19, 8);
+    const auto bytes = RandomImage<unsigned char>(w, h, 29, 0, 256);
+    const auto floats = RandomImage<float>(w, h, 30, -5, 5, false);
+    const int big = std::numeric_limits<int>::max();
+    for (const auto& [v, hh] : {std::pair{big, 3}, {4, big}, {big, big}}) {
+        SCOPED_TRACE(testing::Message() << v << "x" << hh);
+        std::vector<unsigned char> d8(bytes.size(), 0);
+        std::vector<float> df(floats.size(), 0);
+        ImgFltMedianBorder(bytes.data(), w, h, roi, d8.data(), w, h, roi, v, hh, roi);
+        ImgFltMedianBorder(floats.data(), w, h, roi, df.data(), w, h, roi, v, hh, roi);
+        for (int y = roi.top; y < roi.bottom; ++y) {
+            for (int x = roi.left; x < roi.right; ++x) {
+                ASSERT_EQ(d8[y * w + x], SelectedMedian(bytes.data(), w, x, y, v, hh, roi)) << x << "," << y;
+                ASSERT_EQ(df[y * w + x], SelectedMedian(floats.data(), w, x, y, v, hh, roi)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(VarianceFilter, RowCases)
 {
     struct Case {
