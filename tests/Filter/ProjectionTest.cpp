@@ -92,7 +92,7 @@ TEST(RadonVH, SplitsObjectPixels)
     ImgRadonVH(src, 2, 1, CRect<int>(0, 0, 2, 1), dst, 5, 1, CRect<int>(0, 0, 5, 1), object, std::asin(0.5), 0.0,
                (unsigned char)200);
     EXPECT_EQ(std::vector<int>(dst, dst + 5), (std::vector<int>{0, 0, 150, 50, 0}));
-    // At t = pi/2 the pixel sits on bin 2 exactly... shifted by half a bin: 2 x 1 has cx = 0.5.
+    // At t = 0 every pixel of a one-row region lies on the centre bin 2 exactly: the whole value.
     const float fsrc[3] = {0, 3, 0};
     float fdst[5] = {};
     ImgRadonVH(fsrc, 3, 1, CRect<int>(0, 0, 3, 1), fdst, 5, 1, CRect<int>(0, 0, 5, 1),
