@@ -4,6 +4,7 @@
 #include "Foundation/Records.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Foundation/Binder.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/KDTree.h"
 #include "Foundation/NR.h"
