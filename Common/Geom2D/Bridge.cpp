@@ -36,6 +36,28 @@ int ReversedEdge(int k, int n)
     return r < 0 ? n - 1 : r;
 }
 
+// The part of the rim outside the bridge, from the crossing `from` forwards to the crossing `to`:
+// the rim is turned to start at from's edge (the edge indices follow), cut after to's edge, or
+// given a copy of its first vertex when both lie on one edge, and then runs from from's point
+// to to's point.
+template <class T>
+void KeepOutside(std::vector<CPt2D<T>>* rim, SIntsec<T>* from, SIntsec<T>* to)
+{
+    std::vector<CPt2D<T>>& R = *rim;
+    const int n = static_cast<int>(R.size());
+    std::rotate(R.begin(), R.begin() + from->edge, R.end());
+    to->edge -= from->edge;
+    if (to->edge < 0)
+        to->edge += n;
+    from->edge = 0;
+    if (to->edge > 0)
+        R.resize(static_cast<size_t>(to->edge) + 1);
+    else
+        R.push_back(R[0]);
+    R[0] = from->point;
+    R.push_back(to->point);
+}
+
 }  // namespace
 
 template <class T>
@@ -89,18 +111,9 @@ int CBridge<T>::Gen(std::vector<CRing2D<T>>* rings, T w, T L)
     m_ringBounds.assign(rings->size(), CRect<T>());
     m_candidates.clear();
     for (size_t i = 0; i < rings->size(); ++i) {
-        const CRect<T> box = (*rings)[i].BoundingRect();
-        m_ringBounds[i] = box;
-        if (box.left >= box.right || box.top >= box.bottom)
-            continue;
-        if (m_bounds.left >= m_bounds.right || m_bounds.top >= m_bounds.bottom) {
-            m_bounds = box;
-        } else {
-            m_bounds.left = std::min(m_bounds.left, box.left);
-            m_bounds.top = std::min(m_bounds.top, box.top);
-            m_bounds.right = std::max(m_bounds.right, box.right);
-            m_bounds.bottom = std::max(m_bounds.bottom, box.bottom);
-        }
+        m_ringBounds[i] = (*rings)[i].BoundingRect();
+        // An empty box adds nothing; an empty layout takes the box as it is.
+        m_bounds |= m_ringBounds[i];
     }
     if (ScanForBridge() == 0)
         return 0;
@@ -260,28 +273,8 @@ void CBridge<T>::JoinRim(std::vector<CPt2D<T>>* xIn, std::vector<CPt2D<T>>* yIn,
         s[3].edge = ReversedEdge(s[3].edge, m);
     }
     NormalToEdge(horizontal, edgeX, edgeY, s);
-    std::rotate(X.begin(), X.begin() + s[0].edge, X.end());
-    s[1].edge -= s[0].edge;
-    if (s[1].edge < 0)
-        s[1].edge += n;
-    s[0].edge = 0;
-    if (s[1].edge > 0)
-        X.resize(static_cast<size_t>(s[1].edge) + 1);
-    else
-        X.push_back(X[0]);
-    X[0] = s[0].point;
-    X.push_back(s[1].point);
-    std::rotate(Y.begin(), Y.begin() + s[3].edge, Y.end());
-    s[2].edge -= s[3].edge;
-    if (s[2].edge < 0)
-        s[2].edge += m;
-    s[3].edge = 0;
-    if (s[2].edge > 0)
-        Y.resize(static_cast<size_t>(s[2].edge) + 1);
-    else
-        Y.push_back(Y[0]);
-    Y[0] = s[3].point;
-    Y.push_back(s[2].point);
+    KeepOutside(&X, &s[0], &s[1]);
+    KeepOutside(&Y, &s[3], &s[2]);
     X.insert(X.end(), Y.begin(), Y.end());
     Y.clear();
 }

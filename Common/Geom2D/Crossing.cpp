@@ -38,16 +38,6 @@ bool VertexRule(const CPt2D<T>* pts, int n, bool closed, int k, Side side)
     return prev * next < 0;
 }
 
-// The segment-pair contact of the segment tests, for every coordinate type.
-template <class T>
-int Contact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
-{
-    if constexpr (std::is_same_v<T, double>)
-        return Intersect(s1, s2, p);
-    else
-        return IntsecSegSeg(s1, s2, p);
-}
-
 template <class T>
 CLine2D<T> EdgeOf(const CPt2D<T>* pts, int n, int k)
 {
@@ -83,7 +73,7 @@ void SegCrossings(const CLine2D<T>& s, const CPt2D<T>* pts, int n, bool closed, 
 {
     VisitEdges(pts, n, closed, backward, [&](int k, const CLine2D<T>& edge) {
         CPt2D<T> q;
-        const int code = Contact(s, edge, &q);
+        const int code = SegContact(s, edge, &q);
         if (code == 1)
             return found(q, k);
         if (code == 9 && VertexCrossesSeg(pts, n, closed, k, s.start, s.end))
@@ -320,6 +310,32 @@ int IntsecLnRg(const CRing2D<T>& region, std::vector<SIntsec<T>>* out, double a,
 }
 
 template <class T>
+bool EdgesCross(const CPt2D<T>* A, int nA, bool closedA, int i, const CPt2D<T>* B, int nB, bool closedB, int j,
+                CPt2D<T>* q)
+{
+    const CLine2D<T> a = EdgeOf(A, nA, i);
+    const CLine2D<T> b = EdgeOf(B, nB, j);
+    const int code = SegContact(a, b, q);
+    if (code == 1)
+        return true;
+    if (code == 3) {
+        *q = A[i];
+        return VertexCrossesSeg(A, nA, closedA, i, b.start, b.end);
+    }
+    if (code == 9) {
+        *q = B[j];
+        return VertexCrossesSeg(B, nB, closedB, j, a.start, a.end);
+    }
+    if (code == 11) {
+        // Shared start vertex: each array must pass through the other's edge line.
+        *q = A[i];
+        return VertexCrossesSeg(A, nA, closedA, i, a.start, b.end) &&
+               VertexCrossesSeg(B, nB, closedB, j, b.start, a.end);
+    }
+    return false;
+}
+
+template <class T>
 int IntsecPyPy(const CPt2D<T>* A, int nA, bool closedA, const CPt2D<T>* B, int nB, bool closedB,
                std::vector<CPt2D<T>>* out, std::vector<int>* edgesA, std::vector<int>* edgesB)
 {
@@ -327,26 +343,10 @@ int IntsecPyPy(const CPt2D<T>* A, int nA, bool closedA, const CPt2D<T>* B, int n
     if (edgesB)
         edgesB->clear();
     int count = 0;
-    VisitEdges(A, nA, closedA, false, [&](int i, const CLine2D<T>& a) {
-        VisitEdges(B, nB, closedB, false, [&](int j, const CLine2D<T>& b) {
+    VisitEdges(A, nA, closedA, false, [&](int i, const CLine2D<T>&) {
+        VisitEdges(B, nB, closedB, false, [&](int j, const CLine2D<T>&) {
             CPt2D<T> q;
-            const int code = Contact(a, b, &q);
-            bool accept = false;
-            if (code == 1) {
-                accept = true;
-            } else if (code == 3) {
-                accept = VertexCrossesSeg(A, nA, closedA, i, b.start, b.end);
-                q = A[i];
-            } else if (code == 9) {
-                accept = VertexCrossesSeg(B, nB, closedB, j, a.start, a.end);
-                q = B[j];
-            } else if (code == 11) {
-                // Shared start vertex: each array must pass through the other's edge line.
-                accept = VertexCrossesSeg(A, nA, closedA, i, a.start, b.end) &&
-                         VertexCrossesSeg(B, nB, closedB, j, b.start, a.end);
-                q = A[i];
-            }
-            if (accept) {
+            if (EdgesCross(A, nA, closedA, i, B, nB, closedB, j, &q)) {
                 Append(out, edgesA, q, i);
                 if (edgesB)
                     edgesB->push_back(j);
@@ -460,6 +460,7 @@ int RectInRing(const CRect<T>& r, const CRing2D<T>& region)
 #define QOR_CROSSING(T)                                                                                     \
     template bool VertexCrossesLine<T>(const CPt2D<T>*, int, bool, int, double, double, double);           \
     template bool VertexCrossesSeg<T>(const CPt2D<T>*, int, bool, int, const CPt2D<T>&, const CPt2D<T>&);  \
+    template bool EdgesCross<T>(const CPt2D<T>*, int, bool, int, const CPt2D<T>*, int, bool, int, CPt2D<T>*); \
     template int IntsecLnPy<T>(const CLine2D<T>&, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*,      \
                                std::vector<int>*);                                                          \
     template int IntsecLnPy<T>(double, double, double, const CPt2D<T>*, int, bool, std::vector<CPt2D<T>>*, \

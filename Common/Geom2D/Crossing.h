@@ -15,6 +15,7 @@
 #include "Geom2D/Intersection.h"
 #include "Geom2D/Ring2D.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace QOR {
@@ -25,6 +26,24 @@ template <class T>
 bool VertexCrossesLine(const CPt2D<T>* pts, int n, bool closed, int k, double a, double b, double c);
 template <class T>
 bool VertexCrossesSeg(const CPt2D<T>* pts, int n, bool closed, int k, const CPt2D<T>& s0, const CPt2D<T>& s1);
+
+// The segment-pair code of the crossing tests, with the contact point in p for positive codes:
+// Intersect for double, IntsecSegSeg for float.
+template <class T>
+int SegContact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return Intersect(s1, s2, p);
+    else
+        return IntsecSegSeg(s1, s2, p);
+}
+
+// Edge i of A against edge j of B by the rules of IntsecPyPy: true, with the point in q, when the
+// edges cross, or when they meet at a vertex and both arrays pass through each other there.
+// T = float, double.
+template <class T>
+bool EdgesCross(const CPt2D<T>* A, int nA, bool closedA, int i, const CPt2D<T>* B, int nB, bool closedB, int j,
+                CPt2D<T>* q);
 
 // Crossings of the segment (or line) with the array in edge order; out and edges are cleared
 // first, edges may be null. Returns their number. T = float, double.

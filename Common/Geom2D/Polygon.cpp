@@ -4,39 +4,19 @@ namespace QOR {
 
 namespace {
 
-// Same-type crossing-parity test; the hot loop of polygon masks and region tests. Most edges
-// lie wholly above or below the row through p and are passed with two comparisons; this also
-// passes a repeated vertex, whose edge has no length.
+// Same-type crossing-parity test; the hot loop of polygon masks and region tests.
 template <class T>
 int PointInPolygonSame(const CPt2D<T>& p, const CPt2D<T>* v, int n)
 {
     if (n <= 0)
         return 0;
-    const T px = p.x;
-    const T py = p.y;
     int right = 0;
     int left = 0;
     const CPt2D<T>* a = &v[n - 1];
-    for (int i = 0; i < n; a = &v[i], ++i) {
-        const CPt2D<T>& q = v[i];
-        if ((a->y > py && q.y > py) || (a->y < py && q.y < py))
-            continue;
-        if (q.x == px && q.y == py)
+    for (int i = 0; i < n; a = &v[i], ++i)
+        if (CountEdgeCrossing(p, *a, v[i], &right, &left))
             return 3;
-        const bool s1 = (a->y > py) != (q.y > py);
-        const bool s2 = (a->y < py) != (q.y < py);
-        if (s1 || s2) {
-            // Edge from a to q; the abscissa where it meets the row through p.
-            const double X = double(a->x) + double(q.x - a->x) * double(py - a->y) / double(q.y - a->y);
-            if (s1 && X > double(px))
-                ++right;
-            if (s2 && X < double(px))
-                ++left;
-        }
-    }
-    if ((right & 1) != (left & 1))
-        return 2;
-    return (right & 1) ? 1 : 0;
+    return ParityCode(right, left);
 }
 
 }  // namespace

@@ -15,6 +15,38 @@ namespace QOR {
 template <class T, class P = T>
 int PointInPolygon(const CPt2D<P>& p, const CPt2D<T>* vertices, int n);
 
+// One edge a -> b of that test: counts where the edge meets the row through p, to the right of p
+// in *right and to the left in *left; true when p is the vertex b. An edge wholly above or below
+// the row is passed with two comparisons, which also passes a repeated vertex.
+template <class T>
+inline bool CountEdgeCrossing(const CPt2D<T>& p, const CPt2D<T>& a, const CPt2D<T>& b, int* right, int* left)
+{
+    if ((a.y > p.y && b.y > p.y) || (a.y < p.y && b.y < p.y))
+        return false;
+    if (b.x == p.x && b.y == p.y)
+        return true;
+    const bool s1 = (a.y > p.y) != (b.y > p.y);
+    const bool s2 = (a.y < p.y) != (b.y < p.y);
+    if (s1 || s2) {
+        // The abscissa where the edge meets the row through p.
+        const double X = double(a.x) + double(b.x - a.x) * double(p.y - a.y) / double(b.y - a.y);
+        if (s1 && X > double(p.x))
+            ++*right;
+        if (s2 && X < double(p.x))
+            ++*left;
+    }
+    return false;
+}
+
+// The containment code from the counts of all edges: 2 when their parities differ (p lies on an
+// edge), else 1 for odd and 0 for even.
+inline int ParityCode(int right, int left)
+{
+    if ((right & 1) != (left & 1))
+        return 2;
+    return (right & 1) ? 1 : 0;
+}
+
 // (min x, min y, max x, max y) of the points: inclusive, right and bottom are the maxima
 // themselves. (0, 0, 0, 0) for n < 1.
 template <class T>

@@ -19,16 +19,6 @@ namespace {
 constexpr int kIndexedVertices = 64;
 constexpr long long kIndexedPairs = 4096;
 
-// The segment-pair contact of the loop and crossing tests for each coordinate type.
-template <class T>
-int SegContact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
-{
-    if constexpr (std::is_same_v<T, double>)
-        return Intersect(s1, s2, p);
-    else
-        return IntsecSegSeg(s1, s2, p);
-}
-
 // A grid for the edges of a long outline: cells of about two mean edge lengths.
 template <class T>
 void GridOver(const CPt2D<T>* pts, int n, int items, CSegGrid* grid)
@@ -40,8 +30,8 @@ void GridOver(const CPt2D<T>* pts, int n, int items, CSegGrid* grid)
 // ---------------------------------------------------------------------------------------------
 // Containment of many points in one polygon: the crossing-parity test of PointInPolygon over
 // only the edges whose closed y range holds the point, found through horizontal strips. Every
-// edge that can change the answer is in the point's strip, so the codes are those of
-// PointInPolygon.
+// edge that can change the answer (and every edge ending at the point) is in the point's strip,
+// so the codes are those of PointInPolygon.
 template <class T>
 class CPolyLocator {
 public:
@@ -75,26 +65,10 @@ public:
         if (!(p.y == p.y))
             return PointInPolygon(p, m_p, m_n);
         int right = 0, left = 0;
-        for (int i : m_cells[Strip(double(p.y))]) {
-            const CPt2D<T>& a = m_p[i];
-            const CPt2D<T>& q = m_p[i + 1 < m_n ? i + 1 : 0];
-            if (a.x == p.x && a.y == p.y)
+        for (int i : m_cells[Strip(double(p.y))])
+            if (CountEdgeCrossing(p, m_p[i], m_p[i + 1 < m_n ? i + 1 : 0], &right, &left))
                 return 3;
-            if (q.x == a.x && q.y == a.y)
-                continue;
-            const bool s1 = (a.y > p.y) != (q.y > p.y);
-            const bool s2 = (a.y < p.y) != (q.y < p.y);
-            if (!s1 && !s2)
-                continue;
-            const double X = double(a.x) + double(q.x - a.x) * double(p.y - a.y) / double(q.y - a.y);
-            if (s1 && X > double(p.x))
-                ++right;
-            if (s2 && X < double(p.x))
-                ++left;
-        }
-        if ((right & 1) != (left & 1))
-            return 2;
-        return (right & 1) ? 1 : 0;
+        return ParityCode(right, left);
     }
 
 private:
@@ -170,25 +144,8 @@ int CrossingsPyPy(const CPt2D<T>* A, int nA, bool closedA, const CPt2D<T>* B, in
     std::sort(pairs.begin(), pairs.end());
     int count = 0;
     for (const auto& [i, j] : pairs) {
-        const CLine2D<T> a(A[i], A[i + 1 < nA ? i + 1 : 0]);
-        const CLine2D<T> b(B[j], B[j + 1 < nB ? j + 1 : 0]);
         CPt2D<T> q;
-        const int code = SegContact(a, b, &q);
-        bool accept = false;
-        if (code == 1) {
-            accept = true;
-        } else if (code == 3) {
-            accept = VertexCrossesSeg(A, nA, closedA, i, b.start, b.end);
-            q = A[i];
-        } else if (code == 9) {
-            accept = VertexCrossesSeg(B, nB, closedB, j, a.start, a.end);
-            q = B[j];
-        } else if (code == 11) {
-            accept = VertexCrossesSeg(A, nA, closedA, i, a.start, b.end) &&
-                     VertexCrossesSeg(B, nB, closedB, j, b.start, a.end);
-            q = A[i];
-        }
-        if (!accept)
+        if (!EdgesCross(A, nA, closedA, i, B, nB, closedB, j, &q))
             continue;
         if (out) out->push_back(q);
         if (edgesA) edgesA->push_back(i);

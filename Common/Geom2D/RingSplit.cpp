@@ -19,6 +19,41 @@ double SideOf(const CPt2D<T>& F, const CPt2D<T>& L, const CPt2D<T>& P)
     return double(L.y - F.y) * double(P.x - F.x) - double(L.x - F.x) * double(P.y - F.y);
 }
 
+// Pieces of a closed rim V cut at A on edge lo and B on edge hi (lo <= hi). Between: the stretch
+// from A forwards to B, [A, V[lo + 1] .. V[hi], B]. Around: the rest from B forwards to A,
+// [B, V[hi + 1] .. V[last], V[0] .. V[lo], A]. Shortcut: V with the stretch replaced by the chord,
+// [V[0] .. V[lo], A, B, V[hi + 1] .. V[last]].
+template <class T>
+std::vector<CPt2D<T>> Between(const std::vector<CPt2D<T>>& V, int lo, int hi, const CPt2D<T>& A, const CPt2D<T>& B)
+{
+    std::vector<CPt2D<T>> out;
+    out.push_back(A);
+    out.insert(out.end(), V.begin() + lo + 1, V.begin() + hi + 1);
+    out.push_back(B);
+    return out;
+}
+
+template <class T>
+std::vector<CPt2D<T>> Around(const std::vector<CPt2D<T>>& V, int lo, int hi, const CPt2D<T>& A, const CPt2D<T>& B)
+{
+    std::vector<CPt2D<T>> out;
+    out.push_back(B);
+    out.insert(out.end(), V.begin() + hi + 1, V.end());
+    out.insert(out.end(), V.begin(), V.begin() + lo + 1);
+    out.push_back(A);
+    return out;
+}
+
+template <class T>
+std::vector<CPt2D<T>> Shortcut(const std::vector<CPt2D<T>>& V, int lo, int hi, const CPt2D<T>& A, const CPt2D<T>& B)
+{
+    std::vector<CPt2D<T>> out(V.begin(), V.begin() + lo + 1);
+    out.push_back(A);
+    out.push_back(B);
+    out.insert(out.end(), V.begin() + hi + 1, V.end());
+    return out;
+}
+
 template <class T>
 void Renumber(std::vector<SIntsec<T>>& crossings, int rim, int from, int delta)
 {
@@ -159,25 +194,12 @@ void CRing2D<T>::Cut(std::vector<SIntsec<T>>* crossingsIn, std::vector<int>* out
     CRing2D piece;
     std::vector<CPt2D<T>>& P = piece.orim;
     if (inner) {
-        P.push_back(Plo);
-        P.insert(P.end(), V.begin() + elo + 1, V.begin() + ehi + 1);
-        P.push_back(Phi);
-        std::vector<CPt2D<T>> rest(V.begin(), V.begin() + elo + 1);
-        rest.push_back(Plo);
-        rest.push_back(Phi);
-        rest.insert(rest.end(), V.begin() + ehi + 1, V.end());
-        V.swap(rest);
+        P = Between(V, elo, ehi, Plo, Phi);
+        V = Shortcut(V, elo, ehi, Plo, Phi);
         Renumber(crossings, -1, elo, ehi - elo - 2);
     } else {
-        P.push_back(Phi);
-        P.insert(P.end(), V.begin() + ehi + 1, V.end());
-        P.insert(P.end(), V.begin(), V.begin() + elo + 1);
-        P.push_back(Plo);
-        std::vector<CPt2D<T>> rest;
-        rest.push_back(Plo);
-        rest.insert(rest.end(), V.begin() + elo + 1, V.begin() + ehi + 1);
-        rest.push_back(Phi);
-        V.swap(rest);
+        P = Around(V, elo, ehi, Plo, Phi);
+        V = Between(V, elo, ehi, Plo, Phi);
         Renumber(crossings, -1, elo, elo);
     }
     std::vector<std::vector<CPt2D<T>>> pieceArcs, restArcs;
@@ -197,29 +219,16 @@ void CRing2D<T>::Cut(std::vector<SIntsec<T>>* crossingsIn, std::vector<int>* out
         const bool forward = SideOf(F, L, M) * SideOf(F, L, Q) > 0;
         std::vector<CPt2D<T>> arc;
         if (forward) {
-            arc.push_back(A);
-            arc.insert(arc.end(), H.begin() + hlo + 1, H.begin() + hhi + 1);
-            arc.push_back(B);
-            std::vector<CPt2D<T>> rest(H.begin(), H.begin() + hlo + 1);
-            rest.push_back(A);
-            rest.push_back(B);
-            rest.insert(rest.end(), H.begin() + hhi + 1, H.end());
-            H.swap(rest);
+            arc = Between(H, hlo, hhi, A, B);
+            H = Shortcut(H, hlo, hhi, A, B);
             Renumber(crossings, h, hlo, hhi - hlo - 2);
             const int count = static_cast<int>(H.size());
             const int shift = (hlo + 2) % count;
             std::rotate(H.begin(), H.begin() + shift, H.end());
             RenumberRotation(crossings, h, hlo + 2, count);
         } else {
-            arc.push_back(B);
-            arc.insert(arc.end(), H.begin() + hhi + 1, H.end());
-            arc.insert(arc.end(), H.begin(), H.begin() + hlo + 1);
-            arc.push_back(A);
-            std::vector<CPt2D<T>> rest;
-            rest.push_back(A);
-            rest.insert(rest.end(), H.begin() + hlo + 1, H.begin() + hhi + 1);
-            rest.push_back(B);
-            H.swap(rest);
+            arc = Around(H, hlo, hhi, A, B);
+            H = Between(H, hlo, hhi, A, B);
             Renumber(crossings, h, hlo, hlo);
         }
         const bool flag1 = forward == inner;
