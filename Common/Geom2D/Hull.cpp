@@ -390,7 +390,11 @@ struct SDelaunay {
     }
 
     // True when d lies strictly inside the circle through the triangle a, b, c (Orient > 0).
-    bool InCircle(int a, int b, int c, int d) const
+    bool InCircle(int a, int b, int c, int d) const { return CircleSide(a, b, c, d) < 0; }
+
+    // -1 when d lies strictly inside the circle through the triangle a, b, c (Orient > 0), 0 on
+    // it, 1 outside.
+    int CircleSide(int a, int b, int c, int d) const
     {
         const CPt2D<T>& A = p[a];
         const CPt2D<T>& B = p[b];
@@ -403,7 +407,7 @@ struct SDelaunay {
                 const I128 cx = LL(C.x) - D.x, cy = LL(C.y) - D.y;
                 const I128 a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
                 const I128 det = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
-                return det < 0;
+                return det < 0 ? -1 : (det > 0 ? 1 : 0);
             }
         }
         using L = long double;
@@ -413,7 +417,7 @@ struct SDelaunay {
         const L a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const L det = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
         // The triangles turn clockwise in the formula's sense, which flips the usual sign.
-        return det < 0;
+        return det < 0 ? -1 : (det > 0 ? 1 : 0);
     }
 
     void Link(int a, int b)
@@ -613,8 +617,8 @@ int DelaunayTriangulation(const CPt2D<T>* pts, int n, std::vector<int>* tris)
                     if (dt.H[e] >= 0) {
                         const int a = dt.V[e], b = dt.V[SDelaunay<T>::Nxt(e)], c = dt.V[SDelaunay<T>::Prv(e)];
                         const int d = dt.V[SDelaunay<T>::Prv(dt.H[e])];
-                        if (!dt.InCircle(a, b, c, d) && !dt.InCircle(b, a, d, c) && dt.Orient(a, d, c) > 0 &&
-                            dt.Orient(d, b, c) > 0) {
+                        // Only on one circle: otherwise the diagonal found is the only Delaunay one.
+                        if (dt.CircleSide(a, b, c, d) == 0 && dt.Orient(a, d, c) > 0 && dt.Orient(d, b, c) > 0) {
                             // Cocircular: the flip keeps the triangulation valid.
                             dt.flipBudget = 0;
                             const int f = dt.H[e];

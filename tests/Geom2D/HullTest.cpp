@@ -229,6 +229,47 @@ TEST(Delaunay, SmallCases)
     ExpectValidTriangulation(sq2, tris);
 }
 
+namespace {
+
+// No point lies strictly inside the circle through any triangle (exact for small int points).
+bool EmptyCircumcircles(const std::vector<CPt2D<int>>& pts, const std::vector<int>& tris)
+{
+    for (size_t t = 0; t < tris.size(); t += 3) {
+        const CPt2D<int>& a = pts[tris[t]];
+        const CPt2D<int>& b = pts[tris[t + 1]];
+        const CPt2D<int>& c = pts[tris[t + 2]];
+        for (const CPt2D<int>& d : pts) {
+            const long long ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x,
+                            cy = c.y - d.y;
+            // Triangles turn clockwise on the screen, so a point inside gives a negative value.
+            if ((ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+                    (cx * cx + cy * cy) * (ax * by - bx * ay) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Four points off one circle have one Delaunay diagonal, even when it does not give the
+// triangle of the first three points (that choice is only for four points on one circle).
+TEST(Delaunay, FourPointsOffOneCircleKeepTheirDelaunayDiagonal)
+{
+    const std::vector<CPt2D<int>> cases[] = {
+        {{0, 0}, {1, 2}, {2, 3}, {3, 3}},
+        {{3, 3}, {1, 0}, {0, 1}, {0, 2}},
+        {{0, 3}, {0, 0}, {3, 0}, {3, 2}},
+    };
+    for (const std::vector<CPt2D<int>>& pts : cases) {
+        SCOPED_TRACE(pts[1].x * 10 + pts[1].y);
+        std::vector<int> tris;
+        ASSERT_EQ(DelaunayTriangulation(pts.data(), 4, &tris), 2);
+        ExpectValidTriangulation(pts, tris);
+        EXPECT_TRUE(EmptyCircumcircles(pts, tris));
+    }
+}
+
 TEST(Delaunay, RandomPointsHaveEmptyCircumcircles)
 {
     std::mt19937 rng(11);
