@@ -5,6 +5,7 @@
 #include "Geom2D/Nearest.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace QOR {
@@ -131,6 +132,9 @@ int CBridge<T>::ScanForBridge()
     const T l = m_bounds.left, t = m_bounds.top, r = m_bounds.right, b = m_bounds.bottom;
     if (l + 2 * w >= r - 2 * w || t + 2 * w >= b - 2 * w)
         return 0;
+    // Lines over a layout of infinite size would never end.
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b))
+        return 0;
     std::vector<SIntsec<T>> first, second, found;
     const std::vector<CRing2D<T>>& rings = *m_rings;
     // Stable sorts: crossings at equal coordinates keep the ring order, whatever the library.
@@ -165,11 +169,12 @@ int CBridge<T>::ScanForBridge()
         RemoveUnfeasible(&second);
         PairUp(&first, &second, horizontal);
     };
+    // A width below the resolution of the coordinates would leave the lines in place.
     if (t + 4 * w <= b - 2 * w)
-        for (T y = t + 3 * w; y + w <= b - 2 * w; y += 2 * w)
+        for (T y = t + 3 * w; y + w <= b - 2 * w && y + 2 * w > y; y += 2 * w)
             collect(0, 1, y - w / 2, y + w / 2, true);
     if (l + 4 * w <= r - 2 * w)
-        for (T x = l + 3 * w; x + w <= r - 2 * w; x += 2 * w)
+        for (T x = l + 3 * w; x + w <= r - 2 * w && x + 2 * w > x; x += 2 * w)
             collect(1, 0, x - w / 2, x + w / 2, false);
     std::stable_sort(m_candidates.begin(), m_candidates.end(), typename SBri::CmpQ());
     return static_cast<int>(m_candidates.size());
@@ -365,6 +370,22 @@ CPt2D<double> Toward(const CPt2D<double>& a, const CPt2D<double>& b, double len)
     return CPt2D<double>(a.x + (b.x - a.x) * len / d, a.y + (b.y - a.y) * len / d);
 }
 
+// The tabs on an edge of length C: the smallest k >= 1 with (C - k tab) / (k + 1) <= maxPiece,
+// found from its estimate; 0 for an edge too long to count them (an infinite one).
+int TabCount(double C, double tab, double maxPiece)
+{
+    const double estimate = std::ceil((C - maxPiece) / (tab + maxPiece));
+    if (!(estimate < double(INT_MAX / 2)))
+        return 0;
+    int k = std::max(1, static_cast<int>(estimate));
+    // The estimate may be one off through rounding: the defining test decides.
+    while (k > 1 && (C - (k - 1) * tab) / k <= maxPiece)
+        --k;
+    while ((C - k * tab) / (k + 1) > maxPiece)
+        ++k;
+    return k;
+}
+
 bool OnScrapSide(const CPt2D<double>& p, const CPt2D<double>* pts, int n, bool outer)
 {
     const int code = PointInPolygon(p, pts, n);
@@ -395,9 +416,7 @@ int OpenPolygon(const CPt2D<double>* pts, int n, double tab, double maxPiece, bo
         int k = 0;
         double piece = 0;
         if (C > tab + maxPiece) {
-            k = 1;
-            while ((C - k * tab) / (k + 1) > maxPiece)
-                ++k;
+            k = TabCount(C, tab, maxPiece);
             piece = (C - k * tab) / (k + 1);
         } else if (C > tab && run > tab + maxPiece) {
             k = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace QOR;
 
@@ -131,6 +132,28 @@ TEST(Bridge, OpenPolygonWithTabs)
     EXPECT_TRUE(paths.empty());
     EXPECT_EQ(OpenPolygon(sq.data(), 4, 0, 30, true, 0, 0, &paths), 0);
     EXPECT_EQ(OpenPolygon(sq.data(), 4, 2, 0, true, 0, 0, &paths), 0);
+}
+
+// Sizes that cannot be counted end at once: an edge of infinite length gets no tab (the edges
+// beside it get theirs), and a layout of infinite size or a bridge width below the resolution
+// of the coordinates gets no bridge.
+TEST(Bridge, InfiniteOrUnresolvableSizesEnd)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<CPt2D<double>> spike = {{0, 0}, {inf, 0}, {10, 10}, {0, 10}};
+    std::vector<std::vector<CPt2D<double>>> paths;
+    EXPECT_EQ(OpenPolygon(spike.data(), 4, 1, 1, true, 0, 0, &paths), 10);
+    const std::vector<CPt2D<double>> huge = {{0, 0}, {1e300, 0}, {1e300, 1}, {0, 1}};
+    EXPECT_EQ(OpenPolygon(huge.data(), 4, 1, 1, true, 0, 0, &paths), 0);
+
+    CBridge<double> gen;
+    std::vector<CRing2D<double>> endless = {CRing2D<double>(Square(0, 0, 10, 10)), CRing2D<double>(spike)};
+    gen.Gen(&endless, 1, 3);
+    EXPECT_EQ(endless.size(), 2u);
+    std::vector<CRing2D<double>> far = {CRing2D<double>(Square(1e9, 1e9, 1e9 + 10, 1e9 + 10)),
+                                        CRing2D<double>(Square(1e9 + 12, 1e9, 1e9 + 22, 1e9 + 10))};
+    gen.Gen(&far, 1e-9, 3);
+    EXPECT_EQ(far.size(), 2u);
 }
 
 TEST(Bridge, LeadPointsOnTheScrapSide)
