@@ -313,6 +313,11 @@ void CRing2D<T>::Cut(std::vector<SIntsec<T>>* crossingsIn, std::vector<int>* out
 template <class T>
 void CRing2D<T>::Partition(const CSize2D<T>& size, std::vector<CRing2D>* pieces)
 {
+    // Nothing fits a size without area: halving would double the pieces down to the depth limit.
+    if (!orim.empty() && !(size.width > 0 && size.height > 0)) {
+        pieces->push_back(*this);
+        return;
+    }
     PartitionInto(*this, size, pieces, 0);
 }
 

@@ -160,6 +160,16 @@ TEST(RingSplit, PartitionHalvesUntilPiecesFit)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].ORim(), Square<float>(0, 0, 2, 8));
     EXPECT_EQ(tall.ORim(), Square<float>(0, 0, 2, 8));
+    // A size without area fits nothing: the region is given as one piece, as it is.
+    for (const CSize2D<double> size : {CSize2D<double>(0, 0), CSize2D<double>(-3, 3), CSize2D<double>(3, std::nan(""))}) {
+        SCOPED_TRACE(size.width);
+        std::vector<CRing2D<double>> whole;
+        CRing2D<double> region(Square<double>(0, 0, 10, 1));
+        region.Partition(size, &whole);
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_EQ(whole[0].ORim(), Square<double>(0, 0, 10, 1));
+        EXPECT_EQ(region.ORim(), Square<double>(0, 0, 10, 1));
+    }
     // A larger region with a hole: every piece fits and the areas add up.
     CRing2D<double> plate(Square<double>(0, 0, 40, 25));
     plate.AddIRim(Square<double>(18, 10, 22, 14));
