@@ -7,22 +7,48 @@
 #include "Mesh/Geom3D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <string>
 
 namespace QOR {
 
 namespace {
+
+// The edges of the top faces, without direction, with the number of triangles that use each.
+template <class T>
+using EdgeUse = std::map<std::array<T, 4>, int>;
+
+template <class T>
+std::array<T, 4> EdgeKey(const CPt2D<T>& p, const CPt2D<T>& q)
+{
+    const bool pFirst = p.x < q.x || (p.x == q.x && p.y < q.y);
+    return pFirst ? std::array<T, 4>{p.x, p.y, q.x, q.y} : std::array<T, 4>{q.x, q.y, p.x, p.y};
+}
 
 template <class T>
 struct SRegionFaces {
     std::vector<CPt2D<T>> outline;
     std::vector<int> tris;
     std::vector<int> wallRims;  // rims with walls: 0 the outer rim, k + 1 hole k
+    EdgeUse<T> faceEdges;
+
+    // A wall stands on a rim edge only where it bounds the faces (one triangle uses it): a
+    // repeated vertex, a spike of zero width or a hole that ear clipping or the joining passed
+    // over would otherwise get walls without faces, and the solid would be open.
+    bool HasWall(const CPt2D<T>& p, const CPt2D<T>& q) const
+    {
+        if (p == q)
+            return false;
+        const auto it = faceEdges.find(EdgeKey(p, q));
+        return it != faceEdges.end() && it->second == 1;
+    }
 };
 
 void PutFloat(std::vector<char>* buf, float v)
@@ -89,6 +115,42 @@ private:
     std::vector<char> m_buf;
 };
 
+// True when the triangles cover the joined outline: their areas add up to its area. Ear clipping
+// stops early on an outline that touches itself (a hole touching the outer rim or another hole,
+// rims that cross); the faces of such a region would leave its solid open.
+template <class T>
+bool CoversOutline(const std::vector<CPt2D<T>>& outline, const std::vector<int>& tris)
+{
+    // Twice the signed area of a, b, c about the first outline vertex, in double.
+    const CPt2D<T>& o = outline[0];
+    auto cross = [&o](const CPt2D<T>& a, const CPt2D<T>& b) {
+        return (double(a.x) - double(o.x)) * (double(b.y) - double(o.y)) -
+               (double(a.y) - double(o.y)) * (double(b.x) - double(o.x));
+    };
+    double whole = 0;
+    for (size_t i = 0; i < outline.size(); ++i)
+        whole += cross(outline[i], outline[i + 1 < outline.size() ? i + 1 : 0]);
+    double sum = 0, total = 0;
+    for (size_t i = 0; i < tris.size(); i += 3) {
+        const CPt2D<T>& a = outline[tris[i]];
+        const CPt2D<T>& b = outline[tris[i + 1]];
+        const CPt2D<T>& c = outline[tris[i + 2]];
+        const double t = cross(a, b) + cross(b, c) + cross(c, a);
+        sum += t;
+        total += std::fabs(t);
+    }
+    return std::fabs(sum - whole) <= 1e-9 * total;
+}
+
+template <class T>
+unsigned long long WallEdges(const SRegionFaces<T>& f, const std::vector<CPt2D<T>>& rim)
+{
+    unsigned long long count = 0;
+    for (size_t i = 0; i < rim.size(); ++i)
+        count += f.HasWall(rim[i], rim[i + 1 < rim.size() ? i + 1 : 0]);
+    return count;
+}
+
 }  // namespace
 
 template <class T>
@@ -106,6 +168,13 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         const int tk = TriangulatePolygon(f.outline.data(), static_cast<int>(f.outline.size()), &f.tris);
         if (tk == 0)
             continue;
+        if (!CoversOutline(f.outline, f.tris)) {
+            ReportError("SaveSTL", "Region " + std::to_string(k + 1) + " of " + std::to_string(n) +
+                                       " does not triangulate completely (its rims touch or cross)" +
+                                       " and is left out of " + PathText(path));
+            f.tris.clear();
+            continue;
+        }
         if (t == 0) {
             total += static_cast<unsigned long long>(tk);
             continue;
@@ -116,11 +185,14 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         for (const CPt2D<int>& id : index)
             if (id.x >= 0 && id.x <= ring.CountIRim())
                 joined[id.x] = 1;
-        unsigned long long walls = ring.ORim().size();
+        for (size_t i = 0; i < f.tris.size(); i += 3)
+            for (int c = 0; c < 3; ++c)
+                ++f.faceEdges[EdgeKey(f.outline[f.tris[i + c]], f.outline[f.tris[i + (c + 1) % 3]])];
+        unsigned long long walls = WallEdges(f, ring.ORim());
         f.wallRims.push_back(0);
         for (int h = 0; h < ring.CountIRim(); ++h)
             if (joined[h + 1] && ring.IRim(h).size() >= 3) {
-                walls += ring.IRim(h).size();
+                walls += WallEdges(f, ring.IRim(h));
                 f.wallRims.push_back(h + 1);
             }
         total += 2 * (static_cast<unsigned long long>(tk) + walls);
@@ -170,6 +242,8 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
             for (int i = 0; i < m; ++i) {
                 const CPt2D<T>& p = rim[i];
                 const CPt2D<T>& q = rim[i + 1 < m ? i + 1 : 0];
+                if (!f.HasWall(p, q))
+                    continue;
                 const CPt3D<float> p0 = writer.Place(double(p.x), double(p.y), 0);
                 const CPt3D<float> pt = writer.Place(double(p.x), double(p.y), double(t));
                 const CPt3D<float> qt = writer.Place(double(q.x), double(q.y), double(t));

@@ -7,9 +7,10 @@ namespace QOR {
 // Writes the n regions as slabs from z = 0 to z = |thickness| (flat faces only, at z = 0, for
 // thickness 0): top and bottom from the ear-clipped outline with the holes joined, and walls
 // around the outer rim and every joined hole, all facing out, with unit normals. With turn set
-// every point (x, y, z) is written at (x, z, -y), so the extrusion runs along +y. False, with no
-// file, when nothing triangulates; false with a message when the file cannot be opened or
-// written (a partly written file is removed). T = float, double.
+// every point (x, y, z) is written at (x, z, -y), so the extrusion runs along +y. A region whose
+// rims touch or cross, so that its outline does not triangulate completely, is left out with a
+// message. False, with no file, when nothing triangulates; false with a message when the file
+// cannot be opened or written (a partly written file is removed). T = float, double.
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn);
 

@@ -140,6 +140,44 @@ TEST(RingStl, HolesGetInwardWallsAndSkippedHolesNone)
     EXPECT_NEAR(CheckClosedSolid(facets), 40000 - 25 - 114, 1e-6);
 }
 
+// Degenerate rims still give closed solids of the region's volume: a spike of zero width on the
+// outer rim or a hole, a repeated vertex, a hole without area. A region whose hole touches the
+// outer rim does not triangulate completely: it is left out, with a message.
+TEST(RingStl, DegenerateRimsGiveClosedSolidsOrNone)
+{
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring a = dir.Wide(L"odd.stl");
+    CRing2D<double> spike(std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 20}, {5, 10}, {0, 10}});
+    CRing2D<double> holeSpike(Square(0, 0, 20, 20));
+    holeSpike.AddIRim(std::vector<CPt2D<double>>{{5, 5}, {15, 5}, {15, 15}, {10, 15}, {10, 18}, {10, 15}, {5, 15}});
+    CRing2D<double> repeated(std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}});
+    repeated.AddIRim(Square(3, 3, 7, 7));
+    CRing2D<double> flatHole(Square(0, 0, 10, 10));
+    flatHole.AddIRim(std::vector<CPt2D<double>>{{3, 3}, {7, 3}, {5, 3}});
+    struct Case { const char* name; const CRing2D<double>* region; double volume; };
+    const Case cases[] = {
+        {"spike", &spike, 100}, {"hole spike", &holeSpike, 300}, {"repeated", &repeated, 84}, {"flat hole", &flatHole, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveRingSTL(a.c_str(), c.region, 1, 1.0, false));
+        EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(a))), c.volume, 1e-9);
+    }
+
+    CRing2D<double> touching(Square(0, 0, 10, 10));
+    touching.AddIRim(std::vector<CPt2D<double>>{{0, 5}, {3, 3}, {3, 7}});
+    const std::wstring b = dir.Wide(L"touching.stl");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveRingSTL(b.c_str(), &touching, 1, 1.0, false));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSTL] Region 1 of 1 does not triangulate"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "touching.stl"));
+    const std::vector<CRing2D<double>> both = {touching, CRing2D<double>(Square(20, 0, 25, 5))};
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveRingSTL(b.c_str(), both.data(), 2, 1.0, false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(b))), 25, 1e-9);
+}
+
 TEST(RingStl, TurnedSlabRunsAlongY)
 {
     QOR::Test::TempFolder dir("ringstl");
