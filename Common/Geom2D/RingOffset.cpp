@@ -780,9 +780,11 @@ std::vector<CPt2D<T>> Densify(const std::vector<CPt2D<T>>& rim, bool closed, dou
 {
     const int n = static_cast<int>(rim.size());
     const double perimeter = Length(rim.data(), n, closed);
-    // At most about a million vertices, whatever the ratio of the outline to d.
-    if (perimeter / spacing > double(1 << 20))
-        spacing = perimeter / double(1 << 20);
+    // At most about 32 thousand vertices, whatever the ratio of the outline to d: the searches of
+    // the offset grow faster than the count (a million took minutes along straight edges). Past
+    // that the spacing grows, and sharp corners keep the plain offset's corner rule.
+    if (perimeter / spacing > double(1 << 15))
+        spacing = perimeter / double(1 << 15);
     std::vector<CPt2D<T>> out;
     for (int i = 0; i < n; ++i) {
         out.push_back(rim[i]);

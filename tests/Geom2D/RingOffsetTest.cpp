@@ -321,6 +321,27 @@ TEST(RingOffset, GenIRimWallsAtTheAskedDistanceInsideSharpCorners)
     }
 }
 
+// A distance tiny against the outline still gives the wall in bounded time: the densified rim
+// is limited, and corners then keep the offset's corner rule (d cos 45 deg at a right angle).
+TEST(RingOffset, GenIRimWithATinyDistanceEnds)
+{
+    std::vector<CPt2D<double>> rim = {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}};
+    for (CPt2D<double>& p : rim)
+        p.Rotate(0.3, CPt2D<double>(0, 0));
+    const double d = 1e-9;
+    CRing2D<double> r(rim);
+    ASSERT_TRUE(r.GenIRim(d, true, nullptr));
+    ASSERT_EQ(r.CountIRim(), 1);
+    const std::vector<CPt2D<double>>& hole = r.IRim(0);
+    EXPECT_LT(hole.size(), 40000u);
+    for (size_t k = 0; k < hole.size(); k += 97) {
+        EXPECT_EQ(PointInPolygon(hole[k], rim.data(), static_cast<int>(rim.size())), 1);
+        const double dist = DistToRim(rim, hole[k]);
+        EXPECT_GT(dist, 0.7 * d);
+        EXPECT_LT(dist, 1.01 * d);
+    }
+}
+
 TEST(RingOffset, GenIRimBandAlongAnOpenPolyline)
 {
     CRing2D<double> r(std::vector<CPt2D<double>>{{0, 0}, {10, 0}, {20, 0}, {30, 0}});
