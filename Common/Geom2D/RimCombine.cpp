@@ -63,6 +63,48 @@ void Splice(const CRing2D<T>& ring, int s, int i, int m, int j, std::vector<CPt2
     index->insert(index->begin() + i + 1, ids.begin(), ids.end());
 }
 
+// The first copy k of the repeated outline vertex V whose wedge holds H: P is the nearest vertex
+// before k that differs from V, C the last vertex from k on that lies on the line P -> V and N
+// the one after it; the wedge holds H when H lies inside both turns at a convex C, or inside
+// either at a reflex one. -1 when no copy holds H or a copy has no usable neighbourhood.
+template <class T>
+int WedgeCopy(const std::vector<CPt2D<T>>& out, const CPt2D<T>& V, const CPt2D<T>& H, int s)
+{
+    const int n = static_cast<int>(out.size());
+    for (int k = 0; k < n; ++k) {
+        if (out[k] != V)
+            continue;
+        if (n < 3)
+            return -1;
+        int pIdx = -1;
+        for (int off = n - 1; off >= 2; --off)
+            if (out[(k + off) % n] != V) {
+                pIdx = (k + off) % n;
+                break;
+            }
+        if (pIdx < 0)
+            return -1;
+        const CPt2D<T> P = out[pIdx];
+        CPt2D<T> C = V, N = V;
+        double cr = 0;
+        for (int l = 1; l <= n - 2; ++l) {
+            N = out[(k + l) % n];
+            cr = Cross(N - P, C - P);
+            if (cr != 0)
+                break;
+            C = N;
+        }
+        if (cr == 0)
+            return -1;
+        const double A = s * cr;
+        const double B1 = s * Cross(H - P, C - P);
+        const double B2 = s * Cross(N - H, C - H);
+        if ((A > 0 && B1 > 0 && B2 > 0) || (A <= 0 && (B1 > 0 || B2 > 0)))
+            return k;
+    }
+    return -1;
+}
+
 }  // namespace
 
 template <class T>
@@ -140,41 +182,9 @@ bool CRing2D<T>::CombineRim_Algo1(std::vector<CPt2D<T>>* outline, std::vector<CP
             return false;
         const CPt2D<T> V = out[i];
         if (std::count(out.begin(), out.end(), V) >= 2) {
-            int chosen = -1;
-            for (int k = 0; k < n && chosen < 0; ++k) {
-                if (out[k] != V)
-                    continue;
-                if (n < 3)
-                    return false;
-                int pIdx = -1;
-                for (int off = n - 1; off >= 2; --off)
-                    if (out[(k + off) % n] != V) {
-                        pIdx = (k + off) % n;
-                        break;
-                    }
-                if (pIdx < 0)
-                    return false;
-                const CPt2D<T> P = out[pIdx];
-                CPt2D<T> C = V, N = V;
-                double cr = 0;
-                for (int l = 1; l <= n - 2; ++l) {
-                    N = out[(k + l) % n];
-                    cr = Cross(N - P, C - P);
-                    if (cr != 0)
-                        break;
-                    C = N;
-                }
-                if (cr == 0)
-                    return false;
-                const double A = s * cr;
-                const double B1 = s * Cross(H - P, C - P);
-                const double B2 = s * Cross(N - H, C - H);
-                if ((A > 0 && B1 > 0 && B2 > 0) || (A <= 0 && (B1 > 0 || B2 > 0)))
-                    chosen = k;
-            }
-            if (chosen < 0)
+            i = WedgeCopy(out, V, H, s);
+            if (i < 0)
                 return false;
-            i = chosen;
         }
         // The bridge must not cross any rim of the working region (contacts at its ends do not count).
         const CLine2D<T> bridge(out[i], H);
@@ -276,6 +286,13 @@ void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>* outline, std::vector<CP
                     target = k;
                 }
             }
+        }
+        // A target that an earlier bridge repeated: the copy whose wedge holds M, or the bridge
+        // would leave the outline through another hole's bridge.
+        if (std::count(out.begin(), out.end(), out[target]) >= 2) {
+            const int k = WedgeCopy(out, out[target], M, s);
+            if (k >= 0)
+                target = k;
         }
         Splice(*this, s, target, hm, hj, outline, index);
         joined[hm] = 1;

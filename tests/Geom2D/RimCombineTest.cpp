@@ -135,6 +135,29 @@ TEST(RimCombine, RayThroughAnOutlineVertexBridgesToIt)
     ExpectTriangulatesToArea(r, out);
 }
 
+// Every hole bridges to the diamond's right corner; the last one's ray runs exactly through that
+// corner, which the earlier bridges repeated, and takes the copy whose wedge holds the hole, so
+// no bridge crosses another.
+TEST(RimCombine, RayThroughARepeatedBridgeVertexTakesItsWedge)
+{
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        std::vector<CPt2D<double>> outer = {{0, 50}, {50, 0}, {100, 50}, {50, 100}};
+        if (reverse)
+            std::reverse(outer.begin(), outer.end());
+        CRing2D<double> r(outer);
+        r.AddIRim(std::vector<CPt2D<double>>{{60, 30}, {55, 25}, {50, 32}});
+        r.AddIRim(std::vector<CPt2D<double>>{{58, 70}, {52, 75}, {50, 66}});
+        r.AddIRim(std::vector<CPt2D<double>>{{40, 50}, {30, 45}, {30, 55}});
+        std::vector<CPt2D<double>> out;
+        std::vector<CPt2D<int>> idx;
+        r.CombineRim_Algo2(&out, &idx);
+        EXPECT_EQ(std::count(out.begin(), out.end(), CPt2D<double>(100, 50)), 4);
+        ExpectPairsMatch(r, out, idx);
+        ExpectTriangulatesToArea(r, out);
+    }
+}
+
 TEST(RimCombine, HorizontalRayCrossings)
 {
     const std::vector<CPt2D<double>> pts = {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}};
