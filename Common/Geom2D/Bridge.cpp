@@ -37,6 +37,16 @@ int ReversedEdge(int k, int n)
     return r < 0 ? n - 1 : r;
 }
 
+// Reverses the rim; the bridge's two crossings on it keep naming their edges.
+template <class T>
+void Reverse(std::vector<CPt2D<T>>* rim, SIntsec<T>* a, SIntsec<T>* b)
+{
+    const int n = static_cast<int>(rim->size());
+    std::reverse(rim->begin(), rim->end());
+    a->edge = ReversedEdge(a->edge, n);
+    b->edge = ReversedEdge(b->edge, n);
+}
+
 // The part of the rim outside the bridge, from the crossing `from` forwards to the crossing `to`:
 // the rim is turned to start at from's edge (the edge indices follow), cut after to's edge, or
 // given a copy of its first vertex when both lie on one edge, and then runs from from's point
@@ -265,18 +275,12 @@ void CBridge<T>::JoinRim(std::vector<CPt2D<T>>* xIn, std::vector<CPt2D<T>>* yIn,
     const CLine2D<T> edgeX = EdgeOf(X, e0), edgeY = EdgeOf(Y, e2);
     const CPt2D<T>& x0 = X[e0];
     const CPt2D<T>& x1 = X[e0 + 1 < n ? e0 + 1 : 0];
-    if (horizontal ? x1.y > x0.y : x1.x > x0.x) {
-        std::reverse(X.begin(), X.end());
-        s[0].edge = ReversedEdge(s[0].edge, n);
-        s[1].edge = ReversedEdge(s[1].edge, n);
-    }
+    if (horizontal ? x1.y > x0.y : x1.x > x0.x)
+        Reverse(&X, &s[0], &s[1]);
     const CPt2D<T>& y0 = Y[e2];
     const CPt2D<T>& y1 = Y[e2 + 1 < m ? e2 + 1 : 0];
-    if (horizontal ? y0.y > y1.y : y0.x > y1.x) {
-        std::reverse(Y.begin(), Y.end());
-        s[2].edge = ReversedEdge(s[2].edge, m);
-        s[3].edge = ReversedEdge(s[3].edge, m);
-    }
+    if (horizontal ? y0.y > y1.y : y0.x > y1.x)
+        Reverse(&Y, &s[2], &s[3]);
     NormalToEdge(horizontal, edgeX, edgeY, s);
     KeepOutside(&X, &s[0], &s[1]);
     KeepOutside(&Y, &s[3], &s[2]);
