@@ -54,6 +54,14 @@ std::vector<CPt2D<T>> Shortcut(const std::vector<CPt2D<T>>& V, int lo, int hi, c
     return out;
 }
 
+// True when the crossing names an edge of the rim (a hole that crosses itself can leave one that
+// does not).
+template <class T>
+bool OnEdges(const SIntsec<T>& x, const std::vector<CPt2D<T>>& rim)
+{
+    return x.edge >= 0 && x.edge < static_cast<int>(rim.size());
+}
+
 template <class T>
 void Renumber(std::vector<SIntsec<T>>& crossings, int rim, int from, int delta)
 {
@@ -136,7 +144,10 @@ int CRing2D<T>::Split(double a, double b, double c, std::vector<CRing2D>* pieces
                 allWithin = allWithin && e >= lo && e <= hi;
                 noneBetween = noneBetween && !(e > lo && e < hi);
             }
-            if (allWithin || noneBetween) {
+            // Rims that cross themselves can leave a re-homed crossing on no edge of the outer
+            // rim; such a pair cannot be cut.
+            const bool onRim = lo >= 0 && hi < static_cast<int>(orim.size());
+            if ((allWithin || noneBetween) && onRim) {
                 accepted = true;
                 break;
             }
@@ -246,7 +257,8 @@ void CRing2D<T>::Cut(std::vector<SIntsec<T>>* crossingsIn, std::vector<int>* out
     int s = first + 1, t = first + 2;
     while (t < second) {
         const int h = crossings[s].rim;
-        if (h >= 0 && crossings[t].rim == h && !irims[h].empty()) {
+        if (h >= 0 && crossings[t].rim == h && !irims[h].empty() && OnEdges(crossings[s], irims[h]) &&
+            OnEdges(crossings[t], irims[h])) {
             while (t + 2 < second && crossings[t + 2].rim == h)
                 t += 2;
             process(s, t);

@@ -142,6 +142,22 @@ TEST(RingSplit, UShapeCrossedFourTimes)
     EXPECT_NEAR(pieces[2].Area(), 500, 1e-4);  // the rest of the outer rim comes last
 }
 
+// Holes that cross themselves bound no inside, but cutting such a region must still end safely:
+// a crossing that the cuts leave on no edge of the outer rim is not cut.
+TEST(RingSplit, SelfCrossingHolesEndSafely)
+{
+    CRing2D<float> r(Square<float>(-1, -1, 14, 14));
+    r.AddIRim(std::vector<CPt2D<float>>{{2, 0}, {7, 5}, {4, 4}, {1, 0}, {12, 3}, {2, 0}, {4, 1}, {1, 4}, {11, 8},
+                                        {11, 8}, {11, 8}, {11, 8}, {9, 7}, {11, 5}});
+    r.AddIRim(std::vector<CPt2D<float>>{{2, 3}, {7, 8}, {4, 7}, {1, 3}, {12, 6}, {2, 3}, {4, 4}, {1, 7}, {11, 11},
+                                        {11, 11}, {11, 11}, {11, 11}, {9, 10}, {11, 8}});
+    std::vector<CRing2D<float>> pieces;
+    r.Partition(CSize2D<float>(4, 4), &pieces);
+    ASSERT_FALSE(pieces.empty());
+    for (const CRing2D<float>& p : pieces)
+        EXPECT_GE(p.ORim().size(), 3u);
+}
+
 TEST(RingSplit, PartitionHalvesUntilPiecesFit)
 {
     CRing2D<double> bar(Square<double>(0, 0, 10, 1));
