@@ -301,33 +301,28 @@ void CBridge<T>::Update(const std::vector<CPt2D<T>>& merged, int ringX, int ring
                 if (e >= 0)
                     x.edge = e;
             }
-    auto moveHoles = [&](int from, int to) {
+    // Ring `from` goes into ring `to`: its holes are appended to those of `to`, and its records
+    // follow, its outer rim becoming rim `outerRim` of `to`.
+    auto moveRing = [&](int from, int to, int outerRim) {
         const int before = rings[to].CountIRim();
         for (int h = 0; h < rings[from].CountIRim(); ++h)
             rings[to].AddIRim(&rings[from].IRim(h));
         rings[from].RemoveIRim(-1);
-        return before;
+        for (SBri& c : m_candidates)
+            for (SIntsec<T>& x : c.s)
+                if (x.ring == from) {
+                    x.ring = to;
+                    x.rim = x.rim < 0 ? outerRim : x.rim + before;
+                }
     };
     if (rimY < 0) {
         // Ring Y was joined through its outer rim: its holes and records move to ring X.
-        const int before = moveHoles(ringY, ringX);
-        for (SBri& c : m_candidates)
-            for (SIntsec<T>& x : c.s)
-                if (x.ring == ringY) {
-                    x.ring = ringX;
-                    x.rim = x.rim < 0 ? rimX : x.rim + before;
-                }
+        moveRing(ringY, ringX, rimX);
     } else if (rimX < 0) {
         // A part bridged into a hole of another: the merged outline becomes that hole.
         rings[ringY].IRim(rimY).swap(rings[ringX].ORim());
         rings[ringX].ORim().clear();
-        const int before = moveHoles(ringX, ringY);
-        for (SBri& c : m_candidates)
-            for (SIntsec<T>& x : c.s)
-                if (x.ring == ringX) {
-                    x.ring = ringY;
-                    x.rim = x.rim < 0 ? rimY : x.rim + before;
-                }
+        moveRing(ringX, ringY, rimY);
     }
 }
 
