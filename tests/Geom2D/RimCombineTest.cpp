@@ -1,19 +1,16 @@
 #include "Geom2D/RimCombine.h"
 #include "Geom2D/Triangulate.h"
 
+#include "Geom2D/TestShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace QOR;
+using QOR::Test::Square;
 
 namespace {
-
-template <class T>
-std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
 
 // Every outline vertex is the region vertex its pair names.
 template <class T>

@@ -3,20 +3,17 @@
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Intersection.h"
 
+#include "Geom2D/TestShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 using namespace QOR;
+using QOR::Test::Square;
 
 namespace {
-
-template <class T>
-std::vector<CPt2D<T>> Square(T x0, T y0, T x1, T y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
 
 template <class T>
 void ExpectPoints(const std::vector<CPt2D<T>>& got, const std::vector<CPt2D<double>>& want, double tol)
