@@ -6,24 +6,34 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <stdlib.h>
+#include <system_error>
 
 namespace QOR::Test {
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
+// A fresh folder of a unique name under the temporary directory, removed with everything in it
+// at the end; path stays empty (Ok() false) when it cannot be made.
 struct TempFolder {
     std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
+    explicit TempFolder(const std::string& name = "wexlo")
     {
-        path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
+        std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+        if (char* made = mkdtemp(pattern.data()))
+            path = made;
     }
-    ~TempFolder() { std::filesystem::remove_all(path); }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    bool Ok() const { return !path.empty(); }
+    std::filesystem::path Path(const std::string& file) const { return path / file; }
     // A file in the folder as the wide path the library takes.
+    std::wstring WPath(const std::string& file) const { return Path(file).wstring(); }
     std::wstring Wide(const std::wstring& file) const { return Utf8ToWide(path.string()) + L"/" + file; }
 };
 

@@ -1,9 +1,10 @@
 #include "Geom2D/Ring2D.h"
 
+#include "Foundation/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 using namespace QOR;
@@ -20,26 +21,18 @@ CRing2D<T> SquareWithHole()
 
 class RingFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("ringtest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::wstring PathOf(const char* name) const { return (dir / name).wstring(); }
+    std::wstring PathOf(const char* name) const { return folder.WPath(name); }
     std::vector<unsigned char> ReadBytes(const char* name) const
     {
-        std::ifstream in(dir / name, std::ios::binary);
+        std::ifstream in(folder.Path(name), std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
     void WriteBytes(const char* name, const std::vector<unsigned char>& bytes) const
     {
-        std::ofstream out(dir / name, std::ios::binary);
+        std::ofstream out(folder.Path(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::filesystem::path dir;
+    QOR::Test::TempFolder folder{"wexlo-ringtest"};
 };
 
 std::vector<unsigned char> Int32s(std::initializer_list<int32_t> values)

@@ -1,6 +1,8 @@
 #pragma once
-// Helpers of the image tests: a temporary folder that removes itself, whole-file reads and
-// writes, and little-endian byte building for file fixtures.
+// Helpers of the image tests: whole-file reads and writes and little-endian byte building for
+// file fixtures, beside the shared temporary folder.
+#include "Foundation/TempFiles.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,30 +14,7 @@
 
 namespace QOR::test {
 
-class CTempDir {
-public:
-    CTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wexlo-image-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data()))
-            m_dir = made;
-    }
-    ~CTempDir()
-    {
-        std::error_code ignored;
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir, ignored);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-
-    bool Ok() const { return !m_dir.empty(); }
-    std::filesystem::path Path(const std::string& name) const { return m_dir / name; }
-    std::wstring WPath(const std::string& name) const { return Path(name).wstring(); }
-
-private:
-    std::filesystem::path m_dir;
-};
+using QOR::Test::TempFolder;
 
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path)
 {

@@ -33,7 +33,7 @@ bool SameImage(const Img& a, const Img& b)
 // Saves a 2D image of type T and checks the file against the layout: 48 header bytes, then
 // the pixels as they lie in memory; then opens it again.
 template <class T>
-void RoundTrip2D(const CTempDir& dir, const std::string& name)
+void RoundTrip2D(const TempFolder& dir, const std::string& name)
 {
     SCOPED_TRACE(name);
     CImg2D<T> img(5, 3);
@@ -54,7 +54,7 @@ void RoundTrip2D(const CTempDir& dir, const std::string& name)
 
 TEST(CImg2D, DefaultImage)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     CImg2D<float> img;
     EXPECT_EQ(img.Header().nElemSize, 1);
@@ -85,7 +85,7 @@ TEST(CImg2D, AllocKeepsMemoryOrderAndFreeKeepsSpacings)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(img[i], 7);
 
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     WriteBytes(dir.Path("sp.s32"), [] {
         std::vector<unsigned char> b = RawHeader(48, 4, 4, 1, 1, 1, 0.5, 0.5, 2.0);
@@ -135,7 +135,7 @@ TEST(CImg2D, CopySwapAndVectorSwap)
 
 TEST(CImg2D, EveryRawTypeRoundTripsByteForByte)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     RoundTrip2D<signed char>(dir, "s8");
     RoundTrip2D<char>(dir, "c8");
@@ -150,7 +150,7 @@ TEST(CImg2D, EveryRawTypeRoundTripsByteForByte)
 
 TEST(CImg2D, FileOpensByElementSizeOnly)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     CImg2D<unsigned short> img(5, 4);
     for (int i = 0; i < img.Area(); ++i)
@@ -187,7 +187,7 @@ TEST(CImg2D, FileOpensByElementSizeOnly)
 
 TEST(CImg2D, LongerHeaderKeepsThePreviousSpacings)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     std::vector<unsigned char> b = RawHeader(64, 6, 1, 3, 2, 1, 9.0, 9.0, 9.0);
     b.insert(b.end(), 16, 0xEE);
@@ -218,7 +218,7 @@ TEST(CImg2D, LongerHeaderKeepsThePreviousSpacings)
 
 TEST(CImg2D, MalformedFilesFailCleanly)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     auto withData = [](std::vector<unsigned char> header, size_t n) {
         header.insert(header.end(), n, 1);
@@ -284,7 +284,7 @@ TEST(CImg3D, ExtentsSpacingsAndFree)
 
 TEST(CImg3D, VolumeFileRoundTripsByteForByte)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     CImg3D<unsigned char> vol(3, 2, 4);
     for (int i = 0; i < vol.Volume(); ++i)

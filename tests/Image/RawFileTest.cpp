@@ -27,7 +27,7 @@ std::vector<unsigned char> BytesOf(const std::vector<T>& v)
 
 // Headerless and headered round trips of one pixel type over a sub-region.
 template <class T>
-void RoundTripRegion(const CTempDir& dir, const std::string& name)
+void RoundTripRegion(const TempFolder& dir, const std::string& name)
 {
     SCOPED_TRACE(name);
     const int w = 7, h = 5;
@@ -63,7 +63,7 @@ void RoundTripRegion(const CTempDir& dir, const std::string& name)
 
 TEST(RawFile, EveryPixelTypeRoundTripsByteForByte)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     RoundTripRegion<signed char>(dir, "s8");
     RoundTripRegion<char>(dir, "c8");
@@ -78,7 +78,7 @@ TEST(RawFile, EveryPixelTypeRoundTripsByteForByte)
 
 TEST(RawFile, ReadNeedsTheWholeRegionAfterTheOffset)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     // A 4 x 3 unsigned short region after 100 bytes needs 124 bytes.
     std::vector<unsigned char> bytes(123);
@@ -106,7 +106,7 @@ TEST(RawFile, ReadNeedsTheWholeRegionAfterTheOffset)
 
 TEST(RawFile, NarrowRegionReadsRowsIntoItsColumns)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     std::vector<unsigned char> bytes = {1, 2, 3, 4, 5, 6};
     WriteBytes(dir.Path("narrow.raw"), bytes);
@@ -118,7 +118,7 @@ TEST(RawFile, NarrowRegionReadsRowsIntoItsColumns)
 
 TEST(RawFile, Vi3HeaderOfAFloatRegion)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     const std::vector<float> img = {1, 2, 3, 4, 5, 6};
     ASSERT_TRUE(ImgSaveVi3(img.data(), 3, 2, CRect<int>(0, 0, 3, 2), dir.WPath("a.flt").c_str()));
@@ -134,7 +134,7 @@ TEST(RawFile, Vi3HeaderOfAFloatRegion)
 
 TEST(RawFile, VolumeBoxesInAllThreeShapes)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     const int w = 4, h = 3, d = 3;
     std::vector<unsigned char> vol(size_t(w * h * d));
@@ -179,7 +179,7 @@ TEST(RawFile, VolumeBoxesInAllThreeShapes)
 
 TEST(RawFile, WritersReportAFolderThatCannotBeWritten)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     const std::vector<float> img = {1};
     const std::wstring bad = dir.WPath("no/such/folder/a.raw");
@@ -197,7 +197,7 @@ TEST(RawFile, WritersReportAFolderThatCannotBeWritten)
 
 TEST(AsciiFile, SavesDefaultNotationWithTrailingBlanks)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     const std::vector<float> img = {1, 0.5f, -2, 1e7f};
     ASSERT_TRUE(ImgSaveASCII(img.data(), 2, 2, CRect<int>(0, 0, 2, 2), dir.WPath("m.asc").c_str()));
@@ -212,7 +212,7 @@ TEST(AsciiFile, SavesDefaultNotationWithTrailingBlanks)
 
 TEST(AsciiFile, ReadsLinesOfEqualLength)
 {
-    CTempDir dir;
+    TempFolder dir("wexlo-image");
     ASSERT_TRUE(dir.Ok());
     struct Case { const char* text; bool ok; int w, h; std::vector<float> values; const char* message; };
     const Case cases[] = {

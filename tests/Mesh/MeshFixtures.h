@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/TempFiles.h"
 #include "Mesh/Cube.h"
 
 namespace MeshFixtures {
@@ -72,16 +73,17 @@ inline std::vector<float> Reversed(std::vector<float> t)
     return t;
 }
 
-inline std::wstring TempFolder()
+// The test program's own scratch folder, removed when the program ends; files in it carry the
+// prefix "wexlo_mesh_" that the OBJ fixtures name in their mtllib and map lines.
+inline const QOR::Test::TempFolder& Scratch()
 {
-    const std::string s = ::testing::TempDir();
-    return std::wstring(s.begin(), s.end());
+    static const QOR::Test::TempFolder folder("wexlo-mesh");
+    return folder;
 }
 
-inline std::wstring TempPath(const char* name)
-{
-    std::string s = std::string(::testing::TempDir()) + "wexlo_mesh_" + name;
-    return std::wstring(s.begin(), s.end());
-}
+// The folder with a trailing separator.
+inline std::wstring TempFolder() { return Scratch().Wide(L""); }
+
+inline std::wstring TempPath(const char* name) { return Scratch().WPath(std::string("wexlo_mesh_") + name); }
 
 }  // namespace MeshFixtures
