@@ -1,15 +1,46 @@
 # Helpers shared by the library, test and benchmark folders.
 
 # wexlo_library(<Area> [DEPS targets...] [PUBLIC_LIBS libs...])
-# One static library per Common/<Area>/ folder, from every .cpp in that folder.
-# Includes are rooted at Common/.
+# One static library per Common/<Area>/ folder, from every .cpp in that folder (an interface
+# library while it has headers only). Includes are rooted at Common/.
+# The areas form a stack (WEXLO_AREAS, bottom first): DEPS may name only areas already defined,
+# and the folder's files may include only its own area and the areas it reaches through DEPS.
 function(wexlo_library area)
     cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+    set(reach ${area})
+    foreach(dep IN LISTS ARG_DEPS)
+        if(dep IN_LIST WEXLO_AREAS)
+            if(NOT TARGET ${dep})
+                message(FATAL_ERROR "Area ${area} links ${dep}, which is not below it in WEXLO_AREAS")
+            endif()
+            get_property(dep_reach GLOBAL PROPERTY WEXLO_REACH_${dep})
+            list(APPEND reach ${dep_reach})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES reach)
+    set_property(GLOBAL PROPERTY WEXLO_REACH_${area} "${reach}")
+
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    add_library(${area} STATIC ${sources} ${headers})
-    target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
-    target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    foreach(file IN LISTS sources headers)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[^\"]*\"([A-Za-z0-9]+)/.*$" "\\1" used "${line}")
+            if(used IN_LIST WEXLO_AREAS AND NOT used IN_LIST reach)
+                message(FATAL_ERROR "${file} includes area ${used}, which area ${area} does not reach")
+            endif()
+        endforeach()
+    endforeach()
+
+    if(sources)
+        add_library(${area} STATIC ${sources} ${headers})
+        target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
+        target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    else()
+        add_library(${area} INTERFACE)
+        target_include_directories(${area} INTERFACE "${PROJECT_SOURCE_DIR}/Common")
+        target_link_libraries(${area} INTERFACE ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    endif()
 endfunction()
 
 # wexlo_test(<name> [DEPS targets...])
@@ -17,6 +48,9 @@ endfunction()
 function(wexlo_test name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")

@@ -14,3 +14,4 @@
 #include "Filter/Rotate.h"
 #include "Filter/VarianceFilter.h"
 #include "Filter/VisualHull.h"
+#include "Filter/HalftoneAngled.h"

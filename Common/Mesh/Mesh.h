@@ -11,3 +11,4 @@
 #include "Mesh/Picture.h"
 #include "Mesh/ObjFile.h"
 #include "Mesh/PlyFile.h"
+#include "Mesh/RingStl.h"

@@ -1,4 +1,4 @@
-#include "Geom2D/RingStl.h"
+#include "Mesh/RingStl.h"
 
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"

@@ -1,0 +1,2 @@
+#pragma once
+// The displayed float image: colour mapping, picture files, display-image operations and FFT reconstruction.

@@ -1,0 +1,2 @@
+#pragma once
+// Mesh algorithms that work through images: rasters, masks and distance maps of meshes.

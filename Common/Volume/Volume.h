@@ -1,0 +1,2 @@
+#pragma once
+// Volume images: copies, sections, statistics, filters, registration, resampling, morphology, labeling, watershed, voxelisation, iso-surfaces and morphing.
