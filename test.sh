@@ -9,7 +9,11 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/test
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# The compiler cache stays in the user's own cache folder (ccache's default), outside the
+# checkout, so every clone on this machine reuses what another compiled: paths are taken
+# relative to the checkout and the build folder is not part of the key.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # Sanitizer errors are fatal; leaks are reported as failures too.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"

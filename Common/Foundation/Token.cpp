@@ -167,7 +167,15 @@ bool CToken::Open(const wchar_t* path)
     CToken fresh(m_delimit, m_merge);
     LineSplitter splitter;
     auto add = [&fresh](const std::string& line) { fresh.AddLine(line); };
-    std::vector<char> block(1 << 20);
+    // Blocks of up to 1 MiB; a small file needs no more than its own size.
+    size_t blockSize = size_t(1) << 20;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length >= 0 && length < std::streamoff(blockSize))
+        blockSize = std::max<size_t>(size_t(length) + 1, 4096);
+    in.clear();
+    std::vector<char> block(blockSize);
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const std::streamsize got = in.gcount();

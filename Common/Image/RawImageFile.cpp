@@ -18,6 +18,13 @@ int32_t Wrapped32(int64_t v)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
+// The product of the header's extents modulo 2^64: its low 32 bits are those of the true
+// product, however large the extents a file claims.
+int64_t WrappedProduct(uint64_t w, uint64_t h, uint64_t d, uint64_t elemSize)
+{
+    return static_cast<int64_t>(w * h * d * elemSize);
+}
+
 }  // namespace
 
 int64_t CheckedElementCount(int w, int h, int d)
@@ -68,7 +75,7 @@ bool ReadRawImageFile(const char* who, const wchar_t* path, bool volume, SImgHea
     const int planes = volume ? d : 1;
     const int64_t elemSize = int64_t(sizeof(T));
     if (fileHeader.nElemSize != elemSize || w <= 0 || h <= 0 || d <= 0 ||
-        fileHeader.nDataBytes != Wrapped32(int64_t(w) * h * planes * elemSize)) {
+        fileHeader.nDataBytes != Wrapped32(WrappedProduct(w, h, planes, elemSize))) {
         ReportError(who, "Image data error: " + PathText(path));
         return false;
     }

@@ -240,6 +240,8 @@ TEST(CImg2D, MalformedFilesFailCleanly)
         // 32768 x 32768 floats: the 32-bit product wraps to 0 and so does the data size.
         {"wrapped product", withData(RawHeader(48, 0, 4, 32768, 32768, 1), 0), "Image data error: "},
         {"count beyond 32 bits", withData(RawHeader(48, 0, 4, 65536, 65536, 1), 0), "Insufficient memory."},
+        // The byte count of the largest extents lies beyond 64 bits.
+        {"size beyond 64 bits", withData(RawHeader(48, 0, 4, 2147483647, 2147483647, 1), 0), "Image data error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

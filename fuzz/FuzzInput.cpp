@@ -1,0 +1,37 @@
+#include "FuzzInput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace QOR {
+
+CFuzzFolder::CFuzzFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/wexlo-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    m_path = pattern;
+}
+
+CFuzzFolder::~CFuzzFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::wstring CFuzzFolder::Write(const char* name, const uint8_t* data, size_t size) const
+{
+    const std::string path = m_path + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return std::wstring(path.begin(), path.end());
+}
+
+}  // namespace QOR

@@ -1,0 +1,158 @@
+// Writes the seed corpus of every fuzz target with the system's own writers (round-trip
+// files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
+// MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
+#include "Foundation/Token.h"
+#include "Geom2D/Ring2D.h"
+#include "Image/Img2D.h"
+#include "Image/Img3D.h"
+#include "Image/RawFile.h"
+#include "Mesh/StlFile.h"
+#include "Mesh/TriMesh.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace QOR;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring Wide(const fs::path& p)
+{
+    const std::string s = p.string();
+    return std::wstring(s.begin(), s.end());
+}
+
+void Text(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+void Bytes(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+template <class T>
+void Put(std::vector<uint8_t>* out, T v, bool bigEndian = false)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out->push_back(bigEndian ? b[sizeof(T) - 1 - i] : b[i]);
+}
+
+// A closed tetrahedron as a soup.
+std::vector<float> Tetrahedron()
+{
+    const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int f[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    std::vector<float> soup;
+    for (const auto& t : f)
+        for (int k : t)
+            soup.insert(soup.end(), p[k], p[k] + 3);
+    return soup;
+}
+
+std::vector<uint8_t> BinaryPly(bool bigEndian)
+{
+    const std::string header = std::string("ply\nformat ") + (bigEndian ? "binary_big_endian" : "binary_little_endian") +
+                               " 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+                               "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+                               "element face 4\nproperty list uchar int vertex_indices\nend_header\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        for (float c : p[i])
+            Put(&out, c, bigEndian);
+        out.push_back(uint8_t(60 * i));
+        out.push_back(200);
+        out.push_back(uint8_t(255 - 60 * i));
+    }
+    const int f[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (const auto& t : f) {
+        out.push_back(3);
+        for (int k : t)
+            Put(&out, int32_t(k), bigEndian);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <corpus folder>\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply"})
+        fs::create_directories(root / t);
+
+    CToken table;
+    table.SetString("# numbers\n1 2.5 -3e4 0x10 nan inf\nname, value; 7\n");
+    table.Save(Wide(root / "token" / "table.txt").c_str());
+    Text(root / "settings" / "XA_Setting.txt", "XA_LANGUAGE French\nVY_COLOR 1 2 3\nNEB_3D 0.5 1e9\n");
+
+    CImg2D<float> image(5, 3);
+    for (int i = 0; i < image.Area(); ++i)
+        image[i] = float(i) * 0.5f - 1.0f;
+    image.Save(Wide(root / "raw_image" / "float.vi3").c_str());
+    CImg2D<unsigned char> bytes(4, 4);
+    for (int i = 0; i < bytes.Area(); ++i)
+        bytes[i] = uint8_t(i * 16);
+    bytes.Save(Wide(root / "raw_image" / "bytes.vi3").c_str());
+    CImg3D<short> volume;
+    const std::vector<short> slice = {1, -2, 3, -4, 5, -6};
+    volume.AddXYImg(slice.data(), 3, 2);
+    volume.AddXYImg(slice.data(), 3, 2);
+    volume.Save(Wide(root / "raw_image" / "volume.im3").c_str());
+
+    ImgSaveRaw(image.Ptr(), 5, 3, CRect<int>(0, 0, 5, 3), Wide(root / "plain_image" / "float.raw").c_str());
+    ImgSaveASCII(image.Ptr(), 5, 3, CRect<int>(0, 0, 5, 3), Wide(root / "plain_image" / "matrix.txt").c_str());
+    Text(root / "plain_image" / "heading.txt", "values:\n1,2,3\n-4 5e-1\t6\n");
+
+    CRing2D<float> ringF;
+    CRing2D<double> ringD;
+    {
+        std::vector<CPt2D<float>> outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        std::vector<CPt2D<float>> hole = {{2, 2}, {2, 4}, {4, 4}};
+        ringF.SetORim(outer);
+        ringF.AddIRim(hole);
+        ringF.Save(Wide(root / "ring" / "float.rg").c_str());
+        std::vector<CPt2D<double>> outerD = {{0, 0}, {3, 0}, {0, 3}};
+        ringD.SetORim(outerD);
+        ringD.Save(Wide(root / "ring" / "double.rg").c_str());
+    }
+
+    const std::vector<float> soup = Tetrahedron();
+    SaveSTL(Wide(root / "stl" / "binary.stl").c_str(), soup.data(), int(soup.size()));
+    std::string ascii = "solid t\n";
+    for (size_t i = 0; i < soup.size(); i += 9) {
+        ascii += "facet normal 0 0 0\nouter loop\n";
+        for (int k = 0; k < 3; ++k)
+            ascii += "vertex " + std::to_string(soup[i + 3 * k]) + " " + std::to_string(soup[i + 3 * k + 1]) + " " +
+                     std::to_string(soup[i + 3 * k + 2]) + "\n";
+        ascii += "endloop\nendfacet\n";
+    }
+    Text(root / "stl" / "ascii.stl", ascii + "endsolid t\n");
+
+    CMesh<float> mesh;
+    mesh.SetMesh(soup.data(), int(soup.size()), nullptr);
+    mesh.SaveOBJ(Wide(root / "obj" / "mesh.obj").c_str());
+    Text(root / "obj" / "material.obj",
+         "mtllib m.mtl\nnewmtl red\nKd 1 0 0\nmap_Kd none.png\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1 0.5 0.5 0.5\n"
+         "vt 0 0\nusemtl red\nf 1/1 3 2\nf -4 -3 -1\nf 2 3 4 1\n");
+
+    Text(root / "ply" / "ascii.ply",
+         "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"
+         "3 0 2 1\n4 0 1 3 2\n");
+    Bytes(root / "ply" / "little.ply", BinaryPly(false));
+    Bytes(root / "ply" / "big.ply", BinaryPly(true));
+    return 0;
+}
