@@ -1,2 +1,4 @@
 #pragma once
 // Volume images: copies, sections, statistics, filters, registration, resampling, morphology, labeling, watershed, voxelisation, iso-surfaces and morphing.
+#include "Volume/VolumeCopy.h"
+#include "Volume/VolumeStatistics.h"
