@@ -2,3 +2,4 @@
 // Volume images: copies, sections, statistics, filters, registration, resampling, morphology, labeling, watershed, voxelisation, iso-surfaces and morphing.
 #include "Volume/VolumeCopy.h"
 #include "Volume/VolumeStatistics.h"
+#include "Volume/VolumeFilter.h"
