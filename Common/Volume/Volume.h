@@ -3,3 +3,5 @@
 #include "Volume/VolumeCopy.h"
 #include "Volume/VolumeStatistics.h"
 #include "Volume/VolumeFilter.h"
+#include "Volume/VolumeResize.h"
+#include "Volume/VolumeRotate.h"
