@@ -53,6 +53,23 @@ void MeanFilter3D(benchmark::State& state)
 }
 BENCHMARK(MeanFilter3D)->Arg(3)->Arg(15)->Unit(benchmark::kMillisecond);
 
+// ---- Iso-surface ---------------------------------------------------------------------------
+
+void IsoSurface3D(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Balls();
+    const CCube<int> all(0, 0, 0, kSide, kSide, kSide);
+    std::vector<float> triangles;
+    for (auto _ : state) {
+        const int n = ImgIsoSurface(src.data(), kSide, kSide, kSide, all, (unsigned char)128, &triangles);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["triangles"] = double(triangles.size() / 9);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(IsoSurface3D)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

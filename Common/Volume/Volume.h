@@ -5,3 +5,4 @@
 #include "Volume/VolumeFilter.h"
 #include "Volume/VolumeResize.h"
 #include "Volume/VolumeRotate.h"
+#include "Volume/IsoSurface.h"
