@@ -6,3 +6,4 @@
 #include "Volume/VolumeResize.h"
 #include "Volume/VolumeRotate.h"
 #include "Volume/IsoSurface.h"
+#include "Volume/Morphing.h"
