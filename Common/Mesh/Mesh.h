@@ -6,6 +6,7 @@
 #include "Mesh/Geom3D.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/Hull3D.h"
+#include "Mesh/Fit3D.h"
 #include "Mesh/TriMesh.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/StlFile.h"
