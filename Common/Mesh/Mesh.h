@@ -7,6 +7,7 @@
 #include "Mesh/Ring3D.h"
 #include "Mesh/Hull3D.h"
 #include "Mesh/Fit3D.h"
+#include "Mesh/PointCloud.h"
 #include "Mesh/TriMesh.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/StlFile.h"
