@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "Foundation/Records.h"
@@ -173,11 +174,21 @@ public:
     int Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const;
 
     // Files.
+    // Reads an STL file straight into the mesh: the same mesh as ReadSTL followed by SetMesh,
+    // but a binary file is welded while it is read, without holding its whole triangle list.
+    // On failure (message) the mesh keeps its content.
+    bool ReadSTL(const wchar_t* path);
     bool SaveOBJ(const wchar_t* path) const;
     bool SaveSTL(const wchar_t* path) const;
     unsigned int GetSTLFileSize() const { return 84u + 50u * unsigned(faces.size()); }
 
+    // Fills count triangles (three corners each) into corners; false when they cannot be read.
+    using CornerReader = bool (*)(void* context, CPt3D<T>* corners, size_t count);
+
 private:
+    // Builds the mesh from nTri triangles pulled block by block from the reader, welding as
+    // they come; false (mesh empty) when a block cannot be read or no triangle survives.
+    bool BuildFromCornerBlocks(size_t nTri, CornerReader read, void* context);
     bool BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors);
     void ResetConnector();
     int EdgeIndex(const SEdge* e) const { return int(e - edges.data()); }
