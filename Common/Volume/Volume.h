@@ -7,3 +7,4 @@
 #include "Volume/VolumeRotate.h"
 #include "Volume/IsoSurface.h"
 #include "Volume/Morphing.h"
+#include "Volume/PointCloudSurface.h"
