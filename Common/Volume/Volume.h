@@ -1,2 +1,10 @@
 #pragma once
 // Volume images: copies, sections, statistics, filters, registration, resampling, morphology, labeling, watershed, voxelisation, iso-surfaces and morphing.
+#include "Volume/VolumeCopy.h"
+#include "Volume/VolumeStatistics.h"
+#include "Volume/VolumeFilter.h"
+#include "Volume/VolumeResize.h"
+#include "Volume/VolumeRotate.h"
+#include "Volume/IsoSurface.h"
+#include "Volume/Morphing.h"
+#include "Volume/PointCloudSurface.h"

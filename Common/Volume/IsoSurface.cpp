@@ -1,0 +1,373 @@
+#include "Volume/IsoSurface.h"
+
+#include "Foundation/Report.h"
+#include "Image/PixelCast.h"
+#include "Image/Region.h"
+#include "Mesh/Geom3D.h"
+#include "Volume/VolumeFilter.h"
+#include "Volume/VolumeResize.h"
+#include "Volume/VolumeSupport.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace QOR {
+
+namespace {
+
+// Plain char voxels are signed 8-bit values on every platform.
+template <class T>
+using SValue = std::conditional_t<std::is_same_v<T, char>, signed char, T>;
+
+template <class V>
+constexpr V Missing()
+{
+    return std::numeric_limits<V>::max();
+}
+
+// Below every level: the value of the two voxel layers that surround the region.
+template <class V>
+constexpr V Pad()
+{
+    return std::numeric_limits<V>::lowest();
+}
+
+// The crossing of the level on the edge (a, b), computed from the end that comes first in the
+// z, y, x order, so both tetrahedra sharing the edge get the same point.
+CPt3D<float> Crossing(const CPt3D<float>* p, const float* v, float level, int a, int b)
+{
+    if (p[b] < p[a])
+        std::swap(a, b);
+    float t = (level - v[a]) / (v[b] - v[a]);
+    if (!(t >= 0.01f))  // also when the float values of the two ends coincide
+        t = 0.01f;
+    if (t > 0.99f)
+        t = 0.99f;
+    return CPt3D<float>(p[a].x + (p[b].x - p[a].x) * t, p[a].y + (p[b].y - p[a].y) * t,
+                        p[a].z + (p[b].z - p[a].z) * t);
+}
+
+void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    const float xyz[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    out->insert(out->end(), xyz, xyz + 9);
+}
+
+template <class V>
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<float>* out)
+{
+    CPt3D<float> p[4];
+    float v[4];
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] == Missing<V>())
+            return true;
+        p[i] = corners[i];
+        v[i] = float(values[i]);
+        if (values[i] >= level)
+            k |= 1 << i;
+    }
+    if (k == 0 || k == 15)
+        return true;
+    const float lf = float(level);
+    const auto swapCorners = [&](int a, int b) {
+        std::swap(p[a], p[b]);
+        std::swap(v[a], v[b]);
+    };
+    try {
+        const int count = ((k & 1) + ((k >> 1) & 1) + ((k >> 2) & 1) + ((k >> 3) & 1));
+        if (count == 1 || count == 3) {
+            // The lone corner: the only inside one (count 1) or the only outside one (count 3).
+            const int lonely = count == 1 ? k : (~k & 15);
+            const int lone = lonely == 1 ? 0 : lonely == 2 ? 1 : lonely == 4 ? 2 : 3;
+            const bool inside = count == 1;
+            if (lone != 0)
+                swapCorners(0, lone);
+            const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+            if (inside != positive)
+                swapCorners(1, 3);
+            AppendTriangle(out, Crossing(p, v, lf, 0, 1), Crossing(p, v, lf, 0, 2), Crossing(p, v, lf, 0, 3));
+            return true;
+        }
+        bool pairInside = true;
+        switch (k) {
+        case 3:
+            break;
+        case 5:
+            swapCorners(1, 2);
+            break;
+        case 6:
+            swapCorners(1, 3);
+            pairInside = false;
+            break;
+        case 9:
+            swapCorners(1, 3);
+            break;
+        case 10:
+            swapCorners(1, 2);
+            pairInside = false;
+            break;
+        default:  // 12
+            pairInside = false;
+            break;
+        }
+        const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+        if (pairInside != positive)
+            swapCorners(2, 3);
+        const CPt3D<float> c02 = Crossing(p, v, lf, 0, 2), c13 = Crossing(p, v, lf, 1, 3);
+        AppendTriangle(out, c02, c13, Crossing(p, v, lf, 1, 2));
+        AppendTriangle(out, c13, c02, Crossing(p, v, lf, 0, 3));
+        return true;
+    } catch (const std::bad_alloc&) {
+        ReportError("TriInTetra", "Insufficient memory.");
+        return false;
+    }
+}
+
+// Clears the eight least significant mantissa bits of every float (the lowest byte of its
+// little-endian storage).
+void ClearLowMantissa(std::vector<float>* out)
+{
+    for (float& f : *out)
+        f = std::bit_cast<float>(std::bit_cast<uint32_t>(f) & ~uint32_t(0xFF));
+}
+
+// The level form over the clipped, non-empty region r, coordinates relative to origin. Throws
+// std::bad_alloc when its working memory cannot be had; false when appending triangles failed.
+template <class V>
+bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+              std::vector<float>* out)
+{
+    // The padded region: two pad layers on every side.
+    const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2, pz1 = r.z1 + 2;
+    const int pw = r.Width() + 4, ph = r.Height() + 4;
+    const size_t sliceSize = size_t(pw) * size_t(ph);
+    // Padded voxel slices z, z + 1, z + 2 in a ring (slot (z - pz0) % 3).
+    std::vector<V> slices(3 * sliceSize);
+    // Block means of three block layers in rotating planes; cell (c, row) stands for the centre
+    // (px0 + c - 0.5, py0 + row - 0.5); the outermost cells stay missing.
+    const int cw = pw + 1, ch = ph + 1;
+    const size_t planeSize = size_t(cw) * size_t(ch);
+    std::vector<V> planes(3 * planeSize, Missing<V>());
+    V* prev = planes.data();
+    V* cur = prev + planeSize;
+    V* free = cur + planeSize;
+
+    int nextSlice = pz0;
+    const auto slice = [&](int z) { return slices.data() + size_t((z - pz0) % 3) * sliceSize; };
+    const auto load = [&](int z) {
+        V* s = slice(z);
+        std::fill(s, s + sliceSize, Pad<V>());
+        if (z >= r.z0 && z < r.z1)
+            for (int y = r.y0; y < r.y1; ++y) {
+                const V* row = src + VoxelOffset(w, h, r.x0, y, z);
+                std::copy(row, row + r.Width(), s + size_t(y - py0) * pw + 2);
+            }
+    };
+    const auto blockMean = [](const V* a, const V* b, size_t i, int pw) {
+        const V c[8] = {a[i], a[i + 1], a[i + pw], a[i + pw + 1], b[i], b[i + 1], b[i + pw], b[i + pw + 1]};
+        double sum = 0;
+        int n = 0;
+        for (V v : c)
+            if (v != Missing<V>()) {
+                sum += double(v);
+                ++n;
+            }
+        return n == 0 ? Missing<V>() : StorePixel<V>(sum / double(n));
+    };
+
+    const float ox = float(origin.x), oy = float(origin.y), oz = float(origin.z);
+    for (int e = pz0 - 1; e <= pz1 - 2; ++e) {
+        V* recycled = prev;
+        prev = cur;
+        cur = free;
+        free = recycled;
+        while (nextSlice <= std::min(e + 2, pz1 - 1))
+            load(nextSlice++);
+        if (e + 2 < pz1) {
+            const V* a = slice(e + 1);
+            const V* b = slice(e + 2);
+            for (int ly = 0; ly + 1 < ph; ++ly)
+                for (int lx = 0; lx + 1 < pw; ++lx)
+                    free[size_t(ly + 1) * cw + size_t(lx + 1)] = blockMean(a, b, size_t(ly) * pw + size_t(lx), pw);
+        } else {
+            std::fill(free, free + planeSize, Missing<V>());
+        }
+        if (e < pz0)
+            continue;
+        const V* s0 = slice(e);
+        const V* s1 = slice(e + 1);
+        const float Z = float(e) - oz;
+        for (int ly = 0; ly + 1 < ph; ++ly) {
+            const float Y = float(py0 + ly) - oy;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const size_t i = size_t(ly) * pw + size_t(lx);
+                const size_t c = size_t(ly + 1) * cw + size_t(lx + 1);
+                // Voxels (X,Y,Z) (X,Y+1,Z) (X,Y+1,Z+1) (X,Y,Z+1) (X+1,Y,Z) (X+1,Y,Z+1) (X+1,Y+1,Z);
+                // centres: shared P1, then P0 of the x, y and z faces.
+                const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+                const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+                // Nothing crosses where every corner is present and on one side.
+                bool present = true, anyIn = false, anyOut = false;
+                for (V v : vox) {
+                    present &= v != Missing<V>();
+                    (v >= level ? anyIn : anyOut) = true;
+                }
+                for (V v : ctr) {
+                    present &= v != Missing<V>();
+                    (v >= level ? anyIn : anyOut) = true;
+                }
+                if (present && !(anyIn && anyOut))
+                    continue;
+                const float X = float(px0 + lx) - ox;
+                const CPt3D<float> pv[7] = {{X, Y, Z},         {X, Y + 1, Z},         {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                            {X + 1, Y, Z},     {X + 1, Y, Z + 1},     {X + 1, Y + 1, Z}};
+                const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+                const CPt3D<float> p0[3] = {
+                    {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+                // The four edges of each face as voxel index pairs (P2, P3), in emission order.
+                static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                                    {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                                    {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+                for (int f = 0; f < 3; ++f)
+                    for (int k = 0; k < 4; ++k) {
+                        const int a = kEdges[f][k][0], b = kEdges[f][k][1];
+                        const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+                        const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+                        if (!Tetra(corners, values, level, out))
+                            return false;
+                    }
+            }
+        }
+    }
+    return true;
+}
+
+// The level form with its failure handling, on an already clipped region.
+template <class V>
+int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                 std::vector<float>* out)
+{
+    out->clear();
+    if (r.IsEmpty())
+        return 0;
+    bool ok = false;
+    try {
+        ok = IsoLevel(src, w, h, r, level, origin, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        ReportError("ImgIsoSurface", "Insufficient memory.");
+        std::vector<float>().swap(*out);
+        return 0;
+    }
+    if (out->size() > size_t(INT_MAX)) {
+        ReportError("ImgIsoSurface", "Too many triangles.");
+        std::vector<float>().swap(*out);
+        return 0;
+    }
+    ClearLowMantissa(out);
+    return int(out->size());
+}
+
+}  // namespace
+
+template <class T>
+bool TriInTetra(const CPt3D<float>* corners, const T* values, T level, std::vector<float>* triangles)
+{
+    using V = SValue<T>;
+    const V v[4] = {V(values[0]), V(values[1]), V(values[2]), V(values[3])};
+    return Tetra(corners, v, V(level), triangles);
+}
+
+template <class T>
+int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles)
+{
+    using V = SValue<T>;
+    return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
+                        CPt3D<int>(0, 0, 0), triangles);
+}
+
+template <class T>
+int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
+                  double spacingZ, T level, int gap, int window, std::vector<float>* triangles)
+{
+    triangles->clear();
+    const CCube<int> r = ClipToVolume(w, h, d, region);
+    const int sw = std::max(r.Width(), 0), sh = std::max(r.Height(), 0), sd = std::max(r.Depth(), 0);
+    const double lx = sw * spacingX, ly = sh * spacingY, lz = sd * spacingZ;
+    const double m = std::min(spacingX, std::min(spacingY, spacingZ));
+    const double g = std::max(gap, 1);
+    const double ex = std::trunc(lx / m / g + 0.5), ey = std::trunc(ly / m / g + 0.5), ez = std::trunc(lz / m / g + 0.5);
+    if (!(ex >= 1 && ey >= 1 && ez >= 1)) {
+        ReportError("ImgIsoSurface", "Sampling gap too big.");
+        return 0;
+    }
+    // Working volumes follow the volume rule: fewer than 2^31 voxels.
+    if (!(ex * ey * ez < 2147483648.0)) {
+        ReportError("ImgIsoSurface", "Insufficient memory.");
+        return 0;
+    }
+    const int nx = int(ex), ny = int(ey), nz = int(ez);
+    const CCube<int> whole(0, 0, 0, nx, ny, nz);
+    const T* work = src;
+    int ww = w, wh = h, wd = d;
+    CCube<int> workRegion = r;
+    CPt3D<int> origin(r.x0, r.y0, r.z0);
+    std::vector<T> resampled, filtered;
+    try {
+        if (nx != sw || ny != sh || nz != sd) {
+            resampled.resize(size_t(nx) * size_t(ny) * size_t(nz));
+            ImgResize3DLinear(src, w, h, d, r, resampled.data(), nx, ny, nz, whole);
+            work = resampled.data();
+            ww = nx, wh = ny, wd = nz, workRegion = whole, origin = CPt3D<int>(0, 0, 0);
+        }
+        if (window >= 2) {
+            filtered.resize(size_t(nx) * size_t(ny) * size_t(nz));
+            if (!ImgFltMean3D(work, ww, wh, wd, workRegion, filtered.data(), nx, ny, nz, whole, window,
+                              window, window))
+                throw std::bad_alloc();
+            std::vector<T>().swap(resampled);
+            work = filtered.data();
+            ww = nx, wh = ny, wd = nz, workRegion = whole, origin = CPt3D<int>(0, 0, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError("ImgIsoSurface", "Insufficient memory.");
+        return 0;
+    }
+    using V = SValue<T>;
+    const int n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
+    if (n == 0)
+        return 0;
+    const float fx = float(lx / nx), fy = float(ly / ny), fz = float(lz / nz);
+    for (size_t i = 0; i + 2 < triangles->size(); i += 3) {
+        (*triangles)[i] *= fx;
+        (*triangles)[i + 1] *= fy;
+        (*triangles)[i + 2] *= fz;
+    }
+    return n;
+}
+
+#define QOR_ISO_LEVEL(T)                                                                                           \
+    template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);             \
+    template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);
+QOR_ISO_LEVEL(unsigned char)
+QOR_ISO_LEVEL(unsigned short)
+QOR_ISO_LEVEL(char)
+QOR_ISO_LEVEL(long)
+#undef QOR_ISO_LEVEL
+
+template int ImgIsoSurface<unsigned char>(const unsigned char*, int, int, int, const CCube<int>&, double, double,
+                                          double, unsigned char, int, int, std::vector<float>*);
+template int ImgIsoSurface<unsigned short>(const unsigned short*, int, int, int, const CCube<int>&, double, double,
+                                           double, unsigned short, int, int, std::vector<float>*);
+
+}  // namespace QOR

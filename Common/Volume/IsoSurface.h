@@ -1,0 +1,48 @@
+#pragma once
+// Iso-surfaces of volumes (conventions in Volume/VolumeCopy.h): triangles separating the voxels
+// at or above a level (inside) from those below it, by marching tetrahedra over the lattice of
+// the voxels and the centres of their 2 x 2 x 2 blocks (a block's value is the mean of its
+// voxels, truncated to the voxel type).
+//
+// - The largest value of the voxel type marks a missing sample: it is left out of block means,
+//   and a tetrahedron with such a corner yields nothing (a hole in the surface).
+// - The region is surrounded by two layers of voxels of the type's lowest value, so objects
+//   touching the region's border are closed there too: the surface is closed wherever no sample
+//   is missing.
+// - Triangles are wound counter-clockwise seen from outside (normals point from the inside to
+//   the outside). Neighbouring tetrahedra compute a shared crossing from the same end of its
+//   edge, so their corners are equal bit for bit and welding exact duplicates closes the mesh.
+// - Output: nine floats per triangle (x, y, z of three corners), emptied first, left empty on
+//   failure; the count returned is the number of floats. The eight least significant mantissa
+//   bits of every float are cleared.
+#include "Mesh/Cube.h"
+#include "Mesh/Pt3D.h"
+
+#include <vector>
+
+namespace QOR {
+
+// Level form: coordinates in voxel index units (absolute). Instances: unsigned char, unsigned
+// short, char (signed 8-bit) and long. "[ImgIsoSurface] Insufficient memory." and 0 when the
+// working planes or the triangles cannot be held.
+template <class T>
+int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles);
+
+// Spacing form (unsigned char and unsigned short): the region is resampled linearly to near-cubic
+// cells of the finest spacing times the gap (raised to 1), box-filtered with a window^3 mean when
+// window >= 2, run through the level form and scaled to the physical units of the spacings,
+// measured from the region's corner. "[ImgIsoSurface] Sampling gap too big." when a working
+// extent rounds to 0; "[ImgIsoSurface] Insufficient memory." when a working volume cannot be held
+// (also when it would count 2^31 voxels or more). Spacings must be positive.
+template <class T>
+int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
+                  double spacingZ, T level, int gap, int window, std::vector<float>* triangles);
+
+// Appends the zero, one or two triangles of the level's crossing through the tetrahedron of the
+// four corners with their values, wound as above. Nothing for a corner holding the missing value.
+// The crossing on an edge lies at the linear position of the level, kept 1 % to 99 % along it.
+// False only when appending failed ("[TriInTetra] Insufficient memory.").
+template <class T>
+bool TriInTetra(const CPt3D<float>* corners, const T* values, T level, std::vector<float>* triangles);
+
+}  // namespace QOR
