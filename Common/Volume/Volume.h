@@ -1,2 +1,3 @@
 #pragma once
 // Volume images: copies, sections, statistics, filters, registration, resampling, morphology, labeling, watershed, voxelisation, iso-surfaces and morphing.
+#include "Volume/VolumeLabeling.h"
