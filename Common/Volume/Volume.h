@@ -5,3 +5,4 @@
 #include "Volume/VolumeFilter.h"
 #include "Volume/VolumeLabeling.h"
 #include "Volume/VolumeDistance.h"
+#include "Volume/Voxelise.h"
