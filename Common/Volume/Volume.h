@@ -6,3 +6,4 @@
 #include "Volume/VolumeLabeling.h"
 #include "Volume/VolumeDistance.h"
 #include "Volume/Voxelise.h"
+#include "Volume/VolumeRegistration.h"
