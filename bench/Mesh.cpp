@@ -91,6 +91,39 @@ void BM_ReadAndBuildSTL(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndBuildSTL)->Unit(benchmark::kMillisecond);
 
+// ---- Shape changes: quadric simplification and densification ----
+
+// The 1M-facet torus simplified to a tenth of its facets.
+void BM_Simplify1MToTenth(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(1000, 500);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<float> out;
+    for (auto _ : state) {
+        mesh.Simplify(mesh.FaceCount() / 10, &out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["facets_out"] = double(out.size() / 9);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_Simplify1MToTenth)->Unit(benchmark::kMillisecond);
+
+// A 100k-facet torus densified to sides of half its typical side (about four times the facets).
+void BM_Densify100k(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(250, 200);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    // The torus's sides run about 2 pi 40 / 250 = 1.0 around and 2 pi 10 / 200 = 0.31 across.
+    std::vector<float> out;
+    for (auto _ : state) {
+        mesh.Densify(0.5, &out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["facets_out"] = double(out.size() / 9);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_Densify100k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

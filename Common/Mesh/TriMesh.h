@@ -162,6 +162,16 @@ public:
     // Points every step on horizontal sections taken every step in z.
     int GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const;
 
+    // Shape changes that leave the mesh as it is and hand back a triangle soup (nine values per
+    // triangle, colours one per corner when asked and the mesh has them), for SetMesh.
+    // Every face split at side midpoints until no side is longer than maxLen. Fails at once
+    // (0, message) for a length that is not positive, NaN, too small for the coordinates' precision
+    // or that would give more triangles than a soup can count.
+    int Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+    // Quadric edge-collapse simplification toward max(target, 4) faces; new corners take the
+    // colour of the nearest vertex. 0, soup empty, when nothing was reduced.
+    int Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+
     // Files.
     bool SaveOBJ(const wchar_t* path) const;
     bool SaveSTL(const wchar_t* path) const;
@@ -175,5 +185,14 @@ private:
     bool SameSide(const SEdge* a, const SEdge* b) const { return *a == *b; }
     const SEdge* Twin(const SEdge* e) const;
 };
+
+// Splits one triangle (three corners, colours three or null) at side midpoints until no side is
+// longer than maxLen, with an explicit stack, depth first. pts (and ptsColors when given with
+// colours) receive three points per piece, each piece wound as the triangle. Returns the
+// number of points; 0 with a message, outputs empty, when memory runs out or a long side can
+// no longer be halved in T.
+template <class T>
+int DensifyTri(const CPt3D<T>* tri, const SColor* triColors, std::vector<CPt3D<T>>* pts,
+               std::vector<SColor>* ptsColors, double maxLen);
 
 }  // namespace QOR
