@@ -7,3 +7,4 @@
 #include "Volume/VolumeDistance.h"
 #include "Volume/Voxelise.h"
 #include "Volume/VolumeRegistration.h"
+#include "Volume/VolumeWatershed.h"
