@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace QOR {
@@ -46,8 +47,9 @@ public:
           m_x1(block.dx + block.cols), m_y1(block.dy + block.rows), m_z1(block.dz + block.slices),
           m_dw(dw), m_dh(dh)
     {
-        const int64_t largest = std::max({block.cols, block.rows, block.slices}) + 1;
-        m_zTerm.resize(size_t(std::min<int64_t>(largest, kMask) + 1));
+        // Narrow vectors: a table for every field value plus one step, so lookups need no test.
+        const int64_t largest = B <= 10 ? kMask + 1 : std::max({block.cols, block.rows, block.slices}) + 1;
+        m_zTerm.resize(size_t(std::min<int64_t>(largest, kMask + 1) + 1));
         for (size_t dz = 0; dz < m_zTerm.size(); ++dz)
             m_zTerm[dz] = WeightedZ(int64_t(dz));
     }
@@ -76,7 +78,10 @@ private:
     }
     int64_t Length(int64_t dx, int64_t dy, int64_t dz) const
     {
-        return dx * dx + dy * dy + (dz < int64_t(m_zTerm.size()) ? m_zTerm[size_t(dz)] : WeightedZ(dz));
+        if constexpr (B <= 10)
+            return dx * dx + dy * dy + m_zTerm[size_t(dz)];
+        else
+            return dx * dx + dy * dy + (dz < int64_t(m_zTerm.size()) ? m_zTerm[size_t(dz)] : WeightedZ(dz));
     }
 
     SBest Own(const long* p) const { return SBest{*p, Length(*p)}; }
@@ -93,6 +98,18 @@ private:
             best.length = len;
             best.value = nb + ax + ay * kY + az * kZ;
         }
+    }
+    static SBest None() { return SBest{0, std::numeric_limits<int64_t>::max()}; }
+    // A masked update whose first candidate is the row neighbour (x -/+ 1) and whose later
+    // candidates were gathered in rest: the first candidate of smallest length in the order own,
+    // row neighbour, rest. Gathering rest apart keeps the row's serial dependence short.
+    long Choose(const long* p, long rowNeighbour, const SBest& rest) const
+    {
+        SBest best = Own(p);
+        Offer(best, rowNeighbour, 1, 0, 0);
+        if (rest.length < best.length)
+            best = rest;
+        return static_cast<long>(best.value);
     }
     void Update(long* p, const long* nb, int ax, int ay, int az) const
     {
@@ -127,14 +144,13 @@ private:
             long* row = Row(y, z);
             for (int x = m_x0 + 1; x <= m_x1 - 2; ++x) {
                 long* p = row + x;
-                SBest best = Own(p);
-                Offer(best, p[-1], 1, 0, 0);
-                Offer(best, p[-sy], 0, 1, 0);
-                Offer(best, p[-sy - 1], 1, 1, 0);
-                Offer(best, p[-sy + 1], 1, 1, 0);
+                SBest rest = None();
+                Offer(rest, p[-sy], 0, 1, 0);
+                Offer(rest, p[-sy - 1], 1, 1, 0);
+                Offer(rest, p[-sy + 1], 1, 1, 0);
                 if (slice)
-                    OfferSlice(best, p + slice);
-                *p = static_cast<long>(best.value);
+                    OfferSlice(rest, p + slice);
+                *p = Choose(p, p[-1], rest);
             }
             for (int x = m_x1 - 2; x >= m_x0; --x)
                 Update(row + x, row + x + 1, 1, 0, 0);
@@ -148,14 +164,13 @@ private:
             long* row = Row(y, z);
             for (int x = m_x1 - 2; x >= m_x0 + 1; --x) {
                 long* p = row + x;
-                SBest best = Own(p);
-                Offer(best, p[1], 1, 0, 0);
-                Offer(best, p[sy], 0, 1, 0);
-                Offer(best, p[sy - 1], 1, 1, 0);
-                Offer(best, p[sy + 1], 1, 1, 0);
+                SBest rest = None();
+                Offer(rest, p[sy], 0, 1, 0);
+                Offer(rest, p[sy - 1], 1, 1, 0);
+                Offer(rest, p[sy + 1], 1, 1, 0);
                 if (slice)
-                    OfferSlice(best, p + slice);
-                *p = static_cast<long>(best.value);
+                    OfferSlice(rest, p + slice);
+                *p = Choose(p, p[1], rest);
             }
             for (int x = m_x0 + 1; x <= m_x1 - 1; ++x)
                 Update(row + x, row + x - 1, 1, 0, 0);
@@ -170,12 +185,11 @@ private:
             long* row = Row(y, z);
             for (int x = m_x1 - 2; x >= m_x0 + 1; --x) {
                 long* p = row + x;
-                SBest best = Own(p);
-                Offer(best, p[1], 1, 0, 0);
-                Offer(best, p[sy], 0, 1, 0);
-                Offer(best, p[sy - 1], 1, 1, 0);
-                Offer(best, p[sy + 1], 1, 1, 0);
-                *p = static_cast<long>(best.value);
+                SBest rest = None();
+                Offer(rest, p[sy], 0, 1, 0);
+                Offer(rest, p[sy - 1], 1, 1, 0);
+                Offer(rest, p[sy + 1], 1, 1, 0);
+                *p = Choose(p, p[1], rest);
             }
             for (int x = m_x0 + 1; x <= m_x1 - 1; ++x)
                 Update(row + x, row + x - 1, 1, 0, 0);
@@ -189,12 +203,11 @@ private:
             long* row = Row(y, z);
             for (int x = m_x0 + 1; x <= m_x1 - 2; ++x) {
                 long* p = row + x;
-                SBest best = Own(p);
-                Offer(best, p[-1], 1, 0, 0);
-                Offer(best, p[-sy], 0, 1, 0);
-                Offer(best, p[-sy - 1], 1, 1, 0);
-                Offer(best, p[-sy + 1], 1, 1, 0);
-                *p = static_cast<long>(best.value);
+                SBest rest = None();
+                Offer(rest, p[-sy], 0, 1, 0);
+                Offer(rest, p[-sy - 1], 1, 1, 0);
+                Offer(rest, p[-sy + 1], 1, 1, 0);
+                *p = Choose(p, p[-1], rest);
             }
             for (int x = m_x1 - 2; x >= m_x0; --x)
                 Update(row + x, row + x + 1, 1, 0, 0);
