@@ -111,8 +111,20 @@ private:
         if (first < 0)
             return;
         CPt2D<float> p0(v[first].x, v[first].y), p1(v[last].x, v[last].y), p2, p3;
+        // Slices below the region are not drawn: start at the region's first slice with the cut
+        // at its lower plane, so a triangle reaching far below costs nothing per slice. (The
+        // quad drawn is the same whichever way round its lower edge comes.)
+        int kStart = bz0;
+        if (bz0 < m_R.z0) {
+            kStart = m_R.z0;
+            CLine3D<float> cut;
+            if (!IntsecTriPl(tri, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, kStart - 0.5), &cut))
+                return;
+            p3 = CPt2D<float>(cut.start.x, cut.start.y);
+            p2 = CPt2D<float>(cut.end.x, cut.end.y);
+        }
         const int kEnd = std::min(bz1, m_R.z1 - 1);
-        for (int k = bz0; k <= kEnd; ++k) {
+        for (int k = kStart; k <= kEnd; ++k) {
             if (k > bz0) {
                 p0 = p3;
                 p1 = p2;
@@ -146,8 +158,6 @@ private:
                 }
                 withMiddle = true;
             }
-            if (k < m_R.z0)
-                continue;
             m_poly.assign({p0, p1, p2, p3});
             if (withMiddle)
                 m_poly.push_back(M);

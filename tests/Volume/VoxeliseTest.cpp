@@ -181,3 +181,27 @@ TEST(VoxeliseMesh, SphereVolumeWithinAVoxelShell)
     EXPECT_EQ(v[0], 0);
     EXPECT_EQ(v[At(13, 13, 13, n, n)], 1);
 }
+
+TEST(VoxeliseMesh, TrianglesReachingFarBelowTheRegion)
+{
+    // Slanted triangles from z = -50 to z = 50 drawn into slices 0 .. 9 mark what the same
+    // triangles, lifted by 60, mark in slices 60 .. 69 of a deep volume.
+    const int n = 12;
+    std::vector<float> soup = {1.0f, 2.0f, -50.0f, 10.5f, 3.25f, 50.0f, 4.0f, 9.75f, 10.0f,
+                               2.0f, 1.5f, 30.0f,  9.0f,  10.0f, -50.f, 6.0f, 5.5f, 0.25f};
+    std::vector<unsigned char> low(size_t(n) * n * 10);
+    ImgMaskMesh(low.data(), n, n, 10, CCube<int>(0, 0, 0, n, n, 10), soup.data(), int(soup.size()), false);
+    for (size_t i = 2; i < soup.size(); i += 3)
+        soup[i] += 60.0f;
+    std::vector<unsigned char> deep(size_t(n) * n * 120);
+    ImgMaskMesh(deep.data(), n, n, 120, CCube<int>(0, 0, 0, n, n, 120), soup.data(), int(soup.size()), false);
+    EXPECT_TRUE(std::equal(low.begin(), low.end(), deep.begin() + ptrdiff_t(n) * n * 60));
+    EXPECT_GT(std::count(low.begin(), low.end(), 2), 20);
+
+    // A corrupt soup with coordinates near the float limits ends at once.
+    const std::vector<float> huge = {0, 0, -3e38f, 5, 5, 3e38f, 9, 1, 0};
+    ImgMaskMesh(low.data(), n, n, 10, CCube<int>(0, 0, 0, n, n, 10), huge.data(), 9, true);
+    EXPECT_EQ(std::count(low.begin(), low.end(), 0) + std::count(low.begin(), low.end(), 1) +
+                  std::count(low.begin(), low.end(), 2),
+              long(low.size()));
+}
