@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace QOR;
@@ -57,6 +59,36 @@ TEST(VolumeDistance, SingleCentreVoxelIsExact)
     EXPECT_EQ(weighted[At(2, 2, 1, 5, 5)], -141);  // trunc(1 * 2.25) = 2
     EXPECT_EQ(weighted[At(2, 2, 3, 5, 5)], -141);
     EXPECT_EQ(weighted, SingleSeedField(5, 5, 5, 2, 2, 2, 1.5));
+}
+
+TEST(VolumeDistance, ScatteredSeedsAgainstBruteForce)
+{
+    // Isolated object voxels are all seeds; off the region's faces every background voxel holds
+    // the exact distance to the nearest one.
+    const int n = 16;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        std::vector<unsigned char> v(size_t(n) * n * n, 0);
+        std::vector<CPt3D<int>> seeds;
+        for (int k = 0; k < 12; ++k) {
+            const CPt3D<int> p(int(rng() % n), int(rng() % n), int(rng() % n));
+            v[At(p.x, p.y, p.z, n, n)] = 255;
+            seeds.push_back(p);
+        }
+        const std::vector<long> map = Distance(v, n, n, n, 1.0);
+        for (int z = 1; z < n - 1; ++z)
+            for (int y = 1; y < n - 1; ++y)
+                for (int x = 1; x < n - 1; ++x) {
+                    if (v[At(x, y, z, n, n)])
+                        continue;
+                    int64_t best = INT64_MAX;
+                    for (const CPt3D<int>& s : seeds)
+                        best = std::min<int64_t>(best, int64_t(s.x - x) * (s.x - x) + int64_t(s.y - y) * (s.y - y) +
+                                                           int64_t(s.z - z) * (s.z - z));
+                    ASSERT_EQ(map[At(x, y, z, n, n)], -static_cast<long>(std::sqrt(double(best)) * 100.0))
+                        << seed << ": " << x << " " << y << " " << z;
+                }
+    }
 }
 
 TEST(VolumeDistance, SolidBlockAndEmptyVolume)
