@@ -72,4 +72,45 @@ BENCHMARK(IsoSurface3D)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+
+// ---- Distance transform and labeling -------------------------------------------------------
+
+namespace {
+
+void DistTrans3D(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Balls();
+    std::vector<long> dst(src.size());
+    const CCube<int> all(0, 0, 0, kSide, kSide, kSide);
+    for (auto _ : state) {
+        ImgDistTrans3D(src.data(), kSide, kSide, kSide, all, dst.data(), kSide, kSide, kSide, all,
+                       bind2nd(std::greater<unsigned char>(), 127), 1.0);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(DistTrans3D)->Unit(benchmark::kMillisecond);
+
+// Arg: the connectivity (0 faces, 1 all 26 neighbours). The noisy ground below 127 is background.
+void Labeling3D(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Balls();
+    std::vector<unsigned short> dst(src.size());
+    const CCube<int> all(0, 0, 0, kSide, kSide, kSide);
+    int labels = 0;
+    for (auto _ : state) {
+        labels = ImgLabeling3D(src.data(), kSide, kSide, kSide, all, dst.data(), kSide, kSide, kSide, all,
+                               bind2nd(std::greater<unsigned char>(), 127), int(state.range(0)), 0, 0, nullptr,
+                               nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.counters["labels"] = labels;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(Labeling3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -8,3 +8,8 @@
 #include "Volume/IsoSurface.h"
 #include "Volume/Morphing.h"
 #include "Volume/PointCloudSurface.h"
+#include "Volume/VolumeLabeling.h"
+#include "Volume/VolumeDistance.h"
+#include "Volume/Voxelise.h"
+#include "Volume/VolumeRegistration.h"
+#include "Volume/VolumeWatershed.h"

@@ -1,0 +1,432 @@
+#include "Volume/VolumeLabeling.h"
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+#include "Image/Region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <queue>
+#include <string>
+
+namespace QOR {
+
+namespace {
+
+inline int64_t VoxelIndex(int x, int y, int z, int w, int h)
+{
+    return int64_t(x) + int64_t(w) * (int64_t(y) + int64_t(h) * int64_t(z));
+}
+
+int FloorSqrt(int64_t v)
+{
+    if (v <= 0)
+        return 0;
+    int64_t r = static_cast<int64_t>(std::sqrt(double(v)));
+    while (r * r > v)
+        --r;
+    while ((r + 1) * (r + 1) <= v)
+        ++r;
+    return static_cast<int>(r);
+}
+
+// Resolves the table entries from `from` on: a root takes the next value of *counter, any
+// other entry the (already resolved) value of the entry it points to.
+void ResolveTable(std::vector<int>& table, int from, int* counter)
+{
+    const int n = static_cast<int>(table.size());
+    for (int i = from; i < n; ++i) {
+        if (table[size_t(i)] == i)
+            table[size_t(i)] = (*counter)++;
+        else
+            table[size_t(i)] = table[size_t(table[size_t(i)])];
+    }
+}
+
+// Merges every pair of runs of two rows (each sorted by start, disjoint) whose x ranges come
+// within reach: l.start < k.end + reach and l.end > k.start - reach.
+void JoinRows(std::vector<int>& table, const std::vector<SSegm>& runs, size_t prevBegin, size_t prevEnd,
+              size_t curBegin, size_t curEnd, int reach)
+{
+    size_t first = prevBegin;
+    for (size_t l = curBegin; l < curEnd; ++l) {
+        const SSegm& cur = runs[l];
+        while (first < prevEnd && int64_t(runs[first].end) + reach <= cur.start)
+            ++first;
+        for (size_t k = first; k < prevEnd && int64_t(runs[k].start) - reach < cur.end; ++k)
+            if (runs[k].label != cur.label)
+                UpdateTable(table, cur.label, runs[k].label);
+    }
+}
+
+}  // namespace
+
+void CSCon::Add(const SSegm& run)
+{
+    rect |= CRect<int>(run.start, run.line, run.end, run.line + 1);
+    runs.push_back(run);
+}
+
+bool CSCon::IsContact(const CSCon& other, int reach) const
+{
+    const int a = FloorSqrt(reach);
+    CRect<int> grown = rect;
+    grown.Inflate(a, a);
+    if ((grown & other.rect).IsEmpty())
+        return false;
+    if (reach <= 1) {
+        for (const SSegm& p : other.runs)
+            for (const SSegm& q : runs)
+                if (std::abs(p.line - q.line) <= reach && p.start < q.end + reach && p.end > q.start - reach)
+                    return true;
+        return false;
+    }
+    for (const SSegm& p : other.runs)
+        for (const SSegm& q : runs) {
+            const int64_t dy = int64_t(p.line) - q.line;
+            const int64_t e = reach - dy * dy;
+            if (e < 0)
+                continue;
+            const int64_t g = e >= 2 ? FloorSqrt(e) : e;
+            if (p.start < q.end + g && p.end > q.start - g)
+                return true;
+        }
+    return false;
+}
+
+template <class S, class P>
+int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
+                  int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
+                  std::vector<CCube<int>>* cubes, std::vector<int>* counts)
+{
+    if (cubes)
+        cubes->clear();
+    if (counts)
+        counts->clear();
+    SBoxPair pair;
+    if (!PairBoxes(w, h, d, region, dw, dh, dd, dregion, &pair))
+        return 0;
+    const CCube<int> R = ClipToVolume(w, h, d, region);
+
+    const int c = connectivity;
+    const int cPlus = std::max(c, 0);
+    const int K = c >= 1 ? c : 1;
+    const int64_t r2 = c >= 1 ? int64_t(c) * c : 0;
+
+    try {
+        std::vector<int> table;
+        std::vector<CSCon> sets;
+        std::vector<int> maxBottom;  // per set: the largest bottom row of its slice's sets up to it
+        std::vector<size_t> sliceStart;  // first set of each slice of R, plus the end
+        std::vector<SSegm> runs;
+        std::vector<size_t> rowStart(size_t(R.y1 - R.y0) + 1);
+        int counter = 0;
+
+        for (int z = R.z0; z < R.z1; ++z) {
+            runs.clear();
+            const int s0 = static_cast<int>(sets.size());
+            for (int y = R.y0; y < R.y1; ++y) {
+                const size_t rowFirst = runs.size();
+                rowStart[size_t(y - R.y0)] = rowFirst;
+                const S* row = src + VoxelIndex(0, y, z, w, h);
+                bool inRun = false;
+                for (int x = R.x0; x < R.x1; ++x) {
+                    if (!pred(row[x])) {
+                        inRun = false;
+                        continue;
+                    }
+                    if (!inRun) {
+                        inRun = true;
+                        int label = -1;
+                        if (c >= 2 && runs.size() > rowFirst) {
+                            for (int xb = x - 2; xb >= std::max(x - cPlus, R.x0); --xb)
+                                if (pred(row[xb])) {
+                                    label = runs.back().label;
+                                    break;
+                                }
+                        }
+                        if (label < 0) {
+                            label = counter++;
+                            table.push_back(label);
+                        }
+                        runs.push_back(SSegm{x, x + 1, y, label});
+                    }
+                    runs.back().end = x + 1;
+                }
+                // Row joins with the K rows above.
+                for (int delta = 1; delta <= K && y - delta >= R.y0; ++delta) {
+                    const int reach = c >= 2 ? FloorSqrt(r2 - int64_t(delta) * delta) : cPlus;
+                    const size_t prevBegin = rowStart[size_t(y - delta - R.y0)];
+                    const size_t prevEnd = rowStart[size_t(y - delta + 1 - R.y0)];
+                    JoinRows(table, runs, prevBegin, prevEnd, rowFirst, runs.size(), reach);
+                }
+            }
+            // The slice's 2D components become connection sets with the ids s0 .. counter - 1.
+            counter = s0;
+            ResolveTable(table, s0, &counter);
+            for (const SSegm& run : runs) {
+                const int id = table[size_t(run.label)];
+                if (id >= static_cast<int>(sets.size())) {
+                    sets.emplace_back();
+                    CSCon& set = sets.back();
+                    set.z = z;
+                    set.id = id;
+                    set.Add(run);
+                } else {
+                    sets[size_t(id)].Add(run);
+                }
+            }
+            table.resize(size_t(counter));
+            for (int i = s0; i < counter; ++i)
+                table[size_t(i)] = i;
+            sliceStart.push_back(size_t(s0));
+            // Sets of a slice are ordered by their top row; the running maximum of their bottom
+            // rows lets the slice joins skip, by bisection, the sets that end above a set's reach.
+            for (size_t i = size_t(s0); i < sets.size(); ++i)
+                maxBottom.push_back(i == size_t(s0) ? sets[i].rect.bottom
+                                                    : std::max(maxBottom.back(), sets[i].rect.bottom));
+            const size_t sliceIndex = sliceStart.size() - 1;
+            for (int delta = 1; delta <= K && size_t(delta) <= sliceIndex; ++delta) {
+                const int64_t reach64 = c >= 2 ? r2 - int64_t(delta) * delta : cPlus;
+                const int reach = static_cast<int>(reach64);
+                const int a = FloorSqrt(reach);
+                const size_t qBegin = sliceStart[sliceIndex - size_t(delta)];
+                const size_t qEnd = sliceStart[sliceIndex - size_t(delta) + 1];
+                for (size_t p = size_t(s0); p < sets.size(); ++p) {
+                    const int64_t above = int64_t(sets[p].rect.top) - a;
+                    const size_t qFirst = size_t(
+                        std::upper_bound(maxBottom.begin() + std::ptrdiff_t(qBegin),
+                                         maxBottom.begin() + std::ptrdiff_t(qEnd), above,
+                                         [](int64_t v, int bottom) { return v < int64_t(bottom); }) -
+                        maxBottom.begin());
+                    for (size_t q = qFirst; q < qEnd; ++q) {
+                        if (int64_t(sets[q].rect.top) >= int64_t(sets[p].rect.bottom) + a)
+                            break;
+                        if (sets[p].id != sets[q].id && sets[p].IsContact(sets[q], reach))
+                            UpdateTable(table, sets[p].id, sets[q].id);
+                    }
+                }
+            }
+        }
+        sliceStart.push_back(sets.size());
+
+        // Final resolution: labels 0 .. n - 1 in the raster order of the components' first voxels.
+        counter = 0;
+        ResolveTable(table, 0, &counter);
+        int n = counter;
+
+        // Size limits: kept components move down over the dropped ones, in order.
+        std::vector<int> newLabel(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            newLabel[size_t(i)] = i;
+        if (n > 0 && (minSize > 0 || maxSize > 0)) {
+            std::vector<int64_t> size(size_t(n), 0);
+            for (const CSCon& set : sets)
+                for (const SSegm& run : set.runs)
+                    size[size_t(table[size_t(set.id)])] += run.end - run.start;
+            const int64_t upper = maxSize > 0 ? int64_t(maxSize) : int64_t(R.Width()) * R.Height() * R.Depth();
+            int kept = 0;
+            for (int i = 0; i < n; ++i) {
+                if (size[size_t(i)] < minSize || size[size_t(i)] > upper)
+                    newLabel[size_t(i)] = -1;
+                else
+                    newLabel[size_t(i)] = kept++;
+            }
+            n = kept;
+        }
+        if (n > 65535) {
+            ReportError("ImgLabeling3D", "The number of labels " + std::to_string(n) +
+                                             " exceeds the capacity of the 16-bit label volume (65535).");
+            return -1;
+        }
+        if (cubes)
+            cubes->assign(size_t(n), CCube<int>());
+        if (counts)
+            counts->assign(size_t(n), 0);
+
+        // Background voxels of the block become 0; passing voxels are written from the runs.
+        for (int k = 0; k < pair.slices; ++k)
+            for (int j = 0; j < pair.rows; ++j) {
+                const S* row = src + VoxelIndex(pair.sx, pair.sy + j, pair.sz + k, w, h);
+                unsigned short* out = dst + VoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
+                for (int i = 0; i < pair.cols; ++i)
+                    if (!pred(row[i]))
+                        out[i] = 0;
+            }
+        const int offX = pair.dx - pair.sx, offY = pair.dy - pair.sy, offZ = pair.dz - pair.sz;
+        for (const CSCon& set : sets) {
+            const int label = newLabel[size_t(table[size_t(set.id)])];
+            if (label < 0)
+                continue;
+            const int zd = set.z + offZ;
+            const bool sliceIn = set.z - R.z0 < pair.slices;
+            for (const SSegm& run : set.runs) {
+                if (counts)
+                    (*counts)[size_t(label)] += run.end - run.start;
+                if (!sliceIn || run.line - R.y0 >= pair.rows)
+                    continue;
+                const int x0 = run.start + offX;
+                const int x1 = std::min(run.end, R.x0 + pair.cols) + offX;
+                unsigned short* out = dst + VoxelIndex(0, run.line + offY, zd, dw, dh);
+                for (int x = x0; x < x1; ++x)
+                    out[x] = static_cast<unsigned short>(label + 1);
+            }
+            if (cubes) {
+                CRect<int> r = set.rect;
+                r.Offset(offX, offY);
+                (*cubes)[size_t(label)] |= CCube<int>(r, zd, zd + 1);
+            }
+        }
+        return n;
+    } catch (const std::bad_alloc&) {
+        if (cubes)
+            cubes->clear();
+        if (counts)
+            counts->clear();
+        ReportError("ImgLabeling3D", "Insufficient memory.");
+        return -1;
+    }
+}
+
+template <class T, class Cmp>
+void ImgFilling3D(T* volume, int w, int h, int d, const CCube<int>& region, T value, Cmp pred, CPt3D<int> seed,
+                  int gap)
+{
+    const CCube<int> R = ClipToVolume(w, h, d, region);
+    if (R.IsEmpty() || !R.PtIn(seed))
+        return;
+    auto isWall = [&](T v) { return ComparePixels(pred, v, value); };
+    // A value that is no wall against itself would be filled again and again.
+    if (!isWall(value))
+        return;
+    const int f = std::max(gap, 0);
+    const int step = gap >= 2 ? gap : 1;
+    const int64_t r2 = gap >= 1 ? int64_t(gap) * gap : 0;
+
+    std::queue<CPt3D<int>> queue;
+    queue.push(seed);
+    while (!queue.empty()) {
+        const CPt3D<int> p = queue.front();
+        queue.pop();
+        T* row = volume + VoxelIndex(0, p.y, p.z, w, h);
+        if (isWall(row[p.x]))
+            continue;
+        row[p.x] = value;
+        int o = p.x;
+        for (;;) {
+            const int lo = std::max(o - step, R.x0);
+            int leftmost = -1;
+            for (int x = o - 1; x >= lo; --x)
+                if (!isWall(row[x])) {
+                    row[x] = value;
+                    leftmost = x;
+                }
+            if (leftmost < 0)
+                break;
+            o = leftmost;
+        }
+        int t = p.x;
+        for (;;) {
+            const int hi = std::min(t + step, R.x1 - 1);
+            int rightmost = -1;
+            for (int x = t + 1; x <= hi; ++x)
+                if (!isWall(row[x])) {
+                    row[x] = value;
+                    rightmost = x;
+                }
+            if (rightmost < 0)
+                break;
+            t = rightmost;
+        }
+        for (int u = 0; u <= 2 * step; ++u) {
+            const int omega = u % 2 == 0 ? u / 2 : -(u + 1) / 2;
+            const int z = p.z + omega;
+            if (z < R.z0 || z >= R.z1)
+                continue;
+            int E;
+            if (gap >= 2)
+                E = FloorSqrt(r2 - int64_t(omega) * omega);
+            else
+                E = (omega == 0 || gap == 1) ? 1 : 0;
+            for (int i = u == 0 ? 1 : 0; i <= 2 * E; ++i) {
+                const int beta = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
+                const int y = p.y + beta;
+                if (y < R.y0 || y >= R.y1)
+                    continue;
+                const int D = gap >= 2 ? FloorSqrt(r2 - int64_t(beta) * beta - int64_t(omega) * omega) : f;
+                const int need = std::max(D, 1);
+                const T* scan = volume + VoxelIndex(0, y, z, w, h);
+                int walls = need;
+                const int xEnd = std::min(t + D, R.x1 - 1);
+                for (int x = std::max(o - D, R.x0); x <= xEnd; ++x) {
+                    if (isWall(scan[x])) {
+                        ++walls;
+                        continue;
+                    }
+                    if (walls >= need)
+                        queue.push(CPt3D<int>(x, y, z));
+                    walls = 0;
+                }
+            }
+        }
+    }
+}
+
+template <class T, class P>
+int ImgBoundaryUnordered3D(const T* volume, int w, int h, int d, const CCube<int>& region, P pred,
+                           std::vector<CPt3D<int>>* points)
+{
+    points->clear();
+    const CCube<int> R = ClipToVolume(w, h, d, region);
+    if (R.IsEmpty())
+        return 0;
+    const int64_t sliceSize = int64_t(w) * h;
+    for (int z = R.z0; z < R.z1; ++z)
+        for (int y = R.y0; y < R.y1; ++y) {
+            const T* row = volume + VoxelIndex(0, y, z, w, h);
+            for (int x = R.x0; x < R.x1; ++x) {
+                if (!pred(row[x]))
+                    continue;
+                const bool boundary = x - 1 < R.x0 || !pred(row[x - 1]) || x + 1 >= R.x1 || !pred(row[x + 1]) ||
+                                      y - 1 < R.y0 || !pred(row[x - w]) || y + 1 >= R.y1 || !pred(row[x + w]) ||
+                                      z - 1 < R.z0 || !pred(row[x - sliceSize]) || z + 1 >= R.z1 ||
+                                      !pred(row[x + sliceSize]);
+                if (boundary)
+                    points->push_back(CPt3D<int>(x, y, z));
+            }
+        }
+    return static_cast<int>(points->size());
+}
+
+// The labelling command, the watershed's objects and its seeds.
+template int ImgLabeling3D<unsigned char, binder2nd<std::greater<unsigned char>>>(
+    const unsigned char*, int, int, int, const CCube<int>&, unsigned short*, int, int, int, const CCube<int>&,
+    binder2nd<std::greater<unsigned char>>, int, int, int, std::vector<CCube<int>>*, std::vector<int>*);
+template int ImgLabeling3D<long, binder2nd<std::greater_equal<long>>>(
+    const long*, int, int, int, const CCube<int>&, unsigned short*, int, int, int, const CCube<int>&,
+    binder2nd<std::greater_equal<long>>, int, int, int, std::vector<CCube<int>>*, std::vector<int>*);
+template int ImgLabeling3D<unsigned short, binder2nd<std::equal_to<unsigned short>>>(
+    const unsigned short*, int, int, int, const CCube<int>&, unsigned short*, int, int, int, const CCube<int>&,
+    binder2nd<std::equal_to<unsigned short>>, int, int, int, std::vector<CCube<int>>*, std::vector<int>*);
+
+template void ImgFilling3D<unsigned char, std::equal_to<unsigned char>>(unsigned char*, int, int, int,
+                                                                         const CCube<int>&, unsigned char,
+                                                                         std::equal_to<unsigned char>, CPt3D<int>,
+                                                                         int);
+template void ImgFilling3D<unsigned char, std::greater_equal<unsigned char>>(unsigned char*, int, int, int,
+                                                                              const CCube<int>&, unsigned char,
+                                                                              std::greater_equal<unsigned char>,
+                                                                              CPt3D<int>, int);
+template void ImgFilling3D<unsigned char, std::less_equal<unsigned char>>(unsigned char*, int, int, int,
+                                                                           const CCube<int>&, unsigned char,
+                                                                           std::less_equal<unsigned char>,
+                                                                           CPt3D<int>, int);
+template void ImgFilling3D<char, std::greater_equal<char>>(char*, int, int, int, const CCube<int>&, char,
+                                                            std::greater_equal<char>, CPt3D<int>, int);
+
+template int ImgBoundaryUnordered3D<unsigned char, binder2nd<std::greater<unsigned char>>>(
+    const unsigned char*, int, int, int, const CCube<int>&, binder2nd<std::greater<unsigned char>>,
+    std::vector<CPt3D<int>>*);
+
+}  // namespace QOR
