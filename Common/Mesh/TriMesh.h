@@ -162,6 +162,22 @@ public:
     // Points every step on horizontal sections taken every step in z.
     int GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const;
 
+    // Surface measures (float instance). One unit normal per vertex, the mean of the unit face
+    // normals around it weighted by the corner angles; (0, 0, 0) for a vertex without faces.
+    // False, out empty, for a mesh without faces.
+    bool CalcVertexNormal(std::vector<CPt3D<T>>* out) const;
+    // One value per vertex: the mean angle between its normal and the directions to the
+    // centroids of its faces; pi/2 on a flat surface, more at a ridge or tip, less in a valley.
+    bool CalcVertexQuality(std::vector<double>* out) const;
+    // Distances of every step-th vertex (step < 1 counts as 1) to the surface of other, searched
+    // among the faces around the nearest vertex of other that has faces; dist and dist2 receive
+    // the distances and their squares. Returns their mean; -1, outputs untouched, when either
+    // mesh has no vertices or other has no faces.
+    double DistToMesh(const CMesh& other, int step, std::vector<double>* dist, std::vector<double>* dist2) const;
+    // The smallest rotated rectangle and circle around the vertices' (x, y).
+    bool MinBoundingBoxXY(CPt2D<double>* centre, CSize2D<double>* size, double* angle) const;
+    bool MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const;
+
     // Files.
     bool SaveOBJ(const wchar_t* path) const;
     bool SaveSTL(const wchar_t* path) const;
