@@ -12,3 +12,4 @@
 #include "Mesh/ObjFile.h"
 #include "Mesh/PlyFile.h"
 #include "Mesh/RingStl.h"
+#include "Mesh/Planar.h"

@@ -178,6 +178,14 @@ public:
     bool MinBoundingBoxXY(CPt2D<double>* centre, CSize2D<double>* size, double* angle) const;
     bool MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const;
 
+    // Splits face idx.z along the cut segment from contours[idx.y][idx.x] to the next contour
+    // point. side labels the face's corners: > 0 on the positive side, 0 on the cut, < 0 on the
+    // negative side. The pieces keep the face's orientation and go, as nine values each, to pos
+    // or neg by the side of the corner they hold. Nothing is written when no corner stands alone
+    // on its side or an index is out of range. Float instance.
+    void SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, const CPt3D<int>& idx, const char* side,
+                  std::vector<T>* pos, std::vector<T>* neg) const;
+
     // Files.
     bool SaveOBJ(const wchar_t* path) const;
     bool SaveSTL(const wchar_t* path) const;
