@@ -13,3 +13,4 @@
 #include "Mesh/PlyFile.h"
 #include "Mesh/RingStl.h"
 #include "Mesh/Planar.h"
+#include "Mesh/PolyFace.h"

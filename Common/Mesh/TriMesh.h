@@ -6,6 +6,8 @@
 
 namespace QOR {
 
+template <class T> class CRing3D;
+
 // Connector kinds and outline shapes that a mesh carries for the caps of its cuts; the mesh
 // only stores and copies them, the cutting code gives them their meaning.
 enum EConnectorType : int {
@@ -185,6 +187,14 @@ public:
     // on its side or an index is out of range. Float instance.
     void SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, const CPt3D<int>& idx, const char* side,
                   std::vector<T>* pos, std::vector<T>* neg) const;
+
+    // The planar regions of the surface (float instance): neighbouring faces whose unit normals
+    // lie within about 2.6 degrees of the region's first face (dot product >= 0.999) are merged;
+    // the region's boundary sides form its loops, the loop of the largest area seen along that
+    // normal is the outer rim, the others are holes, and corners within 0.1 degree of straight
+    // are removed. A region whose outer rim keeps fewer than 3 corners is left out. out is
+    // replaced; with maxCount > 0 the export stops after that many regions. Returns their number.
+    int ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const;
 
     // Files.
     bool SaveOBJ(const wchar_t* path) const;
