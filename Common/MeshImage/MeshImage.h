@@ -1,2 +1,3 @@
 #pragma once
 // Mesh algorithms that work through images: rasters, masks and distance maps of meshes.
+#include "MeshImage/Imprint.h"
