@@ -1,7 +1,13 @@
 // Reading and building large meshes: the 1M-facet binary STL read, weld and topology.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +97,142 @@ void BM_ReadAndBuildSTL(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndBuildSTL)->Unit(benchmark::kMillisecond);
 
+// ---- Shape changes: quadric simplification and densification ----
+
+// The 1M-facet torus simplified to a tenth of its facets.
+void BM_Simplify1MToTenth(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(1000, 500);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<float> out;
+    for (auto _ : state) {
+        mesh.Simplify(mesh.FaceCount() / 10, &out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["facets_out"] = double(out.size() / 9);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_Simplify1MToTenth)->Unit(benchmark::kMillisecond);
+
+// A 100k-facet torus densified to sides of half its typical side (about four times the facets).
+void BM_Densify100k(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(250, 200);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    // The torus's sides run about 2 pi 40 / 250 = 1.0 around and 2 pi 10 / 200 = 0.31 across.
+    std::vector<float> out;
+    for (auto _ : state) {
+        mesh.Densify(0.5, &out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["facets_out"] = double(out.size() / 9);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_Densify100k)->Unit(benchmark::kMillisecond);
+
+// ---- Peak memory of an STL import ----
+// Each import runs in a fresh process (this program started again with a hidden option), which
+// reports its peak resident set through a pipe: the figure includes the program itself, as a
+// command-line tool's would. The peak is the address space's high-water mark (VmHWM): getrusage's
+// ru_maxrss would also carry the parent's peak across the spawn.
+
+constexpr const char* kPeakOption = "--wexlo-stl-peak";
+
+// In the child: the import the mode names, then the peak in kilobytes on standard output.
+int RunPeakChild(const char* mode, const char* path)
+{
+    const std::wstring wpath(path, path + std::strlen(path));
+    CMesh<float> mesh;
+    if (std::strcmp(mode, "soup") == 0) {
+        std::vector<float> tri;
+        if (!ReadSTL(wpath.c_str(), &tri)) return 1;
+        mesh.SetMesh(tri.data(), int(tri.size()), nullptr);
+    } else if (!mesh.ReadSTL(wpath.c_str())) {
+        return 1;
+    }
+    long peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+        std::fclose(status);
+    }
+    std::printf("%ld %d\n", peak, mesh.FaceCount());
+    return peak < 0;
+}
+
+// Starts the child for one import and returns its peak in kilobytes, -1 on failure.
+long PeakOfChild(const char* mode, int* faces)
+{
+    const std::wstring& wpath = StlPath();
+    const std::string path(wpath.begin(), wpath.end());
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char exe[] = "/proc/self/exe";
+    std::string option = kPeakOption, modeArg = mode;
+    char* argv[] = {exe, option.data(), modeArg.data(), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    long peak = -1;
+    if (spawned == 0) {
+        char text[64] = {};
+        const ssize_t got = read(fds[0], text, sizeof text - 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) std::sscanf(text, "%ld %d", &peak, faces);
+    }
+    close(fds[0]);
+    return peak;
+}
+
+void PeakMemory(benchmark::State& state, const char* mode)
+{
+    long peak = -1;
+    int faces = 0;
+    for (auto _ : state) peak = PeakOfChild(mode, &faces);
+    if (peak < 0) state.SkipWithError("the import process failed");
+    state.counters["peak_MB"] = double(peak) / 1024;
+    state.counters["facets"] = faces;
+}
+
+// The triangle list read whole, then built: the soup and the mesh live together.
+void BM_STLPeakMemory_ReadThenBuild(benchmark::State& state) { PeakMemory(state, "soup"); }
+BENCHMARK(BM_STLPeakMemory_ReadThenBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// CMesh::ReadSTL: welded while read.
+void BM_STLPeakMemory_MeshRead(benchmark::State& state) { PeakMemory(state, "mesh"); }
+BENCHMARK(BM_STLPeakMemory_MeshRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The welding read's time beside the list read and build above.
+void BM_MeshReadSTL(benchmark::State& state)
+{
+    const std::wstring& path = StlPath();
+    size_t facets = 0;
+    for (auto _ : state) {
+        CMesh<float> mesh;
+        mesh.ReadSTL(path.c_str());
+        facets = mesh.faces.size();
+        benchmark::DoNotOptimize(mesh.faces.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(facets));
+    state.SetBytesProcessed(state.iterations() * int64_t(84 + 50 * facets));
+}
+BENCHMARK(BM_MeshReadSTL)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kPeakOption) == 0) return RunPeakChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

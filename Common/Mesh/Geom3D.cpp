@@ -24,6 +24,14 @@ CPt3D<T> Centroid(const CPt3D<T>* pts, int n)
 }
 
 template <class T>
+double Angle(const CPt3D<T>& a, const CPt3D<T>& b)
+{
+    const double ax = a.x, ay = a.y, az = a.z, bx = b.x, by = b.y, bz = b.z;
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), ax * bx + ay * by + az * bz);
+}
+
+template <class T>
 CPt3D<T> NormalVector(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
     const CPt3D<T> u = b - a, w = c - a;
@@ -341,6 +349,8 @@ int GenArcVertex(const CPt3D<double>& centre, const CPt3D<double>& start, const 
     return int(arc->size());
 }
 
+template double Angle<float>(const CPt3D<float>&, const CPt3D<float>&);
+template double Angle<double>(const CPt3D<double>&, const CPt3D<double>&);
 template CPt3D<float> Centroid<float>(const CPt3D<float>*, int);
 template CPt3D<double> Centroid<double>(const CPt3D<double>*, int);
 template CPt3D<int> NormalVector<int>(const CPt3D<int>&, const CPt3D<int>&, const CPt3D<int>&);

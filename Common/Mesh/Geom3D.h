@@ -45,6 +45,11 @@ int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::
 template <class T>
 CPt3D<double> NewellNormal(const CPt3D<T>* pts, int n);
 
+// The angle between two vectors, atan2(|a x b|, a . b) in double: 0 .. pi radians, 0 when
+// either vector is zero.
+template <class T>
+double Angle(const CPt3D<T>& a, const CPt3D<T>& b);
+
 // Mean of n >= 1 points, sums in double.
 template <class T>
 CPt3D<T> Centroid(const CPt3D<T>* pts, int n);

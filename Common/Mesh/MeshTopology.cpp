@@ -209,63 +209,74 @@ struct SCornerKey {
 
 }  // namespace
 
-// Welds exactly equal corner positions (colours averaged over the corners of one position,
-// rounded half up) and writes the welded vertices sorted by z, y, x; map receives every
-// corner's vertex index, -1 for a corner with a NaN coordinate. Equal positions are found by
-// hashing, then only the distinct positions are sorted.
+// Welds exactly equal corner positions: corners are added in order, block by block, and each
+// gets the number of its distinct position (open addressing over the distinct positions found
+// so far; the table doubles at half load), or -1 for a corner with a NaN coordinate. Finish
+// sorts only the distinct positions by z, y, x, writes them as the vertices (colours averaged
+// over the corners of one position, rounded half up) and turns every corner's number into its
+// vertex index.
 template <class T>
-static void WeldCorners(const CPt3D<T>* pos, const SColor* colors, size_t n,
-                        std::vector<typename CMesh<T>::SVertex>* vertices, std::vector<int>* map)
-{
-    // First each corner gets the number of its distinct position (open addressing over the
-    // distinct positions found so far; the table doubles at half load).
-    ResizeLarge(map, n, -1);
-    std::vector<SCornerKey<T>> distinct;   // position and first corner
-    size_t capacity = 1024;
-    while (capacity < n / 4) capacity <<= 1;
-    std::vector<int> table(capacity, -1);
-    constexpr size_t kAhead = 16;   // the table lines of later corners are fetched early
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&table[PositionHash(pos[i + kAhead]) & (table.size() - 1)]);
-        const CPt3D<T>& p = pos[i];
-        if (HasNaN(p)) continue;
-        size_t mask = table.size() - 1;
-        size_t slot = PositionHash(p) & mask;
-        while (table[slot] >= 0 && !(distinct[size_t(table[slot])].pos == p)) slot = (slot + 1) & mask;
-        if (table[slot] < 0) {
-            table[slot] = int(distinct.size());
-            distinct.push_back({p, int(i)});
-            if (2 * distinct.size() > table.size()) {
-                table.assign(2 * table.size(), -1);
-                mask = table.size() - 1;
-                for (size_t d = 0; d < distinct.size(); ++d) {
-                    size_t s = PositionHash(distinct[d].pos) & mask;
-                    while (table[s] >= 0) s = (s + 1) & mask;
-                    table[s] = int(d);
+class CCornerWelder {
+public:
+    std::vector<int> map;   // per corner: distinct number, after Finish the vertex index
+
+    explicit CCornerWelder(size_t corners)
+    {
+        ResizeLarge(&map, corners, -1);
+        size_t capacity = 1024;
+        while (capacity < corners / 4) capacity <<= 1;
+        m_table.assign(capacity, -1);
+    }
+
+    void Add(const CPt3D<T>* pos, size_t count)
+    {
+        constexpr size_t kAhead = 16;   // the table lines of later corners are fetched early
+        for (size_t i = 0; i < count; ++i, ++m_next) {
+            if (i + kAhead < count) __builtin_prefetch(&m_table[PositionHash(pos[i + kAhead]) & (m_table.size() - 1)]);
+            const CPt3D<T>& p = pos[i];
+            if (HasNaN(p)) continue;
+            size_t mask = m_table.size() - 1;
+            size_t slot = PositionHash(p) & mask;
+            while (m_table[slot] >= 0 && !(m_distinct[size_t(m_table[slot])].pos == p)) slot = (slot + 1) & mask;
+            if (m_table[slot] >= 0) {
+                map[m_next] = m_table[slot];
+                continue;
+            }
+            m_table[slot] = int(m_distinct.size());
+            m_distinct.push_back({p, int(m_next)});
+            if (2 * m_distinct.size() > m_table.size()) {
+                m_table.assign(2 * m_table.size(), -1);
+                mask = m_table.size() - 1;
+                for (size_t d = 0; d < m_distinct.size(); ++d) {
+                    size_t s = PositionHash(m_distinct[d].pos) & mask;
+                    while (m_table[s] >= 0) s = (s + 1) & mask;
+                    m_table[s] = int(d);
                 }
             }
-            (*map)[i] = int(distinct.size() - 1);
-        } else {
-            (*map)[i] = table[slot];
+            map[m_next] = int(m_distinct.size() - 1);
         }
     }
-    std::vector<int>().swap(table);
-    // Then only the distinct positions are sorted, and every corner takes its rank.
-    const size_t count = distinct.size();
-    for (size_t d = 0; d < count; ++d) distinct[d].index = int(d);
-    std::sort(distinct.begin(), distinct.end(),
-              [](const SCornerKey<T>& a, const SCornerKey<T>& b) { return a.pos < b.pos; });
-    std::vector<int> rank(count);
-    for (size_t r = 0; r < count; ++r) rank[size_t(distinct[r].index)] = int(r);
-    ResizeLarge(vertices, count);
-    for (size_t r = 0; r < count; ++r) (*vertices)[r].pos = distinct[r].pos;
-    for (size_t i = 0; i < n; ++i)
-        if ((*map)[i] >= 0) (*map)[i] = rank[size_t((*map)[i])];
-    if (colors) {
+
+    void Finish(const SColor* colors, std::vector<typename CMesh<T>::SVertex>* vertices)
+    {
+        std::vector<int>().swap(m_table);
+        const size_t count = m_distinct.size();
+        const size_t n = map.size();
+        for (size_t d = 0; d < count; ++d) m_distinct[d].index = int(d);
+        std::sort(m_distinct.begin(), m_distinct.end(),
+                  [](const SCornerKey<T>& a, const SCornerKey<T>& b) { return a.pos < b.pos; });
+        std::vector<int> rank(count);
+        for (size_t r = 0; r < count; ++r) rank[size_t(m_distinct[r].index)] = int(r);
+        ResizeLarge(vertices, count);
+        for (size_t r = 0; r < count; ++r) (*vertices)[r].pos = m_distinct[r].pos;
+        std::vector<SCornerKey<T>>().swap(m_distinct);
+        for (size_t i = 0; i < n; ++i)
+            if (map[i] >= 0) map[i] = rank[size_t(map[i])];
+        if (!colors) return;
         std::vector<double> sum(3 * count, 0.0);
         std::vector<int> cnt(count, 0);
         for (size_t i = 0; i < n; ++i) {
-            const int v = (*map)[i];
+            const int v = map[i];
             if (v < 0) continue;
             sum[3 * size_t(v)] += colors[i].r;
             sum[3 * size_t(v) + 1] += colors[i].g;
@@ -279,6 +290,22 @@ static void WeldCorners(const CPt3D<T>* pos, const SColor* colors, size_t n,
                                           (unsigned char)(int)(sum[3 * v + 2] / c + 0.5));
         }
     }
+
+private:
+    std::vector<SCornerKey<T>> m_distinct;   // position and first corner
+    std::vector<int> m_table;
+    size_t m_next = 0;
+};
+
+// The welder over a whole corner array; map receives every corner's vertex index.
+template <class T>
+static void WeldCorners(const CPt3D<T>* pos, const SColor* colors, size_t n,
+                        std::vector<typename CMesh<T>::SVertex>* vertices, std::vector<int>* map)
+{
+    CCornerWelder<T> welder(n);
+    welder.Add(pos, n);
+    welder.Finish(colors, vertices);
+    map->swap(welder.map);
 }
 
 template <class T>
@@ -420,21 +447,20 @@ bool CMesh<T>::PrepareEdge()
 }
 
 // Builds the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none),
-// in input order, with their vertex lists and their edge records already in CmpEdge order:
-// each record goes straight to its bucket of lower vertex index, buckets are then ordered by
-// the higher index. Vertex face lists are sized exactly first. Throws bad_alloc.
+// in input order, with their vertex lists; vertex face lists are sized exactly first. bucket
+// receives, per lower vertex index, the start of its edge records (nv + 1 entries), for
+// FillEdges. Throws bad_alloc.
 template <class T, class Corner>
-static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
+static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<uint32_t>* bucket)
 {
     using SVertex = typename CMesh<T>::SVertex;
-    using SEdge = typename CMesh<T>::SEdge;
     auto usable = [&corner](size_t t) {
         const int a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
     };
     const size_t nv = mesh->vertices.size();
     std::vector<uint32_t> degree(nv, 0);
-    std::vector<uint32_t> bucket(nv + 1, 0);   // records per lower vertex, then bucket starts
+    bucket->assign(nv + 1, 0);   // records per lower vertex, then bucket starts
     size_t kept = 0;
     for (size_t t = 0; t < count; ++t) {
         if (!usable(t)) continue;
@@ -442,35 +468,54 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
         for (int k = 0; k < 3; ++k) {
             const int a = corner(t, k), b = corner(t, (k + 1) % 3);
             ++degree[size_t(a)];
-            ++bucket[size_t(std::min(a, b)) + 1];
+            ++(*bucket)[size_t(std::min(a, b)) + 1];
         }
     }
     if (kept == 0) return;
     for (size_t v = 0; v < nv; ++v) {
         mesh->vertices[v].faces.reserve(degree[v]);
-        bucket[v + 1] += bucket[v];
+        (*bucket)[v + 1] += (*bucket)[v];
     }
     std::vector<uint32_t>().swap(degree);
     ResizeLarge(&mesh->faces, kept);
-    ResizeLarge(&mesh->edges, 3 * kept);
-    std::vector<uint32_t> next(bucket.begin(), bucket.end() - 1);
     SVertex* v = mesh->vertices.data();
-    SEdge* e = mesh->edges.data();
     size_t f = 0;
     for (size_t t = 0; t < count; ++t) {
         if (!usable(t)) continue;
         typename CMesh<T>::SFace* face = &mesh->faces[f++];
-        int c[3];
-        for (int k = 0; k < 3; ++k) c[k] = corner(t, k);
-        face->SetVtx(v + c[0], v + c[1], v + c[2]);
+        const int c0 = corner(t, 0), c1 = corner(t, 1), c2 = corner(t, 2);
+        face->SetVtx(v + c0, v + c1, v + c2);
+        v[c0].faces.push_back(face);
+        v[c1].faces.push_back(face);
+        v[c2].faces.push_back(face);
+    }
+}
+
+// The edge records of the faces, already in CmpEdge order: each record goes straight to its
+// bucket of lower vertex index (in face order), buckets are then ordered by the higher index;
+// then the records are paired and linked. The corner table of the faces is no longer needed
+// here, so callers can free it before the largest array is allocated. Throws bad_alloc.
+template <class T>
+static void FillEdges(CMesh<T>* mesh, const std::vector<uint32_t>& bucket)
+{
+    using SVertex = typename CMesh<T>::SVertex;
+    using SEdge = typename CMesh<T>::SEdge;
+    if (mesh->faces.empty()) return;
+    const size_t nv = mesh->vertices.size();
+    ResizeLarge(&mesh->edges, 3 * mesh->faces.size());
+    std::vector<uint32_t> next(bucket.begin(), bucket.end() - 1);
+    SVertex* v = mesh->vertices.data();
+    SEdge* e = mesh->edges.data();
+    for (typename CMesh<T>::SFace& face : mesh->faces) {
         for (int k = 0; k < 3; ++k) {
-            v[c[k]].faces.push_back(face);
-            const int a = c[k], b = c[(k + 1) % 3];
-            SEdge& rec = e[next[size_t(std::min(a, b))]++];
-            rec.Set(v + a, v + b, face);
+            SVertex* a = face.vtx[k];
+            SVertex* b = face.vtx[(k + 1) % 3];
+            SEdge& rec = e[next[size_t(std::min(a, b) - v)]++];
+            rec.Set(a, b, &face);
             rec.adjFace = nullptr;
         }
     }
+    std::vector<uint32_t>().swap(next);
     const std::less<const SVertex*> less;
     auto high = [&less](const SEdge& r) { return less(r.from, r.to) ? r.to : r.from; };
     for (size_t lo = 0; lo < nv; ++lo) {
@@ -521,8 +566,42 @@ bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor
         WeldCorners<T>(corners, colors, nTri * 3, &vertices, &map);
         hasColor = colors != nullptr;
         // A corner with a NaN coordinate has no vertex (-1): its triangle is dropped.
-        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
+        std::vector<uint32_t> bucket;
+        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
+        std::vector<int>().swap(map);
+        FillEdges(this, bucket);
     });
+}
+
+template <class T>
+bool CMesh<T>::BuildFromCornerBlocks(size_t nTri, CornerReader read, void* context)
+{
+    Clear();
+    if (nTri == 0) return false;
+    bool readAll = true;
+    const bool built = GuardedBuild(this, [&] {
+        constexpr size_t kBlock = 4096;   // triangles a block
+        CCornerWelder<T> welder(3 * nTri);
+        std::vector<CPt3D<T>> block(3 * kBlock);
+        for (size_t first = 0; first < nTri; first += kBlock) {
+            const size_t count = std::min(kBlock, nTri - first);
+            if (!read(context, block.data(), count)) {
+                readAll = false;
+                return;
+            }
+            welder.Add(block.data(), 3 * count);
+        }
+        std::vector<CPt3D<T>>().swap(block);
+        welder.Finish(nullptr, &vertices);
+        hasColor = false;
+        std::vector<int>& map = welder.map;
+        std::vector<uint32_t> bucket;
+        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
+        std::vector<int>().swap(map);
+        FillEdges(this, bucket);
+    });
+    if (!readAll) Clear();
+    return built && readAll;
 }
 
 template <class T>
@@ -533,10 +612,12 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
     return GuardedBuild(this, [&] {
         ResizeLarge(&vertices, size_t(n));
         for (int i = 0; i < n; ++i) vertices[size_t(i)].pos = pts[i];
+        std::vector<uint32_t> bucket;
         FillFaces(this, size_t(m), [tri, n](size_t t, int k) {
             const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
             return i >= 0 && i < n ? i : -1;
-        });
+        }, &bucket);
+        FillEdges(this, bucket);
     });
 }
 

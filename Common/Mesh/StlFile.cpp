@@ -204,6 +204,82 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
     return FinishWriting(out, path, "CMesh::SaveSTL");
 }
 
+namespace {
+
+// The facet records of an open binary STL stream, read block by block into corner points.
+template <class T>
+struct SStlCornerSource {
+    std::ifstream* in;
+    std::vector<char> block;
+
+    static bool Read(void* context, CPt3D<T>* corners, size_t count)
+    {
+        auto* self = static_cast<SStlCornerSource*>(context);
+        if (self->block.size() < count * kFacetBytes) self->block.resize(count * kFacetBytes);
+        if (!self->in->read(self->block.data(), std::streamsize(count * kFacetBytes))) return false;
+        const char* rec = self->block.data() + 12;
+        for (size_t t = 0; t < count; ++t, rec += kFacetBytes) {
+            float v[9];
+            std::memcpy(v, rec, sizeof v);
+            for (int k = 0; k < 3; ++k) corners[3 * t + size_t(k)] = CPt3D<T>(T(v[3 * k]), T(v[3 * k + 1]), T(v[3 * k + 2]));
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+template <class T>
+bool CMesh<T>::ReadSTL(const wchar_t* path)
+{
+    std::ifstream in;
+    if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
+        ReportError("CMesh::ReadSTL", "Failed to open: " + PathText(path));
+        return false;
+    }
+    CMesh fresh;
+    char head[5] = {};
+    in.read(head, 5);
+    if (in.gcount() == 5 && std::memcmp(head, "solid", 5) == 0) {
+        // Text files go through the triangle list, as they are read token by token.
+        std::vector<float> soup;
+        if (ReadASCIISTL(path, &soup)) {
+            std::vector<T> values(soup.begin(), soup.end());
+            std::vector<float>().swap(soup);
+            if (!fresh.SetMesh(values.data(), int(values.size()), nullptr)) return false;
+            Swap(fresh);
+            return true;
+        }
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    int32_t count = -1;
+    if (size >= 84) {
+        in.seekg(80, std::ios::beg);
+        in.read(reinterpret_cast<char*>(&count), 4);
+    }
+    if (!in || count < 0 || size != 84 + 50LL * count) {
+        ReportError("CMesh::ReadSTL", "File length error.");
+        return false;
+    }
+    // The same limit as the triangle list, whose float count is an int.
+    if (9LL * count > INT_MAX) {
+        ReportError("CMesh::ReadSTL", "Insufficient memory.");
+        return false;
+    }
+    if (count == 0) return false;
+    SStlCornerSource<T> source{&in, {}};
+    if (!fresh.BuildFromCornerBlocks(size_t(count), &SStlCornerSource<T>::Read, &source)) {
+        if (!in) ReportError("CMesh::ReadSTL", "Failed to read: " + PathText(path));
+        return false;
+    }
+    Swap(fresh);
+    return true;
+}
+
+template bool CMesh<float>::ReadSTL(const wchar_t*);
+template bool CMesh<double>::ReadSTL(const wchar_t*);
 template bool CMesh<float>::SaveSTL(const wchar_t*) const;
 template bool CMesh<double>::SaveSTL(const wchar_t*) const;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "Foundation/Records.h"
@@ -164,6 +165,16 @@ public:
     // Points every step on horizontal sections taken every step in z.
     int GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const;
 
+    // Shape changes that leave the mesh as it is and hand back a triangle soup (nine values per
+    // triangle, colours one per corner when asked and the mesh has them), for SetMesh.
+    // Every face split at side midpoints until no side is longer than maxLen. Fails at once
+    // (0, message) for a length that is not positive, NaN, too small for the coordinates' precision
+    // or that would give more triangles than a soup can count.
+    int Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+    // Quadric edge-collapse simplification toward max(target, 4) faces; new corners take the
+    // colour of the nearest vertex. 0, soup empty, when nothing was reduced.
+    int Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+
     // Surface measures (float instance). One unit normal per vertex, the mean of the unit face
     // normals around it weighted by the corner angles; (0, 0, 0) for a vertex without faces.
     // False, out empty, for a mesh without faces.
@@ -197,11 +208,21 @@ public:
     int ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const;
 
     // Files.
+    // Reads an STL file straight into the mesh: the same mesh as ReadSTL followed by SetMesh,
+    // but a binary file is welded while it is read, without holding its whole triangle list.
+    // On failure (message) the mesh keeps its content.
+    bool ReadSTL(const wchar_t* path);
     bool SaveOBJ(const wchar_t* path) const;
     bool SaveSTL(const wchar_t* path) const;
     unsigned int GetSTLFileSize() const { return 84u + 50u * unsigned(faces.size()); }
 
+    // Fills count triangles (three corners each) into corners; false when they cannot be read.
+    using CornerReader = bool (*)(void* context, CPt3D<T>* corners, size_t count);
+
 private:
+    // Builds the mesh from nTri triangles pulled block by block from the reader, welding as
+    // they come; false (mesh empty) when a block cannot be read or no triangle survives.
+    bool BuildFromCornerBlocks(size_t nTri, CornerReader read, void* context);
     bool BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors);
     void ResetConnector();
     int EdgeIndex(const SEdge* e) const { return int(e - edges.data()); }
@@ -209,5 +230,14 @@ private:
     bool SameSide(const SEdge* a, const SEdge* b) const { return *a == *b; }
     const SEdge* Twin(const SEdge* e) const;
 };
+
+// Splits one triangle (three corners, colours three or null) at side midpoints until no side is
+// longer than maxLen, with an explicit stack, depth first. pts (and ptsColors when given with
+// colours) receive three points per piece, each piece wound as the triangle. Returns the
+// number of points; 0 with a message, outputs empty, when memory runs out or a long side can
+// no longer be halved in T.
+template <class T>
+int DensifyTri(const CPt3D<T>* tri, const SColor* triColors, std::vector<CPt3D<T>>* pts,
+               std::vector<SColor>* ptsColors, double maxLen);
 
 }  // namespace QOR

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -178,4 +179,71 @@ TEST(StlFile, MeshWriterAndWriteFailures)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[CMesh::SaveSTL] Failed to save: /dev/full"), std::string::npos);
     EXPECT_NE(err.find("[SaveSTL] Failed to save: /dev/full"), std::string::npos);
+}
+
+TEST(StlFile, MeshReadWeldsAsItReads)
+{
+    // A torus with a facet of two equal corners and one with a NaN corner: dropped alike.
+    std::vector<float> tri = MeshFixtures::Torus(40, 30);
+    const float degenerate[] = {1, 2, 3, 1, 2, 3, 4, 5, 6};
+    const float withNaN[] = {1, 2, 3, std::nanf(""), 0, 0, 4, 5, 6};
+    tri.insert(tri.begin() + 90, degenerate, degenerate + 9);
+    tri.insert(tri.end(), withNaN, withNaN + 9);
+    const std::wstring bin = MeshFixtures::TempPath("weld.stl");
+    const std::wstring solidBin = MeshFixtures::TempPath("weld_solid.stl");
+    const std::wstring ascii = MeshFixtures::TempPath("weld_ascii.stl");
+    WriteBytes(bin, BinaryStl("", int32_t(tri.size() / 9), tri));
+    WriteBytes(solidBin, BinaryStl("solid but binary", int32_t(tri.size() / 9), tri));
+    std::string text = "solid t\n";
+    for (size_t i = 0; i < 90; i += 3)
+        text += "vertex " + std::to_string(tri[i]) + " " + std::to_string(tri[i + 1]) + " " + std::to_string(tri[i + 2]) + "\n";
+    WriteBytes(ascii, text);
+    for (const std::wstring* path : {&bin, &solidBin, &ascii}) {
+        SCOPED_TRACE(std::string(path->begin(), path->end()));
+        std::vector<float> soup;
+        ASSERT_TRUE(ReadSTL(path->c_str(), &soup));
+        const CMesh<float> expected(soup.data(), int(soup.size()));
+        CMesh<float> m;
+        ASSERT_TRUE(m.ReadSTL(path->c_str()));
+        ASSERT_EQ(m.VertexCount(), expected.VertexCount());
+        ASSERT_EQ(m.FaceCount(), expected.FaceCount());
+        ASSERT_EQ(m.edges.size(), expected.edges.size());
+        for (int i = 0; i < m.VertexCount(); ++i) EXPECT_EQ(m.vertices[size_t(i)].pos, expected.vertices[size_t(i)].pos);
+        auto index = [](const CMesh<float>& mesh, const CMesh<float>::SVertex* v) { return v - mesh.vertices.data(); };
+        for (size_t f = 0; f < m.faces.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(index(m, m.faces[f].vtx[k]), index(expected, expected.faces[f].vtx[k]));
+                EXPECT_EQ(m.faces[f].edge[k] - m.edges.data(), expected.faces[f].edge[k] - expected.edges.data());
+            }
+        for (size_t e = 0; e < m.edges.size(); ++e)
+            EXPECT_EQ(m.edges[e].adjFace == nullptr, expected.edges[e].adjFace == nullptr);
+        EXPECT_EQ(m.normalOutward, expected.normalOutward);
+        EXPECT_EQ(m.box.x1, expected.box.x1);
+        // The double mesh reads the same positions.
+        CMesh<double> d;
+        ASSERT_TRUE(d.ReadSTL(path->c_str()));
+        EXPECT_EQ(d.FaceCount(), m.FaceCount());
+        EXPECT_EQ(d.vertices.back().pos.z, double(m.vertices.back().pos.z));
+    }
+
+    // Failures keep the mesh as it was.
+    const std::wstring bad = MeshFixtures::TempPath("weld_bad.stl");
+    std::string cut = BinaryStl("", int32_t(tri.size() / 9), tri);
+    const std::string cases[] = {cut.substr(0, cut.size() - 1), cut + "x", BinaryStl("", -1, {}), BinaryStl("", 0, {}),
+                                 std::string(40, 'a')};
+    CMesh<float> m;
+    ASSERT_TRUE(m.ReadSTL(bin.c_str()));
+    const int faces = m.FaceCount();
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteBytes(bad, bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(m.ReadSTL(bad.c_str()));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.FaceCount(), faces);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.ReadSTL(MeshFixtures::TempPath("missing.stl").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CMesh::ReadSTL] Failed to open: "), std::string::npos);
+    EXPECT_EQ(m.FaceCount(), faces);
 }

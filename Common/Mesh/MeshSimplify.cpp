@@ -1,0 +1,325 @@
+#include "Mesh/MeshSimplify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "Foundation/Report.h"
+#include "Mesh/Ring3D.h"
+#include "Mesh/TriMesh.h"
+
+namespace QOR {
+namespace Simplify {
+
+namespace {
+
+// 3 x 3 determinant of the rows (a0 a1 a2), (b0 b1 b2), (c0 c1 c2).
+double Det3(double a0, double a1, double a2, double b0, double b1, double b2, double c0, double c1, double c2)
+{
+    return a0 * (b1 * c2 - b2 * c1) - a1 * (b0 * c2 - b2 * c0) + a2 * (b0 * c1 - b1 * c0);
+}
+
+bool Finite(const vec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// v / |v|, or false when v has no finite positive length.
+bool Unit(const vec3f& v, vec3f* u)
+{
+    const double len = v.length();
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    *u = v * (1 / len);
+    return true;
+}
+
+}  // namespace
+
+double vec3f::length() const { return std::sqrt(x * x + y * y + z * z); }
+
+double CSimplM::vertex_error(const SymetricMatrix& q, double x, double y, double z)
+{
+    return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
+           2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+}
+
+double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
+{
+    const Vertex& v1 = vertices[size_t(id1)];
+    const Vertex& v2 = vertices[size_t(id2)];
+    const SymetricMatrix q = v1.quadric + v2.quadric;
+    const bool border = v1.onBorder && v2.onBorder;
+    const double det = Det3(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+    if (det != 0 && !border) {
+        // A p = -b by Cramer's rule, b = (m3, m6, m8).
+        const vec3f x(-Det3(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]) / det,
+                      -Det3(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]) / det,
+                      -Det3(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]) / det);
+        const double error = vertex_error(q, x.x, x.y, x.z);
+        // A nearly singular form can put the optimum out of range; the ends then decide.
+        if (Finite(x) && std::isfinite(error)) {
+            p = x;
+            return error;
+        }
+    }
+    const vec3f p1 = v1.pos, p2 = v2.pos, p3 = (p1 + p2) * 0.5;
+    const double e1 = vertex_error(q, p1.x, p1.y, p1.z);
+    const double e2 = vertex_error(q, p2.x, p2.y, p2.z);
+    const double e3 = vertex_error(q, p3.x, p3.y, p3.z);
+    const double error = std::min(e1, std::min(e2, e3));
+    if (e1 == error) p = p1;
+    if (e2 == error) p = p2;
+    if (e3 == error) p = p3;
+    return error;
+}
+
+void CSimplM::UpdateCosts(Tri& t) const
+{
+    vec3f p;
+    for (int j = 0; j < 3; ++j) t.cost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
+    t.cost[3] = std::min(t.cost[0], std::min(t.cost[1], t.cost[2]));
+}
+
+bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
+{
+    for (int k = 0; k < va.refCount; ++k) {
+        const TriRef& r = refs[size_t(va.refStart + k)];
+        const Tri& t = triangles[size_t(r.tri)];
+        if (t.removed) continue;
+        const int id1 = t.corner[(r.corner + 1) % 3];
+        const int id2 = t.corner[(r.corner + 2) % 3];
+        if (id1 == i1 || id2 == i1) {
+            del[size_t(k)] = 1;
+            continue;
+        }
+        vec3f d1, d2;
+        // A corner landing on p leaves the triangle without area.
+        if (!Unit(vertices[size_t(id1)].pos - p, &d1) || !Unit(vertices[size_t(id2)].pos - p, &d2)) return true;
+        if (std::fabs(d1.dot(d2)) > 0.999) return true;
+        del[size_t(k)] = 0;
+        vec3f n;
+        if (!Unit(d1.cross(d2), &n)) return true;
+        // A triangle that had no area has no orientation to lose.
+        const bool hadArea = t.normal.x != 0 || t.normal.y != 0 || t.normal.z != 0;
+        if (hadArea && n.dot(t.normal) < 0.2) return true;
+    }
+    return false;
+}
+
+void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount)
+{
+    for (int k = 0; k < v.refCount; ++k) {
+        const TriRef r = refs[size_t(v.refStart + k)];
+        Tri& t = triangles[size_t(r.tri)];
+        if (t.removed) continue;
+        if (del[size_t(k)]) {
+            t.removed = 1;
+            ++removedCount;
+            continue;
+        }
+        t.corner[r.corner] = i0;
+        t.touched = 1;
+        UpdateCosts(t);
+        refs.push_back(r);
+    }
+}
+
+void CSimplM::update_mesh(int iteration)
+{
+    if (iteration > 0) {
+        size_t dst = 0;
+        for (size_t i = 0; i < triangles.size(); ++i)
+            if (!triangles[i].removed) triangles[dst++] = triangles[i];
+        triangles.resize(dst);
+    }
+    if (iteration == 0) {
+        for (Vertex& v : vertices) v.quadric = SymetricMatrix();
+        for (Tri& t : triangles) {
+            const vec3f& p0 = vertices[size_t(t.corner[0])].pos;
+            const vec3f& p1 = vertices[size_t(t.corner[1])].pos;
+            const vec3f& p2 = vertices[size_t(t.corner[2])].pos;
+            vec3f n;
+            // A triangle without area has no plane: zero normal, no form.
+            if (!Unit((p1 - p0).cross(p2 - p0), &n)) {
+                t.normal = vec3f();
+                continue;
+            }
+            t.normal = n;
+            const SymetricMatrix form(n.x, n.y, n.z, -n.dot(p0));
+            for (int j = 0; j < 3; ++j) vertices[size_t(t.corner[j])].quadric += form;
+        }
+        for (Tri& t : triangles) UpdateCosts(t);
+    }
+    // The reference lists, rebuilt in triangle order.
+    for (Vertex& v : vertices) v.refCount = 0;
+    for (const Tri& t : triangles)
+        for (int j = 0; j < 3; ++j) ++vertices[size_t(t.corner[j])].refCount;
+    int start = 0;
+    for (Vertex& v : vertices) {
+        v.refStart = start;
+        start += v.refCount;
+        v.refCount = 0;
+    }
+    refs.resize(3 * triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i)
+        for (int j = 0; j < 3; ++j) {
+            Vertex& v = vertices[size_t(triangles[i].corner[j])];
+            refs[size_t(v.refStart + v.refCount)] = TriRef{int(i), j};
+            ++v.refCount;
+        }
+    if (iteration == 0) {
+        // A vertex is on a border when it is the far end of a side that only one triangle uses:
+        // among the corners of the triangles around some vertex it then occurs exactly once.
+        std::vector<int> ids, counts;
+        for (Vertex& v : vertices) v.onBorder = 0;
+        for (const Vertex& v : vertices) {
+            ids.clear();
+            counts.clear();
+            for (int k = 0; k < v.refCount; ++k) {
+                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri)];
+                for (int j = 0; j < 3; ++j) {
+                    const int id = t.corner[j];
+                    size_t c = 0;
+                    while (c < ids.size() && ids[c] != id) ++c;
+                    if (c == ids.size()) {
+                        ids.push_back(id);
+                        counts.push_back(1);
+                    } else {
+                        ++counts[c];
+                    }
+                }
+            }
+            for (size_t c = 0; c < ids.size(); ++c)
+                if (counts[c] == 1) vertices[size_t(ids[c])].onBorder = 1;
+        }
+    }
+}
+
+void CSimplM::compact_mesh()
+{
+    for (Vertex& v : vertices) v.refCount = 0;
+    size_t dst = 0;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        if (triangles[i].removed) continue;
+        triangles[dst] = triangles[i];
+        for (int j = 0; j < 3; ++j) vertices[size_t(triangles[dst].corner[j])].refCount = 1;
+        ++dst;
+    }
+    triangles.resize(dst);
+    int used = 0;
+    for (Vertex& v : vertices) {
+        if (!v.refCount) continue;
+        v.refStart = used;
+        vertices[size_t(used)].pos = v.pos;
+        ++used;
+    }
+    for (Tri& t : triangles)
+        for (int j = 0; j < 3; ++j) t.corner[j] = vertices[size_t(t.corner[j])].refStart;
+    vertices.resize(size_t(used));
+}
+
+void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
+{
+    for (Tri& t : triangles) t.removed = 0;
+    int removedCount = 0;
+    const int total = int(triangles.size());
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        if (total - removedCount <= target) break;
+        if (iteration % 5 == 0) update_mesh(iteration);
+        for (Tri& t : triangles) t.touched = 0;
+        const double threshold = 1e-9 * std::pow(double(iteration + 3), aggressiveness);
+        if (verbose && iteration % 5 == 0)
+            std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            // By reference into a vector that does not grow during the pass.
+            Tri& t = triangles[i];
+            if (t.cost[3] > threshold || t.removed || t.touched) continue;
+            for (int j = 0; j < 3; ++j) {
+                if (!(t.cost[j] < threshold)) continue;
+                const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
+                Vertex& va = vertices[size_t(i0)];
+                Vertex& vb = vertices[size_t(i1)];
+                if (va.onBorder != vb.onBorder) continue;
+                vec3f p;
+                calculate_error(i0, i1, p);
+                del0.resize(size_t(va.refCount));
+                del1.resize(size_t(vb.refCount));
+                if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) continue;
+                va.pos = p;
+                va.quadric += vb.quadric;
+                const size_t start = refs.size();
+                update_triangles(i0, va, del0, removedCount);
+                update_triangles(i0, vb, del1, removedCount);
+                const int count = int(refs.size() - start);
+                if (count <= va.refCount) {
+                    // The new references fit over the old ones.
+                    std::copy(refs.begin() + std::ptrdiff_t(start), refs.end(), refs.begin() + va.refStart);
+                    refs.resize(start);
+                } else {
+                    va.refStart = int(start);
+                }
+                va.refCount = count;
+                break;
+            }
+            if (total - removedCount <= target) break;
+        }
+    }
+    compact_mesh();
+}
+
+}  // namespace Simplify
+
+template <class T>
+int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const
+{
+    xyz->clear();
+    if (colors) colors->clear();
+    if (vertices.empty() || faces.empty()) return 0;
+    try {
+        Simplify::CSimplM s;
+        s.vertices.resize(vertices.size());
+        s.triangles.resize(faces.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const CPt3D<T>& p = vertices[i].pos;
+            s.vertices[i].pos = Simplify::vec3f(double(p.x), double(p.y), double(p.z));
+        }
+        const SVertex* base = vertices.data();
+        for (size_t k = 0; k < faces.size(); ++k)
+            for (int j = 0; j < 3; ++j) s.triangles[k].corner[j] = int(faces[k].vtx[j] - base);
+        s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
+        if (s.triangles.empty() || s.triangles.size() >= faces.size()) return 0;
+        xyz->reserve(9 * s.triangles.size());
+        for (const Simplify::Tri& t : s.triangles)
+            for (int j = 0; j < 3; ++j) {
+                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
+                xyz->push_back(T(p.x));
+                xyz->push_back(T(p.y));
+                xyz->push_back(T(p.z));
+            }
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(*xyz);
+        ReportError("CMesh::Simplify", "Insufficient memory.");
+        return 0;
+    }
+    if (colors && hasColor) {
+        try {
+            std::vector<CPt3D<T>> pts;
+            if (GetVtx(&pts) > 0) {
+                std::unique_ptr<CKDNode<T, 3>> tree(ConstructKDTree(pts.data(), int(pts.size())));
+                colors->resize(xyz->size() / 3);
+                for (size_t i = 0; i < colors->size(); ++i) {
+                    const CKDNode<T, 3>* nearest = tree->ClosestNode(xyz->data() + 3 * i);
+                    (*colors)[i] = vertices[size_t(nearest->id)].color;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            std::vector<SColor>().swap(*colors);
+            ReportError("CMesh::Simplify", "Insufficient memory.");
+        }
+    }
+    return int(xyz->size());
+}
+
+template int CMesh<float>::Simplify(int, std::vector<float>*, std::vector<SColor>*) const;
+template int CMesh<double>::Simplify(int, std::vector<double>*, std::vector<SColor>*) const;
+
+}  // namespace QOR

@@ -1,0 +1,100 @@
+#pragma once
+// Quadric edge-collapse simplification: every vertex carries the sum of the squared-distance
+// forms of the planes of its triangles, and an edge collapses to the point that minimises the
+// summed form of its two ends. Cheap collapses go first: a pass takes every edge whose cached
+// cost lies below a threshold that grows with the pass number, so no pass needs sorting.
+// All working arrays belong to one CSimplM object: a simplification owns its object, and two
+// simplifications share nothing.
+#include <vector>
+
+namespace QOR {
+namespace Simplify {
+
+struct vec3f {
+    double x = 0, y = 0, z = 0;
+
+    vec3f() = default;
+    vec3f(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    vec3f operator+(const vec3f& b) const { return vec3f(x + b.x, y + b.y, z + b.z); }
+    vec3f operator-(const vec3f& b) const { return vec3f(x - b.x, y - b.y, z - b.z); }
+    vec3f operator*(double s) const { return vec3f(x * s, y * s, z * s); }
+    double dot(const vec3f& b) const { return x * b.x + y * b.y + z * b.z; }
+    vec3f cross(const vec3f& b) const { return vec3f(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x); }
+    double length() const;
+};
+
+// The upper triangle of a symmetric 4 x 4 matrix, row by row: m0 = aa, m1 = ab, m2 = ac,
+// m3 = ad, m4 = bb, m5 = bc, m6 = bd, m7 = cc, m8 = cd, m9 = dd for the plane ax + by + cz + d = 0.
+struct SymetricMatrix {
+    double m[10] = {};
+
+    SymetricMatrix() = default;
+    SymetricMatrix(double a, double b, double c, double d)
+        : m{a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d} {}
+    double operator[](int i) const { return m[i]; }
+    SymetricMatrix operator+(const SymetricMatrix& n) const
+    {
+        SymetricMatrix s;
+        for (int i = 0; i < 10; ++i) s.m[i] = m[i] + n.m[i];
+        return s;
+    }
+    SymetricMatrix& operator+=(const SymetricMatrix& n)
+    {
+        for (int i = 0; i < 10; ++i) m[i] += n.m[i];
+        return *this;
+    }
+};
+
+struct Vertex {
+    vec3f pos;
+    int refStart = 0;   // first of its references in refs
+    int refCount = 0;
+    int onBorder = 0;
+    SymetricMatrix quadric;
+};
+
+struct Tri {
+    int corner[3] = {0, 0, 0};
+    double cost[4] = {0, 0, 0, 0};   // sides 0-1, 1-2, 2-0 and the smallest
+    int removed = 0;
+    int touched = 0;
+    vec3f normal;   // unit normal at the start; zero for a triangle without area
+};
+
+// One use of a vertex: the triangle and which of its corners the vertex is.
+struct TriRef {
+    int tri = 0;
+    int corner = 0;
+};
+
+class CSimplM {
+public:
+    std::vector<Tri> triangles;
+    std::vector<Vertex> vertices;
+    std::vector<TriRef> refs;
+
+    // Simplifies the loaded mesh in place until at most target triangles remain or 100 passes
+    // are done; verbose prints one progress line every fifth pass. Throws bad_alloc.
+    void simplify_mesh(int target, double aggressiveness, bool verbose);
+    // Pass 0: quadrics, normals, costs and border marks; every fifth pass: drops removed
+    // triangles and rebuilds the reference lists.
+    void update_mesh(int iteration);
+    // The cost of collapsing the edge (id1, id2) and the point p it collapses to; finite for
+    // finite positions.
+    double calculate_error(int id1, int id2, vec3f& p) const;
+    // True when moving va to p would fold or flip one of its triangles; marks in del the
+    // triangles that the collapse towards i1 removes.
+    bool flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const;
+    // Re-points v's triangles to i0, or removes those marked in del.
+    void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
+    // Drops removed triangles and vertices no triangle uses; corners renumbered.
+    void compact_mesh();
+    static double vertex_error(const SymetricMatrix& q, double x, double y, double z);
+
+private:
+    void UpdateCosts(Tri& t) const;
+    std::vector<int> del0, del1;
+};
+
+}  // namespace Simplify
+}  // namespace QOR

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Mesh/Geom3D.h"
+#include "Mesh/TriMesh.h"
+#include "MeshFixtures.h"
+
+using namespace QOR;
+using D = CPt3D<double>;
+
+TEST(MeshDouble, FreeRoutinesInDoublePrecision)
+{
+    EXPECT_DOUBLE_EQ(Angle(D(1, 0, 0), D(-1, 0, 0)), M_PI);
+    EXPECT_EQ(Angle(D(1, 0, 0), D(0, 0, 0)), 0.0);
+    EXPECT_DOUBLE_EQ(Angle(D(1, 0, 0), D(0, 2, 0)), M_PI / 2);
+    EXPECT_DOUBLE_EQ(Angle(CPt3D<float>(1, 1, 0), CPt3D<float>(1, 0, 0)), M_PI / 4);
+    // A tiny angle keeps its precision (an acos of the dot product would round it to 0).
+    EXPECT_NEAR(Angle(D(1, 0, 0), D(1, 1e-9, 0)), 1e-9, 1e-20);
+
+    EXPECT_EQ(Volume(D(0, 0, 0), D(1, 0, 0), D(0, 1, 0), D(0, 0, 1)), 1.0 / 6);
+    EXPECT_EQ(Volume(D(0, 0, 0), D(1, 0, 0), D(0, 0, 1), D(0, 1, 0)), -1.0 / 6);
+
+    struct Case { D a, b; int code; D hit; };
+    const Case cases[] = {
+        {{0, 0, -1}, {0, 0, 1}, 1, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 1}, 3, {0, 0, 0}},
+        {{0, 0, 1}, {0, 0, 0}, 5, {0, 0, 0}},
+        {{1, 0, 0}, {2, 0, 0}, -1, {}},
+        {{0, 0, 1}, {0, 0, 2}, 0, {}},
+        {{1, 1, 1}, {1, 1, 1}, -2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const D seg[2] = {c.a, c.b};
+        D hit(9, 9, 9);
+        EXPECT_EQ(IntsecSegPl(seg, D(0, 0, 1), D(0, 0, 0), &hit), c.code);
+        if (c.code > 0) {
+            EXPECT_EQ(hit, c.hit);
+        }
+    }
+}
+
+TEST(MeshDouble, IndexedBuildAndConnectorSettings)
+{
+    CMesh<double> m;
+    m.SetConnector(CONNECTOR_CLAW_PLUG, SHAPE_CIRCLE, 0.1, 0.2, 0.3, 0.4, 0);
+    // The double mesh keeps all four numbers in double, unchanged.
+    EXPECT_EQ(m.connSize, 0.1);
+    EXPECT_EQ(m.connParam, 0.2);
+    EXPECT_EQ(m.connLength, 0.3);
+    EXPECT_EQ(m.connGap, 0.4);
+    EXPECT_EQ(m.connCount, 1);
+
+    const D vertices[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const CPt3D<int> triples[3] = {{0, 1, 2}, {0, 0, 1}, {7, 7, 7}};
+    ASSERT_TRUE(m.SetMesh(vertices, 3, triples, 2));
+    EXPECT_EQ(m.FaceCount(), 1);
+    EXPECT_EQ(m.connType, CONNECTOR_NONE);
+    EXPECT_EQ(m.connShape, SHAPE_SQUARE);
+    EXPECT_EQ(m.connSize, 0.0);
+    EXPECT_FALSE(m.HasColor());
+}
+
+TEST(MeshDouble, StlFileInSinglePrecision)
+{
+    const std::vector<float> torus = MeshFixtures::Torus(8, 5);
+    std::vector<double> values(torus.begin(), torus.end());
+    values[0] += 1e-12;   // lost when rounded to single precision
+    CMesh<double> m(values.data(), int(values.size()));
+    ASSERT_FALSE(m.IsEmpty());
+    const std::wstring path = MeshFixtures::TempPath("double.stl");
+    ASSERT_TRUE(m.SaveSTL(path.c_str()));
+    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), size_t(84 + 50 * m.FaceCount()));
+    EXPECT_EQ(m.GetSTLFileSize(), unsigned(bytes.size()));
+    for (int f = 0; f < m.FaceCount(); ++f) {
+        float rec[12];
+        std::memcpy(rec, bytes.data() + 84 + 50 * f, sizeof rec);
+        const auto& face = m.faces[size_t(f)];
+        const D u = face.vtx[1]->pos - face.vtx[0]->pos, w = face.vtx[2]->pos - face.vtx[0]->pos;
+        EXPECT_EQ(rec[2], float(u.x * w.y - u.y * w.x));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(rec[3 + 3 * k], float(face.vtx[k]->pos.x));
+    }
+    CMesh<double> empty;
+    EXPECT_FALSE(empty.SaveSTL(path.c_str()));
+    EXPECT_EQ(empty.GetSTLFileSize(), 84u);
+}

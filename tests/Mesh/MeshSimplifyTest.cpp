@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Mesh/MeshSimplify.h"
+#include "Mesh/TriMesh.h"
+#include "MeshFixtures.h"
+
+using namespace QOR;
+using Mesh = CMesh<float>;
+
+namespace {
+
+int OpenEdges(const Mesh& m)
+{
+    int open = 0;
+    for (const auto& e : m.edges) open += e.adjFace == nullptr;
+    return open;
+}
+
+}  // namespace
+
+TEST(MeshSimplify, SphereToATenthStaysClosedAndClose)
+{
+    // 2 x 100 x 59 = 11800 faces of the unit sphere.
+    const std::vector<float> sphere = MeshFixtures::Sphere(100, 60);
+    const Mesh m(sphere.data(), int(sphere.size()));
+    const int target = m.FaceCount() / 10;
+    std::vector<float> out;
+    const int n = m.Simplify(target, &out, nullptr);
+    ASSERT_EQ(n, int(out.size()));
+    EXPECT_LE(n / 9, target);
+    EXPECT_GT(n / 9, target - 10);
+    const Mesh s(out.data(), n);
+    EXPECT_EQ(s.FaceCount(), n / 9);
+    EXPECT_EQ(OpenEdges(s), 0);
+    EXPECT_EQ(s.VertexCount() - int(s.edges.size()) / 2 + s.FaceCount(), 2);
+    EXPECT_TRUE(s.normalOutward);
+    // Vertices stay on the sphere and no face sinks far into it: the surfaces are within a
+    // small distance of each other both ways (the sphere is convex, and the face centres are
+    // the farthest points of a face from it).
+    for (const auto& v : s.vertices) EXPECT_NEAR(v.pos.Norm(), 1.0, 1e-2);
+    double deepest = 0;
+    for (const auto& f : s.faces) {
+        const CPt3D<double> c((f.vtx[0]->pos.x + f.vtx[1]->pos.x + f.vtx[2]->pos.x) / 3.0,
+                              (f.vtx[0]->pos.y + f.vtx[1]->pos.y + f.vtx[2]->pos.y) / 3.0,
+                              (f.vtx[0]->pos.z + f.vtx[1]->pos.z + f.vtx[2]->pos.z) / 3.0);
+        deepest = std::max(deepest, 1 - c.Norm());
+    }
+    EXPECT_LT(deepest, 0.02);
+    EXPECT_NEAR(s.Volume(), m.Volume(), 0.02 * m.Volume());
+}
+
+TEST(MeshSimplify, NothingToReduce)
+{
+    const std::vector<float> tet = MeshFixtures::Tetrahedron();
+    const std::vector<float> torus = MeshFixtures::Torus(10, 6);
+    const Mesh tetra(tet.data(), int(tet.size())), ring(torus.data(), int(torus.size())), empty;
+    struct Case { const Mesh* mesh; int target; };
+    const Case cases[] = {{&tetra, 1}, {&tetra, 0}, {&ring, ring.FaceCount()}, {&ring, 1000}, {&empty, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::vector<float> out = {1, 2, 3};
+        std::vector<SColor> colors(2);
+        EXPECT_EQ(c.mesh->Simplify(c.target, &out, &colors), 0);
+        EXPECT_TRUE(out.empty());
+        EXPECT_TRUE(colors.empty());
+    }
+}
+
+TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
+{
+    const std::vector<float> sheet = MeshFixtures::Sheet(12);
+    const Mesh m(sheet.data(), int(sheet.size()));
+    std::vector<float> out;
+    const int n = m.Simplify(40, &out, nullptr);
+    ASSERT_GT(n, 0);
+    EXPECT_LE(n / 9, 40);
+    const Mesh s(out.data(), n);
+    for (const auto& v : s.vertices) {
+        EXPECT_EQ(v.pos.z, 0);
+        EXPECT_TRUE(v.pos.x >= 0 && v.pos.x <= 12 && v.pos.y >= 0 && v.pos.y <= 12);
+    }
+    for (const auto& f : s.faces) {
+        const CPt3D<float> u = f.vtx[1]->pos - f.vtx[0]->pos, w = f.vtx[2]->pos - f.vtx[0]->pos;
+        EXPECT_GT(double(u.x) * w.y - double(u.y) * w.x, 0);
+    }
+
+    // The border marks are the rim, and a rim pair collapses to its midpoint (every candidate
+    // has error 0 in the plane), never to a quadric optimum.
+    Simplify::CSimplM simp;
+    for (const auto& v : m.vertices) {
+        Simplify::Vertex x;
+        x.pos = Simplify::vec3f(v.pos.x, v.pos.y, v.pos.z);
+        simp.vertices.push_back(x);
+    }
+    for (const auto& f : m.faces) {
+        Simplify::Tri tri;
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        simp.triangles.push_back(tri);
+    }
+    simp.update_mesh(0);
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const CPt3D<float>& p = m.vertices[i].pos;
+        EXPECT_EQ(simp.vertices[i].onBorder != 0, p.x == 0 || p.x == 12 || p.y == 0 || p.y == 12);
+    }
+    // Vertices are sorted by z, y, x: 0 and 1 are (0, 0) and (1, 0).
+    Simplify::vec3f p;
+    EXPECT_EQ(simp.calculate_error(0, 1, p), 0);
+    EXPECT_EQ(p.x, 0.5);
+    EXPECT_EQ(p.y, 0);
+}
+
+TEST(MeshSimplify, RunsShareNothingAndInstancesAgree)
+{
+    const std::vector<float> sheet = MeshFixtures::Sheet(10);
+    const std::vector<float> sphere = MeshFixtures::Sphere(24, 14);
+    const Mesh a(sheet.data(), int(sheet.size())), b(sphere.data(), int(sphere.size()));
+    std::vector<float> first, other, again;
+    ASSERT_GT(a.Simplify(60, &first, nullptr), 0);
+    ASSERT_GT(b.Simplify(100, &other, nullptr), 0);
+    ASSERT_GT(a.Simplify(60, &again, nullptr), 0);
+    EXPECT_EQ(first, again);
+    // The double mesh of the same coordinates gives the same triangles.
+    std::vector<double> sd(sphere.begin(), sphere.end());
+    const CMesh<double> bd(sd.data(), int(sd.size()));
+    std::vector<double> otherD;
+    ASSERT_EQ(bd.Simplify(100, &otherD, nullptr), int(other.size()));
+    for (size_t i = 0; i < other.size(); ++i) ASSERT_EQ(float(otherD[i]), other[i]) << i;
+}
+
+TEST(MeshSimplify, DegenerateTrianglesGiveFiniteCosts)
+{
+    // A torus with a triangle of three collinear corners and one with two corners equal in
+    // all but the last place, each its own island.
+    std::vector<float> t = MeshFixtures::Torus(10, 6);
+    const float line[] = {10, 0, 0, 11, 0, 0, 12, 0, 0};
+    const float sliver[] = {20, 0, 0, 21, 0, 0, 21, 1e-30f, 0};
+    t.insert(t.end(), line, line + 9);
+    t.insert(t.end(), sliver, sliver + 9);
+    const Mesh m(t.data(), int(t.size()));
+    Simplify::CSimplM s;
+    std::vector<CPt3D<float>> pts;
+    m.GetVtx(&pts);
+    for (const auto& p : pts) {
+        Simplify::Vertex v;
+        v.pos = Simplify::vec3f(p.x, p.y, p.z);
+        s.vertices.push_back(v);
+    }
+    for (const auto& f : m.faces) {
+        Simplify::Tri tri;
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        s.triangles.push_back(tri);
+    }
+    s.update_mesh(0);
+    for (const auto& tri : s.triangles)
+        for (double c : tri.cost) EXPECT_TRUE(std::isfinite(c));
+    std::vector<float> out;
+    ASSERT_GT(m.Simplify(m.FaceCount() / 2, &out, nullptr), 0);
+    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(MeshSimplify, CornersTakeTheNearestColour)
+{
+    std::vector<float> sphere = MeshFixtures::Sphere(20, 12);
+    std::vector<SColor> colors;
+    for (size_t i = 0; i < sphere.size(); i += 3) colors.push_back(sphere[i + 2] > 0 ? SColor(200, 0, 0) : SColor(0, 0, 200));
+    Mesh m;
+    ASSERT_TRUE(m.SetMesh(sphere.data(), int(sphere.size()), colors.data()));
+    std::vector<float> out;
+    std::vector<SColor> outColors;
+    const int n = m.Simplify(100, &out, &outColors);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(outColors.size(), size_t(n / 3));
+    for (size_t i = 0; i < outColors.size(); ++i) {
+        const CPt3D<float> p(out[3 * i], out[3 * i + 1], out[3 * i + 2]);
+        const auto* nearest = &m.vertices[0];
+        for (const auto& v : m.vertices)
+            if ((v.pos - p).NormSq() < (nearest->pos - p).NormSq()) nearest = &v;
+        EXPECT_EQ(outColors[i], nearest->color);
+    }
+}
+
+TEST(MeshSimplify, VerboseLineEveryFifthPass)
+{
+    Simplify::CSimplM s;
+    const std::vector<float> sphere = MeshFixtures::Sphere(10, 6);
+    const Mesh m(sphere.data(), int(sphere.size()));
+    for (const auto& v : m.vertices) {
+        Simplify::Vertex x;
+        x.pos = Simplify::vec3f(v.pos.x, v.pos.y, v.pos.z);
+        s.vertices.push_back(x);
+    }
+    for (const auto& f : m.faces) {
+        Simplify::Tri tri;
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        s.triangles.push_back(tri);
+    }
+    testing::internal::CaptureStdout();
+    s.simplify_mesh(4, 7.0, true);
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text.rfind("iteration 0 - triangles 100 threshold 2.187e-06\n", 0), 0u) << text;
+    EXPECT_NE(text.find("iteration 5 - triangles "), std::string::npos);
+    EXPECT_EQ(text.find("iteration 1 "), std::string::npos);
+}

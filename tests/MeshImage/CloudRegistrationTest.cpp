@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Mesh/Geom3D.h"
+#include "MeshImage/CloudRegistration.h"
+
+using namespace QOR;
+using Pt = CPt3D<float>;
+
+namespace {
+
+Pt Move(const float* R, const float* T, const Pt& p)
+{
+    return Pt(R[0] * p.x + R[1] * p.y + R[2] * p.z + T[0], R[3] * p.x + R[4] * p.y + R[5] * p.z + T[1],
+              R[6] * p.x + R[7] * p.y + R[8] * p.z + T[2]);
+}
+
+// Samples of a bumpy, asymmetric surface patch.
+std::vector<Pt> Surface(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> c(-3, 3);
+    std::vector<Pt> pts;
+    for (int i = 0; i < n; ++i) {
+        const float x = c(rng), y = c(rng);
+        pts.emplace_back(x, y, float(std::sin(x) * std::cos(0.7 * y) + 0.1 * x * y));
+    }
+    return pts;
+}
+
+}  // namespace
+
+TEST(CloudRegistration, RecoversAKnownRigidMotion)
+{
+    float known[9];
+    RotationMat<float>(0.04, -0.03, 0.06, known);
+    const float shift[3] = {0.1f, -0.05f, 0.08f};
+    const std::vector<Pt> a = Surface(1000, 4);
+    std::vector<Pt> b;
+    for (const Pt& p : a) b.push_back(Move(known, shift, p));
+    // A subset of the moved cloud is smaller: the first cloud then stays and the second moves,
+    // yet the result still carries the first onto the second.
+    const std::vector<Pt> bPart(b.begin(), b.begin() + 700);
+    struct Case { const std::vector<Pt>* second; bool plane; double keep; };
+    const Case cases[] = {{&b, false, 1}, {&bPart, false, 0}, {&b, true, -1}, {&b, false, 0.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.second->size() << " plane " << c.plane << " keep " << c.keep);
+        float R[9], T[3];
+        const double error = PtcICP(a.data(), int(a.size()), c.second->data(), int(c.second->size()), c.plane, c.keep, R, T);
+        ASSERT_GE(error, 0);
+        EXPECT_LT(error, 1e-6);
+        for (int k = 0; k < 9; ++k) EXPECT_NEAR(R[k], known[k], 2e-3);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(T[k], shift[k], 5e-3);
+        for (size_t i = 0; i < c.second->size(); i += 97) {
+            const Pt p = Move(R, T, a[i]);
+            EXPECT_NEAR(p.x, (*c.second)[i].x, 1e-2);
+            EXPECT_NEAR(p.z, (*c.second)[i].z, 1e-2);
+        }
+    }
+}
+
+TEST(CloudRegistration, CloudInPlaceAndFailures)
+{
+    const std::vector<Pt> a = Surface(200, 5);
+    float R[9], T[3];
+    EXPECT_EQ(PtcICP(a.data(), int(a.size()), a.data(), int(a.size()), false, 1, R, T), 0.0);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(R[k], identity[k]);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k], 0.0f);
+    EXPECT_EQ(PtcICP(a.data(), 0, a.data(), int(a.size()), false, 1, R, T), -1);
+    EXPECT_EQ(PtcICP(a.data(), int(a.size()), a.data(), 0, false, 1, R, T), -1);
+    // Two points cannot fix a motion.
+    EXPECT_EQ(PtcICP(a.data(), 2, a.data() + 10, 50, false, 1, R, T), -1);
+}
