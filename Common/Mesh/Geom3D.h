@@ -77,7 +77,7 @@ double DistPtSeg(const CPt3D<double>& p, const CPt3D<double>& start, const CPt3D
                  CPt3D<double>* nearest = nullptr);
 
 // Distance from p to the planar polygon, its interior included: to the foot of the
-// perpendicular when that lies in the polygon, otherwise to the nearest side. n >= 1.
+// perpendicular when that lies in the polygon, otherwise to the nearest side; -1 for n < 1.
 double DistPtPy(const CPt3D<float>& p, const CPt3D<float>* poly, int n);
 
 // The line p + t dir against the plane of the polygon (Newell normal through its first

@@ -54,7 +54,8 @@ bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned in
     if (!(ratio > 0) || !std::isfinite(ratio)) return false;
 
     // About as many cells as vertices, with 3 to 15 rows per picture row.
-    const int o = int(std::sqrt(double(mesh->vertices.size()) / ratio));
+    const double root = std::sqrt(double(mesh->vertices.size()) / ratio);
+    const int64_t o = root < 1e15 ? int64_t(root) : int64_t(1e15);
     const int64_t m = o < 3 * int64_t(h) ? 3 * int64_t(h) : std::min<int64_t>(o, 15 * int64_t(h));
     const double lWide = double(ratio) * double(m);
     if (!(lWide < double(kMaxGridCells)) || m > kMaxGridCells) return false;

@@ -130,6 +130,15 @@ TEST(Signature, RefusesWhatItCannotPress)
     const std::vector<float> t = {0, 0, 0, 0, 0, 1, 0, 0, 2};
     ASSERT_TRUE(line.SetMesh(t.data(), 9, nullptr));
     EXPECT_FALSE(Signature(&line, one, 1, 1, 1));
+    // Silhouettes far too long or too narrow for a grid of the picture's rows.
+    for (const std::vector<float>& strip : {std::vector<float>{0, 0, 0, 1e4f, 0, 0, 1e4f, 1e-4f, 0},
+                                            std::vector<float>{0, 0, 0, 1e-4f, 0, 0, 1e-4f, 1e4f, 0}}) {
+        CMesh<float> m;
+        ASSERT_TRUE(m.SetMesh(strip.data(), 9, nullptr));
+        const CMesh<float> kept = m;
+        EXPECT_FALSE(Signature(&m, one, 1, 1, 1));
+        for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(m.vertices[i].pos, kept.vertices[i].pos);
+    }
     // An empty raster, and an empty mesh.
     CMesh<float> sheet = Sheet(4, 4);
     const CMesh<float> before = sheet;
