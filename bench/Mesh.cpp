@@ -170,6 +170,24 @@ void BM_ExportPolyFace1M(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPolyFace1M)->Unit(benchmark::kMillisecond);
 
+// Planar regions of a flat 300 x 300 grid of 180,000 facets: one region grown over the whole sheet.
+void BM_ExportPolyFaceFlat(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> tri;
+    tri.reserve(size_t(n) * n * 18);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float a = float(i), b = float(j);
+            tri.insert(tri.end(), {a, b, 0, a + 1, b, 0, a + 1, b + 1, 0, a, b, 0, a + 1, b + 1, 0, a, b + 1, 0});
+        }
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<CRing3D<float>> regions;
+    for (auto _ : state) benchmark::DoNotOptimize(mesh.ExportPolyFace(&regions, 0));
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_ExportPolyFaceFlat)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
 // ---- Peak memory of an STL import ----
 // Each import runs in a fresh process (this program started again with a hidden option), which
 // reports its peak resident set through a pipe: the figure includes the program itself, as a
