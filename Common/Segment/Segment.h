@@ -11,3 +11,4 @@
 #include "Segment/Complete.h"
 #include "Segment/TriangulateRing.h"
 #include "Segment/SurfaceFit.h"
+#include "Segment/Profile.h"
