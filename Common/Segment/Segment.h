@@ -12,3 +12,4 @@
 #include "Segment/TriangulateRing.h"
 #include "Segment/SurfaceFit.h"
 #include "Segment/Profile.h"
+#include "Segment/PhaseShift.h"
