@@ -13,3 +13,4 @@
 #include "Segment/SurfaceFit.h"
 #include "Segment/Profile.h"
 #include "Segment/PhaseShift.h"
+#include "Segment/LabelPlace.h"
