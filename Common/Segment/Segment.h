@@ -14,3 +14,4 @@
 #include "Segment/Profile.h"
 #include "Segment/PhaseShift.h"
 #include "Segment/LabelPlace.h"
+#include "Segment/EdgeSearch.h"
