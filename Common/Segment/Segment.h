@@ -15,3 +15,4 @@
 #include "Segment/PhaseShift.h"
 #include "Segment/LabelPlace.h"
 #include "Segment/EdgeSearch.h"
+#include "Segment/PhaseUnwrap.h"
