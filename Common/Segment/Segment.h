@@ -16,3 +16,4 @@
 #include "Segment/LabelPlace.h"
 #include "Segment/EdgeSearch.h"
 #include "Segment/PhaseUnwrap.h"
+#include "Segment/MeshDepth.h"
