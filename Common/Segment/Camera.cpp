@@ -56,6 +56,14 @@ bool AcceptGridSize(int setCols, int setRows, int cols, int rows)
     return std::int64_t(cols) * std::int64_t(rows) >= 4;
 }
 
+void ErrorStatistics(double s1, double s2, int n, double* mean, double* stdDev)
+{
+    *mean = n > 0 ? s1 / n : 0;
+    double var = n > 1 ? (s2 - s1 * s1 / n) / (n - 1) : 0;
+    if (var < 0) var = 0;
+    *stdDev = std::sqrt(var);
+}
+
 bool FitLevMar(NRVec<double>& params, int nData, NR::ModelFunction model)
 {
     const int nParams = params.size();

@@ -96,6 +96,11 @@ private:
     static const std::vector<std::vector<CPt2D<double>>>* s_pvvpt;
 };
 
+// The mean and standard deviation of the reprojection distances from their sums over n
+// samples: S1 / n and sqrt((S2 - S1^2 / n) / (n - 1)), a negative rounding residue taken as 0;
+// both 0 for n < 1, the deviation 0 for n < 2.
+void ErrorStatistics(double s1, double s2, int n, double* mean, double* stdDev);
+
 // The grid-size rule shared by the calibration classes: refused when a set size differs, a
 // size is not positive, or the grid has fewer than 4 points.
 bool AcceptGridSize(int setCols, int setRows, int cols, int rows);

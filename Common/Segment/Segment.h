@@ -12,3 +12,4 @@
 #include "Segment/TriangulateRing.h"
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
+#include "Segment/CaliPtoP.h"
