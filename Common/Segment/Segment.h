@@ -13,3 +13,4 @@
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
+#include "Segment/CaliMV.h"

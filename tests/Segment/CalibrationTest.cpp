@@ -1,4 +1,5 @@
 #include "Segment/CaliPtoP.h"
+#include "Segment/CaliMV.h"
 
 #include "CameraTestUtil.h"
 
@@ -152,4 +153,150 @@ TEST(Calibration, PointToPointRefusals)
     again.Clear();
     EXPECT_FALSE(again.Calibrate(kW, kH));
     ASSERT_TRUE(again.AddImagePoints(ip, 2, 2));
+}
+
+namespace {
+
+SynthCamera PlaneCamera(const double* pose)
+{
+    SynthCamera cam;
+    cam.f = 800;
+    cam.aspect = 1.02;
+    cam.cx = 330;
+    cam.cy = 250;
+    cam.pitch = pose[0];
+    cam.yaw = pose[1];
+    cam.roll = pose[2];
+    cam.LookAtOrigin(600);
+    return cam;
+}
+
+const double kPoses[][3] = {{0.3, 0.1, 0.05}, {-0.1, -0.35, -0.1}, {0.2, 0.3, 0.2}, {-0.3, 0.15, -0.2}};
+
+// A plane-target calibration of the 8 x 6 target seen by the first `views` poses.
+void FillPlane(CCaliMV* cal, int views, double k, const CPt2D<double>& c, bool yUp = false)
+{
+    std::vector<CPt3D<double>> grid = TargetGrid(8, 6, 40);
+    std::vector<CPt2D<double>> world;
+    for (const auto& p : grid) world.emplace_back(p.x, yUp ? -p.y : p.y);
+    ASSERT_TRUE(cal->SetWorldPoints(world.data(), 8, 6));
+    for (int v = 0; v < views; ++v) {
+        const auto img = ImageOf(PlaneCamera(kPoses[v]), grid, k, c, NormR2(kW, kH));
+        ASSERT_TRUE(cal->AddImagePoints(img.data(), 8, 6));
+    }
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Calibration, PlaneTargetRecoversAKnownCamera)
+{
+    struct Case { double k; CPt2D<double> c; };
+    const Case cases[] = {{0, {320, 240}}, {-0.07, {335, 245}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        CCaliMV cal;
+        FillPlane(&cal, 4, c.k, c.c);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(cal.Calibrate(kW, kH));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(CountOf(out, "H "), 4);
+        EXPECT_NE(out.find("H 4 error: "), std::string::npos);
+        EXPECT_NE(out.find("Intrinsic camera matrix: \n"), std::string::npos);
+
+        const double* K = cal.GetIntMat();
+        EXPECT_NEAR(K[0], 800, 0.5);
+        EXPECT_NEAR(K[4], 816, 0.5);
+        EXPECT_NEAR(K[1], 0, 0.2);
+        EXPECT_NEAR(K[2], 330, 0.5);
+        EXPECT_NEAR(K[5], 250, 0.5);
+        EXPECT_EQ(K[3], 0);
+        EXPECT_EQ(K[6], 0);
+        EXPECT_EQ(K[7], 0);
+        EXPECT_EQ(K[8], 1);
+        for (double e : cal.GetErrMean()) EXPECT_LT(e, 0.02);
+
+        SCameraInfo info;
+        for (int v = 0; v < 4; ++v) {
+            ASSERT_TRUE(cal.GetCameraInfo(v, &info));
+            const std::vector<double> truth = Unit(PlaneCamera(kPoses[v]).Matrix().data());
+            const std::vector<double> P = Unit(info.dCamMat);
+            for (int i = 0; i < 12; ++i) EXPECT_NEAR(P[i], truth[i], 1e-3 * std::fabs(truth[i]) + 1e-6) << v << " " << i;
+        }
+        if (c.k != 0) {
+            EXPECT_NEAR(info.dRadDist, c.k, 1e-3);
+            EXPECT_NEAR(info.ptRadCenter.x, c.c.x, 2);
+            EXPECT_NEAR(info.ptRadCenter.y, c.c.y, 2);
+        }
+        EXPECT_FALSE(cal.GetCameraMat(4, info.dCamMat));
+        EXPECT_FALSE(cal.GetCameraMat(-1, info.dCamMat));
+    }
+}
+
+TEST(Calibration, PlaneTargetPutsTheTargetInFrontOfTheCamera)
+{
+    // World y pointing up the image: the target's normal faces the camera and the homography's
+    // determinant is negative. The same camera, seen in these coordinates, is P diag(1, -1, -1, 1).
+    CCaliMV cal;
+    FillPlane(&cal, 3, 0, {320, 240}, true);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(cal.Calibrate(kW, kH));
+    testing::internal::GetCapturedStdout();
+    for (int v = 0; v < 3; ++v) {
+        std::vector<double> truth = PlaneCamera(kPoses[v]).Matrix();
+        for (int r = 0; r < 3; ++r) {
+            truth[4 * r + 1] = -truth[4 * r + 1];
+            truth[4 * r + 2] = -truth[4 * r + 2];
+        }
+        truth = Unit(truth.data());
+        double first[12], second[12];
+        ASSERT_TRUE(cal.GetCameraMat(v, first));
+        ASSERT_TRUE(cal.GetCameraMat(v, second));
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(first[i], second[i]);
+        const std::vector<double> P = Unit(first);
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(P[i], truth[i], 1e-3 * std::fabs(truth[i]) + 1e-6) << v << " " << i;
+    }
+}
+
+TEST(Calibration, PlaneTargetNeedsThreeDistinctViews)
+{
+    CCaliMV two;
+    FillPlane(&two, 2, 0, {320, 240});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(two.Calibrate(kW, kH));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(CountOf(out, "H "), 2);
+    EXPECT_EQ(out.find("Intrinsic"), std::string::npos);
+    double P[12];
+    EXPECT_FALSE(two.GetCameraMat(0, P));  // no K yet
+
+    // Three copies of one view: a degenerate set, K untouched.
+    CCaliMV same;
+    std::vector<CPt3D<double>> grid = TargetGrid(8, 6, 40);
+    std::vector<CPt2D<double>> world;
+    for (const auto& p : grid) world.emplace_back(p.x, p.y);
+    ASSERT_TRUE(same.SetWorldPoints(world.data(), 8, 6));
+    const auto img = ImageOf(PlaneCamera(kPoses[0]), grid, 0, {320, 240}, NormR2(kW, kH));
+    for (int v = 0; v < 3; ++v) ASSERT_TRUE(same.AddImagePoints(img.data(), 8, 6));
+    ASSERT_TRUE(same.CalcHomographies());
+    EXPECT_FALSE(same.CalcInternalMat());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(same.GetIntMat()[i], 0);
+
+    // A 2 x 2 world grid is accepted; its homography runs on exactly four points.
+    CCaliMV small;
+    const CPt2D<double> w4[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const CPt2D<double> i4[4] = {{10, 10}, {50, 12}, {8, 47}, {52, 51}};
+    ASSERT_TRUE(small.SetWorldPoints(w4, 2, 2));
+    ASSERT_TRUE(small.AddImagePoints(i4, 2, 2));
+    EXPECT_FALSE(small.AddImagePoints(i4, 4, 1));
+    ASSERT_TRUE(small.CalcHomographies());
+    ASSERT_EQ(small.GetHomographies().size(), 9u);
+    EXPECT_NEAR(small.GetErrMean()[0], 0, 1e-6);
+    EXPECT_FALSE(CCaliMV().Calibrate(kW, kH));
 }
