@@ -14,3 +14,4 @@
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
 #include "Segment/CaliMV.h"
+#include "Segment/Stereo.h"
