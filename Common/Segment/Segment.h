@@ -17,3 +17,8 @@
 #include "Segment/EdgeSearch.h"
 #include "Segment/PhaseUnwrap.h"
 #include "Segment/MeshDepth.h"
+#include "Segment/Homography.h"
+#include "Segment/Camera.h"
+#include "Segment/CaliPtoP.h"
+#include "Segment/CaliMV.h"
+#include "Segment/Stereo.h"
