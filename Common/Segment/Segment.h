@@ -17,6 +17,7 @@
 #include "Segment/EdgeSearch.h"
 #include "Segment/PhaseUnwrap.h"
 #include "Segment/MeshDepth.h"
+#include "Segment/Deflectometry.h"
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
