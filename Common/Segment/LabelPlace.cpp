@@ -7,6 +7,7 @@
 #include "Segment/Mask.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,17 +36,20 @@ CPt2D<double> GetBestTextPos(const CRing2D<T>& ring, int length, int* size, bool
     const CRect<T> box = ring.BoundingRect();
     const T l = box.left, t = box.top, r = box.right, b = box.bottom;
     const CPt2D<double> centre((l + r) * T(0.5), (t + b) * T(0.5));
-    int u = static_cast<int>((r - l) + T(0.5));
-    int v = static_cast<int>((b - t) + T(0.5));
-    const int longer = std::max(u, v);
+    // Raster sides as whole numbers held in double, so that no extent (however large, or not a
+    // number) is converted to int before it is known to fit.
+    double du = std::floor(double((r - l) + T(0.5)));
+    double dv = std::floor(double((b - t) + T(0.5)));
+    const double longer = std::max(du, dv);
     if (longer > 1000) {
-        u = static_cast<int>(u * (1000.0 / longer));
-        v = static_cast<int>(v * (1000.0 / longer));
+        du = std::floor(du * (1000.0 / longer));
+        dv = std::floor(dv * (1000.0 / longer));
     }
-    if (u < 5 || v < 5) {
+    if (!(du >= 5 && dv >= 5 && du <= 1000 && dv <= 1000)) {
         *size = 1;
         return centre;
     }
+    const int u = static_cast<int>(du), v = static_cast<int>(dv);
     length = std::max(length, 1);
 
     const size_t count = size_t(u) * size_t(v);

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace QOR {
 
@@ -153,6 +154,10 @@ bool FitPolynomial(const T* src, int w, int h, const CRect<int>& region, const W
                    std::vector<double>* coefficients, std::vector<int>* px, std::vector<int>* py)
 {
     constexpr bool kWeighted = !std::is_same_v<WA, SNoWeight>;
+    if (degree > kMaxSurfaceDegree) {
+        ReportError("ImgFitPolynomialSurf", "The degree is above " + std::to_string(kMaxSurfaceDegree) + ".");
+        return false;
+    }
     const int d = std::max(degree, 0);
     const int terms = (d + 1) * (d + 2) / 2;
     FillExponents(d, px, py);

@@ -30,6 +30,9 @@ bool ImgFitPlane(const T* src, int w, int h, const CRect<int>& region, const W* 
 // only. The coordinates are centred on the region and scaled to about -1..1 while the normal
 // equations are formed and solved, and the coefficients are turned back into powers of the
 // image coordinates, so high degrees stay solvable on large images.
+// Degrees above kMaxSurfaceDegree are refused with a message before any output is touched (the
+// normal matrix alone would need (d+1)^2 (d+2)^2 / 4 doubles).
+inline constexpr int kMaxSurfaceDegree = 60;
 template <class T>
 bool ImgFitPolynomialSurf(const T* src, int w, int h, const CRect<int>& region, int degree, int step,
                           std::vector<double>* coefficients, std::vector<int>* xExponents,

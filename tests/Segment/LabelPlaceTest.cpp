@@ -33,6 +33,16 @@ TEST(LabelPlace, TinyRegionGivesItsCentre)
     EXPECT_DOUBLE_EQ(p.y, 45.0);
     CRing2D<float> empty;
     EXPECT_EQ(GetBestTextPos(empty, 1, &size, &vertical).x, 0.0);
+    // Extents that are not numbers give the tiny-region answer instead of an int conversion.
+    const CRing2D<float> broken = RectRing(0, 0, std::nanf(""), 40);
+    size = 12;
+    GetBestTextPos(broken, 2, &size, &vertical);
+    EXPECT_EQ(size, 1);
+    // A ring far beyond the int range is still rasterised at 1000 pixels.
+    const CRing2D<float> huge = RectRing(0, 0, 4e12f, 2e12f);
+    size = int(1e9);
+    const CPt2D<double> p2 = GetBestTextPos(huge, 1, &size, &vertical);
+    EXPECT_EQ(huge.PtIn(CPt2D<float>(float(p2.x), float(p2.y))), 1);
 }
 
 TEST(LabelPlace, RefinementKeepsTheWantedSizeAtTheCentre)

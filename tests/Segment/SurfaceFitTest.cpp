@@ -56,7 +56,9 @@ TEST(SurfaceFit, PlaneFailsOnSingularSamplesAndKeepsOutputs)
     double a = 7, b = 8, c = 9;
     EXPECT_FALSE(ImgFitPlane(img.data(), w, h, CRect<int>(0, 4, w, 5), 1, &a, &b, &c));   // one row
     EXPECT_FALSE(ImgFitPlane(img.data(), w, h, CRect<int>(3, 0, 4, h), 1, &a, &b, &c));   // one column
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(ImgFitPlane(img.data(), w, h, CRect<int>(0, 0, w, h), 0, &a, &b, &c));   // no step
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgFitPlane] The sampling step must be at least 1.\n");
     EXPECT_FALSE(ImgFitPlane(img.data(), w, h, CRect<int>(0, 0, w, h), zero.data(), w, h, CRect<int>(0, 0, w, h), 1,
                              &a, &b, &c));  // all weights 0
     EXPECT_EQ(a, 7);
@@ -139,6 +141,11 @@ TEST(SurfaceFit, PolynomialFailureFillsExponentsOnly)
     EXPECT_EQ(py.size(), 6u);
     EXPECT_EQ(c.size(), 6u);
     EXPECT_EQ(c[0], 42.0);
+    // A degree whose normal matrix could not be held is refused before anything is touched.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ImgFitPolynomialSurf(img.data(), w, h, CRect<int>(0, 0, w, h), 70000, 1, &c, &px, &py));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgFitPolynomialSurf] The degree is above 60.\n");
+    EXPECT_EQ(px.size(), 6u);
 }
 
 // Degree 5 over a 4k-wide image: raw powers of x reach 1e18, so the fit must still recover the
