@@ -75,12 +75,26 @@ void ImgFltMin(const T* src, int w, int h, const CRect<int>& region, T* dst, int
         RunningMin(src + size_t(r.top + y) * size_t(w) + size_t(r.left), 1, width, left, right,
                    &rowMin[size_t(y) * size_t(width)], 1, padded, prefix, suffix);
 
-    // Column pass over the written columns.
-    std::vector<T> column(static_cast<size_t>(rows));
-    for (int x = 0; x < cols; ++x) {
-        RunningMin(&rowMin[size_t(x)], size_t(width), rows, up, down, column.data(), 1, padded, prefix, suffix);
-        for (int k = 0; k < pair.rows; ++k)
-            dst[size_t(pair.dy + k) * size_t(dw) + size_t(pair.dx + x)] = column[size_t(k)];
+    // Column pass over the written columns, a strip of columns at a time gathered into
+    // contiguous lines so that the walk down the rows stays in cache.
+    constexpr int kStrip = 32;
+    std::vector<T> strip(size_t(kStrip) * size_t(rows)), column(static_cast<size_t>(rows));
+    for (int x0 = 0; x0 < cols; x0 += kStrip) {
+        const int n = std::min(kStrip, cols - x0);
+        for (int y = 0; y < rows; ++y) {
+            const T* in = &rowMin[size_t(y) * size_t(width) + size_t(x0)];
+            for (int k = 0; k < n; ++k)
+                strip[size_t(k) * size_t(rows) + size_t(y)] = in[k];
+        }
+        for (int k = 0; k < n; ++k) {
+            RunningMin(&strip[size_t(k) * size_t(rows)], 1, rows, up, down, column.data(), 1, padded, prefix, suffix);
+            std::copy(column.begin(), column.begin() + pair.rows, &strip[size_t(k) * size_t(rows)]);
+        }
+        for (int y = 0; y < pair.rows; ++y) {
+            T* out = dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx + x0);
+            for (int k = 0; k < n; ++k)
+                out[k] = strip[size_t(k) * size_t(rows) + size_t(y)];
+        }
     }
 }
 
