@@ -1,0 +1,3 @@
+#pragma once
+// Packing and nesting: raster polygon nesting with remnant bins, rectangle and cuboid packing, and
+// voxel nesting of meshes.
