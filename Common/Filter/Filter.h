@@ -14,4 +14,6 @@
 #include "Filter/Rotate.h"
 #include "Filter/VarianceFilter.h"
 #include "Filter/VisualHull.h"
+#include "Filter/EdgeSearch.h"
+#include "Filter/TemplateMatch.h"
 #include "Filter/HalftoneAngled.h"
