@@ -16,4 +16,5 @@
 #include "Filter/VisualHull.h"
 #include "Filter/EdgeSearch.h"
 #include "Filter/TemplateMatch.h"
+#include "Filter/Stitch.h"
 #include "Filter/HalftoneAngled.h"
