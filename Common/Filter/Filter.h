@@ -17,4 +17,5 @@
 #include "Filter/EdgeSearch.h"
 #include "Filter/TemplateMatch.h"
 #include "Filter/Stitch.h"
+#include "Filter/FanWarp.h"
 #include "Filter/HalftoneAngled.h"
