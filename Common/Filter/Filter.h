@@ -18,4 +18,5 @@
 #include "Filter/TemplateMatch.h"
 #include "Filter/Stitch.h"
 #include "Filter/FanWarp.h"
+#include "Filter/PathTrace.h"
 #include "Filter/HalftoneAngled.h"

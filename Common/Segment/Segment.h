@@ -10,3 +10,4 @@
 #include "Segment/Isohypse.h"
 #include "Segment/Complete.h"
 #include "Segment/TriangulateRing.h"
+#include "Segment/BoundaryTrace.h"
