@@ -11,3 +11,4 @@
 #include "Segment/Complete.h"
 #include "Segment/TriangulateRing.h"
 #include "Segment/BoundaryTrace.h"
+#include "Segment/EdgeDetect.h"
