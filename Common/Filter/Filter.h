@@ -19,4 +19,5 @@
 #include "Filter/Stitch.h"
 #include "Filter/FanWarp.h"
 #include "Filter/PathTrace.h"
+#include "Filter/ElasticAlign.h"
 #include "Filter/HalftoneAngled.h"
