@@ -12,3 +12,8 @@
 #include "Segment/TriangulateRing.h"
 #include "Segment/BoundaryTrace.h"
 #include "Segment/EdgeDetect.h"
+#include "Segment/Homography.h"
+#include "Segment/Camera.h"
+#include "Segment/CaliPtoP.h"
+#include "Segment/CaliMV.h"
+#include "Segment/Stereo.h"
