@@ -12,6 +12,7 @@
 #include "Segment/TriangulateRing.h"
 #include "Segment/BoundaryTrace.h"
 #include "Segment/EdgeDetect.h"
+#include "Segment/ProjectiveAlign.h"
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
