@@ -22,4 +22,5 @@
 #include "Filter/ElasticAlign.h"
 #include "Filter/HarrisCorner.h"
 #include "Filter/ProjectiveWarp.h"
+#include "Filter/Curvature.h"
 #include "Filter/HalftoneAngled.h"

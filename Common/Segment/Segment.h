@@ -13,6 +13,7 @@
 #include "Segment/BoundaryTrace.h"
 #include "Segment/EdgeDetect.h"
 #include "Segment/ProjectiveAlign.h"
+#include "Segment/Balloon.h"
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
