@@ -23,4 +23,5 @@
 #include "Filter/HarrisCorner.h"
 #include "Filter/ProjectiveWarp.h"
 #include "Filter/Curvature.h"
+#include "Filter/ImageCorrelation.h"
 #include "Filter/HalftoneAngled.h"

@@ -14,6 +14,7 @@
 #include "Segment/EdgeDetect.h"
 #include "Segment/ProjectiveAlign.h"
 #include "Segment/Balloon.h"
+#include "Segment/CorrelationStrain.h"
 #include "Segment/Homography.h"
 #include "Segment/Camera.h"
 #include "Segment/CaliPtoP.h"
