@@ -98,13 +98,23 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
                     s2 += colSq[size_t(k0 + nx)] - colSq[size_t(k0 - 1)];
                 }
                 const int cx = S.left + dx;
-                double X = 0;
+                // The cross sum in four interleaved partial sums (independent additions pipeline).
+                double X0 = 0, X1 = 0, X2 = 0, X3 = 0;
                 for (int b = 0; b <= ny; ++b) {
                     const T* row = mother + size_t(cy + b * gy) * size_t(w) + size_t(cx);
                     const double* cs = childSamples.data() + size_t(b) * size_t(nx + 1);
-                    for (int a = 0; a <= nx; ++a)
-                        X += double(row[size_t(a) * size_t(gx)]) * cs[a];
+                    const size_t step = size_t(gx);
+                    int a = 0;
+                    for (; a + 3 <= nx; a += 4) {
+                        X0 += double(row[size_t(a) * step]) * cs[a];
+                        X1 += double(row[size_t(a + 1) * step]) * cs[a + 1];
+                        X2 += double(row[size_t(a + 2) * step]) * cs[a + 2];
+                        X3 += double(row[size_t(a + 3) * step]) * cs[a + 3];
+                    }
+                    for (; a <= nx; ++a)
+                        X0 += double(row[size_t(a) * step]) * cs[a];
                 }
+                const double X = (X0 + X1) + (X2 + X3);
                 const double Vm = s2 - s1 * s1 / N;
                 const double coef = (Vc > 0 && Vm > 0) ? (X - mu * s1) / std::sqrt(Vm * Vc) : 0.0;
                 if (coef > double(bestScore)) {
