@@ -23,7 +23,9 @@ void ImgHarrisCornerStrength(const TS* src, int w, int h, const CRect<int>& roi,
     std::vector<float> Ix(size_t(rw) * size_t(rh), 0.0f), Iy(Ix.size(), 0.0f);
     ImgGradientX(src, w, h, R, Ix.data(), rw, rh, grid, 2);
     ImgGradientY(src, w, h, R, Iy.data(), rw, rh, grid, 2);
-    int t = std::max(n, 3);
+    // Sizes beyond twice the region act alike (the smoothing refuses them); bounding them keeps
+    // the kernel small.
+    int t = std::max(3, std::min(n, 2 * std::max(rw, rh) + 3));
     if (t % 2 == 0)
         --t;
     const int cols = std::min(rw, D.Width()), rows = std::min(rh, D.Height());

@@ -22,7 +22,7 @@ bool ImgDIC(const T* img1, int w1, int h1, const CRect<int>& roi1, const T* img2
     const CRect<int> R1 = ClipToImage(w1, h1, roi1);
     const CRect<int> O = ClipToImage(w1, h1, outer);
     const CRect<int> R2 = ClipToImage(w2, h2, roi2);
-    if (nx < 3 || ny < 3 || s < 1 || (R1 & O) != R1 || R1.Width() < 8 * s || R1.Height() < 8 * s)
+    if (nx < 3 || ny < 3 || s < 1 || (R1 & O) != R1 || R1.Width() / 8 < s || R1.Height() / 8 < s)
         return false;
     std::vector<CPt2D<int>> pts, disp;
     std::vector<float> score;

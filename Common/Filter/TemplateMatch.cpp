@@ -125,8 +125,8 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
         }
         if (gx == 1 && gy == 1)
             break;
-        gx = (gx + 1) / 2;
-        gy = (gy + 1) / 2;
+        gx = gx / 2 + gx % 2;  // (g + 1) / 2 without overflow
+        gy = gy / 2 + gy % 2;
         S = CRect<int>(best.x - gx, best.y - gy, best.x + gx + 1, best.y + gy + 1) & A;
         M = CRect<int>(S.left, S.top, S.right + C.Width() - 1, S.bottom + C.Height() - 1);
     }
@@ -174,14 +174,17 @@ bool ImgMotion(const T* img1, int w1, int h1, const CRect<int>& roi1, const T* i
     auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
     grossW = clampTo(grossW, 1, rw);
     grossH = clampTo(grossH, 1, rh);
-    grossDistX = std::max(grossDistX, 0);
-    grossDistY = std::max(grossDistY, 0);
+    // Search distances beyond both images' extents act alike; bounding them keeps the window
+    // arithmetic in range.
+    const int farthest = std::max({w1, h1, w2, h2});
+    grossDistX = clampTo(grossDistX, 0, farthest);
+    grossDistY = clampTo(grossDistY, 0, farthest);
     grossGapX = std::max(grossGapX, 1);
     grossGapY = std::max(grossGapY, 1);
     localW = clampTo(localW, 1, rw);
     localH = clampTo(localH, 1, rh);
-    localDistX = std::max(localDistX, 0);
-    localDistY = std::max(localDistY, 0);
+    localDistX = clampTo(localDistX, 0, farthest);
+    localDistY = clampTo(localDistY, 0, farthest);
     localGapX = std::max(localGapX, 1);
     localGapY = std::max(localGapY, 1);
 

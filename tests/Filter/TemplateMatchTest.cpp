@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace QOR;
@@ -129,6 +130,27 @@ TEST(TemplateMatch, MotionFieldOfAShift)
     ASSERT_EQ(pts.size(), 1u);
     EXPECT_EQ(pts[0], CPt2D<int>(4 + 73, 6 + 54));
     EXPECT_EQ(disp[0], CPt2D<int>(3, -2));
+}
+
+TEST(TemplateMatch, ExtremeGapsAndDistances)
+{
+    const int w = 120, h = 100;
+    const auto mother = Texture(w, h);
+    const CRect<int> piece(37, 21, 37 + 24, 21 + 18);
+    const auto child = Crop(mother, w, piece);
+    CPt2D<int> pos(-1, -1);
+    float score = -5;
+    EXPECT_TRUE(ImgMatch(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18),
+                         std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &pos, &score));
+    EXPECT_GE(score, -1.0f);
+    EXPECT_LE(score, 1.0f);
+    // Search distances beyond the images search everything.
+    std::vector<CPt2D<int>> pts, disp;
+    std::vector<float> scores;
+    const int big = std::numeric_limits<int>::max();
+    ASSERT_TRUE(ImgMotion(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18), 24,
+                          18, big, big, 1, 1, 10, 10, big, big, 1, 1, 1, 1, &pts, &disp, &scores));
+    EXPECT_EQ(disp[0], CPt2D<int>(37, 21));
 }
 
 TEST(TemplateMatch, MotionFailuresLeaveOutputs)
