@@ -132,6 +132,28 @@ TEST(TemplateMatch, MotionFieldOfAShift)
     EXPECT_EQ(disp[0], CPt2D<int>(3, -2));
 }
 
+TEST(TemplateMatch, EqualScoresPropagateInGrossOrder)
+{
+    // Flat images score 0 everywhere, so every search takes its area's top-left corner. Five
+    // nodes in a row (centres 10, 31, 52, 73, 94), gross windows at nodes 0, 2 and 4: node 0's
+    // search area is cut by the image's left edge, so its displacement differs from the others.
+    // With local searches of distance 0 the displacements only spread: node 1 takes node 0's,
+    // the seed queued first among equal scores.
+    const std::vector<float> flat(size_t(105) * 30, 5.0f);
+    const CRect<int> all(0, 0, 105, 30);
+    std::vector<CPt2D<int>> pts, disp;
+    std::vector<float> scores;
+    ASSERT_TRUE(ImgMotion(flat.data(), 105, 30, all, flat.data(), 105, 30, all, 9, 9, 8, 8, 1, 1, 9, 9, 0, 0, 1, 1, 5, 1,
+                          &pts, &disp, &scores));
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[1], CPt2D<int>(31, 14));
+    const CPt2D<int> expected[5] = {{-6, -8}, {-6, -8}, {-8, -8}, {-8, -8}, {-8, -8}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(disp[size_t(k)], expected[k]) << k;
+        EXPECT_EQ(scores[size_t(k)], 0.0f);
+    }
+}
+
 TEST(TemplateMatch, ExtremeGapsAndDistances)
 {
     const int w = 120, h = 100;
