@@ -77,7 +77,7 @@ double DistPtSeg(const CPt3D<double>& p, const CPt3D<double>& start, const CPt3D
                  CPt3D<double>* nearest = nullptr);
 
 // Distance from p to the planar polygon, its interior included: to the foot of the
-// perpendicular when that lies in the polygon, otherwise to the nearest side. n >= 1.
+// perpendicular when that lies in the polygon, otherwise to the nearest side; -1 for n < 1.
 // T = float, double.
 template <class T>
 double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* poly, int n);

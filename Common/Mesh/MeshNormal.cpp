@@ -7,25 +7,19 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/Polygon.h"
+#include "Mesh/Planar.h"
 #include "Mesh/TriMesh.h"
 
 namespace QOR {
 
 namespace {
 
-// a x b in T.
-template <class T>
-CPt3D<T> Cross(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return CPt3D<T>(T(T(a.y * b.z) - T(a.z * b.y)), T(T(a.z * b.x) - T(a.x * b.z)), T(T(a.x * b.y) - T(a.y * b.x)));
-}
-
-// The angle between u and w in [0, pi]: the cross product in T, its length and the dot
-// product in double.
+// The angle between u and w in [0, pi] as the surface measures take it: the cross product in
+// T (Angle forms it in double), its length and the dot product in double.
 template <class T>
 double AngleBetween(const CPt3D<T>& u, const CPt3D<T>& w)
 {
-    return std::atan2(Cross(u, w).Norm(), DotProduct(u, w));
+    return std::atan2(CrossProduct(u, w).Norm(), DotProduct(u, w));
 }
 
 // The unit normal of a face by the right-hand rule; the raw cross product when it has no length.

@@ -1,6 +1,9 @@
 #include "Mesh/PolyFace.h"
 
 #include <cmath>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
 
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
@@ -38,6 +41,69 @@ CPt2D<T> DropAxis(const CPt3D<T>& p, int axis)
     return CPt2D<T>(p.y, p.z);
 }
 
+// The boundary of a growing region: face sides in list order, found by their two vertices
+// through a hash, so that growing over a large planar face stays linear.
+template <class Edge, class Vertex>
+class CBoundary {
+public:
+    using List = std::list<const Edge*>;
+    using It = typename List::iterator;
+
+    explicit CBoundary(const Vertex* base) : m_base(base) {}
+
+    List& Sides() { return m_sides; }
+    void Reset(const Edge* const* sides, int n)
+    {
+        m_sides.clear();
+        m_where.clear();
+        for (int i = 0; i < n; ++i) Insert(m_sides.end(), sides[i]);
+    }
+    It Insert(It before, const Edge* e)
+    {
+        const It it = m_sides.insert(before, e);
+        m_where.emplace(Key(e), it);
+        return it;
+    }
+    It Erase(It it)
+    {
+        auto range = m_where.equal_range(Key(*it));
+        for (auto k = range.first; k != range.second; ++k)
+            if (k->second == it) {
+                m_where.erase(k);
+                break;
+            }
+        return m_sides.erase(it);
+    }
+    // The first side in list order with the two vertices of e (either direction), other than
+    // skip; end() when there is none.
+    It Find(const Edge* e, It skip)
+    {
+        auto range = m_where.equal_range(Key(e));
+        It found = m_sides.end();
+        int count = 0;
+        for (auto k = range.first; k != range.second; ++k)
+            if (k->second != skip) {
+                found = k->second;
+                ++count;
+            }
+        if (count > 1)   // the same side more than once (a non-manifold seam): the first in order
+            for (It it = m_sides.begin(); it != m_sides.end(); ++it)
+                if (it != skip && **it == *e) return it;
+        return found;
+    }
+
+private:
+    uint64_t Key(const Edge* e) const
+    {
+        const uint64_t a = uint64_t(e->from - m_base), b = uint64_t(e->to - m_base);
+        return a < b ? (a << 32) | b : (b << 32) | a;
+    }
+
+    const Vertex* m_base;
+    List m_sides;
+    std::unordered_multimap<uint64_t, It> m_where;
+};
+
 }  // namespace
 
 template <class T>
@@ -52,16 +118,19 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
     const SFace* first = faces.data();
     auto index = [first](const SFace* f) { return size_t(f - first); };
     const double tol = 0.0017453292519943296;   // 0.1 degree
+    CBoundary<SEdge, SVertex> grown(vertices.data());
     std::vector<const SEdge*> boundary;
     for (size_t s = 0; s < nf; ++s) {
         if (visited[s]) continue;
         visited[s] = 1;
         const CPt3D<T> ns = normal[s];
-        boundary.assign(faces[s].edge, faces[s].edge + 3);
-        // Grow the region across boundary sides into unvisited faces of the seed's plane.
-        size_t f = 0;
-        while (f < boundary.size()) {
-            const SEdge* e = boundary[f];
+        grown.Reset(faces[s].edge, 3);
+        // Grow the region across boundary sides into unvisited faces of the seed's plane. A side
+        // that the joining face shares with the region leaves the boundary; the others take the
+        // crossed side's place, and the scan goes on from there.
+        auto f = grown.Sides().begin();
+        while (f != grown.Sides().end()) {
+            const SEdge* e = *f;
             const SFace* A = e->adjFace;
             // The coplanarity bound is the single-precision 0.999 in both instances (the double
             // one compares with 0.9990000128746033).
@@ -73,21 +142,20 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
             while (k < 2 && *A->edge[k] != *e) ++k;
             const SEdge* sides[2] = {A->edge[(k + 1) % 3], A->edge[(k + 2) % 3]};
             bool shared[2] = {false, false};
-            for (int m = 0; m < 2; ++m)
-                for (size_t j = 0; j < boundary.size(); ++j) {
-                    if (j == f || *boundary[j] != *sides[m]) continue;
-                    boundary.erase(boundary.begin() + std::ptrdiff_t(j));
-                    if (j < f) --f;
-                    shared[m] = true;
-                    break;
-                }
-            boundary.erase(boundary.begin() + std::ptrdiff_t(f));
-            size_t at = f;
-            for (int m = 0; m < 2; ++m)
-                if (!shared[m]) boundary.insert(boundary.begin() + std::ptrdiff_t(at++), sides[m]);
+            for (int m = 0; m < 2; ++m) {
+                const auto same = grown.Find(sides[m], f);
+                if (same == grown.Sides().end()) continue;
+                grown.Erase(same);
+                shared[m] = true;
+            }
+            auto next = grown.Erase(f);
+            f = next;
+            for (int m = 1; m >= 0; --m)
+                if (!shared[m]) f = grown.Insert(f, sides[m]);
             visited[index(A)] = 1;
         }
-        if (boundary.empty()) continue;
+        if (grown.Sides().empty()) continue;
+        boundary.assign(grown.Sides().begin(), grown.Sides().end());
 
         // Chain the boundary sides into loops.
         std::vector<std::vector<CPt3D<T>>> loops(1);

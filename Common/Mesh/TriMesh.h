@@ -174,6 +174,7 @@ public:
     // Quadric edge-collapse simplification toward max(target, 4) faces; new corners take the
     // colour of the nearest vertex. 0, soup empty, when nothing was reduced.
     int Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+
     // Surface measures (float instance). One unit normal per vertex, the mean of the unit face
     // normals around it weighted by the corner angles; (0, 0, 0) for a vertex without faces.
     // False, out empty, for a mesh without faces.

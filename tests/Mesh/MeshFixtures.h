@@ -49,16 +49,16 @@ inline std::vector<float> Torus(int nu, int nv, double R = 3, double r = 1)
     return t;
 }
 
-// A closed UV sphere about the origin: nu meridians, nv bands from the south pole to the north
-// pole, triangles wound outward (the pole triangles with a repeated corner are dropped by the
-// builder).
+// A closed UV sphere of radius r about the origin, wound outward: nu meridians and nv - 1 rings
+// of quads between the poles, 2 nu (nv - 1) triangles.
 inline std::vector<float> Sphere(int nu, int nv, double r = 1)
 {
     auto point = [&](int i, int j) {
-        if (j == 0 || j == nv) return std::vector<float>{0.0f, 0.0f, float(j == 0 ? -r : r)};
-        const double u = 2 * M_PI * (i % nu) / nu, v = -M_PI / 2 + M_PI * j / nv;
-        return std::vector<float>{float(r * std::cos(v) * std::cos(u)), float(r * std::cos(v) * std::sin(u)),
-                                  float(r * std::sin(v))};
+        const double u = 2 * M_PI * (i % nu) / nu, v = M_PI * j / nv;
+        if (j == 0) return std::vector<float>{0.0f, 0.0f, float(-r)};
+        if (j == nv) return std::vector<float>{0.0f, 0.0f, float(r)};
+        return std::vector<float>{float(r * std::sin(v) * std::cos(u)), float(r * std::sin(v) * std::sin(u)),
+                                  float(-r * std::cos(v))};
     };
     std::vector<float> t;
     auto add = [&](const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c) {
@@ -68,8 +68,8 @@ inline std::vector<float> Sphere(int nu, int nv, double r = 1)
     };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
-            add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+            if (j > 0) add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            if (j + 1 < nv) add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
         }
     return t;
 }

@@ -131,6 +131,11 @@ TEST(MeshNormal, MeshWithoutFacesHasNoNormals)
 
 TEST(MeshNormal, PointToPolygonAndLineToPolygon)
 {
+    const Pt line[3] = {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}};
+    EXPECT_EQ(NormalVector(line, 3), Pt());
+    EXPECT_NEAR(DistPtPy(Pt(0, 0, 2), line, 3), std::sqrt(8.0 / 3), 1e-6);   // no plane: the nearest side
+    EXPECT_EQ(DistPtPy(Pt(0, 0, 2), line, 0), -1.0);
+
     const Pt tri[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
     EXPECT_DOUBLE_EQ(DistPtPy(Pt(1, 1, 3), tri, 3), 3.0);    // above the interior
     EXPECT_DOUBLE_EQ(DistPtPy(Pt(1, 1, -2), tri, 3), 2.0);   // below it

@@ -161,3 +161,27 @@ TEST(Imprint, PictureThatFitsOnNoGridOnlyRetriangulatesTheFace)
     }
     EXPECT_NEAR(area, 100 * 100 - 98 * 98, 1e-3);
 }
+
+TEST(Imprint, CoplanarFacesOutsideTheChosenFaceAreKept)
+{
+    // Two separate squares of one plane: the larger takes the pits, the smaller stays as it was.
+    std::vector<float> t;
+    auto square = [&t](float x0, float y0, float side) {
+        const float x1 = x0 + side, y1 = y0 + side;
+        t.insert(t.end(), {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0, x1, y1, 0, x0, y1, 0});
+    };
+    square(20, 0, 2);
+    square(0, 0, 10);
+    CMesh<float> m = Build(t);
+    const char raster[2] = {1, 1};
+    ASSERT_TRUE(Imprint(&m, raster, 2, 1));
+    int small = 0, pitApexes = 0;
+    for (const auto& f : m.faces) {
+        bool inSmall = true;
+        for (int k = 0; k < 3; ++k) inSmall = inSmall && f.vtx[k]->pos.x >= 20;
+        small += inSmall;
+    }
+    for (const auto& v : m.vertices) pitApexes += v.pos.z < -1e-3f;
+    EXPECT_EQ(small, 2);
+    EXPECT_EQ(pitApexes, 2);
+}
