@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,57 @@ void BM_Simplify1MToTenth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
 }
 BENCHMARK(BM_Simplify1MToTenth)->Unit(benchmark::kMillisecond);
+
+// A closed UV sphere of radius 1, 2 nu (nv - 1) facets wound outward.
+std::vector<float> Sphere(int nu, int nv)
+{
+    auto point = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % nu) / nu, v = -M_PI / 2 + M_PI * j / nv;
+        if (j == 0 || j == nv) return CPt3D<float>(0, 0, float(j == 0 ? -1 : 1));
+        return CPt3D<float>(float(std::cos(v) * std::cos(u)), float(std::cos(v) * std::sin(u)), float(std::sin(v)));
+    };
+    std::vector<float> tri;
+    auto add = [&](const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c) {
+        tri.insert(tri.end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            if (j > 0) add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            if (j + 1 < nv) add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+        }
+    return tri;
+}
+
+// A 200k-facet sphere simplified to a tenth, with the result's quality: open sides (0 for a
+// closed result) and its largest distance from the sphere, at the vertices (outward) and at the
+// face centres (inward, the deepest points of a face of a convex surface).
+void BM_Simplify200kSphereToTenth(benchmark::State& state)
+{
+    const std::vector<float> tri = Sphere(400, 251);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<float> out;
+    for (auto _ : state) {
+        mesh.Simplify(mesh.FaceCount() / 10, &out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const CMesh<float> result(out.data(), int(out.size()));
+    int open = 0;
+    for (const auto& e : result.edges) open += e.adjFace == nullptr;
+    double outward = 0, inward = 0;
+    for (const auto& v : result.vertices) outward = std::max(outward, std::fabs(v.pos.Norm() - 1));
+    for (const auto& f : result.faces) {
+        const CPt3D<double> c((double(f.vtx[0]->pos.x) + f.vtx[1]->pos.x + f.vtx[2]->pos.x) / 3,
+                              (double(f.vtx[0]->pos.y) + f.vtx[1]->pos.y + f.vtx[2]->pos.y) / 3,
+                              (double(f.vtx[0]->pos.z) + f.vtx[1]->pos.z + f.vtx[2]->pos.z) / 3);
+        inward = std::max(inward, 1 - c.Norm());
+    }
+    state.counters["facets_out"] = double(result.FaceCount());
+    state.counters["open_sides"] = open;
+    state.counters["vertex_dev"] = outward;
+    state.counters["centre_depth"] = inward;
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_Simplify200kSphereToTenth)->Unit(benchmark::kMillisecond);
 
 // A 100k-facet torus densified to sides of half its typical side (about four times the facets).
 void BM_Densify100k(benchmark::State& state)

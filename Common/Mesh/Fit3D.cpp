@@ -255,12 +255,19 @@ int HoughSphere(const CPt3D<float>* pts, int n, double xmin, double xmax, int nx
     const double r2 = radius * radius;
     CSphereList list(maxCount);
     std::vector<int> bins(static_cast<size_t>(nx));
+    // Only the points within the radius of a z slab can vote in its cells.
+    std::vector<int> slab;
     for (int k = 0; k <= nz; ++k) {
         const double zc = zmin + (k + 0.5) * dz;
+        slab.clear();
+        for (int i = 0; i < n; ++i) {
+            const double ez = zc - pts[i].z;
+            if (ez * ez <= r2) slab.push_back(i);
+        }
         for (int j = 0; j <= ny; ++j) {
             const double yc = ymin + (j + 0.5) * dy;
             std::fill(bins.begin(), bins.end(), 0);
-            for (int i = 0; i < n; ++i) {
+            for (const int i : slab) {
                 const double ey = yc - pts[i].y, ez = zc - pts[i].z;
                 const double q = r2 - ey * ey - ez * ez;
                 if (!(q >= 0)) continue;

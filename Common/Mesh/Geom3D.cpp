@@ -355,6 +355,7 @@ template CPt3D<float> Centroid<float>(const CPt3D<float>*, int);
 template CPt3D<double> Centroid<double>(const CPt3D<double>*, int);
 template CPt3D<int> NormalVector<int>(const CPt3D<int>&, const CPt3D<int>&, const CPt3D<int>&);
 template CPt3D<float> NormalVector<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&);
+template CPt3D<double> NormalVector<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&);
 template CPt3D<float> NormalVector<float>(const CPt3D<float>*, int);
 template CPt3D<double> NormalVector<double>(const CPt3D<double>*, int);
 template CPt3D<double> NewellNormal<float>(const CPt3D<float>*, int);

@@ -174,8 +174,10 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
             const int n = DensifyTri(tri, withColor ? triColors : nullptr, &pts, withColor ? &ptsColors : nullptr, maxLen);
             if (n == 0) break;
             if (xyz->size() + 3 * size_t(n) > size_t(INT_MAX)) {
-                ReportError("CMesh::Densify", "The result holds too many triangles.");
-                break;
+                std::vector<T>().swap(*xyz);
+                if (colors) std::vector<SColor>().swap(*colors);
+                ReportError("CMesh::Densify", "The maximum edge length is too small: the result would hold too many triangles.");
+                return 0;
             }
             for (const CPt3D<T>& p : pts) {
                 xyz->push_back(p.x);

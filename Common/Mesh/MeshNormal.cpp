@@ -1,4 +1,5 @@
 #include <cmath>
+#include <type_traits>
 #include <memory>
 #include <new>
 
@@ -178,38 +179,43 @@ bool CMesh<T>::MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const
     return MinBoundingCircle(xy.data(), int(xy.size()), centre, radius);
 }
 
-int IntsecLnPy3D(const CPt3D<float>& dir, const CPt3D<float>& p, const CPt3D<float>* poly, int n,
-                 CPt3D<float>* out)
+template <class T>
+int IntsecLnPy3D(const CPt3D<T>& dir, const CPt3D<T>& p, const CPt3D<T>* poly, int n, CPt3D<T>* out)
 {
     if (n < 1) return -2;
-    const CPt3D<float> normal = NormalVector(poly, n);
+    const CPt3D<T> normal = NormalVector(poly, n);
     const int r = IntsecLnPl(dir, p, normal, poly[0], out);
     if (r <= 0) return r;
     // Drop the axis of the largest normal component (z first, then y); the others keep order.
-    const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    const T ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
     const int drop = (az >= ax && az >= ay) ? 2 : ((ay >= ax && ay >= az) ? 1 : 0);
-    auto flat = [drop](const CPt3D<float>& q) {
-        if (drop == 2) return CPt2D<float>(q.x, q.y);
-        if (drop == 1) return CPt2D<float>(q.x, q.z);
-        return CPt2D<float>(q.y, q.z);
+    auto flat = [drop](const CPt3D<T>& q) {
+        if (drop == 2) return CPt2D<T>(q.x, q.y);
+        if (drop == 1) return CPt2D<T>(q.x, q.z);
+        return CPt2D<T>(q.y, q.z);
     };
-    std::vector<CPt2D<float>> projected(static_cast<size_t>(n));
+    std::vector<CPt2D<T>> projected(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) projected[size_t(i)] = flat(poly[i]);
     return PointInPolygon(flat(*out), projected.data(), n);
 }
 
-double DistPtPy(const CPt3D<float>& p, const CPt3D<float>* poly, int n)
+template <class T>
+double DistPtPy(const CPt3D<T>& p, const CPt3D<T>* poly, int n)
 {
     if (n < 1) return -1;
-    const CPt3D<float> normal = NormalVector(poly, n);
-    CPt3D<float> foot;
+    const CPt3D<T> normal = NormalVector(poly, n);
+    CPt3D<T> foot;
     if (IntsecLnPy3D(normal, p, poly, n, &foot) > 0) {
         const double dx = double(p.x) - foot.x, dy = double(p.y) - foot.y, dz = double(p.z) - foot.z;
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-    double best = DistPtSeg(p, CLine3D<float>(poly[0], poly[n > 1 ? 1 : 0]));
+    auto side = [&p](const CPt3D<T>& a, const CPt3D<T>& b) {
+        if constexpr (std::is_same_v<T, float>) return DistPtSeg(p, CLine3D<float>(a, b));
+        else return DistPtSeg(p, a, b);
+    };
+    double best = side(poly[0], poly[n > 1 ? 1 : 0]);
     for (int i = 1; i < n; ++i) {
-        const double d = DistPtSeg(p, CLine3D<float>(poly[i], poly[(i + 1) % n]));
+        const double d = side(poly[i], poly[(i + 1) % n]);
         if (d < best) best = d;
     }
     return best;
@@ -220,5 +226,15 @@ template bool CMesh<float>::CalcVertexQuality(std::vector<double>*) const;
 template double CMesh<float>::DistToMesh(const CMesh<float>&, int, std::vector<double>*, std::vector<double>*) const;
 template bool CMesh<float>::MinBoundingBoxXY(CPt2D<double>*, CSize2D<double>*, double*) const;
 template bool CMesh<float>::MinBoundingCircleXY(CPt2D<double>*, double*) const;
+template bool CMesh<double>::CalcVertexNormal(std::vector<CPt3D<double>>*) const;
+template bool CMesh<double>::CalcVertexQuality(std::vector<double>*) const;
+template double CMesh<double>::DistToMesh(const CMesh<double>&, int, std::vector<double>*, std::vector<double>*) const;
+template bool CMesh<double>::MinBoundingBoxXY(CPt2D<double>*, CSize2D<double>*, double*) const;
+template bool CMesh<double>::MinBoundingCircleXY(CPt2D<double>*, double*) const;
+template int IntsecLnPy3D<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>*, int, CPt3D<float>*);
+template int IntsecLnPy3D<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>*, int,
+                                  CPt3D<double>*);
+template double DistPtPy<float>(const CPt3D<float>&, const CPt3D<float>*, int);
+template double DistPtPy<double>(const CPt3D<double>&, const CPt3D<double>*, int);
 
 }  // namespace QOR

@@ -142,5 +142,8 @@ template double Area2<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt
 template CPt3D<float> MidPoint<float>(const CPt3D<float>&, const CPt3D<float>&);
 template int ClosestPoint<float, float>(const CPt3D<float>*, int, const CPt3D<float>&, double*);
 template void SimplifyPolyline<float>(std::vector<CPt3D<float>>*, bool, double);
+template void SimplifyPolyline<double>(std::vector<CPt3D<double>>*, bool, double);
+template void CMesh<double>::SplitTri(const std::vector<std::vector<CPt3D<double>>>&, const CPt3D<int>&, const char*,
+                                      std::vector<double>*, std::vector<double>*) const;
 
 }  // namespace QOR

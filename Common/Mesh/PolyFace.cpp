@@ -15,27 +15,30 @@ namespace QOR {
 
 namespace {
 
-// Dot product in float.
-float DotF(const CPt3D<float>& a, const CPt3D<float>& b)
+// Dot product in T.
+template <class T>
+T DotT(const CPt3D<T>& a, const CPt3D<T>& b)
 {
-    return float(float(a.x * b.x) + float(a.y * b.y)) + float(a.z * b.z);
+    return T(T(T(a.x * b.x) + T(a.y * b.y)) + T(a.z * b.z));
 }
 
 // Twice the vector area of a closed loop, Σ p x q over its sides (the first from the last point
-// to the first), in float.
-CPt3D<float> LoopCross(const std::vector<CPt3D<float>>& loop)
+// to the first), in T.
+template <class T>
+CPt3D<T> LoopCross(const std::vector<CPt3D<T>>& loop)
 {
-    CPt3D<float> sum;
+    CPt3D<T> sum;
     for (size_t i = 0; i < loop.size(); ++i) sum += CrossProduct(loop[i == 0 ? loop.size() - 1 : i - 1], loop[i]);
     return sum;
 }
 
 // The 2D point of p with one axis dropped: 2 = z, 1 = y, 0 = x; the others keep their order.
-CPt2D<float> DropAxis(const CPt3D<float>& p, int axis)
+template <class T>
+CPt2D<T> DropAxis(const CPt3D<T>& p, int axis)
 {
-    if (axis == 2) return CPt2D<float>(p.x, p.y);
-    if (axis == 1) return CPt2D<float>(p.x, p.z);
-    return CPt2D<float>(p.y, p.z);
+    if (axis == 2) return CPt2D<T>(p.x, p.y);
+    if (axis == 1) return CPt2D<T>(p.x, p.z);
+    return CPt2D<T>(p.y, p.z);
 }
 
 // The boundary of a growing region: face sides in list order, found by their two vertices
@@ -129,7 +132,9 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
         while (f != grown.Sides().end()) {
             const SEdge* e = *f;
             const SFace* A = e->adjFace;
-            if (!A || visited[index(A)] || !(DotF(normal[index(A)], ns) >= 0.999f)) {
+            // The coplanarity bound is the single-precision 0.999 in both instances (the double
+            // one compares with 0.9990000128746033).
+            if (!A || visited[index(A)] || !(DotT(normal[index(A)], ns) >= T(0.999f))) {
                 ++f;
                 continue;
             }
@@ -251,5 +256,9 @@ template int CMesh<float>::ExportPolyFace(std::vector<CRing3D<float>>*, int) con
 template void ContoursToRings<float>(const std::vector<std::vector<CPt3D<float>>>&, const std::vector<bool>&,
                                      std::vector<CRing2D<float>>*, std::vector<std::vector<int>>*);
 template int TriangulateRings<float>(const std::vector<std::vector<CPt3D<float>>>&, std::vector<CPt3D<float>>*);
+template int CMesh<double>::ExportPolyFace(std::vector<CRing3D<double>>*, int) const;
+template void ContoursToRings<double>(const std::vector<std::vector<CPt3D<double>>>&, const std::vector<bool>&,
+                                      std::vector<CRing2D<double>>*, std::vector<std::vector<int>>*);
+template int TriangulateRings<double>(const std::vector<std::vector<CPt3D<double>>>&, std::vector<CPt3D<double>>*);
 
 }  // namespace QOR

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
+#include "Mesh/PolyFace.h"
+#include "Mesh/Ring3D.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
 
@@ -91,4 +94,52 @@ TEST(MeshDouble, StlFileInSinglePrecision)
     CMesh<double> empty;
     EXPECT_FALSE(empty.SaveSTL(path.c_str()));
     EXPECT_EQ(empty.GetSTLFileSize(), 84u);
+}
+
+TEST(MeshDouble, SurfaceMeasuresAndPlanarRoutines)
+{
+    const std::vector<float> sphere = MeshFixtures::Sphere(16, 10, 2);
+    std::vector<double> sd(sphere.begin(), sphere.end());
+    const CMesh<double> s(sd.data(), int(sd.size()));
+    std::vector<D> normals;
+    ASSERT_TRUE(s.CalcVertexNormal(&normals));
+    ASSERT_EQ(normals.size(), size_t(s.VertexCount()));
+    for (int i = 0; i < s.VertexCount(); ++i) {
+        const D& p = s.vertices[size_t(i)].pos;
+        EXPECT_GT(DotProduct(normals[size_t(i)], p) / p.Norm(), 0.95);
+    }
+    std::vector<double> quality, dist, dist2;
+    EXPECT_TRUE(s.CalcVertexQuality(&quality));
+    EXPECT_EQ(s.DistToMesh(s, 1, &dist, &dist2), 0.0);
+
+    const D tri[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    EXPECT_DOUBLE_EQ(DistPtPy(D(1, 1, 3), tri, 3), 3.0);
+    EXPECT_DOUBLE_EQ(DistPtPy(D(2, -3, 0), tri, 3), 3.0);
+    D hit;
+    EXPECT_EQ(IntsecLnPy3D(D(1, 0, 0), D(0, 1, 1), tri, 3, &hit), 0);
+    EXPECT_EQ(IntsecLnPy3D(D(0, 0, 1), D(1, 1, 5), tri, 3, &hit), 1);
+    EXPECT_EQ(hit, D(1, 1, 0));
+
+    std::vector<D> square = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    SimplifyPolyline(&square, true, 0.0017453292519943296);
+    EXPECT_EQ(square.size(), 4u);
+    const std::vector<std::vector<D>> rims = {{{0, 0, 1}, {4, 0, 1}, {4, 4, 1}, {0, 4, 1}},
+                                              {{1, 1, 1}, {1, 3, 1}, {3, 3, 1}, {3, 1, 1}}};
+    std::vector<D> triangles;
+    EXPECT_EQ(TriangulateRings(rims, &triangles), 8);
+}
+
+TEST(MeshDouble, CoplanarityBoundIsTheSinglePrecisionValue)
+{
+    // Two faces on the x axis whose unit normals meet at a dot product of 0.99900001: above the
+    // double 0.999, below the single-precision 0.999 (0.9990000128746033).
+    const double c = 0.99900001, s = std::sqrt(1 - c * c);
+    const double values[] = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 1, 0, 0, 0, 0, 0, 0.5, -c, s};
+    const CMesh<double> m(values, 18);
+    std::vector<CRing3D<double>> regions;
+    EXPECT_EQ(m.ExportPolyFace(&regions, 0), 2);
+    const double flat[] = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 1, 0, 0, 0, 0, 0, 0.5, -1, 0};
+    const CMesh<double> plane(flat, 18);
+    ASSERT_EQ(plane.ExportPolyFace(&regions, 0), 1);
+    EXPECT_EQ(regions[0].oRim.size(), 4u);
 }

@@ -115,14 +115,16 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
 
 TEST(MeshSimplify, RunsShareNothingAndInstancesAgree)
 {
-    const std::vector<float> sheet = MeshFixtures::Sheet(10);
+    // Working arrays shared between runs would hand the sheet's border marks to the sphere's
+    // second run and change its result.
     const std::vector<float> sphere = MeshFixtures::Sphere(24, 14);
-    const Mesh a(sheet.data(), int(sheet.size())), b(sphere.data(), int(sphere.size()));
-    std::vector<float> first, other, again;
-    ASSERT_GT(a.Simplify(60, &first, nullptr), 0);
+    const std::vector<float> sheet = MeshFixtures::Sheet(7);
+    const Mesh b(sphere.data(), int(sphere.size())), a(sheet.data(), int(sheet.size()));
+    std::vector<float> other, first, again;
     ASSERT_GT(b.Simplify(100, &other, nullptr), 0);
-    ASSERT_GT(a.Simplify(60, &again, nullptr), 0);
-    EXPECT_EQ(first, again);
+    ASSERT_GT(a.Simplify(40, &first, nullptr), 0);
+    ASSERT_GT(b.Simplify(100, &again, nullptr), 0);
+    EXPECT_EQ(other, again);
     // The double mesh of the same coordinates gives the same triangles.
     std::vector<double> sd(sphere.begin(), sphere.end());
     const CMesh<double> bd(sd.data(), int(sd.size()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -60,6 +61,32 @@ TEST(CloudRegistration, RecoversAKnownRigidMotion)
             EXPECT_NEAR(p.z, (*c.second)[i].z, 1e-2);
         }
     }
+}
+
+TEST(CloudRegistration, PercentileRejectionHandlesPartialOverlap)
+{
+    // Two scans of one surface that overlap on -1 < x < 1 only; each has a part the other lacks.
+    float known[9];
+    RotationMat<float>(0.02, 0.03, -0.04, known);
+    const float shift[3] = {0.05f, 0.1f, -0.05f};
+    const std::vector<Pt> all = Surface(2400, 6);
+    std::vector<Pt> a, b;
+    for (const Pt& p : all) {
+        if (p.x < 1) a.push_back(p);
+        if (p.x > -1) b.push_back(Move(known, shift, p));
+    }
+    float R[9], T[3];
+    double worst[2] = {0, 0};
+    for (const double keep : {1.0, 0.5}) {
+        ASSERT_GE(PtcICP(a.data(), int(a.size()), b.data(), int(b.size()), false, keep, R, T), 0);
+        double err = 0;
+        for (int k = 0; k < 3; ++k) err = std::max(err, double(std::fabs(T[k] - shift[k])));
+        for (int k = 0; k < 9; ++k) err = std::max(err, double(std::fabs(R[k] - known[k])));
+        worst[keep < 1] = err;
+    }
+    // Leaving out the farther half of the pairs keeps the parts without partners from pulling.
+    EXPECT_LT(worst[1], 0.005);
+    EXPECT_LT(worst[1], worst[0]);
 }
 
 TEST(CloudRegistration, CloudInPlaceAndFailures)
