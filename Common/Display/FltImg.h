@@ -1,0 +1,186 @@
+#pragma once
+// The displayed float image of an image window: a plane of floats that every image command
+// works on, an optional true-colour copy of the picture in three byte planes, and the mapping of
+// the floats to a display picture through a display mode, two limits and a colour table.
+//
+// The mapping runs lazily, only when something asks for the picture (drawing, the clipboard,
+// saving a picture, EPS output, reading a pixel's colour), and redoes only what four stale
+// flags say is out of date: limits, equalisation table, display picture and cached bitmap.
+// Code that writes into the float plane directly calls FloatDataChanged afterwards.
+// Copies share the display picture and the bitmap until one of them rewrites it.
+// Luminance of a colour is always (0.587 G + 0.299 R) + 0.114 B in single precision.
+#include "Display/DispToolkit.h"
+#include "Foundation/Records.h"
+#include "Geom2D/Pt2D.h"
+#include "Geom2D/Rect.h"
+#include "Image/Img2D.h"
+#include "Image/Img3D.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace QOR {
+
+class CFltImg {
+public:
+    // 0: linear stretch between the data's minimum and maximum; 1: histogram equalisation
+    // between them; 2: fixed limits set by the caller.
+    enum EDisplayMode : uint32_t { Linear = 0, Equalized = 1, FixedLimits = 2 };
+
+    // Colour table numbers besides the built-in 0 .. 13.
+    static constexpr int kTrueColor = -1;
+    static constexpr int kCustomTable = -2;
+
+    CFltImg();
+    // w x h zeros (or v); an empty image when w or h is not positive.
+    CFltImg(int w, int h);
+    CFltImg(int w, int h, float v);
+    CFltImg(const CFltImg& other) = default;
+    CFltImg& operator=(const CFltImg& other);
+    // Free, then the other plane's header and pixels become the float plane.
+    CFltImg& operator=(const CImg2D<float>& plane);
+
+    // Resizes the plane keeping values at their vector positions (new ones 0); nothing for a
+    // size that is not positive.
+    void Alloc(int w, int h);
+    void Alloc(int w, int h, float v);
+    // The plane holds the colour's luminance, the colour planes the colour: true colour.
+    void Alloc(int w, int h, const SColor& c);
+    void Free();
+    void Swap(CFltImg& other);
+    void Swap(CImg2D<float>& plane);
+    // Nothing unless v holds exactly w * h values.
+    void Swap(std::vector<float>& v, int w, int h);
+    // Slice z of an 8-bit volume as floats; true colour is kept when the size stays.
+    void CopyXYSliceIn3D(const CImg3D<unsigned char>& vol, int z);
+    void FloatDataChanged();
+
+    // The float plane: header and pixels, read and written directly by callers.
+    CImg2D<float>& Plane() { return m_flt; }
+    const CImg2D<float>& Plane() const { return m_flt; }
+    float* Data() { return m_flt.Ptr(); }
+    const float* Data() const { return m_flt.Ptr(); }
+    int Width() const { return m_flt.Width(); }
+    int Height() const { return m_flt.Height(); }
+    bool IsEmpty() const { return m_flt.IsEmpty(); }
+    const CImg2D<unsigned char>& Red() const { return m_red; }
+    const CImg2D<unsigned char>& Green() const { return m_green; }
+    const CImg2D<unsigned char>& Blue() const { return m_blue; }
+
+    // True colour.
+    void AllocRGB(unsigned char r, unsigned char g, unsigned char b);
+    void AllocRGB();
+    // n must be W * H * 3 interleaved R, G, B bytes.
+    bool SetTrueColor(const unsigned char* rgb, size_t n);
+    bool CopyTrueColor(CFltImg& src);
+    void RemoveTrueColor();
+    // Splits the true colour out of the display picture into the colour planes when needed;
+    // false without true colour.
+    bool PII_to_RGB();
+    bool HasTrueColor() const { return m_trueColor; }
+
+    // Display settings.
+    void SetDisplayMode(EDisplayMode mode);
+    EDisplayMode GetDisplayMode() const { return m_mode; }
+    bool GetDisplayLimit(float* low, float* high);
+    void SetDisplayLimit(float low, float high);
+    void SetColorTable(int n);
+    void SetColorTable(const SColor* table);
+    int GetColorTable() const { return m_colorTable; }
+    const std::vector<SColor>& CustomTable() const { return m_customTable; }
+    const std::vector<unsigned char>& EqualizationTable() const { return m_equTable; }
+    void SetMaskColor(const SColor& c);
+    bool HasMask() const { return m_mask; }
+    SColor GetMaskColor() const { return m_maskColor; }
+
+    // The stale flags, for callers that decide whether a picture must be redrawn.
+    bool IsLimitStale() const { return m_limitStale; }
+    bool IsEqualizationStale() const { return m_equStale; }
+    bool IsDisplayStale() const { return m_displayStale; }
+    bool IsBitmapStale() const { return m_bitmapStale; }
+
+    // Display.
+    // Rebuilds the display picture: full size with a null rect, else at most the rect's size.
+    bool Flt_to_PII(const CRect<int>* rect = nullptr);
+    // Rebuilds the float plane from the display picture.
+    bool PII_to_Flt();
+    // The full-size display picture, brought up to date; null for an empty image or a failed
+    // mapping. The pointer stays valid until the image changes.
+    const SDispPicture* GetwxImage();
+    // The display picture as it stands, without mapping (null when there is none).
+    const SDispPicture* DisplayPicture() const { return m_disp.get(); }
+    // A picture as the new content: with copy, only its RGB bytes are taken into the display
+    // picture; without, the picture itself with its extras. Nothing for an invalid picture.
+    void SetwxImage(const SDispPicture& img, bool copy);
+    // Draws into rect through the installed toolkit.
+    void Draw(wxDC* dc, const CRect<int>& rect);
+    // The float value of (x, y) and the colour it is shown with.
+    bool GetPixelInfo(int x, int y, float* v, unsigned char* r, unsigned char* g, unsigned char* b) const;
+
+    // Files by extension, 16-bit TIFF, EPS image section and the clipboard.
+    bool Open(const wchar_t* path);
+    bool OpenTIFF16(const char* path);
+    bool Save(const wchar_t* path);
+    bool SaveTIFF16(const char* path);
+    bool WriteEPS(std::ofstream& out, const CRect<double>* rect = nullptr);
+    void SetJPEGQuality(int quality);
+    bool GetBitmapFromClipboard();
+    bool SetBitmapToClipboard();
+    void SetBitmapToFloat();
+    // Ultrasound acquisition: the middle frame of the "sw" header's data file.
+    bool OpenSW(const wchar_t* path);
+
+    // Operations that keep the colour planes in step with the float plane. Those with a target
+    // write into it and carry this image's display settings over.
+    bool Crop(CFltImg* target, const CRect<int>& rect);
+    bool Resize(CFltImg* target, int width, int height, int method);
+    bool Rotate(CFltImg* target, int angle, bool flag);
+    bool FltMean(CFltImg* target, const float* weights, int sx, int sy);
+    bool FltMedian(CFltImg* target, int sx, int sy);
+    bool Join(const CFltImg& a, const CFltImg& b, bool sideBySide);
+    bool AllFocus(CFltImg& a, CFltImg& b);
+    void Border(int type, const SColor& color);
+    bool Flip(bool flag);
+    bool Insert(CFltImg& source, int x, int y);
+    // kr, kg, kb: a key colour left out; any component outside 0 .. 255 turns keying off.
+    bool Insert(const SDispPicture& picture, int x, int y, int kr, int kg, int kb);
+    bool Blend(CFltImg& source, int x, int y, double a, double b);
+    bool Gamma(double gamma);
+    bool Gamma(double gr, double gg, double gb);
+    bool Complete(const CFltImg& mask);
+    bool FltGauss(int sx, int sy);
+    bool FltISEF(double p);
+
+private:
+    void MarkDataChanged();
+    void ResetMask();
+    void UpdateLimits();
+    void BuildEqualization();
+    bool MakeDisplayPrivate();
+    bool TakePicture(const std::shared_ptr<SDispPicture>& picture);
+    void CarrySettingsTo(CFltImg* target);
+
+    CImg2D<float> m_flt;
+    CImg2D<unsigned char> m_red;
+    CImg2D<unsigned char> m_green;
+    CImg2D<unsigned char> m_blue;
+    std::shared_ptr<SDispPicture> m_disp;
+    std::shared_ptr<CDispBitmap> m_bitmap;
+    EDisplayMode m_mode = Linear;
+    int32_t m_colorTable = 0;
+    float m_low = 0.0f;
+    float m_high = 1.0f;
+    bool m_trueColor = false;
+    bool m_limitStale = true;
+    bool m_equStale = true;
+    bool m_displayStale = true;
+    bool m_bitmapStale = true;
+    bool m_mask = false;
+    SColor m_maskColor;
+    std::vector<SColor> m_customTable;
+    std::vector<unsigned char> m_equTable;
+};
+
+}  // namespace QOR
