@@ -2,3 +2,4 @@
 // The displayed float image: colour mapping, picture files, display-image operations and FFT reconstruction.
 #include "Display/DispToolkit.h"
 #include "Display/FltImg.h"
+#include "Display/SwFile.h"
