@@ -119,12 +119,25 @@ public:
     // The float value of (x, y) and the colour it is shown with.
     bool GetPixelInfo(int x, int y, float* v, unsigned char* r, unsigned char* g, unsigned char* b) const;
 
-    // Files by extension, 16-bit TIFF, EPS image section and the clipboard.
+    // Files by the extension of the name, compared without case: the raw image files "u8",
+    // "s8", "u16", "s16", "u32", "s32", "dbl" and "flt", the ultrasound "sw", 16-bit grey TIFF
+    // ("tif" and "tiff" are tried as such first) and every picture format the installed toolkit
+    // reads. Numbers fill the float plane; pictures enter the display picture. A failed open
+    // leaves the image as it was.
     bool Open(const wchar_t* path);
+    // Grey 16-bit TIFF, unsigned or signed samples by the file's sample format; other layouts
+    // (colour, several samples, tiles, float samples) are refused with a message.
     bool OpenTIFF16(const char* path);
+    // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (signed 16-bit TIFF);
+    // the display colours for the picture formats ("tif" among them). Integer types store a
+    // float truncated toward zero, clamped to the type's range, NaN as 0.
     bool Save(const wchar_t* path);
     bool SaveTIFF16(const char* path);
+    // The image section of an EPS page: the display colours at full size, hexadecimal, placed
+    // into rect (page units) or scaled to W x H.
     bool WriteEPS(std::ofstream& out, const CRect<double>* rect = nullptr);
+    // The quality of the next JPEG save; kept with the display picture, so a rebuild of it at
+    // another size drops it.
     void SetJPEGQuality(int quality);
     bool GetBitmapFromClipboard();
     bool SetBitmapToClipboard();
@@ -154,6 +167,8 @@ public:
     bool FltISEF(double p);
 
 private:
+    // quiet: refusals without a message, for a file that is only being tried.
+    bool OpenTIFF16(const char* path, bool quiet);
     void MarkDataChanged();
     void ResetMask();
     void UpdateLimits();
