@@ -1,0 +1,219 @@
+#include "Segment/EdgeDetect.h"
+
+#include "Filter/Convolution.h"
+#include "Filter/Isef.h"
+#include "Foundation/SmallFunctions.h"
+#include "Image/ImgAssign.h"
+#include "Image/ImgCopy.h"
+#include "Image/Region.h"
+#include "Segment/Filling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+int FilterSize(int size)
+{
+    if (size < 3)
+        return 3;
+    return size % 2 == 0 ? size - 1 : size;
+}
+
+// A W x H working grid, element (x, y) at y * W + x.
+struct SGrid {
+    int W, H;
+    std::vector<float> v;
+    SGrid(int w, int h) : W(w), H(h), v(size_t(w) * size_t(h), 0.0f) {}
+    float& operator()(int x, int y) { return v[size_t(y) * size_t(W) + size_t(x)]; }
+    float operator()(int x, int y) const { return v[size_t(y) * size_t(W) + size_t(x)]; }
+};
+
+// Labels the region from the gradients: 3 strong, 2 weak maxima across the gradient direction, 0
+// otherwise; the region's one-pixel frame becomes 0.
+void CannyNonMaxSuppression(float* img, int w, int h, const CRect<int>& r, const SGrid& gx, const SGrid& gy,
+                            const SGrid& M, float tL, float tH)
+{
+    const int W = r.Width(), H = r.Height();
+    for (int y = 1; y <= H - 2; ++y) {
+        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 1; x <= W - 2; ++x) {
+            const float m = M(x, y);
+            if (m < tL) {
+                row[x] = 0;
+                continue;
+            }
+            const float ax = std::fabs(gx(x, y)), ay = std::fabs(gy(x, y));
+            const bool same = gx(x, y) * gy(x, y) > 0;
+            float first, second;
+            if (ay > ax) {
+                const float wgt = ax / ay;
+                first = M(x, y - 1) * (1 - wgt) + (same ? M(x - 1, y - 1) : M(x + 1, y - 1)) * wgt;
+                second = M(x, y + 1) * (1 - wgt) + (same ? M(x + 1, y + 1) : M(x - 1, y + 1)) * wgt;
+            } else {
+                const float wgt = ay / ax;
+                first = M(x + 1, y) * (1 - wgt) + (same ? M(x + 1, y + 1) : M(x + 1, y - 1)) * wgt;
+                second = M(x - 1, y) * (1 - wgt) + (same ? M(x - 1, y - 1) : M(x - 1, y + 1)) * wgt;
+            }
+            const float E = m - first, F = m - second;
+            const bool maximum = (E > 0 && F >= 0) || (E >= 0 && F > 0);
+            row[x] = maximum ? (m > tH ? 3.0f : 2.0f) : 0.0f;
+        }
+    }
+    ImgAssignBorder(img, w, h, r, 0.0f, 1, 1, 1, 1);
+}
+
+// The strength map of the zero crossings of the sign image B (1 where the smoothed value is below
+// the pixel), then the labels of the region.
+void ShenCastanZeroCrossing(float* img, int w, const CRect<int>& r, const SGrid& S, int n, float v, float low,
+                            float high, SGrid* L)
+{
+    const int W = r.Width(), H = r.Height(), rad = n / 2;
+    auto B = [&](int x, int y) { return img[size_t(r.top + y) * size_t(w) + size_t(r.left + x)]; };
+    for (int y = rad; y <= H - 1 - rad; ++y) {
+        for (int x = rad; x <= W - 1 - rad; ++x) {
+            auto falls = [&](int xa, int ya, int xb, int yb) {
+                // From the side marked 1 (a) to the side marked 0 (b) the smoothed value falls.
+                return S(xa, ya) > S(x, y) && S(x, y) > S(xb, yb);
+            };
+            bool crossing = false;
+            if (B(x - 1, y) == 1 && B(x + 1, y) == 0)
+                crossing = falls(x - 1, y, x + 1, y);
+            else if (B(x - 1, y) == 0 && B(x + 1, y) == 1)
+                crossing = falls(x + 1, y, x - 1, y);
+            if (!crossing) {
+                if (B(x, y - 1) == 1 && B(x, y + 1) == 0)
+                    crossing = falls(x, y - 1, x, y + 1);
+                else if (B(x, y - 1) == 0 && B(x, y + 1) == 1)
+                    crossing = falls(x, y + 1, x, y - 1);
+            }
+            if (!crossing)
+                continue;
+            double sum1 = 0, sum0 = 0;
+            int n1 = 0, n0 = 0;
+            for (int j = y - rad; j <= y + rad; ++j) {
+                for (int i = x - rad; i <= x + rad; ++i) {
+                    if (B(i, j) == 1) {
+                        sum1 += S(i, j);
+                        ++n1;
+                    } else {
+                        sum0 += S(i, j);
+                        ++n0;
+                    }
+                }
+            }
+            (*L)(x, y) = float((n1 ? sum1 / n1 : 0.0) - (n0 ? sum0 / n0 : 0.0));
+        }
+    }
+    const float lowBound = v * low, highBound = v * high;
+    for (int y = 0; y < H; ++y) {
+        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 0; x < W; ++x) {
+            const float s = (*L)(x, y);
+            row[x] = s < lowBound ? 0.0f : (s >= highBound ? 3.0f : 2.0f);
+        }
+    }
+}
+
+}  // namespace
+
+template <class T>
+void EdgeHysteresis(T* img, int w, int h, const CRect<int>& roi)
+{
+    const CRect<int> r = ClipToImage(w, h, roi);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (img[size_t(y) * size_t(w) + size_t(x)] >= T(3))
+                ImgFilling(img, w, h, r, T(1), std::less_equal<T>(), CPt2D<int>(x, y), 1);
+    for (int y = r.top; y < r.bottom; ++y) {
+        T* row = img + size_t(y) * size_t(w);
+        for (int x = r.left; x < r.right; ++x)
+            if (row[x] == T(2))
+                row[x] = T(0);
+    }
+}
+
+template <class T>
+void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float high, int size)
+{
+    const CRect<int> r = ClipToImage(w, h, roi);
+    if (r.IsEmpty())
+        return;
+    const int W = r.Width(), H = r.Height();
+    const CRect<int> grid(0, 0, W, H);
+    SGrid gx(W, H), gy(W, H), M(W, H);
+    const int n = FilterSize(size), rad = n / 2;
+    const double variance = double(n * n) / 18.4;
+    std::vector<float> G(static_cast<size_t>(n)), D(static_cast<size_t>(n));
+    float sG = 0;
+    for (int k = -rad; k <= rad; ++k) {
+        G[size_t(k + rad)] = static_cast<float>(Gauss(k, variance));
+        D[size_t(k + rad)] = static_cast<float>(GaussDx(k, variance));
+        sG += G[size_t(k + rad)];
+    }
+    ImgCopy(img, w, h, r, gx.v.data(), W, H, grid);
+    ImgConvX(gx.v.data(), W, H, grid, G.data(), n);
+    ImgConvY(gx.v.data(), W, H, grid, G.data(), n);
+    gy.v = gx.v;
+    ImgConvX(gx.v.data(), W, H, grid, D.data(), n);
+    ImgConvY(gy.v.data(), W, H, grid, D.data(), n);
+    const float norm = sG * sG * 0.6f;
+    const float tL = (norm * low) * (norm * low), tH = (norm * high) * (norm * high);
+    for (size_t i = 0; i < M.v.size(); ++i)
+        M.v[i] = gx.v[i] * gx.v[i] + gy.v[i] * gy.v[i];
+    CannyNonMaxSuppression(img, w, h, r, gx, gy, M, tL, tH);
+    ImgAssignBorder(img, w, h, r, 0.0f, rad + 1, rad + 1, rad + 1, rad + 1);
+    if (high > low) {
+        EdgeHysteresis(img, w, h, r);
+        return;
+    }
+    for (int y = 0; y < H; ++y) {
+        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 0; x < W; ++x)
+            if (row[x] != 0)
+                row[x] = std::sqrt(M(x, y)) / norm;
+    }
+}
+
+template <class T>
+void ImgShenCastanEdge(T* img, int w, int h, const CRect<int>& roi, float low, float high, double strength, int size)
+{
+    const CRect<int> r = ClipToImage(w, h, roi);
+    if (r.IsEmpty())
+        return;
+    const int W = r.Width(), H = r.Height();
+    const CRect<int> grid(0, 0, W, H);
+    SGrid S(W, H), L(W, H);
+    const int n = FilterSize(std::max(3, size));
+    ImgCopy(img, w, h, r, S.v.data(), W, H, grid);
+    const double b = std::min(0.9, std::max(0.0, strength));
+    ImgFltISEF(S.v.data(), W, H, grid, b);
+    const float v = 1 - float(b);
+    for (int y = 0; y < H; ++y) {
+        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 0; x < W; ++x)
+            row[x] = S(x, y) < row[x] ? 1.0f : 0.0f;
+    }
+    ShenCastanZeroCrossing(img, w, r, S, n, v, low, high, &L);
+    if (high > low) {
+        EdgeHysteresis(img, w, h, r);
+        return;
+    }
+    for (int y = 0; y < H; ++y) {
+        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 0; x < W; ++x)
+            if (row[x] != 0)
+                row[x] = L(x, y) / v;
+    }
+}
+
+template void ImgCannyEdge<float>(float*, int, int, const CRect<int>&, float, float, int);
+template void ImgShenCastanEdge<float>(float*, int, int, const CRect<int>&, float, float, double, int);
+template void EdgeHysteresis<float>(float*, int, int, const CRect<int>&);
+
+}  // namespace QOR

@@ -1,0 +1,157 @@
+#include "Filter/TemplateMatch.h"
+
+#include "FilterTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+// A smooth texture without repeats over a few hundred pixels.
+std::vector<float> Texture(int w, int h, double phase = 0)
+{
+    std::vector<float> img(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img[size_t(y) * size_t(w) + size_t(x)] =
+                float(100 + 40 * std::sin(0.21 * x + phase) * std::cos(0.17 * y) + 30 * std::sin(0.05 * x * 0.7 + 0.09 * y) +
+                      20 * std::cos(0.013 * (x + 2 * y) * (x - y) * 0.1));
+    return img;
+}
+
+template <class T>
+std::vector<T> Crop(const std::vector<T>& img, int w, const CRect<int>& r)
+{
+    std::vector<T> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.push_back(img[size_t(y) * size_t(w) + size_t(x)]);
+    return out;
+}
+
+}  // namespace
+
+TEST(TemplateMatch, FindsCutOutPieceAtEveryGap)
+{
+    const int w = 120, h = 100;
+    const auto mother = Texture(w, h);
+    const CRect<int> piece(37, 21, 37 + 24, 21 + 18);
+    const auto child = Crop(mother, w, piece);
+    for (int gap : {0, 1, 2, 4, 7}) {
+        SCOPED_TRACE(gap);
+        CPt2D<int> pos(-1, -1);
+        float score = -5;
+        ASSERT_TRUE(ImgMatch(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18),
+                             gap, gap, &pos, &score));
+        EXPECT_EQ(pos, piece.LeftTop());
+        EXPECT_NEAR(score, 1.0f, 1e-5);
+    }
+    // The short instance, with a child region inside a larger child image.
+    const auto noise = test::RandomImage<short>(60, 50, 7, -3000, 3000);
+    const auto sub = Crop(noise, 60, CRect<int>(10, 12, 30, 30));
+    std::vector<short> childImg(size_t(24) * 20, 0);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 20; ++x)
+            childImg[size_t(y + 1) * 24 + size_t(x + 2)] = sub[size_t(y) * 20 + size_t(x)];
+    CPt2D<int> pos;
+    float score = 0;
+    ASSERT_TRUE(ImgMatch(noise.data(), 60, 50, CRect<int>(0, 0, 60, 50), childImg.data(), 24, 20, CRect<int>(2, 1, 22, 19), 1,
+                         1, &pos, &score));
+    EXPECT_EQ(pos, CPt2D<int>(10, 12));
+    EXPECT_NEAR(score, 1.0f, 1e-6);
+}
+
+TEST(TemplateMatch, DegenerateWindows)
+{
+    const auto mother = Texture(40, 30);
+    // A constant child scores 0 everywhere: the first admissible position wins.
+    const std::vector<float> flat(size_t(8) * 8, 3.0f);
+    CPt2D<int> pos(-1, -1);
+    float score = -5;
+    ASSERT_TRUE(ImgMatch(mother.data(), 40, 30, CRect<int>(5, 4, 40, 30), flat.data(), 8, 8, CRect<int>(0, 0, 8, 8), 1, 1,
+                         &pos, &score));
+    EXPECT_EQ(pos, CPt2D<int>(5, 4));
+    EXPECT_EQ(score, 0.0f);
+
+    // Equal sizes: one position; a negated child scores -1 and still gets that position.
+    std::vector<float> negated = mother;
+    for (float& v : negated)
+        v = -v;
+    pos.SetPoint(-1, -1);
+    ASSERT_TRUE(ImgMatch(mother.data(), 40, 30, CRect<int>(0, 0, 40, 30), negated.data(), 40, 30, CRect<int>(0, 0, 40, 30),
+                         3, 3, &pos, &score));
+    EXPECT_EQ(pos, CPt2D<int>(0, 0));
+    EXPECT_NEAR(score, -1.0f, 1e-6);
+
+    // A child larger than the mother, or empty: failure, outputs untouched.
+    pos.SetPoint(-7, -7);
+    score = 9;
+    EXPECT_FALSE(ImgMatch(mother.data(), 40, 30, CRect<int>(0, 0, 20, 30), mother.data(), 40, 30, CRect<int>(0, 0, 21, 5),
+                          1, 1, &pos, &score));
+    EXPECT_FALSE(ImgMatch(mother.data(), 40, 30, CRect<int>(0, 0, 40, 30), mother.data(), 40, 30, CRect<int>(50, 0, 60, 5),
+                          1, 1, &pos, &score));
+    EXPECT_EQ(pos, CPt2D<int>(-7, -7));
+    EXPECT_EQ(score, 9.0f);
+}
+
+TEST(TemplateMatch, MotionFieldOfAShift)
+{
+    const int w = 160, h = 120;
+    const auto img1 = Texture(w, h);
+    // Image 2 at (x, y) equals image 1 at (x + 3, y - 2).
+    std::vector<float> img2(img1.size(), 0.0f);
+    for (int y = 2; y < h; ++y)
+        for (int x = 0; x + 3 < w; ++x)
+            img2[size_t(y) * w + size_t(x)] = img1[size_t(y - 2) * w + size_t(x + 3)];
+    const CRect<int> r2(4, 6, w - 8, h - 4), r1(0, 0, w, h);
+    std::vector<CPt2D<int>> pts, disp;
+    std::vector<float> scores;
+    ASSERT_TRUE(ImgMotion(img1.data(), w, h, r1, img2.data(), w, h, r2, 30, 30, 8, 8, 2, 2, 15, 15, 2, 2, 1, 1, 6, 5, &pts,
+                          &disp, &scores));
+    ASSERT_EQ(pts.size(), 30u);
+    for (size_t k = 0; k < pts.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(disp[k], CPt2D<int>(3, -2));
+        EXPECT_GT(scores[k], 0.999f);
+        EXPECT_TRUE(r2.PtIn(pts[k]));
+    }
+    // Node centres: P = (148 - 6) / 12 = 11 columns in; steps of (148 - 6 - 22) / 5 + 1 = 25.
+    EXPECT_EQ(pts[0], CPt2D<int>(4 + 11, 6 + (110 - 5) / 10));
+    EXPECT_EQ(pts[1].x - pts[0].x, 25);
+
+    // One node: its window is centred in the region and is its own gross window.
+    ASSERT_TRUE(ImgMotion(img1.data(), w, h, r1, img2.data(), w, h, r2, 30, 30, 8, 8, 1, 1, 15, 15, 2, 2, 1, 1, 1, 1, &pts,
+                          &disp, &scores));
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(pts[0], CPt2D<int>(4 + 73, 6 + 54));
+    EXPECT_EQ(disp[0], CPt2D<int>(3, -2));
+}
+
+TEST(TemplateMatch, MotionFailuresLeaveOutputs)
+{
+    const auto img = Texture(50, 40);
+    std::vector<CPt2D<int>> pts(2, CPt2D<int>(9, 9)), disp(2, CPt2D<int>(9, 9));
+    std::vector<float> scores(2, 9.0f);
+    struct Case {
+        const char* name;
+        CRect<int> r1;
+        int nWinX, nWinY;
+    };
+    const Case cases[] = {
+        {"more windows than columns", CRect<int>(0, 0, 50, 40), 51, 3},
+        {"no window", CRect<int>(0, 0, 50, 40), 0, 3},
+        {"no gross window fits image 1", CRect<int>(0, 0, 5, 5), 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ImgMotion(img.data(), 50, 40, c.r1, img.data(), 50, 40, CRect<int>(0, 0, 50, 40), 20, 20, 4, 4, 1, 1, 9,
+                               9, 1, 1, 1, 1, c.nWinX, c.nWinY, &pts, &disp, &scores));
+        EXPECT_EQ(pts.size(), 2u);
+        EXPECT_EQ(disp[1], CPt2D<int>(9, 9));
+        EXPECT_EQ(scores[0], 9.0f);
+    }
+}
