@@ -146,22 +146,41 @@ public:
     bool OpenSW(const wchar_t* path);
 
     // Operations that keep the colour planes in step with the float plane. Those with a target
-    // write into it and carry this image's display settings over.
+    // write into it and carry this image's display settings over (mode, colour table, fixed
+    // limits); the target may be this image itself. Images are never changed on failure.
     bool Crop(CFltImg* target, const CRect<int>& rect);
     bool Resize(CFltImg* target, int width, int height, int method);
+    // The caller sizes the target; angle in hundredths of a degree, flag: bilinear sampling.
     bool Rotate(CFltImg* target, int angle, bool flag);
+    // Radial distortion about centre; enlarge (with amount > 0) makes the target
+    // (1 + amount) times as large.
+    bool Radial(CFltImg* target, const CPt2D<double>& centre, double amount, bool enlarge);
+    // weights: null, or a W x H float plane for the weighted mean.
     bool FltMean(CFltImg* target, const float* weights, int sx, int sy);
     bool FltMedian(CFltImg* target, int sx, int sy);
-    bool Join(const CFltImg& a, const CFltImg& b, bool sideBySide);
+    // These fill this image from a and b; this image may be one of them.
+    // b beside a (sideBySide) or below it; the matching sides must be equal.
+    bool Join(CFltImg& a, CFltImg& b, bool sideBySide);
+    // a deformed by the displacement fields that bring b onto a (flag: bilinear sampling).
+    bool ElasAlign(CFltImg& a, CFltImg& b, bool flag);
+    // Fusion of two images of one scene focused at different depths: each pixel from the image
+    // with the clearly larger local variance, else their variance-weighted mean (their plain
+    // mean where both variances are 0).
     bool AllFocus(CFltImg& a, CFltImg& b);
+    // In place. Border types: 0 round corners, 1 outside the inscribed circle, 2 outside the
+    // inscribed ellipse, filled with the colour (its luminance in the float plane).
     void Border(int type, const SColor& color);
+    // flag: left and right exchange; else top and bottom.
     bool Flip(bool flag);
     bool Insert(CFltImg& source, int x, int y);
     // kr, kg, kb: a key colour left out; any component outside 0 .. 255 turns keying off.
     bool Insert(const SDispPicture& picture, int x, int y, int kr, int kg, int kb);
+    // this = a * source + b * this over the source's place at (x, y).
     bool Blend(CFltImg& source, int x, int y, double a, double b);
     bool Gamma(double gamma);
+    // Per channel of the true colour; the float plane becomes the new luminance.
     bool Gamma(double gr, double gg, double gb);
+    // Fills the holes the mask marks from the pixels around them (see ImgComplete).
     bool Complete(const CFltImg& mask);
     bool FltGauss(int sx, int sy);
     bool FltISEF(double p);
@@ -175,7 +194,14 @@ private:
     void BuildEqualization();
     bool MakeDisplayPrivate();
     bool TakePicture(const std::shared_ptr<SDispPicture>& picture);
-    void CarrySettingsTo(CFltImg* target);
+    struct SSettings {
+        EDisplayMode mode;
+        int colorTable;
+        bool limits;
+        float low, high;
+    };
+    SSettings CaptureSettings();
+    static void ApplySettings(CFltImg* target, const SSettings& settings);
 
     CImg2D<float> m_flt;
     CImg2D<unsigned char> m_red;
