@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <new>
 #include <utility>
@@ -19,19 +22,39 @@ namespace {
 // Above this high limit (an infinite maximum) the picture is black.
 constexpr float kLargestFloat = 3.4028235e38f;
 
-// Grey index of a value between the limits: 0 at or below low, 255 at or above high, NaN 0.
-inline int GreyIndex(float v, float low, float high, float scale)
+// Grey index of a value between the limits: int((v - low) * scale + 0.5) in single precision,
+// clamped to 0 .. 255, which is 0 at or below low and 255 at or above high; NaN (also from NaN
+// limits) gives 0. The max and min selects keep the loop free of branches on the data.
+inline int GreyIndex(float v, float low, float scale)
 {
-    if (!(v == v))
-        return 0;
-    if (v <= low)
-        return 0;
-    if (v >= high)
-        return 255;
-    const float t = (v - low) * scale + 0.5f;
-    if (!(t >= 0.0f))
-        return 0;  // NaN limits
-    return t >= 255.0f ? 255 : int(t);
+#if defined(__SSE2__)
+    __m128 t = _mm_set_ss((v - low) * scale + 0.5f);
+    t = _mm_max_ss(t, _mm_setzero_ps());  // NaN takes the second operand: 0
+    t = _mm_min_ss(t, _mm_set_ss(255.0f));
+    return _mm_cvttss_si32(t);
+#else
+    float t = (v - low) * scale + 0.5f;
+    t = t >= 0.0f ? t : 0.0f;
+    t = t < 255.0f ? t : 255.0f;
+    return int(t);
+#endif
+}
+
+// Grey indices of n values, as GreyIndex gives them, four at a time where SSE2 is there.
+void GreyIndices(const float* v, int n, float low, float scale, int* out)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 lowV = _mm_set1_ps(low), scaleV = _mm_set1_ps(scale), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    for (; j + 4 <= n; j += 4) {
+        __m128 t = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + j), lowV), scaleV), half);
+        t = _mm_min_ps(_mm_max_ps(t, zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_cvttps_epi32(t));
+    }
+#endif
+    for (; j < n; ++j)
+        out[j] = GreyIndex(v[j], low, scale);
 }
 
 // True-colour rendering: the pixel keeps its hue while its brightness follows the grey index.
@@ -504,9 +527,18 @@ bool CFltImg::Flt_to_PII(const CRect<int>* rect)
     const float low = m_low, high = m_high;
     const float scale = 255.0f / (high - low);
     unsigned char* out = m_disp->rgb.data();
+    std::vector<float> sampled(dw == w ? 0 : static_cast<size_t>(dw));
+    std::vector<int> index(static_cast<size_t>(dw));
     for (int i = 0; i < dh; ++i) {
         const size_t rowStart = size_t(int(i * qy)) * size_t(w);
         const float* src = m_flt.Ptr() + rowStart;
+        if (dw != w) {
+            for (int j = 0; j < dw; ++j)
+                sampled[size_t(j)] = src[column[size_t(j)]];
+            GreyIndices(sampled.data(), dw, low, scale, index.data());
+        } else {
+            GreyIndices(src, dw, low, scale, index.data());
+        }
         unsigned char* dst = out + size_t(i) * size_t(dw) * 3;
         if (trueColor) {
             const unsigned char* red = m_red.Ptr() + rowStart;
@@ -514,14 +546,11 @@ bool CFltImg::Flt_to_PII(const CRect<int>* rect)
             const unsigned char* blue = m_blue.Ptr() + rowStart;
             for (int j = 0; j < dw; ++j) {
                 const int x = column[size_t(j)];
-                const float v = src[x];
-                const int c = (v == v) ? grey[GreyIndex(v, low, high, scale)] : 0;
-                TrueColorPixel(c, red[x], green[x], blue[x], dst + 3 * j);
+                TrueColorPixel(grey[index[size_t(j)]], red[x], green[x], blue[x], dst + 3 * j);
             }
         } else {
             for (int j = 0; j < dw; ++j) {
-                const float v = src[column[size_t(j)]];
-                const SColor& c = (v == v) ? lut[GreyIndex(v, low, high, scale)] : table[0];
+                const SColor& c = lut[index[size_t(j)]];
                 dst[3 * j] = c.r;
                 dst[3 * j + 1] = c.g;
                 dst[3 * j + 2] = c.b;

@@ -346,3 +346,40 @@ TEST_F(FltImgTest, StorageOperations)
     EXPECT_TRUE(fromPlane.IsEmpty());
     EXPECT_EQ(fromPlane.DisplayPicture(), nullptr);
 }
+
+// The mapping's select-based index against the rule written out, over special values and row
+// lengths that are not multiples of the vector width, at full and reduced size.
+TEST_F(FltImgTest, MappingMatchesTheIndexRule)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), -inf, inf, 1e-40f, -1e-40f, 10.0f, 20.0f,
+                              10.000001f, 19.99999f, 15.0f, 3.4e38f, -3.4e38f};
+    for (int w : {1, 5, 7, 13}) {
+        SCOPED_TRACE(w);
+        CFltImg img(w, 3);
+        for (int i = 0; i < w * 3; ++i)
+            img.Data()[i] = i < 12 ? specials[i] : 10.0f + 0.37f * float(i % 29);
+        img.FloatDataChanged();
+        img.SetDisplayMode(CFltImg::FixedLimits);
+        img.SetDisplayLimit(10.0f, 20.0f);
+        const float scale = 255.0f / 10.0f;
+        for (bool reduced : {false, true}) {
+            const CRect<int> rect(0, 0, reduced ? (w + 1) / 2 : w, 3);
+            ASSERT_TRUE(img.Flt_to_PII(&rect));
+            const SDispPicture* p = img.DisplayPicture();
+            for (int y = 0; y < 3; ++y)
+                for (int j = 0; j < p->width; ++j) {
+                    const int x = int(j * (double(w) / p->width));
+                    const float v = img.Data()[y * w + x];
+                    int c;
+                    if (std::isnan(v) || v <= 10.0f)
+                        c = 0;
+                    else if (v >= 20.0f)
+                        c = 255;
+                    else
+                        c = int((v - 10.0f) * scale + 0.5f);
+                    EXPECT_EQ(DisplayColour(*p, j, y).r, c) << x << " " << y << " " << v;
+                }
+        }
+    }
+}
