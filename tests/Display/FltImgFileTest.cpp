@@ -226,6 +226,9 @@ TEST_F(FltImgFileTest, PicturesGoThroughTheToolkit)
     ASSERT_TRUE(img.Save(W("out.tif").c_str()));  // 8-bit display colours
     EXPECT_EQ(toolkit.files.count(W("out.tif")), 1u);
 
+    ASSERT_TRUE(img.Save(W("matrix.asc").c_str()));
+    EXPECT_EQ(ReadBytes(W("matrix.asc")), "105.315 18.15 \n");  // the floats, not the colours
+
     for (const char* name : {"a.sw", "a.xyz", "noext"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(img.Save(W(name).c_str()));

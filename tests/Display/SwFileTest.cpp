@@ -93,6 +93,9 @@ TEST(SwFile, ImageFramesReadTheMiddleFrameAndAllFrames)
             ASSERT_EQ(img.Height(), 3);
             EXPECT_EQ(img.Data()[0], 20.0f);  // frame 2
             EXPECT_EQ(img.Data()[11], 31.0f);
+            CFltImg byName;  // the display image opens acquisitions by their extension too
+            ASSERT_TRUE(byName.Open(dir.WPath("a.sw").c_str()));
+            EXPECT_EQ(byName.Data()[11], 31.0f);
             CImg3D<unsigned char> vol;
             ASSERT_TRUE(ImgReadSW(dir.WPath("a.sw").c_str(), &vol));
             ASSERT_EQ(vol.Depth(), frames);
