@@ -197,6 +197,32 @@ BENCHMARK(BM_Rotate)
     ->Args({9000, 0})
     ->Unit(benchmark::kMillisecond);
 
+// ---- Template matching: a 64 x 64 template cut out of a 2048 x 2048 image, searched coarse to
+// fine from the downsampling gap given (1 scores every placement at full resolution).
+void BM_MatchTemplate(benchmark::State& state)
+{
+    const int side = 2048, tw = 64;
+    const auto& camera = CameraImage();
+    std::vector<float> mother(std::size_t(side) * side), child(std::size_t(tw) * tw);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            mother[std::size_t(y) * side + x] = camera[std::size_t(y) * kSide + x];
+    for (int y = 0; y < tw; ++y)
+        for (int x = 0; x < tw; ++x)
+            child[std::size_t(y) * tw + x] = mother[std::size_t(y + 1200) * side + std::size_t(x + 700)];
+    const int gap = int(state.range(0));
+    CPt2D<int> pos;
+    float score = 0;
+    for (auto _ : state) {
+        ImgMatch(mother.data(), side, side, CRect<int>(0, 0, side, side), child.data(), tw, tw, CRect<int>(0, 0, tw, tw),
+                 gap, gap, &pos, &score);
+        benchmark::DoNotOptimize(score);
+    }
+    state.counters["found"] = (pos.x == 700 && pos.y == 1200) ? 1 : 0;
+    SetPixels(state, std::int64_t(side) * side, 4);
+}
+BENCHMARK(BM_MatchTemplate)->ArgName("gap")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

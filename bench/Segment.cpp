@@ -94,11 +94,53 @@ void BM_Complete_2000Hole(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * hole * hole);
 }
 
+// Canny (size 5, thresholds 20 and 50) over the 4096 x 4096 disc picture, in place on a copy.
+void BM_CannyEdge_Blobs(benchmark::State& state)
+{
+    const std::vector<float>& img = Blobs();
+    std::vector<float> work(img.size());
+    const CRect<int> all(0, 0, kSide, kSide);
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = img;
+        state.ResumeTiming();
+        ImgCannyEdge(work.data(), kSide, kSide, all, 20.0f, 50.0f, 5);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * int64_t(sizeof(float)));
+}
+
+// Outlines of 10^4 objects: a 100 x 100 grid of discs of radius 5 to 7 on a 1600 x 1600 image,
+// traced with 5 smoothing passes. Items are objects.
+void BM_TraceBoundary_10kObjects(benchmark::State& state)
+{
+    const int side = 1600, pitch = 16;
+    std::vector<float> img(size_t(side) * side, 0.0f);
+    for (int j = 0; j < 100; ++j)
+        for (int i = 0; i < 100; ++i) {
+            const int cx = i * pitch + 8, cy = j * pitch + 8, r = 5 + (i + j) % 3;
+            for (int y = cy - r; y <= cy + r; ++y)
+                for (int x = cx - r; x <= cx + r; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                        img[size_t(y) * side + size_t(x)] = 255.0f;
+        }
+    std::vector<std::vector<CPt2D<float>>> outlines;
+    for (auto _ : state) {
+        const int n = ImgTraceBoundary(img.data(), side, side, CRect<int>(0, 0, side, side), 127.0f, 5, &outlines);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["outlines"] = double(outlines.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Labeling8_Blobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Labeling8_Noise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistTrans_Blobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Complete_2000Hole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CannyEdge_Blobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceBoundary_10kObjects)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

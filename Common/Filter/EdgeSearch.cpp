@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace QOR {
 
@@ -101,7 +102,7 @@ int EdgeSearch(const T* src, int w, int h, const CRect<int>& roi, float contrast
     const int hi = Columns ? r.bottom : r.right;
     const int lineFirst = Columns ? r.left : r.top;
     const int lineEnd = Columns ? r.right : r.bottom;
-    if (2 * hl >= hi - lo || lineFirst >= lineEnd)
+    if (2 * int64_t(hl) >= int64_t(hi) - lo || lineFirst >= lineEnd)
         return 0;
     const double threshold = double(float(hl) * contrast);
     const SSearch s{contrast, type > 0 ? 1 : (type < 0 ? -1 : 0), hl, edgeIndex};

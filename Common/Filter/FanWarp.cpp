@@ -13,6 +13,9 @@ namespace QOR {
 namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
+// Radii and centres farther than this from the regions have no sensible meaning; refusing them
+// keeps every coordinate within int and the radius table small.
+constexpr double kMaxRadius = 1 << 20;
 
 double ReduceFanAngle(double angle)
 {
@@ -102,6 +105,8 @@ void ImgFan(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int 
     double R = std::max(1.0, bottomRadius);
     if (R <= r0)
         R = r0 + 1;
+    if (!std::isfinite(alpha) || !(R < kMaxRadius))
+        return;
     const double px = (Dw - 1) / 2.0;
     const int ya = int(Dh - R);
     const int half = Dw / 2;
@@ -111,11 +116,13 @@ void ImgFan(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int 
         const double radial = R * R - F * F;
         int E;
         if (alpha < kFullTurn / 2) {
-            E = int(std::fabs(tanHalf * F) + 0.5);
-            if (E > half) {
+            const double edge = std::fabs(tanHalf * F) + 0.5;
+            if (edge >= half + 1) {  // the truncated edge lies beyond the half width
                 if (radial < 0)
                     continue;
                 E = int(std::sqrt(radial) + 0.5);
+            } else {
+                E = int(edge);
             }
         } else {
             if (radial < 0)
@@ -167,6 +174,8 @@ void ImgUnfan(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, in
         return;
     const double alpha = ReduceFanAngle(angle);
     const double cx = centre.x, cy = centre.y;
+    if (!std::isfinite(alpha) || !(std::fabs(cx) < kMaxRadius) || !(std::fabs(cy) < kMaxRadius))
+        return;
     const int mid = (S.top + S.bottom) / 2;
     const double o = cy <= mid ? 1.0 : -1.0;
     const double rho0 = (cy < S.top || cy > mid) ? std::fabs(cy - S.top) : 0.0;
@@ -179,13 +188,15 @@ void ImgUnfan(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, in
             const double sx = cx + rho * std::sin(theta);
             const double sy = cy + o * rho * std::cos(theta);
             if (linear) {
-                if (sx < 0 || sy < 0)
+                if (!(sx >= 0 && sy >= 0 && sx < S.right && sy < S.bottom))
                     continue;
                 const int ix = int(sx), iy = int(sy);
                 if (ix < S.left || ix + 1 >= S.right || iy < S.top || iy + 1 >= S.bottom)
                     continue;
                 row[a] = StoreSample<TD>(SampleBilinear(src, sw, ix, iy, sx - ix, sy - iy));
             } else {
+                if (!(sx + 0.5 > -1 && sy + 0.5 > -1 && sx + 0.5 < S.right && sy + 0.5 < S.bottom))
+                    continue;
                 const int ix = int(sx + 0.5), iy = int(sy + 0.5);
                 if (S.PtIn(ix, iy))
                     row[a] = StoreSample<TD>(double(src[size_t(iy) * size_t(sw) + size_t(ix)]));
@@ -204,6 +215,8 @@ void ImgRadial(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
     if (Sw < 2 || Sh < 2 || Dw < 2 || Dh < 2)
         return;
     const double cx = centre.x, cy = centre.y;
+    if (!std::isfinite(k) || !(std::fabs(cx - S.left) < kMaxRadius) || !(std::fabs(cy - S.top) < kMaxRadius))
+        return;
     const double dcx = D.left + (cx - S.left) * (Dw - 1) / (Sw - 1);
     const double dcy = D.top + (cy - S.top) * (Dh - 1) / (Sh - 1);
     double Rs = 0, Rd2 = 0;

@@ -20,4 +20,8 @@
 #include "Filter/FanWarp.h"
 #include "Filter/PathTrace.h"
 #include "Filter/ElasticAlign.h"
+#include "Filter/HarrisCorner.h"
+#include "Filter/ProjectiveWarp.h"
+#include "Filter/Curvature.h"
+#include "Filter/ImageCorrelation.h"
 #include "Filter/HalftoneAngled.h"

@@ -18,6 +18,8 @@ bool ImgCopySubpixel(const T* src, int w, int h, const CRect<int>& rc, T* dst, i
                      const CPt2D<float>* offset)
 {
     const float ox = offset->x, oy = offset->y;
+    if (!std::isfinite(ox) || !std::isfinite(oy))
+        return false;
     if (float(rc.left) + ox < 0 || float(rc.right) + ox > float(w) || float(rc.top) + oy < 0 ||
         float(rc.bottom) + oy > float(h))
         return false;
@@ -56,7 +58,8 @@ void ImgMatchSubpixel(const T* mother, int w, int h, const CRect<int>& roi, cons
 {
     const CRect<int> M = ClipToImage(w, h, roi);
     const CRect<int> C = ClipToImage(cw, ch, croi);
-    if (C.IsEmpty())
+    // A displacement that is not finite, or beyond any image, has no placement.
+    if (C.IsEmpty() || !(std::fabs(d->x) < 1e9f) || !(std::fabs(d->y) < 1e9f))
         return;
     CRect<int> candidate = C;
     candidate.Offset(int(d->x), int(d->y));

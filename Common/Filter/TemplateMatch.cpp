@@ -98,13 +98,23 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
                     s2 += colSq[size_t(k0 + nx)] - colSq[size_t(k0 - 1)];
                 }
                 const int cx = S.left + dx;
-                double X = 0;
+                // The cross sum in four interleaved partial sums (independent additions pipeline).
+                double X0 = 0, X1 = 0, X2 = 0, X3 = 0;
                 for (int b = 0; b <= ny; ++b) {
                     const T* row = mother + size_t(cy + b * gy) * size_t(w) + size_t(cx);
                     const double* cs = childSamples.data() + size_t(b) * size_t(nx + 1);
-                    for (int a = 0; a <= nx; ++a)
-                        X += double(row[size_t(a) * size_t(gx)]) * cs[a];
+                    const size_t step = size_t(gx);
+                    int a = 0;
+                    for (; a + 3 <= nx; a += 4) {
+                        X0 += double(row[size_t(a) * step]) * cs[a];
+                        X1 += double(row[size_t(a + 1) * step]) * cs[a + 1];
+                        X2 += double(row[size_t(a + 2) * step]) * cs[a + 2];
+                        X3 += double(row[size_t(a + 3) * step]) * cs[a + 3];
+                    }
+                    for (; a <= nx; ++a)
+                        X0 += double(row[size_t(a) * step]) * cs[a];
                 }
+                const double X = (X0 + X1) + (X2 + X3);
                 const double Vm = s2 - s1 * s1 / N;
                 const double coef = (Vc > 0 && Vm > 0) ? (X - mu * s1) / std::sqrt(Vm * Vc) : 0.0;
                 if (coef > double(bestScore)) {
@@ -115,8 +125,8 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
         }
         if (gx == 1 && gy == 1)
             break;
-        gx = (gx + 1) / 2;
-        gy = (gy + 1) / 2;
+        gx = gx / 2 + gx % 2;  // (g + 1) / 2 without overflow
+        gy = gy / 2 + gy % 2;
         S = CRect<int>(best.x - gx, best.y - gy, best.x + gx + 1, best.y + gy + 1) & A;
         M = CRect<int>(S.left, S.top, S.right + C.Width() - 1, S.bottom + C.Height() - 1);
     }
@@ -164,14 +174,17 @@ bool ImgMotion(const T* img1, int w1, int h1, const CRect<int>& roi1, const T* i
     auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
     grossW = clampTo(grossW, 1, rw);
     grossH = clampTo(grossH, 1, rh);
-    grossDistX = std::max(grossDistX, 0);
-    grossDistY = std::max(grossDistY, 0);
+    // Search distances beyond both images' extents act alike; bounding them keeps the window
+    // arithmetic in range.
+    const int farthest = std::max({w1, h1, w2, h2});
+    grossDistX = clampTo(grossDistX, 0, farthest);
+    grossDistY = clampTo(grossDistY, 0, farthest);
     grossGapX = std::max(grossGapX, 1);
     grossGapY = std::max(grossGapY, 1);
     localW = clampTo(localW, 1, rw);
     localH = clampTo(localH, 1, rh);
-    localDistX = std::max(localDistX, 0);
-    localDistY = std::max(localDistY, 0);
+    localDistX = clampTo(localDistX, 0, farthest);
+    localDistY = clampTo(localDistY, 0, farthest);
     localGapX = std::max(localGapX, 1);
     localGapY = std::max(localGapY, 1);
 

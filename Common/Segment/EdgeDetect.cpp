@@ -18,8 +18,11 @@ namespace QOR {
 
 namespace {
 
-int FilterSize(int size)
+// Sizes beyond twice the region's longer side act alike (the passes refuse them and the frame
+// covers the region); bounding them keeps the kernels small.
+int FilterSize(int size, const CRect<int>& r)
 {
+    size = std::min(size, 2 * std::max(r.Width(), r.Height()) + 3);
     if (size < 3)
         return 3;
     return size % 2 == 0 ? size - 1 : size;
@@ -147,8 +150,8 @@ void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float 
     const int W = r.Width(), H = r.Height();
     const CRect<int> grid(0, 0, W, H);
     SGrid gx(W, H), gy(W, H), M(W, H);
-    const int n = FilterSize(size), rad = n / 2;
-    const double variance = double(n * n) / 18.4;
+    const int n = FilterSize(size, r), rad = n / 2;
+    const double variance = double(n) * double(n) / 18.4;
     std::vector<float> G(static_cast<size_t>(n)), D(static_cast<size_t>(n));
     float sG = 0;
     for (int k = -rad; k <= rad; ++k) {
@@ -189,7 +192,7 @@ void ImgShenCastanEdge(T* img, int w, int h, const CRect<int>& roi, float low, f
     const int W = r.Width(), H = r.Height();
     const CRect<int> grid(0, 0, W, H);
     SGrid S(W, H), L(W, H);
-    const int n = FilterSize(std::max(3, size));
+    const int n = FilterSize(std::max(3, size), r);
     ImgCopy(img, w, h, r, S.v.data(), W, H, grid);
     const double b = std::min(0.9, std::max(0.0, strength));
     ImgFltISEF(S.v.data(), W, H, grid, b);

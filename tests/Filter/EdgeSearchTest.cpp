@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace QOR;
@@ -92,6 +93,9 @@ TEST(EdgeSearch, SamplingGapAndRegions)
         EXPECT_EQ(pts[size_t(i)], CPt2D<int>(49, 5 + 10 * i));
     EXPECT_EQ(ImgEdgeX(img.data(), 100, 120, CRect<int>(200, 0, 300, 10), 50.0f, 1, 5, 0, 1, &pts), 0);
     EXPECT_TRUE(pts.empty());
+    EXPECT_EQ(ImgEdgeX(img.data(), 100, 120, CRect<int>(0, 0, 100, 10), 50.0f, 1, std::numeric_limits<int>::max(), 0, 1,
+                       &pts),
+              0);
     // 2h equal to the region width: no centre fits.
     EXPECT_EQ(ImgEdgeX(img.data(), 100, 120, CRect<int>(45, 0, 55, 1), 50.0f, 1, 5, 0, 1, &pts), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace QOR;
@@ -205,4 +206,24 @@ TEST(FanWarp, RadialDistortion)
     std::vector<float> tiny(4, -1.0f);
     ImgRadial(radius.data(), w, h, CRect<int>(0, 0, 1, h), tiny.data(), 2, 2, CRect<int>(0, 0, 2, 2), c, k);
     EXPECT_EQ(tiny, std::vector<float>(4, -1.0f));
+}
+
+TEST(FanWarp, ArgumentsWithoutMeaningWriteNothing)
+{
+    const int w = 20, h = 16;
+    const std::vector<float> src(size_t(w) * h, 5.0f);
+    const CRect<int> all(0, 0, w, h);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<float> dst(src.size(), -1.0f);
+    const std::vector<float> untouched = dst;
+    ImgFan(src.data(), w, h, all, dst.data(), w, h, all, nan, 2.0, 10.0, true);
+    ImgFan(src.data(), w, h, all, dst.data(), w, h, all, 1.0, 2.0, 1e300, false);
+    ImgFan(src.data(), w, h, all, dst.data(), w, h, all, 1.0, inf, 10.0, true);
+    ImgUnfan(src.data(), w, h, all, dst.data(), w, h, all, CPt2D<double>(nan, 3), 1.0, true);
+    ImgUnfan(src.data(), w, h, all, dst.data(), w, h, all, CPt2D<double>(1e200, 3), 1.0, false);
+    ImgRadial(src.data(), w, h, all, dst.data(), w, h, all, CPt2D<double>(10, 8), nan);
+    ImgRadial(src.data(), w, h, all, dst.data(), w, h, all, CPt2D<double>(-1e15, 8), 0.1);
+    EXPECT_EQ(dst, untouched);
+    // A fan angle within a hair of a half turn keeps its row spans finite.
+    ImgFan(src.data(), w, h, all, dst.data(), w, h, all, kPi - 1e-15, 2.0, 10.0, false);
 }

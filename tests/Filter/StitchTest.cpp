@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace QOR;
@@ -167,4 +168,21 @@ TEST(Stitch, OverlappingCropsReproduceTheOriginal)
                               &out, &ow, &oh));
     EXPECT_EQ(out.size(), 3u);
     EXPECT_EQ(ow, -1);
+}
+
+TEST(Stitch, NonFiniteOffsetsAreRefused)
+{
+    const std::vector<float> src(16, 1.0f);
+    std::vector<float> dst(4, -1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CPt2D<float> offsets[] = {{nan, 0}, {0, std::numeric_limits<float>::infinity()}};
+    for (const auto& off : offsets)
+        EXPECT_FALSE(ImgCopySubpixel(src.data(), 4, 4, CRect<int>(0, 0, 2, 2), dst.data(), 2, 2, CRect<int>(0, 0, 2, 2), &off));
+    EXPECT_EQ(dst, std::vector<float>(4, -1.0f));
+    CPt2D<float> d(nan, 1);
+    float score = 3;
+    ImgMatchSubpixel(src.data(), 4, 4, CRect<int>(0, 0, 4, 4), src.data(), 4, 4, CRect<int>(0, 0, 2, 2), 4, &d, &score);
+    d.SetPoint(3e9f, 0);
+    ImgMatchSubpixel(src.data(), 4, 4, CRect<int>(0, 0, 4, 4), src.data(), 4, 4, CRect<int>(0, 0, 2, 2), 4, &d, &score);
+    EXPECT_EQ(score, 3.0f);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace QOR;
@@ -129,6 +130,49 @@ TEST(TemplateMatch, MotionFieldOfAShift)
     ASSERT_EQ(pts.size(), 1u);
     EXPECT_EQ(pts[0], CPt2D<int>(4 + 73, 6 + 54));
     EXPECT_EQ(disp[0], CPt2D<int>(3, -2));
+}
+
+TEST(TemplateMatch, EqualScoresPropagateInGrossOrder)
+{
+    // Flat images score 0 everywhere, so every search takes its area's top-left corner. Five
+    // nodes in a row (centres 10, 31, 52, 73, 94), gross windows at nodes 0, 2 and 4: node 0's
+    // search area is cut by the image's left edge, so its displacement differs from the others.
+    // With local searches of distance 0 the displacements only spread: node 1 takes node 0's,
+    // the seed queued first among equal scores.
+    const std::vector<float> flat(size_t(105) * 30, 5.0f);
+    const CRect<int> all(0, 0, 105, 30);
+    std::vector<CPt2D<int>> pts, disp;
+    std::vector<float> scores;
+    ASSERT_TRUE(ImgMotion(flat.data(), 105, 30, all, flat.data(), 105, 30, all, 9, 9, 8, 8, 1, 1, 9, 9, 0, 0, 1, 1, 5, 1,
+                          &pts, &disp, &scores));
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[1], CPt2D<int>(31, 14));
+    const CPt2D<int> expected[5] = {{-6, -8}, {-6, -8}, {-8, -8}, {-8, -8}, {-8, -8}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(disp[size_t(k)], expected[k]) << k;
+        EXPECT_EQ(scores[size_t(k)], 0.0f);
+    }
+}
+
+TEST(TemplateMatch, ExtremeGapsAndDistances)
+{
+    const int w = 120, h = 100;
+    const auto mother = Texture(w, h);
+    const CRect<int> piece(37, 21, 37 + 24, 21 + 18);
+    const auto child = Crop(mother, w, piece);
+    CPt2D<int> pos(-1, -1);
+    float score = -5;
+    EXPECT_TRUE(ImgMatch(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18),
+                         std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), &pos, &score));
+    EXPECT_GE(score, -1.0f);
+    EXPECT_LE(score, 1.0f);
+    // Search distances beyond the images search everything.
+    std::vector<CPt2D<int>> pts, disp;
+    std::vector<float> scores;
+    const int big = std::numeric_limits<int>::max();
+    ASSERT_TRUE(ImgMotion(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18), 24,
+                          18, big, big, 1, 1, 10, 10, big, big, 1, 1, 1, 1, &pts, &disp, &scores));
+    EXPECT_EQ(disp[0], CPt2D<int>(37, 21));
 }
 
 TEST(TemplateMatch, MotionFailuresLeaveOutputs)

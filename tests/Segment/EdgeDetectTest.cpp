@@ -88,6 +88,19 @@ TEST(EdgeDetect, CannyHysteresisAndThresholds)
     EXPECT_EQ(img[size_t(10) * 100 + 60], 0.0f);
 }
 
+TEST(EdgeDetect, FilterLargerThanTheRegion)
+{
+    // The passes refuse the kernel and the frame covers the region: all 0, whatever the size.
+    for (int size : {41, 1001, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(size);
+        auto a = Step(), b = Step();
+        ImgCannyEdge(a.data(), 100, 40, CRect<int>(0, 0, 100, 40), 20.0f, 50.0f, size);
+        ImgShenCastanEdge(b.data(), 100, 40, CRect<int>(0, 0, 100, 40), 20.0f, 50.0f, 0.5, size);
+        EXPECT_EQ(a, std::vector<float>(a.size(), 0.0f));
+        EXPECT_EQ(b, std::vector<float>(b.size(), 0.0f));
+    }
+}
+
 TEST(EdgeDetect, HysteresisKeepsWeakPixelsTouchingStrongOnes)
 {
     // 3 strong, 2 weak: a weak run touching a strong pixel diagonally survives; an isolated one goes.
