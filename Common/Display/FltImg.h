@@ -158,9 +158,15 @@ public:
     // weights: null, or a W x H float plane for the weighted mean.
     bool FltMean(CFltImg* target, const float* weights, int sx, int sy);
     bool FltMedian(CFltImg* target, int sx, int sy);
+    // Projective warp into the target the caller sized: target pixel (x, y) reads this image at
+    // ((c0 x + c1 y + c2) / t, (c3 x + c4 y + c5) / t), t = c6 x + c7 y + c8 (flag: bilinear);
+    // pixels that map outside become 0.
+    bool ProjDefm(CFltImg* target, const double* coefficients, bool flag);
     // These fill this image from a and b; this image may be one of them.
     // b beside a (sideBySide) or below it; the matching sides must be equal.
     bool Join(CFltImg& a, CFltImg& b, bool sideBySide);
+    // a warped by the projective map found between b and a, into b's frame (flag: bilinear).
+    bool ProjAlign(CFltImg& a, CFltImg& b, bool flag);
     // a deformed by the displacement fields that bring b onto a (flag: bilinear sampling).
     bool ElasAlign(CFltImg& a, CFltImg& b, bool flag);
     // Fusion of two images of one scene focused at different depths: each pixel from the image

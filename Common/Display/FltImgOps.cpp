@@ -7,6 +7,7 @@
 #include "Filter/Isef.h"
 #include "Filter/MeanFilter.h"
 #include "Filter/MedianFilter.h"
+#include "Filter/ProjectiveWarp.h"
 #include "Filter/Resize.h"
 #include "Filter/Rotate.h"
 #include "Filter/VarianceFilter.h"
@@ -16,6 +17,7 @@
 #include "Image/ImgCopy.h"
 #include "Image/PixelArith.h"
 #include "Segment/Complete.h"
+#include "Segment/ProjectiveAlign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +262,35 @@ bool CFltImg::FltMedian(CFltImg* target, int sx, int sy)
     });
 }
 
+bool CFltImg::ProjDefm(CFltImg* target, const double* coefficients, bool flag)
+{
+    if (m_flt.IsEmpty() || !target || target->IsEmpty() || !coefficients)
+        return false;
+    return IntoTarget(this, target, [&](CFltImg* t) {
+        if (t->IsEmpty())  // the copy made for warping in place
+            t->Alloc(Width(), Height(), 0.0f);
+        const bool colour = m_trueColor && PII_to_RGB();
+        const int w = Width(), h = Height(), tw = t->Width(), th = t->Height();
+        try {
+            ImgAssign<float>(t->Data(), tw, th, Full(tw, th), 0.0f);
+            ImgProjDefm<float>(Data(), w, h, Full(w, h), t->Data(), tw, th, Full(tw, th), coefficients, flag);
+            if (colour) {
+                t->AllocRGB(0, 0, 0);
+                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
+                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
+                for (int k = 0; k < 3; ++k)
+                    ImgProjDefm<unsigned char>(planes[k]->Ptr(), w, h, Full(w, h), out[k]->Ptr(), tw, th, Full(tw, th),
+                                               coefficients, flag);
+            }
+        } catch (const std::bad_alloc&) {
+            ReportError("CFltImg::ProjDefm", "Insufficient memory.");
+            return false;
+        }
+        ApplySettings(t, CaptureSettings());
+        return true;
+    });
+}
+
 // ---- From two sources --------------------------------------------------------------------
 
 bool CFltImg::Join(CFltImg& a, CFltImg& b, bool sideBySide)
@@ -329,6 +360,44 @@ bool CFltImg::Join(CFltImg& a, CFltImg& b, bool sideBySide)
         }
     }
     MarkDataChanged();
+    return true;
+}
+
+bool CFltImg::ProjAlign(CFltImg& a, CFltImg& b, bool flag)
+{
+    if (a.IsEmpty() || a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    const int w = a.Width(), h = a.Height();
+    const CRect<int> all = Full(w, h);
+    double coefficients[9];
+    if (!ImgProjAlign<float>(a.Data(), w, h, all, b.Data(), w, h, all, coefficients))
+        return false;
+    const bool colour = a.m_trueColor && a.PII_to_RGB();
+    CImg2D<float> plane;
+    CImg2D<unsigned char> planes[3];
+    try {
+        plane.Alloc(w, h, 0.0f);
+        ImgProjDefm<float>(a.Data(), w, h, all, plane.Ptr(), w, h, all, coefficients, flag);
+        if (colour) {
+            const CImg2D<unsigned char>* in[3] = {&a.m_red, &a.m_green, &a.m_blue};
+            for (int k = 0; k < 3; ++k) {
+                planes[k].Alloc(w, h, 0);
+                ImgProjDefm<unsigned char>(in[k]->Ptr(), w, h, all, planes[k].Ptr(), w, h, all, coefficients, flag);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError("CFltImg::ProjAlign", "Insufficient memory.");
+        return false;
+    }
+    const SSettings settings = a.CaptureSettings();
+    Swap(plane);
+    if (colour) {
+        m_red.Swap(planes[0]);
+        m_green.Swap(planes[1]);
+        m_blue.Swap(planes[2]);
+        m_trueColor = true;
+    }
+    ApplySettings(this, settings);
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include "DisplayTestSupport.h"
 #include "Filter/ElasticAlign.h"
 #include "Filter/MeanFilter.h"
+#include "Filter/ProjectiveWarp.h"
+#include "Segment/ProjectiveAlign.h"
 
 #include <gtest/gtest.h>
 
@@ -320,4 +322,52 @@ TEST_F(FltImgOpsTest, AllFocusAndElasticAlignment)
     }
     EXPECT_FALSE(aligned.ElasAlign(textured, other, true));
     EXPECT_EQ(aligned.Width(), n);  // unchanged by the refusal
+}
+
+TEST_F(FltImgOpsTest, ProjectiveWarpAndAlignment)
+{
+    CFltImg colour = ColourImage(6, 4);
+    colour.SetDisplayMode(CFltImg::FixedLimits);
+    colour.SetDisplayLimit(0.0f, 100.0f);
+    const double shift[9] = {1, 0, 2, 0, 1, 0, 0, 0, 1};  // target (x, y) reads source (x + 2, y)
+    CFltImg target(6, 4, 9.0f);
+    ASSERT_TRUE(colour.ProjDefm(&target, shift, false));
+    EXPECT_EQ(target.Data()[0], colour.Data()[2]);
+    EXPECT_EQ(target.Data()[5], 0.0f);  // maps outside
+    ASSERT_TRUE(target.HasTrueColor());
+    EXPECT_EQ(target.Red()[6 + 1], 6 + 3);
+    EXPECT_EQ(target.Red()[5], 0);
+    EXPECT_EQ(target.GetColorTable(), CFltImg::kTrueColor);
+    EXPECT_EQ(target.GetDisplayMode(), CFltImg::FixedLimits);
+    CFltImg empty;
+    EXPECT_FALSE(colour.ProjDefm(&empty, shift, false));
+    ASSERT_TRUE(colour.ProjDefm(&colour, shift, false));  // in place, on a copy
+    EXPECT_EQ(colour.Red()[0], 2);
+
+    // The alignment warps a by exactly the map the registration finds.
+    constexpr int n = 64;
+    CFltImg a(n, n), b(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float v = float(((x / 6) * 7 + (y / 6) * 13) % 10) * 25.0f;
+            a.Data()[y * n + x] = v;
+            b.Data()[y * n + x] = float(((std::min(n - 1, x + 1) / 6) * 7 + (y / 6) * 13) % 10) * 25.0f;
+        }
+    a.FloatDataChanged();
+    b.FloatDataChanged();
+    const CRect<int> all(0, 0, n, n);
+    double H[9];
+    const bool found = ImgProjAlign<float>(a.Data(), n, n, all, b.Data(), n, n, all, H);
+    CFltImg aligned(1, 1, 5.0f);
+    ASSERT_EQ(aligned.ProjAlign(a, b, true), found);
+    if (found) {
+        std::vector<float> expected(n * n);
+        ImgProjDefm<float>(a.Data(), n, n, all, expected.data(), n, n, all, H, true);
+        for (int i = 0; i < n * n; ++i)
+            ASSERT_EQ(aligned.Data()[i], expected[size_t(i)]) << i;
+    } else {
+        EXPECT_EQ(aligned.Data()[0], 5.0f);
+    }
+    CFltImg other(3, 3);
+    EXPECT_FALSE(aligned.ProjAlign(a, other, true));
 }
