@@ -138,8 +138,8 @@ bool CFltImg::Rotate(CFltImg* target, int angle, bool flag)
     if (m_flt.IsEmpty() || !target || target->IsEmpty())
         return false;
     return IntoTarget(this, target, [&](CFltImg* t) {
-        if (t->IsEmpty())  // the copy made for rotating in place
-            t->Alloc(Width(), Height(), 0.0f);
+        if (t->IsEmpty())  // rotating in place: pixels the turned picture misses keep their values
+            *t = *this;
         const bool colour = m_trueColor && PII_to_RGB();
         const int w = Width(), h = Height(), tw = t->Width(), th = t->Height();
         try {

@@ -104,6 +104,14 @@ TEST_F(FltImgOpsTest, ResizeRotateRadialKeepColourPlanes)
     EXPECT_EQ(sum, 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7);
     CFltImg empty;
     EXPECT_FALSE(colour.Rotate(&empty, 9000, true));
+    // In place a half turn reverses the pixel order; a quarter turn of a 4 x 2 image cannot fit
+    // and leaves it as it was.
+    CFltImg self = Ramp(4, 2);
+    ASSERT_TRUE(self.Rotate(&self, 18000, false));
+    EXPECT_EQ(self.Data()[0], 7.0f);
+    ASSERT_TRUE(self.Rotate(&self, 9000, false));
+    EXPECT_EQ(self.Data()[0], 7.0f);
+    EXPECT_EQ(self.Width(), 4);
 
     CFltImg wide = Ramp(100, 50), out;
     ASSERT_TRUE(wide.Radial(&out, CPt2D<double>(50, 25), 0.25, true));
