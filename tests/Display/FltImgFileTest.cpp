@@ -182,7 +182,22 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
     ASSERT_TRUE(img.Open(W("plain.tif").c_str()));
     EXPECT_EQ(img.Data()[0], 40000.0f);
 
+    {
+        TIFF* tif = TIFFOpen(N("tiled.tiff").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+        std::vector<uint16_t> tile(256, 5);
+        ASSERT_GE(TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0), 0);
+        TIFFClose(tif);
+    }
     CFltImg kept(1, 1, 3.0f);
+    EXPECT_FALSE(kept.OpenTIFF16(N("tiled.tiff").c_str()));
     EXPECT_FALSE(kept.OpenTIFF16(N("rgb.tiff").c_str()));
     EXPECT_FALSE(kept.Open(W("rgb.tiff").c_str()));  // not a picture the toolkit knows either
     EXPECT_EQ(kept.Data()[0], 3.0f);
