@@ -1,5 +1,6 @@
 // Finger joints of the jointed-plate generator and its entry GenJoint.
 #include "Fabricate/PolyMesh.h"
+#include "Foundation/Report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kThreeHalfPi = 4.71238898038469;
 constexpr double kDegree = 0.017453292519943295;
+constexpr double kMaxFingers = 100000;   // per side
 
 template <class T>
 CPt3D<double> ToD(const CPt3D<T>& p)
@@ -244,6 +246,21 @@ bool CPolyMesh<T>::GenJoint(std::vector<CRing3D<T>>* rings, double scale, double
     tolerance = toleranceIn;
     sheet = sheetIn;
 
+    // Exact point order and equality need real numbers; a NaN would break every sort.
+    for (const CRing3D<T>& r : *rings) {
+        bool finite = true;
+        auto check = [&](const std::vector<CPt3D<T>>& rim) {
+            for (const CPt3D<T>& p : rim)
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) finite = false;
+        };
+        check(r.oRim);
+        for (const auto& hole : r.iRims) check(hole);
+        if (!finite) {
+            ReportError("CPolyMesh::GenJoint", "Invalid polygon coordinates.");
+            return false;
+        }
+    }
+
     // Work on a copy: the caller's polygons stay as they were when nothing can be made.
     std::vector<CRing3D<T>> work(*rings);
     PartitionFace(CSize2D<T>(T(sheet.width / scale), T(sheet.height / scale)), &work);
@@ -255,6 +272,14 @@ bool CPolyMesh<T>::GenJoint(std::vector<CRing3D<T>>* rings, double scale, double
     for (CPt3D<T>& v : vertices) v = v * s;
     for (SFace& f : faces)
         for (CPt3D<T>& p : f.points) p = p * s;
+    // A finger width far below the model's size would ask for millions of fingers per side.
+    double longest = 0;
+    for (const SEdge& e : edges) longest = std::max(longest, (ToD(*e.end) - ToD(*e.start)).Norm());
+    if (longest / fingerWidth > kMaxFingers) {
+        ReportError("CPolyMesh::GenJoint", "The finger width is too small for the model.");
+        Clear();
+        return false;
+    }
     CalcNeiFidx();
 
     auto visit = [&](SEdge* e) {

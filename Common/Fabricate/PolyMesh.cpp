@@ -167,7 +167,10 @@ bool CPolyMesh<T>::SetMesh(const std::vector<CRing3D<T>>& rings)
             ++faceCount;
         }
     }
-    if (faceCount == 0) {
+    const bool finite = std::all_of(vertices.begin(), vertices.end(), [](const CPt3D<T>& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+    if (faceCount == 0 || !finite) {   // a NaN corner has no place in the point order
         Clear();
         return false;
     }

@@ -91,7 +91,7 @@ public:
     // Empties the mesh; keeps fingerWidth, tolerance and sheet.
     void Clear();
     // Builds the mesh from planar polygons (outer rims of more than two points, holes likewise).
-    // False, the mesh cleared, when no face can be made.
+    // False, the mesh cleared, when no face can be made or a corner is not finite.
     bool SetMesh(const std::vector<CRing3D<T>>& rings);
     // Dihedral angle of the two faces along e and its partner p, as seen from the material for
     // a positive thickness (convex < pi, concave > pi), the complement for a negative one.
@@ -106,7 +106,9 @@ public:
     // The generator: splits oversized polygons, merges partly shared sides, orders them, builds
     // the mesh, cuts finger joints along shared sides and slot joints on free sides, and
     // replaces rings by the plates (outline with joints, holes, slots) in sheet units; ring i
-    // is plate i of the neighbour lists. On failure rings is left unchanged and false returned.
+    // is plate i of the neighbour lists. On failure (settings out of range, a coordinate that is
+    // not finite, a finger width below a 100000th of the longest side, no plate) rings is left
+    // unchanged and false returned.
     bool GenJoint(std::vector<CRing3D<T>>* rings, double scale, double fingerWidthIn, double toleranceIn,
                   const CSize3D<double>& sheetIn);
     // Fills the joints of e and its partner p with gap offset l and finger offset h.
@@ -114,7 +116,8 @@ public:
     // Trims joint points that coincide with e's corners, or moves a right-angle corner onto them.
     void RemoveCorner(SEdge* e, bool keepStart, bool keepEnd);
 
-    // Splits rings larger than size (mesh units) and welds near-coincident corners.
+    // Splits rings larger than size (mesh units) and welds near-coincident corners. The
+    // coordinates must be finite.
     void PartitionFace(const CSize2D<T>& size, std::vector<CRing3D<T>>* rings);
     // Splits partly overlapping collinear sides of the outer rims of every pair of rings.
     void ShortenPartlyOLEdge(std::vector<CRing3D<T>>* rings);

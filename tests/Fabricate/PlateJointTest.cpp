@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -190,5 +191,59 @@ TEST(PlateJoint, LabelsNameTheRightPlateAfterACollapsedOutline)
             if (b.z1 - b.z0 < 10) inPlane += std::fabs(mid.z - (b.z0 + b.z1) / 2) < 5;
             EXPECT_EQ(inPlane, 1) << "plate " << i << " label " << other;
         }
+    }
+}
+
+TEST(PlateJoint, RefusesUnusableGeometry)
+{
+    struct Case { const char* what; bool spoil; float bad; double finger; };
+    for (const Case& c : {Case{"NaN corner", true, NAN, 15}, Case{"infinite corner", true, INFINITY, 15},
+                          Case{"finger width below the model", false, 0, 1e-4}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<Ring> rings = Cube(100);
+        if (c.spoil) rings[2].oRim[1].y = c.bad;
+        const std::vector<Ring> before = rings;
+        Mesh m;
+        EXPECT_FALSE(m.GenJoint(&rings, 1, c.finger, 0, CSize3D<double>(500, 500, 3)));
+        ASSERT_EQ(rings.size(), before.size());
+        for (size_t i = 0; i < rings.size(); ++i) {
+            ASSERT_EQ(rings[i].oRim.size(), before[i].oRim.size());
+            for (size_t k = 0; k < rings[i].oRim.size(); ++k)
+                EXPECT_EQ(std::memcmp(&rings[i].oRim[k], &before[i].oRim[k], sizeof(Pt)), 0);
+        }
+    }
+}
+
+TEST(PlateJoint, LShapedPrismWithAConcaveEdge)
+{
+    // An L-shaped prism: eight plates, one concave edge (interior angle 3 pi / 2).
+    const std::vector<CPt2D<float>> l = {{0, 0}, {60, 0}, {60, 30}, {30, 30}, {30, 60}, {0, 60}};
+    const float h = 40;
+    std::vector<Ring> rings;
+    std::vector<Pt> top, bottom;
+    for (const auto& p : l) top.emplace_back(p.x, p.y, h);
+    for (auto it = l.rbegin(); it != l.rend(); ++it) bottom.emplace_back(it->x, it->y, 0.0f);
+    rings.emplace_back(top);
+    rings.emplace_back(bottom);
+    for (size_t i = 0; i < l.size(); ++i) {
+        const CPt2D<float> a = l[i], b = l[(i + 1) % l.size()];
+        rings.emplace_back(std::vector<Pt>{{a.x, a.y, 0}, {b.x, b.y, 0}, {b.x, b.y, h}, {a.x, a.y, h}});
+    }
+    for (double t : {3.0, -3.0}) {
+        SCOPED_TRACE(t);
+        std::vector<Ring> out = rings;
+        Mesh m;
+        ASSERT_TRUE(m.GenJoint(&out, 1, 10, 0.1, CSize3D<double>(500, 500, t)));
+        ASSERT_EQ(out.size(), 8u);
+        for (const Ring& r : out) EXPECT_TRUE(ClosedAndSimple(r.oRim));
+        int pairs = 0, concave = 0;
+        for (const Mesh::SEdge& e : m.edges) {
+            if (!e.partner) continue;
+            ++pairs;
+            EXPECT_FALSE(e.joint.empty());
+            if (std::fabs(m.CalcFaceAngle(&e, e.partner) - (t > 0 ? 3 : 1) * kPi / 2) < 1e-6) ++concave;
+        }
+        EXPECT_EQ(pairs, 36);
+        EXPECT_EQ(concave, 2);   // both sides of the inner vertical edge
     }
 }
