@@ -80,7 +80,7 @@ typename CPolyMesh<T>::SEdge* CPolyMesh<T>::SEdge::NextEdgeOnFace0() const
     const std::vector<SEdge*>& list = face->edges;
     if (list.empty()) return nullptr;
     const size_t k = size_t(std::find(list.begin(), list.end(), this) - list.begin());
-    return list[(k + 1) % list.size()];   // not found counts as after the last
+    return list[k + 1 >= list.size() ? 0 : k + 1];   // not found counts as the last one's successor
 }
 
 template <class T>

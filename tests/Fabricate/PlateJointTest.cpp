@@ -102,17 +102,19 @@ TEST(PlateJoint, RefusesBadSettingsAndLeavesTheInputAlone)
         ASSERT_EQ(rings.size(), cube.size());
         for (size_t i = 0; i < rings.size(); ++i) EXPECT_EQ(rings[i].oRim, cube[i].oRim);
     }
-    // No usable polygon: false, and the caller's polygons are not partitioned or reordered.
-    std::vector<Ring> big = {Ring({{0, 0, 0}, {300, 0, 0}}), Ring({{0, 0, 5}, {300, 0, 5}, {300, 100, 5}, {0, 100, 5}}),
-                             Ring(std::vector<Pt>{})};
-    std::vector<Ring> kept = big;
-    kept[1].oRim.pop_back();
-    kept[1].oRim.pop_back();   // two points only: nothing makes a face
-    big = kept;
-    Mesh m;
-    EXPECT_FALSE(m.GenJoint(&big, 1, 15, 0, CSize3D<double>(100, 100, 3)));
-    ASSERT_EQ(big.size(), kept.size());
-    for (size_t i = 0; i < big.size(); ++i) EXPECT_EQ(big[i].oRim, kept[i].oRim);
+    // No plate can be made: false, and the caller's polygons are not partitioned, reordered or
+    // cleaned of empty rings. First no face at all, then faces whose outlines all collapse.
+    const std::vector<std::vector<Ring>> useless = {
+        {Ring({{0, 0, 5}, {300, 0, 5}}), Ring(std::vector<Pt>{}), Ring({{0, 0, 0}, {300, 0, 0}})},
+        {Ring({{0, 0, 5}, {300, 0, 5}, {150, 0, 5}}), Ring(std::vector<Pt>{}), Ring({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}})},
+    };
+    for (const std::vector<Ring>& kept : useless) {
+        std::vector<Ring> rings = kept;
+        Mesh m;
+        EXPECT_FALSE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(100, 100, 3)));
+        ASSERT_EQ(rings.size(), kept.size());
+        for (size_t i = 0; i < rings.size(); ++i) EXPECT_EQ(rings[i].oRim, kept[i].oRim);
+    }
 }
 
 TEST(PlateJoint, ToleranceIsKeptBelowHalfTheThickness)
@@ -245,5 +247,35 @@ TEST(PlateJoint, LShapedPrismWithAConcaveEdge)
         }
         EXPECT_EQ(pairs, 36);
         EXPECT_EQ(concave, 2);   // both sides of the inner vertical edge
+    }
+}
+
+TEST(PlateJoint, ShortSideStillGetsFingers)
+{
+    // A shared side of 5 with finger width 15: both ends belong to the first plate (equal
+    // corner angles, first face wins), so the count is odd: three segments, alternating
+    // half the thickness to either side; with no tolerance each exactly a third long.
+    std::vector<Ring> rings = {Ring({{5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}}),
+                               Ring({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}})};
+    Mesh m;
+    ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(100, 100, 4)));
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_LT(rings[0].BoundingCube().x0, rings[1].BoundingCube().x0);   // ordered by centroid
+    for (const Mesh::SEdge& e : m.edges) {
+        if (!e.partner) continue;
+        const Mesh::SFace& f = *e.face;
+        const Pt& v0 = m.vertices[size_t(f.vertexIndex[size_t(e.start - f.points.data())])];
+        const Pt& v1 = m.vertices[size_t(f.vertexIndex[size_t(e.end - f.points.data())])];
+        const CPt3D<double> origin(v0.x, v0.y, v0.z);
+        const CPt3D<double> dir = (CPt3D<double>(v1.x, v1.y, v1.z) - origin) * (1.0 / 5);
+        const std::vector<SRun> runs = Profile(e, origin, dir, false);
+        ASSERT_EQ(runs.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(std::fabs(runs[i].level), 2, 1e-5);
+            if (i > 0) {
+                EXPECT_NE(runs[i].level > 0, runs[i - 1].level > 0);
+            }
+        }
+        EXPECT_NEAR(runs[1].to - runs[1].from, 5.0 / 3, 1e-5);
     }
 }
