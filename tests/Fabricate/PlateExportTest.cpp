@@ -151,3 +151,25 @@ TEST(PlateExport, ShelfRestingOnAWallGetsTenonsAndSlots)
         EXPECT_EQ(maxX, c.minX + 3);   // the profile spans the thickness
     }
 }
+
+TEST(PlateExport, DroppedHoleKeepsTheNextHolesSlotJoint)
+{
+    // A plate with a collapsed hole (three points on a line) and a square hole whose side at
+    // x = 40 rests on an upright plate: the square hole is the plate's first inner rim, gets
+    // the tenon, and the upright plate one slot.
+    Ring plate({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    plate.AddIRim(std::vector<Pt>{{10, 10, 0}, {20, 10, 0}, {30, 10, 0}});
+    plate.AddIRim(std::vector<Pt>{{40, 40, 0}, {40, 60, 0}, {60, 60, 0}, {60, 40, 0}});
+    const Ring upright({{40, 0, -50}, {40, 100, -50}, {40, 100, 50}, {40, 0, 50}});
+    std::vector<Ring> rings = {plate, upright};
+    Mesh m;
+    ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(500, 500, 3)));
+    ASSERT_EQ(rings.size(), 2u);
+    const Ring& u = rings[0];   // the upright's centroid has the smaller x
+    const Ring& p = rings[1];
+    ASSERT_EQ(p.CountIRim(), 1);
+    EXPECT_GT(p.IRim(0).size(), 4u);   // the hole's side carries the tenon profile
+    EXPECT_TRUE(ClosedAndSimple(p.IRim(0)));
+    ASSERT_EQ(u.CountIRim(), 1);
+    EXPECT_EQ(u.IRim(0).size(), 4u);
+}
