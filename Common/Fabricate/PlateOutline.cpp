@@ -1,0 +1,188 @@
+// Preparation of the plate polygons: splitting to the sheet with a weld of the new corners,
+// splitting of partly shared sides, and the plate order.
+#include "Fabricate/PolyMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace QOR {
+
+namespace {
+
+constexpr double kAngleTol = 0.0003490658503988659;        // 0.02 degrees
+constexpr double kParallel = 0.9996509341496012;           // 1 - kAngleTol
+constexpr double kPiMinusTol = 3.1412435877393943;
+
+template <class T>
+CPt3D<double> ToD(const CPt3D<T>& p)
+{
+    return CPt3D<double>(double(p.x), double(p.y), double(p.z));
+}
+
+// Angle at p between a - p and b - p.
+template <class T>
+double AngleAt(const CPt3D<T>& p, const CPt3D<T>& a, const CPt3D<T>& b)
+{
+    const CPt3D<double> u = ToD(a) - ToD(p), v = ToD(b) - ToD(p);
+    const CPt3D<double> c(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    return std::atan2(c.Norm(), DotProduct(u, v));
+}
+
+template <class T>
+double Dist(const CPt3D<T>& a, const CPt3D<T>& b)
+{
+    return (ToD(a) - ToD(b)).Norm();
+}
+
+// The angle at p when p lies in the inner part (1 % to 99 %) of the side from -> to, judged by
+// its distance from `to`; 0 otherwise.
+template <class T>
+double InnerAngle(const CPt3D<T>& p, const CPt3D<T>& from, const CPt3D<T>& to)
+{
+    const double len = Dist(from, to), d = Dist(p, to);
+    if (d >= 0.01 * len && d <= 0.99 * len) return AngleAt(p, from, to);
+    return 0;
+}
+
+}  // namespace
+
+template <class T>
+void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* A, std::vector<CPt3D<T>>* B)
+{
+    if (A->size() < 2 || B->size() < 2) return;
+    for (size_t i = 0; i < A->size(); ++i) {
+        const CPt3D<T> a = (*A)[i], b = (*A)[(i + 1) % A->size()];
+        if (a == b) continue;
+        const CPt3D<double> d1 = ToD(b - a) * (1 / Dist(a, b));
+        for (size_t j = 0; j < B->size(); ++j) {
+            const CPt3D<T> c = (*B)[j], e = (*B)[(j + 1) % B->size()];
+            if (c == e || (a == c && b == e) || (a == e && b == c)) continue;
+            const CPt3D<double> d2 = ToD(e - c) * (1 / Dist(c, e));
+            if (std::fabs(DotProduct(d1, d2)) < kParallel) continue;
+            const double ta = InnerAngle(a, c, e);
+            const double tb = InnerAngle(b, c, e);
+            // The inner part of a -> b, measured from b as for c -> e from e.
+            const double tc = InnerAngle(c, a, b);
+            const double te = InnerAngle(e, a, b);
+            bool offLine = false;
+            for (double th : {ta, tb, tc, te})
+                if (th > kAngleTol && th < kPiMinusTol) offLine = true;
+            if (offLine) continue;
+            const bool inA = ta >= kPiMinusTol, inB = tb >= kPiMinusTol;
+            const bool inC = tc >= kPiMinusTol, inE = te >= kPiMinusTol;
+            if (inA && inB) {
+                const bool bFirst = (ToD(c) - ToD(b)).NormSq() <= (ToD(c) - ToD(a)).NormSq();
+                B->insert(B->begin() + std::ptrdiff_t(j + 1), bFirst ? b : a);
+                B->insert(B->begin() + std::ptrdiff_t(j + 2), bFirst ? a : b);
+                j += 2;
+            } else if (inA || inB) {
+                B->insert(B->begin() + std::ptrdiff_t(j + 1), inA ? a : b);
+                ++j;
+            }
+            if (inC && inE) {
+                const bool eFirst = (ToD(a) - ToD(e)).NormSq() <= (ToD(a) - ToD(c)).NormSq();
+                A->insert(A->begin() + std::ptrdiff_t(i + 1), eFirst ? e : c);
+                A->insert(A->begin() + std::ptrdiff_t(i + 2), eFirst ? c : e);
+                i += 2;
+            } else if (inC || inE) {
+                A->insert(A->begin() + std::ptrdiff_t(i + 1), inC ? c : e);
+                ++i;
+            }
+        }
+    }
+}
+
+template <class T>
+void SortRingsByCentroid(std::vector<CRing3D<T>>* rings)
+{
+    rings->erase(std::remove_if(rings->begin(), rings->end(), [](const CRing3D<T>& r) { return r.oRim.empty(); }),
+                 rings->end());
+    const size_t n = rings->size();
+    std::vector<CPt3D<T>> centre(n);
+    for (size_t i = 0; i < n; ++i) {
+        double x = 0, y = 0, z = 0;
+        for (const CPt3D<T>& p : (*rings)[i].oRim) {
+            x += p.x;
+            y += p.y;
+            z += p.z;
+        }
+        const double m = double((*rings)[i].oRim.size());
+        centre[i] = CPt3D<T>(T(x / m), T(y / m), T(z / m));
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (centre[j] < centre[i]) {
+                (*rings)[i].Swap((*rings)[j]);
+                std::swap(centre[i], centre[j]);
+            }
+}
+
+template <class T>
+void CPolyMesh<T>::PartitionFace(const CSize2D<T>& size, std::vector<CRing3D<T>>* rings)
+{
+    std::vector<CRing3D<T>> out;
+    out.reserve(rings->size());
+    bool split = false;
+    std::vector<CRing3D<T>> pieces;
+    for (CRing3D<T>& r : *rings) {
+        r.Partition(size, &pieces);
+        if (pieces.empty()) {
+            out.emplace_back();
+            out.back().Swap(r);
+        } else {
+            for (CRing3D<T>& p : pieces) {
+                out.emplace_back();
+                out.back().Swap(p);
+            }
+            split = true;
+        }
+    }
+    rings->swap(out);
+    if (!split) return;
+
+    // Cuts through one polygon make corners that should coincide but may differ in the last
+    // bits: weld points closer than a millionth of the model to the smallest of them.
+    CCube<T> box;
+    std::vector<CPt3D<T>> all;
+    for (const CRing3D<T>& r : *rings) {
+        const CCube<T> b = r.BoundingCube();
+        if (b.x1 > b.x0 && b.y1 > b.y0 && b.z1 > b.z0) box |= b;
+        all.insert(all.end(), r.oRim.begin(), r.oRim.end());
+        for (const auto& hole : r.iRims) all.insert(all.end(), hole.begin(), hole.end());
+    }
+    if (all.empty()) return;
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    const std::unique_ptr<CKDNode<T, 3>> tree(ConstructKDTree(all.data(), int(all.size())));
+    if (!tree) return;
+    const double extent = std::max({double(box.x1 - box.x0), double(box.y1 - box.y0), double(box.z1 - box.z0)});
+    const double r = 1e-6 * extent;
+    std::vector<int> found;
+    auto weld = [&](std::vector<CPt3D<T>>& rim) {
+        for (CPt3D<T>& p : rim) {
+            found.clear();
+            const T q[3] = {p.x, p.y, p.z};
+            if (tree->NearbyPoints(q, r * r, &found) > 1)
+                p = all[size_t(*std::min_element(found.begin(), found.end()))];   // ids follow the order
+        }
+    };
+    for (CRing3D<T>& ring : *rings) {
+        weld(ring.oRim);
+        for (auto& hole : ring.iRims) weld(hole);
+    }
+}
+
+template <class T>
+void CPolyMesh<T>::ShortenPartlyOLEdge(std::vector<CRing3D<T>>* rings)
+{
+    for (size_t i = 0; i < rings->size(); ++i)
+        for (size_t j = i + 1; j < rings->size(); ++j) QOR::ShortenPartlyOLEdge(&(*rings)[i].oRim, &(*rings)[j].oRim);
+}
+
+template void ShortenPartlyOLEdge<float>(std::vector<CPt3D<float>>*, std::vector<CPt3D<float>>*);
+template void SortRingsByCentroid<float>(std::vector<CRing3D<float>>*);
+template void CPolyMesh<float>::PartitionFace(const CSize2D<float>&, std::vector<CRing3D<float>>*);
+template void CPolyMesh<float>::ShortenPartlyOLEdge(std::vector<CRing3D<float>>*);
+
+}  // namespace QOR
