@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mesh/Ring3D.h"
 #include "Mesh/StlFile.h"
 #include "Mesh/TriMesh.h"
 
@@ -129,6 +130,45 @@ void BM_Densify100k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
 }
 BENCHMARK(BM_Densify100k)->Unit(benchmark::kMillisecond);
+
+// ---- Surface measures and planar regions ----
+
+// Angle-weighted vertex normals of the 1M-facet torus.
+void BM_VertexNormals1M(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(1000, 500);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<CPt3D<float>> normals;
+    for (auto _ : state) {
+        mesh.CalcVertexNormal(&normals);
+        benchmark::DoNotOptimize(normals.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_VertexNormals1M)->Unit(benchmark::kMillisecond);
+
+// Distance from every vertex of a 100k-facet torus to a slightly larger copy of 1M facets.
+void BM_DistToMesh(benchmark::State& state)
+{
+    std::vector<float> fine = Torus(1000, 500), coarse = Torus(250, 200);
+    for (float& v : fine) v *= 1.01f;
+    const CMesh<float> target(fine.data(), int(fine.size())), probe(coarse.data(), int(coarse.size()));
+    std::vector<double> dist, dist2;
+    for (auto _ : state) benchmark::DoNotOptimize(probe.DistToMesh(target, 1, &dist, &dist2));
+    state.SetItemsProcessed(state.iterations() * int64_t(probe.VertexCount()));
+}
+BENCHMARK(BM_DistToMesh)->Unit(benchmark::kMillisecond);
+
+// Planar regions of the 1M-facet torus: no two facets are coplanar, so every facet is a region.
+void BM_ExportPolyFace1M(benchmark::State& state)
+{
+    const std::vector<float> tri = Torus(1000, 500);
+    const CMesh<float> mesh(tri.data(), int(tri.size()));
+    std::vector<CRing3D<float>> regions;
+    for (auto _ : state) benchmark::DoNotOptimize(mesh.ExportPolyFace(&regions, 0));
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_ExportPolyFace1M)->Unit(benchmark::kMillisecond);
 
 // ---- Peak memory of an STL import ----
 // Each import runs in a fresh process (this program started again with a hidden option), which

@@ -76,6 +76,18 @@ double DistPtSeg(const CPt3D<float>& p, const CLine3D<float>& seg, CPt3D<float>*
 double DistPtSeg(const CPt3D<double>& p, const CPt3D<double>& start, const CPt3D<double>& end,
                  CPt3D<double>* nearest = nullptr);
 
+// Distance from p to the planar polygon, its interior included: to the foot of the
+// perpendicular when that lies in the polygon, otherwise to the nearest side; -1 for n < 1.
+double DistPtPy(const CPt3D<float>& p, const CPt3D<float>* poly, int n);
+
+// The line p + t dir against the plane of the polygon (Newell normal through its first
+// corner): the plane code of IntsecLnPl when it is not 1 (-2 zero direction, zero normal or
+// n < 1; -1 line in the plane; 0 parallel); otherwise out holds the meeting point and the result
+// is its place in the polygon, seen along the dominant normal axis: 0 outside, 1 inside, 2 on a
+// side, 3 on a corner.
+int IntsecLnPy3D(const CPt3D<float>& dir, const CPt3D<float>& p, const CPt3D<float>* poly, int n,
+                 CPt3D<float>* out);
+
 // Ritter's sphere (one growth pass) around the points of a coordinate array of n values.
 template <class T>
 void BoundingSphere(const T* values, int n, CPt3D<double>* centre, double* radius);

@@ -35,6 +35,18 @@ int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<int>* indices)
     return TriangulatePolygon(flat.data(), n, indices);
 }
 
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<CPt3D<T>>* out)
+{
+    out->clear();
+    if (n <= 2) return 0;
+    std::vector<int> indices;
+    if (TriangulatePolygon(pts, n, &indices) == 0) return 0;
+    out->reserve(indices.size());
+    for (int i : indices) out->push_back(pts[i]);
+    return int(out->size() / 3);
+}
+
 namespace {
 
 // The hull under construction. Records live in pools and are never moved; the three order
@@ -266,6 +278,7 @@ int ConvexHull(const CPt3D<T>* pts, int n, std::vector<int>* triangles)
 }
 
 template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<int>*);
+template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<CPt3D<float>>*);
 template int ConvexHull<double>(const CPt3D<double>*, int, std::vector<int>*);
 template void ProjectToPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
 template void ProjectToPlane<double>(const CPt3D<double>*, int, std::vector<CPt2D<double>>*);

@@ -19,6 +19,11 @@ void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out);
 template <class T>
 int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<int>* indices);
 
+// The same with the triangles' own corners, three per triangle, in out (emptied first).
+// T = float.
+template <class T>
+int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<CPt3D<T>>* out);
+
 // Convex hull of 3D points by incremental construction, exact tests on the given doubles.
 // triangles (emptied first) receives three point indices per hull face, each face wound with
 // its normal out of the hull; returns the face count, 0 when no hull can be built (fewer than

@@ -15,3 +15,5 @@
 #include "Mesh/ObjFile.h"
 #include "Mesh/PlyFile.h"
 #include "Mesh/RingStl.h"
+#include "Mesh/Planar.h"
+#include "Mesh/PolyFace.h"

@@ -101,6 +101,13 @@ inline CPt3D<T> operator*(const CPt3D<T>& p, T s)
     return CPt3D<T>(T(p.x * s), T(p.y * s), T(p.z * s));
 }
 
+// The same with the factor first.
+template <class T>
+inline CPt3D<T> operator*(T s, const CPt3D<T>& p)
+{
+    return CPt3D<T>(T(p.x * s), T(p.y * s), T(p.z * s));
+}
+
 // Products and sum in double.
 template <class T>
 inline double DotProduct(const CPt3D<T>& a, const CPt3D<T>& b)

@@ -7,6 +7,8 @@
 
 namespace QOR {
 
+template <class T> class CRing3D;
+
 // Connector kinds and outline shapes that a mesh carries for the caps of its cuts; the mesh
 // only stores and copies them, the cutting code gives them their meaning.
 enum EConnectorType : int {
@@ -172,6 +174,38 @@ public:
     // Quadric edge-collapse simplification toward max(target, 4) faces; new corners take the
     // colour of the nearest vertex. 0, soup empty, when nothing was reduced.
     int Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const;
+
+    // Surface measures (float instance). One unit normal per vertex, the mean of the unit face
+    // normals around it weighted by the corner angles; (0, 0, 0) for a vertex without faces.
+    // False, out empty, for a mesh without faces.
+    bool CalcVertexNormal(std::vector<CPt3D<T>>* out) const;
+    // One value per vertex: the mean angle between its normal and the directions to the
+    // centroids of its faces; pi/2 on a flat surface, more at a ridge or tip, less in a valley.
+    bool CalcVertexQuality(std::vector<double>* out) const;
+    // Distances of every step-th vertex (step < 1 counts as 1) to the surface of other, searched
+    // among the faces around the nearest vertex of other that has faces; dist and dist2 receive
+    // the distances and their squares. Returns their mean; -1, outputs untouched, when either
+    // mesh has no vertices or other has no faces.
+    double DistToMesh(const CMesh& other, int step, std::vector<double>* dist, std::vector<double>* dist2) const;
+    // The smallest rotated rectangle and circle around the vertices' (x, y).
+    bool MinBoundingBoxXY(CPt2D<double>* centre, CSize2D<double>* size, double* angle) const;
+    bool MinBoundingCircleXY(CPt2D<double>* centre, double* radius) const;
+
+    // Splits face idx.z along the cut segment from contours[idx.y][idx.x] to the next contour
+    // point. side labels the face's corners: > 0 on the positive side, 0 on the cut, < 0 on the
+    // negative side. The pieces keep the face's orientation and go, as nine values each, to pos
+    // or neg by the side of the corner they hold. Nothing is written when no corner stands alone
+    // on its side or an index is out of range. Float instance.
+    void SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, const CPt3D<int>& idx, const char* side,
+                  std::vector<T>* pos, std::vector<T>* neg) const;
+
+    // The planar regions of the surface (float instance): neighbouring faces whose unit normals
+    // lie within about 2.6 degrees of the region's first face (dot product >= 0.999) are merged;
+    // the region's boundary sides form its loops, the loop of the largest area seen along that
+    // normal is the outer rim, the others are holes, and corners within 0.1 degree of straight
+    // are removed. A region whose outer rim keeps fewer than 3 corners is left out. out is
+    // replaced; with maxCount > 0 the export stops after that many regions. Returns their number.
+    int ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const;
 
     // Files.
     // Reads an STL file straight into the mesh: the same mesh as ReadSTL followed by SetMesh,

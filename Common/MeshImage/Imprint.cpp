@@ -1,0 +1,236 @@
+#include "MeshImage/Imprint.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "Foundation/Binder.h"
+#include "Foundation/KDTree.h"
+#include "Foundation/MatrixStat.h"
+#include "Foundation/Report.h"
+#include "Filter/Rotate.h"
+#include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
+#include "Mesh/PolyFace.h"
+#include "Mesh/Ring3D.h"
+#include "Segment/DistTrans.h"
+#include "Segment/Mask.h"
+
+namespace QOR {
+
+namespace {
+
+// The largest grid the placement search builds: a mask byte and a 64-bit distance per cell.
+constexpr int64_t kMaxGridCells = int64_t(1) << 24;
+
+// The rows of R applied to p in float, the third one less h0.
+CPt3D<float> Turn(const float* R, const CPt3D<float>& p, float h0)
+{
+    return CPt3D<float>(float(float(R[0] * p.x + R[1] * p.y) + R[2] * p.z),
+                        float(float(R[3] * p.x + R[4] * p.y) + R[5] * p.z),
+                        float(float(float(R[6] * p.x + R[7] * p.y) + R[8] * p.z) - h0));
+}
+
+// The pit squares of the picture on the grid: the first corner (X + 0.1, Y + 0.1) of each
+// set pixel's cell, four times, or none when the picture fits on no grid.
+struct SPlacement {
+    std::vector<CPt3D<float>> corners;
+    double sx = 1, sy = 1;
+};
+
+// The grid search. ring is the face turned into the xy plane, bounds its bounding rectangle.
+void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const char* raster, int w, int h,
+                  SPlacement* place)
+{
+    const float rw = bounds.right - bounds.left, rh = bounds.bottom - bounds.top;
+    if (!(rw > 0) || !(rh > 0)) return;
+    const bool transpose = (rw >= rh) != (w >= h);
+    std::vector<char> mask;
+    std::vector<int64_t> dist;
+    for (int K = 3; K <= 99; ++K) {
+        int64_t gw, gh;
+        if (transpose) {
+            gw = int64_t(K) * w;
+            const double q = double(float(float(gw) * rh) / rw) + 0.5;
+            if (!(q < double(kMaxGridCells))) break;
+            gh = int64_t(q);
+            if (gh < h) continue;
+        } else {
+            gh = int64_t(K) * h;
+            const double q = double(float(float(gh) * rw) / rh) + 0.5;
+            if (!(q < double(kMaxGridCells))) break;
+            gw = int64_t(q);
+            if (gw < w) continue;
+        }
+        // Larger K only makes the grid larger.
+        if (gw * gh > kMaxGridCells) break;
+        const double sx = (double(gw) - 1.1) / rw, sy = (double(gh) - 1.1) / rh;
+        CRing2D<float> mapped = ring;
+        auto map = [&](std::vector<CPt2D<float>>& rim) {
+            for (CPt2D<float>& p : rim)
+                p = CPt2D<float>(float((p.x - bounds.left) * sx + 0.05), float((p.y - bounds.top) * sy + 0.05));
+        };
+        map(mapped.ORim());
+        for (int k = 0; k < mapped.CountIRim(); ++k) map(mapped.IRim(k));
+        const int W = int(gw), H = int(gh);
+        const CRect<int> all(0, 0, W, H);
+        mask.assign(size_t(gw * gh), 0);
+        dist.assign(size_t(gw * gh), 0);
+        ImgMaskRing(mask.data(), W, H, all, mapped);
+        ImgDistTrans(mask.data(), W, H, all, dist.data(), W, H, all, binder2nd(std::equal_to<char>(), char(1)));
+        size_t deepest = 0;
+        for (size_t i = 1; i < dist.size(); ++i)
+            if (dist[i] > dist[deepest]) deepest = i;
+        const int64_t D = dist[deepest];
+        if (D < 50 * int64_t(w) + 200 || D < 50 * int64_t(h) + 200) continue;
+        const int c = int(deepest % size_t(W)), r = int(deepest / size_t(W));
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) {
+                if (raster[size_t(i) * size_t(w) + size_t(j)] <= 0) continue;
+                const int X = transpose ? c - h / 2 + i : c + w / 2 - j;
+                const int Y = transpose ? r - w / 2 + j : r - h / 2 + i;
+                const CPt3D<float> first(float(X) + 0.1f, float(Y) + 0.1f, 0);
+                place->corners.insert(place->corners.end(), 4, first);
+            }
+        place->sx = sx;
+        place->sy = sy;
+        return;
+    }
+}
+
+bool ImprintGeometry(const CMesh<float>& mesh, const char* raster, int w, int h, std::vector<CPt3D<float>>* soup)
+{
+    const CCube<float>& box = mesh.box;
+    const float tol = float(1e-6 * std::max({double(box.x1 - box.x0), double(box.y1 - box.y0), double(box.z1 - box.z0)}));
+
+    std::vector<CRing3D<float>> regions;
+    if (mesh.ExportPolyFace(&regions, 0) == 0) return false;
+    size_t chosen = 0;
+    double bestArea = -1;
+    CRing2D<float> flat;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        RotateToXY(regions[i], &flat, static_cast<float*>(nullptr), static_cast<float*>(nullptr));
+        const double area = flat.Area();
+        if (area > bestArea) {
+            bestArea = area;
+            chosen = i;
+        }
+    }
+    const CRing3D<float>& face = regions[chosen];
+    float R[9], h0 = 0;
+    RotateToXY(face, &flat, R, &h0);
+    const CPt3D<float> n = NormalVector(face.oRim.data(), int(face.oRim.size()));
+
+    // Keep every face that is not part of the chosen one.
+    soup->clear();
+    const float third = 3.0f;
+    for (const CMesh<float>::SFace& f : mesh.faces) {
+        const CPt3D<float>& a = f.vtx[0]->pos;
+        const CPt3D<float>& b = f.vtx[1]->pos;
+        const CPt3D<float>& c = f.vtx[2]->pos;
+        const CPt3D<float> nf = NormalVector(a, b, c).Normalize();
+        if (float(float(nf.x * n.x) + float(nf.y * n.y)) + float(nf.z * n.z) >= 0.999f) {
+            const CPt3D<float> sum = a + b + c;
+            const CPt3D<float> centroid(sum.x / third, sum.y / third, sum.z / third);
+            const CPt3D<float> t = Turn(R, centroid, h0);
+            if (std::fabs(t.z) <= tol && flat.PtIn(CPt2D<float>(t.x, t.y)) != 0) continue;
+        }
+        soup->insert(soup->end(), {a, b, c});
+    }
+
+    // The picture, turned by a half turn for faces whose normal leans to -x - y.
+    std::vector<char> turned;
+    if (n.x + n.y < 0) {
+        turned.assign(size_t(w) * size_t(h), 0);
+        const CRect<int> all(0, 0, w, h);
+        ImgRotate(raster, w, h, all, turned.data(), w, h, all, 18000, false);
+        raster = turned.data();
+    }
+    const CRect<float> bounds = flat.BoundingRect();
+    SPlacement place;
+    PlacePicture(flat, bounds, raster, w, h, &place);
+
+    // Pit squares of 0.8 cells in their cells, back into space.
+    float Rinv[9];
+    if (!MatInverse(R, Rinv, 3)) return false;
+    std::vector<std::vector<CPt3D<float>>> contours;
+    contours.push_back(face.oRim);
+    contours.insert(contours.end(), face.iRims.begin(), face.iRims.end());
+    const size_t firstPit = contours.size();
+    for (size_t i = 0; i + 3 < place.corners.size(); i += 4) {
+        std::vector<CPt3D<float>> square(4);
+        const float dx[4] = {0, 0.8f, 0.8f, 0}, dy[4] = {0, 0, 0.8f, 0.8f};
+        for (int k = 0; k < 4; ++k) {
+            const float gx = place.corners[i + size_t(k)].x + dx[k], gy = place.corners[i + size_t(k)].y + dy[k];
+            const float X = float(bounds.left + (gx - 0.05) / place.sx), Y = float(bounds.top + (gy - 0.05) / place.sy);
+            square[size_t(k)] = CPt3D<float>(float(float(Rinv[0] * X + Rinv[1] * Y) + Rinv[2] * h0),
+                                             float(float(Rinv[3] * X + Rinv[4] * Y) + Rinv[5] * h0),
+                                             float(float(Rinv[6] * X + Rinv[7] * Y) + Rinv[8] * h0));
+        }
+        contours.push_back(std::move(square));
+    }
+    for (size_t i = firstPit; i < contours.size(); ++i) {
+        const std::vector<CPt3D<float>>& p = contours[i];
+        const CPt3D<float> m = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
+        const float s = float(Distance(p[0], p[1]) / 2);
+        const CPt3D<float> apex = m - s * n;
+        for (int k = 0; k < 4; ++k) soup->insert(soup->end(), {p[size_t(k)], p[size_t((k + 1) % 4)], apex});
+    }
+    std::vector<CPt3D<float>> faceTriangles;
+    TriangulateRings(contours, &faceTriangles);
+    soup->insert(soup->end(), faceTriangles.begin(), faceTriangles.end());
+    return true;
+}
+
+// The colour of the nearest vertex of the mesh for every point; false when memory runs out.
+bool NearestColors(const CMesh<float>& mesh, const std::vector<CPt3D<float>>& pts, std::vector<SColor>* colors)
+{
+    try {
+        std::vector<CPt3D<float>> vtx;
+        if (mesh.GetVtx(&vtx) < 1) return true;
+        std::unique_ptr<CKDNode<float, 3>> tree(ConstructKDTree(vtx.data(), int(vtx.size())));
+        colors->resize(pts.size());
+        for (size_t i = 0; i < pts.size(); ++i) {
+            float p[3];
+            pts[i].GetCoord(p);
+            (*colors)[i] = mesh.vertices[size_t(tree->ClosestNode(p)->id)].color;
+        }
+    } catch (const std::bad_alloc&) {
+        colors->clear();
+        ReportError("CMesh::Imprint", "Insufficient memory.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Imprint(CMesh<float>* mesh, const char* raster, int w, int h)
+{
+    if (!raster || w < 1 || h < 1) return false;
+    bool anySet = false;
+    for (size_t i = 0, count = size_t(w) * size_t(h); i < count && !anySet; ++i) anySet = raster[i] > 0;
+    if (!anySet) return false;
+
+    std::vector<CPt3D<float>> soup;
+    try {
+        if (!ImprintGeometry(*mesh, raster, w, h, &soup)) return false;
+    } catch (const std::bad_alloc&) {
+        ReportError("CMesh::Imprint", "Insufficient memory");
+        return false;
+    }
+    if (soup.empty() || soup.size() > size_t(INT32_MAX)) return false;
+    std::vector<SColor> colors;
+    if (mesh->hasColor) NearestColors(*mesh, soup, &colors);
+    // Built apart and swapped in, so that a failed build leaves the mesh as it was.
+    CMesh<float> rebuilt;
+    if (!rebuilt.SetMesh(soup.data(), int(soup.size()), colors.empty() ? nullptr : colors.data())) return false;
+    mesh->Swap(rebuilt);
+    return true;
+}
+
+}  // namespace QOR
