@@ -3,3 +3,4 @@
 // (stacked slices, frame contours, springs, slotted grids, jointed plates).
 #include "Fabricate/MeshStack.h"
 #include "Fabricate/FrameContour.h"
+#include "Fabricate/Spring.h"
