@@ -4,3 +4,4 @@
 #include "Fabricate/MeshStack.h"
 #include "Fabricate/FrameContour.h"
 #include "Fabricate/Spring.h"
+#include "Fabricate/MeshHash.h"
