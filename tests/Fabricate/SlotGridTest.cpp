@@ -107,16 +107,17 @@ TEST(SlotGrid, PairsMutualNearestCrossingsOfEqualParity)
 // to the span), and both slots are T - 2 tolerance wide.
 TEST(SlotGrid, OrthogonalSlotsInterlock)
 {
-    struct Case { const char* name; std::vector<float> mesh; double tol; int layers, sheets; };
-    const Case cases[] = {{"box", MeshFixtures::Box(0, 0, 0, 100, 60, 40), 0.1, 2, 3},
-                          {"box no tolerance", MeshFixtures::Box(0, 0, 0, 100, 60, 40), 0, 3, 2},
-                          {"sphere", MeshFixtures::Sphere(40, 20, 50), 0.2, 3, 4}};
+    struct Case { const char* name; std::vector<float> mesh; double tol; int layers, sheets; double tilt; };
+    const Case cases[] = {{"box", MeshFixtures::Box(0, 0, 0, 100, 60, 40), 0.1, 2, 3, 0},
+                          {"box no tolerance", MeshFixtures::Box(0, 0, 0, 100, 60, 40), 0, 3, 2, 0},
+                          {"tilted box", MeshFixtures::Box(0, 0, 0, 100, 60, 40), 0.1, 2, 2, -0.2},
+                          {"sphere", MeshFixtures::Sphere(40, 20, 50), 0.2, 3, 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMeshHash<float> g(c.mesh.data(), int(c.mesh.size()));
         SGrid o;
         const double T = 3;
-        ASSERT_TRUE(Ortho(g, &o, c.layers, c.sheets, c.tol, {1000, 1000, T}));
+        ASSERT_TRUE(Ortho(g, &o, c.layers, c.sheets, c.tol, {1000, 1000, T}, false, c.tilt));
         ASSERT_EQ(int(o.vParts.size()), c.sheets);
         ASSERT_EQ(int(o.hParts.size()), c.layers);
         const float w = float(0.5 * T - c.tol);
@@ -243,4 +244,30 @@ TEST(SlotGrid, WireframeContours)
         EXPECT_GT(c.front().z, 0.0f);
     }
     EXPECT_EQ(g.ContourRadial(1, 4, 0, &contours), 5);
+}
+
+// A hollow sheet crossed by a layer: its wall is opened into two parts at the layer, each slotted
+// from the side that was the hole; the layer is slotted from the outer surface, both to the
+// middle of the wall.
+TEST(SlotGrid, HollowSheetOpensAtTheLayer)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 100, 60, 40);
+    CMeshHash<float> g(box.data(), int(box.size()));
+    SGrid o;
+    ASSERT_TRUE(Ortho(g, &o, 1, 1, 0, {1000, 1000, 2}, true, 0, 1, 5));
+    ASSERT_EQ(o.vParts.size(), 2u);
+    ASSERT_EQ(o.hParts.size(), 1u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(o.vPlace[i], CPt3D<int>(0, 0, int(i)));
+        EXPECT_EQ(o.vParts[i].CountIRim(), 0);
+    }
+    EXPECT_EQ(o.hParts[0].CountIRim(), 1);   // hollowed after slotting
+    const float d = o.vOffsets[0], h = o.hOffsets[0];
+    for (float t : {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 3.5f, 4.0f, 4.4f})
+        for (float u : {t, 60 - t}) {
+            const bool inV = o.vParts[0].PtIn(CPt2D<float>(u, h)) == 1 || o.vParts[1].PtIn(CPt2D<float>(u, h)) == 1;
+            const bool inH = o.hParts[0].PtIn(CPt2D<float>(d, u)) == 1;
+            EXPECT_NE(inV, inH) << u;
+            EXPECT_EQ(inV, t < 2.5f) << u;   // the sheet keeps the outer half of its wall
+        }
 }
