@@ -24,6 +24,27 @@ bool RunGen(CMeshStack<float>& g, int axis, bool hollow, double scale, double wa
     return g.Gen(axis, hollow, scale, wall, cell, sheet, &o->parts, &o->index, &o->heights);
 }
 
+// A closed slab [0, length] x [0, width] x [0, height] whose four long faces are split every
+// `step` along x, so that its sections carry a vertex at every multiple of step on both sides.
+std::vector<float> Slab(float length, float width, float height, float step)
+{
+    std::vector<float> t;
+    auto quad = [&](const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, const CPt3D<float>& d) {
+        for (const CPt3D<float>& p : {a, b, c, a, c, d}) t.insert(t.end(), {p.x, p.y, p.z});
+    };
+    const int n = int(length / step);
+    for (int k = 0; k < n; ++k) {
+        const float x0 = k * step, x1 = (k + 1) * step;
+        quad({x0, 0, 0}, {x1, 0, 0}, {x1, 0, height}, {x0, 0, height});
+        quad({x1, width, 0}, {x0, width, 0}, {x0, width, height}, {x1, width, height});
+        quad({x0, 0, height}, {x1, 0, height}, {x1, width, height}, {x0, width, height});
+        quad({x1, 0, 0}, {x0, 0, 0}, {x0, width, 0}, {x1, width, 0});
+    }
+    quad({0, width, 0}, {0, 0, 0}, {0, 0, height}, {0, width, height});
+    quad({length, 0, 0}, {length, width, 0}, {length, width, height}, {length, 0, height});
+    return t;
+}
+
 }  // namespace
 
 TEST(MeshStack, SortContoursDropsEmptyAndOrdersByCentroid)
@@ -185,4 +206,54 @@ TEST(MeshStack, SurveyGridStaysBounded)
     EXPECT_LE(int64_t(g.columns) * g.rows, CMeshStack<float>::kMaxSurveyCells);
     EXPECT_GT(g.cellSize, 0.0001);
     EXPECT_TRUE(g.mask.empty() && g.depth.empty() && g.runs.empty() && g.output == nullptr);
+}
+
+// A section curve that stays open (a slit tube) is not closed across the gap, however small the
+// gap is next to the model: it becomes a band along the curve, while a closed one is walled.
+TEST(MeshStack, OpenSectionStaysOpen)
+{
+    const std::vector<float> box = MeshFixtures::Box(-10, -10, 0, 10, 10, 10);
+    CMeshStack<float> g(box.data(), int(box.size()));
+    g.scale = 1;
+    g.axis = 2;
+    g.hollow = true;
+    std::vector<CPt3D<float>> arc;
+    const int n = 50;
+    for (int i = 0; i <= n; ++i) {
+        const double a = i * (5 * M_PI / 3) / n;   // 300 degrees: the ends are 10 apart
+        arc.emplace_back(float(10 * std::cos(a)), float(10 * std::sin(a)), 5.0f);
+    }
+    std::vector<CRing2D<float>> regions;
+    g.GenIRim({arc}, 2, &regions);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].CountIRim(), 0);
+    EXPECT_LT(regions[0].Area(), 2 * 10 * 5 * M_PI / 3 * 1.1);   // about arc length x wall
+    std::vector<CPt3D<float>> ring;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n;
+        ring.emplace_back(float(10 * std::cos(a)), float(10 * std::sin(a)), 5.0f);
+    }
+    ring.push_back(ring.front());
+    g.GenIRim({ring}, 2, &regions);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].CountIRim(), 1);
+}
+
+// A region broken into four pieces: the pieces follow the outline, starting with the piece whose
+// middle outline point lies furthest in -x.
+TEST(MeshStack, PiecesFollowTheOutline)
+{
+    const std::vector<float> slab = Slab(1500, 30, 15, 100);
+    CMeshStack<float> g(slab.data(), int(slab.size()));
+    SStackOut o;
+    ASSERT_TRUE(RunGen(g, 2, false, 1, 5, 5, {600, 500, 10}, &o));   // one slice, cut at 750, then 500 and 1250
+    ASSERT_EQ(o.parts.size(), 4u);
+    std::vector<float> left;
+    for (size_t j = 0; j < 4; ++j) {
+        EXPECT_EQ(o.index[j], CPt3D<int>(0, 0, int(j)));
+        left.push_back(o.parts[j].BoundingRect().left);
+    }
+    EXPECT_EQ(left[0], 0.0f);
+    const std::vector<float> forward{0, 500, 750, 1250}, backward{0, 1250, 750, 500};
+    EXPECT_TRUE(left == forward || left == backward) << left[0] << " " << left[1] << " " << left[2] << " " << left[3];
 }
