@@ -257,3 +257,19 @@ TEST(MeshStack, PiecesFollowTheOutline)
     const std::vector<float> forward{0, 500, 750, 1250}, backward{0, 1250, 750, 500};
     EXPECT_TRUE(left == forward || left == backward) << left[0] << " " << left[1] << " " << left[2] << " " << left[3];
 }
+
+// A copy owns its own mesh links and holds no pointer into the caller's lists.
+TEST(MeshStack, CopyGeneratesLikeTheOriginal)
+{
+    const std::vector<float> sphere = MeshFixtures::Sphere(16, 8, 1.0);
+    CMeshStack<float> g(sphere.data(), int(sphere.size()));
+    SStackOut a, b;
+    ASSERT_TRUE(RunGen(g, 2, false, 20, 5, 5, {200, 200, 4}, &a));
+    CMeshStack<float> copy = g;
+    g = CMeshStack<float>();   // the original's buffers go away
+    EXPECT_EQ(copy.output, nullptr);
+    ASSERT_TRUE(RunGen(copy, 2, false, 20, 5, 5, {200, 200, 4}, &b));
+    ASSERT_EQ(a.parts.size(), b.parts.size());
+    for (size_t i = 0; i < a.parts.size(); ++i) EXPECT_EQ(a.parts[i].ORim(), b.parts[i].ORim());
+    EXPECT_EQ(a.heights, b.heights);
+}
