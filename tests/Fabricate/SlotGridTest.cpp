@@ -271,3 +271,35 @@ TEST(SlotGrid, HollowSheetOpensAtTheLayer)
             EXPECT_EQ(inV, t < 2.5f) << u;   // the sheet keeps the outer half of its wall
         }
 }
+
+// A model that lies wholly inside the hub keeps no spoke part; its layers stay unslotted.
+TEST(SlotGrid, SpokesInsideTheHubDisappear)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 10, 10, 20);
+    CMeshHash<float> g(box.data(), int(box.size()));
+    SGrid o;
+    ASSERT_TRUE(Radial(g, &o, 2, 6, {5, 5}, {1000, 1000, 3.2}));   // hub half-width 7.33 > half-diagonal 7.07
+    EXPECT_TRUE(o.vParts.empty() && o.vPlace.empty() && o.vOffsets.empty() && o.vAngles.empty());
+    ASSERT_EQ(o.hParts.size(), 2u);
+    for (const CRing2D<float>& h : o.hParts) EXPECT_NEAR(h.Area(), 100, 1e-3);
+}
+
+// A slot whose side crossings lie on both sides of the rim's first vertex: the vertices between
+// them go, and the four slot points are split between the rim's end and its start.
+TEST(SlotGrid, RadialSlotAcrossTheFirstVertex)
+{
+    CMeshHash<float> g;
+    g.sheet = CSize3D<double>(100, 100, 2);   // w = 1
+    g.crossDepths = {5};
+    CRing2D<float> part;
+    std::vector<CPt2D<float>> rim{{0.5f, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}};
+    part.SetRing(&rim);
+    std::vector<SIntsec<float>> A{SIntsec<float>(-1, 0, {1, -10})}, B{SIntsec<float>(-1, 4, {-1, -10})},
+        M{SIntsec<float>(0, -1, 4, {0, -10})};
+    g.HSlotRadial_A(&A, &B, &M, &part, 0);
+    const std::vector<CPt2D<float>> want{{1, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10},
+                                         {-1, -10}, {-1, -5}, {1, -5}};
+    EXPECT_EQ(part.ORim(), want);
+    EXPECT_EQ(part.PtIn(CPt2D<float>(0, -8)), 0);
+    EXPECT_EQ(part.PtIn(CPt2D<float>(0, 0)), 1);
+}
