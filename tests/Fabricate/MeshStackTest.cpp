@@ -273,3 +273,46 @@ TEST(MeshStack, CopyGeneratesLikeTheOriginal)
     for (size_t i = 0; i < a.parts.size(); ++i) EXPECT_EQ(a.parts[i].ORim(), b.parts[i].ORim());
     EXPECT_EQ(a.heights, b.heights);
 }
+
+// Frames around contours: each contour becomes the hole of a frame around it; frames that
+// overlap merge into one region holding both holes, the other region left empty.
+TEST(MeshStack, FramesAroundContours)
+{
+    CMeshStack<float> g;
+    g.scale = 1;
+    auto square = [](float x, float y, float s) {
+        return std::vector<CPt3D<float>>{{x, y, 0}, {x + s, y, 0}, {x + s, y + s, 0}, {x, y + s, 0}};
+    };
+    auto box = [](const std::vector<CPt2D<float>>& rim) { return BoundingRect(rim.data(), int(rim.size())); };
+    std::vector<CRing2D<float>> regions;
+    g.GenORim({square(0, 0, 10), square(100, 0, 10)}, 2, &regions);
+    ASSERT_EQ(regions.size(), 2u);
+    for (const CRing2D<float>& r : regions) {
+        ASSERT_EQ(r.CountIRim(), 1);
+        EXPECT_EQ(r.IRim(0).size(), 4u);
+        for (const CPt2D<float>& p : r.IRim(0))   // the contour lies inside its frame
+            EXPECT_EQ(PointInPolygon(p, r.ORim().data(), int(r.ORim().size())), 1);
+    }
+    EXPECT_LT(box(regions[0].ORim()).right, 50);
+    EXPECT_GT(box(regions[1].ORim()).left, 50);
+    g.GenORim({square(0, 0, 10), square(11, 3, 10)}, 2, &regions);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].CountIRim(), 2);
+    const CRect<float> o = box(regions[0].ORim());
+    EXPECT_LT(o.left, 0);
+    EXPECT_GT(o.right, 21);
+    EXPECT_GT(o.bottom, 13);
+    EXPECT_TRUE(regions[1].ORim().empty());
+    EXPECT_EQ(regions[1].CountIRim(), 0);
+}
+
+// A sheet so thin against the scale that the pitch underflows to 0 in float slices every mesh unit.
+TEST(MeshStack, VanishingPitchSlicesEveryMeshUnit)
+{
+    const std::vector<float> post = MeshFixtures::Box(0, 0, 0, 4, 4, 10);
+    CMeshStack<float> g(post.data(), int(post.size()));
+    SStackOut o;
+    ASSERT_TRUE(RunGen(g, 2, false, 1, 5, 5, {200, 200, 1e-50}, &o));
+    ASSERT_EQ(o.heights.size(), 9u);   // 1 .. 9
+    for (size_t i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(o.heights[i], float(i + 1));
+}
