@@ -105,6 +105,8 @@ bool CMeshStack<T>::Gen(int axis_, bool hollow_, double scale_, double wallWidth
     const CCube<T>& box = this->box;
     const double ea = double(BoxMax(box, AxisA())) - BoxMin(box, AxisA());
     const double eb = double(BoxMax(box, AxisB())) - BoxMin(box, AxisB());
+    if (!std::isfinite(ea * scale_) || !std::isfinite(eb * scale_))
+        return false;   // a scale beyond the float range leaves no grid to survey
     if (!hollow_) {
         for (double e : {ea, eb})
             if (cellSize_ * 1000 < e * scale_)

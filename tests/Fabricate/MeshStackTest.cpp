@@ -72,6 +72,7 @@ TEST(MeshStack, RefusesBadInputWithOutputsCleared)
         {&g, 0, 5, 5, sheet}, {&g, 1, 0, 5, sheet}, {&g, 1, 5, 0, sheet}, {&g, 1, 5, 5, {100, 0, 1}},
         {&g, 1, 5, 5, {100, 100, 0}}, {&empty, 1, 5, 5, sheet},
         {&g, 1, 5, 5, {100, 100, 8}},   // thinner than 1.5 sheets: no slice
+        {&g, 1e308, 5, 5, sheet},        // the model overflows the coordinates
     };
     for (const Case& c : cases) {
         SStackOut o;
