@@ -317,3 +317,40 @@ TEST(MeshStack, VanishingPitchSlicesEveryMeshUnit)
     ASSERT_EQ(o.heights.size(), 9u);   // 1 .. 9
     for (size_t i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(o.heights[i], float(i + 1));
 }
+
+// Dowel selection: the deepest run is placed first; a neighbour within the keep-out distance is
+// cut back to start above the first dowel's box, and one with fewer than seven slices left goes.
+TEST(MeshStack, DowelKeepOutCutsOverlappingRuns)
+{
+    CMeshStack<float> g;
+    g.cellSize = 1;
+    g.scale = 1;
+    g.sheet = CSize3D<double>(10, 10, 1);   // keep-out of 2 cells
+    g.columns = g.rows = 20;
+    g.runs.assign(400, {});
+    std::vector<CRing2D<float>> parts(30);
+    g.output = &parts;
+    auto run = [&](int x, int y, int first, int last, int64_t key) {
+        CMeshStack<float>::SRun r;
+        r.slices = CPt2D<int>(first, last);
+        r.depthSum = key * (last - first + 1);
+        for (int k = first; k <= last; ++k) r.parts.push_back(k);
+        g.runs[size_t(x + y * 20)].push_back(r);
+    };
+    run(5, 5, 0, 20, 1000);
+    run(6, 5, 10, 29, 500);   // overlaps the first one's box from slice 10 on
+    run(7, 5, 0, 7, 100);     // only slices 0 .. 2 would stay below it
+    run(15, 15, 0, 6, 900);   // far away but seven slices: placed
+    g.GenDowel();
+    for (int k = 0; k < 30; ++k) {
+        std::vector<float> corners;   // x of the first corner of every hole
+        for (int h = 0; h < parts[k].CountIRim(); ++h) corners.push_back(parts[k].IRim(h)[0].x);
+        std::sort(corners.begin(), corners.end());
+        std::vector<float> want;
+        if (k >= 1 && k <= 19) want.push_back(5);
+        if (k >= 19 && k <= 28) want.push_back(6);
+        if (k >= 1 && k <= 5) want.push_back(15);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(corners, want) << "slice " << k;
+    }
+}
