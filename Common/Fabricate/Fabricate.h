@@ -2,3 +2,7 @@
 // Fabrication: mesh cutting with caps and connectors, and the generators of flat and printed parts
 // (stacked slices, frame contours, springs, slotted grids, jointed plates).
 #include "Fabricate/PolyMesh.h"
+#include "Fabricate/MeshStack.h"
+#include "Fabricate/FrameContour.h"
+#include "Fabricate/Spring.h"
+#include "Fabricate/MeshHash.h"
