@@ -1,0 +1,3 @@
+#pragma once
+// The NEB figure document and its files: figure text and data files, command text, builders,
+// importers and the figure message reader.
