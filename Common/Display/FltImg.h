@@ -208,6 +208,15 @@ private:
     };
     SSettings CaptureSettings();
     static void ApplySettings(CFltImg* target, const SSettings& settings);
+    // One operation into t (never this image): prepare(t, colour) sizes t and, for a true-colour
+    // source, its colour planes; floatOp(source, t) fills the float plane and byteOp(source, t)
+    // each colour plane in turn; t then takes this image's display settings. A memory failure is
+    // reported under who.
+    // This image takes the float plane and, when given, the three colour planes (red, green,
+    // blue), then the display settings.
+    void TakePlanes(CImg2D<float>* plane, CImg2D<unsigned char>* colourPlanes, const SSettings& settings);
+    template <class Prepare, class FloatOp, class ByteOp>
+    bool PlanesInto(CFltImg* t, const char* who, Prepare prepare, FloatOp floatOp, ByteOp byteOp);
 
     CImg2D<float> m_flt;
     CImg2D<unsigned char> m_red;

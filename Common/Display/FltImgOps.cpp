@@ -45,6 +45,17 @@ bool IntoTarget(CFltImg* self, CFltImg* target, Op op)
     return true;
 }
 
+// The usual preparation of a target: a fresh w x h plane, with colour planes when the source
+// is in true colour.
+auto FreshTarget(int w, int h)
+{
+    return [w, h](CFltImg* t, bool colour) {
+        t->Alloc(w, h);
+        if (colour)
+            t->AllocRGB();
+    };
+}
+
 inline unsigned char FuseByte(float va, float vb, unsigned char a, unsigned char b)
 {
     if (va > 2.0f * vb)
@@ -76,6 +87,27 @@ void CFltImg::ApplySettings(CFltImg* target, const SSettings& s)
 
 // ---- Into a target -----------------------------------------------------------------------
 
+template <class Prepare, class FloatOp, class ByteOp>
+bool CFltImg::PlanesInto(CFltImg* t, const char* who, Prepare prepare, FloatOp floatOp, ByteOp byteOp)
+{
+    const bool colour = m_trueColor && PII_to_RGB();
+    try {
+        prepare(t, colour);
+        floatOp(Data(), t->Data());
+        if (colour) {
+            const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
+            CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
+            for (int k = 0; k < 3; ++k)
+                byteOp(planes[k]->Ptr(), out[k]->Ptr());
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError(who, "Insufficient memory.");
+        return false;
+    }
+    ApplySettings(t, CaptureSettings());
+    return true;
+}
+
 bool CFltImg::Crop(CFltImg* target, const CRect<int>& rect)
 {
     if (m_flt.IsEmpty())
@@ -83,26 +115,17 @@ bool CFltImg::Crop(CFltImg* target, const CRect<int>& rect)
     const CRect<int> r = rect & Full(Width(), Height());
     if (r.IsEmpty())
         return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
     return IntoTarget(this, target, [&](CFltImg* t) {
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        try {
-            t->Alloc(w, h);
-            ImgCopy<float, float>(Data(), Width(), Height(), r, t->Data(), w, h, Full(w, h));
-            if (colour) {
-                t->AllocRGB();
-                ImgCopy<unsigned char, unsigned char>(m_red.Ptr(), Width(), Height(), r, t->m_red.Ptr(), w, h, Full(w, h));
-                ImgCopy<unsigned char, unsigned char>(m_green.Ptr(), Width(), Height(), r, t->m_green.Ptr(), w, h,
-                                                      Full(w, h));
-                ImgCopy<unsigned char, unsigned char>(m_blue.Ptr(), Width(), Height(), r, t->m_blue.Ptr(), w, h,
-                                                      Full(w, h));
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::Crop", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+        return PlanesInto(
+            t, "CFltImg::Crop",
+            FreshTarget(w, h),
+            [&](const float* in, float* out) {
+                ImgCopy<float, float>(in, Width(), Height(), r, out, w, h, Full(w, h));
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgCopy<unsigned char, unsigned char>(in, Width(), Height(), r, out, w, h, Full(w, h));
+            });
     });
 }
 
@@ -110,26 +133,18 @@ bool CFltImg::Resize(CFltImg* target, int width, int height, int method)
 {
     if (m_flt.IsEmpty() || width <= 0 || height <= 0)
         return false;
+    const int w = Width(), h = Height();
     return IntoTarget(this, target, [&](CFltImg* t) {
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = Width(), h = Height();
-        try {
-            t->Alloc(width, height);
-            ImgResize<float, float>(Data(), w, h, Full(w, h), t->Data(), width, height, Full(width, height), method);
-            if (colour) {
-                t->AllocRGB();
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k)
-                    ImgResize<unsigned char, unsigned char>(planes[k]->Ptr(), w, h, Full(w, h), out[k]->Ptr(), width,
-                                                            height, Full(width, height), method);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::Resize", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+        return PlanesInto(
+            t, "CFltImg::Resize",
+            FreshTarget(width, height),
+            [&](const float* in, float* out) {
+                ImgResize<float, float>(in, w, h, Full(w, h), out, width, height, Full(width, height), method);
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgResize<unsigned char, unsigned char>(in, w, h, Full(w, h), out, width, height, Full(width, height),
+                                                        method);
+            });
     });
 }
 
@@ -137,28 +152,23 @@ bool CFltImg::Rotate(CFltImg* target, int angle, bool flag)
 {
     if (m_flt.IsEmpty() || !target || target->IsEmpty())
         return false;
+    const int w = Width(), h = Height();
     return IntoTarget(this, target, [&](CFltImg* t) {
         if (t->IsEmpty())  // rotating in place: pixels the turned picture misses keep their values
             *t = *this;
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = Width(), h = Height(), tw = t->Width(), th = t->Height();
-        try {
-            ImgRotate<float, float>(Data(), w, h, Full(w, h), t->Data(), tw, th, Full(tw, th), angle, flag);
-            if (colour) {
-                if (!t->m_trueColor || t->m_red.Width() != tw || t->m_red.Height() != th)
+        const int tw = t->Width(), th = t->Height();
+        return PlanesInto(
+            t, "CFltImg::Rotate",
+            [&](CFltImg* t, bool colour) {
+                if (colour && (!t->m_trueColor || t->m_red.Width() != tw || t->m_red.Height() != th))
                     t->AllocRGB(0, 0, 0);
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k)
-                    ImgRotate<unsigned char, unsigned char>(planes[k]->Ptr(), w, h, Full(w, h), out[k]->Ptr(), tw, th,
-                                                            Full(tw, th), angle, flag);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::Rotate", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+            },
+            [&](const float* in, float* out) {
+                ImgRotate<float, float>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), angle, flag);
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgRotate<unsigned char, unsigned char>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), angle, flag);
+            });
     });
 }
 
@@ -178,24 +188,20 @@ bool CFltImg::Radial(CFltImg* target, const CPt2D<double>& centre, double amount
         th = int(eh);
     }
     return IntoTarget(this, target, [&](CFltImg* t) {
-        const bool colour = m_trueColor && PII_to_RGB();
-        try {
-            t->Alloc(tw, th);
-            ImgRadial<float, float>(Data(), w, h, Full(w, h), t->Data(), tw, th, Full(tw, th), centre, amount);
-            if (colour) {
-                t->AllocRGB(0, 0, 0);
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k)
-                    ImgRadial<unsigned char, unsigned char>(planes[k]->Ptr(), w, h, Full(w, h), out[k]->Ptr(), tw, th,
-                                                            Full(tw, th), centre, amount);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::Radial", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+        return PlanesInto(
+            t, "CFltImg::Radial",
+            [&](CFltImg* t, bool colour) {
+                t->Alloc(tw, th);
+                if (colour)
+                    t->AllocRGB(0, 0, 0);
+            },
+            [&](const float* in, float* out) {
+                ImgRadial<float, float>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), centre, amount);
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgRadial<unsigned char, unsigned char>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), centre,
+                                                        amount);
+            });
     });
 }
 
@@ -203,35 +209,25 @@ bool CFltImg::FltMean(CFltImg* target, const float* weights, int sx, int sy)
 {
     if (m_flt.IsEmpty())
         return false;
+    const int w = Width(), h = Height();
+    const CRect<int> all = Full(w, h);
     return IntoTarget(this, target, [&](CFltImg* t) {
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = Width(), h = Height();
-        const CRect<int> all = Full(w, h);
-        try {
-            t->Alloc(w, h);
-            if (weights)
-                ImgFltMean<float, float, float>(Data(), w, h, all, weights, w, h, all, t->Data(), w, h, all, sx, sy);
-            else
-                ImgFltMean<float, float>(Data(), w, h, all, t->Data(), w, h, all, sx, sy);
-            if (colour) {
-                t->AllocRGB();
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k) {
-                    if (weights)
-                        ImgFltMean<unsigned char, float, unsigned char>(planes[k]->Ptr(), w, h, all, weights, w, h, all,
-                                                                        out[k]->Ptr(), w, h, all, sx, sy);
-                    else
-                        ImgFltMean<unsigned char, unsigned char>(planes[k]->Ptr(), w, h, all, out[k]->Ptr(), w, h, all,
-                                                                 sx, sy);
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::FltMean", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+        return PlanesInto(
+            t, "CFltImg::FltMean",
+            FreshTarget(w, h),
+            [&](const float* in, float* out) {
+                if (weights)
+                    ImgFltMean<float, float, float>(in, w, h, all, weights, w, h, all, out, w, h, all, sx, sy);
+                else
+                    ImgFltMean<float, float>(in, w, h, all, out, w, h, all, sx, sy);
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                if (weights)
+                    ImgFltMean<unsigned char, float, unsigned char>(in, w, h, all, weights, w, h, all, out, w, h, all,
+                                                                    sx, sy);
+                else
+                    ImgFltMean<unsigned char, unsigned char>(in, w, h, all, out, w, h, all, sx, sy);
+            });
     });
 }
 
@@ -239,26 +235,16 @@ bool CFltImg::FltMedian(CFltImg* target, int sx, int sy)
 {
     if (m_flt.IsEmpty())
         return false;
+    const int w = Width(), h = Height();
+    const CRect<int> all = Full(w, h);
     return IntoTarget(this, target, [&](CFltImg* t) {
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = Width(), h = Height();
-        const CRect<int> all = Full(w, h);
-        try {
-            t->Alloc(w, h);
-            ImgFltMedian<float>(Data(), w, h, all, t->Data(), w, h, all, sx, sy);
-            if (colour) {
-                t->AllocRGB();
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k)
-                    ImgFltMedian<unsigned char>(planes[k]->Ptr(), w, h, all, out[k]->Ptr(), w, h, all, sx, sy);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::FltMedian", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+        return PlanesInto(
+            t, "CFltImg::FltMedian",
+            FreshTarget(w, h),
+            [&](const float* in, float* out) { ImgFltMedian<float>(in, w, h, all, out, w, h, all, sx, sy); },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgFltMedian<unsigned char>(in, w, h, all, out, w, h, all, sx, sy);
+            });
     });
 }
 
@@ -266,28 +252,24 @@ bool CFltImg::ProjDefm(CFltImg* target, const double* coefficients, bool flag)
 {
     if (m_flt.IsEmpty() || !target || target->IsEmpty() || !coefficients)
         return false;
+    const int w = Width(), h = Height();
     return IntoTarget(this, target, [&](CFltImg* t) {
         if (t->IsEmpty())  // the copy made for warping in place
-            t->Alloc(Width(), Height(), 0.0f);
-        const bool colour = m_trueColor && PII_to_RGB();
-        const int w = Width(), h = Height(), tw = t->Width(), th = t->Height();
-        try {
-            ImgAssign<float>(t->Data(), tw, th, Full(tw, th), 0.0f);
-            ImgProjDefm<float>(Data(), w, h, Full(w, h), t->Data(), tw, th, Full(tw, th), coefficients, flag);
-            if (colour) {
-                t->AllocRGB(0, 0, 0);
-                const CImg2D<unsigned char>* planes[3] = {&m_red, &m_green, &m_blue};
-                CImg2D<unsigned char>* out[3] = {&t->m_red, &t->m_green, &t->m_blue};
-                for (int k = 0; k < 3; ++k)
-                    ImgProjDefm<unsigned char>(planes[k]->Ptr(), w, h, Full(w, h), out[k]->Ptr(), tw, th, Full(tw, th),
-                                               coefficients, flag);
-            }
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::ProjDefm", "Insufficient memory.");
-            return false;
-        }
-        ApplySettings(t, CaptureSettings());
-        return true;
+            t->Alloc(w, h, 0.0f);
+        const int tw = t->Width(), th = t->Height();
+        return PlanesInto(
+            t, "CFltImg::ProjDefm",
+            [&](CFltImg* t, bool colour) {
+                ImgAssign<float>(t->Data(), tw, th, Full(tw, th), 0.0f);
+                if (colour)
+                    t->AllocRGB(0, 0, 0);
+            },
+            [&](const float* in, float* out) {
+                ImgProjDefm<float>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), coefficients, flag);
+            },
+            [&](const unsigned char* in, unsigned char* out) {
+                ImgProjDefm<unsigned char>(in, w, h, Full(w, h), out, tw, th, Full(tw, th), coefficients, flag);
+            });
     });
 }
 
@@ -363,6 +345,18 @@ bool CFltImg::Join(CFltImg& a, CFltImg& b, bool sideBySide)
     return true;
 }
 
+void CFltImg::TakePlanes(CImg2D<float>* plane, CImg2D<unsigned char>* colourPlanes, const SSettings& settings)
+{
+    Swap(*plane);
+    if (colourPlanes) {
+        m_red.Swap(colourPlanes[0]);
+        m_green.Swap(colourPlanes[1]);
+        m_blue.Swap(colourPlanes[2]);
+        m_trueColor = true;
+    }
+    ApplySettings(this, settings);
+}
+
 bool CFltImg::ProjAlign(CFltImg& a, CFltImg& b, bool flag)
 {
     if (a.IsEmpty() || a.Width() != b.Width() || a.Height() != b.Height())
@@ -389,15 +383,7 @@ bool CFltImg::ProjAlign(CFltImg& a, CFltImg& b, bool flag)
         ReportError("CFltImg::ProjAlign", "Insufficient memory.");
         return false;
     }
-    const SSettings settings = a.CaptureSettings();
-    Swap(plane);
-    if (colour) {
-        m_red.Swap(planes[0]);
-        m_green.Swap(planes[1]);
-        m_blue.Swap(planes[2]);
-        m_trueColor = true;
-    }
-    ApplySettings(this, settings);
+    TakePlanes(&plane, colour ? planes : nullptr, a.CaptureSettings());
     return true;
 }
 
@@ -431,15 +417,7 @@ bool CFltImg::ElasAlign(CFltImg& a, CFltImg& b, bool flag)
         ReportError("CFltImg::ElasAlign", "Insufficient memory.");
         return false;
     }
-    const SSettings settings = a.CaptureSettings();
-    Swap(plane);
-    if (colour) {
-        m_red.Swap(planes[0]);
-        m_green.Swap(planes[1]);
-        m_blue.Swap(planes[2]);
-        m_trueColor = true;
-    }
-    ApplySettings(this, settings);
+    TakePlanes(&plane, colour ? planes : nullptr, a.CaptureSettings());
     return true;
 }
 
@@ -488,15 +466,7 @@ bool CFltImg::AllFocus(CFltImg& a, CFltImg& b)
             planes[2].Ptr()[i] = FuseByte(x, y, a.m_blue.Ptr()[i], b.m_blue.Ptr()[i]);
         }
     }
-    const SSettings settings = a.CaptureSettings();
-    Swap(plane);
-    if (colour) {
-        m_red.Swap(planes[0]);
-        m_green.Swap(planes[1]);
-        m_blue.Swap(planes[2]);
-        m_trueColor = true;
-    }
-    ApplySettings(this, settings);
+    TakePlanes(&plane, colour ? planes : nullptr, a.CaptureSettings());
     return true;
 }
 

@@ -60,6 +60,28 @@ float TokenToFloat(const std::string& token)
     return v;
 }
 
+// The triangle count of a binary STL stream: the file must be exactly 84 + 50 x count bytes,
+// and the soup's float count must fit the int that carries it on.
+bool ReadBinaryCount(std::istream& in, const char* who, int32_t* count)
+{
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    *count = -1;
+    if (size >= 84) {
+        in.seekg(80, std::ios::beg);
+        in.read(reinterpret_cast<char*>(count), 4);
+    }
+    if (!in || *count < 0 || size != 84 + 50LL * *count) {
+        ReportError(who, "File length error.");
+        return false;
+    }
+    if (9LL * *count > INT_MAX) {
+        ReportError(who, "Insufficient memory.");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void WriteSTL(std::ostream& stream, const float* triangles, int n)
@@ -119,22 +141,9 @@ bool ReadBinarySTL(const wchar_t* path, std::vector<float>* triangles)
         ReportError("ReadBinarySTL", "Failed to open: " + PathText(path));
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const long long size = static_cast<long long>(in.tellg());
     int32_t count = -1;
-    if (size >= 84) {
-        in.seekg(80, std::ios::beg);
-        in.read(reinterpret_cast<char*>(&count), 4);
-    }
-    if (!in || count < 0 || size != 84 + 50LL * count) {
-        ReportError("ReadBinarySTL", "File length error.");
+    if (!ReadBinaryCount(in, "ReadBinarySTL", &count))
         return false;
-    }
-    // The soup is handed on with an int count of floats.
-    if (9LL * count > INT_MAX) {
-        ReportError("ReadBinarySTL", "Insufficient memory.");
-        return false;
-    }
     try {
         ResizeLarge(triangles, size_t(count) * 9);
     } catch (const std::bad_alloc&) {
@@ -252,22 +261,9 @@ bool CMesh<T>::ReadSTL(const wchar_t* path)
         }
     }
     in.clear();
-    in.seekg(0, std::ios::end);
-    const long long size = static_cast<long long>(in.tellg());
     int32_t count = -1;
-    if (size >= 84) {
-        in.seekg(80, std::ios::beg);
-        in.read(reinterpret_cast<char*>(&count), 4);
-    }
-    if (!in || count < 0 || size != 84 + 50LL * count) {
-        ReportError("CMesh::ReadSTL", "File length error.");
+    if (!ReadBinaryCount(in, "CMesh::ReadSTL", &count))
         return false;
-    }
-    // The same limit as the triangle list, whose float count is an int.
-    if (9LL * count > INT_MAX) {
-        ReportError("CMesh::ReadSTL", "Insufficient memory.");
-        return false;
-    }
     if (count == 0) return false;
     SStlCornerSource<T> source{&in, {}};
     if (!fresh.BuildFromCornerBlocks(size_t(count), &SStlCornerSource<T>::Read, &source)) {
