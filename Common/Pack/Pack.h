@@ -1,3 +1,4 @@
 #pragma once
 // Packing and nesting: raster polygon nesting with remnant bins, rectangle and cuboid packing, and
 // voxel nesting of meshes.
+#include "Pack/PackRc.h"
