@@ -2,3 +2,4 @@
 // Packing and nesting: raster polygon nesting with remnant bins, rectangle and cuboid packing, and
 // voxel nesting of meshes.
 #include "Pack/PackRc.h"
+#include "Pack/PackPy.h"
