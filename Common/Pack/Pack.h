@@ -3,3 +3,4 @@
 // voxel nesting of meshes.
 #include "Pack/PackRc.h"
 #include "Pack/PackPy.h"
+#include "Pack/PackCb.h"
