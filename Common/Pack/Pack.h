@@ -4,3 +4,4 @@
 #include "Pack/PackRc.h"
 #include "Pack/PackPy.h"
 #include "Pack/PackCb.h"
+#include "Pack/PackMesh.h"
