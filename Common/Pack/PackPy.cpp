@@ -65,7 +65,7 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
     occupied.clear();
     remnantBins.clear();
     binUsages.clear();
-    handedSizes.clear();
+    handedSizes.reset();
     rcPacker = CPackRc();
     if (rings && n > 0)
         PrepareSequence(remnants);
@@ -115,12 +115,13 @@ void CPackPy<T>::PackRc(const std::vector<SReBin>* remnants)
         for (size_t i = 0; i < remnantBins.size(); ++i)
             remnantBins[i].bin = int(i);
     }
-    handedSizes.resize(size_t(ringCount));
+    auto sizes = std::make_shared<std::vector<CSize2D<int>>>(size_t(ringCount));
     for (int i = 0; i < ringCount; ++i)
-        handedSizes[size_t(i)] = CSize2D<int>(parts[size_t(i)].w, parts[size_t(i)].h);
+        (*sizes)[size_t(i)] = CSize2D<int>(parts[size_t(i)].w, parts[size_t(i)].h);
+    handedSizes = sizes;
     const int extra = 2 * (margin - halfGap);
     rcPacker.Pack(ePackRows, workW + extra, workH + extra, true, int(partToPlate), int(std::min(partToPart, 1e9)),
-                  handedSizes.data(), ringCount, remnants);
+                  handedSizes->data(), ringCount, remnants);
     std::vector<CPt2D<int>> binOf, pos;
     std::vector<bool> rot;
     rcPacker.GetPackedInfo(&binOf, &pos, &rot);
@@ -389,7 +390,7 @@ template <class T>
 void CPackPy<T>::Pack(int n)
 {
     if (!rings || ringCount <= 0 || workW <= 0 || workH <= 0 || testAngleCount <= 0 || n <= 0 || parts.empty() ||
-        !handedSizes.empty())
+        HandedOver())
         return;
     const int end = int(std::min<long long>((long long)nextPart + n, ringCount));
     std::vector<SPyP> candidates;
@@ -509,7 +510,7 @@ void CPackPy<T>::GetPackedInfo(std::vector<CPt2D<int>>* binOf, std::vector<CPt2D
             (*angles)[k] = p.testAngle - p.boxAngle;
         if (!positions)
             continue;
-        if (!handedSizes.empty()) {
+        if (HandedOver()) {
             (*positions)[k] = CPt2D<int>(p.x, p.y);
             continue;
         }
@@ -540,7 +541,7 @@ bool CPackPy<T>::GetTightFitBinSize(int bin, CSize2D<int>* size) const
 {
     if (bin < 0 || bin >= binCount)
         return false;
-    if (!handedSizes.empty()) {
+    if (HandedOver()) {
         rcPacker.GetTightFitBinSize(bin, size);
         return true;
     }
@@ -563,7 +564,7 @@ int CPackPy<T>::GetRemnantBin(double minRatio, std::vector<SReBin>* out) const
 {
     out->clear();
     const double r = std::clamp(minRatio, 0.0, 1.0);
-    if (!handedSizes.empty())
+    if (HandedOver())
         return rcPacker.GetRemnantBin(r, out);
     std::vector<CPt2D<int>> binOf, positions;
     std::vector<double> angles;

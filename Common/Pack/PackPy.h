@@ -7,6 +7,7 @@
 #include "Volume/VolumeLabeling.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,9 @@ public:
 
     void Swap(CPackPy& other);
 
+    // True when the job went to the rectangle packer as a whole (nearly rectangular parts).
+    bool HandedOver() const { return handedSizes != nullptr; }
+
     // The steps of a job, public for tests and callers that drive them.
     void RasterItem(const CRing2D<T>& ring, double angle, SPyP* part);
     void RasterBin(const CRing2D<double>& outline, SPyS* space);
@@ -180,7 +184,8 @@ private:
     std::vector<SReBin> remnantBins;
     std::vector<double> binUsages;
     CPackRc rcPacker;
-    std::vector<CSize2D<int>> handedSizes;
+    // Shared by copies, so that a copy's rectangle packer never reads a destroyed array.
+    std::shared_ptr<const std::vector<CSize2D<int>>> handedSizes;
     SScratch scratch;
 };
 

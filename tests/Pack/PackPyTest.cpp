@@ -339,3 +339,52 @@ TEST(PackPy, RemnantBinsExcludePlacedParts)
     EXPECT_EQ(tight.width, 149);
     EXPECT_GT(q.GetUsage(nullptr, nullptr), 0);
 }
+
+TEST(PackPy, FinalRepackKeepsATrialWithFewerBins)
+{
+    // Two plates opened before packing: the parts all go to the first, the last stays empty.
+    // The final re-pack drops it and needs one plate fewer: that layout is kept.
+    const std::vector<CRing2D<float>> rings = Blobs<float>(5, 31, 4, 6);
+    CPackPy<float> p;
+    p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    p.GenNewBin();
+    p.GenNewBin();
+    p.Pack(int(rings.size()));
+    EXPECT_EQ(p.GetNumBin(), 1);
+    std::vector<CPt2D<int>> binOf;
+    p.GetPackedInfo(&binOf, nullptr, nullptr);
+    for (const CPt2D<int>& b : binOf)
+        EXPECT_EQ(b.y, 0);
+    ExpectValidLayout(p, rings, 100, 100, 0, 0);
+}
+
+TEST(PackPy, HandedOverJobsNumberRemnantBinsAndSurviveCopies)
+{
+    std::vector<CRing2D<double>> rings;
+    for (int i = 0; i < 6; ++i)
+        rings.emplace_back(std::vector<CPt2D<double>>{{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    std::vector<SReBin> remnants(1);
+    remnants[0].bin = 7;
+    remnants[0].outline = CRing2D<double>(std::vector<CPt2D<double>>{{0, 0}, {49, 0}, {49, 29}, {0, 29}});
+    remnants[0].rects.push_back(CRect<int>(0, 0, 50, 30));
+    CPackPy<double> copy;
+    {
+        CPackPy<double> p;
+        p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), &remnants);
+        ASSERT_TRUE(p.HandedOver());
+        std::vector<bool> flags;
+        p.IsRemnantBin(&flags);
+        ASSERT_GE(flags.size(), 1u);
+        EXPECT_TRUE(flags[0]);  // the rectangle packer opened the remnant as bin 0
+        copy = p;
+    }
+    // The copy reads its own sizes after the original is gone.
+    std::vector<SReBin> out;
+    EXPECT_GE(copy.GetRemnantBin(0.0, &out), 1);
+    std::vector<CPt2D<int>> binOf;
+    copy.GetPackedInfo(&binOf, nullptr, nullptr);
+    int inRemnant = 0;
+    for (const CPt2D<int>& b : binOf)
+        inRemnant += b.y == 0;
+    EXPECT_EQ(inRemnant, 4);  // each part takes its rounded box of 21 x 11: four fit 50 x 30
+}
