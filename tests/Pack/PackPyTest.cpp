@@ -208,6 +208,11 @@ void NestRandomParts()
         ExpectValidLayout(p, rings, 120, 80, m, g);
         std::vector<CPt2D<int>> binOf;
         p.GetPackedInfo(&binOf, nullptr, nullptr);
+        if (c.seq == ePackInputClose) {
+            // Opening a plate closes the earlier ones: bins never go back in packing order.
+            for (size_t k = 1; k < binOf.size(); ++k)
+                EXPECT_GE(binOf[k].y, binOf[k - 1].y);
+        }
         std::vector<int> counts;
         std::vector<double> usages;
         double placed = 0;

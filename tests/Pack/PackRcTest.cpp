@@ -163,6 +163,14 @@ TEST(PackRc, RefusesAndEdgeCases)
     EXPECT_EQ(binOf[1].y, 0);
     EXPECT_EQ(pos[1], CPt2D<int>(1, 1));
 
+    // c = 0, b = 2: the working bin is 46 x 46.
+    const std::vector<CSize2D<int>> edge = {{46, 46}, {47, 10}};
+    p.Pack(ePackInput, 50, 50, false, 2, 0, edge.data(), 2, nullptr);
+    p.GetPackedInfo(&binOf, &pos, nullptr);
+    EXPECT_EQ(binOf[0].y, 0);
+    EXPECT_EQ(pos[0], CPt2D<int>(2, 2));
+    EXPECT_EQ(binOf[1].y, -1);
+
     // A remnant record without rectangles still takes a bin and counts as a whole bin.
     std::vector<SReBin> empty(1);
     p.Pack(ePackInput, 50, 50, false, 0, 0, sizes.data(), 1, &empty);
