@@ -14,7 +14,7 @@ namespace {
 
 int Cells(double v)
 {
-    return int(std::min(std::max(v, 0.0), 1e9));
+    return v >= 0 ? int(std::min(v, 1e9)) : 0;  // NaN gives 0
 }
 
 }  // namespace
@@ -23,9 +23,15 @@ template <class T>
 void CPackMesh<T>::SetPackingInfo(EPackSequence seq, int x, int y, int z, bool turn, bool floorPlacement,
                                   double toBin, double toPart)
 {
+    if (std::isnan(toBin) || std::isnan(toPart))
+        return;
     const double d = std::max(toBin, 0.0);
     const long long minSide = 2LL * (long long)std::min(d, 1e9) + 1;
-    if (minSide > z || minSide > x || minSide > y)
+    if (minSide > z || minSide > x || minSide > y || !(toPart < 1e6))
+        return;
+    // The free runs of a fresh bin are counted in int.
+    const long long grow = 2LL * (std::max(int(std::max(toPart, 0.0) * 0.5 - 0.5), 0) - int(d + 0.5));
+    if ((long long)(x + grow) * (y + grow) * z > 0x7fffffffLL)
         return;
     sequence = seq;
     partToBin = d;

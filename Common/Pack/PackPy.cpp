@@ -21,7 +21,20 @@ constexpr long long kMaxRasterCells = 1LL << 30;
 
 int ClampedCells(double v)
 {
-    return int(std::min(std::max(v, 0.0), 1e9));
+    return v >= 0 ? int(std::min(v, 1e9)) : 0;  // NaN gives 0
+}
+
+template <class T>
+bool FiniteRing(const CRing2D<T>& ring)
+{
+    for (const CPt2D<T>& p : ring.ORim())
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    for (int k = 0; k < ring.CountIRim(); ++k)
+        for (const CPt2D<T>& p : ring.IRim(k))
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+    return true;
 }
 
 }  // namespace
@@ -33,15 +46,28 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
                                 double toPlate, double toPart, const CRing2D<T>* rs, int n,
                                 const std::vector<SReBin>* remnants)
 {
+    if (std::isnan(toPlate) || std::isnan(toPart)) {
+        ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
+        return;
+    }
     const double d = std::max(toPlate, 0.0), e = std::max(toPart, 0.0);
     const long long minSide = 2LL * (long long)std::min(d, 1e9) + 1;
-    if (testAngles <= 0 || plateWidth < minSide || plateHeight < minSide || n < 0 || (n > 0 && !rs)) {
+    // The working raster of a plate must be countable in int cells.
+    const long long grow = 2LL * (std::max(int(e * 0.5 - 0.5), 0) - int(std::min(d, 1e9) + 0.5));
+    const long long cells = (plateWidth + grow) * (plateHeight + grow);
+    if (testAngles <= 0 || plateWidth < minSide || plateHeight < minSide || n < 0 || (n > 0 && !rs) ||
+        !std::isfinite(e) || e > 1e6 || cells > 0x7fffffffLL) {
         ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
         return;
     }
     for (int i = 0; rs && i < n; ++i)
         if (rs[i].ORim().empty()) {
             ReportError("CPackPy::SetPackingInfo", "Empty item detected.");
+            return;
+        }
+    for (int i = 0; rs && i < n; ++i)
+        if (!FiniteRing(rs[i])) {
+            ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
             return;
         }
     sequence = seq;

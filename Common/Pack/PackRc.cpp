@@ -196,8 +196,9 @@ void CPackRc::PrepareSequence(const CSize2D<int>* sizes, int n)
     items.assign(size_t(n), SRcP());
     totalArea = 0;
     for (int i = 0; i < n; ++i) {
-        const int gw = gapPart + std::abs(sizes[i].width);
-        const int gh = gapPart + std::abs(sizes[i].height);
+        // Grown sizes in 64 bits, held below the int limit (such an item fits no bin anyway).
+        const int gw = int(std::min<long long>(gapPart + std::llabs((long long)sizes[i].width), 0x3fffffff));
+        const int gh = int(std::min<long long>(gapPart + std::llabs((long long)sizes[i].height), 0x3fffffff));
         items[size_t(i)].Set(i, gw, gh, rotation);
         totalArea += double(gw) * double(gh);
     }

@@ -252,7 +252,15 @@ TEST(PackPy, RefusesBadInputAndSkipsOversizedParts)
     rings.emplace_back();
     p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
     EXPECT_TRUE(p.Parts().empty());
+    rings.back().ORim() = {{0, 0}, {std::nan(""), 1}, {1, 1}};
+    p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
     rings.pop_back();
+    // Plates whose raster cannot be counted, and clearances that are not numbers, are refused.
+    p.SetPackingInfo(ePackArea, 100000, 100000, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    p.SetPackingInfo(ePackArea, 100, 100, 4, std::nan(""), 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
     p.SetPackingInfo(ePackArea, 5, 5, 4, 2.4, 3, rings.data(), int(rings.size()), nullptr);
     EXPECT_EQ(p.Parts().size(), rings.size());
 
