@@ -139,6 +139,24 @@ TEST(PackRc, RemnantBinsExcludePlacedItems)
     }
     EXPECT_EQ(inRemnant, 4);
     EXPECT_EQ(second.GetNumBin(), 1);
+
+    // The remnant of the remnant keeps its name and outline, gains the new items as holes, and
+    // its free rectangles, back in the remnant's frame, miss the items of both jobs.
+    remnants[0].name = "offcut";
+    second.Pack(ePackArea, 100, 100, true, 0, 0, more.data(), int(more.size()), &remnants);
+    std::vector<SReBin> again;
+    ASSERT_EQ(second.GetRemnantBin(0.0, &again), 1);
+    EXPECT_EQ(again[0].name, "offcut");
+    EXPECT_EQ(again[0].outline.CountIRim(), 10);
+    ASSERT_FALSE(again[0].rects.empty());
+    const std::vector<SPlaced> placedSecond = Placed(second, more);
+    for (const CRect<int>& r : again[0].rects) {
+        EXPECT_TRUE(CRect<int>(0, 0, 100, 100).RectIn(r));
+        for (const SPlaced& p : placedFirst)
+            EXPECT_TRUE((r & p.rect).IsEmpty());
+        for (const SPlaced& p : placedSecond)
+            EXPECT_TRUE((r & p.rect).IsEmpty());
+    }
 }
 
 TEST(PackRc, RefusesAndEdgeCases)
