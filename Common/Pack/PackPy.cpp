@@ -1,0 +1,685 @@
+// The raster nester: job set-up, bins, rasterisation, placement driver, final re-pack and results.
+#include "Pack/PackPy.h"
+
+#include "Filter/Morphology.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Hull.h"
+#include "Geom2D/Poly2D.h"
+#include "Segment/DistTrans.h"
+#include "Segment/Mask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace QOR {
+
+namespace {
+
+// Rasters beyond this many cells are not allocated (a remnant outline of absurd extent).
+constexpr long long kMaxRasterCells = 1LL << 30;
+
+int ClampedCells(double v)
+{
+    return v >= 0 ? int(std::min(v, 1e9)) : 0;  // NaN gives 0
+}
+
+template <class T>
+bool FiniteRing(const CRing2D<T>& ring)
+{
+    for (const CPt2D<T>& p : ring.ORim())
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    for (int k = 0; k < ring.CountIRim(); ++k)
+        for (const CPt2D<T>& p : ring.IRim(k))
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Job set-up ---------------------------------------------------------------------------
+
+template <class T>
+void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeight, int testAngles,
+                                double toPlate, double toPart, const CRing2D<T>* rs, int n,
+                                const std::vector<SReBin>* remnants)
+{
+    if (std::isnan(toPlate) || std::isnan(toPart)) {
+        ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
+        return;
+    }
+    const double d = std::max(toPlate, 0.0), e = std::max(toPart, 0.0);
+    const long long minSide = 2LL * (long long)std::min(d, 1e9) + 1;
+    // The working raster of a plate must be countable in int cells.
+    const long long grow = 2LL * (std::max(int(e * 0.5 - 0.5), 0) - int(std::min(d, 1e9) + 0.5));
+    const long long cells = (plateWidth + grow) * (plateHeight + grow);
+    if (testAngles <= 0 || plateWidth < minSide || plateHeight < minSide || n < 0 || (n > 0 && !rs) ||
+        !std::isfinite(e) || e > 1e6 || cells > 0x7fffffffLL) {
+        ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
+        return;
+    }
+    for (int i = 0; rs && i < n; ++i)
+        if (rs[i].ORim().empty()) {
+            ReportError("CPackPy::SetPackingInfo", "Empty item detected.");
+            return;
+        }
+    for (int i = 0; rs && i < n; ++i)
+        if (!FiniteRing(rs[i])) {
+            ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
+            return;
+        }
+    sequence = seq;
+    testAngleCount = testAngles;
+    partToPlate = d;
+    partToPart = e;
+    margin = int(d + 0.5);
+    halfGap = std::max(int(e * 0.5 - 0.5), 0);
+    workW = plateWidth + 2 * (halfGap - margin);
+    workH = plateHeight + 2 * (halfGap - margin);
+    repack = 0;
+    binCount = 0;
+    nextPart = 0;
+    totalArea = 0;
+    rings = rs;
+    ringCount = n;
+    parts.clear();
+    spaces.clear();
+    residual.clear();
+    binAreas.clear();
+    occupied.clear();
+    remnantBins.clear();
+    binUsages.clear();
+    handedSizes.reset();
+    rcPacker = CPackRc();
+    if (rings && n > 0)
+        PrepareSequence(remnants);
+}
+
+template <class T>
+void CPackPy<T>::PrepareSequence(const std::vector<SReBin>* remnants)
+{
+    parts.assign(size_t(ringCount), SPyP());
+    totalArea = 0;
+    double boxSum = 0;
+    for (int i = 0; i < ringCount; ++i) {
+        const CRing2D<T>& ring = rings[i];
+        CPt2D<double> centre;
+        CSize2D<double> box;
+        double angle = 0;
+        MinBoundingBox<T>(ring.ORim().data(), int(ring.ORim().size()), &centre, &box, &angle);
+        const int L = ClampedCells(box.width + 1.5), S = ClampedCells(box.height + 1.5);
+        SPyP& p = parts[size_t(i)];
+        p.Set(i, L, S, angle);
+        const double area = ring.Area();
+        totalArea += area;
+        p.area = ClampedCells(area + 0.5);
+        p.boxProduct = area * box.width * box.height;
+        boxSum += box.width * box.height;
+    }
+    if (totalArea > 0.9 * boxSum) {
+        PackRc(remnants);
+        return;
+    }
+    switch (sequence) {
+    case ePackArea: std::sort(parts.begin(), parts.end(), SPyP::CmpA); break;
+    case ePackIrregular: std::sort(parts.begin(), parts.end(), SPyP::CmpArcA); break;
+    case ePackWidth: std::sort(parts.begin(), parts.end(), SPyP::CmpW); break;
+    case ePackHeight: std::sort(parts.begin(), parts.end(), SPyP::CmpH); break;
+    default: break;
+    }
+    SetRemnantBin(remnants);
+}
+
+template <class T>
+void CPackPy<T>::PackRc(const std::vector<SReBin>* remnants)
+{
+    if (remnants) {
+        // The rectangle packer opens the remnant bins as bins 0 .. k - 1: the copies say so.
+        remnantBins = *remnants;
+        for (size_t i = 0; i < remnantBins.size(); ++i)
+            remnantBins[i].bin = int(i);
+    }
+    auto sizes = std::make_shared<std::vector<CSize2D<int>>>(size_t(ringCount));
+    for (int i = 0; i < ringCount; ++i)
+        (*sizes)[size_t(i)] = CSize2D<int>(parts[size_t(i)].w, parts[size_t(i)].h);
+    handedSizes = sizes;
+    const int extra = 2 * (margin - halfGap);
+    rcPacker.Pack(ePackRows, workW + extra, workH + extra, true, int(partToPlate), int(std::min(partToPart, 1e9)),
+                  handedSizes->data(), ringCount, remnants);
+    std::vector<CPt2D<int>> binOf, pos;
+    std::vector<bool> rot;
+    rcPacker.GetPackedInfo(&binOf, &pos, &rot);
+    if (binOf.empty())
+        return;
+    binCount = rcPacker.GetNumBin();
+    occupied.assign(size_t(binCount), CRect<int>());
+    for (size_t k = 0; k < binOf.size(); ++k) {
+        SPyP& p = parts[size_t(binOf[k].x)];
+        const int L = p.w, S = p.h;
+        p.bin = binOf[k].y;
+        p.x = pos[k].x;
+        p.y = pos[k].y;
+        p.w = rot[k] ? S : L;
+        p.h = rot[k] ? L : S;
+        p.testAngle = rot[k] ? kHalfPi : 0.0;
+        if (p.bin >= 0)
+            occupied[size_t(p.bin)] |= p.BoundingRect();
+    }
+    binAreas.assign(size_t(binCount), (long long)(workW + extra) * (workH + extra));
+    for (CRect<int>& r : occupied)
+        if (!r.IsEmpty())
+            r.Inflate(halfGap, halfGap);
+    CalcUsage();
+}
+
+template <class T>
+void CPackPy<T>::MergeSpaces(std::vector<SPyS>& fresh)
+{
+    const size_t old = spaces.size();
+    for (SPyS& s : fresh) {
+        spaces.emplace_back();
+        spaces.back().Swap(s);
+    }
+    std::inplace_merge(spaces.begin(), spaces.begin() + long(old), spaces.end(), SPyS::CmpA);
+}
+
+template <class T>
+void CPackPy<T>::SetRemnantBin(const std::vector<SReBin>* remnants)
+{
+    if (!remnants)
+        return;
+    if (remnants != &remnantBins)
+        remnantBins = *remnants;
+    std::vector<SPyS> fresh;
+    for (SReBin& r : remnantBins) {
+        SPyS s;
+        RasterBin(r.outline, &s);
+        s.bin = binCount;
+        r.bin = binCount;
+        ++binCount;
+        binAreas.push_back(s.area);
+        occupied.emplace_back();
+        fresh.push_back(std::move(s));
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), SPyS::CmpA);
+    MergeSpaces(fresh);
+}
+
+// ---- Bins ---------------------------------------------------------------------------------
+
+template <class T>
+int CPackPy<T>::GenNewBin()
+{
+    SPyS fresh(binCount, workW, workH);
+    if (sequence == ePackInputClose) {
+        spaces.clear();
+        residual.clear();
+    }
+    const int extra = 2 * (margin - halfGap);
+    binAreas.push_back((long long)(workW + extra) * (workH + extra));
+    const int bin = binCount++;
+    residual.insert(residual.begin(), SRcS(bin, CRect<int>(0, 0, workW, workH)));
+    spaces.insert(spaces.begin(), SPyS());
+    spaces.front().Swap(fresh);
+    occupied.emplace_back();
+    return 0;
+}
+
+template <class T>
+void CPackPy<T>::UndoLastBin()
+{
+    if (parts.empty() || binCount == 0)
+        return;
+    const int last = binCount - 1;
+    for (SPyP& p : parts)
+        if (p.bin == last)
+            p.bin = -1;
+    spaces.erase(std::remove_if(spaces.begin(), spaces.end(), [&](const SPyS& s) { return s.bin == last; }),
+                 spaces.end());
+    residual.erase(std::remove_if(residual.begin(), residual.end(), [&](const SRcS& s) { return s.bin == last; }),
+                   residual.end());
+    if (!binAreas.empty())
+        binAreas.pop_back();
+    if (!occupied.empty())
+        occupied.pop_back();
+    --binCount;
+}
+
+// ---- Rasterisation ------------------------------------------------------------------------
+
+template <class T>
+void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
+{
+    CRing2D<T> turned = ring;
+    turned.Rotate(angle - part->boxAngle, CPt2D<T>(0, 0));
+    const CRect<T> box = turned.BoundingRect();
+    const T ew = box.right - box.left, eh = box.bottom - box.top;
+    const int g = halfGap;
+    part->w = ClampedCells(double(ew) + 1.5) + 2 * g;
+    part->h = ClampedCells(double(eh) + 1.5) + 2 * g;
+    part->testAngle = angle;
+    // A rotation that cannot fit the working raster gets no raster at all.
+    if (part->w > workW || part->h > workH) {
+        part->runs.clear();
+        part->runsByLen.clear();
+        part->rowExt.clear();
+        part->colExt.clear();
+        part->area = 0;
+        return;
+    }
+    turned.Offset(T(g) - box.left, T(g) - box.top);
+    const int nw = ClampedCells(double(ew) + 2) + 2 * g, nh = ClampedCells(double(eh) + 2) + 2 * g;
+    const CRect<int> roi(0, 0, nw, nh);
+    scratch.raster.assign(size_t(nw) * size_t(nh), 0);
+    ImgMaskRing<char, T>(scratch.raster.data(), nw, nh, roi, turned);
+    if (g >= 1) {
+        scratch.dilation.resize(scratch.raster.size());
+        ImgDilation<char>(scratch.raster.data(), nw, nh, roi, scratch.dilation.data(), nw, nh, roi, char(2),
+                          partToPart * 0.5);
+        scratch.raster.swap(scratch.dilation);
+    }
+    part->CalcSegm(scratch.raster.data(), nw, nh);
+}
+
+template <class T>
+void CPackPy<T>::RasterBin(const CRing2D<double>& outline, SPyS* space)
+{
+    const CRect<double> box = outline.BoundingRect();
+    const int w0 = ClampedCells(box.right - box.left + 1), h0 = ClampedCells(box.bottom - box.top + 1);
+    CRing2D<double> moved = outline;
+    const int grow = halfGap - margin;
+    int width = w0, height = h0;
+    if (grow >= 1) {
+        moved.Offset(grow - box.left, grow - box.top);
+        width += 2 * grow;
+        height += 2 * grow;
+    } else {
+        moved.Offset(-box.left, -box.top);
+    }
+    if (outline.ORim().empty() || (long long)width * height > kMaxRasterCells) {
+        *space = SPyS();
+        return;
+    }
+    const CRect<int> roi(0, 0, width, height);
+    scratch.raster.assign(size_t(width) * size_t(height), 0);
+    ImgMaskRing<char, double>(scratch.raster.data(), width, height, roi, moved);
+    if (margin != halfGap) {
+        scratch.distance.resize(scratch.raster.size());
+        ImgDistTrans(scratch.raster.data(), width, height, roi, scratch.distance.data(), width, height, roi,
+                     binder2nd<std::greater<char>>(std::greater<char>(), char(0)));
+        const int64_t limit = 100LL * (margin - halfGap);
+        for (size_t i = 0; i < scratch.raster.size(); ++i)
+            scratch.raster[i] = scratch.distance[i] >= limit ? 1 : 0;
+    }
+    space->CalcSegm(scratch.raster.data(), width, height);
+}
+
+// ---- Placement ----------------------------------------------------------------------------
+
+template <class T>
+int CPackPy<T>::FindBestSpace(const CRing2D<T>& ring, SPyP* part, std::vector<SPyP>* candidates)
+{
+    candidates->clear();
+    std::vector<SPyP> fallback;
+    int best = -1;
+    for (int i = 0; i < testAngleCount; ++i) {
+        RasterItem(ring, i * kTwoPi / testAngleCount, part);
+        if (part->w > workW || part->h > workH)
+            continue;
+        if (best == -1)
+            fallback.push_back(*part);
+        if (spaces.empty())
+            continue;
+        const auto it = std::partition_point(spaces.begin(), spaces.end(),
+                                             [&](const SPyS& s) { return !SPyS::CmpAS(part->area, s); });
+        const int k = int(it - spaces.begin()) - 1;
+        if (k < 0 || k < best)
+            continue;
+        if (k == best) {
+            candidates->push_back(*part);
+            continue;
+        }
+        bool found = false;
+        for (int j = k; j > best; --j)
+            if (spaces[size_t(j)].CanPack(*part)) {
+                candidates->clear();
+                best = j;
+                candidates->push_back(*part);
+                found = true;
+                break;
+            }
+        if (!found && best >= 0)
+            candidates->push_back(*part);
+    }
+    if (best >= 0)
+        return best;
+    if (!fallback.empty()) {
+        candidates->swap(fallback);
+        return GenNewBin();
+    }
+    return -1;
+}
+
+template <class T>
+SPyP CPackPy<T>::FindBestPosition(int space, std::vector<SPyP>* candidates)
+{
+    const SPyS& region = spaces[size_t(space)];
+    const int bin = region.bin;
+    SCurBest best;
+    bool found = false;
+    std::vector<CPt2D<int>> positions;
+    std::vector<int> res;
+    for (SPyP& rot : *candidates) {
+        region.GetAllPackPos(rot, &positions);
+        for (const CPt2D<int>& p : positions) {
+            rot.x = p.x;
+            rot.y = p.y;
+            const CRect<int> pr = rot.BoundingRect();
+            const CRect<int> ur = pr | occupied[size_t(bin)];
+            const double d = region.Distance(repack != 0, rot);
+            const double s = d * double((long long)ur.Width() * ur.Height());
+            const double bestS = best.score * double((long long)best.unionRect.Width() * best.unionRect.Height());
+            if (!found || bestS > s) {
+                best.Set(d, pr, ur, rot);
+                found = true;
+            } else if (bestS == s) {
+                if (best.residual.empty())
+                    SRcS::ResidualSpaceSize(residual, 0, best.partRect, bin, &best.residual);
+                SRcS::ResidualSpaceSize(residual, 0, pr, bin, &res);
+                if (std::lexicographical_compare(best.residual.begin(), best.residual.end(), res.begin(), res.end()))
+                    best.Set(d, pr, ur, rot, &res);
+            }
+        }
+    }
+    if (!found)
+        return SPyP();  // bin -1: nothing placed
+    SPyP out = best.part;
+    out.bin = bin;
+    return out;
+}
+
+template <class T>
+void CPackPy<T>::UpdateSpaceList(int space, SPyP* part)
+{
+    const CRect<int> pr = part->BoundingRect();
+    occupied[size_t(part->bin)] |= pr;
+    std::vector<SPyS> pieces;
+    spaces[size_t(space)].Update(scratch.raster, *part, &pieces);
+    spaces.erase(spaces.begin() + space);
+    MergeSpaces(pieces);
+    SRcS::UpdateSpaceList(residual, 0, pr, part->bin);
+}
+
+template <class T>
+void CPackPy<T>::Pack(int n)
+{
+    if (!rings || ringCount <= 0 || workW <= 0 || workH <= 0 || testAngleCount <= 0 || n <= 0 || parts.empty() ||
+        HandedOver())
+        return;
+    const int end = int(std::min<long long>((long long)nextPart + n, ringCount));
+    std::vector<SPyP> candidates;
+    for (int k = nextPart; k < end; ++k) {
+        SPyP& p = parts[size_t(k)];
+        if (p.bin != -1)
+            continue;
+        const int s = FindBestSpace(rings[p.index], &p, &candidates);
+        if (s < 0)
+            continue;
+        SPyP placed = FindBestPosition(s, &candidates);
+        if (placed.bin < 0)
+            continue;
+        p = std::move(placed);
+        UpdateSpaceList(s, &p);
+    }
+    nextPart = end;
+    if (nextPart != ringCount)
+        return;
+    if (repack || (binCount > 0 && RemnantRecord(binCount - 1) >= 0)) {
+        CalcUsage();
+        return;
+    }
+    // Final re-pack of the last bin's parts with the tighter score; a trial that needs no more
+    // bins than the packer replaces its layout.
+    CPackPy trial(*this);
+    trial.UndoLastBin();
+    trial.repack = 1;
+    trial.nextPart = 0;
+    trial.Pack(ringCount);
+    if (trial.binCount <= binCount)
+        Swap(trial);
+    repack = 0;
+    CalcUsage();
+}
+
+// ---- Results ------------------------------------------------------------------------------
+
+template <class T>
+int CPackPy<T>::RemnantRecord(int bin) const
+{
+    for (size_t i = 0; i < remnantBins.size(); ++i)
+        if (remnantBins[i].bin == bin)
+            return int(i);
+    return -1;
+}
+
+template <class T>
+int CPackPy<T>::PositionOffset(int bin) const
+{
+    return (RemnantRecord(bin) >= 0 && halfGap < margin) ? halfGap : margin;
+}
+
+template <class T>
+void CPackPy<T>::CalcUsage()
+{
+    if (parts.empty() || binCount == 0 || workW == 0 || workH == 0)
+        return;
+    binUsages.assign(size_t(binCount), 0.0);
+    binAreas.resize(size_t(binCount), 0);
+    for (const SReBin& r : remnantBins) {
+        if (r.bin < 0 || r.bin >= binCount)
+            continue;
+        const std::vector<CPt2D<double>>& rim = r.outline.ORim();
+        if (!rim.empty())
+            binAreas[size_t(r.bin)] = std::llabs((long long)(Area2(rim.data(), int(rim.size())) * 0.5));
+        for (int k = 0; k < r.outline.CountIRim(); ++k) {
+            const std::vector<CPt2D<double>>& hole = r.outline.IRim(k);
+            if (!hole.empty())
+                binUsages[size_t(r.bin)] += double(std::llabs((long long)(Area2(hole.data(), int(hole.size())) * 0.5)));
+        }
+    }
+    for (const SPyP& p : parts)
+        if (p.bin >= 0 && p.bin < binCount)
+            binUsages[size_t(p.bin)] += rings[p.index].Area();
+    for (int b = 0; b < binCount; ++b)
+        if (binAreas[size_t(b)] > 0)
+            binUsages[size_t(b)] /= double(binAreas[size_t(b)]);
+}
+
+template <class T>
+double CPackPy<T>::GetUsage(std::vector<int>* counts, std::vector<double>* usages) const
+{
+    if (counts)
+        counts->assign(size_t(std::max(binCount, 0)), 0);
+    if (usages)
+        *usages = binUsages;
+    if (parts.empty() || binCount == 0 || workW == 0 || workH == 0)
+        return 0;
+    double placed = 0;
+    for (const SPyP& p : parts) {
+        if (p.bin < 0 || p.bin >= binCount)
+            continue;
+        if (counts)
+            ++(*counts)[size_t(p.bin)];
+        placed += rings[p.index].Area();
+    }
+    const int extra = 2 * (margin - halfGap);
+    return placed / (double(workW + extra) * double(workH + extra) * binCount);
+}
+
+template <class T>
+void CPackPy<T>::GetPackedInfo(std::vector<CPt2D<int>>* binOf, std::vector<CPt2D<int>>* positions,
+                               std::vector<double>* angles) const
+{
+    if (binOf)
+        binOf->resize(parts.size());
+    if (positions)
+        positions->resize(parts.size());
+    if (angles)
+        angles->resize(parts.size());
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const SPyP& p = parts[k];
+        if (binOf)
+            (*binOf)[k] = CPt2D<int>(p.index, p.bin);
+        if (angles)
+            (*angles)[k] = p.testAngle - p.boxAngle;
+        if (!positions)
+            continue;
+        if (HandedOver()) {
+            (*positions)[k] = CPt2D<int>(p.x, p.y);
+            continue;
+        }
+        const int o = PositionOffset(p.bin);
+        CPt2D<int> pos(p.x + o, p.y + o);
+        // In a remnant bin the raster starts at the outline's bounding-box corner: report the
+        // position in the outline's own coordinates, where GetRemnantBin puts the holes.
+        const int rec = p.bin >= 0 ? RemnantRecord(p.bin) : -1;
+        if (rec >= 0 && !remnantBins[size_t(rec)].outline.ORim().empty()) {
+            const CRect<double> box = remnantBins[size_t(rec)].outline.BoundingRect();
+            pos += CPt2D<int>(int(std::lround(box.left)), int(std::lround(box.top)));
+        }
+        (*positions)[k] = pos;
+    }
+}
+
+template <class T>
+void CPackPy<T>::IsRemnantBin(std::vector<bool>* flags) const
+{
+    flags->assign(size_t(std::max(binCount, 0)), false);
+    for (const SReBin& r : remnantBins)
+        if (r.bin >= 0 && r.bin < binCount)
+            (*flags)[size_t(r.bin)] = true;
+}
+
+template <class T>
+bool CPackPy<T>::GetTightFitBinSize(int bin, CSize2D<int>* size) const
+{
+    if (bin < 0 || bin >= binCount)
+        return false;
+    if (HandedOver()) {
+        rcPacker.GetTightFitBinSize(bin, size);
+        return true;
+    }
+    const int rec = RemnantRecord(bin);
+    if (rec >= 0) {
+        const CRect<double> box = remnantBins[size_t(rec)].outline.BoundingRect();
+        size->width = int(box.Width() + 0.5);
+        size->height = int(box.Height() + 0.5);
+        return true;
+    }
+    const CRect<int>& r = occupied[size_t(bin)];
+    const int extra = 2 * (margin - halfGap);
+    size->width = r.Width() + extra;
+    size->height = r.Height() + extra;
+    return true;
+}
+
+template <class T>
+int CPackPy<T>::GetRemnantBin(double minRatio, std::vector<SReBin>* out) const
+{
+    out->clear();
+    const double r = std::clamp(minRatio, 0.0, 1.0);
+    if (HandedOver())
+        return rcPacker.GetRemnantBin(r, out);
+    std::vector<CPt2D<int>> binOf, positions;
+    std::vector<double> angles;
+    GetPackedInfo(&binOf, &positions, &angles);
+    if (spaces.empty())
+        return 0;
+    const long long threshold = (long long)(double(workH) * (double(workW) * r));
+    const int extra = 2 * (margin - halfGap);
+    const double wp = workW + extra, hp = workH + extra;
+    for (const SPyS& s : spaces) {
+        if (s.area < threshold)
+            break;
+        bool have = false;
+        for (const SReBin& o : *out)
+            have = have || o.bin == s.bin;
+        if (have)
+            continue;
+        SReBin rec;
+        rec.bin = s.bin;
+        const int src = RemnantRecord(s.bin);
+        if (src >= 0) {
+            rec.name = remnantBins[size_t(src)].name;
+            rec.outline = remnantBins[size_t(src)].outline;
+        } else {
+            std::vector<CPt2D<double>> rim = {{0, 0}, {wp - 1, 0}, {wp - 1, hp - 1}, {0, hp - 1}};
+            rec.outline.SetRing(&rim);
+        }
+        std::vector<CPoly2D<double>> holes;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (binOf[k].y != s.bin)
+                continue;
+            CPoly2D<double> poly;
+            for (const CPt2D<T>& q : rings[binOf[k].x].ORim())
+                poly.AddVertex(CPt2D<double>(double(q.x), double(q.y)));
+            poly.Rotate(angles[k], CPt2D<double>(0, 0));
+            const CRect<double> box = poly.BoundingRect();
+            poly.Offset(positions[k].x - box.left, positions[k].y - box.top);
+            holes.push_back(std::move(poly));
+        }
+        for (size_t i = 0; i < holes.size(); ++i) {
+            bool nested = false;
+            for (size_t j = 0; j < holes.size() && !nested; ++j)
+                nested = j != i && holes[j].PtIn(holes[i].Vertex(0)) != 0;
+            if (!nested)
+                rec.outline.AddIRim(holes[i].VtxVec());
+        }
+        out->push_back(std::move(rec));
+    }
+    // The residual rectangles in plate coordinates, like the outline.
+    const int shift = margin - halfGap;
+    for (SReBin& rec : *out)
+        for (const SRcS& rc : residual)
+            if (rc.bin == rec.bin) {
+                CRect<int> q = rc.rect;
+                q.Offset(shift, shift);
+                rec.rects.push_back(q);
+            }
+    return int(out->size());
+}
+
+template <class T>
+void CPackPy<T>::Swap(CPackPy& o)
+{
+    std::swap(sequence, o.sequence);
+    std::swap(repack, o.repack);
+    std::swap(workW, o.workW);
+    std::swap(workH, o.workH);
+    std::swap(testAngleCount, o.testAngleCount);
+    std::swap(partToPlate, o.partToPlate);
+    std::swap(partToPart, o.partToPart);
+    std::swap(margin, o.margin);
+    std::swap(halfGap, o.halfGap);
+    std::swap(binCount, o.binCount);
+    std::swap(nextPart, o.nextPart);
+    std::swap(totalArea, o.totalArea);
+    std::swap(rings, o.rings);
+    std::swap(ringCount, o.ringCount);
+    parts.swap(o.parts);
+    spaces.swap(o.spaces);
+    residual.swap(o.residual);
+    binAreas.swap(o.binAreas);
+    occupied.swap(o.occupied);
+    remnantBins.swap(o.remnantBins);
+    binUsages.swap(o.binUsages);
+    rcPacker.Swap(o.rcPacker);
+    handedSizes.swap(o.handedSizes);
+}
+
+template class CPackPy<float>;
+template class CPackPy<double>;
+
+}  // namespace QOR

@@ -1,0 +1,192 @@
+#pragma once
+// Raster nesting of irregular flat parts (regions with holes) onto rectangular plates and remnant
+// bins. One raster cell is one length unit; x grows to the right and y (the row, `line` of a
+// run) downward. Parts are scan-converted at each test angle, grown by half the part-to-part
+// clearance, and placed into connected regions of free cells held as runs.
+#include "Pack/PackRc.h"
+#include "Volume/VolumeLabeling.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace QOR {
+
+// A part at one rotation: the runs of its raster relative to its cell box, where (x, y) is the
+// box's top-left cell in the bin's working raster.
+struct SPyP {
+    int index = 0;
+    int bin = -1;
+    int x = 0, y = 0;
+    int w = 0, h = 0;
+    int area = 0;
+    double boxProduct = 0;
+    double boxAngle = 0;
+    double testAngle = 0;
+    std::vector<SSegm> runsByLen;
+    std::vector<SSegm> runs;
+    std::vector<std::pair<int, int>> rowExt;  // per row: first filled x, end x
+    std::vector<std::pair<int, int>> colExt;  // per column: first filled y, end y
+
+    // w is the larger size, h the smaller; the angle gains pi/2 when the first size is the smaller.
+    void Set(int i, int width, int height, double angle);
+    CRect<int> BoundingRect() const { return CRect<int>(x, y, x + w, y + h); }
+    // Runs, extents and cell count of the w x h box of a raster whose rows lie stride apart.
+    void CalcSegm(const char* raster, int stride, int rows);
+
+    static bool CmpA(const SPyP& a, const SPyP& b) { return a.area > b.area; }
+    static bool CmpArcA(const SPyP& a, const SPyP& b) { return a.boxProduct > b.boxProduct; }
+    static bool CmpW(const SPyP& a, const SPyP& b) { return a.w != b.w ? a.w > b.w : a.h > b.h; }
+    static bool CmpH(const SPyP& a, const SPyP& b) { return a.h != b.h ? a.h > b.h : a.w > b.w; }
+    static bool CmpLen(const SSegm& a, const SSegm& b) { return a.end - a.start > b.end - b.start; }
+};
+
+// One connected free region of one bin: row runs (line = row) with a row index, column runs
+// (start and end are rows, line is the column) with a column index, all in absolute cells of
+// the bin's working raster. The operations that paint a raster take the nester's scratch buffer.
+struct SPyS {
+    int bin = 0;
+    int area = 0;
+    CRect<int> rect;
+    std::vector<int> idxX;
+    std::vector<int> idxY;
+    std::vector<SSegm> segX;
+    std::vector<SSegm> segY;
+
+    SPyS() = default;
+    // The full rectangle of a fresh plate.
+    SPyS(int b, int width, int height);
+
+    // Rebuilds the region from a raster whose cells > 0 are free; the bin is not touched.
+    void CalcSegm(const char* raster, int width, int height);
+    void GenIdxX();
+    void GenSegYFromX(std::vector<char>& scratch);
+    // Cuts the placed part out and returns the connected rest, largest first.
+    void Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS>* out);
+    void Labeling(std::vector<char>& scratch, std::vector<SPyS>* out);
+    // The outer boundary traced clockwise (holes are not traced).
+    void ToPolygon(std::vector<CPt2D<int>>* out) const;
+    void Swap(SPyS& other);
+
+    bool CanPack(const SPyP& part) const;
+    // The x ranges (inclusive) at which the part fits with its top row on line top + offset.
+    bool PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) const;
+    void GetAllPackPos(const SPyP& part, std::vector<CPt2D<int>>* positions) const;
+    // Mean gaps of the part at (part.x, part.y) to its neighbours; repack scores the three
+    // tightest sides only.
+    double Distance(bool repack, const SPyP& part) const;
+    void XDist(const SPyP& part, double* left, double* right) const;
+    void YDist(const SPyP& part, double* top, double* bottom) const;
+
+    static bool CmpA(const SPyS& a, const SPyS& b) { return a.area > b.area; }
+    static bool CmpAS(int area, const SPyS& s) { return s.area < area; }
+
+private:
+    // Row runs [first, last) of an absolute row; empty outside the region.
+    std::pair<int, int> RowRange(int y) const;
+    std::pair<int, int> ColRange(int x) const;
+};
+
+// The best placement found so far for one part.
+struct SCurBest {
+    double score = -1;
+    CRect<int> partRect;
+    CRect<int> unionRect;
+    SPyP part;
+    std::vector<int> residual;
+
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p);
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p, std::vector<int>* res);
+};
+
+// T is the coordinate type of the parts (float or double).
+template <class T>
+class CPackPy {
+public:
+    CPackPy() = default;
+
+    // Configures and prepares a job. rings is borrowed, not copied: the caller's array must stay
+    // alive and unchanged until the last Pack or result call (CalcUsage, GetUsage,
+    // GetRemnantBin read it again). Refused input is reported and changes nothing.
+    void SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeight, int testAngles, double partToPlate,
+                        double partToPart, const CRing2D<T>* rings, int n, const std::vector<SReBin>* remnants);
+    // Places the next n parts of the sequence; the call that reaches the end re-packs the last bin.
+    void Pack(int n);
+    int GetNumBin() const { return binCount; }
+
+    void CalcUsage();
+    // Area of the placed parts over the plate area times the bin count (remnant bins counted as
+    // whole plates). counts and usages (may be null) receive per bin the part count and usage.
+    double GetUsage(std::vector<int>* counts, std::vector<double>* usages) const;
+    // Per part in packing order: (part index, bin); the top-left corner of the bounding rectangle
+    // of the ring turned by angle about the origin, in plate coordinates or, in a remnant bin,
+    // in the remnant outline's own coordinates; and that angle.
+    void GetPackedInfo(std::vector<CPt2D<int>>* binOf, std::vector<CPt2D<int>>* positions,
+                       std::vector<double>* angles) const;
+    void IsRemnantBin(std::vector<bool>* flags) const;
+    int GetRemnantBin(double minRatio, std::vector<SReBin>* out) const;
+    bool GetTightFitBinSize(int bin, CSize2D<int>* size) const;
+
+    void Swap(CPackPy& other);
+
+    // True when the job went to the rectangle packer as a whole (nearly rectangular parts).
+    bool HandedOver() const { return handedSizes != nullptr; }
+
+    // The steps of a job, public for tests and callers that drive them.
+    void RasterItem(const CRing2D<T>& ring, double angle, SPyP* part);
+    void RasterBin(const CRing2D<double>& outline, SPyS* space);
+    int FindBestSpace(const CRing2D<T>& ring, SPyP* part, std::vector<SPyP>* candidates);
+    SPyP FindBestPosition(int space, std::vector<SPyP>* candidates);
+    void UpdateSpaceList(int space, SPyP* part);
+    int GenNewBin();
+    void UndoLastBin();
+    const std::vector<SPyS>& FreeSpaces() const { return spaces; }
+    const std::vector<SPyP>& Parts() const { return parts; }
+
+private:
+    void PrepareSequence(const std::vector<SReBin>* remnants);
+    void PackRc(const std::vector<SReBin>* remnants);
+    void SetRemnantBin(const std::vector<SReBin>* remnants);
+    int RemnantRecord(int bin) const;
+    int PositionOffset(int bin) const;
+    void MergeSpaces(std::vector<SPyS>& fresh);
+
+    // Scratch rasters: not copied with the packer.
+    struct SScratch {
+        std::vector<char> raster;
+        std::vector<char> dilation;
+        std::vector<int64_t> distance;
+        SScratch() = default;
+        SScratch(const SScratch&) {}
+        SScratch& operator=(const SScratch&) { return *this; }
+    };
+
+    EPackSequence sequence = ePackArea;
+    int repack = 0;
+    int workW = 0;
+    int workH = 0;
+    int testAngleCount = 4;
+    double partToPlate = 0;
+    double partToPart = 0;
+    int margin = 0;
+    int halfGap = 0;
+    int binCount = 0;
+    int nextPart = 0;
+    double totalArea = 0;
+    const CRing2D<T>* rings = nullptr;
+    int ringCount = 0;
+    std::vector<SPyP> parts;
+    std::vector<SPyS> spaces;
+    std::vector<SRcS> residual;
+    std::vector<long long> binAreas;
+    std::vector<CRect<int>> occupied;
+    std::vector<SReBin> remnantBins;
+    std::vector<double> binUsages;
+    CPackRc rcPacker;
+    // Shared by copies, so that a copy's rectangle packer never reads a destroyed array.
+    std::shared_ptr<const std::vector<CSize2D<int>>> handedSizes;
+    SScratch scratch;
+};
+
+}  // namespace QOR

@@ -1,0 +1,403 @@
+#include "Pack/PackPy.h"
+
+#include "Filter/Morphology.h"
+#include "Segment/Mask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+// A star (concave) or a regular polygon (convex) of about radius r, with a hole when asked.
+template <class T>
+CRing2D<T> Blob(std::mt19937& rng, double r, bool concave, bool hole)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int n = concave ? 10 : 3 + int(rng() % 5);
+    const double phase = u(rng) * kTwoPi;
+    std::vector<CPt2D<T>> rim;
+    for (int i = 0; i < n; ++i) {
+        const double a = phase + i * kTwoPi / n;
+        const double rr = concave && (i % 2) ? r * 0.45 : r * (0.8 + 0.2 * u(rng));
+        rim.emplace_back(T(r + rr * std::cos(a)), T(r + rr * std::sin(a)));
+    }
+    CRing2D<T> ring(rim);
+    if (hole) {
+        const T c = T(r), h = T(r * 0.2);
+        ring.AddIRim(std::vector<CPt2D<T>>{{c - h, c - h}, {c + h, c - h}, {c + h, c + h}, {c - h, c + h}});
+    }
+    return ring;
+}
+
+template <class T>
+std::vector<CRing2D<T>> Blobs(int n, unsigned seed, double rMin, double rMax)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(rMin, rMax);
+    std::vector<CRing2D<T>> rings;
+    for (int i = 0; i < n; ++i)
+        rings.push_back(Blob<T>(rng, u(rng), i % 3 != 0, i % 4 == 1));
+    return rings;
+}
+
+// The caller's view of a placed part: its ring turned by the reported angle about the origin,
+// its bounding rectangle's corner moved to the reported position.
+template <class T>
+CRing2D<T> PlacedRing(const CRing2D<T>& ring, double angle, CPt2D<int> pos)
+{
+    CRing2D<T> r = ring;
+    r.Rotate(angle, CPt2D<T>(0, 0));
+    const CRect<T> box = r.BoundingRect();
+    r.Offset(T(pos.x) - box.left, T(pos.y) - box.top);
+    return r;
+}
+
+// Raster check of a finished job on w x h plates: every part cell lies at least margin from the
+// plate border, and parts grown by the half gap share no cell.
+template <class T>
+void ExpectValidLayout(const CPackPy<T>& p, const std::vector<CRing2D<T>>& rings, int w, int h, int margin,
+                       int halfGap)
+{
+    std::vector<CPt2D<int>> binOf, pos;
+    std::vector<double> angles;
+    p.GetPackedInfo(&binOf, &pos, &angles);
+    std::vector<std::vector<int>> owner(size_t(p.GetNumBin()), std::vector<int>(size_t(w) * h, -1));
+    std::vector<char> mask(size_t(w) * h), grown(size_t(w) * h);
+    const CRect<int> roi(0, 0, w, h);
+    for (size_t k = 0; k < binOf.size(); ++k) {
+        if (binOf[k].y < 0)
+            continue;
+        ASSERT_LT(binOf[k].y, p.GetNumBin());
+        const CRing2D<T> placed = PlacedRing(rings[size_t(binOf[k].x)], angles[k], pos[k]);
+        const CRect<T> box = placed.BoundingRect();
+        EXPECT_GE(box.left, T(margin) - T(0.01));
+        EXPECT_GE(box.top, T(margin) - T(0.01));
+        EXPECT_LE(box.right, T(w - margin) + T(0.01));
+        EXPECT_LE(box.bottom, T(h - margin) + T(0.01));
+        ImgMaskRing<char, T>(mask.data(), w, h, roi, placed);
+        ImgDilation<char>(mask.data(), w, h, roi, grown.data(), w, h, roi, char(2), double(halfGap));
+        std::vector<int>& own = owner[size_t(binOf[k].y)];
+        int clashes = 0;
+        for (size_t i = 0; i < grown.size(); ++i) {
+            if (grown[i] <= 0)
+                continue;
+            if (own[i] >= 0)
+                ++clashes;
+            own[i] = int(k);
+        }
+        EXPECT_EQ(clashes, 0) << "part " << binOf[k].x << " overlaps another";
+    }
+}
+
+}  // namespace
+
+// ---- Run maps -----------------------------------------------------------------------------
+
+TEST(PackPyMaps, TracesCutsAndSplitsRegions)
+{
+    // ToPolygon of a 3 x 2 block and of a single run.
+    std::vector<char> raster = {1, 1, 1, 1, 1, 1};
+    SPyS block;
+    block.CalcSegm(raster.data(), 3, 2);
+    EXPECT_EQ(block.area, 6);
+    std::vector<CPt2D<int>> poly;
+    block.ToPolygon(&poly);
+    EXPECT_EQ(poly, (std::vector<CPt2D<int>>{{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
+    SPyS line(0, 4, 1);
+    line.ToPolygon(&poly);
+    EXPECT_EQ(poly, (std::vector<CPt2D<int>>{{0, 0}, {3, 0}}));
+    // An L shape closes on its start.
+    raster = {1, 0, 0, 1, 0, 0, 1, 1, 1};
+    SPyS ell;
+    ell.CalcSegm(raster.data(), 3, 3);
+    ell.ToPolygon(&poly);
+    ASSERT_GE(poly.size(), 4u);
+    EXPECT_EQ(poly[0], CPt2D<int>(0, 0));
+    for (const CPt2D<int>& q : poly)
+        EXPECT_GT(raster[size_t(q.y) * 3 + size_t(q.x)], 0);
+
+    // Cutting a 2 x 1 part out of the middle of a 10 x 3 plate splits the middle row's run;
+    // a full-height bar cuts the plate into two regions.
+    std::vector<char> scratch;
+    SPyP part;
+    part.w = 2;
+    part.h = 1;
+    const std::vector<char> two = {1, 1};
+    part.CalcSegm(two.data(), 2, 1);
+    part.x = 4;
+    part.y = 1;
+    SPyS plate(0, 10, 3);
+    std::vector<SPyS> out;
+    plate.Update(scratch, part, &out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].area, 28);
+    EXPECT_EQ(out[0].segX.size(), 4u);
+    SPyP bar;
+    bar.w = 1;
+    bar.h = 3;
+    const std::vector<char> col = {1, 1, 1};
+    bar.CalcSegm(col.data(), 1, 3);
+    bar.x = 3;
+    bar.y = 0;
+    SPyS whole(0, 10, 3);
+    whole.Update(scratch, bar, &out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].area, 18);
+    EXPECT_EQ(out[1].area, 9);
+    EXPECT_EQ(out[0].rect, CRect<int>(4, 0, 10, 3));
+    EXPECT_EQ(out[0].segY.size(), 6u);  // column runs rebuilt
+
+    // Cells touching only at a corner form separate regions.
+    raster = {1, 0, 0, 1};
+    SPyS diag;
+    diag.CalcSegm(raster.data(), 2, 2);
+    diag.Labeling(scratch, &out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(PackPyMaps, RasterisesPartsAndRemnants)
+{
+    const std::vector<CRing2D<float>> rings = {
+        CRing2D<float>(std::vector<CPt2D<float>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}})};
+    CPackPy<float> p;
+    p.SetPackingInfo(ePackArea, 50, 50, 4, 0, 0, rings.data(), 1, nullptr);
+    SPyP part;
+    p.RasterItem(rings[0], 0, &part);
+    EXPECT_EQ(part.w, 2);
+    EXPECT_EQ(part.h, 2);
+    EXPECT_EQ(part.area, 4);
+
+    // With clearance 5 (half gap 2) the square grows by 2 cells on each side.
+    p.SetPackingInfo(ePackArea, 50, 50, 4, 0, 5, rings.data(), 1, nullptr);
+    p.RasterItem(rings[0], 0, &part);
+    EXPECT_EQ(part.w, 6);
+    EXPECT_EQ(part.h, 6);
+
+    // A 10 x 6 remnant outline: plain mask with margin = half gap, shrunk by 2 with m = 3, g = 1.
+    CRing2D<double> outline(std::vector<CPt2D<double>>{{0, 0}, {9, 0}, {9, 5}, {0, 5}});
+    SPyS space;
+    p.SetPackingInfo(ePackArea, 50, 50, 4, 0, 0, rings.data(), 1, nullptr);
+    p.RasterBin(outline, &space);
+    EXPECT_EQ(space.area, 60);
+    p.SetPackingInfo(ePackArea, 50, 50, 4, 3, 3, rings.data(), 1, nullptr);
+    p.RasterBin(outline, &space);
+    EXPECT_EQ(space.area, 12);
+}
+
+// ---- Nesting ------------------------------------------------------------------------------
+
+template <class T>
+void NestRandomParts()
+{
+    const std::vector<CRing2D<T>> rings = Blobs<T>(30, 17, 6, 22);
+    struct Case { EPackSequence seq; int angles; double toPlate, toPart; };
+    const Case cases[] = {{ePackArea, 4, 0, 0}, {ePackIrregular, 8, 2.4, 3}, {ePackInputClose, 2, 1, 5},
+                          {ePackWidth, 1, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.seq));
+        CPackPy<T> p;
+        p.SetPackingInfo(c.seq, 120, 80, c.angles, c.toPlate, c.toPart, rings.data(), int(rings.size()), nullptr);
+        for (int step = 0; step * 7 < int(rings.size()); ++step)
+            p.Pack(7);
+        const int m = int(c.toPlate + 0.5), g = std::max(int(c.toPart * 0.5 - 0.5), 0);
+        ExpectValidLayout(p, rings, 120, 80, m, g);
+        std::vector<CPt2D<int>> binOf;
+        p.GetPackedInfo(&binOf, nullptr, nullptr);
+        if (c.seq == ePackInputClose) {
+            // Opening a plate closes the earlier ones: bins never go back in packing order.
+            for (size_t k = 1; k < binOf.size(); ++k)
+                EXPECT_GE(binOf[k].y, binOf[k - 1].y);
+        }
+        std::vector<int> counts;
+        std::vector<double> usages;
+        double placed = 0;
+        for (const CPt2D<int>& b : binOf) {
+            EXPECT_GE(b.y, 0);
+            placed += rings[size_t(b.x)].Area();
+        }
+        EXPECT_NEAR(p.GetUsage(&counts, &usages), placed / (120.0 * 80.0 * p.GetNumBin()), 1e-9);
+        int total = 0;
+        for (int n : counts)
+            total += n;
+        EXPECT_EQ(total, int(rings.size()));
+        EXPECT_EQ(int(usages.size()), p.GetNumBin());
+        CSize2D<int> tight;
+        ASSERT_TRUE(p.GetTightFitBinSize(0, &tight));
+        EXPECT_LE(tight.width, 120);
+        EXPECT_LE(tight.height, 80);
+        EXPECT_FALSE(p.GetTightFitBinSize(p.GetNumBin(), &tight));
+        p.Pack(5);  // nothing left to do
+        EXPECT_NEAR(p.GetUsage(nullptr, nullptr), placed / (120.0 * 80.0 * p.GetNumBin()), 1e-9);
+    }
+}
+
+TEST(PackPy, NestsRandomPartsFloat) { NestRandomParts<float>(); }
+TEST(PackPy, NestsRandomPartsDouble) { NestRandomParts<double>(); }
+
+TEST(PackPy, RefusesBadInputAndSkipsOversizedParts)
+{
+    std::vector<CRing2D<double>> rings = Blobs<double>(4, 3, 5, 8);
+    CPackPy<double> p;
+    p.SetPackingInfo(ePackArea, 4, 4, 4, 2.4, 3, rings.data(), int(rings.size()), nullptr);
+    p.Pack(10);
+    EXPECT_EQ(p.GetNumBin(), 0);
+    EXPECT_TRUE(p.Parts().empty());
+    p.SetPackingInfo(ePackArea, 100, 100, 0, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    rings.emplace_back();
+    p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    rings.back().ORim() = {{0, 0}, {std::nan(""), 1}, {1, 1}};
+    p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    rings.pop_back();
+    // Plates whose raster cannot be counted, and clearances that are not numbers, are refused.
+    p.SetPackingInfo(ePackArea, 100000, 100000, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    p.SetPackingInfo(ePackArea, 100, 100, 4, std::nan(""), 0, rings.data(), int(rings.size()), nullptr);
+    EXPECT_TRUE(p.Parts().empty());
+    p.SetPackingInfo(ePackArea, 5, 5, 4, 2.4, 3, rings.data(), int(rings.size()), nullptr);
+    EXPECT_EQ(p.Parts().size(), rings.size());
+
+    // One part larger than the plate at every angle stays unplaced; the others are nested and
+    // it adds nothing to the usage.
+    std::mt19937 rng(9);
+    rings.push_back(Blob<double>(rng, 200, false, false));
+    p.SetPackingInfo(ePackArea, 60, 60, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    p.Pack(int(rings.size()));
+    std::vector<CPt2D<int>> binOf;
+    p.GetPackedInfo(&binOf, nullptr, nullptr);
+    double placed = 0;
+    for (const CPt2D<int>& b : binOf) {
+        EXPECT_EQ(b.y < 0, b.x == 4);
+        if (b.y >= 0)
+            placed += rings[size_t(b.x)].Area();
+    }
+    EXPECT_NEAR(p.GetUsage(nullptr, nullptr), placed / (3600.0 * p.GetNumBin()), 1e-9);
+    ExpectValidLayout(p, rings, 60, 60, 0, 0);
+}
+
+TEST(PackPy, HandsRectangularJobsToTheRectanglePacker)
+{
+    std::vector<CRing2D<float>> rings;
+    for (int i = 0; i < 12; ++i) {
+        const float w = float(10 + i * 3), h = float(8 + (i % 4) * 5);
+        rings.emplace_back(std::vector<CPt2D<float>>{{0, 0}, {w, 0}, {w, h}, {0, h}});
+    }
+    CPackPy<float> p;
+    p.SetPackingInfo(ePackArea, 100, 80, 4, 1, 2, rings.data(), int(rings.size()), nullptr);
+    std::vector<CPt2D<int>> binOf;
+    p.GetPackedInfo(&binOf, nullptr, nullptr);
+    for (const CPt2D<int>& b : binOf)
+        EXPECT_GE(b.y, 0);  // placed by the set-up alone
+    EXPECT_GE(p.GetNumBin(), 1);
+    ExpectValidLayout(p, rings, 100, 80, 1, 0);
+    std::vector<SReBin> remnants;
+    EXPECT_GE(p.GetRemnantBin(0.0, &remnants), 1);
+}
+
+TEST(PackPy, RemnantBinsExcludePlacedParts)
+{
+    // The result calls read the caller's rings: both arrays live until the last of them.
+    const std::vector<CRing2D<double>> first = Blobs<double>(6, 23, 8, 14);
+    CPackPy<double> p;
+    p.SetPackingInfo(ePackArea, 150, 90, 4, 1, 3, first.data(), int(first.size()), nullptr);
+    p.Pack(int(first.size()));
+    ASSERT_EQ(p.GetNumBin(), 1);
+    std::vector<SReBin> remnants;
+    ASSERT_EQ(p.GetRemnantBin(0.2, &remnants), 1);
+    EXPECT_EQ(remnants[0].outline.CountIRim(), int(first.size()));
+    EXPECT_EQ(p.GetRemnantBin(1.0, &remnants), 0);
+    ASSERT_EQ(p.GetRemnantBin(0.2, &remnants), 1);
+    // The remnant's outline does not start at the origin: positions follow it.
+    for (SReBin& r : remnants)
+        r.outline.Offset(300, 40);
+
+    const std::vector<CRing2D<double>> second = Blobs<double>(8, 29, 4, 7);
+    CPackPy<double> q;
+    q.SetPackingInfo(ePackArea, 150, 90, 4, 1, 3, second.data(), int(second.size()), &remnants);
+    q.Pack(int(second.size()));
+    std::vector<bool> flags;
+    q.IsRemnantBin(&flags);
+    ASSERT_GE(flags.size(), 1u);
+    EXPECT_TRUE(flags[0]);
+    std::vector<CPt2D<int>> binOf, pos;
+    std::vector<double> angles;
+    q.GetPackedInfo(&binOf, &pos, &angles);
+    // Raster check in the outline's coordinates: new parts stay inside the outline and off its holes.
+    const int w = 460, h = 140;
+    const CRect<int> roi(0, 0, w, h);
+    std::vector<char> free(size_t(w) * h), mask(size_t(w) * h);
+    ImgMaskRing<char, double>(free.data(), w, h, roi, remnants[0].outline);
+    int inRemnant = 0;
+    for (size_t k = 0; k < binOf.size(); ++k) {
+        if (binOf[k].y != 0)
+            continue;
+        ++inRemnant;
+        ImgMaskRing<char, double>(mask.data(), w, h, roi, PlacedRing(second[size_t(binOf[k].x)], angles[k], pos[k]));
+        for (size_t i = 0; i < mask.size(); ++i) {
+            if (mask[i] == 1) {
+                ASSERT_GT(free[i], 0) << "part " << binOf[k].x << " leaves the remnant's free area";
+            }
+        }
+    }
+    EXPECT_GT(inRemnant, 0);
+    CSize2D<int> tight;
+    ASSERT_TRUE(q.GetTightFitBinSize(0, &tight));
+    EXPECT_EQ(tight.width, 149);
+    EXPECT_GT(q.GetUsage(nullptr, nullptr), 0);
+}
+
+TEST(PackPy, FinalRepackKeepsATrialWithFewerBins)
+{
+    // Two plates opened before packing: the parts all go to the first, the last stays empty.
+    // The final re-pack drops it and needs one plate fewer: that layout is kept.
+    const std::vector<CRing2D<float>> rings = Blobs<float>(5, 31, 4, 6);
+    CPackPy<float> p;
+    p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), nullptr);
+    p.GenNewBin();
+    p.GenNewBin();
+    p.Pack(int(rings.size()));
+    EXPECT_EQ(p.GetNumBin(), 1);
+    std::vector<CPt2D<int>> binOf;
+    p.GetPackedInfo(&binOf, nullptr, nullptr);
+    for (const CPt2D<int>& b : binOf)
+        EXPECT_EQ(b.y, 0);
+    ExpectValidLayout(p, rings, 100, 100, 0, 0);
+}
+
+TEST(PackPy, HandedOverJobsNumberRemnantBinsAndSurviveCopies)
+{
+    std::vector<CRing2D<double>> rings;
+    for (int i = 0; i < 6; ++i)
+        rings.emplace_back(std::vector<CPt2D<double>>{{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    std::vector<SReBin> remnants(1);
+    remnants[0].bin = 7;
+    remnants[0].outline = CRing2D<double>(std::vector<CPt2D<double>>{{0, 0}, {49, 0}, {49, 29}, {0, 29}});
+    remnants[0].rects.push_back(CRect<int>(0, 0, 50, 30));
+    CPackPy<double> copy;
+    {
+        CPackPy<double> p;
+        p.SetPackingInfo(ePackArea, 100, 100, 4, 0, 0, rings.data(), int(rings.size()), &remnants);
+        ASSERT_TRUE(p.HandedOver());
+        std::vector<bool> flags;
+        p.IsRemnantBin(&flags);
+        ASSERT_GE(flags.size(), 1u);
+        EXPECT_TRUE(flags[0]);  // the rectangle packer opened the remnant as bin 0
+        copy = p;
+    }
+    // The copy reads its own sizes after the original is gone.
+    std::vector<SReBin> out;
+    EXPECT_GE(copy.GetRemnantBin(0.0, &out), 1);
+    std::vector<CPt2D<int>> binOf;
+    copy.GetPackedInfo(&binOf, nullptr, nullptr);
+    int inRemnant = 0;
+    for (const CPt2D<int>& b : binOf)
+        inRemnant += b.y == 0;
+    EXPECT_EQ(inRemnant, 4);  // each part takes its rounded box of 21 x 11: four fit 50 x 30
+}
