@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target with the system's own writers (round-trip
 // files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
+#include "Display/FltImg.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Ring2D.h"
 #include "Image/Img2D.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply"})
+    for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -154,5 +155,17 @@ int main(int argc, char** argv)
          "3 0 2 1\n4 0 1 3 2\n");
     Bytes(root / "ply" / "little.ply", BinaryPly(false));
     Bytes(root / "ply" / "big.ply", BinaryPly(true));
+    CFltImg display(6, 4);
+    for (int i = 0; i < 24; ++i)
+        display.Data()[i] = float(i * 1000 - 3000);
+    display.FloatDataChanged();
+    display.SaveTIFF16((root / "display_image" / "grey16.tif").string().c_str());
+    display.Save(Wide(root / "display_image" / "plane.flt").c_str());
+    Text(root / "display_image" / "frames.sw",
+         "RES_BUF_WIDTH 4\nRES_BUF_HEIGHT 2\nRES_BUF_FRAMES 2\nRES_RF_SAMPLES 64\nRES_RF_VECTORS 2\n"
+         "RES_BIN_IM_FILENAME frames.bin\nRES_BUF_RF false\n---\n0123456789abcdef");
+    Text(root / "display_image" / "rf.sw",
+         "RES_BUF_WIDTH 2\nRES_BUF_HEIGHT 2\nRES_BUF_FRAMES 1\nRES_RF_SAMPLES 32\nRES_RF_VECTORS 2\n"
+         "RES_BIN_IM_FILENAME frames.bin\nRES_BUF_RF TRUE\n---\n" + std::string(128, '\x7f'));
     return 0;
 }
