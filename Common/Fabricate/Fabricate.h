@@ -1,3 +1,4 @@
 #pragma once
 // Fabrication: mesh cutting with caps and connectors, and the generators of flat and printed parts
 // (stacked slices, frame contours, springs, slotted grids, jointed plates).
+#include "Fabricate/MeshSeparate.h"
