@@ -2,3 +2,4 @@
 // Fabrication: mesh cutting with caps and connectors, and the generators of flat and printed parts
 // (stacked slices, frame contours, springs, slotted grids, jointed plates).
 #include "Fabricate/MeshSeparate.h"
+#include "Fabricate/CutCap.h"
