@@ -199,4 +199,27 @@ BENCHMARK(BM_Rotate)
 
 }  // namespace
 
+// ---- Running minimum of a 4096 x 4096 64-bit distance map, small and label-sized windows
+
+void BM_MinFilter(benchmark::State& state)
+{
+    constexpr int side = 4096;
+    static const std::vector<int64_t> src = [] {
+        std::vector<int64_t> px(size_t(side) * side);
+        std::mt19937 rng(5);
+        for (int64_t& v : px)
+            v = int64_t(rng() % 200001) - 100000;
+        return px;
+    }();
+    std::vector<int64_t> dst(src.size());
+    const CRect<int> all(0, 0, side, side);
+    for (auto _ : state) {
+        ImgFltMin(src.data(), side, side, all, dst.data(), side, side, all, int(state.range(0)), int(state.range(1)));
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+    state.SetBytesProcessed(int64_t(state.iterations()) * side * side * int64_t(sizeof(int64_t)));
+}
+BENCHMARK(BM_MinFilter)->ArgNames({"ww", "wh"})->Args({3, 3})->Args({301, 61})->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

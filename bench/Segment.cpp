@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -100,5 +101,96 @@ BENCHMARK(BM_Labeling8_Blobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Labeling8_Noise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistTrans_Blobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Complete_2000Hole)->Unit(benchmark::kMillisecond);
+
+// ---- Metrology: polynomial surface fit, phase shifting, quality-guided unwrapping, label placement
+
+// A smooth 2048 x 2048 surface with a wrapped phase ramp, made once.
+constexpr int kPhaseSide = 2048;
+
+const std::vector<float>& Surface()
+{
+    static const std::vector<float> img = [] {
+        std::vector<float> px(size_t(kPhaseSide) * kPhaseSide);
+        for (int y = 0; y < kPhaseSide; ++y)
+            for (int x = 0; x < kPhaseSide; ++x) {
+                const double u = x / 1024.0 - 1, v = y / 1024.0 - 1;
+                px[size_t(y) * kPhaseSide + size_t(x)] = static_cast<float>(3 * u * u * u - 2 * u * v + v * v + 0.5);
+            }
+        return px;
+    }();
+    return img;
+}
+
+void BM_FitPolynomialSurf(benchmark::State& state)
+{
+    const std::vector<float>& img = Surface();
+    const CRect<int> all(0, 0, kPhaseSide, kPhaseSide);
+    std::vector<double> c;
+    std::vector<int> px, py;
+    for (auto _ : state) {
+        const bool ok = ImgFitPolynomialSurf(img.data(), kPhaseSide, kPhaseSide, all, int(state.range(0)), 1, &c, &px,
+                                             &py);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPhaseSide * kPhaseSide);
+}
+BENCHMARK(BM_FitPolynomialSurf)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_PhaseShiftFourStep(benchmark::State& state)
+{
+    const size_t plane = size_t(kPhaseSide) * kPhaseSide;
+    const float shifts[4] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f};
+    std::vector<float> frames(4 * plane);
+    const std::vector<float>& phase = Surface();
+    for (int k = 0; k < 4; ++k)
+        for (size_t i = 0; i < plane; ++i)
+            frames[size_t(k) * plane + i] = 100.0f + 50.0f * std::cos(10.0f * phase[i] + shifts[k]);
+    std::vector<float> out(plane), bg(plane), mod(plane);
+    const CRect<int> all(0, 0, kPhaseSide, kPhaseSide);
+    for (auto _ : state) {
+        const float r = state.range(0) == 0
+                            ? ImgPhaseShifting(frames.data(), kPhaseSide, kPhaseSide, all, out.data(), kPhaseSide,
+                                               kPhaseSide, all, bg.data(), kPhaseSide, kPhaseSide, all, mod.data(),
+                                               kPhaseSide, kPhaseSide, all, true, shifts, 4)
+                            : ImgPhaseShifting_Carre(frames.data(), kPhaseSide, kPhaseSide, all, out.data(),
+                                                     kPhaseSide, kPhaseSide, all, bg.data(), kPhaseSide, kPhaseSide,
+                                                     all, mod.data(), kPhaseSide, kPhaseSide, all);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(plane));
+}
+BENCHMARK(BM_PhaseShiftFourStep)->ArgName("carre")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnwrapQualityGuided(benchmark::State& state)
+{
+    const size_t plane = size_t(kPhaseSide) * kPhaseSide;
+    const std::vector<float>& surface = Surface();
+    std::vector<float> wrapped(plane), quality(plane), out(plane);
+    for (size_t i = 0; i < plane; ++i)
+        wrapped[i] = std::remainder(20.0f * surface[i], 6.2831855f);
+    const CRect<int> all(0, 0, kPhaseSide, kPhaseSide);
+    for (auto _ : state) {
+        ImgPhaseGradVar(wrapped.data(), kPhaseSide, kPhaseSide, all, quality.data(), kPhaseSide, kPhaseSide, all);
+        ImgPhaseUnwrapping_QG(wrapped.data(), kPhaseSide, kPhaseSide, all, quality.data(), kPhaseSide, kPhaseSide, all,
+                              out.data(), kPhaseSide, kPhaseSide, all);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(plane));
+}
+BENCHMARK(BM_UnwrapQualityGuided)->Unit(benchmark::kMillisecond);
+
+// A 3000 x 2000 unit plate with a hole: a 1000 x 667 raster, the box filters at 3 characters.
+void BM_GetBestTextPos(benchmark::State& state)
+{
+    CRing2D<float> ring(std::vector<CPt2D<float>>{{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}});
+    ring.AddIRim(std::vector<CPt2D<float>>{{800, 600}, {2200, 600}, {2200, 1400}, {800, 1400}});
+    for (auto _ : state) {
+        int size = int(state.range(0));
+        bool vertical = false;
+        const CPt2D<double> p = GetBestTextPos(ring, 3, &size, &vertical);
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_GetBestTextPos)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

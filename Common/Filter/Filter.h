@@ -13,5 +13,6 @@
 #include "Filter/ResizeCubic.h"
 #include "Filter/Rotate.h"
 #include "Filter/VarianceFilter.h"
+#include "Filter/MinFilter.h"
 #include "Filter/VisualHull.h"
 #include "Filter/HalftoneAngled.h"

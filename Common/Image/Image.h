@@ -10,5 +10,6 @@
 #include "Image/PixelArith.h"
 #include "Image/ImgStatistics.h"
 #include "Image/ImgHistogram.h"
+#include "Image/ImgIntegral.h"
 #include "Image/Halftone.h"
 #include "Image/RawFile.h"
