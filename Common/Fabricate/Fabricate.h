@@ -3,3 +3,4 @@
 // (stacked slices, frame contours, springs, slotted grids, jointed plates).
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/CutCap.h"
+#include "Fabricate/NaturalSeam.h"
