@@ -4,3 +4,5 @@
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/CutCap.h"
 #include "Fabricate/NaturalSeam.h"
+#include "Fabricate/PlaneSplit.h"
+#include "Fabricate/CutRegion.h"
