@@ -69,8 +69,8 @@ inline std::vector<float> Extruded(const std::vector<QOR::CPt2D<float>>& outline
     for (size_t i = 0; i < outline.size(); ++i) {
         const auto& a = outline[i];
         const auto& b = outline[(i + 1) % outline.size()];
-        put(a.x, 0, a.y); put(b.x, 0, b.y); put(b.x, depth, b.y);
-        put(a.x, 0, a.y); put(b.x, depth, b.y); put(a.x, depth, a.y);
+        put(a.x, 0, a.y); put(b.x, depth, b.y); put(b.x, 0, b.y);
+        put(a.x, 0, a.y); put(a.x, depth, a.y); put(b.x, depth, b.y);
     }
     // Wind outward whatever the outline's direction.
     double v = 0;
