@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "Foundation/Binder.h"
 #include "Foundation/MatrixStat.h"
@@ -61,8 +62,10 @@ bool IsDowel(int t) { return t == 2 || t == 5 || t == 8; }
 bool IsHole(int t) { return t == 3 || t == 6; }
 
 // Triangles of every region that the closed contours bound, made of the contours' own points.
-// False when a region cannot be triangulated or a contour belongs to no region.
-bool TriangulateCap(const CContourList& contours, std::vector<P3>* out)
+// A region without holes that is no wider than tol (area at most tol times its perimeter), such
+// as the sliver left where a plane grazes a row of vertices, is closed by a fan when ear clipping
+// finds no ear. False when a region cannot be triangulated or a contour belongs to no region.
+bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* out)
 {
     out->clear();
     const std::vector<bool> closed(contours.size(), true);
@@ -80,7 +83,17 @@ bool TriangulateCap(const CContourList& contours, std::vector<P3>* out)
         where.clear();
         tris.clear();
         rings[r].CombineRim(&outline, &where);
-        if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) return false;
+        if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) {
+            const CRing2D<float>& ring = rings[r];
+            if (ring.CountIRim() > 0 || ringContours[r].empty() || !(ring.Area() <= tol * ring.Perimeter())) return false;
+            const std::vector<P3>& rim = contours[size_t(ringContours[r][0])];
+            for (size_t k = 1; k + 1 < rim.size(); ++k) {
+                out->push_back(rim[0]);
+                out->push_back(rim[k]);
+                out->push_back(rim[k + 1]);
+            }
+            continue;
+        }
         for (int t : tris) {
             const CPt2D<int>& rimPoint = where[size_t(t)];
             const std::vector<int>& rims = ringContours[r];
@@ -463,13 +476,54 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
                    std::vector<float>* dowel)
 {
     if (input.empty()) return true;
-    // The caps are made of each contour's distinct points.
+    const double tol = 1e-6 * std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
+                                        double(mesh.box.z1) - mesh.box.z0});
+    // The caps are made of each contour's distinct points. Points closer than the tolerance to
+    // the previous one kept (where a plane grazes vertices) are welded to it, in the parts too,
+    // so that ear clipping meets no near-duplicate corners.
     CContourList contours;
+    std::vector<std::pair<P3, P3>> welded;
     for (const std::vector<P3>& c : input) {
         if (c.empty()) continue;
-        contours.push_back(c);
-        if (contours.back().size() > 1 && contours.back().front() == contours.back().back()) contours.back().pop_back();
+        std::vector<P3> kept;
+        const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (!kept.empty() && Len(c[k] - kept.back()) <= tol && c[k] != kept.back()) {
+                welded.emplace_back(c[k], kept.back());
+                continue;
+            }
+            if (!kept.empty() && c[k] == kept.back()) continue;
+            kept.push_back(c[k]);
+        }
+        while (kept.size() > 1 && Len(kept.back() - kept.front()) <= tol) {
+            if (kept.back() != kept.front()) welded.emplace_back(kept.back(), kept.front());
+            kept.pop_back();
+        }
+        contours.push_back(std::move(kept));
     }
+    if (!welded.empty()) {
+        std::sort(welded.begin(), welded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::vector<float>* soup : {first, second})
+            for (size_t i = 0; i + 2 < soup->size(); i += 3) {
+                const P3 p((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
+                const auto at = std::lower_bound(welded.begin(), welded.end(), p,
+                                                 [](const auto& w, const P3& q) { return w.first < q; });
+                if (at == welded.end() || !(at->first == p)) continue;
+                // Follow chains of welds to their kept point.
+                P3 to = at->second;
+                for (int hop = 0; hop < 8; ++hop) {
+                    const auto next = std::lower_bound(welded.begin(), welded.end(), to,
+                                                       [](const auto& w, const P3& q) { return w.first < q; });
+                    if (next == welded.end() || !(next->first == to)) break;
+                    to = next->second;
+                }
+                (*soup)[i] = to.x;
+                (*soup)[i + 1] = to.y;
+                (*soup)[i + 2] = to.z;
+            }
+    }
+    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const std::vector<P3>& c) { return c.size() < 3; }),
+                   contours.end());
     if (contours.empty()) return true;
     CContourList firstCap, secondCap;
     if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
@@ -496,14 +550,14 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
     };
     appendContours(&firstCap, !(s < 0));
     std::vector<P3> tris;
-    if (!TriangulateCap(firstCap, &tris)) {
+    if (!TriangulateCap(firstCap, tol, &tris)) {
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
     for (const P3& p : tris) first->insert(first->end(), {p.x, p.y, p.z});
     if (mesh.connLength != 0) {
         appendContours(&secondCap, s < 0);
-        if (!TriangulateCap(secondCap, &tris)) {
+        if (!TriangulateCap(secondCap, tol, &tris)) {
             ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
             return false;
         }
