@@ -6,3 +6,4 @@
 #include "Fabricate/NaturalSeam.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Fabricate/CutRegion.h"
+#include "Fabricate/GridCut.h"
