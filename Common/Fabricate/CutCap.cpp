@@ -296,8 +296,9 @@ void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, co
         *rect = copy.BoundingRect();
         copy.Offset(-rect->left, -rect->top);
         const double ew = double(rect->right) - rect->left + 2, eh = double(rect->bottom) - rect->top + 2;
-        // A cell grid beyond a few million cells would not serve any connector placement.
-        if (!(ew < 4096 && eh < 4096)) return false;
+        // A ring more than a thousand connector sizes across gets no connectors on this pass: its
+        // grid would cost more than any placement is worth.
+        if (!(ew < 1024 && eh < 1024)) return false;
         *w = int(ew);
         *h = int(eh);
         mask->assign(size_t(*w) * size_t(*h), 0);
