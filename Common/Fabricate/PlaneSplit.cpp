@@ -258,8 +258,9 @@ bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<flo
     std::vector<char> sides;
     CIndexLists edges, faces;
     if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, contours, &edges, &faces)) {
-        // A region without a ring inside is a failure; an empty mesh is merely not cut.
-        if (failed) *failed = !mesh.vertices.empty() && region && regionCount > 0;
+        // A region without a ring inside (or memory running out) is a failure; an empty mesh is
+        // merely not cut.
+        if (failed) *failed = !mesh.vertices.empty();
         return false;
     }
     std::vector<double> quality;
