@@ -93,6 +93,29 @@ TEST(PlaneSplit, SidesOfFacesOnThePlane)
     EXPECT_TRUE(degenerate.empty());
 }
 
+TEST(PlaneSplit, PlanesThroughVerticesAndEdges)
+{
+    // Planes through corners and along edges of a cube: contour points on vertices, faces with
+    // corners on the plane, and several contour steps meeting in one face.
+    const CMesh<float> cube = MeshOf(MeshFixtures::Box(0, 0, 0, 2, 2, 2));
+    struct Case { CPt3D<float> n, p; double first; };
+    const Case cases[] = {
+        {{1, 1, 1}, {2, 0, 0}, 8 - 4.0 / 3},   // the corner tetrahedron off
+        {{1, -1, 0}, {0, 0, 0}, 4},             // through two opposite edges
+        {{-1, -1, 0}, {2, 0, 0}, 4},            // the other diagonal
+        {{0, 0, 1}, {0, 0, 1}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n.x << " " << c.n.y << " " << c.n.z);
+        CMesh<float> first, second;
+        ASSERT_TRUE(Split(cube, c.n, c.p, false, true, true, false, nullptr, 0, &first, &second, nullptr));
+        EXPECT_TRUE(Closed(first));
+        EXPECT_TRUE(Closed(second));
+        EXPECT_NEAR(SignedVolume(first), c.first, 1e-5);
+        EXPECT_NEAR(SignedVolume(second), 8 - c.first, 1e-5);
+    }
+}
+
 TEST(PlaneSplit, NotCutAndFailedAreTold)
 {
     const CMesh<float> ball = MeshOf(Sphere(12, 8, 1));
@@ -119,6 +142,14 @@ TEST(PlaneSplit, NotCutAndFailedAreTold)
     EXPECT_EQ(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &pieces,
                     nullptr), -1);
     EXPECT_TRUE(pieces.empty());
+
+    // The only ring lies outside the region drawn in the plane: the cut fails.
+    const std::vector<CPt3D<float>> away{{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}};
+    EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, true, false, away.data(), 4, &pieces,
+                    nullptr), -1);
+    const std::vector<CPt3D<float>> around{{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+    EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, true, false, around.data(), 4,
+                    &pieces, nullptr), 2);
 }
 
 TEST(PlaneSplit, PiecesFirstSideFirstWithColours)
