@@ -1,0 +1,572 @@
+#include "Fabricate/CutCap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "Foundation/Binder.h"
+#include "Foundation/MatrixStat.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Triangulate.h"
+#include "Mesh/Geom3D.h"
+#include "Mesh/PolyFace.h"
+#include "Segment/DistTrans.h"
+#include "Segment/Mask.h"
+
+namespace QOR {
+
+namespace {
+
+using P3 = CPt3D<float>;
+
+P3 Cross(const P3& a, const P3& b)
+{
+    return P3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+double Dot(const P3& a, const P3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
+double Len(const P3& a) { return std::sqrt(Dot(a, a)); }
+P3 Scaled(const P3& a, double s) { return P3(float(a.x * s), float(a.y * s), float(a.z * s)); }
+
+P3 Apply(const float* m, const P3& p)
+{
+    return P3(m[0] * p.x + m[1] * p.y + m[2] * p.z, m[3] * p.x + m[4] * p.y + m[5] * p.z,
+              m[6] * p.x + m[7] * p.y + m[8] * p.z);
+}
+
+void PutTri(std::vector<float>* soup, const P3& a, const P3& b, const P3& c)
+{
+    soup->insert(soup->end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+}
+
+// Outline vertex count, angular divisions and radius factor of a connector shape.
+void ShapeOf(int shape, int* n, int* divisions, double* factor)
+{
+    static const int counts[7] = {3, 4, 5, 6, 8, 36, 24};
+    static const int divs[7] = {3, 4, 5, 6, 8, 36, 36};
+    if (shape >= 0 && shape < 7) {
+        *n = counts[shape];
+        *divisions = divs[shape];
+    } else {
+        *n = 4;
+        *divisions = 4;
+    }
+    if (*n < 5) *factor = 0.707;
+    else if (*n < 12) *factor = 0.8105 - 0.0259 * *n;
+    else *factor = 0.5;
+}
+
+bool IsPlug(int t) { return t == 1 || t == 4 || t == 7; }
+bool IsDowel(int t) { return t == 2 || t == 5 || t == 8; }
+bool IsHole(int t) { return t == 3 || t == 6; }
+
+// Triangles of every region that the closed contours bound, made of the contours' own points.
+// A region without holes that is no wider than tol (area at most tol times its perimeter), such
+// as the sliver left where a plane grazes a row of vertices, is closed by a fan when ear clipping
+// finds no ear. False when a region cannot be triangulated or a contour belongs to no region.
+bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* out)
+{
+    out->clear();
+    const std::vector<bool> closed(contours.size(), true);
+    std::vector<CRing2D<float>> rings;
+    std::vector<std::vector<int>> ringContours;
+    ContoursToRings(contours, closed, &rings, &ringContours);
+    std::vector<char> covered(contours.size(), 0);
+    std::vector<CPt2D<float>> outline;
+    std::vector<CPt2D<int>> where;
+    std::vector<int> tris;
+    for (size_t r = 0; r < rings.size() && r < ringContours.size(); ++r) {
+        for (int c : ringContours[r])
+            if (c >= 0 && size_t(c) < contours.size()) covered[size_t(c)] = 1;
+        outline.clear();
+        where.clear();
+        tris.clear();
+        rings[r].CombineRim(&outline, &where);
+        if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) {
+            const CRing2D<float>& ring = rings[r];
+            if (ring.CountIRim() > 0 || ringContours[r].empty() || !(ring.Area() <= tol * ring.Perimeter())) return false;
+            const std::vector<P3>& rim = contours[size_t(ringContours[r][0])];
+            for (size_t k = 1; k + 1 < rim.size(); ++k) {
+                out->push_back(rim[0]);
+                out->push_back(rim[k]);
+                out->push_back(rim[k + 1]);
+            }
+            continue;
+        }
+        for (int t : tris) {
+            const CPt2D<int>& rimPoint = where[size_t(t)];
+            const std::vector<int>& rims = ringContours[r];
+            if (rimPoint.x < 0 || size_t(rimPoint.x) >= rims.size()) return false;
+            const std::vector<P3>& contour = contours[size_t(rims[size_t(rimPoint.x)])];
+            if (rimPoint.y < 0 || size_t(rimPoint.y) >= contour.size()) return false;
+            out->push_back(contour[size_t(rimPoint.y)]);
+        }
+    }
+    for (size_t c = 0; c < contours.size(); ++c)
+        if (contours[c].size() >= 3 && !covered[c]) return false;
+    return !out->empty();
+}
+
+}  // namespace
+
+bool IntsecSegTriList(const CPt3D<float>* segment, const float* values, int n)
+{
+    if (!values || n < 9) return false;
+    const P3& a = segment[0];
+    const P3& b = segment[1];
+    const float lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const float hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    for (int t = 0; t + 9 <= n; t += 9) {
+        const float* c = values + t;
+        bool skip = false;
+        for (int k = 0; k < 3 && !skip; ++k)
+            skip = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
+                   (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
+        if (skip) continue;
+        const P3 tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
+        P3 x;
+        if (IntsecSegPy3D(a, b, tri, 3, &x) > 0) return true;
+    }
+    return false;
+}
+
+bool GenConnFace(const CMesh<float>& mesh, bool solid, float depth, const CPt3D<float>& unitNormal,
+                 const CPt3D<float>& centre, std::vector<CPt3D<float>>& outline, std::vector<float>* soup)
+{
+    const size_t n = outline.size();
+    if (n < 3) return false;
+    const double b = solid ? 0.9 * depth : double(depth);
+    const double g = Dot(Cross(outline[1] - outline[0], outline[2] - outline[0]), unitNormal);
+    const double e = (mesh.normalOutward ? 1.0 : -1.0) * (solid ? 1.0 : -1.0) * depth;
+    if (g * e > 0) std::reverse(outline.begin(), outline.end());
+    const int kind = mesh.connType;
+    double w = (kind >= 1 && kind <= 6) ? double(mesh.connGap) : 0.0;
+    if (kind == 7 || kind == 8) w = -0.8 * Len(outline[0] - centre);
+    if (solid) w *= 0.9;
+    std::vector<P3> far(n);
+    for (size_t i = 0; i < n; ++i) {
+        const P3 d = outline[i] - centre;
+        const double l = Len(d);
+        const P3 o = l > 0 ? Scaled(d, w / l) : d;
+        far[i] = outline[i] + Scaled(unitNormal, b) + o;
+    }
+    if (!solid) {
+        const float* values = soup->data();
+        const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
+        for (size_t i = 0; i < n; ++i) {
+            const P3 seg[2] = {outline[i], far[i]};
+            if (IntsecSegTriList(seg, values, count)) return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const P3 seg[2] = {far[i], far[(i + 1) % n]};
+            if (IntsecSegTriList(seg, values, count)) return false;
+        }
+    }
+    if (solid && (kind == 4 || kind == 5)) {
+        const P3 lift = Scaled(unitNormal, 0.1 * b);
+        const P3 c1 = centre + lift;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t h = (i + n - 1) % n, j = (i + 1) % n;
+            const P3 m1 = Scaled(outline[i] + outline[h], 0.5) + lift;
+            const P3 m2 = Scaled(outline[i] + outline[j], 0.5) + lift;
+            PutTri(soup, outline[i], m1, far[i]);
+            PutTri(soup, m1, c1, far[i]);
+            PutTri(soup, outline[i], far[i], m2);
+            PutTri(soup, m2, far[i], c1);
+            PutTri(soup, outline[i], m2, outline[j]);
+        }
+        return true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        PutTri(soup, outline[i], far[j], outline[j]);
+        PutTri(soup, outline[i], far[i], far[j]);
+    }
+    for (size_t k = 1; k + 1 < n; ++k) PutTri(soup, far[0], far[k + 1], far[k]);
+    return true;
+}
+
+float GetSurfZ(const CPt2D<float>& point, const CRing2D<float>& ring, const std::vector<std::vector<float>>& heights)
+{
+    double sum = 0, weight = 0;
+    for (int r = -1; r < ring.CountIRim(); ++r) {
+        const std::vector<CPt2D<float>>& rim = r < 0 ? ring.ORim() : ring.IRim(r);
+        if (size_t(r + 1) >= heights.size()) break;
+        const std::vector<float>& hz = heights[size_t(r + 1)];
+        for (size_t k = 0; k < rim.size() && k < hz.size(); ++k) {
+            const double dx = double(rim[k].x) - point.x, dy = double(rim[k].y) - point.y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d == 0) return hz[k];
+            sum += hz[k] / (d * d);
+            weight += 1 / (d * d);
+        }
+    }
+    return weight > 0 ? float(sum / weight) : 0.0f;
+}
+
+void GenSurfPos(char* mask, int w, int h, float, const CRect<float>&, std::vector<CPt2D<int>>* positions)
+{
+    positions->clear();
+    if (w < 5 || h < 5) return;
+    auto at = [&](int i, int j) { return mask[size_t(j) * size_t(w) + size_t(i)]; };
+    for (int j = 2; j <= h - 3; ++j)
+        for (int i = 2; i <= w - 3; ++i) {
+            if (at(i, j) == 1 && at(i - 1, j) == 1 && at(i + 1, j) == 1 && at(i, j - 1) == 1 && at(i, j + 1) == 1 &&
+                at(i - 1, j - 1) > 0 && at(i + 1, j - 1) > 0 && at(i - 1, j + 1) > 0 && at(i + 1, j + 1) > 0) {
+                positions->emplace_back(i, j);
+                mask[size_t(j) * size_t(w) + size_t(i)] = 0;
+            }
+        }
+}
+
+void GenConnPos(const CMesh<float>& mesh, const char* mask, int w, int h, float size, const CRect<float>& rect,
+                const std::vector<CPt3D<float>>& placed, std::vector<CPt2D<int>>* positions)
+{
+    positions->clear();
+    if (w < 5 || h < 5) return;
+    std::vector<int64_t> dist(size_t(w) * size_t(h));
+    const CRect<int> region(0, 0, w, h);
+    ImgDistTrans(mask, w, h, region, dist.data(), w, h, region, binder2nd<std::greater<char>>(std::greater<char>(), 0));
+    auto at = [&](int i, int j) { return mask[size_t(j) * size_t(w) + size_t(i)]; };
+    const int spacing = mesh.connCount;
+    struct SCand { int i, j, value; int64_t near; };
+    std::vector<SCand> cands;
+    for (int j = 2; j <= h - 3; ++j)
+        for (int i = 2; i <= w - 3; ++i) {
+            if (!(at(i, j) == 1 && at(i - 1, j) == 1 && at(i + 1, j) == 1 && at(i, j - 1) == 1 && at(i, j + 1) == 1 &&
+                  at(i - 1, j - 1) > 0 && at(i + 1, j - 1) > 0 && at(i - 1, j + 1) > 0 && at(i + 1, j + 1) > 0))
+                continue;
+            if (!placed.empty()) {
+                const double k = spacing == 1 ? double(placed.size() + 3) : double(spacing);
+                const double px = (double(i) + rect.left) * size, py = (double(j) + rect.top) * size;
+                bool tooClose = false;
+                for (const CPt3D<float>& q : placed) {
+                    const double dx = px - q.x, dy = py - q.y;
+                    if (dx * dx + dy * dy < k * k * double(q.z) * q.z) { tooClose = true; break; }
+                }
+                if (tooClose) continue;
+            }
+            cands.push_back({i, j, int(uint32_t(uint64_t(dist[size_t(j) * size_t(w) + size_t(i)]))), INT64_MAX});
+        }
+    if (cands.empty()) return;
+    size_t best = 0;
+    for (size_t c = 1; c < cands.size(); ++c)
+        if (cands[c].value > cands[best].value) best = c;
+    while (true) {
+        const SCand chosen = cands[best];
+        positions->emplace_back(chosen.i, chosen.j);
+        cands.erase(cands.begin() + std::ptrdiff_t(best));
+        if (cands.empty()) return;
+        for (SCand& c : cands) {
+            const int64_t di = c.i - chosen.i, dj = c.j - chosen.j;
+            c.near = std::min(c.near, di * di + dj * dj);
+        }
+        const int64_t k = spacing == 1 ? int64_t(placed.size() + positions->size() + 2) : int64_t(spacing);
+        best = 0;
+        for (size_t c = 1; c < cands.size(); ++c)
+            if (cands[c].near > cands[best].near) best = c;
+        if (cands[best].near <= k * k) return;
+    }
+}
+
+void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, const float* inverse, float z0,
+                    CRing2D<float>* ring, std::vector<std::vector<float>>* heights, CContourList* firstCap,
+                    CContourList* secondCap, std::vector<float>* first, std::vector<float>* second,
+                    std::vector<float>* dowel)
+{
+    const double area = ring->Area();
+    if (area == 0) return;
+    const int kind = mesh.connType;
+    double minSize, S;
+    if (IsPlug(kind)) {
+        minSize = 0.05 * mesh.connSize;
+        S = std::min(double(mesh.connSize), std::sqrt(area) / 5);
+    } else {
+        minSize = S = mesh.connSize;
+    }
+    int n, divisions;
+    double factor;
+    ShapeOf(mesh.connShape, &n, &divisions, &factor);
+    double F = 0;
+    std::vector<CPt3D<float>> placed;
+    auto maskOf = [&](double cell, std::vector<char>* mask, int* w, int* h, CRect<float>* rect) {
+        CRing2D<float> copy = *ring;
+        copy.Rescale(1 / cell, 1 / cell, CPt2D<float>(0, 0));
+        *rect = copy.BoundingRect();
+        copy.Offset(-rect->left, -rect->top);
+        const double ew = double(rect->right) - rect->left + 2, eh = double(rect->bottom) - rect->top + 2;
+        // A ring more than a thousand connector sizes across gets no connectors on this pass: its
+        // grid would cost more than any placement is worth.
+        if (!(ew < 1024 && eh < 1024)) return false;
+        *w = int(ew);
+        *h = int(eh);
+        mask->assign(size_t(*w) * size_t(*h), 0);
+        ImgMaskRing(mask->data(), *w, *h, CRect<int>(0, 0, *w, *h), copy);
+        return true;
+    };
+    std::vector<char> mask;
+    std::vector<CPt2D<int>> positions;
+    while (S >= minSize && S >= 0 && S > 0) {
+        int w = 0, h = 0;
+        CRect<float> rect;
+        if (maskOf(S, &mask, &w, &h, &rect)) {
+            GenConnPos(mesh, mask.data(), w, h, float(S), rect, placed, &positions);
+            const double r = factor * S, t = mesh.connLength;
+            const double D = mesh.connParam * S;
+            for (const CPt2D<int>& pos : positions) {
+                const float X = float((pos.x + double(rect.left)) * S), Y = float((pos.y + double(rect.top)) * S);
+                const float z = heights ? GetSurfZ(CPt2D<float>(X, Y), *ring, *heights) : z0;
+                const P3 C = Apply(inverse, P3(X, Y, z));
+                std::vector<P3> out1(static_cast<size_t>(n)), out2(static_cast<size_t>(n));
+                std::vector<CPt2D<float>> keep(static_cast<size_t>(n));
+                for (int k = 0; k < n; ++k) {
+                    const double a = k * 2 * M_PI / divisions;
+                    const double ca = std::cos(a), sa = std::sin(a);
+                    const double r1 = r - t, r2 = r + t, r3 = r + std::fabs(t);
+                    out1[size_t(k)] = Apply(inverse, P3(float(X + r1 * ca), float(Y + r1 * sa), z));
+                    out2[size_t(k)] = Apply(inverse, P3(float(X + r2 * ca), float(Y + r2 * sa), z));
+                    keep[size_t(k)] = CPt2D<float>(float(X + r3 * ca), float(Y + r3 * sa));
+                }
+                // Sockets and holes take the outline grown by the tolerance, plugs and dowels the
+                // one shrunk by it, whichever part carries them: a positive tolerance is play.
+                std::vector<P3>& socketLine = out2;
+                std::vector<P3>& solidLine = out1;
+                if (IsPlug(kind)) {
+                    std::vector<float>* socketSoup = D > 0 ? first : second;
+                    std::vector<float>* plugSoup = D > 0 ? second : first;
+                    int halve = 1;
+                    if (!GenConnFace(mesh, false, float(D), unitNormal, C, socketLine, socketSoup)) {
+                        halve = 2;
+                        if (!GenConnFace(mesh, false, float(D / 2), unitNormal, C, socketLine, socketSoup)) continue;
+                    }
+                    GenConnFace(mesh, true, float(D / halve), unitNormal, C, solidLine, plugSoup);
+                    firstCap->push_back(D > 0 ? socketLine : solidLine);
+                    secondCap->push_back(D > 0 ? solidLine : socketLine);
+                } else if (IsDowel(kind)) {
+                    const size_t before = first->size();
+                    if (!GenConnFace(mesh, false, float(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, float(-std::fabs(D)), unitNormal, C, socketLine, second)) {
+                        first->resize(before);
+                        continue;
+                    }
+                    if (dowel && dowel->empty()) {
+                        GenConnFace(mesh, true, float(std::fabs(D)), unitNormal, C, solidLine, dowel);
+                        GenConnFace(mesh, true, float(-std::fabs(D)), unitNormal, C, solidLine, dowel);
+                    }
+                    firstCap->push_back(socketLine);
+                    secondCap->push_back(socketLine);
+                } else if (IsHole(kind)) {
+                    if (!GenConnFace(mesh, false, float(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    firstCap->push_back(socketLine);
+                } else {
+                    return;
+                }
+                ring->AddIRim(keep);
+                if (heights) heights->push_back(std::vector<float>(size_t(n), z));
+                placed.emplace_back(X, Y, float(S));
+                if (F == 0) F = S;
+            }
+        }
+        S = 0.9 * S;
+        if (!IsPlug(kind) || S < 0.5 * F) break;
+    }
+    if (!heights) return;
+    // Curved caps: small triangles on the interpolated surface, left open in the cap
+    // triangulation and filled by themselves, so the caps follow the rim heights.
+    const double extent = std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
+                                    double(mesh.box.z1) - mesh.box.z0});
+    const double step = extent / 100;
+    if (!(step > 0)) return;
+    int w = 0, h = 0;
+    CRect<float> rect;
+    if (!maskOf(step, &mask, &w, &h, &rect)) return;
+    GenSurfPos(mask.data(), w, h, float(step), rect, &positions);
+    const double sign = mesh.normalOutward ? 1.0 : -1.0;
+    for (const CPt2D<int>& pos : positions) {
+        const double X = (pos.x + double(rect.left)) * step, Y = (pos.y + double(rect.top)) * step;
+        P3 tri[3];
+        for (int k = 0; k < 3; ++k) {
+            const double a = k * 2.0943951023931953;
+            const float px = float(X + 0.707 * step * std::cos(a)), py = float(Y + 0.707 * step * std::sin(a));
+            tri[k] = Apply(inverse, P3(px, py, GetSurfZ(CPt2D<float>(px, py), *ring, *heights)));
+        }
+        firstCap->push_back({tri[0], tri[1], tri[2]});
+        secondCap->push_back({tri[0], tri[1], tri[2]});
+        if (Dot(Cross(tri[1] - tri[0], tri[2] - tri[0]), unitNormal) * sign > 0) std::swap(tri[0], tri[2]);
+        PutTri(first, tri[0], tri[1], tri[2]);
+        PutTri(second, tri[2], tri[1], tri[0]);
+    }
+}
+
+void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CContourList& contours,
+                  CContourList* firstCap, CContourList* secondCap, std::vector<float>* first,
+                  std::vector<float>* second, std::vector<float>* dowel)
+{
+    firstCap->clear();
+    secondCap->clear();
+    if (mesh.connType == CONNECTOR_NONE || mesh.connParam == 0 || !(mesh.connSize > 0) || contours.empty()) return;
+    // The cap frame: the rotation about N x z that turns N onto +z.
+    const P3& N = normal;
+    double ux = N.y, uy = -N.x, uz = 0;
+    if (std::fabs(N.z) > 1e6 * std::fabs(N.x) && std::fabs(N.z) > 1e6 * std::fabs(N.y)) {
+        ux = 1;
+        uy = 0;
+    } else {
+        const double l = std::sqrt(ux * ux + uy * uy);
+        if (l > 0) { ux /= l; uy /= l; }
+    }
+    const double theta = std::atan2(std::sqrt(double(N.x) * N.x + double(N.y) * N.y), double(N.z));
+    const double c = std::cos(theta), s = std::sin(theta), t = 1 - c;
+    const float R[9] = {float(ux * ux * t + c),      float(ux * uy * t - uz * s), float(ux * uz * t + uy * s),
+                        float(ux * uy * t + uz * s), float(uy * uy * t + c),      float(uy * uz * t - ux * s),
+                        float(ux * uz * t - uy * s), float(uy * uz * t + ux * s), float(uz * uz * t + c)};
+    std::vector<std::vector<CPt2D<float>>> flat;
+    std::vector<std::vector<float>> heightOf;
+    std::vector<char> curved;
+    for (const std::vector<P3>& contour : contours) {
+        if (contour.empty()) continue;
+        flat.emplace_back();
+        heightOf.emplace_back();
+        double sz = 0, sz2 = 0;
+        for (const P3& p : contour) {
+            const P3 q = Apply(R, p);
+            flat.back().emplace_back(q.x, q.y);
+            heightOf.back().push_back(q.z);
+            sz += q.z;
+            sz2 += double(q.z) * q.z;
+        }
+        const double m = double(contour.size());
+        const double variance = (sz2 - sz * sz / m) / m;
+        double a2 = 0;
+        if (contour.size() >= 3) {
+            const P3 un = NormalVector(contour.data(), int(contour.size()));
+            double ax = 0, ay = 0, az = 0;
+            for (size_t k = 0; k < contour.size(); ++k) {
+                const P3& p = contour[k];
+                const P3& q = contour[(k + contour.size() - 1) % contour.size()];
+                ax += double(q.y) * p.z - double(q.z) * p.y;
+                ay += double(q.z) * p.x - double(q.x) * p.z;
+                az += double(q.x) * p.y - double(q.y) * p.x;
+            }
+            a2 = std::fabs(un.x * ax + un.y * ay + un.z * az);
+        }
+        curved.push_back(1e6 * variance > a2 ? 1 : 0);
+    }
+    const double nl = Len(N);
+    const P3 unit = nl > 0 ? Scaled(N, 1 / nl) : N;
+    float inverse[9];
+    if (!MatInverse(R, inverse, 3)) return;
+    std::vector<CRing2D<float>> rings;
+    std::vector<std::vector<int>> loops;
+    std::vector<std::vector<CPt2D<float>>> taken = flat;
+    GenerateRing(&taken, std::vector<bool>(flat.size(), true), &rings, &loops);
+    for (size_t r = 0; r < rings.size() && r < loops.size(); ++r) {
+        if (loops[r].empty()) continue;
+        std::vector<std::vector<float>> heights;
+        for (int li : loops[r]) heights.push_back(heightOf[size_t(li)]);
+        const float z0 = heights[0].empty() ? 0.0f : heights[0][0];
+        const bool isCurved = curved[size_t(loops[r][0])] != 0;
+        GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
+                       second, dowel);
+    }
+}
+
+bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>& normal,
+                   const CContourList& input, std::vector<float>* first, std::vector<float>* second,
+                   std::vector<float>* dowel)
+{
+    if (input.empty()) return true;
+    const double tol = 1e-6 * std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
+                                        double(mesh.box.z1) - mesh.box.z0});
+    // The caps are made of each contour's distinct points. Points closer than the tolerance to
+    // the previous one kept (where a plane grazes vertices) are welded to it, in the parts too,
+    // so that ear clipping meets no near-duplicate corners.
+    CContourList contours;
+    std::vector<std::pair<P3, P3>> welded;
+    for (const std::vector<P3>& c : input) {
+        if (c.empty()) continue;
+        std::vector<P3> kept;
+        const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (!kept.empty() && Len(c[k] - kept.back()) <= tol && c[k] != kept.back()) {
+                welded.emplace_back(c[k], kept.back());
+                continue;
+            }
+            if (!kept.empty() && c[k] == kept.back()) continue;
+            kept.push_back(c[k]);
+        }
+        while (kept.size() > 1 && Len(kept.back() - kept.front()) <= tol) {
+            if (kept.back() != kept.front()) welded.emplace_back(kept.back(), kept.front());
+            kept.pop_back();
+        }
+        contours.push_back(std::move(kept));
+    }
+    if (!welded.empty()) {
+        std::sort(welded.begin(), welded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::vector<float>* soup : {first, second})
+            for (size_t i = 0; i + 2 < soup->size(); i += 3) {
+                const P3 p((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
+                const auto at = std::lower_bound(welded.begin(), welded.end(), p,
+                                                 [](const auto& w, const P3& q) { return w.first < q; });
+                if (at == welded.end() || !(at->first == p)) continue;
+                // Follow chains of welds to their kept point.
+                P3 to = at->second;
+                for (int hop = 0; hop < 8; ++hop) {
+                    const auto next = std::lower_bound(welded.begin(), welded.end(), to,
+                                                       [](const auto& w, const P3& q) { return w.first < q; });
+                    if (next == welded.end() || !(next->first == to)) break;
+                    to = next->second;
+                }
+                (*soup)[i] = to.x;
+                (*soup)[i + 1] = to.y;
+                (*soup)[i + 2] = to.z;
+            }
+    }
+    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const std::vector<P3>& c) { return c.size() < 3; }),
+                   contours.end());
+    if (contours.empty()) return true;
+    CContourList firstCap, secondCap;
+    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
+    size_t longest = 0;
+    for (size_t i = 1; i < contours.size(); ++i)
+        if (contours[i].size() > contours[longest].size()) longest = i;
+    const std::vector<P3>& ref = contours[longest];
+    double nx = 0, ny = 0, nz = 0;
+    for (size_t k = 0; k < ref.size(); ++k) {
+        const P3& p = ref[(k + ref.size() - 1) % ref.size()];
+        const P3& q = ref[k];
+        nx += (double(p.z) + q.z) * (double(p.y) - q.y);
+        ny += (double(p.x) + q.x) * (double(p.z) - q.z);
+        nz += (double(p.y) + q.y) * (double(p.x) - q.x);
+    }
+    const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double dot = nl > 0 ? (nx * normal.x + ny * normal.y + nz * normal.z) / nl : 0.0;
+    const double s = (mesh.normalOutward ? 1.0 : -1.0) * dot;
+    auto appendContours = [&](CContourList* cap, bool reversed) {
+        for (const std::vector<P3>& c : contours) {
+            cap->push_back(c);
+            if (reversed) std::reverse(cap->back().begin(), cap->back().end());
+        }
+    };
+    appendContours(&firstCap, !(s < 0));
+    std::vector<P3> tris;
+    if (!TriangulateCap(firstCap, tol, &tris)) {
+        ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
+        return false;
+    }
+    for (const P3& p : tris) first->insert(first->end(), {p.x, p.y, p.z});
+    if (mesh.connLength != 0) {
+        appendContours(&secondCap, s < 0);
+        if (!TriangulateCap(secondCap, tol, &tris)) {
+            ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
+            return false;
+        }
+        for (const P3& p : tris) second->insert(second->end(), {p.x, p.y, p.z});
+    } else {
+        for (auto it = tris.rbegin(); it != tris.rend(); ++it) second->insert(second->end(), {it->x, it->y, it->z});
+    }
+    return true;
+}
+
+}  // namespace QOR

@@ -1,0 +1,348 @@
+#include "Fabricate/GridCut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Fabricate/PlaneSplit.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Hull.h"
+#include "Mesh/Geom3D.h"
+
+namespace QOR {
+
+namespace {
+
+using P3 = CPt3D<float>;
+using Mesh = CMesh<float>;
+
+P3 BoxCentre(const Mesh& m)
+{
+    return P3((m.box.x0 + m.box.x1) / 2, (m.box.y0 + m.box.y1) / 2, (m.box.z0 + m.box.z1) / 2);
+}
+
+double Dot(const P3& a, const P3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
+
+// Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
+// slot the part beyond the last plane. A plane that does not divide the working part ends the
+// sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
+// otherwise.
+void CutAlong(const Mesh& m, const P3& normal, const std::vector<P3>& points, const std::vector<P3>& unshifted,
+              bool closed, std::vector<float>* connectorOut, std::vector<Mesh>* slots)
+{
+    slots->assign(points.size() + 1, Mesh());
+    if (m.vertices.empty()) return;
+    Mesh work = m;
+    if (points.empty()) {
+        (*slots)[0].Swap(work);
+        return;
+    }
+    for (size_t j = 0; j < points.size(); ++j) {
+        Mesh above, below;
+        const bool last = j + 1 == points.size();
+        if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut)) {
+            (*slots)[j].Swap(below);
+            work.Swap(above);
+            if (last) (*slots)[j + 1].Swap(work);
+            continue;
+        }
+        if (Dot(normal, BoxCentre(work) - unshifted[j]) <= 0) {
+            (*slots)[j].Swap(work);
+            return;
+        }
+        if (last) (*slots)[j + 1].Swap(work);
+    }
+}
+
+}  // namespace
+
+int GridCut(const CMesh<float>& mesh, int nx, int ny, int nz, bool stagger, bool closed,
+            const std::vector<float>& offsets, std::vector<CMesh<float>>* pieces, std::vector<CPt3D<int>>* indices,
+            std::vector<float>* connectorOut)
+{
+    pieces->clear();
+    indices->clear();
+    const int cx = std::max(1, nx), cy = std::max(1, ny), cz = std::max(1, nz);
+    if (nx <= 1 && ny <= 1 && nz <= 1) return 0;
+    if (mesh.vertices.empty()) return 0;
+    const CCube<float>& box = mesh.box;
+    const float dx = (box.x1 - box.x0) / float(cx), dy = (box.y1 - box.y0) / float(cy), dz = (box.z1 - box.z0) / float(cz);
+    std::vector<float> shiftX(size_t(cx - 1), 0.0f), shiftY(size_t(cy - 1), 0.0f), shiftZ(size_t(cz - 1), 0.0f);
+    if (!stagger && offsets.size() == size_t(cx + cy + cz - 3)) {
+        size_t k = 0;
+        for (float& s : shiftX) s = offsets[k++] * dx;
+        for (float& s : shiftY) s = offsets[k++] * dy;
+        for (float& s : shiftZ) s = offsets[k++] * dz;
+    }
+    const P3 centre = BoxCentre(mesh);
+    // Layers.
+    std::vector<Mesh> layers;
+    if (nz <= 1) {
+        layers.resize(1);
+        layers[0] = mesh;
+    } else {
+        std::vector<P3> pts, plain;
+        for (int j = 1; j < cz; ++j) {
+            const float z = box.z0 + float(j) * dz;
+            plain.emplace_back(centre.x, centre.y, z);
+            pts.emplace_back(centre.x, centre.y, z + shiftZ[size_t(j - 1)]);
+        }
+        CutAlong(mesh, P3(0, 0, 1), pts, plain, closed, connectorOut, &layers);
+    }
+    // Columns of every layer, numbered per layer from 0.
+    std::vector<std::vector<Mesh>> columns(layers.size());
+    for (size_t l = 0; l < layers.size(); ++l) {
+        if (ny <= 1) {
+            columns[l].resize(1);
+            columns[l][0].Swap(layers[l]);
+            continue;
+        }
+        const bool shifted = stagger && l % 2 == 1;
+        std::vector<P3> pts, plain;
+        const int planes = shifted ? cy : cy - 1;
+        for (int j = 1; j <= planes; ++j) {
+            const float y = shifted ? box.y0 + float(j) * dy - dy / 2 : box.y0 + float(j) * dy;
+            plain.emplace_back(centre.x, y, centre.z);
+            const float s = size_t(j - 1) < shiftY.size() ? shiftY[size_t(j - 1)] : 0.0f;
+            pts.emplace_back(centre.x, y + s, centre.z);
+        }
+        CutAlong(layers[l], P3(0, 1, 0), pts, plain, closed, connectorOut, &columns[l]);
+    }
+    for (size_t l = 0; l < columns.size(); ++l)
+        for (size_t c = 0; c < columns[l].size(); ++c) {
+            if (nx <= 1) {
+                pieces->push_back(std::move(columns[l][c]));
+                indices->emplace_back(0, int(c), int(l));
+                continue;
+            }
+            const bool shifted = stagger && (c + l) % 2 == 1;
+            const int planes = shifted ? cx : cx - 1;
+            std::vector<P3> pts, plain;
+            for (int i = 1; i <= planes; ++i) {
+                const float x = shifted ? box.x0 + float(i) * dx - dx / 2 : box.x0 + float(i) * dx;
+                plain.emplace_back(x, centre.y, centre.z);
+                const float s = size_t(i - 1) < shiftX.size() ? shiftX[size_t(i - 1)] : 0.0f;
+                pts.emplace_back(x + s, centre.y, centre.z);
+            }
+            std::vector<Mesh> cells;
+            CutAlong(columns[l][c], P3(1, 0, 0), pts, plain, closed, connectorOut, &cells);
+            for (size_t k = 0; k < cells.size(); ++k) {
+                pieces->push_back(std::move(cells[k]));
+                indices->emplace_back(int(k), int(c), int(l));
+            }
+        }
+    // Empty cells go; the last piece takes the slot with its own index.
+    for (size_t i = 0; i < pieces->size();) {
+        if (!(*pieces)[i].vertices.empty()) {
+            ++i;
+            continue;
+        }
+        if (i + 1 != pieces->size()) {
+            (*pieces)[i].Swap(pieces->back());
+            (*indices)[i] = indices->back();
+        }
+        pieces->pop_back();
+        indices->pop_back();
+    }
+    return int(pieces->size());
+}
+
+int RadialCut(const CMesh<float>& mesh, int axis, int n, double start, const CPt3D<float>& centre, bool closed,
+              std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut)
+{
+    pieces->clear();
+    if (n < 1 || mesh.vertices.empty()) return 0;
+    pieces->resize(size_t(2 * n));
+    Mesh half1, half2;
+    auto split = [&](Mesh* m, const P3& normal, Mesh* pos, Mesh* neg) {
+        if (m->vertices.empty()) return false;
+        return Split(*m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut);
+    };
+    for (int k = 0; k < n; ++k) {
+        const double theta = k * M_PI / n + start;
+        const float c = float(std::cos(theta)), s = float(std::sin(theta));
+        const P3 normal = axis == 0 ? P3(0, c, s) : (axis == 1 ? P3(c, 0, s) : P3(c, s, 0));
+        const bool last = k == n - 1;
+        if (k == 0) {
+            if (!Split(mesh, normal, centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut)) {
+                if (Dot(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
+                else half1 = mesh;
+            }
+            if (n == 1) {
+                (*pieces)[0].Swap(half1);
+                (*pieces)[1].Swap(half2);
+            }
+            continue;
+        }
+        Mesh pos, neg;
+        if (split(&half1, normal, &pos, &neg)) {
+            (*pieces)[size_t(k - 1)].Swap(neg);
+            half1.Swap(pos);
+            if (last) (*pieces)[size_t(k)].Swap(half1);
+        } else if (!half1.vertices.empty()) {
+            if (Dot(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
+            else if (last) (*pieces)[size_t(k)].Swap(half1);
+        }
+        if (split(&half2, normal, &pos, &neg)) {
+            (*pieces)[size_t(n + k - 1)].Swap(pos);
+            half2.Swap(neg);
+            if (last) (*pieces)[size_t(n + k)].Swap(half2);
+        } else if (!half2.vertices.empty()) {
+            if (Dot(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
+            else if (last) (*pieces)[size_t(n + k)].Swap(half2);
+        }
+    }
+    pieces->erase(std::remove_if(pieces->begin(), pieces->end(), [](const Mesh& m) { return m.vertices.empty(); }),
+                  pieces->end());
+    if (pieces->size() == 1) pieces->clear();
+    return int(pieces->size());
+}
+
+double SplitTest(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point)
+{
+    std::vector<std::vector<P3>> contours;
+    if (mesh.IntsecPlane(normal, point, &contours, nullptr, nullptr) <= 0) return 0;
+    std::vector<Mesh> pieces;
+    if (Split(mesh, normal, point, false, true, true, false, nullptr, 0, &pieces, nullptr) < 2) return 0;
+    std::vector<double> area(contours.size(), 0.0);
+    std::vector<std::vector<P3>> sorted(contours.size());
+    for (size_t c = 0; c < contours.size(); ++c) {
+        std::vector<CPt2D<float>> flat;
+        RotateToXY(contours[c].data(), int(contours[c].size()), &flat, static_cast<float*>(nullptr),
+                   static_cast<float*>(nullptr));
+        CPt2D<double> centre;
+        CSize2D<double> size;
+        double angle = 0;
+        if (MinBoundingBox(flat.data(), int(flat.size()), &centre, &size, &angle)) area[c] = size.width * size.height;
+        sorted[c] = contours[c];
+        std::sort(sorted[c].begin(), sorted[c].end());
+    }
+    double score = 0;
+    bool any = false;
+    for (const Mesh& piece : pieces) {
+        if (piece.vertices.empty()) continue;
+        double sum = 0;
+        for (size_t c = 0; c < contours.size(); ++c)
+            for (const auto& v : piece.vertices)
+                if (std::binary_search(sorted[c].begin(), sorted[c].end(), v.pos)) {
+                    sum += area[c];
+                    break;
+                }
+        if (sum == 0) continue;
+        const double ratio = piece.Volume() / sum;
+        if (!any || ratio < score) score = ratio;
+        any = true;
+    }
+    return score;
+}
+
+int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<float>& volume,
+           std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut, std::vector<std::vector<int>>* paths,
+           std::vector<int>* unfit, int maxDepth)
+{
+    pieces->clear();
+    if (connectorOut) connectorOut->clear();
+    if (paths) paths->clear();
+    if (unfit) unfit->clear();
+    if (!(volume.width > 0 && volume.depth > 0 && (cylinder || volume.height > 0))) return 0;
+    if (mesh.vertices.empty()) return 0;
+    struct SWork { Mesh mesh; std::vector<int> path; };
+    std::vector<SWork> work(1);
+    work[0].mesh = mesh;
+    std::vector<std::vector<int>> outPaths;
+    std::vector<char> outFits;
+    auto output = [&](SWork& w, bool fits) {
+        pieces->push_back(std::move(w.mesh));
+        outPaths.push_back(std::move(w.path));
+        outFits.push_back(fits ? 1 : 0);
+    };
+    while (!work.empty()) {
+        SWork m = std::move(work.back());
+        work.pop_back();
+        const CCube<float>& box = m.mesh.box;
+        float rx, ry;
+        if (cylinder) {
+            CPt2D<double> c;
+            double r = 0;
+            if (!m.mesh.MinBoundingCircleXY(&c, &r)) r = 0;
+            rx = ry = float(2 * r / volume.width);
+        } else {
+            rx = (box.x1 - box.x0) / volume.width;
+            ry = (box.y1 - box.y0) / volume.height;
+        }
+        const float rz = (box.z1 - box.z0) / volume.depth;
+        int axis = 0;
+        float worst = rx;
+        if (ry > worst) { axis = 1; worst = ry; }
+        if (rz > worst) { axis = 2; worst = rz; }
+        if (worst <= 1) {
+            output(m, true);
+            continue;
+        }
+        if (int(m.path.size()) >= maxDepth) {
+            output(m, false);
+            continue;
+        }
+        const P3 centre = BoxCentre(m.mesh);
+        P3 normal, first, step, middle = centre;
+        CPt2D<double> rc;
+        CSize2D<double> rs;
+        double angle = 0;
+        if (cylinder && axis != 2 && m.mesh.MinBoundingBoxXY(&rc, &rs, &angle)) {
+            const double ca = std::cos(angle), sa = std::sin(angle);
+            normal = P3(float(ca), float(-sa), 0);
+            first = P3(float(rc.x - 0.15 * rs.width * ca), float(rc.y + 0.15 * rs.width * sa), centre.z);
+            step = P3(float(normal.x * 0.3 * rs.width / 6), float(normal.y * 0.3 * rs.width / 6), 0);
+            middle = P3(float(rc.x), float(rc.y), centre.z);
+        } else {
+            const float extent = axis == 0 ? box.x1 - box.x0 : (axis == 1 ? box.y1 - box.y0 : box.z1 - box.z0);
+            normal = P3(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
+            first = centre - P3(normal.x * 0.15f * extent, normal.y * 0.15f * extent, normal.z * 0.15f * extent);
+            const float s = 0.3f * extent / 6;
+            step = P3(normal.x * s, normal.y * s, normal.z * s);
+        }
+        double bestScore = 0;
+        P3 cut = middle;
+        for (int k = 0; k < 7; ++k) {
+            const P3 candidate(first.x + float(k) * step.x, first.y + float(k) * step.y, first.z + float(k) * step.z);
+            const double score = SplitTest(m.mesh, normal, candidate);
+            if (score > bestScore) {
+                bestScore = score;
+                cut = candidate;
+            }
+        }
+        std::vector<Mesh> parts;
+        const int count = Split(m.mesh, normal, cut, natural, false, true, true, nullptr, 0, &parts, connectorOut);
+        if (count < 2) {
+            output(m, false);
+            continue;
+        }
+        for (size_t p = 0; p < parts.size(); ++p) {
+            SWork w;
+            w.mesh.Swap(parts[p]);
+            w.path = m.path;
+            w.path.push_back(int(p));
+            work.push_back(std::move(w));
+        }
+    }
+    // Descending path order; later outputs with a greater, non-empty path move forward.
+    for (size_t d = 0; d < pieces->size(); ++d)
+        for (size_t e = d + 1; e < pieces->size(); ++e)
+            if (!outPaths[e].empty() && outPaths[d] < outPaths[e]) {
+                (*pieces)[d].Swap((*pieces)[e]);
+                std::swap(outPaths[d], outPaths[e]);
+                std::swap(outFits[d], outFits[e]);
+            }
+    int tooLarge = 0;
+    for (size_t i = 0; i < outFits.size(); ++i)
+        if (!outFits[i]) {
+            ++tooLarge;
+            if (unfit) unfit->push_back(int(i));
+        }
+    if (tooLarge > 0)
+        ReportError("CMesh::Module", std::to_string(tooLarge) + " piece(s) still do not fit the printer volume.");
+    if (paths) paths->swap(outPaths);
+    return int(pieces->size());
+}
+
+}  // namespace QOR

@@ -1,0 +1,372 @@
+#include "Fabricate/PlaneSplit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "Fabricate/CutRegion.h"
+#include "Fabricate/MeshSeparate.h"
+#include "Fabricate/NaturalSeam.h"
+#include "Foundation/KDTree.h"
+#include "Foundation/Report.h"
+#include "Mesh/PolyFace.h"
+#include "Mesh/Ring3D.h"
+
+namespace QOR {
+
+namespace {
+
+using P3 = CPt3D<float>;
+using Mesh = CMesh<float>;
+
+// The side of a position: the float differences widened to double and weighed by the normal.
+double SideValue(const P3& v, const P3& normal, const P3& point)
+{
+    const float dx = v.x - point.x, dy = v.y - point.y, dz = v.z - point.z;
+    return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
+}
+
+double Tolerance(const Mesh& mesh)
+{
+    const float extent = std::max({mesh.box.x1 - mesh.box.x0, mesh.box.y1 - mesh.box.y0, mesh.box.z1 - mesh.box.z0});
+    return 1e-6 * double(extent);
+}
+
+double CrossLength(const P3& a, const P3& b, const P3& c)
+{
+    const P3 u = b - a, v = c - a;
+    const float x = u.y * v.z - u.z * v.y, y = u.z * v.x - u.x * v.z, z = u.x * v.y - u.y * v.x;
+    return std::sqrt(double(x) * x + double(y) * y + double(z) * z);
+}
+
+void PutFace(const Mesh::SFace& f, std::vector<float>* soup)
+{
+    for (const Mesh::SVertex* v : f.vtx) soup->insert(soup->end(), {v->pos.x, v->pos.y, v->pos.z});
+}
+
+void EraseContour(size_t c, CContourList* contours, CIndexLists* edges, CIndexLists* faces)
+{
+    contours->erase(contours->begin() + std::ptrdiff_t(c));
+    if (c < edges->size()) edges->erase(edges->begin() + std::ptrdiff_t(c));
+    if (c < faces->size()) faces->erase(faces->begin() + std::ptrdiff_t(c));
+}
+
+}  // namespace
+
+bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool allRings,
+                 const CPt3D<float>* region, int regionCount, std::vector<char>* sides, CContourList* contours,
+                 CIndexLists* edges, CIndexLists* faces)
+{
+    contours->clear();
+    edges->clear();
+    faces->clear();
+    if (mesh.vertices.empty()) return false;
+    try {
+        sides->resize(mesh.vertices.size());
+    } catch (const std::bad_alloc&) {
+        ReportError("CMesh::SplitVtx_PL", "Insufficient memory.");
+        return false;
+    }
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const double s = SideValue(mesh.vertices[i].pos, normal, point);
+        (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
+    }
+    mesh.IntsecPlane(normal, point, contours, edges, faces);
+    for (size_t c = 0; c < contours->size();) {
+        if (c >= faces->size() || (*faces)[c].size() < 3) EraseContour(c, contours, edges, faces);
+        else ++c;
+    }
+    const bool hasRegion = region && regionCount > 0;
+    if (contours->empty() || (!hasRegion && allRings)) return true;
+
+    // Ring pairing: which pieces of a trial split touch each ring.
+    std::vector<CRing2D<float>> rings;
+    std::vector<std::vector<int>> groups;
+    ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
+    // With fewer than two rings, or pieces that cannot tell rings apart, every ring is cut; a
+    // region must still hold one of them.
+    auto anyInside = [&]() {
+        for (const std::vector<int>& g : groups) {
+            if (g.empty()) continue;
+            const std::vector<P3>& c = (*contours)[size_t(g[0])];
+            if (RegionContains(c.data(), int(c.size()), true, region, regionCount) == 1) return true;
+        }
+        ReportError("CMesh::SplitVtx_PL", "No cut ring lies inside the region.");
+        return false;
+    };
+    if (groups.size() < 2) return !hasRegion || anyInside();
+    std::vector<Mesh> pieces;
+    const int count = Split(mesh, normal, point, false, true, true, false, nullptr, 0, &pieces, nullptr);
+    if (count < 3) return !hasRegion || anyInside();
+    int positiveCount = 0;
+    for (const Mesh& piece : pieces) {
+        if (piece.vertices.empty()) continue;
+        double sx = 0, sy = 0, sz = 0;
+        for (const auto& v : piece.vertices) {
+            sx += v.pos.x;
+            sy += v.pos.y;
+            sz += v.pos.z;
+        }
+        const double n = double(piece.vertices.size());
+        const P3 c(float(sx / n), float(sy / n), float(sz / n));
+        if (SideValue(c, normal, point) > 0) ++positiveCount;
+    }
+    std::vector<std::pair<int, int>> pairs(groups.size(), {-1, -1});
+    std::vector<std::vector<P3>> outer(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].empty()) continue;
+        outer[g] = (*contours)[size_t(groups[g][0])];
+        std::sort(outer[g].begin(), outer[g].end());
+    }
+    for (size_t p = 0; p < pieces.size(); ++p)
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (pairs[g].second != -1 || outer[g].empty()) continue;
+            bool touches = false;
+            for (const auto& v : pieces[p].vertices)
+                if (std::binary_search(outer[g].begin(), outer[g].end(), v.pos)) {
+                    touches = true;
+                    break;
+                }
+            if (!touches) continue;
+            if (pairs[g].first == -1) pairs[g].first = int(p);
+            else pairs[g].second = int(p);
+        }
+    std::vector<int> removed;
+    if (hasRegion) {
+        if (!RemoveOuter(mesh, region, regionCount, positiveCount, pieces, *contours, groups, pairs, &removed, sides)) {
+            ReportError("CMesh::SplitVtx_PL", "No cut ring lies inside the region.");
+            return false;
+        }
+    } else {
+        RemoveResidual(mesh, positiveCount, pieces, rings, pairs, &removed, sides);
+    }
+    // Rings held by the same two pieces as a dropped ring are dropped with it.
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (std::find(removed.begin(), removed.end(), int(g)) != removed.end()) continue;
+        if (pairs[g].first < 0 || pairs[g].second < 0) continue;
+        for (size_t k = 0; k < removed.size(); ++k)
+            if (pairs[size_t(removed[k])] == pairs[g]) {
+                removed.push_back(int(g));
+                break;
+            }
+    }
+    for (int g : removed) {
+        std::vector<int> members = groups[size_t(g)];
+        for (int c : members) {
+            if (c < 0 || size_t(c) >= contours->size()) continue;
+            EraseContour(size_t(c), contours, edges, faces);
+            for (std::vector<int>& other : groups)
+                for (int& idx : other)
+                    if (idx > c) --idx;
+                    else if (idx == c) idx = -1;
+            for (int& idx : members)
+                if (idx > c) --idx;
+        }
+    }
+    return true;
+}
+
+bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const CContourList& contours,
+               const CIndexLists& faces, std::vector<float>* first, std::vector<float>* second,
+               std::vector<int>* degenerate)
+{
+    first->clear();
+    second->clear();
+    if (degenerate) degenerate->clear();
+    if (sides.size() < mesh.vertices.size()) return false;
+    std::vector<CPt3D<int>> records;
+    for (size_t c = 0; c < faces.size(); ++c)
+        for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
+    std::sort(records.begin(), records.end());
+    const Mesh::SVertex* v0 = mesh.vertices.data();
+    for (size_t fi = mesh.faces.size(); fi-- > 0;) {
+        const Mesh::SFace& f = mesh.faces[fi];
+        const int face = int(fi);
+        const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
+        while (!records.empty() && records.back().z > face) records.pop_back();
+        const bool straddles = s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0;
+        bool placed = false;
+        if (!records.empty() && records.back().z == face) {
+            const size_t before = first->size() + second->size();
+            mesh.SplitTri(contours, records.back(), s, first, second);
+            // One split per face: further steps through the same face are spent with it.
+            while (!records.empty() && records.back().z == face) records.pop_back();
+            placed = first->size() + second->size() > before;
+        }
+        if (placed) continue;
+        if (straddles) {
+            if (!degenerate) return false;
+            degenerate->push_back(face);
+            continue;
+        }
+        PutFace(f, s[0] + s[1] + s[2] > 0 ? first : second);
+    }
+    return true;
+}
+
+bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
+                    std::vector<float>* first, std::vector<float>* second)
+{
+    if (degenerate.empty()) return true;
+    const std::vector<float> firstSnap = *first, secondSnap = *second;
+    const double tol = Tolerance(mesh);
+    const Mesh::SVertex* v0 = mesh.vertices.data();
+    bool ok = true;
+    for (int fi : degenerate) {
+        if (fi < 0 || size_t(fi) >= mesh.faces.size()) continue;
+        const Mesh::SFace& f = mesh.faces[size_t(fi)];
+        const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
+        int odd = -1;
+        for (int k = 0; k < 3 && odd < 0; ++k)
+            if (s[k] != 0 && s[k] != s[(k + 1) % 3] && s[k] != s[(k + 2) % 3]) odd = k;
+        if (odd < 0) continue;
+        const std::vector<float>& snap = s[odd] < 0 ? firstSnap : secondSnap;
+        const P3& q = f.vtx[odd]->pos;
+        double best = -1;
+        size_t bestAt = 0;
+        for (size_t i = 0; i + 2 < snap.size(); i += 3) {
+            const float dx = snap[i] - q.x, dy = snap[i + 1] - q.y, dz = snap[i + 2] - q.z;
+            const double d = double(dx * dx + dy * dy + dz * dz);
+            if (best < 0 || d <= best) {
+                best = d;
+                bestAt = i;
+            }
+        }
+        if (best < 0 || std::sqrt(best) > tol) {
+            // A sliver below the tolerance leaves no gap worth a failure; a real face does.
+            if (CrossLength(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos) >= tol) ok = false;
+            continue;
+        }
+        std::vector<float>* soup = s[odd] < 0 ? first : second;
+        for (int k = 0; k < 3; ++k) {
+            const P3& p = f.vtx[k]->pos;
+            if (k == odd) soup->insert(soup->end(), {snap[bestAt], snap[bestAt + 1], snap[bestAt + 2]});
+            else soup->insert(soup->end(), {p.x, p.y, p.z});
+        }
+    }
+    return ok;
+}
+
+bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+           bool allRings, const CPt3D<float>* region, int regionCount, std::vector<float>* first,
+           std::vector<float>* second, CContourList* contours, bool* failed)
+{
+    if (failed) *failed = false;
+    first->clear();
+    second->clear();
+    std::vector<char> sides;
+    CIndexLists edges, faces;
+    if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, contours, &edges, &faces)) {
+        // A region without a ring inside (or memory running out) is a failure; an empty mesh is
+        // merely not cut.
+        if (failed) *failed = !mesh.vertices.empty();
+        return false;
+    }
+    std::vector<double> quality;
+    if (natural && !contours->empty() && mesh.CalcVertexQuality(&quality)) {
+        CContourList seams(contours->size());
+        CIndexLists seamFaces(contours->size());
+        std::vector<CRing2D<float>> rings;
+        std::vector<std::vector<int>> groups;
+        ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
+        bool usable = true;
+        for (const std::vector<int>& g : groups) {
+            if (g.size() > 1) {
+                usable = false;
+                break;
+            }
+            if (g.empty()) continue;
+            const size_t c = size_t(g[0]);
+            if (!GetMinPath(mesh, normal, quality, (*contours)[c], edges[c], &seams[c], &seamFaces[c])) {
+                seams[c] = (*contours)[c];
+                seamFaces[c] = faces[c];
+            }
+        }
+        std::vector<char> seamSides;
+        if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
+            SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
+            contours->swap(seams);
+            return !first->empty() && !second->empty();
+        }
+    }
+    std::vector<int> degenerate;
+    SplitFace(mesh, sides, *contours, faces, first, second, &degenerate);
+    if (!degenerate.empty() && !first->empty() && !second->empty()) {
+        if (!DegenerateFace(mesh, sides, degenerate, first, second)) {
+            ReportError("CMesh::Split", "A face crossing the plane can be neither split nor joined to one side.");
+            if (failed) *failed = true;
+            first->clear();
+            second->clear();
+            return false;
+        }
+    }
+    return !first->empty() && !second->empty();
+}
+
+bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+           bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
+           CMesh<float>* first, CMesh<float>* second, std::vector<float>* connectorOut, bool* failed)
+{
+    first->Clear();
+    second->Clear();
+    if (failed) *failed = false;
+    std::vector<float> a, b;
+    CContourList contours;
+    if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
+    auto fail = [&]() {
+        if (failed) *failed = true;
+        first->Clear();
+        second->Clear();
+        return false;
+    };
+    if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
+    if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
+        return fail();
+    for (Mesh* m : {first, second}) {
+        m->SetNormalOutward(mesh.normalOutward);
+        TakeConnector(mesh, m);
+    }
+    if (mesh.hasColor) {
+        std::vector<P3> positions;
+        if (mesh.GetVtx(&positions) > 0) {
+            std::unique_ptr<CKDNode<float, 3>> tree(ConstructKDTree(positions.data(), int(positions.size())));
+            if (tree) {
+                for (Mesh* m : {first, second}) {
+                    std::vector<SColor> colors(m->vertices.size());
+                    for (size_t i = 0; i < colors.size(); ++i) {
+                        const P3& p = m->vertices[i].pos;
+                        const float q[3] = {p.x, p.y, p.z};
+                        const CKDNode<float, 3>* node = tree->ClosestNode(q);
+                        if (node) colors[i] = mesh.vertices[size_t(node->id)].color;
+                    }
+                    m->SetVtxColor(colors.data(), int(colors.size()));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+          bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
+          std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut)
+{
+    pieces->clear();
+    Mesh halves[2];
+    bool failed = false;
+    Split(mesh, normal, point, natural, allRings, closed, connector, region, regionCount, &halves[0], &halves[1],
+          connectorOut, &failed);
+    if (failed) return -1;
+    for (Mesh& half : halves) {
+        std::vector<Mesh> parts;
+        if (Separate(half, &parts, false) > 1) {
+            for (Mesh& part : parts) pieces->push_back(std::move(part));
+        } else if (!half.vertices.empty()) {
+            pieces->push_back(std::move(half));
+        }
+    }
+    return pieces->empty() ? 1 : int(pieces->size());
+}
+
+}  // namespace QOR

@@ -1,0 +1,66 @@
+#pragma once
+// The plane split engine: a float mesh cut by a plane (a normal and a point on it) into the
+// triangle soups of its two sides, the first on the side the normal points to. The mesh itself is
+// never changed. Front ends turn the soups into two capped meshes or into separated pieces.
+//
+// Options of every form: natural follows a seam of low vertex quality near the plane instead of
+// the plane (NaturalSeam.h); allRings false drops cuts that would only chop off residual bits;
+// a region polygon (regionCount points in the cut plane, null for none) limits the cut to the
+// rings inside it (CutRegion.h).
+//
+// Failures: a plane that misses the mesh or leaves one side empty gives "not cut" (false, or 1
+// piece) without a message. A crossed face that can be neither split nor snapped to its side, a
+// cap that cannot be triangulated or a region that holds no ring makes the cut fail with a
+// message: false with *failed set, or -1 pieces; nothing half-made is handed out.
+#include <vector>
+
+#include "Fabricate/CutCap.h"
+#include "Mesh/TriMesh.h"
+
+namespace QOR {
+
+using CIndexLists = std::vector<std::vector<int>>;
+
+// Sides of the vertices (+1, -1, 0 exactly on the plane) and the plane contours with the edge of
+// every contour point and the face of every contour step; contours of fewer than 3 steps are
+// dropped, and rings that are not to be cut are removed, their pieces' sides flipped. False for
+// a mesh without vertices, when memory runs out or when the region holds no ring.
+bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool allRings,
+                 const CPt3D<float>* region, int regionCount, std::vector<char>* sides, CContourList* contours,
+                 CIndexLists* edges, CIndexLists* faces);
+
+// Distributes the faces over the two soups, splitting the faces the contour steps cross. A face
+// that straddles the plane without a contour step goes to degenerate; without a degenerate list
+// such a face makes the call fail.
+bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const CContourList& contours,
+               const CIndexLists& faces, std::vector<float>* first, std::vector<float>* second,
+               std::vector<int>* degenerate);
+
+// Snaps the listed faces to the side of their two like corners: the odd corner moves to the
+// nearest point already in the other soup when that lies within 1e-6 of the mesh's extent.
+// A face too small to matter (twice its area below that tolerance) that cannot be snapped is
+// dropped; any other face that cannot be snapped makes the call false.
+bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
+                    std::vector<float>* first, std::vector<float>* second);
+
+// Engine: the two soups and the cut contours (the seams of a natural cut). True when both soups
+// are non-empty.
+bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+           bool allRings, const CPt3D<float>* region, int regionCount, std::vector<float>* first,
+           std::vector<float>* second, CContourList* contours, bool* failed = nullptr);
+
+// Two meshes, capped when closed (with connectors when connector is set; the dowel piece goes to
+// connectorOut, which may be null), with the source's orientation flag, connector settings and,
+// for a coloured mesh, the colour of the nearest source vertex. Both are emptied first and stay
+// empty unless the result is true.
+bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+           bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
+           CMesh<float>* first, CMesh<float>* second, std::vector<float>* connectorOut, bool* failed = nullptr);
+
+// The components of both halves, first side first. Returns their number; 1, list empty, when the
+// mesh was not cut; -1, list empty, when the cut failed.
+int Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
+          bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
+          std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut);
+
+}  // namespace QOR

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CutFixtures.h"
+#include "Fabricate/CutCap.h"
+
+using namespace QOR;
+using namespace CutFixtures;
+
+namespace {
+
+// A 4 x 4 x 4 box cut at z = 2 by hand: the upper half (first, the normal is +z) and the lower
+// half, both open along the square contour.
+struct SHalves {
+    std::vector<float> first, second;
+    CContourList contours{{{0, 0, 2}, {4, 0, 2}, {4, 4, 2}, {0, 4, 2}, {0, 0, 2}}};
+};
+
+SHalves BoxHalves()
+{
+    SHalves h;
+    auto keep = [](const std::vector<float>& box, float z, std::vector<float>* out) {
+        for (size_t t = 0; t < box.size(); t += 9)
+            if (!(box[t + 2] == z && box[t + 5] == z && box[t + 8] == z)) out->insert(out->end(), &box[t], &box[t] + 9);
+    };
+    keep(MeshFixtures::Box(0, 0, 2, 4, 4, 4), 2, &h.first);
+    keep(MeshFixtures::Box(0, 0, 0, 4, 4, 2), 2, &h.second);
+    return h;
+}
+
+double SignedVolume(const CMesh<float>& m)
+{
+    double v = 0;
+    for (const auto& f : m.faces) v += Volume(CPt3D<float>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
+    return v;
+}
+
+// Box of the vertices that are not on the outer box: the connector's own vertices.
+CCube<float> InnerBox(const CMesh<float>& m)
+{
+    CCube<float> b(1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f);
+    for (const auto& v : m.vertices) {
+        const CPt3D<float>& p = v.pos;
+        if (p.x == 0 || p.x == 4 || p.y == 0 || p.y == 4 || p.z == 0 || p.z == 4) continue;
+        b.x0 = std::min(b.x0, p.x); b.y0 = std::min(b.y0, p.y); b.z0 = std::min(b.z0, p.z);
+        b.x1 = std::max(b.x1, p.x); b.y1 = std::max(b.y1, p.y); b.z1 = std::max(b.z1, p.z);
+    }
+    return b;
+}
+
+bool Inside(const CCube<float>& in, const CCube<float>& out)
+{
+    return in.x0 > out.x0 && in.y0 > out.y0 && in.x1 < out.x1 && in.y1 < out.y1;
+}
+
+}  // namespace
+
+TEST(CutCap, PlainCapsCloseBothHalves)
+{
+    SHalves h = BoxHalves();
+    CMesh<float> src = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    ASSERT_TRUE(CloseCutPlane(src, true, CPt3D<float>(0, 0, 1), h.contours, &h.first, &h.second, nullptr));
+    const CMesh<float> a = MeshOf(h.first), b = MeshOf(h.second);
+    EXPECT_TRUE(Closed(a));
+    EXPECT_TRUE(Closed(b));
+    EXPECT_NEAR(SignedVolume(a), 32, 1e-4);
+    EXPECT_NEAR(SignedVolume(b), 32, 1e-4);
+}
+
+TEST(CutCap, EveryConnectorKindFitsItsCounterpart)
+{
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    struct Case { EConnectorType type; EConnectorShape shape; double ratio; };
+    const Case cases[] = {
+        {CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.5},   {CONNECTOR_TERRACE_PLUG, SHAPE_D, -0.5},
+        {CONNECTOR_CLAW_PLUG, SHAPE_HEXAGON, 0.5},     {CONNECTOR_PYRAMID_PLUG, SHAPE_CIRCLE, 0.5},
+        {CONNECTOR_TERRACE_DOWEL, SHAPE_TRIANGLE, 0.5}, {CONNECTOR_CLAW_DOWEL, SHAPE_OCTAGON, 0.5},
+        {CONNECTOR_PYRAMID_DOWEL, SHAPE_PENTAGON, 0.5}, {CONNECTOR_TERRACE_HOLE, SHAPE_CIRCLE, 0.5},
+        {CONNECTOR_CLAW_HOLE, SHAPE_SQUARE, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.type << " shape " << c.shape);
+        CMesh<float> src = box;
+        src.SetConnector(c.type, c.shape, 1.0f, c.ratio, 0.05f, 0.02f, 1);
+        SHalves h = BoxHalves();
+        std::vector<float> dowel;
+        ASSERT_TRUE(CloseCutPlane(src, true, CPt3D<float>(0, 0, 1), h.contours, &h.first, &h.second, &dowel));
+        const CMesh<float> a = MeshOf(h.first), b = MeshOf(h.second);
+        EXPECT_TRUE(Closed(a));
+        EXPECT_TRUE(Closed(b));
+        const double va = SignedVolume(a), vb = SignedVolume(b);
+        const bool plug = c.type == 1 || c.type == 4 || c.type == 7;
+        const bool dowelKind = c.type == 2 || c.type == 5 || c.type == 8;
+        if (plug) {
+            // The socket part lost more than the plug part gained; the plug sits inside the socket.
+            const bool socketUp = c.ratio > 0;
+            const CMesh<float>& socket = socketUp ? a : b;
+            const CMesh<float>& plugPart = socketUp ? b : a;
+            EXPECT_LT(SignedVolume(socket), 32);
+            EXPECT_GT(SignedVolume(plugPart), 32);
+            EXPECT_LT(va + vb, 64);
+            const CCube<float> s = InnerBox(socket), p = InnerBox(plugPart);
+            EXPECT_TRUE(Inside(p, s));
+            if (socketUp) EXPECT_LT(p.z1, s.z1);
+            else EXPECT_GT(p.z0, s.z0);
+            EXPECT_TRUE(dowel.empty());
+        } else if (dowelKind) {
+            EXPECT_LT(va, 32);
+            EXPECT_LT(vb, 32);
+            ASSERT_FALSE(dowel.empty());
+            const CMesh<float> d = MeshOf(dowel);
+            EXPECT_TRUE(Closed(d));
+            EXPECT_GT(SignedVolume(d), 0);
+            EXPECT_LT(SignedVolume(d), 64 - va - vb);   // it fits the two holes with play
+            EXPECT_TRUE(Inside(InnerBox(d), InnerBox(a)));
+        } else {
+            EXPECT_LT(va, 32);
+            EXPECT_NEAR(vb, 32, 1e-4);
+        }
+    }
+}
+
+TEST(CutCap, ToleranceZeroMirrorsTheFirstCap)
+{
+    CMesh<float> src = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    src.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 10.0f, 0.5, 0, 0, 1);
+    SHalves h = BoxHalves();
+    const size_t n1 = h.first.size(), n2 = h.second.size();
+    ASSERT_TRUE(CloseCutPlane(src, true, CPt3D<float>(0, 0, 1), h.contours, &h.first, &h.second, nullptr));
+    EXPECT_TRUE(Closed(MeshOf(h.first)));
+    EXPECT_TRUE(Closed(MeshOf(h.second)));
+    // Size is bounded by a fifth of the square root of the ring's area: 0.8, one socket depth 0.4.
+    const CCube<float> s = InnerBox(MeshOf(h.first));
+    EXPECT_NEAR(s.z1, 2.4f, 1e-5);
+    EXPECT_GT(h.first.size(), n1);
+    EXPECT_GT(h.second.size(), n2);
+}
+
+TEST(CutCap, ContoursThatCannotBeCappedFail)
+{
+    const CMesh<float> src = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    std::vector<float> a, b;
+    const CContourList flat{{{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}};
+    EXPECT_FALSE(CloseCutPlane(src, false, CPt3D<float>(0, 0, 1), flat, &a, &b, nullptr));
+    EXPECT_TRUE(CloseCutPlane(src, false, CPt3D<float>(0, 0, 1), CContourList(), &a, &b, nullptr));
+    EXPECT_TRUE(a.empty() && b.empty());
+    const float seg[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const CPt3D<float> through[2] = {{0.2f, 0.2f, -1}, {0.2f, 0.2f, 1}}, beside[2] = {{2, 2, -1}, {2, 2, 1}};
+    EXPECT_TRUE(IntsecSegTriList(through, seg, 9));
+    EXPECT_FALSE(IntsecSegTriList(beside, seg, 9));
+    EXPECT_FALSE(IntsecSegTriList(through, seg, 8));
+}

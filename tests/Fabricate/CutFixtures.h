@@ -1,0 +1,90 @@
+#pragma once
+// Shared checks and small solids of the mesh-cutting tests.
+#include <vector>
+
+#include "Mesh/MeshFixtures.h"
+#include "Mesh/TriMesh.h"
+
+namespace CutFixtures {
+
+using QOR::CMesh;
+
+// Every side of every face has a twin: the mesh is closed.
+inline bool Closed(const CMesh<float>& m)
+{
+    if (m.faces.empty()) return false;
+    for (const auto& e : m.edges)
+        if (!e.adjFace) return false;
+    return true;
+}
+
+inline CMesh<float> MeshOf(const std::vector<float>& soup)
+{
+    CMesh<float> m;
+    m.SetMesh(soup.data(), int(soup.size()), nullptr);
+    return m;
+}
+
+inline std::vector<float> Shifted(std::vector<float> t, float dx, float dy, float dz)
+{
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        t[i] += dx;
+        t[i + 1] += dy;
+        t[i + 2] += dz;
+    }
+    return t;
+}
+
+inline std::vector<float> Joined(std::vector<float> a, const std::vector<float>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace CutFixtures
+
+#include <cmath>
+
+#include "Geom2D/Triangulate.h"
+
+namespace CutFixtures {
+
+// The polygon (x, z) extruded along y from 0 to depth, wound outward.
+inline std::vector<float> Extruded(const std::vector<QOR::CPt2D<float>>& outline, float depth)
+{
+    std::vector<float> t;
+    auto put = [&](float x, float y, float z) { t.insert(t.end(), {x, y, z}); };
+    std::vector<int> tris;
+    QOR::TriangulatePolygon(outline.data(), int(outline.size()), &tris);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+        for (int k = 0; k < 3; ++k) {
+            const auto& p = outline[size_t(tris[i + size_t(k)])];
+            put(p.x, 0, p.y);
+        }
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+        for (int k = 2; k >= 0; --k) {
+            const auto& p = outline[size_t(tris[i + size_t(k)])];
+            put(p.x, depth, p.y);
+        }
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const auto& a = outline[i];
+        const auto& b = outline[(i + 1) % outline.size()];
+        put(a.x, 0, a.y); put(b.x, depth, b.y); put(b.x, 0, b.y);
+        put(a.x, 0, a.y); put(a.x, depth, a.y); put(b.x, depth, b.y);
+    }
+    // Wind outward whatever the outline's direction.
+    double v = 0;
+    for (size_t i = 0; i + 8 < t.size(); i += 9)
+        v += t[i] * (t[i + 4] * t[i + 8] - t[i + 5] * t[i + 7]) - t[i + 1] * (t[i + 3] * t[i + 8] - t[i + 5] * t[i + 6]) +
+             t[i + 2] * (t[i + 3] * t[i + 7] - t[i + 4] * t[i + 6]);
+    return v < 0 ? MeshFixtures::Reversed(t) : t;
+}
+
+// A U of two arms 1 x 1 wide standing on a bar: the left arm reaches z = 3, the right one
+// z = rightTop.
+inline std::vector<float> UShape(float rightTop = 3)
+{
+    return Extruded({{0, 0}, {3, 0}, {3, rightTop}, {2, rightTop}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 1);
+}
+
+}  // namespace CutFixtures

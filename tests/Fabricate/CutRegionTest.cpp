@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "CutFixtures.h"
+#include "Fabricate/CutRegion.h"
+#include "Fabricate/PlaneSplit.h"
+
+using namespace QOR;
+using namespace CutFixtures;
+
+namespace {
+
+const CPt3D<float> kUp(0, 0, 1), kAt2(0, 0, 2);
+
+// A square in the cut plane z = 2 around (cx, 0.5).
+std::vector<CPt3D<float>> RegionAround(float cx)
+{
+    return {{cx - 0.8f, -0.5f, 2}, {cx + 0.8f, -0.5f, 2}, {cx + 0.8f, 1.5f, 2}, {cx - 0.8f, 1.5f, 2}};
+}
+
+double Vol(const CMesh<float>& m) { return m.Volume(); }
+
+}  // namespace
+
+TEST(CutRegion, RegionLimitsTheCutToItsRings)
+{
+    const CMesh<float> u = MeshOf(UShape());
+    ASSERT_TRUE(Closed(u));
+    std::vector<CMesh<float>> pieces;
+    // Every ring: the tops of both arms come off.
+    EXPECT_EQ(Split(u, kUp, kAt2, false, true, true, false, nullptr, 0, &pieces, nullptr), 3);
+
+    // Only the left arm: its top is the one first-side piece; the right arm stays whole.
+    const std::vector<CPt3D<float>> left = RegionAround(0.5f);
+    ASSERT_EQ(Split(u, kUp, kAt2, false, true, true, false, left.data(), int(left.size()), &pieces, nullptr), 2);
+    EXPECT_TRUE(Closed(pieces[0]) && Closed(pieces[1]));
+    EXPECT_NEAR(Vol(pieces[0]), 1.0, 1e-5);
+    EXPECT_NEAR(Vol(pieces[1]), 6.0, 1e-5);
+    EXPECT_LT(pieces[0].box.x1, 1.5f);
+
+    const std::vector<CPt3D<float>> right = RegionAround(2.5f);
+    ASSERT_EQ(Split(u, kUp, kAt2, false, true, true, false, right.data(), int(right.size()), &pieces, nullptr), 2);
+    EXPECT_GT(pieces[0].box.x0, 1.5f);
+
+    // A region that holds no ring fails the cut.
+    const std::vector<CPt3D<float>> away = RegionAround(9.0f);
+    EXPECT_EQ(Split(u, kUp, kAt2, false, true, true, false, away.data(), int(away.size()), &pieces, nullptr), -1);
+    EXPECT_TRUE(pieces.empty());
+}
+
+TEST(CutRegion, ResidualCutsAreDropped)
+{
+    std::vector<CMesh<float>> pieces;
+    // The right arm ends 0.2 above the plane: its top is a residual bit and stays on.
+    const CMesh<float> shortArm = MeshOf(UShape(2.2f));
+    ASSERT_EQ(Split(shortArm, kUp, kAt2, false, false, true, false, nullptr, 0, &pieces, nullptr), 2);
+    EXPECT_NEAR(Vol(pieces[0]), 1.0, 1e-5);
+    EXPECT_NEAR(Vol(pieces[1]), 5.2, 1e-5);
+    // An arm top as large as the main one is cut as well.
+    const CMesh<float> equal = MeshOf(UShape());
+    EXPECT_EQ(Split(equal, kUp, kAt2, false, false, true, false, nullptr, 0, &pieces, nullptr), 3);
+}
+
+TEST(CutRegion, RegionTestAndSideFlip)
+{
+    const std::vector<CPt3D<float>> region = RegionAround(0.5f);
+    const std::vector<CPt3D<float>> inside{{0.2f, 0.2f, 2}, {0.8f, 0.2f, 2}, {0.8f, 0.8f, 2}};
+    const std::vector<CPt3D<float>> crossing{{0.2f, 0.2f, 2}, {3, 0.2f, 2}, {0.8f, 0.8f, 2}};
+    const std::vector<CPt3D<float>> outside{{5, 5, 2}, {6, 5, 2}, {6, 6, 2}};
+    EXPECT_EQ(RegionContains(inside.data(), 3, true, region.data(), 4), 1);
+    EXPECT_EQ(RegionContains(crossing.data(), 3, true, region.data(), 4), 2);
+    EXPECT_EQ(RegionContains(outside.data(), 3, true, region.data(), 4), 0);
+
+    // A piece's vertices flip side in the mesh; one on the plane keeps 0, cut points are ignored.
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 1, 1, 1));
+    std::vector<CPt3D<float>> positions;
+    box.GetVtx(&positions);
+    std::vector<char> sides(positions.size());
+    for (size_t i = 0; i < sides.size(); ++i) sides[i] = positions[i].z > 0 ? 1 : 0;
+    std::vector<float> partSoup = MeshFixtures::Box(0, 0, 0.5f, 1, 1, 1);
+    const CMesh<float> part = MeshOf(Joined(partSoup, MeshFixtures::Box(0, 0, 0, 1, 1, 0.25f)));
+    ReverseVertexSign(positions, part, &sides);
+    for (size_t i = 0; i < sides.size(); ++i) EXPECT_EQ(sides[i], positions[i].z > 0 ? -1 : 0);
+
+    // Rings without two pieces never index a piece: nothing moves.
+    std::vector<int> removed{7};
+    std::vector<char> untouched(sides);
+    RemoveResidual(box, 1, {box}, {}, {{-1, -1}, {0, -1}}, &removed, &untouched);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(untouched, sides);
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "CutFixtures.h"
+#include "Fabricate/GridCut.h"
+
+using namespace QOR;
+using namespace CutFixtures;
+
+namespace {
+
+double VolumeSum(const std::vector<CMesh<float>>& pieces)
+{
+    double v = 0;
+    for (const auto& p : pieces) v += p.Volume();
+    return v;
+}
+
+}  // namespace
+
+TEST(GridCut, CellsOfABox)
+{
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    std::vector<CMesh<float>> pieces;
+    std::vector<CPt3D<int>> idx;
+    EXPECT_EQ(GridCut(box, 1, 1, 1, false, true, {}, &pieces, &idx, nullptr), 0);
+    EXPECT_TRUE(pieces.empty() && idx.empty());
+
+    // A list of the wrong length is ignored: regular cells.
+    for (const std::vector<float>& offsets : {std::vector<float>{}, std::vector<float>{0.25f}}) {
+        ASSERT_EQ(GridCut(box, 2, 2, 2, false, true, offsets, &pieces, &idx, nullptr), 8);
+        std::set<std::tuple<int, int, int>> cells;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_TRUE(Closed(pieces[i]));
+            EXPECT_NEAR(pieces[i].Volume(), 8.0, 1e-4);
+            EXPECT_FLOAT_EQ(pieces[i].box.x0, 2.0f * float(idx[i].x));
+            EXPECT_FLOAT_EQ(pieces[i].box.y0, 2.0f * float(idx[i].y));
+            EXPECT_FLOAT_EQ(pieces[i].box.z0, 2.0f * float(idx[i].z));
+            cells.insert({idx[i].x, idx[i].y, idx[i].z});
+        }
+        EXPECT_EQ(cells.size(), 8u);
+    }
+    // Offsets of the right length shift the inner planes by cell fractions.
+    ASSERT_EQ(GridCut(box, 2, 1, 1, false, true, {0.5f}, &pieces, &idx, nullptr), 2);
+    EXPECT_NEAR(pieces[0].Volume() + pieces[1].Volume(), 64.0, 1e-3);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(pieces[i].Volume(), idx[i].x == 0 ? 48.0 : 16.0, 1e-3);
+}
+
+TEST(GridCut, StaggeredLayersAndUnreachedCells)
+{
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    std::vector<CMesh<float>> pieces;
+    std::vector<CPt3D<int>> idx;
+    ASSERT_EQ(GridCut(box, 1, 2, 2, true, true, {}, &pieces, &idx, nullptr), 5);
+    int layer0 = 0, layer1 = 0;
+    for (const auto& i : idx) (i.z == 0 ? layer0 : layer1)++;
+    EXPECT_EQ(layer0, 2);
+    EXPECT_EQ(layer1, 3);
+    EXPECT_NEAR(VolumeSum(pieces), 64.0, 1e-3);
+
+    // Two balls in opposite corners: only their two cells give pieces, each with its own index.
+    const CMesh<float> two = MeshOf(Joined(MeshFixtures::Sphere(10, 6, 1), Shifted(MeshFixtures::Sphere(10, 6, 1), 4, 4, 0)));
+    ASSERT_EQ(GridCut(two, 2, 2, 1, false, true, {}, &pieces, &idx, nullptr), 2);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(idx[i].x, idx[i].y);
+        EXPECT_EQ(idx[i].x, pieces[i].box.x0 > 1 ? 1 : 0);
+        EXPECT_TRUE(Closed(pieces[i]));
+    }
+}
+
+TEST(GridCut, RadialSectors)
+{
+    const CMesh<float> ball = MeshOf(MeshFixtures::Sphere(24, 12, 2));
+    std::vector<CMesh<float>> pieces;
+    ASSERT_EQ(RadialCut(ball, 2, 2, 0.3, CPt3D<float>(0, 0, 0), true, &pieces, nullptr), 4);
+    for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
+    EXPECT_NEAR(VolumeSum(pieces), ball.Volume(), 1e-3);
+    // Planes through the poles and a row of vertices leave slivers at the cut; they are capped too.
+    ASSERT_EQ(RadialCut(ball, 0, 3, 0, CPt3D<float>(0, 0, 0), true, &pieces, nullptr), 6);
+    for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
+    EXPECT_NEAR(VolumeSum(pieces), ball.Volume(), 1e-3);
+    EXPECT_EQ(RadialCut(ball, 2, 0, 0, CPt3D<float>(0, 0, 0), true, &pieces, nullptr), 0);
+    // All planes pass beside the ball: nothing is divided.
+    EXPECT_EQ(RadialCut(ball, 2, 2, 0, CPt3D<float>(9, 9, 0), true, &pieces, nullptr), 0);
+    EXPECT_TRUE(pieces.empty());
+}
+
+TEST(GridCut, ModulesOfALongBarFitThePrinter)
+{
+    CMesh<float> bar = MeshOf(MeshFixtures::Box(0, 0, 0, 10, 1.5f, 1));
+    bar.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.5f, 0.5, 0.02f, 0, 1);
+    std::vector<CMesh<float>> pieces;
+    std::vector<std::vector<int>> paths;
+    std::vector<int> unfit;
+    const int n = Module(bar, false, false, CSize3D<float>(3, 3, 3), &pieces, nullptr, &paths, &unfit);
+    ASSERT_GE(n, 4);
+    EXPECT_TRUE(unfit.empty());
+    ASSERT_EQ(paths.size(), pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Closed(pieces[i]));
+        EXPECT_LE(pieces[i].box.x1 - pieces[i].box.x0, 3.0f);
+        if (i > 0) {
+            EXPECT_LT(paths[i], paths[i - 1]);
+        }
+    }
+    // A cylinder volume compares the enclosing circle with the diameter.
+    ASSERT_GE(Module(bar, false, true, CSize3D<float>(3, 0, 3), &pieces, nullptr, &paths, &unfit), 4);
+    for (const auto& p : pieces) {
+        CPt2D<double> c;
+        double r = 0;
+        ASSERT_TRUE(p.MinBoundingCircleXY(&c, &r));
+        EXPECT_LE(2 * r, 3.0 + 1e-4);
+    }
+    // A model that fits is one piece with the empty path; bad volumes give nothing.
+    ASSERT_EQ(Module(bar, false, false, CSize3D<float>(20, 20, 20), &pieces, nullptr, &paths), 1);
+    EXPECT_TRUE(paths[0].empty());
+    EXPECT_EQ(Module(bar, false, false, CSize3D<float>(3, 0, 3), &pieces, nullptr, &paths), 0);
+    EXPECT_TRUE(pieces.empty() && paths.empty());
+    // Too few cuts allowed: the pieces that still overflow are reported, nothing is lost.
+    ASSERT_GE(Module(bar, false, false, CSize3D<float>(3, 3, 3), &pieces, nullptr, &paths, &unfit, 1), 2);
+    EXPECT_FALSE(unfit.empty());
+    EXPECT_NEAR(VolumeSum(pieces), 15.0, 0.2);
+}
+
+TEST(GridCut, SplitTestScoresDividingPlanes)
+{
+    const CMesh<float> bar = MeshOf(MeshFixtures::Box(0, 0, 0, 10, 1, 1));
+    const double middle = SplitTest(bar, CPt3D<float>(1, 0, 0), CPt3D<float>(5, 0.5f, 0.5f));
+    const double near = SplitTest(bar, CPt3D<float>(1, 0, 0), CPt3D<float>(1, 0.5f, 0.5f));
+    EXPECT_NEAR(middle, 5.0, 1e-4);   // 5 units of volume on a 1 x 1 section
+    EXPECT_NEAR(near, 1.0, 1e-4);
+    EXPECT_EQ(SplitTest(bar, CPt3D<float>(1, 0, 0), CPt3D<float>(20, 0, 0)), 0);
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "CutFixtures.h"
+#include "Fabricate/MeshSeparate.h"
+
+using namespace QOR;
+using namespace CutFixtures;
+using MeshFixtures::Reversed;
+using MeshFixtures::Sphere;
+
+namespace {
+
+int FaceSum(const std::vector<CMesh<float>>& pieces)
+{
+    int n = 0;
+    for (const auto& p : pieces) n += p.FaceCount();
+    return n;
+}
+
+}  // namespace
+
+TEST(MeshSeparate, NestedShellsFollowTheFlag)
+{
+    // A hollow ball: outer shell and the reversed wall of its cavity.
+    const std::vector<float> hollow = Joined(Sphere(12, 8, 2), Reversed(Sphere(12, 8, 1)));
+    const CMesh<float> m = MeshOf(hollow);
+    std::vector<CMesh<float>> pieces;
+    EXPECT_EQ(Separate(m, &pieces, true), 2);
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(Separate(m, &pieces, false), 1);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].FaceCount(), m.FaceCount());
+    EXPECT_TRUE(Closed(pieces[0]));
+
+    // A ball floating in the cavity is a piece again.
+    const CMesh<float> withBall = MeshOf(Joined(Joined(Sphere(12, 8, 3), Reversed(Sphere(12, 8, 2))), Sphere(8, 6, 1)));
+    EXPECT_EQ(Separate(withBall, &pieces, false), 2);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(FaceSum(pieces), withBall.FaceCount());
+    EXPECT_EQ(pieces[1].FaceCount(), Sphere(8, 6, 1).size() / 9);
+}
+
+TEST(MeshSeparate, KeepsEveryComponentAndConnector)
+{
+    // The small ball lies inside the second ball but outside the first one that holds that ball:
+    // its container is not at depth 0, yet it must not be lost.
+    const std::vector<float> big = Sphere(12, 8, 2);
+    const std::vector<float> mid = Shifted(Sphere(12, 8, 1), 0, 0, 1.5f);
+    const std::vector<float> tiny = Shifted(Sphere(6, 4, 0.2), 0, 0, 2.3f);
+    CMesh<float> m = MeshOf(Joined(Joined(big, mid), tiny));
+    m.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_CIRCLE, 2.0f, 0.5, 0.1f, 0.05f, 0);
+    std::vector<CMesh<float>> pieces;
+    const int n = Separate(m, &pieces, false);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(FaceSum(pieces), m.FaceCount());
+    for (const auto& p : pieces) {
+        EXPECT_EQ(p.connType, CONNECTOR_TERRACE_PLUG);
+        EXPECT_EQ(p.connCount, 1);
+        EXPECT_FLOAT_EQ(p.connSize, 2.0f);
+    }
+    // One component, an empty mesh.
+    EXPECT_EQ(Separate(MeshOf(big), &pieces, true), 1);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(Separate(CMesh<float>(), &pieces, true), 0);
+}
+
+TEST(MeshSeparate, SoupsInFaceOrderWithColours)
+{
+    CMesh<float> m = MeshOf(Joined(MeshFixtures::Tetrahedron(), Shifted(MeshFixtures::Tetrahedron(), 5, 0, 0)));
+    std::vector<SColor> colors(size_t(m.VertexCount()));
+    for (size_t i = 0; i < colors.size(); ++i) colors[i] = SColor(10, 20, (unsigned char)(i));
+    m.SetVtxColor(colors.data(), int(colors.size()));
+    std::vector<std::vector<float>> soups;
+    std::vector<std::vector<SColor>> cols;
+    ASSERT_EQ(Separate(m, &soups, &cols), 2);
+    ASSERT_EQ(cols.size(), 2u);
+    EXPECT_EQ(soups[0].size(), 36u);
+    EXPECT_EQ(cols[0].size(), 12u);
+    EXPECT_LT(soups[0][0], 2.0f);   // the first face's component comes first
+    EXPECT_GE(soups[1][0], 5.0f);
+}
+
+TEST(MeshSeparate, PointInSoupCodes)
+{
+    const std::vector<float> cube = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
+    const CCube<float> box(0, 0, 0, 2, 2, 2);
+    struct Case { CPt3D<float> p; int code; };
+    const Case cases[] = {{{1, 1, 1}, 1}, {{0.3f, 1.7f, 0.9f}, 1}, {{3, 1, 1}, 0}, {{1.5f, 0.3f, 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
+        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
+    }
+    EXPECT_EQ(PointInSoup(cube.data(), 8, box, CPt3D<float>(1, 1, 1)), 0);
+}
+
+TEST(MeshSeparate, RepairClosesHolesOfAnOpenCube)
+{
+    std::vector<float> open = MeshFixtures::Box(0, 0, 0, 1, 2, 3);
+    open.erase(open.begin(), open.begin() + 18);   // one side of the box (two triangles) removed
+    CMesh<float> m = MeshOf(open);
+    ASSERT_FALSE(Closed(m));
+    std::vector<SColor> colors(size_t(m.VertexCount()), SColor(200, 100, 50));
+    colors[0] = SColor(1, 2, 3);
+    const CPt3D<float> first = m.vertices[0].pos;
+    m.SetVtxColor(colors.data(), int(colors.size()));
+    EXPECT_EQ(Repair(&m), 1);
+    EXPECT_TRUE(Closed(m));
+    EXPECT_NEAR(m.Volume(), 6.0, 1e-5);
+    EXPECT_EQ(m.FaceCount(), 12);
+    ASSERT_TRUE(m.HasColor());
+    for (const auto& v : m.vertices) {
+        if (v.pos == first) EXPECT_EQ(v.color, SColor(1, 2, 3));
+        else EXPECT_EQ(v.color, SColor(200, 100, 50));
+    }
+    // A closed mesh is left alone.
+    EXPECT_EQ(Repair(&m), 0);
+
+    // One triangular hole: one patch triangle wound against the hole's sides, so the volume is
+    // the tetrahedron's.
+    std::vector<float> tet = MeshFixtures::Tetrahedron();
+    tet.resize(27);
+    CMesh<float> t = MeshOf(tet);
+    EXPECT_EQ(Repair(&t), 1);
+    EXPECT_EQ(t.FaceCount(), 4);
+    EXPECT_TRUE(Closed(t));
+    EXPECT_NEAR(t.Volume(), 1.0 / 6.0, 1e-6);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "CutFixtures.h"
+#include "Fabricate/PlaneSplit.h"
+
+using namespace QOR;
+using namespace CutFixtures;
+using MeshFixtures::Reversed;
+using MeshFixtures::Sphere;
+
+namespace {
+
+double SignedVolume(const CMesh<float>& m)
+{
+    double v = 0;
+    for (const auto& f : m.faces) v += Volume(CPt3D<float>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
+    return v;
+}
+
+}  // namespace
+
+TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
+{
+    struct Model { const char* name; std::vector<float> soup; };
+    const Model models[] = {
+        {"sphere", Sphere(20, 12, 2)},
+        {"torus", MeshFixtures::Torus(24, 12)},
+        {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
+    for (const Model& model : models) {
+        const CMesh<float> m = MeshOf(model.soup);
+        const double whole = SignedVolume(m);
+        for (int trial = 0; trial < 6; ++trial) {
+            const float a = angle(rng), b = angle(rng) / 2;
+            const CPt3D<float> n(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
+            const CPt3D<float> p(shift(rng), shift(rng), shift(rng));
+            SCOPED_TRACE(testing::Message() << model.name << " trial " << trial);
+            for (bool natural : {false, true}) {
+                SCOPED_TRACE(natural ? "natural" : "plane");
+                CMesh<float> first, second;
+                bool failed = true;
+                ASSERT_TRUE(Split(m, n, p, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
+                EXPECT_FALSE(failed);
+                EXPECT_TRUE(Closed(first));
+                EXPECT_TRUE(Closed(second));
+                const double v1 = SignedVolume(first), v2 = SignedVolume(second);
+                EXPECT_GT(v1, 0);
+                EXPECT_GT(v2, 0);
+                EXPECT_NEAR(v1 + v2, whole, 1e-4 * whole);
+                if (!natural) {
+                    // Every vertex of the first half lies on the normal's side or on the plane.
+                    for (const auto& v : first.vertices)
+                        EXPECT_GE((v.pos.x - p.x) * n.x + (v.pos.y - p.y) * n.y + (v.pos.z - p.z) * n.z, -1e-5);
+                }
+            }
+        }
+    }
+}
+
+TEST(PlaneSplit, ConnectorsKeepBothHalvesClosed)
+{
+    CMesh<float> m = MeshOf(Sphere(24, 14, 3));
+    m.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_HEXAGON, 1.0f, 0.6, 0.05f, 0.02f, 1);
+    CMesh<float> first, second;
+    ASSERT_TRUE(Split(m, CPt3D<float>(0, 0.2f, 1), CPt3D<float>(0, 0, 0.2f), false, true, true, true, nullptr, 0, &first,
+                      &second, nullptr));
+    EXPECT_TRUE(Closed(first));
+    EXPECT_TRUE(Closed(second));
+    EXPECT_EQ(first.connType, CONNECTOR_TERRACE_PLUG);
+    EXPECT_LT(SignedVolume(first) + SignedVolume(second), SignedVolume(m));   // the play around the plugs
+}
+
+TEST(PlaneSplit, SidesOfFacesOnThePlane)
+{
+    // A box whose bottom lies in the plane z = 0 and whose top half is cut at z = 1.
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 2, 2, 2));
+    std::vector<char> sides;
+    CContourList contours;
+    CIndexLists edges, faces;
+    ASSERT_TRUE(SplitVtx_PL(box, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), true, nullptr, 0, &sides, &contours,
+                            &edges, &faces));
+    for (size_t i = 0; i < sides.size(); ++i) EXPECT_EQ(sides[i], box.vertices[i].pos.z == 0 ? 0 : 1);
+    std::vector<float> a, b;
+    std::vector<int> degenerate;
+    ASSERT_TRUE(SplitFace(box, sides, contours, faces, &a, &b, &degenerate));
+    EXPECT_EQ(b.size(), 18u);   // the two bottom triangles, all corners on the plane
+    EXPECT_EQ(a.size(), 90u);   // (+1, 0, 0) faces go whole to the first side
+    EXPECT_TRUE(degenerate.empty());
+}
+
+TEST(PlaneSplit, PlanesThroughVerticesAndEdges)
+{
+    // Planes through corners and along edges of a cube: contour points on vertices, faces with
+    // corners on the plane, and several contour steps meeting in one face.
+    const CMesh<float> cube = MeshOf(MeshFixtures::Box(0, 0, 0, 2, 2, 2));
+    struct Case { CPt3D<float> n, p; double first; };
+    const Case cases[] = {
+        {{1, 1, 1}, {2, 0, 0}, 8 - 4.0 / 3},   // the corner tetrahedron off
+        {{1, -1, 0}, {0, 0, 0}, 4},             // through two opposite edges
+        {{-1, -1, 0}, {2, 0, 0}, 4},            // the other diagonal
+        {{0, 0, 1}, {0, 0, 1}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n.x << " " << c.n.y << " " << c.n.z);
+        CMesh<float> first, second;
+        ASSERT_TRUE(Split(cube, c.n, c.p, false, true, true, false, nullptr, 0, &first, &second, nullptr));
+        EXPECT_TRUE(Closed(first));
+        EXPECT_TRUE(Closed(second));
+        EXPECT_NEAR(SignedVolume(first), c.first, 1e-5);
+        EXPECT_NEAR(SignedVolume(second), 8 - c.first, 1e-5);
+    }
+}
+
+TEST(PlaneSplit, NotCutAndFailedAreTold)
+{
+    const CMesh<float> ball = MeshOf(Sphere(12, 8, 1));
+    CMesh<float> first, second;
+    bool failed = true;
+    EXPECT_FALSE(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 5), false, true, true, false, nullptr, 0, &first,
+                       &second, nullptr, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(first.IsEmpty() && second.IsEmpty());
+    std::vector<CMesh<float>> pieces;
+    EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 5), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 1);
+    EXPECT_TRUE(pieces.empty());
+
+    // A lone triangle crossing the plane gives a contour of one step, which is dropped: the
+    // triangle can be neither split nor joined to a side, so the cut fails instead of leaving it out.
+    std::vector<float> soup = Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
+    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
+    const CMesh<float> odd = MeshOf(soup);
+    EXPECT_FALSE(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &first,
+                       &second, nullptr, &failed));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(first.IsEmpty() && second.IsEmpty());
+    EXPECT_EQ(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &pieces,
+                    nullptr), -1);
+    EXPECT_TRUE(pieces.empty());
+
+    // The only ring lies outside the region drawn in the plane: the cut fails.
+    const std::vector<CPt3D<float>> away{{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}};
+    EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, true, false, away.data(), 4, &pieces,
+                    nullptr), -1);
+    const std::vector<CPt3D<float>> around{{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+    EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, true, false, around.data(), 4,
+                    &pieces, nullptr), 2);
+}
+
+TEST(PlaneSplit, PiecesFirstSideFirstWithColours)
+{
+    CMesh<float> two = MeshOf(Joined(Sphere(12, 8, 1), Shifted(Sphere(12, 8, 1), 4, 0, 0)));
+    std::vector<SColor> colors(size_t(two.VertexCount()));
+    for (size_t i = 0; i < colors.size(); ++i) colors[i] = two.vertices[i].pos.z > 0 ? SColor(255, 0, 0) : SColor(0, 0, 255);
+    two.SetVtxColor(colors.data(), int(colors.size()));
+    std::vector<CMesh<float>> pieces;
+    ASSERT_EQ(Split(two, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0.3f), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 4);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Closed(pieces[i]));
+        ASSERT_TRUE(pieces[i].HasColor());
+        const bool upper = pieces[i].box.z0 >= 0.3f;
+        EXPECT_EQ(upper, i < 2);
+        // Cut vertices at z = 0.3 take the colour of the nearest source vertex, above the equator.
+        for (const auto& v : pieces[i].vertices)
+            EXPECT_EQ(v.color, v.pos.z > 0.1f ? SColor(255, 0, 0) : SColor(0, 0, 255));
+    }
+}
+
+TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
+{
+    // On a plain ball the seam leaves the plane.
+    const CMesh<float> ball = MeshOf(Sphere(24, 16, 2));
+    std::vector<float> u, v;
+    CContourList seams;
+    ASSERT_TRUE(Split(ball, CPt3D<float>(0.3f, 0, 1), CPt3D<float>(0, 0, 0.2f), true, true, nullptr, 0, &u, &v, &seams));
+    ASSERT_EQ(seams.size(), 1u);
+    double farthest = 0;
+    for (const auto& q : seams[0]) farthest = std::max(farthest, std::fabs((q.x * 0.3 + (q.z - 0.2)) / std::sqrt(1.09)));
+    EXPECT_GT(farthest, 1e-3);
+
+    const CMesh<float> hollow = MeshOf(Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1))));
+    std::vector<float> a, b, pa, pb;
+    CContourList natural, plane;
+    ASSERT_TRUE(Split(hollow, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0.1f), true, true, nullptr, 0, &a, &b, &natural));
+    ASSERT_TRUE(Split(hollow, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0.1f), false, true, nullptr, 0, &pa, &pb, &plane));
+    EXPECT_EQ(a, pa);
+    EXPECT_EQ(b, pb);
+    EXPECT_EQ(natural, plane);
+}
