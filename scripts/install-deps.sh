@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    libwxgtk3.2-dev libglu1-mesa-dev libglew-dev libftgl-dev
+    libwxgtk3.2-dev libglu1-mesa-dev libglew-dev libftgl-dev libegl-dev libegl-mesa0
     libfreetype-dev libfontconfig-dev libfftw3-dev libtiff-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gettext locales fonts-dejavu-core fonts-liberation2
