@@ -2,3 +2,6 @@
 // Overlay shapes: the shape base class and mouse protocol, every concrete shape, the shape
 // manager, shape files and drawing export.
 #include "Shape/GluTess.h"
+#include "Shape/Layer.h"
+#include "Shape/ShapeBase.h"
+#include "Shape/ShapeOutput.h"
