@@ -43,6 +43,10 @@ bool MakeGLCurrent(int width, int height)
         glOrtho(0, width, 0, height, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        // Drawing code leaves its polygon mode and stipple behind; every test starts afresh.
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_LINE_STIPPLE);
+        glLineWidth(1);
     }
     return ok;
 }

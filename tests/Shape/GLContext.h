@@ -6,7 +6,8 @@
 namespace shape_test {
 
 // Makes a legacy desktop OpenGL context current on first use; false when the platform has none
-// (the test then skips). The projection maps object x, y to window pixels one to one.
+// (the test then skips). The projection maps object x, y to window pixels one to one; the
+// polygon mode is fill, stippling off and the line width 1.
 bool MakeGLCurrent(int width, int height);
 
 // One polygon of the feedback buffer: its window vertices (x, y).
