@@ -4,5 +4,6 @@
 #include "Shape/ArcDisp.h"
 #include "Shape/GluTess.h"
 #include "Shape/Layer.h"
+#include "Shape/PolyDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
