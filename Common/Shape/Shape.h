@@ -5,5 +5,6 @@
 #include "Shape/GluTess.h"
 #include "Shape/Layer.h"
 #include "Shape/PolyDisp.h"
+#include "Shape/RingDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
