@@ -4,6 +4,7 @@
 #include "Shape/ArcDisp.h"
 #include "Shape/GluTess.h"
 #include "Shape/Layer.h"
+#include "Shape/NCSplDisp.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/RingDisp.h"
 #include "Shape/ShapeBase.h"
