@@ -3,5 +3,6 @@
 // manager, shape files and drawing export.
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
+#include "Shape/PtDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
