@@ -1,3 +1,6 @@
 #pragma once
 // Overlay shapes: the shape base class and mouse protocol, every concrete shape, the shape
 // manager, shape files and drawing export.
+#include "Shape/Layer.h"
+#include "Shape/ShapeBase.h"
+#include "Shape/ShapeOutput.h"
