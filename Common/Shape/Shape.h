@@ -4,3 +4,4 @@
 #include "Shape/Layer.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
+#include "Shape/TextDisp.h"
