@@ -2,6 +2,7 @@
 // Overlay shapes: the shape base class and mouse protocol, every concrete shape, the shape
 // manager, shape files and drawing export.
 #include "Shape/Layer.h"
+#include "Shape/LineDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
 #include "Shape/TextDisp.h"

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace QOR {
@@ -295,6 +296,15 @@ void CShape::RestoreGLWorld()
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+}
+
+int CShape::RoundPixel(double v)
+{
+    if (!(v > -1e9))
+        return -1000000000;
+    if (v > 1e9)
+        return 1000000000;
+    return static_cast<int>(std::lround(v));
 }
 
 float CShape::GLLineWidth(int width, double sx, double sy)

@@ -157,6 +157,14 @@ public:
     // The EPS dash setting of a style ("[] 0 setdash" for solid).
     static const char* EPSDash(int style);
 
+    // A canvas point in window pixels: (x sx + origin.x, y sy + origin.y), unrounded (OpenGL).
+    static CPt2D<double> CanvasToWindow(const CPt2D<double>& p, CPt2D<int> origin, double sx, double sy)
+    {
+        return CPt2D<double>(p.x * sx + origin.x, p.y * sy + origin.y);
+    }
+    // A window coordinate for a device context: rounded half away from zero (held to +-1e9).
+    static int RoundPixel(double v);
+
     // The OpenGL state that PrepareGLWorld saved.
     static float s_pfVP[4];
     static int s_nDepthTest;

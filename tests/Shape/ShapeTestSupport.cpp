@@ -1,7 +1,12 @@
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include "Foundation/TempFiles.h"
+
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -109,6 +114,39 @@ bool ParseSvg(const std::string& text, std::vector<SSvgElement>* elements)
         elements->push_back(e);
     }
     return true;
+}
+
+std::string Capture(const std::function<void(std::ofstream&)>& write)
+{
+    QOR::Test::TempFolder folder("shape");
+    if (!folder.Ok())
+        return std::string();
+    const std::string path = folder.Path("out.txt").string();
+    {
+        std::ofstream out(path);
+        write(out);
+    }
+    return ReadAll(path);
+}
+
+int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw)
+{
+    if (!EnsureToolkit())
+        return -1;
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(&dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* rgb = image.GetData();
+    int count = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (rgb[3 * i] != 255 || rgb[3 * i + 1] != 255 || rgb[3 * i + 2] != 255)
+            ++count;
+    return count;
 }
 
 std::string ReadAll(const std::string& path)
