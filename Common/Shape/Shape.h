@@ -1,6 +1,8 @@
 #pragma once
 // Overlay shapes: the shape base class and mouse protocol, every concrete shape, the shape
 // manager, shape files and drawing export.
+#include "Shape/ArcDisp.h"
+#include "Shape/GluTess.h"
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
 #include "Shape/ShapeBase.h"
