@@ -1,4 +1,5 @@
 #include "Shape/PtDisp.h"
+#include "OutputCapture.h"
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
