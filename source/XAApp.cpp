@@ -11,6 +11,7 @@
 #include "Foundation/Report.h"
 #include "Neb/NEBFrame.h"
 #include "PictureLoader.h"
+#include "VY/DispToolkitWx.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
 #include "VY/VYFrame.h"
@@ -64,6 +65,7 @@ bool CXAApp::OnInit()
     CreateLogWindow();
     wxInitAllImageHandlers();
     InstallPictureLoader();
+    InstallDispToolkit();
     QOR::SColorTable::Initialize();
     m_NebApp.OnInit();
     m_VYApp.OnInit();

@@ -1,7 +1,11 @@
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
+
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -109,6 +113,26 @@ bool ParseSvg(const std::string& text, std::vector<SSvgElement>* elements)
         elements->push_back(e);
     }
     return true;
+}
+
+int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw)
+{
+    if (!EnsureToolkit())
+        return -1;
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(&dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* rgb = image.GetData();
+    int count = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (rgb[3 * i] != 255 || rgb[3 * i + 1] != 255 || rgb[3 * i + 2] != 255)
+            ++count;
+    return count;
 }
 
 std::string ReadAll(const std::string& path)

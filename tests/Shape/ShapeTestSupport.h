@@ -1,9 +1,13 @@
 #pragma once
 // Helpers of the shape tests: the toolkit started once for the tests that need windows or device
 // contexts, whole-file reading, DXF group pairs and SVG parsed as XML.
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class wxDC;
 
 namespace shape_test {
 
@@ -29,5 +33,8 @@ bool ParseSvg(const std::string& text, std::vector<SSvgElement>* elements);
 
 // The bytes of a file.
 std::string ReadAll(const std::string& path);
+
+// Pixels of a w x h white picture that the drawing turns non-white; -1 without a display.
+int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw);
 
 }  // namespace shape_test

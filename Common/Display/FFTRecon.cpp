@@ -1,0 +1,285 @@
+#include "Display/FFTRecon.h"
+
+#include "Image/ImgAssign.h"
+#include "Image/ImgStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace QOR {
+
+namespace {
+
+using Complex = std::complex<float>;
+
+
+fftwf_complex* Fftw(std::vector<Complex>& buffer) { return reinterpret_cast<fftwf_complex*>(buffer.data()); }
+
+// Every row of a rows x n buffer transformed in place.
+void TransformRows(fftwf_complex* data, int n, int rows, int sign)
+{
+    fftwf_plan plan = fftwf_plan_many_dft(1, &n, rows, data, nullptr, 1, n, data, nullptr, 1, n, sign, FFTW_ESTIMATE);
+    if (!plan)
+        return;
+    fftwf_execute(plan);
+    fftwf_destroy_plan(plan);
+}
+
+void Transform2D(fftwf_complex* data, int w, int h, int sign)
+{
+    fftwf_plan plan = fftwf_plan_dft_2d(h, w, data, data, sign, FFTW_ESTIMATE);
+    if (!plan)
+        return;
+    fftwf_execute(plan);
+    fftwf_destroy_plan(plan);
+}
+
+CRect<int> Clip(const CRect<int>& r, int w, int h)
+{
+    CRect<int> c(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h));
+    if (c.left > c.right)
+        c.right = c.left;
+    if (c.top > c.bottom)
+        c.bottom = c.top;
+    return c;
+}
+
+// Weight of frequency bin k >= 1 (folded distance d from bin 0) of an n-bin projection.
+float FilterWeight(int filter, int d, int n, float g)
+{
+    switch (filter) {
+    case 1:
+        return float(d) * g;
+    case 2:
+        return float(std::sin(kPi * d / n) * n / kPi) * g;
+    case 3:
+        return float(double(0.46f) * std::cos(2.0 * kPi * d / n) + double(0.54f)) * float(d) * g;
+    case 4:
+        return float(0.5 * std::cos(2.0 * kPi * d / n) + 0.5) * float(d) * g;
+    default:
+        return g;
+    }
+}
+
+}  // namespace
+
+template <class TS, class TD>
+void ImgFBP(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh, const CRect<int>& droi,
+            const double* angles, int filter)
+{
+    if (!src || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return;
+    const CRect<int> sr = Clip(sroi, sw, sh), dr = Clip(droi, dw, dh);
+    const int W = dr.right - dr.left, H = dr.bottom - dr.top;
+    if (W <= 0 || H <= 0)
+        return;
+    ImgAssign<float>(dst, dw, dh, dr, 0.0f);
+    const int N = sr.right - sr.left, P = sr.bottom - sr.top;
+    if (N <= 0 || P <= 0 || !angles)
+        return;
+
+    std::vector<Complex> buffer(size_t(N) * size_t(P));
+    for (int i = 0; i < P; ++i)
+        for (int k = 0; k < N; ++k)
+            buffer[size_t(i) * size_t(N) + size_t(k)] =
+                Complex(float(src[size_t(sr.top + i) * size_t(sw) + size_t(sr.left + k)]), 0.0f);
+    TransformRows(Fftw(buffer), N, P, FFTW_FORWARD);
+
+    const float g = static_cast<float>(static_cast<double>(1.0f / static_cast<float>(N)) * kPi / P);
+    std::vector<float> weight(static_cast<size_t>(N));
+    weight[0] = float(1.0 / (double(N) * double(P)));
+    for (int k = 1; k < N; ++k)
+        weight[size_t(k)] = FilterWeight(filter, k < (N + 1) / 2 ? k : N - k, N, g);
+    for (int i = 0; i < P; ++i)
+        for (int k = 0; k < N; ++k)
+            buffer[size_t(i) * size_t(N) + size_t(k)] *= weight[size_t(k)];
+    TransformRows(Fftw(buffer), N, P, FFTW_BACKWARD);
+
+    std::vector<float> q(static_cast<size_t>(N));
+    const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0, t0 = (N - 1) / 2.0, R = N / 2.0;
+    const double tMax = N - 1;
+    auto inside = [tMax](double t) { return t >= 0.0 && t < tMax; };
+    for (int i = 0; i < P; ++i) {
+        for (int k = 0; k < N; ++k)
+            q[size_t(k)] = buffer[size_t(i) * size_t(N) + size_t(k)].real();
+        const double c = std::cos(angles[i]), s = std::sin(angles[i]);
+        for (int j = 0; j < H; ++j) {
+            const double y = j - cy;
+            if (std::fabs(y) > R)
+                continue;
+            const double L = std::sqrt(R * R - y * y);
+            const int xl = std::max(0, int(std::trunc(cx - L + 1)));
+            const int xr = std::min(W - 1, int(std::trunc(cx + L)));
+            if (xl > xr)
+                continue;
+            auto tAt = [&](int x) { return (x - cx) * s + y * c + t0; };
+            // The columns with 0 <= t < N - 1 form one run: narrow the chord from both ends.
+            int a = xl, b = xr;
+            if (s != 0.0) {
+                const double lowX = cx + (0.0 - y * c - t0) / s, highX = cx + (tMax - y * c - t0) / s;
+                const double from = std::min(lowX, highX), to = std::max(lowX, highX);
+                if (from > a)
+                    a = int(std::min(double(b) + 1.0, std::floor(from)));
+                if (to < b)
+                    b = int(std::max(double(a) - 1.0, std::ceil(to)));
+            }
+            while (a <= b && !inside(tAt(a)))
+                ++a;
+            while (b >= a && !inside(tAt(b)))
+                --b;
+            if (a > b)
+                continue;
+            TD* row = dst + size_t(dr.top + j) * size_t(dw) + size_t(dr.left);
+            double t = tAt(a);
+            for (int x = a; x <= b; ++x, t += s) {
+                int k = int(std::trunc(t));
+                k = std::clamp(k, 0, N - 2);  // the stepped t may drift past the run's exact ends
+                row[x] += float(q[size_t(k)] * (k + 1 - t) + q[size_t(k + 1)] * (t - k));
+            }
+        }
+    }
+}
+
+template <class T>
+void DH_FarField(const T* holo, fftwf_complex* out, int w, int h, float dx, float lambda, float z)
+{
+    if (!holo || !out || w <= 0 || h <= 0 || dx * lambda * z == 0.0f)
+        return;
+    const float m = static_cast<float>(kPi * double(dx) * double(dx) / double(lambda * z));
+    const float mean = ImgMean<float>(holo, w, h, CRect<int>(0, 0, w, h));
+    const float xc = (w - 1) / 2.0f, yc = (h - 1) / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dxp = x - xc, dyp = y - yc;
+            const float a = (dxp * dxp + dyp * dyp) * m;
+            const float p = holo[size_t(y) * size_t(w) + size_t(x)] - mean;
+            fftwf_complex& o = out[size_t(y) * size_t(w) + size_t(x)];
+            o[0] = std::cos(a) * p;
+            o[1] = std::sin(a) * p;
+        }
+    Transform2D(out, w, h, FFTW_BACKWARD);
+}
+
+template <class T>
+void DH_NearField(const T* holo, fftwf_complex* out, int w, int h, float dx, float lambda, float z)
+{
+    if (!holo || !out || w <= 0 || h <= 0 || dx * lambda * z == 0.0f)
+        return;
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i) {
+        out[i][0] = float(holo[i]);
+        out[i][1] = 0.0f;
+    }
+    Transform2D(out, w, h, FFTW_FORWARD);
+    // Spatial frequency u / (w dx): (lambda f)^2 = lambda^2 u^2 / (dx^2 w^2).
+    const float fx = lambda * lambda / (dx * dx * float(w) * float(w));
+    const float fy = lambda * lambda / (dx * dx * float(h) * float(h));
+    const float c = z * float(kPi) / lambda;
+    for (int v = 0; v < h; ++v) {
+        const int dv = v < (h + 1) / 2 ? v : h - v;
+        for (int u = 0; u < w; ++u) {
+            const int du = u < (w + 1) / 2 ? u : w - u;
+            const float phi = (2.0f - fx * float(du) * float(du) - fy * float(dv) * float(dv)) * c;
+            const float cs = std::cos(phi), sn = std::sin(phi);
+            fftwf_complex& o = out[size_t(v) * size_t(w) + size_t(u)];
+            const float re = o[0], im = o[1];
+            o[0] = cs * re + sn * im;
+            o[1] = cs * im - sn * re;
+        }
+    }
+    Transform2D(out, w, h, FFTW_BACKWARD);
+}
+
+void FFT2D(const float* img, int w, int h, float* re, float* im)
+{
+    if (!img || !re || !im || w <= 0 || h <= 0)
+        return;
+    std::vector<Complex> buffer(size_t(w) * size_t(h));
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = Complex(img[i], 0.0f);
+    Transform2D(Fftw(buffer), w, h, FFTW_FORWARD);
+    const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
+    for (int i = 0; i < h; ++i) {
+        const int row = ((i - h / 2) % h + h) % h;
+        for (int j = 0; j < w; ++j) {
+            const int col = ((j - w / 2) % w + w) % w;
+            const Complex f = buffer[size_t(row) * size_t(w) + size_t(col)];
+            re[size_t(i) * size_t(w) + size_t(j)] = f.real() * scale;
+            im[size_t(i) * size_t(w) + size_t(j)] = f.imag() * scale;
+        }
+    }
+}
+
+void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float* outIm)
+{
+    if (!re || !im || !outRe || !outIm || w <= 0 || h <= 0)
+        return;
+    std::vector<Complex> buffer(size_t(w) * size_t(h));
+    for (int i = 0; i < h; ++i) {
+        const int row = ((i - h / 2) % h + h) % h;
+        for (int j = 0; j < w; ++j) {
+            const int col = ((j - w / 2) % w + w) % w;
+            buffer[size_t(row) * size_t(w) + size_t(col)] =
+                Complex(re[size_t(i) * size_t(w) + size_t(j)], im[size_t(i) * size_t(w) + size_t(j)]);
+        }
+    }
+    Transform2D(Fftw(buffer), w, h, FFTW_BACKWARD);
+    const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        outRe[i] = buffer[i].real() * scale;
+        outIm[i] = buffer[i].imag() * scale;
+    }
+}
+
+void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag)
+{
+    if (!img || !re || !im || !mag || w <= 0 || h <= 0)
+        return;
+    std::vector<Complex> buffer(size_t(w) * size_t(h));
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = Complex(img[i], 0.0f);
+    TransformRows(Fftw(buffer), w, h, FFTW_FORWARD);
+    const int half = (w + 1) / 2;
+    for (int y = 0; y < h; ++y) {
+        Complex* row = buffer.data() + size_t(y) * size_t(w);
+        row[0] = 0.0f;
+        for (int k = 1; k < half; ++k)
+            row[k] *= 2.0f;
+        for (int k = half; k < w; ++k)
+            row[k] = 0.0f;
+    }
+    TransformRows(Fftw(buffer), w, h, FFTW_BACKWARD);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const float r = buffer[i].real() / float(w), m = buffer[i].imag() / float(w);
+        re[i] = r;
+        im[i] = m;
+        mag[i] = std::sqrt(r * r + m * m);
+    }
+}
+
+template <class T>
+int ImgFaceDetection(const T*, int, int, const CRect<int>&, std::vector<CRect<int>>* faces, const char*, const char*,
+                     std::vector<std::vector<CPt2D<int>>>* landmarks, std::vector<std::vector<float>>* descriptors)
+{
+    if (faces)
+        faces->clear();
+    if (landmarks)
+        landmarks->clear();
+    if (descriptors)
+        descriptors->clear();
+    return 0;
+}
+
+template void ImgFBP<unsigned char, float>(const unsigned char*, int, int, const CRect<int>&, float*, int, int,
+                                           const CRect<int>&, const double*, int);
+template void ImgFBP<float, float>(const float*, int, int, const CRect<int>&, float*, int, int, const CRect<int>&,
+                                   const double*, int);
+template void DH_FarField<float>(const float*, fftwf_complex*, int, int, float, float, float);
+template void DH_NearField<float>(const float*, fftwf_complex*, int, int, float, float, float);
+template int ImgFaceDetection<float>(const float*, int, int, const CRect<int>&, std::vector<CRect<int>>*, const char*,
+                                     const char*, std::vector<std::vector<CPt2D<int>>>*,
+                                     std::vector<std::vector<float>>*);
+
+}  // namespace QOR

@@ -1,0 +1,457 @@
+// Files, EPS image section and clipboard of the displayed float image.
+#include "Display/FltImg.h"
+
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+#include "Image/ImgCopy.h"
+#include "Image/RawFile.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <string>
+#include <system_error>
+
+namespace QOR {
+
+namespace {
+
+// The text after the last dot of the file name, in lower case; empty without one.
+std::string Extension(const wchar_t* path)
+{
+    const std::wstring p(path ? path : L"");
+    const size_t slash = p.find_last_of(L"/\\");
+    const size_t dot = p.find_last_of(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return std::string();
+    std::string ext;
+    for (size_t i = dot + 1; i < p.size(); ++i) {
+        const wchar_t c = p[i];
+        if (c > 127)
+            return std::string();
+        ext += static_cast<char>(std::tolower(static_cast<int>(c)));
+    }
+    return ext;
+}
+
+// A float stored into an integer pixel: truncated toward zero inside the type's range, clamped
+// to the range outside it, NaN stored as 0.
+template <class T>
+T SaturateToPixel(float v)
+{
+    if (v != v)
+        return T(0);
+    if (v <= float(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (double(v) >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+template <class T>
+bool OpenRaw(const wchar_t* path, CImg2D<float>* plane)
+{
+    CImg2D<T> typed;
+    if (!typed.Open(path))
+        return false;
+    const int w = typed.Width(), h = typed.Height();
+    CImg2D<float> converted(w, h);
+    ImgCopy<T, float>(typed.Ptr(), w, h, CRect<int>(0, 0, w, h), converted.Ptr(), w, h, CRect<int>(0, 0, w, h));
+    plane->Swap(converted);
+    return true;
+}
+
+template <class T>
+bool SaveRaw(const CImg2D<float>& plane, const wchar_t* path)
+{
+    const int w = plane.Width(), h = plane.Height();
+    CImg2D<T> typed(w, h);
+    const float* src = plane.Ptr();
+    T* dst = typed.Ptr();
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (std::is_floating_point_v<T>)
+            dst[i] = static_cast<T>(src[i]);
+        else
+            dst[i] = SaturateToPixel<T>(src[i]);
+    }
+    return typed.Save(path);
+}
+
+// libtiff's messages are switched off while a file is only being tried.
+class CQuietTiff {
+public:
+    CQuietTiff() : m_error(TIFFSetErrorHandler(nullptr)), m_warning(TIFFSetWarningHandler(nullptr)) {}
+    ~CQuietTiff()
+    {
+        TIFFSetErrorHandler(m_error);
+        TIFFSetWarningHandler(m_warning);
+    }
+    CQuietTiff(const CQuietTiff&) = delete;
+    CQuietTiff& operator=(const CQuietTiff&) = delete;
+
+private:
+    TIFFErrorHandler m_error;
+    TIFFErrorHandler m_warning;
+};
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+inline void PutHex(std::ofstream& out, unsigned char byte)
+{
+    const char pair[2] = {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    out.write(pair, 2);
+}
+
+}  // namespace
+
+bool CFltImg::Open(const wchar_t* path)
+{
+    const std::string ext = Extension(path);
+    CImg2D<float> plane;
+    bool numbers = true;
+    bool ok = false;
+    try {
+        if (ext == "u8")
+            ok = OpenRaw<unsigned char>(path, &plane);
+        else if (ext == "s8")
+            ok = OpenRaw<signed char>(path, &plane);
+        else if (ext == "u16")
+            ok = OpenRaw<unsigned short>(path, &plane);
+        else if (ext == "s16")
+            ok = OpenRaw<short>(path, &plane);
+        else if (ext == "u32")
+            ok = OpenRaw<unsigned int>(path, &plane);
+        else if (ext == "s32")
+            ok = OpenRaw<int>(path, &plane);
+        else if (ext == "dbl")
+            ok = OpenRaw<double>(path, &plane);
+        else if (ext == "flt")
+            ok = plane.Open(path);
+        else
+            numbers = false;
+    } catch (const std::bad_alloc&) {
+        ReportError("CFltImg::Open", "Insufficient memory.");
+        return false;
+    }
+    if (numbers) {
+        if (!ok)
+            return false;
+        Swap(plane);
+    } else if (ext == "sw") {
+        if (!OpenSW(path))
+            return false;
+        numbers = true;
+    } else {
+        SDispPicture picture;
+        bool loaded = false;
+        if (ext == "tif" || ext == "tiff") {
+            std::string narrow;
+            WidePathToNarrow(path, &narrow);
+            CQuietTiff quiet;
+            CFltImg tiff;
+            if (tiff.OpenTIFF16(narrow.c_str(), true)) {
+                Swap(tiff.m_flt);
+                numbers = true;
+            }
+        }
+        if (!numbers) {
+            CDispToolkit* toolkit = GetDispToolkit();
+            if (!toolkit) {
+                ReportError("CFltImg::Open", "No picture reader is installed: " + PathText(path));
+                return false;
+            }
+            try {
+                loaded = toolkit->LoadPicture(path, &picture, ext == "tif" || ext == "tiff");
+            } catch (const std::bad_alloc&) {
+                ReportError("CFltImg::Open", "Insufficient memory.");
+                return false;
+            }
+            if (!loaded || !picture.IsOk())
+                return false;
+            // The alpha channel stays, opaque everywhere.
+            std::fill(picture.alpha.begin(), picture.alpha.end(), static_cast<unsigned char>(255));
+            picture.jpegQuality = -1;
+            std::shared_ptr<SDispPicture> shared;
+            try {
+                shared = std::make_shared<SDispPicture>(std::move(picture));
+            } catch (const std::bad_alloc&) {
+                ReportError("CFltImg::Open", "Insufficient memory.");
+                return false;
+            }
+            std::shared_ptr<SDispPicture> old = m_disp;
+            m_disp = shared;
+            if (!PII_to_Flt()) {
+                m_disp = old;
+                return false;
+            }
+            m_maskColor = SColor(0, 0, 0);
+            m_mask = shared->hasMask;
+            if (m_mask)
+                m_maskColor = shared->maskColor;
+            return true;
+        }
+    }
+    // Numbers: the float plane holds the data; mode and fixed limits stay.
+    m_mask = false;
+    m_maskColor = SColor(0, 0, 0);
+    m_colorTable = 0;
+    m_customTable.clear();
+    RemoveTrueColor();
+    MarkDataChanged();
+    return true;
+}
+
+bool CFltImg::OpenTIFF16(const char* path) { return OpenTIFF16(path, false); }
+
+bool CFltImg::OpenTIFF16(const char* path, bool quiet)
+{
+    TIFF* tif = TIFFOpen(path ? path : "", "r");
+    if (!tif) {
+        if (!quiet)
+            ReportError("CFltImg::OpenTIFF16", std::string("Failed to open: ") + (path ? path : ""));
+        return false;
+    }
+    auto refuse = [&](const char* why) {
+        if (!quiet)
+            ReportError("CFltImg::OpenTIFF16", std::string(why) + ": " + path);
+        TIFFClose(tif);
+        return false;
+    };
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samplesPerPixel = 1, sampleFormat = SAMPLEFORMAT_UINT, photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+    if (width == 0 || height == 0 || bits != 16)
+        return refuse("Not a 16-bit grey TIFF");
+    if (samplesPerPixel != 1 || (hasPhotometric && photometric != PHOTOMETRIC_MINISBLACK &&
+                                 photometric != PHOTOMETRIC_MINISWHITE))
+        return refuse("Only one grey sample per pixel can be read");
+    if (TIFFIsTiled(tif))
+        return refuse("Tiled TIFF files cannot be read");
+    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_INT)
+        return refuse("Only integer samples can be read");
+    const long long pixels = (long long)width * height;
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (pixels > INT_MAX || width > (1u << 24) || lineBytes < tmsize_t(2) * tmsize_t(width))
+        return refuse("Unsupported TIFF layout");
+    if (compression == COMPRESSION_NONE) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(path, error);
+        if (error || (long long)bytes < pixels * 2)
+            return refuse("File length error");
+    }
+    const bool isSigned = sampleFormat == SAMPLEFORMAT_INT;
+    std::vector<float> values;
+    try {
+        std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
+        // Grown row by row, so a header that promises more than the file holds costs nothing.
+        for (uint32_t row = 0; row < height; ++row) {
+            if (TIFFReadScanline(tif, line.data(), row, 0) < 0)
+                return refuse("Failed to read");
+            for (uint32_t x = 0; x < width; ++x) {
+                uint16_t sample;
+                std::memcpy(&sample, line.data() + 2 * size_t(x), 2);
+                values.push_back(isSigned ? float(int16_t(sample)) : float(sample));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        TIFFClose(tif);
+        ReportError("CFltImg::OpenTIFF16", "Insufficient memory.");
+        return false;
+    }
+    TIFFClose(tif);
+    Swap(values, int(width), int(height));
+    return true;
+}
+
+bool CFltImg::Save(const wchar_t* path)
+{
+    if (m_flt.IsEmpty())
+        return false;
+    const std::string ext = Extension(path);
+    try {
+        if (ext == "u8")
+            return SaveRaw<unsigned char>(m_flt, path);
+        if (ext == "s8")
+            return SaveRaw<signed char>(m_flt, path);
+        if (ext == "u16")
+            return SaveRaw<unsigned short>(m_flt, path);
+        if (ext == "s16")
+            return SaveRaw<short>(m_flt, path);
+        if (ext == "u32")
+            return SaveRaw<unsigned int>(m_flt, path);
+        if (ext == "s32")
+            return SaveRaw<int>(m_flt, path);
+        if (ext == "dbl")
+            return SaveRaw<double>(m_flt, path);
+    } catch (const std::bad_alloc&) {
+        ReportError("CFltImg::Save", "Failed to save: " + PathText(path));
+        return false;
+    }
+    if (ext == "flt")
+        return m_flt.Save(path);
+    if (ext == "asc")
+        return ImgSaveASCII<float>(m_flt.Ptr(), Width(), Height(), CRect<int>(0, 0, Width(), Height()), path);
+    if (ext == "tiff") {
+        std::string narrow;
+        WidePathToNarrow(path, &narrow);
+        return SaveTIFF16(narrow.c_str());
+    }
+    static const char* const pictures[] = {"bmp", "ico", "jpeg", "jpg", "pcx", "png", "pnm", "tif", "xpm"};
+    if (std::find(std::begin(pictures), std::end(pictures), ext) == std::end(pictures)) {
+        ReportError("CFltImg::Save", "File extension not supported.");
+        return false;
+    }
+    const SDispPicture* picture = GetwxImage();
+    if (!picture)
+        return false;
+    CDispToolkit* toolkit = GetDispToolkit();
+    if (!toolkit) {
+        ReportError("CFltImg::Save", "No picture writer is installed: " + PathText(path));
+        return false;
+    }
+    return toolkit->SavePicture(path, *picture);
+}
+
+bool CFltImg::SaveTIFF16(const char* path)
+{
+    if (m_flt.IsEmpty())
+        return false;
+    TIFF* tif = TIFFOpen(path ? path : "", "w");
+    if (!tif) {
+        ReportError("CFltImg::SaveTIFF16", std::string("Failed to save: ") + (path ? path : ""));
+        return false;
+    }
+    const int w = Width(), h = Height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_INT));
+    std::vector<int16_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        const float* src = m_flt.Ptr() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            row[size_t(x)] = SaturateToPixel<int16_t>(src[x]);
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) {
+            TIFFClose(tif);
+            ReportError("CFltImg::SaveTIFF16", std::string("Failed to save: ") + path);
+            return false;
+        }
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+bool CFltImg::WriteEPS(std::ofstream& out, const CRect<double>* rect)
+{
+    if (m_flt.IsEmpty())
+        return false;
+    const SDispPicture* picture = GetwxImage();
+    if (!picture)
+        return false;
+    const int w = Width(), h = Height();
+    out << "\ngsave\n";
+    if (rect) {
+        out << rect->left << ' ' << rect->top << " tr\n";
+        out << rect->right - rect->left << ' ' << rect->bottom - rect->top << " sl\n";
+    } else {
+        out << w << ' ' << h << " sl\n";
+    }
+    const bool grey = m_colorTable == 0;
+    out << (grey ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n") << "<<\n";
+    out << "/ImageType 1\n/Width " << w << "\n/Height " << h << "\n/BitsPerComponent 8\n";
+    out << (grey ? "/Decode[0 1]\n" : "/Decode[0 1 0 1 0 1]\n");
+    out << "/ImageMatrix[" << w << " 0 0 " << -h << " 0 " << h << "]\n";
+    out << "/DataSource currentfile /ASCIIHexDecode filter\n>>\nimage\n";
+    const size_t count = size_t(w) * size_t(h);
+    const size_t perLine = grey ? 90 : 30;
+    const unsigned char* p = picture->rgb.data();
+    for (size_t i = 0; i < count; ++i, p += 3) {
+        PutHex(out, p[0]);
+        if (!grey) {
+            PutHex(out, p[1]);
+            PutHex(out, p[2]);
+        }
+        if ((i + 1) % perLine == 0 && i + 1 < count)
+            out << '\n';
+    }
+    out << ">\ngrestore\n";
+    return bool(out);
+}
+
+void CFltImg::SetJPEGQuality(int quality)
+{
+    if (m_flt.IsEmpty() || !GetwxImage() || !MakeDisplayPrivate())
+        return;
+    m_disp->jpegQuality = quality;
+}
+
+bool CFltImg::GetBitmapFromClipboard()
+{
+    CDispToolkit* toolkit = GetDispToolkit();
+    if (!toolkit)
+        return false;
+    std::shared_ptr<SDispPicture> picture;
+    try {
+        picture = std::make_shared<SDispPicture>();
+        if (!toolkit->GetClipboardPicture(picture.get()) || !picture->IsOk())
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    picture->alpha.clear();
+    picture->jpegQuality = -1;
+    std::shared_ptr<SDispPicture> old = m_disp;
+    m_disp = picture;
+    if (!PII_to_Flt()) {
+        m_disp = old;
+        return false;
+    }
+    m_bitmap.reset();
+    return true;
+}
+
+bool CFltImg::SetBitmapToClipboard()
+{
+    if (m_flt.IsEmpty())
+        return false;
+    CDispToolkit* toolkit = GetDispToolkit();
+    const SDispPicture* picture = GetwxImage();
+    if (!toolkit || !picture)
+        return false;
+    return toolkit->SetClipboardPicture(*picture);
+}
+
+void CFltImg::SetBitmapToFloat()
+{
+    if (m_flt.IsEmpty())
+        return;
+    const SDispPicture* picture = GetwxImage();
+    if (!picture)
+        return;
+    const unsigned char* p = picture->rgb.data();
+    float* v = m_flt.Ptr();
+    const size_t count = size_t(Width()) * size_t(Height());
+    for (size_t i = 0; i < count; ++i, p += 3)
+        v[i] = Luminance(p[0], p[1], p[2]);
+    MarkDataChanged();
+}
+
+}  // namespace QOR

@@ -1,0 +1,227 @@
+#include "Display/FFTRecon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace QOR;
+
+TEST(FFTRecon, CentredTransformPair)
+{
+    // A constant c puts c * sqrt(w h) at (w/2, h/2) and nothing elsewhere.
+    const int w = 5, h = 4;
+    std::vector<float> flat(w * h, 2.0f), re(w * h), im(w * h);
+    FFT2D(flat.data(), w, h, re.data(), im.data());
+    for (int i = 0; i < w * h; ++i) {
+        const float expected = i == (h / 2) * w + 2 ? 2.0f * std::sqrt(20.0f) : 0.0f;
+        EXPECT_NEAR(re[size_t(i)], expected, 1e-5) << i;
+        EXPECT_NEAR(im[size_t(i)], 0.0f, 1e-5) << i;
+    }
+    // The inverse of the transform gives the image back, odd and even sizes alike.
+    for (int size : {6, 7}) {
+        const int ww = size, hh = size - 1;
+        std::mt19937 random(size);
+        std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+        std::vector<float> img(size_t(ww * hh)), fr(img.size()), fi(img.size()), br(img.size()), bi(img.size());
+        for (float& v : img)
+            v = value(random);
+        FFT2D(img.data(), ww, hh, fr.data(), fi.data());
+        IFFT2D(fr.data(), fi.data(), ww, hh, br.data(), bi.data());
+        for (size_t i = 0; i < img.size(); ++i) {
+            EXPECT_NEAR(br[i], img[i], 1e-4) << size << " " << i;
+            EXPECT_NEAR(bi[i], 0.0f, 1e-4) << size << " " << i;
+        }
+    }
+}
+
+TEST(FFTRecon, HilbertTransformOfRows)
+{
+    const int w = 16, h = 2;
+    std::vector<float> img(w * h), re(w * h), im(w * h), mag(w * h);
+    for (int x = 0; x < w; ++x) {
+        img[size_t(x)] = std::cos(2 * 3.14159265f * 3 * x / w);
+        img[size_t(w + x)] = 5.0f;  // a constant row
+    }
+    HilbertX(img.data(), w, h, re.data(), im.data(), mag.data());
+    for (int x = 0; x < w; ++x) {
+        EXPECT_NEAR(re[size_t(x)], std::cos(2 * 3.14159265 * 3 * x / w), 1e-5);
+        EXPECT_NEAR(im[size_t(x)], std::sin(2 * 3.14159265 * 3 * x / w), 1e-5);
+        EXPECT_NEAR(mag[size_t(x)], 1.0f, 1e-5);
+        EXPECT_NEAR(re[size_t(w + x)], 0.0f, 1e-5);
+        EXPECT_NEAR(mag[size_t(w + x)], 0.0f, 1e-5);
+    }
+}
+
+TEST(FFTRecon, BackProjectionOfADiscPhantom)
+{
+    // A centred disc of radius r projects to 2 sqrt(r^2 - (t - t0)^2) at every angle.
+    const int N = 64, P = 90;
+    const double r = 20.0, t0 = (N - 1) / 2.0;
+    std::vector<float> sinogram(size_t(N * P));
+    std::vector<double> angles(P);
+    for (int i = 0; i < P; ++i) {
+        angles[size_t(i)] = i * 3.14159265358979 / P;
+        for (int k = 0; k < N; ++k) {
+            const double d = k - t0;
+            sinogram[size_t(i * N + k)] = d * d < r * r ? float(2 * std::sqrt(r * r - d * d)) : 0.0f;
+        }
+    }
+    const int W = 80;  // larger than N: the ring beyond N/2 stays 0
+    std::vector<float> slice(size_t(W * W), 7.0f);
+    ImgFBP<float, float>(sinogram.data(), N, P, CRect<int>(0, 0, N, P), slice.data(), W, W, CRect<int>(0, 0, W, W),
+                         angles.data(), 1);
+    const double c = (W - 1) / 2.0;
+    double inside = 0, outside = 0;
+    int nIn = 0, nOut = 0;
+    for (int y = 0; y < W; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            const float v = slice[size_t(y * W + x)];
+            if (d > N / 2.0 + 0.5) {
+                ASSERT_EQ(v, 0.0f) << x << " " << y;
+            } else if (d < r - 3) {
+                inside += v;
+                ++nIn;
+            } else if (d > r + 3 && d < N / 2.0 - 3) {
+                outside += std::fabs(v);
+                ++nOut;
+            }
+        }
+    // The weights give the density times N: the disc stands out flat and clear of the
+    // surroundings, whatever the scale.
+    const double level = inside / nIn;
+    EXPECT_NEAR(level / N, 1.0, 0.2);
+    EXPECT_LT(outside / nOut, 0.1 * level);
+    double spread = 0;
+    for (int y = 0; y < W; ++y)
+        for (int x = 0; x < W; ++x)
+            if (std::hypot(x - c, y - c) < r - 3)
+                spread = std::max(spread, std::fabs(slice[size_t(y * W + x)] - level));
+    EXPECT_LT(spread, 0.1 * level);
+
+    // Without a filter every non-zero bin has the same weight, whatever number names "none".
+    std::vector<float> none0(size_t(W * W)), none7(size_t(W * W));
+    ImgFBP<float, float>(sinogram.data(), N, P, CRect<int>(0, 0, N, P), none0.data(), W, W, CRect<int>(0, 0, W, W),
+                         angles.data(), 0);
+    ImgFBP<float, float>(sinogram.data(), N, P, CRect<int>(0, 0, N, P), none7.data(), W, W, CRect<int>(0, 0, W, W),
+                         angles.data(), 7);
+    EXPECT_EQ(none0, none7);
+    // The windowed filters keep the disc's level near 1 too.
+    for (int filter : {2, 3, 4}) {
+        std::vector<float> out(size_t(W * W));
+        ImgFBP<float, float>(sinogram.data(), N, P, CRect<int>(0, 0, N, P), out.data(), W, W,
+                             CRect<int>(0, 0, W, W), angles.data(), filter);
+        EXPECT_NEAR(out[size_t(40 * W + 40)] / slice[size_t(40 * W + 40)], 1.0, 0.1) << filter;
+    }
+}
+
+TEST(FFTRecon, BackProjectionEdgeCases)
+{
+    // One projection at angle 0: each row inside the disc holds one value, the filtered
+    // projection at t = y + t0; the angles pi and 2 pi (sine not exactly 0) finish as well.
+    const int N = 8;
+    std::vector<float> projection = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (double angle : {0.0, 3.14159265358979, 2 * 3.14159265358979}) {
+        std::vector<float> slice(64, -1.0f);
+        ImgFBP<float, float>(projection.data(), N, 1, CRect<int>(0, 0, N, 1), slice.data(), 8, 8,
+                             CRect<int>(0, 0, 8, 8), &angle, 1);
+        if (angle == 0.0) {
+            // Row j holds one value along its chord of the disc of radius N/2, 0 elsewhere.
+            for (int y = 0; y < 8; ++y) {
+                const double dy = y - 3.5, L = std::sqrt(16 - dy * dy);
+                const int xl = std::max(0, int(3.5 - L + 1)), xr = std::min(7, int(3.5 + L));
+                const bool reached = dy + 3.5 < 7;  // t = y + t0 must stay below N - 1
+                const float value = slice[size_t(y * 8 + xl)];
+                EXPECT_EQ(value != 0.0f, reached) << y;
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(slice[size_t(y * 8 + x)], x >= xl && x <= xr ? value : 0.0f) << x << " " << y;
+            }
+        }
+        for (float v : slice)
+            EXPECT_TRUE(std::isfinite(v));
+    }
+    // A sinogram one column wide reaches no pixel.
+    std::vector<unsigned char> narrow(5, 200);
+    std::vector<double> angles = {0, 0.5, 1, 1.5, 2};
+    std::vector<float> slice(16, 3.0f);
+    ImgFBP<unsigned char, float>(narrow.data(), 1, 5, CRect<int>(0, 0, 1, 5), slice.data(), 4, 4,
+                                 CRect<int>(0, 0, 4, 4), angles.data(), 1);
+    for (float v : slice)
+        EXPECT_EQ(v, 0.0f);
+}
+
+TEST(FFTRecon, NearFieldHologramFocusesAPointAtItsDistance)
+{
+    // In-line hologram of a point 10 mm behind the sensor (lengths in micrometres).
+    const int n = 128;
+    const float dx = 5.0f, lambda = 0.633f, z0 = 10000.0f;
+    const double k = 2 * 3.14159265358979 / lambda;
+    std::vector<float> holo(size_t(n * n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double px = (x - n / 2) * dx, py = (y - n / 2) * dx;
+            const double r = std::sqrt(px * px + py * py + double(z0) * z0);
+            holo[size_t(y * n + x)] = float(1.0 + 0.01 + 0.2 * std::cos(k * (r - z0)));
+        }
+    std::vector<fftwf_complex> field(size_t(n * n));
+    auto peakRatio = [&](float z) {
+        DH_NearField<float>(holo.data(), field.data(), n, n, dx, lambda, z);
+        std::vector<double> intensity(size_t(n * n));
+        for (size_t i = 0; i < intensity.size(); ++i)
+            intensity[i] = double(field[i][0]) * field[i][0] + double(field[i][1]) * field[i][1];
+        const double centre = intensity[size_t(n / 2 * n + n / 2)];
+        std::nth_element(intensity.begin(), intensity.begin() + intensity.size() / 2, intensity.end());
+        return centre / intensity[intensity.size() / 2];
+    };
+    const double focused = peakRatio(z0);
+    EXPECT_GT(focused, 20.0);
+    EXPECT_GT(focused, 4 * peakRatio(z0 / 4));
+    EXPECT_GT(focused, 4 * peakRatio(z0 * 2));
+
+    // No distance, pixel size or wavelength: the output is left alone.
+    fftwf_complex untouched[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    std::vector<float> small(4, 1.0f);
+    DH_NearField<float>(small.data(), untouched, 2, 2, dx, lambda, 0.0f);
+    DH_FarField<float>(small.data(), untouched, 2, 2, 0.0f, lambda, z0);
+    EXPECT_EQ(untouched[3][1], 8.0f);
+}
+
+TEST(FFTRecon, FarFieldOfAnImpulseHasAFlatMagnitude)
+{
+    const int n = 16;
+    std::vector<float> holo(size_t(n * n), 0.0f);
+    holo[size_t(5 * n + 7)] = float(n * n);  // the mean is 1
+    std::vector<fftwf_complex> field(size_t(n * n));
+    DH_FarField<float>(holo.data(), field.data(), n, n, 5.0f, 0.633f, 1000.0f);
+    // The impulse dominates: every output bin has magnitude |impulse - mean| plus the chirped
+    // mean's contribution, which sums to at most n * n.
+    double sum = 0;
+    for (const fftwf_complex& c : field)
+        sum += std::hypot(c[0], c[1]);
+    EXPECT_NEAR(sum / (n * n), n * n - 1.0, n * n * 0.2);
+    // A constant hologram has nothing left once its mean is removed.
+    std::vector<float> flat(size_t(n * n), 3.0f);
+    DH_FarField<float>(flat.data(), field.data(), n, n, 5.0f, 0.633f, 1000.0f);
+    for (const fftwf_complex& c : field)
+        EXPECT_NEAR(std::hypot(c[0], c[1]), 0.0, 1e-3);
+}
+
+TEST(FFTRecon, FaceDetectionFindsNothingHere)
+{
+    std::vector<float> img(16, 1.0f);
+    std::vector<CRect<int>> faces = {CRect<int>(0, 0, 1, 1)};
+    std::vector<std::vector<CPt2D<int>>> marks(2);
+    std::vector<std::vector<float>> descriptors(1);
+    EXPECT_EQ(ImgFaceDetection<float>(img.data(), 4, 4, CRect<int>(0, 0, 4, 4), &faces, "a", "b", &marks,
+                                      &descriptors),
+              0);
+    EXPECT_TRUE(faces.empty());
+    EXPECT_TRUE(marks.empty());
+    EXPECT_TRUE(descriptors.empty());
+    EXPECT_EQ(ImgFaceDetection<float>(img.data(), 4, 4, CRect<int>(0, 0, 4, 4), &faces, nullptr, nullptr, nullptr,
+                                      nullptr),
+              0);
+}

@@ -1,0 +1,311 @@
+#include "Display/FltImg.h"
+#include "DisplayTestSupport.h"
+#include "Foundation/TempFiles.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+using namespace QOR;
+using namespace QOR::Test;
+
+namespace {
+
+class FltImgFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureColorTables();
+        ASSERT_TRUE(dir.Ok());
+    }
+    std::wstring W(const std::string& name) const { return dir.WPath(name); }
+    std::string N(const std::string& name) const { return dir.Path(name).string(); }
+    TempFolder dir{"flt"};
+    FakeToolkit toolkit;
+};
+
+std::string EpsOf(CFltImg& img, const CRect<double>* rect, const std::string& path)
+{
+    {
+        std::ofstream out(path);
+        EXPECT_TRUE(img.WriteEPS(out, rect));
+    }
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes a 16-bit TIFF with libtiff directly: the files of cameras and other programs.
+void WriteTiff(const std::string& path, int w, int h, int samples, uint16_t format, const std::vector<uint16_t>& data,
+               bool setFormat = true)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    if (setFormat)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, format);
+    for (int y = 0; y < h; ++y)
+        TIFFWriteScanline(tif, const_cast<uint16_t*>(data.data()) + size_t(y) * size_t(w * samples), uint32_t(y), 0);
+    TIFFClose(tif);
+}
+
+}  // namespace
+
+TEST_F(FltImgFileTest, RawTypesRoundTripWithClampedConversion)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> values = {0.0f, 12.9f, -5.5f, 40000.7f, -1e10f, nan};
+    struct Case {
+        const char* ext;
+        int elemSize;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"u8", 1, {0, 12, 0, 255, 0, 0}},
+        {"s8", 1, {0, 12, -5, 127, -128, 0}},
+        {"u16", 2, {0, 12, 0, 40000, 0, 0}},
+        {"s16", 2, {0, 12, -5, 32767, -32768, 0}},
+        {"u32", 4, {0, 12, 0, 40000, 0, 0}},
+        {"s32", 4, {0, 12, -5, 40000, float(std::numeric_limits<int>::min()), 0}},
+        {"dbl", 8, {0, 12.9f, -5.5f, 40000.7f, -1e10f, nan}},
+        {"FLT", 4, {0, 12.9f, -5.5f, 40000.7f, -1e10f, nan}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        CFltImg img = MakeImage(3, 2, values);
+        const std::wstring path = W(std::string("a.") + c.ext);
+        ASSERT_TRUE(img.Save(path.c_str()));
+        const std::string bytes = ReadBytes(path);
+        ASSERT_EQ(bytes.size(), 48u + 6u * c.elemSize);
+        int32_t elem = 0;
+        std::memcpy(&elem, bytes.data() + 8, 4);
+        EXPECT_EQ(elem, c.elemSize);
+
+        CFltImg back;
+        back.SetDisplayMode(CFltImg::FixedLimits);
+        back.SetDisplayLimit(3.0f, 9.0f);
+        back.Alloc(1, 1, SColor(1, 2, 3));
+        ASSERT_TRUE(back.Open(path.c_str()));
+        ASSERT_EQ(back.Width(), 3);
+        ASSERT_EQ(back.Height(), 2);
+        for (int i = 0; i < 6; ++i) {
+            if (std::isnan(c.expected[size_t(i)])) {
+                EXPECT_TRUE(std::isnan(back.Data()[i]));
+            } else {
+                EXPECT_EQ(back.Data()[i], c.expected[size_t(i)]) << i;
+            }
+        }
+        // Numbers: colour table 0, no true colour, mode 2 keeps its limits.
+        EXPECT_EQ(back.GetColorTable(), 0);
+        EXPECT_FALSE(back.HasTrueColor());
+        float lo = 0, hi = 0;
+        ASSERT_TRUE(back.GetDisplayLimit(&lo, &hi));
+        EXPECT_EQ(lo, 3.0f);
+        EXPECT_EQ(hi, 9.0f);
+    }
+}
+
+TEST_F(FltImgFileTest, MalformedRawFilesLeaveTheImageAsItWas)
+{
+    CFltImg img = MakeImage(4, 4, {1.0f, 2.0f});
+    ASSERT_TRUE(img.Save(W("ok.u16").c_str()));
+    const std::string bytes = ReadBytes(W("ok.u16"));
+    WriteBytes(W("short.u16"), bytes.substr(0, bytes.size() - 1));
+    WriteBytes(W("header.u16"), bytes.substr(0, 20));
+    std::string huge = bytes;
+    const int32_t big = 1 << 30;
+    std::memcpy(huge.data() + 12, &big, 4);
+    WriteBytes(W("huge.u16"), huge);
+    for (const char* name : {"short.u16", "header.u16", "huge.u16", "absent.flt"}) {
+        SCOPED_TRACE(name);
+        CFltImg target(2, 1, 5.0f);
+        EXPECT_FALSE(target.Open(W(name).c_str()));
+        EXPECT_EQ(target.Width(), 2);
+        EXPECT_EQ(target.Data()[1], 5.0f);
+    }
+}
+
+TEST_F(FltImgFileTest, Tiff16WritesSignedGreyAndReadsBack)
+{
+    CFltImg img = MakeImage(3, 2, {-7.9f, 40000.0f, 12.0f, -40000.0f, 0.0f, 32767.0f});
+    ASSERT_TRUE(img.Save(W("a.TIFF").c_str()));
+    // Read back by libtiff itself (its command-line tools are not installed here).
+    TIFF* tif = TIFFOpen(N("a.TIFF").c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 0, format = 0, photometric = 9, samples = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    EXPECT_EQ(w, 3u);
+    EXPECT_EQ(h, 2u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(format, SAMPLEFORMAT_INT);
+    EXPECT_EQ(photometric, PHOTOMETRIC_MINISBLACK);
+    EXPECT_EQ(samples, 1);
+    int16_t row[3];
+    ASSERT_GE(TIFFReadScanline(tif, row, 1, 0), 0);
+    EXPECT_EQ(row[0], -32768);  // clamped, not wrapped
+    EXPECT_EQ(row[2], 32767);
+    TIFFClose(tif);
+
+    CFltImg back;
+    ASSERT_TRUE(back.Open(W("a.TIFF").c_str()));
+    const float expected[] = {-7, 32767, 12, -32768, 0, 32767};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(back.Data()[i], expected[i]) << i;
+    EXPECT_EQ(back.GetColorTable(), 0);
+}
+
+TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
+{
+    WriteTiff(N("u.tiff"), 2, 1, 1, SAMPLEFORMAT_UINT, {65535, 7});
+    WriteTiff(N("plain.tif"), 2, 1, 1, SAMPLEFORMAT_UINT, {40000, 7}, false);
+    WriteTiff(N("rgb.tiff"), 2, 1, 3, SAMPLEFORMAT_UINT, {1, 2, 3, 4, 5, 6});
+    CFltImg img;
+    ASSERT_TRUE(img.OpenTIFF16(N("u.tiff").c_str()));
+    EXPECT_EQ(img.Data()[0], 65535.0f);
+    ASSERT_TRUE(img.Open(W("plain.tif").c_str()));
+    EXPECT_EQ(img.Data()[0], 40000.0f);
+
+    {
+        TIFF* tif = TIFFOpen(N("tiled.tiff").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+        std::vector<uint16_t> tile(256, 5);
+        ASSERT_GE(TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0), 0);
+        TIFFClose(tif);
+    }
+    CFltImg kept(1, 1, 3.0f);
+    EXPECT_FALSE(kept.OpenTIFF16(N("tiled.tiff").c_str()));
+    EXPECT_FALSE(kept.OpenTIFF16(N("rgb.tiff").c_str()));
+    EXPECT_FALSE(kept.Open(W("rgb.tiff").c_str()));  // not a picture the toolkit knows either
+    EXPECT_EQ(kept.Data()[0], 3.0f);
+    // A file cut short keeps the image as it was.
+    const std::string bytes = ReadBytes(W("u.tiff"));
+    WriteBytes(W("cut.tiff"), bytes.substr(0, 12));
+    EXPECT_FALSE(kept.OpenTIFF16(N("cut.tiff").c_str()));
+    EXPECT_EQ(kept.Width(), 1);
+    EXPECT_FALSE(kept.OpenTIFF16(N("absent.tiff").c_str()));
+    // An 8-bit picture named .tif fails the 16-bit test quietly and goes to the toolkit.
+    toolkit.files[W("eight.tif")] = MakePicture(2, 2, {{9, 9, 9}});
+    WriteBytes(W("eight.tif"), "II*\0 not really");
+    ASSERT_TRUE(kept.Open(W("eight.tif").c_str()));
+    EXPECT_TRUE(toolkit.lastQuiet);
+    EXPECT_EQ(kept.Width(), 2);
+    EXPECT_EQ(kept.Data()[0], Luminance(9, 9, 9));
+}
+
+TEST_F(FltImgFileTest, PicturesGoThroughTheToolkit)
+{
+    SDispPicture photo = MakePicture(2, 1, {{255, 0, 255}, {10, 20, 30}});
+    photo.hasMask = true;
+    photo.maskColor = SColor(255, 0, 255);
+    photo.alpha = {0, 128};
+    toolkit.files[W("photo.JPG")] = photo;
+    CFltImg img;
+    ASSERT_TRUE(img.Open(W("photo.JPG").c_str()));
+    EXPECT_FALSE(toolkit.lastQuiet);
+    EXPECT_TRUE(img.HasMask());
+    EXPECT_EQ(img.GetMaskColor(), SColor(255, 0, 255));
+    EXPECT_EQ(img.GetColorTable(), CFltImg::kTrueColor);
+    ASSERT_NE(img.DisplayPicture(), nullptr);
+    EXPECT_EQ(img.DisplayPicture()->alpha, std::vector<unsigned char>({255, 255}));
+    img.Draw(nullptr, CRect<int>(0, 0, 2, 1));
+    EXPECT_TRUE(toolkit.lastMask);
+
+    img.SetJPEGQuality(40);
+    ASSERT_TRUE(img.Save(W("out.jpeg").c_str()));
+    EXPECT_EQ(toolkit.files[W("out.jpeg")].jpegQuality, 40);
+    EXPECT_EQ(toolkit.files[W("out.jpeg")].rgb, photo.rgb);
+    ASSERT_TRUE(img.Save(W("out.tif").c_str()));  // 8-bit display colours
+    EXPECT_EQ(toolkit.files.count(W("out.tif")), 1u);
+
+    ASSERT_TRUE(img.Save(W("matrix.asc").c_str()));
+    EXPECT_EQ(ReadBytes(W("matrix.asc")), "105.315 18.15 \n");  // the floats, not the colours
+
+    for (const char* name : {"a.sw", "a.xyz", "noext"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(img.Save(W(name).c_str()));
+    }
+    CFltImg empty;
+    EXPECT_FALSE(empty.Save(W("e.png").c_str()));
+    EXPECT_FALSE(img.Open(W("missing.png").c_str()));
+    EXPECT_EQ(img.Width(), 2);
+}
+
+TEST_F(FltImgFileTest, EpsImageSection)
+{
+    CFltImg grey = MakeImage(2, 1, {0.0f, 1.0f});
+    const std::string eps = EpsOf(grey, nullptr, N("g.eps"));
+    EXPECT_EQ(eps,
+              "\ngsave\n2 1 sl\n/DeviceGray setcolorspace\n<<\n/ImageType 1\n/Width 2\n/Height 1\n"
+              "/BitsPerComponent 8\n/Decode[0 1]\n/ImageMatrix[2 0 0 -1 0 1]\n"
+              "/DataSource currentfile /ASCIIHexDecode filter\n>>\nimage\n00FF>\ngrestore\n");
+
+    CFltImg colour;
+    colour.SetwxImage(MakePicture(1, 1, {{255, 128, 16}}), false);
+    const CRect<double> rect(10, 20, 110, 70);
+    const std::string rgb = EpsOf(colour, &rect, N("c.eps"));
+    EXPECT_NE(rgb.find("\n10 20 tr\n100 50 sl\n/DeviceRGB setcolorspace\n"), std::string::npos);
+    EXPECT_NE(rgb.find("/Decode[0 1 0 1 0 1]\n"), std::string::npos);
+    EXPECT_NE(rgb.find("image\nFF8010>\ngrestore\n"), std::string::npos);
+
+    // A line feed after every 90th grey pixel, none before the end mark.
+    CFltImg wide(180, 1, 0.0f);
+    const std::string lines = EpsOf(wide, nullptr, N("w.eps"));
+    EXPECT_NE(lines.find("image\n" + std::string(180, '0') + "\n" + std::string(180, '0') + ">\n"),
+              std::string::npos);
+    CFltImg empty;
+    std::ofstream out(N("e.eps"));
+    EXPECT_FALSE(empty.WriteEPS(out, nullptr));
+}
+
+TEST_F(FltImgFileTest, ClipboardAndBakedDisplayColours)
+{
+    CFltImg img = MakeImage(2, 1, {0.0f, 200.0f});
+    img.SetDisplayMode(CFltImg::FixedLimits);
+    img.SetDisplayLimit(0.0f, 100.0f);
+    ASSERT_TRUE(img.SetBitmapToClipboard());
+    EXPECT_EQ(DisplayColour(toolkit.clipboard, 1, 0), SColor(255, 255, 255));
+
+    toolkit.clipboard.alpha = {7, 7};
+    CFltImg pasted;
+    ASSERT_TRUE(pasted.GetBitmapFromClipboard());
+    EXPECT_TRUE(pasted.DisplayPicture()->alpha.empty());
+    EXPECT_EQ(pasted.Data()[1], Luminance(255, 255, 255));
+
+    img.SetColorTable(3);
+    img.SetBitmapToFloat();
+    const SColor blue = SColorTable::ppCT[3][255];
+    EXPECT_EQ(img.Data()[1], Luminance(blue.r, blue.g, blue.b));
+    EXPECT_EQ(img.GetColorTable(), 3);
+    EXPECT_TRUE(img.IsDisplayStale());
+
+    toolkit.clipboard = SDispPicture();
+    CFltImg kept(1, 1, 4.0f);
+    EXPECT_FALSE(kept.GetBitmapFromClipboard());
+    EXPECT_EQ(kept.Data()[0], 4.0f);
+    CFltImg empty;
+    EXPECT_FALSE(empty.SetBitmapToClipboard());
+}

@@ -1,0 +1,122 @@
+#include "Display/FltImg.h"
+#include "Foundation/ColorTable.h"
+#include "Foundation/TempFiles.h"
+#include "ShellFixture.h"
+#include "VY/DispToolkitWx.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+using QOR::CFltImg;
+using QOR::SColor;
+using QOR::Test::TempFolder;
+
+namespace {
+
+void StartDisplayToolkit()
+{
+    wxInitAllImageHandlers();
+    InstallDispToolkit();
+    if (!QOR::SColorTable::ppCT[0])
+        QOR::SColorTable::Initialize();
+}
+
+}  // namespace
+
+// Display images save and open the common picture formats through the toolkit's handlers.
+TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
+{
+    StartDisplayToolkit();
+    TempFolder folder("wexlo_disp");
+    CFltImg img(3, 2);
+    for (int i = 0; i < 6; ++i)
+        img.Data()[i] = float(i * 50);
+    img.FloatDataChanged();
+    img.SetDisplayMode(CFltImg::FixedLimits);
+    img.SetDisplayLimit(0.0f, 255.0f);
+    for (const wchar_t* name : {L"a.png", L"a.BMP", L"a.tif"}) {
+        SCOPED_TRACE(QOR::WideToUtf8(name));
+        const std::wstring path = folder.Wide(name);
+        ASSERT_TRUE(img.Save(path.c_str()));
+        CFltImg back;
+        ASSERT_TRUE(back.Open(path.c_str()));
+        ASSERT_EQ(back.Width(), 3);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(back.Data()[i], float(i * 50), 1e-3) << i;
+        EXPECT_EQ(back.GetColorTable(), 0);
+    }
+    // JPEG keeps the quality asked for: a low quality makes a smaller file.
+    CFltImg noise(64, 64);
+    for (int i = 0; i < 64 * 64; ++i)
+        noise.Data()[i] = float((i * 7919) % 256);
+    noise.FloatDataChanged();
+    noise.SetJPEGQuality(10);
+    ASSERT_TRUE(noise.Save(folder.Wide(L"low.jpg").c_str()));
+    noise.SetJPEGQuality(95);
+    ASSERT_TRUE(noise.Save(folder.Wide(L"high.jpg").c_str()));
+    EXPECT_LT(QOR::Test::ReadBytes(folder.Wide(L"low.jpg")).size(),
+              QOR::Test::ReadBytes(folder.Wide(L"high.jpg")).size());
+
+    // A transparent colour and an alpha channel come in as the mask and an opaque alpha.
+    wxImage masked(2, 1);
+    masked.SetRGB(0, 0, 255, 0, 255);
+    masked.SetRGB(1, 0, 10, 20, 30);
+    masked.SetMaskColour(255, 0, 255);
+    masked.SetAlpha();
+    masked.GetAlpha()[1] = 0;
+    ASSERT_TRUE(masked.SaveFile(wxString(folder.Wide(L"m.png")), wxBITMAP_TYPE_PNG));
+    CFltImg colour;
+    ASSERT_TRUE(colour.Open(folder.Wide(L"m.png").c_str()));
+    EXPECT_EQ(colour.GetColorTable(), CFltImg::kTrueColor);
+    ASSERT_NE(colour.DisplayPicture(), nullptr);
+    for (unsigned char a : colour.DisplayPicture()->alpha)
+        EXPECT_EQ(a, 255);
+
+    CFltImg kept(1, 1, 3.0f);
+    QOR::Test::WriteBytes(folder.Wide(L"bad.png"), "not a picture");
+    EXPECT_FALSE(kept.Open(folder.Wide(L"bad.png").c_str()));
+    EXPECT_EQ(kept.Data()[0], 3.0f);
+}
+
+// Drawing puts the mapped colours at the rectangle's corner, scaled to its size.
+TEST_F(CShellTest, DisplayImageDrawsIntoADeviceContext)
+{
+    StartDisplayToolkit();
+    CFltImg img(2, 1);
+    img.Data()[1] = 1.0f;
+    img.FloatDataChanged();
+    wxBitmap target(20, 10, 24);
+    {
+        wxMemoryDC dc(target);
+        dc.SetBackground(*wxRED_BRUSH);
+        dc.Clear();
+        img.Draw(&dc, QOR::CRect<int>(4, 2, 8, 6));
+    }
+    const wxImage shown = target.ConvertToImage();
+    EXPECT_EQ(shown.GetRed(4, 2), 0);
+    EXPECT_EQ(shown.GetGreen(4, 2), 0);
+    EXPECT_EQ(shown.GetRed(7, 5), 255);
+    EXPECT_EQ(shown.GetGreen(7, 5), 255);
+    EXPECT_EQ(shown.GetGreen(3, 2), 0);  // outside: the red background
+    EXPECT_EQ(shown.GetRed(3, 2), 255);
+    EXPECT_EQ(shown.GetGreen(8, 5), 0);
+}
+
+// The clipboard carries the display colours and gives a picture without alpha.
+TEST_F(CShellTest, DisplayImageClipboardRoundTrip)
+{
+    StartDisplayToolkit();
+    CFltImg img(2, 2);
+    img.Data()[3] = 10.0f;
+    img.FloatDataChanged();
+    img.SetColorTable(1);
+    if (!img.SetBitmapToClipboard())
+        GTEST_SKIP() << "no clipboard under this display";
+    CFltImg pasted;
+    ASSERT_TRUE(pasted.GetBitmapFromClipboard());
+    ASSERT_EQ(pasted.Width(), 2);
+    const SColor top = QOR::SColorTable::ppCT[1][255];
+    EXPECT_NEAR(pasted.Data()[3], QOR::Luminance(top.r, top.g, top.b), 1e-3);
+    EXPECT_TRUE(pasted.DisplayPicture()->alpha.empty());
+}
