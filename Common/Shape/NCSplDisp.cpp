@@ -245,7 +245,7 @@ bool CNCSplDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
         return false;
     const bool penChanged = SetSolidPenForHandles(dc, GetLineStyle());
     for (int i = 0; i < m_spl.Count(); ++i)
-        DrawHandle(dc, m_spl.Knot(i), origin, sx, sy);
+        DrawHandle(dc, *this, m_spl.Knot(i), origin, sx, sy);
     AddHandleBoxes();
     return penChanged;
 }
