@@ -1,5 +1,5 @@
 #pragma once
-// Drawing and writing pieces shared by the outline shapes (arcs, fans, circles, ellipses,
+// Drawing and writing helpers shared by the outline shapes (arcs, fans, circles, ellipses,
 // polygons, regions and splines): window rounding, vertex handles, redraw boxes, and the
 // vertex lists of their DXF, EPS and SVG output.
 #include <iosfwd>
