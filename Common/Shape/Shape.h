@@ -3,9 +3,11 @@
 // manager, shape files and drawing export.
 #include "Shape/ArcDisp.h"
 #include "Shape/GluTess.h"
+#include "Shape/ImgDisp.h"
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
 #include "Shape/PtDisp.h"
+#include "Shape/RectDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
 #include "Shape/TextDisp.h"
