@@ -32,7 +32,6 @@ public:
 
     // Line style codes: 0 solid, 1 dot, 2 long dash, 3 short dash, 4 dot dash; any other code
     // draws solid.
-    static constexpr int kLineStyleCount = 5;
 
     // Black, width 1, solid, layer 0, idle, all interaction switches off.
     CShape();
