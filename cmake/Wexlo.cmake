@@ -43,10 +43,12 @@ function(wexlo_library area)
     endif()
 endfunction()
 
-# wexlo_test(<name> [DEPS targets...])
-# One GoogleTest program per tests/<folder>/, from every .cpp in that folder.
+# wexlo_test(<name> [WHOLE] [DEPS targets...])
+# One GoogleTest program per tests/<folder>/, from every .cpp in that folder. Each test runs as
+# its own ctest entry; with WHOLE the program runs once as one entry, for programs whose tests
+# each would start the toolkit afresh (seconds apiece) and share no state between tests.
 function(wexlo_test name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WHOLE" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -54,10 +56,15 @@ function(wexlo_test name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    gtest_discover_tests(test_${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${name} TIMEOUT 300)
+    if(ARG_WHOLE)
+        add_test(NAME ${name} COMMAND test_${name})
+        set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600)
+    else()
+        gtest_discover_tests(test_${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS ${name} TIMEOUT 300)
+    endif()
 endfunction()
 
 # wexlo_bench(<name> [DEPS targets...]): one Google Benchmark program from bench/<name>.cpp.
