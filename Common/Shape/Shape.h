@@ -5,6 +5,7 @@
 #include "Shape/GluTess.h"
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
+#include "Shape/PtDisp.h"
 #include "Shape/Ruler.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"

@@ -1,5 +1,8 @@
 #include "Shape/ShapeBase.h"
 
+#include "Shape/ShapeOutput.h"
+#include "Shape/TextDisp.h"
+
 #include <wx/dc.h>
 #include <wx/event.h>
 #include <wx/window.h>
@@ -63,7 +66,7 @@ CShape::CShape(const CShape& other)
       m_nLineWidth(other.m_nLineWidth), m_nLineStyle(other.m_nLineStyle), m_bDrag(other.m_bDrag),
       m_bMove(other.m_bMove), m_bResize(other.m_bResize), m_bRotate(other.m_bRotate), m_nLayer(other.m_nLayer),
       m_nMSMode(other.m_nMSMode), m_pNotify(other.m_pNotify), m_nCmdId(other.m_nCmdId),
-      m_bInfoShown(other.m_bInfoShown), m_pInfo(other.m_pInfo ? other.m_pInfo->Clone() : nullptr),
+      m_bInfoShown(other.m_bInfoShown), m_pInfo(other.m_pInfo ? new CTextDisp(*other.m_pInfo) : nullptr),
       m_LastPt(other.m_LastPt)
 {
 }
@@ -73,7 +76,7 @@ CShape& CShape::operator=(const CShape& other)
     if (this == &other)
         return *this;
     // The copy is made first, so a failing allocation leaves this shape as it was.
-    CShape* info = other.m_pInfo ? other.m_pInfo->Clone() : nullptr;
+    CTextDisp* info = other.m_pInfo ? new CTextDisp(*other.m_pInfo) : nullptr;
     CopyProperty(other);
     m_nMSMode = other.m_nMSMode;
     m_pNotify = other.m_pNotify;
@@ -103,9 +106,10 @@ void CShape::glDraw(CPt2D<int>, double sx, double sy)
     }
 }
 
-bool CShape::WriteSHP(std::ofstream&)
+bool CShape::WriteSHP(std::ofstream& out)
 {
-    // The INFO record of the info text follows the shape's own record here.
+    if (m_pInfo && !m_pInfo->GetText().empty())
+        out << "INFO { " << ToUtf8(m_pInfo->GetText()) << " }\n";
     return false;
 }
 
@@ -182,6 +186,55 @@ void CShape::OnMouseMove(const CPt2D<double>& p, bool rotateModifier, CRect<doub
         const double half = 0.5 * m_nLineWidth;
         dirty->Inflate(half, half);
     }
+}
+
+void CShape::OnMouseShowInfo(const CPt2D<double>& p, CRect<double>* dirty)
+{
+    if (!m_pInfo)
+        return;
+    auto addInfoArea = [&]() {
+        if (dirty)
+            *dirty |= m_pInfo->BoundingRect();
+    };
+    // The interior of a closed shape counts as a hit.
+    const bool solid = m_bSolidBK;
+    m_bSolidBK = true;
+    const bool hit = HitTest(p, 1) != MsIdle;
+    m_bSolidBK = solid;
+
+    if (m_nMSMode != MsIdle) {
+        m_bInfoShown = true;
+        addInfoArea();
+        m_pInfo->SetRefPos(p);
+        addInfoArea();
+    } else if (hit) {
+        if (m_bInfoShown)
+            return;
+        m_pInfo->SetRefPos(p);
+        m_bInfoShown = true;
+        addInfoArea();
+    } else if (m_bInfoShown) {
+        m_bInfoShown = false;
+        addInfoArea();
+    }
+}
+
+CRect<double> CShape::SetInfo(const wxString& text, int size)
+{
+    if (m_pInfo) {
+        const CRect<double> old = m_pInfo->BoundingRect();
+        m_pInfo->SetText(text, size, true);
+        return old;
+    }
+    const SFontInfo font(size, 70, 90, 400, "Times New Roman");
+    m_pInfo = new CTextDisp(text, CPt2D<double>(0, 0), 0, HorAlignRight, VerAlignBottom, font, m_Color, true);
+    m_pInfo->SetSolidBK(false);
+    return CRect<double>();
+}
+
+wxString CShape::GetInfo() const
+{
+    return m_pInfo ? m_pInfo->GetText() : wxString();
 }
 
 void CShape::DeleteInfo()

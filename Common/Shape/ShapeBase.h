@@ -12,9 +12,12 @@
 #include <vector>
 
 class wxDC;
+class wxString;
 class wxWindow;
 
 namespace QOR {
+
+class CTextDisp;
 
 class CShape {
 public:
@@ -103,9 +106,19 @@ public:
     void OnLBUpDrag();
     void OnMouseMove(const CPt2D<double>& p, bool rotateModifier, CRect<double>* dirty);
 
-    // Info text (a text shape, owned): pops up at the mouse while the pointer is over the shape.
+    // Info text (a text shape, owned): pops up at the mouse while the pointer is over the shape
+    // (its interior included) and stays where it popped up until the pointer leaves; follows the
+    // mouse while the shape is created or dragged.
+    void OnMouseShowInfo(const CPt2D<double>& p, CRect<double>* dirty);
+    // Replaces the info text (size > 0 also sets its font size) and returns the area the old one
+    // covered; without one creates it (right- and bottom-aligned on its point, Times New Roman,
+    // the foreground colour, no background) and returns an empty area.
+    CRect<double> SetInfo(const wxString& text, int size);
+    // Empty when there is none.
+    wxString GetInfo() const;
     void DeleteInfo();
     bool HasInfo() const { return m_pInfo != nullptr; }
+    const CTextDisp* GetInfoText() const { return m_pInfo; }
     bool IsInfoShown() const { return m_bInfoShown; }
     // Draws the shown info text: on black when the foreground is light, else on white.
     void DrawInfo(wxDC* dc, const CPt2D<int>& origin, double sx, double sy);
@@ -191,7 +204,7 @@ protected:
     wxWindow* m_pNotify;      // not owned
     int m_nCmdId;             // posted when above 0
     bool m_bInfoShown;
-    CShape* m_pInfo;          // the info text (a text shape), owned
+    CTextDisp* m_pInfo;       // owned
     CPt2D<double> m_LastPt;   // canvas point of the previous mouse event of a drag
 };
 

@@ -1,5 +1,6 @@
 #include "Shape/LineDisp.h"
 #include "Shape/ShapeOutput.h"
+#include "OutputCapture.h"
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #include "Shape/ShapeBase.h"
+#include "Shape/TextDisp.h"
+#include "OutputCapture.h"
 #include "ShapeTestSupport.h"
 
 #include "Foundation/TempFiles.h"
@@ -24,12 +26,16 @@ public:
     int upCreates = 0;
     EMSMode dragMode = -1;
     bool imageBound = false;
-    SColor seenTextBackground;
-    int draws = 0;
-
-    void AttachInfo(CShape* info) { DeleteInfo(); m_pInfo = info; }
-    void ShowInfo(bool on) { m_bInfoShown = on; }
-    CShape* Info() const { return m_pInfo; }
+    bool solidSeenByHitTest = false;
+    // The hit zone: the box (0, 0)-(10, 10), its interior only when solid.
+    EMSMode HitTest(const CPt2D<double>& p, double tolerance) override
+    {
+        solidSeenByHitTest = m_bSolidBK;
+        const bool inside = p.x > 0 && p.x < 10 && p.y > 0 && p.y < 10;
+        const bool onEdge = !inside && p.x >= -tolerance && p.x <= 10 + tolerance && p.y >= -tolerance &&
+                            p.y <= 10 + tolerance;
+        return (onEdge || (inside && m_bSolidBK)) ? MsMove : MsIdle;
+    }
 
     CShape* Clone() const override { return new CProbeShape(*this); }
     CPt2D<double> Center() const override { return {}; }
@@ -38,17 +44,10 @@ public:
     void Rescale(double, double, CPt2D<double>) override {}
     void Rotate(double, CPt2D<double>) override {}
     void ToPolygon(std::vector<CPt2D<double>>*) override {}
-    bool Draw(wxDC* dc, CPt2D<int>, double, double) override
-    {
-        ++draws;
-        const wxColour c = dc->GetTextBackground();
-        seenTextBackground = SColor(c.Red(), c.Green(), c.Blue());
-        return false;
-    }
+    bool Draw(wxDC*, CPt2D<int>, double, double) override { return false; }
     void WriteDXF(std::ofstream&, double, int, const std::vector<SLayer>&) override {}
     bool WriteEPS(std::ofstream&) override { return false; }
     void WriteSVG(std::ofstream&) override {}
-    EMSMode HitTest(const CPt2D<double>&, double) override { return MsIdle; }
     void OnLBUpCreate(const CPt2D<double>& p) override
     {
         ++upCreates;
@@ -121,12 +120,22 @@ TEST(ShapeBase, SetPropertyTouchesOnlyTheFileProperties)
 
 TEST(ShapeBase, CopiesOwnTheirInfoText)
 {
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
     CProbeShape a(SColor(1, 1, 1), true);
-    a.AttachInfo(new CProbeShape(SColor(5, 5, 5), false));
+    EXPECT_TRUE(a.SetInfo("length 12", 10).IsEmpty());
+    ASSERT_TRUE(a.HasInfo());
+    const CTextDisp* info = a.GetInfoText();
+    EXPECT_EQ(info->GetFontInfo().nPointSize, 10);
+    EXPECT_STREQ(info->GetFontInfo().szFace, "Times New Roman");
+    EXPECT_EQ(info->GetColor(), SColor(1, 1, 1));
+    EXPECT_FALSE(info->IsSolidBK());
+    EXPECT_TRUE(info->IsDragEnabled());
+
     CProbeShape b(a);
     ASSERT_TRUE(b.HasInfo());
-    EXPECT_NE(b.Info(), a.Info());
-    EXPECT_EQ(b.Info()->GetColor(), SColor(5, 5, 5));
+    EXPECT_NE(b.GetInfoText(), a.GetInfoText());
+    EXPECT_EQ(b.GetInfo(), "length 12");
 
     // Self-assignment keeps the info; assigning a shape without one removes it.
     CProbeShape& same = a;
@@ -135,14 +144,34 @@ TEST(ShapeBase, CopiesOwnTheirInfoText)
     CProbeShape none;
     a = none;
     EXPECT_FALSE(a.HasInfo());
+    EXPECT_EQ(a.GetInfo(), "");
     a = b;
     ASSERT_TRUE(a.HasInfo());
-    EXPECT_NE(a.Info(), b.Info());
+    EXPECT_NE(a.GetInfoText(), b.GetInfoText());
 
     std::unique_ptr<CShape> clone(b.Clone());
-    EXPECT_TRUE(clone->HasInfo());
+    EXPECT_EQ(clone->GetInfo(), "length 12");
     b.DeleteInfo();
     EXPECT_FALSE(b.HasInfo());
+
+    // A new text keeps the font size when none is given, and reports the old text's area.
+    const CRect<double> old = a.GetInfoText()->BoundingRect();
+    EXPECT_EQ(a.SetInfo("area 3", 0), old);
+    EXPECT_EQ(a.GetInfoText()->GetFontInfo().nPointSize, 10);
+    a.SetInfo("area 3", 14);
+    EXPECT_EQ(a.GetInfoText()->GetFontInfo().nPointSize, 14);
+}
+
+TEST(ShapeBase, InfoRecordFollowsTheShape)
+{
+    CProbeShape s;
+    EXPECT_EQ(shape_test::Capture([&](std::ofstream& out) { EXPECT_FALSE(s.WriteSHP(out)); }), "");
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    s.SetInfo("", 5);
+    EXPECT_EQ(shape_test::Capture([&](std::ofstream& out) { s.WriteSHP(out); }), "");
+    s.SetInfo(wxString::FromUTF8("\xC3\x98 5 \xC2\xB5m"), 5);
+    EXPECT_EQ(shape_test::Capture([&](std::ofstream& out) { s.WriteSHP(out); }), "INFO { \xC3\x98 5 \xC2\xB5m }\n");
 }
 
 TEST(ShapeBase, LayerNamesOutsideTheTableAreZero)
@@ -333,25 +362,76 @@ TEST(ShapeMouse, CreationEndsWithOneQueuedCommand)
     wxTheApp->ProcessIdle();
 }
 
+TEST(ShapeMouse, InfoPopsUpWhileHovering)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CProbeShape s(SColor(0, 0, 0), true);
+    CRect<double> dirty;
+    s.OnMouseShowInfo(CPt2D<double>(5, 5), &dirty);   // no info: nothing
+    EXPECT_TRUE(dirty.IsEmpty());
+    s.SetInfo("info", 12);
+    ASSERT_FALSE(s.GetInfoText()->BoundingRect().IsEmpty());
+
+    // The interior counts although the shape is hollow; the flag comes back.
+    s.OnMouseShowInfo(CPt2D<double>(5, 5), &dirty);
+    EXPECT_TRUE(s.solidSeenByHitTest);
+    EXPECT_FALSE(s.IsSolidBK());
+    EXPECT_TRUE(s.IsInfoShown());
+    EXPECT_EQ(s.GetInfoText()->GetRefPos(), CPt2D<double>(5, 5));
+    EXPECT_EQ(dirty, s.GetInfoText()->BoundingRect());
+    // Right- and bottom-aligned: the text ends at the mouse.
+    EXPECT_NEAR(dirty.right, 5, 1e-9);
+    EXPECT_NEAR(dirty.bottom, 5, 1e-9);
+
+    CRect<double> again;
+    s.OnMouseShowInfo(CPt2D<double>(6, 7), &again);   // moving inside: the text stays
+    EXPECT_TRUE(again.IsEmpty());
+    EXPECT_EQ(s.GetInfoText()->GetRefPos(), CPt2D<double>(5, 5));
+
+    CRect<double> leave;
+    s.OnMouseShowInfo(CPt2D<double>(50, 50), &leave);
+    EXPECT_FALSE(s.IsInfoShown());
+    EXPECT_EQ(leave, s.GetInfoText()->BoundingRect());
+
+    // While the shape is dragged the text follows the mouse.
+    s.SetMSMode(CShape::MsMove);
+    CRect<double> drag;
+    s.OnMouseShowInfo(CPt2D<double>(50, 50), &drag);
+    EXPECT_TRUE(s.IsInfoShown());
+    EXPECT_EQ(s.GetInfoText()->GetRefPos(), CPt2D<double>(50, 50));
+    EXPECT_GT(drag.Width(), s.GetInfoText()->BoundingRect().Width());   // old and new place
+}
+
 TEST(ShapeMouse, InfoIsDrawnOnAContrastingBackground)
 {
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display";
-    wxBitmap bitmap(8, 8);
-    wxMemoryDC dc(bitmap);
+    wxBitmap bitmap(80, 40, 24);
     struct Case { SColor fg; SColor background; };
     const Case cases[] = {{SColor(255, 255, 255), SColor(0, 0, 0)}, {SColor(0, 0, 128), SColor(255, 255, 255)}};
     for (const Case& c : cases) {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetTextBackground(wxColour(1, 2, 3));
         CProbeShape s(c.fg, true);
-        auto* info = new CProbeShape;
-        s.AttachInfo(info);
-        s.DrawInfo(&dc, CPt2D<int>(0, 0), 1, 1);
-        EXPECT_EQ(info->draws, 0);   // not shown yet
-        s.ShowInfo(true);
-        s.DrawInfo(&dc, CPt2D<int>(0, 0), 1, 1);
-        EXPECT_EQ(info->draws, 1);
-        EXPECT_EQ(info->seenTextBackground, c.background);
+        s.SetInfo("Info", 12);
+        s.DrawInfo(&dc, CPt2D<int>(0, 0), 1, 1);   // not shown yet: nothing set
+        EXPECT_EQ(dc.GetTextBackground(), wxColour(1, 2, 3));
+        s.OnMouseShowInfo(CPt2D<double>(5, 5), nullptr);
+        s.DrawInfo(&dc, CPt2D<int>(40, 30), 1, 1);
+        const wxColour back = dc.GetTextBackground();
+        EXPECT_EQ(SColor(back.Red(), back.Green(), back.Blue()), c.background);
         const wxColour text = dc.GetTextForeground();
         EXPECT_EQ(SColor(text.Red(), text.Green(), text.Blue()), c.fg);
     }
+    // The dark text lands on the white picture.
+    const int drawn = shape_test::DrawnPixels(80, 40, [](wxDC* dc) {
+        CProbeShape s(SColor(0, 0, 128), true);
+        s.SetInfo("Info", 12);
+        s.OnMouseShowInfo(CPt2D<double>(5, 5), nullptr);
+        s.DrawInfo(dc, CPt2D<int>(40, 30), 1, 1);
+    });
+    EXPECT_GT(drawn, 20);
 }

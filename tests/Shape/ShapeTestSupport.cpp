@@ -1,7 +1,6 @@
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
-#include "Foundation/TempFiles.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -114,19 +113,6 @@ bool ParseSvg(const std::string& text, std::vector<SSvgElement>* elements)
         elements->push_back(e);
     }
     return true;
-}
-
-std::string Capture(const std::function<void(std::ofstream&)>& write)
-{
-    QOR::Test::TempFolder folder("shape");
-    if (!folder.Ok())
-        return std::string();
-    const std::string path = folder.Path("out.txt").string();
-    {
-        std::ofstream out(path);
-        write(out);
-    }
-    return ReadAll(path);
 }
 
 int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw)

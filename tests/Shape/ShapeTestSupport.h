@@ -33,8 +33,6 @@ bool ParseSvg(const std::string& text, std::vector<SSvgElement>* elements);
 
 // The bytes of a file.
 std::string ReadAll(const std::string& path);
-// What write puts into a fresh file stream (with the stream's default formatting).
-std::string Capture(const std::function<void(std::ofstream&)>& write);
 
 // Pixels of a w x h white picture that the drawing turns non-white; -1 without a display.
 int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw);
