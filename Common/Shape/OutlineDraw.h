@@ -9,6 +9,8 @@
 #include "Foundation/Records.h"
 #include "Geom2D/Rect.h"
 
+class wxDC;
+
 namespace QOR {
 
 class CShape;
@@ -31,6 +33,16 @@ bool EdgeHit(const CPt2D<double>* pts, int n, bool closed, const CPt2D<double>& 
 
 // OpenGL colour of the bytes.
 void GLColour(const SColor& c);
+
+// The vertex handle of the polygon, region and spline shapes at canvas point p: the square
+// point marker of size 4 (half side 2 window pixels at scale 1), filled in the owner's
+// foreground colour (the point shape's own "Dot" style, drawn here while that shape is elsewhere).
+void glDrawHandle(const CShape& owner, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy);
+// The same on a device context with its current pen and brush.
+void DrawHandle(wxDC* dc, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy);
+// Handles are drawn with a solid pen: for a dashed line style the current pen is copied, made
+// solid and installed. True when the pen was changed.
+bool SetSolidPenForHandles(wxDC* dc, int lineStyle);
 
 // "x y mt", then a line break, "x y lt" for every further vertex; no line end.
 void WriteEPSPath(std::ostream& out, const std::vector<CPt2D<double>>& pts);
