@@ -3,6 +3,7 @@
 // manager, shape files and drawing export.
 #include "Shape/ArcDisp.h"
 #include "Shape/GluTess.h"
+#include "Shape/GroupDisp.h"
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"

@@ -3,6 +3,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
@@ -61,6 +62,10 @@ wxFont MakeFont(const SFontInfo& f, int pointSize)
         .Encoding(wxFONTENCODING_DEFAULT);
     return wxFont(info);
 }
+
+// Fonts and memory contexts need the toolkit started (on X11 a display connection); without it
+// nothing is measured or rendered.
+bool ToolkitReady() { return wxTheApp != nullptr; }
 
 int ScaledPointSize(const SFontInfo& f, double scale) { return static_cast<int>(f.nPointSize * scale + 0.5); }
 
@@ -181,6 +186,8 @@ void CTextDisp::CalcTextROI()
         m_rcExtent = CRectRot<double>(m_ptRef, 0.0, 0.0, angle);
         return;
     }
+    if (!ToolkitReady())
+        return;
     wxBitmap bitmap(1, 1);
     if (!bitmap.IsOk())
         return;
@@ -220,6 +227,8 @@ bool CTextDisp::RasterText(double sx, double sy, wxImage* out)
     const double bwD = (r.right - r.left) * m_dScale + 0.5, bhD = (r.bottom - r.top) * m_dScale + 0.5;
     // A size from a crafted file or an extreme zoom must not become a huge bitmap.
     if (!(bwD >= 1 && bhD >= 1) || bwD * bhD > double(kMaxRasterPixels))
+        return false;
+    if (!ToolkitReady())
         return false;
     const int bw = static_cast<int>(bwD), bh = static_cast<int>(bhD);
     wxBitmap bitmap(bw, bh);
