@@ -253,6 +253,106 @@ void CRuler::WriteSVG(std::ofstream& out)
 }
 
 // ---------------------------------------------------------------------------------------------
+// CGridRuler
+
+CGridRuler::CGridRuler() : CGridRuler(CRectRot<double>(), SColor(0, 0, 0), false) {}
+
+CGridRuler::CGridRuler(const CRectRot<double>& rect, const SColor& colour, bool editable)
+    : CRectRotDisp(rect, colour, editable)
+{
+    SetLineWidth(0);
+    SetSolidBK(false);
+}
+
+void CGridRuler::SetUnit(double u)
+{
+    if (u > 0)
+        m_dUnit = u;
+}
+
+std::vector<SScaleMark> CGridRuler::Marks() const
+{
+    std::vector<SScaleMark> marks;
+    const double u = m_dUnit, w = GetLineWidth();
+    if (!(u > 0))
+        return marks;
+    CPt2D<double> P[4];
+    m_RectRot.Corner(P);
+    int d = 0;
+    for (int i = 1; i < 4; ++i)
+        if (P[i].x < P[d].x) d = i;
+    const CLine2D<double> sides[4] = {
+        CLine2D<double>(P[d], P[(d + 3) % 4]), CLine2D<double>(P[d], P[(d + 1) % 4]),
+        CLine2D<double>(P[(d + 1) % 4], P[(d + 2) % 4]), CLine2D<double>(P[(d + 3) % 4], P[(d + 2) % 4])};
+    const double o = (0.05 * w + 1) * u;
+    const double dx = std::fabs(sides[0].end.x - sides[0].start.x), dy = std::fabs(sides[0].end.y - sides[0].start.y);
+    const double offset[2] = {dy > dx ? -(o + u) : -o, dx < dy ? -o : -(o + u)};
+    const int size = static_cast<int>((0.1 * w + 1) * u + 0.5);
+    for (int family = 0; family < 2; ++family) {
+        const CLine2D<double>& a = sides[family];
+        const CLine2D<double>& b = sides[family + 2];
+        const double len = a.Length();
+        int count = 0;
+        for (double v = 0; v <= len && count < kMaxLines; v += u, ++count) {
+            CPt2D<double> pa = a.start, pb = b.start;
+            if (v > 0 && (!a.GetPointAt(v, &pa) || !b.GetPointAt(v, &pb)))
+                break;
+            const CLine2D<double> grid(pa, pb);
+            marks.push_back(LineMark(pa, pb));
+            CPt2D<double> at;
+            if (m_bLabels && count % 10 == 0 && grid.GetPointAt(offset[family], &at))
+                marks.push_back(LabelMark(at, IntText(static_cast<int>(v + 0.5)), size, 0));
+        }
+    }
+    return marks;
+}
+
+CShape* CGridRuler::Clone() const { return new CGridRuler(*this); }
+
+CRect<double> CGridRuler::BoundingRect() const
+{
+    const double u = m_dUnit, w = GetLineWidth();
+    CRectRot<double> r = m_RectRot;
+    r.width += (4 + 0.1 * w) * u;
+    r.height += (4 + 0.1 * w) * u;
+    r.centre.x -= (0.1 * w + 0.5) * u;
+    return r.BoundingRect();
+}
+
+void CGridRuler::glDraw(CPt2D<int> origin, double sx, double sy)
+{
+    CShape::glDraw(origin, sx, sy);
+    GlMarks(*this, Marks(), origin, sx, sy);
+}
+
+bool CGridRuler::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
+{
+    DrawMarks(*this, Marks(), dc, origin, sx, sy);
+    return false;
+}
+
+void CGridRuler::WriteDXF(std::ofstream& out, double height, int colour, const std::vector<SLayer>& layers)
+{
+    DxfMarks(*this, Marks(), false, out, height, colour, layers);
+}
+
+bool CGridRuler::WriteEPS(std::ofstream& out)
+{
+    EpsMarks(*this, Marks(), out);
+    return false;
+}
+
+bool CGridRuler::WriteSHP(std::ofstream& out)
+{
+    const CRectRot<double>& r = m_RectRot;
+    out << "GRIDRULER " << r.centre.x << " " << r.centre.y << " " << r.width << " " << r.height << " "
+        << r.angle / kDegree << " " << (m_bLabels ? 1 : 0) << " " << m_dUnit << "\n";
+    return CShape::WriteSHP(out);
+}
+
+void CGridRuler::WriteSVG(std::ofstream& out) { SvgMarks(*this, Marks(), false, out); }
+
+// ---------------------------------------------------------------------------------------------
 // CProtractor
 
 CProtractor::CProtractor(const CFan<double>& fan, const SColor& colour, bool editable)

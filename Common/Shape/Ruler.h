@@ -4,6 +4,7 @@
 // (a fan with degree ticks).
 #include "Shape/ArcDisp.h"
 #include "Shape/LineDisp.h"
+#include "Shape/RectDisp.h"
 
 namespace QOR {
 
@@ -36,6 +37,37 @@ public:
     void SetLabels(bool on) { m_bLabels = on; }
 
     // The ticks and labels in drawing order.
+    std::vector<SScaleMark> Marks() const;
+
+    CShape* Clone() const override;
+    CRect<double> BoundingRect() const override;
+    void glDraw(CPt2D<int> origin, double sx, double sy) override;
+    bool Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy) override;
+    void WriteDXF(std::ofstream& out, double height, int colour, const std::vector<SLayer>& layers) override;
+    bool WriteEPS(std::ofstream& out) override;
+    bool WriteSHP(std::ofstream& out) override;
+    void WriteSVG(std::ofstream& out) override;
+
+private:
+    bool m_bLabels = true;
+    double m_dUnit = 10;
+};
+
+class CGridRuler : public CRectRotDisp {
+public:
+    static constexpr int kMaxLines = 100000;
+
+    CGridRuler();
+    CGridRuler(const CRectRot<double>& rect, const SColor& colour, bool editable);
+    CGridRuler(const CGridRuler& r) = default;
+    CGridRuler& operator=(const CGridRuler& r) = default;
+
+    void SetUnit(double u);
+    double GetUnit() const { return m_dUnit; }
+    bool GetLabels() const { return m_bLabels; }
+    void SetLabels(bool on) { m_bLabels = on; }
+
+    // The grid lines and labels in drawing order: the first family, then the second.
     std::vector<SScaleMark> Marks() const;
 
     CShape* Clone() const override;

@@ -249,3 +249,65 @@ TEST(Ruler, DrawsTicksAndLabelsIntoAMemoryContext)
     EXPECT_NEAR(withoutLabels, 101 + 160 - 11, 15);
     EXPECT_GT(withLabels, withoutLabels + 10);
 }
+
+TEST(Ruler, GridRulerNumbersTwoSides)
+{
+    CGridRuler g(CRectRot<double>(50, 25, 100, 50, 0), SColor(0, 0, 0), true);
+    EXPECT_EQ(g.GetLineWidth(), 0);
+    const auto marks = g.Marks();
+    const auto lines = Lines(marks);
+    ASSERT_EQ(lines.size(), 17u);  // 11 across the width, 6 across the height
+    for (int i = 0; i <= 10; ++i) {
+        EXPECT_NEAR(lines[i].a.x, 10 * i, 1e-9);
+        EXPECT_NEAR(lines[i].a.y, 0, 1e-9);  // the start corner is the top-left one
+        EXPECT_NEAR(lines[i].b.y, 50, 1e-9);
+    }
+    EXPECT_NEAR(lines[11].a.x, 0, 1e-9);
+    EXPECT_NEAR(lines[16].a.y, 50, 1e-9);
+    EXPECT_NEAR(lines[16].b.x, 100, 1e-9);
+    const auto labels = Labels(marks);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, "0");
+    EXPECT_NEAR(labels[0].a.y, -10, 1e-9);
+    EXPECT_EQ(labels[1].text, "100");
+    EXPECT_NEAR(labels[1].a.x, 100, 1e-9);
+    EXPECT_NEAR(labels[1].a.y, -10, 1e-9);
+    EXPECT_EQ(labels[2].text, "0");
+    EXPECT_NEAR(labels[2].a.x, -20, 1e-9);  // the steeper side's numbers one unit further out
+    EXPECT_NEAR(labels[2].a.y, 0, 1e-9);
+    EXPECT_EQ(labels[2].size, 10);
+
+    const CRect<double> box = g.BoundingRect();
+    EXPECT_NEAR(box.left, -25, 1e-9);
+    EXPECT_NEAR(box.right, 115, 1e-9);
+    EXPECT_NEAR(box.top, -20, 1e-9);
+    EXPECT_NEAR(box.bottom, 70, 1e-9);
+
+    g.SetUnit(-1);
+    EXPECT_EQ(g.GetUnit(), 10);
+    EXPECT_EQ(Output([&](std::ofstream& o) { EXPECT_FALSE(g.WriteSHP(o)); }), "GRIDRULER 50 25 100 50 0 1 10\n");
+    g.SetLabels(false);
+    EXPECT_TRUE(Labels(g.Marks()).empty());
+    std::unique_ptr<CShape> copy(g.Clone());
+    EXPECT_FALSE(static_cast<CGridRuler*>(copy.get())->GetLabels());
+
+    // A flat rectangle: the lines across it have no length, their labels are skipped.
+    CGridRuler flat(CRectRot<double>(50, 25, 100, 0, 0), SColor(0, 0, 0), true);
+    EXPECT_EQ(Labels(flat.Marks()).size(), 1u);
+}
+
+TEST(Ruler, GridRulerWritesLinesThroughTheLineShape)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CGridRuler g(CRectRot<double>(50, 25, 100, 50, 0), SColor(0, 0, 0), true);
+    const auto dxf = DxfPairs(Output([&](std::ofstream& o) { g.WriteDXF(o, 100, 0, {}); }));
+    const auto entities = DxfValues(dxf, 0);
+    EXPECT_EQ(std::count(entities.begin(), entities.end(), "LINE"), 17);
+    EXPECT_EQ(std::count(entities.begin(), entities.end(), "TEXT"), 3);
+    std::vector<shape_test::SSvgElement> svg;
+    ASSERT_TRUE(shape_test::ParseSvg(Output([&](std::ofstream& o) { g.WriteSVG(o); }), &svg));
+    EXPECT_EQ(svg.size(), 20u);
+    const std::string eps = Output([&](std::ofstream& o) { g.WriteEPS(o); });
+    EXPECT_EQ(Count(eps, " lt st\n"), 17u);
+}
