@@ -3,7 +3,10 @@
 #include "Foundation/ColorTable.h"
 #include "Shape/ShapeOutput.h"
 #include "Geom2D/Hull.h"
+#include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
+#include "Shape/PtDisp.h"
+#include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
 #include "Shape/TextDisp.h"
 
@@ -304,6 +307,177 @@ void CGroupDisp::OnMouseDrag(const CPt2D<double>& p, const CPt2D<double>& prev, 
     }
     if (redraw) *redraw |= BoundingRect();
 }
+
+// ---------------------------------------------------------------------------------------------
+// CColorbar
+
+CColorbar::CColorbar() : m_Font(12, 70, 90, 400, "Times New Roman") {}
+
+CColorbar::CColorbar(const CColorbar& c) : CGroupDisp(c), m_Font(c.m_Font) {}
+
+CColorbar& CColorbar::operator=(const CColorbar& c)
+{
+    if (this == &c)
+        return *this;
+    CGroupDisp::operator=(c);
+    m_Size = c.m_Size;
+    m_nColorTable = c.m_nColorTable;
+    m_fMin = c.m_fMin;
+    m_fMax = c.m_fMax;
+    m_Font = c.m_Font;
+    return *this;
+}
+
+void CColorbar::SetSize(const CSize2D<int>& size)
+{
+    if (size.width > 0) m_Size.width = size.width;
+    if (size.height > 0) m_Size.height = size.height;
+}
+
+void CColorbar::SetColorTable(int table)
+{
+    if (table > 13)
+        return;
+    m_nColorTable = table < -1 ? -1 : table;
+}
+
+void CColorbar::SetLimit(float minimum, float maximum)
+{
+    m_fMin = minimum;
+    m_fMax = maximum;
+}
+
+void CColorbar::PrepareComponents()
+{
+    Clear();
+    const int W = m_Size.width, H = m_Size.height;
+    if (W <= 0 || H <= 0)
+        return;
+    const int n = std::min(H, 64);
+    if (m_nColorTable < 0) {
+        CRectDisp* patch = new CRectDisp(CRect<double>(0, 0, W, H), m_Color, false);
+        Add(patch);
+        patch->SetSolidBK(true);
+        patch->SetBKColor(m_BKColor);
+    } else {
+        const SColor* table = SColorTable::ppCT[m_nColorTable];
+        for (int i = 1; i <= n; ++i) {
+            const int e = static_cast<int>(float(i - 1) * 255.0f / float(n) + 0.5f);
+            const SColor c = table ? table[e] : SColor(0, 0, 0);
+            const double top = (1 - double(i) / n) * H, bottom = (1 - double(i - 1) / n) * H;
+            CRectDisp* patch = new CRectDisp(CRect<double>(0, top, W, bottom), c, false);
+            Add(patch);
+            patch->SetSolidBK(true);
+        }
+    }
+    if (m_Font.nPointSize > 0) {
+        const int k = H / (3 * m_Font.nPointSize);
+        for (int i = 0; i <= k + 1; ++i) {
+            const float value = (m_fMax - m_fMin) * float(i) / float(k + 1) + m_fMin;
+            char text[64];
+            std::snprintf(text, sizeof text, "%.3g", double(value));
+            Add(new CTextDisp(wxString::FromUTF8(text), CPt2D<double>(W + 5, (1 - double(i) / (k + 1)) * H), 0,
+                              HorAlignLeft, VerAlignMiddle, m_Font, m_Color, false));
+        }
+    }
+    CRectDisp* back = new CRectDisp(BoundingRect(), m_BKColor, false);
+    back->SetSolidBK(true);
+    m_shapes.insert(m_shapes.begin(), back);
+}
+
+CShape* CColorbar::Clone() const { return new CColorbar(*this); }
+
+bool CColorbar::WriteSHP(std::ofstream& out) { return WriteContainerSHP(out, "BEGIN_COLORBAR", "END_COLORBAR"); }
+
+// ---------------------------------------------------------------------------------------------
+// CLegend
+
+void CLegend::AddItem(const std::string& text, SColor textColour, const SFontInfo& font, bool showPoint,
+                      SColor pointColour, int pointStyle, float pointSize, bool showLine, SColor lineColour,
+                      int lineStyle, int lineWidth, bool showFill, SColor fillLineColour, bool fillSolid,
+                      SColor fillColour)
+{
+    const CRect<double> before = BoundingRect();
+    const CPt2D<double> t0(before.left, before.top);
+    if (!m_shapes.empty())
+        Remove(0);
+
+    Add(new CTextDisp(wxString::FromUTF8(text.c_str()), t0, 0, HorAlignCenter, VerAlignMiddle, font, textColour,
+                      false));
+    if (showFill) {
+        CRectRotDisp* fill = new CRectRotDisp(CRectRot<double>(), fillLineColour, false);
+        Add(fill);
+        fill->SetLineWidth(0);
+        fill->SetSolidBK(fillSolid);
+        fill->SetBKColor(fillColour);
+    }
+    if (showLine) {
+        CLineDisp* line = new CLineDisp(CLine2D<double>(), lineColour, false);
+        Add(line);
+        line->SetLineWidth(lineWidth);
+        line->SetLineStyle(lineStyle);
+    }
+    if (showPoint) {
+        CPtDisp* point = new CPtDisp(t0, pointStyle, pointSize, pointColour, false);
+        Add(point);
+        point->SetLineWidth(lineWidth);
+    }
+
+    // Layout of every row from the origin.
+    double d = 0;
+    for (const CShape* s : m_shapes)
+        if (const CPtDisp* pt = dynamic_cast<const CPtDisp*>(s))
+            if (double(pt->GetSize()) > d)
+                d = 2 * double(pt->GetSize());
+    const double x0 = d > 44 ? 5 + d : 49;
+    const double px = d > 44 ? d / 2 : 22;
+    double y = 0;
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+        CTextDisp* t = dynamic_cast<CTextDisp*>(m_shapes[i]);
+        if (!t)
+            continue;
+        const CRect<double> r = t->BoundingRect();
+        const double h = std::max(d, r.bottom - r.top);
+        const double w = r.right - r.left;
+        t->SetRefPos(CPt2D<double>(x0 + w / 2, y + h / 2));
+        size_t look = i + 1;
+        if (look < m_shapes.size())
+            if (CRectRotDisp* f = dynamic_cast<CRectRotDisp*>(m_shapes[look])) {
+                f->m_RectRot = CRectRot<double>(22, y + h / 2, 26.4, 0.6 * h, 0);
+                ++look;
+            }
+        if (look < m_shapes.size())
+            if (CLineDisp* l = dynamic_cast<CLineDisp*>(m_shapes[look])) {
+                l->m_Line = CLine2D<double>(0, y + h / 2, 44, y + h / 2);
+                ++look;
+            }
+        if (look < m_shapes.size())
+            if (CPtDisp* p = dynamic_cast<CPtDisp*>(m_shapes[look])) {
+                p->SetPoint(CPt2D<double>(px, y + h / 2));
+                ++look;
+            }
+        i = look - 1;
+        y += h + 5;
+    }
+
+    CRect<double> r = BoundingRect();
+    r.left -= 5;
+    r.top -= 5;
+    r.right += 5;
+    r.bottom += 5;
+    CRectRotDisp* back = new CRectRotDisp(
+        CRectRot<double>((r.left + r.right) / 2, (r.top + r.bottom) / 2, r.right - r.left, r.bottom - r.top, 0),
+        textColour, false, 10);
+    back->SetSolidBK(true);
+    back->SetBKColor(m_BKColor);
+    back->SetLineWidth(0);
+    m_shapes.insert(m_shapes.begin(), back);
+    Offset(t0);
+}
+
+CShape* CLegend::Clone() const { return new CLegend(*this); }
+
+bool CLegend::WriteSHP(std::ofstream& out) { return WriteContainerSHP(out, "BEGIN_LEGEND", "END_LEGEND"); }
 
 // ---------------------------------------------------------------------------------------------
 // CPart

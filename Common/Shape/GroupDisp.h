@@ -85,6 +85,56 @@ protected:
     const std::vector<SLayer>* m_pLayers = nullptr;
 };
 
+// A column of colour patches with value labels beside it, rebuilt from its settings by
+// PrepareComponents.
+class CColorbar : public CGroupDisp {
+public:
+    CColorbar();
+    // Clones the members and the font; size, table and range start at their defaults.
+    CColorbar(const CColorbar& c);
+    CColorbar& operator=(const CColorbar& c);
+
+    void SetSize(const CSize2D<int>& size);
+    void SetColorTable(int table);
+    void SetLimit(float minimum, float maximum);
+    void SetFont(const SFontInfo& font) { m_Font = font; }
+    void SetFontSize(int size) { m_Font.nPointSize = size; }
+    const CSize2D<int>& GetSize() const { return m_Size; }
+    int GetColorTable() const { return m_nColorTable; }
+    float GetMin() const { return m_fMin; }
+    float GetMax() const { return m_fMax; }
+    const SFontInfo& GetFont() const { return m_Font; }
+
+    void PrepareComponents();
+
+    CShape* Clone() const override;
+    bool WriteSHP(std::ofstream& out) override;
+
+private:
+    CSize2D<int> m_Size;
+    int m_nColorTable = -1;
+    float m_fMin = 0;
+    float m_fMax = 1;
+    SFontInfo m_Font;
+};
+
+// Rows of a text with point, line and fill samples, laid out anew on every addition.
+class CLegend : public CGroupDisp {
+public:
+    CLegend() = default;
+    CLegend(const CLegend& l) = default;
+    CLegend& operator=(const CLegend& l) = default;
+
+    // The text is UTF-8.
+    void AddItem(const std::string& text, SColor textColour, const SFontInfo& font, bool showPoint,
+                 SColor pointColour, int pointStyle, float pointSize, bool showLine, SColor lineColour,
+                 int lineStyle, int lineWidth, bool showFill, SColor fillLineColour, bool fillSolid,
+                 SColor fillColour);
+
+    CShape* Clone() const override;
+    bool WriteSHP(std::ofstream& out) override;
+};
+
 // A cutting or nesting part: member 0 is its outline region, then the shapes the outline was
 // made of, its mark shapes (info text "MARK") and its name texts.
 class CPart : public CGroupDisp {

@@ -5,6 +5,7 @@
 #include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/PtDisp.h"
+#include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
 #include "Shape/TextDisp.h"
 #include "ShapeTestSupport.h"
@@ -279,4 +280,118 @@ TEST(Group, PartNames)
     CPart empty;
     empty.SetName("x");
     EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(Group, ColorbarPatchesAndLabels)
+{
+    SColorTable::Initialize();
+    CColorbar bar;
+    bar.SetSize(CSize2D<int>(30, 20));
+    bar.SetSize(CSize2D<int>(0, 10));
+    EXPECT_EQ(bar.GetSize(), CSize2D<int>(30, 10));
+    bar.SetColorTable(0);
+    bar.SetColorTable(14);
+    EXPECT_EQ(bar.GetColorTable(), 0);
+    bar.SetFontSize(0);  // no labels
+    bar.PrepareComponents();
+    ASSERT_EQ(bar.GetCount(), 11);  // background and ten patches
+    const int entries[] = {0, 26, 51, 77, 102, 128, 153, 179, 204, 230};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const CRectDisp* patch = dynamic_cast<const CRectDisp*>(bar.GetPtr(i + 1));
+        ASSERT_NE(patch, nullptr);
+        EXPECT_DOUBLE_EQ(patch->m_Rect.bottom, 10 - i);
+        EXPECT_DOUBLE_EQ(patch->m_Rect.top, 9 - i);
+        EXPECT_EQ(patch->GetColor().r, SColorTable::ppCT[0][entries[i]].r);
+        EXPECT_TRUE(patch->IsSolidBK());
+    }
+    const CRectDisp* back = dynamic_cast<const CRectDisp*>(bar.GetPtr(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_DOUBLE_EQ(back->m_Rect.right, 30);
+
+    bar.SetSize(CSize2D<int>(30, 1000));
+    bar.PrepareComponents();
+    EXPECT_EQ(bar.GetCount(), 65);
+    bar.SetColorTable(-5);
+    EXPECT_EQ(bar.GetColorTable(), -1);
+    bar.SetColor(SColor(9, 9, 9));
+    bar.SetBKColor(SColor(200, 0, 0));
+    bar.PrepareComponents();
+    ASSERT_EQ(bar.GetCount(), 2);
+    EXPECT_EQ(bar.GetPtr(1)->GetColor().r, 9);
+    EXPECT_EQ(bar.GetPtr(1)->GetBKColor().r, 200);
+
+    // A copy looks the same but has the default settings for its next rebuild.
+    CColorbar copy(bar);
+    EXPECT_EQ(copy.GetCount(), 2);
+    copy.PrepareComponents();
+    EXPECT_EQ(copy.GetCount(), 0);
+    CColorbar assigned;
+    assigned = bar;
+    EXPECT_EQ(assigned.GetSize(), bar.GetSize());
+    EXPECT_EQ(Output([&](std::ofstream& o) { CColorbar().WriteSHP(o); }), "BEGIN_COLORBAR\nEND_COLORBAR\n");
+
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CColorbar labelled;
+    labelled.SetSize(CSize2D<int>(20, 100));
+    labelled.SetColorTable(3);
+    labelled.SetLimit(-1, 2);
+    labelled.PrepareComponents();  // 12-point labels: k = 2, four labels
+    std::vector<const CTextDisp*> labels;
+    for (int i = 0; i < labelled.GetCount(); ++i)
+        if (const CTextDisp* t = dynamic_cast<const CTextDisp*>(labelled.GetPtr(i))) labels.push_back(t);
+    ASSERT_EQ(labels.size(), 4u);
+    const char* texts[] = {"-1", "0", "1", "2"};
+    const double ys[] = {100, 200.0 / 3, 100.0 / 3, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(labels[i]->GetText(), texts[i]);
+        EXPECT_NEAR(labels[i]->GetRefPos().y, ys[i], 1e-9);
+        EXPECT_EQ(labels[i]->GetRefPos().x, 25);
+    }
+}
+
+TEST(Group, LegendRowsStackDownwards)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CLegend legend;
+    const SFontInfo font(12, 70, 90, 400, "Arial");
+    legend.AddItem("first", SColor(0, 0, 0), font, false, SColor(), 0, 0, false, SColor(), 0, 1, false, SColor(),
+                   false, SColor());
+    ASSERT_EQ(legend.GetCount(), 2);
+    const CTextDisp* text = dynamic_cast<const CTextDisp*>(legend.GetPtr(1));
+    ASSERT_NE(text, nullptr);
+    const CRect<double> box = text->BoundingRect();
+    EXPECT_NEAR(box.left, 49, 1e-9);
+    EXPECT_NEAR(box.top, 0, 1e-9);
+    const CRectRotDisp* back = dynamic_cast<const CRectRotDisp*>(legend.GetPtr(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->m_RectRot.width, box.Width() + 10, 1e-9);  // 5 around the text
+    EXPECT_NEAR(back->m_RectRot.centre.x, (box.left + box.right) / 2, 1e-9);
+    EXPECT_EQ(back->m_dRadius, 10);
+    const CRect<double> oldBack = back->BoundingRect();
+
+    legend.AddItem("\xC2\xB5m", SColor(0, 0, 0), font, true, SColor(255, 0, 0), 1, 30, true, SColor(0, 255, 0), 2, 3,
+                   true, SColor(0, 0, 255), true, SColor(0, 0, 255));
+    ASSERT_EQ(legend.GetCount(), 6);  // background, text, text, fill, line, point
+    const CTextDisp* second = dynamic_cast<const CTextDisp*>(legend.GetPtr(2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetText(), wxString::FromUTF8("\xC2\xB5m"));
+    const CRectRotDisp* fill = dynamic_cast<const CRectRotDisp*>(legend.GetPtr(3));
+    const CLineDisp* line = dynamic_cast<const CLineDisp*>(legend.GetPtr(4));
+    const CPtDisp* point = dynamic_cast<const CPtDisp*>(legend.GetPtr(5));
+    ASSERT_TRUE(fill && line && point);
+    // Point size 30: d = 60 > 44, so texts start at 65 and the point sits at 30, all moved by
+    // the old background's top-left corner.
+    const CPt2D<double> t0(oldBack.left, oldBack.top);
+    EXPECT_NEAR(second->BoundingRect().left, 65 + t0.x, 1e-9);
+    EXPECT_NEAR(point->GetPoint().x, 30 + t0.x, 1e-9);
+    EXPECT_NEAR(line->m_Line.Length(), 44, 1e-9);
+    EXPECT_NEAR(fill->m_RectRot.width, 26.4, 1e-9);
+    EXPECT_NEAR(fill->m_RectRot.centre.x, 22 + t0.x, 1e-9);
+    EXPECT_EQ(line->GetLineStyle(), 2);
+    EXPECT_EQ(line->GetLineWidth(), 3);
+    EXPECT_TRUE(fill->IsSolidBK());
+    EXPECT_EQ(Output([&](std::ofstream& o) { CLegend().WriteSHP(o); }), "BEGIN_LEGEND\nEND_LEGEND\n");
 }
