@@ -7,6 +7,7 @@
 #include "Shape/ImgDisp.h"
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
+#include "Shape/MeasureTool.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/PtDisp.h"
 #include "Shape/RectDisp.h"
