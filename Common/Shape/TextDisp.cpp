@@ -2,6 +2,7 @@
 
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Shape/RectDisp.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -214,6 +215,13 @@ void CTextDisp::CalcTextROI()
     m_rcExtent = CRectRot<double>(c, width, height, angle);
 }
 
+CRectRotDisp CTextDisp::BackgroundBox() const
+{
+    CRectRotDisp box(m_rcExtent, m_BKColor, false);
+    box.SetSolidBK(true);
+    return box;
+}
+
 bool CTextDisp::RasterText(double sx, double sy, wxImage* out)
 {
     const CRect<double> r = m_rcExtent.BoundingRect();
@@ -316,15 +324,8 @@ void CTextDisp::glDraw(CPt2D<int> origin, double sx, double sy)
         return;
     const int w = raster.GetWidth(), h = raster.GetHeight();
     std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 0);
-    if (m_bSolidBK) {
-        CPt2D<double> c[4];
-        m_rcExtent.Corner(c);
-        glColor3f(m_BKColor.r / 255.f, m_BKColor.g / 255.f, m_BKColor.b / 255.f);
-        glBegin(GL_POLYGON);
-        for (const CPt2D<double>& p : c)
-            glVertex2d(origin.x + p.x * sx, origin.y + p.y * sy);
-        glEnd();
-    }
+    if (m_bSolidBK)
+        BackgroundBox().glDraw(origin, sx, sy);
     const unsigned char* src = raster.GetData();
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
         if (src[3 * i] != 0) {
@@ -357,12 +358,7 @@ bool CTextDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
     if (m_bSolidBK) {
         const wxPen pen = dc->GetPen();
         dc->SetPen(*wxTRANSPARENT_PEN);
-        CPt2D<double> c[4];
-        m_rcExtent.Corner(c);
-        wxPoint corners[4];
-        for (int i = 0; i < 4; ++i)
-            corners[i] = wxPoint(RoundHalfAway(origin.x + c[i].x * sx), RoundHalfAway(origin.y + c[i].y * sy));
-        dc->DrawPolygon(4, corners);
+        BackgroundBox().Draw(dc, origin, sx, sy);
         dc->SetPen(pen);
     }
     dc->SetFont(MakeFont(m_Font, ScaledPointSize(m_Font, m_dScale)));
@@ -461,17 +457,8 @@ void CTextDisp::WriteSVG(std::ofstream& out)
     std::vector<CPt2D<double>> anchors;
     if (!PrepareOutput(&lines, &anchors))
         return;
-    if (m_bSolidBK) {
-        // The box as the rotated rectangle writes it, filled and outlined in the background colour.
-        const CRectRot<double>& e = m_rcExtent;
-        out << "<rect x=\"" << e.centre.x - e.width / 2 << "\" y=\"" << e.centre.y - e.height / 2 << "\" width=\""
-            << e.width << "\" height=\"" << e.height << "\" ";
-        if (e.angle != 0)
-            out << "transform=\"rotate(" << -e.angle * kDegPerRad << " " << e.centre.x << "," << e.centre.y << ")\" ";
-        const SColor& b = m_BKColor;
-        out << "fill=\"rgb(" << int(b.r) << "," << int(b.g) << "," << int(b.b) << ")\" stroke=\"rgb(" << int(b.r)
-            << "," << int(b.g) << "," << int(b.b) << ")\" />\n\n";
-    }
+    if (m_bSolidBK)
+        BackgroundBox().WriteSVG(out);
     std::ostringstream style;
     style << "font:";
     if (m_Font.nStyle == 93) style << "italic ";
