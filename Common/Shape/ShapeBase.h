@@ -30,10 +30,6 @@ public:
     static constexpr EMSMode MsRotate = 3;
     static constexpr EMSMode MsHandle = 4;
 
-    // Line style codes: 0 solid, 1 dot, 2 long dash, 3 short dash, 4 dot dash; any other code
-    // draws solid.
-    static constexpr int kLineStyleCount = 5;
-
     // Black, width 1, solid, layer 0, idle, all interaction switches off.
     CShape();
     // A shape to be drawn with the mouse: both colours c, short dash, mode MsCreate; notify is told
@@ -194,7 +190,7 @@ protected:
     SColor m_BKColor;         // fill colour of closed shapes and text boxes
     bool m_bSolidBK;          // interior filled with the background colour
     int m_nLineWidth;         // canvas units, scaled by the zoom when drawn
-    int m_nLineStyle;         // 0 to 4
+    int m_nLineStyle;         // 0 solid, 1 dot, 2 long dash, 3 short dash, 4 dot dash; others solid
     bool m_bDrag;             // master switch of all mouse editing
     bool m_bMove;
     bool m_bResize;

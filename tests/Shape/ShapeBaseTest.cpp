@@ -160,6 +160,13 @@ TEST(ShapeBase, CopiesOwnTheirInfoText)
     EXPECT_EQ(a.GetInfoText()->GetFontInfo().nPointSize, 10);
     a.SetInfo("area 3", 14);
     EXPECT_EQ(a.GetInfoText()->GetFontInfo().nPointSize, 14);
+
+    // A size from a file (the canvas height / 40) never becomes a huge font.
+    CProbeShape big;
+    big.SetInfo("huge", 2000000000);
+    EXPECT_EQ(big.GetInfoText()->GetFontInfo().nPointSize, kMaxTextSize);
+    big.SetInfo("huge", 1500000000);
+    EXPECT_EQ(big.GetInfoText()->GetFontInfo().nPointSize, kMaxTextSize);
 }
 
 TEST(ShapeBase, InfoRecordFollowsTheShape)
