@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <wx/dc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>

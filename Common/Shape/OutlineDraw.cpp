@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "Geom2D/Intersection.h"
+#include "Shape/PtDisp.h"
 #include "Shape/ShapeBase.h"
 #include "Shape/ShapeOutput.h"
 
@@ -52,40 +53,17 @@ void GLColour(const SColor& c)
     glColor3f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
 }
 
-namespace {
-
-constexpr float kHandleSize = 4;
-
-}  // namespace
-
 void glDrawHandle(const CShape& owner, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy)
 {
-    // Solid, both colours the foreground: the fill pass alone.
-    const float c = std::max(1.0f, kHandleSize * static_cast<float>(std::min(sx, sy)));
-    const double x = p.x * sx + origin.x;
-    const double y = p.y * sy + origin.y;
-    const float h = 0.5f * c;
-    GLColour(owner.GetColor());
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glBegin(GL_POLYGON);
-    glVertex2d(x - h, y - h);
-    glVertex2d(x + h, y - h);
-    glVertex2d(x + h, y + h);
-    glVertex2d(x - h, y + h);
-    glEnd();
+    CPtDisp handle(p, 0, 4, owner.GetColor(), false);
+    handle.glDraw(origin, sx, sy);
 }
 
-void DrawHandle(wxDC* dc, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy)
+void DrawHandle(wxDC* dc, const CShape& owner, const CPt2D<double>& p, const CPt2D<int>& origin, double sx,
+                double sy)
 {
-    const int w = dc->GetPen().GetWidth();
-    const int f = static_cast<int>(kHandleSize * std::min(sx, sy));
-    int g = f - w / 2;
-    if (g <= 0)
-        g = 1;
-    const double h = g;
-    const double x = p.x * sx + origin.x;
-    const double y = p.y * sy + origin.y;
-    dc->DrawRectangle(RoundAway(x - 0.5 * h), RoundAway(y - 0.5 * h), g, g);
+    CPtDisp handle(p, 0, 4, owner.GetColor(), false);
+    handle.Draw(dc, origin, sx, sy);
 }
 
 bool SetSolidPenForHandles(wxDC* dc, int lineStyle)

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing and writing pieces shared by the outline shapes (arcs, fans, circles, ellipses,
+// Drawing and writing helpers shared by the outline shapes (arcs, fans, circles, ellipses,
 // polygons, regions and splines): window rounding, vertex handles, redraw boxes, and the
 // vertex lists of their DXF, EPS and SVG output.
 #include <iosfwd>
@@ -34,12 +34,12 @@ bool EdgeHit(const CPt2D<double>* pts, int n, bool closed, const CPt2D<double>& 
 // OpenGL colour of the bytes.
 void GLColour(const SColor& c);
 
-// The vertex handle of the polygon, region and spline shapes at canvas point p: the square
-// point marker of size 4 (half side 2 window pixels at scale 1), filled in the owner's
-// foreground colour (the point shape's own "Dot" style, drawn here while that shape is elsewhere).
+// The vertex handle of the polygon, region and spline shapes at canvas point p: a point shape
+// of style 0 and size 4, both colours the owner's foreground, solid background.
 void glDrawHandle(const CShape& owner, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy);
-// The same on a device context with its current pen and brush.
-void DrawHandle(wxDC* dc, const CPt2D<double>& p, const CPt2D<int>& origin, double sx, double sy);
+// The same on a device context, with its current pen and brush.
+void DrawHandle(wxDC* dc, const CShape& owner, const CPt2D<double>& p, const CPt2D<int>& origin, double sx,
+                double sy);
 // Handles are drawn with a solid pen: for a dashed line style the current pen is copied, made
 // solid and installed. True when the pen was changed.
 bool SetSolidPenForHandles(wxDC* dc, int lineStyle);

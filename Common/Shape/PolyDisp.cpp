@@ -134,7 +134,7 @@ bool CPolyDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
         return false;
     const bool penChanged = SetSolidPenForHandles(dc, GetLineStyle());
     for (const CPt2D<double>& p : m_poly.VtxVec())
-        DrawHandle(dc, p, origin, sx, sy);
+        DrawHandle(dc, *this, p, origin, sx, sy);
     return penChanged;
 }
 

@@ -227,7 +227,7 @@ bool CRingDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
     const bool penChanged = SetSolidPenForHandles(dc, GetLineStyle());
     for (int k = 0; k < RimCount(); ++k)
         for (const CPt2D<double>& p : Rim(k))
-            DrawHandle(dc, p, origin, sx, sy);
+            DrawHandle(dc, *this, p, origin, sx, sy);
     return penChanged;
 }
 

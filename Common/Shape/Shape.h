@@ -8,6 +8,7 @@
 #include "Shape/Layer.h"
 #include "Shape/LineDisp.h"
 #include "Shape/MeasureTool.h"
+#include "Shape/NCSplDisp.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/PtDisp.h"
 #include "Shape/RectDisp.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include "GLContext.h"
 #include "OutputCapture.h"
@@ -275,10 +276,6 @@ TEST(PolygonShape, ShapeFileRecord)
 
 namespace {
 
-struct SDrawCall {
-    CPolyDisp* poly;
-};
-
 void DrawPoly(void* user)
 {
     static_cast<CPolyDisp*>(user)->glDraw(CPt2D<int>(0, 0), 1, 1);
@@ -331,4 +328,30 @@ TEST(PolygonShape, DeviceContextHandlesNeedASolidPen)
     poly.SetLineStyle(0);
     EXPECT_FALSE(poly.Draw(&dc, CPt2D<int>(0, 0), 1, 1));
     dc.SelectObject(wxNullBitmap);
+}
+
+TEST(PolygonShape, DeviceContextFillsOnlyClosedOutlines)
+{
+    if (!EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    auto darkPixels = [](bool closed) {
+        wxBitmap bitmap(80, 80, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        CPolyDisp tri(Pts{{5, 5}, {35, 5}, {5, 35}}, closed, SColor(), false);
+        tri.SetSolidBK(true);
+        EXPECT_FALSE(tri.Draw(&dc, CPt2D<int>(0, 0), 2, 2));
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        int dark = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                dark += image.GetRed(x, y) < 128 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_NEAR(darkPixels(true), 60 * 60 / 2, 120);
+    EXPECT_EQ(darkPixels(false), 0);
 }
