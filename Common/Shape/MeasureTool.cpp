@@ -622,8 +622,8 @@ void CCircleDet::Detect(CRect<double>* redraw)
             fitted = true;
         }
     }
-    const int steps = static_cast<int>(0.6 * r) / 2;
-    if (!fitted && !all.empty() && steps > 0) {
+    if (!fitted && !all.empty()) {
+        const int steps = static_cast<int>(0.6 * r) / 2;
         CPt2D<double> centre;
         double radius = 0;
         if (HoughCircle<int>(all.data(), int(all.size()), c.x - 0.3 * r, c.x + 0.3 * r, steps, c.y - 0.3 * r,

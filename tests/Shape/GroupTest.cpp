@@ -11,6 +11,9 @@
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <fstream>
 #include <limits>
@@ -394,4 +397,37 @@ TEST(Group, LegendRowsStackDownwards)
     EXPECT_EQ(line->GetLineWidth(), 3);
     EXPECT_TRUE(fill->IsSolidBK());
     EXPECT_EQ(Output([&](std::ofstream& o) { CLegend().WriteSHP(o); }), "BEGIN_LEGEND\nEND_LEGEND\n");
+}
+
+TEST(Group, ListDrawerFillsAndHidesLayers)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CGroupDisp* g = new CGroupDisp;
+    CRectDisp* shown = new CRectDisp(CRect<double>(10, 10, 40, 30), SColor(255, 0, 0), false);
+    shown->SetSolidBK(true);
+    CRectDisp* hidden = new CRectDisp(CRect<double>(50, 10, 90, 30), SColor(255, 0, 0), false);
+    hidden->SetSolidBK(true);
+    hidden->SetLayer(1);
+    g->Add(shown);
+    g->Add(hidden);
+    std::vector<CShape*> list = {g};
+    std::vector<SLayer> layers = {SLayer(1, "a"), SLayer(false, 1, "b")};
+    auto redPixels = [&](const std::vector<SLayer>* table) {
+        wxBitmap bitmap(100, 50);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        DrawShapeList(list, table, &dc, CPt2D<int>(0, 0), 1, 1);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage img = bitmap.ConvertToImage();
+        int n = 0;
+        for (int i = 0; i < img.GetWidth() * img.GetHeight(); ++i)
+            n += img.GetData()[3 * i] > 200 && img.GetData()[3 * i + 1] < 60;
+        return n;
+    };
+    EXPECT_NEAR(redPixels(&layers), 30 * 20, 70);          // the hidden layer's rectangle is left out
+    EXPECT_NEAR(redPixels(nullptr), 30 * 20 + 40 * 20, 140);  // no table: everything is drawn
+    EXPECT_EQ(g->GetLayerTable(), nullptr);
+    delete g;
 }
