@@ -1,3 +1,4 @@
 #pragma once
 // The NEB figure document and its files: figure text and data files, command text, builders,
 // importers and the figure message reader.
+#include "Figure/NebFile.h"
