@@ -288,8 +288,9 @@ int CNebFile::InsertNeb(int i, const SNebHeader& header)
     unsigned char* block = nullptr;
     bool inserted = false;
     try {
-        // Blocks are never empty so every figure has a distinct pointer.
-        block = new (std::nothrow) unsigned char[size_t(std::max<int64_t>(bytes, 1))];
+        // Blocks are never empty, so every figure has its own pointer, and start cleared, so a part
+        // the caller does not fill holds zeros rather than stale memory.
+        block = new (std::nothrow) unsigned char[size_t(std::max<int64_t>(bytes, 1))]();
         if (block) {
             SNebInfo info;
             info.Reset(h.nNebType);
