@@ -3,3 +3,4 @@
 // importers and the figure message reader.
 #include "Figure/NebFile.h"
 #include "Figure/Vrml.h"
+#include "Figure/NebSocket.h"
