@@ -9,13 +9,10 @@ namespace QOR {
 
 namespace {
 
+// Element codes of the types the builders are instantiated for.
 template <class T> constexpr int CodeOf();
-template <> constexpr int CodeOf<int8_t>() { return DataInt8; }
 template <> constexpr int CodeOf<unsigned char>() { return DataUInt8; }
-template <> constexpr int CodeOf<int16_t>() { return DataInt16; }
-template <> constexpr int CodeOf<uint16_t>() { return DataUInt16; }
 template <> constexpr int CodeOf<int>() { return DataInt32; }
-template <> constexpr int CodeOf<unsigned>() { return DataUInt32; }
 template <> constexpr int CodeOf<float>() { return DataFloat; }
 template <> constexpr int CodeOf<double>() { return DataDouble; }
 
