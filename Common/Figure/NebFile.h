@@ -141,8 +141,7 @@ public:
     int GetSel() const { return m_sel; }
     void SetSel(int i);
 
-    // Header and style record of figure i (no range check beyond an assertion-free contract:
-    // the caller passes a valid index).
+    // Header and style record of figure i; the caller passes a valid index.
     const SNebHeader& GetHeader(int i) const { return m_headers[size_t(i)]; }
     const SNebInfo& GetInfo(int i) const { return m_infos[size_t(i)]; }
     SNebInfo& GetInfo(int i) { return m_infos[size_t(i)]; }

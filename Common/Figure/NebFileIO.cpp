@@ -2,6 +2,7 @@
 // the figure command text.
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <iostream>
 #include <locale>

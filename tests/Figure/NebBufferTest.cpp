@@ -49,6 +49,12 @@ TEST(NebBuffer, TypedArraysRefreshInPlaceAndKeepTheStyle)
     EXPECT_EQ(doc.GetNebName(0), "Volume");
     EXPECT_EQ(doc.GetSharedInfo().bkRGB[1], 0.5f);
 
+    // A block that would not fit the 32-bit data-bytes field is refused before anything changes.
+    EXPECT_FALSE((doc.ReadBuffer<double, double, double>(NebCurve, nullptr, 0x10000000, nullptr, 0x10000000, nullptr,
+                                                        0, nullptr, 0)));
+    EXPECT_EQ(doc.NebCount(), 2);
+    EXPECT_EQ(doc.GetNebName(0), "Volume");
+
     CNebFile empty;
     EXPECT_FALSE((empty.ReadBuffer<float, float, float>(NebCurve, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)));
     EXPECT_EQ(empty.NebCount(), 0);
