@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace QOR {
@@ -178,6 +179,15 @@ TEST(NebMeshFile, RasterisedCubeShowsItsShell)
     ASSERT_TRUE(SaveSTL(dir.WPath("point.stl").c_str(), point, 9));
     EXPECT_FALSE(doc.RasterizeSTL(dir.WPath("point.stl").c_str(), 5, false, 0));
     EXPECT_FALSE(doc.RasterizeSTL(dir.WPath("cube.stl").c_str(), 1 << 20, false, 0));
+
+    // A corner that is not a number must not steer the rasteriser out of its grid.
+    std::vector<float> odd = soup;
+    odd[4] = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(SaveSTL(dir.WPath("odd.stl").c_str(), odd.data(), int(odd.size())));
+    doc.RasterizeSTL(dir.WPath("odd.stl").c_str(), 6, true, 1);
+    odd[9] = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(SaveSTL(dir.WPath("odd.stl").c_str(), odd.data(), int(odd.size())));
+    EXPECT_FALSE(doc.RasterizeSTL(dir.WPath("odd.stl").c_str(), 6, true, 1));
 }
 
 }  // namespace
