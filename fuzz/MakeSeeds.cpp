@@ -2,6 +2,7 @@
 // files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
 #include "Display/FltImg.h"
+#include "Figure/NebFile.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Ring2D.h"
 #include "Image/Img2D.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image"})
+    for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image",
+                          "figure"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -167,5 +169,26 @@ int main(int argc, char** argv)
     Text(root / "display_image" / "rf.sw",
          "RES_BUF_WIDTH 2\nRES_BUF_HEIGHT 2\nRES_BUF_FRAMES 1\nRES_RF_SAMPLES 32\nRES_RF_VECTORS 2\n"
          "RES_BIN_IM_FILENAME frames.bin\nRES_BUF_RF TRUE\n---\n" + std::string(128, '\x7f'));
+    // Figure files written by the figure document: a data file holding figures of several
+    // types with their text file, and a text file of inline curves and bars only.
+    {
+        CNebFile doc;
+        const float h[6] = {0, 1, 2, 3, 4, 5};
+        doc.ReadHMap(h, 3, 2);
+        doc.ReadCurve(h, h, nullptr, 6, true);
+        doc.SetTicks(0, "a;b");
+        doc.Save(Wide(root / "figure" / "doc.nbs").c_str());
+        CNebFile bars;
+        const int ints[3] = {-1, 0, 7};
+        const SColor colors[3] = {SColor(255, 0, 0), SColor(0, 255, 0), SColor(0, 0, 255)};
+        bars.ReadBuffer<int, float, int>(NebBar3D, ints, 3, h, 3, ints, 3, colors, 3);
+        bars.SaveNBD(Wide(root / "figure" / "bars.nbd").c_str());
+        CNebFile curves;
+        curves.ReadCurve(h, h, h, 6, false);
+        curves.ReadHisto1V([] { CToken t; t.SetString("1 2 2 3"); return t; }(), 3, 0, 0, true);
+        curves.ReadCurve(nullptr, h, nullptr, 2, true);
+        curves.Save(Wide(root / "figure" / "curves.nbs").c_str());
+    }
+
     return 0;
 }
