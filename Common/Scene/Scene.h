@@ -1,0 +1,3 @@
+#pragma once
+// The OpenGL figure scene: the scene tree and root, GL helpers, whole-scene output and the figure
+// objects that draw the figures of a NEB document.
