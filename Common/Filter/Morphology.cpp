@@ -113,8 +113,7 @@ constexpr int kDirectLength = 8;
 
 template <bool Maximum, class T>
 struct SPick {
-    // The value no sample beats; NaN samples count as it (the reference skips them but for the
-    // first sample, which is put right afterwards).
+    // The value no sample beats.
     static constexpr T Identity()
     {
         if constexpr (std::numeric_limits<T>::has_infinity)
@@ -122,34 +121,72 @@ struct SPick {
         else
             return Maximum ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
     }
+    // The sample b when it beats a: a NaN sample never does (the reference skips NaN but for a
+    // window's first sample, which the repair pass puts right).
     static T Pick(T a, T b) { return Maximum ? (b > a ? b : a) : (b < a ? b : a); }
-    static T Clean(T v)
-    {
-        if constexpr (std::numeric_limits<T>::has_quiet_NaN)
-            return v == v ? v : Identity();
-        else
-            return v;
-    }
 };
 
-// a[i] = Pick(a[i], b[i]) and friends: the loops the vectoriser turns into lane-wise min / max.
+// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows.
+template <bool Maximum, int N, class T>
+[[gnu::always_inline]] inline void PickRows(T* __restrict out, const T* const* rows, int n)
+{
+    const T* r[N];
+    for (int k = 0; k < N; ++k)
+        r[k] = rows[k];
+    for (int i = 0; i < n; ++i) {
+        T m = SPick<Maximum, T>::Identity();
+        for (int k = 0; k < N; ++k)
+            m = SPick<Maximum, T>::Pick(m, r[k][i]);
+        out[i] = m;
+    }
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickRows(T* out, const T* const* rows, int count, int n)
+{
+    switch (count) {
+    case 1: PickRows<Maximum, 1>(out, rows, n); break;
+    case 2: PickRows<Maximum, 2>(out, rows, n); break;
+    case 3: PickRows<Maximum, 3>(out, rows, n); break;
+    case 4: PickRows<Maximum, 4>(out, rows, n); break;
+    case 5: PickRows<Maximum, 5>(out, rows, n); break;
+    case 6: PickRows<Maximum, 6>(out, rows, n); break;
+    case 7: PickRows<Maximum, 7>(out, rows, n); break;
+    default: PickRows<Maximum, 8>(out, rows, n); break;
+    }
+}
+
+// out[i] = Pick of line[i .. i + N - 1]: the horizontal pass of short windows.
+template <bool Maximum, int N, class T>
+[[gnu::always_inline]] inline void PickAlong(T* __restrict out, const T* __restrict line, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        T m = line[i];
+        for (int k = 1; k < N; ++k)
+            m = SPick<Maximum, T>::Pick(m, line[i + k]);
+        out[i] = m;
+    }
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickAlong(T* out, const T* line, int length, int n)
+{
+    switch (length) {
+    case 1: std::copy(line, line + n, out); break;
+    case 2: PickAlong<Maximum, 2>(out, line, n); break;
+    case 3: PickAlong<Maximum, 3>(out, line, n); break;
+    case 4: PickAlong<Maximum, 4>(out, line, n); break;
+    case 5: PickAlong<Maximum, 5>(out, line, n); break;
+    case 6: PickAlong<Maximum, 6>(out, line, n); break;
+    case 7: PickAlong<Maximum, 7>(out, line, n); break;
+    default: PickAlong<Maximum, 8>(out, line, n); break;
+    }
+}
+
+// a[i] = Pick(a[i], b[i]) and a[i] = Pick(b[i], c[i]).
 template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickInto(T* __restrict a, const T* __restrict b, int n)
 {
     for (int i = 0; i < n; ++i)
         a[i] = SPick<Maximum, T>::Pick(a[i], b[i]);
-}
-template <bool Maximum, class T>
-[[gnu::always_inline]] inline void PickCleanInto(T* __restrict a, const T* __restrict b, int n)
-{
-    for (int i = 0; i < n; ++i)
-        a[i] = SPick<Maximum, T>::Pick(a[i], SPick<Maximum, T>::Clean(b[i]));
-}
-template <bool Maximum, class T>
-[[gnu::always_inline]] inline void CleanCopy(T* __restrict a, const T* __restrict b, int n)
-{
-    for (int i = 0; i < n; ++i)
-        a[i] = SPick<Maximum, T>::Clean(b[i]);
 }
 template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickOf(T* __restrict out, const T* __restrict a, const T* __restrict b, int n)
@@ -158,9 +195,33 @@ template <bool Maximum, class T>
         out[i] = SPick<Maximum, T>::Pick(a[i], b[i]);
 }
 
-// Rows first..last-1 of the live pixels (source rows), all live columns.
+// Flags of a source row's samples that make the order of the offsets matter for floats: NaN
+// (the first offset inside the region decides whether the result is NaN) and zeros of both
+// signs (the first of equal extremes is kept).
+enum : std::uint8_t { kRowScanned = 1, kRowNaN = 2, kRowNegativeZero = 4, kRowPositiveZero = 8 };
+
+template <class T>
+[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        std::uint32_t nan = 0, neg = 0, pos = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(row[i]);
+            nan |= (bits & 0x7fffffffu) > 0x7f800000u;
+            neg |= bits == 0x80000000u;
+            pos |= bits == 0;
+        }
+        return std::uint8_t(kRowScanned | (nan ? kRowNaN : 0) | (neg ? kRowNegativeZero : 0) |
+                            (pos ? kRowPositiveZero : 0));
+    } else {
+        return kRowScanned;
+    }
+}
+
+// Rows first..last-1 of the live pixels (source rows), all live columns. flags[r - roi.top]
+// receives the hazards of every source row r read.
 template <bool Maximum, class T>
-[[gnu::always_inline]] inline void RectMorphologyRows(const SRectJob<T>& job, int first, int last)
+[[gnu::always_inline]] inline void RectMorphologyRows(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
 {
     using P = SPick<Maximum, T>;
     const CRect<int>& roi = job.roi;
@@ -170,7 +231,7 @@ template <bool Maximum, class T>
     const int lineLeft = xa + job.x0, lineLength = xb - xa + ww - 1;
     const int colLo = std::max(lineLeft, roi.left), colHi = std::min(lineLeft + lineLength, roi.right);
     const int nc = colHi - colLo;
-    std::vector<T> line(static_cast<std::size_t>(lineLength), P::Identity());
+    std::vector<T> line(static_cast<std::size_t>(lineLength), P::Identity()), doubled;
     T* column = line.data() + (colLo - lineLeft);
     const auto srcRow = [&](int r) { return job.src + std::ptrdiff_t(r) * job.w + colLo; };
 
@@ -178,49 +239,44 @@ template <bool Maximum, class T>
     std::vector<T> suffix, prefix;
     long long block = std::numeric_limits<long long>::min();
     const auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const auto rowInto = [&](T* to, int r, bool pick) {
-        if (r < roi.top || r >= roi.bottom) {
-            if (!pick)
-                std::fill(to, to + nc, P::Identity());
-        } else if (pick) {
-            PickCleanInto<Maximum>(to, srcRow(r), nc);
-        } else {
-            CleanCopy<Maximum>(to, srcRow(r), nc);
+    const auto scan = [&](int r) {
+        if (!flags[r - roi.top])
+            flags[r - roi.top] = RowHazards(srcRow(r), nc);
+    };
+    const auto pickRow = [&](T* to, int r) {
+        if (r >= roi.top && r < roi.bottom) {
+            PickInto<Maximum>(to, srcRow(r), nc);
+            scan(r);
         }
     };
 
-    // Row results, then the horizontal pass straight into the destination.
-    std::vector<T> hsuffix, hprefix;
+    const T* rows[kDirectLength];
     for (int y = first; y < last; ++y) {
         const int s = y + job.y0;  // the window's first row
         if (wh <= kDirectLength) {
             const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
-            CleanCopy<Maximum>(column, srcRow(r0), nc);
-            for (int r = r0 + 1; r <= r1; ++r)
-                PickCleanInto<Maximum>(column, srcRow(r), nc);
+            for (int r = r0; r <= r1; ++r)
+                rows[r - r0] = srcRow(r);
+            PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
+            for (int r = r0; r <= r1; ++r)
+                scan(r);
         } else {
             const long long b = floorDiv(s, wh) * wh;
             if (b != block) {
                 block = b;
-                suffix.resize(std::size_t(wh) * std::size_t(nc));
-                prefix.resize(std::size_t(wh) * std::size_t(nc));
+                suffix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
+                prefix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
                 for (int i = wh - 1; i >= 0; --i) {
                     T* to = suffix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i == wh - 1) {
-                        rowInto(to, int(b + i), false);
-                    } else {
+                    if (i < wh - 1)
                         std::copy(to + nc, to + 2 * nc, to);
-                        rowInto(to, int(b + i), true);
-                    }
+                    pickRow(to, int(b + i));
                 }
                 for (int i = 0; i < wh - 1; ++i) {
                     T* to = prefix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i == 0) {
-                        rowInto(to, int(b + wh), false);
-                    } else {
+                    if (i > 0)
                         std::copy(to - nc, to, to);
-                        rowInto(to, int(b + wh + i), true);
-                    }
+                    pickRow(to, int(b + wh + i));
                 }
             }
             const int k = int(s - block);
@@ -234,82 +290,50 @@ template <bool Maximum, class T>
         T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);
         const int n = xb - xa;
         if (ww <= kDirectLength) {
-            std::copy(line.data(), line.data() + n, drow);
-            for (int k = 1; k < ww; ++k)
-                PickInto<Maximum>(drow, line.data() + k, n);
+            PickAlong<Maximum>(drow, line.data(), ww, n);
         } else {
-            // Blocks of ww along the line: out[i] = Pick(suffix[i], prefix[i + ww - 1]).
-            hsuffix.resize(line.size());
-            hprefix.resize(line.size());
-            for (int b = 0; b < lineLength; b += ww) {
-                const int e = std::min(b + ww, lineLength);
-                hprefix[std::size_t(b)] = line[std::size_t(b)];
-                for (int i = b + 1; i < e; ++i)
-                    hprefix[std::size_t(i)] = P::Pick(hprefix[std::size_t(i - 1)], line[std::size_t(i)]);
-                hsuffix[std::size_t(e - 1)] = line[std::size_t(e - 1)];
-                for (int i = e - 2; i >= b; --i)
-                    hsuffix[std::size_t(i)] = P::Pick(line[std::size_t(i)], hsuffix[std::size_t(i + 1)]);
+            // Doubling: after the steps 1, 2, 4 .. below p, doubled[i] covers line[i .. i + p - 1];
+            // a window of ww is two such spans, overlapping.
+            doubled.resize(2 * line.size());
+            const T* cur = line.data();
+            T* next = doubled.data();
+            int p = 1;
+            for (; 2 * p <= ww; p *= 2) {
+                PickOf<Maximum>(next, cur, cur + p, lineLength - 2 * p + 1);
+                cur = next;
+                next = next == doubled.data() ? doubled.data() + line.size() : doubled.data();
             }
-            for (int i = 0; i < n; ++i)
-                drow[i] = i % ww == 0 ? hsuffix[std::size_t(i)]
-                                      : P::Pick(hsuffix[std::size_t(i)], hprefix[std::size_t(i + ww - 1)]);
+            PickOf<Maximum>(drow, cur, cur + (ww - p), n);
         }
     }
 }
 
 template <bool Maximum, class T>
-QOR_TARGET_AVX2 void RectMorphologyRowsAvx2(const SRectJob<T>& job, int first, int last)
+QOR_TARGET_AVX2 void RectMorphologyRowsAvx2(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
 {
-    RectMorphologyRows<Maximum>(job, first, last);
+    RectMorphologyRows<Maximum>(job, first, last, flags);
 }
 template <bool Maximum, class T>
-void RectMorphologyRowsBaseline(const SRectJob<T>& job, int first, int last)
+void RectMorphologyRowsBaseline(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
 {
-    RectMorphologyRows<Maximum>(job, first, last);
+    RectMorphologyRows<Maximum>(job, first, last, flags);
 }
 
-// Samples that make the order of the offsets matter for floats: NaN (the first offset inside
-// the region decides whether the result is NaN) and zeros of both signs (the first of the equal
-// extremes is kept).
-struct SOrderHazards {
-    bool nan = false, negativeZero = false, positiveZero = false;
-};
-template <class T>
-SOrderHazards FindOrderHazards(const T* src, int w, const CRect<int>& rect)
-{
-    SOrderHazards f;
-    if constexpr (std::is_floating_point_v<T>) {
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            const T* row = src + std::ptrdiff_t(y) * w + rect.left;
-            int nan = 0, neg = 0, pos = 0;
-            for (int i = 0; i < rect.Width(); ++i) {
-                const std::uint32_t bits = std::bit_cast<std::uint32_t>(row[i]);
-                nan |= (bits & 0x7fffffffu) > 0x7f800000u;
-                neg |= bits == 0x80000000u;
-                pos |= bits == 0;
-            }
-            f.nan |= nan != 0;
-            f.negativeZero |= neg != 0;
-            f.positiveZero |= pos != 0;
-        }
-    }
-    return f;
-}
-
-// Puts right the pixels of rows first..last-1 where the order of the offsets matters.
+// Puts right the pixels of rows first..last-1 where the order of the offsets matters, as told
+// by the flags of the source rows their windows read.
 template <bool Maximum, class T>
-void RepairOrder(const SRectJob<T>& job, const CPt2D<int>* element, int count, int first, int last)
+void RepairOrder(const SRectJob<T>& job, const std::uint8_t* flags, const CPt2D<int>* element, int count, int first,
+                 int last)
 {
-    const CRect<int> read = CRect<int>(job.live.left + job.x0, first + job.y0, job.live.right + job.x1,
-                                       last + job.y1) &
-                            job.roi;
-    const SOrderHazards hazards = FindOrderHazards(job.src, job.w, read);
-    const bool zeros = hazards.negativeZero && hazards.positiveZero;
-    if (!hazards.nan && !zeros)
-        return;
     const CRect<int>& roi = job.roi;
     const CPt2D<int> e0 = element[0];
     for (int y = first; y < last; ++y) {
+        std::uint8_t hazards = 0;
+        for (int r = std::max(y + job.y0, roi.top); r <= std::min(y + job.y1, roi.bottom - 1); ++r)
+            hazards |= flags[r - roi.top];
+        const bool zeros = (hazards & kRowNegativeZero) && (hazards & kRowPositiveZero);
+        if (!(hazards & kRowNaN) && !zeros)
+            continue;
         T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left;
         const bool rowInside = y + e0.y >= roi.top && y + e0.y < roi.bottom;
         for (int x = job.live.left; x < job.live.right; ++x) {
@@ -359,11 +383,13 @@ void OffsetMorphology(const char* function, const T* src, int w, int h, const CR
     const int minRows = std::max(64, 4 * (job.y1 - job.y0 + 1));
     ForEachRowBand(job.live.Height(), minRows, [&](int a, int b) {
         const int first = job.live.top + a, last = job.live.top + b;
+        // The hazards of the source rows this band reads.
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(roi.Height()), 0);
         if (avx2)
-            RectMorphologyRowsAvx2<Maximum>(job, first, last);
+            RectMorphologyRowsAvx2<Maximum>(job, first, last, flags.data());
         else
-            RectMorphologyRowsBaseline<Maximum>(job, first, last);
-        RepairOrder<Maximum>(job, element, count, first, last);
+            RectMorphologyRowsBaseline<Maximum>(job, first, last, flags.data());
+        RepairOrder<Maximum>(job, flags.data(), element, count, first, last);
     });
 }
 
