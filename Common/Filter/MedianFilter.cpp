@@ -434,9 +434,10 @@ template <class T>
 // The medians of n pixels of a row with an N x N window (N = 3 or 5), from the keys of its N
 // rows (rows[r][c] the key of the window's row r at the pixel's first column plus c); planes is
 // scratch. True when some median is a NaN (left as a NaN to be put right).
-template <int N, class T>
-[[gnu::always_inline]] inline bool MedianRowSmall(const KeyOf<T>* const* rows, int n, T* out,
-                                                  std::vector<KeyOf<T>>& planes)
+// S is the key type, or float for rows of numbers whose sign bits are all clear (no NaN): their
+// bits are their keys.
+template <int N, class T, class S>
+[[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes)
 {
     using K = KeyOf<T>;
     constexpr int kChunk = 512;
@@ -452,7 +453,7 @@ template <int N, class T>
         for (int c = 0; c < nc; ++c) {
             K v[N];
             for (int r = 0; r < N; ++r)
-                v[r] = rows[r][cx + c];
+                v[r] = std::bit_cast<K>(rows[r][cx + c]);
             if constexpr (N == 3) {
                 RunNetwork<kColumnSort3>(v);
                 for (int r = 0; r < N; ++r)
@@ -485,7 +486,9 @@ template <int N, class T>
                 RunNetwork<kMedianOf5x5>(v);
                 med = v[kMedianWire5x5];
             }
-            if constexpr (std::is_same_v<T, float>) {
+            if constexpr (std::is_same_v<S, float>) {
+                o[i] = std::bit_cast<float>(med);  // the bits of a number without sign
+            } else if constexpr (std::is_same_v<T, float>) {
                 nanSeen |= med > kKeyInfinity;
                 o[i] = std::bit_cast<float>(med >= 0 ? med : med ^ 0x7fffffff);
             } else {
@@ -539,14 +542,46 @@ template <int N, class T, class Out>
         if constexpr (std::is_same_v<T, float>)
             SampleKeys<T>(src + std::ptrdiff_t(r) * w + (x0 - reach), ringRow(r), nc);
     };
+    // Rows of floats with a sign bit set or NaN, for rows of floats.
+    int ringRows[N], signs[N];
+    for (int k = 0; k < N; ++k)
+        ringRows[k] = std::numeric_limits<int>::min();
+    const auto slot = [](int r) { return ((r % N) + N) % N; };
+    const auto signsOf = [&](int r) {
+        if constexpr (std::is_same_v<T, float>) {
+            const T* row = src + std::ptrdiff_t(r) * w + (x0 - reach);
+            std::uint32_t any = 0;
+            for (int i = 0; i < nc; ++i)
+                any |= std::bit_cast<std::uint32_t>(row[i]) > 0x7f800000u;
+            signs[slot(r)] = any != 0;
+        }
+    };
     for (int r = ya - reach; r < ya + reach; ++r)
-        loadRow(r);
+        signsOf(r);
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
-        loadRow(y + reach);
+        T* o = out(y);
+        if constexpr (std::is_same_v<T, float>) {
+            signsOf(y + reach);
+            int any = 0;
+            for (int r = y - reach; r <= y + reach; ++r)
+                any |= signs[slot(r)];
+            if (!any) {
+                const float* numbers[N];
+                for (int r = 0; r < N; ++r)
+                    numbers[r] = src + std::ptrdiff_t(y - reach + r) * w + (x0 - reach);
+                MedianRowSmall<N, T>(numbers, n, o, planes);
+                continue;
+            }
+            for (int r = y - reach; r <= y + reach; ++r) {
+                if (ringRows[slot(r)] != r) {
+                    loadRow(r);
+                    ringRows[slot(r)] = r;
+                }
+            }
+        }
         for (int r = 0; r < N; ++r)
             rows[r] = keyRow(y - reach + r);
-        T* o = out(y);
         if (MedianRowSmall<N, T>(rows, n, o, planes)) {
             if constexpr (std::is_same_v<T, float>) {
                 for (int x = x0; x < x1; ++x)

@@ -204,6 +204,12 @@ template <class T>
 [[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n)
 {
     if constexpr (std::is_same_v<T, float>) {
+        // One cheap look for NaN or zero first; the signs of zeros only when there are some.
+        std::uint32_t any = 0;
+        for (int i = 0; i < n; ++i)
+            any |= (std::bit_cast<std::uint32_t>(row[i]) & 0x7fffffffu) - 1u >= 0x7f800000u;
+        if (!any)
+            return kRowScanned;
         std::uint32_t nan = 0, neg = 0, pos = 0;
         for (int i = 0; i < n; ++i) {
             const std::uint32_t bits = std::bit_cast<std::uint32_t>(row[i]);
