@@ -75,6 +75,8 @@ std::vector<T> Samples(std::size_t n, std::mt19937& rng, int specialPercent)
 {
     std::vector<T> img(n);
     const bool fewLevels = rng() % 2 == 0;
+    // Images of numbers without sign bits (camera frames) take their own fast path.
+    const bool unsignedOnly = rng() % 3 == 0;
     for (T& p : img) {
         if (int(rng() % 100) < specialPercent) {
             p = SpecialValue<T>(rng);
@@ -86,6 +88,10 @@ std::vector<T> Samples(std::size_t n, std::mt19937& rng, int specialPercent)
             p = T(rng() % 256);
         } else {
             p = T(int(rng() % 2001) - 1000);
+        }
+        if constexpr (std::is_same_v<T, float>) {
+            if (unsignedOnly)
+                p = std::fabs(p);
         }
     }
     return img;
