@@ -437,7 +437,10 @@ template <class T>
 // S is the key type, or float for rows of numbers whose sign bits are all clear (no NaN): their
 // bits are their keys.
 template <int N, class T, class S>
-[[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes)
+// For S = float, *lastRowSigns gains whether the window's last row holds a sign bit or NaN
+// (the result is then to be thrown away).
+[[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes,
+                                                  std::uint32_t* lastRowSigns = nullptr)
 {
     using K = KeyOf<T>;
     constexpr int kChunk = 512;
@@ -447,6 +450,7 @@ template <int N, class T, class S>
     for (int r = 0; r < N; ++r)
         plane[r] = planes.data() + std::size_t(r) * stride;
     K nanSeen = 0;
+    std::uint32_t signs = 0;
     for (int cx = 0; cx < n; cx += kChunk) {
         const int m = std::min(kChunk, n - cx), nc = m + N - 1;
         // Sorted columns: plane r holds the rank-r sample of each column.
@@ -454,6 +458,8 @@ template <int N, class T, class S>
             K v[N];
             for (int r = 0; r < N; ++r)
                 v[r] = std::bit_cast<K>(rows[r][cx + c]);
+            if constexpr (std::is_same_v<S, float>)
+                signs |= std::bit_cast<std::uint32_t>(rows[N - 1][cx + c]) > 0x7f800000u;
             if constexpr (N == 3) {
                 RunNetwork<kColumnSort3>(v);
                 for (int r = 0; r < N; ++r)
@@ -496,6 +502,8 @@ template <int N, class T, class S>
             }
         }
     }
+    if constexpr (std::is_same_v<S, float>)
+        *lastRowSigns |= signs;
     return nanSeen != 0;
 }
 
@@ -562,16 +570,21 @@ template <int N, class T, class Out>
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
         if constexpr (std::is_same_v<T, float>) {
-            signsOf(y + reach);
             int any = 0;
-            for (int r = y - reach; r <= y + reach; ++r)
+            for (int r = y - reach; r < y + reach; ++r)
                 any |= signs[slot(r)];
             if (!any) {
+                // Optimistic: the entering row is looked at while it is sorted into the columns.
                 const float* numbers[N];
                 for (int r = 0; r < N; ++r)
                     numbers[r] = src + std::ptrdiff_t(y - reach + r) * w + (x0 - reach);
-                MedianRowSmall<N, T>(numbers, n, o, planes);
-                continue;
+                std::uint32_t entering = 0;
+                MedianRowSmall<N, T>(numbers, n, o, planes, &entering);
+                signs[slot(y + reach)] = entering != 0;
+                if (!entering)
+                    continue;
+            } else {
+                signsOf(y + reach);
             }
             for (int r = y - reach; r <= y + reach; ++r) {
                 if (ringRows[slot(r)] != r) {
