@@ -126,32 +126,46 @@ struct SPick {
     static T Pick(T a, T b) { return Maximum ? (b > a ? b : a) : (b < a ? b : a); }
 };
 
-// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows.
+// True for a float NaN or zero (of either sign): the samples whose order may matter.
+template <class T>
+[[gnu::always_inline]] inline std::uint32_t NaNOrZero(T v)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return (std::bit_cast<std::uint32_t>(v) & 0x7fffffffu) - 1u >= 0x7f800000u;
+    else
+        return 0;
+}
+
+// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows. Returns
+// whether the last line holds a NaN or a zero, looked at on the way.
 template <bool Maximum, int N, class T>
-[[gnu::always_inline]] inline void PickRows(T* __restrict out, const T* const* rows, int n)
+[[gnu::always_inline]] inline std::uint32_t PickRows(T* __restrict out, const T* const* rows, int n)
 {
     const T* r[N];
     for (int k = 0; k < N; ++k)
         r[k] = rows[k];
+    std::uint32_t last = 0;
     for (int i = 0; i < n; ++i) {
         T m = SPick<Maximum, T>::Identity();
         for (int k = 0; k < N; ++k)
             m = SPick<Maximum, T>::Pick(m, r[k][i]);
         out[i] = m;
+        last |= NaNOrZero(r[N - 1][i]);
     }
+    return last;
 }
 template <bool Maximum, class T>
-[[gnu::always_inline]] inline void PickRows(T* out, const T* const* rows, int count, int n)
+[[gnu::always_inline]] inline std::uint32_t PickRows(T* out, const T* const* rows, int count, int n)
 {
     switch (count) {
-    case 1: PickRows<Maximum, 1>(out, rows, n); break;
-    case 2: PickRows<Maximum, 2>(out, rows, n); break;
-    case 3: PickRows<Maximum, 3>(out, rows, n); break;
-    case 4: PickRows<Maximum, 4>(out, rows, n); break;
-    case 5: PickRows<Maximum, 5>(out, rows, n); break;
-    case 6: PickRows<Maximum, 6>(out, rows, n); break;
-    case 7: PickRows<Maximum, 7>(out, rows, n); break;
-    default: PickRows<Maximum, 8>(out, rows, n); break;
+    case 1: return PickRows<Maximum, 1>(out, rows, n);
+    case 2: return PickRows<Maximum, 2>(out, rows, n);
+    case 3: return PickRows<Maximum, 3>(out, rows, n);
+    case 4: return PickRows<Maximum, 4>(out, rows, n);
+    case 5: return PickRows<Maximum, 5>(out, rows, n);
+    case 6: return PickRows<Maximum, 6>(out, rows, n);
+    case 7: return PickRows<Maximum, 7>(out, rows, n);
+    default: return PickRows<Maximum, 8>(out, rows, n);
     }
 }
 
@@ -200,14 +214,16 @@ template <bool Maximum, class T>
 // signs (the first of equal extremes is kept).
 enum : std::uint8_t { kRowScanned = 1, kRowNaN = 2, kRowNegativeZero = 4, kRowPositiveZero = 8 };
 
+// cheap: whether the row has a NaN or a zero at all, when already known (else -1).
 template <class T>
-[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n)
+[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n, int cheap = -1)
 {
     if constexpr (std::is_same_v<T, float>) {
         // One cheap look for NaN or zero first; the signs of zeros only when there are some.
-        std::uint32_t any = 0;
-        for (int i = 0; i < n; ++i)
-            any |= (std::bit_cast<std::uint32_t>(row[i]) & 0x7fffffffu) - 1u >= 0x7f800000u;
+        std::uint32_t any = cheap >= 0 ? std::uint32_t(cheap) : 0;
+        if (cheap < 0)
+            for (int i = 0; i < n; ++i)
+                any |= NaNOrZero(row[i]);
         if (!any)
             return kRowScanned;
         std::uint32_t nan = 0, neg = 0, pos = 0;
@@ -263,9 +279,11 @@ template <bool Maximum, class T>
             const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
             for (int r = r0; r <= r1; ++r)
                 rows[r - r0] = srcRow(r);
-            PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
-            for (int r = r0; r <= r1; ++r)
+            const std::uint32_t lastHazards = PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
+            for (int r = r0; r < r1; ++r)
                 scan(r);
+            if (!flags[r1 - roi.top])
+                flags[r1 - roi.top] = RowHazards(srcRow(r1), nc, lastHazards != 0);
         } else {
             const long long b = floorDiv(s, wh) * wh;
             if (b != block) {
