@@ -451,6 +451,44 @@ template <int N, class T, class S>
         plane[r] = planes.data() + std::size_t(r) * stride;
     K nanSeen = 0;
     std::uint32_t signs = 0;
+    if constexpr (N == 3 && std::is_same_v<T, float>) {
+        // Floats of a 3 x 3 window: each pixel sorts its own three columns in registers, which
+        // costs less than their trip through memory (bytes, 32 to a vector, do better with it).
+        const auto lo = [](K a, K b) { return b < a ? b : a; };
+        const auto hi = [](K a, K b) { return b < a ? a : b; };
+        const S* r0 = rows[0];
+        const S* r1 = rows[1];
+        const S* r2 = rows[2];
+        for (int i = 0; i < n; ++i) {
+            K s0[3], s1[3], s2[3];
+            for (int c = 0; c < 3; ++c) {
+                const K a = std::bit_cast<K>(r0[i + c]), b = std::bit_cast<K>(r1[i + c]), d = std::bit_cast<K>(r2[i + c]);
+                const K l = lo(a, b), h = hi(a, b);
+                s0[c] = lo(l, d);
+                const K t = hi(l, d);
+                s1[c] = lo(t, h);
+                s2[c] = hi(t, h);
+            }
+            if constexpr (std::is_same_v<S, float>)
+                signs |= (std::bit_cast<std::uint32_t>(r2[i]) > 0x7f800000u) |
+                         (std::bit_cast<std::uint32_t>(r2[i + 2]) > 0x7f800000u);
+            const K a = hi(hi(s0[0], s0[1]), s0[2]);
+            const K c = lo(lo(s2[0], s2[1]), s2[2]);
+            const K b = hi(lo(s1[0], s1[1]), lo(hi(s1[0], s1[1]), s1[2]));
+            const K med = hi(lo(a, b), lo(hi(a, b), c));
+            if constexpr (std::is_same_v<S, float>) {
+                out[i] = std::bit_cast<float>(med);
+            } else if constexpr (std::is_same_v<T, float>) {
+                nanSeen |= med > kKeyInfinity;
+                out[i] = std::bit_cast<float>(med >= 0 ? med : med ^ 0x7fffffff);
+            } else {
+                out[i] = med;
+            }
+        }
+        if constexpr (std::is_same_v<S, float>)
+            *lastRowSigns |= signs;
+        return nanSeen != 0;
+    }
     for (int cx = 0; cx < n; cx += kChunk) {
         const int m = std::min(kChunk, n - cx), nc = m + N - 1;
         // Sorted columns: plane r holds the rank-r sample of each column.
