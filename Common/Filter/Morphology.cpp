@@ -258,7 +258,7 @@ template <bool Maximum, class T>
     const auto srcRow = [&](int r) { return job.src + std::ptrdiff_t(r) * job.w + colLo; };
 
     // Van Herk blocks down the columns: rows [B, B + wh) as suffixes, the next block as prefixes.
-    std::vector<T> suffix, prefix;
+    std::vector<T> suffix, prefix, identity;
     long long block = std::numeric_limits<long long>::min();
     const auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const auto scan = [&](int r) {
@@ -285,30 +285,51 @@ template <bool Maximum, class T>
             if (!flags[r1 - roi.top])
                 flags[r1 - roi.top] = RowHazards(srcRow(r1), nc, lastHazards != 0);
         } else {
+            // Only the block rows inside the region are kept (rows outside count as the
+            // identity), so a window far taller than the region costs no more memory than it.
             const long long b = floorDiv(s, wh) * wh;
+            const auto clampRow = [&](long long v, int hi) { return int(std::clamp<long long>(v, 0, hi)); };
+            const int sLo = clampRow(roi.top - b, wh), sHi = clampRow(roi.bottom - b, wh);
+            const int pLo = clampRow(roi.top - (b + wh), wh - 1), pHi = clampRow(roi.bottom - (b + wh), wh - 1);
             if (b != block) {
                 block = b;
-                suffix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
-                prefix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
-                for (int i = wh - 1; i >= 0; --i) {
-                    T* to = suffix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i < wh - 1)
+                suffix.resize(std::size_t(std::max(sHi - sLo, 0)) * std::size_t(nc));
+                prefix.resize(std::size_t(std::max(pHi - pLo, 0)) * std::size_t(nc));
+                identity.assign(std::size_t(nc), P::Identity());
+                for (int i = sHi - 1; i >= sLo; --i) {
+                    T* to = suffix.data() + std::size_t(i - sLo) * std::size_t(nc);
+                    if (i < sHi - 1)
                         std::copy(to + nc, to + 2 * nc, to);
+                    else
+                        std::fill(to, to + nc, P::Identity());
                     pickRow(to, int(b + i));
                 }
-                for (int i = 0; i < wh - 1; ++i) {
-                    T* to = prefix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i > 0)
+                for (int i = pLo; i < pHi; ++i) {
+                    T* to = prefix.data() + std::size_t(i - pLo) * std::size_t(nc);
+                    if (i > pLo)
                         std::copy(to - nc, to, to);
+                    else
+                        std::fill(to, to + nc, P::Identity());
                     pickRow(to, int(b + wh + i));
                 }
             }
+            // Rows k.. of the block, and rows ..j of the next one.
+            const auto suffixRow = [&](int k) -> const T* {
+                if (k >= sHi || sLo >= sHi)
+                    return identity.data();
+                return suffix.data() + std::size_t(std::max(k, sLo) - sLo) * std::size_t(nc);
+            };
+            const auto prefixRow = [&](int j) -> const T* {
+                if (pHi <= pLo || j < pLo)
+                    return identity.data();
+                return prefix.data() + std::size_t(std::min(j, pHi - 1) - pLo) * std::size_t(nc);
+            };
             const int k = int(s - block);
-            const T* suf = suffix.data() + std::size_t(k) * std::size_t(nc);
+            const T* suf = suffixRow(k);
             if (k == 0)
                 std::copy(suf, suf + nc, column);
             else
-                PickOf<Maximum>(column, suf, prefix.data() + std::size_t(k - 1) * std::size_t(nc), nc);
+                PickOf<Maximum>(column, suf, prefixRow(k - 1), nc);
         }
 
         T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);
