@@ -59,6 +59,10 @@ void CalcRotMeshMinSupt(const T* triangles, int n, double threshold, double* ang
     if (n < 9 || !triangles)
         return;
     const int count = n / 9;
+    // A coordinate that is not a number would make the crossing orders meaningless.
+    for (size_t i = 0; i < size_t(count) * 9; ++i)
+        if (!std::isfinite(triangles[i]))
+            return;
     float lo[3], hi[3];
     for (int a = 0; a < 3; ++a) lo[a] = hi[a] = triangles[a];
     for (size_t i = 0; i < size_t(count) * 9; ++i) {

@@ -12,7 +12,8 @@ namespace QOR {
 // The lightest side (the first among equals) is chosen when it saves more than 1 % against -z,
 // and *angleX, *angleY receive the right-handed rotations about x and y that bring it down, as
 // CMesh::Rotate(angleX, angleY, 0) applies them: +z (pi, 0), -y (pi/2, 0), +y (-pi/2, 0),
-// -x (0, -pi/2), +x (0, pi/2). Otherwise, and for fewer than nine floats, both are 0.
+// -x (0, -pi/2), +x (0, pi/2). Otherwise, for fewer than nine floats and for a soup with a
+// coordinate that is not finite, both are 0.
 // Instance: float.
 template <class T>
 void CalcRotMeshMinSupt(const T* triangles, int n, double threshold, double* angleX, double* angleY);

@@ -112,6 +112,13 @@ TEST(CalcRotMeshMinSupt, KeepsOrientationWithoutASavingAndPrefersTheEarliestSide
     CalcRotMeshMinSupt(few, 8, M_PI / 4, &ax, &ay);
     EXPECT_EQ(ax, 0);
     EXPECT_EQ(ay, 0);
+    // A coordinate that is not a number: no rotation, although the rest needs one.
+    std::vector<float> broken = HalfBall([](const CPt3D<float>& p) { return CPt3D<float>(p.x, -p.y, -p.z); });
+    broken[40] = std::nanf("");
+    ax = ay = 7;
+    CalcRotMeshMinSupt(broken.data(), int(broken.size()), M_PI / 4, &ax, &ay);
+    EXPECT_EQ(ax, 0);
+    EXPECT_EQ(ay, 0);
     // A lying cylinder along y: both caps need nothing, so -y and +y tie and -y, the earlier, wins.
     const std::vector<float> cylinder = CylinderAlongY();
     CalcRotMeshMinSupt(cylinder.data(), int(cylinder.size()), M_PI / 4, &ax, &ay);

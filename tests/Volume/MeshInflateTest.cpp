@@ -143,6 +143,7 @@ TEST(InflateMesh, FailuresLeaveTheInputUnchanged)
         {"grid above the voxel cap", cube, 0.2f, 1300, "[InflateMesh] Insufficient memory.\n"},
         // Deflated past the middle: nothing remains, without a message.
         {"deflated away", cube, -1.5f, 20, ""},
+        {"deflated by a huge distance", cube, -1e30f, 20, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
