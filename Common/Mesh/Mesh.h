@@ -10,6 +10,7 @@
 #include "Mesh/PointCloud.h"
 #include "Mesh/TriMesh.h"
 #include "Mesh/MeshSimplify.h"
+#include "Mesh/MeshSupport.h"
 #include "Mesh/StlFile.h"
 #include "Mesh/Picture.h"
 #include "Mesh/ObjFile.h"

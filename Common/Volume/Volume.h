@@ -11,5 +11,6 @@
 #include "Volume/VolumeLabeling.h"
 #include "Volume/VolumeDistance.h"
 #include "Volume/Voxelise.h"
+#include "Volume/MeshInflate.h"
 #include "Volume/VolumeRegistration.h"
 #include "Volume/VolumeWatershed.h"
