@@ -125,3 +125,35 @@ TEST(MeshSeparate, RepairClosesHolesOfAnOpenCube)
     EXPECT_TRUE(Closed(t));
     EXPECT_NEAR(t.Volume(), 1.0 / 6.0, 1e-6);
 }
+
+TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)
+{
+    const std::vector<float> withBall = Joined(Joined(Sphere(12, 8, 3), Reversed(Sphere(12, 8, 2))), Sphere(8, 6, 1));
+    const CMesh<double> m = MeshOf<double>(withBall);
+    std::vector<CMesh<double>> pieces;
+    EXPECT_EQ(Separate(m, &pieces, true), 3);
+    ASSERT_EQ(Separate(m, &pieces, false), 2);
+    EXPECT_EQ(pieces[0].FaceCount() + pieces[1].FaceCount(), m.FaceCount());
+    EXPECT_EQ(pieces[1].FaceCount(), int(Sphere(8, 6, 1).size() / 9));
+    for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
+    EXPECT_EQ(Separate(CMesh<double>(), &pieces, true), 0);
+
+    const std::vector<float> cubeF = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
+    const std::vector<double> cube(cubeF.begin(), cubeF.end());
+    const CCube<double> box(0, 0, 0, 2, 2, 2);
+    struct Case { CPt3D<double> p; int code; };
+    const Case cases[] = {{{1, 1, 1}, 1}, {{0.3, 1.7, 0.9}, 1}, {{3, 1, 1}, 0}, {{1.5, 0.3, 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
+        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
+    }
+
+    std::vector<float> open = MeshFixtures::Box(0, 0, 0, 1, 2, 3);
+    open.erase(open.begin(), open.begin() + 18);
+    CMesh<double> o = MeshOf<double>(open);
+    ASSERT_FALSE(Closed(o));
+    EXPECT_EQ(Repair(&o), 1);
+    EXPECT_TRUE(Closed(o));
+    EXPECT_NEAR(o.Volume(), 6.0, 1e-12);
+    EXPECT_EQ(Repair(&o), 0);
+}

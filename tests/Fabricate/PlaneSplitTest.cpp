@@ -11,17 +11,6 @@ using namespace CutFixtures;
 using MeshFixtures::Reversed;
 using MeshFixtures::Sphere;
 
-namespace {
-
-double SignedVolume(const CMesh<float>& m)
-{
-    double v = 0;
-    for (const auto& f : m.faces) v += Volume(CPt3D<float>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
-    return v;
-}
-
-}  // namespace
-
 TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
 {
     struct Model { const char* name; std::vector<float> soup; };
@@ -193,4 +182,75 @@ TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
     EXPECT_EQ(a, pa);
     EXPECT_EQ(b, pb);
     EXPECT_EQ(natural, plane);
+}
+
+TEST(PlaneSplit, DoubleMeshCutsLikeTheFloatMesh)
+{
+    // The fixtures of the float test in double coordinates: closed halves on both sides whose
+    // volumes sum to the whole and agree with the float cut; plane and natural seams alike.
+    struct Model { const char* name; std::vector<float> soup; };
+    const Model models[] = {
+        {"sphere", Sphere(20, 12, 2)},
+        {"torus", MeshFixtures::Torus(24, 12)},
+        {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
+    for (const Model& model : models) {
+        const CMesh<float> mf = MeshOf(model.soup);
+        const CMesh<double> md = MeshOf<double>(model.soup);
+        const double whole = SignedVolume(md);
+        EXPECT_NEAR(whole, SignedVolume(mf), 1e-5 * whole);
+        for (int trial = 0; trial < 3; ++trial) {
+            const float a = angle(rng), b = angle(rng) / 2;
+            const CPt3D<float> nf(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
+            const CPt3D<float> pf(shift(rng), shift(rng), shift(rng));
+            const CPt3D<double> nd(nf.x, nf.y, nf.z), pd(pf.x, pf.y, pf.z);
+            SCOPED_TRACE(testing::Message() << model.name << " trial " << trial);
+            for (bool natural : {false, true}) {
+                SCOPED_TRACE(natural ? "natural" : "plane");
+                CMesh<double> first, second;
+                bool failed = true;
+                ASSERT_TRUE(Split(md, nd, pd, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
+                EXPECT_FALSE(failed);
+                EXPECT_TRUE(Closed(first));
+                EXPECT_TRUE(Closed(second));
+                const double v1 = SignedVolume(first), v2 = SignedVolume(second);
+                EXPECT_GT(v1, 0);
+                EXPECT_GT(v2, 0);
+                EXPECT_NEAR(v1 + v2, whole, 1e-9 * whole);
+                if (natural) continue;
+                for (const auto& v : first.vertices)
+                    EXPECT_GE((v.pos.x - pd.x) * nd.x + (v.pos.y - pd.y) * nd.y + (v.pos.z - pd.z) * nd.z, -1e-12);
+                CMesh<float> ff, fs;
+                ASSERT_TRUE(Split(mf, nf, pf, false, true, true, false, nullptr, 0, &ff, &fs, nullptr));
+                EXPECT_NEAR(v1, SignedVolume(ff), 1e-4 * whole);
+            }
+        }
+    }
+}
+
+TEST(PlaneSplit, DoubleMeshPiecesAndFailures)
+{
+    // Two balls cut through both: four closed pieces, the first side's first; a plane beside the
+    // model is not cut; a lone crossing triangle makes the cut fail.
+    const std::vector<float> two = Joined(Sphere(12, 8, 1), Shifted(Sphere(12, 8, 1), 4, 0, 0));
+    const CMesh<double> m = MeshOf<double>(two);
+    std::vector<CMesh<double>> pieces;
+    ASSERT_EQ(Split(m, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 0.3), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 4);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Closed(pieces[i]));
+        EXPECT_EQ(pieces[i].box.z0 >= 0.3, i < 2);
+    }
+    EXPECT_NEAR(VolumeSum(pieces), SignedVolume(m), 1e-9 * SignedVolume(m));
+    EXPECT_EQ(Split(m, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 5), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 1);
+    EXPECT_TRUE(pieces.empty());
+    std::vector<float> soup = Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
+    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
+    EXPECT_EQ(Split(MeshOf<double>(soup), CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 0), false, true, false, false,
+                    nullptr, 0, &pieces, nullptr), -1);
+    EXPECT_TRUE(pieces.empty());
 }
