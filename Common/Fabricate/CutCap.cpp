@@ -11,6 +11,7 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 #include "Mesh/PolyFace.h"
 #include "Segment/DistTrans.h"
 #include "Segment/Mask.h"
@@ -20,15 +21,6 @@ namespace QOR {
 namespace {
 
 
-template <class T>
-CPt3D<T> Cross(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return CPt3D<T>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-template <class T>
-double Dot(const CPt3D<T>& a, const CPt3D<T>& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
-template <class T>
-double Len(const CPt3D<T>& a) { return std::sqrt(Dot(a, a)); }
 template <class T>
 CPt3D<T> Scaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
 
@@ -145,17 +137,17 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
     const size_t n = outline.size();
     if (n < 3) return false;
     const double b = solid ? 0.9 * depth : double(depth);
-    const double g = Dot(Cross(outline[1] - outline[0], outline[2] - outline[0]), unitNormal);
+    const double g = DotProduct(CrossProduct(outline[1] - outline[0], outline[2] - outline[0]), unitNormal);
     const double e = (mesh.normalOutward ? 1.0 : -1.0) * (solid ? 1.0 : -1.0) * depth;
     if (g * e > 0) std::reverse(outline.begin(), outline.end());
     const int kind = mesh.connType;
     double w = (kind >= 1 && kind <= 6) ? double(mesh.connGap) : 0.0;
-    if (kind == 7 || kind == 8) w = -0.8 * Len(outline[0] - centre);
+    if (kind == 7 || kind == 8) w = -0.8 * (outline[0] - centre).Norm();
     if (solid) w *= 0.9;
     std::vector<CPt3D<T>> far(n);
     for (size_t i = 0; i < n; ++i) {
         const CPt3D<T> d = outline[i] - centre;
-        const double l = Len(d);
+        const double l = d.Norm();
         const CPt3D<T> o = l > 0 ? Scaled(d, w / l) : d;
         far[i] = outline[i] + Scaled(unitNormal, b) + o;
     }
@@ -405,7 +397,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
         }
         firstCap->push_back({tri[0], tri[1], tri[2]});
         secondCap->push_back({tri[0], tri[1], tri[2]});
-        if (Dot(Cross(tri[1] - tri[0], tri[2] - tri[0]), unitNormal) * sign > 0) std::swap(tri[0], tri[2]);
+        if (DotProduct(CrossProduct(tri[1] - tri[0], tri[2] - tri[0]), unitNormal) * sign > 0) std::swap(tri[0], tri[2]);
         PutTri(first, tri[0], tri[1], tri[2]);
         PutTri(second, tri[2], tri[1], tri[0]);
     }
@@ -466,7 +458,7 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
         }
         curved.push_back(1e6 * variance > a2 ? 1 : 0);
     }
-    const double nl = Len(N);
+    const double nl = N.Norm();
     const CPt3D<T> unit = nl > 0 ? Scaled(N, 1 / nl) : N;
     T inverse[9];
     if (!MatInverse(R, inverse, 3)) return;
@@ -503,14 +495,14 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
         std::vector<CPt3D<T>> kept;
         const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
         for (size_t k = 0; k < n; ++k) {
-            if (!kept.empty() && Len(c[k] - kept.back()) <= tol && c[k] != kept.back()) {
+            if (!kept.empty() && (c[k] - kept.back()).Norm() <= tol && c[k] != kept.back()) {
                 welded.emplace_back(c[k], kept.back());
                 continue;
             }
             if (!kept.empty() && c[k] == kept.back()) continue;
             kept.push_back(c[k]);
         }
-        while (kept.size() > 1 && Len(kept.back() - kept.front()) <= tol) {
+        while (kept.size() > 1 && (kept.back() - kept.front()).Norm() <= tol) {
             if (kept.back() != kept.front()) welded.emplace_back(kept.back(), kept.front());
             kept.pop_back();
         }

@@ -8,20 +8,17 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Hull.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 
 namespace QOR {
 
 namespace {
-
 
 template <class T>
 CPt3D<T> BoxCentre(const CMesh<T>& m)
 {
     return CPt3D<T>((m.box.x0 + m.box.x1) / 2, (m.box.y0 + m.box.y1) / 2, (m.box.z0 + m.box.z1) / 2);
 }
-
-template <class T>
-double Dot(const CPt3D<T>& a, const CPt3D<T>& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
 
 // Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
 // slot the part beyond the last plane. A plane that does not divide the working part ends the
@@ -48,7 +45,7 @@ void CutAlong(const CMesh<T>& m, const CPt3D<T>& normal, const std::vector<CPt3D
             if (last) (*slots)[j + 1].Swap(work);
             continue;
         }
-        if (Dot(normal, BoxCentre(work) - unshifted[j]) <= 0) {
+        if (DotProduct(normal, BoxCentre(work) - unshifted[j]) <= 0) {
             (*slots)[j].Swap(work);
             return;
         }
@@ -169,7 +166,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
         const bool last = k == n - 1;
         if (k == 0) {
             if (!Split(mesh, normal, centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut)) {
-                if (Dot(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
+                if (DotProduct(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
                 else half1 = mesh;
             }
             if (n == 1) {
@@ -184,7 +181,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             half1.Swap(pos);
             if (last) (*pieces)[size_t(k)].Swap(half1);
         } else if (!half1.vertices.empty()) {
-            if (Dot(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
+            if (DotProduct(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
             else if (last) (*pieces)[size_t(k)].Swap(half1);
         }
         if (split(&half2, normal, &pos, &neg)) {
@@ -192,7 +189,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             half2.Swap(neg);
             if (last) (*pieces)[size_t(n + k)].Swap(half2);
         } else if (!half2.vertices.empty()) {
-            if (Dot(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
+            if (DotProduct(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
             else if (last) (*pieces)[size_t(n + k)].Swap(half2);
         }
     }

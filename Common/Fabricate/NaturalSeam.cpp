@@ -8,6 +8,7 @@
 #include "Filter/MeanFilter.h"
 #include "Foundation/Report.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 #include "Segment/Profile.h"
 
 namespace QOR {
@@ -18,20 +19,11 @@ namespace {
 constexpr double kNoSample = 31.41592653589793;
 
 template <class T>
-CPt3D<T> Cross(const CPt3D<T>& a, const CPt3D<T>& b)
-{
-    return CPt3D<T>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-template <class T>
-double Dot(const CPt3D<T>& a, const CPt3D<T>& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
-template <class T>
-double Len(const CPt3D<T>& a) { return std::sqrt(Dot(a, a)); }
-template <class T>
 CPt3D<T> Scaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
 template <class T>
 CPt3D<T> Unit(const CPt3D<T>& a)
 {
-    const double l = Len(a);
+    const double l = a.Norm();
     return l > 0 ? Scaled(a, 1 / l) : a;
 }
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -44,8 +36,8 @@ template <class T>
 CPt3D<T> StepPlane(const CPt3D<T>& normal, const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& centre)
 {
     const CPt3D<T> d = b - a;
-    CPt3D<T> n = Cross(d, Cross(normal, d));
-    if (n == CPt3D<T>()) n = Cross(d, centre - a);
+    CPt3D<T> n = CrossProduct(d, CrossProduct(normal, d));
+    if (n == CPt3D<T>()) n = CrossProduct(d, centre - a);
     return n;
 }
 
@@ -57,13 +49,13 @@ int PointAlongSection(double height, const CPt3D<T>* p, int n, const CPt3D<T>& d
     if (!p || n < 1) return -1;
     const CPt3D<T> u = Unit(direction);
     const double target = std::fabs(height);
-    auto step = [&](const CPt3D<T>& a, const CPt3D<T>& b) { return Dot(b - a, u); };
+    auto step = [&](const CPt3D<T>& a, const CPt3D<T>& b) { return DotProduct(b - a, u); };
     auto place = [&](const CPt3D<T>& a, const CPt3D<T>& b, double before) {
         if (a == b) {
             *point = Scaled(a + b, 0.5);
             return;
         }
-        const double f = (target - before) / Len(b - a);
+        const double f = (target - before) / (b - a).Norm();
         *point = CPt3D<T>(T(a.x * (1 - f) + b.x * f), T(a.y * (1 - f) + b.y * f), T(a.z * (1 - f) + b.z * f));
     };
     if (height >= 0) {
@@ -440,7 +432,7 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
         std::rotate(secPts.begin(), secPts.begin() + std::ptrdiff_t(shift), secPts.end());
         std::rotate(secEdges.begin(), secEdges.begin() + std::ptrdiff_t(shift), secEdges.end());
         std::rotate(secFaces.begin(), secFaces.begin() + std::ptrdiff_t(shift), secFaces.end());
-        if (Dot(secPts[2] - secPts[cnt - 2], normal) < 0) {
+        if (DotProduct(secPts[2] - secPts[cnt - 2], normal) < 0) {
             // Walk the other way round: point k becomes point -k, and the step from it holds the
             // face of the old step arriving there.
             std::vector<CPt3D<T>> p2(cnt);
@@ -461,7 +453,7 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
             CPt3D<T> P;
             const int j = PointAlongSection(k * L, secPts.data(), int(cnt), dir, &P);
             if (j < 0) continue;
-            if (k != 0 && Dot(Unit(P - pi), dir) < 0.5) continue;
+            if (k != 0 && DotProduct(Unit(P - pi), dir) < 0.5) continue;
             const size_t ja = size_t(j), jb = (size_t(j) + 1) % cnt;
             const CPt3D<T>& a = secPts[ja];
             const CPt3D<T>& b = secPts[jb];
@@ -520,13 +512,13 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
             for (size_t k = 0; k < fs.size() && k + 1 < pts.size(); ++k) {
                 if (!ValidFace(mesh, fs[k])) continue;
                 const CPt3D<T> d = pts[k + 1] - pts[k];
-                const CPt3D<T> sv = Unit(Cross(normal, d));
-                const CPt3D<T> g = Cross(d, sv);
+                const CPt3D<T> sv = Unit(CrossProduct(normal, d));
+                const CPt3D<T> g = CrossProduct(d, sv);
                 if (g == CPt3D<T>()) break;
-                const double gl = Len(g);
+                const double gl = g.Norm();
                 for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(fs[k])].vtx) {
                     const size_t vi = size_t(v - v0);
-                    acc[vi] += Dot(v->pos - pts[k], g) / gl;
+                    acc[vi] += DotProduct(v->pos - pts[k], g) / gl;
                     (*sides)[vi] = char(Sign(acc[vi]));
                     front.push_back(int(vi));
                 }

@@ -17,6 +17,22 @@ int FaceSum(const std::vector<CMesh<float>>& pieces)
     return n;
 }
 
+// Inside, outside, on a face, an edge and a corner of a 2-unit cube, in T coordinates.
+template <class T>
+void CheckPointInSoupCodes()
+{
+    const std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
+    const std::vector<T> cube(soup.begin(), soup.end());
+    const CCube<T> box(0, 0, 0, 2, 2, 2);
+    struct Case { CPt3D<T> p; int code; };
+    const Case cases[] = {{{1, 1, 1}, 1}, {{T(0.3f), T(1.7f), T(0.9f)}, 1}, {{3, 1, 1}, 0},
+                          {{T(1.5f), T(0.3f), 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
+        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
+    }
+}
+
 }  // namespace
 
 TEST(MeshSeparate, NestedShellsFollowTheFlag)
@@ -82,14 +98,9 @@ TEST(MeshSeparate, SoupsInFaceOrderWithColours)
 
 TEST(MeshSeparate, PointInSoupCodes)
 {
+    CheckPointInSoupCodes<float>();
     const std::vector<float> cube = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
     const CCube<float> box(0, 0, 0, 2, 2, 2);
-    struct Case { CPt3D<float> p; int code; };
-    const Case cases[] = {{{1, 1, 1}, 1}, {{0.3f, 1.7f, 0.9f}, 1}, {{3, 1, 1}, 0}, {{1.5f, 0.3f, 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
-        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
-    }
     EXPECT_EQ(PointInSoup(cube.data(), 8, box, CPt3D<float>(1, 1, 1)), 0);
 }
 
@@ -138,15 +149,7 @@ TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)
     for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
     EXPECT_EQ(Separate(CMesh<double>(), &pieces, true), 0);
 
-    const std::vector<float> cubeF = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
-    const std::vector<double> cube(cubeF.begin(), cubeF.end());
-    const CCube<double> box(0, 0, 0, 2, 2, 2);
-    struct Case { CPt3D<double> p; int code; };
-    const Case cases[] = {{{1, 1, 1}, 1}, {{0.3, 1.7, 0.9}, 1}, {{3, 1, 1}, 0}, {{1.5, 0.3, 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
-        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
-    }
+    CheckPointInSoupCodes<double>();
 
     std::vector<float> open = MeshFixtures::Box(0, 0, 0, 1, 2, 3);
     open.erase(open.begin(), open.begin() + 18);

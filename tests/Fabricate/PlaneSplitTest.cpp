@@ -11,43 +11,65 @@ using namespace CutFixtures;
 using MeshFixtures::Reversed;
 using MeshFixtures::Sphere;
 
-TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
+namespace {
+
+struct SModel { const char* name; std::vector<float> soup; };
+
+// A sphere, a torus and a hollow ball (two shells).
+std::vector<SModel> Models()
 {
-    struct Model { const char* name; std::vector<float> soup; };
-    const Model models[] = {
+    return {
         {"sphere", Sphere(20, 12, 2)},
         {"torus", MeshFixtures::Torus(24, 12)},
         {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
     };
-    std::mt19937 rng(7);
+}
+
+// Cuts the model in T coordinates by random planes through points near its centre, each plainly
+// and along a natural seam: both halves closed and wound outward, their volumes summing to the
+// whole within volumeTol of it, and the first half of a plane cut on the normal's side of the plane
+// (within sideTol). The first halves' volumes of the plane cuts go to firstVolumes when given.
+template <class T>
+void CutAtRandomPlanes(const std::vector<float>& soup, std::mt19937& rng, int trials, double volumeTol, double sideTol,
+                       std::vector<double>* firstVolumes = nullptr)
+{
     std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
-    for (const Model& model : models) {
-        const CMesh<float> m = MeshOf(model.soup);
-        const double whole = SignedVolume(m);
-        for (int trial = 0; trial < 6; ++trial) {
-            const float a = angle(rng), b = angle(rng) / 2;
-            const CPt3D<float> n(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
-            const CPt3D<float> p(shift(rng), shift(rng), shift(rng));
-            SCOPED_TRACE(testing::Message() << model.name << " trial " << trial);
-            for (bool natural : {false, true}) {
-                SCOPED_TRACE(natural ? "natural" : "plane");
-                CMesh<float> first, second;
-                bool failed = true;
-                ASSERT_TRUE(Split(m, n, p, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
-                EXPECT_FALSE(failed);
-                EXPECT_TRUE(Closed(first));
-                EXPECT_TRUE(Closed(second));
-                const double v1 = SignedVolume(first), v2 = SignedVolume(second);
-                EXPECT_GT(v1, 0);
-                EXPECT_GT(v2, 0);
-                EXPECT_NEAR(v1 + v2, whole, 1e-4 * whole);
-                if (!natural) {
-                    // Every vertex of the first half lies on the normal's side or on the plane.
-                    for (const auto& v : first.vertices)
-                        EXPECT_GE((v.pos.x - p.x) * n.x + (v.pos.y - p.y) * n.y + (v.pos.z - p.z) * n.z, -1e-5);
-                }
-            }
+    const CMesh<T> m = MeshOf<T>(soup);
+    const double whole = SignedVolume(m);
+    for (int trial = 0; trial < trials; ++trial) {
+        const float a = angle(rng), b = angle(rng) / 2;
+        const CPt3D<float> nf(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
+        const CPt3D<float> pf(shift(rng), shift(rng), shift(rng));
+        const CPt3D<T> n(nf.x, nf.y, nf.z), p(pf.x, pf.y, pf.z);
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        for (bool natural : {false, true}) {
+            SCOPED_TRACE(natural ? "natural" : "plane");
+            CMesh<T> first, second;
+            bool failed = true;
+            ASSERT_TRUE(Split(m, n, p, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
+            EXPECT_FALSE(failed);
+            EXPECT_TRUE(Closed(first));
+            EXPECT_TRUE(Closed(second));
+            const double v1 = SignedVolume(first), v2 = SignedVolume(second);
+            EXPECT_GT(v1, 0);
+            EXPECT_GT(v2, 0);
+            EXPECT_NEAR(v1 + v2, whole, volumeTol * whole);
+            if (natural) continue;
+            for (const auto& v : first.vertices)
+                EXPECT_GE((v.pos.x - p.x) * n.x + (v.pos.y - p.y) * n.y + (v.pos.z - p.z) * n.z, -sideTol);
+            if (firstVolumes) firstVolumes->push_back(v1);
         }
+    }
+}
+
+}  // namespace
+
+TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
+{
+    std::mt19937 rng(7);
+    for (const SModel& model : Models()) {
+        SCOPED_TRACE(model.name);
+        CutAtRandomPlanes<float>(model.soup, rng, 6, 1e-4, 1e-5);
     }
 }
 
@@ -186,47 +208,17 @@ TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
 
 TEST(PlaneSplit, DoubleMeshCutsLikeTheFloatMesh)
 {
-    // The fixtures of the float test in double coordinates: closed halves on both sides whose
-    // volumes sum to the whole and agree with the float cut; plane and natural seams alike.
-    struct Model { const char* name; std::vector<float> soup; };
-    const Model models[] = {
-        {"sphere", Sphere(20, 12, 2)},
-        {"torus", MeshFixtures::Torus(24, 12)},
-        {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
-    };
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
-    for (const Model& model : models) {
-        const CMesh<float> mf = MeshOf(model.soup);
-        const CMesh<double> md = MeshOf<double>(model.soup);
-        const double whole = SignedVolume(md);
-        EXPECT_NEAR(whole, SignedVolume(mf), 1e-5 * whole);
-        for (int trial = 0; trial < 3; ++trial) {
-            const float a = angle(rng), b = angle(rng) / 2;
-            const CPt3D<float> nf(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
-            const CPt3D<float> pf(shift(rng), shift(rng), shift(rng));
-            const CPt3D<double> nd(nf.x, nf.y, nf.z), pd(pf.x, pf.y, pf.z);
-            SCOPED_TRACE(testing::Message() << model.name << " trial " << trial);
-            for (bool natural : {false, true}) {
-                SCOPED_TRACE(natural ? "natural" : "plane");
-                CMesh<double> first, second;
-                bool failed = true;
-                ASSERT_TRUE(Split(md, nd, pd, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
-                EXPECT_FALSE(failed);
-                EXPECT_TRUE(Closed(first));
-                EXPECT_TRUE(Closed(second));
-                const double v1 = SignedVolume(first), v2 = SignedVolume(second);
-                EXPECT_GT(v1, 0);
-                EXPECT_GT(v2, 0);
-                EXPECT_NEAR(v1 + v2, whole, 1e-9 * whole);
-                if (natural) continue;
-                for (const auto& v : first.vertices)
-                    EXPECT_GE((v.pos.x - pd.x) * nd.x + (v.pos.y - pd.y) * nd.y + (v.pos.z - pd.z) * nd.z, -1e-12);
-                CMesh<float> ff, fs;
-                ASSERT_TRUE(Split(mf, nf, pf, false, true, true, false, nullptr, 0, &ff, &fs, nullptr));
-                EXPECT_NEAR(v1, SignedVolume(ff), 1e-4 * whole);
-            }
-        }
+    // The same models and planes in double coordinates: the sums hold to double precision and the
+    // halves agree with the float cut.
+    for (const SModel& model : Models()) {
+        SCOPED_TRACE(model.name);
+        std::mt19937 rngDouble(11), rngFloat(11);
+        std::vector<double> dv, fv;
+        CutAtRandomPlanes<double>(model.soup, rngDouble, 3, 1e-9, 1e-12, &dv);
+        CutAtRandomPlanes<float>(model.soup, rngFloat, 3, 1e-4, 1e-5, &fv);
+        ASSERT_EQ(dv.size(), fv.size());
+        const double whole = SignedVolume(MeshOf<double>(model.soup));
+        for (size_t i = 0; i < dv.size(); ++i) EXPECT_NEAR(dv[i], fv[i], 1e-4 * whole);
     }
 }
 
