@@ -11,6 +11,7 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 #include "Mesh/PolyFace.h"
 #include "Segment/DistTrans.h"
 #include "Segment/Mask.h"
@@ -19,23 +20,19 @@ namespace QOR {
 
 namespace {
 
-using P3 = CPt3D<float>;
 
-P3 Cross(const P3& a, const P3& b)
-{
-    return P3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-double Dot(const P3& a, const P3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
-double Len(const P3& a) { return std::sqrt(Dot(a, a)); }
-P3 Scaled(const P3& a, double s) { return P3(float(a.x * s), float(a.y * s), float(a.z * s)); }
+template <class T>
+CPt3D<T> Scaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
 
-P3 Apply(const float* m, const P3& p)
+template <class T>
+CPt3D<T> Apply(const T* m, const CPt3D<T>& p)
 {
-    return P3(m[0] * p.x + m[1] * p.y + m[2] * p.z, m[3] * p.x + m[4] * p.y + m[5] * p.z,
+    return CPt3D<T>(m[0] * p.x + m[1] * p.y + m[2] * p.z, m[3] * p.x + m[4] * p.y + m[5] * p.z,
               m[6] * p.x + m[7] * p.y + m[8] * p.z);
 }
 
-void PutTri(std::vector<float>* soup, const P3& a, const P3& b, const P3& c)
+template <class T>
+void PutTri(std::vector<T>* soup, const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
     soup->insert(soup->end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
 }
@@ -65,15 +62,16 @@ bool IsHole(int t) { return t == 3 || t == 6; }
 // A region without holes that is no wider than tol (area at most tol times its perimeter), such
 // as the sliver left where a plane grazes a row of vertices, is closed by a fan when ear clipping
 // finds no ear. False when a region cannot be triangulated or a contour belongs to no region.
-bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* out)
+template <class T>
+bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3D<T>>* out)
 {
     out->clear();
     const std::vector<bool> closed(contours.size(), true);
-    std::vector<CRing2D<float>> rings;
+    std::vector<CRing2D<T>> rings;
     std::vector<std::vector<int>> ringContours;
     ContoursToRings(contours, closed, &rings, &ringContours);
     std::vector<char> covered(contours.size(), 0);
-    std::vector<CPt2D<float>> outline;
+    std::vector<CPt2D<T>> outline;
     std::vector<CPt2D<int>> where;
     std::vector<int> tris;
     for (size_t r = 0; r < rings.size() && r < ringContours.size(); ++r) {
@@ -84,9 +82,9 @@ bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* o
         tris.clear();
         rings[r].CombineRim(&outline, &where);
         if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) {
-            const CRing2D<float>& ring = rings[r];
+            const CRing2D<T>& ring = rings[r];
             if (ring.CountIRim() > 0 || ringContours[r].empty() || !(ring.Area() <= tol * ring.Perimeter())) return false;
-            const std::vector<P3>& rim = contours[size_t(ringContours[r][0])];
+            const std::vector<CPt3D<T>>& rim = contours[size_t(ringContours[r][0])];
             for (size_t k = 1; k + 1 < rim.size(); ++k) {
                 out->push_back(rim[0]);
                 out->push_back(rim[k]);
@@ -98,7 +96,7 @@ bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* o
             const CPt2D<int>& rimPoint = where[size_t(t)];
             const std::vector<int>& rims = ringContours[r];
             if (rimPoint.x < 0 || size_t(rimPoint.x) >= rims.size()) return false;
-            const std::vector<P3>& contour = contours[size_t(rims[size_t(rimPoint.x)])];
+            const std::vector<CPt3D<T>>& contour = contours[size_t(rims[size_t(rimPoint.x)])];
             if (rimPoint.y < 0 || size_t(rimPoint.y) >= contour.size()) return false;
             out->push_back(contour[size_t(rimPoint.y)]);
         }
@@ -110,66 +108,68 @@ bool TriangulateCap(const CContourList& contours, double tol, std::vector<P3>* o
 
 }  // namespace
 
-bool IntsecSegTriList(const CPt3D<float>* segment, const float* values, int n)
+template <class T>
+bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 {
     if (!values || n < 9) return false;
-    const P3& a = segment[0];
-    const P3& b = segment[1];
-    const float lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-    const float hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    const CPt3D<T>& a = segment[0];
+    const CPt3D<T>& b = segment[1];
+    const T lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const T hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
     for (int t = 0; t + 9 <= n; t += 9) {
-        const float* c = values + t;
+        const T* c = values + t;
         bool skip = false;
         for (int k = 0; k < 3 && !skip; ++k)
             skip = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
                    (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
         if (skip) continue;
-        const P3 tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
-        P3 x;
+        const CPt3D<T> tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
+        CPt3D<T> x;
         if (IntsecSegPy3D(a, b, tri, 3, &x) > 0) return true;
     }
     return false;
 }
 
-bool GenConnFace(const CMesh<float>& mesh, bool solid, float depth, const CPt3D<float>& unitNormal,
-                 const CPt3D<float>& centre, std::vector<CPt3D<float>>& outline, std::vector<float>* soup)
+template <class T>
+bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup)
 {
     const size_t n = outline.size();
     if (n < 3) return false;
     const double b = solid ? 0.9 * depth : double(depth);
-    const double g = Dot(Cross(outline[1] - outline[0], outline[2] - outline[0]), unitNormal);
+    const double g = DotProduct(CrossProduct(outline[1] - outline[0], outline[2] - outline[0]), unitNormal);
     const double e = (mesh.normalOutward ? 1.0 : -1.0) * (solid ? 1.0 : -1.0) * depth;
     if (g * e > 0) std::reverse(outline.begin(), outline.end());
     const int kind = mesh.connType;
     double w = (kind >= 1 && kind <= 6) ? double(mesh.connGap) : 0.0;
-    if (kind == 7 || kind == 8) w = -0.8 * Len(outline[0] - centre);
+    if (kind == 7 || kind == 8) w = -0.8 * (outline[0] - centre).Norm();
     if (solid) w *= 0.9;
-    std::vector<P3> far(n);
+    std::vector<CPt3D<T>> far(n);
     for (size_t i = 0; i < n; ++i) {
-        const P3 d = outline[i] - centre;
-        const double l = Len(d);
-        const P3 o = l > 0 ? Scaled(d, w / l) : d;
+        const CPt3D<T> d = outline[i] - centre;
+        const double l = d.Norm();
+        const CPt3D<T> o = l > 0 ? Scaled(d, w / l) : d;
         far[i] = outline[i] + Scaled(unitNormal, b) + o;
     }
     if (!solid) {
-        const float* values = soup->data();
+        const T* values = soup->data();
         const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
         for (size_t i = 0; i < n; ++i) {
-            const P3 seg[2] = {outline[i], far[i]};
+            const CPt3D<T> seg[2] = {outline[i], far[i]};
             if (IntsecSegTriList(seg, values, count)) return false;
         }
         for (size_t i = 0; i < n; ++i) {
-            const P3 seg[2] = {far[i], far[(i + 1) % n]};
+            const CPt3D<T> seg[2] = {far[i], far[(i + 1) % n]};
             if (IntsecSegTriList(seg, values, count)) return false;
         }
     }
     if (solid && (kind == 4 || kind == 5)) {
-        const P3 lift = Scaled(unitNormal, 0.1 * b);
-        const P3 c1 = centre + lift;
+        const CPt3D<T> lift = Scaled(unitNormal, 0.1 * b);
+        const CPt3D<T> c1 = centre + lift;
         for (size_t i = 0; i < n; ++i) {
             const size_t h = (i + n - 1) % n, j = (i + 1) % n;
-            const P3 m1 = Scaled(outline[i] + outline[h], 0.5) + lift;
-            const P3 m2 = Scaled(outline[i] + outline[j], 0.5) + lift;
+            const CPt3D<T> m1 = Scaled(outline[i] + outline[h], 0.5) + lift;
+            const CPt3D<T> m2 = Scaled(outline[i] + outline[j], 0.5) + lift;
             PutTri(soup, outline[i], m1, far[i]);
             PutTri(soup, m1, c1, far[i]);
             PutTri(soup, outline[i], far[i], m2);
@@ -187,13 +187,14 @@ bool GenConnFace(const CMesh<float>& mesh, bool solid, float depth, const CPt3D<
     return true;
 }
 
-float GetSurfZ(const CPt2D<float>& point, const CRing2D<float>& ring, const std::vector<std::vector<float>>& heights)
+template <class T>
+T GetSurfZ(const CPt2D<T>& point, const CRing2D<T>& ring, const std::vector<std::vector<T>>& heights)
 {
     double sum = 0, weight = 0;
     for (int r = -1; r < ring.CountIRim(); ++r) {
-        const std::vector<CPt2D<float>>& rim = r < 0 ? ring.ORim() : ring.IRim(r);
+        const std::vector<CPt2D<T>>& rim = r < 0 ? ring.ORim() : ring.IRim(r);
         if (size_t(r + 1) >= heights.size()) break;
-        const std::vector<float>& hz = heights[size_t(r + 1)];
+        const std::vector<T>& hz = heights[size_t(r + 1)];
         for (size_t k = 0; k < rim.size() && k < hz.size(); ++k) {
             const double dx = double(rim[k].x) - point.x, dy = double(rim[k].y) - point.y;
             const double d = std::sqrt(dx * dx + dy * dy);
@@ -202,10 +203,11 @@ float GetSurfZ(const CPt2D<float>& point, const CRing2D<float>& ring, const std:
             weight += 1 / (d * d);
         }
     }
-    return weight > 0 ? float(sum / weight) : 0.0f;
+    return weight > 0 ? T(sum / weight) : T(0);
 }
 
-void GenSurfPos(char* mask, int w, int h, float, const CRect<float>&, std::vector<CPt2D<int>>* positions)
+template <class T>
+void GenSurfPos(char* mask, int w, int h, T, const CRect<T>&, std::vector<CPt2D<int>>* positions)
 {
     positions->clear();
     if (w < 5 || h < 5) return;
@@ -220,8 +222,9 @@ void GenSurfPos(char* mask, int w, int h, float, const CRect<float>&, std::vecto
         }
 }
 
-void GenConnPos(const CMesh<float>& mesh, const char* mask, int w, int h, float size, const CRect<float>& rect,
-                const std::vector<CPt3D<float>>& placed, std::vector<CPt2D<int>>* positions)
+template <class T>
+void GenConnPos(const CMesh<T>& mesh, const char* mask, int w, int h, T size, const CRect<T>& rect,
+                const std::vector<CPt3D<T>>& placed, std::vector<CPt2D<int>>* positions)
 {
     positions->clear();
     if (w < 5 || h < 5) return;
@@ -241,7 +244,7 @@ void GenConnPos(const CMesh<float>& mesh, const char* mask, int w, int h, float 
                 const double k = spacing == 1 ? double(placed.size() + 3) : double(spacing);
                 const double px = (double(i) + rect.left) * size, py = (double(j) + rect.top) * size;
                 bool tooClose = false;
-                for (const CPt3D<float>& q : placed) {
+                for (const CPt3D<T>& q : placed) {
                     const double dx = px - q.x, dy = py - q.y;
                     if (dx * dx + dy * dy < k * k * double(q.z) * q.z) { tooClose = true; break; }
                 }
@@ -270,10 +273,11 @@ void GenConnPos(const CMesh<float>& mesh, const char* mask, int w, int h, float 
     }
 }
 
-void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, const float* inverse, float z0,
-                    CRing2D<float>* ring, std::vector<std::vector<float>>* heights, CContourList* firstCap,
-                    CContourList* secondCap, std::vector<float>* first, std::vector<float>* second,
-                    std::vector<float>* dowel)
+template <class T>
+void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
+                    CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
+                    CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
+                    std::type_identity_t<std::vector<T>*> dowel)
 {
     const double area = ring->Area();
     if (area == 0) return;
@@ -289,10 +293,10 @@ void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, co
     double factor;
     ShapeOf(mesh.connShape, &n, &divisions, &factor);
     double F = 0;
-    std::vector<CPt3D<float>> placed;
-    auto maskOf = [&](double cell, std::vector<char>* mask, int* w, int* h, CRect<float>* rect) {
-        CRing2D<float> copy = *ring;
-        copy.Rescale(1 / cell, 1 / cell, CPt2D<float>(0, 0));
+    std::vector<CPt3D<T>> placed;
+    auto maskOf = [&](double cell, std::vector<char>* mask, int* w, int* h, CRect<T>* rect) {
+        CRing2D<T> copy = *ring;
+        copy.Rescale(1 / cell, 1 / cell, CPt2D<T>(0, 0));
         *rect = copy.BoundingRect();
         copy.Offset(-rect->left, -rect->top);
         const double ew = double(rect->right) - rect->left + 2, eh = double(rect->bottom) - rect->top + 2;
@@ -309,62 +313,62 @@ void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, co
     std::vector<CPt2D<int>> positions;
     while (S >= minSize && S >= 0 && S > 0) {
         int w = 0, h = 0;
-        CRect<float> rect;
+        CRect<T> rect;
         if (maskOf(S, &mask, &w, &h, &rect)) {
-            GenConnPos(mesh, mask.data(), w, h, float(S), rect, placed, &positions);
+            GenConnPos(mesh, mask.data(), w, h, T(S), rect, placed, &positions);
             const double r = factor * S, t = mesh.connLength;
             const double D = mesh.connParam * S;
             for (const CPt2D<int>& pos : positions) {
-                const float X = float((pos.x + double(rect.left)) * S), Y = float((pos.y + double(rect.top)) * S);
-                const float z = heights ? GetSurfZ(CPt2D<float>(X, Y), *ring, *heights) : z0;
-                const P3 C = Apply(inverse, P3(X, Y, z));
-                std::vector<P3> out1(static_cast<size_t>(n)), out2(static_cast<size_t>(n));
-                std::vector<CPt2D<float>> keep(static_cast<size_t>(n));
+                const T X = T((pos.x + double(rect.left)) * S), Y = T((pos.y + double(rect.top)) * S);
+                const T z = heights ? GetSurfZ(CPt2D<T>(X, Y), *ring, *heights) : z0;
+                const CPt3D<T> C = Apply(inverse, CPt3D<T>(X, Y, z));
+                std::vector<CPt3D<T>> out1(static_cast<size_t>(n)), out2(static_cast<size_t>(n));
+                std::vector<CPt2D<T>> keep(static_cast<size_t>(n));
                 for (int k = 0; k < n; ++k) {
                     const double a = k * 2 * M_PI / divisions;
                     const double ca = std::cos(a), sa = std::sin(a);
                     const double r1 = r - t, r2 = r + t, r3 = r + std::fabs(t);
-                    out1[size_t(k)] = Apply(inverse, P3(float(X + r1 * ca), float(Y + r1 * sa), z));
-                    out2[size_t(k)] = Apply(inverse, P3(float(X + r2 * ca), float(Y + r2 * sa), z));
-                    keep[size_t(k)] = CPt2D<float>(float(X + r3 * ca), float(Y + r3 * sa));
+                    out1[size_t(k)] = Apply(inverse, CPt3D<T>(T(X + r1 * ca), T(Y + r1 * sa), z));
+                    out2[size_t(k)] = Apply(inverse, CPt3D<T>(T(X + r2 * ca), T(Y + r2 * sa), z));
+                    keep[size_t(k)] = CPt2D<T>(T(X + r3 * ca), T(Y + r3 * sa));
                 }
                 // Sockets and holes take the outline grown by the tolerance, plugs and dowels the
                 // one shrunk by it, whichever part carries them: a positive tolerance is play.
-                std::vector<P3>& socketLine = out2;
-                std::vector<P3>& solidLine = out1;
+                std::vector<CPt3D<T>>& socketLine = out2;
+                std::vector<CPt3D<T>>& solidLine = out1;
                 if (IsPlug(kind)) {
-                    std::vector<float>* socketSoup = D > 0 ? first : second;
-                    std::vector<float>* plugSoup = D > 0 ? second : first;
+                    std::vector<T>* socketSoup = D > 0 ? first : second;
+                    std::vector<T>* plugSoup = D > 0 ? second : first;
                     int halve = 1;
-                    if (!GenConnFace(mesh, false, float(D), unitNormal, C, socketLine, socketSoup)) {
+                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup)) {
                         halve = 2;
-                        if (!GenConnFace(mesh, false, float(D / 2), unitNormal, C, socketLine, socketSoup)) continue;
+                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup)) continue;
                     }
-                    GenConnFace(mesh, true, float(D / halve), unitNormal, C, solidLine, plugSoup);
+                    GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
                     firstCap->push_back(D > 0 ? socketLine : solidLine);
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, float(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
-                    if (!GenConnFace(mesh, false, float(-std::fabs(D)), unitNormal, C, socketLine, second)) {
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second)) {
                         first->resize(before);
                         continue;
                     }
                     if (dowel && dowel->empty()) {
-                        GenConnFace(mesh, true, float(std::fabs(D)), unitNormal, C, solidLine, dowel);
-                        GenConnFace(mesh, true, float(-std::fabs(D)), unitNormal, C, solidLine, dowel);
+                        GenConnFace(mesh, true, T(std::fabs(D)), unitNormal, C, solidLine, dowel);
+                        GenConnFace(mesh, true, T(-std::fabs(D)), unitNormal, C, solidLine, dowel);
                     }
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
                 } else if (IsHole(kind)) {
-                    if (!GenConnFace(mesh, false, float(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
                     firstCap->push_back(socketLine);
                 } else {
                     return;
                 }
                 ring->AddIRim(keep);
-                if (heights) heights->push_back(std::vector<float>(size_t(n), z));
-                placed.emplace_back(X, Y, float(S));
+                if (heights) heights->push_back(std::vector<T>(size_t(n), z));
+                placed.emplace_back(X, Y, T(S));
                 if (F == 0) F = S;
             }
         }
@@ -379,35 +383,36 @@ void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, co
     const double step = extent / 100;
     if (!(step > 0)) return;
     int w = 0, h = 0;
-    CRect<float> rect;
+    CRect<T> rect;
     if (!maskOf(step, &mask, &w, &h, &rect)) return;
-    GenSurfPos(mask.data(), w, h, float(step), rect, &positions);
+    GenSurfPos(mask.data(), w, h, T(step), rect, &positions);
     const double sign = mesh.normalOutward ? 1.0 : -1.0;
     for (const CPt2D<int>& pos : positions) {
         const double X = (pos.x + double(rect.left)) * step, Y = (pos.y + double(rect.top)) * step;
-        P3 tri[3];
+        CPt3D<T> tri[3];
         for (int k = 0; k < 3; ++k) {
             const double a = k * 2.0943951023931953;
-            const float px = float(X + 0.707 * step * std::cos(a)), py = float(Y + 0.707 * step * std::sin(a));
-            tri[k] = Apply(inverse, P3(px, py, GetSurfZ(CPt2D<float>(px, py), *ring, *heights)));
+            const T px = T(X + 0.707 * step * std::cos(a)), py = T(Y + 0.707 * step * std::sin(a));
+            tri[k] = Apply(inverse, CPt3D<T>(px, py, GetSurfZ(CPt2D<T>(px, py), *ring, *heights)));
         }
         firstCap->push_back({tri[0], tri[1], tri[2]});
         secondCap->push_back({tri[0], tri[1], tri[2]});
-        if (Dot(Cross(tri[1] - tri[0], tri[2] - tri[0]), unitNormal) * sign > 0) std::swap(tri[0], tri[2]);
+        if (DotProduct(CrossProduct(tri[1] - tri[0], tri[2] - tri[0]), unitNormal) * sign > 0) std::swap(tri[0], tri[2]);
         PutTri(first, tri[0], tri[1], tri[2]);
         PutTri(second, tri[2], tri[1], tri[0]);
     }
 }
 
-void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CContourList& contours,
-                  CContourList* firstCap, CContourList* secondCap, std::vector<float>* first,
-                  std::vector<float>* second, std::vector<float>* dowel)
+template <class T>
+void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
+                  CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel)
 {
     firstCap->clear();
     secondCap->clear();
     if (mesh.connType == CONNECTOR_NONE || mesh.connParam == 0 || !(mesh.connSize > 0) || contours.empty()) return;
     // The cap frame: the rotation about N x z that turns N onto +z.
-    const P3& N = normal;
+    const CPt3D<T>& N = normal;
     double ux = N.y, uy = -N.x, uz = 0;
     if (std::fabs(N.z) > 1e6 * std::fabs(N.x) && std::fabs(N.z) > 1e6 * std::fabs(N.y)) {
         ux = 1;
@@ -418,19 +423,19 @@ void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CC
     }
     const double theta = std::atan2(std::sqrt(double(N.x) * N.x + double(N.y) * N.y), double(N.z));
     const double c = std::cos(theta), s = std::sin(theta), t = 1 - c;
-    const float R[9] = {float(ux * ux * t + c),      float(ux * uy * t - uz * s), float(ux * uz * t + uy * s),
-                        float(ux * uy * t + uz * s), float(uy * uy * t + c),      float(uy * uz * t - ux * s),
-                        float(ux * uz * t - uy * s), float(uy * uz * t + ux * s), float(uz * uz * t + c)};
-    std::vector<std::vector<CPt2D<float>>> flat;
-    std::vector<std::vector<float>> heightOf;
+    const T R[9] = {T(ux * ux * t + c),      T(ux * uy * t - uz * s), T(ux * uz * t + uy * s),
+                        T(ux * uy * t + uz * s), T(uy * uy * t + c),      T(uy * uz * t - ux * s),
+                        T(ux * uz * t - uy * s), T(uy * uz * t + ux * s), T(uz * uz * t + c)};
+    std::vector<std::vector<CPt2D<T>>> flat;
+    std::vector<std::vector<T>> heightOf;
     std::vector<char> curved;
-    for (const std::vector<P3>& contour : contours) {
+    for (const std::vector<CPt3D<T>>& contour : contours) {
         if (contour.empty()) continue;
         flat.emplace_back();
         heightOf.emplace_back();
         double sz = 0, sz2 = 0;
-        for (const P3& p : contour) {
-            const P3 q = Apply(R, p);
+        for (const CPt3D<T>& p : contour) {
+            const CPt3D<T> q = Apply(R, p);
             flat.back().emplace_back(q.x, q.y);
             heightOf.back().push_back(q.z);
             sz += q.z;
@@ -440,11 +445,11 @@ void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CC
         const double variance = (sz2 - sz * sz / m) / m;
         double a2 = 0;
         if (contour.size() >= 3) {
-            const P3 un = NormalVector(contour.data(), int(contour.size()));
+            const CPt3D<T> un = NormalVector(contour.data(), int(contour.size()));
             double ax = 0, ay = 0, az = 0;
             for (size_t k = 0; k < contour.size(); ++k) {
-                const P3& p = contour[k];
-                const P3& q = contour[(k + contour.size() - 1) % contour.size()];
+                const CPt3D<T>& p = contour[k];
+                const CPt3D<T>& q = contour[(k + contour.size() - 1) % contour.size()];
                 ax += double(q.y) * p.z - double(q.z) * p.y;
                 ay += double(q.z) * p.x - double(q.x) * p.z;
                 az += double(q.x) * p.y - double(q.y) * p.x;
@@ -453,28 +458,29 @@ void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CC
         }
         curved.push_back(1e6 * variance > a2 ? 1 : 0);
     }
-    const double nl = Len(N);
-    const P3 unit = nl > 0 ? Scaled(N, 1 / nl) : N;
-    float inverse[9];
+    const double nl = N.Norm();
+    const CPt3D<T> unit = nl > 0 ? Scaled(N, 1 / nl) : N;
+    T inverse[9];
     if (!MatInverse(R, inverse, 3)) return;
-    std::vector<CRing2D<float>> rings;
+    std::vector<CRing2D<T>> rings;
     std::vector<std::vector<int>> loops;
-    std::vector<std::vector<CPt2D<float>>> taken = flat;
+    std::vector<std::vector<CPt2D<T>>> taken = flat;
     GenerateRing(&taken, std::vector<bool>(flat.size(), true), &rings, &loops);
     for (size_t r = 0; r < rings.size() && r < loops.size(); ++r) {
         if (loops[r].empty()) continue;
-        std::vector<std::vector<float>> heights;
+        std::vector<std::vector<T>> heights;
         for (int li : loops[r]) heights.push_back(heightOf[size_t(li)]);
-        const float z0 = heights[0].empty() ? 0.0f : heights[0][0];
+        const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
                        second, dowel);
     }
 }
 
-bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>& normal,
-                   const CContourList& input, std::vector<float>* first, std::vector<float>* second,
-                   std::vector<float>* dowel)
+template <class T>
+bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
+                   const CContourSet<T>& input, std::vector<T>* first, std::vector<T>* second,
+                   std::type_identity_t<std::vector<T>*> dowel)
 {
     if (input.empty()) return true;
     const double tol = 1e-6 * std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
@@ -482,21 +488,21 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
     // The caps are made of each contour's distinct points. Points closer than the tolerance to
     // the previous one kept (where a plane grazes vertices) are welded to it, in the parts too,
     // so that ear clipping meets no near-duplicate corners.
-    CContourList contours;
-    std::vector<std::pair<P3, P3>> welded;
-    for (const std::vector<P3>& c : input) {
+    CContourSet<T> contours;
+    std::vector<std::pair<CPt3D<T>, CPt3D<T>>> welded;
+    for (const std::vector<CPt3D<T>>& c : input) {
         if (c.empty()) continue;
-        std::vector<P3> kept;
+        std::vector<CPt3D<T>> kept;
         const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
         for (size_t k = 0; k < n; ++k) {
-            if (!kept.empty() && Len(c[k] - kept.back()) <= tol && c[k] != kept.back()) {
+            if (!kept.empty() && (c[k] - kept.back()).Norm() <= tol && c[k] != kept.back()) {
                 welded.emplace_back(c[k], kept.back());
                 continue;
             }
             if (!kept.empty() && c[k] == kept.back()) continue;
             kept.push_back(c[k]);
         }
-        while (kept.size() > 1 && Len(kept.back() - kept.front()) <= tol) {
+        while (kept.size() > 1 && (kept.back() - kept.front()).Norm() <= tol) {
             if (kept.back() != kept.front()) welded.emplace_back(kept.back(), kept.front());
             kept.pop_back();
         }
@@ -504,17 +510,17 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
     }
     if (!welded.empty()) {
         std::sort(welded.begin(), welded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::vector<float>* soup : {first, second})
+        for (std::vector<T>* soup : {first, second})
             for (size_t i = 0; i + 2 < soup->size(); i += 3) {
-                const P3 p((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
+                const CPt3D<T> p((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
                 const auto at = std::lower_bound(welded.begin(), welded.end(), p,
-                                                 [](const auto& w, const P3& q) { return w.first < q; });
+                                                 [](const auto& w, const CPt3D<T>& q) { return w.first < q; });
                 if (at == welded.end() || !(at->first == p)) continue;
                 // Follow chains of welds to their kept point.
-                P3 to = at->second;
+                CPt3D<T> to = at->second;
                 for (int hop = 0; hop < 8; ++hop) {
                     const auto next = std::lower_bound(welded.begin(), welded.end(), to,
-                                                       [](const auto& w, const P3& q) { return w.first < q; });
+                                                       [](const auto& w, const CPt3D<T>& q) { return w.first < q; });
                     if (next == welded.end() || !(next->first == to)) break;
                     to = next->second;
                 }
@@ -523,19 +529,19 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
                 (*soup)[i + 2] = to.z;
             }
     }
-    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const std::vector<P3>& c) { return c.size() < 3; }),
+    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const std::vector<CPt3D<T>>& c) { return c.size() < 3; }),
                    contours.end());
     if (contours.empty()) return true;
-    CContourList firstCap, secondCap;
+    CContourSet<T> firstCap, secondCap;
     if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
-    const std::vector<P3>& ref = contours[longest];
+    const std::vector<CPt3D<T>>& ref = contours[longest];
     double nx = 0, ny = 0, nz = 0;
     for (size_t k = 0; k < ref.size(); ++k) {
-        const P3& p = ref[(k + ref.size() - 1) % ref.size()];
-        const P3& q = ref[k];
+        const CPt3D<T>& p = ref[(k + ref.size() - 1) % ref.size()];
+        const CPt3D<T>& q = ref[k];
         nx += (double(p.z) + q.z) * (double(p.y) - q.y);
         ny += (double(p.x) + q.x) * (double(p.z) - q.z);
         nz += (double(p.y) + q.y) * (double(p.x) - q.x);
@@ -543,30 +549,49 @@ bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>
     const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
     const double dot = nl > 0 ? (nx * normal.x + ny * normal.y + nz * normal.z) / nl : 0.0;
     const double s = (mesh.normalOutward ? 1.0 : -1.0) * dot;
-    auto appendContours = [&](CContourList* cap, bool reversed) {
-        for (const std::vector<P3>& c : contours) {
+    auto appendContours = [&](CContourSet<T>* cap, bool reversed) {
+        for (const std::vector<CPt3D<T>>& c : contours) {
             cap->push_back(c);
             if (reversed) std::reverse(cap->back().begin(), cap->back().end());
         }
     };
     appendContours(&firstCap, !(s < 0));
-    std::vector<P3> tris;
+    std::vector<CPt3D<T>> tris;
     if (!TriangulateCap(firstCap, tol, &tris)) {
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
-    for (const P3& p : tris) first->insert(first->end(), {p.x, p.y, p.z});
+    for (const CPt3D<T>& p : tris) first->insert(first->end(), {p.x, p.y, p.z});
     if (mesh.connLength != 0) {
         appendContours(&secondCap, s < 0);
         if (!TriangulateCap(secondCap, tol, &tris)) {
             ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
             return false;
         }
-        for (const P3& p : tris) second->insert(second->end(), {p.x, p.y, p.z});
+        for (const CPt3D<T>& p : tris) second->insert(second->end(), {p.x, p.y, p.z});
     } else {
         for (auto it = tris.rbegin(); it != tris.rend(); ++it) second->insert(second->end(), {it->x, it->y, it->z});
     }
     return true;
 }
+
+#define QOR_CUT_CAP(T)                                                                                  \
+    template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
+                                   std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
+    template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
+                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*);     \
+    template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
+                                    std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
+                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                    \
+    template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
+                                const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
+    template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \
+    template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
+    template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
+                                 std::vector<CPt3D<T>>&, std::vector<T>*);                                 \
+    template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
+QOR_CUT_CAP(float)
+QOR_CUT_CAP(double)
+#undef QOR_CUT_CAP
 
 }  // namespace QOR

@@ -7,7 +7,9 @@
 // outlines of sockets and holes grow by it, those of plugs and dowels shrink by it), connGap the far-end
 // flare of Terrace and Claw kinds, connCount the spacing of centres in sizes (1: automatic).
 //
-// The first part lies on the side the cut normal points to. Soups hold nine floats per triangle.
+// The first part lies on the side the cut normal points to. Soups hold nine values per triangle.
+// Every function has a float and a double instance.
+#include <type_traits>
 #include <vector>
 
 #include "Geom2D/Rect.h"
@@ -16,51 +18,62 @@
 
 namespace QOR {
 
-using CContourList = std::vector<std::vector<CPt3D<float>>>;
+// Contours of a cut, one point list each; CContourList is the float form.
+template <class T>
+using CContourSet = std::vector<std::vector<CPt3D<T>>>;
+using CContourList = CContourSet<float>;
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,
 // after the connectors when asked for. False, with a message, when a cap cannot be triangulated
 // (the parts would stay open); connector faces already appended stay. An empty contour list
 // adds nothing and is true.
-bool CloseCutPlane(const CMesh<float>& mesh, bool connectors, const CPt3D<float>& normal,
-                   const CContourList& contours, std::vector<float>* first, std::vector<float>* second,
-                   std::vector<float>* dowel);
+template <class T>
+bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
+                   const CContourSet<T>& contours, std::vector<T>* first, std::vector<T>* second,
+                   std::type_identity_t<std::vector<T>*> dowel);
 
 // Places connectors on every ring of the cut face (cap frame: the cut normal turned onto +z),
 // appends their faces to the soups (the dowel piece, when a dowel soup is given, to it) and
 // their outlines to the cap contour lists (cleared first).
-void GenConnector(const CMesh<float>& mesh, const CPt3D<float>& normal, const CContourList& contours,
-                  CContourList* firstCap, CContourList* secondCap, std::vector<float>* first,
-                  std::vector<float>* second, std::vector<float>* dowel);
+template <class T>
+void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
+                  CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel);
 
 // Connectors on one ring given in the cap frame; inverse maps the frame back (row-major 3 x 3),
 // z0 is the ring's height in the frame, heights (null for a planar ring) hold one height per rim
 // vertex. The keep-out outline of every connector is added to the ring as a hole.
-void GenConnOneRing(const CMesh<float>& mesh, const CPt3D<float>& unitNormal, const float* inverse, float z0,
-                    CRing2D<float>* ring, std::vector<std::vector<float>>* heights, CContourList* firstCap,
-                    CContourList* secondCap, std::vector<float>* first, std::vector<float>* second,
-                    std::vector<float>* dowel);
+template <class T>
+void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
+                    CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
+                    CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
+                    std::type_identity_t<std::vector<T>*> dowel);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed
 // before on this ring, rect the scaled ring's box whose corner maps cell (0, 0).
-void GenConnPos(const CMesh<float>& mesh, const char* mask, int w, int h, float size, const CRect<float>& rect,
-                const std::vector<CPt3D<float>>& placed, std::vector<CPt2D<int>>* positions);
+template <class T>
+void GenConnPos(const CMesh<T>& mesh, const char* mask, int w, int h, T size, const CRect<T>& rect,
+                const std::vector<CPt3D<T>>& placed, std::vector<CPt2D<int>>* positions);
 
 // A lattice of inside cells two cells apart; the mask's chosen cells are set to 0.
-void GenSurfPos(char* mask, int w, int h, float step, const CRect<float>& rect, std::vector<CPt2D<int>>* positions);
+template <class T>
+void GenSurfPos(char* mask, int w, int h, T step, const CRect<T>& rect, std::vector<CPt2D<int>>* positions);
 
 // Height at a point of a curved ring: the inverse-square-distance mean of its rim heights.
-float GetSurfZ(const CPt2D<float>& point, const CRing2D<float>& ring, const std::vector<std::vector<float>>& heights);
+template <class T>
+T GetSurfZ(const CPt2D<T>& point, const CRing2D<T>& ring, const std::vector<std::vector<T>>& heights);
 
 // The walls and far end of one connector from its outline at the cut: a plug or dowel half
 // (solid) or a socket or hole, reaching depth along the unit normal. A hole whose walls or far
 // rim would cross the soup is not made. False when nothing was added.
-bool GenConnFace(const CMesh<float>& mesh, bool solid, float depth, const CPt3D<float>& unitNormal,
-                 const CPt3D<float>& centre, std::vector<CPt3D<float>>& outline, std::vector<float>* soup);
+template <class T>
+bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup);
 
-// True when the segment crosses one of the complete triangles of the soup of n floats.
-bool IntsecSegTriList(const CPt3D<float>* segment, const float* values, int n);
+// True when the segment crosses one of the complete triangles of the soup of n values.
+template <class T>
+bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n);
 
 }  // namespace QOR

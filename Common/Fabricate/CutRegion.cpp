@@ -35,21 +35,24 @@ void Grow(const std::vector<std::pair<int, int>>& pairs, std::vector<int>* flip,
     }
 }
 
-double BoxVolume(const CMesh<float>& m)
+template <class T>
+double BoxVolume(const CMesh<T>& m)
 {
-    const CCube<float>& b = m.box;
+    const CCube<T>& b = m.box;
     return double((b.z1 - b.z0) * ((b.y1 - b.y0) * (b.x1 - b.x0)));
 }
 
 }  // namespace
 
-int RegionContains(const CPt3D<float>* contour, int n, bool closed, const CPt3D<float>* region, int regionCount)
+template <class T>
+int RegionContains(const CPt3D<T>* contour, int n, bool closed, std::type_identity_t<const CPt3D<T>*> region,
+                   int regionCount)
 {
     if (!contour || !region || n < 1 || regionCount < 1) return 0;
     double nx = 0, ny = 0, nz = 0;
     for (int i = 0; i < regionCount; ++i) {
-        const CPt3D<float>& prev = region[(i + regionCount - 1) % regionCount];
-        const CPt3D<float>& cur = region[i];
+        const CPt3D<T>& prev = region[(i + regionCount - 1) % regionCount];
+        const CPt3D<T>& cur = region[i];
         nx += double((prev.y - cur.y) * (cur.z + prev.z));
         ny += double((prev.z - cur.z) * (cur.x + prev.x));
         nz += double((prev.x - cur.x) * (prev.y + cur.y));
@@ -62,16 +65,17 @@ int RegionContains(const CPt3D<float>* contour, int n, bool closed, const CPt3D<
     }
     const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
     const int drop = (az >= ax && az >= ay) ? 2 : ((ay >= ax && ay >= az) ? 1 : 0);
-    auto flat = [drop](const CPt3D<float>& p) {
-        return drop == 2 ? CPt2D<float>(p.x, p.y) : (drop == 1 ? CPt2D<float>(p.x, p.z) : CPt2D<float>(p.y, p.z));
+    auto flat = [drop](const CPt3D<T>& p) {
+        return drop == 2 ? CPt2D<T>(p.x, p.y) : (drop == 1 ? CPt2D<T>(p.x, p.z) : CPt2D<T>(p.y, p.z));
     };
-    std::vector<CPt2D<float>> c2, r2;
+    std::vector<CPt2D<T>> c2, r2;
     for (int i = 0; i < n; ++i) c2.push_back(flat(contour[i]));
     for (int i = 0; i < regionCount; ++i) r2.push_back(flat(region[i]));
     return PolyInPolygon(c2.data(), n, closed, r2.data(), regionCount);
 }
 
-void ReverseVertexSign(const std::vector<CPt3D<float>>& positions, const CMesh<float>& piece, std::vector<char>* sides)
+template <class T>
+void ReverseVertexSign(const std::vector<CPt3D<T>>& positions, const CMesh<T>& piece, std::vector<char>* sides)
 {
     auto from = positions.begin();
     for (const auto& v : piece.vertices) {
@@ -84,8 +88,9 @@ void ReverseVertexSign(const std::vector<CPt3D<float>>& positions, const CMesh<f
     }
 }
 
-bool RemoveOuter(const CMesh<float>& mesh, const CPt3D<float>* region, int regionCount, int positiveCount,
-                 const std::vector<CMesh<float>>& pieces, const std::vector<std::vector<CPt3D<float>>>& contours,
+template <class T>
+bool RemoveOuter(const CMesh<T>& mesh, std::type_identity_t<const CPt3D<T>*> region, int regionCount, int positiveCount,
+                 const std::vector<CMesh<T>>& pieces, const std::vector<std::vector<CPt3D<T>>>& contours,
                  const std::vector<std::vector<int>>& groups, const std::vector<std::pair<int, int>>& pairs,
                  std::vector<int>* removed, std::vector<char>* sides)
 {
@@ -94,7 +99,7 @@ bool RemoveOuter(const CMesh<float>& mesh, const CPt3D<float>* region, int regio
     std::vector<int> innerPositive, innerNegative;
     for (size_t g = 0; g < groups.size() && g < pairs.size(); ++g) {
         if (groups[g].empty() || groups[g][0] < 0 || size_t(groups[g][0]) >= contours.size()) continue;
-        const std::vector<CPt3D<float>>& c = contours[size_t(groups[g][0])];
+        const std::vector<CPt3D<T>>& c = contours[size_t(groups[g][0])];
         if (RegionContains(c.data(), int(c.size()), true, region, regionCount) != 1) continue;
         const std::pair<int, int>& p = pairs[g];
         const bool firstPositive = p.first >= 0 && p.first < positiveCount;
@@ -122,15 +127,16 @@ bool RemoveOuter(const CMesh<float>& mesh, const CPt3D<float>* region, int regio
         if (i >= m ? !positive : positive) continue;
         moved.push_back(flip[i]);
     }
-    std::vector<CPt3D<float>> positions;
+    std::vector<CPt3D<T>> positions;
     mesh.GetVtx(&positions);
     for (int k : moved)
         if (k >= 0 && size_t(k) < pieces.size()) ReverseVertexSign(positions, pieces[size_t(k)], sides);
     return true;
 }
 
-void RemoveResidual(const CMesh<float>& mesh, int positiveCount, const std::vector<CMesh<float>>& pieces,
-                    const std::vector<CRing2D<float>>&, const std::vector<std::pair<int, int>>& pairs,
+template <class T>
+void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<CMesh<T>>& pieces,
+                    const std::vector<CRing2D<T>>&, const std::vector<std::pair<int, int>>& pairs,
                     std::vector<int>* removed, std::vector<char>* sides)
 {
     removed->clear();
@@ -170,7 +176,7 @@ void RemoveResidual(const CMesh<float>& mesh, int positiveCount, const std::vect
         if (i >= m ? positive == bPositive : positive == sPositive) continue;
         kept.push_back(flip[i]);
     }
-    std::vector<CPt3D<float>> positions;
+    std::vector<CPt3D<T>> positions;
     mesh.GetVtx(&positions);
     const double threshold = 0.7 * volume[size_t(S)];
     for (int k : kept) {
@@ -187,5 +193,18 @@ void RemoveResidual(const CMesh<float>& mesh, int positiveCount, const std::vect
         }
     }
 }
+
+#define QOR_CUT_REGION(T)                                                                               \
+    template bool RemoveOuter<T>(const CMesh<T>&, const CPt3D<T>*, int, int, const std::vector<CMesh<T>>&,  \
+                                 const std::vector<std::vector<CPt3D<T>>>&, const std::vector<std::vector<int>>&, \
+                                 const std::vector<std::pair<int, int>>&, std::vector<int>*, std::vector<char>*); \
+    template void RemoveResidual<T>(const CMesh<T>&, int, const std::vector<CMesh<T>>&,                   \
+                                    const std::vector<CRing2D<T>>&, const std::vector<std::pair<int, int>>&, \
+                                    std::vector<int>*, std::vector<char>*);                                \
+    template void ReverseVertexSign<T>(const std::vector<CPt3D<T>>&, const CMesh<T>&, std::vector<char>*); \
+    template int RegionContains<T>(const CPt3D<T>*, int, bool, const CPt3D<T>*, int);
+QOR_CUT_REGION(float)
+QOR_CUT_REGION(double)
+#undef QOR_CUT_REGION
 
 }  // namespace QOR

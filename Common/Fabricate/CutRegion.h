@@ -9,6 +9,7 @@
 // the ring's outer contour, -1 where none was found; -1 never indexes a piece, and a ring without
 // two pieces is always cut.
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "Geom2D/Ring2D.h"
@@ -19,24 +20,29 @@ namespace QOR {
 // Keeps the cut of the rings whose outer contour lies inside the region (n points in the cut
 // plane); the others go to removed, and pieces change side as needed. False when no ring lies
 // inside the region.
-bool RemoveOuter(const CMesh<float>& mesh, const CPt3D<float>* region, int regionCount, int positiveCount,
-                 const std::vector<CMesh<float>>& pieces, const std::vector<std::vector<CPt3D<float>>>& contours,
+template <class T>
+bool RemoveOuter(const CMesh<T>& mesh, std::type_identity_t<const CPt3D<T>*> region, int regionCount, int positiveCount,
+                 const std::vector<CMesh<T>>& pieces, const std::vector<std::vector<CPt3D<T>>>& contours,
                  const std::vector<std::vector<int>>& groups, const std::vector<std::pair<int, int>>& pairs,
                  std::vector<int>* removed, std::vector<char>* sides);
 
 // Keeps the cut of the main ring (the one whose smaller piece is largest) and of rings whose
 // pieces are not small, and drops rings whose pieces would have to change side while below 0.7
 // times the box volume of the main ring's smaller piece.
-void RemoveResidual(const CMesh<float>& mesh, int positiveCount, const std::vector<CMesh<float>>& pieces,
-                    const std::vector<CRing2D<float>>& rings, const std::vector<std::pair<int, int>>& pairs,
+template <class T>
+void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<CMesh<T>>& pieces,
+                    const std::vector<CRing2D<T>>& rings, const std::vector<std::pair<int, int>>& pairs,
                     std::vector<int>* removed, std::vector<char>* sides);
 
 // Negates the side of every mesh vertex (positions from GetVtx, in the mesh's z, y, x order)
 // that the piece also has; vertices the cut created are ignored, 0 stays 0.
-void ReverseVertexSign(const std::vector<CPt3D<float>>& positions, const CMesh<float>& piece, std::vector<char>* sides);
+template <class T>
+void ReverseVertexSign(const std::vector<CPt3D<T>>& positions, const CMesh<T>& piece, std::vector<char>* sides);
 
 // 1 when the closed contour lies inside the region polygon, both projected on the coordinate
 // plane nearest to the region; 2 when it crosses it; 0 otherwise.
-int RegionContains(const CPt3D<float>* contour, int n, bool closed, const CPt3D<float>* region, int regionCount);
+template <class T>
+int RegionContains(const CPt3D<T>* contour, int n, bool closed, std::type_identity_t<const CPt3D<T>*> region,
+                   int regionCount);
 
 }  // namespace QOR

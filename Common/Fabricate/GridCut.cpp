@@ -8,37 +8,36 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Hull.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 
 namespace QOR {
 
 namespace {
 
-using P3 = CPt3D<float>;
-using Mesh = CMesh<float>;
-
-P3 BoxCentre(const Mesh& m)
+template <class T>
+CPt3D<T> BoxCentre(const CMesh<T>& m)
 {
-    return P3((m.box.x0 + m.box.x1) / 2, (m.box.y0 + m.box.y1) / 2, (m.box.z0 + m.box.z1) / 2);
+    return CPt3D<T>((m.box.x0 + m.box.x1) / 2, (m.box.y0 + m.box.y1) / 2, (m.box.z0 + m.box.z1) / 2);
 }
-
-double Dot(const P3& a, const P3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
 
 // Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
 // slot the part beyond the last plane. A plane that does not divide the working part ends the
 // sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
 // otherwise.
-void CutAlong(const Mesh& m, const P3& normal, const std::vector<P3>& points, const std::vector<P3>& unshifted,
-              bool closed, std::vector<float>* connectorOut, std::vector<Mesh>* slots)
+template <class T>
+void CutAlong(const CMesh<T>& m, const CPt3D<T>& normal, const std::vector<CPt3D<T>>& points,
+              const std::vector<CPt3D<T>>& unshifted, bool closed, std::vector<T>* connectorOut,
+              std::vector<CMesh<T>>* slots)
 {
-    slots->assign(points.size() + 1, Mesh());
+    slots->assign(points.size() + 1, CMesh<T>());
     if (m.vertices.empty()) return;
-    Mesh work = m;
+    CMesh<T> work = m;
     if (points.empty()) {
         (*slots)[0].Swap(work);
         return;
     }
     for (size_t j = 0; j < points.size(); ++j) {
-        Mesh above, below;
+        CMesh<T> above, below;
         const bool last = j + 1 == points.size();
         if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut)) {
             (*slots)[j].Swap(below);
@@ -46,7 +45,7 @@ void CutAlong(const Mesh& m, const P3& normal, const std::vector<P3>& points, co
             if (last) (*slots)[j + 1].Swap(work);
             continue;
         }
-        if (Dot(normal, BoxCentre(work) - unshifted[j]) <= 0) {
+        if (DotProduct(normal, BoxCentre(work) - unshifted[j]) <= 0) {
             (*slots)[j].Swap(work);
             return;
         }
@@ -56,41 +55,42 @@ void CutAlong(const Mesh& m, const P3& normal, const std::vector<P3>& points, co
 
 }  // namespace
 
-int GridCut(const CMesh<float>& mesh, int nx, int ny, int nz, bool stagger, bool closed,
-            const std::vector<float>& offsets, std::vector<CMesh<float>>* pieces, std::vector<CPt3D<int>>* indices,
-            std::vector<float>* connectorOut)
+template <class T>
+int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool closed,
+            const std::vector<T>& offsets, std::vector<CMesh<T>>* pieces, std::vector<CPt3D<int>>* indices,
+            std::type_identity_t<std::vector<T>*> connectorOut)
 {
     pieces->clear();
     indices->clear();
     const int cx = std::max(1, nx), cy = std::max(1, ny), cz = std::max(1, nz);
     if (nx <= 1 && ny <= 1 && nz <= 1) return 0;
     if (mesh.vertices.empty()) return 0;
-    const CCube<float>& box = mesh.box;
-    const float dx = (box.x1 - box.x0) / float(cx), dy = (box.y1 - box.y0) / float(cy), dz = (box.z1 - box.z0) / float(cz);
-    std::vector<float> shiftX(size_t(cx - 1), 0.0f), shiftY(size_t(cy - 1), 0.0f), shiftZ(size_t(cz - 1), 0.0f);
+    const CCube<T>& box = mesh.box;
+    const T dx = (box.x1 - box.x0) / T(cx), dy = (box.y1 - box.y0) / T(cy), dz = (box.z1 - box.z0) / T(cz);
+    std::vector<T> shiftX(size_t(cx - 1), T(0)), shiftY(size_t(cy - 1), T(0)), shiftZ(size_t(cz - 1), T(0));
     if (!stagger && offsets.size() == size_t(cx + cy + cz - 3)) {
         size_t k = 0;
-        for (float& s : shiftX) s = offsets[k++] * dx;
-        for (float& s : shiftY) s = offsets[k++] * dy;
-        for (float& s : shiftZ) s = offsets[k++] * dz;
+        for (T& s : shiftX) s = offsets[k++] * dx;
+        for (T& s : shiftY) s = offsets[k++] * dy;
+        for (T& s : shiftZ) s = offsets[k++] * dz;
     }
-    const P3 centre = BoxCentre(mesh);
+    const CPt3D<T> centre = BoxCentre(mesh);
     // Layers.
-    std::vector<Mesh> layers;
+    std::vector<CMesh<T>> layers;
     if (nz <= 1) {
         layers.resize(1);
         layers[0] = mesh;
     } else {
-        std::vector<P3> pts, plain;
+        std::vector<CPt3D<T>> pts, plain;
         for (int j = 1; j < cz; ++j) {
-            const float z = box.z0 + float(j) * dz;
+            const T z = box.z0 + T(j) * dz;
             plain.emplace_back(centre.x, centre.y, z);
             pts.emplace_back(centre.x, centre.y, z + shiftZ[size_t(j - 1)]);
         }
-        CutAlong(mesh, P3(0, 0, 1), pts, plain, closed, connectorOut, &layers);
+        CutAlong(mesh, CPt3D<T>(0, 0, 1), pts, plain, closed, connectorOut, &layers);
     }
     // Columns of every layer, numbered per layer from 0.
-    std::vector<std::vector<Mesh>> columns(layers.size());
+    std::vector<std::vector<CMesh<T>>> columns(layers.size());
     for (size_t l = 0; l < layers.size(); ++l) {
         if (ny <= 1) {
             columns[l].resize(1);
@@ -98,15 +98,15 @@ int GridCut(const CMesh<float>& mesh, int nx, int ny, int nz, bool stagger, bool
             continue;
         }
         const bool shifted = stagger && l % 2 == 1;
-        std::vector<P3> pts, plain;
+        std::vector<CPt3D<T>> pts, plain;
         const int planes = shifted ? cy : cy - 1;
         for (int j = 1; j <= planes; ++j) {
-            const float y = shifted ? box.y0 + float(j) * dy - dy / 2 : box.y0 + float(j) * dy;
+            const T y = shifted ? box.y0 + T(j) * dy - dy / 2 : box.y0 + T(j) * dy;
             plain.emplace_back(centre.x, y, centre.z);
-            const float s = size_t(j - 1) < shiftY.size() ? shiftY[size_t(j - 1)] : 0.0f;
+            const T s = size_t(j - 1) < shiftY.size() ? shiftY[size_t(j - 1)] : T(0);
             pts.emplace_back(centre.x, y + s, centre.z);
         }
-        CutAlong(layers[l], P3(0, 1, 0), pts, plain, closed, connectorOut, &columns[l]);
+        CutAlong(layers[l], CPt3D<T>(0, 1, 0), pts, plain, closed, connectorOut, &columns[l]);
     }
     for (size_t l = 0; l < columns.size(); ++l)
         for (size_t c = 0; c < columns[l].size(); ++c) {
@@ -117,15 +117,15 @@ int GridCut(const CMesh<float>& mesh, int nx, int ny, int nz, bool stagger, bool
             }
             const bool shifted = stagger && (c + l) % 2 == 1;
             const int planes = shifted ? cx : cx - 1;
-            std::vector<P3> pts, plain;
+            std::vector<CPt3D<T>> pts, plain;
             for (int i = 1; i <= planes; ++i) {
-                const float x = shifted ? box.x0 + float(i) * dx - dx / 2 : box.x0 + float(i) * dx;
+                const T x = shifted ? box.x0 + T(i) * dx - dx / 2 : box.x0 + T(i) * dx;
                 plain.emplace_back(x, centre.y, centre.z);
-                const float s = size_t(i - 1) < shiftX.size() ? shiftX[size_t(i - 1)] : 0.0f;
+                const T s = size_t(i - 1) < shiftX.size() ? shiftX[size_t(i - 1)] : T(0);
                 pts.emplace_back(x + s, centre.y, centre.z);
             }
-            std::vector<Mesh> cells;
-            CutAlong(columns[l][c], P3(1, 0, 0), pts, plain, closed, connectorOut, &cells);
+            std::vector<CMesh<T>> cells;
+            CutAlong(columns[l][c], CPt3D<T>(1, 0, 0), pts, plain, closed, connectorOut, &cells);
             for (size_t k = 0; k < cells.size(); ++k) {
                 pieces->push_back(std::move(cells[k]));
                 indices->emplace_back(int(k), int(c), int(l));
@@ -147,25 +147,26 @@ int GridCut(const CMesh<float>& mesh, int nx, int ny, int nz, bool stagger, bool
     return int(pieces->size());
 }
 
-int RadialCut(const CMesh<float>& mesh, int axis, int n, double start, const CPt3D<float>& centre, bool closed,
-              std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut)
+template <class T>
+int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T>& centre, bool closed,
+              std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut)
 {
     pieces->clear();
     if (n < 1 || mesh.vertices.empty()) return 0;
     pieces->resize(size_t(2 * n));
-    Mesh half1, half2;
-    auto split = [&](Mesh* m, const P3& normal, Mesh* pos, Mesh* neg) {
+    CMesh<T> half1, half2;
+    auto split = [&](CMesh<T>* m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
         if (m->vertices.empty()) return false;
         return Split(*m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut);
     };
     for (int k = 0; k < n; ++k) {
         const double theta = k * M_PI / n + start;
-        const float c = float(std::cos(theta)), s = float(std::sin(theta));
-        const P3 normal = axis == 0 ? P3(0, c, s) : (axis == 1 ? P3(c, 0, s) : P3(c, s, 0));
+        const T c = T(std::cos(theta)), s = T(std::sin(theta));
+        const CPt3D<T> normal = axis == 0 ? CPt3D<T>(0, c, s) : (axis == 1 ? CPt3D<T>(c, 0, s) : CPt3D<T>(c, s, 0));
         const bool last = k == n - 1;
         if (k == 0) {
             if (!Split(mesh, normal, centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut)) {
-                if (Dot(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
+                if (DotProduct(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
                 else half1 = mesh;
             }
             if (n == 1) {
@@ -174,13 +175,13 @@ int RadialCut(const CMesh<float>& mesh, int axis, int n, double start, const CPt
             }
             continue;
         }
-        Mesh pos, neg;
+        CMesh<T> pos, neg;
         if (split(&half1, normal, &pos, &neg)) {
             (*pieces)[size_t(k - 1)].Swap(neg);
             half1.Swap(pos);
             if (last) (*pieces)[size_t(k)].Swap(half1);
         } else if (!half1.vertices.empty()) {
-            if (Dot(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
+            if (DotProduct(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
             else if (last) (*pieces)[size_t(k)].Swap(half1);
         }
         if (split(&half2, normal, &pos, &neg)) {
@@ -188,28 +189,29 @@ int RadialCut(const CMesh<float>& mesh, int axis, int n, double start, const CPt
             half2.Swap(neg);
             if (last) (*pieces)[size_t(n + k)].Swap(half2);
         } else if (!half2.vertices.empty()) {
-            if (Dot(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
+            if (DotProduct(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
             else if (last) (*pieces)[size_t(n + k)].Swap(half2);
         }
     }
-    pieces->erase(std::remove_if(pieces->begin(), pieces->end(), [](const Mesh& m) { return m.vertices.empty(); }),
+    pieces->erase(std::remove_if(pieces->begin(), pieces->end(), [](const CMesh<T>& m) { return m.vertices.empty(); }),
                   pieces->end());
     if (pieces->size() == 1) pieces->clear();
     return int(pieces->size());
 }
 
-double SplitTest(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point)
+template <class T>
+double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point)
 {
-    std::vector<std::vector<P3>> contours;
+    std::vector<std::vector<CPt3D<T>>> contours;
     if (mesh.IntsecPlane(normal, point, &contours, nullptr, nullptr) <= 0) return 0;
-    std::vector<Mesh> pieces;
+    std::vector<CMesh<T>> pieces;
     if (Split(mesh, normal, point, false, true, true, false, nullptr, 0, &pieces, nullptr) < 2) return 0;
     std::vector<double> area(contours.size(), 0.0);
-    std::vector<std::vector<P3>> sorted(contours.size());
+    std::vector<std::vector<CPt3D<T>>> sorted(contours.size());
     for (size_t c = 0; c < contours.size(); ++c) {
-        std::vector<CPt2D<float>> flat;
-        RotateToXY(contours[c].data(), int(contours[c].size()), &flat, static_cast<float*>(nullptr),
-                   static_cast<float*>(nullptr));
+        std::vector<CPt2D<T>> flat;
+        RotateToXY(contours[c].data(), int(contours[c].size()), &flat, static_cast<T*>(nullptr),
+                   static_cast<T*>(nullptr));
         CPt2D<double> centre;
         CSize2D<double> size;
         double angle = 0;
@@ -219,7 +221,7 @@ double SplitTest(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     }
     double score = 0;
     bool any = false;
-    for (const Mesh& piece : pieces) {
+    for (const CMesh<T>& piece : pieces) {
         if (piece.vertices.empty()) continue;
         double sum = 0;
         for (size_t c = 0; c < contours.size(); ++c)
@@ -236,8 +238,10 @@ double SplitTest(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     return score;
 }
 
-int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<float>& volume,
-           std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut, std::vector<std::vector<int>>* paths,
+template <class T>
+int Module(const CMesh<T>& mesh, bool natural, bool cylinder, const CSize3D<T>& volume,
+           std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut,
+           std::vector<std::vector<int>>* paths,
            std::vector<int>* unfit, int maxDepth)
 {
     pieces->clear();
@@ -246,7 +250,7 @@ int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<
     if (unfit) unfit->clear();
     if (!(volume.width > 0 && volume.depth > 0 && (cylinder || volume.height > 0))) return 0;
     if (mesh.vertices.empty()) return 0;
-    struct SWork { Mesh mesh; std::vector<int> path; };
+    struct SWork { CMesh<T> mesh; std::vector<int> path; };
     std::vector<SWork> work(1);
     work[0].mesh = mesh;
     std::vector<std::vector<int>> outPaths;
@@ -259,20 +263,20 @@ int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<
     while (!work.empty()) {
         SWork m = std::move(work.back());
         work.pop_back();
-        const CCube<float>& box = m.mesh.box;
-        float rx, ry;
+        const CCube<T>& box = m.mesh.box;
+        T rx, ry;
         if (cylinder) {
             CPt2D<double> c;
             double r = 0;
             if (!m.mesh.MinBoundingCircleXY(&c, &r)) r = 0;
-            rx = ry = float(2 * r / volume.width);
+            rx = ry = T(2 * r / volume.width);
         } else {
             rx = (box.x1 - box.x0) / volume.width;
             ry = (box.y1 - box.y0) / volume.height;
         }
-        const float rz = (box.z1 - box.z0) / volume.depth;
+        const T rz = (box.z1 - box.z0) / volume.depth;
         int axis = 0;
-        float worst = rx;
+        T worst = rx;
         if (ry > worst) { axis = 1; worst = ry; }
         if (rz > worst) { axis = 2; worst = rz; }
         if (worst <= 1) {
@@ -283,35 +287,35 @@ int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<
             output(m, false);
             continue;
         }
-        const P3 centre = BoxCentre(m.mesh);
-        P3 normal, first, step, middle = centre;
+        const CPt3D<T> centre = BoxCentre(m.mesh);
+        CPt3D<T> normal, first, step, middle = centre;
         CPt2D<double> rc;
         CSize2D<double> rs;
         double angle = 0;
         if (cylinder && axis != 2 && m.mesh.MinBoundingBoxXY(&rc, &rs, &angle)) {
             const double ca = std::cos(angle), sa = std::sin(angle);
-            normal = P3(float(ca), float(-sa), 0);
-            first = P3(float(rc.x - 0.15 * rs.width * ca), float(rc.y + 0.15 * rs.width * sa), centre.z);
-            step = P3(float(normal.x * 0.3 * rs.width / 6), float(normal.y * 0.3 * rs.width / 6), 0);
-            middle = P3(float(rc.x), float(rc.y), centre.z);
+            normal = CPt3D<T>(T(ca), T(-sa), 0);
+            first = CPt3D<T>(T(rc.x - 0.15 * rs.width * ca), T(rc.y + 0.15 * rs.width * sa), centre.z);
+            step = CPt3D<T>(T(normal.x * 0.3 * rs.width / 6), T(normal.y * 0.3 * rs.width / 6), 0);
+            middle = CPt3D<T>(T(rc.x), T(rc.y), centre.z);
         } else {
-            const float extent = axis == 0 ? box.x1 - box.x0 : (axis == 1 ? box.y1 - box.y0 : box.z1 - box.z0);
-            normal = P3(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
-            first = centre - P3(normal.x * 0.15f * extent, normal.y * 0.15f * extent, normal.z * 0.15f * extent);
-            const float s = 0.3f * extent / 6;
-            step = P3(normal.x * s, normal.y * s, normal.z * s);
+            const T extent = axis == 0 ? box.x1 - box.x0 : (axis == 1 ? box.y1 - box.y0 : box.z1 - box.z0);
+            normal = CPt3D<T>(axis == 0 ? T(1) : T(0), axis == 1 ? T(1) : T(0), axis == 2 ? T(1) : T(0));
+            first = centre - CPt3D<T>(normal.x * T(0.15) * extent, normal.y * T(0.15) * extent, normal.z * T(0.15) * extent);
+            const T s = T(0.3) * extent / 6;
+            step = CPt3D<T>(normal.x * s, normal.y * s, normal.z * s);
         }
         double bestScore = 0;
-        P3 cut = middle;
+        CPt3D<T> cut = middle;
         for (int k = 0; k < 7; ++k) {
-            const P3 candidate(first.x + float(k) * step.x, first.y + float(k) * step.y, first.z + float(k) * step.z);
+            const CPt3D<T> candidate(first.x + T(k) * step.x, first.y + T(k) * step.y, first.z + T(k) * step.z);
             const double score = SplitTest(m.mesh, normal, candidate);
             if (score > bestScore) {
                 bestScore = score;
                 cut = candidate;
             }
         }
-        std::vector<Mesh> parts;
+        std::vector<CMesh<T>> parts;
         const int count = Split(m.mesh, normal, cut, natural, false, true, true, nullptr, 0, &parts, connectorOut);
         if (count < 2) {
             output(m, false);
@@ -344,5 +348,17 @@ int Module(const CMesh<float>& mesh, bool natural, bool cylinder, const CSize3D<
     if (paths) paths->swap(outPaths);
     return int(pieces->size());
 }
+
+#define QOR_GRID_CUT(T)                                                                                 \
+    template int GridCut<T>(const CMesh<T>&, int, int, int, bool, bool, const std::vector<T>&,            \
+                            std::vector<CMesh<T>>*, std::vector<CPt3D<int>>*, std::vector<T>*);            \
+    template int RadialCut<T>(const CMesh<T>&, int, int, double, const CPt3D<T>&, bool, std::vector<CMesh<T>>*, \
+                              std::vector<T>*);                                                            \
+    template double SplitTest<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&);                      \
+    template int Module<T>(const CMesh<T>&, bool, bool, const CSize3D<T>&, std::vector<CMesh<T>>*,        \
+                           std::vector<T>*, std::vector<std::vector<int>>*, std::vector<int>*, int);
+QOR_GRID_CUT(float)
+QOR_GRID_CUT(double)
+#undef QOR_GRID_CUT
 
 }  // namespace QOR

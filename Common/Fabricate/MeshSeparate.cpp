@@ -10,31 +10,33 @@
 
 namespace QOR {
 
-void TakeConnector(const CMesh<float>& src, CMesh<float>* dst)
+template <class T>
+void TakeConnector(const CMesh<T>& src, CMesh<T>* dst)
 {
     dst->SetConnector(src.connType, src.connShape, src.connSize, src.connParam, src.connLength, src.connGap,
                       src.connCount);
 }
 
-int PointInSoup(const float* values, int n, const CCube<float>& box, const CPt3D<float>& p)
+template <class T>
+int PointInSoup(const T* values, int n, const CCube<T>& box, const CPt3D<T>& p)
 {
     if (!(box.x0 <= p.x && p.x < box.x1 && box.y0 <= p.y && p.y < box.y1 && box.z0 <= p.z && p.z < box.z1)) return 0;
     if (!values || n < 9) return 0;
     const int triangles = n / 9;
     for (int k = 0; k < 24; ++k) {
-        const CLine3D<float> ray = RayEnd(k, box, p);
-        const CCube<float> rb = ray.BoundingCube();
+        const CLine3D<T> ray = RayEnd(k, box, p);
+        const CCube<T> rb = ray.BoundingCube();
         int crossings = 0;
         bool ambiguous = false;
         for (int t = 0; t < triangles && !ambiguous; ++t) {
-            const float* c = values + 9 * size_t(t);
-            auto allBeyond = [&](int axis, float lo, float hi) {
+            const T* c = values + 9 * size_t(t);
+            auto allBeyond = [&](int axis, T lo, T hi) {
                 return (c[axis] < lo && c[3 + axis] < lo && c[6 + axis] < lo) ||
                        (c[axis] > hi && c[3 + axis] > hi && c[6 + axis] > hi);
             };
             if (allBeyond(0, rb.x0, rb.x1) || allBeyond(1, rb.y0, rb.y1) || allBeyond(2, rb.z0, rb.z1)) continue;
-            const CPt3D<float> tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
-            CPt3D<float> x;
+            const CPt3D<T> tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
+            CPt3D<T> x;
             const int code = IntsecSegPy3D(ray.start, ray.end, tri, 3, &x);
             if (code == 1) ++crossings;
             else if (code == 2) return 2;
@@ -48,10 +50,11 @@ int PointInSoup(const float* values, int n, const CCube<float>& box, const CPt3D
 }
 
 // Component number of every face (numbered by first face) and the count.
-static int LabelComponents(const CMesh<float>& mesh, std::vector<int>* faceComp)
+template <class T>
+static int LabelComponents(const CMesh<T>& mesh, std::vector<int>* faceComp)
 {
     const size_t nf = mesh.faces.size();
-    const CMesh<float>::SFace* f0 = mesh.faces.data();
+    const typename CMesh<T>::SFace* f0 = mesh.faces.data();
     std::vector<int>& label = *faceComp;
     label.assign(nf, -1);
     std::vector<int> table;
@@ -60,9 +63,9 @@ static int LabelComponents(const CMesh<float>& mesh, std::vector<int>* faceComp)
             label[f] = int(table.size());
             table.push_back(label[f]);
         }
-        for (const CMesh<float>::SEdge* e : mesh.faces[f].edge) {
+        for (const typename CMesh<T>::SEdge* e : mesh.faces[f].edge) {
             if (!e) continue;
-            for (const CMesh<float>::SFace* g : {e->face, e->adjFace}) {
+            for (const typename CMesh<T>::SFace* g : {e->face, e->adjFace}) {
                 if (!g) continue;
                 const size_t gi = size_t(g - f0);
                 if (gi == f) continue;
@@ -84,7 +87,8 @@ static int LabelComponents(const CMesh<float>& mesh, std::vector<int>* faceComp)
     return count;
 }
 
-int Separate(const CMesh<float>& mesh, std::vector<std::vector<float>>* soups,
+template <class T>
+int Separate(const CMesh<T>& mesh, std::vector<std::vector<T>>* soups,
              std::vector<std::vector<SColor>>* colors)
 {
     soups->clear();
@@ -98,8 +102,8 @@ int Separate(const CMesh<float>& mesh, std::vector<std::vector<float>>* soups,
         const bool withColor = colors && mesh.hasColor;
         if (withColor) colors->resize(size_t(count));
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
-            std::vector<float>& s = (*soups)[size_t(comp[f])];
-            for (const CMesh<float>::SVertex* v : mesh.faces[f].vtx) {
+            std::vector<T>& s = (*soups)[size_t(comp[f])];
+            for (const typename CMesh<T>::SVertex* v : mesh.faces[f].vtx) {
                 s.insert(s.end(), {v->pos.x, v->pos.y, v->pos.z});
                 if (withColor) (*colors)[size_t(comp[f])].push_back(v->color);
             }
@@ -113,9 +117,10 @@ int Separate(const CMesh<float>& mesh, std::vector<std::vector<float>>* soups,
     }
 }
 
-static CCube<float> SoupBox(const std::vector<float>& s)
+template <class T>
+static CCube<T> SoupBox(const std::vector<T>& s)
 {
-    CCube<float> b(s[0], s[1], s[2], s[0], s[1], s[2]);
+    CCube<T> b(s[0], s[1], s[2], s[0], s[1], s[2]);
     for (size_t i = 3; i + 2 < s.size(); i += 3) {
         b.x0 = std::min(b.x0, s[i]); b.x1 = std::max(b.x1, s[i]);
         b.y0 = std::min(b.y0, s[i + 1]); b.y1 = std::max(b.y1, s[i + 1]);
@@ -124,23 +129,24 @@ static CCube<float> SoupBox(const std::vector<float>& s)
     return b;
 }
 
-int Separate(const CMesh<float>& mesh, std::vector<CMesh<float>>* pieces, bool everyShell)
+template <class T>
+int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShell)
 {
     pieces->clear();
-    std::vector<std::vector<float>> soups;
+    std::vector<std::vector<T>> soups;
     std::vector<std::vector<SColor>> colors;
     const int count = Separate(mesh, &soups, &colors);
     if (count <= 1) return count;
     const bool withColor = mesh.hasColor && colors.size() == soups.size();
     std::vector<char> keep(soups.size(), 1);
     if (!everyShell) {
-        std::vector<CCube<float>> boxes(soups.size());
+        std::vector<CCube<T>> boxes(soups.size());
         for (size_t i = 0; i < soups.size(); ++i) boxes[i] = SoupBox(soups[i]);
         std::vector<std::vector<int>> nest(soups.size());
         for (size_t i = 0; i < soups.size(); ++i)
             for (size_t j = i + 1; j < soups.size(); ++j) {
-                const CPt3D<float> pi(soups[i][0], soups[i][1], soups[i][2]);
-                const CPt3D<float> pj(soups[j][0], soups[j][1], soups[j][2]);
+                const CPt3D<T> pi(soups[i][0], soups[i][1], soups[i][2]);
+                const CPt3D<T> pj(soups[j][0], soups[j][1], soups[j][2]);
                 if (PointInSoup(soups[j].data(), int(soups[j].size()), boxes[j], pi) == 1) nest[i].push_back(int(j));
                 if (PointInSoup(soups[i].data(), int(soups[i].size()), boxes[i], pj) == 1) nest[j].push_back(int(i));
             }
@@ -159,7 +165,7 @@ int Separate(const CMesh<float>& mesh, std::vector<CMesh<float>>* pieces, bool e
     }
     for (size_t i = 0; i < soups.size(); ++i) {
         if (!keep[i]) continue;
-        CMesh<float> piece;
+        CMesh<T> piece;
         if (!piece.SetMesh(soups[i].data(), int(soups[i].size()), withColor ? colors[i].data() : nullptr)) continue;
         TakeConnector(mesh, &piece);
         pieces->push_back(std::move(piece));
@@ -167,28 +173,29 @@ int Separate(const CMesh<float>& mesh, std::vector<CMesh<float>>* pieces, bool e
     return int(pieces->size());
 }
 
-int Repair(CMesh<float>* mesh)
+template <class T>
+int Repair(CMesh<T>* mesh)
 {
-    using SVertex = CMesh<float>::SVertex;
-    std::vector<const CMesh<float>::SEdge*> open;
+    using SVertex = typename CMesh<T>::SVertex;
+    std::vector<const typename CMesh<T>::SEdge*> open;
     for (const auto& e : mesh->edges)
         if (!e.adjFace) open.push_back(&e);
     if (open.empty()) return 0;
     int result = 0;
     std::vector<char> used(open.size(), 0);
-    std::vector<CPt3D<float>> patch;
+    std::vector<CPt3D<T>> patch;
     std::vector<SColor> patchColor;
     std::vector<const SVertex*> chain;
     size_t firstFree = 0;
     auto closeChain = [&]() {
         if (chain.size() >= 2 && chain.front() == chain.back()) {
             chain.pop_back();
-            std::vector<CPt3D<float>> poly;
+            std::vector<CPt3D<T>> poly;
             for (auto it = chain.rbegin(); it != chain.rend(); ++it) poly.push_back((*it)->pos);
-            std::vector<CPt3D<float>> tris;
+            std::vector<CPt3D<T>> tris;
             if (poly.size() >= 3 && TriangulatePolygon(poly.data(), int(poly.size()), &tris) > 0) {
                 // Corners are the loop's own positions: each takes the colour of its vertex.
-                for (const CPt3D<float>& p : tris) {
+                for (const CPt3D<T>& p : tris) {
                     patch.push_back(p);
                     for (const SVertex* v : chain)
                         if (v->pos == p) { patchColor.push_back(v->color); break; }
@@ -231,7 +238,7 @@ int Repair(CMesh<float>* mesh)
     if (!chain.empty()) result = 2;
     if (patch.empty()) return result;
     if (result != 2) result = 1;
-    std::vector<CPt3D<float>> corners;
+    std::vector<CPt3D<T>> corners;
     mesh->GetTriVtx(&corners);
     std::vector<SColor> cornerColor;
     const bool withColor = mesh->hasColor && patchColor.size() == patch.size();
@@ -241,7 +248,7 @@ int Repair(CMesh<float>* mesh)
         cornerColor.insert(cornerColor.end(), patchColor.begin(), patchColor.end());
     }
     corners.insert(corners.end(), patch.begin(), patch.end());
-    CMesh<float> rebuilt;
+    CMesh<T> rebuilt;
     if (!rebuilt.SetMesh(corners.data(), int(corners.size()), withColor ? cornerColor.data() : nullptr)) {
         ReportError("CMesh::Repair", "The mesh could not be rebuilt with its patches.");
         return -1;
@@ -250,5 +257,15 @@ int Repair(CMesh<float>* mesh)
     mesh->Swap(rebuilt);
     return result;
 }
+
+#define QOR_MESH_SEPARATE(T)                                                                            \
+    template void TakeConnector<T>(const CMesh<T>&, CMesh<T>*);                                           \
+    template int PointInSoup<T>(const T*, int, const CCube<T>&, const CPt3D<T>&);                          \
+    template int Separate<T>(const CMesh<T>&, std::vector<std::vector<T>>*, std::vector<std::vector<SColor>>*); \
+    template int Separate<T>(const CMesh<T>&, std::vector<CMesh<T>>*, bool);                              \
+    template int Repair<T>(CMesh<T>*);
+QOR_MESH_SEPARATE(float)
+QOR_MESH_SEPARATE(double)
+#undef QOR_MESH_SEPARATE
 
 }  // namespace QOR

@@ -1,5 +1,5 @@
 #pragma once
-// Connected components of a float triangle mesh, with cavities kept in the solid around them,
+// Connected components of a triangle mesh (float or double), with cavities kept in the solid around them,
 // the inside test of a point against a closed triangle soup, and the filling of holes.
 #include <vector>
 
@@ -10,17 +10,20 @@
 namespace QOR {
 
 // Copies the seven connector settings of src onto dst (the spacing raised to at least 1).
-void TakeConnector(const CMesh<float>& src, CMesh<float>* dst);
+template <class T>
+void TakeConnector(const CMesh<T>& src, CMesh<T>* dst);
 
-// Inside test of a float point against a closed soup of n floats with its box (minimum
+// Inside test of a point against a closed soup of n values with its box (minimum
 // inclusive, maximum exclusive): 0 outside, 1 inside, 2 on a face, 3 on an edge, 4 on a vertex,
 // -1 when every one of the 24 test rays was ambiguous.
-int PointInSoup(const float* values, int n, const CCube<float>& box, const CPt3D<float>& point);
+template <class T>
+int PointInSoup(const T* values, int n, const CCube<T>& box, const CPt3D<T>& point);
 
 // Components across shared sides, numbered by their first face. Soups (and, for a coloured mesh,
 // colours one per corner) receive every component's faces in face order. Returns the component
 // count: 0 without vertices, 1 (outputs empty) for a single component.
-int Separate(const CMesh<float>& mesh, std::vector<std::vector<float>>* soups,
+template <class T>
+int Separate(const CMesh<T>& mesh, std::vector<std::vector<T>>* soups,
              std::vector<std::vector<SColor>>* colors);
 
 // The components as meshes with the source's connector settings. everyShell: every shell its own
@@ -28,12 +31,14 @@ int Separate(const CMesh<float>& mesh, std::vector<std::vector<float>>* soups,
 // it, and a solid inside a cavity (even depth) is a piece again. An odd-depth shell without
 // such a container is kept as its own piece. Returns the piece count; 1 with pieces empty for a
 // single component, 0 without vertices.
-int Separate(const CMesh<float>& mesh, std::vector<CMesh<float>>* pieces, bool everyShell);
+template <class T>
+int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShell);
 
 // Closes the holes of the mesh: open sides are chained into loops, each loop is filled by a
 // triangulated patch wound against the loop, and the mesh is rebuilt, vertex colours kept.
 // 0 no open side (mesh untouched), 1 all holes filled, 2 some loop could not be closed or
 // filled (the others are), -1 the rebuild failed (message; the mesh keeps its content).
-int Repair(CMesh<float>* mesh);
+template <class T>
+int Repair(CMesh<T>* mesh);
 
 }  // namespace QOR

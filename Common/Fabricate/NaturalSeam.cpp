@@ -8,57 +8,55 @@
 #include "Filter/MeanFilter.h"
 #include "Foundation/Report.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/Planar.h"
 #include "Segment/Profile.h"
 
 namespace QOR {
 
 namespace {
 
-using P3 = CPt3D<float>;
-using Mesh = CMesh<float>;
 
 constexpr double kNoSample = 31.41592653589793;
 
-P3 Cross(const P3& a, const P3& b)
+template <class T>
+CPt3D<T> Scaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
+template <class T>
+CPt3D<T> Unit(const CPt3D<T>& a)
 {
-    return P3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-double Dot(const P3& a, const P3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
-double Len(const P3& a) { return std::sqrt(Dot(a, a)); }
-P3 Scaled(const P3& a, double s) { return P3(float(a.x * s), float(a.y * s), float(a.z * s)); }
-P3 Unit(const P3& a)
-{
-    const double l = Len(a);
+    const double l = a.Norm();
     return l > 0 ? Scaled(a, 1 / l) : a;
 }
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-bool ValidFace(const Mesh& mesh, int f) { return f >= 0 && size_t(f) < mesh.faces.size(); }
+template <class T>
+bool ValidFace(const CMesh<T>& mesh, int f) { return f >= 0 && size_t(f) < mesh.faces.size(); }
 
 // The normal of the plane through the step from a to b that lies closest to the cut plane.
-P3 StepPlane(const P3& normal, const P3& a, const P3& b, const P3& centre)
+template <class T>
+CPt3D<T> StepPlane(const CPt3D<T>& normal, const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& centre)
 {
-    const P3 d = b - a;
-    P3 n = Cross(d, Cross(normal, d));
-    if (n == P3()) n = Cross(d, centre - a);
+    const CPt3D<T> d = b - a;
+    CPt3D<T> n = CrossProduct(d, CrossProduct(normal, d));
+    if (n == CPt3D<T>()) n = CrossProduct(d, centre - a);
     return n;
 }
 
 }  // namespace
 
-int PointAlongSection(double height, const CPt3D<float>* p, int n, const CPt3D<float>& direction, CPt3D<float>* point)
+template <class T>
+int PointAlongSection(double height, const CPt3D<T>* p, int n, const CPt3D<T>& direction, CPt3D<T>* point)
 {
     if (!p || n < 1) return -1;
-    const P3 u = Unit(direction);
+    const CPt3D<T> u = Unit(direction);
     const double target = std::fabs(height);
-    auto step = [&](const P3& a, const P3& b) { return Dot(b - a, u); };
-    auto place = [&](const P3& a, const P3& b, double before) {
+    auto step = [&](const CPt3D<T>& a, const CPt3D<T>& b) { return DotProduct(b - a, u); };
+    auto place = [&](const CPt3D<T>& a, const CPt3D<T>& b, double before) {
         if (a == b) {
             *point = Scaled(a + b, 0.5);
             return;
         }
-        const double f = (target - before) / Len(b - a);
-        *point = P3(float(a.x * (1 - f) + b.x * f), float(a.y * (1 - f) + b.y * f), float(a.z * (1 - f) + b.z * f));
+        const double f = (target - before) / (b - a).Norm();
+        *point = CPt3D<T>(T(a.x * (1 - f) + b.x * f), T(a.y * (1 - f) + b.y * f), T(a.z * (1 - f) + b.z * f));
     };
     if (height >= 0) {
         if (height == 0) {
@@ -124,13 +122,14 @@ void SmoothPath(const std::vector<int>& path, int n, bool cyclic, std::vector<do
     }
 }
 
-int WhichFace(const CMesh<float>& mesh, CPt3D<float> point, int f1, int f2)
+template <class T>
+int WhichFace(const CMesh<T>& mesh, CPt3D<T> point, int f1, int f2)
 {
     auto holds = [&](int f) {
         if (!ValidFace(mesh, f)) return false;
-        const Mesh::SFace& face = mesh.faces[size_t(f)];
-        const P3 tri[3] = {face.vtx[0]->pos, face.vtx[1]->pos, face.vtx[2]->pos};
-        P3 hit;
+        const typename CMesh<T>::SFace& face = mesh.faces[size_t(f)];
+        const CPt3D<T> tri[3] = {face.vtx[0]->pos, face.vtx[1]->pos, face.vtx[2]->pos};
+        CPt3D<T> hit;
         return IntsecLnPy3D(NormalVector(tri[0], tri[1], tri[2]), point, tri, 3, &hit) > 0;
     };
     const bool a = holds(f1), b = holds(f2);
@@ -139,9 +138,10 @@ int WhichFace(const CMesh<float>& mesh, CPt3D<float> point, int f1, int f2)
     return -1;
 }
 
-void FilterPath(std::vector<CPt3D<float>>* points, std::vector<int>* faces)
+template <class T>
+void FilterPath(std::vector<CPt3D<T>>* points, std::vector<int>* faces)
 {
-    std::vector<P3>& pts = *points;
+    std::vector<CPt3D<T>>& pts = *points;
     std::vector<int>& fs = *faces;
     const size_t count = std::min(pts.size(), fs.size());
     pts.resize(count);
@@ -166,7 +166,7 @@ void FilterPath(std::vector<CPt3D<float>>* points, std::vector<int>* faces)
         }
     }
     // One point per run of equal faces: the run's mean point.
-    std::vector<P3> mergedPts;
+    std::vector<CPt3D<T>> mergedPts;
     std::vector<int> mergedFaces;
     for (size_t i = 0; i < pts.size();) {
         size_t j = i;
@@ -178,7 +178,7 @@ void FilterPath(std::vector<CPt3D<float>>* points, std::vector<int>* faces)
             ++j;
         }
         const double m = double(j - i);
-        mergedPts.emplace_back(float(sx / m), float(sy / m), float(sz / m));
+        mergedPts.emplace_back(T(sx / m), T(sy / m), T(sz / m));
         mergedFaces.push_back(fs[i]);
         i = j;
     }
@@ -191,29 +191,30 @@ void FilterPath(std::vector<CPt3D<float>>* points, std::vector<int>* faces)
     fs.swap(mergedFaces);
 }
 
-bool IntsecSegment(const CMesh<float>& mesh, const CPt3D<float>& planeNormal, const CPt3D<float>& start,
-                   const CPt3D<float>&, int fromFace, int toFace, bool close, std::vector<CPt3D<float>>* points,
+template <class T>
+bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3D<T>& start,
+                   const CPt3D<T>&, int fromFace, int toFace, bool close, std::vector<CPt3D<T>>* points,
                    std::vector<int>* faces)
 {
     if (!ValidFace(mesh, fromFace) || !ValidFace(mesh, toFace)) return false;
     if (fromFace == toFace) return true;
-    const Mesh::SFace* f0 = mesh.faces.data();
+    const typename CMesh<T>::SFace* f0 = mesh.faces.data();
     struct SBranch {
-        const Mesh::SFace* face;
-        const Mesh::SEdge* entry;
-        std::vector<P3> pts;
+        const typename CMesh<T>::SFace* face;
+        const typename CMesh<T>::SEdge* entry;
+        std::vector<CPt3D<T>> pts;
         std::vector<int> fs;
         bool alive;
     };
     std::vector<SBranch> branches;
     bool hitOpen = false;
-    const Mesh::SFace& from = mesh.faces[size_t(fromFace)];
-    for (const Mesh::SEdge* e : from.edge) {
+    const typename CMesh<T>::SFace& from = mesh.faces[size_t(fromFace)];
+    for (const typename CMesh<T>::SEdge* e : from.edge) {
         if (!e) continue;
-        P3 x;
+        CPt3D<T> x;
         if (e->IntsecPl(planeNormal, start, &x) <= 0) continue;
         SBranch b{nullptr, e, {x}, {fromFace}, true};
-        const Mesh::SFace* next = e->face == &from ? e->adjFace : e->face;
+        const typename CMesh<T>::SFace* next = e->face == &from ? e->adjFace : e->face;
         if (!next) {
             hitOpen = true;
             continue;
@@ -232,9 +233,9 @@ bool IntsecSegment(const CMesh<float>& mesh, const CPt3D<float>& planeNormal, co
         bool any = false;
         for (SBranch& b : branches) {
             if (!b.alive) continue;
-            const Mesh::SEdge* exit = nullptr;
-            P3 x;
-            for (const Mesh::SEdge* e : b.face->edge) {
+            const typename CMesh<T>::SEdge* exit = nullptr;
+            CPt3D<T> x;
+            for (const typename CMesh<T>::SEdge* e : b.face->edge) {
                 if (!e || *e == *b.entry) continue;
                 if (e->IntsecPl(planeNormal, start, &x) > 0) {
                     exit = e;
@@ -249,7 +250,7 @@ bool IntsecSegment(const CMesh<float>& mesh, const CPt3D<float>& planeNormal, co
                 b.pts.push_back(x);
                 b.fs.push_back(int(b.face - f0));
             }
-            const Mesh::SFace* next = exit->face == b.face ? exit->adjFace : exit->face;
+            const typename CMesh<T>::SFace* next = exit->face == b.face ? exit->adjFace : exit->face;
             if (!next) {
                 b.alive = false;
                 if (close) return false;
@@ -269,11 +270,12 @@ bool IntsecSegment(const CMesh<float>& mesh, const CPt3D<float>& planeNormal, co
     return false;
 }
 
-bool RemoveRedundantFace(const CMesh<float>&, const CPt3D<float>&, std::vector<CPt3D<float>>* points,
+template <class T>
+bool RemoveRedundantFace(const CMesh<T>&, const CPt3D<T>&, std::vector<CPt3D<T>>* points,
                          std::vector<int>* faces)
 {
     // Work on the cycle of (point, face) entries; the closing point is put back at the end.
-    std::vector<P3> pts = *points;
+    std::vector<CPt3D<T>> pts = *points;
     std::vector<int> fs = *faces;
     if (pts.size() == fs.size() + 1 && !pts.empty()) pts.pop_back();
     if (pts.size() != fs.size()) return false;
@@ -301,7 +303,7 @@ bool RemoveRedundantFace(const CMesh<float>&, const CPt3D<float>&, std::vector<C
                     pts.erase(pts.begin() + std::ptrdiff_t(i + 1), pts.begin() + std::ptrdiff_t(j + 1));
                     fs.erase(fs.begin() + std::ptrdiff_t(i + 1), fs.begin() + std::ptrdiff_t(j + 1));
                 } else {
-                    std::vector<P3> keepPts(pts.begin() + std::ptrdiff_t(i + 1), pts.begin() + std::ptrdiff_t(j + 1));
+                    std::vector<CPt3D<T>> keepPts(pts.begin() + std::ptrdiff_t(i + 1), pts.begin() + std::ptrdiff_t(j + 1));
                     std::vector<int> keepFs(fs.begin() + std::ptrdiff_t(i + 1), fs.begin() + std::ptrdiff_t(j + 1));
                     pts.swap(keepPts);
                     fs.swap(keepFs);
@@ -319,10 +321,11 @@ bool RemoveRedundantFace(const CMesh<float>&, const CPt3D<float>&, std::vector<C
     return true;
 }
 
-bool PathToEdge(const CMesh<float>& mesh, const CPt3D<float>& normal, std::vector<CPt3D<float>>* points,
+template <class T>
+bool PathToEdge(const CMesh<T>& mesh, const CPt3D<T>& normal, std::vector<CPt3D<T>>* points,
                 std::vector<int>* faces)
 {
-    const std::vector<P3>& pts = *points;
+    const std::vector<CPt3D<T>>& pts = *points;
     const std::vector<int>& fs = *faces;
     const size_t n = std::min(pts.size(), fs.size());
     if (n == 0) return false;
@@ -332,8 +335,8 @@ bool PathToEdge(const CMesh<float>& mesh, const CPt3D<float>& normal, std::vecto
         sy += pts[i].y;
         sz += pts[i].z;
     }
-    const P3 centre(float(sx / double(n)), float(sy / double(n)), float(sz / double(n)));
-    std::vector<P3> newPts;
+    const CPt3D<T> centre(T(sx / double(n)), T(sy / double(n)), T(sz / double(n)));
+    std::vector<CPt3D<T>> newPts;
     std::vector<int> newFs;
     size_t a = 0, b = 1;
     while (b < n) {
@@ -350,7 +353,7 @@ bool PathToEdge(const CMesh<float>& mesh, const CPt3D<float>& normal, std::vecto
                       &newPts, &newFs)) {
         // Closed: the last crossing also starts the chain.
     } else {
-        std::vector<P3> backPts;
+        std::vector<CPt3D<T>> backPts;
         std::vector<int> backFs;
         if (!IntsecSegment(mesh, StepPlane(normal, pts[0], pts[last], centre), pts[0], pts[last], fs[0], fs[last],
                            true, &backPts, &backFs))
@@ -370,9 +373,10 @@ bool PathToEdge(const CMesh<float>& mesh, const CPt3D<float>& normal, std::vecto
     return RemoveRedundantFace(mesh, normal, points, faces);
 }
 
-bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std::vector<double>& quality,
-                const std::vector<CPt3D<float>>& contour, const std::vector<int>& edges,
-                std::vector<CPt3D<float>>* seam, std::vector<int>* faces)
+template <class T>
+bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<double>& quality,
+                const std::vector<CPt3D<T>>& contour, const std::vector<int>& edges,
+                std::vector<CPt3D<T>>* seam, std::vector<int>* faces)
 {
     seam->clear();
     faces->clear();
@@ -394,24 +398,24 @@ bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std:
     const int m = int(half);
     const int W = 2 * m + 1;
     const double R = 10 * L;
-    const P3 unitNormal = Unit(normal);
+    const CPt3D<T> unitNormal = Unit(normal);
     std::vector<double> costs;
-    std::vector<std::vector<P3>> rowPts;
+    std::vector<std::vector<CPt3D<T>>> rowPts;
     std::vector<std::vector<int>> rowFaces, rowEdges;
     std::vector<char> visited(mesh.edges.size());
-    std::vector<P3> secPts;
+    std::vector<CPt3D<T>> secPts;
     std::vector<int> secEdges, secFaces;
     double acc = R;
-    P3 reference = contour[0];
+    CPt3D<T> reference = contour[0];
     const int lastIndex = closed ? n - 2 : n - 1;
     for (int i = 0; i <= lastIndex; ++i) {
-        const P3& pi = contour[size_t(i)];
+        const CPt3D<T>& pi = contour[size_t(i)];
         acc += Distance(pi, reference);
         if (acc < R) continue;
         acc = 0;
         const int e = edges[size_t(i)];
         if (e < 0 || size_t(e) >= mesh.edges.size()) continue;
-        P3 tangent;
+        CPt3D<T> tangent;
         if (i == 0) tangent = contour[1] - contour[0];
         else if (i == n - 1) tangent = pi - contour[size_t(i - 1)];
         else tangent = contour[size_t(i + 1)] - contour[size_t(i - 1)];
@@ -428,10 +432,10 @@ bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std:
         std::rotate(secPts.begin(), secPts.begin() + std::ptrdiff_t(shift), secPts.end());
         std::rotate(secEdges.begin(), secEdges.begin() + std::ptrdiff_t(shift), secEdges.end());
         std::rotate(secFaces.begin(), secFaces.begin() + std::ptrdiff_t(shift), secFaces.end());
-        if (Dot(secPts[2] - secPts[cnt - 2], normal) < 0) {
+        if (DotProduct(secPts[2] - secPts[cnt - 2], normal) < 0) {
             // Walk the other way round: point k becomes point -k, and the step from it holds the
             // face of the old step arriving there.
-            std::vector<P3> p2(cnt);
+            std::vector<CPt3D<T>> p2(cnt);
             std::vector<int> e2(cnt), f2(cnt);
             for (size_t k = 0; k < cnt; ++k) {
                 const size_t src = (cnt - k) % cnt;
@@ -445,14 +449,14 @@ bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std:
         }
         std::vector<double> row(size_t(W), kNoSample);
         for (int k = -m; k <= m; ++k) {
-            const P3 dir = Scaled(unitNormal, Sign(k));
-            P3 P;
+            const CPt3D<T> dir = Scaled(unitNormal, Sign(k));
+            CPt3D<T> P;
             const int j = PointAlongSection(k * L, secPts.data(), int(cnt), dir, &P);
             if (j < 0) continue;
-            if (k != 0 && Dot(Unit(P - pi), dir) < 0.5) continue;
+            if (k != 0 && DotProduct(Unit(P - pi), dir) < 0.5) continue;
             const size_t ja = size_t(j), jb = (size_t(j) + 1) % cnt;
-            const P3& a = secPts[ja];
-            const P3& b = secPts[jb];
+            const CPt3D<T>& a = secPts[ja];
+            const CPt3D<T>& b = secPts[jb];
             const double qa = mesh.edges[size_t(secEdges[ja])].GetQualAt(mesh.vertices, quality, a);
             const double qb = mesh.edges[size_t(secEdges[jb])].GetQualAt(mesh.vertices, quality, b);
             const double da = Distance(a, P), db = Distance(b, P);
@@ -470,12 +474,12 @@ bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std:
     std::vector<double> smoothed;
     SmoothPath(path, H, closed, &smoothed);
     if (int(smoothed.size()) != H) return false;
-    std::vector<P3> pts;
+    std::vector<CPt3D<T>> pts;
     std::vector<int> fs;
     for (int r = 0; r < H; ++r) {
         const double o = smoothed[size_t(r)] - m;
-        P3 P;
-        const std::vector<P3>& sec = rowPts[size_t(r)];
+        CPt3D<T> P;
+        const std::vector<CPt3D<T>>& sec = rowPts[size_t(r)];
         const int j = PointAlongSection(o * L, sec.data(), int(sec.size()), Scaled(unitNormal, Sign(o)), &P);
         if (j < 0) continue;
         const std::vector<int>& rf = rowFaces[size_t(r)];
@@ -491,29 +495,30 @@ bool GetMinPath(const CMesh<float>& mesh, const CPt3D<float>& normal, const std:
     return true;
 }
 
-bool SplitVtx_QG(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point,
-                 const std::vector<std::vector<CPt3D<float>>>& seams, const std::vector<std::vector<int>>& seamFaces,
+template <class T>
+bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point,
+                 const std::vector<std::vector<CPt3D<T>>>& seams, const std::vector<std::vector<int>>& seamFaces,
                  std::vector<char>* sides)
 {
     try {
         const size_t nv = mesh.vertices.size();
         sides->assign(nv, 2);
         std::vector<double> acc(nv, 0.0);
-        const Mesh::SVertex* v0 = mesh.vertices.data();
+        const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
         std::vector<int> front;
         for (size_t s = 0; s < seams.size() && s < seamFaces.size(); ++s) {
-            const std::vector<P3>& pts = seams[s];
+            const std::vector<CPt3D<T>>& pts = seams[s];
             const std::vector<int>& fs = seamFaces[s];
             for (size_t k = 0; k < fs.size() && k + 1 < pts.size(); ++k) {
                 if (!ValidFace(mesh, fs[k])) continue;
-                const P3 d = pts[k + 1] - pts[k];
-                const P3 sv = Unit(Cross(normal, d));
-                const P3 g = Cross(d, sv);
-                if (g == P3()) break;
-                const double gl = Len(g);
-                for (const Mesh::SVertex* v : mesh.faces[size_t(fs[k])].vtx) {
+                const CPt3D<T> d = pts[k + 1] - pts[k];
+                const CPt3D<T> sv = Unit(CrossProduct(normal, d));
+                const CPt3D<T> g = CrossProduct(d, sv);
+                if (g == CPt3D<T>()) break;
+                const double gl = g.Norm();
+                for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(fs[k])].vtx) {
                     const size_t vi = size_t(v - v0);
-                    acc[vi] += Dot(v->pos - pts[k], g) / gl;
+                    acc[vi] += DotProduct(v->pos - pts[k], g) / gl;
                     (*sides)[vi] = char(Sign(acc[vi]));
                     front.push_back(int(vi));
                 }
@@ -525,8 +530,8 @@ bool SplitVtx_QG(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
         while (!front.empty()) {
             next.clear();
             for (int vi : front)
-                for (const Mesh::SFace* f : mesh.vertices[size_t(vi)].faces)
-                    for (const Mesh::SVertex* w : f->vtx) {
+                for (const typename CMesh<T>::SFace* f : mesh.vertices[size_t(vi)].faces)
+                    for (const typename CMesh<T>::SVertex* w : f->vtx) {
                         const size_t wi = size_t(w - v0);
                         if ((*sides)[wi] != 2) continue;
                         (*sides)[wi] = (*sides)[size_t(vi)];
@@ -542,12 +547,12 @@ bool SplitVtx_QG(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
             (*sides)[start] = 3;
             double sx = 0, sy = 0, sz = 0;
             for (size_t q = 0; q < part.size(); ++q) {
-                const Mesh::SVertex& v = mesh.vertices[size_t(part[q])];
+                const typename CMesh<T>::SVertex& v = mesh.vertices[size_t(part[q])];
                 sx += v.pos.x;
                 sy += v.pos.y;
                 sz += v.pos.z;
-                for (const Mesh::SFace* f : v.faces)
-                    for (const Mesh::SVertex* w : f->vtx) {
+                for (const typename CMesh<T>::SFace* f : v.faces)
+                    for (const typename CMesh<T>::SVertex* w : f->vtx) {
                         const size_t wi = size_t(w - v0);
                         if ((*sides)[wi] == 2) {
                             (*sides)[wi] = 3;
@@ -568,20 +573,41 @@ bool SplitVtx_QG(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     }
 }
 
-void PrintPath(const CMesh<float>& mesh, const std::vector<CPt3D<float>>& points, const std::vector<int>& faces)
+template <class T>
+void PrintPath(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const std::vector<int>& faces)
 {
     std::cout << "RGB 255 255 255\n";
     std::cout << "GL_POINTS\n";
-    for (const P3& p : points) std::cout << p.x << ' ' << p.y << ' ' << p.z << '\n';
+    for (const CPt3D<T>& p : points) std::cout << p.x << ' ' << p.y << ' ' << p.z << '\n';
     std::cout << "GL_LINE_STRIP\n";
-    for (const P3& p : points) std::cout << p.x << ' ' << p.y << ' ' << p.z << '\n';
+    for (const CPt3D<T>& p : points) std::cout << p.x << ' ' << p.y << ' ' << p.z << '\n';
     std::cout << "RGB 200 200 200\n";
     std::cout << "GL_TRIANGLES\n";
     for (int f : faces) {
         if (!ValidFace(mesh, f)) continue;
-        for (const Mesh::SVertex* v : mesh.faces[size_t(f)].vtx)
+        for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(f)].vtx)
             std::cout << v->pos.x << ' ' << v->pos.y << ' ' << v->pos.z << '\n';
     }
 }
+
+#define QOR_NATURAL_SEAM(T)                                                                             \
+    template bool GetMinPath<T>(const CMesh<T>&, const CPt3D<T>&, const std::vector<double>&,             \
+                                const std::vector<CPt3D<T>>&, const std::vector<int>&, std::vector<CPt3D<T>>*, \
+                                std::vector<int>*);                                                        \
+    template int WhichFace<T>(const CMesh<T>&, CPt3D<T>, int, int);                                       \
+    template void FilterPath<T>(std::vector<CPt3D<T>>*, std::vector<int>*);                               \
+    template bool PathToEdge<T>(const CMesh<T>&, const CPt3D<T>&, std::vector<CPt3D<T>>*, std::vector<int>*); \
+    template bool IntsecSegment<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, const CPt3D<T>&, int, int, \
+                                   bool, std::vector<CPt3D<T>>*, std::vector<int>*);                       \
+    template bool RemoveRedundantFace<T>(const CMesh<T>&, const CPt3D<T>&, std::vector<CPt3D<T>>*,        \
+                                         std::vector<int>*);                                               \
+    template bool SplitVtx_QG<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&,                       \
+                                 const std::vector<std::vector<CPt3D<T>>>&, const std::vector<std::vector<int>>&, \
+                                 std::vector<char>*);                                                      \
+    template void PrintPath<T>(const CMesh<T>&, const std::vector<CPt3D<T>>&, const std::vector<int>&);   \
+    template int PointAlongSection<T>(double, const CPt3D<T>*, int, const CPt3D<T>&, CPt3D<T>*);
+QOR_NATURAL_SEAM(float)
+QOR_NATURAL_SEAM(double)
+#undef QOR_NATURAL_SEAM
 
 }  // namespace QOR

@@ -17,35 +17,38 @@ namespace QOR {
 
 namespace {
 
-using P3 = CPt3D<float>;
-using Mesh = CMesh<float>;
 
-// The side of a position: the float differences widened to double and weighed by the normal.
-double SideValue(const P3& v, const P3& normal, const P3& point)
+// The side of a position: the differences in T widened to double and weighed by the normal.
+template <class T>
+double SideValue(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& point)
 {
-    const float dx = v.x - point.x, dy = v.y - point.y, dz = v.z - point.z;
+    const T dx = v.x - point.x, dy = v.y - point.y, dz = v.z - point.z;
     return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
 }
 
-double Tolerance(const Mesh& mesh)
+template <class T>
+double Tolerance(const CMesh<T>& mesh)
 {
-    const float extent = std::max({mesh.box.x1 - mesh.box.x0, mesh.box.y1 - mesh.box.y0, mesh.box.z1 - mesh.box.z0});
+    const T extent = std::max({mesh.box.x1 - mesh.box.x0, mesh.box.y1 - mesh.box.y0, mesh.box.z1 - mesh.box.z0});
     return 1e-6 * double(extent);
 }
 
-double CrossLength(const P3& a, const P3& b, const P3& c)
+template <class T>
+double CrossLength(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 {
-    const P3 u = b - a, v = c - a;
-    const float x = u.y * v.z - u.z * v.y, y = u.z * v.x - u.x * v.z, z = u.x * v.y - u.y * v.x;
+    const CPt3D<T> u = b - a, v = c - a;
+    const T x = u.y * v.z - u.z * v.y, y = u.z * v.x - u.x * v.z, z = u.x * v.y - u.y * v.x;
     return std::sqrt(double(x) * x + double(y) * y + double(z) * z);
 }
 
-void PutFace(const Mesh::SFace& f, std::vector<float>* soup)
+template <class T>
+void PutFace(const typename CMesh<T>::SFace& f, std::vector<T>* soup)
 {
-    for (const Mesh::SVertex* v : f.vtx) soup->insert(soup->end(), {v->pos.x, v->pos.y, v->pos.z});
+    for (const typename CMesh<T>::SVertex* v : f.vtx) soup->insert(soup->end(), {v->pos.x, v->pos.y, v->pos.z});
 }
 
-void EraseContour(size_t c, CContourList* contours, CIndexLists* edges, CIndexLists* faces)
+template <class T>
+void EraseContour(size_t c, CContourSet<T>* contours, CIndexLists* edges, CIndexLists* faces)
 {
     contours->erase(contours->begin() + std::ptrdiff_t(c));
     if (c < edges->size()) edges->erase(edges->begin() + std::ptrdiff_t(c));
@@ -54,8 +57,10 @@ void EraseContour(size_t c, CContourList* contours, CIndexLists* edges, CIndexLi
 
 }  // namespace
 
-bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool allRings,
-                 const CPt3D<float>* region, int regionCount, std::vector<char>* sides, CContourList* contours,
+template <class T>
+bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings,
+                 std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<char>* sides,
+                 CContourSet<T>* contours,
                  CIndexLists* edges, CIndexLists* faces)
 {
     contours->clear();
@@ -81,7 +86,7 @@ bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     if (contours->empty() || (!hasRegion && allRings)) return true;
 
     // Ring pairing: which pieces of a trial split touch each ring.
-    std::vector<CRing2D<float>> rings;
+    std::vector<CRing2D<T>> rings;
     std::vector<std::vector<int>> groups;
     ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
     // With fewer than two rings, or pieces that cannot tell rings apart, every ring is cut; a
@@ -89,18 +94,18 @@ bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     auto anyInside = [&]() {
         for (const std::vector<int>& g : groups) {
             if (g.empty()) continue;
-            const std::vector<P3>& c = (*contours)[size_t(g[0])];
+            const std::vector<CPt3D<T>>& c = (*contours)[size_t(g[0])];
             if (RegionContains(c.data(), int(c.size()), true, region, regionCount) == 1) return true;
         }
         ReportError("CMesh::SplitVtx_PL", "No cut ring lies inside the region.");
         return false;
     };
     if (groups.size() < 2) return !hasRegion || anyInside();
-    std::vector<Mesh> pieces;
+    std::vector<CMesh<T>> pieces;
     const int count = Split(mesh, normal, point, false, true, true, false, nullptr, 0, &pieces, nullptr);
     if (count < 3) return !hasRegion || anyInside();
     int positiveCount = 0;
-    for (const Mesh& piece : pieces) {
+    for (const CMesh<T>& piece : pieces) {
         if (piece.vertices.empty()) continue;
         double sx = 0, sy = 0, sz = 0;
         for (const auto& v : piece.vertices) {
@@ -109,11 +114,11 @@ bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
             sz += v.pos.z;
         }
         const double n = double(piece.vertices.size());
-        const P3 c(float(sx / n), float(sy / n), float(sz / n));
+        const CPt3D<T> c(T(sx / n), T(sy / n), T(sz / n));
         if (SideValue(c, normal, point) > 0) ++positiveCount;
     }
     std::vector<std::pair<int, int>> pairs(groups.size(), {-1, -1});
-    std::vector<std::vector<P3>> outer(groups.size());
+    std::vector<std::vector<CPt3D<T>>> outer(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].empty()) continue;
         outer[g] = (*contours)[size_t(groups[g][0])];
@@ -167,8 +172,9 @@ bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt
     return true;
 }
 
-bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const CContourList& contours,
-               const CIndexLists& faces, std::vector<float>* first, std::vector<float>* second,
+template <class T>
+bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CContourSet<T>& contours,
+               const CIndexLists& faces, std::vector<T>* first, std::vector<T>* second,
                std::vector<int>* degenerate)
 {
     first->clear();
@@ -179,9 +185,9 @@ bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const C
     for (size_t c = 0; c < faces.size(); ++c)
         for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
     std::sort(records.begin(), records.end());
-    const Mesh::SVertex* v0 = mesh.vertices.data();
+    const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
     for (size_t fi = mesh.faces.size(); fi-- > 0;) {
-        const Mesh::SFace& f = mesh.faces[fi];
+        const typename CMesh<T>::SFace& f = mesh.faces[fi];
         const int face = int(fi);
         const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
         while (!records.empty() && records.back().z > face) records.pop_back();
@@ -205,28 +211,29 @@ bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const C
     return true;
 }
 
-bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
-                    std::vector<float>* first, std::vector<float>* second)
+template <class T>
+bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
+                    std::vector<T>* first, std::vector<T>* second)
 {
     if (degenerate.empty()) return true;
-    const std::vector<float> firstSnap = *first, secondSnap = *second;
+    const std::vector<T> firstSnap = *first, secondSnap = *second;
     const double tol = Tolerance(mesh);
-    const Mesh::SVertex* v0 = mesh.vertices.data();
+    const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
     bool ok = true;
     for (int fi : degenerate) {
         if (fi < 0 || size_t(fi) >= mesh.faces.size()) continue;
-        const Mesh::SFace& f = mesh.faces[size_t(fi)];
+        const typename CMesh<T>::SFace& f = mesh.faces[size_t(fi)];
         const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
         int odd = -1;
         for (int k = 0; k < 3 && odd < 0; ++k)
             if (s[k] != 0 && s[k] != s[(k + 1) % 3] && s[k] != s[(k + 2) % 3]) odd = k;
         if (odd < 0) continue;
-        const std::vector<float>& snap = s[odd] < 0 ? firstSnap : secondSnap;
-        const P3& q = f.vtx[odd]->pos;
+        const std::vector<T>& snap = s[odd] < 0 ? firstSnap : secondSnap;
+        const CPt3D<T>& q = f.vtx[odd]->pos;
         double best = -1;
         size_t bestAt = 0;
         for (size_t i = 0; i + 2 < snap.size(); i += 3) {
-            const float dx = snap[i] - q.x, dy = snap[i + 1] - q.y, dz = snap[i + 2] - q.z;
+            const T dx = snap[i] - q.x, dy = snap[i + 1] - q.y, dz = snap[i + 2] - q.z;
             const double d = double(dx * dx + dy * dy + dz * dz);
             if (best < 0 || d <= best) {
                 best = d;
@@ -238,9 +245,9 @@ bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, co
             if (CrossLength(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos) >= tol) ok = false;
             continue;
         }
-        std::vector<float>* soup = s[odd] < 0 ? first : second;
+        std::vector<T>* soup = s[odd] < 0 ? first : second;
         for (int k = 0; k < 3; ++k) {
-            const P3& p = f.vtx[k]->pos;
+            const CPt3D<T>& p = f.vtx[k]->pos;
             if (k == odd) soup->insert(soup->end(), {snap[bestAt], snap[bestAt + 1], snap[bestAt + 2]});
             else soup->insert(soup->end(), {p.x, p.y, p.z});
         }
@@ -248,9 +255,10 @@ bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, co
     return ok;
 }
 
-bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-           bool allRings, const CPt3D<float>* region, int regionCount, std::vector<float>* first,
-           std::vector<float>* second, CContourList* contours, bool* failed)
+template <class T>
+bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+           bool allRings, std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<T>* first,
+           std::vector<T>* second, CContourSet<T>* contours, bool* failed)
 {
     if (failed) *failed = false;
     first->clear();
@@ -265,9 +273,9 @@ bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<flo
     }
     std::vector<double> quality;
     if (natural && !contours->empty() && mesh.CalcVertexQuality(&quality)) {
-        CContourList seams(contours->size());
+        CContourSet<T> seams(contours->size());
         CIndexLists seamFaces(contours->size());
-        std::vector<CRing2D<float>> rings;
+        std::vector<CRing2D<T>> rings;
         std::vector<std::vector<int>> groups;
         ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
         bool usable = true;
@@ -304,15 +312,16 @@ bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<flo
     return !first->empty() && !second->empty();
 }
 
-bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-           bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
-           CMesh<float>* first, CMesh<float>* second, std::vector<float>* connectorOut, bool* failed)
+template <class T>
+bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+           bool allRings, bool closed, bool connector, std::type_identity_t<const CPt3D<T>*> region, int regionCount,
+           CMesh<T>* first, CMesh<T>* second, std::type_identity_t<std::vector<T>*> connectorOut, bool* failed)
 {
     first->Clear();
     second->Clear();
     if (failed) *failed = false;
-    std::vector<float> a, b;
-    CContourList contours;
+    std::vector<T> a, b;
+    CContourSet<T> contours;
     if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
     auto fail = [&]() {
         if (failed) *failed = true;
@@ -323,21 +332,21 @@ bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<flo
     if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
     if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
         return fail();
-    for (Mesh* m : {first, second}) {
+    for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);
         TakeConnector(mesh, m);
     }
     if (mesh.hasColor) {
-        std::vector<P3> positions;
+        std::vector<CPt3D<T>> positions;
         if (mesh.GetVtx(&positions) > 0) {
-            std::unique_ptr<CKDNode<float, 3>> tree(ConstructKDTree(positions.data(), int(positions.size())));
+            std::unique_ptr<CKDNode<T, 3>> tree(ConstructKDTree(positions.data(), int(positions.size())));
             if (tree) {
-                for (Mesh* m : {first, second}) {
+                for (CMesh<T>* m : {first, second}) {
                     std::vector<SColor> colors(m->vertices.size());
                     for (size_t i = 0; i < colors.size(); ++i) {
-                        const P3& p = m->vertices[i].pos;
-                        const float q[3] = {p.x, p.y, p.z};
-                        const CKDNode<float, 3>* node = tree->ClosestNode(q);
+                        const CPt3D<T>& p = m->vertices[i].pos;
+                        const T q[3] = {p.x, p.y, p.z};
+                        const CKDNode<T, 3>* node = tree->ClosestNode(q);
                         if (node) colors[i] = mesh.vertices[size_t(node->id)].color;
                     }
                     m->SetVtxColor(colors.data(), int(colors.size()));
@@ -348,25 +357,43 @@ bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<flo
     return true;
 }
 
-int Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-          bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
-          std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut)
+template <class T>
+int Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+          bool allRings, bool closed, bool connector, std::type_identity_t<const CPt3D<T>*> region, int regionCount,
+          std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut)
 {
     pieces->clear();
-    Mesh halves[2];
+    CMesh<T> halves[2];
     bool failed = false;
     Split(mesh, normal, point, natural, allRings, closed, connector, region, regionCount, &halves[0], &halves[1],
           connectorOut, &failed);
     if (failed) return -1;
-    for (Mesh& half : halves) {
-        std::vector<Mesh> parts;
+    for (CMesh<T>& half : halves) {
+        std::vector<CMesh<T>> parts;
         if (Separate(half, &parts, false) > 1) {
-            for (Mesh& part : parts) pieces->push_back(std::move(part));
+            for (CMesh<T>& part : parts) pieces->push_back(std::move(part));
         } else if (!half.vertices.empty()) {
             pieces->push_back(std::move(half));
         }
     }
     return pieces->empty() ? 1 : int(pieces->size());
 }
+
+#define QOR_PLANE_SPLIT(T)                                                                              \
+    template bool SplitVtx_PL<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, const CPt3D<T>*, int, \
+                                 std::vector<char>*, CContourSet<T>*, CIndexLists*, CIndexLists*);        \
+    template bool SplitFace<T>(const CMesh<T>&, const std::vector<char>&, const CContourSet<T>&, const CIndexLists&, \
+                               std::vector<T>*, std::vector<T>*, std::vector<int>*);                       \
+    template bool DegenerateFace<T>(const CMesh<T>&, const std::vector<char>&, const std::vector<int>&,   \
+                                    std::vector<T>*, std::vector<T>*);                                     \
+    template bool Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, const CPt3D<T>*, int, \
+                           std::vector<T>*, std::vector<T>*, CContourSet<T>*, bool*);                       \
+    template bool Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, bool, bool,     \
+                           const CPt3D<T>*, int, CMesh<T>*, CMesh<T>*, std::vector<T>*, bool*);            \
+    template int Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, bool, bool,      \
+                          const CPt3D<T>*, int, std::vector<CMesh<T>>*, std::vector<T>*);
+QOR_PLANE_SPLIT(float)
+QOR_PLANE_SPLIT(double)
+#undef QOR_PLANE_SPLIT
 
 }  // namespace QOR

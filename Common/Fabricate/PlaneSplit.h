@@ -1,5 +1,5 @@
 #pragma once
-// The plane split engine: a float mesh cut by a plane (a normal and a point on it) into the
+// The plane split engine: a mesh (float or double) cut by a plane (a normal and a point on it) into the
 // triangle soups of its two sides, the first on the side the normal points to. The mesh itself is
 // never changed. Front ends turn the soups into two capped meshes or into separated pieces.
 //
@@ -12,6 +12,7 @@
 // piece) without a message. A crossed face that can be neither split nor snapped to its side, a
 // cap that cannot be triangulated or a region that holds no ring makes the cut fail with a
 // message: false with *failed set, or -1 pieces; nothing half-made is handed out.
+#include <type_traits>
 #include <vector>
 
 #include "Fabricate/CutCap.h"
@@ -25,42 +26,50 @@ using CIndexLists = std::vector<std::vector<int>>;
 // every contour point and the face of every contour step; contours of fewer than 3 steps are
 // dropped, and rings that are not to be cut are removed, their pieces' sides flipped. False for
 // a mesh without vertices, when memory runs out or when the region holds no ring.
-bool SplitVtx_PL(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool allRings,
-                 const CPt3D<float>* region, int regionCount, std::vector<char>* sides, CContourList* contours,
+template <class T>
+bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings,
+                 std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<char>* sides,
+                 CContourSet<T>* contours,
                  CIndexLists* edges, CIndexLists* faces);
 
 // Distributes the faces over the two soups, splitting the faces the contour steps cross. A face
 // that straddles the plane without a contour step goes to degenerate; without a degenerate list
 // such a face makes the call fail.
-bool SplitFace(const CMesh<float>& mesh, const std::vector<char>& sides, const CContourList& contours,
-               const CIndexLists& faces, std::vector<float>* first, std::vector<float>* second,
+template <class T>
+bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CContourSet<T>& contours,
+               const CIndexLists& faces, std::vector<T>* first, std::vector<T>* second,
                std::vector<int>* degenerate);
 
 // Snaps the listed faces to the side of their two like corners: the odd corner moves to the
 // nearest point already in the other soup when that lies within 1e-6 of the mesh's extent.
 // A face too small to matter (twice its area below that tolerance) that cannot be snapped is
 // dropped; any other face that cannot be snapped makes the call false.
-bool DegenerateFace(const CMesh<float>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
-                    std::vector<float>* first, std::vector<float>* second);
+template <class T>
+bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
+                    std::vector<T>* first, std::vector<T>* second);
 
 // Engine: the two soups and the cut contours (the seams of a natural cut). True when both soups
 // are non-empty.
-bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-           bool allRings, const CPt3D<float>* region, int regionCount, std::vector<float>* first,
-           std::vector<float>* second, CContourList* contours, bool* failed = nullptr);
+template <class T>
+bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+           bool allRings, std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<T>* first,
+           std::vector<T>* second, CContourSet<T>* contours, bool* failed = nullptr);
 
 // Two meshes, capped when closed (with connectors when connector is set; the dowel piece goes to
 // connectorOut, which may be null), with the source's orientation flag, connector settings and,
 // for a coloured mesh, the colour of the nearest source vertex. Both are emptied first and stay
 // empty unless the result is true.
-bool Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-           bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
-           CMesh<float>* first, CMesh<float>* second, std::vector<float>* connectorOut, bool* failed = nullptr);
+template <class T>
+bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+           bool allRings, bool closed, bool connector, std::type_identity_t<const CPt3D<T>*> region, int regionCount,
+           CMesh<T>* first, CMesh<T>* second, std::type_identity_t<std::vector<T>*> connectorOut,
+           bool* failed = nullptr);
 
 // The components of both halves, first side first. Returns their number; 1, list empty, when the
 // mesh was not cut; -1, list empty, when the cut failed.
-int Split(const CMesh<float>& mesh, const CPt3D<float>& normal, const CPt3D<float>& point, bool natural,
-          bool allRings, bool closed, bool connector, const CPt3D<float>* region, int regionCount,
-          std::vector<CMesh<float>>* pieces, std::vector<float>* connectorOut);
+template <class T>
+int Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
+          bool allRings, bool closed, bool connector, std::type_identity_t<const CPt3D<T>*> region, int regionCount,
+          std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut);
 
 }  // namespace QOR

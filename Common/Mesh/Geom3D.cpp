@@ -222,25 +222,26 @@ bool IntsecTriPl(const CPt3D<double>* tri, const CPt3D<double>& normal, const CP
 namespace {
 
 // The projection that drops the axis of the largest normal component (z first on ties).
-CPt2D<float> Project(const CPt3D<float>& p, const CPt3D<float>& n)
+template <class T>
+CPt2D<T> Project(const CPt3D<T>& p, const CPt3D<T>& n)
 {
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    if (az >= ax && az >= ay) return CPt2D<float>(p.x, p.y);
-    if (ax > ay) return CPt2D<float>(p.y, p.z);
-    return CPt2D<float>(p.x, p.z);
+    const T ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (az >= ax && az >= ay) return CPt2D<T>(p.x, p.y);
+    if (ax > ay) return CPt2D<T>(p.y, p.z);
+    return CPt2D<T>(p.x, p.z);
 }
 
 }  // namespace
 
-int IntsecSegPy3D(const CPt3D<float>& start, const CPt3D<float>& end, const CPt3D<float>* poly, int count,
-                  CPt3D<float>* point)
+template <class T>
+int IntsecSegPy3D(const CPt3D<T>& start, const CPt3D<T>& end, const CPt3D<T>* poly, int count, CPt3D<T>* point)
 {
     if (count < 1) return -2;
-    const CPt3D<float> n = NormalVector(poly, count);
-    const CPt3D<float> seg[2] = {start, end};
+    const CPt3D<T> n = NormalVector(poly, count);
+    const CPt3D<T> seg[2] = {start, end};
     const int code = IntsecSegPl(seg, n, poly[0], point);
     if (code <= 0) return code;
-    std::vector<CPt2D<float>> projected(static_cast<size_t>(count));
+    std::vector<CPt2D<T>> projected(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) projected[size_t(i)] = Project(poly[i], n);
     const int where = PointInPolygon(Project(*point, n), projected.data(), count);
     if (where <= 0) return 0;
@@ -248,21 +249,22 @@ int IntsecSegPy3D(const CPt3D<float>& start, const CPt3D<float>& end, const CPt3
     return base + 3 * (where - 1);
 }
 
-CLine3D<float> RayEnd(int k, const CCube<float>& b, const CPt3D<float>& p)
+template <class T>
+CLine3D<T> RayEnd(int k, const CCube<T>& b, const CPt3D<T>& p)
 {
     static const signed char side[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const int group = k / 4, s = k % 4;
-    const float u = float(side[s][0]), v = float(side[s][1]);
-    CPt3D<float> e;
+    const T u = T(side[s][0]), v = T(side[s][1]);
+    CPt3D<T> e;
     switch (group) {
-    case 0: e = CPt3D<float>(p.x + u, p.y + v, b.z0 - 1); break;
-    case 1: e = CPt3D<float>(p.x + u, p.y + v, b.z1 + 1); break;
-    case 2: e = CPt3D<float>(p.x + u, b.y0 - 1, p.z + v); break;
-    case 3: e = CPt3D<float>(p.x + u, b.y1 + 1, p.z + v); break;
-    case 4: e = CPt3D<float>(b.x0 - 1, p.y + u, p.z + v); break;
-    default: e = CPt3D<float>(b.x1 + 1, p.y + u, p.z + v); break;
+    case 0: e = CPt3D<T>(p.x + u, p.y + v, b.z0 - 1); break;
+    case 1: e = CPt3D<T>(p.x + u, p.y + v, b.z1 + 1); break;
+    case 2: e = CPt3D<T>(p.x + u, b.y0 - 1, p.z + v); break;
+    case 3: e = CPt3D<T>(p.x + u, b.y1 + 1, p.z + v); break;
+    case 4: e = CPt3D<T>(b.x0 - 1, p.y + u, p.z + v); break;
+    default: e = CPt3D<T>(b.x1 + 1, p.y + u, p.z + v); break;
     }
-    return CLine3D<float>(p, e);
+    return CLine3D<T>(p, e);
 }
 
 int PointInMesh(const float* values, int n, const CCube<float>& box, const CPt3D<int>& point)
@@ -363,5 +365,10 @@ template CPt3D<double> NewellNormal<double>(const CPt3D<double>*, int);
 template void BoundingSphere<float>(const float*, int, CPt3D<double>*, double*);
 template void RotateToXY<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*, float*, float*);
 template void RotateToXY<double>(const CPt3D<double>*, int, std::vector<CPt2D<double>>*, double*, double*);
+template int IntsecSegPy3D<float>(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>*, int, CPt3D<float>*);
+template int IntsecSegPy3D<double>(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>*, int,
+                                   CPt3D<double>*);
+template CLine3D<float> RayEnd<float>(int, const CCube<float>&, const CPt3D<float>&);
+template CLine3D<double> RayEnd<double>(int, const CCube<double>&, const CPt3D<double>&);
 
 }  // namespace QOR

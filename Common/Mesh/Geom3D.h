@@ -107,8 +107,9 @@ bool IntsecTriPl(const CPt3D<double>* tri, const CPt3D<double>& normal, const CP
 // when the crossing lies outside; else 1/4/7 (crossing inside, on an edge, on a corner),
 // 2/5/8 with the start on the plane and 3/6/9 with the end on the plane. *point holds the
 // plane point whenever the plane is met.
-int IntsecSegPy3D(const CPt3D<float>& start, const CPt3D<float>& end, const CPt3D<float>* poly, int count,
-                  CPt3D<float>* point);
+// Instances: float and double.
+template <class T>
+int IntsecSegPy3D(const CPt3D<T>& start, const CPt3D<T>& end, const CPt3D<T>* poly, int count, CPt3D<T>* point);
 
 // Inside test of an integer point against a closed triangle soup of n floats with its box
 // (minimum inclusive, maximum exclusive): 0 outside, 1 inside, 2 on a face, 3 on an edge,
@@ -116,8 +117,9 @@ int IntsecSegPy3D(const CPt3D<float>& start, const CPt3D<float>& end, const CPt3
 int PointInMesh(const float* values, int n, const CCube<float>& box, const CPt3D<int>& point);
 
 // The end of test ray k (0 .. 23) of PointInMesh from the point: one unit beyond one face of
-// the box, shifted one unit sideways.
-CLine3D<float> RayEnd(int k, const CCube<float>& box, const CPt3D<float>& point);
+// the box, shifted one unit sideways. Instances: float and double.
+template <class T>
+CLine3D<T> RayEnd(int k, const CCube<T>& box, const CPt3D<T>& point);
 
 // The rotation that turns the Newell normal of the points onto +z (row-major, to mat when
 // given), the rotated x and y of every point (out resized to n) and their mean rotated z (to

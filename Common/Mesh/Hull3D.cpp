@@ -279,6 +279,8 @@ int ConvexHull(const CPt3D<T>* pts, int n, std::vector<int>* triangles)
 
 template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<int>*);
 template int TriangulatePolygon<float>(const CPt3D<float>*, int, std::vector<CPt3D<float>>*);
+template int TriangulatePolygon<double>(const CPt3D<double>*, int, std::vector<int>*);
+template int TriangulatePolygon<double>(const CPt3D<double>*, int, std::vector<CPt3D<double>>*);
 template int ConvexHull<double>(const CPt3D<double>*, int, std::vector<int>*);
 template void ProjectToPlane<float>(const CPt3D<float>*, int, std::vector<CPt2D<float>>*);
 template void ProjectToPlane<double>(const CPt3D<double>*, int, std::vector<CPt2D<double>>*);

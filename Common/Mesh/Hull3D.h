@@ -15,12 +15,12 @@ void ProjectToPlane(const CPt3D<T>* pts, int n, std::vector<CPt2D<T>>* out);
 // Triangulates a planar polygon of n corners (no repeated closing corner) by ear clipping of
 // its projection; indices receive three input indices per triangle, each triangle keeping the
 // polygon's winding. Returns the triangle count: 0, indices untouched, for n < 3; 0 for a
-// polygon of zero area. T = float.
+// polygon of zero area. T = float or double.
 template <class T>
 int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<int>* indices);
 
 // The same with the triangles' own corners, three per triangle, in out (emptied first).
-// T = float.
+// T = float or double.
 template <class T>
 int TriangulatePolygon(const CPt3D<T>* pts, int n, std::vector<CPt3D<T>>* out);
 

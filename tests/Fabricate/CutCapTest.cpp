@@ -4,6 +4,7 @@
 
 #include "CutFixtures.h"
 #include "Fabricate/CutCap.h"
+#include "Fabricate/PlaneSplit.h"
 
 using namespace QOR;
 using namespace CutFixtures;
@@ -27,13 +28,6 @@ SHalves BoxHalves()
     keep(MeshFixtures::Box(0, 0, 2, 4, 4, 4), 2, &h.first);
     keep(MeshFixtures::Box(0, 0, 0, 4, 4, 2), 2, &h.second);
     return h;
-}
-
-double SignedVolume(const CMesh<float>& m)
-{
-    double v = 0;
-    for (const auto& f : m.faces) v += Volume(CPt3D<float>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
-    return v;
 }
 
 // Box of the vertices that are not on the outer box: the connector's own vertices.
@@ -150,4 +144,43 @@ TEST(CutCap, ContoursThatCannotBeCappedFail)
     EXPECT_TRUE(IntsecSegTriList(through, seg, 9));
     EXPECT_FALSE(IntsecSegTriList(beside, seg, 9));
     EXPECT_FALSE(IntsecSegTriList(through, seg, 8));
+}
+
+TEST(CutCap, DoubleMeshConnectorsMatchTheFloatMesh)
+{
+    // The same box cut in float and in double coordinates: every connector kind leaves both parts
+    // (and the dowel) closed, and the two precisions agree on what was taken and added.
+    struct Case { EConnectorType type; EConnectorShape shape; double ratio; };
+    const Case cases[] = {
+        {CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.5}, {CONNECTOR_CLAW_PLUG, SHAPE_HEXAGON, -0.5},
+        {CONNECTOR_PYRAMID_DOWEL, SHAPE_PENTAGON, 0.5}, {CONNECTOR_TERRACE_HOLE, SHAPE_CIRCLE, 0.5},
+    };
+    const std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 4, 4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.type << " shape " << c.shape);
+        CMesh<float> f = MeshOf(soup);
+        CMesh<double> d = MeshOf<double>(soup);
+        f.SetConnector(c.type, c.shape, 1.0f, c.ratio, 0.05f, 0.02f, 1);
+        d.SetConnector(c.type, c.shape, 1.0, c.ratio, 0.05, 0.02, 1);
+        CMesh<float> fa, fb;
+        CMesh<double> da, db;
+        std::vector<float> fDowel;
+        std::vector<double> dDowel;
+        ASSERT_TRUE(Split(f, CPt3D<float>(0, 0, 1), CPt3D<float>(2, 2, 2), false, true, true, true, nullptr, 0, &fa,
+                          &fb, &fDowel));
+        ASSERT_TRUE(Split(d, CPt3D<double>(0, 0, 1), CPt3D<double>(2, 2, 2), false, true, true, true, nullptr, 0, &da,
+                          &db, &dDowel));
+        EXPECT_TRUE(Closed(da));
+        EXPECT_TRUE(Closed(db));
+        EXPECT_NEAR(SignedVolume(da), SignedVolume(fa), 1e-4);
+        EXPECT_NEAR(SignedVolume(db), SignedVolume(fb), 1e-4);
+        EXPECT_LT(SignedVolume(da) + SignedVolume(db), 64);
+        EXPECT_EQ(dDowel.size(), fDowel.size());
+        if (!dDowel.empty()) {
+            CMesh<double> dowel;
+            ASSERT_TRUE(dowel.SetMesh(dDowel.data(), int(dDowel.size()), nullptr));
+            EXPECT_TRUE(Closed(dowel));
+            EXPECT_GT(SignedVolume(dowel), 0);
+        }
+    }
 }

@@ -10,7 +10,8 @@ namespace CutFixtures {
 using QOR::CMesh;
 
 // Every side of every face has a twin: the mesh is closed.
-inline bool Closed(const CMesh<float>& m)
+template <class T>
+bool Closed(const CMesh<T>& m)
 {
     if (m.faces.empty()) return false;
     for (const auto& e : m.edges)
@@ -18,11 +19,31 @@ inline bool Closed(const CMesh<float>& m)
     return true;
 }
 
-inline CMesh<float> MeshOf(const std::vector<float>& soup)
+// The mesh of a float soup, in float or in double coordinates (the same values).
+template <class T = float>
+CMesh<T> MeshOf(const std::vector<float>& soup)
 {
-    CMesh<float> m;
-    m.SetMesh(soup.data(), int(soup.size()), nullptr);
+    const std::vector<T> values(soup.begin(), soup.end());
+    CMesh<T> m;
+    m.SetMesh(values.data(), int(values.size()), nullptr);
     return m;
+}
+
+// The enclosed volume with its sign: positive for a closed mesh wound outward.
+template <class T>
+double SignedVolume(const CMesh<T>& m)
+{
+    double v = 0;
+    for (const auto& f : m.faces) v += QOR::Volume(QOR::CPt3D<T>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
+    return v;
+}
+
+template <class T>
+double VolumeSum(const std::vector<CMesh<T>>& pieces)
+{
+    double v = 0;
+    for (const auto& p : pieces) v += p.Volume();
+    return v;
 }
 
 inline std::vector<float> Shifted(std::vector<float> t, float dx, float dy, float dz)

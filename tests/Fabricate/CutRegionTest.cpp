@@ -88,3 +88,34 @@ TEST(CutRegion, RegionTestAndSideFlip)
     EXPECT_TRUE(removed.empty());
     EXPECT_EQ(untouched, sides);
 }
+
+TEST(CutRegion, DoubleMeshRegionsAndResidualCuts)
+{
+    // The U in double coordinates: a region keeps the cut of the ring inside it, a region without
+    // a ring fails, and a residual arm top stays on when not every ring is cut.
+    const CMesh<double> u = MeshOf<double>(UShape());
+    const CPt3D<double> up(0, 0, 1), at2(0, 0, 2);
+    std::vector<CMesh<double>> pieces;
+    EXPECT_EQ(Split(u, up, at2, false, true, true, false, nullptr, 0, &pieces, nullptr), 3);
+    struct Case { float cx; int count; bool leftTop; };
+    const Case cases[] = {{0.5f, 2, true}, {2.5f, 2, false}, {9.0f, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cx);
+        const std::vector<CPt3D<float>> f = RegionAround(c.cx);
+        std::vector<CPt3D<double>> region;
+        for (const auto& p : f) region.emplace_back(p.x, p.y, p.z);
+        ASSERT_EQ(Split(u, up, at2, false, true, true, false, region.data(), int(region.size()), &pieces, nullptr),
+                  c.count);
+        if (c.count < 0) {
+            EXPECT_TRUE(pieces.empty());
+            continue;
+        }
+        EXPECT_TRUE(Closed(pieces[0]) && Closed(pieces[1]));
+        EXPECT_NEAR(pieces[0].Volume(), 1.0, 1e-9);
+        EXPECT_NEAR(pieces[1].Volume(), 6.0, 1e-9);
+        EXPECT_EQ(pieces[0].box.x1 < 1.5, c.leftTop);
+    }
+    ASSERT_EQ(Split(MeshOf<double>(UShape(2.2f)), up, at2, false, false, true, false, nullptr, 0, &pieces, nullptr), 2);
+    EXPECT_NEAR(pieces[0].Volume(), 1.0, 1e-9);
+    EXPECT_NEAR(pieces[1].Volume(), 5.2, 1e-6);
+}

@@ -9,17 +9,6 @@
 using namespace QOR;
 using namespace CutFixtures;
 
-namespace {
-
-double VolumeSum(const std::vector<CMesh<float>>& pieces)
-{
-    double v = 0;
-    for (const auto& p : pieces) v += p.Volume();
-    return v;
-}
-
-}  // namespace
-
 TEST(GridCut, CellsOfABox)
 {
     const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
@@ -133,4 +122,80 @@ TEST(GridCut, SplitTestScoresDividingPlanes)
     EXPECT_NEAR(middle, 5.0, 1e-4);   // 5 units of volume on a 1 x 1 section
     EXPECT_NEAR(near, 1.0, 1e-4);
     EXPECT_EQ(SplitTest(bar, CPt3D<float>(1, 0, 0), CPt3D<float>(20, 0, 0)), 0);
+}
+
+TEST(GridCut, DoubleMeshGridRadialAndModuleCuts)
+{
+    const CMesh<double> box = MeshOf<double>(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    std::vector<CMesh<double>> pieces;
+    std::vector<CPt3D<int>> idx;
+    EXPECT_EQ(GridCut(box, 1, 1, 1, false, true, {}, &pieces, &idx, nullptr), 0);
+    ASSERT_EQ(GridCut(box, 2, 2, 2, false, true, {}, &pieces, &idx, nullptr), 8);
+    std::set<std::tuple<int, int, int>> cells;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_TRUE(Closed(pieces[i]));
+        EXPECT_NEAR(pieces[i].Volume(), 8.0, 1e-9);
+        EXPECT_EQ(pieces[i].box.x0, 2.0 * idx[i].x);
+        EXPECT_EQ(pieces[i].box.z0, 2.0 * idx[i].z);
+        cells.insert({idx[i].x, idx[i].y, idx[i].z});
+    }
+    EXPECT_EQ(cells.size(), 8u);
+    ASSERT_EQ(GridCut(box, 2, 1, 1, false, true, {0.5}, &pieces, &idx, nullptr), 2);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(pieces[i].Volume(), idx[i].x == 0 ? 48.0 : 16.0, 1e-9);
+    ASSERT_EQ(GridCut(box, 1, 2, 2, true, true, {}, &pieces, &idx, nullptr), 5);
+    EXPECT_EQ(std::count_if(idx.begin(), idx.end(), [](const CPt3D<int>& i) { return i.z == 1; }), 3);
+    EXPECT_NEAR(VolumeSum(pieces), 64.0, 1e-9);
+
+    const CMesh<double> ball = MeshOf<double>(MeshFixtures::Sphere(24, 12, 2));
+    ASSERT_EQ(RadialCut(ball, 2, 2, 0.3, CPt3D<double>(0, 0, 0), true, &pieces, nullptr), 4);
+    for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
+    EXPECT_NEAR(VolumeSum(pieces), ball.Volume(), 1e-9);
+    EXPECT_EQ(RadialCut(ball, 2, 2, 0, CPt3D<double>(9, 9, 0), true, &pieces, nullptr), 0);
+
+    const CMesh<double> plainBar = MeshOf<double>(MeshFixtures::Box(0, 0, 0, 10, 1, 1));
+    EXPECT_NEAR(SplitTest(plainBar, CPt3D<double>(1, 0, 0), CPt3D<double>(5, 0.5, 0.5)), 5.0, 1e-9);
+    EXPECT_NEAR(SplitTest(plainBar, CPt3D<double>(1, 0, 0), CPt3D<double>(1, 0.5, 0.5)), 1.0, 1e-9);
+    EXPECT_EQ(SplitTest(plainBar, CPt3D<double>(1, 0, 0), CPt3D<double>(20, 0, 0)), 0);
+}
+
+TEST(GridCut, DoubleMeshModulesFitThePrinterLikeTheFloatMesh)
+{
+    const std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 10, 1.5f, 1);
+    CMesh<float> fBar = MeshOf(soup);
+    CMesh<double> bar = MeshOf<double>(soup);
+    fBar.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.5f, 0.5, 0.02f, 0, 1);
+    bar.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.5, 0.5, 0.02, 0, 1);
+    for (bool cylinder : {false, true}) {
+        SCOPED_TRACE(cylinder ? "cylinder" : "box");
+        std::vector<CMesh<double>> pieces;
+        std::vector<CMesh<float>> fPieces;
+        std::vector<std::vector<int>> paths, fPaths;
+        std::vector<int> unfit;
+        const int n = Module(bar, false, cylinder, CSize3D<double>(3, cylinder ? 0 : 3, 3), &pieces, nullptr, &paths,
+                             &unfit);
+        ASSERT_GE(n, 4);
+        EXPECT_EQ(n, Module(fBar, false, cylinder, CSize3D<float>(3, cylinder ? 0 : 3, 3), &fPieces, nullptr, &fPaths));
+        EXPECT_EQ(paths, fPaths);
+        EXPECT_TRUE(unfit.empty());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(Closed(pieces[i]));
+            CPt2D<double> c;
+            double r = 0;
+            ASSERT_TRUE(pieces[i].MinBoundingCircleXY(&c, &r));
+            if (cylinder) {
+                EXPECT_LE(2 * r, 3.0 + 1e-9);
+            } else {
+                EXPECT_LE(pieces[i].box.x1 - pieces[i].box.x0, 3.0);
+            }
+            if (i > 0) {
+                EXPECT_LT(paths[i], paths[i - 1]);
+            }
+        }
+    }
+    std::vector<CMesh<double>> pieces;
+    std::vector<std::vector<int>> paths;
+    ASSERT_EQ(Module(bar, false, false, CSize3D<double>(20, 20, 20), &pieces, nullptr, &paths), 1);
+    EXPECT_TRUE(paths[0].empty());
+    EXPECT_EQ(Module(bar, false, false, CSize3D<double>(3, 0, 3), &pieces, nullptr, &paths), 0);
 }

@@ -17,6 +17,22 @@ int FaceSum(const std::vector<CMesh<float>>& pieces)
     return n;
 }
 
+// Inside, outside, on a face, an edge and a corner of a 2-unit cube, in T coordinates.
+template <class T>
+void CheckPointInSoupCodes()
+{
+    const std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
+    const std::vector<T> cube(soup.begin(), soup.end());
+    const CCube<T> box(0, 0, 0, 2, 2, 2);
+    struct Case { CPt3D<T> p; int code; };
+    const Case cases[] = {{{1, 1, 1}, 1}, {{T(0.3f), T(1.7f), T(0.9f)}, 1}, {{3, 1, 1}, 0},
+                          {{T(1.5f), T(0.3f), 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
+        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
+    }
+}
+
 }  // namespace
 
 TEST(MeshSeparate, NestedShellsFollowTheFlag)
@@ -82,14 +98,9 @@ TEST(MeshSeparate, SoupsInFaceOrderWithColours)
 
 TEST(MeshSeparate, PointInSoupCodes)
 {
+    CheckPointInSoupCodes<float>();
     const std::vector<float> cube = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
     const CCube<float> box(0, 0, 0, 2, 2, 2);
-    struct Case { CPt3D<float> p; int code; };
-    const Case cases[] = {{{1, 1, 1}, 1}, {{0.3f, 1.7f, 0.9f}, 1}, {{3, 1, 1}, 0}, {{1.5f, 0.3f, 0}, 2}, {{1, 1, 0}, 3}, {{0, 0, 0}, 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
-        EXPECT_EQ(PointInSoup(cube.data(), int(cube.size()), box, c.p), c.code);
-    }
     EXPECT_EQ(PointInSoup(cube.data(), 8, box, CPt3D<float>(1, 1, 1)), 0);
 }
 
@@ -124,4 +135,28 @@ TEST(MeshSeparate, RepairClosesHolesOfAnOpenCube)
     EXPECT_EQ(t.FaceCount(), 4);
     EXPECT_TRUE(Closed(t));
     EXPECT_NEAR(t.Volume(), 1.0 / 6.0, 1e-6);
+}
+
+TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)
+{
+    const std::vector<float> withBall = Joined(Joined(Sphere(12, 8, 3), Reversed(Sphere(12, 8, 2))), Sphere(8, 6, 1));
+    const CMesh<double> m = MeshOf<double>(withBall);
+    std::vector<CMesh<double>> pieces;
+    EXPECT_EQ(Separate(m, &pieces, true), 3);
+    ASSERT_EQ(Separate(m, &pieces, false), 2);
+    EXPECT_EQ(pieces[0].FaceCount() + pieces[1].FaceCount(), m.FaceCount());
+    EXPECT_EQ(pieces[1].FaceCount(), int(Sphere(8, 6, 1).size() / 9));
+    for (const auto& p : pieces) EXPECT_TRUE(Closed(p));
+    EXPECT_EQ(Separate(CMesh<double>(), &pieces, true), 0);
+
+    CheckPointInSoupCodes<double>();
+
+    std::vector<float> open = MeshFixtures::Box(0, 0, 0, 1, 2, 3);
+    open.erase(open.begin(), open.begin() + 18);
+    CMesh<double> o = MeshOf<double>(open);
+    ASSERT_FALSE(Closed(o));
+    EXPECT_EQ(Repair(&o), 1);
+    EXPECT_TRUE(Closed(o));
+    EXPECT_NEAR(o.Volume(), 6.0, 1e-12);
+    EXPECT_EQ(Repair(&o), 0);
 }

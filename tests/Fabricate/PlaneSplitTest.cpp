@@ -13,52 +13,63 @@ using MeshFixtures::Sphere;
 
 namespace {
 
-double SignedVolume(const CMesh<float>& m)
+struct SModel { const char* name; std::vector<float> soup; };
+
+// A sphere, a torus and a hollow ball (two shells).
+std::vector<SModel> Models()
 {
-    double v = 0;
-    for (const auto& f : m.faces) v += Volume(CPt3D<float>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
-    return v;
+    return {
+        {"sphere", Sphere(20, 12, 2)},
+        {"torus", MeshFixtures::Torus(24, 12)},
+        {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
+    };
+}
+
+// Cuts the model in T coordinates by random planes through points near its centre, each plainly
+// and along a natural seam: both halves closed and wound outward, their volumes summing to the
+// whole within volumeTol of it, and the first half of a plane cut on the normal's side of the plane
+// (within sideTol). The first halves' volumes of the plane cuts go to firstVolumes when given.
+template <class T>
+void CutAtRandomPlanes(const std::vector<float>& soup, std::mt19937& rng, int trials, double volumeTol, double sideTol,
+                       std::vector<double>* firstVolumes = nullptr)
+{
+    std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
+    const CMesh<T> m = MeshOf<T>(soup);
+    const double whole = SignedVolume(m);
+    for (int trial = 0; trial < trials; ++trial) {
+        const float a = angle(rng), b = angle(rng) / 2;
+        const CPt3D<float> nf(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
+        const CPt3D<float> pf(shift(rng), shift(rng), shift(rng));
+        const CPt3D<T> n(nf.x, nf.y, nf.z), p(pf.x, pf.y, pf.z);
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        for (bool natural : {false, true}) {
+            SCOPED_TRACE(natural ? "natural" : "plane");
+            CMesh<T> first, second;
+            bool failed = true;
+            ASSERT_TRUE(Split(m, n, p, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
+            EXPECT_FALSE(failed);
+            EXPECT_TRUE(Closed(first));
+            EXPECT_TRUE(Closed(second));
+            const double v1 = SignedVolume(first), v2 = SignedVolume(second);
+            EXPECT_GT(v1, 0);
+            EXPECT_GT(v2, 0);
+            EXPECT_NEAR(v1 + v2, whole, volumeTol * whole);
+            if (natural) continue;
+            for (const auto& v : first.vertices)
+                EXPECT_GE((v.pos.x - p.x) * n.x + (v.pos.y - p.y) * n.y + (v.pos.z - p.z) * n.z, -sideTol);
+            if (firstVolumes) firstVolumes->push_back(v1);
+        }
+    }
 }
 
 }  // namespace
 
 TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
 {
-    struct Model { const char* name; std::vector<float> soup; };
-    const Model models[] = {
-        {"sphere", Sphere(20, 12, 2)},
-        {"torus", MeshFixtures::Torus(24, 12)},
-        {"two shells", Joined(Sphere(16, 10, 2), Reversed(Sphere(12, 8, 1)))},
-    };
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> angle(0, float(2 * M_PI)), shift(-0.4f, 0.4f);
-    for (const Model& model : models) {
-        const CMesh<float> m = MeshOf(model.soup);
-        const double whole = SignedVolume(m);
-        for (int trial = 0; trial < 6; ++trial) {
-            const float a = angle(rng), b = angle(rng) / 2;
-            const CPt3D<float> n(std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b));
-            const CPt3D<float> p(shift(rng), shift(rng), shift(rng));
-            SCOPED_TRACE(testing::Message() << model.name << " trial " << trial);
-            for (bool natural : {false, true}) {
-                SCOPED_TRACE(natural ? "natural" : "plane");
-                CMesh<float> first, second;
-                bool failed = true;
-                ASSERT_TRUE(Split(m, n, p, natural, true, true, false, nullptr, 0, &first, &second, nullptr, &failed));
-                EXPECT_FALSE(failed);
-                EXPECT_TRUE(Closed(first));
-                EXPECT_TRUE(Closed(second));
-                const double v1 = SignedVolume(first), v2 = SignedVolume(second);
-                EXPECT_GT(v1, 0);
-                EXPECT_GT(v2, 0);
-                EXPECT_NEAR(v1 + v2, whole, 1e-4 * whole);
-                if (!natural) {
-                    // Every vertex of the first half lies on the normal's side or on the plane.
-                    for (const auto& v : first.vertices)
-                        EXPECT_GE((v.pos.x - p.x) * n.x + (v.pos.y - p.y) * n.y + (v.pos.z - p.z) * n.z, -1e-5);
-                }
-            }
-        }
+    for (const SModel& model : Models()) {
+        SCOPED_TRACE(model.name);
+        CutAtRandomPlanes<float>(model.soup, rng, 6, 1e-4, 1e-5);
     }
 }
 
@@ -193,4 +204,45 @@ TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
     EXPECT_EQ(a, pa);
     EXPECT_EQ(b, pb);
     EXPECT_EQ(natural, plane);
+}
+
+TEST(PlaneSplit, DoubleMeshCutsLikeTheFloatMesh)
+{
+    // The same models and planes in double coordinates: the sums hold to double precision and the
+    // halves agree with the float cut.
+    for (const SModel& model : Models()) {
+        SCOPED_TRACE(model.name);
+        std::mt19937 rngDouble(11), rngFloat(11);
+        std::vector<double> dv, fv;
+        CutAtRandomPlanes<double>(model.soup, rngDouble, 3, 1e-9, 1e-12, &dv);
+        CutAtRandomPlanes<float>(model.soup, rngFloat, 3, 1e-4, 1e-5, &fv);
+        ASSERT_EQ(dv.size(), fv.size());
+        const double whole = SignedVolume(MeshOf<double>(model.soup));
+        for (size_t i = 0; i < dv.size(); ++i) EXPECT_NEAR(dv[i], fv[i], 1e-4 * whole);
+    }
+}
+
+TEST(PlaneSplit, DoubleMeshPiecesAndFailures)
+{
+    // Two balls cut through both: four closed pieces, the first side's first; a plane beside the
+    // model is not cut; a lone crossing triangle makes the cut fail.
+    const std::vector<float> two = Joined(Sphere(12, 8, 1), Shifted(Sphere(12, 8, 1), 4, 0, 0));
+    const CMesh<double> m = MeshOf<double>(two);
+    std::vector<CMesh<double>> pieces;
+    ASSERT_EQ(Split(m, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 0.3), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 4);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Closed(pieces[i]));
+        EXPECT_EQ(pieces[i].box.z0 >= 0.3, i < 2);
+    }
+    EXPECT_NEAR(VolumeSum(pieces), SignedVolume(m), 1e-9 * SignedVolume(m));
+    EXPECT_EQ(Split(m, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 5), false, true, true, false, nullptr, 0, &pieces,
+                    nullptr), 1);
+    EXPECT_TRUE(pieces.empty());
+    std::vector<float> soup = Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
+    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
+    EXPECT_EQ(Split(MeshOf<double>(soup), CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 0), false, true, false, false,
+                    nullptr, 0, &pieces, nullptr), -1);
+    EXPECT_TRUE(pieces.empty());
 }
