@@ -27,26 +27,29 @@ namespace {
 // The largest grid the placement search builds: a mask byte and a 64-bit distance per cell.
 constexpr int64_t kMaxGridCells = int64_t(1) << 24;
 
-// The rows of R applied to p in float, the third one less h0.
-CPt3D<float> Turn(const float* R, const CPt3D<float>& p, float h0)
+// The rows of R applied to p in the mesh's precision, the third one less h0.
+template <class T>
+CPt3D<T> Turn(const T* R, const CPt3D<T>& p, T h0)
 {
-    return CPt3D<float>(float(float(R[0] * p.x + R[1] * p.y) + R[2] * p.z),
-                        float(float(R[3] * p.x + R[4] * p.y) + R[5] * p.z),
-                        float(float(float(R[6] * p.x + R[7] * p.y) + R[8] * p.z) - h0));
+    return CPt3D<T>(T(T(R[0] * p.x + R[1] * p.y) + R[2] * p.z),
+                    T(T(R[3] * p.x + R[4] * p.y) + R[5] * p.z),
+                    T(T(T(R[6] * p.x + R[7] * p.y) + R[8] * p.z) - h0));
 }
 
 // The pit squares of the picture on the grid: the first corner (X + 0.1, Y + 0.1) of each
 // set pixel's cell, four times, or none when the picture fits on no grid.
+template <class T>
 struct SPlacement {
-    std::vector<CPt3D<float>> corners;
+    std::vector<CPt3D<T>> corners;
     double sx = 1, sy = 1;
 };
 
 // The grid search. ring is the face turned into the xy plane, bounds its bounding rectangle.
-void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const char* raster, int w, int h,
-                  SPlacement* place)
+template <class T>
+void PlacePicture(const CRing2D<T>& ring, const CRect<T>& bounds, const char* raster, int w, int h,
+                  SPlacement<T>* place)
 {
-    const float rw = bounds.right - bounds.left, rh = bounds.bottom - bounds.top;
+    const T rw = bounds.right - bounds.left, rh = bounds.bottom - bounds.top;
     if (!(rw > 0) || !(rh > 0)) return;
     const bool transpose = (rw >= rh) != (w >= h);
     std::vector<char> mask;
@@ -55,13 +58,13 @@ void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const 
         int64_t gw, gh;
         if (transpose) {
             gw = int64_t(K) * w;
-            const double q = double(float(float(gw) * rh) / rw) + 0.5;
+            const double q = double(T(T(gw) * rh) / rw) + 0.5;
             if (!(q < double(kMaxGridCells))) break;
             gh = int64_t(q);
             if (gh < h) continue;
         } else {
             gh = int64_t(K) * h;
-            const double q = double(float(float(gh) * rw) / rh) + 0.5;
+            const double q = double(T(T(gh) * rw) / rh) + 0.5;
             if (!(q < double(kMaxGridCells))) break;
             gw = int64_t(q);
             if (gw < w) continue;
@@ -69,10 +72,10 @@ void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const 
         // Larger K only makes the grid larger.
         if (gw * gh > kMaxGridCells) break;
         const double sx = (double(gw) - 1.1) / rw, sy = (double(gh) - 1.1) / rh;
-        CRing2D<float> mapped = ring;
-        auto map = [&](std::vector<CPt2D<float>>& rim) {
-            for (CPt2D<float>& p : rim)
-                p = CPt2D<float>(float((p.x - bounds.left) * sx + 0.05), float((p.y - bounds.top) * sy + 0.05));
+        CRing2D<T> mapped = ring;
+        auto map = [&](std::vector<CPt2D<T>>& rim) {
+            for (CPt2D<T>& p : rim)
+                p = CPt2D<T>(T((p.x - bounds.left) * sx + 0.05), T((p.y - bounds.top) * sy + 0.05));
         };
         map(mapped.ORim());
         for (int k = 0; k < mapped.CountIRim(); ++k) map(mapped.IRim(k));
@@ -93,7 +96,7 @@ void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const 
                 if (raster[size_t(i) * size_t(w) + size_t(j)] <= 0) continue;
                 const int X = transpose ? c - h / 2 + i : c + w / 2 - j;
                 const int Y = transpose ? r - w / 2 + j : r - h / 2 + i;
-                const CPt3D<float> first(float(X) + 0.1f, float(Y) + 0.1f, 0);
+                const CPt3D<T> first(T(X) + T(0.1), T(Y) + T(0.1), 0);
                 place->corners.insert(place->corners.end(), 4, first);
             }
         place->sx = sx;
@@ -102,42 +105,44 @@ void PlacePicture(const CRing2D<float>& ring, const CRect<float>& bounds, const 
     }
 }
 
-bool ImprintGeometry(const CMesh<float>& mesh, const char* raster, int w, int h, std::vector<CPt3D<float>>* soup)
+template <class T>
+bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std::vector<CPt3D<T>>* soup)
 {
-    const CCube<float>& box = mesh.box;
-    const float tol = float(1e-6 * std::max({double(box.x1 - box.x0), double(box.y1 - box.y0), double(box.z1 - box.z0)}));
+    const CCube<T>& box = mesh.box;
+    const T tol = T(1e-6 * std::max({double(box.x1 - box.x0), double(box.y1 - box.y0), double(box.z1 - box.z0)}));
 
-    std::vector<CRing3D<float>> regions;
+    std::vector<CRing3D<T>> regions;
     if (mesh.ExportPolyFace(&regions, 0) == 0) return false;
     size_t chosen = 0;
     double bestArea = -1;
-    CRing2D<float> flat;
+    CRing2D<T> flat;
     for (size_t i = 0; i < regions.size(); ++i) {
-        RotateToXY(regions[i], &flat, static_cast<float*>(nullptr), static_cast<float*>(nullptr));
+        RotateToXY(regions[i], &flat, static_cast<T*>(nullptr), static_cast<T*>(nullptr));
         const double area = flat.Area();
         if (area > bestArea) {
             bestArea = area;
             chosen = i;
         }
     }
-    const CRing3D<float>& face = regions[chosen];
-    float R[9], h0 = 0;
+    const CRing3D<T>& face = regions[chosen];
+    T R[9], h0 = 0;
     RotateToXY(face, &flat, R, &h0);
-    const CPt3D<float> n = NormalVector(face.oRim.data(), int(face.oRim.size()));
+    const CPt3D<T> n = NormalVector(face.oRim.data(), int(face.oRim.size()));
 
     // Keep every face that is not part of the chosen one.
     soup->clear();
-    const float third = 3.0f;
-    for (const CMesh<float>::SFace& f : mesh.faces) {
-        const CPt3D<float>& a = f.vtx[0]->pos;
-        const CPt3D<float>& b = f.vtx[1]->pos;
-        const CPt3D<float>& c = f.vtx[2]->pos;
-        const CPt3D<float> nf = NormalVector(a, b, c).Normalize();
-        if (float(float(nf.x * n.x) + float(nf.y * n.y)) + float(nf.z * n.z) >= 0.999f) {
-            const CPt3D<float> sum = a + b + c;
-            const CPt3D<float> centroid(sum.x / third, sum.y / third, sum.z / third);
-            const CPt3D<float> t = Turn(R, centroid, h0);
-            if (std::fabs(t.z) <= tol && flat.PtIn(CPt2D<float>(t.x, t.y)) != 0) continue;
+    // The coplanarity bound is the single-precision 0.999 in both precisions.
+    const T third = 3, coplanar = T(0.999f);
+    for (const typename CMesh<T>::SFace& f : mesh.faces) {
+        const CPt3D<T>& a = f.vtx[0]->pos;
+        const CPt3D<T>& b = f.vtx[1]->pos;
+        const CPt3D<T>& c = f.vtx[2]->pos;
+        const CPt3D<T> nf = NormalVector(a, b, c).Normalize();
+        if (T(T(nf.x * n.x) + T(nf.y * n.y)) + T(nf.z * n.z) >= coplanar) {
+            const CPt3D<T> sum = a + b + c;
+            const CPt3D<T> centroid(sum.x / third, sum.y / third, sum.z / third);
+            const CPt3D<T> t = Turn(R, centroid, h0);
+            if (std::fabs(t.z) <= tol && flat.PtIn(CPt2D<T>(t.x, t.y)) != 0) continue;
         }
         soup->insert(soup->end(), {a, b, c});
     }
@@ -150,52 +155,54 @@ bool ImprintGeometry(const CMesh<float>& mesh, const char* raster, int w, int h,
         ImgRotate(raster, w, h, all, turned.data(), w, h, all, 18000, false);
         raster = turned.data();
     }
-    const CRect<float> bounds = flat.BoundingRect();
-    SPlacement place;
+    const CRect<T> bounds = flat.BoundingRect();
+    SPlacement<T> place;
     PlacePicture(flat, bounds, raster, w, h, &place);
 
     // Pit squares of 0.8 cells in their cells, back into space.
-    float Rinv[9];
+    T Rinv[9];
     if (!MatInverse(R, Rinv, 3)) return false;
-    std::vector<std::vector<CPt3D<float>>> contours;
+    std::vector<std::vector<CPt3D<T>>> contours;
     contours.push_back(face.oRim);
     contours.insert(contours.end(), face.iRims.begin(), face.iRims.end());
     const size_t firstPit = contours.size();
     for (size_t i = 0; i + 3 < place.corners.size(); i += 4) {
-        std::vector<CPt3D<float>> square(4);
-        const float dx[4] = {0, 0.8f, 0.8f, 0}, dy[4] = {0, 0, 0.8f, 0.8f};
+        std::vector<CPt3D<T>> square(4);
+        const T side = T(0.8);
+        const T dx[4] = {0, side, side, 0}, dy[4] = {0, 0, side, side};
         for (int k = 0; k < 4; ++k) {
-            const float gx = place.corners[i + size_t(k)].x + dx[k], gy = place.corners[i + size_t(k)].y + dy[k];
-            const float X = float(bounds.left + (gx - 0.05) / place.sx), Y = float(bounds.top + (gy - 0.05) / place.sy);
-            square[size_t(k)] = CPt3D<float>(float(float(Rinv[0] * X + Rinv[1] * Y) + Rinv[2] * h0),
-                                             float(float(Rinv[3] * X + Rinv[4] * Y) + Rinv[5] * h0),
-                                             float(float(Rinv[6] * X + Rinv[7] * Y) + Rinv[8] * h0));
+            const T gx = place.corners[i + size_t(k)].x + dx[k], gy = place.corners[i + size_t(k)].y + dy[k];
+            const T X = T(bounds.left + (gx - 0.05) / place.sx), Y = T(bounds.top + (gy - 0.05) / place.sy);
+            square[size_t(k)] = CPt3D<T>(T(T(Rinv[0] * X + Rinv[1] * Y) + Rinv[2] * h0),
+                                         T(T(Rinv[3] * X + Rinv[4] * Y) + Rinv[5] * h0),
+                                         T(T(Rinv[6] * X + Rinv[7] * Y) + Rinv[8] * h0));
         }
         contours.push_back(std::move(square));
     }
     for (size_t i = firstPit; i < contours.size(); ++i) {
-        const std::vector<CPt3D<float>>& p = contours[i];
-        const CPt3D<float> m = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
-        const float s = float(Distance(p[0], p[1]) / 2);
-        const CPt3D<float> apex = m - s * n;
+        const std::vector<CPt3D<T>>& p = contours[i];
+        const CPt3D<T> m = (p[0] + p[1] + p[2] + p[3]) * T(0.25);
+        const T s = T(Distance(p[0], p[1]) / 2);
+        const CPt3D<T> apex = m - s * n;
         for (int k = 0; k < 4; ++k) soup->insert(soup->end(), {p[size_t(k)], p[size_t((k + 1) % 4)], apex});
     }
-    std::vector<CPt3D<float>> faceTriangles;
+    std::vector<CPt3D<T>> faceTriangles;
     TriangulateRings(contours, &faceTriangles);
     soup->insert(soup->end(), faceTriangles.begin(), faceTriangles.end());
     return true;
 }
 
 // The colour of the nearest vertex of the mesh for every point; false when memory runs out.
-bool NearestColors(const CMesh<float>& mesh, const std::vector<CPt3D<float>>& pts, std::vector<SColor>* colors)
+template <class T>
+bool NearestColors(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& pts, std::vector<SColor>* colors)
 {
     try {
-        std::vector<CPt3D<float>> vtx;
+        std::vector<CPt3D<T>> vtx;
         if (mesh.GetVtx(&vtx) < 1) return true;
-        std::unique_ptr<CKDNode<float, 3>> tree(ConstructKDTree(vtx.data(), int(vtx.size())));
+        std::unique_ptr<CKDNode<T, 3>> tree(ConstructKDTree(vtx.data(), int(vtx.size())));
         colors->resize(pts.size());
         for (size_t i = 0; i < pts.size(); ++i) {
-            float p[3];
+            T p[3];
             pts[i].GetCoord(p);
             (*colors)[i] = mesh.vertices[size_t(tree->ClosestNode(p)->id)].color;
         }
@@ -209,14 +216,15 @@ bool NearestColors(const CMesh<float>& mesh, const std::vector<CPt3D<float>>& pt
 
 }  // namespace
 
-bool Imprint(CMesh<float>* mesh, const char* raster, int w, int h)
+template <class T>
+bool Imprint(CMesh<T>* mesh, const char* raster, int w, int h)
 {
     if (!raster || w < 1 || h < 1) return false;
     bool anySet = false;
     for (size_t i = 0, count = size_t(w) * size_t(h); i < count && !anySet; ++i) anySet = raster[i] > 0;
     if (!anySet) return false;
 
-    std::vector<CPt3D<float>> soup;
+    std::vector<CPt3D<T>> soup;
     try {
         if (!ImprintGeometry(*mesh, raster, w, h, &soup)) return false;
     } catch (const std::bad_alloc&) {
@@ -227,10 +235,13 @@ bool Imprint(CMesh<float>* mesh, const char* raster, int w, int h)
     std::vector<SColor> colors;
     if (mesh->hasColor) NearestColors(*mesh, soup, &colors);
     // Built apart and swapped in, so that a failed build leaves the mesh as it was.
-    CMesh<float> rebuilt;
+    CMesh<T> rebuilt;
     if (!rebuilt.SetMesh(soup.data(), int(soup.size()), colors.empty() ? nullptr : colors.data())) return false;
     mesh->Swap(rebuilt);
     return true;
 }
+
+template bool Imprint<float>(CMesh<float>*, const char*, int, int);
+template bool Imprint<double>(CMesh<double>*, const char*, int, int);
 
 }  // namespace QOR

@@ -15,6 +15,9 @@ namespace QOR {
 // keeps two cells from the edge. When it fits on none, the face is only re-triangulated.
 // False, mesh unchanged, for an empty raster (null, a side below 1 or no set pixel), a mesh
 // without a planar region, or when memory runs out ("[CMesh::Imprint] Insufficient memory").
-bool Imprint(CMesh<float>* mesh, const char* raster, int w, int h);
+// Built for float and double meshes; the double mesh computes in double throughout, except
+// that its coplanarity bound is the single-precision 0.999 of the float mesh.
+template <class T>
+bool Imprint(CMesh<T>* mesh, const char* raster, int w, int h);
 
 }  // namespace QOR

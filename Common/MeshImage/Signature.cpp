@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <new>
 #include <random>
 
@@ -23,35 +24,48 @@ namespace {
 // The largest grid: a mask byte and a 64-bit distance per cell.
 constexpr int64_t kMaxGridCells = int64_t(1) << 24;
 
-float Coord(const CPt3D<float>& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+template <class T>
+T Coord(const CPt3D<T>& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+
+// x rounded to single precision; false when it lies beyond float's range (or is NaN).
+template <class T>
+bool AsFloat(T x, float* out)
+{
+    if (!(std::fabs(x) <= T(std::numeric_limits<float>::max()))) return false;
+    *out = float(x);
+    return true;
+}
 
 }  // namespace
 
-bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned int seed)
+template <class T>
+bool Signature(CMesh<T>* mesh, const char* raster, int w, int h, unsigned int seed)
 {
     if (!raster || w < 1 || h < 1 || mesh->vertices.empty()) return false;
-    const CCube<float>& box = mesh->box;
-    const float ex = box.x1 - box.x0, ey = box.y1 - box.y0, ez = box.z1 - box.z0;
-    const float P = std::min({ex, ey, ez});
+    const CCube<T>& box = mesh->box;
+    const T ex = box.x1 - box.x0, ey = box.y1 - box.y0, ez = box.z1 - box.z0;
+    const T P = std::min({ex, ey, ez});
     // The thinnest axis is dropped; u and v are the other two in x, y, z order.
     int uAxis, vAxis;
-    float ratio;
+    T extentRatio;
     if (ex == P) {
         if (ey == 0) return false;
-        ratio = ey / ez;
+        extentRatio = ey / ez;
         uAxis = 1;
         vAxis = 2;
     } else if (ey == P) {
-        ratio = ex / ez;
+        extentRatio = ex / ez;
         uAxis = 0;
         vAxis = 2;
     } else {
-        ratio = ex / ey;
+        extentRatio = ex / ey;
         uAxis = 0;
         vAxis = 1;
     }
-    // A box flat in two axes has no silhouette to place the picture in.
-    if (!(ratio > 0) || !std::isfinite(ratio)) return false;
+    // The grid is sized in single precision in both precisions. A box flat in two axes has no
+    // silhouette to place the picture in.
+    float ratio;
+    if (!AsFloat(extentRatio, &ratio) || !(ratio > 0)) return false;
 
     // About as many cells as vertices, with 3 to 15 rows per picture row.
     const double root = std::sqrt(double(mesh->vertices.size()) / ratio);
@@ -63,18 +77,22 @@ bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned in
     if (m == 0 || l == 0 || l * m > kMaxGridCells) return false;
     const int L = int(l), M = int(m);
 
-    const float umin = Coord(box.LTF(), uAxis), vmin = Coord(box.LTF(), vAxis);
-    const float su = float(L - 1) / (Coord(box.RBB(), uAxis) - umin);
-    const float sv = float(M - 1) / (Coord(box.RBB(), vAxis) - vmin);
-    auto gridPoint = [&](const CPt3D<float>& p) {
-        return CPt2D<float>(float((Coord(p, uAxis) - umin) * su), float((Coord(p, vAxis) - vmin) * sv));
+    // Cells per unit length, single-precision values in both precisions; an extent so small
+    // that they overflow gives no grid.
+    const T umin = Coord(box.LTF(), uAxis), vmin = Coord(box.LTF(), vAxis);
+    float su, sv;
+    if (!AsFloat(T(L - 1) / (Coord(box.RBB(), uAxis) - umin), &su) ||
+        !AsFloat(T(M - 1) / (Coord(box.RBB(), vAxis) - vmin), &sv))
+        return false;
+    auto gridPoint = [&](const CPt3D<T>& p) {
+        return CPt2D<T>(T((Coord(p, uAxis) - umin) * su), T((Coord(p, vAxis) - vmin) * sv));
     };
 
     std::vector<char> mask;
     std::vector<int64_t> dist;
     std::vector<int> labels;
     std::vector<CRect<int>> blobs;
-    std::vector<CPt3D<float>> normal;
+    std::vector<CPt3D<T>> normal;
     try {
         mask.assign(size_t(l * m), 0);
         dist.assign(size_t(l * m), 0);
@@ -84,14 +102,14 @@ bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned in
     }
 
     // Silhouette: every cell whose corner point lies in or on a face's grid triangle.
-    for (const CMesh<float>::SFace& f : mesh->faces) {
-        const CPt2D<float> tri[3] = {gridPoint(f.vtx[0]->pos), gridPoint(f.vtx[1]->pos), gridPoint(f.vtx[2]->pos)};
-        const CRect<float> r = BoundingRect(tri, 3);
+    for (const typename CMesh<T>::SFace& f : mesh->faces) {
+        const CPt2D<T> tri[3] = {gridPoint(f.vtx[0]->pos), gridPoint(f.vtx[1]->pos), gridPoint(f.vtx[2]->pos)};
+        const CRect<T> r = BoundingRect(tri, 3);
         const int i0 = std::max(0, int(r.left)), i1 = std::min(L, int(r.right + 1));
         const int j0 = std::max(0, int(r.top)), j1 = std::min(M, int(r.bottom + 1));
         for (int j = j0; j < j1; ++j)
             for (int i = i0; i < i1; ++i)
-                if (PointInPolygon(CPt2D<float>(float(i), float(j)), tri, 3) != 0) mask[size_t(j) * size_t(L) + size_t(i)] = 1;
+                if (PointInPolygon(CPt2D<T>(T(i), T(j)), tri, 3) != 0) mask[size_t(j) * size_t(L) + size_t(i)] = 1;
     }
     const CRect<int> grid(0, 0, L, M);
     ImgDistTrans(mask.data(), L, M, grid, dist.data(), L, M, grid, binder2nd(std::equal_to<char>(), char(1)));
@@ -141,10 +159,10 @@ bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned in
                 binder2nd(std::greater<char>(), char(0)), 1, 0, 0, &blobs, nullptr);
 
     // Each vertex under a blob sinks along its normal by a bell of the blob's rectangle.
-    const float depth = float(1e-4 * double(std::max({ex, ey, ez})));
+    const T depth = T(1e-4 * double(std::max({ex, ey, ez})));
     for (size_t k = 0; k < mesh->vertices.size(); ++k) {
-        CPt3D<float>& pos = mesh->vertices[k].pos;
-        const CPt2D<float> g = gridPoint(pos);
+        CPt3D<T>& pos = mesh->vertices[k].pos;
+        const CPt2D<T> g = gridPoint(pos);
         const int i = int(g.x), j = int(g.y);
         if (i < 0 || i >= L || j < 0 || j >= M || mask[size_t(j) * size_t(L) + size_t(i)] <= 0) continue;
         const int ii = i - target.left, jj = j - target.top;
@@ -155,17 +173,23 @@ bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned in
             const float dv = float(jj - b.top - H / 2) / (0.5f * float(H));
             const double bell = std::exp(-0.5 * double(float(du * du) + float(dv * dv)));
             const double s = bell * double(depth);
-            const CPt3D<float>& n = normal[k];
-            pos = CPt3D<float>(float(pos.x - s * n.x), float(pos.y - s * n.y), float(pos.z - s * n.z));
+            const CPt3D<T>& n = normal[k];
+            pos = CPt3D<T>(T(pos.x - s * n.x), T(pos.y - s * n.y), T(pos.z - s * n.z));
             break;
         }
     }
     return true;
 }
 
-bool Signature(CMesh<float>* mesh, const char* raster, int w, int h)
+template <class T>
+bool Signature(CMesh<T>* mesh, const char* raster, int w, int h)
 {
     return Signature(mesh, raster, w, h, static_cast<unsigned int>(std::time(nullptr)));
 }
+
+template bool Signature<float>(CMesh<float>*, const char*, int, int, unsigned int);
+template bool Signature<float>(CMesh<float>*, const char*, int, int);
+template bool Signature<double>(CMesh<double>*, const char*, int, int, unsigned int);
+template bool Signature<double>(CMesh<double>*, const char*, int, int);
 
 }  // namespace QOR

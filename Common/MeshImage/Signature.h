@@ -13,8 +13,12 @@ namespace QOR {
 // structure, the box and the orientation flag stay. False, nothing moved, for an empty raster,
 // a mesh that is flat in two axes, a grid that would be too large or no room for the picture,
 // or when memory runs out ("[CMesh::Signature] Insufficient memory").
-bool Signature(CMesh<float>* mesh, const char* raster, int w, int h, unsigned int seed);
+// Built for float and double meshes; both size the grid, place the picture and shape the bell
+// in single precision, the double mesh moves its vertices in double.
+template <class T>
+bool Signature(CMesh<T>* mesh, const char* raster, int w, int h, unsigned int seed);
 // The same seeded with the current time, so that two runs normally choose different places.
-bool Signature(CMesh<float>* mesh, const char* raster, int w, int h);
+template <class T>
+bool Signature(CMesh<T>* mesh, const char* raster, int w, int h);
 
 }  // namespace QOR

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "Mesh/Geom3D.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/TriMesh.h"
 #include "MeshImage/Imprint.h"
@@ -184,4 +185,145 @@ TEST(Imprint, CoplanarFacesOutsideTheChosenFaceAreKept)
     for (const auto& v : m.vertices) pitApexes += v.pos.z < -1e-3f;
     EXPECT_EQ(small, 2);
     EXPECT_EQ(pitApexes, 2);
+}
+
+namespace {
+
+CMesh<double> BuildDouble(const std::vector<float>& t, const std::vector<SColor>* colors = nullptr)
+{
+    const std::vector<double> values(t.begin(), t.end());
+    CMesh<double> m;
+    EXPECT_TRUE(m.SetMesh(values.data(), int(values.size()), colors ? colors->data() : nullptr));
+    return m;
+}
+
+// The two triangles of the square [x0, x0 + side] x [y0, y0 + side] in the plane z = 0.
+template <class T>
+void Square(std::vector<T>* t, T x0, T y0, T side)
+{
+    const T x1 = x0 + side, y1 = y0 + side;
+    t->insert(t->end(), {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0, x1, y1, 0, x0, y1, 0});
+}
+
+}  // namespace
+
+TEST(Imprint, DoubleMeshGivesTheFloatResultUpToRounding)
+{
+    const std::vector<float> cube = MeshFixtures::Box(0, 0, 0, 10, 10, 10);
+    std::vector<SColor> cubeColors;
+    for (size_t i = 0; i < cube.size(); i += 3)
+        cubeColors.push_back(SColor((unsigned char)(cube[i] * 10), (unsigned char)(cube[i + 1] * 10),
+                                    (unsigned char)(cube[i + 2] * 10)));
+    std::vector<float> frame;
+    {
+        const Pt o[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+        const Pt h[4] = {{1, 1, 0}, {99, 1, 0}, {99, 99, 0}, {1, 99, 0}};
+        for (int k = 0; k < 4; ++k) {
+            const int n = (k + 1) % 4;
+            for (const Pt* p : {&o[k], &o[n], &h[n], &o[k], &h[n], &h[k]}) frame.insert(frame.end(), {p->x, p->y, p->z});
+        }
+    }
+    std::vector<float> twoSquares;
+    Square(&twoSquares, 20.0f, 0.0f, 2.0f);
+    Square(&twoSquares, 0.0f, 0.0f, 10.0f);
+    const char row[3] = {1, 1, 1}, one[1] = {1};
+    // An L of set pixels: a half turn or a transposition of the picture shows in the pits.
+    const char ell[6] = {1, 0, 0, 1, 1, 1};
+
+    struct Case { const char* name; std::vector<float> t; const std::vector<SColor>* colors; const char* raster; int w, h; };
+    const Case cases[] = {
+        {"cube", cube, nullptr, row, 3, 1},
+        {"cube, L turned by a half turn", cube, nullptr, ell, 3, 2},
+        {"slab along x", MeshFixtures::Box(0, 0, 0, 40, 10, 1), nullptr, ell, 3, 2},
+        {"slab along y, picture laid across", MeshFixtures::Box(0, 0, 0, 10, 40, 1), nullptr, ell, 3, 2},
+        {"coloured cube", cube, &cubeColors, row, 2, 1},
+        {"frame too narrow for the picture", frame, nullptr, one, 1, 1},
+        {"coplanar squares", twoSquares, nullptr, row, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMesh<float> single = Build(c.t, c.colors);
+        CMesh<double> wide = BuildDouble(c.t, c.colors);
+        ASSERT_TRUE(Imprint(&single, c.raster, c.w, c.h));
+        ASSERT_TRUE(Imprint(&wide, c.raster, c.w, c.h));
+        ASSERT_EQ(wide.VertexCount(), single.VertexCount());
+        ASSERT_EQ(wide.FaceCount(), single.FaceCount());
+        EXPECT_EQ(wide.HasColor(), single.HasColor());
+        EXPECT_NEAR(wide.Volume(), single.Volume(), 1e-3);
+        // Every vertex of the double mesh has its float twin, colour included.
+        for (const auto& v : wide.vertices) {
+            const auto* twin = &single.vertices[0];
+            double best = 1e30;
+            for (const auto& s : single.vertices) {
+                const double d = Distance(v.pos, CPt3D<double>(s.pos.x, s.pos.y, s.pos.z));
+                if (d < best) best = d, twin = &s;
+            }
+            ASSERT_LT(best, 1e-4) << v.pos.x << " " << v.pos.y << " " << v.pos.z;
+            EXPECT_EQ(v.color.r, twin->color.r);
+            EXPECT_EQ(v.color.g, twin->color.g);
+            EXPECT_EQ(v.color.b, twin->color.b);
+        }
+    }
+}
+
+TEST(Imprint, DoublePitsArePyramidsToDoublePrecision)
+{
+    CMesh<double> cube = BuildDouble(MeshFixtures::Box(0, 0, 0, 10, 10, 10));
+    const char raster[3] = {1, 1, 1};
+    ASSERT_TRUE(Imprint(&cube, raster, 3, 1));
+    for (const auto& e : cube.edges) ASSERT_NE(e.adjFace, nullptr);
+    std::vector<CPt3D<double>> apex;
+    for (const auto& v : cube.vertices)
+        if (v.pos.x > 1e-9 && v.pos.x < 10 - 1e-9 && v.pos.y > 1e-9 && v.pos.y < 10 - 1e-9 && v.pos.z > 1e-9 &&
+            v.pos.z < 10 - 1e-9)
+            apex.push_back(v.pos);
+    ASSERT_EQ(apex.size(), 3u);
+    // Each pit takes away a pyramid of side 2d and height d, to within double rounding (a pit
+    // corner rounded to float would miss by about 1e-6).
+    const double d = apex[0].x;
+    for (const CPt3D<double>& a : apex) EXPECT_NEAR(a.x, d, 1e-12);
+    EXPECT_NEAR(cube.Volume(), 1000 - 3 * (4.0 * d * d * d / 3), 1e-9);
+}
+
+TEST(Imprint, DoubleMeshKeepsTheSinglePrecisionCoplanarityBound)
+{
+    // A square with a small triangle tilted against it whose normal has the dot product c with
+    // the square's: the triangle is dropped with the face only when c reaches the
+    // single-precision 0.999 (0.9990000128746033), not the double 0.999.
+    struct Case { double c; bool kept; };
+    for (const Case& k : {Case{0.99900001, true}, Case{0.99901, false}}) {
+        SCOPED_TRACE(k.c);
+        std::vector<double> t;
+        Square(&t, 0.0, 0.0, 10.0);
+        const double c = k.c, s = std::sqrt(1 - c * c);
+        // Corners C - u - v, C + u - v and C + 2v around the centroid C = (2, 2, 0), with
+        // u = (0.5, 0, 0) and v = 0.5 (0, c, s) in the tilted plane.
+        const CPt3D<double> tip(2, 2 + c, s);
+        t.insert(t.end(), {1.5, 2 - 0.5 * c, -0.5 * s, 2.5, 2 - 0.5 * c, -0.5 * s, tip.x, tip.y, tip.z});
+        CMesh<double> m;
+        ASSERT_TRUE(m.SetMesh(t.data(), int(t.size()), nullptr));
+        const char one[1] = {1};
+        ASSERT_TRUE(Imprint(&m, one, 1, 1));
+        bool tipFound = false;
+        for (const auto& v : m.vertices) tipFound = tipFound || v.pos == tip;
+        EXPECT_EQ(tipFound, k.kept);
+    }
+}
+
+TEST(Imprint, DoubleMeshRefusesWhatItCannotImprint)
+{
+    const CMesh<double> original = BuildDouble(MeshFixtures::Box(0, 0, 0, 10, 10, 10));
+    const char blank[6] = {0, 0, 0, -5, 0, 0};
+    const char one[1] = {1};
+    struct Case { const char* raster; int w, h; };
+    for (const Case& c : {Case{blank, 3, 2}, Case{nullptr, 3, 2}, Case{one, 0, 1}, Case{one, 1, -1}}) {
+        CMesh<double> m = original;
+        EXPECT_FALSE(Imprint(&m, c.raster, c.w, c.h));
+        ASSERT_EQ(m.VertexCount(), original.VertexCount());
+        ASSERT_EQ(m.FaceCount(), original.FaceCount());
+        for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(m.vertices[i].pos, original.vertices[i].pos);
+    }
+    CMesh<double> empty;
+    EXPECT_FALSE(Imprint(&empty, one, 1, 1));
+    EXPECT_TRUE(empty.IsEmpty());
 }

@@ -149,3 +149,120 @@ TEST(Signature, RefusesWhatItCannotPress)
     EXPECT_FALSE(Signature(&empty, one, 1, 1, 1));
     for (size_t i = 0; i < sheet.vertices.size(); ++i) EXPECT_EQ(sheet.vertices[i].pos, before.vertices[i].pos);
 }
+
+namespace {
+
+template <class T>
+CMesh<T> MeshOf(const std::vector<float>& t)
+{
+    const std::vector<T> values(t.begin(), t.end());
+    CMesh<T> m;
+    EXPECT_TRUE(m.SetMesh(values.data(), int(values.size()), nullptr));
+    return m;
+}
+
+std::vector<float> SheetTriangles(int nx, int ny)
+{
+    std::vector<float> t;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const float a = float(i), b = float(j);
+            t.insert(t.end(), {a, b, 0, a + 1, b, 0, a + 1, b + 1, 0, a, b, 0, a + 1, b + 1, 0, a, b + 1, 0});
+        }
+    return t;
+}
+
+}  // namespace
+
+TEST(Signature, DoubleMeshGetsTheFloatReliefUpToRounding)
+{
+    // The grid, the place and the bell are single precision in both meshes, so with one seed
+    // the same vertices sink, by depths that agree to float rounding, along the thin axis.
+    std::vector<float> standingInY = MeshFixtures::Sheet(40, true), standingInX = standingInY;
+    for (size_t i = 0; i < standingInX.size(); i += 3) std::swap(standingInX[i], standingInX[i + 1]);
+    const char two[8] = {1, 1, 0, 1, 1, 1, 0, 1}, square[4] = {1, 1, 1, 1};
+    const std::vector<char> wide(200 * 3, 1);
+    struct Case { const char* name; std::vector<float> t; const char* raster; int w, h; unsigned seed; int axis; float depth; };
+    const Case cases[] = {
+        {"seen along z", SheetTriangles(100, 50), two, 4, 2, 7, 2, 0.01f},
+        {"seen along y", standingInY, square, 2, 2, 3, 1, 0.004f},
+        {"seen along x", standingInX, square, 2, 2, 3, 0, 0.004f},
+        {"clipped at the border", SheetTriangles(30, 30), wide.data(), 200, 3, 1, 2, 0.003f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CMesh<float> singleBefore = MeshOf<float>(c.t);
+        const CMesh<double> wideBefore = MeshOf<double>(c.t);
+        CMesh<float> single = singleBefore;
+        CMesh<double> dbl = wideBefore;
+        ASSERT_TRUE(Signature(&single, c.raster, c.w, c.h, c.seed));
+        ASSERT_TRUE(Signature(&dbl, c.raster, c.w, c.h, c.seed));
+        ASSERT_EQ(dbl.vertices.size(), single.vertices.size());
+        EXPECT_EQ(dbl.box, wideBefore.box);
+        int moved = 0;
+        for (size_t i = 0; i < dbl.vertices.size(); ++i) {
+            const CPt3D<double>& a = wideBefore.vertices[i].pos;
+            const CPt3D<double>& b = dbl.vertices[i].pos;
+            const double sink[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+            const double singleSink[3] = {double(singleBefore.vertices[i].pos.x) - single.vertices[i].pos.x,
+                                          double(singleBefore.vertices[i].pos.y) - single.vertices[i].pos.y,
+                                          double(singleBefore.vertices[i].pos.z) - single.vertices[i].pos.z};
+            moved += sink[c.axis] != 0;
+            for (int k = 0; k < 3; ++k) {
+                if (k != c.axis) {
+                    ASSERT_EQ(sink[k], 0);
+                }
+                ASSERT_LE(std::fabs(sink[k]), c.depth * 1.0001);
+                ASSERT_NEAR(sink[k], singleSink[k], 1e-8) << i;
+            }
+        }
+        EXPECT_GT(moved, 0);
+    }
+}
+
+TEST(Signature, DoubleMeshRefusesWhatItCannotPress)
+{
+    const char one[1] = {1};
+    // Flat in two axes; silhouettes too long or too narrow for a grid; a sheet so small that
+    // its cells per unit length overflow single precision; an empty raster and an empty mesh.
+    const std::vector<float> sheet = SheetTriangles(4, 4);
+    std::vector<double> tiny(sheet.begin(), sheet.end());
+    for (double& v : tiny) v *= 1e-200;
+    CMesh<double> tinySheet;
+    ASSERT_TRUE(tinySheet.SetMesh(tiny.data(), int(tiny.size()), nullptr));
+    struct Case { const char* name; CMesh<double> mesh; const char* raster; int w, h; };
+    const Case cases[] = {
+        {"line", MeshOf<double>({0, 0, 0, 0, 0, 1, 0, 0, 2}), one, 1, 1},
+        {"long strip", MeshOf<double>({0, 0, 0, 1e4f, 0, 0, 1e4f, 1e-4f, 0}), one, 1, 1},
+        {"narrow strip", MeshOf<double>({0, 0, 0, 1e-4f, 0, 0, 1e-4f, 1e4f, 0}), one, 1, 1},
+        {"tiny sheet", tinySheet, one, 1, 1},
+        {"null raster", MeshOf<double>(sheet), nullptr, 1, 1},
+        {"no columns", MeshOf<double>(sheet), one, 0, 1},
+        {"negative rows", MeshOf<double>(sheet), one, 1, -2},
+        {"empty mesh", CMesh<double>(), one, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMesh<double> m = c.mesh;
+        EXPECT_FALSE(Signature(&m, c.raster, c.w, c.h, 1));
+        ASSERT_EQ(m.vertices.size(), c.mesh.vertices.size());
+        for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(m.vertices[i].pos, c.mesh.vertices[i].pos);
+    }
+    // Seeded with the clock.
+    CMesh<double> timed = MeshOf<double>(SheetTriangles(100, 50));
+    const char two[8] = {1, 1, 0, 1, 1, 1, 0, 1};
+    EXPECT_TRUE(Signature(&timed, two, 4, 2));
+}
+
+TEST(Signature, FloatSheetTooSmallForTheGridScaleIsRefused)
+{
+    // Extents of 4e-40 make 4 cells per extent overflow single precision: no grid, nothing moved.
+    std::vector<float> t = SheetTriangles(4, 4);
+    for (float& v : t) v *= 1e-40f;
+    CMesh<float> m;
+    ASSERT_TRUE(m.SetMesh(t.data(), int(t.size()), nullptr));
+    const CMesh<float> before = m;
+    const char one[1] = {1};
+    EXPECT_FALSE(Signature(&m, one, 1, 1, 1));
+    for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(m.vertices[i].pos, before.vertices[i].pos);
+}
