@@ -2,7 +2,9 @@
 
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Shape/RectDisp.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
@@ -61,6 +63,10 @@ wxFont MakeFont(const SFontInfo& f, int pointSize)
         .Encoding(wxFONTENCODING_DEFAULT);
     return wxFont(info);
 }
+
+// Fonts and memory contexts need the toolkit started (on X11 a display connection); without it
+// nothing is measured or rendered.
+bool ToolkitReady() { return wxTheApp != nullptr; }
 
 int ScaledPointSize(const SFontInfo& f, double scale) { return static_cast<int>(f.nPointSize * scale + 0.5); }
 
@@ -181,6 +187,8 @@ void CTextDisp::CalcTextROI()
         m_rcExtent = CRectRot<double>(m_ptRef, 0.0, 0.0, angle);
         return;
     }
+    if (!ToolkitReady())
+        return;
     wxBitmap bitmap(1, 1);
     if (!bitmap.IsOk())
         return;
@@ -207,6 +215,13 @@ void CTextDisp::CalcTextROI()
     m_rcExtent = CRectRot<double>(c, width, height, angle);
 }
 
+CRectRotDisp CTextDisp::BackgroundBox() const
+{
+    CRectRotDisp box(m_rcExtent, m_BKColor, false);
+    box.SetSolidBK(true);
+    return box;
+}
+
 bool CTextDisp::RasterText(double sx, double sy, wxImage* out)
 {
     const CRect<double> r = m_rcExtent.BoundingRect();
@@ -220,6 +235,8 @@ bool CTextDisp::RasterText(double sx, double sy, wxImage* out)
     const double bwD = (r.right - r.left) * m_dScale + 0.5, bhD = (r.bottom - r.top) * m_dScale + 0.5;
     // A size from a crafted file or an extreme zoom must not become a huge bitmap.
     if (!(bwD >= 1 && bhD >= 1) || bwD * bhD > double(kMaxRasterPixels))
+        return false;
+    if (!ToolkitReady())
         return false;
     const int bw = static_cast<int>(bwD), bh = static_cast<int>(bhD);
     wxBitmap bitmap(bw, bh);
@@ -307,15 +324,8 @@ void CTextDisp::glDraw(CPt2D<int> origin, double sx, double sy)
         return;
     const int w = raster.GetWidth(), h = raster.GetHeight();
     std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 0);
-    if (m_bSolidBK) {
-        CPt2D<double> c[4];
-        m_rcExtent.Corner(c);
-        glColor3f(m_BKColor.r / 255.f, m_BKColor.g / 255.f, m_BKColor.b / 255.f);
-        glBegin(GL_POLYGON);
-        for (const CPt2D<double>& p : c)
-            glVertex2d(origin.x + p.x * sx, origin.y + p.y * sy);
-        glEnd();
-    }
+    if (m_bSolidBK)
+        BackgroundBox().glDraw(origin, sx, sy);
     const unsigned char* src = raster.GetData();
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
         if (src[3 * i] != 0) {
@@ -348,12 +358,7 @@ bool CTextDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
     if (m_bSolidBK) {
         const wxPen pen = dc->GetPen();
         dc->SetPen(*wxTRANSPARENT_PEN);
-        CPt2D<double> c[4];
-        m_rcExtent.Corner(c);
-        wxPoint corners[4];
-        for (int i = 0; i < 4; ++i)
-            corners[i] = wxPoint(RoundHalfAway(origin.x + c[i].x * sx), RoundHalfAway(origin.y + c[i].y * sy));
-        dc->DrawPolygon(4, corners);
+        BackgroundBox().Draw(dc, origin, sx, sy);
         dc->SetPen(pen);
     }
     dc->SetFont(MakeFont(m_Font, ScaledPointSize(m_Font, m_dScale)));
@@ -452,17 +457,8 @@ void CTextDisp::WriteSVG(std::ofstream& out)
     std::vector<CPt2D<double>> anchors;
     if (!PrepareOutput(&lines, &anchors))
         return;
-    if (m_bSolidBK) {
-        // The box as the rotated rectangle writes it, filled and outlined in the background colour.
-        const CRectRot<double>& e = m_rcExtent;
-        out << "<rect x=\"" << e.centre.x - e.width / 2 << "\" y=\"" << e.centre.y - e.height / 2 << "\" width=\""
-            << e.width << "\" height=\"" << e.height << "\" ";
-        if (e.angle != 0)
-            out << "transform=\"rotate(" << -e.angle * kDegPerRad << " " << e.centre.x << "," << e.centre.y << ")\" ";
-        const SColor& b = m_BKColor;
-        out << "fill=\"rgb(" << int(b.r) << "," << int(b.g) << "," << int(b.b) << ")\" stroke=\"rgb(" << int(b.r)
-            << "," << int(b.g) << "," << int(b.b) << ")\" />\n\n";
-    }
+    if (m_bSolidBK)
+        BackgroundBox().WriteSVG(out);
     std::ostringstream style;
     style << "font:";
     if (m_Font.nStyle == 93) style << "italic ";

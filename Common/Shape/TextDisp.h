@@ -12,6 +12,10 @@
 class wxImage;
 
 namespace QOR {
+class CRectRotDisp;
+}
+
+namespace QOR {
 
 // Which part of the text lies on the reference point. Any other value acts like the centre.
 enum EHorAlign : int32_t { HorAlignLeft = 0, HorAlignRight = 1, HorAlignCenter = 2 };
@@ -80,6 +84,8 @@ public:
     void OnMouseDrag(const CPt2D<double>& p, const CPt2D<double>& prev, EMSMode* mode, CRect<double>* redraw) override;
 
 private:
+    // The box of background colour drawn and written under a text with a solid background.
+    CRectRotDisp BackgroundBox() const;
     // Anchors of the output lines (left end of each baseline) at scale 1; empty when nothing is
     // written.
     bool PrepareOutput(std::vector<std::string>* lines, std::vector<CPt2D<double>>* anchors);
