@@ -128,6 +128,9 @@ void CDispMgr::Replace(int index, CShape* shape)
         return;
     delete m_Shapes[size_t(index)];
     m_Shapes[size_t(index)] = shape;
+    // The dialog must not keep the deleted shape.
+    if (index == m_nSel)
+        DlgShowSel();
 }
 
 void CDispMgr::Remove(int index)
@@ -136,6 +139,9 @@ void CDispMgr::Remove(int index)
         return;
     delete m_Shapes[size_t(index)];
     m_Shapes.erase(m_Shapes.begin() + index);
+    // The selection index stays; the dialog must not keep the deleted shape.
+    if (index == m_nSel)
+        DlgShowSel();
 }
 
 void CDispMgr::Clear(int mode)

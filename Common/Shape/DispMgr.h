@@ -47,7 +47,8 @@ public:
     void Insert(int index, CShape* shape);
     // Deletes the shape at a valid index and stores shape there; otherwise nothing.
     void Replace(int index, CShape* shape);
-    // Deletes the shape at a valid index; selection and dialog are not touched.
+    // Deletes the shape at a valid index; the selection index stays (a dialog showing the
+    // removed shape is given the one now at that index, or none).
     void Remove(int index);
     // mode >= 0: that shape (the selection follows); -1 every shape and the layers; -2 every
     // shape; -3 every shape but the image-bound tools. Other modes do nothing.
