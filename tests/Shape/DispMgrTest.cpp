@@ -8,6 +8,7 @@
 #include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
 #include "Shape/Ruler.h"
+#include "GLContext.h"
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -571,4 +572,41 @@ TEST(DispMgrToolkit, DrawFillsTheCanvasAndSkipsHiddenLayers)
     const int hidden = drawn();
     mgr.SetSel(0);   // the selection frame is drawn whatever the layer
     EXPECT_GT(drawn(), hidden);
+}
+
+TEST(DispMgrGL, LayersSelectionFrameAndSnapMarker)
+{
+    if (!shape_test::MakeGLCurrent(64, 64))
+        GTEST_SKIP() << "no OpenGL";
+    CDispMgr mgr;
+    mgr.SetCanvSize(32, 32);
+    mgr.AddRect(CRect<double>(2, 2, 8, 8), kBlack, true);
+    mgr.AddRect(CRect<double>(12, 12, 18, 18), kBlack, true);
+    mgr.AddPoint(CPt2D<double>(25, 25), 1, 1, kBlack, true);
+    mgr.GetPtr(2)->SetLayer(1);
+    const SLayer layers[] = {SLayer(true, 1, "shown"), SLayer(false, 2, "hidden")};
+    mgr.SetLayerTable(layers, 2);
+    auto lines = [&] {
+        int count = 0;
+        shape_test::CaptureFeedback([](void* m) { static_cast<CDispMgr*>(m)->glDraw(CRect<int>(0, 0, 64, 64)); },
+                                    &mgr, &count);
+        return count;
+    };
+    EXPECT_EQ(lines(), 8);   // two rectangle outlines, the point on a hidden layer
+    mgr.GetPtr(1)->SetLayer(1);
+    EXPECT_EQ(lines(), 4);
+    mgr.GetPtr(1)->SetLayer(7);   // outside the table: drawn
+    EXPECT_EQ(lines(), 8);
+    mgr.SetSel(0);
+    EXPECT_EQ(lines(), 12);   // the selection frame
+    mgr.GetPtr(0)->SetMSMode(CShape::MsMove);
+    EXPECT_EQ(lines(), 8);    // no frame while the shape is dragged
+    mgr.GetPtr(0)->SetMSMode(CShape::MsIdle);
+    CRect<int> out;
+    mgr.OnMouseMove(CPt2D<int>(4, 4), false, CRect<int>(0, 0, 64, 64), &out);   // snaps to the corner (2, 2)
+    ASSERT_TRUE(mgr.IsSnapValid());
+    EXPECT_EQ(mgr.GetSnapPoint(), CPt2D<double>(2, 2));
+    EXPECT_EQ(lines(), 16);   // and the snap marker
+    mgr.EnableSnap(false);
+    EXPECT_EQ(lines(), 12);
 }
