@@ -610,3 +610,29 @@ TEST(DispMgrGL, LayersSelectionFrameAndSnapMarker)
     mgr.EnableSnap(false);
     EXPECT_EQ(lines(), 12);
 }
+
+TEST(DispMgrToolkit, PressesTakeTheSnapPointAndInfoTextsFollowTheMouse)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CDispMgr mgr;
+    mgr.SetCanvSize(100, 100);
+    mgr.AddRect(CRect<double>(20, 20, 60, 60), kBlack, false);
+    mgr.SetInfo(0, "area");
+    const int point = mgr.CreatePoint(nullptr, 0, kBlack);
+    const CRect<int> view(0, 0, 100, 100);
+    CRect<int> out(0, 0, 0, 0);
+    mgr.OnMouseMove(CPt2D<int>(22, 21), false, view, &out);
+    ASSERT_TRUE(mgr.IsSnapValid());
+    EXPECT_FALSE(out.IsEmpty());
+    EXPECT_TRUE(mgr.GetPtr(0)->IsInfoShown());   // the pointer is on the rectangle
+    EXPECT_TRUE(mgr.OnLBDown(CPt2D<int>(22, 21), view, &out));
+    EXPECT_EQ(mgr.GetSel(), point);
+    mgr.OnLBUp(CPt2D<int>(22, 21), view, &out);
+    CPt2D<double> p;
+    ASSERT_TRUE(mgr.GetPoint(point, &p));
+    EXPECT_EQ(p, CPt2D<double>(20, 20));
+    EXPECT_EQ(mgr.GetPtr(point)->GetMSMode(), CShape::MsIdle);
+    mgr.OnMouseMove(CPt2D<int>(95, 5), false, view, &out);
+    EXPECT_FALSE(mgr.GetPtr(0)->IsInfoShown());
+}
