@@ -1,13 +1,13 @@
 #include "Shape/GroupDisp.h"
 
 #include "Foundation/ColorTable.h"
-#include "Shape/ShapeOutput.h"
 #include "Geom2D/Hull.h"
 #include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/PtDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
+#include "Shape/ShapeOutput.h"
 #include "Shape/TextDisp.h"
 
 #include <wx/brush.h>

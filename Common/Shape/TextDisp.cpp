@@ -1,6 +1,5 @@
 #include "Shape/TextDisp.h"
 
-#include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
 #include "Shape/RectDisp.h"
 

@@ -6,6 +6,9 @@
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <cmath>
 #include <fstream>
@@ -336,4 +339,32 @@ TEST(MeasureTool, DetectorsWritePlainShapes)
     EXPECT_EQ(svg[0].name, "rect");
     const std::string eps = Output([&](std::ofstream& o) { EXPECT_TRUE(line.WriteEPS(o)); });
     EXPECT_NE(eps.find("1 lw [] 0 setdash\n"), std::string::npos);
+}
+
+TEST(MeasureTool, DetectorDrawsItsResultsOnTheContextOnly)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    CFltImg img = Disc(128, 128, 64, 64, 40);
+    CCircleDet det(&img, CCircle<double>(CPt2D<double>(64, 64), 50), SColor(255, 255, 0));
+    std::vector<CShape*> list = {&det};
+    wxBitmap bitmap(128, 128);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    DrawShapeList(list, nullptr, &dc, CPt2D<int>(0, 0), 1, 1);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage picture = bitmap.ConvertToImage();
+    int yellow = 0, green = 0, blue = 0, red = 0;
+    for (int i = 0; i < 128 * 128; ++i) {
+        const unsigned char* p = picture.GetData() + 3 * i;
+        yellow += p[0] > 200 && p[1] > 200 && p[2] < 60;
+        green += p[0] < 60 && p[1] > 200 && p[2] < 60;
+        blue += p[0] < 60 && p[1] < 60 && p[2] > 200;
+        red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+    }
+    EXPECT_GT(yellow, 10);   // the dotted tool circle and its inner circle
+    EXPECT_GT(green, 100);   // the fitted circle (about 2 pi 40 pixels, partly smoothed)
+    EXPECT_GT(blue, 100);    // the scan lines
+    EXPECT_GT(red, 20);      // the edge points
 }
