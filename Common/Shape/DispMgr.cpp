@@ -290,8 +290,10 @@ void CDispMgr::AttachDlg(Dlg_Shape* dlg)
     DlgShowSel();
 }
 
-// The property dialog is built above the shape manager's first users; until a dialog type is
-// attached there is nothing to tell, and every path that changes the selection comes through here.
+// Every path that changes or deletes the selected shape comes through these two, so the property
+// dialog never holds a deleted shape. The dialog class (Dlg_Shape) is not in the library yet:
+// until it is, no dialog can be attached and these have nothing to tell. Its SetShape and
+// UpdateData calls go here.
 void CDispMgr::DlgShowSel()
 {
     if (!m_pDlg)
