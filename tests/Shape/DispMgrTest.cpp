@@ -402,6 +402,29 @@ TEST(DispMgrMouse, CreationTakesThePressBeforeAnyHitTest)
     EXPECT_FALSE(mgr.OnMouseMove(CPt2D<int>(50, 50), false, view, &out));
 }
 
+TEST(DispMgrMouse, DoubleClickEndsAPolygonCreation)
+{
+    CDispMgr mgr;
+    mgr.SetCanvSize(100, 100);
+    mgr.EnableSnap(false);
+    const int poly = mgr.CreatePolygon(nullptr, 0, kBlack, true, CPolyDisp::eByVertex);
+    const CRect<int> view(0, 0, 100, 100);
+    CRect<int> out;
+    const CPt2D<int> clicks[] = {{10, 10}, {50, 10}, {50, 40}};
+    for (const CPt2D<int>& c : clicks) {
+        mgr.OnMouseMove(c, false, view, &out);
+        EXPECT_TRUE(mgr.OnLBDown(c, view, &out));
+        EXPECT_TRUE(mgr.OnLBUp(c, view, &out));
+    }
+    EXPECT_EQ(mgr.GetPtr(poly)->GetMSMode(), CShape::MsCreate);
+    EXPECT_TRUE(mgr.OnLBDClick(CPt2D<int>(50, 40), view));
+    EXPECT_EQ(mgr.GetPtr(poly)->GetMSMode(), CShape::MsIdle);
+    CPoly2D<double> p;
+    ASSERT_TRUE(mgr.GetPolygon(poly, &p));
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(p.Vertex(2), CPt2D<double>(50, 40));
+}
+
 TEST(DispMgrMouse, DraggingMovesAndPressOnEmptyCanvasRepaintsTheOldSelection)
 {
     CDispMgr mgr;
