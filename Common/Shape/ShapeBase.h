@@ -5,6 +5,7 @@
 // scale from canvas to window pixels. Angles are radians in memory.
 #include "Foundation/Records.h"
 #include "Geom2D/Rect.h"
+#include "Geom2D/Ring2D.h"
 #include "Shape/Layer.h"
 
 #include <iosfwd>
@@ -147,6 +148,16 @@ public:
     // True for the measuring and detection tools that read the image of their window; the
     // manager clears them with its image and leaves them out of copies. False for null.
     static bool DependOnImage(const CShape* shape);
+    // List editing that descends into groups. A layer below 0 selects every entry, else the
+    // entries on that layer; null entries are skipped.
+    // Deletes every text; a group left empty goes, one left with a single member becomes it.
+    static void DeleteText(std::vector<CShape*>* list);
+    // Strips the outlines (rings and closed polygons) of the selected parts and tidies the
+    // groups left behind as DeleteText does; a group keeping several members loses its info text.
+    static void DeletePart(int layer, std::vector<CShape*>* list);
+    // Appends the outline of every selected part (an empty ring for a part without one), reaching
+    // parts inside selected groups; returns the size of rings.
+    static int ExtractRingOfPart(const std::vector<CShape*>& list, int layer, std::vector<CRing2D<double>>* rings);
     // The layer's name, "0" when the index is not in the table.
     static std::string GetLayerName(const std::vector<SLayer>& layers, int index);
 
