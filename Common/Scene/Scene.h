@@ -3,3 +3,4 @@
 // objects that draw the figures of a NEB document.
 #include "Scene/GLState.h"
 #include "Scene/GLTex.h"
+#include "Scene/GLObject.h"
