@@ -4,3 +4,4 @@
 #include "Scene/GLState.h"
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
+#include "Scene/MeshObject.h"
