@@ -1,7 +1,6 @@
 // Run maps of the raster nester: part rasters and connected free regions.
 #include "Pack/PackPy.h"
-
-#include "Foundation/SmallFunctions.h"
+#include "Pack/PackLabels.h"
 
 #include <algorithm>
 
@@ -235,41 +234,19 @@ void SPyS::Labeling(std::vector<char>& scratch, std::vector<SPyS>* out)
     for (SSegm& s : segX)
         s.label = -1;
     std::pair<int, int> prev = RowRange(rect.top);
-    for (int k = prev.first; k < prev.second; ++k) {
-        segX[size_t(k)].label = int(table.size());
-        table.push_back(int(table.size()));
-    }
+    for (int k = prev.first; k < prev.second; ++k)
+        LabelIfUnjoined(segX[size_t(k)], table);
     for (int y = rect.top + 1; y < rect.bottom; ++y) {
         const std::pair<int, int> cur = RowRange(y);
         for (int q = cur.first; q < cur.second; ++q) {
-            SSegm& qs = segX[size_t(q)];
-            for (int p = prev.first; p < prev.second; ++p) {
-                const SSegm& ps = segX[size_t(p)];
-                if (!(ps.start < qs.end && qs.start < ps.end))
-                    continue;
-                if (qs.label < 0)
-                    qs.label = ps.label;
-                else if (qs.label != ps.label)
-                    UpdateTable(table, qs.label, ps.label);
-            }
-            if (qs.label < 0) {
-                qs.label = int(table.size());
-                table.push_back(int(table.size()));
-            }
+            JoinOverlappingRuns(segX, q, prev, table);
+            LabelIfUnjoined(segX[size_t(q)], table);
         }
         prev = cur;
     }
     // Consecutive region numbers in the order of each region's smallest label (its root).
-    std::vector<int> number(table.size(), -1);
-    int regions = 0;
-    for (size_t l = 0; l < table.size(); ++l) {
-        int r = int(l);
-        while (table[size_t(r)] != r)
-            r = table[size_t(r)];
-        if (number[size_t(r)] < 0)
-            number[size_t(r)] = regions++;
-        number[l] = number[size_t(r)];
-    }
+    std::vector<int> number;
+    const int regions = NumberLabelClasses(table, &number);
     out->resize(size_t(regions));
     for (SPyS& s : *out) {
         s.bin = bin;
