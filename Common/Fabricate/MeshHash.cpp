@@ -222,33 +222,8 @@ bool CMeshHash<T>::GenOrtho(bool hollow_, int layers_, int sheets_, double tilt_
                             std::vector<CRing2D<T>>* hParts_, std::vector<CPt3D<int>>* hPlace_,
                             std::vector<T>* hOffsets_)
 {
-    vParts_->clear();
-    vPlace_->clear();
-    vOffsets_->clear();
-    hParts_->clear();
-    hPlace_->clear();
-    hOffsets_->clear();
-    if (!Start(hollow_, layers_, sheets_, tilt_, scale_, wallWidth_, tolerance_, sheet_))
-        return false;
-    vParts = vParts_;
-    vPlace = vPlace_;
-    vOffsets = vOffsets_;
-    hParts = hParts_;
-    hPlace = hPlace_;
-    hOffsets = hOffsets_;
-    HConto();
-    VContoOrtho();
-    CutVIRimForAsm();
-    VSlot();
-    HSlotOrtho();
-    HIRim();
-    BreakHConto();
-    BreakVConto();
-    ClearTree();
-    vParts = hParts = nullptr;
-    vPlace = hPlace = nullptr;
-    vOffsets = hOffsets = nullptr;
-    return true;
+    return Generate(false, hollow_, layers_, sheets_, tilt_, scale_, wallWidth_, tolerance_, sheet_,
+                    CPt2D<double>(0, 0), vParts_, vPlace_, vOffsets_, nullptr, hParts_, hPlace_, hOffsets_);
 }
 
 template <class T>
@@ -259,30 +234,52 @@ bool CMeshHash<T>::GenRadial(bool hollow_, int layers_, int sheets_, double tilt
                              std::vector<CRing2D<T>>* hParts_, std::vector<CPt3D<int>>* hPlace_,
                              std::vector<T>* hOffsets_)
 {
+    return Generate(true, hollow_, layers_, sheets_, tilt_, scale_, wallWidth_, tolerance_, sheet_, centre_, vParts_,
+                    vPlace_, vOffsets_, vAngles_, hParts_, hPlace_, hOffsets_);
+}
+
+template <class T>
+bool CMeshHash<T>::Generate(bool radial_, bool hollow_, int layers_, int sheets_, double tilt_, double scale_,
+                            double wallWidth_, double tolerance_, const CSize3D<double>& sheet_,
+                            const CPt2D<double>& centre_, std::vector<CRing2D<T>>* vParts_,
+                            std::vector<CPt3D<int>>* vPlace_, std::vector<T>* vOffsets_,
+                            std::vector<double>* vAngles_, std::vector<CRing2D<T>>* hParts_,
+                            std::vector<CPt3D<int>>* hPlace_, std::vector<T>* hOffsets_)
+{
     vParts_->clear();
     vPlace_->clear();
     vOffsets_->clear();
-    vAngles_->clear();
+    if (radial_)
+        vAngles_->clear();
     hParts_->clear();
     hPlace_->clear();
     hOffsets_->clear();
     if (!Start(hollow_, layers_, sheets_, tilt_, scale_, wallWidth_, tolerance_, sheet_))
         return false;
-    radial = true;
-    centre = centre_;
+    if (radial_) {
+        radial = true;
+        centre = centre_;
+        vAngles = vAngles_;
+    }
     vParts = vParts_;
     vPlace = vPlace_;
     vOffsets = vOffsets_;
-    vAngles = vAngles_;
     hParts = hParts_;
     hPlace = hPlace_;
     hOffsets = hOffsets_;
     HConto();
-    VContoRadial();
-    CutVContoRadial();
+    if (radial_) {
+        VContoRadial();
+        CutVContoRadial();
+    } else {
+        VContoOrtho();
+    }
     CutVIRimForAsm();
     VSlot();
-    HSlotRadial();
+    if (radial_)
+        HSlotRadial();
+    else
+        HSlotOrtho();
     HIRim();
     BreakHConto();
     BreakVConto();

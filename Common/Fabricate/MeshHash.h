@@ -121,6 +121,12 @@ private:
     double VerticalPosition(int i, int count, double a) const;
     bool Start(bool hollow, int layers, int sheets, double tilt, double scale, double wallWidth, double tolerance,
                const CSize3D<double>& sheet);
+    // The whole pipeline of both grids; vAngles and centre serve the radial one only.
+    bool Generate(bool radial, bool hollow, int layers, int sheets, double tilt, double scale, double wallWidth,
+                  double tolerance, const CSize3D<double>& sheet, const CPt2D<double>& centre,
+                  std::vector<CRing2D<T>>* vParts, std::vector<CPt3D<int>>* vPlace, std::vector<T>* vOffsets,
+                  std::vector<double>* vAngles, std::vector<CRing2D<T>>* hParts, std::vector<CPt3D<int>>* hPlace,
+                  std::vector<T>* hOffsets);
     // Drops vertical part i with its placement, offset, angle and mid-u value.
     void EraseVertical(int i);
     // Appends a vertical part with the placement, offset, angle and mid-u value of part i.

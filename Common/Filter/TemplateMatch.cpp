@@ -274,32 +274,42 @@ bool ImgMotion(const T* img1, int w1, int h1, const CRect<int>& roi1, const T* i
     if (queue.empty())
         return false;  // nothing could be matched: no field to report
 
-    // Propagation: the best-matched node hands its displacement to its neighbours.
-    while (!queue.empty()) {
-        const auto [i, j] = queue.begin()->second;
-        queue.erase(queue.begin());
-        const size_t k = index(i, j);
-        pts[k] = grid.Centre(i, j);
-        localSearch(i, j);
-        state[k] = 2;
-        for (int n = 0; n < 4; ++n) {
-            const int ni = i + neighbourX[n], nj = j + neighbourY[n];
-            if (ni < 0 || nj < 0 || ni >= nWinX || nj >= nWinY)
-                continue;
-            const size_t nk = index(ni, nj);
-            if (state[nk] == 1 && score[nk] < score[k]) {
-                disp[nk] = disp[k];
-                score[nk] = score[k];
-                label[nk] = label[k];
-            } else if (state[nk] == 0) {
-                disp[nk] = disp[k];
-                score[nk] = score[k];
-                label[nk] = label[k];
-                state[nk] = 1;
-                queue.emplace(score[nk], std::make_pair(ni, nj));
+    // Propagation: the best-matched node hands its displacement to its neighbours. Only nodes
+    // for which open(k) holds are searched (again) and take a better neighbour's displacement;
+    // the others keep theirs and only pass it on.
+    auto propagate = [&](auto open) {
+        while (!queue.empty()) {
+            const auto [i, j] = queue.begin()->second;
+            queue.erase(queue.begin());
+            const size_t k = index(i, j);
+            pts[k] = grid.Centre(i, j);
+            if (open(k))
+                localSearch(i, j);
+            state[k] = 2;
+            for (int n = 0; n < 4; ++n) {
+                const int ni = i + neighbourX[n], nj = j + neighbourY[n];
+                if (ni < 0 || nj < 0 || ni >= nWinX || nj >= nWinY)
+                    continue;
+                const size_t nk = index(ni, nj);
+                if (state[nk] == 1) {
+                    if (open(nk) && score[nk] < score[k]) {
+                        disp[nk] = disp[k];
+                        score[nk] = score[k];
+                        label[nk] = label[k];
+                    }
+                } else if (state[nk] == 0) {
+                    if (open(nk)) {
+                        disp[nk] = disp[k];
+                        score[nk] = score[k];
+                        label[nk] = label[k];
+                    }
+                    state[nk] = 1;
+                    queue.emplace(score[nk], std::make_pair(ni, nj));
+                }
             }
         }
-    }
+    };
+    propagate([](size_t) { return true; });
 
     // Support: nodes whose gross window holds fewer than the mean number of nodes are redone.
     std::vector<int> histogram(grossNodes.size(), 0);
@@ -319,35 +329,7 @@ bool ImgMotion(const T* img1, int w1, int h1, const CRect<int>& roi1, const T* i
         state[k] = 1;
         queue.emplace(score[k], std::make_pair(i, j));
     }
-    while (!queue.empty()) {
-        const auto [i, j] = queue.begin()->second;
-        queue.erase(queue.begin());
-        const size_t k = index(i, j);
-        if (redo[k])
-            localSearch(i, j);
-        state[k] = 2;
-        for (int n = 0; n < 4; ++n) {
-            const int ni = i + neighbourX[n], nj = j + neighbourY[n];
-            if (ni < 0 || nj < 0 || ni >= nWinX || nj >= nWinY)
-                continue;
-            const size_t nk = index(ni, nj);
-            if (state[nk] == 1) {
-                if (redo[nk] && score[nk] < score[k]) {
-                    disp[nk] = disp[k];
-                    score[nk] = score[k];
-                    label[nk] = label[k];
-                }
-            } else if (state[nk] == 0) {
-                if (redo[nk]) {
-                    disp[nk] = disp[k];
-                    score[nk] = score[k];
-                    label[nk] = label[k];
-                }
-                state[nk] = 1;
-                queue.emplace(score[nk], std::make_pair(ni, nj));
-            }
-        }
-    }
+    propagate([&](size_t k) { return bool(redo[k]); });
     points->swap(pts);
     displacements->swap(disp);
     scores->swap(score);

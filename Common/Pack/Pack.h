@@ -5,3 +5,4 @@
 #include "Pack/PackPy.h"
 #include "Pack/PackCb.h"
 #include "Pack/PackMesh.h"
+#include "Pack/PackLabels.h"

@@ -1,7 +1,6 @@
 // Free voxel regions of the mesh nester: fit tests, candidate corners, cutting and relabelling.
 #include "Pack/PackMesh.h"
-
-#include "Foundation/SmallFunctions.h"
+#include "Pack/PackLabels.h"
 
 #include <algorithm>
 
@@ -304,33 +303,13 @@ void SMeshS::Labeling(bool floorPlacement, std::vector<SMeshS>* newRegions)
             const std::pair<int, int> prevRow = y > box.y0 ? RowRange(y - 1, z) : std::make_pair(0, 0);
             const std::pair<int, int> prevLayer = z > box.z0 ? RowRange(y, z - 1) : std::make_pair(0, 0);
             for (int q = cur.first; q < cur.second; ++q) {
-                SSegm3D& qs = segX[size_t(q)];
-                for (const std::pair<int, int>& nb : {prevRow, prevLayer})
-                    for (int p = nb.first; p < nb.second; ++p) {
-                        const SSegm3D& ps = segX[size_t(p)];
-                        if (!(ps.start < qs.end && qs.start < ps.end))
-                            continue;
-                        if (qs.label < 0)
-                            qs.label = ps.label;
-                        else if (qs.label != ps.label)
-                            UpdateTable(table, qs.label, ps.label);
-                    }
-                if (qs.label < 0) {
-                    qs.label = int(table.size());
-                    table.push_back(int(table.size()));
-                }
+                JoinOverlappingRuns(segX, q, prevRow, table);
+                JoinOverlappingRuns(segX, q, prevLayer, table);
+                LabelIfUnjoined(segX[size_t(q)], table);
             }
         }
-    std::vector<int> number(table.size(), -1);
-    int count = 0;
-    for (size_t l = 0; l < table.size(); ++l) {
-        int r = int(l);
-        while (table[size_t(r)] != r)
-            r = table[size_t(r)];
-        if (number[size_t(r)] < 0)
-            number[size_t(r)] = count++;
-        number[l] = number[size_t(r)];
-    }
+    std::vector<int> number;
+    const int count = NumberLabelClasses(table, &number);
     newRegions->resize(size_t(count));
     for (SMeshS& s : *newRegions) {
         s.bin = bin;

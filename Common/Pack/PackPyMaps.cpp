@@ -1,23 +1,12 @@
 // Run maps of the raster nester: part rasters and connected free regions.
 #include "Pack/PackPy.h"
-
-#include "Foundation/SmallFunctions.h"
+#include "Pack/PackLabels.h"
 
 #include <algorithm>
 
 namespace QOR {
 
 namespace {
-
-SSegm Run(int start, int end, int line)
-{
-    SSegm s;
-    s.start = start;
-    s.end = end;
-    s.line = line;
-    s.label = -1;
-    return s;
-}
 
 bool ByLineStart(const SSegm& a, const SSegm& b)
 {
@@ -52,7 +41,7 @@ void SPyP::CalcSegm(const char* raster, int stride, int rows)
             if (x > 0 && row[x - 1] > 0)
                 ++runs.back().end;
             else
-                runs.push_back(Run(x, x + 1, y));
+                runs.push_back(MakeRun(x, x + 1, y));
         }
         if (runs.size() > first)
             rowExt[size_t(y)] = std::make_pair(runs[first].start, runs.back().end);
@@ -83,14 +72,14 @@ SPyS::SPyS(int b, int width, int height) : bin(b), area(width * height), rect(0,
     segX.reserve(size_t(height));
     idxX.resize(size_t(height) + 1);
     for (int y = 0; y < height; ++y) {
-        segX.push_back(Run(0, width, y));
+        segX.push_back(MakeRun(0, width, y));
         idxX[size_t(y)] = y;
     }
     idxX[size_t(height)] = height;
     segY.reserve(size_t(width));
     idxY.resize(size_t(width) + 1);
     for (int x = 0; x < width; ++x) {
-        segY.push_back(Run(0, height, x));
+        segY.push_back(MakeRun(0, height, x));
         idxY[size_t(x)] = x;
     }
     idxY[size_t(width)] = width;
@@ -125,7 +114,7 @@ void SPyS::CalcSegm(const char* raster, int width, int height)
             if (x > 0 && row[x - 1] > 0)
                 ++segX.back().end;
             else
-                segX.push_back(Run(x, x + 1, y));
+                segX.push_back(MakeRun(x, x + 1, y));
         }
     }
     idxX[size_t(std::max(height, 0))] = int(segX.size());
@@ -137,7 +126,7 @@ void SPyS::CalcSegm(const char* raster, int width, int height)
             if (y > 0 && raster[size_t(y - 1) * size_t(width) + size_t(x)] > 0)
                 ++segY.back().end;
             else
-                segY.push_back(Run(y, y + 1, x));
+                segY.push_back(MakeRun(y, y + 1, x));
         }
     }
     idxY[size_t(std::max(width, 0))] = int(segY.size());
@@ -181,7 +170,7 @@ void SPyS::GenSegYFromX(std::vector<char>& scratch)
             if (y > 0 && scratch[size_t(y - 1) * size_t(w) + size_t(x)])
                 ++segY.back().end;
             else
-                segY.push_back(Run(y + rect.top, y + rect.top + 1, x + rect.left));
+                segY.push_back(MakeRun(y + rect.top, y + rect.top + 1, x + rect.left));
         }
     }
     idxY[size_t(w)] = int(segY.size());
@@ -209,7 +198,7 @@ void SPyS::Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS
         } else if (c0 > f.start && c1 == f.end) {
             f.end = c0;
         } else if (c0 > f.start && c1 < f.end) {
-            aside.push_back(Run(f.start, c0, f.line));
+            aside.push_back(MakeRun(f.start, c0, f.line));
             f.start = c1;
         }
     }
@@ -235,41 +224,19 @@ void SPyS::Labeling(std::vector<char>& scratch, std::vector<SPyS>* out)
     for (SSegm& s : segX)
         s.label = -1;
     std::pair<int, int> prev = RowRange(rect.top);
-    for (int k = prev.first; k < prev.second; ++k) {
-        segX[size_t(k)].label = int(table.size());
-        table.push_back(int(table.size()));
-    }
+    for (int k = prev.first; k < prev.second; ++k)
+        LabelIfUnjoined(segX[size_t(k)], table);
     for (int y = rect.top + 1; y < rect.bottom; ++y) {
         const std::pair<int, int> cur = RowRange(y);
         for (int q = cur.first; q < cur.second; ++q) {
-            SSegm& qs = segX[size_t(q)];
-            for (int p = prev.first; p < prev.second; ++p) {
-                const SSegm& ps = segX[size_t(p)];
-                if (!(ps.start < qs.end && qs.start < ps.end))
-                    continue;
-                if (qs.label < 0)
-                    qs.label = ps.label;
-                else if (qs.label != ps.label)
-                    UpdateTable(table, qs.label, ps.label);
-            }
-            if (qs.label < 0) {
-                qs.label = int(table.size());
-                table.push_back(int(table.size()));
-            }
+            JoinOverlappingRuns(segX, q, prev, table);
+            LabelIfUnjoined(segX[size_t(q)], table);
         }
         prev = cur;
     }
     // Consecutive region numbers in the order of each region's smallest label (its root).
-    std::vector<int> number(table.size(), -1);
-    int regions = 0;
-    for (size_t l = 0; l < table.size(); ++l) {
-        int r = int(l);
-        while (table[size_t(r)] != r)
-            r = table[size_t(r)];
-        if (number[size_t(r)] < 0)
-            number[size_t(r)] = regions++;
-        number[l] = number[size_t(r)];
-    }
+    std::vector<int> number;
+    const int regions = NumberLabelClasses(table, &number);
     out->resize(size_t(regions));
     for (SPyS& s : *out) {
         s.bin = bin;
@@ -280,7 +247,7 @@ void SPyS::Labeling(std::vector<char>& scratch, std::vector<SPyS>* out)
         SPyS& s = (*out)[size_t(number[size_t(run.label)])];
         s.rect |= CRect<int>(run.start, run.line, run.end, run.line + 1);
         s.area += run.end - run.start;
-        s.segX.push_back(Run(run.start, run.end, run.line));
+        s.segX.push_back(MakeRun(run.start, run.end, run.line));
     }
     for (SSegm& s : segX)
         s.label = -1;

@@ -1,22 +1,13 @@
 // Placement search of the raster nester on one free region: feasible positions, candidate
 // corners and the gap score.
 #include "Pack/PackPy.h"
+#include "Pack/PackLabels.h"
 
 #include <algorithm>
 
 namespace QOR {
 
 namespace {
-
-SSegm Interval(int a, int b, int line)
-{
-    SSegm s;
-    s.start = a;
-    s.end = b;
-    s.line = line;
-    s.label = -1;
-    return s;
-}
 
 // How many of the inclusive intervals contain x.
 int Containing(const std::vector<SSegm>& list, int x)
@@ -35,7 +26,7 @@ bool SPyS::PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) co
     const int line = rect.top + offset;
     const int maxX = rect.right - part.w;
     std::vector<SSegm> cur, next;
-    cur.push_back(Interval(0, maxX, line));
+    cur.push_back(MakeRun(0, maxX, line));
     for (const SSegm& pr : part.runsByLen) {
         const int len = pr.end - pr.start;
         const std::pair<int, int> range = RowRange(line + pr.line);
@@ -52,7 +43,7 @@ bool SPyS::PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) co
             while (ci < cur.size() && cur[ci].end < lo)
                 ++ci;
             for (size_t j = ci; j < cur.size() && cur[j].start <= hi; ++j)
-                next.push_back(Interval(std::max(lo, cur[j].start), std::min(hi, cur[j].end), line));
+                next.push_back(MakeRun(std::max(lo, cur[j].start), std::min(hi, cur[j].end), line));
         }
         cur.swap(next);
         if (cur.empty())

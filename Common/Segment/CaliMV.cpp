@@ -64,11 +64,10 @@ bool CCaliMV::SetWorldPoints(const CPt2D<double>* pts, int cols, int rows)
 {
     if (!pts || !AcceptGridSize(m_nCols, m_nRows, cols, rows)) return false;
     const int n = cols * rows;
-    std::vector<CPt2D<double>> world(pts, pts + n), worldN(static_cast<size_t>(n));
+    std::vector<CPt2D<double>> world, worldN;
     CPt2D<double> centre;
     double scale = 0;
-    NormalizePts(world.data(), worldN.data(), n, &centre, &scale);
-    if (!(scale > 0) || !std::isfinite(scale)) return false;
+    if (!NormalizedGrid(pts, n, &world, &worldN, &centre, &scale)) return false;
     m_nCols = cols;
     m_nRows = rows;
     m_vptWorld.swap(world);
@@ -82,11 +81,10 @@ bool CCaliMV::AddImagePoints(const CPt2D<double>* pts, int cols, int rows)
 {
     if (!pts || !AcceptGridSize(m_nCols, m_nRows, cols, rows)) return false;
     const int n = cols * rows;
-    std::vector<CPt2D<double>> image(pts, pts + n), imageN(static_cast<size_t>(n));
+    std::vector<CPt2D<double>> image, imageN;
     CPt2D<double> centre;
     double scale = 0;
-    NormalizePts(image.data(), imageN.data(), n, &centre, &scale);
-    if (!(scale > 0) || !std::isfinite(scale)) return false;
+    if (!NormalizedGrid(pts, n, &image, &imageN, &centre, &scale)) return false;
     if (!m_radDis.AddImagePoints(pts, cols, rows)) return false;
     m_nCols = cols;
     m_nRows = rows;

@@ -56,6 +56,15 @@ bool AcceptGridSize(int setCols, int setRows, int cols, int rows)
     return std::int64_t(cols) * std::int64_t(rows) >= 4;
 }
 
+bool NormalizedGrid(const CPt2D<double>* pts, int n, std::vector<CPt2D<double>>* copy,
+                    std::vector<CPt2D<double>>* normalized, CPt2D<double>* centre, double* scale)
+{
+    copy->assign(pts, pts + n);
+    normalized->assign(static_cast<size_t>(n), CPt2D<double>());
+    NormalizePts(copy->data(), normalized->data(), n, centre, scale);
+    return *scale > 0 && std::isfinite(*scale);
+}
+
 void ErrorStatistics(double s1, double s2, int n, double* mean, double* stdDev)
 {
     *mean = n > 0 ? s1 / n : 0;
@@ -144,11 +153,10 @@ bool CRadDis::AddImagePoints(const CPt2D<double>* pts, int cols, int rows)
     if (!pts || !AcceptGridSize(m_nCols, m_nRows, cols, rows)) return false;
     const int n = cols * rows;
     // Everything is built aside and moved in only when the view is accepted.
-    std::vector<CPt2D<double>> image(pts, pts + n), imageN(static_cast<size_t>(n));
+    std::vector<CPt2D<double>> image, imageN;
     CPt2D<double> imageCenter;
     double imageScale = 0;
-    NormalizePts(image.data(), imageN.data(), n, &imageCenter, &imageScale);
-    if (!(imageScale > 0) || !std::isfinite(imageScale)) return false;
+    if (!NormalizedGrid(pts, n, &image, &imageN, &imageCenter, &imageScale)) return false;
 
     std::vector<CPt2D<double>> world, worldN;
     CPt2D<double> worldCenter = m_ptWorldCenter;

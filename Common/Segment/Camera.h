@@ -105,4 +105,10 @@ void ErrorStatistics(double s1, double s2, int n, double* mean, double* stdDev);
 // size is not positive, or the grid has fewer than 4 points.
 bool AcceptGridSize(int setCols, int setRows, int cols, int rows);
 
+// One view of a calibration grid, n points: copied into *copy and normalised into *normalized
+// (see NormalizePts), with the centre and scale. False when the points give no finite positive
+// scale (they all coincide); the outputs are then of no use.
+bool NormalizedGrid(const CPt2D<double>* pts, int n, std::vector<CPt2D<double>>* copy,
+                    std::vector<CPt2D<double>>* normalized, CPt2D<double>* centre, double* scale);
+
 }  // namespace QOR

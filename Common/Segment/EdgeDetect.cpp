@@ -141,6 +141,28 @@ void EdgeHysteresis(T* img, int w, int h, const CRect<int>& roi)
     }
 }
 
+namespace {
+
+// The last step of both edge detectors: with high > low the marked pixels go through the
+// hysteresis; otherwise every marked (non-zero) pixel of r takes strength(x, y), x and y
+// relative to r.
+template <class T, class Strength>
+void FinishEdges(T* img, int w, int h, const CRect<int>& r, float low, float high, Strength strength)
+{
+    if (high > low) {
+        EdgeHysteresis(img, w, h, r);
+        return;
+    }
+    for (int y = 0; y < r.Height(); ++y) {
+        T* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        for (int x = 0; x < r.Width(); ++x)
+            if (row[x] != 0)
+                row[x] = strength(x, y);
+    }
+}
+
+}  // namespace
+
 template <class T>
 void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float high, int size)
 {
@@ -171,16 +193,7 @@ void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float 
         M.v[i] = gx.v[i] * gx.v[i] + gy.v[i] * gy.v[i];
     CannyNonMaxSuppression(img, w, h, r, gx, gy, M, tL, tH);
     ImgAssignBorder(img, w, h, r, 0.0f, rad + 1, rad + 1, rad + 1, rad + 1);
-    if (high > low) {
-        EdgeHysteresis(img, w, h, r);
-        return;
-    }
-    for (int y = 0; y < H; ++y) {
-        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
-        for (int x = 0; x < W; ++x)
-            if (row[x] != 0)
-                row[x] = std::sqrt(M(x, y)) / norm;
-    }
+    FinishEdges(img, w, h, r, low, high, [&](int x, int y) { return std::sqrt(M(x, y)) / norm; });
 }
 
 template <class T>
@@ -203,16 +216,7 @@ void ImgShenCastanEdge(T* img, int w, int h, const CRect<int>& roi, float low, f
             row[x] = S(x, y) < row[x] ? 1.0f : 0.0f;
     }
     ShenCastanZeroCrossing(img, w, r, S, n, v, low, high, &L);
-    if (high > low) {
-        EdgeHysteresis(img, w, h, r);
-        return;
-    }
-    for (int y = 0; y < H; ++y) {
-        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
-        for (int x = 0; x < W; ++x)
-            if (row[x] != 0)
-                row[x] = L(x, y) / v;
-    }
+    FinishEdges(img, w, h, r, low, high, [&](int x, int y) { return L(x, y) / v; });
 }
 
 template void ImgCannyEdge<float>(float*, int, int, const CRect<int>&, float, float, int);

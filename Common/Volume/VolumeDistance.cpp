@@ -135,68 +135,10 @@ private:
         Offer(best, q[sy + 1], 1, 1, 1);
     }
 
-    // Rows of one slice visited downwards with the upper half mask, then upwards with the lower
-    // one. slice: the neighbouring slice's offset (-m_sz, +m_sz) or 0 for none.
-    void DownRows(int z, int64_t slice) const
-    {
-        const int64_t sy = m_sy;
-        for (int y = m_y0 + 1; y <= m_y1 - 2; ++y) {
-            long* row = Row(y, z);
-            for (int x = m_x0 + 1; x <= m_x1 - 2; ++x) {
-                long* p = row + x;
-                SBest rest = None();
-                Offer(rest, p[-sy], 0, 1, 0);
-                Offer(rest, p[-sy - 1], 1, 1, 0);
-                Offer(rest, p[-sy + 1], 1, 1, 0);
-                if (slice)
-                    OfferSlice(rest, p + slice);
-                *p = Choose(p, p[-1], rest);
-            }
-            for (int x = m_x1 - 2; x >= m_x0; --x)
-                Update(row + x, row + x + 1, 1, 0, 0);
-            Update(row + m_x1 - 1, row + m_x1 - 2, 1, 0, 0);
-        }
-    }
-    void UpRows(int z, int64_t slice) const
-    {
-        const int64_t sy = m_sy;
-        for (int y = m_y1 - 2; y >= m_y0 + 1; --y) {
-            long* row = Row(y, z);
-            for (int x = m_x1 - 2; x >= m_x0 + 1; --x) {
-                long* p = row + x;
-                SBest rest = None();
-                Offer(rest, p[sy], 0, 1, 0);
-                Offer(rest, p[sy - 1], 1, 1, 0);
-                Offer(rest, p[sy + 1], 1, 1, 0);
-                if (slice)
-                    OfferSlice(rest, p + slice);
-                *p = Choose(p, p[1], rest);
-            }
-            for (int x = m_x0 + 1; x <= m_x1 - 1; ++x)
-                Update(row + x, row + x - 1, 1, 0, 0);
-            Update(row + m_x0, row + m_x0 + 1, 1, 0, 0);
-        }
-    }
-    // In-slice passes without the neighbouring slice, rows from `from` to `to` inclusive.
-    void UpRowsInSlice(int z, int from, int to) const
-    {
-        const int64_t sy = m_sy;
-        for (int y = from; y >= to; --y) {
-            long* row = Row(y, z);
-            for (int x = m_x1 - 2; x >= m_x0 + 1; --x) {
-                long* p = row + x;
-                SBest rest = None();
-                Offer(rest, p[sy], 0, 1, 0);
-                Offer(rest, p[sy - 1], 1, 1, 0);
-                Offer(rest, p[sy + 1], 1, 1, 0);
-                *p = Choose(p, p[1], rest);
-            }
-            for (int x = m_x0 + 1; x <= m_x1 - 1; ++x)
-                Update(row + x, row + x - 1, 1, 0, 0);
-            Update(row + m_x0, row + m_x0 + 1, 1, 0, 0);
-        }
-    }
-    void DownRowsInSlice(int z, int from, int to) const
+    // Rows from..to of one slice visited downwards with the upper half mask (from <= to), or
+    // upwards with the lower one (from >= to). slice: the neighbouring slice's offset (-m_sz,
+    // +m_sz), or 0 for a pass within the slice.
+    void DownRows(int z, int64_t slice, int from, int to) const
     {
         const int64_t sy = m_sy;
         for (int y = from; y <= to; ++y) {
@@ -207,11 +149,33 @@ private:
                 Offer(rest, p[-sy], 0, 1, 0);
                 Offer(rest, p[-sy - 1], 1, 1, 0);
                 Offer(rest, p[-sy + 1], 1, 1, 0);
+                if (slice)
+                    OfferSlice(rest, p + slice);
                 *p = Choose(p, p[-1], rest);
             }
             for (int x = m_x1 - 2; x >= m_x0; --x)
                 Update(row + x, row + x + 1, 1, 0, 0);
             Update(row + m_x1 - 1, row + m_x1 - 2, 1, 0, 0);
+        }
+    }
+    void UpRows(int z, int64_t slice, int from, int to) const
+    {
+        const int64_t sy = m_sy;
+        for (int y = from; y >= to; --y) {
+            long* row = Row(y, z);
+            for (int x = m_x1 - 2; x >= m_x0 + 1; --x) {
+                long* p = row + x;
+                SBest rest = None();
+                Offer(rest, p[sy], 0, 1, 0);
+                Offer(rest, p[sy - 1], 1, 1, 0);
+                Offer(rest, p[sy + 1], 1, 1, 0);
+                if (slice)
+                    OfferSlice(rest, p + slice);
+                *p = Choose(p, p[1], rest);
+            }
+            for (int x = m_x0 + 1; x <= m_x1 - 1; ++x)
+                Update(row + x, row + x - 1, 1, 0, 0);
+            Update(row + m_x0, row + m_x0 + 1, 1, 0, 0);
         }
     }
 
@@ -227,24 +191,24 @@ private:
     void RunSweeps() const
     {
         for (int z = m_z0 + 1; z <= m_z1 - 1; ++z) {
-            DownRows(z, -m_sz);
+            DownRows(z, -m_sz, m_y0 + 1, m_y1 - 2);
             long* last = Row(m_y1 - 1, z);
             for (int x = m_x0; x < m_x1; ++x)
                 Update(last + x, last + x - m_sy, 0, 1, 0);
             // The last row of the last slice gets no in-row pass from either sweep otherwise.
             if (z == m_z1 - 1)
                 RowPasses(last);
-            UpRowsInSlice(z, m_y1 - 2, m_y0);
+            UpRows(z, 0, m_y1 - 2, m_y0);
         }
         for (int z = m_z1 - 2; z >= m_z0; --z) {
-            UpRows(z, m_sz);
+            UpRows(z, m_sz, m_y1 - 2, m_y0 + 1);
             long* first = Row(m_y0, z);
             for (int x = m_x0; x < m_x1; ++x)
                 Update(first + x, first + x + m_sy, 0, 1, 0);
             // Likewise the first row of the first slice.
             if (z == m_z0)
                 RowPasses(first);
-            DownRowsInSlice(z, m_y0 + 1, m_y1 - 1);
+            DownRows(z, 0, m_y0 + 1, m_y1 - 1);
         }
     }
 

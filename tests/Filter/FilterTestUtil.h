@@ -1,9 +1,11 @@
 #pragma once
-// Small fixtures for the filter tests: seeded random images and the clipped window of the box
-// filters, summed sample by sample as a reference.
+// Small fixtures for the filter tests: seeded random images, a smooth speckle texture and the
+// clipped window of the box filters, summed sample by sample as a reference. The correlation
+// tests of Segment include it too.
 #include "Geom2D/Rect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -50,6 +52,21 @@ std::vector<T> WindowSamples(const T* img, int w, const Window& win)
         for (int c = win.c0; c <= win.c1; ++c)
             out.push_back(img[std::size_t(r) * w + c]);
     return out;
+}
+
+// A speckle-like smooth texture, w x h, sampled at (x / stretch + shift, y): for correlation
+// tests, stretch and shift give a known strain and displacement.
+inline std::vector<float> Speckle(int w, int h, double stretch, double shift)
+{
+    std::vector<float> img(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double u = x / stretch + shift, v = y;
+            img[size_t(y) * size_t(w) + size_t(x)] =
+                float(100 + 40 * std::sin(0.31 * u) * std::cos(0.27 * v) + 30 * std::sin(0.13 * u + 0.19 * v) +
+                      25 * std::cos(0.23 * u - 0.11 * v) + 15 * std::sin(0.05 * u * v * 0.1));
+        }
+    return img;
 }
 
 }  // namespace QOR::test

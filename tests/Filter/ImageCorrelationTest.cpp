@@ -1,5 +1,7 @@
 #include "Filter/ImageCorrelation.h"
 
+#include "FilterTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,23 +9,7 @@
 
 using namespace QOR;
 
-namespace {
-
-// A speckle-like smooth texture sampled at (x / sx + shift, y).
-std::vector<float> Speckle(int w, int h, double stretch, double shift)
-{
-    std::vector<float> img(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double u = x / stretch + shift, v = y;
-            img[size_t(y) * size_t(w) + size_t(x)] =
-                float(100 + 40 * std::sin(0.31 * u) * std::cos(0.27 * v) + 30 * std::sin(0.13 * u + 0.19 * v) +
-                      25 * std::cos(0.23 * u - 0.11 * v) + 15 * std::sin(0.05 * u * v * 0.1));
-        }
-    return img;
-}
-
-}  // namespace
+using test::Speckle;
 
 TEST(ImageCorrelation, SubpixelShiftField)
 {

@@ -6,8 +6,16 @@
 
 #include "Foundation/TempFiles.h"
 #include "Mesh/Cube.h"
+#include "Mesh/Pt3D.h"
 
 namespace MeshFixtures {
+
+// The point R p + T, R a 3 x 3 matrix stored row by row: a known motion for the cloud tests.
+inline QOR::CPt3D<float> Move(const float* R, const float* T, const QOR::CPt3D<float>& p)
+{
+    return QOR::CPt3D<float>(R[0] * p.x + R[1] * p.y + R[2] * p.z + T[0], R[3] * p.x + R[4] * p.y + R[5] * p.z + T[1],
+                             R[6] * p.x + R[7] * p.y + R[8] * p.z + T[2]);
+}
 
 // The 12 triangles of the box surface, wound outward.
 inline std::vector<float> Box(float x0, float y0, float z0, float x1, float y1, float z1)

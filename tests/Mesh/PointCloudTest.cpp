@@ -7,17 +7,13 @@
 #include "Foundation/MatrixStat.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/PointCloud.h"
+#include "MeshFixtures.h"
 
 using namespace QOR;
 using Pt = CPt3D<float>;
+using MeshFixtures::Move;
 
 namespace {
-
-Pt Move(const float* R, const float* T, const Pt& p)
-{
-    return Pt(R[0] * p.x + R[1] * p.y + R[2] * p.z + T[0], R[3] * p.x + R[4] * p.y + R[5] * p.z + T[1],
-              R[6] * p.x + R[7] * p.y + R[8] * p.z + T[2]);
-}
 
 std::vector<Pt> RandomCloud(int n, unsigned seed)
 {

@@ -159,16 +159,7 @@ namespace {
 
 SynthCamera PlaneCamera(const double* pose)
 {
-    SynthCamera cam;
-    cam.f = 800;
-    cam.aspect = 1.02;
-    cam.cx = 330;
-    cam.cy = 250;
-    cam.pitch = pose[0];
-    cam.yaw = pose[1];
-    cam.roll = pose[2];
-    cam.LookAtOrigin(600);
-    return cam;
+    return TargetCamera(pose, 1.02);
 }
 
 const double kPoses[][3] = {{0.3, 0.1, 0.05}, {-0.1, -0.35, -0.1}, {0.2, 0.3, 0.2}, {-0.3, 0.15, -0.2}};

@@ -21,16 +21,7 @@ std::vector<std::vector<CPt2D<double>>> TargetViews(double k, const CPt2D<double
     const auto world = TargetGrid(8, 6, 40);
     const double poses[][3] = {{0.25, 0.1, 0.05}, {-0.1, -0.3, -0.1}, {0.15, 0.3, 0.2}};
     std::vector<std::vector<CPt2D<double>>> views;
-    for (const auto& pose : poses) {
-        SynthCamera cam;
-        cam.cx = 330;
-        cam.cy = 250;
-        cam.pitch = pose[0];
-        cam.yaw = pose[1];
-        cam.roll = pose[2];
-        cam.LookAtOrigin(600);
-        views.push_back(ImageOf(cam, world, k, c, NormR2(kW, kH)));
-    }
+    for (const auto& pose : poses) views.push_back(ImageOf(TargetCamera(pose), world, k, c, NormR2(kW, kH)));
     return views;
 }
 

@@ -60,6 +60,21 @@ struct SynthCamera {
     }
 };
 
+// A camera of focal 800 and principal point (330, 250) looking at the world origin from 600
+// away, turned by pose = {pitch, yaw, roll}: one view of a calibration target.
+inline SynthCamera TargetCamera(const double* pose, double aspect = 1)
+{
+    SynthCamera cam;
+    cam.aspect = aspect;
+    cam.cx = 330;
+    cam.cy = 250;
+    cam.pitch = pose[0];
+    cam.yaw = pose[1];
+    cam.roll = pose[2];
+    cam.LookAtOrigin(600);
+    return cam;
+}
+
 inline CPt2D<double> Project(const double* P, const CPt3D<double>& X)
 {
     const double d = P[8] * X.x + P[9] * X.y + P[10] * X.z + P[11];

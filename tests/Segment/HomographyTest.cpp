@@ -1,5 +1,7 @@
 #include "Segment/Homography.h"
 
+#include "CameraTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,28 +17,19 @@ CPt2D<double> Apply(const double* H, const CPt2D<double>& p)
     return {(H[0] * p.x + H[1] * p.y + H[2]) / w, (H[3] * p.x + H[4] * p.y + H[5]) / w};
 }
 
-CPt2D<double> Project(const double* P, const CPt3D<double>& X)
-{
-    const double d = P[8] * X.x + P[9] * X.y + P[10] * X.z + P[11];
-    return {(P[0] * X.x + P[1] * X.y + P[2] * X.z + P[3]) / d, (P[4] * X.x + P[5] * X.y + P[6] * X.z + P[7]) / d};
-}
+using Test::Project;
 
-// P = K [R | -R C] with K of focal f at (cx, cy), R a turn by yaw about y, C the centre.
+// P = K [R | -R C] with K of focal f at (cx, cy), R a turn by yaw about y (the opposite sense
+// of SynthCamera's yaw), C the centre.
 std::vector<double> Camera(double f, double cx, double cy, double yaw, const CPt3D<double>& C)
 {
-    const double c = std::cos(yaw), s = std::sin(yaw);
-    const double R[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
-    const double K[9] = {f, 0, cx, 0, f, cy, 0, 0, 1};
-    double Rt[12];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) Rt[4 * i + j] = R[3 * i + j];
-        Rt[4 * i + 3] = -(R[3 * i] * C.x + R[3 * i + 1] * C.y + R[3 * i + 2] * C.z);
-    }
-    std::vector<double> P(12, 0.0);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 3; ++k) P[4 * i + j] += K[3 * i + k] * Rt[4 * k + j];
-    return P;
+    Test::SynthCamera cam;
+    cam.f = f;
+    cam.cx = cx;
+    cam.cy = cy;
+    cam.yaw = -yaw;
+    cam.C = C;
+    return cam.Matrix();
 }
 
 const std::vector<CPt3D<double>> kScene = {{0, 0, 10}, {1, -1, 12},  {-2, 1, 9},  {0.5, 2, 11}, {-1, -2, 14},
