@@ -905,6 +905,8 @@ private:
         auto index = [this](double v) {
             const double c = std::floor(v / m_cell);
             const double lim = 4.0e18;
+            if (std::isnan(c))
+                return int64_t(0);   // such an end is near nothing; any cell will do
             return static_cast<int64_t>(c < -lim ? -lim : (c > lim ? lim : c));
         };
         return {index(p.x), index(p.y)};

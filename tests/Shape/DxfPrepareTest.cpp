@@ -232,7 +232,7 @@ TEST(DxfPrepare, PartsPerQualifyingLayerWithHolesAndMarks)
     EXPECT_EQ(part2->GetLayer(), 1);
 }
 
-TEST(DxfPrepare, ConvertToPartAndGroupText)
+TEST(DxfPrepare, ConvertToPartMakesOnePartPerClosedOutline)
 {
     SColorTable::Initialize();
     SList l;
@@ -249,7 +249,11 @@ TEST(DxfPrepare, ConvertToPartAndGroupText)
     ASSERT_TRUE(circlePart && squarePart);
     EXPECT_EQ(squarePart->GetCount(), 2);
     EXPECT_NE(dynamic_cast<const CRingDisp*>(squarePart->GetPtr(0)), nullptr);
+}
 
+TEST(DxfPrepare, GroupTextIntoTheFirstPartHoldingIt)
+{
+    SColorTable::Initialize();
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display for measuring texts";
     SFontInfo font(4, 70, 90, 400, "Arial");
