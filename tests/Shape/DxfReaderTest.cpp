@@ -378,3 +378,58 @@ TEST(DxfLayerName, MadeValidForR12)
     EXPECT_EQ(layers[0].strGroup, "1");
     EXPECT_EQ(layers[0].nThickness, 3);
 }
+
+TEST_F(DxfReader, OwnEntitiesReadBack)
+{
+    // What the shapes write (y as height - y, angles in degrees, six digits) reads back as the
+    // same geometry, moved by minus the height.
+    const double H = 100;
+    std::vector<CShape*> out;
+    out.push_back(new CLineDisp(CLine2D<double>(1, 2, 3, 4), SColor(255, 0, 0), true));
+    out.push_back(new CCircleDisp(CCircle<double>(5, 6, 2), SColor(0, 255, 0), true));
+    out.push_back(new CArcDisp(CArc<double>(CPt2D<double>(1, 1), 3, 0.25, 1.5), SColor(0, 0, 255), true));
+    const std::vector<CPt2D<double>> square = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    out.push_back(new CPolyDisp(square, {0, 0.5, 0, 0}, true, SColor(0, 0, 0), true));
+    out.push_back(new CPolyDisp(square, false, SColor(0, 0, 0), true));
+    const std::vector<SLayer> layers = {SLayer(7, "0")};
+    {
+        std::ofstream f(folder.Path("own.dxf"));
+        f << "0\nSECTION\n2\nENTITIES\n";
+        WriteShapeListDXF(f, out, layers, H);
+        f << "0\nENDSEC\n0\nEOF\n";
+    }
+    SRead r;
+    r.ok = r.dxf.Read(folder.WPath("own.dxf").c_str(), false, false, false, false, &r.shapes);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.shapes.size(), out.size());
+    for (CShape* s : r.shapes)
+        s->Offset(CPt2D<double>(0, H));
+
+    auto* line = dynamic_cast<CLineDisp*>(r.shapes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_Line, CLine2D<double>(1, 2, 3, 4));
+    EXPECT_EQ(line->GetColor(), SColorTable::ppCT[12][SColorTable::ClosestColor(12, SColor(255, 0, 0))]);
+    auto* circle = dynamic_cast<CCircleDisp*>(r.shapes[1]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetCircle().centre, CPt2D<double>(5, 6));
+    EXPECT_EQ(circle->GetCircle().radius, 2);
+    auto* arc = dynamic_cast<CArcDisp*>(r.shapes[2]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetArc().startAngle, 0.25, 1e-5);
+    EXPECT_NEAR(arc->GetArc().endAngle, 1.5, 1e-5);
+    auto* closed = dynamic_cast<CPolyDisp*>(r.shapes[3]);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->IsClosed());
+    ASSERT_EQ(closed->GetBulges().size(), 4u);
+    EXPECT_EQ(closed->GetBulges()[1], 0.5);
+    const std::vector<CPt2D<double>>& drawn = static_cast<CPolyDisp*>(out[3])->GetPolygon().VtxVec();
+    ASSERT_EQ(closed->GetPolygon().VtxVec().size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(Distance(closed->GetPolygon().VtxVec()[i], drawn[i]), 0, 1e-9) << i;
+    auto* open = dynamic_cast<CPolyDisp*>(r.shapes[4]);
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->IsClosed());
+    EXPECT_EQ(open->GetPolygon().VtxVec(), square);
+    for (CShape* s : out)
+        delete s;
+}
