@@ -26,6 +26,7 @@
 #include <new>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace QOR {
 
@@ -184,6 +185,26 @@ CDxf::SBlock& CDxf::SBlock::operator=(const SBlock& b)
     delete group;
     group = g;
     name = b.name;
+    base = b.base;
+    depth = b.depth;
+    weight = b.weight;
+    return *this;
+}
+
+CDxf::SBlock::SBlock(SBlock&& b) noexcept
+    : name(std::move(b.name)), base(b.base), group(b.group), depth(b.depth), weight(b.weight)
+{
+    b.group = nullptr;
+}
+
+CDxf::SBlock& CDxf::SBlock::operator=(SBlock&& b) noexcept
+{
+    if (this == &b)
+        return *this;
+    delete group;
+    group = b.group;
+    b.group = nullptr;
+    name = std::move(b.name);
     base = b.base;
     depth = b.depth;
     weight = b.weight;

@@ -38,6 +38,9 @@ public:
         SBlock();
         SBlock(const SBlock& b);
         SBlock& operator=(const SBlock& b);
+        // Moves hand the group over (the block list grows without cloning every group).
+        SBlock(SBlock&& b) noexcept;
+        SBlock& operator=(SBlock&& b) noexcept;
         ~SBlock();
     };
 

@@ -433,3 +433,24 @@ TEST_F(DxfReader, OwnEntitiesReadBack)
     for (CShape* s : out)
         delete s;
 }
+
+TEST(DxfBlock, CopiesCloneTheGroupAndMovesHandItOver)
+{
+    CDxf::SBlock a;
+    a.name = "A";
+    a.base = CPt2D<double>(1, 2);
+    a.group->Add(new CLineDisp(CLine2D<double>(0, 0, 1, 1), SColor(1, 2, 3), true));
+    CDxf::SBlock copy(a);
+    ASSERT_NE(copy.group, a.group);
+    EXPECT_EQ(copy.group->GetCount(), 1);
+    EXPECT_EQ(copy.name, "A");
+    CDxf::SBlock assigned;
+    assigned = a;
+    EXPECT_EQ(assigned.group->GetCount(), 1);
+    EXPECT_NE(assigned.group, a.group);
+    CGroupDisp* held = a.group;
+    CDxf::SBlock moved(std::move(a));
+    EXPECT_EQ(moved.group, held);
+    EXPECT_EQ(a.group, nullptr);
+    EXPECT_EQ(moved.base, CPt2D<double>(1, 2));
+}
