@@ -32,6 +32,12 @@ public:
 
     // Replaces bulges and base vertices; the drawn outline is left as it is.
     void SetBulge(const std::vector<double>& bulges, const std::vector<CPt2D<double>>& base);
+    // Replaces the drawn outline and the closed flag; bulges and base vertices stay.
+    void SetOutline(const std::vector<CPt2D<double>>& pts, bool closed)
+    {
+        m_poly.SetPolygon(pts);
+        m_bClosed = closed;
+    }
     // Opens a closed outline into a cutting path: it starts and ends at the vertex nearest a
     // corner of the bounding box, with a lead-in point before and a lead-out point after
     // (outer: the outer rim of a part, else a hole; lengths in canvas units).

@@ -2,6 +2,7 @@
 // Overlay shapes: the shape base class and mouse protocol, every concrete shape, the shape
 // manager, shape files and drawing export.
 #include "Shape/ArcDisp.h"
+#include "Shape/Dxf.h"
 #include "Shape/GluTess.h"
 #include "Shape/DispMgr.h"
 #include "Shape/GroupDisp.h"

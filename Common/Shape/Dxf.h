@@ -1,0 +1,159 @@
+#pragma once
+// Reading DXF drawings (the ASCII form: a group-code line, then a value line) into overlay shapes,
+// and the steps that prepare a read drawing for cutting and nesting: joining loose pieces into
+// outlines, closing nearly closed ones and turning closed outlines into parts with holes.
+// Every y value is negated on reading (the canvas has y downwards); angles become radians.
+#include "Foundation/Records.h"
+#include "Geom2D/Line2D.h"
+#include "Shape/Layer.h"
+
+#include <string>
+#include <vector>
+
+namespace QOR {
+
+class CShape;
+class CGroupDisp;
+
+class CDxf {
+public:
+    // A drawing may not grow beyond kWeightPerByte shapes per byte of its file (vertices, and the outline
+    // vertices of curves, counted as well; at least kMinShapeWeight, at most kMaxShapeWeight)
+    // however its blocks are inserted into each other, and a block may hold blocks only
+    // kMaxBlockDepth deep: a small file cannot expand into an unbounded drawing.
+    static constexpr long long kWeightPerByte = 64;
+    static constexpr long long kMinShapeWeight = 1LL << 18;
+    static constexpr long long kMaxShapeWeight = 1LL << 23;
+    static constexpr int kMaxBlockDepth = 32;
+
+    // One block definition; the group (owned) holds the block's shapes, moved by minus the base
+    // point once the definition is closed.
+    struct SBlock {
+        std::string name;
+        CPt2D<double> base;
+        CGroupDisp* group;
+        int depth = 0;          // how many block levels its shapes came through
+        long long weight = 0;   // its shapes and vertices, as an insertion adds them
+
+        SBlock();
+        SBlock(const SBlock& b);
+        SBlock& operator=(const SBlock& b);
+        // Moves hand the group over (the block list grows without cloning every group).
+        SBlock(SBlock&& b) noexcept;
+        SBlock& operator=(SBlock&& b) noexcept;
+        ~SBlock();
+    };
+
+    CDxf();
+    ~CDxf();
+    CDxf(const CDxf&) = delete;
+    CDxf& operator=(const CDxf&) = delete;
+
+    // Parses the file, appends its shapes to shapes, runs the steps the flags ask for (connect:
+    // ConnectSegment; close: ClosePolyline; parts: GenPartAllLayer, then GroupPartText with
+    // groupText; groupText alone: ConvertToPart and GroupPartText), gives every shape line width
+    // 0 and no resizing, and makes the layers visible with R12 names. True when shapes is not
+    // empty afterwards.
+    bool Read(const wchar_t* path, bool connect, bool close, bool parts, bool groupText,
+              std::vector<CShape*>* shapes);
+
+    const std::vector<SLayer>& Layers() const { return m_vLayers; }
+    const std::vector<SBlock>& Blocks() const { return m_vBlocks; }
+
+    // The entity readers, each given every pair while its state is current; out null parses
+    // without making shapes.
+    void Read_ARC(std::vector<CShape*>* out);
+    void Read_CIRCLE(std::vector<CShape*>* out);
+    void Read_ELLIPSE(std::vector<CShape*>* out);
+    void Read_INSERT(std::vector<CShape*>* out);
+    void Read_LINE(std::vector<CShape*>* out);
+    void Read_LWPOLYLINE(std::vector<CShape*>* out);   // LWPOLYLINE and POLYLINE
+    void Read_TEXT(std::vector<CShape*>* out);         // TEXT and ATTRIB
+    void Read_LAYER();
+    void Read_BLOCK(bool connect, bool close);
+    void Read_Unsupport();
+
+    // The index of the first layer named exactly name, 0 when none; an empty table first gets
+    // the layer "0" (colour number 255).
+    int Find_LAYER(const std::string& name);
+    // The index of the first block named exactly name; the block count when none.
+    int Find_BLOCK(const std::string& name) const;
+    // The colour of the current entity: its own colour number 1..255, else its layer's colour
+    // number 0..255, else white; numbers index the DXF palette.
+    SColor LookupColor() const;
+
+    // Preparation of a read drawing (lists of owned shapes).
+    // Joins runs of consecutive lines, arcs and open polygons whose ends meet into polygons.
+    static void ConnectSegment(std::vector<CShape*>* shapes);
+    // Closes open polygons whose ends lie within 1 % of their box's geometric mean size.
+    static void ClosePolyline(std::vector<CShape*>* shapes);
+    // Closed outlines of each qualifying layer become parts with holes.
+    static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
+    static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer);
+    // One part per closed outline, without holes; plain groups are dissolved.
+    static void ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
+    // Texts go into the first part whose region holds their centre.
+    static void GroupPartText(std::vector<CShape*>* shapes);
+    // Line width 0 and no resizing for every shape.
+    static void SetLineWidth(std::vector<CShape*>* shapes);
+
+    // Makes a layer name valid for DXF R12 in place: blanks become "_", full stops "-", bytes
+    // other than ASCII letters, digits, "$", "-", "_" and non-ASCII bytes are dropped; at most
+    // 31 bytes, cut at the start of a UTF-8 character.
+    static void EnforceR12LayerName(std::string* name);
+    // Every layer visible, its name made valid for R12; group and thickness kept.
+    static void ProcessLayer(std::vector<SLayer>* layers);
+
+private:
+    // Applies a pair to the section rules (SECTION, ENDSEC, section names).
+    void SectionRule();
+    // A code-0 pair that finds the state 0 in the BLOCKS or ENTITIES section.
+    void StartEntity();
+    // Counts weight against the drawing's budget; false (reported once) when it is spent.
+    bool Admit(long long weight);
+    // Appends a shape made by an entity reader to out and gives it the entity's layer, within
+    // the budget; deletes it when the budget is spent.
+    void Emit(CShape* s, std::vector<CShape*>* out);
+    // A block definition left open in the ENTITIES section gives its shapes to the drawing.
+    void ReleaseOpenBlock();
+
+    int m_nSection = 0;
+    bool m_bInBlock = false;
+    bool m_bVertexMode = false;
+    int m_nState = 0;
+    int m_nCode = 0;
+    std::string m_strValue;
+    bool m_bClosed = false;
+    int m_nColor = 0;
+    int m_nLayer = 0;
+    int m_nVertexCount = 0;
+    double m_dRadius = 0;
+    double m_dRatio = 1;
+    double m_dRotation = 0;
+    double m_dStart = 0;
+    double m_dEnd = 0;
+    double m_dScaleX = 1;
+    double m_dScaleY = 1;
+    std::string m_strLayer;
+    std::string m_strBlock;
+    std::string m_strText;
+    SFontInfo m_Font;
+    CPt2D<double> m_pt;
+    CLine2D<double> m_seg;
+    std::vector<double> m_vBulge;
+    std::vector<CPt2D<double>> m_vPts;
+    std::vector<SLayer> m_vLayers;
+    std::vector<SBlock> m_vBlocks;
+
+    std::vector<CShape*>* m_pOut = nullptr;      // where the entity readers put their shapes
+    std::vector<CShape*>* m_pDrawing = nullptr;  // the caller's list
+    std::vector<CShape*> m_vOpenBlock;           // shapes of the block being defined (owned)
+    int m_nBlockSection = 0;                     // section in which the open block began
+    int m_nOpenDepth = 0;                        // block depth of the open block's shapes
+    long long m_nOpenWeight = 0;                 // weight of the open block's shapes
+    long long m_nWeight = 0;                     // shapes and vertices made so far
+    long long m_nWeightLimit = kMinShapeWeight;  // what this file may make
+    bool m_bBudgetReported = false;
+};
+
+}  // namespace QOR

@@ -1,0 +1,456 @@
+#include "Foundation/ColorTable.h"
+#include "Foundation/TempFiles.h"
+#include "Shape/ArcDisp.h"
+#include "Shape/Dxf.h"
+#include "Shape/GroupDisp.h"
+#include "Shape/LineDisp.h"
+#include "Shape/PolyDisp.h"
+#include "Shape/TextDisp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+// A DXF text from group pairs, with the given line end.
+std::string Text(const Pairs& pairs, const char* eol = "\n")
+{
+    std::string out;
+    for (const auto& [code, value] : pairs)
+        out += std::to_string(code) + eol + value + eol;
+    return out;
+}
+
+// An ENTITIES section around the pairs, optionally after a BLOCKS section.
+Pairs Drawing(const Pairs& entities, const Pairs& blocks = {})
+{
+    Pairs p;
+    if (!blocks.empty()) {
+        p.insert(p.end(), {{0, "SECTION"}, {2, "BLOCKS"}});
+        p.insert(p.end(), blocks.begin(), blocks.end());
+        p.push_back({0, "ENDSEC"});
+    }
+    p.insert(p.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
+    p.insert(p.end(), entities.begin(), entities.end());
+    p.insert(p.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return p;
+}
+
+Pairs Line(double x0, double y0, double x1, double y1)
+{
+    return {{0, "LINE"}, {8, "0"}, {10, std::to_string(x0)}, {20, std::to_string(y0)},
+            {11, std::to_string(x1)}, {21, std::to_string(y1)}};
+}
+
+Pairs Join(std::initializer_list<Pairs> parts)
+{
+    Pairs out;
+    for (const Pairs& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A read drawing; the shapes are owned by it.
+struct SRead {
+    CDxf dxf;
+    std::vector<CShape*> shapes;
+    bool ok = false;
+    ~SRead()
+    {
+        for (CShape* s : shapes)
+            delete s;
+    }
+};
+
+class DxfReader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SColorTable::Initialize(); }
+
+    void Read(const std::string& text, SRead* r, bool flags = false)
+    {
+        std::ofstream(folder.Path("in.dxf"), std::ios::binary) << text;
+        r->ok = r->dxf.Read(folder.WPath("in.dxf").c_str(), flags, flags, flags, flags, &r->shapes);
+    }
+
+    template <class T>
+    static std::vector<T*> OfClass(const SRead& r)
+    {
+        std::vector<T*> out;
+        for (CShape* s : r.shapes)
+            if (auto* t = dynamic_cast<T*>(s))
+                out.push_back(t);
+        return out;
+    }
+
+    QOR::Test::TempFolder folder{"dxfread"};
+};
+
+}  // namespace
+
+TEST_F(DxfReader, EntitiesReadBackWithTheirGeometry)
+{
+    const Pairs entities = Join({
+        Line(0, 0, 10, 5),
+        {{0, "CIRCLE"}, {8, "0"}, {62, "1"}, {10, "5"}, {20, "5"}, {40, "2"}},
+        {{0, "ARC"}, {10, "1"}, {20, "2"}, {40, "3"}, {50, "0"}, {51, "90"}},
+        {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "6.2831853"}},
+        {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "3.14159265"}},
+        {{0, "LWPOLYLINE"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}},
+        {{0, "TEXT"}, {10, "3"}, {20, "4"}, {40, "2.5"}, {1, "%%Uabc"}},
+    });
+    SRead r;
+    Read(Text(Drawing(entities)), &r);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.shapes.size(), 7u);
+
+    auto* line = dynamic_cast<CLineDisp*>(r.shapes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_Line.start, CPt2D<double>(0, 0));
+    EXPECT_EQ(line->m_Line.end, CPt2D<double>(10, -5));   // y negated
+    EXPECT_EQ(line->GetLineWidth(), 0);
+    EXPECT_FALSE(line->IsResizeEnabled());
+
+    auto* circle = dynamic_cast<CCircleDisp*>(r.shapes[1]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetCircle().centre, CPt2D<double>(5, -5));
+    EXPECT_EQ(circle->GetCircle().radius, 2);
+    EXPECT_EQ(circle->GetColor(), SColorTable::ppCT[12][1]);
+    // Without colour the layer "0" (added with colour number 255) decides.
+    EXPECT_EQ(line->GetColor(), SColorTable::ppCT[12][255]);
+
+    auto* arc = dynamic_cast<CArcDisp*>(r.shapes[2]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->GetArc().centre, CPt2D<double>(1, -2));
+    EXPECT_NEAR(arc->GetArc().endAngle, kPi / 2, 1e-12);
+
+    auto* ellipse = dynamic_cast<CEllipseDisp*>(r.shapes[3]);
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_NEAR(ellipse->GetEllipse().width, 8, 1e-12);
+    EXPECT_NEAR(ellipse->GetEllipse().height, 4, 1e-12);
+
+    auto* half = dynamic_cast<CPolyDisp*>(r.shapes[4]);
+    ASSERT_NE(half, nullptr);
+    EXPECT_FALSE(half->IsClosed());
+    ASSERT_GE(half->GetPolygon().Count(), 3);
+    for (const CPt2D<double>& p : half->GetPolygon().VtxVec())
+        EXPECT_NEAR(std::hypot(p.x / 4, p.y / 2), 1, 1e-9);
+
+    auto* bulged = dynamic_cast<CPolyDisp*>(r.shapes[5]);
+    ASSERT_NE(bulged, nullptr);
+    EXPECT_FALSE(bulged->IsClosed());
+    ASSERT_EQ(bulged->GetBulges().size(), 2u);
+    EXPECT_EQ(bulged->GetBulges()[0], 1);
+    EXPECT_EQ(bulged->GetBulges()[1], 0);   // the last bulge of an open polyline
+    ASSERT_GT(bulged->GetPolygon().Count(), 2);
+    for (const CPt2D<double>& p : bulged->GetPolygon().VtxVec())
+        EXPECT_NEAR(Distance(p, CPt2D<double>(5, 0)), 5, 1e-9);   // a half circle over the chord
+
+    auto* text = dynamic_cast<CTextDisp*>(r.shapes[6]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), wxString("abc"));
+    EXPECT_EQ(text->GetFontInfo().nPointSize, 2);
+    EXPECT_TRUE(text->GetFontInfo().bUnderline);
+    EXPECT_EQ(text->GetRefPos(), CPt2D<double>(3, -5));   // insertion point moved up by half the size
+}
+
+TEST_F(DxfReader, LineEndsLayersAndColours)
+{
+    const Pairs tables = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                          {0, "LAYER"}, {2, "Cut 3.5 mm"}, {62, "3"}, {0, "LAYER"}, {2, "off"}, {62, "-7"},
+                          {0, "ENDTAB"}, {0, "ENDSEC"}};
+    Pairs all = tables;
+    const auto line = [](const char* layer) {
+        Pairs p = {{0, "LINE"}};
+        if (layer)
+            p.push_back({8, layer});
+        p.insert(p.end(), {{10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+        return p;
+    };
+    const Pairs body = Drawing(Join({line("0"), line("Cut 3.5 mm"), line("off"), line(nullptr)}));
+    all.insert(all.end(), body.begin(), body.end());
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
+        SRead r;
+        Read(Text(all, eol), &r);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.shapes.size(), 4u);
+        ASSERT_EQ(r.dxf.Layers().size(), 2u);
+        EXPECT_EQ(r.dxf.Layers()[0].strName, "Cut_3-5_mm");
+        const int layer[4] = {0, 0, 1, 1};   // "0" is not in the table; no code 8: the layer before
+        const SColor green = SColorTable::ppCT[12][3], white(255, 255, 255);   // -7: a layer switched off
+        const SColor colour[4] = {green, green, white, white};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(r.shapes[i]->GetLayer(), layer[i]) << i;
+            EXPECT_EQ(r.shapes[i]->GetColor(), colour[i]) << i;
+        }
+    }
+}
+
+TEST_F(DxfReader, PolylineClosedOnlyByItsOwnFlags)
+{
+    // Vertex flags (0, 32) say nothing about closing; the header's bit 1 and an LWPOLYLINE's
+    // bit 1 do.
+    struct Case { const char* kind; const char* header; const char* vertex; bool closed; };
+    const Case cases[] = {
+        {"POLYLINE", "1", "0", true}, {"POLYLINE", "0", "32", false}, {"POLYLINE", "1", "32", true},
+        {"POLYLINE", "8", "32", false}, {"POLYLINE", "9", "0", true}, {"LWPOLYLINE", "1", nullptr, true},
+        {"LWPOLYLINE", "0", nullptr, false}, {"LWPOLYLINE", "128", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.header + " " + (c.vertex ? c.vertex : "-"));
+        Pairs e = {{0, c.kind}, {8, "0"}, {70, c.header}};
+        const double xy[3][2] = {{0, 0}, {10, 0}, {10, 10}};
+        for (const auto& v : xy) {
+            if (c.vertex)
+                e.insert(e.end(), {{0, "VERTEX"}, {8, "0"}, {70, c.vertex}});
+            e.insert(e.end(), {{10, std::to_string(v[0])}, {20, std::to_string(v[1])}});
+        }
+        if (c.vertex)
+            e.push_back({0, "SEQEND"});
+        SRead r;
+        Read(Text(Drawing(e)), &r);
+        ASSERT_EQ(r.shapes.size(), 1u);
+        auto* poly = dynamic_cast<CPolyDisp*>(r.shapes[0]);
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->IsClosed(), c.closed);
+        EXPECT_EQ(poly->GetPolygon().Count(), 3);
+    }
+}
+
+TEST_F(DxfReader, NestedInsertsPlaceBlocks)
+{
+    // Block A: a line from (6, 5) to (7, 5) with base point (5, 5). Block B: A inserted at
+    // (10, 0) scaled by 2. The drawing: B at (100, 0), rotated by 90 degrees.
+    const Pairs blocks = Join({
+        {{0, "BLOCK"}, {8, "0"}, {2, "A"}, {10, "5"}, {20, "5"}},
+        Line(6, 5, 7, 5),
+        {{0, "ENDBLK"}},
+        {{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}},
+        {{0, "INSERT"}, {2, "A"}, {10, "10"}, {20, "0"}, {41, "2"}, {42, "2"}},
+        {{0, "ENDBLK"}},
+    });
+    const Pairs entities = Join({
+        {{0, "INSERT"}, {2, "A"}, {10, "10"}, {20, "0"}, {41, "2"}, {42, "2"}},
+        {{0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}, {50, "90"}},
+        {{0, "INSERT"}, {2, "missing"}, {10, "1"}, {20, "1"}},
+    });
+    SRead r;
+    Read(Text(Drawing(entities, blocks)), &r);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.shapes.size(), 2u);
+    auto* a = dynamic_cast<CLineDisp*>(r.shapes[0]);
+    auto* b = dynamic_cast<CLineDisp*>(r.shapes[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->m_Line.start, CPt2D<double>(12, 0));
+    EXPECT_EQ(a->m_Line.end, CPt2D<double>(14, 0));
+    // Counter-clockwise on the y-down canvas: (12, 0) turns to (0, -12).
+    EXPECT_NEAR(b->m_Line.start.x, 100, 1e-9);
+    EXPECT_NEAR(b->m_Line.start.y, -12, 1e-9);
+    EXPECT_NEAR(b->m_Line.end.y, -14, 1e-9);
+    EXPECT_EQ(r.dxf.Blocks().size(), 2u);
+}
+
+TEST_F(DxfReader, ExponentialBlocksStayBounded)
+{
+    // Each block inserts the one before ten times: 10^12 lines if expanded fully.
+    Pairs blocks = Join({{{0, "BLOCK"}, {2, "B0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
+    for (int k = 1; k <= 12; ++k) {
+        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "B" + std::to_string(k)}});
+        for (int i = 0; i < 10; ++i)
+            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "B" + std::to_string(k - 1)}, {10, std::to_string(i)}});
+        blocks.push_back({0, "ENDBLK"});
+    }
+    const std::string text = Text(Drawing({{0, "INSERT"}, {2, "B12"}}, blocks));
+    const auto t0 = std::chrono::steady_clock::now();
+    SRead r;
+    Read(text, &r);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long long limit = std::max<long long>(CDxf::kMinShapeWeight, CDxf::kWeightPerByte * text.size());
+    EXPECT_LE(static_cast<long long>(r.shapes.size()), limit);
+    EXPECT_LT(seconds, 5.0);
+
+    // A chain deeper than the depth limit: the insertions beyond it are left out.
+    Pairs deep = Join({{{0, "BLOCK"}, {2, "D0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
+    for (int k = 1; k <= CDxf::kMaxBlockDepth + 5; ++k)
+        deep.insert(deep.end(), {{0, "BLOCK"}, {2, "D" + std::to_string(k)}, {0, "INSERT"},
+                                 {2, "D" + std::to_string(k - 1)}, {0, "ENDBLK"}});
+    SRead d;
+    Read(Text(Drawing(Join({{{0, "INSERT"}, {2, "D" + std::to_string(CDxf::kMaxBlockDepth)}},
+                            {{0, "INSERT"}, {2, "D" + std::to_string(CDxf::kMaxBlockDepth + 5)}}}),
+                      deep)),
+         &d);
+    EXPECT_EQ(d.shapes.size(), 1u);
+}
+
+TEST_F(DxfReader, MalformedInputLeavesFieldsOrIsPassedOver)
+{
+    // Bad numbers leave the field as it was: the line keeps x = 0 and y = 5 from the good pairs.
+    // A text height keeps the leading integer of its value ("1e999" gives 1).
+    struct Case { const char* value; int size; };
+    const Case cases[] = {{"abc", 12}, {"1e999", 1}, {"nan", 12}, {"-inf", 12}, {"  ", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Pairs e = {{0, "LINE"}, {62, c.value}, {10, c.value}, {20, "5"}, {11, "1"}, {21, c.value},
+                         {0, "TEXT"}, {1, "t"}, {40, c.value}, {41, c.value}, {10, "0"}, {20, "0"},
+                         {0, "CIRCLE"}, {40, c.value}};
+        SRead r;
+        Read(Text(Drawing(e)) + std::string(c.value) + "\nLINE\n", &r);
+        ASSERT_EQ(r.shapes.size(), 2u);   // the circle without radius makes nothing
+        auto* line = dynamic_cast<CLineDisp*>(r.shapes[0]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->m_Line.start, CPt2D<double>(0, -5));
+        EXPECT_EQ(line->m_Line.end, CPt2D<double>(1, -5));
+        EXPECT_EQ(dynamic_cast<CTextDisp*>(r.shapes[1])->GetFontInfo().nPointSize, c.size);
+    }
+
+    // Every prefix of a drawing (a file cut anywhere) reads without fault.
+    const std::string full = Text(Drawing(Join({Line(0, 0, 1, 1),
+                                                {{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {42, "0.5"},
+                                                 {10, "1"}, {20, "0"}},
+                                                {{0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "2"},
+                                                 {20, "2"}, {0, "SEQEND"}}}),
+                                          Join({{{0, "BLOCK"}, {2, "X"}}, Line(0, 0, 2, 2), {{0, "ENDBLK"}}})));
+    for (size_t n = 0; n <= full.size(); n += 3) {
+        SRead r;
+        Read(full.substr(0, n), &r);
+        EXPECT_LE(r.shapes.size(), 3u);
+    }
+
+    SRead missing;
+    EXPECT_FALSE(missing.dxf.Read(folder.WPath("none.dxf").c_str(), true, true, true, true, &missing.shapes));
+    EXPECT_TRUE(missing.shapes.empty());
+}
+
+TEST_F(DxfReader, StraySectionAndBlockDoNotDropTheDrawing)
+{
+    struct Case { const char* name; Pairs entities; size_t lines; };
+    const Case cases[] = {
+        {"section without name", Join({Line(0, 0, 1, 0), {{0, "SECTION"}}, Line(0, 0, 2, 0)}), 2},
+        {"section named again", Join({Line(0, 0, 1, 0), {{0, "SECTION"}, {2, "ENTITIES"}}, Line(0, 0, 2, 0)}), 2},
+        {"block never ended", Join({Line(0, 0, 1, 0), {{0, "BLOCK"}, {2, "X"}}, Line(0, 0, 2, 0), Line(0, 0, 3, 0)}),
+         3},
+        {"block ended and inserted",
+         Join({{{0, "BLOCK"}, {2, "X"}}, Line(0, 0, 2, 0), {{0, "ENDBLK"}}, Line(0, 0, 3, 0),
+               {{0, "INSERT"}, {2, "X"}, {10, "5"}, {20, "0"}}}),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRead r;
+        Read(Text(Drawing(c.entities)), &r);
+        EXPECT_EQ(OfClass<CLineDisp>(r).size(), c.lines);
+        EXPECT_EQ(r.shapes.size(), c.lines);
+    }
+}
+
+TEST(DxfLayerName, MadeValidForR12)
+{
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"Cut 3.5 mm", "Cut_3-5_mm"},
+        {"a/b*c", "abc"},
+        {std::string(40, 'x'), std::string(31, 'x')},
+        {std::string(30, 'x') + "\xC3\xA9", std::string(30, 'x')},             // é would be split
+        {std::string(29, 'x') + "\xE2\x82\xAC", std::string(29, 'x')},         // so would €
+        {std::string(28, 'x') + "\xE2\x82\xAC" + "y", std::string(28, 'x') + "\xE2\x82\xAC"},
+        {"GR1 3mm", "GR1_3mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string name = c.in;
+        CDxf::EnforceR12LayerName(&name);
+        EXPECT_EQ(name, c.out);
+    }
+    std::vector<SLayer> layers = {SLayer(false, 3, "GR1 3mm")};
+    CDxf::ProcessLayer(&layers);
+    EXPECT_TRUE(layers[0].bVisible);
+    EXPECT_EQ(layers[0].strName, "GR1_3mm");
+    EXPECT_EQ(layers[0].strGroup, "1");
+    EXPECT_EQ(layers[0].nThickness, 3);
+}
+
+TEST_F(DxfReader, OwnEntitiesReadBack)
+{
+    // What the shapes write (y as height - y, angles in degrees, six digits) reads back as the
+    // same geometry, moved by minus the height.
+    const double H = 100;
+    std::vector<CShape*> out;
+    out.push_back(new CLineDisp(CLine2D<double>(1, 2, 3, 4), SColor(255, 0, 0), true));
+    out.push_back(new CCircleDisp(CCircle<double>(5, 6, 2), SColor(0, 255, 0), true));
+    out.push_back(new CArcDisp(CArc<double>(CPt2D<double>(1, 1), 3, 0.25, 1.5), SColor(0, 0, 255), true));
+    const std::vector<CPt2D<double>> square = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    out.push_back(new CPolyDisp(square, {0, 0.5, 0, 0}, true, SColor(0, 0, 0), true));
+    out.push_back(new CPolyDisp(square, false, SColor(0, 0, 0), true));
+    const std::vector<SLayer> layers = {SLayer(7, "0")};
+    {
+        std::ofstream f(folder.Path("own.dxf"));
+        f << "0\nSECTION\n2\nENTITIES\n";
+        WriteShapeListDXF(f, out, layers, H);
+        f << "0\nENDSEC\n0\nEOF\n";
+    }
+    SRead r;
+    r.ok = r.dxf.Read(folder.WPath("own.dxf").c_str(), false, false, false, false, &r.shapes);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.shapes.size(), out.size());
+    for (CShape* s : r.shapes)
+        s->Offset(CPt2D<double>(0, H));
+
+    auto* line = dynamic_cast<CLineDisp*>(r.shapes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_Line, CLine2D<double>(1, 2, 3, 4));
+    EXPECT_EQ(line->GetColor(), SColorTable::ppCT[12][SColorTable::ClosestColor(12, SColor(255, 0, 0))]);
+    auto* circle = dynamic_cast<CCircleDisp*>(r.shapes[1]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetCircle().centre, CPt2D<double>(5, 6));
+    EXPECT_EQ(circle->GetCircle().radius, 2);
+    auto* arc = dynamic_cast<CArcDisp*>(r.shapes[2]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetArc().startAngle, 0.25, 1e-5);
+    EXPECT_NEAR(arc->GetArc().endAngle, 1.5, 1e-5);
+    auto* closed = dynamic_cast<CPolyDisp*>(r.shapes[3]);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->IsClosed());
+    ASSERT_EQ(closed->GetBulges().size(), 4u);
+    EXPECT_EQ(closed->GetBulges()[1], 0.5);
+    const std::vector<CPt2D<double>>& drawn = static_cast<CPolyDisp*>(out[3])->GetPolygon().VtxVec();
+    ASSERT_EQ(closed->GetPolygon().VtxVec().size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(Distance(closed->GetPolygon().VtxVec()[i], drawn[i]), 0, 1e-9) << i;
+    auto* open = dynamic_cast<CPolyDisp*>(r.shapes[4]);
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->IsClosed());
+    EXPECT_EQ(open->GetPolygon().VtxVec(), square);
+    for (CShape* s : out)
+        delete s;
+}
+
+TEST(DxfBlock, CopiesCloneTheGroupAndMovesHandItOver)
+{
+    CDxf::SBlock a;
+    a.name = "A";
+    a.base = CPt2D<double>(1, 2);
+    a.group->Add(new CLineDisp(CLine2D<double>(0, 0, 1, 1), SColor(1, 2, 3), true));
+    CDxf::SBlock copy(a);
+    ASSERT_NE(copy.group, a.group);
+    EXPECT_EQ(copy.group->GetCount(), 1);
+    EXPECT_EQ(copy.name, "A");
+    CDxf::SBlock assigned;
+    assigned = a;
+    EXPECT_EQ(assigned.group->GetCount(), 1);
+    EXPECT_NE(assigned.group, a.group);
+    CGroupDisp* held = a.group;
+    CDxf::SBlock moved(std::move(a));
+    EXPECT_EQ(moved.group, held);
+    EXPECT_EQ(a.group, nullptr);
+    EXPECT_EQ(moved.base, CPt2D<double>(1, 2));
+}
