@@ -1,4 +1,5 @@
 #include "Filter/Filter.h"
+#include "Foundation/Parallel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -247,5 +248,104 @@ void BM_MinFilter(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * side * side * int64_t(sizeof(int64_t)));
 }
 BENCHMARK(BM_MinFilter)->ArgNames({"ww", "wh"})->Args({3, 3})->Args({301, 61})->Unit(benchmark::kMillisecond);
+
+// ---- Against the reference imaging library, in the same run: each kernel on a 4096 x 4096
+// image beside the reference's same operation on one thread. "ratio" is our time over the
+// reference's; the second argument caps our threads (the reference keeps one).
+#ifdef WEXLO_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+
+namespace {
+
+template <class Ours, class Reference>
+void RunAgainstReference(benchmark::State& state, Ours ours, Reference reference)
+{
+    cv::setNumThreads(1);
+    SetMaxThreads(int(state.range(1)));
+    double oursSeconds = 0, referenceSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        reference();
+        const auto t2 = Clock::now();
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    SetMaxThreads(0);
+    state.counters["ours_ms"] = 1e3 * oursSeconds / double(state.iterations());
+    state.counters["ref_ms"] = 1e3 * referenceSeconds / double(state.iterations());
+    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+}
+
+template <class T>
+void MedianAgainstReference(benchmark::State& state, const std::vector<T>& img, int cvType)
+{
+    const int n = int(state.range(0));
+    std::vector<T> dst(img.size()), ref(img.size());
+    const cv::Mat in(kSide, kSide, cvType, const_cast<T*>(img.data()));
+    cv::Mat out(kSide, kSide, cvType, ref.data());
+    RunAgainstReference(
+        state, [&] { Median<T>(img.data(), dst.data(), n); }, [&] { cv::medianBlur(in, out, n); });
+}
+
+void BM_RefMedianBytes(benchmark::State& state) { MedianAgainstReference(state, ByteImage(), CV_8UC1); }
+void BM_RefMedianFloat(benchmark::State& state) { MedianAgainstReference(state, FractionalImage(), CV_32FC1); }
+
+// Erosion (0) or dilation (1) of the float image by an n x n square.
+void BM_RefMorphologyFloat(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool dilate = state.range(2) != 0;
+    const auto& img = FractionalImage();
+    std::vector<CPt2D<int>> element;
+    for (int dy = -(n - 1) / 2; dy <= n / 2; ++dy)
+        for (int dx = -(n - 1) / 2; dx <= n / 2; ++dx)
+            element.emplace_back(dx, dy);
+    std::vector<float> dst(img.size()), ref(img.size());
+    const cv::Mat in(kSide, kSide, CV_32FC1, const_cast<float*>(img.data()));
+    cv::Mat out(kSide, kSide, CV_32FC1, ref.data());
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(n, n));
+    RunAgainstReference(
+        state,
+        [&] {
+            if (dilate)
+                ImgDilation(img.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, element.data(),
+                            int(element.size()));
+            else
+                ImgErosion(img.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, element.data(),
+                           int(element.size()));
+        },
+        [&] {
+            if (dilate)
+                cv::dilate(in, out, square);
+            else
+                cv::erode(in, out, square);
+        });
+}
+
+}  // namespace
+
+BENCHMARK(BM_RefMedianBytes)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{3, 5}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefMedianFloat)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{3, 5}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefMorphologyFloat)
+    ->ArgNames({"n", "threads", "dilate"})
+    ->ArgsProduct({{3, 5, 15}, {1, 8}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK_MAIN();

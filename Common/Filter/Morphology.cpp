@@ -1,51 +1,396 @@
 #include "Filter/Morphology.h"
 
+#include "Filter/FilterReference.h"
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Image/ImgCopy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace QOR {
 
 namespace {
 
+// The reference rule for one pixel: the first offset inside the region sets the result, later
+// ones replace it only when strictly smaller (Maximum: larger). False when no offset counts.
 template <bool Maximum, class T>
-void OffsetMorphology(const char* function, const T* src, int w, int h, const CRect<int>& region, T* dst, int dw,
-                      int dh, const CRect<int>& dregion, const CPt2D<int>* element, int count)
+bool PixelMorphology(const T* src, int w, const CRect<int>& roi, int x, int y, const CPt2D<int>* element, int count,
+                     T* result)
+{
+    bool found = false;
+    T best{};
+    for (int k = 0; k < count; ++k) {
+        const long long tx = (long long)x + element[k].x, ty = (long long)y + element[k].y;
+        if (tx < roi.left || tx >= roi.right || ty < roi.top || ty >= roi.bottom)
+            continue;
+        const T v = src[std::ptrdiff_t(ty) * w + std::ptrdiff_t(tx)];
+        if (!found) {
+            best = v;
+            found = true;
+        } else if (Maximum ? v > best : v < best) {
+            best = v;
+        }
+    }
+    *result = best;
+    return found;
+}
+
+template <bool Maximum, class T>
+void ReferenceMorphology(const char* function, const T* src, int w, int h, const CRect<int>& region, T* dst, int dw,
+                         int dh, const CRect<int>& dregion, const CPt2D<int>* element, int count)
 {
     CRect<int> roi, droi;
     if (count <= 0 || !SeparateRegions(function, src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
         return;
     const CRect<int> out = WrittenRect(roi, dw, dh, droi);
-    // Each offset as a step from the pixel's index, set up once.
-    std::vector<std::ptrdiff_t> step(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k)
-        step[k] = std::ptrdiff_t(element[k].y) * w + element[k].x;
     for (int y = roi.top; y < roi.top + out.Height(); ++y) {
         T* drow = dst + std::ptrdiff_t(out.top + y - roi.top) * dw + out.left;
         for (int x = roi.left; x < roi.left + out.Width(); ++x) {
-            const std::ptrdiff_t at = std::ptrdiff_t(y) * w + x;
-            bool found = false;
-            T best{};
-            for (int k = 0; k < count; ++k) {
-                const long long tx = (long long)x + element[k].x, ty = (long long)y + element[k].y;
-                if (tx < roi.left || tx >= roi.right || ty < roi.top || ty >= roi.bottom)
-                    continue;
-                const T v = src[at + step[k]];
-                if (!found) {
-                    best = v;
-                    found = true;
-                } else if (Maximum ? v > best : v < best) {
-                    best = v;
-                }
-            }
-            if (found)
+            T best;
+            if (PixelMorphology<Maximum>(src, w, roi, x, y, element, count, &best))
                 drow[x - roi.left] = best;
         }
     }
+}
+
+// The element as a rectangle of offsets [x0, x1] x [y0, y1], each offset once, in any order;
+// false for any other element (or one too far out for the fast path's arithmetic).
+bool RectangleElement(const CPt2D<int>* element, int count, int* x0, int* x1, int* y0, int* y1)
+{
+    constexpr int kFar = 1 << 24;
+    int ax = element[0].x, bx = ax, ay = element[0].y, by = ay;
+    for (int k = 0; k < count; ++k) {
+        const CPt2D<int>& e = element[k];
+        if (e.x < -kFar || e.x > kFar || e.y < -kFar || e.y > kFar)
+            return false;
+        ax = std::min(ax, e.x);
+        bx = std::max(bx, e.x);
+        ay = std::min(ay, e.y);
+        by = std::max(by, e.y);
+    }
+    const long long cols = (long long)bx - ax + 1, rows = (long long)by - ay + 1;
+    if (cols * rows != count)
+        return false;
+    std::vector<unsigned char> seen(static_cast<std::size_t>(count), 0);
+    for (int k = 0; k < count; ++k) {
+        unsigned char& s = seen[std::size_t((long long)(element[k].y - ay) * cols + (element[k].x - ax))];
+        if (s)
+            return false;
+        s = 1;
+    }
+    *x0 = ax;
+    *x1 = bx;
+    *y0 = ay;
+    *y1 = by;
+    return true;
+}
+
+// What the running minimum (maximum) of a rectangle works with: the samples of the region, the
+// destination, the rectangle and the source pixels whose windows are not empty.
+template <class T>
+struct SRectJob {
+    const T* src;
+    int w;
+    CRect<int> roi;
+    T* dst;
+    int dw;
+    CRect<int> out;  // the destination pixels of the region's written block
+    int x0, x1, y0, y1;
+    CRect<int> live;  // source pixels with a non-empty window that are written
+};
+
+// Windows up to this length are taken sample by sample, longer ones by van Herk / Gil-Werman
+// blocks (three comparisons per sample whatever the length).
+constexpr int kDirectLength = 8;
+
+template <bool Maximum, class T>
+struct SPick {
+    // The value no sample beats.
+    static constexpr T Identity()
+    {
+        if constexpr (std::numeric_limits<T>::has_infinity)
+            return Maximum ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+        else
+            return Maximum ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+    }
+    // The sample b when it beats a: a NaN sample never does (the reference skips NaN but for a
+    // window's first sample, which the repair pass puts right).
+    static T Pick(T a, T b) { return Maximum ? (b > a ? b : a) : (b < a ? b : a); }
+};
+
+// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows.
+template <bool Maximum, int N, class T>
+[[gnu::always_inline]] inline void PickRows(T* __restrict out, const T* const* rows, int n)
+{
+    const T* r[N];
+    for (int k = 0; k < N; ++k)
+        r[k] = rows[k];
+    for (int i = 0; i < n; ++i) {
+        T m = SPick<Maximum, T>::Identity();
+        for (int k = 0; k < N; ++k)
+            m = SPick<Maximum, T>::Pick(m, r[k][i]);
+        out[i] = m;
+    }
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickRows(T* out, const T* const* rows, int count, int n)
+{
+    switch (count) {
+    case 1: PickRows<Maximum, 1>(out, rows, n); break;
+    case 2: PickRows<Maximum, 2>(out, rows, n); break;
+    case 3: PickRows<Maximum, 3>(out, rows, n); break;
+    case 4: PickRows<Maximum, 4>(out, rows, n); break;
+    case 5: PickRows<Maximum, 5>(out, rows, n); break;
+    case 6: PickRows<Maximum, 6>(out, rows, n); break;
+    case 7: PickRows<Maximum, 7>(out, rows, n); break;
+    default: PickRows<Maximum, 8>(out, rows, n); break;
+    }
+}
+
+// out[i] = Pick of line[i .. i + N - 1]: the horizontal pass of short windows.
+template <bool Maximum, int N, class T>
+[[gnu::always_inline]] inline void PickAlong(T* __restrict out, const T* __restrict line, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        T m = line[i];
+        for (int k = 1; k < N; ++k)
+            m = SPick<Maximum, T>::Pick(m, line[i + k]);
+        out[i] = m;
+    }
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickAlong(T* out, const T* line, int length, int n)
+{
+    switch (length) {
+    case 1: std::copy(line, line + n, out); break;
+    case 2: PickAlong<Maximum, 2>(out, line, n); break;
+    case 3: PickAlong<Maximum, 3>(out, line, n); break;
+    case 4: PickAlong<Maximum, 4>(out, line, n); break;
+    case 5: PickAlong<Maximum, 5>(out, line, n); break;
+    case 6: PickAlong<Maximum, 6>(out, line, n); break;
+    case 7: PickAlong<Maximum, 7>(out, line, n); break;
+    default: PickAlong<Maximum, 8>(out, line, n); break;
+    }
+}
+
+// a[i] = Pick(a[i], b[i]) and a[i] = Pick(b[i], c[i]).
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickInto(T* __restrict a, const T* __restrict b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        a[i] = SPick<Maximum, T>::Pick(a[i], b[i]);
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickOf(T* __restrict out, const T* __restrict a, const T* __restrict b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = SPick<Maximum, T>::Pick(a[i], b[i]);
+}
+
+// Flags of a source row's samples that make the order of the offsets matter for floats: NaN
+// (the first offset inside the region decides whether the result is NaN) and zeros of both
+// signs (the first of equal extremes is kept).
+enum : std::uint8_t { kRowScanned = 1, kRowNaN = 2, kRowNegativeZero = 4, kRowPositiveZero = 8 };
+
+template <class T>
+[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        std::uint32_t nan = 0, neg = 0, pos = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(row[i]);
+            nan |= (bits & 0x7fffffffu) > 0x7f800000u;
+            neg |= bits == 0x80000000u;
+            pos |= bits == 0;
+        }
+        return std::uint8_t(kRowScanned | (nan ? kRowNaN : 0) | (neg ? kRowNegativeZero : 0) |
+                            (pos ? kRowPositiveZero : 0));
+    } else {
+        return kRowScanned;
+    }
+}
+
+// Rows first..last-1 of the live pixels (source rows), all live columns. flags[r - roi.top]
+// receives the hazards of every source row r read.
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void RectMorphologyRows(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
+{
+    using P = SPick<Maximum, T>;
+    const CRect<int>& roi = job.roi;
+    const int ww = job.x1 - job.x0 + 1, wh = job.y1 - job.y0 + 1;
+    const int xa = job.live.left, xb = job.live.right;
+    // Columns the windows of the live pixels reach: line[i] holds column xa + x0 + i.
+    const int lineLeft = xa + job.x0, lineLength = xb - xa + ww - 1;
+    const int colLo = std::max(lineLeft, roi.left), colHi = std::min(lineLeft + lineLength, roi.right);
+    const int nc = colHi - colLo;
+    std::vector<T> line(static_cast<std::size_t>(lineLength), P::Identity()), doubled;
+    T* column = line.data() + (colLo - lineLeft);
+    const auto srcRow = [&](int r) { return job.src + std::ptrdiff_t(r) * job.w + colLo; };
+
+    // Van Herk blocks down the columns: rows [B, B + wh) as suffixes, the next block as prefixes.
+    std::vector<T> suffix, prefix;
+    long long block = std::numeric_limits<long long>::min();
+    const auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto scan = [&](int r) {
+        if (!flags[r - roi.top])
+            flags[r - roi.top] = RowHazards(srcRow(r), nc);
+    };
+    const auto pickRow = [&](T* to, int r) {
+        if (r >= roi.top && r < roi.bottom) {
+            PickInto<Maximum>(to, srcRow(r), nc);
+            scan(r);
+        }
+    };
+
+    const T* rows[kDirectLength];
+    for (int y = first; y < last; ++y) {
+        const int s = y + job.y0;  // the window's first row
+        if (wh <= kDirectLength) {
+            const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
+            for (int r = r0; r <= r1; ++r)
+                rows[r - r0] = srcRow(r);
+            PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
+            for (int r = r0; r <= r1; ++r)
+                scan(r);
+        } else {
+            const long long b = floorDiv(s, wh) * wh;
+            if (b != block) {
+                block = b;
+                suffix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
+                prefix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
+                for (int i = wh - 1; i >= 0; --i) {
+                    T* to = suffix.data() + std::size_t(i) * std::size_t(nc);
+                    if (i < wh - 1)
+                        std::copy(to + nc, to + 2 * nc, to);
+                    pickRow(to, int(b + i));
+                }
+                for (int i = 0; i < wh - 1; ++i) {
+                    T* to = prefix.data() + std::size_t(i) * std::size_t(nc);
+                    if (i > 0)
+                        std::copy(to - nc, to, to);
+                    pickRow(to, int(b + wh + i));
+                }
+            }
+            const int k = int(s - block);
+            const T* suf = suffix.data() + std::size_t(k) * std::size_t(nc);
+            if (k == 0)
+                std::copy(suf, suf + nc, column);
+            else
+                PickOf<Maximum>(column, suf, prefix.data() + std::size_t(k - 1) * std::size_t(nc), nc);
+        }
+
+        T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);
+        const int n = xb - xa;
+        if (ww <= kDirectLength) {
+            PickAlong<Maximum>(drow, line.data(), ww, n);
+        } else {
+            // Doubling: after the steps 1, 2, 4 .. below p, doubled[i] covers line[i .. i + p - 1];
+            // a window of ww is two such spans, overlapping.
+            doubled.resize(2 * line.size());
+            const T* cur = line.data();
+            T* next = doubled.data();
+            int p = 1;
+            for (; 2 * p <= ww; p *= 2) {
+                PickOf<Maximum>(next, cur, cur + p, lineLength - 2 * p + 1);
+                cur = next;
+                next = next == doubled.data() ? doubled.data() + line.size() : doubled.data();
+            }
+            PickOf<Maximum>(drow, cur, cur + (ww - p), n);
+        }
+    }
+}
+
+template <bool Maximum, class T>
+QOR_TARGET_AVX2 void RectMorphologyRowsAvx2(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
+{
+    RectMorphologyRows<Maximum>(job, first, last, flags);
+}
+template <bool Maximum, class T>
+void RectMorphologyRowsBaseline(const SRectJob<T>& job, int first, int last, std::uint8_t* flags)
+{
+    RectMorphologyRows<Maximum>(job, first, last, flags);
+}
+
+// Puts right the pixels of rows first..last-1 where the order of the offsets matters, as told
+// by the flags of the source rows their windows read.
+template <bool Maximum, class T>
+void RepairOrder(const SRectJob<T>& job, const std::uint8_t* flags, const CPt2D<int>* element, int count, int first,
+                 int last)
+{
+    const CRect<int>& roi = job.roi;
+    const CPt2D<int> e0 = element[0];
+    for (int y = first; y < last; ++y) {
+        std::uint8_t hazards = 0;
+        for (int r = std::max(y + job.y0, roi.top); r <= std::min(y + job.y1, roi.bottom - 1); ++r)
+            hazards |= flags[r - roi.top];
+        const bool zeros = (hazards & kRowNegativeZero) && (hazards & kRowPositiveZero);
+        if (!(hazards & kRowNaN) && !zeros)
+            continue;
+        T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left;
+        const bool rowInside = y + e0.y >= roi.top && y + e0.y < roi.bottom;
+        for (int x = job.live.left; x < job.live.right; ++x) {
+            const bool inside = rowInside && x + e0.x >= roi.left && x + e0.x < roi.right;
+            if (inside) {
+                const T v = job.src[std::ptrdiff_t(y + e0.y) * job.w + x + e0.x];
+                if (v != v) {
+                    drow[x - roi.left] = v;
+                    continue;
+                }
+                if (!(zeros && drow[x - roi.left] == T(0)))
+                    continue;
+            }
+            T best;
+            if (PixelMorphology<Maximum>(job.src, job.w, roi, x, y, element, count, &best))
+                drow[x - roi.left] = best;
+        }
+    }
+}
+
+template <bool Maximum, class T>
+void OffsetMorphology(const char* function, const T* src, int w, int h, const CRect<int>& region, T* dst, int dw,
+                      int dh, const CRect<int>& dregion, const CPt2D<int>* element, int count)
+{
+    SRectJob<T> job;
+    if (count <= 0 || !RectangleElement(element, count, &job.x0, &job.x1, &job.y0, &job.y1)) {
+        ReferenceMorphology<Maximum>(function, src, w, h, region, dst, dw, dh, dregion, element, count);
+        return;
+    }
+    CRect<int> droi;
+    if (!SeparateRegions(function, src, w, h, region, dst, dw, dh, dregion, &job.roi, &droi))
+        return;
+    job.src = src;
+    job.w = w;
+    job.dst = dst;
+    job.dw = dw;
+    job.out = WrittenRect(job.roi, dw, dh, droi);
+    const CRect<int>& roi = job.roi;
+    // Written pixels whose window meets the region.
+    job.live = CRect<int>(std::max(roi.left, roi.left - job.x1), std::max(roi.top, roi.top - job.y1),
+                          std::min(roi.left + job.out.Width(), roi.right - job.x0),
+                          std::min(roi.top + job.out.Height(), roi.bottom - job.y0));
+    if (job.live.IsEmpty())
+        return;
+    const bool avx2 = UseAvx2();
+    // Van Herk blocks span wh rows: bands of several blocks keep the work per band fair.
+    const int minRows = std::max(64, 4 * (job.y1 - job.y0 + 1));
+    ForEachRowBand(job.live.Height(), minRows, [&](int a, int b) {
+        const int first = job.live.top + a, last = job.live.top + b;
+        // The hazards of the source rows this band reads.
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(roi.Height()), 0);
+        if (avx2)
+            RectMorphologyRowsAvx2<Maximum>(job, first, last, flags.data());
+        else
+            RectMorphologyRowsBaseline<Maximum>(job, first, last, flags.data());
+        RepairOrder<Maximum>(job, flags.data(), element, count, first, last);
+    });
 }
 
 }  // namespace
@@ -62,6 +407,20 @@ void ImgDilation(const T* src, int w, int h, const CRect<int>& region, T* dst, i
                  const CRect<int>& dregion, const CPt2D<int>* element, int count)
 {
     OffsetMorphology<true>("ImgDilation", src, w, h, region, dst, dw, dh, dregion, element, count);
+}
+
+template <class T>
+void ImgErosionReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                         const CRect<int>& dregion, const CPt2D<int>* element, int count)
+{
+    ReferenceMorphology<false>("ImgErosion", src, w, h, region, dst, dw, dh, dregion, element, count);
+}
+
+template <class T>
+void ImgDilationReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                          const CRect<int>& dregion, const CPt2D<int>* element, int count)
+{
+    ReferenceMorphology<true>("ImgDilation", src, w, h, region, dst, dw, dh, dregion, element, count);
 }
 
 template <class T>
@@ -110,6 +469,14 @@ template void ImgDilation<float>(const float*, int, int, const CRect<int>&, floa
                                  const CPt2D<int>*, int);
 template void ImgDilation<float>(const float*, int, int, const CRect<int>&, float*, int, int, const CRect<int>&,
                                  float, double);
+#define QOR_MORPHOLOGY_REFERENCE(T)                                                                         \
+    template void ImgErosionReference<T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&,  \
+                                         const CPt2D<int>*, int);                                                 \
+    template void ImgDilationReference<T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, \
+                                          const CPt2D<int>*, int);
+QOR_MORPHOLOGY_REFERENCE(int)
+QOR_MORPHOLOGY_REFERENCE(float)
+#undef QOR_MORPHOLOGY_REFERENCE
 template void ImgDilation<char>(const char*, int, int, const CRect<int>&, char*, int, int, const CRect<int>&, char,
                                 double);
 

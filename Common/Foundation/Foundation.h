@@ -1,5 +1,6 @@
 #pragma once
-// Foundation records, colour tables, token table, numerics and k-d tree.
+// Foundation records, colour tables, token table, numerics, k-d tree, row bands on threads and
+// the runtime choice of vector instructions.
 #include "Foundation/Report.h"
 #include "Foundation/Records.h"
 #include "Foundation/SmallFunctions.h"
@@ -9,3 +10,5 @@
 #include "Foundation/KDTree.h"
 #include "Foundation/NR.h"
 #include "Foundation/MatrixStat.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"

@@ -1,0 +1,23 @@
+#pragma once
+// The plain, one-pixel-at-a-time forms of the filters that have vectorised and threaded fast
+// paths: the definition of their results, kept for the tests that compare the two bit for bit.
+// Internal to the filter library and its tests; not part of the umbrella header.
+#include "Geom2D/Pt2D.h"
+#include "Geom2D/Rect.h"
+
+namespace QOR {
+
+// ImgErosion / ImgDilation (offset elements) one pixel and one offset at a time.
+template <class T>
+void ImgErosionReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                         const CRect<int>& dregion, const CPt2D<int>* element, int count);
+template <class T>
+void ImgDilationReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                          const CRect<int>& dregion, const CPt2D<int>* element, int count);
+
+// ImgFltMedian with the sliding histograms over the whole region, borders and interior alike.
+template <class T>
+void ImgFltMedianReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
+                           const CRect<int>& dregion, int nx, int ny);
+
+}  // namespace QOR

@@ -1,0 +1,20 @@
+#pragma once
+// Row bands on a few threads. Work split this way must give each row the same result whatever
+// the band it falls in, so that the output does not depend on the thread count.
+#include <functional>
+
+namespace QOR {
+
+// The most threads a call of ForEachRowBand may use: the processor count, capped by the
+// environment variable WEXLO_THREADS (a whole number >= 1) and by SetMaxThreads.
+int MaxThreads();
+
+// Caps the threads at n (n >= 1); 0 lifts the cap set here (WEXLO_THREADS still holds).
+void SetMaxThreads(int n);
+
+// Calls band(first, last) over consecutive row ranges [first, last) covering [0, rows), each
+// of at least minRows rows (but the one band of a short image), on up to MaxThreads() threads;
+// returns when every band is done. Calls made from inside a band run in the calling thread.
+void ForEachRowBand(int rows, int minRows, const std::function<void(int, int)>& band);
+
+}  // namespace QOR

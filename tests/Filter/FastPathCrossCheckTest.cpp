@@ -1,0 +1,225 @@
+// The vectorised and threaded kernels against their plain one-pixel-at-a-time forms, bit for
+// bit: random image sizes, regions (partly outside the image), destination corners and windows,
+// samples mixed with NaN of both signs and other payloads, infinities, denormals, zeros of both
+// signs and the type's extremes; run with the dispatched and with the baseline vector
+// instructions, on one thread and on several.
+#include "Filter/FilterReference.h"
+#include "Filter/MedianFilter.h"
+#include "Filter/Morphology.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+// Each way the kernels can run.
+struct Mode {
+    bool baseline;
+    int threads;
+};
+const Mode kModes[] = {{false, 1}, {true, 1}, {false, 4}, {true, 3}};
+
+struct ModeGuard {
+    explicit ModeGuard(const Mode& m)
+    {
+        ForceSimdBaseline(m.baseline);
+        SetMaxThreads(m.threads);
+    }
+    ~ModeGuard()
+    {
+        ForceSimdBaseline(false);
+        SetMaxThreads(0);
+    }
+};
+
+template <class T>
+T SpecialValue(std::mt19937& rng)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                  -std::numeric_limits<float>::quiet_NaN(),
+                                  std::bit_cast<float>(0x7fa00001u),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::denorm_min(),
+                                  -3 * std::numeric_limits<float>::denorm_min(),
+                                  0.0f,
+                                  -0.0f,
+                                  std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::lowest(),
+                                  std::numeric_limits<float>::min()};
+        return specials[rng() % std::size(specials)];
+    } else {
+        const T specials[] = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(0), T(1)};
+        return specials[rng() % std::size(specials)];
+    }
+}
+
+// Samples: a few distinct levels (many ties), spread values, and special values at a rate.
+template <class T>
+std::vector<T> Samples(std::size_t n, std::mt19937& rng, int specialPercent)
+{
+    std::vector<T> img(n);
+    const bool fewLevels = rng() % 2 == 0;
+    for (T& p : img) {
+        if (int(rng() % 100) < specialPercent) {
+            p = SpecialValue<T>(rng);
+        } else if (fewLevels) {
+            p = T(int(rng() % 5) - 2);
+        } else if constexpr (std::is_same_v<T, float>) {
+            p = std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng);
+        } else if constexpr (std::is_same_v<T, unsigned char>) {
+            p = T(rng() % 256);
+        } else {
+            p = T(int(rng() % 2001) - 1000);
+        }
+    }
+    return img;
+}
+
+struct Trial {
+    int w, h, dw, dh;
+    CRect<int> region, dregion;
+    std::string Describe() const
+    {
+        std::ostringstream s;
+        s << w << "x" << h << " region " << region.left << "," << region.top << "," << region.right << ","
+          << region.bottom << " dst " << dw << "x" << dh << " at " << dregion.left << "," << dregion.top;
+        return s.str();
+    }
+};
+
+Trial RandomTrial(std::mt19937& rng, int maxSide)
+{
+    Trial t;
+    t.w = 1 + int(rng() % unsigned(maxSide));
+    t.h = 1 + int(rng() % unsigned(maxSide));
+    const int l = int(rng() % unsigned(t.w + 4)) - 2, tp = int(rng() % unsigned(t.h + 4)) - 2;
+    t.region = CRect<int>(l, tp, l + 1 + int(rng() % unsigned(t.w + 2)), tp + 1 + int(rng() % unsigned(t.h + 2)));
+    t.dw = 1 + int(rng() % unsigned(maxSide));
+    t.dh = 1 + int(rng() % unsigned(maxSide));
+    const int dl = int(rng() % unsigned(t.dw)), dt = int(rng() % unsigned(t.dh));
+    t.dregion = CRect<int>(dl, dt, t.dw + 3, t.dh + 3);
+    return t;
+}
+
+// Both outputs start from the same marked background, so unwritten pixels are compared too.
+template <class T, class Fast, class Reference>
+void CompareOnTrial(const Trial& t, const std::vector<T>& src, std::mt19937& rng, Fast fast, Reference reference,
+                    const std::string& what)
+{
+    std::vector<T> background = Samples<T>(std::size_t(t.dw) * t.dh, rng, 0);
+    std::vector<T> expected = background;
+    reference(src.data(), expected.data());
+    for (const Mode& m : kModes) {
+        ModeGuard guard(m);
+        std::vector<T> got = background;
+        fast(src.data(), got.data());
+        ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(T)), 0)
+            << what << " " << t.Describe() << " baseline " << m.baseline << " threads " << m.threads;
+    }
+}
+
+// A rectangle of offsets [x0, x1] x [y0, y1] (not always around the origin), shuffled.
+std::vector<CPt2D<int>> RandomRectangle(std::mt19937& rng, int maxSide)
+{
+    const int cols = 1 + int(rng() % unsigned(maxSide)), rows = 1 + int(rng() % unsigned(maxSide));
+    const int x0 = -int(rng() % unsigned(cols + 2)), y0 = -int(rng() % unsigned(rows + 2));
+    std::vector<CPt2D<int>> element;
+    for (int dy = y0; dy < y0 + rows; ++dy)
+        for (int dx = x0; dx < x0 + cols; ++dx)
+            element.emplace_back(dx, dy);
+    if (rng() % 3 != 0)
+        std::shuffle(element.begin(), element.end(), rng);
+    return element;
+}
+
+template <class T, bool Dilate>
+void CrossCheckMorphology(unsigned seed, int trials, int maxSide, int maxWindow)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        const Trial t = RandomTrial(rng, maxSide);
+        const std::vector<T> src = Samples<T>(std::size_t(t.w) * t.h, rng, int(rng() % 3) * 10);
+        const std::vector<CPt2D<int>> e = RandomRectangle(rng, maxWindow);
+        const int n = int(e.size());
+        const auto fast = [&](const T* s, T* d) {
+            if constexpr (Dilate)
+                ImgDilation(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, e.data(), n);
+            else
+                ImgErosion(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, e.data(), n);
+        };
+        const auto reference = [&](const T* s, T* d) {
+            if constexpr (Dilate)
+                ImgDilationReference(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, e.data(), n);
+            else
+                ImgErosionReference(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, e.data(), n);
+        };
+        std::ostringstream what;
+        what << (Dilate ? "dilation" : "erosion") << " trial " << k << " element " << e.front().x << ","
+             << e.front().y << " of " << n;
+        CompareOnTrial<T>(t, src, rng, fast, reference, what.str());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(FastPathCrossCheck, ErosionAndDilationOfRectangles)
+{
+    // Small windows (sample by sample) and long ones (running blocks).
+    CrossCheckMorphology<float, false>(1, 150, 30, 6);
+    CrossCheckMorphology<float, true>(2, 150, 30, 6);
+    CrossCheckMorphology<int, false>(3, 100, 30, 6);
+    CrossCheckMorphology<float, false>(4, 60, 40, 14);
+    CrossCheckMorphology<float, true>(5, 60, 40, 14);
+    CrossCheckMorphology<int, false>(6, 40, 40, 14);
+    // Images tall enough for several row bands.
+    CrossCheckMorphology<float, false>(7, 4, 300, 12);
+    CrossCheckMorphology<float, true>(8, 4, 300, 5);
+}
+
+TEST(FastPathCrossCheck, MorphologyOrderOfOffsetsWithNaNAndSignedZeros)
+{
+    // 3 x 3 windows whose first offset lands on NaN, or that hold zeros of both signs: the
+    // offsets' order decides, as in the plain rule.
+    const int w = 7, h = 5;
+    std::vector<float> src(std::size_t(w) * h, 1.0f);
+    src[2 * w + 3] = std::numeric_limits<float>::quiet_NaN();
+    src[1 * w + 1] = -0.0f;
+    src[1 * w + 2] = 0.0f;
+    src[3 * w + 5] = 0.0f;
+    src[3 * w + 6] = -0.0f;
+    std::vector<CPt2D<int>> e;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            e.emplace_back(dx, dy);
+    std::swap(e[0], e[4]);  // the centre first
+    const CRect<int> all(0, 0, w, h);
+    for (const Mode& m : kModes) {
+        ModeGuard guard(m);
+        std::vector<float> got(src.size(), 7.0f), want(src.size(), 7.0f);
+        ImgErosion(src.data(), w, h, all, got.data(), w, h, all, e.data(), int(e.size()));
+        ImgErosionReference(src.data(), w, h, all, want.data(), w, h, all, e.data(), int(e.size()));
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+        EXPECT_TRUE(std::isnan(got[2 * w + 3]));                          // NaN centre first
+        EXPECT_FALSE(std::isnan(got[2 * w + 2]));                         // NaN later: skipped
+        EXPECT_TRUE(std::signbit(got[1 * w + 1]));                        // -0 is the centre
+        EXPECT_FALSE(std::signbit(got[1 * w + 2]));                       // +0 is the centre
+    }
+}

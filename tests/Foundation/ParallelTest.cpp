@@ -1,0 +1,91 @@
+// Row bands: every row exactly once, whatever the thread cap; the cap and its environment
+// variable; nested calls; the forced baseline of the vector kernels.
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+struct ThreadCap {
+    explicit ThreadCap(int n) { SetMaxThreads(n); }
+    ~ThreadCap() { SetMaxThreads(0); }
+};
+
+}  // namespace
+
+TEST(Parallel, BandsCoverEveryRowOnce)
+{
+    const struct {
+        int rows, minRows, cap;
+    } cases[] = {{0, 1, 4}, {1, 1, 4}, {7, 1, 3}, {100, 16, 8}, {100, 200, 8}, {1000, 1, 1}, {37, 2, 5}};
+    for (const auto& c : cases) {
+        ThreadCap cap(c.cap);
+        std::vector<std::atomic<int>> hits(std::size_t(c.rows));
+        std::mutex m;
+        int bands = 0;
+        ForEachRowBand(c.rows, c.minRows, [&](int first, int last) {
+            ASSERT_LE(0, first);
+            ASSERT_LT(first, last);
+            ASSERT_LE(last, c.rows);
+            for (int r = first; r < last; ++r)
+                ++hits[std::size_t(r)];
+            std::lock_guard<std::mutex> lock(m);
+            ++bands;
+        });
+        for (int r = 0; r < c.rows; ++r)
+            EXPECT_EQ(hits[std::size_t(r)], 1) << "rows " << c.rows << " row " << r;
+        EXPECT_LE(bands, std::max(1, c.cap));
+        if (c.rows > 0 && c.rows / c.minRows <= 1) {
+            EXPECT_EQ(bands, 1);
+        }
+    }
+}
+
+TEST(Parallel, CapAndNestedCalls)
+{
+    ThreadCap cap(3);
+    EXPECT_LE(MaxThreads(), 3);
+    EXPECT_GE(MaxThreads(), 1);
+    SetMaxThreads(1);
+    EXPECT_EQ(MaxThreads(), 1);
+    SetMaxThreads(4);
+    std::atomic<int> inner{0};
+    ForEachRowBand(64, 1, [&](int first, int last) {
+        int calls = 0;
+        ForEachRowBand(last - first, 1, [&](int a, int b) {
+            ++calls;
+            inner += b - a;
+        });
+        EXPECT_EQ(calls, 1);  // inside a band: one band in the calling thread
+    });
+    EXPECT_EQ(inner, 64);
+}
+
+TEST(Parallel, ExceptionOfABandReachesTheCaller)
+{
+    ThreadCap cap(4);
+    EXPECT_THROW(ForEachRowBand(64, 1,
+                                [](int first, int) {
+                                    if (first > 0)
+                                        throw std::runtime_error("band");
+                                }),
+                 std::runtime_error);
+}
+
+TEST(Simd, BaselineCanBeForced)
+{
+    ForceSimdBaseline(true);
+    EXPECT_FALSE(UseAvx2());
+    ForceSimdBaseline(false);
+#if QOR_HAVE_AVX2_CLONES
+    EXPECT_EQ(UseAvx2(), bool(__builtin_cpu_supports("avx2")));
+#endif
+}
