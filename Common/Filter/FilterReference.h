@@ -20,4 +20,10 @@ template <class T>
 void ImgFltMedianReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                            const CRect<int>& dregion, int nx, int ny);
 
+// ImgConvX / ImgConvY one line at a time, each sum in its own accumulator over the taps.
+template <class T, class TM>
+void ImgConvXReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);
+template <class T, class TM>
+void ImgConvYReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);
+
 }  // namespace QOR

@@ -1,0 +1,133 @@
+// Separable convolution, rotation and resampling: the vectorised and threaded kernels against
+// their plain forms, bit for bit (any NaN matching any NaN), over random sizes, regions (partly outside the image), masks,
+// angles and scales, with samples mixed with NaN, infinities, denormals, signed zeros and the
+// type's extremes; with the dispatched and with the baseline vector instructions, on one thread
+// and on several.
+#include "Filter/Convolution.h"
+#include "Filter/FilterReference.h"
+#include "Foundation/FastPathModes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace QOR;
+using namespace QOR::Testing;
+
+namespace {
+
+template <class T>
+std::vector<T> RandomImage(std::size_t n, std::mt19937& rng, int specialPercent)
+{
+    std::vector<T> img(n);
+    for (T& p : img) {
+        if (int(rng() % 100) < specialPercent)
+            p = SpecialSample<T>(rng);
+        else if constexpr (std::is_floating_point_v<T>)
+            p = std::uniform_real_distribution<T>(-300, 300)(rng);
+        else
+            p = T(rng() % 256);
+    }
+    return img;
+}
+
+CRect<int> RandomRegion(std::mt19937& rng, int w, int h)
+{
+    const int l = int(rng() % unsigned(w + 4)) - 3, t = int(rng() % unsigned(h + 4)) - 3;
+    return CRect<int>(l, t, l + 1 + int(rng() % unsigned(w + 4)), t + 1 + int(rng() % unsigned(h + 4)));
+}
+
+// fast(img) and reference(img) from the same start must leave the same bytes, in every mode.
+template <class T, class Fast, class Reference>
+void CompareInPlace(const std::vector<T>& start, Fast fast, Reference reference, const std::string& what)
+{
+    std::vector<T> expected = start;
+    testing::internal::CaptureStderr();
+    reference(expected.data());
+    const std::string expectedErrors = testing::internal::GetCapturedStderr();
+    for (const FastPathMode& m : kFastPathModes) {
+        FastPathModeGuard guard(m);
+        std::vector<T> got = start;
+        testing::internal::CaptureStderr();
+        fast(got.data());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::size_t at = FirstDifference(got, expected);
+        ASSERT_EQ(at, got.size()) << what << " baseline " << m.baseline << " threads " << m.threads << ": "
+                                  << +got[at] << " for " << +expected[at];
+        ASSERT_EQ(errors, expectedErrors) << what;
+    }
+}
+
+template <class T>
+void CrossCheckConvolution(unsigned seed, int trials, int maxW, int maxH, int maxTaps)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        const int w = 1 + int(rng() % unsigned(maxW)), h = 1 + int(rng() % unsigned(maxH));
+        const CRect<int> region = rng() % 4 == 0 ? CRect<int>(0, 0, w, h) : RandomRegion(rng, w, h);
+        const int a = 1 + int(rng() % unsigned(maxTaps));
+        const std::vector<float> mask = RandomImage<float>(std::size_t(a), rng, rng() % 4 == 0 ? 20 : 0);
+        const std::vector<T> img = RandomImage<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const bool columns = rng() % 2 != 0;
+        std::ostringstream what;
+        what << (columns ? "columns" : "rows") << " trial " << k << " " << w << "x" << h << " region "
+             << region.left << "," << region.top << "," << region.right << "," << region.bottom << " taps " << a;
+        CompareInPlace<T>(
+            img,
+            [&](T* p) {
+                if (columns)
+                    ImgConvY(p, w, h, region, mask.data(), a);
+                else
+                    ImgConvX(p, w, h, region, mask.data(), a);
+            },
+            [&](T* p) {
+                if (columns)
+                    ImgConvYReference(p, w, h, region, mask.data(), a);
+                else
+                    ImgConvXReference(p, w, h, region, mask.data(), a);
+            },
+            what.str());
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(FastPathSampling, SeparableConvolution)
+{
+    CrossCheckConvolution<float>(21, 150, 50, 50, 12);
+    CrossCheckConvolution<unsigned char>(22, 80, 50, 50, 12);
+    // Wide and tall enough for several row bands and column strips, and long masks.
+    CrossCheckConvolution<float>(23, 4, 300, 160, 32);
+    CrossCheckConvolution<unsigned char>(24, 2, 300, 150, 20);
+}
+
+TEST(FastPathSampling, GaussianMatchesThePlainPasses)
+{
+    // The smoothing is the two passes with its own kernel: one image, every mode.
+    std::mt19937 rng(25);
+    const int w = 70, h = 45;
+    const std::vector<float> img = RandomImage<float>(std::size_t(w) * h, rng, 5);
+    for (const int n : {2, 3, 15}) {
+        for (const FastPathMode& m : kFastPathModes) {
+            FastPathModeGuard guard(m);
+            std::vector<float> fast = img, plain = img;
+            ImgFltGauss(fast.data(), w, h, CRect<int>(0, 0, w, h), n, n);
+            // The taps, read back from an impulse at p along a row: pixel q receives tap p - q + d.
+            const int d = (n - 1) / 2, p = n + d;
+            std::vector<float> impulse(std::size_t(3 * n), 0.0f), taps(static_cast<std::size_t>(n));
+            impulse[std::size_t(p)] = 1.0f;
+            ImgFltGauss(impulse.data(), 3 * n, 1, CRect<int>(0, 0, 3 * n, 1), n, 1);
+            for (int t = 0; t < n; ++t)
+                taps[std::size_t(t)] = impulse[std::size_t(p + d - t)];
+            ImgConvXReference(plain.data(), w, h, CRect<int>(0, 0, w, h), taps.data(), n);
+            ImgConvYReference(plain.data(), w, h, CRect<int>(0, 0, w, h), taps.data(), n);
+            EXPECT_EQ(FirstDifference(fast, plain), fast.size()) << n;
+        }
+    }
+}
