@@ -26,4 +26,10 @@ void ImgConvXReference(T* img, int w, int h, const CRect<int>& region, const TM*
 template <class T, class TM>
 void ImgConvYReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);
 
+// ImgResizeLinear by its two passes through the destination (a pass along x from the source,
+// then one along y in place).
+template <class T1, class T2>
+void ImgResizeLinearReference(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                              const CRect<int>& dregion);
+
 }  // namespace QOR

@@ -5,6 +5,8 @@
 // and on several.
 #include "Filter/Convolution.h"
 #include "Filter/FilterReference.h"
+#include "Filter/Resize.h"
+#include "Filter/Rotate.h"
 #include "Foundation/FastPathModes.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +132,45 @@ TEST(FastPathSampling, GaussianMatchesThePlainPasses)
             EXPECT_EQ(FirstDifference(fast, plain), fast.size()) << n;
         }
     }
+}
+
+namespace {
+
+// Source and destination regions of random sizes (the destination partly outside its image), so
+// that the clipped sizes enlarge, shrink or keep each axis.
+template <class T1, class T2>
+void CrossCheckLinearResize(unsigned seed, int trials, int maxSide)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        const int w = 1 + int(rng() % unsigned(maxSide)), h = 1 + int(rng() % unsigned(maxSide));
+        const int dw = 1 + int(rng() % unsigned(2 * maxSide)), dh = 1 + int(rng() % unsigned(2 * maxSide));
+        const CRect<int> region = RandomRegion(rng, w, h), dregion = RandomRegion(rng, dw, dh);
+        const std::vector<T1> src = RandomImage<T1>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const std::vector<T2> background = RandomImage<T2>(std::size_t(dw) * dh, rng, 0);
+        std::ostringstream what;
+        what << "resize trial " << k << " " << w << "x" << h << " region " << region.left << "," << region.top << ","
+             << region.right << "," << region.bottom << " to " << dw << "x" << dh << " region " << dregion.left << ","
+             << dregion.top << "," << dregion.right << "," << dregion.bottom;
+        CompareInPlace<T2>(
+            background,
+            [&](T2* d) { ImgResizeLinear(src.data(), w, h, region, d, dw, dh, dregion); },
+            [&](T2* d) { ImgResizeLinearReference(src.data(), w, h, region, d, dw, dh, dregion); }, what.str());
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(FastPathSampling, LinearResize)
+{
+    CrossCheckLinearResize<float, float>(31, 150, 25);
+    CrossCheckLinearResize<unsigned char, unsigned char>(32, 40, 25);
+    CrossCheckLinearResize<char, char>(33, 30, 25);
+    CrossCheckLinearResize<unsigned short, unsigned short>(34, 30, 25);
+    CrossCheckLinearResize<int, float>(35, 30, 25);
+    // Single rows and columns widened, and images tall enough for several row bands.
+    CrossCheckLinearResize<float, float>(36, 40, 2);
+    CrossCheckLinearResize<float, float>(37, 3, 120);
 }
