@@ -32,4 +32,12 @@ template <class T1, class T2>
 void ImgResizeLinearReference(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
                               const CRect<int>& dregion);
 
+// ImgRotateLinear / ImgRotateNearest one pixel at a time, rows in order on the calling thread.
+template <class TS, class TD>
+void ImgRotateLinearReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                              const CRect<int>& droi, double angle);
+template <class TS, class TD>
+void ImgRotateNearestReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                               const CRect<int>& droi, double angle);
+
 }  // namespace QOR

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -173,4 +175,55 @@ TEST(FastPathSampling, LinearResize)
     // Single rows and columns widened, and images tall enough for several row bands.
     CrossCheckLinearResize<float, float>(36, 40, 2);
     CrossCheckLinearResize<float, float>(37, 3, 120);
+}
+
+namespace {
+
+template <class T>
+void CrossCheckRotation(unsigned seed, int trials, int maxSide)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        const int w = 1 + int(rng() % unsigned(maxSide)), h = 1 + int(rng() % unsigned(maxSide));
+        const int dw = 1 + int(rng() % unsigned(maxSide)), dh = 1 + int(rng() % unsigned(maxSide));
+        const CRect<int> region = RandomRegion(rng, w, h), dregion = RandomRegion(rng, dw, dh);
+        const std::vector<T> src = RandomImage<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const std::vector<T> background = RandomImage<T>(std::size_t(dw) * dh, rng, 0);
+        // Any angle, near-quarter turns and tiny ones (steps that nearly follow the axes).
+        const double angles[] = {std::uniform_real_distribution<double>(-7, 7)(rng), 1e-7, 3.14159265358979 / 2 + 1e-9,
+                                 -0.3};
+        const double angle = angles[rng() % std::size(angles)];
+        const bool linear = rng() % 3 != 0;
+        std::ostringstream what;
+        what << (linear ? "linear" : "nearest") << " rotation trial " << k << " " << w << "x" << h << " to " << dw
+             << "x" << dh << " angle " << angle;
+        CompareInPlace<T>(
+            background,
+            [&](T* d) {
+                if (linear)
+                    ImgRotateLinear(src.data(), w, h, region, d, dw, dh, dregion, angle);
+                else
+                    ImgRotateNearest(src.data(), w, h, region, d, dw, dh, dregion, angle);
+            },
+            [&](T* d) {
+                if (linear)
+                    ImgRotateLinearReference(src.data(), w, h, region, d, dw, dh, dregion, angle);
+                else
+                    ImgRotateNearestReference(src.data(), w, h, region, d, dw, dh, dregion, angle);
+            },
+            what.str());
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(FastPathSampling, Rotation)
+{
+    CrossCheckRotation<float>(41, 150, 30);
+    CrossCheckRotation<unsigned char>(42, 50, 30);
+    CrossCheckRotation<char>(43, 50, 30);
+    // Tall enough for several row bands.
+    CrossCheckRotation<float>(44, 4, 140);
 }
