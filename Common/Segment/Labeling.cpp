@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace QOR {
 
@@ -226,12 +227,8 @@ void RowRuns(const unsigned char* obj, int cols, int* start, int* end, L* d)
             previous = o;
         }
     }
-    x = 0;
-    for (int k = 0; k < ns; ++k) {
-        std::fill(d + x, d + start[k], L(0));
-        x = end[k];
-    }
-    std::fill(d + x, d + cols, L(0));
+    for (x = 0; x < cols; ++x)
+        d[x] = obj[x] ? d[x] : L(0);
 }
 
 }  // namespace
@@ -268,7 +265,8 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
     });
     for (int y = 0; y < rows; ++y)
         rowFirstRun[size_t(y) + 1] += rowFirstRun[size_t(y)];
-    std::vector<int> runStart(rowFirstRun[size_t(rows)]), runEnd(rowFirstRun[size_t(rows)]);
+    // Every entry is written below: no need to clear them first.
+    const std::unique_ptr<int[]> runStart(new int[rowFirstRun[size_t(rows)]]), runEnd(new int[rowFirstRun[size_t(rows)]]);
     ForEachRowBand(rows, 64, [&](int first, int last) {
         std::vector<unsigned char> mask(stride);
         // Room for the candidate stored past the last run of a row.
@@ -278,15 +276,16 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
             RowRuns(mask.data(), cols, start.data(), end.data(),
                     dst + size_t(pair.dy + y) * size_t(dw) + size_t(pair.dx));
             const size_t at = rowFirstRun[size_t(y)], count = rowFirstRun[size_t(y) + 1] - at;
-            std::copy_n(start.data(), count, runStart.data() + at);
-            std::copy_n(end.data(), count, runEnd.data() + at);
+            std::copy_n(start.data(), count, runStart.get() + at);
+            std::copy_n(end.data(), count, runEnd.get() + at);
         }
     });
 
+    const size_t runCount = rowFirstRun[size_t(rows)];
     // Joins by the plain form's rules: runs of one row within reach (c >= 2), then the runs of
     // each row above within its reach.
-    std::vector<int> table(runStart.size());
-    for (size_t i = 0; i < table.size(); ++i)
+    std::vector<int> table(runCount);
+    for (size_t i = 0; i < runCount; ++i)
         table[i] = int(i);
     int* t = table.data();
     for (int y = 0; y < rows; ++y) {
@@ -303,8 +302,27 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
                 const int64_t start = runStart[k], end = runEnd[k];
                 while (a < aEnd && runEnd[a] + v <= start)
                     ++a;
-                for (size_t r = a; r < aEnd && runStart[r] - v < end; ++r)
-                    JoinRuns(t, int(k), int(r));
+                // The class of run k is followed by its root: each run above it touches joins its
+                // root to that one, the smaller surviving, its own chain pointed at the survivor.
+                int root = -1;
+                for (size_t r = a; r < aEnd && runStart[r] - v < end; ++r) {
+                    if (root < 0)
+                        root = RootOf(t, int(k));
+                    int q = int(r);
+                    while (t[q] != q) {
+                        const int up = t[q];
+                        t[q] = t[up];  // halving: the chain shortens as it is walked
+                        q = up;
+                    }
+                    if (q == root)
+                        continue;
+                    const int m = std::min(q, root);
+                    t[std::max(q, root)] = m;
+                    t[r] = m;
+                    root = m;
+                }
+                if (root >= 0)
+                    t[k] = root;
             }
         }
     }
