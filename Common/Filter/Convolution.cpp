@@ -224,17 +224,18 @@ inline void ColumnSums(const double* const* rows, const double* m, int a, double
     }
 }
 
-// The column pass of ImgConvYReference over the columns [c0, c1) of the region, in strips narrow
-// enough that the a rows a window reads, widened to double once each, stay in the first-level
-// cache.
+// The column pass of ImgConvYReference over the columns [c0, c1) of the region, in strips whose
+// a rows, widened to double once each, stay in the first-level cache. Window j reads rows j .. j + a - 1 and
+// its result goes to row j + d: that row is widened by then, so it is written at once (the
+// plain form holds it back for d rows instead).
 template <class T>
 void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
 {
-    constexpr int kStrip = 128;
+    // About 16 KB of widened rows: a strip of 128 columns for 15 taps, 64 for 31.
+    const int kStrip = std::clamp((2048 / a) & ~31, 32, 256);
     const int height = roi.Height(), d = (a - 1) / 2;
     std::vector<double> acc(static_cast<std::size_t>(kStrip)), wide(std::size_t(a) * kStrip);
     std::vector<const double*> rows(static_cast<std::size_t>(a));
-    std::vector<T> ring(std::size_t(std::max(d, 1)) * kStrip);
     for (int s0 = c0; s0 < c1; s0 += kStrip) {
         const int n = std::min(kStrip, c1 - s0);
         const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
@@ -245,30 +246,14 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
             for (int c = 0; c < n; ++c)
                 out[c] = double(in[c]);
         };
-        const auto window = [&](int j) {
+        for (int k = 0; k < a - 1; ++k)
+            widen(k);
+        for (int j = 0; j + a <= height; ++j) {
             widen(j + a - 1);
             for (int t = 0; t < a; ++t)
                 rows[std::size_t(t)] = wide.data() + std::size_t((j + t) % a) * kStrip;
             ColumnSums(rows.data(), m, a, acc.data(), n);
-        };
-        for (int k = 0; k < a - 1 && k < height; ++k)
-            widen(k);
-        if (d == 0) {
-            for (int j = 0; j + a / 2 < height; ++j) {
-                window(j);
-                StoreSums(acc.data(), row(j), n);
-            }
-            continue;
-        }
-        for (int j = 0; j + a / 2 < height; ++j) {
-            T* pending = ring.data() + std::size_t(j % d) * kStrip;
-            const bool fits = j + a <= height;
-            if (fits)
-                window(j);
-            if (j >= d)
-                std::copy(pending, pending + n, row(j));
-            if (fits)
-                StoreSums(acc.data(), pending, n);
+            StoreSums(acc.data(), row(j + d), n);
         }
     }
 }
