@@ -2,11 +2,14 @@
 // Median over nx x ny windows, with the window placement, cutting and destination addressing of
 // the box mean (Filter/MeanFilter.h). The result is the sample of rank n/2 (counted from 0) in
 // ascending order of the n samples of the window: the median for odd n, the upper of the two
-// middle samples for even n. Float NaN samples rank above every number. The windows slide over
-// the image instead of being sorted one by one: bytes keep column histograms, so their cost per
-// pixel does not depend on the window size; floats keep a histogram of ranks, whose cost per
-// pixel grows with the window's height only. Overlapping source and destination are refused;
-// nx <= 0 or ny <= 0 writes nothing.
+// middle samples for even n. Float NaN samples rank above every number (several NaN in the
+// order of the rows), -0 below +0. The interior of 3 x 3 and 5 x 5 windows takes compare-exchange
+// networks over the window's sorted columns, many pixels at once and on row bands of large
+// images. Other windows and the borders slide over the image instead of being sorted one by one:
+// bytes keep column histograms, so their cost per pixel does not depend on the window size;
+// floats keep a histogram of ranks, whose cost per pixel grows with the window's height only.
+// Every path gives the same bits. Overlapping source and destination are refused; nx <= 0 or
+// ny <= 0 writes nothing.
 #include "Geom2D/Rect.h"
 
 namespace QOR {

@@ -126,32 +126,46 @@ struct SPick {
     static T Pick(T a, T b) { return Maximum ? (b > a ? b : a) : (b < a ? b : a); }
 };
 
-// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows.
+// True for a float NaN or zero (of either sign): the samples whose order may matter.
+template <class T>
+[[gnu::always_inline]] inline std::uint32_t NaNOrZero(T v)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return (std::bit_cast<std::uint32_t>(v) & 0x7fffffffu) - 1u >= 0x7f800000u;
+    else
+        return 0;
+}
+
+// out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows. Returns
+// whether the last line holds a NaN or a zero, looked at on the way.
 template <bool Maximum, int N, class T>
-[[gnu::always_inline]] inline void PickRows(T* __restrict out, const T* const* rows, int n)
+[[gnu::always_inline]] inline std::uint32_t PickRows(T* __restrict out, const T* const* rows, int n)
 {
     const T* r[N];
     for (int k = 0; k < N; ++k)
         r[k] = rows[k];
+    std::uint32_t last = 0;
     for (int i = 0; i < n; ++i) {
         T m = SPick<Maximum, T>::Identity();
         for (int k = 0; k < N; ++k)
             m = SPick<Maximum, T>::Pick(m, r[k][i]);
         out[i] = m;
+        last |= NaNOrZero(r[N - 1][i]);
     }
+    return last;
 }
 template <bool Maximum, class T>
-[[gnu::always_inline]] inline void PickRows(T* out, const T* const* rows, int count, int n)
+[[gnu::always_inline]] inline std::uint32_t PickRows(T* out, const T* const* rows, int count, int n)
 {
     switch (count) {
-    case 1: PickRows<Maximum, 1>(out, rows, n); break;
-    case 2: PickRows<Maximum, 2>(out, rows, n); break;
-    case 3: PickRows<Maximum, 3>(out, rows, n); break;
-    case 4: PickRows<Maximum, 4>(out, rows, n); break;
-    case 5: PickRows<Maximum, 5>(out, rows, n); break;
-    case 6: PickRows<Maximum, 6>(out, rows, n); break;
-    case 7: PickRows<Maximum, 7>(out, rows, n); break;
-    default: PickRows<Maximum, 8>(out, rows, n); break;
+    case 1: return PickRows<Maximum, 1>(out, rows, n);
+    case 2: return PickRows<Maximum, 2>(out, rows, n);
+    case 3: return PickRows<Maximum, 3>(out, rows, n);
+    case 4: return PickRows<Maximum, 4>(out, rows, n);
+    case 5: return PickRows<Maximum, 5>(out, rows, n);
+    case 6: return PickRows<Maximum, 6>(out, rows, n);
+    case 7: return PickRows<Maximum, 7>(out, rows, n);
+    default: return PickRows<Maximum, 8>(out, rows, n);
     }
 }
 
@@ -200,10 +214,18 @@ template <bool Maximum, class T>
 // signs (the first of equal extremes is kept).
 enum : std::uint8_t { kRowScanned = 1, kRowNaN = 2, kRowNegativeZero = 4, kRowPositiveZero = 8 };
 
+// cheap: whether the row has a NaN or a zero at all, when already known (else -1).
 template <class T>
-[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n)
+[[gnu::always_inline]] inline std::uint8_t RowHazards(const T* row, int n, int cheap = -1)
 {
     if constexpr (std::is_same_v<T, float>) {
+        // One cheap look for NaN or zero first; the signs of zeros only when there are some.
+        std::uint32_t any = cheap >= 0 ? std::uint32_t(cheap) : 0;
+        if (cheap < 0)
+            for (int i = 0; i < n; ++i)
+                any |= NaNOrZero(row[i]);
+        if (!any)
+            return kRowScanned;
         std::uint32_t nan = 0, neg = 0, pos = 0;
         for (int i = 0; i < n; ++i) {
             const std::uint32_t bits = std::bit_cast<std::uint32_t>(row[i]);
@@ -236,7 +258,7 @@ template <bool Maximum, class T>
     const auto srcRow = [&](int r) { return job.src + std::ptrdiff_t(r) * job.w + colLo; };
 
     // Van Herk blocks down the columns: rows [B, B + wh) as suffixes, the next block as prefixes.
-    std::vector<T> suffix, prefix;
+    std::vector<T> suffix, prefix, identity;
     long long block = std::numeric_limits<long long>::min();
     const auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const auto scan = [&](int r) {
@@ -257,34 +279,57 @@ template <bool Maximum, class T>
             const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
             for (int r = r0; r <= r1; ++r)
                 rows[r - r0] = srcRow(r);
-            PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
-            for (int r = r0; r <= r1; ++r)
+            const std::uint32_t lastHazards = PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
+            for (int r = r0; r < r1; ++r)
                 scan(r);
+            if (!flags[r1 - roi.top])
+                flags[r1 - roi.top] = RowHazards(srcRow(r1), nc, lastHazards != 0);
         } else {
+            // Only the block rows inside the region are kept (rows outside count as the
+            // identity), so a window far taller than the region costs no more memory than it.
             const long long b = floorDiv(s, wh) * wh;
+            const auto clampRow = [&](long long v, int hi) { return int(std::clamp<long long>(v, 0, hi)); };
+            const int sLo = clampRow(roi.top - b, wh), sHi = clampRow(roi.bottom - b, wh);
+            const int pLo = clampRow(roi.top - (b + wh), wh - 1), pHi = clampRow(roi.bottom - (b + wh), wh - 1);
             if (b != block) {
                 block = b;
-                suffix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
-                prefix.assign(std::size_t(wh) * std::size_t(nc), P::Identity());
-                for (int i = wh - 1; i >= 0; --i) {
-                    T* to = suffix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i < wh - 1)
+                suffix.resize(std::size_t(std::max(sHi - sLo, 0)) * std::size_t(nc));
+                prefix.resize(std::size_t(std::max(pHi - pLo, 0)) * std::size_t(nc));
+                identity.assign(std::size_t(nc), P::Identity());
+                for (int i = sHi - 1; i >= sLo; --i) {
+                    T* to = suffix.data() + std::size_t(i - sLo) * std::size_t(nc);
+                    if (i < sHi - 1)
                         std::copy(to + nc, to + 2 * nc, to);
+                    else
+                        std::fill(to, to + nc, P::Identity());
                     pickRow(to, int(b + i));
                 }
-                for (int i = 0; i < wh - 1; ++i) {
-                    T* to = prefix.data() + std::size_t(i) * std::size_t(nc);
-                    if (i > 0)
+                for (int i = pLo; i < pHi; ++i) {
+                    T* to = prefix.data() + std::size_t(i - pLo) * std::size_t(nc);
+                    if (i > pLo)
                         std::copy(to - nc, to, to);
+                    else
+                        std::fill(to, to + nc, P::Identity());
                     pickRow(to, int(b + wh + i));
                 }
             }
+            // Rows k.. of the block, and rows ..j of the next one.
+            const auto suffixRow = [&](int k) -> const T* {
+                if (k >= sHi || sLo >= sHi)
+                    return identity.data();
+                return suffix.data() + std::size_t(std::max(k, sLo) - sLo) * std::size_t(nc);
+            };
+            const auto prefixRow = [&](int j) -> const T* {
+                if (pHi <= pLo || j < pLo)
+                    return identity.data();
+                return prefix.data() + std::size_t(std::min(j, pHi - 1) - pLo) * std::size_t(nc);
+            };
             const int k = int(s - block);
-            const T* suf = suffix.data() + std::size_t(k) * std::size_t(nc);
+            const T* suf = suffixRow(k);
             if (k == 0)
                 std::copy(suf, suf + nc, column);
             else
-                PickOf<Maximum>(column, suf, prefix.data() + std::size_t(k - 1) * std::size_t(nc), nc);
+                PickOf<Maximum>(column, suf, prefixRow(k - 1), nc);
         }
 
         T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);

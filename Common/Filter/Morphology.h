@@ -11,7 +11,11 @@ namespace QOR {
 // counts sets the output and later ones replace it only when strictly smaller (larger), so a
 // NaN never wins after the first. A pixel with no offset inside the region is not written.
 // The result of (x, y) goes to the destination region's corner plus its offset in the region.
-// Overlapping source and destination are refused.
+// Overlapping source and destination are refused. An element whose offsets fill a rectangle
+// (each once, in any order) takes running minima (maxima) along the columns and the rows, a few
+// comparisons per pixel whatever its size, vectorised and on row bands of large images; pixels
+// where the offsets' order matters (NaN, zeros of both signs) are then taken by the rule above,
+// so the result is the same bits.
 // Instances: ImgErosion<int>, ImgErosion<float>, ImgDilation<float>.
 template <class T>
 void ImgErosion(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,

@@ -51,17 +51,22 @@ void ForEachRowBand(int rows, int minRows, const std::function<void(int, int)>& 
         band(0, rows);
         return;
     }
-    // Equal bands, one per thread; the calling thread takes the first.
-    const auto bound = [&](int k) { return int((long long)rows * k / threads); };
+    // A few bands per thread, taken in turn by whichever thread is free: a thread the system
+    // holds back delays the call by one band, not by a whole share.
+    const int bands = std::min(4 * threads, std::max(1, rows / minRows));
+    const auto bound = [&](int k) { return int((long long)rows * k / bands); };
+    std::atomic<int> next{0};
     std::vector<std::thread> workers;
     std::vector<std::exception_ptr> failures{std::size_t(threads)};
     workers.reserve(std::size_t(threads - 1));
-    const auto run = [&](int k) {
+    const auto run = [&](int worker) {
         t_inBand = true;
         try {
-            band(bound(k), bound(k + 1));
+            for (int k = next++; k < bands; k = next++)
+                band(bound(k), bound(k + 1));
         } catch (...) {
-            failures[std::size_t(k)] = std::current_exception();
+            failures[std::size_t(worker)] = std::current_exception();
+            next = bands;  // the others stop after their current band
         }
         t_inBand = false;
     };

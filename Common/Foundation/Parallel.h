@@ -13,8 +13,10 @@ int MaxThreads();
 void SetMaxThreads(int n);
 
 // Calls band(first, last) over consecutive row ranges [first, last) covering [0, rows), each
-// of at least minRows rows (but the one band of a short image), on up to MaxThreads() threads;
-// returns when every band is done. Calls made from inside a band run in the calling thread.
+// of at least minRows rows (but the one band of a short image), on up to MaxThreads() threads
+// (a few bands per thread, each taken by the next free thread); returns when every band is
+// done, or rethrows the first failure of a band. Calls made from inside a band run in the
+// calling thread.
 void ForEachRowBand(int rows, int minRows, const std::function<void(int, int)>& band);
 
 }  // namespace QOR

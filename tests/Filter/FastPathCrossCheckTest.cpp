@@ -75,6 +75,8 @@ std::vector<T> Samples(std::size_t n, std::mt19937& rng, int specialPercent)
 {
     std::vector<T> img(n);
     const bool fewLevels = rng() % 2 == 0;
+    // Images of numbers without sign bits (camera frames) take their own fast path.
+    const bool unsignedOnly = rng() % 3 == 0;
     for (T& p : img) {
         if (int(rng() % 100) < specialPercent) {
             p = SpecialValue<T>(rng);
@@ -87,9 +89,16 @@ std::vector<T> Samples(std::size_t n, std::mt19937& rng, int specialPercent)
         } else {
             p = T(int(rng() % 2001) - 1000);
         }
+        if constexpr (std::is_same_v<T, float>) {
+            if (unsignedOnly)
+                p = std::fabs(p);
+        }
     }
     return img;
 }
+
+// Percent of special values in a random image: none, some, many, mostly.
+const int kSpecialRates[] = {0, 10, 30, 70};
 
 struct Trial {
     int w, h, dw, dh;
@@ -154,7 +163,7 @@ void CrossCheckMorphology(unsigned seed, int trials, int maxSide, int maxWindow)
     std::mt19937 rng(seed);
     for (int k = 0; k < trials; ++k) {
         const Trial t = RandomTrial(rng, maxSide);
-        const std::vector<T> src = Samples<T>(std::size_t(t.w) * t.h, rng, int(rng() % 3) * 10);
+        const std::vector<T> src = Samples<T>(std::size_t(t.w) * t.h, rng, kSpecialRates[rng() % 4]);
         const std::vector<CPt2D<int>> e = RandomRectangle(rng, maxWindow);
         const int n = int(e.size());
         const auto fast = [&](const T* s, T* d) {
@@ -178,7 +187,54 @@ void CrossCheckMorphology(unsigned seed, int trials, int maxSide, int maxWindow)
     }
 }
 
+template <class T>
+void CrossCheckMedian(unsigned seed, int trials, int maxSide)
+{
+    std::mt19937 rng(seed);
+    for (int k = 0; k < trials; ++k) {
+        const Trial t = RandomTrial(rng, maxSide);
+        const std::vector<T> src = Samples<T>(std::size_t(t.w) * t.h, rng, kSpecialRates[rng() % 4]);
+        // Mostly the network sizes, sometimes others (and oblong ones) that take the histograms.
+        const int sizes[] = {3, 5, 3, 5, 1, 2, 4, 6};
+        const int nx = sizes[rng() % 8], ny = rng() % 4 == 0 ? sizes[rng() % 8] : nx;
+        std::ostringstream what;
+        what << "median trial " << k << " window " << nx << "x" << ny;
+        CompareOnTrial<T>(
+            t, src, rng,
+            [&](const T* s, T* d) { ImgFltMedian(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny); },
+            [&](const T* s, T* d) { ImgFltMedianReference(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny); },
+            what.str());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 }  // namespace
+
+TEST(FastPathCrossCheck, MedianOfSmallWindows)
+{
+    CrossCheckMedian<unsigned char>(11, 150, 30);
+    CrossCheckMedian<float>(12, 200, 30);
+    // Tall enough for several row bands.
+    CrossCheckMedian<unsigned char>(13, 3, 200);
+    CrossCheckMedian<float>(14, 3, 200);
+}
+
+TEST(FastPathCrossCheck, MedianNaNPayloadIsTheRankedSample)
+{
+    // A 3 x 3 window with six NaN of different payloads: the median is the second NaN in row
+    // order (three numbers rank below the NaN).
+    const int w = 3, h = 3;
+    const float q = std::numeric_limits<float>::quiet_NaN();
+    const float a = std::bit_cast<float>(0x7fc00001u), b = std::bit_cast<float>(0xffc00002u);
+    const std::vector<float> src = {q, 1.0f, a, b, 2.0f, q, 3.0f, a, b};
+    for (const Mode& m : kModes) {
+        ModeGuard guard(m);
+        std::vector<float> got(9, 0.0f);
+        ImgFltMedian(src.data(), w, h, CRect<int>(0, 0, w, h), got.data(), w, h, CRect<int>(0, 0, w, h), 3, 3);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[4]), 0x7fc00001u);
+    }
+}
 
 TEST(FastPathCrossCheck, ErosionAndDilationOfRectangles)
 {

@@ -42,7 +42,7 @@ TEST(Parallel, BandsCoverEveryRowOnce)
         });
         for (int r = 0; r < c.rows; ++r)
             EXPECT_EQ(hits[std::size_t(r)], 1) << "rows " << c.rows << " row " << r;
-        EXPECT_LE(bands, std::max(1, c.cap));
+        EXPECT_LE(bands, 4 * std::max(1, c.cap));
         if (c.rows > 0 && c.rows / c.minRows <= 1) {
             EXPECT_EQ(bands, 1);
         }
