@@ -231,8 +231,9 @@ inline void ColumnSums(const double* const* rows, const double* m, int a, double
 template <class T>
 void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
 {
-    // About 16 KB of widened rows: a strip of 128 columns for 15 taps, 64 for 31.
-    const int kStrip = std::clamp((2048 / a) & ~31, 32, 256);
+    // 1 KB of each widened row: 15 taps hold 15 KB. (A strip width known to the compiler makes
+    // the column sums markedly faster than one chosen at run time.)
+    constexpr int kStrip = 128;
     const int height = roi.Height(), d = (a - 1) / 2;
     std::vector<double> acc(static_cast<std::size_t>(kStrip)), wide(std::size_t(a) * kStrip);
     std::vector<const double*> rows(static_cast<std::size_t>(a));
