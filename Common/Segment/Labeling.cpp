@@ -284,9 +284,10 @@ int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, in
     const size_t runCount = rowFirstRun[size_t(rows)];
     // Joins by the plain form's rules: runs of one row within reach (c >= 2), then the runs of
     // each row above within its reach.
-    std::vector<int> table(runCount);
+    std::vector<int> table;  // filled, not cleared first
+    table.reserve(runCount);
     for (size_t i = 0; i < runCount; ++i)
-        table[i] = int(i);
+        table.push_back(int(i));
     int* t = table.data();
     for (int y = 0; y < rows; ++y) {
         const size_t rowFirst = rowFirstRun[size_t(y)], rowEnd = rowFirstRun[size_t(y) + 1];
