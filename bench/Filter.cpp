@@ -256,32 +256,11 @@ BENCHMARK(BM_MinFilter)->ArgNames({"ww", "wh"})->Args({3, 3})->Args({301, 61})->
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
+#include "ReferenceTiming.h"
+
+#include <algorithm>
 
 namespace {
-
-template <class Ours, class Reference>
-void RunAgainstReference(benchmark::State& state, Ours ours, Reference reference)
-{
-    cv::setNumThreads(1);
-    SetMaxThreads(int(state.range(1)));
-    double oursSeconds = 0, referenceSeconds = 0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours();
-        const auto t1 = Clock::now();
-        reference();
-        const auto t2 = Clock::now();
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    SetMaxThreads(0);
-    state.counters["ours_ms"] = 1e3 * oursSeconds / double(state.iterations());
-    state.counters["ref_ms"] = 1e3 * referenceSeconds / double(state.iterations());
-    state.counters["ratio"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
-}
 
 template <class T>
 void MedianAgainstReference(benchmark::State& state, const std::vector<T>& img, int cvType)
@@ -346,6 +325,85 @@ BENCHMARK(BM_RefMorphologyFloat)
     ->ArgsProduct({{3, 5, 15}, {1, 8}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+#endif
+
+// ---- Against the reference imaging library: smoothing, separable convolution, rotation and
+// resampling of float images (same timing and "ratio" as above).
+#ifdef WEXLO_BENCH_OPENCV
+namespace {
+
+// Gaussian smoothing with n x n taps, ours in place (the picture smooths a little more each
+// round, which changes nothing of the work), the reference from a source to a destination with
+// the same variance n^2/18.4.
+void BM_RefGaussFloat(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> img(CameraImage()), ref(img.size());
+    const cv::Mat in(kSide, kSide, CV_32FC1, const_cast<float*>(CameraImage().data()));
+    cv::Mat out(kSide, kSide, CV_32FC1, ref.data());
+    const double sigma = n / std::sqrt(18.4);
+    RunAgainstReference(
+        state, [&] { ImgFltGauss(img.data(), kSide, kSide, kAll, n, n); },
+        [&] { cv::GaussianBlur(in, out, cv::Size(n, n), sigma, sigma, cv::BORDER_REPLICATE); });
+}
+
+// A separable convolution with an n-tap mask that is not symmetric, along rows then columns.
+void BM_RefSepConvFloat(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> mask(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        mask[std::size_t(i)] = float(i + 1) / float(n * (n + 1) / 2);
+    std::vector<float> img(CameraImage()), ref(img.size());
+    const cv::Mat in(kSide, kSide, CV_32FC1, const_cast<float*>(CameraImage().data()));
+    cv::Mat out(kSide, kSide, CV_32FC1, ref.data());
+    const cv::Mat kernel(1, n, CV_32FC1, mask.data());
+    RunAgainstReference(
+        state,
+        [&] {
+            ImgConvX(img.data(), kSide, kSide, kAll, mask.data(), n);
+            ImgConvY(img.data(), kSide, kSide, kAll, mask.data(), n);
+        },
+        [&] { cv::sepFilter2D(in, out, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); });
+}
+
+// Rotation by 30 degrees about the centre, bilinear.
+void BM_RefRotateFloat(benchmark::State& state)
+{
+    const auto& img = CameraImage();
+    std::vector<float> dst(img.size()), ref(img.size());
+    const cv::Mat in(kSide, kSide, CV_32FC1, const_cast<float*>(img.data()));
+    cv::Mat out(kSide, kSide, CV_32FC1, ref.data());
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f((kSide - 1) / 2.0f, (kSide - 1) / 2.0f), 30.0, 1.0);
+    RunAgainstReference(
+        state, [&] { ImgRotate(img.data(), kSide, kSide, kAll, dst.data(), kSide, kSide, kAll, 3000, true); },
+        [&] { cv::warpAffine(in, out, turn, out.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT); });
+}
+
+// Linear enlargement by two: the top-left 2048 x 2048 of the picture to 4096 x 4096.
+void BM_RefResize2xFloat(benchmark::State& state)
+{
+    constexpr int half = kSide / 2;
+    const auto& img = CameraImage();
+    std::vector<float> small(std::size_t(half) * half), dst(img.size()), ref(img.size());
+    for (int y = 0; y < half; ++y)
+        std::copy_n(img.data() + std::size_t(y) * kSide, half, small.data() + std::size_t(y) * half);
+    const cv::Mat in(half, half, CV_32FC1, small.data());
+    cv::Mat out(kSide, kSide, CV_32FC1, ref.data());
+    RunAgainstReference(
+        state,
+        [&] {
+            ImgResize(small.data(), half, half, CRect<int>(0, 0, half, half), dst.data(), kSide, kSide, kAll, 1);
+        },
+        [&] { cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_RefGaussFloat)->ArgNames({"n", "threads"})->ArgsProduct({{15}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefSepConvFloat)->ArgNames({"n", "threads"})->ArgsProduct({{15}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefRotateFloat)->ArgNames({"angle", "threads"})->ArgsProduct({{30}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefResize2xFloat)->ArgNames({"scale", "threads"})->ArgsProduct({{2}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_MAIN();

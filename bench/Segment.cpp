@@ -235,4 +235,42 @@ void BM_GetBestTextPos(benchmark::State& state)
 }
 BENCHMARK(BM_GetBestTextPos)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// ---- Against the reference imaging library: 8-connected labeling of the 4096 x 4096 images
+// (ours from the float picture with its threshold, the reference from the same mask in bytes).
+#ifdef WEXLO_BENCH_OPENCV
+#include <opencv2/imgproc.hpp>
+
+#include "ReferenceTiming.h"
+
+namespace {
+
+void LabelingAgainstReference(benchmark::State& state, const std::vector<float>& img)
+{
+    std::vector<int> labels(img.size()), ref(img.size());
+    std::vector<unsigned char> mask(img.size());
+    for (size_t i = 0; i < img.size(); ++i)
+        mask[i] = img[i] > 127.0f ? 255 : 0;
+    const CRect<int> all(0, 0, kSide, kSide);
+    const cv::Mat in(kSide, kSide, CV_8UC1, mask.data());
+    cv::Mat out(kSide, kSide, CV_32SC1, ref.data());
+    int n = 0, m = 0;
+    RunAgainstReference(
+        state,
+        [&] {
+            n = ImgLabeling(img.data(), kSide, kSide, all, labels.data(), kSide, kSide, all,
+                            bind2nd(std::greater<float>(), 127.0f), 1, 0, 0, nullptr, nullptr);
+        },
+        [&] { m = cv::connectedComponents(in, out, 8, CV_32S); });
+    state.counters["same_count"] = (n + 1 == m) ? 1 : 0;
+}
+
+void BM_RefLabeling8_Blobs(benchmark::State& state) { LabelingAgainstReference(state, Blobs()); }
+void BM_RefLabeling8_Noise(benchmark::State& state) { LabelingAgainstReference(state, Noise()); }
+
+}  // namespace
+
+BENCHMARK(BM_RefLabeling8_Blobs)->ArgNames({"c", "threads"})->ArgsProduct({{8}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefLabeling8_Noise)->ArgNames({"c", "threads"})->ArgsProduct({{8}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK_MAIN();

@@ -1,6 +1,10 @@
 #include "Filter/Convolution.h"
 
+#include "Filter/DoubleLanes.h"
+#include "Filter/FilterReference.h"
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/PixelCast.h"
@@ -49,7 +53,7 @@ std::vector<float> GaussKernel(int n)
 }  // namespace
 
 template <class T, class TM>
-void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
+void ImgConvXReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
 {
     const CRect<int> roi = ClipToImage(w, h, region);
     if (!MaskFits(roi.Width(), a)) {
@@ -71,7 +75,7 @@ void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, in
 }
 
 template <class T, class TM>
-void ImgConvY(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
+void ImgConvYReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
 {
     const CRect<int> roi = ClipToImage(w, h, region);
     const int height = roi.Height();
@@ -112,6 +116,209 @@ void ImgConvY(T* img, int w, int h, const CRect<int>& region, const TM* mask, in
             for (int c = 0; c < width; ++c)
                 pending[c] = StorePixel<T>(acc[c]);
     }
+}
+
+namespace {
+
+// ---- Fast paths: the sums of the plain forms above, each formed in the same order (0, then
+// mask[0] * sample[0], mask[1] * sample[1], ... added one by one in double), four outputs to a
+// vector and thirty-two at a time; rows on threads for the row pass, column strips for the column
+// pass.
+
+// sums[i] = tap-ordered sum of line[i .. i + a - 1] for i < n, line already in double.
+inline void WindowSums(const double* line, const double* m, int a, double* sums, int n)
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        DoubleLanes s[8];
+        for (DoubleLanes& v : s)
+            v = Broadcast(0);
+        const double* p = line + i;
+        for (int t = 0; t < a; ++t, ++p) {
+            const DoubleLanes mt = Broadcast(m[t]);
+            for (int k = 0; k < 8; ++k)
+                s[k] += mt * LoadLanes(p + 4 * k);
+        }
+        for (int k = 0; k < 8; ++k)
+            StoreLanes(sums + i + 4 * k, s[k]);
+    }
+    for (; i + 4 <= n; i += 4) {
+        DoubleLanes s0 = Broadcast(0);
+        for (int t = 0; t < a; ++t)
+            s0 += Broadcast(m[t]) * LoadLanes(line + i + t);
+        StoreLanes(sums + i, s0);
+    }
+    for (; i < n; ++i) {
+        double s = 0;
+        for (int t = 0; t < a; ++t)
+            s += m[t] * line[i + t];
+        sums[i] = s;
+    }
+}
+
+template <class T>
+inline void StoreSums(const double* sums, T* out, int n)
+{
+    int i = 0;
+    if constexpr (std::is_same_v<T, float>)
+        for (; i + 4 <= n; i += 4)
+            StoreLanes(out + i, LoadLanes(sums + i));
+    for (; i < n; ++i)
+        out[i] = StorePixel<T>(sums[i]);
+}
+
+// Rows [first, last) of the region: each row widened to double once, then its windows.
+template <class T>
+void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
+{
+    const int d = (a - 1) / 2, width = roi.Width(), windows = width - a + 1;
+    std::vector<double> line(static_cast<std::size_t>(width)), sums(static_cast<std::size_t>(windows));
+    for (int y = first; y < last; ++y) {
+        T* row = img + std::ptrdiff_t(y) * w + roi.left;
+        for (int x = 0; x < width; ++x)
+            line[std::size_t(x)] = double(row[x]);
+        WindowSums(line.data(), m, a, sums.data(), windows);
+        StoreSums(sums.data(), row + d, windows);
+    }
+}
+
+template <class T>
+QOR_TARGET_AVX2 void ConvRowsAvx2(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
+{
+    ConvRows(img, w, roi, m, a, first, last);
+}
+template <class T>
+void ConvRowsBaseline(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
+{
+    ConvRows(img, w, roi, m, a, first, last);
+}
+
+// acc[c] = tap-ordered sum of rows[t][c] over the taps t, for c < n.
+inline void ColumnSums(const double* const* rows, const double* m, int a, double* acc, int n)
+{
+    int c = 0;
+    for (; c + 32 <= n; c += 32) {
+        DoubleLanes s[8];
+        for (DoubleLanes& v : s)
+            v = Broadcast(0);
+        for (int t = 0; t < a; ++t) {
+            const DoubleLanes mt = Broadcast(m[t]);
+            const double* p = rows[t] + c;
+            for (int k = 0; k < 8; ++k)
+                s[k] += mt * LoadLanes(p + 4 * k);
+        }
+        for (int k = 0; k < 8; ++k)
+            StoreLanes(acc + c + 4 * k, s[k]);
+    }
+    for (; c + 4 <= n; c += 4) {
+        DoubleLanes s0 = Broadcast(0);
+        for (int t = 0; t < a; ++t)
+            s0 += Broadcast(m[t]) * LoadLanes(rows[t] + c);
+        StoreLanes(acc + c, s0);
+    }
+    for (; c < n; ++c) {
+        double s = 0;
+        for (int t = 0; t < a; ++t)
+            s += m[t] * rows[t][c];
+        acc[c] = s;
+    }
+}
+
+// The column pass of ImgConvYReference over the columns [c0, c1) of the region, in strips whose
+// a rows, widened to double once each, stay in the first-level cache. Window j reads rows j .. j + a - 1 and
+// its result goes to row j + d: that row is widened by then, so it is written at once (the
+// plain form holds it back for d rows instead).
+template <class T>
+void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
+{
+    // 1 KB of each widened row: 15 taps hold 15 KB. (A strip width known to the compiler makes
+    // the column sums markedly faster than one chosen at run time.)
+    constexpr int kStrip = 128;
+    const int height = roi.Height(), d = (a - 1) / 2;
+    std::vector<double> acc(static_cast<std::size_t>(kStrip)), wide(std::size_t(a) * kStrip);
+    std::vector<const double*> rows(static_cast<std::size_t>(a));
+    for (int s0 = c0; s0 < c1; s0 += kStrip) {
+        const int n = std::min(kStrip, c1 - s0);
+        const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
+        // Image row k sits widened in slot k % a, filled just before the first window reading it.
+        const auto widen = [&](int k) {
+            const T* in = row(k);
+            double* out = wide.data() + std::size_t(k % a) * kStrip;
+            for (int c = 0; c < n; ++c)
+                out[c] = double(in[c]);
+        };
+        for (int k = 0; k < a - 1; ++k)
+            widen(k);
+        for (int j = 0; j + a <= height; ++j) {
+            widen(j + a - 1);
+            for (int t = 0; t < a; ++t)
+                rows[std::size_t(t)] = wide.data() + std::size_t((j + t) % a) * kStrip;
+            ColumnSums(rows.data(), m, a, acc.data(), n);
+            StoreSums(acc.data(), row(j + d), n);
+        }
+    }
+}
+
+template <class T>
+QOR_TARGET_AVX2 void ConvColumnsAvx2(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
+{
+    ConvColumns(img, w, roi, m, a, c0, c1);
+}
+template <class T>
+void ConvColumnsBaseline(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
+{
+    ConvColumns(img, w, roi, m, a, c0, c1);
+}
+
+// The mask's taps in double, as the plain forms widen them.
+template <class TM>
+std::vector<double> WidenedMask(const TM* mask, int a)
+{
+    std::vector<double> m(static_cast<std::size_t>(a));
+    for (int t = 0; t < a; ++t)
+        m[std::size_t(t)] = double(mask[t]);
+    return m;
+}
+
+}  // namespace
+
+template <class T, class TM>
+void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
+{
+    const CRect<int> roi = ClipToImage(w, h, region);
+    if (!MaskFits(roi.Width(), a)) {
+        ReportError("ImgConvX", "Mask array size error.");
+        return;
+    }
+    const std::vector<double> m = WidenedMask(mask, a);
+    const bool avx2 = UseAvx2();
+    ForEachRowBand(roi.Height(), 16, [&](int first, int last) {
+        if (avx2)
+            ConvRowsAvx2(img, w, roi, m.data(), a, roi.top + first, roi.top + last);
+        else
+            ConvRowsBaseline(img, w, roi, m.data(), a, roi.top + first, roi.top + last);
+    });
+}
+
+template <class T, class TM>
+void ImgConvY(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a)
+{
+    const CRect<int> roi = ClipToImage(w, h, region);
+    if (!MaskFits(roi.Height(), a)) {
+        ReportError("ImgConvY", "Mask array size error.");
+        return;
+    }
+    if (roi.Width() <= 0)
+        return;
+    const std::vector<double> m = WidenedMask(mask, a);
+    const bool avx2 = UseAvx2();
+    // Columns are independent: bands of columns, not rows, go to the threads.
+    ForEachRowBand(roi.Width(), 64, [&](int c0, int c1) {
+        if (avx2)
+            ConvColumnsAvx2(img, w, roi, m.data(), a, c0, c1);
+        else
+            ConvColumnsBaseline(img, w, roi, m.data(), a, c0, c1);
+    });
 }
 
 template <class T>
@@ -163,10 +370,14 @@ void ImgConv(const TS* src, int w, int h, const CRect<int>& region, TD* dst, int
     }
 }
 
-template void ImgConvX<unsigned char, float>(unsigned char*, int, int, const CRect<int>&, const float*, int);
-template void ImgConvY<unsigned char, float>(unsigned char*, int, int, const CRect<int>&, const float*, int);
-template void ImgConvX<float, float>(float*, int, int, const CRect<int>&, const float*, int);
-template void ImgConvY<float, float>(float*, int, int, const CRect<int>&, const float*, int);
+#define QOR_CONV_PASSES(T)                                                                                     \
+    template void ImgConvX<T, float>(T*, int, int, const CRect<int>&, const float*, int);                         \
+    template void ImgConvY<T, float>(T*, int, int, const CRect<int>&, const float*, int);                         \
+    template void ImgConvXReference<T, float>(T*, int, int, const CRect<int>&, const float*, int);                \
+    template void ImgConvYReference<T, float>(T*, int, int, const CRect<int>&, const float*, int);
+QOR_CONV_PASSES(unsigned char)
+QOR_CONV_PASSES(float)
+#undef QOR_CONV_PASSES
 template void ImgFltGauss<unsigned char>(unsigned char*, int, int, const CRect<int>&, int, int);
 template void ImgFltGauss<float>(float*, int, int, const CRect<int>&, int, int);
 template void ImgConv<float, float>(const float*, int, int, const CRect<int>&, float*, int, int, const CRect<int>&,

@@ -12,6 +12,8 @@ namespace QOR {
 // line. The first (a-1)/2 and the last a/2 pixels of every line keep their values. A region
 // shorter than a + (a-1)/2 along the pass, or a < 1, prints "[ImgConvX] Mask array size error."
 // ("[ImgConvY] ..." for columns) and changes nothing.
+// Rows (X) and column strips (Y) go to row bands on threads, four sums to a vector, each in
+// its tap order, so the values do not depend on the thread count or the instruction set.
 // Instances: <unsigned char, float>, <float, float>.
 template <class T, class TM>
 void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);

@@ -20,4 +20,24 @@ template <class T>
 void ImgFltMedianReference(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                            const CRect<int>& dregion, int nx, int ny);
 
+// ImgConvX / ImgConvY one line at a time, each sum in its own accumulator over the taps.
+template <class T, class TM>
+void ImgConvXReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);
+template <class T, class TM>
+void ImgConvYReference(T* img, int w, int h, const CRect<int>& region, const TM* mask, int a);
+
+// ImgResizeLinear by its two passes through the destination (a pass along x from the source,
+// then one along y in place).
+template <class T1, class T2>
+void ImgResizeLinearReference(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                              const CRect<int>& dregion);
+
+// ImgRotateLinear / ImgRotateNearest one pixel at a time, rows in order on the calling thread.
+template <class TS, class TD>
+void ImgRotateLinearReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                              const CRect<int>& droi, double angle);
+template <class TS, class TD>
+void ImgRotateNearestReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                               const CRect<int>& droi, double angle);
+
 }  // namespace QOR

@@ -1,6 +1,10 @@
 #include "Filter/Resize.h"
 
+#include "Filter/DoubleLanes.h"
+#include "Filter/FilterReference.h"
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Image/ImgCopy.h"
 #include "Filter/ResizeAxis.h"
 #include "Filter/ResizeCubic.h"
@@ -74,9 +78,165 @@ void ImgResizeNearest(const T1* src, int w, int h, const CRect<int>& region, T2*
     }
 }
 
+namespace {
+
+// ---- Fast path of the linear resampling that enlarges both axes. The plain form widens every
+// source row into the destination (ResampleX) and then interpolates the rows in place from the
+// bottom up (ResampleYInPlace); here each destination row is interpolated at once from two
+// widened rows held aside, which are the same values the plain form stores and reads back.
+// Rows are then independent: bands of them go to the threads. Positions, fractions and
+// indices come from the same axis maps, once per column and once per row.
+
+struct SEnlargeColumns {
+    std::vector<int> i0, i1;
+    std::vector<double> f, g;  // p - i0 and 1 - (p - i0) of each destination column
+};
+
+template <class T1, class T2>
+inline void WidenRow(const T1* s, const SEnlargeColumns& cols, T2* out, int n)
+{
+    const int* i0 = cols.i0.data();
+    const int* i1 = cols.i1.data();
+    const double* f = cols.f.data();
+    const double* g = cols.g.data();
+    int j = 0;
+    if constexpr (std::is_same_v<T2, float>) {
+        for (; j + 4 <= n; j += 4) {
+            const DoubleLanes b{double(s[i1[j]]), double(s[i1[j + 1]]), double(s[i1[j + 2]]), double(s[i1[j + 3]])};
+            const DoubleLanes a{double(s[i0[j]]), double(s[i0[j + 1]]), double(s[i0[j + 2]]), double(s[i0[j + 3]])};
+            StoreLanes(out + j, b * LoadLanes(f + j) + a * LoadLanes(g + j));
+        }
+    }
+    for (; j < n; ++j)
+        out[j] = StorePixel<T2>(double(s[i1[j]]) * f[j] + double(s[i0[j]]) * g[j]);
+}
+
+template <class T2>
+inline void BlendRows(const T2* a, const T2* b, double f, double g, T2* out, int n)
+{
+    int x = 0;
+    if constexpr (std::is_same_v<T2, float>) {
+        const DoubleLanes fl = Broadcast(f), gl = Broadcast(g);
+        for (; x + 4 <= n; x += 4)
+            StoreLanes(out + x, LoadLanes(b + x) * fl + LoadLanes(a + x) * gl);
+    }
+    for (; x < n; ++x)
+        out[x] = StorePixel<T2>(double(b[x]) * f + double(a[x]) * g);
+}
+
+template <class T1, class T2>
+struct SEnlargeJob {
+    const T1* src;
+    int w;
+    CRect<int> roi;
+    T2* dst;
+    int dw;
+    CRect<int> droi;
+    const SEnlargeColumns* cols;
+    const CAxisMap* ys;
+};
+
+// Destination rows [first, last) of the region.
+template <class T1, class T2>
+void EnlargeRows(const SEnlargeJob<T1, T2>& job, int first, int last)
+{
+    const int n = job.droi.Width(), top = job.droi.top;
+    // Widened source rows: slot k holds row held[k] (an index of the intermediate rows).
+    std::vector<T2> rows(2 * std::size_t(n));
+    int held[2] = {-1, -1};
+    const auto widened = [&](int r) -> const T2* {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == r)
+                return rows.data() + std::size_t(k) * n;
+        // Replace the slot holding the lower row: rows only move down.
+        const int k = held[0] < held[1] ? 0 : 1;
+        held[k] = r;
+        T2* out = rows.data() + std::size_t(k) * n;
+        WidenRow(job.src + std::ptrdiff_t(job.roi.top + (r - top)) * job.w, *job.cols, out, n);
+        return out;
+    };
+    const auto blend = [&](int i, T2* out) {
+        const SAxisSample r = job.ys->At(i);
+        const T2* a = widened(r.i0);
+        const T2* b = widened(r.i1);
+        const double f = r.p - r.i0;
+        BlendRows(a, b, f, 1 - f, out, n);
+    };
+    std::vector<T2> second;
+    for (int i = first; i < last; ++i) {
+        T2* out = job.dst + std::ptrdiff_t(top + i) * job.dw + job.droi.left;
+        const SAxisSample r = job.ys->At(i);
+        if (i != 0 || r.i1 == top) {
+            blend(i, out);
+            continue;
+        }
+        // The plain form writes the rows from the bottom up, so its first row (fraction 0) reads
+        // as its second tap the finished second row, not the widened one: the same value times
+        // 0 unless that is infinite or NaN. The second row is formed first for it.
+        second.resize(std::size_t(n));
+        blend(1, second.data());
+        const double f = r.p - r.i0;
+        BlendRows(widened(r.i0), second.data(), f, 1 - f, out, n);
+    }
+}
+
+template <class T1, class T2>
+QOR_TARGET_AVX2 void EnlargeRowsAvx2(const SEnlargeJob<T1, T2>& job, int first, int last)
+{
+    EnlargeRows(job, first, last);
+}
+template <class T1, class T2>
+void EnlargeRowsBaseline(const SEnlargeJob<T1, T2>& job, int first, int last)
+{
+    EnlargeRows(job, first, last);
+}
+
+template <class T1, class T2>
+void EnlargeBoth(const T1* src, int w, const CRect<int>& roi, T2* dst, int dw, const CRect<int>& droi)
+{
+    const int srcW = roi.Width(), srcH = roi.Height(), dstW = droi.Width(), dstH = droi.Height();
+    const CAxisMap xs(roi.left, srcW, dstW), ys(droi.top, srcH, dstH);
+    SEnlargeColumns cols;
+    cols.i0.resize(std::size_t(dstW));
+    cols.i1.resize(std::size_t(dstW));
+    cols.f.resize(std::size_t(dstW));
+    cols.g.resize(std::size_t(dstW));
+    for (int j = 0; j < dstW; ++j) {
+        const SAxisSample c = xs.At(j);
+        cols.i0[std::size_t(j)] = c.i0;
+        cols.i1[std::size_t(j)] = c.i1;
+        cols.f[std::size_t(j)] = c.p - c.i0;
+        cols.g[std::size_t(j)] = 1 - (c.p - c.i0);
+    }
+    const SEnlargeJob<T1, T2> job{src, w, roi, dst, dw, droi, &cols, &ys};
+    const bool avx2 = UseAvx2();
+    ForEachRowBand(dstH, 32, [&](int first, int last) {
+        if (avx2)
+            EnlargeRowsAvx2(job, first, last);
+        else
+            EnlargeRowsBaseline(job, first, last);
+    });
+}
+
+}  // namespace
+
 template <class T1, class T2>
 void ImgResizeLinear(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
                      const CRect<int>& dregion)
+{
+    CRect<int> roi, droi;
+    if (!SeparateRegions("ImgResizeLinear", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
+        return;
+    if (roi.Width() < droi.Width() && roi.Height() < droi.Height()) {
+        EnlargeBoth(src, w, roi, dst, dw, droi);
+        return;
+    }
+    ImgResizeLinearReference(src, w, h, roi, dst, dw, dh, droi);
+}
+
+template <class T1, class T2>
+void ImgResizeLinearReference(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
+                              const CRect<int>& dregion)
 {
     CRect<int> roi, droi;
     if (!SeparateRegions("ImgResizeLinear", src, w, h, region, dst, dw, dh, dregion, &roi, &droi))
@@ -233,6 +393,8 @@ void ResampleYInPlace(T* img, int w, int h, const CRect<int>& region, int newHei
     template void ImgResize<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&, int); \
     template void ImgResizeNearest<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&); \
     template void ImgResizeLinear<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&); \
+    template void ImgResizeLinearReference<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int,        \
+                                                   const CRect<int>&);                                          \
     template void ResampleXY<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);  \
     template void ResampleX<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);   \
     template void ResampleY<T1, T2>(const T1*, int, int, const CRect<int>&, T2*, int, int, const CRect<int>&);

@@ -28,7 +28,9 @@ void ImgResizeNearest(const T1* src, int w, int h, const CRect<int>& region, T2*
 
 // Method 1: an axis that shrinks is area-averaged from the source first, an axis that grows is
 // interpolated linearly second, in place in the destination region (corner alignment: the first
-// and last samples stay on the first and last). Both shrinking: one pass of ResampleXY.
+// and last samples stay on the first and last). Both shrinking: one pass of ResampleXY. Both
+// growing: each destination row at once from the two widened source rows it needs, on row bands
+// on threads, with the values of the two passes.
 template <class T1, class T2>
 void ImgResizeLinear(const T1* src, int w, int h, const CRect<int>& region, T2* dst, int dw, int dh,
                      const CRect<int>& dregion);

@@ -1,6 +1,10 @@
 #include "Filter/Rotate.h"
 
+#include "Filter/DoubleLanes.h"
+#include "Filter/FilterReference.h"
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Image/ImgCopy.h"
 #include "Foundation/Report.h"
 #include "Geom2D/Intersection.h"
@@ -36,9 +40,13 @@ void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, Sou
 }
 
 // The general-angle frame shared by both samplers: the inverse map, the turned outline and the
-// row spans trimmed at both ends with valid(u, v).
-template <class TD, class Valid, class Sample>
-void RotateRows(const CRect<int>& S, TD* dst, int dw, const CRect<int>& D, double angle, Valid valid, Sample sample)
+// row spans trimmed at both ends with valid(u, v). Each destination row y with pixels to write
+// goes to rowSampler(y, kL, kR, u, v, c, s): pixels kL..kR of the row, the first at source
+// position (u, v), each next one step (c, s) further by repeated addition. Rows depend on
+// nothing but y: makeRowSampler() gives one sampler per band of rows, on threads when threaded.
+template <class Valid, class MakeRowSampler>
+void RotateRows(const CRect<int>& S, const CRect<int>& D, double angle, Valid valid, MakeRowSampler makeRowSampler,
+                bool threaded)
 {
     const CPt2D<double> cs((S.left + S.right - 1) / 2.0, (S.top + S.bottom - 1) / 2.0);
     const CPt2D<double> cd((D.left + D.right - 1) / 2.0, (D.top + D.bottom - 1) / 2.0);
@@ -56,69 +64,195 @@ void RotateRows(const CRect<int>& S, TD* dst, int dw, const CRect<int>& D, doubl
     for (int k = 0; k < 4; ++k)
         edges[k].SetLine(corner[k], corner[(k + 1) % 4]);
 
-    std::vector<double> meets;
-    for (int y = D.top; y < D.bottom; ++y) {
-        meets.clear();
-        for (const CLine2D<double>& edge : edges) {
-            CPt2D<double> p;
-            const int code = IntsecSegLn(edge, &p, 0.0, 1.0, double(y));
-            if (code == 1 || code == 3 || code == 5)
-                meets.push_back(p.x);
+    const auto rows = [&](int first, int last) {
+        auto rowSampler = makeRowSampler();
+        for (int y = D.top + first; y < D.top + last; ++y) {
+            double meets[4];
+            int found = 0;
+            for (const CLine2D<double>& edge : edges) {
+                CPt2D<double> p;
+                const int code = IntsecSegLn(edge, &p, 0.0, 1.0, double(y));
+                if (code == 1 || code == 3 || code == 5)
+                    meets[found++] = p.x;
+            }
+            if (found < 2)
+                continue;
+            const auto [lo, hi] = std::minmax_element(meets, meets + found);
+            // Limits kept within one pixel of the region before conversion to int.
+            int kL = std::max(D.left, int(std::trunc(std::clamp(*lo, D.left - 1.0, double(D.right)))));
+            int kR = std::min(int(std::trunc(std::clamp(*hi + 1, D.left - 1.0, double(D.right)))), D.right - 1);
+            while (kR >= kL && !valid(sourceX(kR, y), sourceY(kR, y)))
+                --kR;
+            while (kL <= kR && !valid(sourceX(kL, y), sourceY(kL, y)))
+                ++kL;
+            if (kL > kR)
+                continue;
+            rowSampler(y, kL, kR, sourceX(kL, y), sourceY(kL, y), c, s);
         }
-        if (meets.size() < 2)
-            continue;
-        const auto [lo, hi] = std::minmax_element(meets.begin(), meets.end());
-        // Limits kept within one pixel of the region before conversion to int.
-        int kL = std::max(D.left, int(std::trunc(std::clamp(*lo, D.left - 1.0, double(D.right)))));
-        int kR = std::min(int(std::trunc(std::clamp(*hi + 1, D.left - 1.0, double(D.right)))), D.right - 1);
-        while (kR >= kL && !valid(sourceX(kR, y), sourceY(kR, y)))
-            --kR;
-        while (kL <= kR && !valid(sourceX(kL, y), sourceY(kL, y)))
-            ++kL;
-        if (kL > kR)
-            continue;
-        double u = sourceX(kL, y), v = sourceY(kL, y);
+    };
+    if (threaded)
+        ForEachRowBand(D.Height(), 16, rows);
+    else
+        rows(0, D.Height());
+}
+
+// A row sampler calling sample(u, v) pixel by pixel.
+template <class TD, class Sample>
+auto PixelByPixel(TD* dst, int dw, Sample sample)
+{
+    return [=](int y, int kL, int kR, double u, double v, double c, double s) {
         TD* row = dst + std::ptrdiff_t(y) * dw;
         for (int x = kL; x <= kR; ++x, u += c, v += s)
             row[x] = sample(u, v);
-    }
+    };
 }
 
-}  // namespace
+// The plain bilinear sample at (u, v). Positions between the tested ends of a row come from
+// repeated steps; the neighbourhood is held inside the region so that their rounding drift never
+// reads outside it. Integer pixels truncate the value.
+template <class TD, class TS>
+inline TD LinearSample(const TS* src, int sw, const CRect<int>& S, double u, double v)
+{
+    const int iu = std::clamp(int(std::clamp(u, double(S.left), double(S.right))), S.left, S.right - 2);
+    const int iv = std::clamp(int(std::clamp(v, double(S.top), double(S.bottom))), S.top, S.bottom - 2);
+    const double fx = std::clamp(u - iu, 0.0, 1.0), fy = std::clamp(v - iv, 0.0, 1.0);
+    const TS* p = src + std::ptrdiff_t(iv) * sw + iu;
+    const double value = double(p[0]) * ((1 - fx) * (1 - fy)) + double(p[1]) * (fx * (1 - fy)) +
+                         double(p[sw]) * ((1 - fx) * fy) + double(p[sw + 1]) * (fx * fy);
+    return StorePixel<TD>(value);
+}
+
+// The bilinear sample of LinearSample, four pixels at a time: positions are first
+// stepped along the row one by one (the same repeated additions), then clamped, split and
+// weighted in vector lanes with the plain form's operations in its order.
+typedef int IntLanes __attribute__((vector_size(16)));
+
+inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
+{
+    // std::clamp(v, lo, hi): v < lo ? lo : hi < v ? hi : v.
+    return v < lo ? lo : (hi < v ? hi : v);
+}
 
 template <class TS, class TD>
-void ImgRotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
-                     const CRect<int>& droi, double angle)
+struct SLinearRows {
+    const TS* src;
+    int sw;
+    CRect<int> S;
+    TD* dst;
+    int dw;
+    std::vector<double> us, vs;
+
+    void operator()(int y, int kL, int kR, double u, double v, double c, double s)
+    {
+        const int n = kR - kL + 1;
+        us.resize(std::size_t(n));
+        vs.resize(std::size_t(n));
+        for (int k = 0; k < n; ++k, u += c, v += s) {
+            us[std::size_t(k)] = u;
+            vs[std::size_t(k)] = v;
+        }
+        TD* row = dst + std::ptrdiff_t(y) * dw + kL;
+        const DoubleLanes left = Broadcast(S.left), right = Broadcast(S.right);
+        const DoubleLanes top = Broadcast(S.top), bottom = Broadcast(S.bottom);
+        const DoubleLanes zero = Broadcast(0), one = Broadcast(1);
+        const IntLanes iLeft = {S.left, S.left, S.left, S.left};
+        const IntLanes iRight = iLeft + (S.Width() - 2), iTop = {S.top, S.top, S.top, S.top};
+        const IntLanes iBottom = iTop + (S.Height() - 2);
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const DoubleLanes U = LoadLanes(us.data() + k), V = LoadLanes(vs.data() + k);
+            IntLanes iu = __builtin_convertvector(ClampLanes(U, left, right), IntLanes);
+            IntLanes iv = __builtin_convertvector(ClampLanes(V, top, bottom), IntLanes);
+            iu = iu < iLeft ? iLeft : (iRight < iu ? iRight : iu);
+            iv = iv < iTop ? iTop : (iBottom < iv ? iBottom : iv);
+            const DoubleLanes fx = ClampLanes(U - __builtin_convertvector(iu, DoubleLanes), zero, one);
+            const DoubleLanes fy = ClampLanes(V - __builtin_convertvector(iv, DoubleLanes), zero, one);
+            DoubleLanes p00, p01, p10, p11;
+            for (int l = 0; l < 4; ++l) {
+                const TS* p = src + std::ptrdiff_t(iv[l]) * sw + iu[l];
+                p00[l] = double(p[0]);
+                p01[l] = double(p[1]);
+                p10[l] = double(p[sw]);
+                p11[l] = double(p[sw + 1]);
+            }
+            const DoubleLanes value =
+                p00 * ((one - fx) * (one - fy)) + p01 * (fx * (one - fy)) + p10 * ((one - fx) * fy) + p11 * (fx * fy);
+            if constexpr (std::is_same_v<TD, float>) {
+                StoreLanes(row + k, value);
+            } else {
+                for (int l = 0; l < 4; ++l)
+                    row[k + l] = StorePixel<TD>(value[l]);
+            }
+        }
+        for (; k < n; ++k)
+            row[k] = LinearSample<TD>(src, sw, S, us[std::size_t(k)], vs[std::size_t(k)]);
+    }
+};
+
+template <class TS, class TD>
+QOR_TARGET_AVX2 void LinearRowsAvx2(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c,
+                                    double s)
+{
+    rows(y, kL, kR, u, v, c, s);
+}
+template <class TS, class TD>
+void LinearRowsBaseline(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c, double s)
+{
+    rows(y, kL, kR, u, v, c, s);
+}
+
+template <class TS, class TD>
+bool RotateRegions(const char* function, const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw,
+                   int dh, const CRect<int>& droi, CRect<int>* S, CRect<int>* D)
+{
+    return SeparateRegions(function, src, sw, sh, sroi, dst, dw, dh, droi, S, D);
+}
+
+// Whether the whole 2 x 2 neighbourhood of (u, v) lies inside S.
+inline bool LinearValid(const CRect<int>& S, double u, double v)
+{
+    const double fu = std::floor(u), fv = std::floor(v);
+    return S.left <= fu && fu + 1 < S.right && S.top <= fv && fv + 1 < S.bottom;
+}
+
+template <class TS, class TD>
+void RotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                  const CRect<int>& droi, double angle, bool plain)
 {
     CRect<int> S, D;
-    if (!SeparateRegions("ImgRotateLinear", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+    if (!RotateRegions("ImgRotateLinear", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
         return;
-    const auto valid = [&](double u, double v) {
-        const double fu = std::floor(u), fv = std::floor(v);
-        return S.left <= fu && fu + 1 < S.right && S.top <= fv && fv + 1 < S.bottom;
-    };
-    // Positions between the tested ends come from repeated steps; the neighbourhood is held
-    // inside the region so that their rounding drift never reads outside it.
-    const auto sample = [&](double u, double v) {
-        const int iu = std::clamp(int(std::clamp(u, double(S.left), double(S.right))), S.left, S.right - 2);
-        const int iv = std::clamp(int(std::clamp(v, double(S.top), double(S.bottom))), S.top, S.bottom - 2);
-        const double fx = std::clamp(u - iu, 0.0, 1.0), fy = std::clamp(v - iv, 0.0, 1.0);
-        const TS* p = src + std::ptrdiff_t(iv) * sw + iu;
-        const double value = double(p[0]) * ((1 - fx) * (1 - fy)) + double(p[1]) * (fx * (1 - fy)) +
-                             double(p[sw]) * ((1 - fx) * fy) + double(p[sw + 1]) * (fx * fy);
-        return StorePixel<TD>(value);
-    };
     if (S.Width() < 2 || S.Height() < 2)
         return;  // no pixel has a 2 x 2 neighbourhood inside the region
-    RotateRows(S, dst, dw, D, angle, valid, sample);
+    const auto valid = [&](double u, double v) { return LinearValid(S, u, v); };
+    if (plain) {
+        RotateRows(
+            S, D, angle, valid,
+            [&] { return PixelByPixel(dst, dw, [&](double u, double v) { return LinearSample<TD>(src, sw, S, u, v); }); },
+            false);
+        return;
+    }
+    const bool avx2 = UseAvx2();
+    RotateRows(
+        S, D, angle, valid,
+        [&] {
+            return [rows = SLinearRows<TS, TD>{src, sw, S, dst, dw, {}, {}}, avx2](
+                       int y, int kL, int kR, double u, double v, double c, double s) mutable {
+                if (avx2)
+                    LinearRowsAvx2(rows, y, kL, kR, u, v, c, s);
+                else
+                    LinearRowsBaseline(rows, y, kL, kR, u, v, c, s);
+            };
+        },
+        true);
 }
 
 template <class TS, class TD>
-void ImgRotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
-                      const CRect<int>& droi, double angle)
+void RotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                   const CRect<int>& droi, double angle, bool threaded)
 {
     CRect<int> S, D;
-    if (!SeparateRegions("ImgRotateNearest", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
+    if (!RotateRegions("ImgRotateNearest", src, sw, sh, sroi, dst, dw, dh, droi, &S, &D))
         return;
     const auto valid = [&](double u, double v) {
         const double ru = std::trunc(u > 0 ? u + 0.5 : u - 0.5), rv = std::trunc(v > 0 ? v + 0.5 : v - 0.5);
@@ -129,7 +263,37 @@ void ImgRotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD*
         const int y = std::clamp(int(std::clamp(v + 0.5, double(S.top), double(S.bottom))), S.top, S.bottom - 1);
         return ConvertPixel<TS, TD>(src[std::ptrdiff_t(y) * sw + x]);
     };
-    RotateRows(S, dst, dw, D, angle, valid, sample);
+    RotateRows(S, D, angle, valid, [&] { return PixelByPixel(dst, dw, sample); }, threaded);
+}
+
+}  // namespace
+
+template <class TS, class TD>
+void ImgRotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                     const CRect<int>& droi, double angle)
+{
+    RotateLinear(src, sw, sh, sroi, dst, dw, dh, droi, angle, false);
+}
+
+template <class TS, class TD>
+void ImgRotateLinearReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                              const CRect<int>& droi, double angle)
+{
+    RotateLinear(src, sw, sh, sroi, dst, dw, dh, droi, angle, true);
+}
+
+template <class TS, class TD>
+void ImgRotateNearest(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                      const CRect<int>& droi, double angle)
+{
+    RotateNearest(src, sw, sh, sroi, dst, dw, dh, droi, angle, true);
+}
+
+template <class TS, class TD>
+void ImgRotateNearestReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
+                               const CRect<int>& droi, double angle)
+{
+    RotateNearest(src, sw, sh, sroi, dst, dw, dh, droi, angle, false);
 }
 
 template <class TS, class TD>
@@ -199,7 +363,11 @@ void ImgFlip(T* img, int w, int h, const CRect<int>& region, bool horizontal)
     template void ImgRotateLinear<T, T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&,  \
                                         double);                                                               \
     template void ImgRotateNearest<T, T>(const T*, int, int, const CRect<int>&, T*, int, int, const CRect<int>&, \
-                                         double);
+                                         double);                                                               \
+    template void ImgRotateLinearReference<T, T>(const T*, int, int, const CRect<int>&, T*, int, int,           \
+                                                 const CRect<int>&, double);                                   \
+    template void ImgRotateNearestReference<T, T>(const T*, int, int, const CRect<int>&, T*, int, int,          \
+                                                  const CRect<int>&, double);
 
 QOR_ROTATE(char)
 QOR_ROTATE(unsigned char)

@@ -22,6 +22,7 @@ void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
 // outline of the source region and trimmed at both ends to pixels whose samples lie inside the
 // source region (the whole 2 x 2 neighbourhood for Linear; the rounded position for Nearest);
 // the source position then steps along the row. Integer pixels truncate the bilinear value.
+// Rows go to row bands on threads; bilinear samples are formed four to a vector.
 template <class TS, class TD>
 void ImgRotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
                      const CRect<int>& droi, double angle);

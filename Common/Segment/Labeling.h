@@ -18,7 +18,9 @@ namespace QOR {
 // in their previous order; the destination pixels of dropped objects keep their old values.
 // rects and counts (may be null) receive one bounding rectangle (destination coordinates,
 // exclusive right and bottom) and one pixel count per object, index label - 1.
-// Returns n; 0, vectors emptied, for an empty region.
+// Returns n; 0, vectors emptied, for an empty region. Runs are found and labels written on row
+// bands on threads; the result does not depend on the thread count. Source and destination are
+// distinct buffers.
 template <class T, class L, class P>
 int ImgLabeling(const T* src, int w, int h, const CRect<int>& region, L* dst, int dw, int dh,
                 const CRect<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
