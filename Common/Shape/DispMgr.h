@@ -82,6 +82,11 @@ public:
     // The union of all shapes' rectangles and the all-zero rectangle.
     CRect<double> BoundingRect() const;
 
+    // Replaces the content by a DXF drawing (CDxf::Read with the four preparation steps as
+    // flagged): the reader's layers, every shape moved so the drawing's extent starts at the
+    // origin, a canvas just holding it, black. On failure the content stays as it was.
+    bool OpenDXF(const wchar_t* path, bool connect, bool close, bool parts, bool groupText);
+
     // Negative sizes become 0.
     void SetCanvSize(int width, int height);
     void SetCanvSize(double width, double height);

@@ -1,6 +1,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/ArcDisp.h"
+#include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/LineDisp.h"
@@ -453,4 +454,31 @@ TEST(DxfBlock, CopiesCloneTheGroupAndMovesHandItOver)
     EXPECT_EQ(moved.group, held);
     EXPECT_EQ(a.group, nullptr);
     EXPECT_EQ(moved.base, CPt2D<double>(1, 2));
+}
+
+TEST_F(DxfReader, ManagerTakesTheDrawingMovedToTheOriginOnABlackCanvas)
+{
+    std::ofstream(folder.Path("in.dxf"), std::ios::binary)
+        << Text(Drawing(Join({Line(10, 20, 30, 50), Line(12.5, 25, 40.75, 22)})));
+    CDispMgr mgr;
+    mgr.SetCanvColor(255, 255, 255);
+    ASSERT_TRUE(mgr.OpenDXF(folder.WPath("in.dxf").c_str(), false, false, false, false));
+    ASSERT_EQ(mgr.GetCount(), 2);
+    CRect<double> extent(0, 0, 0, 0);
+    for (int i = 0; i < mgr.GetCount(); ++i)
+        extent |= mgr.GetPtr(i)->BoundingRect();
+    EXPECT_DOUBLE_EQ(extent.left, 0.0);
+    EXPECT_DOUBLE_EQ(extent.top, 0.0);
+    // Extent 30.75 x 30: whole units cut towards zero, plus one.
+    EXPECT_EQ(mgr.GetCanvWidth(), 31);
+    EXPECT_EQ(mgr.GetCanvHeight(), 31);
+    EXPECT_EQ(mgr.GetCanvColor(), SColor(0, 0, 0));
+    EXPECT_FALSE(mgr.GetLayerTable().empty());
+
+    // A file that cannot be read leaves the drawing as it was.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mgr.OpenDXF(folder.WPath("missing.dxf").c_str(), false, false, false, false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mgr.GetCount(), 2);
+    EXPECT_EQ(mgr.GetCanvWidth(), 31);
 }
