@@ -61,5 +61,7 @@ template void ImgIntegral<float, float>(const float*, int, int, const CRect<int>
                                         const CRect<int>&);
 template void ImgIntegral<float, float>(const float*, int, int, const CRect<int>&, float*, int, int,
                                         const CRect<int>&, float*, int, int, const CRect<int>&);
+template void ImgIntegral<unsigned char, float>(const unsigned char*, int, int, const CRect<int>&, float*, int, int,
+                                                const CRect<int>&);
 
 }  // namespace QOR

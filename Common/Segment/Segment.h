@@ -28,3 +28,4 @@
 #include "Segment/CaliPtoP.h"
 #include "Segment/CaliMV.h"
 #include "Segment/Stereo.h"
+#include "Segment/CalibTarget.h"
