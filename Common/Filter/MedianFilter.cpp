@@ -361,9 +361,6 @@ struct SCompare {
 // 3 samples of a column sorted in place; afterwards the sorted order is wires [0, 2, 1].
 inline constexpr SCompare kColumnSort3[] = {{1, 2, 0}, {0, 1, 0}, {2, 1, 0}};
 inline constexpr int kColumnOrder3[] = {0, 2, 1};
-// The rank-4 sample of 3 sorted columns of 3 (wire c * 3 + r), in wire 3.
-inline constexpr SCompare kMedianOf3x3[] = {{0, 3, 0}, {2, 5, 0}, {2, 3, 0}, {1, 4, 0}, {1, 2, 0}, {4, 3, 0}, {0, 6, 2}, {3, 6, 1}, {2, 8, 1}, {2, 3, 2}, {1, 7, 2}, {5, 7, 1}, {4, 5, 1}, {4, 3, 2}};
-inline constexpr int kMedianWire3x3 = 3;
 // 5 samples of a column sorted in place; afterwards the sorted order is wires [0, 1, 3, 4, 2].
 inline constexpr SCompare kColumnSort5[] = {{0, 1, 0}, {3, 4, 0}, {2, 3, 0}, {4, 3, 0}, {0, 2, 0}, {3, 2, 0}, {1, 4, 0}, {1, 3, 0}, {4, 2, 0}};
 inline constexpr int kColumnOrder5[] = {0, 1, 3, 4, 2};
@@ -394,14 +391,7 @@ template <const auto& Net, class K>
     RunNetwork<Net>(w, std::make_index_sequence<std::size(Net)>());
 }
 
-// Keys of the samples and back.
-[[gnu::always_inline]] inline unsigned char SampleKey(unsigned char v) { return v; }
-[[gnu::always_inline]] inline std::int32_t SampleKey(float v)
-{
-    const std::int32_t bits = std::bit_cast<std::int32_t>(v);
-    const std::int32_t key = bits >= 0 ? bits : bits ^ 0x7fffffff;
-    return (bits & 0x7fffffff) > 0x7f800000 ? 0x7fffffff : key;
-}
+// Samples back from their keys.
 [[gnu::always_inline]] inline unsigned char KeySample(unsigned char k, unsigned char) { return k; }
 [[gnu::always_inline]] inline float KeySample(std::int32_t k, float)
 {
@@ -470,8 +460,8 @@ template <int N, class T, class S>
                 s2[c] = hi(t, h);
             }
             if constexpr (std::is_same_v<S, float>)
-                signs |= (std::bit_cast<std::uint32_t>(r2[i]) > 0x7f800000u) |
-                         (std::bit_cast<std::uint32_t>(r2[i + 2]) > 0x7f800000u);
+                signs |= std::uint32_t(std::bit_cast<std::uint32_t>(r2[i]) > 0x7f800000u) |
+                         std::uint32_t(std::bit_cast<std::uint32_t>(r2[i + 2]) > 0x7f800000u);
             const K a = hi(hi(s0[0], s0[1]), s0[2]);
             const K c = lo(lo(s2[0], s2[1]), s2[2]);
             const K b = hi(lo(s1[0], s1[1]), lo(hi(s1[0], s1[1]), s1[2]));
