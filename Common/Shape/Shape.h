@@ -3,6 +3,7 @@
 // manager, shape files and drawing export.
 #include "Shape/ArcDisp.h"
 #include "Shape/GluTess.h"
+#include "Shape/DispMgr.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "Shape/Layer.h"
