@@ -192,6 +192,13 @@ TEST(ShapeFileHeader, FailedWritesLeaveNothingBehind)
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[SaveEPS] Failed to save: ", 0), 0u);
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("busy.eps")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+    std::filesystem::create_directory(folder.Path("busy.shp"));
+    mgr.AddText(wxString("note"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSHP(folder.WPath("busy.shp").c_str(), &mgr));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSHP] Failed to save: "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path("busy.shp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveEPS(folder.WPath("no/such/folder.eps").c_str(), &img, &mgr));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[SaveEPS] Failed to save: ", 0), 0u);
