@@ -1,0 +1,260 @@
+#include "Shape/ImgBatch.h"
+
+#include "Foundation/Report.h"
+#include "Image/PixelArith.h"
+#include "Shape/ShapeFileHeader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <system_error>
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/progdlg.h>
+
+namespace QOR {
+
+namespace {
+
+bool IsShapeFile(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower() == wxT("shp");
+}
+
+bool IsPlainFileName(const wxString& name)
+{
+    if (name.empty() || name == wxT(".") || name == wxT(".."))
+        return false;
+    return name.find_first_of(wxT("/\\")) == wxString::npos;
+}
+
+}  // namespace
+
+void CImgBatch::Swap(CImgBatch& other)
+{
+    m_Paths.swap(other.m_Paths);
+    std::swap(m_nSel, other.m_nSel);
+}
+
+void CImgBatch::SelectFirstIfNone()
+{
+    if (m_nSel < 0 && !m_Paths.empty())
+        m_nSel = 0;
+}
+
+void CImgBatch::Append(const CImgBatch& other)
+{
+    // Copied first: other may be this batch.
+    const std::vector<wxString> paths = other.m_Paths;
+    m_Paths.insert(m_Paths.end(), paths.begin(), paths.end());
+    SelectFirstIfNone();
+}
+
+void CImgBatch::Add(const wxString& path)
+{
+    if (path.empty() || std::find(m_Paths.begin(), m_Paths.end(), path) != m_Paths.end())
+        return;
+    m_Paths.push_back(path);
+    SelectFirstIfNone();
+}
+
+void CImgBatch::Insert(int i, const wxString& path)
+{
+    if (i < 0 || i > GetCount())
+        return;
+    m_Paths.insert(m_Paths.begin() + i, path);
+    SelectFirstIfNone();
+}
+
+void CImgBatch::Replace(int i, const wxString& path)
+{
+    if (i >= 0 && i < GetCount())
+        m_Paths[size_t(i)] = path;
+}
+
+void CImgBatch::Clear(int i)
+{
+    if (i == -1) {
+        m_Paths.clear();
+        m_nSel = -1;
+        return;
+    }
+    if (i < 0 || i >= GetCount())
+        return;
+    m_Paths.erase(m_Paths.begin() + i);
+    if (i < m_nSel)
+        --m_nSel;
+    if (m_nSel >= GetCount())
+        m_nSel = GetCount() - 1;
+}
+
+bool CImgBatch::SetSel(int i)
+{
+    const int sel = m_Paths.empty() ? -1 : std::clamp(i, 0, GetCount() - 1);
+    const bool changed = sel != m_nSel;
+    m_nSel = sel;
+    return changed;
+}
+
+void CImgBatch::Sort()
+{
+    std::sort(m_Paths.begin(), m_Paths.end(),
+              [](const wxString& a, const wxString& b) { return a.ToStdWstring() < b.ToStdWstring(); });
+}
+
+bool CImgBatch::Shift(int from, int to)
+{
+    const int n = GetCount();
+    if (from < 0 || to < 0 || from >= n || to >= n || from == to)
+        return false;
+    if (from < to)
+        std::rotate(m_Paths.begin() + from, m_Paths.begin() + from + 1, m_Paths.begin() + to + 1);
+    else
+        std::rotate(m_Paths.begin() + to, m_Paths.begin() + from, m_Paths.begin() + from + 1);
+    return true;
+}
+
+wxString CImgBatch::GetFullPath() const
+{
+    return m_nSel < 0 ? wxString() : m_Paths[size_t(m_nSel)];
+}
+
+wxString CImgBatch::GetFullName() const
+{
+    return m_nSel < 0 ? wxString() : wxFileName(m_Paths[size_t(m_nSel)]).GetFullName();
+}
+
+wxString CImgBatch::GetName() const
+{
+    return m_nSel < 0 ? wxString() : wxFileName(m_Paths[size_t(m_nSel)]).GetName();
+}
+
+wxString CImgBatch::GetPath() const
+{
+    return m_nSel < 0 ? wxString()
+                      : wxFileName(m_Paths[size_t(m_nSel)]).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const
+{
+    if (m_nSel < 0)
+        return 0;
+    const wxString path = GetFullPath();
+    if (!IsShapeFile(path)) {
+        mgr->Clear(-3);
+        return img->Open(path.wc_str()) ? 1 : 0;
+    }
+    OpenSHP(path.wc_str(), img, mgr, true, imageName);
+    if (!img->IsEmpty())
+        return 1;
+    return mgr->GetCount() > 0 ? 2 : 0;
+}
+
+bool CImgBatch::GetwxImage(wxImage* image) const
+{
+    if (m_nSel < 0)
+        return false;
+    return image->LoadFile(GetFullPath(), wxBITMAP_TYPE_ANY);
+}
+
+bool CImgBatch::GetShp(CDispMgr* mgr) const
+{
+    if (m_nSel < 0 || !IsShapeFile(GetFullPath()))
+        return false;
+    OpenSHP(GetFullPath().wc_str(), mgr);
+    return mgr->GetCount() > 0;
+}
+
+bool CImgBatch::RenameFile(const wxString& newName)
+{
+    if (m_nSel < 0 || !IsPlainFileName(newName))
+        return false;
+    const wxFileName old(GetFullPath());
+    wxFileName target(old);
+    target.SetName(newName);
+    // A name with a dot is split by SetFullName; the extension must stay the old one.
+    const wxString newPath = target.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + newName +
+                             (old.HasExt() ? wxT(".") + old.GetExt() : wxString());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(newPath.ToStdWstring()), ec))
+        return false;
+    if (!wxRenameFile(GetFullPath(), newPath, false))
+        return false;
+    m_Paths[size_t(m_nSel)] = newPath;
+    return true;
+}
+
+void CImgBatch::Delete(int first, int step)
+{
+    first = std::max(first, 0);
+    step = std::max(step, 1);
+    const int n = GetCount();
+    const int span = n - 1 - first;
+    if (span < 0)
+        return;
+    const int last = first + (span - span % step);
+    for (int e = last; e >= first; e -= step) {
+        m_nSel = e;
+        const wxString path = m_Paths[size_t(e)];
+        // Only a regular file (or a link, which goes itself) is removed: never a folder.
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(std::filesystem::path(path.ToStdWstring()), ec);
+        const bool removable = !ec && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status));
+        if (removable && wxRemoveFile(path))
+            Clear(e);
+        else
+            std::cerr << "[CImgBatch::Delete] Failed to delete: " << wxFileName(path).GetFullName().utf8_string() << '\n';
+    }
+}
+
+bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
+{
+    const int remembered = m_nSel;
+    CFltImg image;
+    CDispMgr mgr;
+    std::unique_ptr<wxGenericProgressDialog> progress;
+    if (wxTheApp && !m_Paths.empty())
+        progress = std::make_unique<wxGenericProgressDialog>(
+            _("Creating 3D image"), _("Progress"), GetCount(), nullptr,
+            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    if (low > high)
+        std::swap(low, high);
+    if (low == high)
+        high = low + 1;
+
+    bool ok = true;
+    int w = 0, h = 0;
+    std::vector<unsigned char> slice;
+    for (int i = 0; i < GetCount(); ++i) {
+        m_nSel = i;
+        if (progress && !progress->Update(i, _("Working on: ") + GetFullName()))
+            break;
+        if (GetFltImg(&image, &mgr, nullptr) != 1)
+            continue;
+        if (w == 0) {
+            w = image.Width();
+            h = image.Height();
+        }
+        if (image.Width() != w || image.Height() != h)
+            continue;
+        const CRect<int> all(0, 0, w, h);
+        slice.resize(size_t(w) * size_t(h));
+        ImgLinear<float, unsigned char>(image.Data(), w, h, all, slice.data(), w, h, all, low, high, 0, 255);
+        try {
+            vol->AddXYImg(slice.data(), w, h);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "[CImgBatch::Create3DImg] Insufficient memory.\n";
+            ok = false;
+            break;
+        }
+    }
+    m_nSel = m_Paths.empty() ? -1 : std::clamp(remembered, 0, GetCount() - 1);
+    progress.reset();
+    return ok && !vol->IsEmpty();
+}
+
+}  // namespace QOR

@@ -1,0 +1,73 @@
+#pragma once
+// The ordered list of image files a VY window works through, with one selected entry (the
+// window's current image). The selection is -1 exactly when the list is empty. Only Add checks
+// for empty and repeated paths; the other ways of filling the list take the paths as given.
+// No call touches the files on disk unless it says so; RenameFile keeps the file in its folder
+// (the new name is a plain file name) and Delete removes only regular files.
+#include "Display/FltImg.h"
+#include "Image/Img3D.h"
+#include "Shape/DispMgr.h"
+
+#include <vector>
+#include <wx/string.h>
+
+class wxImage;
+
+namespace QOR {
+
+class CImgBatch {
+public:
+    CImgBatch() = default;
+    CImgBatch(const CImgBatch& other) = default;
+    CImgBatch& operator=(const CImgBatch& other) = default;
+
+    void Swap(CImgBatch& other);
+    // Every path of other, without the repeat check.
+    void Append(const CImgBatch& other);
+    // Nothing for an empty path or one already in the list (compared exactly).
+    void Add(const wxString& path);
+    // Before entry i, 0 <= i <= count.
+    void Insert(int i, const wxString& path);
+    void Replace(int i, const wxString& path);
+    // i: that entry (the selection stays on the same entry where it can); -1: every entry.
+    void Clear(int i);
+    // Clamped into the list; true when the selection changed.
+    bool SetSel(int i);
+    int GetSel() const { return m_nSel; }
+    int GetCount() const { return static_cast<int>(m_Paths.size()); }
+    const wxString& GetAt(int i) const { return m_Paths[size_t(i)]; }
+    // Ascending by character codes; the selection index stays.
+    void Sort();
+    // Moves entry from to position to; the selection index stays.
+    bool Shift(int from, int to);
+
+    // The selected entry; empty for an empty batch.
+    wxString GetFullPath() const;
+    wxString GetFullName() const;
+    wxString GetName() const;
+    // The folder with its volume and a trailing separator.
+    wxString GetPath() const;
+    // 0 nothing loaded, 1 an image (with its shapes for a shape file), 2 only shapes.
+    int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const;
+    bool GetwxImage(wxImage* image) const;
+    // Only for a shape file of the canvas form; true when the manager then holds shapes.
+    bool GetShp(CDispMgr* mgr) const;
+
+    // Renames the selected file to newName (a plain name: no folder part), keeping folder and
+    // extension, never overwriting; the entry follows.
+    bool RenameFile(const wxString& newName);
+    // Deletes the files of entries first, first + step, ... from the disk and the list.
+    void Delete(int first, int step);
+
+    // Every image of the batch of the first image's size as one slice of an 8-bit volume,
+    // low .. high mapped to 0 .. 255; true when the volume holds voxels.
+    bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol);
+
+private:
+    void SelectFirstIfNone();
+
+    std::vector<wxString> m_Paths;
+    int m_nSel = -1;
+};
+
+}  // namespace QOR

@@ -1,0 +1,306 @@
+#include "Shape/ShapeFileHeader.h"
+
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+#include "Foundation/Token.h"
+#include "Shape/ImgDisp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+namespace QOR {
+
+namespace {
+
+const char* const kBanner = "QOR++ VY shape file";
+
+// The body of the file belongs to the shape manager. These forward to it; a manager that cannot
+// read or write a body makes the call fail with a message rather than lose the shapes quietly.
+template <class M>
+bool ReadBody(M* mgr, std::ifstream& in, int w, int h)
+{
+    if constexpr (requires { mgr->ReadSHP(in, w, h); }) {
+        return mgr->ReadSHP(in, w, h);
+    } else {
+        mgr->Clear(-2);
+        mgr->SetCanvSize(std::max(w, 0), std::max(h, 0));
+        ReportError("OpenSHP", "The shape records cannot be read by this build.");
+        return false;
+    }
+}
+
+template <class M>
+bool WriteBody(M* mgr, std::ofstream& out)
+{
+    if constexpr (requires { mgr->WriteSHP(out); }) {
+        mgr->WriteSHP(out);
+        return true;
+    } else {
+        ReportError("SaveSHP", "The shape records cannot be written by this build.");
+        return false;
+    }
+}
+
+template <class M>
+bool WriteShapesEPS(M* mgr, std::ofstream& out)
+{
+    if constexpr (requires { mgr->WriteEPS(out); }) {
+        mgr->WriteEPS(out);
+        return true;
+    } else {
+        if (mgr->GetCount() == 0)
+            return true;
+        ReportError("SaveEPS", "The shapes cannot be written by this build.");
+        return false;
+    }
+}
+
+// A name that stays in the folder it is joined to: no folder part, not "." or "..".
+bool IsPlainFileName(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    return name.find_first_of(L"/\\") == std::wstring::npos;
+}
+
+// The path with its file name replaced by name.
+std::wstring BesidePath(const wchar_t* path, const std::wstring& name)
+{
+    const std::wstring p(path);
+    const size_t slash = p.find_last_of(L"/\\");
+    return (slash == std::wstring::npos ? std::wstring() : p.substr(0, slash + 1)) + name;
+}
+
+bool IsRegularFile(const std::wstring& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+// Writes through a temporary file beside the target that replaces it only when every byte was
+// written; write(out) returns false to abandon the file.
+template <class Write>
+bool WriteReplacing(const char* who, const wchar_t* path, Write write)
+{
+    std::wstring temp;
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        temp = std::wstring(path) + L".part" + std::to_wstring(n);
+        if (!std::filesystem::exists(std::filesystem::path(temp), ec))
+            break;
+    }
+    std::ofstream out;
+    if (!OpenFileStream(out, temp.c_str(), std::ios::out)) {
+        ReportError(who, "Failed to save: " + PathText(path));
+        return false;
+    }
+    const bool written = write(out);
+    out.close();
+    if (!written || out.fail()) {
+        std::filesystem::remove(std::filesystem::path(temp), ec);
+        ReportError(who, "Failed to save: " + PathText(path));
+        return false;
+    }
+    std::filesystem::rename(std::filesystem::path(temp), std::filesystem::path(path), ec);
+    if (ec) {
+        std::filesystem::remove(std::filesystem::path(temp), ec);
+        ReportError(who, "Failed to save: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
+// Reads the banner line and the second line; false after the banner message.
+bool ReadHeader(const wchar_t* path, std::ifstream& in, CToken& line2)
+{
+    if (!OpenFileStream(in, path, std::ios::in)) {
+        ReportError("OpenSHP", "Failed to open: " + PathText(path));
+        return false;
+    }
+    CToken line(" \r\t\n", true);
+    line.NextLine(in);
+    if (line.GetTokens(0).find(kBanner) == std::string::npos) {
+        ReportError("OpenSHP", "Not an SHP file: " + PathText(path));
+        return false;
+    }
+    line2.NextLine(in);
+    return true;
+}
+
+bool ReadCanvasBody(const wchar_t* path, std::ifstream& in, const CToken& line2, CDispMgr* mgr)
+{
+    const int w = line2.ToInt(0, 1);
+    const int h = line2.ToInt(0, 2);
+    CImgDisp::ResetShpFileName(wxString(path));
+    return ReadBody(mgr, in, w, h);
+}
+
+void WriteCanvasLine(std::ofstream& out, const CDispMgr& mgr)
+{
+    out << "CANVASSIZE " << int(mgr.GetCanvWidth() + 0.5) << ' ' << int(mgr.GetCanvHeight() + 0.5) << '\n' << '\n';
+}
+
+}  // namespace
+
+bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, wxString* imageName)
+{
+    img->Free();
+    mgr->Clear(keepLayers ? -2 : -1);
+    if (imageName)
+        imageName->clear();
+    std::ifstream in;
+    CToken line2(" \r\t\n", true);
+    if (!ReadHeader(path, in, line2))
+        return false;
+    const std::string keyword = line2.GetToken(0, 0);
+    if (keyword == "CANVASSIZE")
+        return ReadCanvasBody(path, in, line2, mgr);
+    if (keyword != "IMAGEFILE")
+        return false;
+
+    const std::wstring name = Utf8ToWide(line2.GetTokensAfter(0, 0));
+    if (!IsPlainFileName(name)) {
+        ReportError("OpenSHP", "The image file name is not a plain file name: " + PathText(path));
+        return false;
+    }
+    const std::wstring imagePath = BesidePath(path, name);
+    if (!IsRegularFile(imagePath)) {
+        ReportError("OpenSHP", "The image is not a regular file: " + PathText(imagePath.c_str()));
+        return false;
+    }
+    if (!img->Open(imagePath.c_str()))
+        return false;
+    if (imageName)
+        *imageName = wxString(name);
+    CImgDisp::ResetShpFileName(wxString(path));
+    ReadBody(mgr, in, img->Width(), img->Height());
+    return true;
+}
+
+bool OpenSHP(const wchar_t* path, CDispMgr* mgr)
+{
+    mgr->Clear(-1);
+    std::ifstream in;
+    CToken line2(" \r\t\n", true);
+    if (!ReadHeader(path, in, line2))
+        return false;
+    if (line2.GetToken(0, 0) != "CANVASSIZE")
+        return false;
+    return ReadCanvasBody(path, in, line2, mgr);
+}
+
+bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr)
+{
+    const bool named = imageName && imageName[0];
+    if (named && !IsPlainFileName(imageName)) {
+        ReportError("SaveSHP", "The image file name is not a plain file name: " + PathText(imageName));
+        return false;
+    }
+    const std::wstring imagePath = named ? BesidePath(path, imageName) : std::wstring();
+    if (mgr->GetCount() == 0)
+        return named ? img->Save(imagePath.c_str()) : false;
+
+    const bool imageForm = named && !img->IsEmpty();
+    const bool ok = WriteReplacing("SaveSHP", path, [&](std::ofstream& out) {
+        out << kBanner << '\n';
+        if (imageForm)
+            out << "IMAGEFILE " << WideToUtf8(imageName) << '\n' << '\n';
+        else
+            WriteCanvasLine(out, *mgr);
+        CImgDisp::ResetShpFileName(wxString(path));
+        return WriteBody(mgr, out);
+    });
+    if (ok && imageForm)
+        img->Save(imagePath.c_str());
+    return ok;
+}
+
+bool SaveSHP(const wchar_t* path, CDispMgr* mgr)
+{
+    if (mgr->GetCount() == 0)
+        return false;
+    return WriteReplacing("SaveSHP", path, [&](std::ofstream& out) {
+        out << kBanner << '\n';
+        WriteCanvasLine(out, *mgr);
+        CImgDisp::ResetShpFileName(wxString(path));
+        return WriteBody(mgr, out);
+    });
+}
+
+bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
+{
+    int w = 0, h = 0;
+    if (!img->IsEmpty()) {
+        w = img->Width();
+        h = img->Height();
+    } else if (mgr->GetCount() > 0) {
+        w = int(mgr->GetCanvWidth() + 0.5);
+        h = int(mgr->GetCanvHeight() + 0.5);
+    } else {
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // The C library's fixed form: "Wed Jun  3 21:49:08 1993", English names whatever the locale.
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[64];
+    std::snprintf(date, sizeof(date), "%s %s %2d %02d:%02d:%02d %d", kDays[local.tm_wday % 7],
+                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+
+    return WriteReplacing("SaveEPS", path, [&](std::ofstream& out) {
+        out << "%!PS-Adobe-3.0 EPSF-3.0\n"
+               "%%Title: none\n"
+               "%%Creator: QOR++\n"
+               "%%CreationDate: " << date << "\n"
+               "%%Origin: 0 0\n"
+               "%%BoundingBox: 0 0 " << w << ' ' << h << "\n"
+               "%%LanguageLevel: 2\n"
+               "%%EndComments\n"
+               "\n"
+               "/BeginEPSF {\n"
+               "/b4_inc_state save def\n"
+               "/dict_count countdictstack def\n"
+               "/op_count count 1 sub def\n"
+               "userdict begin\n"
+               "/showpage { } def\n"
+               "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"
+               "/languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if\n"
+               "} bind def\n"
+               "\n"
+               "/cp {closepath} bind def\n"
+               "/fi {fill} bind def\n"
+               "/lt {lineto} bind def\n"
+               "/lw {setlinewidth} bind def\n"
+               "/mt {moveto} bind def\n"
+               "/rf {rectfill} bind def\n"
+               "/rs {rectstroke} bind def\n"
+               "/sc {setrgbcolor} bind def\n"
+               "/sg {setgray} bind def\n"
+               "/sl {scale} bind def\n"
+               "/st {stroke} bind def\n"
+               "/tr {translate} bind def\n";
+        if (!img->IsEmpty() && !img->WriteEPS(out))
+            return false;
+        if (!WriteShapesEPS(mgr, out))
+            return false;
+        out << "\n"
+               "/EndEPSF {\n"
+               "count op_count sub {pop} repeat\n"
+               "countdictstack dict_count sub {end} repeat\n"
+               "b4_inc_state restore\n"
+               "} bind def\n"
+               "%%EOF\n";
+        return true;
+    });
+}
+
+}  // namespace QOR

@@ -1,0 +1,33 @@
+#pragma once
+// The VY shape file ("shp") and the EPS page of an image window: the image and its overlay
+// stored together. A shape file is a text file of two header lines (the banner, then either
+// "IMAGEFILE <name>" for an image lying beside the shape file or "CANVASSIZE <w> <h>" for an
+// empty canvas), an empty line and the body that the shape manager writes and reads.
+// The EPS page has one PostScript point per image pixel (or canvas unit), origin lower left.
+//
+// An image name read from a shape file must be a plain file name beside the shape file (no
+// folder part, not "." or "..") naming a regular file; anything else is refused with a message.
+// Files are written to a temporary file beside the target and renamed over it only when every
+// byte was written, so a failed write never leaves a truncated file behind.
+#include "Display/FltImg.h"
+#include "Shape/DispMgr.h"
+
+class wxString;
+
+namespace QOR {
+
+// Reads either form. The image is emptied, the shapes deleted (the layer table kept with
+// keepLayers) and imageName (may be null) emptied first; imageName receives the image file's
+// name of an image-form file.
+bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, wxString* imageName);
+// Reads a canvas-form file only; an image-form file gives false without a message.
+bool OpenSHP(const wchar_t* path, CDispMgr* mgr);
+// Writes the shapes and, when imageName (a plain file name, may be null) is given and the image
+// is not empty, the image beside them. A manager without shapes writes only the image.
+bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr);
+// Writes the shapes in the canvas form; false without shapes.
+bool SaveSHP(const wchar_t* path, CDispMgr* mgr);
+// The image and the shapes as one EPS page; false when both are empty.
+bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
+
+}  // namespace QOR
