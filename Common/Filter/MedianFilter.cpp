@@ -391,13 +391,6 @@ template <const auto& Net, class K>
     RunNetwork<Net>(w, std::make_index_sequence<std::size(Net)>());
 }
 
-// Samples back from their keys.
-[[gnu::always_inline]] inline unsigned char KeySample(unsigned char k, unsigned char) { return k; }
-[[gnu::always_inline]] inline float KeySample(std::int32_t k, float)
-{
-    return std::bit_cast<float>(k >= 0 ? k : k ^ 0x7fffffff);
-}
-
 template <class T>
 using KeyOf = std::conditional_t<std::is_same_v<T, float>, std::int32_t, unsigned char>;
 
