@@ -2,6 +2,7 @@
 
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
 #include "Image/ImgHistogram.h"
 #include "Image/ImgStatistics.h"
@@ -12,6 +13,9 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <vector>
 #include <new>
 #include <utility>
 
@@ -558,6 +562,74 @@ bool CFltImg::Flt_to_PII(const CRect<int>* rect)
         }
     }
     m_displayStale = false;
+    return true;
+}
+
+bool CFltImg::SaveBmp256(const wchar_t* path)
+{
+    if (m_flt.IsEmpty())
+        return false;
+    UpdateLimits();
+    const int w = Width(), h = Height();
+    const size_t stride = (size_t(w) + 3) / 4 * 4;
+    const uint64_t pixelBytes = uint64_t(stride) * uint64_t(h);
+    if (pixelBytes > 0xffffffffull - 1078) {
+        ReportError("CFltImg::SaveBmp256", "Failed to save: " + PathText(path));
+        return false;
+    }
+    std::vector<unsigned char> file;
+    try {
+        if (m_mode == Equalized && (m_equStale || m_equTable.size() != 256))
+            BuildEqualization();
+        file.assign(size_t(1078 + pixelBytes), 0);
+    } catch (const std::bad_alloc&) {
+        ReportError("CFltImg::SaveBmp256", "Insufficient memory.");
+        return false;
+    }
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            file[at + size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 1078);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    file[26] = 1;   // planes
+    file[28] = 8;   // bits per pixel
+    put32(46, 256);  // colours used
+    const int n = m_colorTable >= 0 && m_colorTable < SColorTable::kTableCount ? m_colorTable : 0;
+    const SColor* table = SColorTable::ppCT[n];
+    for (int k = 0; k < 256 && table; ++k) {
+        file[size_t(54 + 4 * k)] = table[k].b;
+        file[size_t(55 + 4 * k)] = table[k].g;
+        file[size_t(56 + 4 * k)] = table[k].r;
+    }
+    if (m_high <= kLargestFloat) {
+        const float scale = 255.0f / (m_high - m_low);
+        std::vector<int> index(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            GreyIndices(m_flt.Ptr() + size_t(y) * size_t(w), w, m_low, scale, index.data());
+            unsigned char* row = file.data() + 1078 + size_t(h - 1 - y) * stride;
+            for (int x = 0; x < w; ++x) {
+                const int k = index[size_t(x)];
+                row[x] = m_mode == Equalized ? m_equTable[size_t(k)] : static_cast<unsigned char>(k);
+            }
+        }
+    }
+    std::ofstream out;
+    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
+        ReportError("CFltImg::SaveBmp256", "Failed to save: " + PathText(path));
+        return false;
+    }
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    out.close();
+    if (!out) {
+        ReportError("CFltImg::SaveBmp256", "Failed to save: " + PathText(path));
+        return false;
+    }
     return true;
 }
 

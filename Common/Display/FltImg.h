@@ -133,6 +133,11 @@ public:
     // float truncated toward zero, clamped to the type's range, NaN as 0.
     bool Save(const wchar_t* path);
     bool SaveTIFF16(const char* path);
+    // The float plane as an uncompressed 8-bit palettised BMP: the current built-in colour table
+    // as palette (table 0 for the custom and true-colour tables), each pixel's display index
+    // under the current limits and mode, rows bottom first padded to four bytes. An infinite
+    // high limit writes every row 0. False, with "Failed to save: ", when it cannot be written.
+    bool SaveBmp256(const wchar_t* path);
     // The image section of an EPS page: the display colours at full size, hexadecimal, placed
     // into rect (page units) or scaled to W x H.
     bool WriteEPS(std::ofstream& out, const CRect<double>* rect = nullptr);

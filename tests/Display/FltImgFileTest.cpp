@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -308,4 +311,47 @@ TEST_F(FltImgFileTest, ClipboardAndBakedDisplayColours)
     EXPECT_EQ(kept.Data()[0], 4.0f);
     CFltImg empty;
     EXPECT_FALSE(empty.SetBitmapToClipboard());
+}
+
+TEST_F(FltImgFileTest, Bmp256WritesDisplayIndicesBottomRowFirstWithThePalette)
+{
+    // 3 x 2 under fixed limits 0 .. 255: indices are the values, rows padded to 4 bytes.
+    CFltImg img(3, 2);
+    const float values[6] = {0, 100, 255, 7, 300, -5};
+    for (int i = 0; i < 6; ++i)
+        img.Data()[i] = values[i];
+    img.FloatDataChanged();
+    img.SetDisplayMode(CFltImg::FixedLimits);
+    img.SetDisplayLimit(0.0f, 255.0f);
+    img.SetColorTable(2);
+    ASSERT_TRUE(img.SaveBmp256(W("a.bmp").c_str()));
+    std::ifstream in(N("a.bmp"), std::ios::binary);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(b.size(), 1078u + 2 * 4);
+    auto u32 = [&b](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(u32(2), b.size());
+    EXPECT_EQ(u32(10), 1078u);
+    EXPECT_EQ(u32(18), 3u);
+    EXPECT_EQ(u32(22), 2u);
+    EXPECT_EQ(b[28], 8);
+    const SColor c = SColorTable::ppCT[2][100];
+    EXPECT_EQ(b[54 + 4 * 100], c.b);
+    EXPECT_EQ(b[55 + 4 * 100], c.g);
+    EXPECT_EQ(b[56 + 4 * 100], c.r);
+    // Bottom row first: 7, 255 (clamped), 0 (clamped); then 0, 100, 255.
+    const std::vector<unsigned char> rows(b.begin() + 1078, b.end());
+    EXPECT_EQ(rows, (std::vector<unsigned char>{7, 255, 0, 0, 0, 100, 255, 0}));
+
+    // An infinite high limit writes every row 0; a folder that cannot be written fails.
+    img.SetDisplayLimit(0.0f, std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(img.SaveBmp256(W("inf.bmp").c_str()));
+    std::ifstream inf(N("inf.bmp"), std::ios::binary);
+    const std::vector<unsigned char> z((std::istreambuf_iterator<char>(inf)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(z.size(), 1078u + 8);
+    EXPECT_TRUE(std::all_of(z.begin() + 1078, z.end(), [](unsigned char v) { return v == 0; }));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(img.SaveBmp256(W("missing/a.bmp").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CFltImg::SaveBmp256] Failed to save: "), std::string::npos);
 }

@@ -1,4 +1,4 @@
-// Sanitizer defaults of the shape test program (the environment's options still win).
+// Sanitizer defaults of the test programs that start the toolkit (the environment's options still win).
 //
 // The toolkit loads many modules with thread-local storage. The sanitizer runtime's
 // __tls_get_addr interceptor can take a block of such storage for an old glibc layout when its
