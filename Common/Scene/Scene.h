@@ -5,3 +5,6 @@
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
+#include "Scene/GridMap.h"
+#include "Scene/HeightMap.h"
+#include "Scene/PolarMap.h"
