@@ -5,3 +5,4 @@
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
+#include "Scene/VertexFB.h"
