@@ -5,6 +5,7 @@
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
+#include "Scene/VertexFB.h"
 #include "Scene/GridMap.h"
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
