@@ -5,3 +5,6 @@
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
+#include "Scene/FigureColor.h"
+#include "Scene/GLText.h"
+#include "Scene/Text3D.h"
