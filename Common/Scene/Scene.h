@@ -9,3 +9,6 @@
 #include "Scene/GridMap.h"
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
+#include "Scene/FigureColor.h"
+#include "Scene/GLText.h"
+#include "Scene/Text3D.h"
