@@ -14,7 +14,9 @@
 #include "Foundation/Report.h"
 #include "Mesh/Planar.h"
 #include "Mesh/StlFile.h"
+#include "Scene/FigureColor.h"
 #include "Scene/GLState.h"
+#include "Scene/VertexFB.h"
 #include "Shape/ShapeOutput.h"
 
 namespace QOR {
@@ -46,7 +48,7 @@ bool CGridMap::HasNormals() const
     return m_vNormal.size() == size_t(GridU()) * size_t(GridV());
 }
 
-unsigned char CGridMap::ColorIndex(float v, float lo, float hi)
+unsigned char CGridMap::GridColorIndex(float v, float lo, float hi)
 {
     const float index = (v - lo) * 255.0f / (hi - lo) + 0.5f;
     if (!(index > 0))
@@ -119,14 +121,6 @@ SColor CGridMap::VertexColor(int t, size_t k) const
     return t == -2 ? m_vColor[k] : SColorTable::ppCT[t][m_vColorIdx[k]];
 }
 
-unsigned char CGridMap::AlphaByte() const
-{
-    const float a = m_fAlpha * 255;
-    if (!(a > 0))
-        return 0;
-    return a >= 255 ? 255 : static_cast<unsigned char>(static_cast<int>(a));
-}
-
 void CGridMap::BeginScheme(int t, const float* rgb) const
 {
     if (!PerVertex(t))
@@ -136,7 +130,7 @@ void CGridMap::BeginScheme(int t, const float* rgb) const
 void CGridMap::VertexColorGL(int t, size_t k) const
 {
     const SColor c = VertexColor(t, k);
-    glColor4ub(c.r, c.g, c.b, AlphaByte());
+    glColor4ub(c.r, c.g, c.b, AlphaByte(m_fAlpha));
 }
 
 int CGridMap::DxfColor(int t, size_t k) const
@@ -263,6 +257,118 @@ void CGridMap::DrawSurface() const
         }
     }
     m_Tex.Deactivate();
+}
+
+// ---- feedback ----
+
+void CGridMap::VertexColorFB(int t, size_t k) const
+{
+    const SColor c = VertexColor(t, k);
+    const float rgb[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    CVertexFB::SetColor(rgb);
+}
+
+void CGridMap::DrawFB(const CSize2D<int>&)
+{
+    if (!GridOk())
+        return;
+    if (m_bShowPoint)
+        DrawPointFB();
+    if (m_bShowEdge) {
+        Draw_X_EdgeFB();
+        DrawColumnEdgesFB();
+    }
+    if (m_bLighting)
+        CVertexFB::s_bLighting = true;
+    if (m_bShowSurf)
+        DrawSurfaceFB();
+    CVertexFB::s_bLighting = false;
+}
+
+void CGridMap::DrawPointFB() const
+{
+    const int nU = GridU(), nV = GridV();
+    const long long s = m_nSample;
+    const int t = m_nPointColorTable;
+    const bool perVertex = PerVertex(t);
+    if (!perVertex)
+        CVertexFB::SetColor(m_fPointRGB);
+    for (long long iv = 0; iv < nV; iv += s)
+        for (long long iu = 0; iu < nU; iu += s) {
+            CVertexFB::AddPointTok();
+            if (perVertex)
+                VertexColorFB(t, size_t(iv) * size_t(nU) + size_t(iu));
+            const CPt3D<float> p = GridPoint(int(iu), int(iv));
+            CVertexFB::AddVtx(p.x, p.y, p.z);
+        }
+}
+
+void CGridMap::EdgesFB(bool alongRows) const
+{
+    const int nU = GridU(), nV = GridV();
+    const long long s = m_nSample;
+    const int t = m_nEdgeColorTable;
+    const bool perVertex = PerVertex(t);
+    if (!perVertex)
+        CVertexFB::SetColor(m_fEdgeRGB);
+    auto vertex = [&](long long iu, long long iv) {
+        if (perVertex)
+            VertexColorFB(t, size_t(iv) * size_t(nU) + size_t(iu));
+        const CPt3D<float> p = GridPoint(int(iu), int(iv));
+        CVertexFB::AddVtx(p.x, p.y, p.z);
+    };
+    // Rows: lines (iu, iv) - (iu + s, iv); columns: (iu, iv) - (iu, iv + s).
+    const long long outer = alongRows ? nV : nU, inner = alongRows ? nU : nV;
+    for (long long a = 0; a < outer; a += s)
+        for (long long b = 0; b + s < inner; b += s) {
+            CVertexFB::AddLineTok();
+            if (alongRows) {
+                vertex(b, a);
+                vertex(b + s, a);
+            } else {
+                vertex(a, b);
+                vertex(a, b + s);
+            }
+        }
+}
+
+void CGridMap::Draw_X_EdgeFB() const
+{
+    EdgesFB(true);
+}
+
+void CGridMap::DrawColumnEdgesFB() const
+{
+    EdgesFB(false);
+}
+
+void CGridMap::DrawSurfaceFB() const
+{
+    if (!HasNormals())
+        return;
+    const int nU = GridU(), nV = GridV();
+    const long long s = m_nSample;
+    const int t = m_nSurfColorTable;
+    const bool perVertex = PerVertex(t);
+    if (!perVertex)
+        CVertexFB::SetColor(m_fSurfRGB);
+    auto corner = [&](long long iu, long long iv) {
+        const size_t k = size_t(iv) * size_t(nU) + size_t(iu);
+        if (perVertex)
+            VertexColorFB(t, k);
+        const CPt3D<float>& n = m_vNormal[k];
+        CVertexFB::SetNV(n.x, n.y, n.z);
+        const CPt3D<float> p = GridPoint(int(iu), int(iv));
+        CVertexFB::AddVtx(p.x, p.y, p.z);
+    };
+    for (long long iv = 0; iv + s < nV; iv += s)
+        for (long long iu = 0; iu + s < nU; iu += s) {
+            CVertexFB::AddPolyTok(4);
+            corner(iu, iv);
+            corner(iu, iv + s);
+            corner(iu + s, iv + s);
+            corner(iu + s, iv);
+        }
 }
 
 // ---- output ----

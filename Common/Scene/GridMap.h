@@ -32,6 +32,9 @@ public:
     // Clip frame, clip planes, points, the two edge families and the surface (lit when the
     // lighting switch is on); points and edges are never lit.
     void Draw(const CSize2D<int>& canvas) override;
+    // The same marks into the feedback buffer: points, edges as two-point lines, the surface as
+    // one quad per sampled cell (recorded lit when the lighting switch is on).
+    void DrawFB(const CSize2D<int>& canvas) override;
 
     // Every grid point's output point, rows outer; the number of points.
     int GetPtc(std::vector<CPt3D<float>>* pts) const override;
@@ -72,8 +75,9 @@ protected:
     // The normals exist for this grid (they are missing when the step reaches nU or nV).
     bool HasNormals() const;
     // The colour-table index of a value between lo and hi (lo < hi): the integer part of
-    // (v - lo) * 255 / (hi - lo) + 0.5 in single precision, held to 0 .. 255 (NaN gives 0).
-    static unsigned char ColorIndex(float v, float lo, float hi);
+    // (v - lo) * 255 / (hi - lo) + 0.5 held to 0 .. 255 (NaN gives 0), in single precision as the
+    // grid figures define it (the figure colours' ColorIndex works in double).
+    static unsigned char GridColorIndex(float v, float lo, float hi);
     // Drops true colours whose count is not one per grid point; the true-colour schemes then
     // fall back to the solid colour.
     void DropMismatchedColors();
@@ -88,6 +92,10 @@ protected:
     void Draw_X_Edge() const;
     void DrawColumnEdges() const;
     void DrawSurface() const;
+    void DrawPointFB() const;
+    void Draw_X_EdgeFB() const;
+    void DrawColumnEdgesFB() const;
+    void DrawSurfaceFB() const;
 
     // One normal per grid point, indexed like the heights; only sample points are set and read.
     std::vector<CPt3D<float>> m_vNormal;
@@ -101,7 +109,10 @@ private:
     void BeginScheme(int t, const float* rgb) const;
     // Sends the colour of grid point k in a per-vertex scheme.
     void VertexColorGL(int t, size_t k) const;
-    unsigned char AlphaByte() const;
+    // The same into the feedback buffer (components / 255, no alpha).
+    void VertexColorFB(int t, size_t k) const;
+    // The edges along one family into the feedback buffer; rows when alongRows.
+    void EdgesFB(bool alongRows) const;
     // The output point (scene x, scene z, scene y) of grid point (iu, iv).
     CPt3D<float> OutPoint(int iu, int iv) const
     {

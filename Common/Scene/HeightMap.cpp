@@ -32,7 +32,7 @@ bool CHeightMap::Read(int i, const CNebFile& doc)
 
     m_vColorIdx.resize(m_vY.size());
     for (size_t k = 0; k < m_vY.size(); ++k)
-        m_vColorIdx[k] = ColorIndex(m_vY[k], m_fLim[2], m_fLim[3]);
+        m_vColorIdx[k] = GridColorIndex(m_vY[k], m_fLim[2], m_fLim[3]);
     CalcNormalVector();
     return true;
 }

@@ -22,6 +22,7 @@ public:
 
     // The edges along Z: one strip per sample column.
     void Draw_Z_Edge() const { DrawColumnEdges(); }
+    void Draw_Z_EdgeFB() const { DrawColumnEdgesFB(); }
 
 protected:
     const char* ClassName() const override { return "CHeightMap"; }

@@ -32,7 +32,7 @@ bool CPolarMap::Read(int i, const CNebFile& doc)
         m_fRadMax = m_fRadMin + 1;
     m_vColorIdx.resize(n);
     for (size_t k = 0; k < n; ++k)
-        m_vColorIdx[k] = ColorIndex(m_vZ[k], m_fRadMin, m_fRadMax);
+        m_vColorIdx[k] = GridColorIndex(m_vZ[k], m_fRadMin, m_fRadMax);
 
     // One cosine and sine per angle, then the radii turned into x and z in place.
     std::vector<float> cosA(nU), sinA(nU);

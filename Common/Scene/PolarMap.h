@@ -26,6 +26,7 @@ public:
 
     // The lines at one angle through the sample heights: one strip per sample column.
     void Draw_Y_Edge() const { DrawColumnEdges(); }
+    void Draw_Y_EdgeFB() const { DrawColumnEdgesFB(); }
 
     float GetRadMin() const { return m_fRadMin; }
     float GetRadMax() const { return m_fRadMax; }

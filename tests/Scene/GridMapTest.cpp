@@ -17,6 +17,7 @@
 #include "Mesh/StlFile.h"
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
+#include "Scene/VertexFB.h"
 #include "Shape/Dxf.h"
 #include "Shape/GLContext.h"
 #include "Shape/LineDisp.h"
@@ -554,4 +555,63 @@ TEST_F(GridMapTest, DrawsPointsEdgesAndSurface)
     glDepthRange(0, 1);
     glDisable(GL_DEPTH_TEST);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GridMapTest, FeedbackRecordsPointsLinesAndQuads)
+{
+    // Identity matrices: data (x, y, z) lands at window ((x + 1) 100, (y + 1) 50).
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float viewport[4] = {0, 0, 200, 100}, ambient[4] = {0, 0, 0, 1}, light[4] = {0, 0, 1, 0};
+    CNebFile doc = GridDoc(NebHeightMap, {-0.5f, 0, 0.5f}, {0, 0, 0, 0.5f, 0.5f, 0.5f}, {0, 0.5f});
+    SNebInfo& info = doc.GetInfo(0);
+    info.bShowPoint = info.bShowEdge = info.bShowSurf = true;
+    info.nPointColorTable = 0;  // grey by height
+    info.nEdgeColorTable = info.nSurfColorTable = -1;
+    const float green[3] = {0, 1, 0}, red[3] = {1, 0, 0};
+    std::copy(green, green + 3, info.edgeRGB);
+    std::copy(red, red + 3, info.surfRGB);
+
+    struct Case {
+        bool lighting;
+        float surfRed;  // the surface's recorded red: lit by a light along z, an up normal is dark
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        doc.GetSharedInfo().bLighting = c.lighting;
+        CHeightMap map;
+        ASSERT_TRUE(map.Read(0, doc));
+        std::vector<float> buf;
+        CVertexFB::SetEnv(true, identity, identity, viewport, ambient, light, 1, 1, 1, &buf);
+        map.DrawFB(CSize2D<int>(200, 100));
+        EXPECT_FALSE(CVertexFB::s_bLighting);
+        // 6 points, 2 x 2 row lines and 3 column lines, 2 quads.
+        ASSERT_EQ(buf.size(), 6u * 8 + 7u * 15 + 2u * 30);
+        for (int p = 0; p < 6; ++p)
+            EXPECT_EQ(buf[size_t(p) * 8], CVertexFB::kPointTok);
+        // Point 3 is (iu 0, iv 1) at height 0.5: grey entry 255.
+        EXPECT_EQ(buf[3 * 8 + 4], SColorTable::ppCT[0][255].r / 255.0f);
+        EXPECT_EQ(buf[0 * 8 + 4], 0.0f);
+        const size_t lines = 48;
+        for (int l = 0; l < 7; ++l) {
+            EXPECT_EQ(buf[lines + size_t(l) * 15], CVertexFB::kLineTok);
+            EXPECT_EQ(buf[lines + size_t(l) * 15 + 5], 1.0f);  // green at the start
+            EXPECT_EQ(buf[lines + size_t(l) * 15 + 12], 1.0f);  // and at the end
+        }
+        // The first row line runs from x -0.5 to 0; the first column line from z 0 to 0.5 at x -0.5.
+        EXPECT_FLOAT_EQ(buf[lines + 1], 50);
+        EXPECT_FLOAT_EQ(buf[lines + 8], 100);
+        EXPECT_FLOAT_EQ(buf[lines + 4 * 15 + 1], 50);
+        EXPECT_FLOAT_EQ(buf[lines + 4 * 15 + 8], 50);
+        EXPECT_FLOAT_EQ(buf[lines + 4 * 15 + 2], 50);
+        EXPECT_FLOAT_EQ(buf[lines + 4 * 15 + 9], 75);
+        // Quad corners (iu, iv), (iu, iv + 1), (iu + 1, iv + 1), (iu + 1, iv).
+        const size_t quads = lines + 7 * 15;
+        EXPECT_EQ(buf[quads], CVertexFB::kPolyTok);
+        EXPECT_EQ(buf[quads + 1], 4.0f);
+        const float xs[4] = {50, 50, 100, 100}, ys[4] = {50, 75, 75, 50};
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_FLOAT_EQ(buf[quads + 2 + size_t(v) * 7], xs[v]) << v;
+            EXPECT_FLOAT_EQ(buf[quads + 3 + size_t(v) * 7], ys[v]) << v;
+            EXPECT_EQ(buf[quads + 5 + size_t(v) * 7], c.surfRed) << v;
+        }
+    }
 }
