@@ -9,6 +9,7 @@
 #include "Scene/GridMap.h"
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
+#include "Scene/Plate.h"
 #include "Scene/FigureColor.h"
 #include "Scene/GLText.h"
 #include "Scene/Text3D.h"
