@@ -6,3 +6,5 @@
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
 #include "Scene/VertexFB.h"
+#include "Scene/GLBuffer.h"
+#include "Scene/Solid.h"
