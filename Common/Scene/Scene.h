@@ -6,6 +6,8 @@
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
 #include "Scene/VertexFB.h"
+#include "Scene/GLBuffer.h"
+#include "Scene/Solid.h"
 #include "Scene/GridMap.h"
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
