@@ -15,6 +15,7 @@
 #include "Mesh/Planar.h"
 #include "Mesh/StlFile.h"
 #include "Scene/FigureColor.h"
+#include "Scene/GLBuffer.h"
 #include "Scene/GLState.h"
 #include "Scene/VertexFB.h"
 #include "Shape/ShapeOutput.h"
@@ -75,6 +76,7 @@ void CGridMap::CalcNormalVector()
     const int nU = GridU(), nV = GridV();
     if (nU < 1 || nV < 1)
         return;
+    ClearDrawCache();
     const long long s = m_nSample;
     m_vNormal.assign(size_t(nU) * size_t(nV), CPt3D<float>(0, 0, 0));
     auto index = [nU](long long iu, long long iv) { return size_t(iv) * size_t(nU) + size_t(iu); };
@@ -104,6 +106,8 @@ bool CGridMap::Update(int i, const CNebFile& doc)
         m_nSample = sample;
         CalcNormalVector();
     }
+    // Any style may have changed: the recorded marks are made again on the next drawing.
+    ClearDrawCache();
     return CMeshObject::Update(i, doc);
 }
 
@@ -121,16 +125,16 @@ SColor CGridMap::VertexColor(int t, size_t k) const
     return t == -2 ? m_vColor[k] : SColorTable::ppCT[t][m_vColorIdx[k]];
 }
 
-void CGridMap::BeginScheme(int t, const float* rgb) const
+void CGridMap::BeginScheme(CglSink& sink, int t, const float* rgb) const
 {
     if (!PerVertex(t))
-        glColor4f(rgb[0], rgb[1], rgb[2], m_fAlpha);
+        sink.Color4f(rgb[0], rgb[1], rgb[2], m_fAlpha);
 }
 
-void CGridMap::VertexColorGL(int t, size_t k) const
+void CGridMap::VertexColor(CglSink& sink, int t, size_t k) const
 {
     const SColor c = VertexColor(t, k);
-    glColor4ub(c.r, c.g, c.b, AlphaByte(m_fAlpha));
+    sink.Color4ub(c.r, c.g, c.b, AlphaByte(m_fAlpha));
 }
 
 int CGridMap::DxfColor(int t, size_t k) const
@@ -163,100 +167,167 @@ void CGridMap::Draw(const CSize2D<int>&)
     DisableClip();
 }
 
+// The recorded marks of each drawing step, made on their first drawing after a change.
+struct CGridMap::SDrawCache {
+    CglBuffer points, rows, columns, surface;
+};
+
+CGridMap::CGridMap(bool polar) : m_bPolar(polar) {}
+
+CGridMap::CGridMap(const CGridMap& o) : CMeshObject(o), m_vNormal(o.m_vNormal), m_bPolar(o.m_bPolar) {}
+
+CGridMap& CGridMap::operator=(const CGridMap& o)
+{
+    if (this != &o) {
+        CMeshObject::operator=(o);
+        m_vNormal = o.m_vNormal;
+        m_bPolar = o.m_bPolar;
+        m_pCache.reset();
+    }
+    return *this;
+}
+
+CGridMap::~CGridMap() = default;
+
+void CGridMap::ClearDrawCache()
+{
+    m_pCache.reset();
+}
+
+CGridMap::SDrawCache& CGridMap::Cache() const
+{
+    if (!m_pCache)
+        m_pCache = std::make_unique<SDrawCache>();
+    return *m_pCache;
+}
+
+void CGridMap::DrawRecorded(CglBuffer* buf, void (CGridMap::*emit)(CglSink&) const) const
+{
+    if (!buf->IsRecorded()) {
+        (this->*emit)(*buf);
+        buf->Finish();
+    }
+    buf->Draw();
+}
+
 void CGridMap::DrawPoint() const
+{
+    glDepthRange(0, double(0.99f));
+    glPointSize(3);
+    DrawRecorded(&Cache().points, &CGridMap::EmitPoints);
+}
+
+void CGridMap::Draw_X_Edge() const
+{
+    glDepthRange(0, double(0.99f));
+    DrawRecorded(&Cache().rows, &CGridMap::EmitRowEdges);
+}
+
+void CGridMap::DrawColumnEdges() const
+{
+    glDepthRange(0, double(0.99f));
+    DrawRecorded(&Cache().columns, &CGridMap::EmitColumnEdges);
+}
+
+void CGridMap::DrawSurface() const
+{
+    glDepthRange(double(0.005f), double(0.995f));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Texture coordinates are not recorded: a textured surface is sent call by call.
+    if (m_bShowTex && m_Tex.HasTex()) {
+        m_Tex.Activate();
+        CglImmediate direct;
+        EmitSurface(direct, true);
+    } else {
+        DrawRecorded(&Cache().surface, &CGridMap::EmitSurfaceUntextured);
+    }
+    m_Tex.Deactivate();
+}
+
+void CGridMap::EmitPoints(CglSink& sink) const
 {
     const int nU = GridU(), nV = GridV();
     const long long s = m_nSample;
     const int t = m_nPointColorTable;
     const bool perVertex = PerVertex(t);
-    glDepthRange(0, double(0.99f));
-    glPointSize(3);
-    BeginScheme(t, m_fPointRGB);
+    BeginScheme(sink, t, m_fPointRGB);
     for (long long iv = 0; iv < nV; iv += s) {
-        glBegin(GL_POINTS);
+        sink.Begin(GL_POINTS);
         for (long long iu = 0; iu < nU; iu += s) {
             if (perVertex)
-                VertexColorGL(t, size_t(iv) * size_t(nU) + size_t(iu));
+                VertexColor(sink, t, size_t(iv) * size_t(nU) + size_t(iu));
             const CPt3D<float> p = GridPoint(int(iu), int(iv));
-            glVertex3f(p.x, p.y, p.z);
+            sink.Vertex3f(p.x, p.y, p.z);
         }
-        glEnd();
+        sink.End();
     }
 }
 
-void CGridMap::Draw_X_Edge() const
+void CGridMap::EmitEdges(CglSink& sink, bool alongRows) const
 {
     const int nU = GridU(), nV = GridV();
     const long long s = m_nSample;
     const int t = m_nEdgeColorTable;
     const bool perVertex = PerVertex(t);
-    glDepthRange(0, double(0.99f));
-    BeginScheme(t, m_fEdgeRGB);
-    for (long long iv = 0; iv < nV; iv += s) {
-        glBegin(GL_LINE_STRIP);
-        for (long long iu = 0; iu < nU; iu += s) {
+    BeginScheme(sink, t, m_fEdgeRGB);
+    const long long outer = alongRows ? nV : nU, inner = alongRows ? nU : nV;
+    for (long long a = 0; a < outer; a += s) {
+        sink.Begin(GL_LINE_STRIP);
+        for (long long b = 0; b < inner; b += s) {
+            const long long iu = alongRows ? b : a, iv = alongRows ? a : b;
             if (perVertex)
-                VertexColorGL(t, size_t(iv) * size_t(nU) + size_t(iu));
+                VertexColor(sink, t, size_t(iv) * size_t(nU) + size_t(iu));
             const CPt3D<float> p = GridPoint(int(iu), int(iv));
-            glVertex3f(p.x, p.y, p.z);
+            sink.Vertex3f(p.x, p.y, p.z);
         }
-        glEnd();
+        sink.End();
     }
 }
 
-void CGridMap::DrawColumnEdges() const
+void CGridMap::EmitRowEdges(CglSink& sink) const
 {
-    const int nU = GridU(), nV = GridV();
-    const long long s = m_nSample;
-    const int t = m_nEdgeColorTable;
-    const bool perVertex = PerVertex(t);
-    glDepthRange(0, double(0.99f));
-    BeginScheme(t, m_fEdgeRGB);
-    for (long long iu = 0; iu < nU; iu += s) {
-        glBegin(GL_LINE_STRIP);
-        for (long long iv = 0; iv < nV; iv += s) {
-            if (perVertex)
-                VertexColorGL(t, size_t(iv) * size_t(nU) + size_t(iu));
-            const CPt3D<float> p = GridPoint(int(iu), int(iv));
-            glVertex3f(p.x, p.y, p.z);
-        }
-        glEnd();
-    }
+    EmitEdges(sink, true);
 }
 
-void CGridMap::DrawSurface() const
+void CGridMap::EmitColumnEdges(CglSink& sink) const
+{
+    EmitEdges(sink, false);
+}
+
+void CGridMap::EmitSurfaceUntextured(CglSink& sink) const
+{
+    EmitSurface(sink, false);
+}
+
+void CGridMap::EmitSurface(CglSink& sink, bool texCoords) const
 {
     const int nU = GridU(), nV = GridV();
     const long long s = m_nSample;
     const int t = m_nSurfColorTable;
     const bool perVertex = PerVertex(t);
-    glDepthRange(double(0.005f), double(0.995f));
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    BeginScheme(t, m_fSurfRGB);
-    if (m_bShowTex)
-        m_Tex.Activate();
-    if (s < nV && HasNormals()) {
-        const float du = nU > 1 ? 1.0f / float(nU - 1) : 0.0f;
-        auto vertex = [&](long long iu, long long iv) {
-            const size_t k = size_t(iv) * size_t(nU) + size_t(iu);
-            if (perVertex)
-                VertexColorGL(t, k);
-            const CPt3D<float>& n = m_vNormal[k];
-            glNormal3f(n.x, n.y, n.z);
+    BeginScheme(sink, t, m_fSurfRGB);
+    if (s >= nV || !HasNormals())
+        return;
+    const float du = nU > 1 ? 1.0f / float(nU - 1) : 0.0f;
+    auto vertex = [&](long long iu, long long iv) {
+        const size_t k = size_t(iv) * size_t(nU) + size_t(iu);
+        if (perVertex)
+            VertexColor(sink, t, k);
+        const CPt3D<float>& n = m_vNormal[k];
+        sink.Normal3f(n.x, n.y, n.z);
+        if (texCoords)
             glTexCoord2f(float(iu) * du, TexV(int(iv)));
-            const CPt3D<float> p = GridPoint(int(iu), int(iv));
-            glVertex3f(p.x, p.y, p.z);
-        };
-        for (long long iv = 0; iv + s < nV; iv += s) {
-            glBegin(GL_TRIANGLE_STRIP);
-            for (long long iu = 0; iu < nU; iu += s) {
-                vertex(iu, iv);
-                vertex(iu, iv + s);
-            }
-            glEnd();
+        const CPt3D<float> p = GridPoint(int(iu), int(iv));
+        sink.Vertex3f(p.x, p.y, p.z);
+    };
+    for (long long iv = 0; iv + s < nV; iv += s) {
+        sink.Begin(GL_TRIANGLE_STRIP);
+        for (long long iu = 0; iu < nU; iu += s) {
+            vertex(iu, iv);
+            vertex(iu, iv + s);
         }
+        sink.End();
     }
-    m_Tex.Deactivate();
 }
 
 // ---- feedback ----

@@ -8,6 +8,7 @@
 // Scene points are in drawing order (x, height, z); every output (points, triangles, STL, OBJ,
 // point text, DXF) puts the height last: (scene x, scene z, scene y).
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -15,10 +16,15 @@
 
 namespace QOR {
 
+class CglBuffer;
+class CglSink;
+
 class CGridMap : public CMeshObject {
 public:
-    CGridMap(const CGridMap& o) = default;
-    CGridMap& operator=(const CGridMap& o) = default;
+    // Copies take the data and normals; the recorded marks are made again.
+    CGridMap(const CGridMap& o);
+    CGridMap& operator=(const CGridMap& o);
+    ~CGridMap() override;
 
     // Recomputes one normal per sample point for the current data and sample step: the cross
     // product of the two diagonals of the sampled cell at that point, not normalised; the last
@@ -67,7 +73,7 @@ public:
     }
 
 protected:
-    explicit CGridMap(bool polar) : m_bPolar(polar) {}
+    explicit CGridMap(bool polar);
 
     // The arrays agree with one grid of at least one point, and the colour lists have one entry
     // per grid point (the true colours may be empty).
@@ -86,8 +92,13 @@ protected:
     // The second texture coordinate of grid row iv.
     virtual float TexV(int iv) const = 0;
 
+    // Forgets the recorded marks (after a change of data or style).
+    void ClearDrawCache();
+
     // The drawing steps shared by both maps: the sample points row by row, one strip per sample
     // row, one strip per sample column, one triangle strip per pair of neighbouring sample rows.
+    // Each step is recorded into GL buffers on its first drawing and then drawn from them; a
+    // textured surface is sent call by call.
     void DrawPoint() const;
     void Draw_X_Edge() const;
     void DrawColumnEdges() const;
@@ -101,14 +112,27 @@ protected:
     std::vector<CPt3D<float>> m_vNormal;
 
 private:
+    struct SDrawCache;
+    SDrawCache& Cache() const;
+    // Records the step with emit into buf unless it holds a recording, then draws buf.
+    void DrawRecorded(CglBuffer* buf, void (CGridMap::*emit)(CglSink&) const) const;
+    void EmitPoints(CglSink& sink) const;
+    void EmitEdges(CglSink& sink, bool alongRows) const;
+    void EmitRowEdges(CglSink& sink) const;
+    void EmitColumnEdges(CglSink& sink) const;
+    void EmitSurfaceUntextured(CglSink& sink) const;
+    // texCoords: also sends each vertex's texture coordinate straight to OpenGL (sink must then
+    // send its calls at once).
+    void EmitSurface(CglSink& sink, bool texCoords) const;
+
     // The colour of grid point k in scheme t (0..13 a table entry, -2 the true colour).
     SColor VertexColor(int t, size_t k) const;
     // True when scheme t colours every vertex by itself.
     bool PerVertex(int t) const;
-    // Sends the solid colour with the alpha for scheme -1; nothing for the per-vertex schemes.
-    void BeginScheme(int t, const float* rgb) const;
+    // Sends the solid colour with the alpha for the solid scheme; nothing for the per-vertex ones.
+    void BeginScheme(CglSink& sink, int t, const float* rgb) const;
     // Sends the colour of grid point k in a per-vertex scheme.
-    void VertexColorGL(int t, size_t k) const;
+    void VertexColor(CglSink& sink, int t, size_t k) const;
     // The same into the feedback buffer (components / 255, no alpha).
     void VertexColorFB(int t, size_t k) const;
     // The edges along one family into the feedback buffer; rows when alongRows.
@@ -123,6 +147,7 @@ private:
     int DxfColor(int t, size_t k) const;
 
     bool m_bPolar;
+    mutable std::unique_ptr<SDrawCache> m_pCache;
 };
 
 }  // namespace QOR

@@ -19,6 +19,7 @@ bool CHeightMap::Read(int i, const CNebFile& doc)
 {
     if (i < 0 || i >= doc.NebCount() || doc.GetHeader(i).nNebType != NebHeightMap)
         return false;
+    ClearDrawCache();
     if (!CMeshObject::Read(i, doc))
         return false;
     if (m_vY.empty() || size_t(m_vX.size()) * m_vZ.size() != m_vY.size())

@@ -9,8 +9,6 @@ namespace QOR {
 class CHeightMap : public CGridMap {
 public:
     CHeightMap() : CGridMap(false) {}
-    CHeightMap(const CHeightMap& o) = default;
-    CHeightMap& operator=(const CHeightMap& o) = default;
 
     CGLObject* Clone() const override { return new CHeightMap(*this); }
 

@@ -20,6 +20,7 @@ bool CPolarMap::Read(int i, const CNebFile& doc)
 {
     if (i < 0 || i >= doc.NebCount() || doc.GetHeader(i).nNebType != NebPolarMap)
         return false;
+    ClearDrawCache();
     if (!CMeshObject::Read(i, doc))
         return false;
     if (m_vZ.empty() || size_t(m_vX.size()) * m_vY.size() != m_vZ.size())

@@ -11,8 +11,6 @@ namespace QOR {
 class CPolarMap : public CGridMap {
 public:
     CPolarMap() : CGridMap(true) {}
-    CPolarMap(const CPolarMap& o) = default;
-    CPolarMap& operator=(const CPolarMap& o) = default;
 
     CGLObject* Clone() const override { return new CPolarMap(*this); }
 

@@ -540,6 +540,62 @@ TEST_F(GridMapTest, DrawsPointsEdgesAndSurface)
         EXPECT_GE(n, c.lo);
         EXPECT_LE(n, c.hi);
     }
+    // A second drawing comes from the recorded buffers and looks the same; a change of style
+    // through Update is drawn at once; a textured surface carries its texture.
+    auto channels = [size]() {
+        std::vector<unsigned char> rgba(size_t(size) * size_t(size) * 4);
+        glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int counts[3] = {0, 0, 0};
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                counts[c] += rgba[i + size_t(c)] > 128;
+        return std::vector<int>(counts, counts + 3);
+    };
+    info.bShowPoint = info.bShowEdge = false;
+    info.bShowSurf = true;
+    info.nSample = 1;
+    ASSERT_TRUE(map.Update(0, doc));
+    std::vector<int> first, second;
+    for (std::vector<int>* counts : {&first, &second}) {
+        TopView(size);
+        map.Draw(CSize2D<int>(size, size));
+        *counts = channels();
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_NEAR(first[0], 96 * 96, 200);
+    info.surfRGB[0] = 0;
+    info.surfRGB[1] = 1;
+    ASSERT_TRUE(map.Update(0, doc));
+    TopView(size);
+    map.Draw(CSize2D<int>(size, size));
+    EXPECT_EQ(channels(), (std::vector<int>{0, first[0], 0}));
+    // Grey by height: a flat map sits at index 128, lit grey in every channel.
+    info.nSurfColorTable = 0;
+    ASSERT_TRUE(map.Update(0, doc));
+    TopView(size);
+    map.Draw(CSize2D<int>(size, size));
+    EXPECT_EQ(channels(), (std::vector<int>{0, 0, 0}));  // 128 is not above 128
+    info.nSurfColorTable = -1;
+    info.surfRGB[0] = info.surfRGB[1] = info.surfRGB[2] = 1;
+    info.texture.width = info.texture.height = 2;
+    info.texture.rgb.assign(12, 0);
+    for (int p = 0; p < 4; ++p)
+        info.texture.rgb[size_t(3 * p + 2)] = 255;  // blue
+    info.bShowTex = true;
+    CHeightMap textured;
+    ASSERT_TRUE(textured.Read(0, doc));
+    TopView(size);
+    textured.Draw(CSize2D<int>(size, size));
+    // GL_CLAMP blends the border into the outermost texels: the rim comes out darker.
+    const std::vector<int> blue = channels();
+    EXPECT_EQ(blue[0], 0);
+    EXPECT_EQ(blue[1], 0);
+    EXPECT_GT(blue[2], first[0] * 85 / 100);
+    EXPECT_LE(blue[2], first[0]);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    info.bShowTex = false;
+    info.texture.Clear();
+
     // After a surface the depth range is the surface's; the clip planes are off.
     info.bShowSurf = true;
     info.nSample = 1;
