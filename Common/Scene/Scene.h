@@ -8,3 +8,5 @@
 #include "Scene/FigureColor.h"
 #include "Scene/GLText.h"
 #include "Scene/Text3D.h"
+#include "Scene/GLShader.h"
+#include "Scene/Volume.h"
