@@ -13,3 +13,4 @@
 #include "Scene/Text3D.h"
 #include "Scene/GLShader.h"
 #include "Scene/Volume.h"
+#include "Scene/Curve2D.h"
