@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -104,6 +105,86 @@ BENCHMARK(VolumeRedraw)
     ->Args({256, 1, 1, 1})
     ->Args({256, 0, 2, 3})
     ->Args({128, 0, 1, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- Height-map redraw --------------------------------------------------------------------
+
+// Redraws a side x side height map (a smooth landscape) seen obliquely and lit, as the canvas
+// does on every paint. Arguments: side, Sample, edges shown (0/1), and rebuild (1: every frame
+// after an Update, so the GL buffers are recorded and uploaded again; 0: drawn from them).
+void HeightMapRedraw(benchmark::State& state)
+{
+    if (!shape_test::MakeGLCurrent(kCanvas, kCanvas)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const int side = int(state.range(0));
+    const size_t n = size_t(side);
+    std::vector<float> x(n), z(n), y(n * n);
+    for (int i = 0; i < side; ++i)
+        x[size_t(i)] = z[size_t(i)] = float(i);
+    for (int iv = 0; iv < side; ++iv)
+        for (int iu = 0; iu < side; ++iu)
+            y[size_t(iv) * size_t(side) + size_t(iu)] =
+                float(side) / 8 * std::sin(float(iu) * 0.02f) * std::cos(float(iv) * 0.015f);
+    CNebFile doc;
+    doc.ReadBuffer<float, float, float>(NebHeightMap, x.data(), side, y.data(), int(y.size()), z.data(), side,
+                                        nullptr, 0);
+    SNebInfo& info = doc.GetInfo(0);
+    info.nSample = int(state.range(1));
+    info.bShowSurf = true;
+    info.bShowEdge = state.range(2) != 0;
+    info.bShowPoint = false;
+    info.nSurfColorTable = 7;   // a colour per vertex from the rainbow table
+    info.nEdgeColorTable = -1;
+    info.nClipDir = -1;
+    doc.GetSharedInfo().bLighting = true;
+    const bool rebuild = state.range(3) != 0;
+
+    CHeightMap map;
+    if (!map.Read(0, doc)) {
+        state.SkipWithError("height map not read");
+        return;
+    }
+    glViewport(0, 0, kCanvas, kCanvas);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.8 * side, 0.8 * side, -0.8 * side, 0.8 * side, -4.0 * side, 4.0 * side);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    glRotatef(40, 0, 1, 0);
+    glTranslatef(-side / 2.0f, 0, -side / 2.0f);
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1}, position[4] = {0, 1, 1, 0};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    for (auto _ : state) {
+        if (rebuild)
+            map.Update(0, doc);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        map.Draw(CSize2D<int>(kCanvas, kCanvas));
+        glFinish();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+    glDepthRange(0, 1);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * int64_t(y.size()));
+}
+BENCHMARK(HeightMapRedraw)
+    ->ArgNames({"side", "sample", "edges", "rebuild"})
+    ->Args({1024, 1, 0, 0})
+    ->Args({1024, 1, 1, 0})
+    ->Args({1024, 4, 1, 0})
+    ->Args({1024, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
