@@ -136,6 +136,25 @@ TEST(SceneOutput, ObjBlocksFollowOneAnotherWithRelativeIndices)
     EXPECT_GT(obj.vertices[obj.faces[12][0]].x, 0);
 }
 
+TEST(SceneOutput, TriangleCountsBeyond32Bits)
+{
+    // An object that claims more triangles than a 32-bit count holds.
+    class CHuge : public CTestBox {
+    public:
+        CGLObject* Clone() const override { return new CHuge(*this); }
+        long long GetNumTri() const override { return 5000000000LL; }
+    };
+    QOR::Test::TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    CAxis root;
+    root.AddChild(new CHuge);
+    EXPECT_EQ(root.GetSTLFileSize(), 80 + 50 * 5000000000LL);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(root.SaveSTL(dir.WPath("huge.stl").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[CAxis::SaveSTL] Too many triangles"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("huge.stl")));
+}
+
 TEST(SceneOutput, MeshPointsAndBox)
 {
     CAxis root;

@@ -345,6 +345,16 @@ TEST(SceneRootGL, TicksGridsAndTitleLayout)
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(ends[4 * i + k].x, at[i], 1e-6f);
 
+    // Far from the origin a float sum of steps would stall (1e8 + 2 is 1e8 in float); the ticks
+    // are counted, so they end.
+    doc = FixedLimitsDoc(1e8f, 1e8f + 16, -1, 1, -1, 1);
+    root.Update(0, doc);
+    root.PrepareGLWorld(canvas);
+    EXPECT_FLOAT_EQ(root.GetGridStep(0), 2.0f);
+    root.GetTitleTickInfo(canvas);
+    EXPECT_EQ(root.GetTickLabels(0).size(), 9u);
+    EXPECT_EQ(root.GridLines(0).size(), 9u * 4);
+
     // Labels of the document: three on 0..10 stand at 0, 5 and 10.
     doc = FixedLimitsDoc(0, 10, -1, 1, -1, 1);
     doc.EnableAutoTick(0, false);
