@@ -45,7 +45,10 @@ public:
     explicit CTriFigure(std::vector<float> tri) : m_vTri(std::move(tri)) {}
     CGLObject* Clone() const override { return new CTriFigure(*this); }
     long long GetNumTri() const override { return static_cast<long long>(m_vTri.size() / 9); }
-    void WriteSTL(std::ostream& os) const override { QOR::WriteSTL(os, m_vTri.data(), static_cast<int>(m_vTri.size())); }
+    void WriteSTL(std::ostream& os) const override
+    {
+        QOR::WriteSTL(os, m_vTri.data(), static_cast<int>(m_vTri.size()));
+    }
 
 private:
     std::vector<float> m_vTri;

@@ -269,8 +269,9 @@ TEST(SceneRootGL, ViewportProjectionAndStoredMatrices)
     const CPt3D<float> w = GetWinCoord(8, -1, -1, mv, pj, vp);
     EXPECT_NEAR(w.x, (0.5f / 0.85f + 1) / 2 * 574 + 26, 1e-3f);
     EXPECT_NEAR(w.y, (-0.5f / 0.87f + 1) / 2 * 475 + 25, 1e-3f);
-    EXPECT_EQ(GetWinPos(CPt3D<float>(0, 1, 1), mv, pj, vp), CPt2D<int>(static_cast<int>(std::lround((-0.5f / 0.85f + 1) / 2 * 574 + 26)),
-                                                                     static_cast<int>(std::lround((0.5f / 0.87f + 1) / 2 * 475 + 25))));
+    const CPt2D<int> pos = GetWinPos(CPt3D<float>(0, 1, 1), mv, pj, vp);
+    EXPECT_EQ(pos.x, std::lround((-0.5f / 0.85f + 1) / 2 * 574 + 26));
+    EXPECT_EQ(pos.y, std::lround((0.5f / 0.87f + 1) / 2 * 475 + 25));
 
     // Fixed aspect: the shorter side grows by half the difference at each end.
     doc.GetSharedInfo().bFixedAspect = true;
@@ -459,8 +460,9 @@ TEST(SceneRootGL, EpsPage)
     root.GetEnv(mv, pj, vp);
     std::ostringstream expect;
     expect << "0 lw\n1 0 0 sc\n";
-    const CPt3D<float> c[4] = {GetWinCoord(-0.5f, -0.5f, -0.5f, mv, pj, vp), GetWinCoord(0.5f, -0.5f, -0.5f, mv, pj, vp),
-                               GetWinCoord(0.5f, 0.5f, -0.5f, mv, pj, vp), GetWinCoord(-0.5f, 0.5f, -0.5f, mv, pj, vp)};
+    const float h = 0.5f;
+    const CPt3D<float> c[4] = {GetWinCoord(-h, -h, -h, mv, pj, vp), GetWinCoord(h, -h, -h, mv, pj, vp),
+                               GetWinCoord(h, h, -h, mv, pj, vp), GetWinCoord(-h, h, -h, mv, pj, vp)};
     expect << c[0].x << ' ' << c[0].y << " mt\n" << c[1].x << ' ' << c[1].y << " lt\n" << c[2].x << ' ' << c[2].y
            << " lt\n" << c[3].x << ' ' << c[3].y << " lt cp fi\n";
     EXPECT_EQ(os.str(), expect.str());
