@@ -493,6 +493,19 @@ void CPlate::SetStartLayer(const std::vector<SLayer>& before)
         m_vUsedLayer.push_back(layer.strName);
 }
 
+bool AppendPlateLayers(CGLObject* p, int startLayer, std::vector<SLayer>* layers)
+{
+    auto* plate = dynamic_cast<CPlate*>(p);
+    if (!plate)
+        return false;
+    plate->SetStartLayer(*layers);
+    plate->SetStartLayer(startLayer);
+    std::vector<SLayer> own;
+    plate->GetDXFLayer(&own);
+    layers->insert(layers->end(), own.begin(), own.end());
+    return true;
+}
+
 void CPlate::LayerNames(std::vector<std::string>* names) const
 {
     std::vector<std::string> texts;

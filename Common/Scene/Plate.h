@@ -124,4 +124,9 @@ private:
     std::vector<SPlateRec> m_vPlate;
 };
 
+// The scene root's layer hook for plate figures (the signature of its scene-class table): the
+// plate learns the layers gathered so far, their count (startLayer) as its first layer number
+// and their names as taken, and appends its own. False, nothing appended, for other objects.
+bool AppendPlateLayers(CGLObject* p, int startLayer, std::vector<SLayer>* layers);
+
 }  // namespace QOR

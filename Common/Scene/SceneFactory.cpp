@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "Scene/HeightMap.h"
+#include "Scene/Plate.h"
+#include "Scene/PolarMap.h"
+
 namespace QOR {
 
 namespace {
@@ -20,6 +24,10 @@ std::array<SSceneClass, 11>& Classes()
     static std::array<SSceneClass, 11> table = [] {
         std::array<SSceneClass, 11> list{};
         // One line per figure class, e.g. SCENE_CLASS(NebBasicShape, CglShape);
+        SCENE_CLASS(NebHeightMap, CHeightMap);
+        SCENE_CLASS(NebPolarMap, CPolarMap);
+        // Plate layers keep their names unique across the scene: the hook sees the names before.
+        list[NebPlate] = SSceneClass{&MakeSceneObject<CPlate>, &IsSceneObject<CPlate>, &AppendPlateLayers};
         return list;
     }();
     return table;

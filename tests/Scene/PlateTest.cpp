@@ -16,8 +16,10 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/Geom3D.h"
+#include "Scene/Axis.h"
 #include "Scene/GLText.h"
 #include "Scene/Plate.h"
+#include "Scene/SceneFactory.h"
 #include "Shape/Dxf.h"
 #include "Shape/GLContext.h"
 #include "Shape/PolyDisp.h"
@@ -478,4 +480,32 @@ TEST_F(PlateTest, DrawsSolidEdgesAndLabels)
     else
         EXPECT_EQ(letters, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(PlateTest, SceneLayersOfSeveralPlateFiguresAreUnique)
+{
+    // Other tests may have put a class of their own in the table.
+    RegisterSceneClass(NebPlate, &MakeSceneObject<CPlate>, &IsSceneObject<CPlate>, &AppendPlateLayers);
+    CNebFile doc = PlateDoc({{1, {Rect(0, 0, 1, 1)}, "Side"}, {1, {Rect(2, 0, 3, 1)}, "Top"}});
+    doc.Append(PlateDoc({{1, {Rect(5, 0, 6, 1)}, "side"}}));
+    doc.Append(PlateDoc({{1, {Rect(8, 0, 9, 1)}, "Side"}, {1, {Rect(9, 0, 10, 1)}, "Top"}}));
+    ASSERT_EQ(doc.NebCount(), 3);
+    CAxis root;
+    root.SynNebFile(&doc);
+    ASSERT_EQ(root.GetChildCount(), 3);
+    ASSERT_NE(dynamic_cast<CPlate*>(root.GetChild(2)), nullptr);
+    std::vector<SLayer> layers;
+    root.GetDXFLayer(&layers);
+    std::vector<std::string> names;
+    std::vector<int> colours;
+    for (const SLayer& l : layers) {
+        names.push_back(l.strName);
+        colours.push_back(l.nColor);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Side", "Top", "side_2", "Side_3", "Top_2"}));
+    EXPECT_EQ(colours, (std::vector<int>{1, 2, 3, 4, 5}));
+    std::ostringstream dxf;
+    root.WriteDXF(dxf);
+    for (const std::string& name : names)
+        EXPECT_NE(dxf.str().find("8\n" + name + "\n"), std::string::npos) << name;
 }
