@@ -117,7 +117,8 @@ BENCHMARK(VolumeRedraw)
 
 // Redraws a side x side height map (a smooth landscape) seen obliquely and lit, as the canvas
 // does on every paint. Arguments: side, Sample, edges shown (0/1), and rebuild (1: every frame
-// after an Update, so the GL buffers are recorded and uploaded again; 0: drawn from them).
+// after a change of colour, so the GL buffers are recorded and uploaded again; 0: drawn from
+// them).
 void HeightMapRedraw(benchmark::State& state)
 {
     if (!shape_test::MakeGLCurrent(kCanvas, kCanvas)) {
@@ -169,9 +170,13 @@ void HeightMapRedraw(benchmark::State& state)
     glEnable(GL_NORMALIZE);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
+    int frame = 0;
     for (auto _ : state) {
-        if (rebuild)
+        if (rebuild) {
+            // A new edge colour every frame: the recording is made and uploaded again.
+            info.edgeRGB[0] = float(++frame % 2);
             map.Update(0, doc);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         map.Draw(CSize2D<int>(kCanvas, kCanvas));
         glFinish();

@@ -1,6 +1,7 @@
 #include "Scene/GridMap.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <ios>
@@ -106,9 +107,13 @@ bool CGridMap::Update(int i, const CNebFile& doc)
         m_nSample = sample;
         CalcNormalVector();
     }
-    // Any style may have changed: the recorded marks are made again on the next drawing.
-    ClearDrawCache();
-    return CMeshObject::Update(i, doc);
+    // The recorded marks are made again only when their colours changed: a plain refresh of
+    // the view keeps them.
+    const std::array<float, 13> before = StyleKey();
+    const bool ok = CMeshObject::Update(i, doc);
+    if (StyleKey() != before)
+        ClearDrawCache();
+    return ok;
 }
 
 // ---- colour schemes ----
@@ -188,6 +193,13 @@ CGridMap& CGridMap::operator=(const CGridMap& o)
 }
 
 CGridMap::~CGridMap() = default;
+
+std::array<float, 13> CGridMap::StyleKey() const
+{
+    return {float(m_nPointColorTable), float(m_nEdgeColorTable), float(m_nSurfColorTable), m_fPointRGB[0],
+            m_fPointRGB[1], m_fPointRGB[2], m_fEdgeRGB[0], m_fEdgeRGB[1], m_fEdgeRGB[2], m_fSurfRGB[0],
+            m_fSurfRGB[1], m_fSurfRGB[2], m_fAlpha};
+}
 
 void CGridMap::ClearDrawCache()
 {

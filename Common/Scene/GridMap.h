@@ -7,6 +7,7 @@
 //
 // Scene points are in drawing order (x, height, z); every output (points, triangles, STL, OBJ,
 // point text, DXF) puts the height last: (scene x, scene z, scene y).
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -114,6 +115,9 @@ protected:
 private:
     struct SDrawCache;
     SDrawCache& Cache() const;
+    // What the recorded marks depend on besides the data and the sample step: the colour
+    // schemes, the solid colours and the alpha.
+    std::array<float, 13> StyleKey() const;
     // Records the step with emit into buf unless it holds a recording, then draws buf.
     void DrawRecorded(CglBuffer* buf, void (CGridMap::*emit)(CglSink&) const) const;
     void EmitPoints(CglSink& sink) const;

@@ -525,11 +525,13 @@ void CPlate::LayerNames(std::vector<std::string>* names) const
             base = "Plate";
         std::string name = base;
         for (int k = 2; taken.count(LayerKey(name)); ++k) {
-            const std::string suffix = "_" + std::to_string(k);
-            size_t cut = std::min(base.size(), 31 - suffix.size());
+            const std::string number = std::to_string(k);
+            size_t cut = std::min(base.size(), 30 - number.size());
             while (cut > 0 && cut < base.size() && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
                 --cut;
-            name = base.substr(0, cut) + suffix;
+            name.assign(base, 0, cut);
+            name += '_';
+            name += number;
         }
         taken.insert(LayerKey(name));
         (*names)[p] = name;

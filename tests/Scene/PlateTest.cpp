@@ -281,7 +281,8 @@ TEST_F(PlateTest, DxfLayerNamesAndEntities)
 {
     const std::string longName(40, 'x');
     CNebFile doc = PlateDoc({{2, {Rect(0, 0, 4, 4), Rect(1, 1, 2, 2, 0, false)}, "cut part.1"},
-                             {1, {Rect(10, 0, 11, 1, 5)}, longName}});
+                             {1, {Rect(10, 0, 11, 1, 5)}, longName},
+                             {1, {Rect(20, 0, 21, 1, 5)}, longName}});
     doc.GetInfo(0).nEdgeColorTable = -1;
     doc.GetInfo(0).edgeRGB[0] = 1;
     doc.GetInfo(0).edgeRGB[1] = doc.GetInfo(0).edgeRGB[2] = 0;
@@ -289,9 +290,10 @@ TEST_F(PlateTest, DxfLayerNamesAndEntities)
     ASSERT_TRUE(plate.Read(0, doc));
     std::vector<SLayer> layers;
     plate.GetDXFLayer(&layers);
-    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers[0].strName, "cut_part-1");
     EXPECT_EQ(layers[1].strName, std::string(31, 'x'));
+    EXPECT_EQ(layers[2].strName, std::string(29, 'x') + "_2");  // unique, still 31 bytes
 
     std::ostringstream entities;
     plate.WriteDXF(entities);
@@ -304,7 +306,7 @@ TEST_F(PlateTest, DxfLayerNamesAndEntities)
     CDxf reader;
     std::vector<CShape*> shapes;
     ASSERT_TRUE(reader.Read(folder.WPath("p.dxf").c_str(), false, false, false, false, &shapes));
-    ASSERT_EQ(shapes.size(), 3u);  // the outline, its hole, the second plate: base rings only
+    ASSERT_EQ(shapes.size(), 4u);  // the outline, its hole, the other plates: base rings only
     const std::vector<CPt2D<double>> outline = {{0, 0}, {4, 0}, {4, -4}, {0, -4}};  // y negated
     auto* first = dynamic_cast<CPolyDisp*>(shapes[0]);
     ASSERT_NE(first, nullptr);
