@@ -14,3 +14,4 @@
 #include "Scene/GLShader.h"
 #include "Scene/Volume.h"
 #include "Scene/Curve2D.h"
+#include "Scene/Bar.h"
