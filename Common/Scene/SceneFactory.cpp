@@ -2,6 +2,11 @@
 
 #include <array>
 
+#include "Scene/Bar.h"
+#include "Scene/Curve2D.h"
+#include "Scene/Text3D.h"
+#include "Scene/Volume.h"
+
 namespace QOR {
 
 namespace {
@@ -20,6 +25,12 @@ std::array<SSceneClass, 11>& Classes()
     static std::array<SSceneClass, 11> table = [] {
         std::array<SSceneClass, 11> list{};
         // One line per figure class, e.g. SCENE_CLASS(NebBasicShape, CglShape);
+        SCENE_CLASS(NebBar2D, CBar2D);
+        SCENE_CLASS(NebCurve, CCurve2D);
+        SCENE_CLASS(NebVolume, CVolume);
+        SCENE_CLASS(NebVectorMap2D, CVectorMap2D);
+        SCENE_CLASS(NebBar3D, CBar3D);
+        SCENE_CLASS(NebText3D, CText3D);
         return list;
     }();
     return table;
