@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include <GL/gl.h>
@@ -256,9 +257,11 @@ bool CVectorMap2D::Read(int i, const CNebFile& doc)
     const size_t n = m_vX.size();
     if (n == 0 || m_vY.size() != n || m_vZ.size() != 2 || m_vZ[0] * m_vZ[1] != float(n))
         return false;
-    // The grid positions come from k mod W and k div W: W and H must be whole.
+    // The grid positions come from k mod W and k div W: W and H must be whole, and their product
+    // exactly the number of vectors (the float product rounds beyond 2^24).
     const float w = m_vZ[0], h = m_vZ[1];
-    if (!(w >= 1) || !(h >= 1) || w != std::floor(w) || h != std::floor(h))
+    if (!(w >= 1) || !(h >= 1) || w > float(n) || h > float(n) || w != std::floor(w) || h != std::floor(h) ||
+        uint64_t(w) * uint64_t(h) != uint64_t(n))
         return false;
 
     m_vColorIdx.assign(n, 0);

@@ -127,6 +127,9 @@ void CglText::Initialize()
         ReportError("CglText::Initialize", "Failed to load font: " + path + "; 3D texts are not drawn.");
         return;
     }
+    // Glyphs are kept as meshes rather than display lists, so the font does not depend on the
+    // context that first drew a glyph.
+    s_pFont->UseDisplayList(false);
     s_pFont->FaceSize(1, 72);
     s_pFont->Depth(0.2f);
 }

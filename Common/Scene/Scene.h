@@ -20,3 +20,4 @@
 #include "Scene/HeightMap.h"
 #include "Scene/PolarMap.h"
 #include "Scene/Plate.h"
+#include "Scene/Bar.h"

@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "Scene/Bar.h"
+#include "Scene/Curve2D.h"
 #include "Scene/HeightMap.h"
 #include "Scene/Plate.h"
 #include "Scene/PolarMap.h"
+#include "Scene/Text3D.h"
+#include "Scene/Volume.h"
 
 namespace QOR {
 
@@ -28,6 +32,12 @@ std::array<SSceneClass, 11>& Classes()
         SCENE_CLASS(NebPolarMap, CPolarMap);
         // Plate layers keep their names unique across the scene: the hook sees the names before.
         list[NebPlate] = SSceneClass{&MakeSceneObject<CPlate>, &IsSceneObject<CPlate>, &AppendPlateLayers};
+        SCENE_CLASS(NebBar2D, CBar2D);
+        SCENE_CLASS(NebCurve, CCurve2D);
+        SCENE_CLASS(NebVolume, CVolume);
+        SCENE_CLASS(NebVectorMap2D, CVectorMap2D);
+        SCENE_CLASS(NebBar3D, CBar3D);
+        SCENE_CLASS(NebText3D, CText3D);
         return list;
     }();
     return table;
