@@ -8,3 +8,4 @@
 #include "Scene/VertexFB.h"
 #include "Scene/GLBuffer.h"
 #include "Scene/Solid.h"
+#include "Scene/GLShape.h"
