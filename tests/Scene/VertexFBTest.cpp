@@ -142,14 +142,20 @@ TEST(VertexFB, SortedPostScript)
     {
         const std::vector<float> buf{1794, 1, 2, 0.5f, 0.5f, 0.5f, 0.5f, 1, 3, 4, 0.5f, 0.6f, 0.5f, 0.5f, 1};
         EXPECT_EQ(Sorted(buf), "0.55 0.5 0.5 sc\n1 2 mt 3 4 lt st\n");
+        std::vector<float> reset = buf;
+        reset[0] = 1799;  // a line-reset record reads like a line
+        EXPECT_EQ(Sorted(reset), Sorted(buf));
     }
     // Farthest first; equal keys keep their recorded order; the colour line only on change; an
     // unknown token is skipped by one float; a polygon takes the mean of its vertex colours.
     {
-        const std::vector<float> buf{1795, 3, 0, 0, 0.2f, 0, 0, 1, 1, 1, 0, 0.2f, 0, 0, 1, 1, 0, 1, 0.2f, 0, 0, 1, 1,
-                                     7,    1795, 3, 5, 5, 0.2f, 0, 1, 0, 1, 6, 5, 0.2f, 0, 1, 0, 1, 5, 6, 0.2f, 0, 1, 0, 1,
-                                     1793, 9, 9, 0.9f, 0, 1, 0, 1,
-                                     1795, 3, 0, 0, 0.5f, 1, 0, 0, 1, 2, 0, 0.5f, 0, 1, 0, 1, 0, 2, 0.5f, 0, 0, 1, 1};
+        const std::vector<float> buf{
+            1795, 3, 0, 0, 0.2f, 0, 0, 1, 1, 1, 0, 0.2f, 0, 0, 1, 1, 0, 1, 0.2f, 0, 0, 1, 1,  // blue, depth 0.2
+            7,                                                                                // unknown token
+            1795, 3, 5, 5, 0.2f, 0, 1, 0, 1, 6, 5, 0.2f, 0, 1, 0, 1, 5, 6, 0.2f, 0, 1, 0, 1,  // green, depth 0.2
+            1793, 9, 9, 0.9f, 0, 1, 0, 1,                                                     // green point, far
+            1795, 3, 0, 0, 0.5f, 1, 0, 0, 1, 2, 0, 0.5f, 0, 1, 0, 1, 0, 2, 0.5f, 0, 0, 1, 1,  // mixed, depth 0.5
+        };
         EXPECT_EQ(Sorted(buf), "0 1 0 sc\n8.5 8.5 1 1 rf\n"
                                "0.333333 0.333333 0.333333 sc\n0 0 mt\n2 0 lt\n0 2 lt cp fi\n"
                                "0 0 1 sc\n0 0 mt\n1 0 lt\n0 1 lt cp fi\n"
