@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "Figure/NebFile.h"
+#include "Scene/GLShape.h"
+
 namespace QOR {
 
 namespace {
@@ -19,7 +22,8 @@ std::array<SSceneClass, 11>& Classes()
 {
     static std::array<SSceneClass, 11> table = [] {
         std::array<SSceneClass, 11> list{};
-        // One line per figure class, e.g. SCENE_CLASS(NebBasicShape, CglShape);
+        // One line per figure class.
+        SCENE_CLASS(NebBasicShape, CglShape);
         return list;
     }();
     return table;

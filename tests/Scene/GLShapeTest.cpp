@@ -16,6 +16,7 @@
 #include "Mesh/StlFile.h"
 #include "Scene/GLShape.h"
 #include "Scene/MeshCheck.h"
+#include "Scene/SceneFactory.h"
 #include "Scene/VertexFB.h"
 #include "Shape/Dxf.h"
 #include "Shape/LineDisp.h"
@@ -546,4 +547,14 @@ TEST_F(GLShape, CopiesRebuildTheirOwnLists)
     CglShape assigned;
     assigned = s;
     EXPECT_EQ(assigned.GetNumTri(), 13);
+}
+
+TEST_F(GLShape, SceneRootMakesItForBasicShapes)
+{
+    std::unique_ptr<CGLObject> p(CreateSceneObject(NebBasicShape));
+    ASSERT_NE(dynamic_cast<CglShape*>(p.get()), nullptr);
+    EXPECT_EQ(SceneObjectType(p.get()), NebBasicShape);
+    CNebFile doc = ShapeDoc(ClosedFanStrip());
+    ASSERT_TRUE(p->Read(0, doc));
+    EXPECT_EQ(p->GetNumTri(), 8);
 }
