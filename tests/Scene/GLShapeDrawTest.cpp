@@ -165,4 +165,8 @@ TEST(GLShapeDraw, CoverageOfABoxAndRebuildAfterAStyleChange)
     info.bShowSurf = false;
     ASSERT_TRUE(s.Update(0, doc));
     EXPECT_EQ(Covered(Render(s)), 0);
+    // ... except the clip frame, drawn whatever the show switches.
+    info.nClipDir = 1;
+    ASSERT_TRUE(s.Update(0, doc));
+    EXPECT_GT(Covered(Render(s)), side);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
@@ -16,6 +17,7 @@
 #include "Mesh/StlFile.h"
 #include "Scene/GLShape.h"
 #include "Scene/MeshCheck.h"
+#include "Scene/RecordingSink.h"
 #include "Scene/SceneFactory.h"
 #include "Scene/VertexFB.h"
 #include "Shape/Dxf.h"
@@ -65,6 +67,8 @@ CNebFile ShapeDoc(const std::vector<SPrimDef>& prims, const std::vector<SColor>&
 // Opens the object's buffers to the tests.
 class CTestShape : public CglShape {
 public:
+    using CglShape::DrawPass;
+    using CglShape::EColour;
     using CglShape::m_fLim;
     using CglShape::m_vColor;
     using CglShape::m_vX;
@@ -557,4 +561,79 @@ TEST_F(GLShape, SceneRootMakesItForBasicShapes)
     CNebFile doc = ShapeDoc(ClosedFanStrip());
     ASSERT_TRUE(p->Read(0, doc));
     EXPECT_EQ(p->GetNumTri(), 8);
+}
+
+TEST_F(GLShape, DrawingPassesFollowSampleColourAndAlpha)
+{
+    std::vector<float> five;  // five triangles, each with its own normal
+    for (int t = 0; t < 5; ++t)
+        five = Cat({five, D(0, 0, float(t)), D(1, 0, float(t)), D(0, 1 + float(t), float(t))});
+    std::vector<float> boxes;
+    for (int b = 0; b < 4; ++b)
+        boxes = Cat({boxes, D(float(b), 0, 0), D(float(b) + 0.5f, 1, 1)});
+    const std::vector<float> pairs3 = Cat({D(0, 0, 0), D(1, 0, 0), D(0, 1, 0), D(1, 1, 1), D(0, 2, 0), D(1, 2, 3)});
+    CNebFile doc = ShapeDoc({{5, five},
+                             {9, std::vector<float>(pairs3.begin(), pairs3.begin() + 12)},
+                             {9, pairs3},
+                             {11, boxes},
+                             {11, Cat({D(9, 0, 0), D(10, 1, 1)})},
+                             {1, Cat({D(0, 0, 0), D(1, 1, 1)})}});
+    doc.GetInfo(0).nSample = 2;
+    doc.GetInfo(0).fAlpha = 0.5f;
+    CTestShape s = ReadShape(doc);
+
+    scene_test::CRecordingSink surface;
+    s.DrawPass(surface, CTestShape::EColour::Table, 3, nullptr, false);
+    ASSERT_EQ(surface.prims.size(), 1u + 1 + 3);  // triangles, one quad strip, three boxes
+    const auto& tri = surface.prims[0];
+    EXPECT_EQ(tri.mode, unsigned(GL_TRIANGLES));
+    ASSERT_EQ(tri.vertex.size(), 9u);
+    for (int k = 0; k < 3; ++k) {
+        const CPt3D<float> n = s.Normals()[size_t(2 * k)];
+        EXPECT_EQ(tri.normal[size_t(3 * k)], (std::array<float, 3>{n.x, n.y, n.z}));
+        EXPECT_EQ(tri.vertex[size_t(3 * k)][1], float(2 * k));  // triangles 0, 2 and 4
+    }
+    const auto& strip = surface.prims[1];
+    EXPECT_EQ(strip.mode, unsigned(GL_QUAD_STRIP));
+    ASSERT_EQ(strip.vertex.size(), 4u);  // pairs 0 and 2
+    EXPECT_EQ(strip.vertex[2], (std::array<float, 3>{0, 0, 2}));
+    const int qs = s.NormStarts()[2];
+    EXPECT_EQ(strip.normal[2], (std::array<float, 3>{s.Normals()[size_t(qs + 2)].x, s.Normals()[size_t(qs + 2)].y,
+                                                     s.Normals()[size_t(qs + 2)].z}));
+    // Boxes 0 and 2 of the first run, then the second run's own first box.
+    EXPECT_EQ(surface.prims[2].vertex[0][0], 0);
+    EXPECT_EQ(surface.prims[3].vertex[0][0], 2);
+    EXPECT_EQ(surface.prims[4].vertex[0][0], 9);
+    // Table colours carry the alpha byte of 0.5.
+    ASSERT_FALSE(surface.byteColours.empty());
+    for (const auto& c : surface.byteColours)
+        EXPECT_EQ(c[3], 127);
+    EXPECT_TRUE(surface.pointSizes.empty());
+
+    // The edge pass adds the points at size 3; a solid colour is sent once with the alpha.
+    scene_test::CRecordingSink edge;
+    const float rgb[3] = {1, 0.5f, 0};
+    s.DrawPass(edge, CTestShape::EColour::Solid, -1, rgb, true);
+    EXPECT_EQ(edge.pointSizes, (std::vector<float>{3}));
+    EXPECT_EQ(edge.prims.back().mode, unsigned(GL_POINTS));
+    EXPECT_EQ(edge.prims.back().vertex.size(), 1u);  // sample 2 of two points
+    EXPECT_EQ(edge.colourCalls, (std::vector<std::array<float, 4>>{{1, 0.5f, 0, 0.5f}}));
+}
+
+TEST_F(GLShape, FilledPolygonsGoThroughTheTessellatorCall)
+{
+    const std::vector<float> square = Cat({D(0, 0, 0), D(1, 0, 1), D(1, 1, 2), D(0, 1, 3)});
+    CTestShape s = ReadShape(ShapeDoc({{10, square}, {6, Cat({D(0, 0, 0), D(1, 0, 0), D(0, 1, 0)})}}));
+    scene_test::CRecordingSink surface, edge;
+    s.DrawPass(surface, CTestShape::EColour::Table, 7, nullptr, false);
+    EXPECT_EQ(surface.calls, 1);
+    ASSERT_EQ(surface.prims.size(), 1u);  // the strip
+    EXPECT_EQ(surface.prims[0].mode, unsigned(GL_TRIANGLE_STRIP));
+    s.DrawPass(edge, CTestShape::EColour::Table, 7, nullptr, true);
+    EXPECT_EQ(edge.calls, 0);
+    ASSERT_EQ(edge.prims.size(), 2u);
+    EXPECT_EQ(edge.prims[0].mode, unsigned(GL_LINE_LOOP));
+    EXPECT_EQ(edge.prims[0].vertex.size(), 4u);
+    // One colour per point, following the height.
+    EXPECT_NE(edge.prims[0].colour[0], edge.prims[0].colour[3]);
 }
