@@ -142,6 +142,14 @@ void CglShape::CalcLimitsAndColor()
         widen(box.x1, box.z1, box.y1);
     };
 
+    // The surface points of all solids are held to a budget: a small crafted figure cannot ask
+    // for gigabytes. Solids beyond it are built with their smallest counts.
+    size_t solidPoints = 0;
+    auto overBudget = [&solidPoints](size_t points) {
+        solidPoints += points;
+        return solidPoints > kMaxSolidPoints;
+    };
+
     ForEachPrim([&](const SPrim& p) {
         const int block = SolidBlockSize(p.code);
         if (block == 0) {
@@ -160,20 +168,28 @@ void CglShape::CalcLimitsAndColor()
             case 12:
                 m_vCylinder.emplace_back(CLine3D<float>(c0, CPt3D<float>(q[3], q[5], q[4])), q[6],
                                          SolidCountFromFloat(q[7], true));
+                if (overBudget(m_vCylinder.back().Points().size()))
+                    m_vCylinder.back().SetLongitudeLine(3);
                 widenBox(m_vCylinder.back().BoundingCube());
                 break;
             case 13:
                 m_vSphere.emplace_back(c0, q[3], SolidCountFromFloat(q[4], true));
+                if (overBudget(m_vSphere.back().Points().size()))
+                    m_vSphere.back() = CglSphere(c0, q[3], 4);
                 widenBox(m_vSphere.back().BoundingCube());
                 break;
             case 14:
                 m_vTorus.emplace_back(c0, CPt3D<float>(q[3], q[5], q[4]), q[6], q[8], SolidCountFromFloat(q[7], true));
+                if (overBudget(m_vTorus.back().Points().size()))
+                    m_vTorus.back() = CglTorus(c0, CPt3D<float>(q[3], q[5], q[4]), q[6], q[8], 3);
                 widenBox(m_vTorus.back().BoundingCube());
                 break;
             default:
                 m_vLego.emplace_back(q[0], q[2], q[1], q[3], q[5], q[4],
                                      std::min(SolidCountFromFloat(q[6], false), kMaxStudCount),
                                      std::min(SolidCountFromFloat(q[8], false), kMaxStudCount));
+                if (overBudget(m_vLego.back().Studs().size() * 24))
+                    m_vLego.back().SetLego(q[0], q[2], q[1], q[3], q[5], q[4], 0, 0);
                 widenBox(m_vLego.back().BoundingCube());
                 break;
             }

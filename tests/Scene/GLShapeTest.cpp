@@ -637,3 +637,20 @@ TEST_F(GLShape, FilledPolygonsGoThroughTheTessellatorCall)
     // One colour per point, following the height.
     EXPECT_NE(edge.prims[0].colour[0], edge.prims[0].colour[3]);
 }
+
+TEST_F(GLShape, SolidSurfacesStayWithinABudget)
+{
+    // Each sphere asks for 512 rings of 1024 points; eight of them fill the budget.
+    std::vector<float> spheres;
+    for (int k = 0; k < 10; ++k)
+        spheres = Cat({spheres, D(float(k), 0, 0), {0.5f, 5000, 0}});
+    CTestShape s = ReadShape(ShapeDoc({{13, spheres}}));
+    ASSERT_EQ(s.Spheres().size(), 10u);
+    EXPECT_EQ(s.Spheres()[0].GetLongitude(), kMaxSolidCount);
+    EXPECT_EQ(s.Spheres()[7].GetLongitude(), kMaxSolidCount);
+    EXPECT_EQ(s.Spheres()[9].GetLongitude(), 4);
+    size_t points = 0;
+    for (const CglSphere& sp : s.Spheres())
+        points += sp.Points().size();
+    EXPECT_LE(points, kMaxSolidPoints + size_t(kMaxSolidCount) * kMaxSolidCount);
+}
