@@ -117,7 +117,7 @@ public:
 
 protected:
     enum class EColour { Table, Solid, True };
-    // One drawing pass through the sink (Part of Draw, with the pass's colour source).
+    // One pass of Draw (edge or surface) through the sink, with the pass's colour source.
     void DrawPass(CglSink& sink, EColour mode, int table, const float* rgb, bool edge) const;
     void DrawPassBy(CglSink& sink, int table, bool edge) const;
     void EdgeFB(EColour mode) const;
@@ -127,11 +127,19 @@ protected:
     void WriteOBJBy(std::ostream& os, EColour mode) const;
     // Normal j of primitive k; zero when the list does not hold it.
     CPt3D<float> Nrm(int k, int j) const;
-    CPt3D<float> Pt(int floatIndex) const { return CPt3D<float>(m_vX[size_t(floatIndex)], m_vX[size_t(floatIndex) + 1], m_vX[size_t(floatIndex) + 2]); }
+    // The buffer triple at a float index, as stored (drawing order).
+    CPt3D<float> Pt(int at) const { return CPt3D<float>(m_vX[size_t(at)], m_vX[size_t(at) + 1], m_vX[size_t(at) + 2]); }
     // The model point of a buffer triple.
-    CPt3D<float> ModelPt(int floatIndex) const { return CPt3D<float>(m_vX[size_t(floatIndex)], m_vX[size_t(floatIndex) + 2], m_vX[size_t(floatIndex) + 1]); }
-    SColor TrueColor(int point) const { return size_t(point) < m_vColor.size() ? m_vColor[size_t(point)] : SColor(0, 0, 0); }
-    unsigned char ColorIdx(int point) const { return size_t(point) < m_vColorIdx.size() ? m_vColorIdx[size_t(point)] : 0; }
+    CPt3D<float> ModelPt(int at) const { return CPt3D<float>(m_vX[size_t(at)], m_vX[size_t(at) + 2], m_vX[size_t(at) + 1]); }
+    // A point's true colour and colour-table index; black and 0 when the lists do not hold it.
+    SColor TrueColor(int point) const
+    {
+        return size_t(point) < m_vColor.size() ? m_vColor[size_t(point)] : SColor(0, 0, 0);
+    }
+    unsigned char ColorIdx(int point) const
+    {
+        return size_t(point) < m_vColorIdx.size() ? m_vColorIdx[size_t(point)] : 0;
+    }
     // Whether the transform may change figure i of doc: a float BasicShape of this object's size.
     bool CanWriteBack(const CNebFile* doc, int i) const;
     void WriteBack(CNebFile* doc, int i) const;
