@@ -13,6 +13,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
+#include "Mesh/Geom3D.h"
 #include "Mesh/ObjFile.h"
 #include "Mesh/StlFile.h"
 #include "Scene/GLShape.h"
@@ -653,4 +654,52 @@ TEST_F(GLShape, SolidSurfacesStayWithinABudget)
     for (const CglSphere& sp : s.Spheres())
         points += sp.Points().size();
     EXPECT_LE(points, kMaxSolidPoints + size_t(kMaxSolidCount) * kMaxSolidCount);
+}
+
+TEST_F(GLShape, StripsTurnOverWherePointsAllow)
+{
+    // Triangle normals (model coordinates) of the figure's triangle list.
+    auto normals = [](const CglShape& s) {
+        std::vector<float> t;
+        s.GetTri(&t, nullptr);
+        std::vector<CPt3D<float>> n;
+        for (size_t i = 0; i + 8 < t.size(); i += 9)
+            n.push_back(NormalVector(CPt3D<float>(t[i], t[i + 1], t[i + 2]), CPt3D<float>(t[i + 3], t[i + 4], t[i + 5]),
+                                     CPt3D<float>(t[i + 6], t[i + 7], t[i + 8])));
+        return n;
+    };
+    struct Case { int points; bool turns; };
+    for (const Case& c : {Case{4, true}, Case{5, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.points);
+        std::vector<float> f;
+        for (int k = 0; k < c.points; ++k)
+            f = Cat({f, D(float(k / 2), float(k % 2), 0.1f * float(k * k))});
+        CNebFile doc = ShapeDoc({{6, f}});
+        CTestShape s = ReadShape(doc);
+        const std::vector<CPt3D<float>> before = normals(s);
+        s.Rescale(1, 1, -1, &doc, 0);
+        const std::vector<CPt3D<float>> after = normals(s);
+        ASSERT_EQ(after.size(), before.size());
+        // A facing kept through the mirror is the mirrored normal (x, y, -z); a winding left as
+        // it was gives its opposite.
+        double agree = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            for (const CPt3D<float>& a : after)
+                agree += std::max(0.0, DotProduct(a, CPt3D<float>(before[i].x, before[i].y, -before[i].z)));
+        EXPECT_EQ(agree > 0, c.turns);
+    }
+}
+
+TEST_F(GLShape, DxfColourNumbersFollowTheEdgeTable)
+{
+    // With the DXF palette as edge table, the lowest point takes entry 0: no colour group.
+    CNebFile doc = ShapeDoc({{1, Cat({D(0, 0, 0), D(1, 0, 5)})}});
+    doc.GetInfo(0).nEdgeColorTable = 12;
+    std::ostringstream os;
+    ReadShape(doc).WriteDXF(os);
+    const std::string text = os.str();
+    const size_t second = text.find("0\nPOINT", 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(text.substr(0, second).find("\n62\n"), std::string::npos);
+    EXPECT_NE(text.find("\n62\n", second), std::string::npos);
 }
