@@ -1,6 +1,7 @@
 // The scene benchmarks. The scene root's whole-scene output: the binary STL of a 1M-triangle
 // figure, beside the plain triangle-list writer of the mesh files as the reference for the same
-// bytes. The volume redraw in the headless OpenGL context of the shape tests.
+// bytes. The volume, height-map and 1M-triangle basic-shape redraws in the headless OpenGL
+// context of the shape tests (the basic shape from kept GL buffers and vertex by vertex).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -16,6 +17,8 @@
 #include "Scene/MeshObject.h"
 #include "Scene/Volume.h"
 #include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
+#include "Scene/GLShape.h"
 #include "Scene/Scene.h"
 #include "Shape/GLContext.h"
 
@@ -272,6 +275,68 @@ BENCHMARK(HeightMapRedraw)
     ->UseRealTime();
 
 
+
+// ---- Basic-shape redraw ----------------------------------------------------------------------
+
+// A BasicShape figure of one triangles primitive holding the torus (1M triangles), lit, with
+// the surface coloured by height through a colour table and the edges off, as an imported mesh
+// is shown; redrawn into a 256 x 256 surface with depth testing, each frame finished. Argument:
+// 1 repaints from the kept GL buffers, 0 sends every vertex.
+void BM_BasicShapeRedraw_1M(benchmark::State& state)
+{
+    constexpr int kCanvas = 256;
+    if (!shape_test::MakeGLCurrent(kCanvas, kCanvas)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    SColorTable::Initialize();
+    const std::vector<float> model = Torus(1000, 500);
+    std::vector<float> drawn(model.size());
+    for (size_t i = 0; i < model.size(); i += 3) {  // drawing order (x, z, y)
+        drawn[i] = model[i];
+        drawn[i + 1] = model[i + 2];
+        drawn[i + 2] = model[i + 1];
+    }
+    const float start = IndexToFloat(0), code = 5;
+    CNebFile doc;
+    doc.ReadBuffer<float, float, float>(NebBasicShape, drawn.data(), int(drawn.size()), &start, 1, &code, 1, nullptr, 0);
+    SNebInfo& info = doc.GetInfo(0);
+    info.bShowEdge = false;
+    info.bShowSurf = true;
+    info.nSurfColorTable = 7;
+    info.nClipDir = -1;
+    doc.GetSharedInfo().bLighting = true;
+    CglShape shape;
+    if (!shape.Read(0, doc)) {
+        state.SkipWithError("figure not read");
+        return;
+    }
+    shape.UseGLBuffers(state.range(0) != 0);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-45, 45, -45, 45, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    const CSize2D<int> canvas(kCanvas, kCanvas);
+    shape.Draw(canvas);  // the first draw records the buffers
+    glFinish();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shape.Draw(canvas);
+        glFinish();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_NORMALIZE);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_BasicShapeRedraw_1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,7 +12,10 @@ namespace QOR {
 
 void CglImmediate::Begin(unsigned mode) { glBegin(mode); }
 void CglImmediate::End() { glEnd(); }
-void CglImmediate::Color4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a) { glColor4ub(r, g, b, a); }
+void CglImmediate::Color4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    glColor4ub(r, g, b, a);
+}
 void CglImmediate::Color4f(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 void CglImmediate::Normal3f(float x, float y, float z) { glNormal3f(x, y, z); }
 void CglImmediate::Vertex3f(float x, float y, float z) { glVertex3f(x, y, z); }

@@ -21,3 +21,4 @@
 #include "Scene/PolarMap.h"
 #include "Scene/Plate.h"
 #include "Scene/Bar.h"
+#include "Scene/GLShape.h"

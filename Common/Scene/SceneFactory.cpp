@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "Figure/NebFile.h"
 #include "Scene/Bar.h"
 #include "Scene/Curve2D.h"
+#include "Scene/GLShape.h"
 #include "Scene/HeightMap.h"
 #include "Scene/Plate.h"
 #include "Scene/PolarMap.h"
@@ -27,7 +29,8 @@ std::array<SSceneClass, 11>& Classes()
 {
     static std::array<SSceneClass, 11> table = [] {
         std::array<SSceneClass, 11> list{};
-        // One line per figure class, e.g. SCENE_CLASS(NebBasicShape, CglShape);
+        // One line per figure class.
+        SCENE_CLASS(NebBasicShape, CglShape);
         SCENE_CLASS(NebHeightMap, CHeightMap);
         SCENE_CLASS(NebPolarMap, CPolarMap);
         // Plate layers keep their names unique across the scene: the hook sees the names before.

@@ -15,6 +15,7 @@
 //   13 sphere    6: centre, radius, longitude count, (unused)
 //   14 torus     9: centre, normal, major radius, segment count, minor radius
 //   15 brick     9: corner, opposite corner, studs along x, (unused), studs along y
+#include <cstddef>
 #include <iosfwd>
 #include <vector>
 
@@ -29,6 +30,9 @@ class CglSink;
 // Counts read from a buffer block are limited to this, so a crafted figure cannot ask for a huge
 // surface; a longitude count is the nearest integer of its float, stud counts are truncated.
 constexpr int kMaxSolidCount = 1024;
+// Surface points of all solids of one figure; solids beyond it are built with their smallest
+// counts.
+constexpr size_t kMaxSolidPoints = size_t(1) << 22;
 // Studs along one side of a brick read from a buffer.
 constexpr int kMaxStudCount = 64;
 // The count a float stands for: rounded to the nearest integer or truncated, not a number 0,

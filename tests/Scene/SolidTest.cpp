@@ -1,14 +1,18 @@
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "Foundation/ColorTable.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/Planar.h"
 #include "Scene/MeshCheck.h"
+#include "Scene/RecordingSink.h"
+#include "Scene/VertexFB.h"
 #include "Scene/Solid.h"
 
 using namespace QOR;
@@ -62,7 +66,144 @@ void ExpectClosedSolid(const S& solid, long long triangles, double volume, doubl
     EXPECT_EQ(stl.str().size(), size_t(triangles) * 50);
 }
 
+// Faces of a drawing: every quad (of quads and quad strips) and polygon with its vertices and
+// the mean of their normals.
+struct SFace {
+    std::vector<std::array<float, 3>> v;
+    std::array<double, 3> n{0, 0, 0};
+};
+std::vector<SFace> Faces(const scene_test::CRecordingSink& sink)
+{
+    std::vector<SFace> out;
+    auto face = [&](const scene_test::SRecordedPrim& p, std::initializer_list<size_t> idx) {
+        SFace f;
+        for (size_t i : idx) {
+            f.v.push_back(p.vertex[i]);
+            for (int a = 0; a < 3; ++a)
+                f.n[size_t(a)] += p.normal[i][size_t(a)];
+        }
+        out.push_back(f);
+    };
+    for (const auto& p : sink.prims) {
+        if (p.mode == GL_QUADS)
+            for (size_t k = 0; k + 3 < p.vertex.size(); k += 4)
+                face(p, {k, k + 1, k + 2, k + 3});
+        else if (p.mode == GL_QUAD_STRIP)
+            for (size_t k = 0; 2 * k + 3 < p.vertex.size(); ++k)
+                face(p, {2 * k, 2 * k + 1, 2 * k + 3, 2 * k + 2});
+        else if (p.mode == GL_POLYGON) {
+            SFace f;
+            for (size_t i = 0; i < p.vertex.size(); ++i) {
+                f.v.push_back(p.vertex[i]);
+                for (int a = 0; a < 3; ++a)
+                    f.n[size_t(a)] += p.normal[i][size_t(a)];
+            }
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+// Every face of the drawing is counter-clockwise seen from the side its normals point to.
+void ExpectFacesWoundOutward(const scene_test::CRecordingSink& sink, size_t faces)
+{
+    const std::vector<SFace> all = Faces(sink);
+    EXPECT_EQ(all.size(), faces);
+    for (const SFace& f : all) {
+        double nx = 0, ny = 0, nz = 0;
+        for (size_t i = 0; i < f.v.size(); ++i) {
+            const auto& a = f.v[i];
+            const auto& b = f.v[(i + 1) % f.v.size()];
+            nx += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
+            ny += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
+            nz += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
+        }
+        EXPECT_GT(nx * f.n[0] + ny * f.n[1] + nz * f.n[2], 0);
+    }
+}
+
+// Lines and polygons a solid records into the feedback buffer.
+template <class S>
+void CountFeedback(const S& solid, int* lines, int* polys)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float viewport[4] = {0, 0, 100, 100}, ambient[4] = {0, 0, 0, 1}, light[4] = {0, 0, 1, 0};
+    std::vector<float> buf;
+    CVertexFB::SetEnv(true, identity, identity, viewport, ambient, light, 1, 1, 1, &buf);
+    solid.DrawEdgeFB();
+    solid.DrawSurfaceFB();
+    *lines = *polys = 0;
+    for (size_t i = 0; i < buf.size();) {
+        if (buf[i] == CVertexFB::kLineTok) {
+            ++*lines;
+            i += 15;
+        } else {
+            ++*polys;
+            i += 2 + 7 * size_t(buf[i + 1]);
+        }
+    }
+}
+
 }  // namespace
+
+TEST(Solid, DrawingFacesOutwardAndFeedbackCounts)
+{
+    struct Result { size_t faces; int lines, polys; };
+    {
+        scene_test::CRecordingSink sink;
+        CglCube box(0, 0, 0, 1, 2, 3);
+        box.Draw(sink);
+        ExpectFacesWoundOutward(sink, 6);
+        int lines = 0, polys = 0;
+        CountFeedback(box, &lines, &polys);
+        EXPECT_EQ(lines, 12);
+        EXPECT_EQ(polys, 6);
+    }
+    {
+        scene_test::CRecordingSink sink;
+        CglCylinder c(CLine3D<float>(1, 2, 3, 2, 4, 7), 0.5f, 10);
+        c.Draw(sink);
+        ASSERT_EQ(sink.prims.size(), 3u);
+        EXPECT_EQ(sink.prims[0].vertex.size(), 22u);
+        ExpectFacesWoundOutward(sink, 10 + 2);
+        int lines = 0, polys = 0;
+        CountFeedback(c, &lines, &polys);
+        EXPECT_EQ(lines, 30);
+        EXPECT_EQ(polys, 12);
+    }
+    {
+        scene_test::CRecordingSink sink;
+        CglSphere sp(CPt3D<float>(1, 2, 3), 2, 8);
+        sp.Draw(sink);
+        EXPECT_EQ(sink.prims.size(), 3u + 2);
+        ExpectFacesWoundOutward(sink, 3 * 8 + 2);
+        int lines = 0, polys = 0;
+        CountFeedback(sp, &lines, &polys);
+        EXPECT_EQ(lines, 4 * 8 + 8 * 3);
+        EXPECT_EQ(polys, 3 * 8 + 2);
+    }
+    {
+        scene_test::CRecordingSink sink;
+        CglTorus t(CPt3D<float>(0, 0, 1), CPt3D<float>(1, 0, 1), 3, 1, 10);
+        t.Draw(sink);
+        EXPECT_EQ(sink.prims.size(), 10u);
+        ExpectFacesWoundOutward(sink, size_t(10 * t.GetMinor()));
+        int lines = 0, polys = 0;
+        CountFeedback(t, &lines, &polys);
+        EXPECT_EQ(lines, 2 * 10 * t.GetMinor());
+        EXPECT_EQ(polys, 10 * t.GetMinor());
+    }
+    {
+        scene_test::CRecordingSink sink;
+        CglLego brick(0, 0, 0, 4, 2, 1, 2, 1);
+        brick.Draw(sink);
+        ExpectFacesWoundOutward(sink, 6 + 2 * 14);
+        int lines = 0, polys = 0;
+        CountFeedback(brick, &lines, &polys);
+        EXPECT_EQ(lines, 12 + 2 * 36);
+        EXPECT_EQ(polys, 6 + 2 * 14);
+    }
+}
 
 TEST(Solid, CountsFromBufferFloats)
 {
