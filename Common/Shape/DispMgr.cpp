@@ -766,7 +766,7 @@ void CDispMgr::Draw(wxDC* dc, const CRect<int>& view, bool fill)
         dc->SetBrush(wxBrush(canvas, wxBRUSHSTYLE_SOLID));
         dc->DrawRectangle(view.left, view.top, view.right - view.left, view.bottom - view.top);
     }
-    DrawShapeList(m_Shapes, &m_Layers, dc, origin, sx, sy);
+    CShape::Draw(m_Shapes, &m_Layers, dc, origin, sx, sy);
     dc->SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     for (CShape* s : m_Shapes)
         s->DrawInfo(dc, origin, sx, sy);

@@ -120,8 +120,9 @@ TEST(ShapeFileHeader, ImageNameMustBeAPlainRegularFileBeside)
         EXPECT_FALSE(OpenSHP((inner / "s.shp").wstring().c_str(), &img, &mgr, true, &name));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("[OpenSHP] ", 0), 0u);
-        EXPECT_TRUE(img.IsEmpty());
-        EXPECT_EQ(mgr.GetCount(), 0);
+        // Refused files leave the window's picture and drawing alone.
+        EXPECT_EQ(img.Width(), 2);
+        EXPECT_EQ(mgr.GetCount(), 1);
         EXPECT_TRUE(name.empty());
     }
 }
