@@ -72,7 +72,9 @@ public:
     int GetSel() const { return m_nSel; }
     // A valid index selects, anything else clears the selection.
     void SetSel(int index);
-    // Not owned; null detaches. The dialog shows the selected shape.
+    // Not owned; null detaches. The dialog shows the selected shape and is told of every change
+    // of the selection, every deletion of the shape it shows and every move by mouse or key.
+    // A dialog destroyed first detaches itself.
     void AttachDlg(Dlg_Shape* dlg);
     Dlg_Shape* GetDlg() const { return m_pDlg; }
 
@@ -226,6 +228,8 @@ private:
     // The attached dialog shows the shape at the selection (none when invalid).
     void DlgShowSel();
     void DlgUpdate();
+    // Before a shape is deleted: a dialog showing it shows nothing.
+    void DlgRelease(const CShape* shape);
 
     double m_dCanvWidth = 0;
     double m_dCanvHeight = 0;
