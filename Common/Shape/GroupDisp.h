@@ -1,6 +1,6 @@
 #pragma once
 // Shapes that hold other shapes: the group, the colour bar, the legend and the cutting or
-// nesting part, and the walkers that draw and write a list of shapes.
+// nesting part. Their members are drawn and written by the list walkers of CShape.
 #include "Geom2D/Ring2D.h"
 #include "Shape/ShapeBase.h"
 

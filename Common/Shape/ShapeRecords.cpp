@@ -4,6 +4,7 @@
 #include "Foundation/Token.h"
 #include "Geom2D/Pt2D.h"
 #include "Shape/ArcDisp.h"
+#include "Shape/Dxf.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "Shape/LineDisp.h"
@@ -70,6 +71,7 @@ public:
             if (end != std::streampos(-1) && in.good())
                 m_end = static_cast<long long>(end);
         }
+        m_weightLimit = m_end >= 0 ? CDxf::WeightLimit(m_end) : CDxf::kMaxShapeWeight;
         in.clear(in.rdstate() & ~std::ios::failbit);
     }
 
@@ -89,9 +91,26 @@ private:
     CGroupDisp* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
     void Append(CShape* s);
     CShape* Last() const;
-    // A shape record: appended with the sticky properties.
-    void AddShape(CShape* s)
+    // The drawing may grow only as far as the file's size allows (arcs of bulges and curves
+    // count the vertices of their outline); beyond that reading stops.
+    bool Admit(long long weight)
     {
+        if (weight <= m_weightLimit - m_weight) {
+            m_weight += weight;
+            return true;
+        }
+        ReportError("CShape::ReadSHP", "The drawing grows beyond what the size of its file allows; the shapes "
+                                       "before it are kept.");
+        m_stop = true;
+        return false;
+    }
+    // A shape record: appended with the sticky properties. weight < 0: the shape's own weight.
+    void AddShape(CShape* s, long long weight = -1)
+    {
+        if (!Admit(weight < 0 ? CDxf::ShapeWeight(s) : weight)) {
+            delete s;
+            return;
+        }
         Append(s);
         s->SetProperty(m_prop.fg, m_prop.bk, m_prop.solid, m_prop.width, m_prop.style, m_prop.resize, m_prop.layer);
     }
@@ -120,6 +139,8 @@ private:
     std::vector<CShape*>* m_shapes;
     int m_infoSize;
     long long m_end = -1;
+    long long m_weight = 0;
+    long long m_weightLimit = 0;
     CToken m_line;
     SProperties m_prop;
     std::vector<CGroupDisp*> m_open;   // open containers, innermost last
@@ -208,10 +229,13 @@ bool CRecordReader::ReadPLG()
     bool bulged = false;
     if (!ReadPoints(n, false, &pts, &bulges, &bulged))
         return false;
-    if (bulged)
-        AddShape(new CPolyDisp(pts, bulges, closed, m_prop.fg, m_prop.drag));
-    else
+    if (!bulged) {
         AddShape(new CPolyDisp(pts, closed, m_prop.fg, m_prop.drag));
+        return true;
+    }
+    // Checked before the arcs are made.
+    if (Admit(1 + static_cast<long long>(pts.size()) + CDxf::BulgeWeight(pts, bulges)))
+        AddShape(new CPolyDisp(pts, bulges, closed, m_prop.fg, m_prop.drag), 0);
     return true;
 }
 
@@ -241,10 +265,20 @@ bool CRecordReader::ReadRING()
     bool bulged = false;
     if (!ReadPoints(total, true, &pts, &bulges, &bulged))
         return false;
-    if (bulged)
-        AddShape(new CRingDisp(pts, bulges, sizes.data(), int(sizes.size()), m_prop.fg, m_prop.drag));
-    else
+    if (!bulged) {
         AddShape(new CRingDisp(pts, sizes.data(), int(sizes.size()), m_prop.fg, m_prop.drag));
+        return true;
+    }
+    long long weight = 1 + total;
+    size_t first = 0;
+    for (int n : sizes) {
+        const std::vector<CPt2D<double>> rim(pts.begin() + long(first), pts.begin() + long(first + size_t(n)));
+        const std::vector<double> rimBulges(bulges.begin() + long(first), bulges.begin() + long(first + size_t(n)));
+        weight += CDxf::BulgeWeight(rim, rimBulges);
+        first += size_t(n);
+    }
+    if (Admit(weight))
+        AddShape(new CRingDisp(pts, bulges, sizes.data(), int(sizes.size()), m_prop.fg, m_prop.drag), 0);
     return true;
 }
 
@@ -394,6 +428,8 @@ int CRecordReader::Read()
             g->EnableDrag(m_prop.drag);
             g->SetProperty(m_prop.fg, m_prop.bk, m_prop.solid, m_prop.width, m_prop.style, m_prop.resize,
                            m_prop.layer);
+            if (!Admit(1))
+                break;
             CGroupDisp* opened = g.release();
             Append(opened);
             m_open.push_back(opened);
