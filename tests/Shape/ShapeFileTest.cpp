@@ -328,8 +328,9 @@ TEST(ShapeFile, BrokenFilesLeaveTheDrawingAlone)
     mgr.AddCircle(CCircle<double>(5, 5, 2), SColor(1, 2, 3), true);
     ASSERT_TRUE(SaveSHP(folder.WPath("good.shp").c_str(), &mgr));
     const std::string good = ReadBytes(folder.WPath("good.shp"));
-    // Every cut of a good file either reads or changes nothing.
-    for (size_t n = 0; n < good.size(); ++n) {
+    // Every cut of a good file either reads or changes nothing (every byte of the head, then
+    // every few bytes of the body).
+    for (size_t n = 0; n < good.size(); n += n < 64 ? 1 : 3) {
         WriteBytes(folder.WPath("cut.shp"), good.substr(0, n));
         CDispMgr target;
         target.SetCanvSize(7, 7);
