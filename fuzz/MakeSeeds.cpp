@@ -3,6 +3,7 @@
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Ring2D.h"
 #include "Image/Img2D.h"
@@ -10,6 +11,7 @@
 #include "Image/RawFile.h"
 #include "Mesh/StlFile.h"
 #include "Mesh/TriMesh.h"
+#include "Shape/Shape.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image",
-                          "figure"})
+                          "figure", "shp"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -188,6 +190,67 @@ int main(int argc, char** argv)
         curves.ReadHisto1V([] { CToken t; t.SetString("1 2 2 3"); return t; }(), 3, 0, 0, true);
         curves.ReadCurve(nullptr, h, nullptr, 2, true);
         curves.Save(Wide(root / "figure" / "curves.nbs").c_str());
+    }
+
+    // Shape files written by the shape manager: one shape of every kind with layers, styles,
+    // info texts and every container, and a drawing of nested groups.
+    {
+        SColorTable::Initialize();
+        CDispMgr mgr;
+        mgr.SetCanvSize(200, 100);
+        mgr.SetCanvColor(10, 20, 30);
+        const SLayer layers[] = {SLayer(true, 7, "0"), SLayer(false, 1, "cut lines 3mm")};
+        mgr.SetLayerTable(layers, 2);
+        const SColor red(255, 0, 0), blue(0, 0, 255);
+        mgr.AddPoint(CPt2D<double>(1.5, 2.25), 3, 4.5f, red, true);
+        mgr.AddArrow(CLine2D<double>(10, 10, 60, 20), blue, true);
+        mgr.SetInfo(1, wxString("info\nover two lines"));
+        mgr.AddRuler(CLine2D<double>(0, 90, 150, 90), red, false);
+        mgr.AddRect(CRect<double>(5, 6, 40, 30), red, true);
+        mgr.GetPtr(3)->SetLayer(1);
+        mgr.GetPtr(3)->SetLineStyle(2);
+        mgr.Add(new CImgDisp(CRectDisp(CRect<double>(100, 10, 140, 40), blue, true), true, "picture.png"));
+        mgr.AddRectRot(CRectRot<double>(50, 50, 30, 10, 0.5), blue, true);
+        mgr.AddGridRuler(CRectRot<double>(120, 60, 40, 20, -0.25), red, true);
+        mgr.Add(new CArcDisp(CArc<double>(30, 70, 12, 0.1, 2.5), blue, true));
+        mgr.AddFan(CFan<double>(70, 70, 9, 1, 4), blue, true);
+        mgr.AddProtractor(CFan<double>(160, 30, 20, 0, 1.2), red, true);
+        mgr.AddCircle(CCircle<double>(180, 80, 6.5), red, true);
+        mgr.AddEllipse(CEllipse<double>(90, 30, 20, 8, 0.75), blue, true);
+        const std::vector<CPt2D<double>> square = {{10, 40}, {30, 40}, {30, 60}, {10, 60}};
+        mgr.Add(new CPolyDisp(square, false, red, true));
+        mgr.Add(new CPolyDisp(square, {0, 0.5, 0, -0.25}, true, blue, true));
+        const std::vector<CPt2D<double>> ring = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {5, 15}, {15, 15}};
+        const int sizes[] = {4, 3};
+        mgr.Add(new CRingDisp(ring, sizes, 2, blue, true));
+        mgr.Add(new CNCSplDisp(std::vector<CPt2D<double>>{{0, 0}, {10, 5}, {20, 0}}, red, true, false, true, 5));
+        mgr.AddText(wxString::FromUTF8("Gr\xc3\xbc\xc3\x9f""e, text\nsecond  line"), CPt2D<double>(20, 80), 0.5,
+                    HorAlignRight, VerAlignMiddle, red, true);
+        CGroupDisp* group = new CGroupDisp;
+        group->Add(new CLineDisp(CLine2D<double>(1, 1, 5, 5), red, true));
+        group->SetInfo(wxString("group"), 0);
+        mgr.Add(group);
+        CColorbar* bar = new CColorbar;
+        bar->Add(new CRectDisp(CRect<double>(190, 10, 195, 20), blue, false));
+        mgr.Add(bar);
+        CLegend* legend = new CLegend;
+        legend->Add(new CPtDisp(CPt2D<double>(3, 97), 1, 2, blue, false));
+        mgr.Add(legend);
+        CPart* part = new CPart;
+        part->Add(new CRingDisp(CRing2D<double>(square), red, true));
+        mgr.Add(part);
+        SaveSHP(Wide(root / "shp" / "every_kind.shp").c_str(), &mgr);
+
+        CDispMgr nested;
+        nested.SetCanvSize(50, 50);
+        CGroupDisp* outer = new CGroupDisp;
+        CGroupDisp* inner = new CGroupDisp;
+        inner->Add(new CCircleDisp(CCircle<double>(5, 5, 2), red, true));
+        inner->Add(new CPolyDisp(square, true, blue, true));
+        outer->Add(inner);
+        outer->Add(new CPtDisp(CPt2D<double>(9, 9), 2, 3, red, true));
+        nested.Add(outer);
+        SaveSHP(Wide(root / "shp" / "nested.shp").c_str(), &nested);
     }
 
     return 0;

@@ -60,43 +60,6 @@ bool ParseDouble(const std::string& text, double* v)
     return true;
 }
 
-// What a shape costs in memory, in vertices; curves count the vertices their outline will have.
-long long ShapeWeight(const CShape* s)
-{
-    if (const auto* p = dynamic_cast<const CPolyDisp*>(s))
-        return 1 + p->GetPolygon().Count();
-    if (const auto* a = dynamic_cast<const CArcDisp*>(s))
-        return 1 + ArcSegmentCount(a->GetArc().ArcAngle(), a->GetArc().radius);
-    if (const auto* c = dynamic_cast<const CCircleDisp*>(s))
-        return 1 + ArcSegmentCount(2 * kPi, c->GetCircle().radius);
-    if (const auto* e = dynamic_cast<const CEllipseDisp*>(s))
-        return 1 + ArcSegmentCount(2 * kPi, std::max(e->GetEllipse().width, e->GetEllipse().height) / 2);
-    if (const auto* g = dynamic_cast<const CGroupDisp*>(s)) {
-        long long w = 1;
-        for (const CShape* m : g->Members())
-            w += ShapeWeight(m);
-        return w;
-    }
-    return 1;
-}
-
-// The vertices the arcs of a bulged polyline will add, before it is made.
-long long BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::vector<double>& bulges)
-{
-    long long w = 0;
-    const size_t n = std::min(pts.size(), bulges.size());
-    for (size_t i = 0; i < n; ++i) {
-        const double b = bulges[i];
-        if (b == 0 || !std::isfinite(b))
-            continue;
-        const double angle = 4 * std::atan(std::fabs(b));
-        const double chord = Distance(pts[i], pts[(i + 1) % pts.size()]);
-        const double s = std::sin(angle / 2);
-        const double radius = s > 0 ? chord / (2 * s) : 0;
-        w += ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
-    }
-    return w;
-}
 
 // Text from a drawing: UTF-8 when it is valid UTF-8, else the C library's conversion, else
 // Latin-1, so that no text is lost.
@@ -166,6 +129,49 @@ bool LayerQualifies(const std::vector<bool>& q, bool any, int layer)
 }
 
 }  // namespace
+
+long long CDxf::ShapeWeight(const CShape* s)
+{
+    if (const auto* p = dynamic_cast<const CPolyDisp*>(s))
+        return 1 + p->GetPolygon().Count();
+    if (const auto* a = dynamic_cast<const CArcDisp*>(s))
+        return 1 + ArcSegmentCount(a->GetArc().ArcAngle(), a->GetArc().radius);
+    if (const auto* c = dynamic_cast<const CCircleDisp*>(s))
+        return 1 + ArcSegmentCount(2 * kPi, c->GetCircle().radius);
+    if (const auto* e = dynamic_cast<const CEllipseDisp*>(s))
+        return 1 + ArcSegmentCount(2 * kPi, std::max(e->GetEllipse().width, e->GetEllipse().height) / 2);
+    if (const auto* g = dynamic_cast<const CGroupDisp*>(s)) {
+        long long w = 1;
+        for (const CShape* m : g->Members())
+            w += ShapeWeight(m);
+        return w;
+    }
+    return 1;
+}
+
+long long CDxf::BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::vector<double>& bulges)
+{
+    long long w = 0;
+    const size_t n = std::min(pts.size(), bulges.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double b = bulges[i];
+        if (b == 0 || !std::isfinite(b))
+            continue;
+        const double angle = 4 * std::atan(std::fabs(b));
+        const double chord = Distance(pts[i], pts[(i + 1) % pts.size()]);
+        const double s = std::sin(angle / 2);
+        const double radius = s > 0 ? chord / (2 * s) : 0;
+        w += ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
+    }
+    return w;
+}
+
+long long CDxf::WeightLimit(long long bytes)
+{
+    const long long limit = std::clamp(bytes, 0LL, kMaxShapeWeight / kWeightPerByte) * kWeightPerByte;
+    return std::clamp(limit, kMinShapeWeight, kMaxShapeWeight);
+}
+
 
 // ---- Block records ----
 
@@ -727,8 +733,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         in.seekg(0, std::ios::end);
         const long long bytes = in.good() ? static_cast<long long>(in.tellg()) : 0;
         in.seekg(0, std::ios::beg);
-        m_nWeightLimit = std::clamp(bytes, 0LL, kMaxShapeWeight / kWeightPerByte) * kWeightPerByte;
-        m_nWeightLimit = std::clamp(m_nWeightLimit, kMinShapeWeight, kMaxShapeWeight);
+        m_nWeightLimit = WeightLimit(bytes);
         m_pDrawing = &drawing;
         m_pOut = nullptr;
 

@@ -25,6 +25,14 @@ public:
     static constexpr long long kMinShapeWeight = 1LL << 18;
     static constexpr long long kMaxShapeWeight = 1LL << 23;
     static constexpr int kMaxBlockDepth = 32;
+    // What a shape costs, in vertices; curves count the vertices their outline will have.
+    static long long ShapeWeight(const CShape* s);
+    // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
+    // is made.
+    static long long BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::vector<double>& bulges);
+    // The weight a drawing read from a file of that many bytes may reach (the shape-file reader
+    // keeps the same budget).
+    static long long WeightLimit(long long bytes);
 
     // One block definition; the group (owned) holds the block's shapes, moved by minus the base
     // point once the definition is closed.
