@@ -9,6 +9,7 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
@@ -218,6 +219,14 @@ void CNEBFrame::SetMessage(const wxString& text)
 {
     if (m_pView)
         m_pView->SetMessage(text);
+}
+
+void CNEBFrame::CloseDlg_Volume()
+{
+    if (!m_pDlgVolume)
+        return;
+    m_pDlgVolume->Destroy();
+    m_pDlgVolume = nullptr;
 }
 
 // A window that takes part in a pending frame selection may neither close nor be emptied.

@@ -4,9 +4,12 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include "Figure/NebFile.h"
+
 class CXAApp;
 class CNEBApp;
 class CNEBView;
+class Dlg_Volume;
 class wxMenu;
 class wxSlider;
 class wxSplitterWindow;
@@ -45,9 +48,11 @@ public:
     CNEBApp* m_pNebApp = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     CNEBView* m_pView = nullptr;
+    Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
+    QOR::CNebFile m_NebFile;         // the figure document
     int m_nBatchIdx = -1;          // current batch entry, -1 none
     std::vector<wxString> m_vBatch;  // full paths of the batch files
     bool m_bRemoveInputShape = true;
@@ -71,6 +76,8 @@ public:
     // Clears the canvas message; called on the requester when a selection ends.
     void EndFrameSelection();
     void SetMessage(const wxString& text);
+    // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
+    void CloseDlg_Volume();
 
     void OnClose(wxCloseEvent& event);
     void OnFileClose(wxCommandEvent& event);
