@@ -103,7 +103,7 @@ CNEBFrame::CNEBFrame()
     Show();
 
     m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "splitter");
-    m_pView = new CNEBView(m_pSplitter, this, attrs);
+    m_pView = new CNEBView(m_pSplitter, this, attrs, &m_NebFile, &m_Axis, &m_DispMgr);
     m_pSplitter->Initialize(m_pView);
     m_pSplitter->SetClientSize(GetClientSize());
     UpdateDisp(0);
@@ -219,6 +219,12 @@ void CNEBFrame::SetMessage(const wxString& text)
 {
     if (m_pView)
         m_pView->SetMessage(text);
+}
+
+void CNEBFrame::PopupShapeMenu()
+{
+    if (m_pShapeMenu)
+        PopupMenu(m_pShapeMenu);
 }
 
 void CNEBFrame::CloseDlg_Volume()

@@ -5,6 +5,8 @@
 #include <wx/string.h>
 
 #include "Figure/NebFile.h"
+#include "Scene/Axis.h"
+#include "Shape/DispMgr.h"
 
 class CXAApp;
 class CNEBApp;
@@ -53,6 +55,8 @@ public:
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
     QOR::CNebFile m_NebFile;         // the figure document
+    QOR::CAxis m_Axis;               // the scene built from m_NebFile
+    QOR::CDispMgr m_DispMgr;         // the 2D overlay shapes drawn over the scene
     int m_nBatchIdx = -1;          // current batch entry, -1 none
     std::vector<wxString> m_vBatch;  // full paths of the batch files
     bool m_bRemoveInputShape = true;
@@ -76,6 +80,8 @@ public:
     // Clears the canvas message; called on the requester when a selection ends.
     void EndFrameSelection();
     void SetMessage(const wxString& text);
+    // Pops up the shape context menu at the mouse position (the canvas's right-button release).
+    void PopupShapeMenu();
     // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
     void CloseDlg_Volume();
 
