@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Neb/NEBApp.h"
@@ -415,4 +417,26 @@ TEST_F(Canvas, ClickTestEndsWithEscape)
 
     view->SetMessage("Hello");
     EXPECT_EQ(view->GetMessage(), "Hello");
+}
+
+// The same key through the X server: the accelerator runs once, whether or not the toolkit
+// would also have fired it.
+TEST_F(Canvas, RealKeyPressRunsTheAcceleratorOnce)
+{
+    CNEBFrame* frame = HeightMapWindow();
+    CNEBView* view = frame->m_pView;
+    CountCommands(frame, {5137});
+    frame->Raise();
+    view->SetFocus();
+    Pump();
+    wxUIActionSimulator sim;
+    sim.Char('i');
+    for (int k = 0; k < 20 && m_Posted[5137] == 0; ++k) {
+        wxMilliSleep(20);
+        Pump();
+    }
+    Pump();
+    if (wxWindow::FindFocus() != view)
+        GTEST_SKIP() << "the canvas did not get the focus on this display";
+    EXPECT_EQ(m_Posted[5137], 1);
 }
