@@ -111,6 +111,9 @@ CNEBFrame::CNEBFrame()
 
 CNEBFrame::~CNEBFrame()
 {
+    // The scene releases its textures and programs in the shared context.
+    if (m_pView)
+        m_pView->MakeCurrent();
     delete m_pShapeMenu;
 }
 

@@ -2,11 +2,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/radiobut.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Token.h"
 #include "Neb/Dlg_Fmt2D.h"
+#include "Neb/NEBApp.h"
+#include "Neb/NEBFrame.h"
+#include "Shell/ShellFixture.h"
 
 using QOR::CNebFile;
 using QOR::CToken;
@@ -178,4 +182,29 @@ TEST_F(Fmt2D, CurveColoursCycleThroughTheTable)
     EXPECT_EQ(edge(0), entry(2));
     EXPECT_EQ(edge(254), entry(1));
     EXPECT_EQ(edge(255), entry(2));
+}
+
+class Fmt2DDialog : public CShellTest {};
+
+TEST_F(Fmt2DDialog, RadioButtonsGiveTheFormatAndErrorsAreLogged)
+{
+    if (!QOR::SColorTable::ppCT[13])
+        QOR::SColorTable::Initialize();
+    CNEBFrame* frame = Neb().CreateFrame();
+    Dlg_Fmt2D dialog(frame);
+    EXPECT_EQ(dialog.GetTitle(), "Data format");
+    const SFmt2D start = dialog.GetFormat();
+    EXPECT_TRUE(start.bColumn);
+    EXPECT_EQ(start.layout, EFmt2DLayout::Y);
+    EXPECT_EQ(dialog.m_pRadioLayout[4]->GetLabel(), "X, Y1, Z1, Y2, Z2, Y3, Z3, ...");
+
+    dialog.SetFormat({false, EFmt2DLayout::XYPairs});
+    EXPECT_FALSE(dialog.GetFormat().bColumn);
+    EXPECT_EQ(dialog.GetFormat().layout, EFmt2DLayout::XYPairs);
+    CNebFile doc;
+    EXPECT_EQ(dialog.Read2Ddata(Table("0 1 2\n3 4 5\n"), &doc), kFmt2DComplete);
+    EXPECT_EQ(doc.NebCount(), 1);
+    EXPECT_EQ(dialog.Read2Ddata(Table("0 1 2\n3 four 5\n"), &doc), kFmt2DNotNumber);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Line 2, column 2"));
+    EXPECT_EQ(doc.NebCount(), 1);
 }
