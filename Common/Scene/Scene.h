@@ -1,7 +1,22 @@
 #pragma once
 // The OpenGL figure scene: the scene tree and root, GL helpers, whole-scene output and the figure
 // objects that draw the figures of a NEB document.
+#include "Scene/Axis.h"
 #include "Scene/GLState.h"
 #include "Scene/GLTex.h"
 #include "Scene/GLObject.h"
 #include "Scene/MeshObject.h"
+#include "Scene/SceneFactory.h"
+#include "Scene/VertexFB.h"
+#include "Scene/GLBuffer.h"
+#include "Scene/Solid.h"
+#include "Scene/FigureColor.h"
+#include "Scene/GLText.h"
+#include "Scene/Text3D.h"
+#include "Scene/GLShader.h"
+#include "Scene/Volume.h"
+#include "Scene/Curve2D.h"
+#include "Scene/GridMap.h"
+#include "Scene/HeightMap.h"
+#include "Scene/PolarMap.h"
+#include "Scene/Plate.h"

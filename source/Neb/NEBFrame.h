@@ -16,6 +16,7 @@
 #include "Geom2D/Pt2D.h"
 #include "Geom2D/Rect.h"
 #include "Image/Img2D.h"
+#include "Scene/Axis.h"
 #include "Shape/DispMgr.h"
 #include "Shape/PolyDisp.h"
 
@@ -23,6 +24,7 @@ class CXAApp;
 class CNEBApp;
 class CNEBView;
 class CNEBFrame;
+class Dlg_Volume;
 class wxMenu;
 class wxScrollEvent;
 class wxSlider;
@@ -79,10 +81,12 @@ public:
     CNEBApp* m_pNebApp = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     CNEBView* m_pView = nullptr;
+    Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
     QOR::CNebFile m_NebFile;
+    QOR::CAxis m_Axis;  // the scene built from m_NebFile
     QOR::CDispMgr m_DispMgr;
     int m_nBatchIdx = -1;            // current batch entry, -1 none
     std::vector<wxString> m_vBatch;  // full paths of the batch files
@@ -137,6 +141,16 @@ public:
     // to the log window. SaveFile is the same with the result.
     void Save(const wxString& path);
     bool SaveFile(const wxString& path);
+    // The points of every figure as a point-cloud text file; failures go to the log window.
+    void SavePtc(const wxString& path);
+    // The canvas as a DXF drawing.
+    void SaveDXF(const wxString& path);
+    // The canvas drawn once more, read from the back buffer right after rendering: as an RGB
+    // picture (top row first), or its depth buffer as 16-bit values.
+    void CopyColorBuffer(wxImage* picture);
+    void CopyDepthBuffer(QOR::CImg2D<unsigned short>* image);
+    // Every figure merged into one triangle mesh; a message box and false when there is none.
+    bool GetMesh(QOR::CMesh<float>* mesh);
     // True when every overlay shape is a colour bar or a legend, and when there is none.
     bool OnlyHasSpecialShapes() const;
     // Asks for the 4-character edit lock of the document's figures; true for the right one.
@@ -188,6 +202,8 @@ public:
     void SetMessage(const wxString& text);
     // Takes the overlay grid spacing of the oldest NEB window.
     void UnifyGridSpacing();
+    // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
+    void CloseDlg_Volume();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -203,6 +219,10 @@ public:
     void OnBatchGoto(wxCommandEvent& event);
     void OnUpdateBatch(wxUpdateUIEvent& event);
     void OnViewLog(wxCommandEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnUpdateViewZoom(wxUpdateUIEvent& event);
+    void OnViewMouseCode(wxCommandEvent& event);
+    void OnUpdateViewMouseCode(wxUpdateUIEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 

@@ -1,0 +1,43 @@
+#pragma once
+// Checks of triangle lists (nine floats per triangle) shared by the solid and basic-shape tests.
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace scene_test {
+
+// Six times the signed volume enclosed by the triangles (positive when they face outward).
+inline double SignedVolume6(const std::vector<float>& t)
+{
+    double v = 0;
+    for (size_t i = 0; i + 8 < t.size(); i += 9) {
+        const double ax = t[i], ay = t[i + 1], az = t[i + 2];
+        const double bx = t[i + 3], by = t[i + 4], bz = t[i + 5];
+        const double cx = t[i + 6], cy = t[i + 7], cz = t[i + 8];
+        v += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    }
+    return v;
+}
+
+// True when every directed edge a->b is matched by exactly one b->a (vertices compared exactly):
+// the surface is closed and consistently wound.
+inline bool EdgesSharedTwice(const std::vector<float>& t)
+{
+    using P = std::tuple<float, float, float>;
+    std::map<std::pair<P, P>, int> edges;
+    for (size_t i = 0; i + 8 < t.size(); i += 9) {
+        const P v[3] = {{t[i], t[i + 1], t[i + 2]}, {t[i + 3], t[i + 4], t[i + 5]}, {t[i + 6], t[i + 7], t[i + 8]}};
+        for (int k = 0; k < 3; ++k)
+            ++edges[{v[k], v[(k + 1) % 3]}];
+    }
+    for (const auto& [e, n] : edges) {
+        if (n != 1)
+            return false;
+        const auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != 1)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace scene_test
