@@ -13,6 +13,20 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(5006, 5006, OnFileExit),
     VY_CMD(6050, 6050, OnFileExit),
     VY_CMD(6146, 6146, OnViewLog),
+    VY_CMD(6403, 6404, OnDrawCanvas),
+    VY_CMD(6405, 6405, OnDrawCanvasGrid),
+    VY_CMD(6406, 6421, OnDrawCreate),
+    VY_CMD(6422, 6422, OnDrawCreateImage),
+    VY_CMD(6423, 6426, OnDrawSel),
+    VY_CMD(6427, 6432, OnDrawSelAlign),
+    VY_CMD(6433, 6433, OnDrawSelCopyto),
+    VY_CMD(6434, 6434, OnDrawSelRescale),
+    VY_CMD(6435, 6435, OnDrawSelRotate),
+    VY_CMD(6437, 6437, OnDrawGroup),
+    VY_CMD(6438, 6438, OnDrawUngroup),
+    VY_CMD(6439, 6439, OnDrawDelAll),
+    VY_CMD(6440, 6440, OnDrawDelText),
+    VY_CMD(6441, 6441, OnDrawShapeData),
     VY_CMD(6459, 6459, OnHelpLanguage),
     VY_CMD(6460, 6460, OnHelpAbout),
 };
@@ -124,4 +138,13 @@ std::vector<SMenuRow> VYBuiltMenuRows()
         }
     }
     return out;
+}
+
+int VYMenuText(int id)
+{
+    for (size_t i = 0; i < kVYMenuRowCount; ++i)
+        if ((kVYMenuRows[i].kind == EMenuRow::Item || kVYMenuRows[i].kind == EMenuRow::Check) &&
+            kVYMenuRows[i].id == id)
+            return kVYMenuRows[i].text;
+    return -1;
 }

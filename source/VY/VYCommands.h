@@ -45,3 +45,6 @@ const SVYUpdate* FindVYUpdate(int id);
 // The menu table as the window builds it: only the items whose command has a handler; submenus
 // and menus left without items, and separators at an end or next to another, are dropped.
 std::vector<SMenuRow> VYBuiltMenuRows();
+
+// The text-table position of the menu label of a command id; -1 when no menu item has the id.
+int VYMenuText(int id);

@@ -143,7 +143,7 @@ void CVYFrame::SetupMenu()
         if (row.kind != EMenuRow::Item && row.kind != EMenuRow::Check)
             continue;
         wxAcceleratorEntry entry;
-        if (!entry.FromString(texts[row.text]))
+        if (!texts[row.text].Contains("\t") || !entry.FromString(texts[row.text]))
             continue;
         // Keys without Ctrl and Alt; Shift is part of the character.
         if (entry.GetFlags() & (wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_RAW_CTRL))

@@ -174,6 +174,22 @@ public:
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 
+    // Draw menu.
+    void OnDrawCanvas(wxCommandEvent& event);
+    void OnDrawCanvasGrid(wxCommandEvent& event);
+    void OnDrawCreate(wxCommandEvent& event);
+    void OnDrawCreateImage(wxCommandEvent& event);
+    void OnDrawSel(wxCommandEvent& event);
+    void OnDrawSelAlign(wxCommandEvent& event);
+    void OnDrawSelCopyto(wxCommandEvent& event);
+    void OnDrawSelRescale(wxCommandEvent& event);
+    void OnDrawSelRotate(wxCommandEvent& event);
+    void OnDrawGroup(wxCommandEvent& event);
+    void OnDrawUngroup(wxCommandEvent& event);
+    void OnDrawDelAll(wxCommandEvent& event);
+    void OnDrawDelText(wxCommandEvent& event);
+    void OnDrawShapeData(wxCommandEvent& event);
+
     // Update handlers of the items the window builds.
     void OnUpdateRule(wxUpdateUIEvent& event);
 
