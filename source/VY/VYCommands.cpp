@@ -22,13 +22,20 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6433, 6433, OnDrawSelCopyto),
     VY_CMD(6434, 6434, OnDrawSelRescale),
     VY_CMD(6435, 6435, OnDrawSelRotate),
+    VY_CMD(6436, 6436, OnDrawSelProp),
     VY_CMD(6437, 6437, OnDrawGroup),
     VY_CMD(6438, 6438, OnDrawUngroup),
     VY_CMD(6439, 6439, OnDrawDelAll),
     VY_CMD(6440, 6440, OnDrawDelText),
     VY_CMD(6441, 6441, OnDrawShapeData),
     VY_CMD(6459, 6459, OnHelpLanguage),
+    VY_CMD(6444, 6444, OnDrawPartition),
     VY_CMD(6460, 6460, OnHelpAbout),
+    VY_CMD(6462, 6462, OnDevPacking),
+    VY_CMD(6463, 6463, OnDevTriPoly),
+    VY_CMD(6464, 6464, OnDevOpenRing),
+    VY_CMD(6465, 6465, OnDevSaveRing),
+    VY_CMD(6466, 6466, OnDevMerge),
 };
 const size_t kVYCommandCount = sizeof(kVYCommands) / sizeof(kVYCommands[0]);
 

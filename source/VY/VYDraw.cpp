@@ -9,6 +9,7 @@
 
 #include "Foundation/Token.h"
 #include "Shape/ArcDisp.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "Shape/LineDisp.h"
@@ -535,4 +536,60 @@ void CVYFrame::OnDrawShapeData(wxCommandEvent& event)
     }
     m_ImgBatch.SetSel(remembered);
     wxLogMessage(wxGetTranslation("%d grouped shapes in the batch"), static_cast<int>(total));
+}
+
+void CVYFrame::OnDrawSelProp(wxCommandEvent& event)
+{
+    if (!m_pDlgShape) {
+        m_pDlgShape = new QOR::Dlg_Shape(this);
+        m_DispMgr.AttachDlg(m_pDlgShape);
+    }
+    m_pDlgShape->SetTitle(Caption(m_pVYApp, event.GetId()));
+    m_pDlgShape->Show(true);
+    m_pDlgShape->SetFocus();
+}
+
+void CVYFrame::OnDrawPartition(wxCommandEvent& event)
+{
+    const wxString caption = Caption(m_pVYApp, event.GetId());
+    const wxString answer = VYGetText(wxGetTranslation("Enter partition size. Shapes larger than\nthe size will be "
+                                                       "partitioned.\n\nExample: 300 200 (Partition w: 300, h: 200)\n"),
+                                      caption, "300 200", this);
+    if (answer.empty())
+        return;
+    QOR::CDispMgr copy(m_DispMgr);
+    const QOR::CToken tokens = Tokens(answer);
+    const int w = tokens.ToInt(0, 0), h = tokens.ToInt(0, 1);
+    if (w < 2 || h < 2) {
+        ShellMessageBox(m_pVYApp->m_Text[kTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+        return;
+    }
+    for (int i = copy.GetCount() - 1; i >= 0; --i) {
+        QOR::CRing2D<double> item;
+        if (!copy.GetNestItem(i, &item))
+            continue;
+        const CRect<double> box = item.BoundingRect();
+        const double bw = box.right - box.left, bh = box.bottom - box.top;
+        if ((bw <= w && bh <= h) || (bw <= h && bh <= w))
+            continue;
+        std::vector<QOR::CRing2D<double>> pieces;
+        item.Partition(QOR::CSize2D<double>(w, h), &pieces);
+        if (pieces.size() == 1)
+            continue;
+        const QOR::CShape* original = copy.GetPtr(i);
+        for (const QOR::CRing2D<double>& piece : pieces) {
+            const int added = copy.AddRing(piece, QOR::SColor(0, 0, 0), false);
+            copy.GetPtr(added)->CopyProperty(*original);
+        }
+        copy.Remove(i);
+    }
+    if (copy.GetCount() != m_DispMgr.GetCount()) {
+        CVYFrame* frame = m_pVYApp->CreateFrame("Partition", 0, 0, 0);
+        if (frame) {
+            frame->m_DispMgr.Swap(copy);
+            frame->UpdateDisp(true, 0);
+        }
+        return;
+    }
+    ShellMessageBox(wxGetTranslation("No shape is partitioned."), caption, wxOK | wxICON_INFORMATION, this);
 }

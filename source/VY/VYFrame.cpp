@@ -14,6 +14,7 @@
 
 #include "AboutDlg.h"
 #include "Display/SwFile.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
@@ -721,7 +722,11 @@ void CVYFrame::OnViewLog(wxCommandEvent&)
 
 void CVYFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    m_pApp->ChooseLanguage(this);
+    if (!m_pApp->ChooseLanguage(this))
+        return;
+    // The switch rebuilt the menus; this window's own dialogs take the new texts here.
+    if (m_pDlgShape)
+        m_pDlgShape->SetTitle(m_pVYApp->m_Text[VYMenuText(6436)]);
 }
 
 void CVYFrame::OnHelpAbout(wxCommandEvent&)

@@ -26,6 +26,7 @@ class wxMenu;
 class wxSplitterWindow;
 namespace QOR {
 class CColorbar;
+class Dlg_Shape;
 }
 
 // Command ids of the VY window that the code names; every item of the menu table carries its
@@ -70,6 +71,7 @@ public:
     CVYApp* m_pVYApp = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     CVYView* m_pView = nullptr;
+    QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog, a child window
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu "Current selection"; owned
     QOR::CFltImg m_FltImg;
     QOR::CDispMgr m_DispMgr;
@@ -189,6 +191,15 @@ public:
     void OnDrawDelAll(wxCommandEvent& event);
     void OnDrawDelText(wxCommandEvent& event);
     void OnDrawShapeData(wxCommandEvent& event);
+    void OnDrawSelProp(wxCommandEvent& event);
+    void OnDrawPartition(wxCommandEvent& event);
+
+    // Developer commands, reachable by id only.
+    void OnDevPacking(wxCommandEvent& event);
+    void OnDevTriPoly(wxCommandEvent& event);
+    void OnDevOpenRing(wxCommandEvent& event);
+    void OnDevSaveRing(wxCommandEvent& event);
+    void OnDevMerge(wxCommandEvent& event);
 
     // Update handlers of the items the window builds.
     void OnUpdateRule(wxUpdateUIEvent& event);

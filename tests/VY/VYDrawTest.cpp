@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Shape/ArcDisp.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "Shape/LineDisp.h"
@@ -321,4 +322,34 @@ TEST_F(VYDraw, DeleteTextAndShapeDataOverABatch)
     Command(frame, 6440);
     EXPECT_EQ(std::filesystem::last_write_time(out.Path("a.shp")), stamp);
     EXPECT_EQ(m_Boxes.back().style & wxYES_NO, wxYES_NO);
+}
+
+TEST_F(VYDraw, PartitionAndProperties)
+{
+    CVYFrame* frame = VY().CreateFrame("p", 1000, 1000, 0);
+    frame->m_DispMgr.AddRect(CRect<double>(0, 0, 150, 250), QOR::SColor(0, 0, 0), true);  // fits turned
+    for (const char* wrong : {"1 500"}) {
+        m_TextAnswers = {wrong};
+        Command(frame, 6444);
+        EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
+    }
+    m_TextAnswers = {"300 200"};
+    Command(frame, 6444);
+    EXPECT_EQ(m_Boxes.back().message, "No shape is partitioned.");
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+
+    frame->m_DispMgr.AddRect(CRect<double>(0, 400, 700, 500), QOR::SColor(0, 0, 0), true);
+    m_TextAnswers = {"300 200"};
+    Command(frame, 6444);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    CVYFrame* result = VY().GetFramePtr(1);
+    EXPECT_EQ(result->GetTitle(), "Partition");
+    EXPECT_GT(result->m_DispMgr.GetCount(), 2);
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);  // the source stays as it was
+
+    frame->m_DispMgr.SetSel(0);
+    Command(frame, 6436);
+    ASSERT_NE(frame->m_pDlgShape, nullptr);
+    EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
+    EXPECT_EQ(frame->m_DispMgr.GetDlg(), frame->m_pDlgShape);
 }
