@@ -28,19 +28,10 @@ using QOR::CSize2D;
 
 namespace {
 
-// The overlay's EPS drawing commands; the manager's own writer where this build has one.
-template <class M>
-void WriteOverlayEPS(M* mgr, std::ofstream& out)
+// The overlay's EPS drawing commands.
+void WriteOverlayEPS(QOR::CDispMgr* mgr, std::ofstream& out)
 {
-    if constexpr (requires { mgr->WriteEPS(out); }) {
-        mgr->WriteEPS(out);
-    } else {
-        std::vector<QOR::CShape*> shapes;
-        for (int i = 0; i < mgr->GetCount(); ++i)
-            shapes.push_back(mgr->GetPtr(i));
-        if (!shapes.empty())
-            QOR::WriteShapeListEPS(out, shapes);
-    }
+    mgr->WriteEPS(out);
 }
 
 // Opens the file for writing; logs the failure and shows the log window when it cannot.
