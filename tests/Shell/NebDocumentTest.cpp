@@ -1,6 +1,7 @@
 // The NEB window's document: files of every kind opened into windows, the hand-over from the
 // other application, saving, the unsaved-changes question, the batch list and the overlay helpers.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "PictureLoader.h"
+#include "SettingFile.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgBatch.h"
 #include "ShellFixture.h"
@@ -560,4 +562,56 @@ TEST_F(NebDocument, FigureFilesCarryTheOverlayShapes)
     for (int i = 0; i < other->m_DispMgr.GetCount(); ++i)
         rect = rect || other->m_DispMgr.GetPtr(i)->BoundingRect().Width() > 25;
     EXPECT_TRUE(rect);
+}
+
+// A new window takes the background and axis settings of the settings file; saving writes them.
+TEST_F(NebDocument, NewWindowsReadTheWindowSettings)
+{
+    const std::wstring path = SettingFilePath();
+    const std::string kept = ReadBytes(path);
+    WriteBytes(path, "XA_LANGUAGE English\nXA_3D_BK_COLOR 255 0 51\nXA_3D_AXIS_SHOW 0\n");
+    CNEBFrame* frame = Neb().CreateFrame();
+    float bk[3];
+    frame->m_NebFile.GetBKColor(bk);
+    EXPECT_FLOAT_EQ(bk[0], 1.0f);
+    EXPECT_FLOAT_EQ(bk[2], 0.2f);
+    EXPECT_FALSE(frame->m_NebFile.GetSharedInfo().bAxis);
+    frame->m_NebFile.GetSharedInfo().bAxis = true;
+    frame->SaveSetting();
+    const std::string text = ReadBytes(path);
+    EXPECT_EQ(text.rfind("XA_LANGUAGE English\nXA_3D_BK_COLOR 255 0 51\nXA_3D_AXIS_SHOW 1\nXA_3D_AXIS_COLOR ", 0), 0u);
+    if (kept.empty())
+        std::remove(WideToUtf8(path).c_str());
+    else
+        WriteBytes(path, kept);
+}
+
+// The two-pass input of a drawn shape and the grid spacing a new window takes over.
+TEST_F(NebDocument, ShapeInputAndGridSpacing)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    frame->m_DispMgr.SetGridSize(5);
+    CRect<double> rect;
+    EXPECT_FALSE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    const int index = frame->m_nInputShape;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(frame->m_pView->GetMessage(), "Input rectangle");
+    // While the rectangle is pending, the command's next call reads it.
+    EXPECT_TRUE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    EXPECT_EQ(frame->m_nInputShape, index);
+    // A line is another kind: a new shape starts.
+    CLine2D<double> line;
+    EXPECT_FALSE(frame->CreateLine(6193, "Input line", &line, false));
+    EXPECT_NE(frame->m_nInputShape, index);
+    const int shapes = frame->m_DispMgr.GetCount();
+    frame->EndCreateShape();  // kept: remove-after-use was false
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), shapes);
+    EXPECT_EQ(frame->m_nInputShape, -1);
+    EXPECT_TRUE(frame->m_pView->GetMessage().empty());
+    EXPECT_FALSE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    frame->EndCreateShape();
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), shapes);  // the rectangle drawn for use went again
+
+    CNEBFrame* second = Neb().CreateFrame();
+    EXPECT_EQ(second->m_DispMgr.GetGridSize(), 5.0);
 }
