@@ -38,6 +38,8 @@ const char kTetraSTL[] = "solid t\n"
                          "facet normal 1 1 1\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\nendfacet\n"
                          "endsolid t\n";
 const char kTetraOBJ[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+const char kTriangleWRL[] = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [\n"
+                            "0 0 0,\n1 0 0,\n0 1 0\n] }\ncoordIndex [ 0 1 2 -1 ] } }\n";
 const char kTetraPLY[] = "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
                          "property float z\nelement face 4\nproperty list uchar int vertex_indices\nend_header\n"
                          "0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n";
@@ -72,6 +74,16 @@ protected:
         return path;
     }
 
+    std::wstring MakeRawImage(const std::string& name)
+    {
+        CImg2D<float> image(5, 2);
+        for (int i = 0; i < 10; ++i)
+            image.Ptr()[i] = 0.5f * float(i);
+        const std::wstring path = folder.Wide(Utf8ToWide(name));
+        EXPECT_TRUE(image.Save(path.c_str()));
+        return path;
+    }
+
     std::wstring MakeVolume(const std::string& name)
     {
         CImg3D<unsigned char> volume;
@@ -103,7 +115,7 @@ TEST_F(NebDocument, OpensEveryFileKindIntoAWindow)
     const Case cases[] = {
         {"tetra.stl", NebBasicShape, true}, {"TETRA.STL", NebBasicShape, true}, {"tetra.obj", NebBasicShape, true},
         {"tetra.ply", NebBasicShape, true}, {"photo.png", NebHeightMap, false}, {"cube.im3", NebVolume, false},
-        {"curve.nbs", NebCurve, false},
+        {"curve.nbs", NebCurve, false}, {"plane.wrl", NebBasicShape, true}, {"ramp.flt", NebHeightMap, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +126,10 @@ TEST_F(NebDocument, OpensEveryFileKindIntoAWindow)
             path = MakeVolume(c.name);
         else if (c.name.find(".nbs") != std::string::npos)
             path = MakeFigureFile(c.name);
+        else if (c.name.find(".wrl") != std::string::npos)
+            path = Write(c.name, kTriangleWRL);
+        else if (c.name.find(".flt") != std::string::npos)
+            path = MakeRawImage(c.name);
         else
             path = Write(c.name, c.name.find("stl") != std::string::npos || c.name.find("STL") != std::string::npos
                                      ? kTetraSTL
