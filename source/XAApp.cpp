@@ -172,6 +172,16 @@ void CXAApp::Toggle(bool neb)
         m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
 }
 
+bool CXAApp::ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update)
+{
+    return m_NebApp.ShowNeb(headers, data, n, update, -1);
+}
+
+bool CXAApp::CmdNeb(const std::string& text, bool update)
+{
+    return m_NebApp.CmdNeb(text, update, -1);
+}
+
 bool CXAApp::ChooseLanguage(wxWindow* parent)
 {
     wxArrayString names;

@@ -4,6 +4,8 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <string>
+
 #include "Foundation/Records.h"
 #include "Neb/NEBApp.h"
 #include "VY/VYApp.h"
@@ -54,6 +56,18 @@ public:
     void ExitAll();
     // Opens an empty window of the other application: true a NEB window, false a VY window.
     void Toggle(bool neb);
+
+    // The hand-over to the NEB data receiver (a new NEB window when none is open): figures from
+    // headers and raw blocks, figure 0 from typed arrays (X, Y, Z of int, float, int; int,
+    // float, byte; float, float, int; float, float, float), or a figure command text.
+    bool ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update);
+    template <class X, class Y, class Z>
+    bool ShowNeb(QOR::ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+                 const QOR::SColor* colors, int nc, bool update)
+    {
+        return m_NebApp.ShowNeb(type, x, nx, y, ny, z, nz, colors, nc, update, -1);
+    }
+    bool CmdNeb(const std::string& text, bool update);
 
     // The Help > Language command of both window kinds: asks for a language and switches to
     // it; false when the user cancels or keeps the current language.

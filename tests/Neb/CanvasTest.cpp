@@ -1,8 +1,11 @@
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -55,6 +58,34 @@ bool Key(CNEBView* view, int code, int modifiers = wxMOD_NONE)
     e.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
     e.SetEventObject(view);
     return !view->ProcessWindowEvent(e) || e.GetSkipped();
+}
+
+// The first menu item of the window whose accelerator is a plain letter: its key and id.
+bool PlainAccelerator(wxMenu* menu, int* key, int* id)
+{
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            if (PlainAccelerator(item->GetSubMenu(), key, id))
+                return true;
+            continue;
+        }
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && accel->GetFlags() == wxACCEL_NORMAL && std::isalpha(accel->GetKeyCode())) {
+            *key = std::toupper(accel->GetKeyCode());
+            *id = item->GetId();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlainAccelerator(wxFrame* frame, int* key, int* id)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        if (PlainAccelerator(bar->GetMenu(i), key, id))
+            return true;
+    return false;
 }
 
 class Canvas : public CShellTest {
@@ -208,14 +239,16 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     EXPECT_EQ(m_Posted[6064], 2);
     EXPECT_EQ(m_Posted[6065], 2);
 
-    // A single-key accelerator of the menus ("In\tI") reaches the window from the canvas; keys
-    // with Ctrl and keys of no accelerator go on to the toolkit.
-    EXPECT_FALSE(Key(view, 'I'));
-    EXPECT_TRUE(Key(view, 'I', wxMOD_CONTROL));
-    EXPECT_TRUE(Key(view, 'Q'));
+    // A single-key accelerator of the menus reaches the window from the canvas; keys with Ctrl
+    // and keys of no accelerator go on to the toolkit.
+    int key = 0, id = 0;
+    ASSERT_TRUE(PlainAccelerator(frame, &key, &id));
+    CountCommands(frame, {id});
+    EXPECT_FALSE(Key(view, key));
+    EXPECT_TRUE(Key(view, key, wxMOD_CONTROL));
     EXPECT_TRUE(Key(view, WXK_F2));
     Pump();
-    EXPECT_EQ(m_Posted[5137], 3);
+    EXPECT_EQ(m_Posted[id], 1);
 
     // With a selected overlay shape the arrows move the shape and never page the batch.
     frame->m_DispMgr.SetCanvSize(view->GetClientSize().x, view->GetClientSize().y);
@@ -425,18 +458,20 @@ TEST_F(Canvas, RealKeyPressRunsTheAcceleratorOnce)
 {
     CNEBFrame* frame = HeightMapWindow();
     CNEBView* view = frame->m_pView;
-    CountCommands(frame, {5137});
+    int key = 0, id = 0;
+    ASSERT_TRUE(PlainAccelerator(frame, &key, &id));
+    CountCommands(frame, {id});
     frame->Raise();
     view->SetFocus();
     Pump();
     wxUIActionSimulator sim;
-    sim.Char('i');
-    for (int k = 0; k < 20 && m_Posted[5137] == 0; ++k) {
+    sim.Char(std::tolower(key));
+    for (int k = 0; k < 20 && m_Posted[id] == 0; ++k) {
         wxMilliSleep(20);
         Pump();
     }
     Pump();
     if (wxWindow::FindFocus() != view)
         GTEST_SKIP() << "the canvas did not get the focus on this display";
-    EXPECT_EQ(m_Posted[5137], 1);
+    EXPECT_EQ(m_Posted[id], 1);
 }

@@ -43,8 +43,6 @@ TEST(SettingFile, PathLiesBesideTheExecutable)
 // configuration folder.
 TEST(SettingFile, FallsBackToTheUserConfigurationFolder)
 {
-    wxInitializer wx;
-    ASSERT_TRUE(wx.IsOk());
     TempFolder exe("wexlo_settings_exe");
     const std::string writable = exe.path.string();
     struct Case { std::string exeFolder; const char* xdg; const char* home; std::string expected; };

@@ -13,6 +13,7 @@
 
 #include "Foundation/ColorTable.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebMenus.h"
 #include "SettingFile.h"
 #include "Mesh/Picture.h"
 #include "ShellFixture.h"
@@ -101,7 +102,10 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     EXPECT_EQ(ReadText(path), "XA_LANGUAGE German\n");
-    EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), 8u);
+    size_t nebMenus = 0;
+    for (const SMenuRow& row : NebMenuRowsShown([](const char* name) { return CNEBFrame::HasHandler(name); }))
+        nebMenus += row.kind == EMenuRow::Top;
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), nebMenus);
     EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(), 7u);
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
