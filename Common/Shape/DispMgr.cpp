@@ -1,5 +1,6 @@
 #include "Shape/DispMgr.h"
 #include "Shape/ArcDisp.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/LineDisp.h"
 #include "Shape/NCSplDisp.h"
@@ -52,6 +53,8 @@ CDispMgr& CDispMgr::operator=(const CDispMgr& other)
 CDispMgr::~CDispMgr()
 {
     DeleteAll();
+    if (m_pDlg)
+        m_pDlg->SetManager(nullptr);
 }
 
 void CDispMgr::CopyFrom(const CDispMgr& other)
@@ -73,8 +76,10 @@ void CDispMgr::CopyFrom(const CDispMgr& other)
 
 void CDispMgr::DeleteAll()
 {
-    for (CShape* s : m_Shapes)
+    for (CShape* s : m_Shapes) {
+        DlgRelease(s);
         delete s;
+    }
     m_Shapes.clear();
 }
 
@@ -104,6 +109,7 @@ void CDispMgr::Transfer(CDispMgr* other)
         return;
     m_Shapes.insert(m_Shapes.end(), other->m_Shapes.begin(), other->m_Shapes.end());
     other->m_Shapes.clear();
+    other->DlgShowSel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,6 +132,7 @@ void CDispMgr::Replace(int index, CShape* shape)
 {
     if (!ValidIndex(index))
         return;
+    DlgRelease(m_Shapes[size_t(index)]);
     delete m_Shapes[size_t(index)];
     m_Shapes[size_t(index)] = shape;
     // The dialog must not keep the deleted shape.
@@ -137,6 +144,7 @@ void CDispMgr::Remove(int index)
 {
     if (!ValidIndex(index))
         return;
+    DlgRelease(m_Shapes[size_t(index)]);
     delete m_Shapes[size_t(index)];
     m_Shapes.erase(m_Shapes.begin() + index);
     // The selection index stays; the dialog must not keep the deleted shape.
@@ -161,10 +169,12 @@ void CDispMgr::Clear(int mode)
         if (mode == -3) {
             std::vector<CShape*> kept;
             for (CShape* s : m_Shapes) {
-                if (CShape::DependOnImage(s))
+                if (CShape::DependOnImage(s)) {
                     kept.push_back(s);
-                else
+                } else {
+                    DlgRelease(s);
                     delete s;
+                }
             }
             m_Shapes.swap(kept);
         } else {
@@ -241,6 +251,7 @@ void CDispMgr::Ungroup(int index)
     for (CShape* member : group->Members())
         m_Shapes.push_back(member);
     group->Detach();
+    DlgRelease(group);
     delete group;
     m_nSel = GetCount() - 1;
     DlgShowSel();
@@ -286,24 +297,34 @@ void CDispMgr::SetSel(int index)
 
 void CDispMgr::AttachDlg(Dlg_Shape* dlg)
 {
+    if (m_pDlg && m_pDlg != dlg) {
+        m_pDlg->SetShape(nullptr);
+        m_pDlg->SetManager(nullptr);
+    }
     m_pDlg = dlg;
+    if (m_pDlg)
+        m_pDlg->SetManager(this);
     DlgShowSel();
 }
 
-// Every path that changes or deletes the selected shape comes through these two, so the property
-// dialog never holds a deleted shape. The dialog class (Dlg_Shape) is not in the library yet:
-// until it is, no dialog can be attached and these have nothing to tell. Its SetShape and
-// UpdateData calls go here.
+// Every path that changes or deletes the selected shape comes through these, so the property
+// dialog never holds a deleted shape.
 void CDispMgr::DlgShowSel()
 {
-    if (!m_pDlg)
-        return;
+    if (m_pDlg)
+        m_pDlg->SetShape(GetSelPtr());
 }
 
 void CDispMgr::DlgUpdate()
 {
-    if (!m_pDlg)
-        return;
+    if (m_pDlg)
+        m_pDlg->UpdateData();
+}
+
+void CDispMgr::DlgRelease(const CShape* shape)
+{
+    if (m_pDlg && m_pDlg->GetShape() == shape)
+        m_pDlg->SetShape(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -766,7 +787,7 @@ void CDispMgr::Draw(wxDC* dc, const CRect<int>& view, bool fill)
         dc->SetBrush(wxBrush(canvas, wxBRUSHSTYLE_SOLID));
         dc->DrawRectangle(view.left, view.top, view.right - view.left, view.bottom - view.top);
     }
-    DrawShapeList(m_Shapes, &m_Layers, dc, origin, sx, sy);
+    CShape::Draw(m_Shapes, &m_Layers, dc, origin, sx, sy);
     dc->SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     for (CShape* s : m_Shapes)
         s->DrawInfo(dc, origin, sx, sy);

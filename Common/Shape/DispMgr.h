@@ -15,6 +15,7 @@
 #include "Shape/ShapeBase.h"
 #include "Shape/TextDisp.h"
 
+#include <iosfwd>
 #include <vector>
 
 class wxDC;
@@ -71,7 +72,9 @@ public:
     int GetSel() const { return m_nSel; }
     // A valid index selects, anything else clears the selection.
     void SetSel(int index);
-    // Not owned; null detaches. The dialog shows the selected shape.
+    // Not owned; null detaches. The dialog shows the selected shape and is told of every change
+    // of the selection, every deletion of the shape it shows and every move by mouse or key.
+    // A dialog destroyed first detaches itself.
     void AttachDlg(Dlg_Shape* dlg);
     Dlg_Shape* GetDlg() const { return m_pDlg; }
 
@@ -86,6 +89,27 @@ public:
     // flagged): the reader's layers, every shape moved so the drawing's extent starts at the
     // origin, a canvas just holding it, black. On failure the content stays as it was.
     bool OpenDXF(const wchar_t* path, bool connect, bool close, bool parts, bool groupText);
+
+    // The shape-file body (after the file head): reads the "CANVASRGB" line, the "LAYER" lines
+    // and the shape records into a fresh manager of the given canvas size (negative as 0) and
+    // takes its content over when at least one shape was read; otherwise the content stays.
+    bool ReadSHP(std::istream& in, int width, int height);
+    // "CANVASRGB", one "LAYER" line per layer (visible flag, colour, name), the shape records.
+    void WriteSHP(std::ofstream& out) const;
+    // The shapes on an EPS page of the canvas size: y mirrored so the canvas's y-down points land
+    // on pixel centres, inside gsave and grestore; nothing without shapes.
+    void WriteEPS(std::ofstream& out) const;
+
+    // Drawing export; an empty manager writes nothing. The manager is never changed: the DXF
+    // file gets every layer visible with an R12 name (each unique; "0" in colour 255 when the
+    // table is empty), the STL file the closed outlines of a copy turned into parts.
+    void SaveDXF(const wchar_t* path) const;
+    // Canvas units as millimetres.
+    void SaveSVG(const wchar_t* path) const;
+    void SaveSTL(const wchar_t* path, double thickness) const;
+    // The closed outline of the shape at index (see the source for which shapes have one);
+    // false, with ring cleared, when it has none.
+    bool GetNestItem(int index, CRing2D<double>* ring) const;
 
     // Negative sizes become 0.
     void SetCanvSize(int width, int height);
@@ -204,6 +228,8 @@ private:
     // The attached dialog shows the shape at the selection (none when invalid).
     void DlgShowSel();
     void DlgUpdate();
+    // Before a shape is deleted: a dialog showing it shows nothing.
+    void DlgRelease(const CShape* shape);
 
     double m_dCanvWidth = 0;
     double m_dCanvHeight = 0;

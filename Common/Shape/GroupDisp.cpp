@@ -24,8 +24,8 @@ namespace QOR {
 // ---------------------------------------------------------------------------------------------
 // List walkers
 
-void DrawShapeList(const std::vector<CShape*>& shapes, const std::vector<SLayer>* layers, wxDC* dc,
-                   CPt2D<int> origin, double sx, double sy)
+void CShape::Draw(const std::vector<CShape*>& shapes, const std::vector<SLayer>* layers, wxDC* dc,
+                  CPt2D<int> origin, double sx, double sy)
 {
     if (!dc)
         return;
@@ -58,8 +58,8 @@ void DrawShapeList(const std::vector<CShape*>& shapes, const std::vector<SLayer>
     }
 }
 
-void WriteShapeListDXF(std::ofstream& out, const std::vector<CShape*>& shapes, const std::vector<SLayer>& layers,
-                       double height)
+void CShape::WriteDXF(std::ofstream& out, const std::vector<CShape*>& shapes, const std::vector<SLayer>& layers,
+                      double height)
 {
     for (CShape* s : shapes) {
         const SColor& c = s->GetColor();
@@ -70,13 +70,14 @@ void WriteShapeListDXF(std::ofstream& out, const std::vector<CShape*>& shapes, c
     }
 }
 
-void WriteShapeListEPS(std::ofstream& out, const std::vector<CShape*>& shapes)
+void CShape::WriteEPS(std::ofstream& out, const std::vector<CShape*>& shapes)
 {
     if (shapes.empty())
         return;
-    bool force = true;
-    SColor colour;
-    int width = 0, style = 0;
+    // A group states its members' values itself, so a list starting with one needs none first.
+    bool force = !dynamic_cast<CGroupDisp*>(shapes.front());
+    SColor colour = shapes.front()->GetColor();
+    int width = shapes.front()->GetLineWidth(), style = shapes.front()->GetLineStyle();
     for (CShape* s : shapes) {
         if (force || s->GetColor().r != colour.r || s->GetColor().g != colour.g || s->GetColor().b != colour.b) {
             colour = s->GetColor();
@@ -95,7 +96,7 @@ void WriteShapeListEPS(std::ofstream& out, const std::vector<CShape*>& shapes)
     out << "1 lw [] 0 setdash\n";
 }
 
-void WriteShapeListSHP(std::ofstream& out, const std::vector<CShape*>& shapes)
+void CShape::WriteSHP(std::ofstream& out, const std::vector<CShape*>& shapes)
 {
     bool force = true;
     SColor fg, bk;
@@ -241,25 +242,25 @@ void CGroupDisp::glDraw(CPt2D<int> origin, double sx, double sy)
 
 bool CGroupDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
 {
-    DrawShapeList(m_shapes, m_pLayers, dc, origin, sx, sy);
+    CShape::Draw(m_shapes, m_pLayers, dc, origin, sx, sy);
     return true;
 }
 
 void CGroupDisp::WriteDXF(std::ofstream& out, double height, int, const std::vector<SLayer>& layers)
 {
-    WriteShapeListDXF(out, m_shapes, layers, height);
+    CShape::WriteDXF(out, m_shapes, layers, height);
 }
 
 bool CGroupDisp::WriteEPS(std::ofstream& out)
 {
-    WriteShapeListEPS(out, m_shapes);
+    CShape::WriteEPS(out, m_shapes);
     return true;
 }
 
 bool CGroupDisp::WriteContainerSHP(std::ofstream& out, const char* begin, const char* end)
 {
     out << begin << "\n";
-    WriteShapeListSHP(out, m_shapes);
+    CShape::WriteSHP(out, m_shapes);
     out << end << "\n";
     CShape::WriteSHP(out);
     return true;
@@ -608,7 +609,7 @@ bool CPart::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
     std::vector<CShape*> shown;
     for (CShape* s : m_shapes)
         if (IsShown(s)) shown.push_back(s);
-    DrawShapeList(shown, m_pLayers, dc, origin, sx, sy);
+    CShape::Draw(shown, m_pLayers, dc, origin, sx, sy);
     return true;
 }
 

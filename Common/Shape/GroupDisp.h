@@ -8,20 +8,6 @@
 
 namespace QOR {
 
-// The list walkers the containers use for their members. Draw sets each shape's pen (colour,
-// zoomed width, dashes), brush (background when solid, else none) and text colours, leaves out
-// shapes of hidden layers and hands a group the layer table for its own members. WriteDXF picks
-// each shape's DXF colour index (0 for black, else the nearest entry of the DXF palette).
-// WriteEPS states colour, width and dash where they change (all again after a shape that
-// changed them) and ends with "1 lw [] 0 setdash". WriteSHP writes the property lines that
-// change (all of them first and after a container) before each record.
-void DrawShapeList(const std::vector<CShape*>& shapes, const std::vector<SLayer>* layers, wxDC* dc,
-                   CPt2D<int> origin, double sx, double sy);
-void WriteShapeListDXF(std::ofstream& out, const std::vector<CShape*>& shapes, const std::vector<SLayer>& layers,
-                       double height);
-void WriteShapeListEPS(std::ofstream& out, const std::vector<CShape*>& shapes);
-void WriteShapeListSHP(std::ofstream& out, const std::vector<CShape*>& shapes);
-
 // An owned list of member shapes that behaves as one shape. Style and flag setters reach every
 // member; the layer does not.
 class CGroupDisp : public CShape {

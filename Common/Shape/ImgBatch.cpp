@@ -148,7 +148,8 @@ int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const
         mgr->Clear(-3);
         return img->Open(path.wc_str()) ? 1 : 0;
     }
-    OpenSHP(path.wc_str(), img, mgr, true, imageName);
+    if (!OpenSHP(path.wc_str(), img, mgr, true, imageName))
+        return 0;
     if (!img->IsEmpty())
         return 1;
     return mgr->GetCount() > 0 ? 2 : 0;
@@ -165,8 +166,7 @@ bool CImgBatch::GetShp(CDispMgr* mgr) const
 {
     if (m_nSel < 0 || !IsShapeFile(GetFullPath()))
         return false;
-    OpenSHP(GetFullPath().wc_str(), mgr);
-    return mgr->GetCount() > 0;
+    return OpenSHP(GetFullPath().wc_str(), mgr);
 }
 
 bool CImgBatch::RenameFile(const wxString& newName)

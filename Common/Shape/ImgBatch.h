@@ -47,10 +47,12 @@ public:
     wxString GetName() const;
     // The folder with its volume and a trailing separator.
     wxString GetPath() const;
-    // 0 nothing loaded, 1 an image (with its shapes for a shape file), 2 only shapes.
+    // 0 nothing loaded (a shape file that cannot be read changes nothing), 1 an image (with its
+    // shapes for a shape file), 2 only shapes.
     int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const;
     bool GetwxImage(wxImage* image) const;
-    // Only for a shape file of the canvas form; true when the manager then holds shapes.
+    // Only for a shape file of the canvas form; true when it was read (the manager then holds
+    // its shapes; otherwise the manager is unchanged).
     bool GetShp(CDispMgr* mgr) const;
 
     // Renames the selected file to newName (a plain name: no folder part), keeping folder and

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 
 namespace QOR {
@@ -38,7 +40,9 @@ CImgDisp::CImgDisp(const CRectDisp& rect, bool frame, const std::string& fileNam
 {
     // Names are UTF-8 in the shape file; any folder in the name is dropped.
     const wxString path = PictureBesideShapeFile(wxString::FromUTF8(fileName.data(), fileName.size()));
-    if (!path.empty())
+    // Only a regular file: a pipe or device named in a file must not block or be read.
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path.ToStdWstring()), ec))
         m_Image.Open(path.wc_str());
 }
 

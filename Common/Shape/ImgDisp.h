@@ -16,7 +16,8 @@ public:
     CImgDisp(const CFltImg& image, const CRect<double>& rect, const SColor& colour);
     // An "IMG" record: the rectangle shape copied, the picture opened from the folder of the
     // current shape file. Only the name part of fileName is used, so a record cannot reach
-    // outside that folder; an image that cannot be opened stays empty.
+    // outside that folder; only a regular file is opened; an image that cannot be
+    // opened stays empty.
     CImgDisp(const CRectDisp& rect, bool frame, const std::string& fileName);
     CImgDisp(const CImgDisp&) = default;
     CImgDisp& operator=(const CImgDisp&) = default;

@@ -500,20 +500,20 @@ CShape* CLineDet::Clone() const { return new CLineDet(*this); }
 bool CLineDet::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
 {
     CRectRotDisp::Draw(dc, origin, sx, sy);
-    DrawShapeList(m_Results.Members(), m_Results.GetLayerTable(), dc, origin, sx, sy);
+    CShape::Draw(m_Results.Members(), m_Results.GetLayerTable(), dc, origin, sx, sy);
     return true;
 }
 
 void CLineDet::WriteDXF(std::ofstream& out, double height, int colour, const std::vector<SLayer>& layers)
 {
     CRectRotDisp::WriteDXF(out, height, colour, layers);
-    WriteShapeListDXF(out, m_Results.Members(), layers, height);
+    CShape::WriteDXF(out, m_Results.Members(), layers, height);
 }
 
 bool CLineDet::WriteEPS(std::ofstream& out)
 {
     CRectRotDisp::WriteEPS(out);
-    WriteShapeListEPS(out, m_Results.Members());
+    CShape::WriteEPS(out, m_Results.Members());
     return true;
 }
 
@@ -521,7 +521,7 @@ bool CLineDet::WriteSHP(std::ofstream& out)
 {
     CRectRotDisp::WriteSHP(out);
     out << "BEGIN_GROUP\n";
-    WriteShapeListSHP(out, m_Results.Members());
+    CShape::WriteSHP(out, m_Results.Members());
     out << "END_GROUP\n";
     m_Results.CShape::WriteSHP(out);
     return true;
@@ -641,20 +641,20 @@ CShape* CCircleDet::Clone() const { return new CCircleDet(*this); }
 bool CCircleDet::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
 {
     CCircleDisp::Draw(dc, origin, sx, sy);
-    DrawShapeList(m_Results.Members(), m_Results.GetLayerTable(), dc, origin, sx, sy);
+    CShape::Draw(m_Results.Members(), m_Results.GetLayerTable(), dc, origin, sx, sy);
     return true;
 }
 
 void CCircleDet::WriteDXF(std::ofstream& out, double height, int colour, const std::vector<SLayer>& layers)
 {
     CCircleDisp::WriteDXF(out, height, colour, layers);
-    WriteShapeListDXF(out, m_Results.Members(), layers, height);
+    CShape::WriteDXF(out, m_Results.Members(), layers, height);
 }
 
 bool CCircleDet::WriteEPS(std::ofstream& out)
 {
     CCircleDisp::WriteEPS(out);
-    WriteShapeListEPS(out, m_Results.Members());
+    CShape::WriteEPS(out, m_Results.Members());
     return true;
 }
 
@@ -662,7 +662,7 @@ bool CCircleDet::WriteSHP(std::ofstream& out)
 {
     CCircleDisp::WriteSHP(out);
     out << "BEGIN_GROUP\n";
-    WriteShapeListSHP(out, m_Results.Members());
+    CShape::WriteSHP(out, m_Results.Members());
     out << "END_GROUP\n";
     m_Results.CShape::WriteSHP(out);
     return true;

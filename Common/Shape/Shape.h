@@ -5,6 +5,7 @@
 #include "Shape/Dxf.h"
 #include "Shape/GluTess.h"
 #include "Shape/DispMgr.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgBatch.h"
 #include "Shape/ImgDisp.h"

@@ -145,6 +145,30 @@ public:
     int GetCmdId() const { return m_nCmdId; }
     const CPt2D<double>& GetLastPoint() const { return m_LastPt; }
 
+    // The list walkers; the manager and every container use them for their lists. Draw sets each
+    // shape's pen (colour, zoomed width, dashes), brush (background when solid, else none) and
+    // text colours, leaves out shapes of hidden layers and hands a group the layer table for its
+    // own members. WriteDXF picks each shape's DXF colour index (0 for black, else the nearest
+    // entry of the DXF palette). WriteEPS states colour, width and dash where they change (all
+    // before the first shape unless it is a group, and all again after a shape that changed them)
+    // and ends with "1 lw [] 0 setdash". WriteSHP writes the property lines that change (all of
+    // them first and after a container) before each record.
+    static void Draw(const std::vector<CShape*>& shapes, const std::vector<SLayer>* layers, wxDC* dc,
+                     CPt2D<int> origin, double sx, double sy);
+    static void WriteDXF(std::ofstream& out, const std::vector<CShape*>& shapes, const std::vector<SLayer>& layers,
+                         double height);
+    static void WriteEPS(std::ofstream& out, const std::vector<CShape*>& shapes);
+    static void WriteSHP(std::ofstream& out, const std::vector<CShape*>& shapes);
+    // Reads shape records up to the end of the stream and appends the shapes to shapes; returns
+    // how many were appended to shapes itself (members of containers not counted). Unknown lines
+    // are skipped and bad numbers read as 0. A record cut short by the end of the stream is
+    // dropped and ends reading; a negative count skips its record; counts beyond what the rest
+    // of the stream can hold end reading before anything is allocated for them. Containers nest
+    // at most kMaxNesting deep: deeper groups are read as members of the deepest one.
+    // infoFontSize is the font size of INFO texts.
+    static constexpr int kMaxNesting = 64;
+    static int ReadSHP(std::istream& in, std::vector<CShape*>* shapes, int infoFontSize);
+
     // True for the measuring and detection tools that read the image of their window; the
     // manager clears them with its image and leaves them out of copies. False for null.
     static bool DependOnImage(const CShape* shape);

@@ -19,47 +19,6 @@ namespace {
 
 const char* const kBanner = "QOR++ VY shape file";
 
-// The body of the file belongs to the shape manager. These forward to it; a manager that cannot
-// read or write a body makes the call fail with a message rather than lose the shapes quietly.
-template <class M>
-bool ReadBody(M* mgr, std::ifstream& in, int w, int h)
-{
-    if constexpr (requires { mgr->ReadSHP(in, w, h); }) {
-        return mgr->ReadSHP(in, w, h);
-    } else {
-        mgr->Clear(-2);
-        mgr->SetCanvSize(std::max(w, 0), std::max(h, 0));
-        ReportError("OpenSHP", "The shape records cannot be read by this build.");
-        return false;
-    }
-}
-
-template <class M>
-bool WriteBody(M* mgr, std::ofstream& out)
-{
-    if constexpr (requires { mgr->WriteSHP(out); }) {
-        mgr->WriteSHP(out);
-        return true;
-    } else {
-        ReportError("SaveSHP", "The shape records cannot be written by this build.");
-        return false;
-    }
-}
-
-template <class M>
-bool WriteShapesEPS(M* mgr, std::ofstream& out)
-{
-    if constexpr (requires { mgr->WriteEPS(out); }) {
-        mgr->WriteEPS(out);
-        return true;
-    } else {
-        if (mgr->GetCount() == 0)
-            return true;
-        ReportError("SaveEPS", "The shapes cannot be written by this build.");
-        return false;
-    }
-}
-
 // A name that stays in the folder it is joined to: no folder part, not "." or "..".
 bool IsPlainFileName(const std::wstring& name)
 {
@@ -132,12 +91,16 @@ bool ReadHeader(const wchar_t* path, std::ifstream& in, CToken& line2)
     return true;
 }
 
+// The body of a canvas-form file into mgr; false (mgr unchanged) without a shape.
 bool ReadCanvasBody(const wchar_t* path, std::ifstream& in, const CToken& line2, CDispMgr* mgr)
 {
     const int w = line2.ToInt(0, 1);
     const int h = line2.ToInt(0, 2);
     CImgDisp::ResetShpFileName(wxString(path));
-    return ReadBody(mgr, in, w, h);
+    if (mgr->ReadSHP(in, w, h))
+        return true;
+    ReportError("OpenSHP", "No shapes in: " + PathText(path));
+    return false;
 }
 
 void WriteCanvasLine(std::ofstream& out, const CDispMgr& mgr)
@@ -147,19 +110,23 @@ void WriteCanvasLine(std::ofstream& out, const CDispMgr& mgr)
 
 }  // namespace
 
-bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, wxString* imageName)
+// Both readers take the file aside and change the image and the manager only on success, so a
+// missing or broken file never empties the window's drawing.
+bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool, wxString* imageName)
 {
-    img->Free();
-    mgr->Clear(keepLayers ? -2 : -1);
-    if (imageName)
-        imageName->clear();
     std::ifstream in;
     CToken line2(" \r\t\n", true);
     if (!ReadHeader(path, in, line2))
         return false;
     const std::string keyword = line2.GetToken(0, 0);
-    if (keyword == "CANVASSIZE")
-        return ReadCanvasBody(path, in, line2, mgr);
+    if (keyword == "CANVASSIZE") {
+        if (!ReadCanvasBody(path, in, line2, mgr))
+            return false;
+        img->Free();
+        if (imageName)
+            imageName->clear();
+        return true;
+    }
     if (keyword != "IMAGEFILE")
         return false;
 
@@ -173,18 +140,23 @@ bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, 
         ReportError("OpenSHP", "The image is not a regular file: " + PathText(imagePath.c_str()));
         return false;
     }
-    if (!img->Open(imagePath.c_str()))
+    CFltImg image;
+    if (!image.Open(imagePath.c_str()))
         return false;
+    CImgDisp::ResetShpFileName(wxString(path));
+    // An image with an empty body is a drawing without shapes over the image.
+    CDispMgr shapes;
+    if (!shapes.ReadSHP(in, image.Width(), image.Height()))
+        shapes.SetCanvSize(image.Width(), image.Height());
+    mgr->Swap(shapes);
+    *img = image;
     if (imageName)
         *imageName = wxString(name);
-    CImgDisp::ResetShpFileName(wxString(path));
-    ReadBody(mgr, in, img->Width(), img->Height());
     return true;
 }
 
 bool OpenSHP(const wchar_t* path, CDispMgr* mgr)
 {
-    mgr->Clear(-1);
     std::ifstream in;
     CToken line2(" \r\t\n", true);
     if (!ReadHeader(path, in, line2))
@@ -213,7 +185,8 @@ bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispM
         else
             WriteCanvasLine(out, *mgr);
         CImgDisp::ResetShpFileName(wxString(path));
-        return WriteBody(mgr, out);
+        mgr->WriteSHP(out);
+        return true;
     });
     if (ok && imageForm)
         img->Save(imagePath.c_str());
@@ -228,7 +201,8 @@ bool SaveSHP(const wchar_t* path, CDispMgr* mgr)
         out << kBanner << '\n';
         WriteCanvasLine(out, *mgr);
         CImgDisp::ResetShpFileName(wxString(path));
-        return WriteBody(mgr, out);
+        mgr->WriteSHP(out);
+        return true;
     });
 }
 
@@ -290,8 +264,7 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
                "/tr {translate} bind def\n";
         if (!img->IsEmpty() && !img->WriteEPS(out))
             return false;
-        if (!WriteShapesEPS(mgr, out))
-            return false;
+        mgr->WriteEPS(out);
         out << "\n"
                "/EndEPSF {\n"
                "count op_count sub {pop} repeat\n"

@@ -16,11 +16,12 @@ class wxString;
 
 namespace QOR {
 
-// Reads either form. The image is emptied, the shapes deleted (the layer table kept with
-// keepLayers) and imageName (may be null) emptied first; imageName receives the image file's
-// name of an image-form file.
+// Reads either form aside; only a file that reads replaces the image, the shapes, the layer
+// table and imageName (may be null; the image file's name of an image-form file, else empty).
+// A file that cannot be read leaves all of them as they were, so keepLayers changes nothing:
+// the layer table is always the file's. A canvas-form file without a shape gives false.
 bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, wxString* imageName);
-// Reads a canvas-form file only; an image-form file gives false without a message.
+// Reads a canvas-form file only (as above); an image-form file gives false without a message.
 bool OpenSHP(const wchar_t* path, CDispMgr* mgr);
 // Writes the shapes and, when imageName (a plain file name, may be null) is given and the image
 // is not empty, the image beside them. A manager without shapes writes only the image.

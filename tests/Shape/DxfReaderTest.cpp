@@ -396,7 +396,7 @@ TEST_F(DxfReader, OwnEntitiesReadBack)
     {
         std::ofstream f(folder.Path("own.dxf"));
         f << "0\nSECTION\n2\nENTITIES\n";
-        WriteShapeListDXF(f, out, layers, H);
+        CShape::WriteDXF(f, out, layers, H);
         f << "0\nENDSEC\n0\nEOF\n";
     }
     SRead r;

@@ -183,17 +183,18 @@ TEST(Group, ListWritersRestateProperties)
     g.Add(Line(0, 0, 10, 0, SColor(255, 0, 0)));
     g.Add(Line(0, 5, 10, 5, SColor(255, 0, 0)));
     std::vector<CShape*> list = {g.Clone(), Line(1, 1, 2, 2, SColor(255, 0, 0))};
-    const std::string shp = Output([&](std::ofstream& o) { WriteShapeListSHP(o, list); });
+    const std::string shp = Output([&](std::ofstream& o) { CShape::WriteSHP(o, list); });
     const std::string props = "RGB 255 0 0\nBK_RGB 255 0 0\nBK_SOLID 1\nLINE_WIDTH 1\nLINE_STYLE 0\nDRAG 1\nRESIZE 1\nLAYER 0\n";
     const std::string groupProps = "RGB 0 0 0\nBK_RGB 0 0 0\nBK_SOLID 0\nLINE_WIDTH 1\nLINE_STYLE 0\nDRAG 1\nRESIZE 1\nLAYER 0\n";
     EXPECT_EQ(shp, groupProps + "BEGIN_GROUP\n" + props + "LN 0 0 10 0 0 0 30\nLN 0 5 10 5 0 0 30\nEND_GROUP\n" +
                        props + "LN 1 1 2 2 0 0 30\n");
 
-    const std::string eps = Output([&](std::ofstream& o) { WriteShapeListEPS(o, list); });
-    EXPECT_EQ(eps.rfind("0 sg\n1 lw\n[] 0 setdash\n1 0 0 sc\n", 0), 0u) << eps;
+    const std::string eps = Output([&](std::ofstream& o) { CShape::WriteEPS(o, list); });
+    // A list starting with a group leaves the state lines to the group's own members.
+    EXPECT_EQ(eps.rfind("1 0 0 sc\n1 lw\n[] 0 setdash\n0 0 mt", 0), 0u) << eps;
     EXPECT_NE(eps.find("1 lw [] 0 setdash\n1 0 0 sc\n1 lw\n[] 0 setdash\n"), std::string::npos) << eps;
 
-    const auto dxf = DxfPairs(Output([&](std::ofstream& o) { WriteShapeListDXF(o, list, {}, 100); }));
+    const auto dxf = DxfPairs(Output([&](std::ofstream& o) { CShape::WriteDXF(o, list, {}, 100); }));
     const auto colours = DxfValues(dxf, 62);
     ASSERT_EQ(colours.size(), 3u);
     EXPECT_EQ(colours[0], std::to_string(SColorTable::ClosestColor(12, SColor(255, 0, 0))));
@@ -418,7 +419,7 @@ TEST(Group, ListDrawerFillsAndHidesLayers)
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
-        DrawShapeList(list, table, &dc, CPt2D<int>(0, 0), 1, 1);
+        CShape::Draw(list, table, &dc, CPt2D<int>(0, 0), 1, 1);
         dc.SelectObject(wxNullBitmap);
         const wxImage img = bitmap.ConvertToImage();
         int n = 0;

@@ -218,9 +218,11 @@ TEST(ImgBatch, LoadsImagesAndShapeFiles)
     testing::internal::CaptureStderr();
     EXPECT_EQ(b.GetFltImg(&img, &mgr, &name), 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(img.IsEmpty());
-    EXPECT_EQ(mgr.GetCount(), 0);
+    // A shape file that cannot be read leaves the picture and the drawing as they were.
+    EXPECT_EQ(img.Width(), 6);
+    EXPECT_EQ(mgr.GetCount(), 1);
     EXPECT_FALSE(b.GetShp(&mgr));
+    EXPECT_EQ(mgr.GetCount(), 1);
     EXPECT_EQ(CImgBatch().GetFltImg(&img, &mgr, nullptr), 0);
 }
 

@@ -352,7 +352,7 @@ TEST(MeasureTool, DetectorDrawsItsResultsOnTheContextOnly)
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    DrawShapeList(list, nullptr, &dc, CPt2D<int>(0, 0), 1, 1);
+    CShape::Draw(list, nullptr, &dc, CPt2D<int>(0, 0), 1, 1);
     dc.SelectObject(wxNullBitmap);
     const wxImage picture = bitmap.ConvertToImage();
     int yellow = 0, green = 0, blue = 0, red = 0;

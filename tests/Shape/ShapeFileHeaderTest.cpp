@@ -120,8 +120,9 @@ TEST(ShapeFileHeader, ImageNameMustBeAPlainRegularFileBeside)
         EXPECT_FALSE(OpenSHP((inner / "s.shp").wstring().c_str(), &img, &mgr, true, &name));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("[OpenSHP] ", 0), 0u);
-        EXPECT_TRUE(img.IsEmpty());
-        EXPECT_EQ(mgr.GetCount(), 0);
+        // Refused files leave the window's picture and drawing alone.
+        EXPECT_EQ(img.Width(), 2);
+        EXPECT_EQ(mgr.GetCount(), 1);
         EXPECT_TRUE(name.empty());
     }
 }
@@ -202,4 +203,32 @@ TEST(ShapeFileHeader, FailedWritesLeaveNothingBehind)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveEPS(folder.WPath("no/such/folder.eps").c_str(), &img, &mgr));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[SaveEPS] Failed to save: ", 0), 0u);
+}
+
+TEST(ShapeFileHeader, EpsPageOfShapes)
+{
+    if (!SColorTable::ppCT[0])
+        SColorTable::Initialize();
+    TempFolder folder("wexlo-shp");
+    ASSERT_TRUE(folder.Ok());
+    CFltImg empty;
+    CDispMgr mgr;
+    mgr.SetCanvSize(100.5, 50.2);
+    mgr.AddLine(CLine2D<double>(1, 2, 30, 40), SColor(128, 128, 128), true);
+    ASSERT_TRUE(SaveEPS(folder.WPath("s.eps").c_str(), &empty, &mgr));
+    const std::string eps = ReadBytes(folder.WPath("s.eps"));
+    EXPECT_NE(eps.find("\n%%BoundingBox: 0 0 101 50\n"), std::string::npos);
+    // The shapes' y-down canvas lands on pixel centres of the y-up page.
+    const std::string section = "/tr {translate} bind def\n\ngsave\n0.5 49.7 tr\n1 -1 sl\n0.501961 sg\n1 lw\n[] 0 setdash\n";
+    EXPECT_NE(eps.find(section), std::string::npos) << eps;
+    EXPECT_NE(eps.find("1 lw [] 0 setdash\ngrestore\n\n/EndEPSF {\n"), std::string::npos);
+    EXPECT_EQ(Count(eps, "gsave"), 1u);
+
+    // Image and shapes: the image section first, then the shapes.
+    CFltImg img(320, 200, 1.0f);
+    ASSERT_TRUE(SaveEPS(folder.WPath("b.eps").c_str(), &img, &mgr));
+    const std::string both = ReadBytes(folder.WPath("b.eps"));
+    EXPECT_NE(both.find("\n%%BoundingBox: 0 0 320 200\n"), std::string::npos);
+    EXPECT_EQ(Count(both, "gsave"), 2u);
+    EXPECT_LT(both.find("320 200 sl"), both.find("0.5 49.7 tr"));
 }

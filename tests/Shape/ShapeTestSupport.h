@@ -38,3 +38,19 @@ std::string ReadAll(const std::string& path);
 int DrawnPixels(int w, int h, const std::function<void(wxDC*)>& draw);
 
 }  // namespace shape_test
+
+namespace QOR {
+class CDispMgr;
+}
+
+namespace shape_test {
+
+// A drawing over a 200 x 100 canvas holding one shape of every kind the shape file knows
+// (point, line with arrows, ruler, rectangle, picture, rotated rectangle, grid ruler, arc, fan,
+// protractor, circle, ellipse, polygons with and without bulges, ring with a hole, spline, a
+// text with non-ASCII characters over two lines, group, colour bar, legend, part), mixed
+// colours, styles, widths and three layers (one hidden, one named with blanks and non-ASCII
+// letters), and info texts. Text shapes need the toolkit.
+void FillEveryKind(QOR::CDispMgr* mgr);
+
+}  // namespace shape_test
