@@ -21,27 +21,11 @@
 #include "Scene/Axis.h"
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
-#include "Shape/GroupDisp.h"
 #include "XAApp.h"
 
 using QOR::CSize2D;
 
 namespace {
-
-// The overlay's EPS drawing commands; the manager's own writer where this build has one.
-template <class M>
-void WriteOverlayEPS(M* mgr, std::ofstream& out)
-{
-    if constexpr (requires { mgr->WriteEPS(out); }) {
-        mgr->WriteEPS(out);
-    } else {
-        std::vector<QOR::CShape*> shapes;
-        for (int i = 0; i < mgr->GetCount(); ++i)
-            shapes.push_back(mgr->GetPtr(i));
-        if (!shapes.empty())
-            QOR::WriteShapeListEPS(out, shapes);
-    }
-}
 
 // Opens the file for writing; logs the failure and shows the log window when it cannot.
 bool OpenForSave(std::ofstream& out, const wxString& path)
@@ -231,7 +215,7 @@ void CNEBView::SaveEPS(const wxString& path)
             WriteEPSTiles(out, rgb.data(), w, h, mask);
         }
     }
-    WriteOverlayEPS(m_pDispMgr, out);
+    m_pDispMgr->WriteEPS(out);
     WriteEPSTrailer(out);
     FinishSave(out, path);
 }
