@@ -434,10 +434,16 @@ void CNEBFrame::SetReceiverTool(bool receiver)
 
 void CNEBFrame::SynScene()
 {
+    if (m_pView)
+        m_pView->MakeCurrent();
+    m_Axis.SynNebFile(&m_NebFile);
 }
 
 void CNEBFrame::UpdateScene()
 {
+    if (m_pView)
+        m_pView->MakeCurrent();
+    m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
 }
 
 void CNEBFrame::UpdateDisp(int mode)
@@ -481,10 +487,15 @@ void CNEBFrame::UpdateDisp(int mode)
     SetStatusText(status, 1);
     UpdateScene();
 
-    if (m_NebFile.NebCount() == 0)
+    if (m_NebFile.NebCount() == 0) {
         SetTitle(wxEmptyString);
-    else if (!m_NebFile.Has3DNeb())
+    } else if (!m_NebFile.Has3DNeb()) {
         m_NebFile.GetSharedInfo().bLighting = false;
+        if (m_pView->m_MouseCode != CNEBView::MSShift)
+            m_pView->SetMouseCode(CNEBView::MSNone);
+    } else if (!m_NebFile.GetSharedInfo().bLighting && m_pView->m_MouseCode == CNEBView::MSMoveLight) {
+        m_pView->SetMouseCode(CNEBView::MSRotate);
+    }
     Refresh(true);
     Update();
 }

@@ -1,5 +1,9 @@
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <map>
 #include <vector>
@@ -11,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "Figure/NebFile.h"
+#include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -474,4 +479,71 @@ TEST_F(Canvas, RealKeyPressRunsTheAcceleratorOnce)
     if (wxWindow::FindFocus() != view)
         GTEST_SKIP() << "the canvas did not get the focus on this display";
     EXPECT_EQ(m_Posted[id], 1);
+}
+
+namespace {
+
+// A binary STL of one tetrahedron.
+void WriteTetrahedron(const std::filesystem::path& path)
+{
+    const float p[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    std::ofstream out(path, std::ios::binary);
+    const std::string header(80, ' ');
+    out.write(header.data(), 80);
+    const uint32_t count = 4;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& f : faces) {
+        const float normal[3] = {0, 0, 0};
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (int k : f)
+            out.write(reinterpret_cast<const char*>(p[k]), 12);
+        const uint16_t attribute = 0;
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    }
+}
+
+}  // namespace
+
+// A mesh file opened into the window turns with the mouse; 2D figures leave the rotating modes.
+TEST_F(Canvas, OpenedMeshRotatesAndTwoDimensionalFiguresStopTheRotation)
+{
+    QOR::Test::TempFolder folder("wexlo-neb");
+    ASSERT_TRUE(folder.Ok());
+    WriteTetrahedron(folder.Path("tetra.stl"));
+    CNEBFrame* frame = Neb().CreateFrame();
+    Pump();
+    ASSERT_TRUE(frame->ReadFile(wxString(folder.Path("tetra.stl").wstring()), false));
+    Pump();
+    CNebFile& doc = frame->m_NebFile;
+    ASSERT_EQ(doc.NebCount(), 1);
+    EXPECT_EQ(frame->m_Axis.GetChildCount(), 1) << "one scene object per figure";
+    CNEBView* view = frame->m_pView;
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+    const float x0 = doc.GetSharedInfo().viewAngle[0], y0 = doc.GetSharedInfo().viewAngle[1];
+    SButtons left;
+    left.left = true;
+    Mouse(view, wxEVT_LEFT_DOWN, 200, 200, left);
+    Mouse(view, wxEVT_MOTION, 236, 218, left);
+    Mouse(view, wxEVT_LEFT_UP, 236, 218);
+    EXPECT_NEAR(doc.GetSharedInfo().viewAngle[0], x0 + 0.1f, 1e-6f);
+    EXPECT_NEAR(doc.GetSharedInfo().viewAngle[1], y0 + 0.2f, 1e-6f);
+
+    // Move light falls back to Rotate while lighting is off.
+    view->SetMouseCode(CNEBView::MSMoveLight);
+    doc.GetSharedInfo().bLighting = false;
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+
+    // A curve alone: no rotation, no lighting; Shift mode stays.
+    const float y[3] = {1, 3, 2};
+    ASSERT_TRUE(doc.ReadCurve(nullptr, y, nullptr, 3, false));
+    frame->m_Axis.SynNebFile(&doc);
+    doc.GetSharedInfo().bLighting = true;
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSNone);
+    EXPECT_FALSE(doc.GetSharedInfo().bLighting);
+    view->SetMouseCode(CNEBView::MSShift);
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
 }
