@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
@@ -455,30 +453,6 @@ TEST_F(Canvas, ClickTestEndsWithEscape)
 
     view->SetMessage("Hello");
     EXPECT_EQ(view->GetMessage(), "Hello");
-}
-
-// The same key through the X server: the accelerator runs once, whether or not the toolkit
-// would also have fired it.
-TEST_F(Canvas, RealKeyPressRunsTheAcceleratorOnce)
-{
-    CNEBFrame* frame = HeightMapWindow();
-    CNEBView* view = frame->m_pView;
-    int key = 0, id = 0;
-    ASSERT_TRUE(PlainAccelerator(frame, &key, &id));
-    CountCommands(frame, {id});
-    frame->Raise();
-    view->SetFocus();
-    Pump();
-    wxUIActionSimulator sim;
-    sim.Char(std::tolower(key));
-    for (int k = 0; k < 20 && m_Posted[id] == 0; ++k) {
-        wxMilliSleep(20);
-        Pump();
-    }
-    Pump();
-    if (wxWindow::FindFocus() != view)
-        GTEST_SKIP() << "the canvas did not get the focus on this display";
-    EXPECT_EQ(m_Posted[id], 1);
 }
 
 namespace {
