@@ -269,21 +269,20 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     // ESC: in full screen it posts the full-screen command, otherwise it goes on.
     EXPECT_TRUE(Key(view, WXK_ESCAPE));
     frame->ShowFullScreen(true);
-    if (frame->IsFullScreen()) {
-        EXPECT_FALSE(Key(view, WXK_ESCAPE));
-        Pump();
-        EXPECT_EQ(m_Posted[6140], 1);
-        // During a frame selection ESC cancels it and leaves full screen alone.
-        const wxString prompt = "Figure 1";
-        std::vector<CNEBFrame*> picks;
-        frame->SelectFrame(&prompt, 1, 6003, &picks);
-        EXPECT_FALSE(Key(view, WXK_ESCAPE));
-        Pump();
-        EXPECT_EQ(m_Posted[6140], 1);
-        ASSERT_FALSE(m_Boxes.empty());
-        EXPECT_EQ(m_Boxes.back().message, "Figure selection cancelled.");
-        frame->ShowFullScreen(false);
-    }
+    ASSERT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(Key(view, WXK_ESCAPE));
+    Pump();
+    EXPECT_EQ(m_Posted[6140], 1);
+    // During a frame selection ESC cancels it and leaves full screen alone.
+    const wxString prompt = "Figure 1";
+    std::vector<CNEBFrame*> picks;
+    frame->SelectFrame(&prompt, 1, 6003, &picks);
+    EXPECT_FALSE(Key(view, WXK_ESCAPE));
+    Pump();
+    EXPECT_EQ(m_Posted[6140], 1);
+    ASSERT_FALSE(m_Boxes.empty());
+    EXPECT_EQ(m_Boxes.back().message, "Figure selection cancelled.");
+    frame->ShowFullScreen(false);
 }
 
 // The clip box of the selected figure: hovering picks the face under the mouse, dragging moves
