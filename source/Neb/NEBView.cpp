@@ -212,6 +212,24 @@ bool CNEBView::ReadColorBuffer(std::vector<unsigned char>* rgb, int* width, int*
     return true;
 }
 
+bool CNEBView::ReadDepthBuffer(std::vector<float>* depth, int* width, int* height)
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0 || !MakeCurrent())
+        return false;
+    const size_t row = static_cast<size_t>(size.x);
+    std::vector<float> values(row * static_cast<size_t>(size.y));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    depth->resize(values.size());
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(&values[row * size_t(size.y - 1 - y)], row, &(*depth)[row * size_t(y)]);
+    *width = size.x;
+    *height = size.y;
+    return true;
+}
+
 void CNEBView::OnSize(wxSizeEvent&)
 {
     const wxSize size = GetClientSize();

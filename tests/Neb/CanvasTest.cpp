@@ -520,3 +520,38 @@ TEST_F(Canvas, OpenedMeshRotatesAndTwoDimensionalFiguresStopTheRotation)
     frame->UpdateDisp(0);
     EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
 }
+
+// Copies read the back buffer right after the flush: the background where nothing is drawn, the
+// figure at the centre, depths below 1 only there.
+TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
+{
+    CNEBFrame* frame = HeightMapWindow();
+    CNEBView* view = frame->m_pView;
+    const float background[3] = {0.5f, 0.25f, 1.0f};
+    frame->m_NebFile.SetBKColor(background);
+    frame->m_NebFile.GetSharedInfo().bAxis = false;
+    frame->m_Axis.Update(0, frame->m_NebFile);
+    view->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    std::vector<float> depth;
+    int w = 0, h = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(view->ReadColorBuffer(&rgb, &w, &h));
+    ASSERT_TRUE(view->ReadDepthBuffer(&depth, &dw, &dh));
+    ASSERT_EQ(w, dw);
+    ASSERT_EQ(h, dh);
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 20);
+    const unsigned char* corner = &rgb[0];
+    EXPECT_EQ(corner[0], 128);
+    EXPECT_EQ(corner[1], 64);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_FLOAT_EQ(depth[0], 1.0f);
+    size_t figure = 0, nearer = 0;
+    for (size_t k = 0; k < depth.size(); ++k) {
+        const unsigned char* p = &rgb[k * 3];
+        figure += p[0] != 128 || p[1] != 64 || p[2] != 255;
+        nearer += depth[k] < 1.0f;
+    }
+    EXPECT_GT(figure, 0u);
+    EXPECT_GT(nearer, 0u);
+}
