@@ -3,6 +3,7 @@
 
 #include "Neb/NEBView.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>

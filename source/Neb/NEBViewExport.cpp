@@ -196,6 +196,8 @@ void CNEBView::SaveEPS(const wxString& path)
     float bk[3];
     m_pNebFile->GetBKColor(bk);
     WriteEPSHeader(out, size.x, size.y, bk);
+    // The scene's vector content may measure its texts through the shared context.
+    MakeCurrent();
     m_pAxis->WriteEPS(out, canvas);
 
     bool hasVolume = false;
