@@ -9,6 +9,7 @@
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "FrameRegistry.h"
+#include "Scene/GLText.h"
 #include "Shape/GluTess.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
@@ -33,6 +34,7 @@ void CNEBApp::OnInit()
 
 void CNEBApp::OnExit()
 {
+    QOR::CglText::Uninitialize();
     QOR::CgluTess::Uninitialize();
     delete CNEBView::s_pGLContext;
     CNEBView::s_pGLContext = nullptr;

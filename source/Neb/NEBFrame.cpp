@@ -1,3 +1,6 @@
+// GLEW must come before any other OpenGL header.
+#include <GL/glew.h>
+
 #include "Neb/NEBFrame.h"
 
 #include <algorithm>
@@ -23,7 +26,9 @@
 #include "Display/FltImg.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Filter/Rotate.h"
 #include "Image/Img3D.h"
+#include "Mesh/Mesh.h"
 #include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
@@ -126,6 +131,10 @@ const SNebHandler kNebHandlers[] = {
     {"OnBatchGoto", &CNEBFrame::OnBatchGoto, nullptr, nullptr, nullptr},
     {"OnUpdateBatch", nullptr, &CNEBFrame::OnUpdateBatch, nullptr, nullptr},
     {"OnViewLog", &CNEBFrame::OnViewLog, nullptr, nullptr, nullptr},
+    {"OnViewZoom", &CNEBFrame::OnViewZoom, nullptr, nullptr, nullptr},
+    {"OnUpdateViewZoom", nullptr, &CNEBFrame::OnUpdateViewZoom, nullptr, nullptr},
+    {"OnViewMouseCode", &CNEBFrame::OnViewMouseCode, nullptr, nullptr, nullptr},
+    {"OnUpdateViewMouseCode", nullptr, &CNEBFrame::OnUpdateViewMouseCode, nullptr, nullptr},
     {"OnHelpLanguage", &CNEBFrame::OnHelpLanguage, nullptr, nullptr, nullptr},
     {"OnHelpAbout", &CNEBFrame::OnHelpAbout, nullptr, nullptr, nullptr},
 };
@@ -487,13 +496,15 @@ void CNEBFrame::UpdateDisp(int mode)
     SetStatusText(status, 1);
     UpdateScene();
 
+    // 2D figures are neither lit nor rotated; Move light needs the light switched on.
+    CSharedInfo& shared = m_NebFile.GetSharedInfo();
     if (m_NebFile.NebCount() == 0) {
         SetTitle(wxEmptyString);
     } else if (!m_NebFile.Has3DNeb()) {
-        m_NebFile.GetSharedInfo().bLighting = false;
+        shared.bLighting = false;
         if (m_pView->m_MouseCode != CNEBView::MSShift)
             m_pView->SetMouseCode(CNEBView::MSNone);
-    } else if (!m_NebFile.GetSharedInfo().bLighting && m_pView->m_MouseCode == CNEBView::MSMoveLight) {
+    } else if (!shared.bLighting && m_pView->m_MouseCode == CNEBView::MSMoveLight) {
         m_pView->SetMouseCode(CNEBView::MSRotate);
     }
     Refresh(true);
@@ -531,6 +542,7 @@ void CNEBFrame::AfterRead(bool update)
 
 bool CNEBFrame::Read(SNebHeader* headers, void** data, int n, bool update)
 {
+    CloseDlg_Volume();
     EndHighlight();
     if (!m_NebFile.ReadBuffer(headers, data, n))
         return false;
@@ -543,6 +555,7 @@ template <class X, class Y, class Z>
 bool CNEBFrame::Read(ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz, const SColor* colors,
                      int nc, bool update)
 {
+    CloseDlg_Volume();
     EndHighlight();
     if (!m_NebFile.ReadBuffer(type, x, nx, y, ny, z, nz, colors, nc))
         return false;
@@ -594,7 +607,10 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
     CNEBFrame* target = this;
     if (newWindow && !IsEmpty())
         target = m_pNebApp->CreateFrame();
+    target->CloseDlg_Volume();
     target->EndHighlight();
+    if (target->m_pView)
+        target->m_pView->ChangeScale(0);
     target->m_NebFile.Swap(doc);
     target->m_bModified = false;
     CNebFile& opened = target->m_NebFile;
@@ -700,6 +716,62 @@ bool CNEBFrame::SaveFile(const wxString& path)
 void CNEBFrame::Save(const wxString& path)
 {
     SaveFile(path);
+}
+
+void CNEBFrame::SavePtc(const wxString& path)
+{
+    std::ofstream out;
+    if (!OpenFileStream(out, path.ToStdWstring().c_str(), std::ios::out)) {
+        LogFailure(wxGetTranslation("Failed to save: "), path);
+        return;
+    }
+    m_Axis.WritePtc(out);
+}
+
+void CNEBFrame::SaveDXF(const wxString& path)
+{
+    if (m_pView)
+        m_pView->SaveDXF(path);
+}
+
+void CNEBFrame::CopyColorBuffer(wxImage* picture)
+{
+    if (!m_pView)
+        return;
+    m_pView->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    if (!m_pView->ReadColorBuffer(&rgb, &width, &height))
+        return;
+    picture->Create(width, height, false);
+    std::copy(rgb.begin(), rgb.end(), picture->GetData());
+}
+
+void CNEBFrame::CopyDepthBuffer(CImg2D<unsigned short>* image)
+{
+    if (!m_pView)
+        return;
+    const wxSize size = m_pView->GetClientSize();
+    m_pView->FlushFrameBuffer();
+    if (size.x <= 0 || size.y <= 0 || !m_pView->MakeCurrent())
+        return;
+    image->Alloc(size.x, size.y);
+    if (!image->Ptr())
+        return;
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, image->Ptr());
+    // GL rows run bottom-up.
+    ImgFlip<unsigned short>(image->Ptr(), size.x, size.y, CRect<int>(0, 0, size.x, size.y), false);
+}
+
+bool CNEBFrame::GetMesh(CMesh<float>* mesh)
+{
+    if (m_Axis.GetMesh(mesh))
+        return true;
+    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), m_pNebApp->m_Text[kTextMesh],
+                    wxOK | wxICON_INFORMATION, this);
+    return false;
 }
 
 bool CNEBFrame::OnlyHasSpecialShapes() const
@@ -946,6 +1018,12 @@ void CNEBFrame::UpdateColorbar()
         table = m_NebFile.GetSurfColorTable();
     bar->SetColorTable(table);
     bar->SetFont(m_NebFile.GetTickFontInfo(0));
+    const int selected = m_NebFile.GetSel();
+    if (selected >= 0 && selected < m_Axis.GetChildCount()) {
+        float minimum = 0, maximum = 1;
+        m_Axis.GetChild(selected)->GetMinMax(&minimum, &maximum);
+        bar->SetLimit(minimum, maximum);
+    }
     bar->SetSize(shared.colorbarSize);
     bar->PrepareComponents();
     const CPt2D<double> centre = bar->Center();
@@ -1130,18 +1208,18 @@ void CNEBFrame::SetMessage(const wxString& text)
         m_pView->SetMessage(text);
 }
 
+void CNEBFrame::UnifyGridSpacing()
+{
+    if (const CNEBFrame* first = m_pNebApp->GetFramePtr(0))
+        m_DispMgr.SetGridSize(first->m_DispMgr.GetGridSize());
+}
+
 void CNEBFrame::CloseDlg_Volume()
 {
     if (!m_pDlgVolume)
         return;
     m_pDlgVolume->Destroy();
     m_pDlgVolume = nullptr;
-}
-
-void CNEBFrame::UnifyGridSpacing()
-{
-    if (const CNEBFrame* first = m_pNebApp->GetFramePtr(0))
-        m_DispMgr.SetGridSize(first->m_DispMgr.GetGridSize());
 }
 
 // ---- commands ----
@@ -1172,6 +1250,8 @@ void CNEBFrame::OnClose(wxCloseEvent& event)
 
 void CNEBFrame::OnFileOpen(wxCommandEvent&)
 {
+    if (m_pView)
+        m_pView->StopTimerFloat();
     static const char kWildcard[] =
         "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.nbs;*.NBS;*.nbd;*.NBD;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;"
         "*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;*.JPG;*.obj;*.OBJ;*.pcx;*.PCX;*.ply;*.PLY;*.png;*.PNG;*.stl;*.STL;*.tif;"
@@ -1196,6 +1276,8 @@ void CNEBFrame::OnFileOpen(wxCommandEvent&)
 
 void CNEBFrame::OnFileSave(wxCommandEvent&)
 {
+    if (m_pView)
+        m_pView->StopTimerFloat();
     const wxArrayString paths =
         ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
@@ -1216,12 +1298,17 @@ void CNEBFrame::OnFileClose(wxCommandEvent&)
 {
     if (RefuseWhileSelected() || !ConfirmDiscard(true))
         return;
+    CloseDlg_Volume();
     ClearBatch();
     EndHighlight();
     m_NebFile.Clear(true);
     SynScene();
     m_DispMgr.Clear(-1);
     EndCreateShape();
+    if (m_pView) {
+        m_pView->StopTimerFloat();
+        m_pView->ChangeScale(0);
+    }
     m_bModified = false;
     UpdateDisp(0);
 }
@@ -1310,6 +1397,76 @@ void CNEBFrame::OnUpdateBatch(wxUpdateUIEvent& event)
 void CNEBFrame::OnViewLog(wxCommandEvent&)
 {
     m_pApp->ShowLogWindow();
+}
+
+void CNEBFrame::OnViewZoom(wxCommandEvent& event)
+{
+    if (!m_pView)
+        return;
+    switch (event.GetId()) {
+    case wxID_ZOOM_100: m_pView->ChangeScale(0); break;
+    case wxID_ZOOM_IN: m_pView->ChangeScale(1); break;
+    case wxID_ZOOM_OUT: m_pView->ChangeScale(-1); break;
+    default: return;
+    }
+    UpdateDisp(0);
+}
+
+void CNEBFrame::OnUpdateViewZoom(wxUpdateUIEvent& event)
+{
+    if (!m_pView)
+        return;
+    switch (event.GetId()) {
+    case wxID_ZOOM_100: event.Enable(!m_pView->IsNormalScale()); break;
+    case wxID_ZOOM_IN: event.Enable(!m_pView->IsMaxScale()); break;
+    case wxID_ZOOM_OUT: event.Enable(!m_pView->IsMinScale()); break;
+    default: break;
+    }
+}
+
+namespace {
+
+// The canvas mode of the View menu's mode items 6157 to 6161.
+CNEBView::EMSCode MouseCodeOf(int id)
+{
+    switch (id) {
+    case 6157: return CNEBView::MSFloat;
+    case 6158: return CNEBView::MSShift;
+    case 6159: return CNEBView::MSRotate;
+    case 6160: return CNEBView::MSClip;
+    case 6161: return CNEBView::MSMoveLight;
+    default: return CNEBView::MSNone;
+    }
+}
+
+}  // namespace
+
+void CNEBFrame::OnViewMouseCode(wxCommandEvent& event)
+{
+    if (!m_pView)
+        return;
+    const CNEBView::EMSCode code = MouseCodeOf(event.GetId());
+    m_pView->SetMouseCode(m_pView->m_MouseCode == code ? CNEBView::MSNone : code);
+    if (m_NebFile.NebCount() > 0 && m_NebFile.GetClipDir() != -1 && m_pView->m_MouseCode != CNEBView::MSClip) {
+        m_NebFile.SetClipDir(-1);
+        UpdateDisp(0);
+    }
+}
+
+void CNEBFrame::OnUpdateViewMouseCode(wxUpdateUIEvent& event)
+{
+    if (!m_pView)
+        return;
+    const CNEBView::EMSCode code = MouseCodeOf(event.GetId());
+    event.Check(m_pView->m_MouseCode == code);
+    const bool threeD = m_NebFile.Has3DNeb();
+    switch (code) {
+    case CNEBView::MSFloat:
+    case CNEBView::MSRotate: event.Enable(m_NebFile.NebCount() == 0 || threeD); break;
+    case CNEBView::MSClip: event.Enable(threeD); break;
+    case CNEBView::MSMoveLight: event.Enable(m_NebFile.GetSharedInfo().bLighting); break;
+    default: event.Enable(true); break;
+    }
 }
 
 void CNEBFrame::OnHelpLanguage(wxCommandEvent&)

@@ -141,6 +141,16 @@ public:
     // to the log window. SaveFile is the same with the result.
     void Save(const wxString& path);
     bool SaveFile(const wxString& path);
+    // The points of every figure as a point-cloud text file; failures go to the log window.
+    void SavePtc(const wxString& path);
+    // The canvas as a DXF drawing.
+    void SaveDXF(const wxString& path);
+    // The canvas drawn once more, read from the back buffer right after rendering: as an RGB
+    // picture (top row first), or its depth buffer as 16-bit values.
+    void CopyColorBuffer(wxImage* picture);
+    void CopyDepthBuffer(QOR::CImg2D<unsigned short>* image);
+    // Every figure merged into one triangle mesh; a message box and false when there is none.
+    bool GetMesh(QOR::CMesh<float>* mesh);
     // True when every overlay shape is a colour bar or a legend, and when there is none.
     bool OnlyHasSpecialShapes() const;
     // Asks for the 4-character edit lock of the document's figures; true for the right one.
@@ -209,6 +219,10 @@ public:
     void OnBatchGoto(wxCommandEvent& event);
     void OnUpdateBatch(wxUpdateUIEvent& event);
     void OnViewLog(wxCommandEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnUpdateViewZoom(wxUpdateUIEvent& event);
+    void OnViewMouseCode(wxCommandEvent& event);
+    void OnUpdateViewMouseCode(wxUpdateUIEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 
