@@ -78,8 +78,6 @@ public:
     void FlushFrameBuffer();
     // Reads the back buffer after FlushFrameBuffer: RGB rows from the top, pack alignment 1.
     bool ReadColorBuffer(std::vector<unsigned char>* rgb, int* width, int* height);
-    // The depth values (0 near .. 1 far) of the back buffer after FlushFrameBuffer, rows from the top.
-    bool ReadDepthBuffer(std::vector<float>* depth, int* width, int* height);
     void SetMessage(const wxString& text);
     const wxString& GetMessage() const;
 

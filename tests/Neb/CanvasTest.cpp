@@ -16,6 +16,7 @@
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Image/Img2D.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebViewState.h"
 #include "Scene/Axis.h"
@@ -521,8 +522,8 @@ TEST_F(Canvas, OpenedMeshRotatesAndTwoDimensionalFiguresStopTheRotation)
     EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
 }
 
-// Copies read the back buffer right after the flush: the background where nothing is drawn, the
-// figure at the centre, depths below 1 only there.
+// The window's copies read the back buffer right after the flush: the background where nothing
+// is drawn, the figure in between, depths below the far plane only there.
 TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
 {
     CNEBFrame* frame = HeightMapWindow();
@@ -533,25 +534,35 @@ TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
     frame->m_Axis.Update(0, frame->m_NebFile);
     view->FlushFrameBuffer();
     std::vector<unsigned char> rgb;
-    std::vector<float> depth;
-    int w = 0, h = 0, dw = 0, dh = 0;
+    int w = 0, h = 0;
     ASSERT_TRUE(view->ReadColorBuffer(&rgb, &w, &h));
-    ASSERT_TRUE(view->ReadDepthBuffer(&depth, &dw, &dh));
-    ASSERT_EQ(w, dw);
-    ASSERT_EQ(h, dh);
+    QOR::CImg2D<unsigned short> depth;
+    frame->CopyDepthBuffer(&depth);
+    ASSERT_EQ(depth.Width(), w);
+    ASSERT_EQ(depth.Height(), h);
     ASSERT_GT(w, 20);
     ASSERT_GT(h, 20);
-    const unsigned char* corner = &rgb[0];
-    EXPECT_EQ(corner[0], 128);
-    EXPECT_EQ(corner[1], 64);
-    EXPECT_EQ(corner[2], 255);
-    EXPECT_FLOAT_EQ(depth[0], 1.0f);
+    EXPECT_EQ(rgb[0], 128);
+    EXPECT_EQ(rgb[1], 64);
+    EXPECT_EQ(rgb[2], 255);
+    EXPECT_EQ(depth.Ptr()[0], 65535);
     size_t figure = 0, nearer = 0;
-    for (size_t k = 0; k < depth.size(); ++k) {
+    for (size_t k = 0; k < size_t(w) * size_t(h); ++k) {
         const unsigned char* p = &rgb[k * 3];
         figure += p[0] != 128 || p[1] != 64 || p[2] != 255;
-        nearer += depth[k] < 1.0f;
+        nearer += depth.Ptr()[k] < 65535;
     }
     EXPECT_GT(figure, 0u);
     EXPECT_GT(nearer, 0u);
+    // Rows come top first: the figure's first row is the same in both copies.
+    auto firstRow = [&](auto covered) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (covered(size_t(y) * size_t(w) + size_t(x)))
+                    return y;
+        return -1;
+    };
+    const int colourTop = firstRow([&](size_t k) { return rgb[k * 3] != 128 || rgb[k * 3 + 1] != 64 || rgb[k * 3 + 2] != 255; });
+    const int depthTop = firstRow([&](size_t k) { return depth.Ptr()[k] < 65535; });
+    EXPECT_NEAR(colourTop, depthTop, 1);
 }
