@@ -13,6 +13,12 @@
 class wxLogWindow;
 class wxWindow;
 
+namespace QOR {
+template <class T> class CImg2D;
+class CDispMgr;
+class CImgBatch;
+}  // namespace QOR
+
 // The suite application object: the toolkit application of the one process. It owns the two
 // application objects (VY image windows, NEB figure windows), the hidden log window that
 // collects program output, the toolkit locale and the user-interface language. It starts and
@@ -68,6 +74,13 @@ public:
         return m_NebApp.ShowNeb(type, x, nx, y, ny, z, nz, colors, nc, update, -1);
     }
     bool CmdNeb(const std::string& text, bool update);
+
+    // Opens a new, empty VY window and swaps the caller's image, shape manager or image batch
+    // into it; the caller keeps the window's former, empty object. A window that cannot be made
+    // is reported in the log window and the caller's object stays as it was.
+    void CreateVYFrame(QOR::CImg2D<float>* image);
+    void CreateVYFrame(QOR::CDispMgr* shapes);
+    void CreateVYFrame(QOR::CImgBatch* batch);
 
     // The Help > Language command of both window kinds: asks for a language and switches to
     // it; false when the user cancels or keeps the current language.

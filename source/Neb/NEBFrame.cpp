@@ -240,28 +240,6 @@ bool ReadDocument(const wxString& path, const wxString& ext, CNebFile* doc, bool
     return false;
 }
 
-// The shape section of a figure text file belongs to the shape manager; these forward to it, and
-// a manager that cannot read or write the section makes the call fail.
-template <class M>
-bool ReadShapeSection(M* mgr, std::ifstream& in, int w, int h)
-{
-    if constexpr (requires { mgr->ReadSHP(in, w, h); })
-        return mgr->ReadSHP(in, w, h);
-    else
-        return false;
-}
-
-template <class M>
-bool WriteShapeSection(M* mgr, std::ofstream& out)
-{
-    if constexpr (requires { mgr->WriteSHP(out); }) {
-        mgr->WriteSHP(out);
-        return true;
-    } else {
-        return false;
-    }
-}
-
 }  // namespace
 
 bool PackFigureLock(const std::string& answer, unsigned* packed)
@@ -621,7 +599,7 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
         std::ifstream in;
         if (OpenFileStream(in, path.ToStdWstring().c_str(), std::ios::in)) {
             CDispMgr shapes;
-            if (ReadShapeSection(&shapes, in, shared.winSize.width, shared.winSize.height))
+            if (shapes.ReadSHP(in, shared.winSize.width, shared.winSize.height))
                 target->m_DispMgr.Swap(shapes);
         }
     } else if (IsMeshExtension(ext)) {
@@ -702,9 +680,9 @@ bool CNEBFrame::SaveFile(const wxString& path)
             return false;
         }
         CImgDisp::ResetShpFileName(path);
-        const bool written = WriteShapeSection(&m_DispMgr, out);
+        m_DispMgr.WriteSHP(out);
         out.close();
-        if (!written || out.fail()) {
+        if (out.fail()) {
             LogFailure(wxGetTranslation("Failed to save 2D shapes: "), full);
             return false;
         }

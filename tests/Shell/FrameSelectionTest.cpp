@@ -301,7 +301,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
     CVYFrame* vy = VY().CreateFrame("V", 0, 0, 0);
     std::vector<CVYFrame*> vyPicks;
     vy->SelectFrame(prompts, 1, 6433, &vyPicks);
-    vy->Close(true);
+    vy->Close(false);
     EXPECT_EQ(VY().GetFrameCount(), 1);
     EXPECT_EQ(m_Boxes.back().message, VY().m_Text[3]);
     PressEscape(vy->m_pView);

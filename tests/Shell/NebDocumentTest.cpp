@@ -16,9 +16,12 @@
 #include "Foundation/TempFiles.h"
 #include "Image/Img3D.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "PictureLoader.h"
 #include "Shape/GroupDisp.h"
+#include "Shape/ImgBatch.h"
 #include "ShellFixture.h"
+#include "VY/VYFrame.h"
 #include "VY/DispToolkitWx.h"
 
 using namespace QOR;
@@ -487,4 +490,74 @@ TEST_F(NebDocument, HighlightStatusLineAndLegend)
     EXPECT_FALSE(frame->m_NebFile.GetSharedInfo().bLegend);
     frame->EnableColorbar(true);
     EXPECT_EQ(frame->GetColorbarPtr(nullptr), nullptr);
+}
+
+// NEB-side code hands images, shapes and batches to new VY windows; the caller keeps the
+// window's former, empty object.
+TEST_F(NebDocument, ObjectsMoveIntoNewVYWindows)
+{
+    CImg2D<float> image(3, 2);
+    for (int i = 0; i < 6; ++i)
+        image.Ptr()[i] = float(i);
+    App().CreateVYFrame(&image);
+    ASSERT_EQ(VY().GetFrameCount(), 1);
+    CVYFrame* first = VY().GetFramePtr(0);
+    EXPECT_EQ(first->GetImageSize(), CSize2D<int>(3, 2));
+    EXPECT_FLOAT_EQ(first->m_FltImg.Data()[5], 5.0f);
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.Ptr(), nullptr);
+
+    CDispMgr shapes;
+    shapes.SetCanvSize(50, 40);
+    shapes.AddRect(CRect<double>(5, 5, 20, 15), SColor(255, 0, 0), true);
+    App().CreateVYFrame(&shapes);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    EXPECT_EQ(VY().GetFramePtr(1)->m_DispMgr.GetCount(), 1);
+    EXPECT_EQ(shapes.GetCount(), 0);
+
+    const std::wstring a = MakePicture("first.png"), b = MakePicture("second.png");
+    CImgBatch batch;
+    batch.Add(wxString(a));
+    batch.Add(wxString(b));
+    batch.SetSel(1);
+    App().CreateVYFrame(&batch);
+    ASSERT_EQ(VY().GetFrameCount(), 3);
+    CVYFrame* third = VY().GetFramePtr(2);
+    EXPECT_EQ(third->m_ImgBatch.GetCount(), 2);
+    EXPECT_EQ(third->GetImageSize(), CSize2D<int>(4, 3));  // the selected entry is shown
+    EXPECT_TRUE(third->GetTitle().Contains("second"));
+    EXPECT_EQ(batch.GetCount(), 0);
+
+    // Toggle opens an empty window of the other application.
+    App().Toggle(false);
+    ASSERT_EQ(VY().GetFrameCount(), 4);
+    EXPECT_TRUE(VY().GetFramePtr(3)->IsEmpty());
+    App().Toggle(true);
+    ASSERT_EQ(Neb().GetFrameCount(), 1);
+    EXPECT_TRUE(Neb().GetFramePtr(0)->IsEmpty());
+    EXPECT_TRUE(Neb().IsRecFrame(Neb().GetFramePtr(0)));
+}
+
+// A figure file keeps the window's own 2D shapes: they are appended on save and come back on open.
+TEST_F(NebDocument, FigureFilesCarryTheOverlayShapes)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    ASSERT_TRUE(frame->ReadFile(wxString(Write("t.stl", kTetraSTL)), false));
+    const wxSize client = frame->m_pView->GetClientSize();
+    frame->m_DispMgr.SetCanvSize(client.x, client.y);
+    frame->m_DispMgr.AddRect(CRect<double>(10, 10, 40, 30), SColor(0, 255, 0), true);
+    frame->EnableColorbar(true);
+    ASSERT_EQ(frame->m_DispMgr.GetCount(), 2);
+    EXPECT_FALSE(frame->OnlyHasSpecialShapes());
+    ASSERT_TRUE(frame->SaveFile(wxString(folder.Wide(L"withshapes.nbs"))));
+    EXPECT_NE(ReadBytes(folder.Wide(L"withshapes.nbs")).find("CANVASRGB"), std::string::npos);
+
+    CNEBFrame* other = Neb().CreateFrame();
+    ASSERT_TRUE(other->ReadFile(wxString(folder.Wide(L"withshapes.nbs")), false));
+    EXPECT_EQ(other->m_NebFile.NebCount(), 1);
+    EXPECT_GE(other->m_DispMgr.GetCount(), 1);
+    bool rect = false;
+    for (int i = 0; i < other->m_DispMgr.GetCount(); ++i)
+        rect = rect || other->m_DispMgr.GetPtr(i)->BoundingRect().Width() > 25;
+    EXPECT_TRUE(rect);
 }

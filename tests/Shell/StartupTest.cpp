@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "SettingFile.h"
 #include "Mesh/Picture.h"
 #include "ShellFixture.h"
+#include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -107,7 +109,9 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
         nebMenus += row.kind == EMenuRow::Top;
     EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), nebMenus);
     EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
-    EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(), 7u);
+    const std::vector<SMenuRow> vyRows = VYBuiltMenuRows();
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(),
+              size_t(std::count_if(vyRows.begin(), vyRows.end(), [](const SMenuRow& r) { return r.kind == EMenuRow::Top; })));
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
     EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");

@@ -12,7 +12,10 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NebMenus.h"
 #include "ShellFixture.h"
+#include "MenuTable.h"
+#include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
+#include "VY/VYMenus.h"
 
 namespace {
 
@@ -296,9 +299,12 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     EXPECT_EQ(frame->GetTitle(), "scan");
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
 
-    wxMenuBar* bar = frame->GetMenuBar();
-    EXPECT_EQ(MenuTitles(bar), (std::vector<wxString>{"&File", "&Batch", "&View", "&Tool", "&3D", "&Draw", "&Help"}));
-    SMenuCount count = CountBar(bar);
+    // The whole menu table, as a bar of a scratch frame.
+    auto* scratch = new wxFrame(nullptr, wxID_ANY, "scratch");
+    RebuildMenuBar(scratch, kVYMenuRows, kVYMenuRowCount, VY().m_Text);
+    wxMenuBar* table = scratch->GetMenuBar();
+    EXPECT_EQ(MenuTitles(table), (std::vector<wxString>{"&File", "&Batch", "&View", "&Tool", "&3D", "&Draw", "&Help"}));
+    SMenuCount count = CountBar(table);
     EXPECT_EQ(count.items, 397);
     EXPECT_EQ(count.separators, 41);
     EXPECT_EQ(count.submenus, 43);
@@ -307,17 +313,30 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     // No DICOM import, no metrology, instrument or developer entries.
     for (int id : {6013, 6127, 6134, 6326, 6371, 6445, 6458, 6462, 6466})
         EXPECT_FALSE(count.ids.count(id)) << id;
-    EXPECT_EQ(bar->GetLabel(6209), "Projective deformation");
-    EXPECT_EQ(bar->GetLabel(6064), "Average of batch");
-    EXPECT_EQ(bar->FindItem(6170)->GetHelp(), "Press Ctrl + Left or + Right to change color map");
-    EXPECT_EQ(bar->FindItem(6146)->GetHelp(), "");
+    EXPECT_EQ(table->GetLabel(6209), "Projective deformation");
+    EXPECT_EQ(table->GetLabel(6064), "Average of batch");
+    EXPECT_EQ(table->FindItem(6170)->GetHelp(), "Press Ctrl + Left or + Right to change color map");
+    EXPECT_EQ(table->FindItem(6146)->GetHelp(), "");
+    scratch->Destroy();
 
+    // The window shows exactly the items whose command has a handler.
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::set<int> handled;
+    for (int id : count.ids)
+        if (FindVYCommand(id))
+            handled.insert(id);
+    EXPECT_EQ(CountBar(bar).ids, handled);
+    EXPECT_EQ(MenuTitles(bar).front(), "&File");
+    EXPECT_EQ(MenuTitles(bar).back(), "&Help");
+
+    // The pop-up menu repeats Draw > Current selection as the bar shows it.
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
-    EXPECT_EQ(popup.items, 14);
-    EXPECT_EQ(popup.separators, 3);
-    EXPECT_EQ(*popup.ids.begin(), 6423);
-    EXPECT_EQ(*popup.ids.rbegin(), 6436);
+    std::set<int> selectionItems;
+    for (int id : handled)
+        if (id >= 6423 && id <= 6436)
+            selectionItems.insert(id);
+    EXPECT_EQ(popup.ids, selectionItems);
 
     wxToolBar* toolbar = frame->GetToolBar();
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
@@ -328,8 +347,7 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
 
     VY().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(frame->GetMenuBar(), bar);
-    EXPECT_EQ(bar->GetMenuCount(), 7u);
-    EXPECT_EQ(CountBar(bar).items, 397);
+    EXPECT_EQ(CountBar(bar).ids, handled);
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
 
     // An empty window's display update clears its title and the readout fields.
