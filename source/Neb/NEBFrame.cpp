@@ -421,11 +421,15 @@ void CNEBFrame::SetReceiverTool(bool receiver)
 
 void CNEBFrame::SynScene()
 {
+    if (m_pView)
+        m_pView->MakeCurrent();
     m_Axis.SynNebFile(&m_NebFile);
 }
 
 void CNEBFrame::UpdateScene()
 {
+    if (m_pView)
+        m_pView->MakeCurrent();
     m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
 }
 

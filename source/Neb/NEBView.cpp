@@ -3,6 +3,7 @@
 
 #include "Neb/NEBView.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <wx/splitter.h>
 
 #include "Figure/NebFile.h"
+#include "Filter/Rotate.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebViewState.h"
@@ -198,15 +200,12 @@ bool CNEBView::ReadColorBuffer(std::vector<unsigned char>* rgb, int* width, int*
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0 || !MakeCurrent())
         return false;
-    const size_t row = static_cast<size_t>(size.x) * 3;
-    std::vector<unsigned char> pixels(row * static_cast<size_t>(size.y));
+    rgb->resize(static_cast<size_t>(size.x) * 3 * static_cast<size_t>(size.y));
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom-up.
-    rgb->resize(pixels.size());
-    for (int y = 0; y < size.y; ++y)
-        std::copy_n(&pixels[row * size_t(size.y - 1 - y)], row, &(*rgb)[row * size_t(y)]);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rgb->data());
+    // GL rows run bottom-up; a row of bytes flips like a row of pixels.
+    QOR::ImgFlip<unsigned char>(rgb->data(), size.x * 3, size.y, CRect<int>(0, 0, size.x * 3, size.y), false);
     *width = size.x;
     *height = size.y;
     return true;

@@ -21,18 +21,11 @@
 #include "Scene/Axis.h"
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
-#include "Shape/GroupDisp.h"
 #include "XAApp.h"
 
 using QOR::CSize2D;
 
 namespace {
-
-// The overlay's EPS drawing commands.
-void WriteOverlayEPS(QOR::CDispMgr* mgr, std::ofstream& out)
-{
-    mgr->WriteEPS(out);
-}
 
 // Opens the file for writing; logs the failure and shows the log window when it cannot.
 bool OpenForSave(std::ofstream& out, const wxString& path)
@@ -203,6 +196,8 @@ void CNEBView::SaveEPS(const wxString& path)
     float bk[3];
     m_pNebFile->GetBKColor(bk);
     WriteEPSHeader(out, size.x, size.y, bk);
+    // The scene's vector content may measure its texts through the shared context.
+    MakeCurrent();
     m_pAxis->WriteEPS(out, canvas);
 
     bool hasVolume = false;
@@ -222,7 +217,7 @@ void CNEBView::SaveEPS(const wxString& path)
             WriteEPSTiles(out, rgb.data(), w, h, mask);
         }
     }
-    WriteOverlayEPS(m_pDispMgr, out);
+    m_pDispMgr->WriteEPS(out);
     WriteEPSTrailer(out);
     FinishSave(out, path);
 }

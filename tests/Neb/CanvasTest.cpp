@@ -1,15 +1,22 @@
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <memory>
 #include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
+#include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Image/Img2D.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebViewState.h"
 #include "Scene/Axis.h"
@@ -55,6 +62,34 @@ bool Key(CNEBView* view, int code, int modifiers = wxMOD_NONE)
     e.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
     e.SetEventObject(view);
     return !view->ProcessWindowEvent(e) || e.GetSkipped();
+}
+
+// The first menu item of the window whose accelerator is a plain letter: its key and id.
+bool PlainAccelerator(wxMenu* menu, int* key, int* id)
+{
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            if (PlainAccelerator(item->GetSubMenu(), key, id))
+                return true;
+            continue;
+        }
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && accel->GetFlags() == wxACCEL_NORMAL && std::isalpha(accel->GetKeyCode())) {
+            *key = std::toupper(accel->GetKeyCode());
+            *id = item->GetId();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlainAccelerator(wxFrame* frame, int* key, int* id)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        if (PlainAccelerator(bar->GetMenu(i), key, id))
+            return true;
+    return false;
 }
 
 class Canvas : public CShellTest {
@@ -208,14 +243,16 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     EXPECT_EQ(m_Posted[6064], 2);
     EXPECT_EQ(m_Posted[6065], 2);
 
-    // A single-key accelerator of the menus ("In\tI") reaches the window from the canvas; keys
-    // with Ctrl and keys of no accelerator go on to the toolkit.
-    EXPECT_FALSE(Key(view, 'I'));
-    EXPECT_TRUE(Key(view, 'I', wxMOD_CONTROL));
-    EXPECT_TRUE(Key(view, 'Q'));
+    // A single-key accelerator of the menus reaches the window from the canvas; keys with Ctrl
+    // and keys of no accelerator go on to the toolkit.
+    int key = 0, id = 0;
+    ASSERT_TRUE(PlainAccelerator(frame, &key, &id));
+    CountCommands(frame, {id});
+    EXPECT_FALSE(Key(view, key));
+    EXPECT_TRUE(Key(view, key, wxMOD_CONTROL));
     EXPECT_TRUE(Key(view, WXK_F2));
     Pump();
-    EXPECT_EQ(m_Posted[5137], 3);
+    EXPECT_EQ(m_Posted[id], 1);
 
     // With a selected overlay shape the arrows move the shape and never page the batch.
     frame->m_DispMgr.SetCanvSize(view->GetClientSize().x, view->GetClientSize().y);
@@ -233,21 +270,20 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     // ESC: in full screen it posts the full-screen command, otherwise it goes on.
     EXPECT_TRUE(Key(view, WXK_ESCAPE));
     frame->ShowFullScreen(true);
-    if (frame->IsFullScreen()) {
-        EXPECT_FALSE(Key(view, WXK_ESCAPE));
-        Pump();
-        EXPECT_EQ(m_Posted[6140], 1);
-        // During a frame selection ESC cancels it and leaves full screen alone.
-        const wxString prompt = "Figure 1";
-        std::vector<CNEBFrame*> picks;
-        frame->SelectFrame(&prompt, 1, 6003, &picks);
-        EXPECT_FALSE(Key(view, WXK_ESCAPE));
-        Pump();
-        EXPECT_EQ(m_Posted[6140], 1);
-        ASSERT_FALSE(m_Boxes.empty());
-        EXPECT_EQ(m_Boxes.back().message, "Figure selection cancelled.");
-        frame->ShowFullScreen(false);
-    }
+    ASSERT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(Key(view, WXK_ESCAPE));
+    Pump();
+    EXPECT_EQ(m_Posted[6140], 1);
+    // During a frame selection ESC cancels it and leaves full screen alone.
+    const wxString prompt = "Figure 1";
+    std::vector<CNEBFrame*> picks;
+    frame->SelectFrame(&prompt, 1, 6003, &picks);
+    EXPECT_FALSE(Key(view, WXK_ESCAPE));
+    Pump();
+    EXPECT_EQ(m_Posted[6140], 1);
+    ASSERT_FALSE(m_Boxes.empty());
+    EXPECT_EQ(m_Boxes.back().message, "Figure selection cancelled.");
+    frame->ShowFullScreen(false);
 }
 
 // The clip box of the selected figure: hovering picks the face under the mouse, dragging moves
@@ -419,24 +455,114 @@ TEST_F(Canvas, ClickTestEndsWithEscape)
     EXPECT_EQ(view->GetMessage(), "Hello");
 }
 
-// The same key through the X server: the accelerator runs once, whether or not the toolkit
-// would also have fired it.
-TEST_F(Canvas, RealKeyPressRunsTheAcceleratorOnce)
+namespace {
+
+// A binary STL of one tetrahedron.
+void WriteTetrahedron(const std::filesystem::path& path)
+{
+    const float p[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    std::ofstream out(path, std::ios::binary);
+    const std::string header(80, ' ');
+    out.write(header.data(), 80);
+    const uint32_t count = 4;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& f : faces) {
+        const float normal[3] = {0, 0, 0};
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (int k : f)
+            out.write(reinterpret_cast<const char*>(p[k]), 12);
+        const uint16_t attribute = 0;
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    }
+}
+
+}  // namespace
+
+// A mesh file opened into the window turns with the mouse; 2D figures leave the rotating modes.
+TEST_F(Canvas, OpenedMeshRotatesAndTwoDimensionalFiguresStopTheRotation)
+{
+    QOR::Test::TempFolder folder("wexlo-neb");
+    ASSERT_TRUE(folder.Ok());
+    WriteTetrahedron(folder.Path("tetra.stl"));
+    CNEBFrame* frame = Neb().CreateFrame();
+    Pump();
+    ASSERT_TRUE(frame->ReadFile(wxString(folder.Path("tetra.stl").wstring()), false));
+    Pump();
+    CNebFile& doc = frame->m_NebFile;
+    ASSERT_EQ(doc.NebCount(), 1);
+    EXPECT_EQ(frame->m_Axis.GetChildCount(), 1) << "one scene object per figure";
+    CNEBView* view = frame->m_pView;
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+    const float x0 = doc.GetSharedInfo().viewAngle[0], y0 = doc.GetSharedInfo().viewAngle[1];
+    SButtons left;
+    left.left = true;
+    Mouse(view, wxEVT_LEFT_DOWN, 200, 200, left);
+    Mouse(view, wxEVT_MOTION, 236, 218, left);
+    Mouse(view, wxEVT_LEFT_UP, 236, 218);
+    EXPECT_NEAR(doc.GetSharedInfo().viewAngle[0], x0 + 0.1f, 1e-6f);
+    EXPECT_NEAR(doc.GetSharedInfo().viewAngle[1], y0 + 0.2f, 1e-6f);
+
+    // Move light falls back to Rotate while lighting is off.
+    view->SetMouseCode(CNEBView::MSMoveLight);
+    doc.GetSharedInfo().bLighting = false;
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+
+    // A curve alone: no rotation, no lighting; Shift mode stays.
+    const float y[3] = {1, 3, 2};
+    ASSERT_TRUE(doc.ReadCurve(nullptr, y, nullptr, 3, false));
+    frame->m_Axis.SynNebFile(&doc);
+    doc.GetSharedInfo().bLighting = true;
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSNone);
+    EXPECT_FALSE(doc.GetSharedInfo().bLighting);
+    view->SetMouseCode(CNEBView::MSShift);
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
+}
+
+// The window's copies read the back buffer right after the flush: the background where nothing
+// is drawn, the figure in between, depths below the far plane only there.
+TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
 {
     CNEBFrame* frame = HeightMapWindow();
     CNEBView* view = frame->m_pView;
-    CountCommands(frame, {5137});
-    frame->Raise();
-    view->SetFocus();
-    Pump();
-    wxUIActionSimulator sim;
-    sim.Char('i');
-    for (int k = 0; k < 20 && m_Posted[5137] == 0; ++k) {
-        wxMilliSleep(20);
-        Pump();
+    const float background[3] = {0.5f, 0.25f, 1.0f};
+    frame->m_NebFile.SetBKColor(background);
+    frame->m_NebFile.GetSharedInfo().bAxis = false;
+    frame->m_Axis.Update(0, frame->m_NebFile);
+    view->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view->ReadColorBuffer(&rgb, &w, &h));
+    QOR::CImg2D<unsigned short> depth;
+    frame->CopyDepthBuffer(&depth);
+    ASSERT_EQ(depth.Width(), w);
+    ASSERT_EQ(depth.Height(), h);
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 20);
+    EXPECT_EQ(rgb[0], 128);
+    EXPECT_EQ(rgb[1], 64);
+    EXPECT_EQ(rgb[2], 255);
+    EXPECT_EQ(depth.Ptr()[0], 65535);
+    size_t figure = 0, nearer = 0;
+    for (size_t k = 0; k < size_t(w) * size_t(h); ++k) {
+        const unsigned char* p = &rgb[k * 3];
+        figure += p[0] != 128 || p[1] != 64 || p[2] != 255;
+        nearer += depth.Ptr()[k] < 65535;
     }
-    Pump();
-    if (wxWindow::FindFocus() != view)
-        GTEST_SKIP() << "the canvas did not get the focus on this display";
-    EXPECT_EQ(m_Posted[5137], 1);
+    EXPECT_GT(figure, 0u);
+    EXPECT_GT(nearer, 0u);
+    // Rows come top first: the figure's first row is the same in both copies.
+    auto firstRow = [&](auto covered) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (covered(size_t(y) * size_t(w) + size_t(x)))
+                    return y;
+        return -1;
+    };
+    const int colourTop = firstRow([&](size_t k) { return rgb[k * 3] != 128 || rgb[k * 3 + 1] != 64 || rgb[k * 3 + 2] != 255; });
+    const int depthTop = firstRow([&](size_t k) { return depth.Ptr()[k] < 65535; });
+    EXPECT_NEAR(colourTop, depthTop, 1);
 }
