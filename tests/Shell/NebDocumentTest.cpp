@@ -337,6 +337,14 @@ TEST_F(NebDocument, HandOverReachesTheReceiverOrTheAddressedWindow)
     EXPECT_TRUE(second->m_NebFile.GetSharedInfo().bFixedAspect);
     EXPECT_EQ(receiver->m_NebFile.GetNebName(0), "primes");
 
+    // Without apply the command text changes the document only; with it the window takes the view.
+    const wxSize before = second->GetClientSize();
+    ASSERT_TRUE(second->ReadCmd("WinSize 333 222\n", false));
+    EXPECT_EQ(second->GetClientSize(), before);
+    EXPECT_EQ(second->m_NebFile.GetSharedInfo().winSize, CSize2D<int>(333, 222));
+    ASSERT_TRUE(second->ReadCmd("WinSize 333 222\n", true));
+    EXPECT_EQ(second->GetClientSize(), wxSize(333, 222));
+
     // The headers form: a receiver with two figures sent one keeps its second one.
     Neb().SetRecFrame(second);
     ASSERT_TRUE(App().ShowNeb(NebCurve, x, 4, y, 4, static_cast<const int*>(nullptr), 0, nullptr, 0, false));
@@ -384,7 +392,8 @@ TEST_F(NebDocument, BatchListDropAndFallback)
     dropped.Add(wxString(folder.Wide(L"")));  // a folder
     dropped.Add(wxString(good));
     m_pLog->records.clear();
-    EXPECT_TRUE(frame->OnDropFiles(dropped));
+    CNebDropTarget dropTarget(frame);
+    EXPECT_TRUE(dropTarget.OnDropFiles(0, 0, dropped));
     ASSERT_EQ(Neb().GetFrameCount(), 2);
     CNEBFrame* target = Neb().GetFramePtr(1);
     EXPECT_EQ(target->m_vBatch, (std::vector<wxString>{wxString(other), wxString(good)}));
