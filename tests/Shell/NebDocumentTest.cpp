@@ -640,3 +640,39 @@ TEST_F(NebDocument, ShapeInputAndGridSpacing)
     CNEBFrame* second = Neb().CreateFrame();
     EXPECT_EQ(second->m_DispMgr.GetGridSize(), 5.0);
 }
+
+// The refresh keeps the mouse mode in step with the document: 2D figures are neither rotated
+// nor lit, and light moves need the light on.
+TEST_F(NebDocument, RefreshAdjustsTheMouseMode)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    CNEBView* view = frame->m_pView;
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+    frame->UpdateDisp(0);  // empty: unchanged
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+
+    const float x[3] = {0, 1, 2}, y[3] = {1, 0, 1};
+    CNebFile curve;
+    ASSERT_TRUE(curve.ReadCurve(x, y, nullptr, 3, false));
+    curve.GetSharedInfo().bLighting = true;
+    frame->m_NebFile.Swap(curve);
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSNone);
+    EXPECT_FALSE(frame->m_NebFile.GetSharedInfo().bLighting);
+    view->SetMouseCode(CNEBView::MSShift);
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
+
+    ASSERT_TRUE(frame->ReadFile(wxString(Write("t.stl", kTetraSTL)), false));
+    frame->m_NebFile.GetSharedInfo().bLighting = false;
+    view->SetMouseCode(CNEBView::MSMoveLight);
+    frame->UpdateDisp(0);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
+
+    // The View menu's mode items toggle the mode.
+    wxCommandEvent shift(wxEVT_MENU, 6158);
+    frame->GetEventHandler()->ProcessEvent(shift);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
+    frame->GetEventHandler()->ProcessEvent(shift);
+    EXPECT_EQ(view->m_MouseCode, CNEBView::MSNone);
+}
