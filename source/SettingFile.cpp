@@ -60,7 +60,7 @@ std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgCo
         const wxFileName name{wxString(exeFolder), wxString(kFileName)};
         return name.GetFullPath().ToStdWstring();
     }
-    // The base directory specification ignores relative values.
+    // Relative values of XDG_CONFIG_HOME are ignored, as the XDG base directories require.
     std::wstring base;
     if (xdgConfigHome && xdgConfigHome[0] == '/')
         base = wxString(xdgConfigHome, wxConvFile).ToStdWstring();
