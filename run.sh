@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds an optimised program with debug info and starts it.
-# The settings file is written beside the executable, in build/release.
+# The settings file is written beside the executable, in build/release (see the README).
 set -euo pipefail
 cd "$(dirname "$0")"
 

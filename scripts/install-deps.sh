@@ -9,6 +9,8 @@ packages=(
     libfreetype-dev libfontconfig-dev libfftw3-dev libtiff-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gettext locales fonts-dejavu-core fonts-liberation2
+    # the NEB export tests audit canvas DXF drawings and render canvas EPS pages with these
+    python3-ezdxf ghostscript
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

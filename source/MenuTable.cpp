@@ -76,3 +76,65 @@ bool FillMenuFromSubmenu(wxMenu* menu, const SMenuRow* rows, size_t count, int s
         }
     return false;
 }
+
+namespace {
+
+// Appends to out the shown rows of the menu whose items start at first, up to its End row (or
+// the next Top row); returns the row after the menu and whether any item was kept.
+size_t FilterMenu(const SMenuRow* rows, size_t first, size_t count, const std::function<bool(int)>& shown,
+                  std::vector<SMenuRow>* out, bool* kept)
+{
+    *kept = false;
+    bool pendingSeparator = false;
+    size_t i = first;
+    while (i < count) {
+        const SMenuRow& row = rows[i];
+        if (row.kind == EMenuRow::Top)
+            return i;
+        ++i;
+        if (row.kind == EMenuRow::End)
+            return i;
+        if (row.kind == EMenuRow::Separator) {
+            pendingSeparator = *kept;
+            continue;
+        }
+        std::vector<SMenuRow> part;
+        bool partKept = false;
+        if (row.kind == EMenuRow::Sub) {
+            part.push_back(row);
+            i = FilterMenu(rows, i, count, shown, &part, &partKept);
+            part.push_back({EMenuRow::End});
+        } else if (shown(row.id)) {
+            part.push_back(row);
+            partKept = true;
+        }
+        if (!partKept)
+            continue;
+        if (pendingSeparator)
+            out->push_back({EMenuRow::Separator});
+        pendingSeparator = false;
+        out->insert(out->end(), part.begin(), part.end());
+        *kept = true;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::vector<SMenuRow> FilterMenuRows(const SMenuRow* rows, size_t count, const std::function<bool(int id)>& shown)
+{
+    std::vector<SMenuRow> out;
+    size_t i = 0;
+    while (i < count) {
+        if (rows[i].kind != EMenuRow::Top) {
+            ++i;
+            continue;
+        }
+        std::vector<SMenuRow> menu{rows[i]};
+        bool kept = false;
+        i = FilterMenu(rows, i + 1, count, shown, &menu, &kept);
+        if (kept)
+            out.insert(out.end(), menu.begin(), menu.end());
+    }
+    return out;
+}

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -25,3 +27,8 @@ void RebuildMenuBar(wxFrame* frame, const SMenuRow* rows, size_t count, const wx
 // Appends to menu (a pop-up menu) the rows of the table's submenu labelled subText, the same
 // items as that submenu of the bar; false, menu unchanged, when the table has no such submenu.
 bool FillMenuFromSubmenu(wxMenu* menu, const SMenuRow* rows, size_t count, int subText, const wxString* texts);
+
+// The rows of a table without the items for which shown(id) is false; a submenu left without
+// items goes with its rows, and separators at the start or end of a menu or after another
+// separator go too, and so does a top menu left without items.
+std::vector<SMenuRow> FilterMenuRows(const SMenuRow* rows, size_t count, const std::function<bool(int id)>& shown);

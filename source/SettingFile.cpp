@@ -8,8 +8,10 @@
 #include <wx/stdpaths.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace QOR;
 
@@ -30,13 +32,51 @@ bool SettingFileMayExist(const std::wstring& path)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+bool IsWritableFolder(const std::wstring& folder)
+{
+    std::string name;
+    if (folder.empty() || !WidePathToNarrow(folder.c_str(), &name))
+        return false;
+    struct stat info;
+    return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(name.c_str(), W_OK | X_OK) == 0;
+}
+
+// Creates the folder of path and its missing parents; true when the folder exists afterwards.
+bool MakeParentFolders(const std::wstring& path)
+{
+    const wxFileName name(path);
+    const wxString folder = name.GetPath();
+    if (folder.empty() || wxFileName::DirExists(folder))
+        return true;
+    return wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+}
+
 }  // namespace
+
+std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgConfigHome, const char* home)
+{
+    const wchar_t kFileName[] = L"XA_Setting.txt";
+    if (IsWritableFolder(exeFolder)) {
+        const wxFileName name{wxString(exeFolder), wxString(kFileName)};
+        return name.GetFullPath().ToStdWstring();
+    }
+    // Relative values of XDG_CONFIG_HOME are ignored, as the XDG base directories require.
+    std::wstring base;
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        base = wxString(xdgConfigHome, wxConvFile).ToStdWstring();
+    else if (home && home[0] == '/')
+        base = (wxString(home, wxConvFile) + "/.config").ToStdWstring();
+    while (base.size() > 1 && base.back() == L'/')
+        base.pop_back();
+    if (base.empty())
+        return std::wstring();
+    return base + L"/wexlo/" + kFileName;
+}
 
 std::wstring SettingFilePath()
 {
-    wxFileName name(wxStandardPaths::Get().GetExecutablePath());
-    name.SetFullName("XA_Setting.txt");
-    return name.GetFullPath().ToStdWstring();
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    return SettingFilePathFor(exe.GetPath().ToStdWstring(), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 bool ReadSettingLines(const std::wstring& path, const std::vector<std::string>& keys,
@@ -65,9 +105,14 @@ bool SaveSettingLines(const std::wstring& path, const std::vector<std::string>& 
                       const std::vector<std::string>& lines)
 {
     CToken table;
+    if (path.empty())
+        return false;
     if (!SettingFileMayExist(path)) {
-        // Prints the table's open-failure line; the save then creates the file.
-        table.Open(path.c_str());
+        // The first save of a first start: nothing to carry along and nothing to report.
+        if (!MakeParentFolders(path)) {
+            ReportError("SaveSetting", "Failed to create the folder of: " + PathText(path.c_str()));
+            return false;
+        }
     } else {
         std::ifstream in;
         bool read = OpenFileStream(in, path.c_str(), std::ios::binary);
@@ -80,12 +125,12 @@ bool SaveSettingLines(const std::wstring& path, const std::vector<std::string>& 
             return false;
         }
     }
-    // Substring test on the whole line: a line that merely mentions a key goes as well.
+    // Only the lines the owner reads go: their first token is one of its keys.
     for (int row = 0; row < table.LineCount();) {
-        const std::string text = table.GetTokens(row);
+        const std::string first = table.GetToken(row, 0);
         bool mine = false;
         for (const std::string& key : keys)
-            if (!key.empty() && text.find(key) != std::string::npos) {
+            if (!key.empty() && first == key) {
                 mine = true;
                 break;
             }

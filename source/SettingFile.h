@@ -1,7 +1,8 @@
 #pragma once
-// The shared settings file "XA_Setting.txt" beside the executable. Every component that keeps
-// settings (an owner) reads the lines of its own keys and, when saving, replaces its own lines
-// and carries everybody else's along unchanged.
+// The shared settings file "XA_Setting.txt": beside the executable when that folder is writable,
+// otherwise in the user's configuration folder. Every component that keeps settings (an owner)
+// reads the lines of its own keys and, when saving, replaces its own lines and carries
+// everybody else's along unchanged.
 #include "Foundation/Records.h"
 
 #include <functional>
@@ -12,9 +13,15 @@ namespace QOR {
 class CToken;
 }
 
-// The executable's full path with its file name replaced by "XA_Setting.txt"; formed anew at
-// every call, never cached.
+// The settings file of this run, formed anew at every call, never cached: the executable's full
+// path with its file name replaced by "XA_Setting.txt" when the executable's folder is writable,
+// otherwise "XA_Setting.txt" in the folder "wexlo" of the user's configuration folder.
 std::wstring SettingFilePath();
+
+// The rule of SettingFilePath for a given executable folder and environment: exeFolder when it
+// is a writable folder, else $XDG_CONFIG_HOME/wexlo (an unset, empty or relative value counts as
+// missing), else $HOME/.config/wexlo. Empty when neither variable gives a folder.
+std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgConfigHome, const char* home);
 
 // The reading rule of every owner: calls apply(table, row) for every line, in file order, that
 // has at least two tokens and whose first token equals one of keys exactly (case-sensitive,
@@ -23,10 +30,11 @@ std::wstring SettingFilePath();
 bool ReadSettingLines(const std::wstring& path, const std::vector<std::string>& keys,
                       const std::function<void(const QOR::CToken& table, int row)>& apply);
 
-// The saving rule of every owner: removes every line whose text (first to last token) contains
-// one of keys anywhere, appends lines at the end and saves the file; a missing file is created.
-// When the file exists but cannot be read, nothing is saved (the other owners' lines would be
-// lost) and one line says so on standard error. False when nothing was saved.
+// The saving rule of every owner: removes every line whose first token equals one of keys
+// (lines that only mention a key stay), appends lines at the end and saves the file; a missing
+// file is created, with its folder, without any error line. When the file exists but cannot be
+// read, nothing is saved (the other owners' lines would be lost) and one line says so on
+// standard error. False when nothing was saved.
 bool SaveSettingLines(const std::wstring& path, const std::vector<std::string>& keys,
                       const std::vector<std::string>& lines);
 

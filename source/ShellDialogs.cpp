@@ -3,7 +3,10 @@
 #include <utility>
 
 #include <wx/choicdlg.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 namespace {
 
@@ -16,6 +19,24 @@ FShellMessageBox& MessageBoxHandler()
 FShellChoice& ChoiceHandler()
 {
     static FShellChoice handler;
+    return handler;
+}
+
+FShellFileDialog& FileDialogHandler()
+{
+    static FShellFileDialog handler;
+    return handler;
+}
+
+FShellDirSelector& DirSelectorHandler()
+{
+    static FShellDirSelector handler;
+    return handler;
+}
+
+FShellTextEntry& TextEntryHandler()
+{
+    static FShellTextEntry handler;
     return handler;
 }
 
@@ -44,4 +65,50 @@ FShellMessageBox SetShellMessageBox(FShellMessageBox handler)
 FShellChoice SetShellChoice(FShellChoice handler)
 {
     return std::exchange(ChoiceHandler(), std::move(handler));
+}
+
+wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                              long style, wxWindow* parent)
+{
+    if (const FShellFileDialog& handler = FileDialogHandler())
+        return handler(message, defaultFile, wildcard, style, parent);
+    wxArrayString paths;
+    wxFileDialog dialog(parent, message, wxEmptyString, defaultFile, wildcard, style);
+    if (dialog.ShowModal() != wxID_OK)
+        return paths;
+    if (style & wxFD_MULTIPLE)
+        dialog.GetPaths(paths);
+    else
+        paths.Add(dialog.GetPath());
+    return paths;
+}
+
+wxString ShellDirSelector(const wxString& message, wxWindow* parent)
+{
+    if (const FShellDirSelector& handler = DirSelectorHandler())
+        return handler(message, parent);
+    return wxDirSelector(message, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+}
+
+wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                        wxWindow* parent)
+{
+    if (const FShellTextEntry& handler = TextEntryHandler())
+        return handler(message, caption, defaultValue, parent);
+    return wxGetTextFromUser(message, caption, defaultValue, parent, wxDefaultCoord, wxDefaultCoord, true);
+}
+
+FShellFileDialog SetShellFileDialog(FShellFileDialog handler)
+{
+    return std::exchange(FileDialogHandler(), std::move(handler));
+}
+
+FShellDirSelector SetShellDirSelector(FShellDirSelector handler)
+{
+    return std::exchange(DirSelectorHandler(), std::move(handler));
+}
+
+FShellTextEntry SetShellTextEntry(FShellTextEntry handler)
+{
+    return std::exchange(TextEntryHandler(), std::move(handler));
 }

@@ -6,9 +6,9 @@
 
 class wxWindow;
 
-// Every modal message box and choice list of the shell and the two window classes goes through
-// these two calls, so tests can answer them without a display. Without a handler they show the
-// toolkit's own boxes.
+// Every modal message box, choice list, file or folder chooser and text prompt of the shell and
+// the two window classes goes through these calls, so tests can answer them without a display.
+// Without a handler they show the toolkit's own dialogs.
 
 // A message box; style and result are those of wxMessageBox (wxYES, wxNO, wxOK, wxCANCEL).
 int ShellMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent);
@@ -17,11 +17,32 @@ int ShellMessageBox(const wxString& message, const wxString& caption, long style
 int ShellChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                 int initialSelection, wxWindow* parent);
 
+// A file dialog (wxFileDialog): the chosen full paths, several only with wxFD_MULTIPLE in style;
+// empty when cancelled.
+wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                              long style, wxWindow* parent);
+
+// A folder chooser (wxDirSelector, empty default path); empty when cancelled.
+wxString ShellDirSelector(const wxString& message, wxWindow* parent);
+
+// A one-line text prompt (wxGetTextFromUser, centred); empty when cancelled.
+wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                        wxWindow* parent);
+
 using FShellMessageBox = std::function<int(const wxString& message, const wxString& caption, long style,
                                            wxWindow* parent)>;
 using FShellChoice = std::function<int(const wxString& message, const wxString& caption,
                                        const wxArrayString& choices, int initialSelection, wxWindow* parent)>;
 
+using FShellFileDialog = std::function<wxArrayString(const wxString& message, const wxString& defaultFile,
+                                                     const wxString& wildcard, long style, wxWindow* parent)>;
+using FShellDirSelector = std::function<wxString(const wxString& message, wxWindow* parent)>;
+using FShellTextEntry = std::function<wxString(const wxString& message, const wxString& caption,
+                                               const wxString& defaultValue, wxWindow* parent)>;
+
 // Installs a handler and returns the previous one; an empty handler restores the toolkit's box.
 FShellMessageBox SetShellMessageBox(FShellMessageBox handler);
 FShellChoice SetShellChoice(FShellChoice handler);
+FShellFileDialog SetShellFileDialog(FShellFileDialog handler);
+FShellDirSelector SetShellDirSelector(FShellDirSelector handler);
+FShellTextEntry SetShellTextEntry(FShellTextEntry handler);

@@ -172,6 +172,43 @@ void CXAApp::Toggle(bool neb)
         m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
 }
 
+bool CXAApp::ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update)
+{
+    return m_NebApp.ShowNeb(headers, data, n, update, -1);
+}
+
+bool CXAApp::CmdNeb(const std::string& text, bool update)
+{
+    return m_NebApp.CmdNeb(text, update, -1);
+}
+
+void CXAApp::CreateVYFrame(QOR::CImg2D<float>* image)
+{
+    CVYFrame* frame = m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
+    if (!frame)
+        return;
+    frame->m_FltImg.Swap(*image);
+    frame->UpdateDisp(true, 0);
+}
+
+void CXAApp::CreateVYFrame(QOR::CDispMgr* shapes)
+{
+    CVYFrame* frame = m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
+    if (!frame)
+        return;
+    frame->m_DispMgr.Swap(*shapes);
+    frame->UpdateDisp(true, 0);
+}
+
+void CXAApp::CreateVYFrame(QOR::CImgBatch* batch)
+{
+    CVYFrame* frame = m_VYApp.CreateFrame(wxEmptyString, 0, 0, 0);
+    if (!frame)
+        return;
+    frame->m_ImgBatch.Swap(*batch);
+    frame->UpdateDisp(true, 2);
+}
+
 bool CXAApp::ChooseLanguage(wxWindow* parent)
 {
     wxArrayString names;

@@ -4,12 +4,20 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <string>
+
 #include "Foundation/Records.h"
 #include "Neb/NEBApp.h"
 #include "VY/VYApp.h"
 
 class wxLogWindow;
 class wxWindow;
+
+namespace QOR {
+template <class T> class CImg2D;
+class CDispMgr;
+class CImgBatch;
+}  // namespace QOR
 
 // The suite application object: the toolkit application of the one process. It owns the two
 // application objects (VY image windows, NEB figure windows), the hidden log window that
@@ -54,6 +62,25 @@ public:
     void ExitAll();
     // Opens an empty window of the other application: true a NEB window, false a VY window.
     void Toggle(bool neb);
+
+    // The hand-over to the NEB data receiver (a new NEB window when none is open): figures from
+    // headers and raw blocks, figure 0 from typed arrays (X, Y, Z of int, float, int; int,
+    // float, byte; float, float, int; float, float, float), or a figure command text.
+    bool ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update);
+    template <class X, class Y, class Z>
+    bool ShowNeb(QOR::ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+                 const QOR::SColor* colors, int nc, bool update)
+    {
+        return m_NebApp.ShowNeb(type, x, nx, y, ny, z, nz, colors, nc, update, -1);
+    }
+    bool CmdNeb(const std::string& text, bool update);
+
+    // Opens a new, empty VY window and swaps the caller's image, shape manager or image batch
+    // into it; the caller keeps the window's former, empty object. A window that cannot be made
+    // is reported in the log window and the caller's object stays as it was.
+    void CreateVYFrame(QOR::CImg2D<float>* image);
+    void CreateVYFrame(QOR::CDispMgr* shapes);
+    void CreateVYFrame(QOR::CImgBatch* batch);
 
     // The Help > Language command of both window kinds: asks for a language and switches to
     // it; false when the user cancels or keeps the current language.

@@ -9,6 +9,8 @@
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "FrameRegistry.h"
+#include "Scene/GLText.h"
+#include "Shape/GluTess.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
 
@@ -32,6 +34,8 @@ void CNEBApp::OnInit()
 
 void CNEBApp::OnExit()
 {
+    QOR::CglText::Uninitialize();
+    QOR::CgluTess::Uninitialize();
     delete CNEBView::s_pGLContext;
     CNEBView::s_pGLContext = nullptr;
 }
@@ -42,6 +46,7 @@ CNEBFrame* CNEBApp::CreateFrame()
     if (m_lpFrame.empty())
         SetRecFrame(frame);
     m_lpFrame.push_back(frame);
+    frame->UnifyGridSpacing();
     return frame;
 }
 
@@ -86,6 +91,35 @@ void CNEBApp::RemoveFrameFromList(CNEBFrame* w)
         m_pRecFrame = nullptr;
     else if (w == m_pRecFrame)
         SetRecFrame(m_lpFrame.front());
+}
+
+bool CNEBApp::ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update, int i)
+{
+    return GetFrame(i)->Read(headers, data, n, update);
+}
+
+template <class X, class Y, class Z>
+bool CNEBApp::ShowNeb(QOR::ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+                      const QOR::SColor* colors, int nc, bool update, int i)
+{
+    return GetFrame(i)->Read(type, x, nx, y, ny, z, nz, colors, nc, update);
+}
+
+template bool CNEBApp::ShowNeb<int, float, int>(QOR::ENebType, const int*, int, const float*, int, const int*, int,
+                                                const QOR::SColor*, int, bool, int);
+template bool CNEBApp::ShowNeb<int, float, unsigned char>(QOR::ENebType, const int*, int, const float*, int,
+                                                          const unsigned char*, int, const QOR::SColor*, int, bool,
+                                                          int);
+template bool CNEBApp::ShowNeb<float, float, int>(QOR::ENebType, const float*, int, const float*, int, const int*,
+                                                  int, const QOR::SColor*, int, bool, int);
+template bool CNEBApp::ShowNeb<float, float, float>(QOR::ENebType, const float*, int, const float*, int,
+                                                    const float*, int, const QOR::SColor*, int, bool, int);
+template bool CNEBApp::ShowNeb<double, double, double>(QOR::ENebType, const double*, int, const double*, int,
+                                                       const double*, int, const QOR::SColor*, int, bool, int);
+
+bool CNEBApp::CmdNeb(const std::string& text, bool update, int i)
+{
+    return GetFrame(i)->ReadCmd(text, update);
 }
 
 void CNEBApp::SendMessageToAll(int id)

@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <string>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -26,7 +27,8 @@ public:
 
     // Start state before any window exists: no receiver, selection idle.
     void OnInit();
-    // Releases what the NEB canvases share.
+    // Releases what the NEB canvases share: the scene's tessellator and 3D-text font and the
+    // shared GL context.
     void OnExit();
 
     // Opens a new window; the first one of an empty registry becomes the receiver.
@@ -55,6 +57,14 @@ public:
     void EndFrameSelection();
     bool IsFrameSelected(const CNEBFrame* w) const { return m_Select.IsSelected(w); }
     bool IsSelecting() const { return m_Select.IsPending(); }
+
+    // The hand-over: figures from headers and raw blocks, figure 0 from typed arrays, or a
+    // command text, to the window that GetFrame(i) addresses; the window's result.
+    bool ShowNeb(QOR::SNebHeader* headers, void** data, int n, bool update, int i);
+    template <class X, class Y, class Z>
+    bool ShowNeb(QOR::ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+                 const QOR::SColor* colors, int nc, bool update, int i);
+    bool CmdNeb(const std::string& text, bool update, int i);
 
     // Re-translates the text table, then rebuilds the menus and toolbar of every window in order.
     void SetLanguage(const QOR::ELanguage& language);

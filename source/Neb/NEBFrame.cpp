@@ -1,5 +1,19 @@
+// GLEW must come before any other OpenGL header.
+#include <GL/glew.h>
+
 #include "Neb/NEBFrame.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
@@ -9,12 +23,25 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Display/FltImg.h"
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
+#include "Filter/Rotate.h"
+#include "Image/Img3D.h"
+#include "Mesh/Mesh.h"
+#include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "Neb/NebMenus.h"
+#include "Neb/NebSetting.h"
+#include "SettingFile.h"
+#include "Shape/GroupDisp.h"
+#include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
+
+using namespace QOR;
 
 namespace {
 
@@ -27,13 +54,23 @@ constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 100;
 constexpr int kToolControlWidth = 150;
 
+// The colour of a shape drawn for a command's two-pass input.
+const SColor kInputShapeColor(50, 250, 50);
+
 // NEB texts used by the window itself.
 enum ENebText {
     kTextDataReceiver = 0,
     kTextFigureSelection = 5,
     kTextSelectFigures = 6,
     kTextSelectedClose = 7,
+    kTextFailedToOpen = 21,
+    kTextExportFolderQuestion = 22,
+    kTextOverwriteQuestion = 23,
+    kTextSelectExportFolder = 24,
+    kTextOpen = 27,
     kTextSetAsReceiver = 33,
+    kTextMesh = 219,
+    kTextViewingAngle = 204,
 };
 
 // One tool of the toolbar: id, fixed label, picture, kind and help text. The help text is NEB
@@ -69,21 +106,177 @@ const SNebTool kNebTools[] = {
     {6161, "Move light", ENebTool::MoveLight, wxITEM_CHECK, 216, -1},
 };
 
+// The handlers the window has, by the names of the command table. A row of the table whose
+// handler is missing here is not bound, and its menu items and tools are not shown.
+struct SNebHandler {
+    const char* name;
+    void (CNEBFrame::*menu)(wxCommandEvent&);
+    void (CNEBFrame::*update)(wxUpdateUIEvent&);
+    void (CNEBFrame::*scroll)(wxScrollEvent&);
+    void (CNEBFrame::*close)(wxCloseEvent&);
+};
+
+const SNebHandler kNebHandlers[] = {
+    {"OnClose", nullptr, nullptr, nullptr, &CNEBFrame::OnClose},
+    {"OnSliderObject", nullptr, nullptr, &CNEBFrame::OnSliderObject, nullptr},
+    {"OnFileOpen", &CNEBFrame::OnFileOpen, nullptr, nullptr, nullptr},
+    {"OnFileSave", &CNEBFrame::OnFileSave, nullptr, nullptr, nullptr},
+    {"OnUpdateFileSave", nullptr, &CNEBFrame::OnUpdateFileSave, nullptr, nullptr},
+    {"OnFileClose", &CNEBFrame::OnFileClose, nullptr, nullptr, nullptr},
+    {"OnUpdateFileClose", nullptr, &CNEBFrame::OnUpdateFileClose, nullptr, nullptr},
+    {"OnFile2D3D", &CNEBFrame::OnFile2D3D, nullptr, nullptr, nullptr},
+    {"OnFileSetDataRec", &CNEBFrame::OnFileSetDataRec, nullptr, nullptr, nullptr},
+    {"OnUpdateFileSetDataRec", nullptr, &CNEBFrame::OnUpdateFileSetDataRec, nullptr, nullptr},
+    {"OnFileExit", &CNEBFrame::OnFileExit, nullptr, nullptr, nullptr},
+    {"OnBatchGoto", &CNEBFrame::OnBatchGoto, nullptr, nullptr, nullptr},
+    {"OnUpdateBatch", nullptr, &CNEBFrame::OnUpdateBatch, nullptr, nullptr},
+    {"OnViewLog", &CNEBFrame::OnViewLog, nullptr, nullptr, nullptr},
+    {"OnViewZoom", &CNEBFrame::OnViewZoom, nullptr, nullptr, nullptr},
+    {"OnUpdateViewZoom", nullptr, &CNEBFrame::OnUpdateViewZoom, nullptr, nullptr},
+    {"OnViewMouseCode", &CNEBFrame::OnViewMouseCode, nullptr, nullptr, nullptr},
+    {"OnUpdateViewMouseCode", nullptr, &CNEBFrame::OnUpdateViewMouseCode, nullptr, nullptr},
+    {"OnHelpLanguage", &CNEBFrame::OnHelpLanguage, nullptr, nullptr, nullptr},
+    {"OnHelpAbout", &CNEBFrame::OnHelpAbout, nullptr, nullptr, nullptr},
+};
+
+const SNebHandler* FindHandler(const char* name)
+{
+    for (const SNebHandler& handler : kNebHandlers)
+        if (std::strcmp(handler.name, name) == 0)
+            return &handler;
+    return nullptr;
+}
+
+bool MenuCommandBound(int id)
+{
+    const SNebCommand* row = FindNebCommand(ENebEvent::Menu, id);
+    return row && FindHandler(row->handler);
+}
+
+wxEventType ToolkitEventType(ENebEvent type)
+{
+    switch (type) {
+    case ENebEvent::Close: return wxEVT_CLOSE_WINDOW;
+    case ENebEvent::ScrollTop: return wxEVT_SCROLL_TOP;
+    case ENebEvent::ScrollBottom: return wxEVT_SCROLL_BOTTOM;
+    case ENebEvent::ScrollLineUp: return wxEVT_SCROLL_LINEUP;
+    case ENebEvent::ScrollLineDown: return wxEVT_SCROLL_LINEDOWN;
+    case ENebEvent::ScrollPageUp: return wxEVT_SCROLL_PAGEUP;
+    case ENebEvent::ScrollPageDown: return wxEVT_SCROLL_PAGEDOWN;
+    case ENebEvent::ScrollThumbTrack: return wxEVT_SCROLL_THUMBTRACK;
+    case ENebEvent::ScrollThumbRelease: return wxEVT_SCROLL_THUMBRELEASE;
+    case ENebEvent::ScrollChanged: return wxEVT_SCROLL_CHANGED;
+    case ENebEvent::Menu: return wxEVT_MENU;
+    case ENebEvent::UpdateUI: return wxEVT_UPDATE_UI;
+    }
+    return wxEVT_NULL;
+}
+
+// A document colour (0..1) as a shape colour.
+SColor ShapeColor(const float* rgb)
+{
+    auto channel = [](float c) { return static_cast<unsigned char>(static_cast<int>(255 * c + 0.5f)); };
+    return SColor(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+}
+
+// The figure types drawn as areas: listed in the legend with a filled box.
+bool IsAreaFigure(int type)
+{
+    return type == NebBar2D || type == NebHeightMap || type == NebPolarMap || type == NebBar3D ||
+           type == NebPlate || type == NebText3D;
+}
+
+wxString LowerExtension(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower();
+}
+
+bool IsPictureExtension(const wxString& ext)
+{
+    static const char* const kPictures[] = {"bmp", "cur", "gif", "ico", "jpg", "jpeg", "pcx", "png", "tif", "tiff",
+                                            "xbm", "xpm", "u8",  "s8",  "u16", "s16",  "u32", "s32", "flt", "dbl"};
+    for (const char* known : kPictures)
+        if (ext == known)
+            return true;
+    return false;
+}
+
+bool IsMeshExtension(const wxString& ext)
+{
+    return ext == "obj" || ext == "ply" || ext == "stl" || ext == "wrl";
+}
+
+// Reads a file of a known kind into a fresh document; false for a failed read and for an
+// unknown kind (*known then tells which).
+bool ReadDocument(const wxString& path, const wxString& ext, CNebFile* doc, bool* known)
+{
+    const std::wstring wide = path.ToStdWstring();
+    *known = true;
+    if (ext == "nbs" || ext == "nbd")
+        return doc->Open(wide.c_str());
+    if (IsPictureExtension(ext)) {
+        CFltImg image;
+        if (!image.Open(wide.c_str()))
+            return false;
+        return doc->ReadHMap(image.Data(), image.Width(), image.Height());
+    }
+    if (ext == "im3") {
+        CImg3D<unsigned char> volume;
+        if (!volume.Open(wide.c_str()))
+            return false;
+        return doc->ReadVolume(volume.Ptr(), volume.Width(), volume.Height(), volume.Depth(),
+                               static_cast<float>(volume.XSpacing()), static_cast<float>(volume.YSpacing()),
+                               static_cast<float>(volume.ZSpacing()));
+    }
+    if (ext == "obj")
+        return doc->ReadOBJ(wide.c_str());
+    if (ext == "ply")
+        return doc->ReadPLY(wide.c_str());
+    if (ext == "stl")
+        return doc->ReadSTL(wide.c_str());
+    if (ext == "wrl")
+        return doc->ReadVRML(wide.c_str());
+    *known = false;
+    return false;
+}
+
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(CNEBFrame, wxFrame)
-    EVT_CLOSE(CNEBFrame::OnClose)
-    EVT_MENU(wxID_CLOSE, CNEBFrame::OnFileClose)
-    EVT_MENU(ID_NEB_FILE_2D3D, CNEBFrame::OnFile2D3D)
-    EVT_MENU(ID_NEB_FILE_SET_DATA_REC, CNEBFrame::OnFileSetDataRec)
-    EVT_UPDATE_UI(ID_NEB_FILE_SET_DATA_REC, CNEBFrame::OnUpdateFileSetDataRec)
-    EVT_MENU(wxID_EXIT, CNEBFrame::OnFileExit)
-    EVT_MENU(ID_NEB_FILE_EXIT_ALL, CNEBFrame::OnFileExit)
-    EVT_UPDATE_UI_RANGE(ID_NEB_BATCH_FIRST_UPDATE, ID_NEB_BATCH_NEXT, CNEBFrame::OnUpdateBatch)
-    EVT_MENU(ID_NEB_VIEW_LOG, CNEBFrame::OnViewLog)
-    EVT_MENU(ID_NEB_HELP_LANGUAGE, CNEBFrame::OnHelpLanguage)
-    EVT_MENU(ID_NEB_HELP_ABOUT, CNEBFrame::OnHelpAbout)
-wxEND_EVENT_TABLE()
+bool PackFigureLock(const std::string& answer, unsigned* packed)
+{
+    if (answer.size() != 4)
+        return false;
+    unsigned value = 0;
+    for (int k = 3; k >= 0; --k) {
+        const unsigned char c = static_cast<unsigned char>(answer[static_cast<size_t>(k)]);
+        if (c >= 128 || !std::isalnum(c))
+            return false;
+        value = (value << 8) | c;
+    }
+    *packed = value;
+    return true;
+}
+
+int ViewAngleDegrees(float radians)
+{
+    const float scaled = radians * 180.0f;
+    return static_cast<int>(std::lround(static_cast<double>(scaled) / M_PI));
+}
+
+float HighlightAlpha(int n)
+{
+    return n > 0 ? 0.9f / static_cast<float>(n) + 0.1f : 1.0f;
+}
+
+bool CNebDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
+{
+    return m_pFrame->OnDropFiles(names);
+}
+
+bool CNEBFrame::HasHandler(const char* name)
+{
+    return FindHandler(name) != nullptr;
+}
 
 CNEBFrame::CNEBFrame()
     : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kFrameWidth, kFrameHeight),
@@ -94,15 +287,18 @@ CNEBFrame::CNEBFrame()
     wxGLAttributes attrs;
     attrs.PlatformDefaults().DoubleBuffer().Depth(16).EndList();
 
+    ReadSetting();
+    BindCommands();
     SetupMenu();
     SetupToolBar();
     wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, 0, "status_line");
     const int widths[2] = {-1, -1};
     status->SetStatusWidths(2, widths);
+    SetDropTarget(new CNebDropTarget(this));
     Show();
 
     m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "splitter");
-    m_pView = new CNEBView(m_pSplitter, this, attrs);
+    m_pView = new CNEBView(m_pSplitter, this, attrs, &m_NebFile, &m_Axis, &m_DispMgr);
     m_pSplitter->Initialize(m_pView);
     m_pSplitter->SetClientSize(GetClientSize());
     UpdateDisp(0);
@@ -110,16 +306,53 @@ CNEBFrame::CNEBFrame()
 
 CNEBFrame::~CNEBFrame()
 {
+    // The scene releases its textures and programs in the shared context.
+    if (m_pView)
+        m_pView->MakeCurrent();
     delete m_pShapeMenu;
+    m_pShapeMenu = nullptr;
+    m_DispMgr.AttachDlg(nullptr);
+}
+
+void CNEBFrame::BindCommands()
+{
+    for (size_t i = 0; i < kNebCommandCount; ++i) {
+        const SNebCommand& row = kNebCommands[i];
+        const SNebHandler* handler = FindHandler(row.handler);
+        if (!handler)
+            continue;
+        const int first = row.id == -1 ? wxID_ANY : row.id;
+        const int last = row.id == -1 ? wxID_ANY : row.lastId;
+        const wxEventType type = ToolkitEventType(row.type);
+        if (row.type == ENebEvent::Menu && handler->menu)
+            Bind(wxEVT_MENU, handler->menu, this, first, last);
+        else if (row.type == ENebEvent::UpdateUI && handler->update)
+            Bind(wxEVT_UPDATE_UI, handler->update, this, first, last);
+        else if (row.type == ENebEvent::Close && handler->close)
+            Bind(wxEVT_CLOSE_WINDOW, handler->close, this, first, last);
+        else if (handler->scroll)
+            Bind(wxEventTypeTag<wxScrollEvent>(type), handler->scroll, this, first, last);
+    }
+}
+
+bool CNEBFrame::ReadSetting()
+{
+    return ReadNebSetting(SettingFilePath(), &m_NebFile);
+}
+
+void CNEBFrame::SaveSetting()
+{
+    SaveNebSetting(SettingFilePath(), m_NebFile);
 }
 
 void CNEBFrame::SetupMenu()
 {
     const wxString* texts = m_pNebApp->m_Text;
-    RebuildMenuBar(this, kNebMenuRows, kNebMenuRowCount, texts);
+    const std::vector<SMenuRow> rows = NebMenuRowsShown([](const char* name) { return HasHandler(name); });
+    RebuildMenuBar(this, rows.data(), rows.size(), texts);
     delete m_pShapeMenu;
     m_pShapeMenu = new wxMenu;
-    FillMenuFromSubmenu(m_pShapeMenu, kNebMenuRows, kNebMenuRowCount, kNebShapeSubmenuText, texts);
+    FillMenuFromSubmenu(m_pShapeMenu, rows.data(), rows.size(), kNebShapeSubmenuText, texts);
 }
 
 void CNEBFrame::SetupToolBar()
@@ -148,6 +381,8 @@ void CNEBFrame::SetupToolBar()
     const wxString* texts = m_pNebApp->m_Text;
     const bool receiver = m_pNebApp->IsRecFrame(this);
     for (const SNebTool& tool : kNebTools) {
+        if (!MenuCommandBound(tool.id))
+            continue;
         wxString help = texts[tool.help];
         if (tool.help2 >= 0)
             help += " " + texts[tool.help2];
@@ -176,7 +411,7 @@ void CNEBFrame::SetupToolBar()
 void CNEBFrame::SetReceiverTool(bool receiver)
 {
     wxToolBar* toolbar = GetToolBar();
-    if (!toolbar)
+    if (!toolbar || !toolbar->FindById(ID_NEB_FILE_SET_DATA_REC))
         return;
     const wxString& help = m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver];
     toolbar->SetToolNormalBitmap(ID_NEB_FILE_SET_DATA_REC, NebReceiverBitmap(receiver));
@@ -184,16 +419,747 @@ void CNEBFrame::SetReceiverTool(bool receiver)
     toolbar->SetToolLongHelp(ID_NEB_FILE_SET_DATA_REC, help);
 }
 
-void CNEBFrame::UpdateDisp(int /*mode*/)
+void CNEBFrame::SynScene()
+{
+    if (m_pView)
+        m_pView->MakeCurrent();
+    m_Axis.SynNebFile(&m_NebFile);
+}
+
+void CNEBFrame::UpdateScene()
+{
+    if (m_pView)
+        m_pView->MakeCurrent();
+    m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
+}
+
+void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    // An empty figure document leaves the window without a title.
-    if (IsEmpty())
+    wxString status = " " + m_pNebApp->m_Text[kTextViewingAngle];
+    if (mode == 1) {
+        const int index = ReadBatchFile(m_nBatchIdx, false);
+        if (index != -1) {
+            m_nBatchIdx = index;
+            SetTitle(wxFileName(m_vBatch[static_cast<size_t>(index)]).GetName());
+        }
+    }
+
+    // A highlight whose figures changed under it has gone stale: end it, keeping each figure's
+    // transparency and the selection.
+    if (IsHighlighting()) {
+        const int count = m_NebFile.NebCount();
+        const bool current = count == m_pSliderObject->GetMax() + 1 &&
+                             m_pObjectName->GetLabel() == wxString::FromUTF8(m_NebFile.GetNebName());
+        if (!current) {
+            const int selected = m_NebFile.GetSel();
+            std::vector<float> alphas;
+            for (int i = 0; i < count; ++i) {
+                m_NebFile.SetSel(i);
+                alphas.push_back(m_NebFile.GetAlpha());
+            }
+            EndHighlight();
+            for (int i = 0; i < count; ++i) {
+                m_NebFile.SetSel(i);
+                m_NebFile.SetAlpha(alphas[static_cast<size_t>(i)]);
+            }
+            m_NebFile.SetSel(selected);
+        }
+    }
+
+    const float* angles = m_NebFile.GetSharedInfo().viewAngle;
+    status += wxString::Format(": %d, %d, %d", ViewAngleDegrees(angles[0]), ViewAngleDegrees(angles[1]),
+                               ViewAngleDegrees(angles[2]));
+    SetStatusText(status, 1);
+    UpdateScene();
+
+    // 2D figures are neither lit nor rotated; Move light needs the light switched on.
+    CSharedInfo& shared = m_NebFile.GetSharedInfo();
+    if (m_NebFile.NebCount() == 0) {
         SetTitle(wxEmptyString);
+    } else if (!m_NebFile.Has3DNeb()) {
+        shared.bLighting = false;
+        if (m_pView->m_MouseCode != CNEBView::MSShift)
+            m_pView->SetMouseCode(CNEBView::MSNone);
+    } else if (!shared.bLighting && m_pView->m_MouseCode == CNEBView::MSMoveLight) {
+        m_pView->SetMouseCode(CNEBView::MSRotate);
+    }
     Refresh(true);
     Update();
 }
+
+// ---- document input and output ----
+
+void CNEBFrame::LogFailure(const wxString& text, const wxString& path)
+{
+    wxLogError("%s", text + path);
+    m_pApp->ShowLogWindow();
+}
+
+void CNEBFrame::ApplyWindowState()
+{
+    const CSharedInfo& shared = m_NebFile.GetSharedInfo();
+    Maximize(shared.bMaximized);
+    if (shared.bMaximized)
+        return;
+    const wxSize client = GetClientSize();
+    if (client.x != shared.winSize.width || client.y != shared.winSize.height)
+        SetClientSize(shared.winSize.width, shared.winSize.height);
+}
+
+void CNEBFrame::AfterRead(bool update)
+{
+    SynScene();
+    if (update) {
+        UpdateColorbar();
+        UpdateLegend();
+        UpdateDisp(0);
+    }
+}
+
+bool CNEBFrame::Read(SNebHeader* headers, void** data, int n, bool update)
+{
+    CloseDlg_Volume();
+    EndHighlight();
+    if (!m_NebFile.ReadBuffer(headers, data, n))
+        return false;
+    m_bModified = true;
+    AfterRead(update);
+    return true;
+}
+
+template <class X, class Y, class Z>
+bool CNEBFrame::Read(ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz, const SColor* colors,
+                     int nc, bool update)
+{
+    CloseDlg_Volume();
+    EndHighlight();
+    if (!m_NebFile.ReadBuffer(type, x, nx, y, ny, z, nz, colors, nc))
+        return false;
+    m_bModified = true;
+    AfterRead(update);
+    return true;
+}
+
+template bool CNEBFrame::Read<int, float, int>(ENebType, const int*, int, const float*, int, const int*, int,
+                                               const SColor*, int, bool);
+template bool CNEBFrame::Read<int, float, unsigned char>(ENebType, const int*, int, const float*, int,
+                                                         const unsigned char*, int, const SColor*, int, bool);
+template bool CNEBFrame::Read<float, float, int>(ENebType, const float*, int, const float*, int, const int*, int,
+                                                 const SColor*, int, bool);
+template bool CNEBFrame::Read<float, float, float>(ENebType, const float*, int, const float*, int, const float*, int,
+                                                   const SColor*, int, bool);
+template bool CNEBFrame::Read<double, double, double>(ENebType, const double*, int, const double*, int,
+                                                      const double*, int, const SColor*, int, bool);
+
+bool CNEBFrame::ReadCmd(const std::string& text, bool apply)
+{
+    if (!m_NebFile.ReadCmd(text))
+        return false;
+    if (!apply)
+        return true;
+    ApplyWindowState();
+    EnableColorbar(m_NebFile.GetSharedInfo().bColorbar);
+    EnableLegend(m_NebFile.GetSharedInfo().bLegend);
+    UpdateDisp(0);
+    return true;
+}
+
+bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
+{
+    const wxString ext = LowerExtension(path);
+    CNebFile doc;
+    bool known = false;
+    if (!ReadDocument(path, ext, &doc, &known)) {
+        if (known)
+            LogFailure(m_pNebApp->m_Text[kTextFailedToOpen], path);
+        else
+            LogFailure(wxGetTranslation("Unknown file type, not opened: "), path);
+        return false;
+    }
+    const bool figureFile = ext == "nbs" || ext == "nbd";
+    if (!figureFile)
+        doc.CopySetting(m_NebFile);
+
+    CNEBFrame* target = this;
+    if (newWindow && !IsEmpty())
+        target = m_pNebApp->CreateFrame();
+    target->CloseDlg_Volume();
+    target->EndHighlight();
+    if (target->m_pView)
+        target->m_pView->ChangeScale(0);
+    target->m_NebFile.Swap(doc);
+    target->m_bModified = false;
+    CNebFile& opened = target->m_NebFile;
+    CSharedInfo& shared = opened.GetSharedInfo();
+
+    if (ext == "nbs") {
+        // The 2D shapes that Save appended follow the figure text.
+        std::ifstream in;
+        if (OpenFileStream(in, path.ToStdWstring().c_str(), std::ios::in)) {
+            CDispMgr shapes;
+            if (shapes.ReadSHP(in, shared.winSize.width, shared.winSize.height))
+                target->m_DispMgr.Swap(shapes);
+        }
+    } else if (IsMeshExtension(ext)) {
+        shared.bFixedAspect = true;
+        shared.bLighting = true;
+        opened.EnableEdge(false);
+        opened.SetSurfColorTable(opened.HasTrueColor() ? -2 : 11);
+    }
+    target->SynScene();
+    target->ApplyWindowState();
+    if (shared.bColorbar) {
+        const CPt2D<float> position = shared.colorbarPos;
+        target->EnableColorbar(true);
+        target->SetColorbarPos(position);
+    }
+    if (shared.bLegend) {
+        const CPt2D<float> position = shared.legendPos;
+        target->EnableLegend(true);
+        target->SetLegendPos(position);
+    }
+    target->SetTitle(wxFileName(path).GetName());
+    target->UpdateDisp(0);
+    return true;
+}
+
+int CNEBFrame::ReadBatchFile(int i, bool newWindow)
+{
+    if (i < 0 || i >= static_cast<int>(m_vBatch.size()))
+        return -1;
+    while (!m_vBatch.empty()) {
+        if (ReadFile(m_vBatch[static_cast<size_t>(i)], newWindow))
+            return i;
+        m_vBatch.erase(m_vBatch.begin() + i);
+        if (i >= static_cast<int>(m_vBatch.size()))
+            i = static_cast<int>(m_vBatch.size()) - 1;
+        if (i < 0)
+            break;
+    }
+    if (m_nBatchIdx >= 0)
+        m_nBatchIdx = -1;
+    m_pApp->ShowLogWindow();
+    return -1;
+}
+
+bool CNEBFrame::OnDropFiles(const wxArrayString& names)
+{
+    // Folders, devices and links to nowhere are no figures: each is reported and left out.
+    wxArrayString files;
+    for (const wxString& name : names) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::path(name.ToStdWstring()), error))
+            files.Add(name);
+        else
+            LogFailure(m_pNebApp->m_Text[kTextFailedToOpen], name);
+    }
+    if (files.empty())
+        return true;
+    CNEBFrame* target = IsEmpty() ? this : m_pNebApp->CreateFrame();
+    for (const wxString& name : files)
+        target->AddToBatch(name);
+    target->m_nBatchIdx = target->ReadBatchFile(0, true);
+    return true;
+}
+
+bool CNEBFrame::SaveFile(const wxString& path)
+{
+    wxFileName name(path);
+    name.SetExt("nbs");
+    const wxString full = name.GetFullPath();
+    if (!m_NebFile.Save(full.ToStdWstring().c_str())) {
+        LogFailure(wxGetTranslation("Failed to save: "), full);
+        return false;
+    }
+    if (m_DispMgr.GetCount() > 0 && !OnlyHasSpecialShapes()) {
+        std::ofstream out;
+        if (!OpenFileStream(out, full.ToStdWstring().c_str(), std::ios::app)) {
+            LogFailure(wxGetTranslation("Failed to save 2D shapes: "), full);
+            return false;
+        }
+        CImgDisp::ResetShpFileName(path);
+        m_DispMgr.WriteSHP(out);
+        out.close();
+        if (out.fail()) {
+            LogFailure(wxGetTranslation("Failed to save 2D shapes: "), full);
+            return false;
+        }
+    }
+    m_bModified = false;
+    return true;
+}
+
+void CNEBFrame::Save(const wxString& path)
+{
+    SaveFile(path);
+}
+
+void CNEBFrame::SavePtc(const wxString& path)
+{
+    std::ofstream out;
+    if (!OpenFileStream(out, path.ToStdWstring().c_str(), std::ios::out)) {
+        LogFailure(wxGetTranslation("Failed to save: "), path);
+        return;
+    }
+    m_Axis.WritePtc(out);
+}
+
+void CNEBFrame::SaveDXF(const wxString& path)
+{
+    if (m_pView)
+        m_pView->SaveDXF(path);
+}
+
+void CNEBFrame::CopyColorBuffer(wxImage* picture)
+{
+    if (!m_pView)
+        return;
+    m_pView->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    if (!m_pView->ReadColorBuffer(&rgb, &width, &height))
+        return;
+    picture->Create(width, height, false);
+    std::copy(rgb.begin(), rgb.end(), picture->GetData());
+}
+
+void CNEBFrame::CopyDepthBuffer(CImg2D<unsigned short>* image)
+{
+    if (!m_pView)
+        return;
+    const wxSize size = m_pView->GetClientSize();
+    m_pView->FlushFrameBuffer();
+    if (size.x <= 0 || size.y <= 0 || !m_pView->MakeCurrent())
+        return;
+    image->Alloc(size.x, size.y);
+    if (!image->Ptr())
+        return;
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, image->Ptr());
+    // GL rows run bottom-up.
+    ImgFlip<unsigned short>(image->Ptr(), size.x, size.y, CRect<int>(0, 0, size.x, size.y), false);
+}
+
+bool CNEBFrame::GetMesh(CMesh<float>* mesh)
+{
+    if (m_Axis.GetMesh(mesh))
+        return true;
+    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), m_pNebApp->m_Text[kTextMesh],
+                    wxOK | wxICON_INFORMATION, this);
+    return false;
+}
+
+bool CNEBFrame::OnlyHasSpecialShapes() const
+{
+    for (int i = 0; i < m_DispMgr.GetCount(); ++i) {
+        const CShape* shape = m_DispMgr.GetPtr(i);
+        if (!dynamic_cast<const CColorbar*>(shape) && !dynamic_cast<const CLegend*>(shape))
+            return false;
+    }
+    return true;
+}
+
+bool CNEBFrame::EnterPassword(const wxString& prompt)
+{
+    const wxString caption = wxGetTranslation("Password");
+    const wxString answer = ShellTextEntry(prompt, caption, wxEmptyString, this);
+    if (answer.empty())
+        return false;
+    unsigned packed = 0;
+    if (PackFigureLock(std::string(answer.mb_str(wxConvLibc)), &packed) && packed == m_NebFile.GetPassword())
+        return true;
+    ShellMessageBox(wxGetTranslation("Wrong password."), caption, wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+bool CNEBFrame::ConfirmDiscard(bool canCancel)
+{
+    if (!IsModified())
+        return true;
+    long style = wxYES_NO | wxICON_QUESTION;
+    if (canCancel)
+        style |= wxCANCEL;
+    const wxString title = GetTitle().empty() ? m_pApp->AppName() : GetTitle();
+    const int answer = ShellMessageBox(
+        wxGetTranslation("The figures of this window have not been saved.\n\nSave them before they are closed?"),
+        title, style, this);
+    if (answer == wxCANCEL)
+        return false;
+    if (answer == wxNO)
+        return true;
+    const wxArrayString paths =
+        ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
+                        wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        this);
+    // Without a file, or with a failed save, the figures stay unless the close cannot wait.
+    if (paths.empty() || !SaveFile(paths[0]))
+        return !canCancel;
+    return true;
+}
+
+// ---- batch list ----
+
+void CNEBFrame::AddToBatch(const wxString& path)
+{
+    m_vBatch.push_back(path);
+    if (m_nBatchIdx == -1)
+        m_nBatchIdx = 0;
+}
+
+void CNEBFrame::InsertToBatch(int position, const wxString& path)
+{
+    const int count = static_cast<int>(m_vBatch.size());
+    position = std::clamp(position, 0, count);
+    m_vBatch.insert(m_vBatch.begin() + position, path);
+    if (m_nBatchIdx == -1)
+        m_nBatchIdx = position;
+}
+
+void CNEBFrame::ClearBatch()
+{
+    m_vBatch.clear();
+    m_nBatchIdx = -1;
+}
+
+bool CNEBFrame::WarnEmptyBatch(const wxString& caption)
+{
+    if (!m_vBatch.empty())
+        return false;
+    ShellMessageBox(wxGetTranslation("Please load source figures into a batch."), caption, wxOK | wxICON_INFORMATION,
+                    this);
+    return true;
+}
+
+bool CNEBFrame::SelectExportFolder(const wxString& caption, wxString* folder)
+{
+    folder->clear();
+    const wxString* texts = m_pNebApp->m_Text;
+    if (ShellMessageBox(texts[kTextExportFolderQuestion], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+        *folder = ShellDirSelector(texts[kTextSelectExportFolder], this);
+        return !folder->empty();
+    }
+    return ShellMessageBox(texts[kTextOverwriteQuestion], caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxNO;
+}
+
+// ---- object highlighting ----
+
+bool CNEBFrame::IsHighlighting() const
+{
+    return m_pSliderObject && m_pSliderObject->IsEnabled();
+}
+
+void CNEBFrame::BeginHighlight()
+{
+    m_NebFile.GetBKColor(m_fBKColorSave);
+    m_NebFile.GetAxisColor(m_fAxisColorSave);
+    const float white[3] = {1, 1, 1}, black[3] = {0, 0, 0};
+    m_NebFile.SetBKColor(white);
+    m_NebFile.SetAxisColor(black);
+    if (m_pSliderObject) {
+        m_pSliderObject->Enable(true);
+        m_pSliderObject->SetRange(0, std::max(0, m_NebFile.NebCount() - 1));
+        m_pSliderObject->SetValue(std::max(0, m_NebFile.GetSel()));
+    }
+    if (m_pObjectName)
+        m_pObjectName->SetLabel(wxString::FromUTF8(m_NebFile.GetNebName()));
+    HighlightObject(true);
+}
+
+void CNEBFrame::HighlightObject(bool on)
+{
+    const int count = m_NebFile.NebCount();
+    const int selected = m_NebFile.GetSel();
+    if (count > 0) {
+        const float alpha = on ? HighlightAlpha(count) : 1.0f;
+        for (int i = 0; i < count; ++i) {
+            m_NebFile.SetSel(i);
+            m_NebFile.SetAlpha(alpha);
+        }
+        m_NebFile.SetSel(selected);
+        if (on)
+            m_NebFile.SetAlpha(1.0f);
+    }
+    UpdateDisp(0);
+}
+
+void CNEBFrame::EndHighlight()
+{
+    if (!IsHighlighting())
+        return;
+    m_pSliderObject->Enable(false);
+    if (m_pObjectName)
+        m_pObjectName->SetLabel(wxEmptyString);
+    m_NebFile.SetBKColor(m_fBKColorSave);
+    m_NebFile.SetAxisColor(m_fAxisColorSave);
+    HighlightObject(false);
+}
+
+void CNEBFrame::OnSliderObject(wxScrollEvent&)
+{
+    if (!m_pSliderObject)
+        return;
+    const int position = m_pSliderObject->GetValue();
+    if (position == m_NebFile.GetSel())
+        return;
+    m_NebFile.SetSel(position);
+    if (m_pObjectName)
+        m_pObjectName->SetLabel(wxString::FromUTF8(m_NebFile.GetNebName()));
+    HighlightObject(true);
+}
+
+// ---- colour bar and legend ----
+
+CColorbar* CNEBFrame::GetColorbarPtr(int* index)
+{
+    for (int i = 0; i < m_DispMgr.GetCount(); ++i)
+        if (auto* bar = dynamic_cast<CColorbar*>(m_DispMgr.GetPtr(i))) {
+            if (index)
+                *index = i;
+            return bar;
+        }
+    return nullptr;
+}
+
+CLegend* CNEBFrame::GetLegendPtr(int* index)
+{
+    for (int i = 0; i < m_DispMgr.GetCount(); ++i)
+        if (auto* legend = dynamic_cast<CLegend*>(m_DispMgr.GetPtr(i))) {
+            if (index)
+                *index = i;
+            return legend;
+        }
+    return nullptr;
+}
+
+void CNEBFrame::EnableColorbar(bool on)
+{
+    int index = -1;
+    CColorbar* bar = GetColorbarPtr(&index);
+    const bool figures = m_NebFile.NebCount() > 0;
+    if (on && !bar && figures) {
+        auto* added = new CColorbar;
+        added->EnableRotate(false);
+        m_DispMgr.Add(added);
+    } else if (bar && (!figures || !on)) {
+        m_DispMgr.Clear(index);
+        Refresh(true);
+    }
+    UpdateColorbar();
+}
+
+void CNEBFrame::EnableLegend(bool on)
+{
+    int index = -1;
+    CLegend* legend = GetLegendPtr(&index);
+    const bool figures = m_NebFile.NebCount() > 0;
+    if (on && !legend && figures) {
+        auto* added = new CLegend;
+        added->SetColor(SColor(0, 0, 0));
+        added->SetBKColor(SColor(0, 0, 0));
+        added->EnableDrag(true);
+        added->EnableMove(true);
+        added->EnableResize(true);
+        added->EnableRotate(true);
+        m_DispMgr.Add(added);
+    } else if (legend && (!figures || !on)) {
+        m_DispMgr.Clear(index);
+        Refresh(true);
+    }
+    UpdateLegend();
+}
+
+void CNEBFrame::UpdateColorbar()
+{
+    const wxSize client = GetClientSize();
+    CSharedInfo& shared = m_NebFile.GetSharedInfo();
+    CColorbar* bar = GetColorbarPtr(nullptr);
+    shared.bColorbar = bar != nullptr;
+    if (!bar)
+        return;
+    const CPt2D<double> anchor =
+        bar->GetCount() > 0 ? bar->Center()
+                            : CPt2D<double>(static_cast<float>(client.x) * shared.colorbarPos.x,
+                                            static_cast<float>(client.y) * shared.colorbarPos.y);
+    bar->Clear();
+    float axis[3], bk[3];
+    m_NebFile.GetAxisColor(axis);
+    m_NebFile.GetBKColor(bk);
+    bar->SetColor(ShapeColor(axis));
+    bar->SetBKColor(ShapeColor(bk));
+    int table = -1;
+    if (m_NebFile.IsEdgeEnabled() && m_NebFile.GetEdgeColorTable() >= 0)
+        table = m_NebFile.GetEdgeColorTable();
+    else if (m_NebFile.IsSurfEnabled() && m_NebFile.GetSurfColorTable() >= 0)
+        table = m_NebFile.GetSurfColorTable();
+    bar->SetColorTable(table);
+    bar->SetFont(m_NebFile.GetTickFontInfo(0));
+    const int selected = m_NebFile.GetSel();
+    if (selected >= 0 && selected < m_Axis.GetChildCount()) {
+        float minimum = 0, maximum = 1;
+        m_Axis.GetChild(selected)->GetMinMax(&minimum, &maximum);
+        bar->SetLimit(minimum, maximum);
+    }
+    bar->SetSize(shared.colorbarSize);
+    bar->PrepareComponents();
+    const CPt2D<double> centre = bar->Center();
+    bar->Offset(CPt2D<double>(anchor.x - centre.x, anchor.y - centre.y));
+    Refresh(true);
+}
+
+void CNEBFrame::UpdateLegend()
+{
+    const wxSize client = GetClientSize();
+    const int selected = m_NebFile.GetSel();
+    CSharedInfo& shared = m_NebFile.GetSharedInfo();
+    CLegend* legend = GetLegendPtr(nullptr);
+    shared.bLegend = legend != nullptr;
+    if (!legend)
+        return;
+    const CPt2D<double> anchor =
+        legend->GetCount() > 0 ? legend->Center()
+                               : CPt2D<double>(static_cast<float>(client.x) * shared.legendPos.x,
+                                               static_cast<float>(client.y) * shared.legendPos.y);
+    legend->Clear();
+    float bk[3], axis[3];
+    m_NebFile.GetBKColor(bk);
+    m_NebFile.GetAxisColor(axis);
+    legend->SetBKColor(ShapeColor(bk));
+    for (int i = 0; i < m_NebFile.NebCount(); ++i) {
+        m_NebFile.SetSel(i);
+        const bool area = IsAreaFigure(m_NebFile.GetNebType());
+        float point[3], edge[3], surface[3];
+        m_NebFile.GetPointColor(point);
+        m_NebFile.GetEdgeColor(edge);
+        m_NebFile.GetSurfColor(surface);
+        const bool edges = m_NebFile.IsEdgeEnabled();
+        legend->AddItem(m_NebFile.GetNebName(), ShapeColor(axis), m_NebFile.GetLegendFontInfo(),
+                        !area && m_NebFile.IsPointEnabled(), ShapeColor(point), m_NebFile.GetPointStyle(),
+                        m_NebFile.GetPointSize(), !area && edges, ShapeColor(edge), m_NebFile.GetLineStyle(),
+                        m_NebFile.GetLineWidth(), area, ShapeColor(edges ? edge : surface), m_NebFile.IsSurfEnabled(),
+                        ShapeColor(surface));
+    }
+    m_NebFile.SetSel(selected);
+    const CPt2D<double> centre = legend->Center();
+    legend->Offset(CPt2D<double>(anchor.x - centre.x, anchor.y - centre.y));
+    Refresh(true);
+}
+
+void CNEBFrame::SetColorbarPos(const CPt2D<float>& position)
+{
+    CColorbar* bar = GetColorbarPtr(nullptr);
+    if (!bar)
+        return;
+    const wxSize client = GetClientSize();
+    const CPt2D<double> target(static_cast<float>(client.x) * position.x, static_cast<float>(client.y) * position.y);
+    const CPt2D<double> centre = bar->Center();
+    bar->Offset(CPt2D<double>(target.x - centre.x, target.y - centre.y));
+}
+
+void CNEBFrame::SetLegendPos(const CPt2D<float>& position)
+{
+    CLegend* legend = GetLegendPtr(nullptr);
+    if (!legend)
+        return;
+    const wxSize client = GetClientSize();
+    const CPt2D<double> target(static_cast<float>(client.x) * position.x, static_cast<float>(client.y) * position.y);
+    const CPt2D<double> centre = legend->Center();
+    legend->Offset(CPt2D<double>(target.x - centre.x, target.y - centre.y));
+}
+
+// ---- two-pass shape input ----
+
+bool CNEBFrame::CreatePoint(int commandId, const wxString& prompt, CPt2D<double>* point, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetPoint(m_nInputShape, point))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreatePoint(this, commandId, kInputShapeColor);
+    return false;
+}
+
+bool CNEBFrame::CreateLine(int commandId, const wxString& prompt, CLine2D<double>* line, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetLine(m_nInputShape, line))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreateLine(this, commandId, kInputShapeColor);
+    return false;
+}
+
+bool CNEBFrame::CreateRect(int commandId, const wxString& prompt, CRect<double>* rect, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetRect(m_nInputShape, rect))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreateRect(this, commandId, kInputShapeColor);
+    return false;
+}
+
+bool CNEBFrame::CreateFan(int commandId, const wxString& prompt, CFan<double>* fan, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetFan(m_nInputShape, fan))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreateFan(this, commandId, kInputShapeColor);
+    return false;
+}
+
+bool CNEBFrame::CreateCircle(int commandId, const wxString& prompt, CCircle<double>* circle, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetCircle(m_nInputShape, circle))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreateCircle(this, commandId, kInputShapeColor);
+    return false;
+}
+
+bool CNEBFrame::CreatePolygon(int commandId, const wxString& prompt, CPoly2D<double>* polygon, bool remove,
+                              bool closed, CPolyDisp::ECreateMode mode)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetPolygon(m_nInputShape, polygon))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreatePolygon(this, commandId, kInputShapeColor, closed, mode);
+    return false;
+}
+
+bool CNEBFrame::CreateNCSpl(int commandId, const wxString& prompt, CNCSpl<double>* spline, bool remove)
+{
+    if (m_nInputShape >= 0 && m_DispMgr.GetNCSpl(m_nInputShape, spline))
+        return true;
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    m_nInputShape = m_DispMgr.CreateNCSpl(this, commandId, kInputShapeColor);
+    return false;
+}
+
+void CNEBFrame::EndCreateShape()
+{
+    SetMessage(wxEmptyString);
+    if (m_bRemoveInputShape && m_nInputShape >= 0 && m_nInputShape < m_DispMgr.GetCount()) {
+        m_DispMgr.SetSel(-1);
+        m_DispMgr.Clear(m_nInputShape);
+        Refresh(true);
+    }
+    m_nInputShape = -1;
+}
+
+void CNEBFrame::PopupShapeMenu()
+{
+    if (m_pShapeMenu && m_pShapeMenu->GetMenuItemCount() > 0)
+        PopupMenu(m_pShapeMenu);
+}
+
+// ---- frame selection, message and grid ----
 
 bool CNEBFrame::SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CNEBFrame*>* out)
 {
@@ -220,32 +1186,114 @@ void CNEBFrame::SetMessage(const wxString& text)
         m_pView->SetMessage(text);
 }
 
+void CNEBFrame::UnifyGridSpacing()
+{
+    if (const CNEBFrame* first = m_pNebApp->GetFramePtr(0))
+        m_DispMgr.SetGridSize(first->m_DispMgr.GetGridSize());
+}
+
+void CNEBFrame::CloseDlg_Volume()
+{
+    if (!m_pDlgVolume)
+        return;
+    m_pDlgVolume->Destroy();
+    m_pDlgVolume = nullptr;
+}
+
+// ---- commands ----
+
 // A window that takes part in a pending frame selection may neither close nor be emptied.
 bool CNEBFrame::RefuseWhileSelected()
 {
     if (!m_pNebApp->IsFrameSelected(this))
         return false;
-    ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection], wxOK | wxICON_WARNING, this);
+    ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection],
+                    wxOK | wxICON_WARNING, this);
     return true;
 }
 
-// A window that takes part in a pending selection stays open, even when the close is forced.
-void CNEBFrame::OnClose(wxCloseEvent&)
+// A window that takes part in a pending selection stays open, even when the close is forced;
+// unsaved figures are offered for saving first.
+void CNEBFrame::OnClose(wxCloseEvent& event)
 {
     if (RefuseWhileSelected())
         return;
+    if (!ConfirmDiscard(event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     m_pNebApp->RemoveFrameFromList(this);
     Destroy();
+}
+
+void CNEBFrame::OnFileOpen(wxCommandEvent&)
+{
+    if (m_pView)
+        m_pView->StopTimerFloat();
+    static const char kWildcard[] =
+        "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.nbs;*.NBS;*.nbd;*.NBD;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;"
+        "*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;*.JPG;*.obj;*.OBJ;*.pcx;*.PCX;*.ply;*.PLY;*.png;*.PNG;*.stl;*.STL;*.tif;"
+        "*.TIF;*.tiff;*.TIFF;*.wrl;*.WRL;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;"
+        "*.U32;*.s32;*.S32;*.dbl;*.DBL|Figure text file (*.nbs)|*.nbs;*.NBS|Figure data file (*.nbd)|*.nbd;*.NBD|"
+        "Float image|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|"
+        "Wavefront OBJ file|*.obj;*.OBJ|Polygon file (PLY)|*.ply;*.PLY|STL file|*.stl;*.STL|"
+        "VRML file (*.wrl)|*.wrl;*.WRL|All files (*)|*";
+    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Open image"), wxEmptyString, kWildcard,
+                                                wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, this);
+    if (paths.empty())
+        return;
+    if (paths.size() > 10) {
+        ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."), m_pNebApp->m_Text[kTextOpen],
+                        wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    for (const wxString& path : paths)
+        if (!ReadFile(path, true))
+            m_pApp->ShowLogWindow();
+}
+
+void CNEBFrame::OnFileSave(wxCommandEvent&)
+{
+    if (m_pView)
+        m_pView->StopTimerFloat();
+    const wxArrayString paths =
+        ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
+                        wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        this);
+    if (paths.empty())
+        return;
+    Save(paths[0]);
+    SetTitle(wxFileName(paths[0]).GetName());
+}
+
+void CNEBFrame::OnUpdateFileSave(wxUpdateUIEvent& event)
+{
+    event.Enable(m_NebFile.NebCount() > 0);
 }
 
 // Empties the window; the window stays open.
 void CNEBFrame::OnFileClose(wxCommandEvent&)
 {
-    if (RefuseWhileSelected())
+    if (RefuseWhileSelected() || !ConfirmDiscard(true))
         return;
-    m_vBatch.clear();
-    m_nBatchIdx = -1;
+    CloseDlg_Volume();
+    ClearBatch();
+    EndHighlight();
+    m_NebFile.Clear(true);
+    SynScene();
+    m_DispMgr.Clear(-1);
+    EndCreateShape();
+    if (m_pView) {
+        m_pView->StopTimerFloat();
+        m_pView->ChangeScale(0);
+    }
+    m_bModified = false;
     UpdateDisp(0);
+}
+
+void CNEBFrame::OnUpdateFileClose(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsEmpty());
 }
 
 void CNEBFrame::OnFile2D3D(wxCommandEvent&)
@@ -278,6 +1326,26 @@ void CNEBFrame::OnFileExit(wxCommandEvent& event)
         Close(true);
 }
 
+void CNEBFrame::OnBatchGoto(wxCommandEvent& event)
+{
+    if (m_vBatch.empty() || m_nInputShape != -1 || m_pNebApp->IsFrameSelected(this))
+        return;
+    const int last = static_cast<int>(m_vBatch.size()) - 1;
+    int index = m_nBatchIdx;
+    switch (event.GetId()) {
+    case ID_NEB_BATCH_GOTO_FIRST: index = 0; break;
+    case ID_NEB_BATCH_GOTO_LAST: index = last; break;
+    case ID_NEB_BATCH_PAGE_UP: index -= 5; break;
+    case ID_NEB_BATCH_PAGE_DOWN: index += 5; break;
+    case ID_NEB_BATCH_PREVIOUS: index -= 1; break;
+    case ID_NEB_BATCH_NEXT: index += 1; break;
+    default: return;
+    }
+    index = std::clamp(index, 0, last);
+    if (index != m_nBatchIdx)
+        m_nBatchIdx = ReadBatchFile(index, false);
+}
+
 // Load and Load folder stay enabled; the rest of the Batch menu needs a batch and is off while
 // the window takes part in a selection or waits for a drawn shape.
 void CNEBFrame::OnUpdateBatch(wxUpdateUIEvent& event)
@@ -307,6 +1375,76 @@ void CNEBFrame::OnUpdateBatch(wxUpdateUIEvent& event)
 void CNEBFrame::OnViewLog(wxCommandEvent&)
 {
     m_pApp->ShowLogWindow();
+}
+
+void CNEBFrame::OnViewZoom(wxCommandEvent& event)
+{
+    if (!m_pView)
+        return;
+    switch (event.GetId()) {
+    case wxID_ZOOM_100: m_pView->ChangeScale(0); break;
+    case wxID_ZOOM_IN: m_pView->ChangeScale(1); break;
+    case wxID_ZOOM_OUT: m_pView->ChangeScale(-1); break;
+    default: return;
+    }
+    UpdateDisp(0);
+}
+
+void CNEBFrame::OnUpdateViewZoom(wxUpdateUIEvent& event)
+{
+    if (!m_pView)
+        return;
+    switch (event.GetId()) {
+    case wxID_ZOOM_100: event.Enable(!m_pView->IsNormalScale()); break;
+    case wxID_ZOOM_IN: event.Enable(!m_pView->IsMaxScale()); break;
+    case wxID_ZOOM_OUT: event.Enable(!m_pView->IsMinScale()); break;
+    default: break;
+    }
+}
+
+namespace {
+
+// The canvas mode of the View menu's mode items 6157 to 6161.
+CNEBView::EMSCode MouseCodeOf(int id)
+{
+    switch (id) {
+    case 6157: return CNEBView::MSFloat;
+    case 6158: return CNEBView::MSShift;
+    case 6159: return CNEBView::MSRotate;
+    case 6160: return CNEBView::MSClip;
+    case 6161: return CNEBView::MSMoveLight;
+    default: return CNEBView::MSNone;
+    }
+}
+
+}  // namespace
+
+void CNEBFrame::OnViewMouseCode(wxCommandEvent& event)
+{
+    if (!m_pView)
+        return;
+    const CNEBView::EMSCode code = MouseCodeOf(event.GetId());
+    m_pView->SetMouseCode(m_pView->m_MouseCode == code ? CNEBView::MSNone : code);
+    if (m_NebFile.NebCount() > 0 && m_NebFile.GetClipDir() != -1 && m_pView->m_MouseCode != CNEBView::MSClip) {
+        m_NebFile.SetClipDir(-1);
+        UpdateDisp(0);
+    }
+}
+
+void CNEBFrame::OnUpdateViewMouseCode(wxUpdateUIEvent& event)
+{
+    if (!m_pView)
+        return;
+    const CNEBView::EMSCode code = MouseCodeOf(event.GetId());
+    event.Check(m_pView->m_MouseCode == code);
+    const bool threeD = m_NebFile.Has3DNeb();
+    switch (code) {
+    case CNEBView::MSFloat:
+    case CNEBView::MSRotate: event.Enable(m_NebFile.NebCount() == 0 || threeD); break;
+    case CNEBView::MSClip: event.Enable(threeD); break;
+    case CNEBView::MSMoveLight: event.Enable(m_NebFile.GetSharedInfo().bLighting); break;
+    default: event.Enable(true); break;
+    }
 }
 
 void CNEBFrame::OnHelpLanguage(wxCommandEvent&)

@@ -1,18 +1,43 @@
 #pragma once
+#include <string>
 #include <vector>
 
+#include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/string.h>
+
+#include "Figure/NebFile.h"
+#include "Foundation/Records.h"
+#include "Geom2D/Circle.h"
+#include "Geom2D/Line2D.h"
+#include "Geom2D/NCSpl.h"
+#include "Geom2D/Poly2D.h"
+#include "Geom2D/Pt2D.h"
+#include "Geom2D/Rect.h"
+#include "Image/Img2D.h"
+#include "Scene/Axis.h"
+#include "Shape/DispMgr.h"
+#include "Shape/PolyDisp.h"
 
 class CXAApp;
 class CNEBApp;
 class CNEBView;
+class CNEBFrame;
+class Dlg_Volume;
 class wxMenu;
+class wxScrollEvent;
 class wxSlider;
 class wxSplitterWindow;
 class wxStaticText;
 
-// Command ids of the NEB window that the shell itself handles or refers to; every other item of
+namespace QOR {
+class CColorbar;
+class CLegend;
+template <class T> class CMesh;
+}  // namespace QOR
+
+// Command ids of the NEB window that the window itself handles or refers to; every other item of
 // the menu table carries its fixed id from 6003 to 6223 (see NebMenus.cpp).
 enum ENebCommand {
     ID_NEB_SLIDER_OBJECT = 6002,
@@ -32,10 +57,21 @@ enum ENebCommand {
     ID_NEB_HELP_ABOUT = 6222,
 };
 
+// The window's file drop target: every dropped regular file goes to a batch list.
+class CNebDropTarget : public wxFileDropTarget {
+public:
+    explicit CNebDropTarget(CNEBFrame* frame) : m_pFrame(frame) {}
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override;
+
+private:
+    CNEBFrame* m_pFrame;  // not owned
+};
+
 // The top-level window of the NEB application. It is built by CNEBApp::CreateFrame only, which
-// also registers it. The window holds its menus, toolbar, status bar, a splitter with the GL
-// canvas and the batch list; the figure document, scene root and overlay join it with their
-// subsystems.
+// also registers it. The window owns its figure document, the overlay of 2D shapes drawn over
+// the scene and its batch list; its menus, toolbar, status bar and a splitter with the GL canvas
+// belong to the toolkit's window tree. Commands reach it through the command table of
+// NebMenus.h, bound to the handlers the window has.
 class CNEBFrame : public wxFrame {
 public:
     CNEBFrame();
@@ -45,25 +81,118 @@ public:
     CNEBApp* m_pNebApp = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     CNEBView* m_pView = nullptr;
+    Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
-    int m_nBatchIdx = -1;          // current batch entry, -1 none
+    QOR::CNebFile m_NebFile;
+    QOR::CAxis m_Axis;  // the scene built from m_NebFile
+    QOR::CDispMgr m_DispMgr;
+    int m_nBatchIdx = -1;            // current batch entry, -1 none
     std::vector<wxString> m_vBatch;  // full paths of the batch files
     bool m_bRemoveInputShape = true;
-    int m_nInputShape = -1;        // overlay shape of a pending two-pass input, -1 none
+    int m_nInputShape = -1;  // overlay shape of a pending two-pass input, -1 none
+    // Background and axis colours of the document while object highlighting is on.
+    float m_fBKColorSave[3] = {0, 0, 0};
+    float m_fAxisColorSave[3] = {0, 0, 0};
+    // The document holds changes that no file has: set by the data hand-over and the commands
+    // that change figures, cleared by a file read or a successful save.
+    bool m_bModified = false;
 
+    // Whether the window has a handler of that name (the command table's handler column).
+    static bool HasHandler(const char* name);
+
+    // ---- construction, settings and refresh ----
+    // The window's three keys of the settings file; see NebSetting.h.
+    bool ReadSetting();
+    void SaveSetting();
     // Builds or rebuilds the menu bar and the shape pop-up menu from the current NEB texts.
     void SetupMenu();
     // Builds or rebuilds the toolbar; keeps the object slider's state and the label's text.
     void SetupToolBar();
     // Shows the receiver state on tool 6006: icon and both help texts.
     void SetReceiverTool(bool receiver);
-    // Refreshes the window after a change of its content.
+    // Refreshes the window after a change of its content: status text, highlight check, scene,
+    // mouse mode, repaint. Mode 1 first re-opens the current batch entry.
     void UpdateDisp(int mode);
-    // True while the window holds no figure and no overlay shape; without a figure document
-    // and an overlay the window can hold neither, so it is always empty.
-    bool IsEmpty() const { return true; }
+    // True while the window holds no figure and no overlay shape.
+    bool IsEmpty() const { return m_NebFile.NebCount() == 0 && m_DispMgr.GetCount() == 0; }
+    bool IsModified() const { return m_bModified && m_NebFile.NebCount() > 0; }
+    void SetModified(bool modified) { m_bModified = modified; }
+
+    // ---- document input and output ----
+    // Figures from headers and raw blocks, or figure 0 from typed arrays (the hand-over).
+    bool Read(QOR::SNebHeader* headers, void** data, int n, bool update);
+    template <class X, class Y, class Z>
+    bool Read(QOR::ENebType type, const X* x, int nx, const Y* y, int ny, const Z* z, int nz,
+              const QOR::SColor* colors, int nc, bool update);
+    // A text in the figure command language; with apply the window takes the view it sets.
+    bool ReadCmd(const std::string& text, bool apply);
+    // Opens a file by its extension into this window, or into a new window when newWindow is set
+    // and this window is not empty. A file that cannot be read, or whose kind is unknown, is
+    // logged and leaves every window as it was.
+    bool ReadFile(const wxString& path, bool newWindow);
+    // Opens batch entry i; entries that fail are removed and the neighbour tried. The index
+    // opened, or -1 when the list ran empty.
+    int ReadBatchFile(int i, bool newWindow);
+    // The dropped names go to a batch list (this window's when empty, else a new window's).
+    bool OnDropFiles(const wxArrayString& names);
+    // Writes the figure text file (extension "nbs") and appends the overlay shapes; failures go
+    // to the log window. SaveFile is the same with the result.
+    void Save(const wxString& path);
+    bool SaveFile(const wxString& path);
+    // The points of every figure as a point-cloud text file; failures go to the log window.
+    void SavePtc(const wxString& path);
+    // The canvas as a DXF drawing.
+    void SaveDXF(const wxString& path);
+    // The canvas drawn once more, read from the back buffer right after rendering: as an RGB
+    // picture (top row first), or its depth buffer as 16-bit values.
+    void CopyColorBuffer(wxImage* picture);
+    void CopyDepthBuffer(QOR::CImg2D<unsigned short>* image);
+    // Every figure merged into one triangle mesh; a message box and false when there is none.
+    bool GetMesh(QOR::CMesh<float>* mesh);
+    // True when every overlay shape is a colour bar or a legend, and when there is none.
+    bool OnlyHasSpecialShapes() const;
+    // Asks for the 4-character edit lock of the document's figures; true for the right one.
+    bool EnterPassword(const wxString& prompt);
+    // Asks whether the unsaved changes are saved first: Save (a file chooser, then the save),
+    // Discard, or Cancel when canCancel. True when the window may go on and drop its content.
+    bool ConfirmDiscard(bool canCancel);
+
+    // ---- batch list ----
+    void AddToBatch(const wxString& path);
+    void InsertToBatch(int position, const wxString& path);
+    void ClearBatch();
+    bool WarnEmptyBatch(const wxString& caption);
+    bool SelectExportFolder(const wxString& caption, wxString* folder);
+
+    // ---- object highlighting ----
+    void BeginHighlight();
+    void HighlightObject(bool on);
+    void EndHighlight();
+    bool IsHighlighting() const;
+
+    // ---- colour bar and legend among the overlay shapes ----
+    void EnableColorbar(bool on);
+    void EnableLegend(bool on);
+    void UpdateColorbar();
+    void UpdateLegend();
+    void SetColorbarPos(const QOR::CPt2D<float>& position);
+    void SetLegendPos(const QOR::CPt2D<float>& position);
+    QOR::CColorbar* GetColorbarPtr(int* index);
+    QOR::CLegend* GetLegendPtr(int* index);
+
+    // ---- two-pass shape input: false on the first call, true with the drawn geometry ----
+    bool CreatePoint(int commandId, const wxString& prompt, QOR::CPt2D<double>* point, bool remove);
+    bool CreateLine(int commandId, const wxString& prompt, QOR::CLine2D<double>* line, bool remove);
+    bool CreateRect(int commandId, const wxString& prompt, QOR::CRect<double>* rect, bool remove);
+    bool CreateFan(int commandId, const wxString& prompt, QOR::CFan<double>* fan, bool remove);
+    bool CreateCircle(int commandId, const wxString& prompt, QOR::CCircle<double>* circle, bool remove);
+    bool CreatePolygon(int commandId, const wxString& prompt, QOR::CPoly2D<double>* polygon, bool remove,
+                       bool closed, QOR::CPolyDisp::ECreateMode mode);
+    bool CreateNCSpl(int commandId, const wxString& prompt, QOR::CNCSpl<double>* spline, bool remove);
+    void EndCreateShape();
+    void PopupShapeMenu();
 
     // Two-pass selection of other NEB windows: false on the first call (the canvas then asks
     // the user to click the windows), true with the picks in pick order on the second call.
@@ -71,20 +200,53 @@ public:
     // Clears the canvas message; called on the requester when a selection ends.
     void EndFrameSelection();
     void SetMessage(const wxString& text);
+    // Takes the overlay grid spacing of the oldest NEB window.
+    void UnifyGridSpacing();
+    // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
+    void CloseDlg_Volume();
 
     void OnClose(wxCloseEvent& event);
+    void OnSliderObject(wxScrollEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileSave(wxCommandEvent& event);
+    void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileClose(wxCommandEvent& event);
+    void OnUpdateFileClose(wxUpdateUIEvent& event);
     void OnFile2D3D(wxCommandEvent& event);
     void OnFileSetDataRec(wxCommandEvent& event);
     void OnUpdateFileSetDataRec(wxUpdateUIEvent& event);
     void OnFileExit(wxCommandEvent& event);
+    void OnBatchGoto(wxCommandEvent& event);
     void OnUpdateBatch(wxUpdateUIEvent& event);
     void OnViewLog(wxCommandEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnUpdateViewZoom(wxUpdateUIEvent& event);
+    void OnViewMouseCode(wxCommandEvent& event);
+    void OnUpdateViewMouseCode(wxUpdateUIEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 
 private:
+    // Binds every row of the command table whose handler the window has.
+    void BindCommands();
     // Shows the refused-close box while the window takes part in a frame selection.
     bool RefuseWhileSelected();
-    wxDECLARE_EVENT_TABLE();
+    // The parts of a read that follow a successful change of the document.
+    void AfterRead(bool update);
+    // Maximises or sizes the window as its document says.
+    void ApplyWindowState();
+    // Shows the log window with an error line: text followed by the path.
+    void LogFailure(const wxString& text, const wxString& path);
+    // Rebuilds the scene from the document (after a change of the figure list) or refreshes its
+    // style (after any other change).
+    void SynScene();
+    void UpdateScene();
 };
+
+// The packed 4-character edit lock of an answer: four ASCII letters or digits, the first in the
+// lowest byte; false for any other answer.
+bool PackFigureLock(const std::string& answer, unsigned* packed);
+// The rounded whole degrees of a viewing angle, as the status line shows it.
+int ViewAngleDegrees(float radians);
+// The alpha of every figure but the highlighted one among n figures.
+float HighlightAlpha(int n);

@@ -60,6 +60,7 @@ int ListCaptureDevices(const std::vector<std::string>& devices, std::vector<bool
 CVYApp::~CVYApp()
 {
     delete m_pComPort;
+    delete m_pAotf;
 }
 
 void CVYApp::OnInit()
@@ -67,6 +68,8 @@ void CVYApp::OnInit()
     m_bRemind = true;
     delete m_pComPort;
     m_pComPort = new CComPort;
+    delete m_pAotf;
+    m_pAotf = nullptr;
     m_BKColor = wxColour(0, 0, 0, 255);
     m_Select.Reset();
     m_bSelectAny = m_bSameSize = false;

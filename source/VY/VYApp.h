@@ -11,6 +11,7 @@
 #include "FrameSelection.h"
 #include "Geom2D/Pt2D.h"
 #include "Image/Img2D.h"
+#include "Segment/Camera.h"
 #include "VY/VYTexts.h"
 
 class CVYFrame;
@@ -18,6 +19,10 @@ class CVYFrame;
 // The serial port of the instrument commands. This platform drives no instrument: the object
 // has no state, no port is ever opened and the last used port stays 1.
 class CComPort {};
+
+// The acousto-optic tunable filter controller of the acquisition commands. This platform has no
+// such device: the application object never makes one and its pointer stays null.
+class CAotf {};
 
 // The VY application: a part of the suite object, which holds exactly one. It keeps the registry
 // of open VY windows (oldest first, not owned), the frame selection of VY commands, the
@@ -28,7 +33,14 @@ class CVYApp {
 public:
     // Whether the piezo and continuous-recording commands first remind the user of Quill.
     bool m_bRemind = true;
+    // Calibrated models of the first and second camera: filled by the calibration commands,
+    // read by the stereo, depth and back-projection commands. A model whose last camera-matrix
+    // element is 0 counts as not calibrated; both start all zero and keep their values until
+    // the program ends.
+    QOR::SCameraInfo m_CamInfo1;
+    QOR::SCameraInfo m_CamInfo2;
     CComPort* m_pComPort = nullptr;  // owned
+    CAotf* m_pAotf = nullptr;        // owned; made and destroyed by an AOTF acquisition
     // Per-pixel red, green and blue sums of the camera frames averaged during an acquisition.
     QOR::CImg2D<unsigned int> m_imgSumR;
     QOR::CImg2D<unsigned int> m_imgSumG;

@@ -1,16 +1,28 @@
 #include "VY/VYFrame.h"
 
+#include <wx/busyinfo.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <chrono>
+#include <thread>
+
 #include "AboutDlg.h"
+#include "Display/SwFile.h"
+#include "Shape/DlgShape.h"
+#include "Shape/GroupDisp.h"
+#include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommands.h"
 #include "VY/VYIcons.h"
 #include "VY/VYMenus.h"
+#include "VY/VYPrompts.h"
 #include "VY/VYView.h"
 #include "XAApp.h"
 
@@ -21,6 +33,14 @@ enum EVYText {
     kTextImageSelection = 1,
     kTextSelectImages = 2,
     kTextSelectedClose = 3,
+    kTextInputPoint = 6,
+    kTextInputRect = 8,
+    kTextProcessing = 15,
+    kTextFailedOpen = 17,
+    kTextExportSeparate = 21,
+    kTextExportOverwrite = 22,
+    kTextExportFolder = 23,
+    kTextImageAcquisition = 414,
 };
 
 // One tool of the toolbar: id, fixed label, picture and help text (a VY text).
@@ -60,23 +80,17 @@ const SVYTool kVYTools[] = {
 // Status fields: menu help, then the canvas readout of position, displayed colour and value.
 constexpr int kStatusWidths[4] = {-1, 100, 160, 120};
 
+// How long a close waits for a camera thread to clear its slot.
+constexpr auto kCamStopTimeout = std::chrono::seconds(5);
+
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(CVYFrame, wxFrame)
-    EVT_CLOSE(CVYFrame::OnClose)
-    EVT_MENU(wxID_CLOSE, CVYFrame::OnFileClose)
-    EVT_MENU(ID_VY_FILE_2D3D, CVYFrame::OnFile2D3D)
-    EVT_MENU(wxID_EXIT, CVYFrame::OnFileExit)
-    EVT_MENU(ID_VY_FILE_EXIT_ALL, CVYFrame::OnFileExit)
-    EVT_MENU(ID_VY_VIEW_LOG, CVYFrame::OnViewLog)
-    EVT_MENU(ID_VY_HELP_LANGUAGE, CVYFrame::OnHelpLanguage)
-    EVT_MENU(ID_VY_HELP_ABOUT, CVYFrame::OnHelpAbout)
-wxEND_EVENT_TABLE()
+bool CImgDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
+{
+    return m_pFrame->OnDropFiles(names);
+}
 
-// The sizes give the window a zero float image (and a zero volume with a depth) once the image
-// and volume classes take their place in the window; until then every window starts empty.
-CVYFrame::CVYFrame(const wxString& title, [[maybe_unused]] int width, [[maybe_unused]] int height,
-                   [[maybe_unused]] int depth)
+CVYFrame::CVYFrame(const wxString& title, int width, int height, int depth)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_pApp(&wxGetApp()), m_pVYApp(&wxGetApp().m_VYApp)
 {
@@ -85,11 +99,27 @@ CVYFrame::CVYFrame(const wxString& title, [[maybe_unused]] int width, [[maybe_un
     SetupToolBar();
     wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 0, "status_line");
     status->SetStatusWidths(4, kStatusWidths);
+    SetDropTarget(new CImgDropTarget(this));
+
+    if (width > 0 && height > 0) {
+        m_FltImg.Alloc(width, height, 0.0f);
+        m_DispMgr.SetCanvSize(width, height);
+        if (depth > 0) {
+            m_Img3D.Alloc(width, height, depth, 0);
+            SetNormalizedDisplay(0, 255);
+        }
+    }
 
     m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "splitter");
-    m_pView = new CVYView(m_pSplitter, this);
+    m_pView = new CVYView(m_pSplitter, this, &m_FltImg, &m_DispMgr);
     m_pSplitter->Initialize(m_pView);
     m_pSplitter->SetClientSize(GetClientSize());
+    if (!m_pVYApp->m_lpFrame.empty())
+        m_DispMgr.SetGridSize(m_pVYApp->m_lpFrame.front()->m_DispMgr.GetGridSize());
+
+    Bind(wxEVT_MENU, &CVYFrame::OnCommand, this, kVYFirstId, kVYLastId);
+    Bind(wxEVT_UPDATE_UI, &CVYFrame::OnUpdateCommand, this, kVYFirstId, kVYLastId);
+    Bind(wxEVT_CLOSE_WINDOW, &CVYFrame::OnClose, this);
     Show();
 }
 
@@ -98,13 +128,29 @@ CVYFrame::~CVYFrame()
     delete m_pShapeMenu;
 }
 
+// Menus, toolbar and the command dispatch.
+
 void CVYFrame::SetupMenu()
 {
     const wxString* texts = m_pVYApp->m_Text;
-    RebuildMenuBar(this, kVYMenuRows, kVYMenuRowCount, texts);
+    const std::vector<SMenuRow> rows = VYBuiltMenuRows();
+    RebuildMenuBar(this, rows.data(), rows.size(), texts);
     delete m_pShapeMenu;
     m_pShapeMenu = new wxMenu;
-    FillMenuFromSubmenu(m_pShapeMenu, kVYMenuRows, kVYMenuRowCount, kVYShapeSubmenuText, texts);
+    FillMenuFromSubmenu(m_pShapeMenu, rows.data(), rows.size(), kVYShapeSubmenuText, texts);
+
+    m_vKeyAccel.clear();
+    for (const SMenuRow& row : rows) {
+        if (row.kind != EMenuRow::Item && row.kind != EMenuRow::Check)
+            continue;
+        wxAcceleratorEntry entry;
+        if (!texts[row.text].Contains("\t") || !entry.FromString(texts[row.text]))
+            continue;
+        // Keys without Ctrl and Alt; Shift is part of the character.
+        if (entry.GetFlags() & (wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_RAW_CTRL))
+            continue;
+        m_vKeyAccel.emplace_back(entry.GetFlags(), entry.GetKeyCode(), row.id);
+    }
 }
 
 void CVYFrame::SetupToolBar()
@@ -116,25 +162,363 @@ void CVYFrame::SetupToolBar()
         return;
     toolbar->ClearTools();
     const wxString* texts = m_pVYApp->m_Text;
+    // A tool whose command has no handler yet is disabled by the update dispatch.
     for (const SVYTool& tool : kVYTools)
         toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL,
                          texts[tool.help], texts[tool.help]);
     toolbar->Realize();
 }
 
-void CVYFrame::UpdateDisp(bool resetView, int /*mode*/)
+void CVYFrame::OnCommand(wxCommandEvent& event)
 {
-    // A window without image, shapes and batch clears the readout fields, and its title too
-    // when its drawing canvas is 0 wide.
-    if (IsEmpty()) {
-        if (static_cast<int>(GetCanvasWidth() + 0.5) == 0)
+    const SVYCommand* entry = FindVYCommand(event.GetId());
+    if (!entry) {
+        event.Skip();
+        return;
+    }
+    (this->*(entry->handler))(event);
+}
+
+void CVYFrame::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    if (!FindVYCommand(event.GetId())) {
+        event.Enable(false);
+        return;
+    }
+    const SVYUpdate* entry = FindVYUpdate(event.GetId());
+    if (!entry) {
+        event.Skip();
+        return;
+    }
+    (this->*(entry->handler))(event);
+}
+
+SVYUpdateState CVYFrame::UpdateState() const
+{
+    SVYUpdateState s;
+    s.bImage = !m_FltImg.IsEmpty();
+    s.bTrueColor = m_FltImg.HasTrueColor();
+    s.nColorTable = m_FltImg.GetColorTable();
+    s.nDisplayMode = static_cast<int>(m_FltImg.GetDisplayMode());
+    s.nShapes = m_DispMgr.GetCount();
+    s.nSel = m_DispMgr.GetSel() < m_DispMgr.GetCount() ? m_DispMgr.GetSel() : -1;
+    s.nBatch = m_ImgBatch.GetCount();
+    s.nBatchSel = m_ImgBatch.GetSel();
+    s.nDepth = m_Img3D.IsEmpty() ? 0 : m_Img3D.Depth();
+    s.nSlice = m_nSlice;
+    s.bInput = m_Input.IsPending();
+    s.bPicked = m_pVYApp->IsFrameSelected(this);
+    s.dCanvasWidth = m_DispMgr.GetCanvWidth();
+    s.dCanvasHeight = m_DispMgr.GetCanvHeight();
+    s.bSelectedGroup = dynamic_cast<const QOR::CGroupDisp*>(m_DispMgr.GetSelPtr()) != nullptr;
+    return s;
+}
+
+void CVYFrame::OnUpdateRule(wxUpdateUIEvent& event)
+{
+    const SVYItemState state = VYUpdateRule(event.GetId(), UpdateState());
+    event.Enable(state.enable);
+    if (state.check >= 0)
+        event.Check(state.check != 0);
+}
+
+bool CVYFrame::IsCommandEnabled(int id)
+{
+    wxUpdateUIEvent query(id);
+    query.SetEventObject(this);
+    if (!ProcessWindowEventLocally(query))
+        return true;
+    return !query.GetSetEnabled() || query.GetEnabled();
+}
+
+bool CVYFrame::ProcessKeyAccelerator(const wxKeyEvent& event)
+{
+    if (event.ControlDown() || event.AltDown() || event.RawControlDown())
+        return false;
+    int key = event.GetKeyCode();
+    if (key >= 'a' && key <= 'z')
+        key -= 'a' - 'A';
+    for (const wxAcceleratorEntry& entry : m_vKeyAccel) {
+        int accelKey = entry.GetKeyCode();
+        if (accelKey >= 'a' && accelKey <= 'z')
+            accelKey -= 'a' - 'A';
+        const bool shift = (entry.GetFlags() & wxACCEL_SHIFT) != 0;
+        if (accelKey != key || shift != event.ShiftDown())
+            continue;
+        if (!IsCommandEnabled(entry.GetCommand()))
+            return true;
+        wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, entry.GetCommand()));
+        return true;
+    }
+    return false;
+}
+
+// The document.
+
+bool CVYFrame::IsEmpty() const
+{
+    return m_FltImg.IsEmpty() && m_DispMgr.GetCount() == 0 && m_ImgBatch.GetCount() == 0;
+}
+
+bool CVYFrame::HasCanvas() const
+{
+    return VYRounded(m_DispMgr.GetCanvWidth()) >= 1 && VYRounded(m_DispMgr.GetCanvHeight()) >= 1;
+}
+
+void CVYFrame::ShowBatchEntry()
+{
+    while (m_ImgBatch.GetCount() > 0) {
+        if (m_ImgBatch.GetFltImg(&m_FltImg, &m_DispMgr, nullptr) != 0) {
+            SetTitle(m_ImgBatch.GetFullName());
+            m_bSliceTitle = false;
+            return;
+        }
+        wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + m_ImgBatch.GetFullName());
+        m_ImgBatch.Clear(m_ImgBatch.GetSel());
+        m_pApp->ShowLogWindow();
+    }
+}
+
+void CVYFrame::ShowSlice()
+{
+    const int depth = m_Img3D.Depth();
+    if (m_nSlice >= depth)
+        m_nSlice = depth - 1;
+    if (m_nSlice < 0)
+        m_nSlice = 0;
+    SetTitle(VYSliceTitle(GetTitle(), m_nSlice, &m_bSliceTitle));
+    m_FltImg.CopyXYSliceIn3D(m_Img3D, m_nSlice);
+}
+
+void CVYFrame::UpdateDisp(bool resetView, int mode)
+{
+    if (mode == 1)
+        m_FltImg.FloatDataChanged();
+    else if (mode == 2 && m_ImgBatch.GetCount() > 0)
+        ShowBatchEntry();
+    else if (mode == 3 && !m_Img3D.IsEmpty())
+        ShowSlice();
+
+    if (!m_FltImg.IsEmpty()) {
+        m_DispMgr.SetCanvSize(m_FltImg.Width(), m_FltImg.Height());
+    } else if (m_DispMgr.GetCount() == 0 && m_ImgBatch.GetCount() == 0) {
+        if (VYRounded(m_DispMgr.GetCanvWidth()) == 0) {
             SetTitle(wxEmptyString);
+            m_bSliceTitle = false;
+        }
         for (int field = 1; field < 4; ++field)
             SetStatusText(wxEmptyString, field);
     }
     if (m_pView)
         m_pView->UpdateDisp(resetView);
+
+    if (mode > 0) {
+        for (int i = 0; i < m_DispMgr.GetCount(); ++i) {
+            QOR::CShape* shape = m_DispMgr.GetPtr(i);
+            if (auto* line = dynamic_cast<QOR::CLineStat*>(shape)) {
+                line->GetLineStatistics(nullptr);
+                break;
+            }
+            if (auto* rect = dynamic_cast<QOR::CRectStat*>(shape)) {
+                rect->GetRectStatistics(nullptr);
+                break;
+            }
+        }
+    }
 }
+
+void CVYFrame::GotoThisImage(int index)
+{
+    if (index >= 0 && index < m_ImgBatch.GetCount()) {
+        m_ImgBatch.SetSel(index);
+        UpdateDisp(false, 2);
+    } else if (!m_Img3D.IsEmpty()) {
+        m_nSlice = index;
+        UpdateDisp(false, 3);
+    }
+}
+
+bool CVYFrame::OnDropFiles(const wxArrayString& names)
+{
+    QOR::CImgBatch batch;
+    auto target = [this]() -> CVYFrame* {
+        if (IsEmpty() && m_Img3D.IsEmpty())
+            return this;
+        return m_pVYApp->CreateFrame(wxEmptyString, 0, 0, 0);
+    };
+    for (const wxString& path : names) {
+        const wxFileName file(path);
+        const wxString ext = file.GetExt();
+        QOR::CImg3D<unsigned char> volume;
+        bool read = false;
+        if (ext.IsSameAs("im3", false)) {
+            read = volume.Open(path.wc_str());
+        } else if (ext.IsSameAs("sw", false)) {
+            wxBusyInfo busy(m_pVYApp->m_Text[kTextProcessing], this);
+            read = QOR::ImgReadSW(path.wc_str(), &volume);
+        } else {
+            batch.Add(path);
+            continue;
+        }
+        if (!read) {
+            wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + path);
+            m_pApp->ShowLogWindow();
+            continue;
+        }
+        CVYFrame* frame = target();
+        if (!frame)
+            return false;
+        frame->m_Img3D.Swap(volume);
+        frame->SetNormalizedDisplay(0, 255);
+        frame->m_nSlice = 0;
+        frame->m_bSliceTitle = false;
+        frame->SetTitle(file.GetName());
+        frame->UpdateDisp(true, 3);
+    }
+    if (batch.GetCount() > 0) {
+        CVYFrame* frame = target();
+        if (!frame)
+            return false;
+        frame->m_ImgBatch = batch;
+        frame->UpdateDisp(true, 2);
+    }
+    return true;
+}
+
+bool CVYFrame::SelectExportFolder(const wxString& caption, wxString* folder)
+{
+    folder->clear();
+    const wxString* texts = m_pVYApp->m_Text;
+    if (ShellMessageBox(texts[kTextExportSeparate], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+        *folder = VYGetFolder(texts[kTextExportFolder], this);
+        return !folder->empty();
+    }
+    if (ShellMessageBox(texts[kTextExportOverwrite], caption, wxYES_NO | wxICON_WARNING, this) != wxYES)
+        return false;
+    for (int i = m_DispMgr.GetCount() - 1; i >= 0; --i)
+        if (dynamic_cast<QOR::CPtLnStat*>(m_DispMgr.GetPtr(i))) {
+            m_Input.OnShapeRemoved(i);
+            m_DispMgr.Clear(i);
+        }
+    return true;
+}
+
+bool CVYFrame::PopupShapeMenu()
+{
+    return m_pShapeMenu && PopupMenu(m_pShapeMenu);
+}
+
+void CVYFrame::SetNormalizedDisplay(float low, float high)
+{
+    m_FltImg.SetDisplayMode(QOR::CFltImg::FixedLimits);
+    m_FltImg.SetDisplayLimit(low, high);
+}
+
+QOR::CColorbar* CVYFrame::GetColorbarPtr(int* index)
+{
+    for (int i = 0; i < m_DispMgr.GetCount(); ++i)
+        if (auto* bar = dynamic_cast<QOR::CColorbar*>(m_DispMgr.GetPtr(i))) {
+            if (index)
+                *index = i;
+            return bar;
+        }
+    return nullptr;
+}
+
+void CVYFrame::EnableColorbar(bool enable)
+{
+    int index = -1;
+    QOR::CColorbar* bar = GetColorbarPtr(&index);
+    if (enable && !bar && !m_FltImg.IsEmpty()) {
+        auto* created = new QOR::CColorbar;
+        created->SetColor(QOR::SColor(0, 0, 0));
+        created->SetBKColor(QOR::SColor(255, 255, 255));
+        created->EnableRotate(false);
+        m_DispMgr.Add(created);
+    } else if (bar && (!enable || m_FltImg.IsEmpty())) {
+        m_Input.OnShapeRemoved(index);
+        m_DispMgr.Clear(index);
+    } else {
+        return;
+    }
+    UpdateColorbar();
+    Refresh();
+}
+
+void CVYFrame::UpdateColorbar()
+{
+    const int w = m_FltImg.Width(), h = m_FltImg.Height();
+    QOR::CColorbar* bar = GetColorbarPtr(nullptr);
+    if (!bar)
+        return;
+    if (m_FltImg.IsEmpty()) {
+        EnableColorbar(false);
+        return;
+    }
+    const int fontSize = h >= 180 ? h / 30 : 5;
+    const QOR::CPt2D<double> centre =
+        bar->GetCount() > 0 ? bar->Center() : QOR::CPt2D<double>(0.9 * w, 0.5 * h);
+    bar->Clear();
+    bar->SetColorTable(m_FltImg.GetColorTable());
+    bar->SetFontSize(fontSize);
+    float low = 0, high = 0;
+    if (!m_FltImg.GetDisplayLimit(&low, &high)) {
+        const float* data = m_FltImg.Data();
+        const size_t n = size_t(w) * size_t(h);
+        low = high = data[0];
+        for (size_t i = 1; i < n; ++i) {
+            low = std::min(low, data[i]);
+            high = std::max(high, data[i]);
+        }
+    }
+    bar->SetLimit(low, high);
+    bar->SetSize(h < 30 ? QOR::CSize2D<int>(1, 15) : QOR::CSize2D<int>(h / 30, h / 2));
+    bar->PrepareComponents();
+    const QOR::CPt2D<double> now = bar->Center();
+    bar->Offset(QOR::CPt2D<double>(centre.x - now.x, centre.y - now.y));
+}
+
+// Camera thread. No device back-end exists on this platform, so no thread is ever started; the
+// stop still waits, with a time-out, for a thread that a back-end would have started.
+
+bool CVYFrame::IsCamThreadAlive()
+{
+    wxCriticalSectionLocker lock(m_CamLock);
+    return m_pCamThread != nullptr;
+}
+
+bool CVYFrame::WarnStartCamera()
+{
+    if (IsCamThreadAlive())
+        return false;
+    ShellMessageBox(wxGetTranslation("Camera must be started on this frame."),
+                    m_pVYApp->m_Text[kTextImageAcquisition], wxOK | wxICON_INFORMATION, this);
+    return true;
+}
+
+void CVYFrame::StopCamThread()
+{
+    if (m_pVYApp->m_pAcqFrame == this && m_pVYApp->m_nAcqKind != 0) {
+        m_pVYApp->m_nAcqKind = 0;
+        m_pVYApp->m_nAcqStep = m_pVYApp->m_nAcqImage = m_pVYApp->m_nAcqImages = 0;
+        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
+    }
+    if (IsCamThreadAlive()) {
+        m_bCamStop = true;
+        const auto deadline = std::chrono::steady_clock::now() + kCamStopTimeout;
+        while (IsCamThreadAlive() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (IsCamThreadAlive())
+            wxLogError("%s", wxGetTranslation("The camera thread did not stop in time."));
+        m_bCamStop = false;
+    }
+    m_nSingleCount = 0;
+    m_strSingleDir.clear();
+    m_strSingleName.clear();
+    m_strSingleExt.clear();
+}
+
+// Frame selection.
 
 bool CVYFrame::SelectFrames(const wxString* prompts, int n, bool selectAny, bool sameSize, int commandId,
                             std::vector<CVYFrame*>* out)
@@ -167,25 +551,132 @@ void CVYFrame::EndFrameSelection()
         m_pView->SetMessage(wxEmptyString);
 }
 
-bool CVYFrame::PopupShapeMenu()
+// Two-pass shape input.
+
+bool CVYFrame::InputReady(int id, const wxString& prompt, CVYShapeInput::EKind kind, bool remove, bool closed,
+                          QOR::CPolyDisp::ECreateMode mode)
 {
-    return m_pShapeMenu && PopupMenu(m_pShapeMenu);
+    if (!HasCanvas())
+        return false;
+    if (m_Input.Matches(m_DispMgr, kind, id))
+        return true;
+    const bool removed = m_Input.End(&m_DispMgr);
+    m_pView->SetMessage(prompt);
+    m_Input.Start(&m_DispMgr, this, kind, id, remove, closed, mode);
+    if (removed)
+        UpdateDisp(false, 0);
+    return false;
 }
+
+bool CVYFrame::CreatePoint(int id, const wxString& prompt, QOR::CPt2D<int>* out, bool remove)
+{
+    if (!InputReady(id, prompt, CVYShapeInput::Point, remove))
+        return false;
+    m_DispMgr.GetPoint(m_Input.Index(), out);
+    if (out->x >= 0 && out->x < VYRounded(m_DispMgr.GetCanvWidth()) && out->y >= 0 &&
+        out->y < VYRounded(m_DispMgr.GetCanvHeight()))
+        return true;
+    ShellMessageBox(wxGetTranslation("Point out of image region."), m_pVYApp->m_Text[kTextInputPoint],
+                    wxOK | wxICON_ERROR, this);
+    EndCreateShape();
+    return false;
+}
+
+bool CVYFrame::CreatePoint(int id, const wxString& prompt, QOR::CPt2D<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::Point, remove) && m_DispMgr.GetPoint(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreateLine(int id, const wxString& prompt, QOR::CLine2D<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::Line, remove) && m_DispMgr.GetLine(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreateRect(int id, const wxString& prompt, QOR::CRect<int>* out, bool remove)
+{
+    if (!InputReady(id, prompt, CVYShapeInput::Rect, remove))
+        return false;
+    QOR::CRect<int> r;
+    m_DispMgr.GetRect(m_Input.Index(), &r);
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, VYRounded(m_DispMgr.GetCanvWidth()));
+    r.bottom = std::min(r.bottom, VYRounded(m_DispMgr.GetCanvHeight()));
+    if (r.left < r.right && r.top < r.bottom) {
+        *out = r;
+        return true;
+    }
+    ShellMessageBox(wxGetTranslation("Rect region is empty."), m_pVYApp->m_Text[kTextInputRect],
+                    wxOK | wxICON_ERROR, this);
+    EndCreateShape();
+    return false;
+}
+
+bool CVYFrame::CreateRect(int id, const wxString& prompt, QOR::CRect<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::Rect, remove) && m_DispMgr.GetRect(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreateFan(int id, const wxString& prompt, QOR::CFan<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::Fan, remove) && m_DispMgr.GetFan(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreateCircle(int id, const wxString& prompt, QOR::CCircle<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::Circle, remove) && m_DispMgr.GetCircle(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreatePolygon(int id, const wxString& prompt, QOR::CPoly2D<double>* out, bool remove, bool closed,
+                             QOR::CPolyDisp::ECreateMode mode)
+{
+    return InputReady(id, prompt, CVYShapeInput::Polygon, remove, closed, mode) &&
+           m_DispMgr.GetPolygon(m_Input.Index(), out);
+}
+
+bool CVYFrame::CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove)
+{
+    return InputReady(id, prompt, CVYShapeInput::NCSpl, remove) && m_DispMgr.GetNCSpl(m_Input.Index(), out);
+}
+
+void CVYFrame::EndCreateShape()
+{
+    if (m_pView)
+        m_pView->SetMessage(wxEmptyString);
+    if (m_Input.End(&m_DispMgr))
+        UpdateDisp(false, 0);
+}
+
+// Lifetime.
 
 // A window that takes part in a pending frame selection may neither close nor be emptied.
 bool CVYFrame::RefuseWhileSelected()
 {
     if (!m_pVYApp->IsFrameSelected(this))
         return false;
-    ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection], wxOK | wxICON_WARNING, this);
+    ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection],
+                    wxOK | wxICON_WARNING, this);
     return true;
 }
 
-// A window that takes part in a pending selection stays open, even when the close is forced.
-void CVYFrame::OnClose(wxCloseEvent&)
+// A window in a pending selection refuses a close it may veto; a forced close (session end,
+// Exit all) cancels the selection and closes.
+void CVYFrame::OnClose(wxCloseEvent& event)
 {
-    if (RefuseWhileSelected())
-        return;
+    if (m_pVYApp->IsFrameSelected(this)) {
+        if (event.CanVeto()) {
+            RefuseWhileSelected();
+            event.Veto();
+            return;
+        }
+        m_pVYApp->EndFrameSelection();
+    }
+    if (m_pVYApp->m_pProjFrame == this) {
+        m_pVYApp->m_nAcqKind = 0;
+        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
+    }
+    m_DispMgr.AttachDlg(nullptr);
+    StopCamThread();
     m_pVYApp->RemoveFrameFromList(this);
     Destroy();
 }
@@ -196,16 +687,23 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
     if (RefuseWhileSelected())
         return;
     m_pView->SetMessage(wxEmptyString);
-    m_nInputShape = -1;
+    m_Input.Reset();
+    m_FltImg.Free();
+    m_FltImg.SetDisplayMode(QOR::CFltImg::Linear);
+    m_DispMgr.Clear(-1);
+    m_ImgBatch.Clear(-1);
+    m_Img3D.Free();
     m_nSlice = 0;
+    m_bSliceTitle = false;
     m_dMandeLeft = m_dMandeTop = m_dMandeRight = m_dMandeBottom = 0;
+    m_DispMgr.SetCanvSize(0, 0);
     UpdateDisp(false, 0);
 }
 
 void CVYFrame::OnFile2D3D(wxCommandEvent&)
 {
     m_pApp->Toggle(true);
-    if (IsEmpty())
+    if (IsEmpty() && m_Img3D.IsEmpty())
         Close(true);
 }
 
@@ -224,7 +722,11 @@ void CVYFrame::OnViewLog(wxCommandEvent&)
 
 void CVYFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    m_pApp->ChooseLanguage(this);
+    if (!m_pApp->ChooseLanguage(this))
+        return;
+    // The switch rebuilt the menus; this window's own dialogs take the new texts here.
+    if (m_pDlgShape)
+        m_pDlgShape->SetTitle(m_pVYApp->m_Text[VYMenuText(6436)]);
 }
 
 void CVYFrame::OnHelpAbout(wxCommandEvent&)

@@ -1,34 +1,67 @@
 #pragma once
 #include <vector>
 
+#include <wx/accel.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "Display/FltImg.h"
+#include "Geom2D/Circle.h"
+#include "Geom2D/Line2D.h"
+#include "Geom2D/NCSpl.h"
+#include "Geom2D/Poly2D.h"
 #include "Geom2D/Pt2D.h"
+#include "Image/Img3D.h"
+#include "Shape/DispMgr.h"
+#include "Shape/ImgBatch.h"
+#include "VY/VYLogic.h"
 
 class CXAApp;
 class CVYApp;
 class CVYView;
+class CCamThread;
 class wxMenu;
 class wxSplitterWindow;
+namespace QOR {
+class CColorbar;
+class Dlg_Shape;
+}
 
-// Command ids of the VY window that the shell itself handles; every other item of the menu table
-// carries its fixed id from 6001 to 6460 (see VYMenus.cpp).
+// Command ids of the VY window that the code names; every item of the menu table carries its
+// fixed id from 6001 to 6466 (see VYMenus.cpp and VYCommands.cpp).
 enum EVYCommand {
     ID_VY_FILE_2D3D = 6001,
     ID_VY_FILE_CAMERA_RECORD = 6042,
     ID_VY_FILE_CAMERA_SUBTRACTION = 6043,
     ID_VY_FILE_EXIT_ALL = 6050,
     ID_VY_VIEW_LOG = 6146,
+    ID_VY_VIEW_FULLSCREEN = 6148,
+    ID_VY_VIEW_PREVIOUS = 6181,
+    ID_VY_VIEW_NEXT = 6182,
+    ID_VY_DRAW_GROUP = 6437,
     ID_VY_HELP_LANGUAGE = 6459,
     ID_VY_HELP_ABOUT = 6460,
 };
 
+class CVYFrame;
+
+// The file drop target of a VY window: the dropped names go to the window.
+class CImgDropTarget : public wxFileDropTarget {
+public:
+    explicit CImgDropTarget(CVYFrame* frame) : m_pFrame(frame) {}
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override;
+
+private:
+    CVYFrame* m_pFrame;
+};
+
 // The top-level window of the VY application, built by CVYApp::CreateFrame only, which also
-// registers it. The window holds its menus, toolbar, a status bar of four fields and a splitter
-// with the image canvas; the float image, shape overlay, image batch and volume join it with
-// their subsystems.
+// registers it. It owns one document: the displayed float image, the overlay shapes, an image
+// batch and an 8-bit volume with its current slice, and shows it on the image canvas in a
+// splitter, with a menu bar, a toolbar and a status bar of four fields. Every command id goes
+// through the window's command table (VYCommands.h).
 class CVYFrame : public wxFrame {
 public:
     CVYFrame(const wxString& title, int width, int height, int depth);
@@ -38,10 +71,15 @@ public:
     CVYApp* m_pVYApp = nullptr;
     wxSplitterWindow* m_pSplitter = nullptr;
     CVYView* m_pView = nullptr;
+    QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog, a child window
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu "Current selection"; owned
-    bool m_bRemoveInputShape = true;
-    int m_nInputShape = -1;  // shape of a pending two-pass input, -1 none
-    int m_nSlice = 0;        // current volume slice
+    QOR::CFltImg m_FltImg;
+    QOR::CDispMgr m_DispMgr;
+    QOR::CImgBatch m_ImgBatch;
+    QOR::CImg3D<unsigned char> m_Img3D;
+    CVYShapeInput m_Input;  // the pending two-pass shape input
+    int m_nSlice = 0;       // current volume slice
+    bool m_bSliceTitle = false;  // the title ends with the slice number the display update added
     // The last Mandelbrot rendering of this window: its iteration value and the complex-plane
     // rectangle it shows.
     int m_nMandeIter = 0;
@@ -57,30 +95,78 @@ public:
     wxString m_strSingleDir;
     wxString m_strSingleName;
     wxString m_strSingleExt;
-    // Guards the camera thread's hand-over of frames and flags.
+    // The running camera thread, cleared by the thread itself under the lock when it ends.
+    CCamThread* m_pCamThread = nullptr;
+    // Guards the camera thread's pointer and its hand-over of frames and flags.
     wxCriticalSection m_CamLock;
+    // The single-key accelerators of the current menus (letters and digits without Ctrl or Alt),
+    // which the canvas hands to the window: the toolkit does not fire them while it has the focus.
+    std::vector<wxAcceleratorEntry> m_vKeyAccel;
+
+    // The document.
+    QOR::CFltImg& GetImage() { return m_FltImg; }
+    QOR::CDispMgr& GetDispMgr() { return m_DispMgr; }
+    QOR::CImgBatch& GetBatch() { return m_ImgBatch; }
+    QOR::CImg3D<unsigned char>& GetVolume() { return m_Img3D; }
 
     // Builds or rebuilds the menu bar and the shape pop-up menu from the current VY texts.
     void SetupMenu();
-    // Builds or rebuilds the 21 tools of the toolbar.
+    // Builds or rebuilds the toolbar.
     void SetupToolBar();
-    // The display update every command ends with; resetView lets the canvas fit a new picture.
+    // The display update every command ends with: mode 0 repaint, 1 the floats changed, 2 show
+    // the batch's selected entry, 3 show the volume's current slice, 4 a camera frame arrived.
     void UpdateDisp(bool resetView, int mode);
-    // True while the window holds no image, no shape and no batch; without those the window can
-    // hold none of them, so it is always empty.
-    bool IsEmpty() const { return true; }
-    // Width and height of the displayed float image; (0, 0) while it has no pixels.
-    QOR::CSize2D<int> GetImageSize() const { return QOR::CSize2D<int>(0, 0); }
-    // Width and height of the overlay's drawing canvas (the image's size once it has one).
-    double GetCanvasWidth() const { return 0; }
-    double GetCanvasHeight() const { return 0; }
+    // True while the image has no pixels, the shape list is empty and the batch has no entry.
+    bool IsEmpty() const;
+    QOR::CSize2D<int> GetImageSize() const { return QOR::CSize2D<int>(m_FltImg.Width(), m_FltImg.Height()); }
+    double GetCanvasWidth() const { return m_DispMgr.GetCanvWidth(); }
+    double GetCanvasHeight() const { return m_DispMgr.GetCanvHeight(); }
+    // The state the enable rules read.
+    SVYUpdateState UpdateState() const;
+    // Whether the item id is enabled now, by the window's update handlers.
+    bool IsCommandEnabled(int id);
+    // Hands a key the canvas does not use to the single-key accelerators; true when one took it.
+    bool ProcessKeyAccelerator(const wxKeyEvent& event);
+
+    void GotoThisImage(int index);
+    bool OnDropFiles(const wxArrayString& names);
+    bool SelectExportFolder(const wxString& caption, wxString* folder);
+    bool PopupShapeMenu();
+    void CloseDlg_Thre() {}
+    void ClosePanel_CL() {}
+    void SetNormalizedDisplay(float low, float high);
+    QOR::CColorbar* GetColorbarPtr(int* index);
+    void EnableColorbar(bool enable);
+    void UpdateColorbar();
+
+    // Camera thread: no device back-end runs a thread on this platform.
+    bool IsCamThreadAlive();
+    bool WarnStartCamera();
+    void StopCamThread();
 
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
     bool SelectFrame(const wxString* prompts, int n, bool sameSize, int commandId, std::vector<CVYFrame*>* out);
     void EndFrameSelection();
-    bool PopupShapeMenu();
+
+    // Two-pass shape input: false on the first run (the input starts), true on the second run of
+    // the same command with the drawn geometry.
+    bool CreatePoint(int id, const wxString& prompt, QOR::CPt2D<int>* out, bool remove);
+    bool CreatePoint(int id, const wxString& prompt, QOR::CPt2D<double>* out, bool remove);
+    bool CreateLine(int id, const wxString& prompt, QOR::CLine2D<double>* out, bool remove);
+    bool CreateRect(int id, const wxString& prompt, QOR::CRect<int>* out, bool remove);
+    bool CreateRect(int id, const wxString& prompt, QOR::CRect<double>* out, bool remove);
+    bool CreateFan(int id, const wxString& prompt, QOR::CFan<double>* out, bool remove);
+    bool CreateCircle(int id, const wxString& prompt, QOR::CCircle<double>* out, bool remove);
+    bool CreatePolygon(int id, const wxString& prompt, QOR::CPoly2D<double>* out, bool remove, bool closed,
+                       QOR::CPolyDisp::ECreateMode mode);
+    bool CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove);
+    void EndCreateShape();
+
+    // Event entry points of the command table.
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
 
     void OnClose(wxCloseEvent& event);
     void OnFileClose(wxCommandEvent& event);
@@ -90,11 +176,45 @@ public:
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 
+    // Draw menu.
+    void OnDrawCanvas(wxCommandEvent& event);
+    void OnDrawCanvasGrid(wxCommandEvent& event);
+    void OnDrawCreate(wxCommandEvent& event);
+    void OnDrawCreateImage(wxCommandEvent& event);
+    void OnDrawSel(wxCommandEvent& event);
+    void OnDrawSelAlign(wxCommandEvent& event);
+    void OnDrawSelCopyto(wxCommandEvent& event);
+    void OnDrawSelRescale(wxCommandEvent& event);
+    void OnDrawSelRotate(wxCommandEvent& event);
+    void OnDrawGroup(wxCommandEvent& event);
+    void OnDrawUngroup(wxCommandEvent& event);
+    void OnDrawDelAll(wxCommandEvent& event);
+    void OnDrawDelText(wxCommandEvent& event);
+    void OnDrawShapeData(wxCommandEvent& event);
+    void OnDrawSelProp(wxCommandEvent& event);
+    void OnDrawPartition(wxCommandEvent& event);
+
+    // Developer commands, reachable by id only.
+    void OnDevPacking(wxCommandEvent& event);
+    void OnDevTriPoly(wxCommandEvent& event);
+    void OnDevOpenRing(wxCommandEvent& event);
+    void OnDevSaveRing(wxCommandEvent& event);
+    void OnDevMerge(wxCommandEvent& event);
+
+    // Update handlers of the items the window builds.
+    void OnUpdateRule(wxUpdateUIEvent& event);
+
 private:
     // Shows the refused-close box while the window takes part in a frame selection.
     bool RefuseWhileSelected();
     bool SelectFrames(const wxString* prompts, int n, bool selectAny, bool sameSize, int commandId,
                       std::vector<CVYFrame*>* out);
-
-    wxDECLARE_EVENT_TABLE();
+    // The first and second run shared by the shape inputs; true when the input of kind for the
+    // command is finished and may be read.
+    bool InputReady(int id, const wxString& prompt, CVYShapeInput::EKind kind, bool remove, bool closed = true,
+                    QOR::CPolyDisp::ECreateMode mode = QOR::CPolyDisp::eByVertex);
+    bool HasCanvas() const;
+    // Loads the batch's selected entry, dropping entries that fail.
+    void ShowBatchEntry();
+    void ShowSlice();
 };

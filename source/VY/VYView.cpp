@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
 
@@ -252,25 +254,35 @@ wxBEGIN_EVENT_TABLE(CVYView, wxWindow)
     EVT_SIZE(CVYView::OnSize)
     EVT_KEY_DOWN(CVYView::OnKeyDown)
     EVT_LEFT_DOWN(CVYView::OnMouseLBDown)
+    EVT_LEFT_UP(CVYView::OnMouseLBUp)
+    EVT_LEFT_DCLICK(CVYView::OnMouseLBDClick)
+    EVT_RIGHT_DOWN(CVYView::OnMouseRBDown)
+    EVT_RIGHT_UP(CVYView::OnMouseRBUp)
+    EVT_MOTION(CVYView::OnMouseMove)
+    EVT_MOUSEWHEEL(CVYView::OnMouseWheel)
 wxEND_EVENT_TABLE()
 
-CVYView::CVYView(wxSplitterWindow* parent, CVYFrame* frame)
+CVYView::CVYView(wxSplitterWindow* parent, CVYFrame* frame, QOR::CFltImg* image, QOR::CDispMgr* shapes)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "panel"),
-      m_pApp(&wxGetApp()), m_pVYApp(&wxGetApp().m_VYApp), m_pFrame(frame),
+      m_pApp(&wxGetApp()), m_pVYApp(&wxGetApp().m_VYApp), m_pFrame(frame), m_pImg(image), m_pMgr(shapes),
       m_nScreenWidth(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
       m_nScreenHeight(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y))
 {
 }
 
+CVYView::~CVYView()
+{
+    delete m_pSnapshot;
+}
+
 SVYViewContext CVYView::Context() const
 {
     SVYViewContext ctx;
-    const QOR::CSize2D<int> image = m_pFrame->GetImageSize();
-    const int canvasWidth = static_cast<int>(m_pFrame->GetCanvasWidth() + 0.5);
-    const int canvasHeight = static_cast<int>(m_pFrame->GetCanvasHeight() + 0.5);
-    ctx.nWidth = std::max(image.width, canvasWidth);
-    ctx.nHeight = std::max(image.height, canvasHeight);
-    ctx.bHasPixels = image.width > 0 && image.height > 0;
+    const int canvasWidth = VYRounded(m_pMgr->GetCanvWidth());
+    const int canvasHeight = VYRounded(m_pMgr->GetCanvHeight());
+    ctx.nWidth = std::max(m_pImg->Width(), canvasWidth);
+    ctx.nHeight = std::max(m_pImg->Height(), canvasHeight);
+    ctx.bHasPixels = !m_pImg->IsEmpty();
     GetClientSize(&ctx.nClientWidth, &ctx.nClientHeight);
     ctx.nScreenWidth = m_nScreenWidth;
     ctx.nScreenHeight = m_nScreenHeight;
@@ -339,6 +351,18 @@ void CVYView::SetMessage(const wxString& text)
     Update();
 }
 
+void CVYView::RefreshShapes(const CRect<int>& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    RefreshRect(wxRect(rect.left, rect.top, rect.Width(), rect.Height()), true);
+}
+
+void CVYView::PostToFrame(int id)
+{
+    wxQueueEvent(m_pFrame->GetEventHandler(), new wxCommandEvent(wxEVT_MENU, id));
+}
+
 void CVYView::OnEraseBackground(wxEraseEvent&)
 {
     // The paint handler covers every pixel.
@@ -368,6 +392,9 @@ void CVYView::OnPaint(wxPaintEvent&)
         dc.SetPen(*wxGREY_PEN);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(g.left, g.top, g.Width(), g.Height());
+        if (!m_pImg->IsEmpty())
+            m_pImg->Draw(&dc, rc);
+        m_pMgr->Draw(&dc, rc, m_pImg->IsEmpty());
     } else {
         dc.DrawRectangle(0, 0, canvasWidth, canvasHeight);
     }
@@ -377,6 +404,11 @@ void CVYView::OnPaint(wxPaintEvent&)
         dc.SetTextForeground(wxColour(250, 50, 100));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.DrawText(m_strMessage, kMessageLeft, kMessageTop);
+    }
+    if (m_pSnapshot && !m_bSnapshotting) {
+        delete m_pSnapshot;
+        m_pSnapshot = nullptr;
+        m_rcMagnifier = CRect<int>(0, 0, 0, 0);
     }
 }
 
@@ -391,12 +423,40 @@ void CVYView::OnSize(wxSizeEvent& event)
 
 void CVYView::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && m_pVYApp->IsSelecting()) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextSelectionCancelled], m_pVYApp->m_Text[kTextImageSelection],
-                        wxOK | wxICON_INFORMATION, nullptr);
-        m_pVYApp->EndFrameSelection();
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+        if (m_pVYApp->IsSelecting()) {
+            ShellMessageBox(m_pVYApp->m_Text[kTextSelectionCancelled], m_pVYApp->m_Text[kTextImageSelection],
+                            wxOK | wxICON_INFORMATION, nullptr);
+            m_pVYApp->EndFrameSelection();
+        } else if (m_pFrame->IsFullScreen()) {
+            PostToFrame(ID_VY_VIEW_FULLSCREEN);
+        } else {
+            event.Skip();
+        }
         return;
     }
+    if (event.ControlDown() && (key == WXK_RIGHT || key == WXK_LEFT)) {
+        m_pImg->SetColorTable(
+            VYStepColorTable(m_pImg->GetColorTable(), m_pImg->HasTrueColor(), key == WXK_RIGHT ? 1 : -1));
+        m_pFrame->UpdateDisp(false, 0);
+        return;
+    }
+    if (key == WXK_LEFT || key == WXK_UP || key == WXK_RIGHT || key == WXK_DOWN) {
+        if (m_pMgr->GetSelPtr()) {
+            CRect<int> redraw(0, 0, 0, 0);
+            if (m_pMgr->OnKeyDown(key, m_View.rcImage, &redraw) && !redraw.IsEmpty()) {
+                RefreshShapes(redraw);
+                Update();
+            }
+        } else {
+            PostToFrame(key == WXK_RIGHT || key == WXK_DOWN ? ID_VY_VIEW_NEXT : ID_VY_VIEW_PREVIOUS);
+        }
+        return;
+    }
+    // Single-key menu accelerators do not fire by themselves while the canvas has the focus.
+    if (m_pFrame->ProcessKeyAccelerator(event))
+        return;
     event.Skip();
 }
 
@@ -406,6 +466,149 @@ void CVYView::OnMouseLBDown(wxMouseEvent& event)
         m_pVYApp->SelectFrame(m_pFrame);
         return;
     }
+    const CPt2D<int> p(event.GetX(), event.GetY());
+    CRect<int> redraw(0, 0, 0, 0);
+    m_pMgr->OnLBDown(p, m_View.rcImage, &redraw);
+    RefreshShapes(redraw);
+    m_ptPress = p;
+    m_ptCenterAtPress = GetPointAtViewCenter();
     SetFocus();
-    event.Skip();
+}
+
+void CVYView::OnMouseLBUp(wxMouseEvent& event)
+{
+    CRect<int> redraw(0, 0, 0, 0);
+    m_pMgr->OnLBUp(CPt2D<int>(event.GetX(), event.GetY()), m_View.rcImage, &redraw);
+    RefreshShapes(redraw);
+}
+
+void CVYView::OnMouseLBDClick(wxMouseEvent& event)
+{
+    m_pMgr->OnLBDClick(CPt2D<int>(event.GetX(), event.GetY()), m_View.rcImage);
+    Refresh(true);
+}
+
+void CVYView::OnMouseRBDown(wxMouseEvent& event)
+{
+    CRect<int> redraw(0, 0, 0, 0);
+    m_pMgr->OnRBDown(CPt2D<int>(event.GetX(), event.GetY()), m_View.rcImage, &redraw);
+    RefreshShapes(redraw);
+}
+
+void CVYView::OnMouseRBUp(wxMouseEvent&)
+{
+    if (m_pMgr->GetSel() >= 0)
+        m_pFrame->PopupShapeMenu();
+}
+
+void CVYView::OnMouseWheel(wxMouseEvent& event)
+{
+    const int rotation = event.GetWheelRotation();
+    if (rotation == 0)
+        return;
+    const CPt2D<int> anchor(event.GetX(), event.GetY());
+    ChangeScale(rotation > 0 ? 1 : -1, &anchor);
+}
+
+void CVYView::OnMouseMove(wxMouseEvent& event)
+{
+    if (m_View.rcImage.IsEmpty())
+        return;
+    const CPt2D<int> p(event.GetX(), event.GetY());
+    int cw = 0, ch = 0;
+    GetClientSize(&cw, &ch);
+    CRect<int> redraw(0, 0, 0, 0);
+    if (!m_pMgr->OnMouseMove(p, event.ShiftDown(), m_View.rcImage, &redraw)) {
+        if (event.LeftIsDown() && (m_View.rcImage.Width() > cw || m_View.rcImage.Height() > ch))
+            OnMouseMove_ShiftImage(p);
+        else if (m_bMagnifier)
+            OnMouseMove_Magnifier(p);
+        else
+            OnMouseMove_Statusbar(p);
+    }
+    if (!redraw.IsEmpty()) {
+        RefreshShapes(redraw);
+        OnMouseMove_Statusbar(p);
+        Update();
+    }
+}
+
+void CVYView::OnMouseMove_ShiftImage(const CPt2D<int>& p)
+{
+    const CPt2D<int> before = GetPointAtViewCenter();
+    SetPointToViewCenter(VYPanTarget(m_ptCenterAtPress, m_ptPress, p, m_View.fScale));
+    if (!(GetPointAtViewCenter() == before))
+        Refresh(true);
+}
+
+void CVYView::OnMouseMove_Magnifier(const CPt2D<int>& p)
+{
+    int cw = 0, ch = 0;
+    GetClientSize(&cw, &ch);
+    CRect<int> old(0, 0, 0, 0);
+    if (!m_pSnapshot) {
+        if (cw <= 0 || ch <= 0)
+            return;
+        m_pSnapshot = new wxBitmap(cw, ch);
+        m_bSnapshotting = true;
+        wxClientDC window(this);
+        wxMemoryDC memory(*m_pSnapshot);
+        memory.Blit(0, 0, cw, ch, &window, 0, 0);
+        m_bSnapshotting = false;
+    } else {
+        old = m_rcMagnifier;
+    }
+    const int sw = m_pSnapshot->GetWidth(), sh = m_pSnapshot->GetHeight();
+    CRect<int> source, square;
+    const bool show = VYMagnifierRects(p, m_View.rcImage, m_View.fScale, m_pImg->Width(), m_pImg->Height(), sw, sh,
+                                       &source, &square);
+    const QOR::SDispPicture* picture = show ? m_pImg->GetwxImage() : nullptr;
+    wxClientDC window(this);
+    wxMemoryDC memory(*m_pSnapshot);
+    if (show && picture) {
+        CRect<int> area = square;
+        if (!old.IsEmpty())
+            area |= old;
+        // The pixels under the square, kept to put back afterwards.
+        const wxBitmap saved = m_pSnapshot->GetSubBitmap(wxRect(square.left, square.top, square.Width(), square.Height()));
+        wxImage part(source.Width(), source.Height(), false);
+        for (int y = 0; y < source.Height(); ++y) {
+            const unsigned char* row =
+                picture->rgb.data() + (size_t(source.top + y) * size_t(picture->width) + size_t(source.left)) * 3;
+            std::copy(row, row + size_t(source.Width()) * 3, part.GetData() + size_t(y) * size_t(source.Width()) * 3);
+        }
+        part.Rescale(square.Width(), square.Height(), wxIMAGE_QUALITY_NORMAL);
+        memory.DrawBitmap(wxBitmap(part), square.left, square.top, false);
+        memory.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_DOT));
+        memory.SetBrush(*wxTRANSPARENT_BRUSH);
+        memory.DrawRectangle(square.left, square.top, square.Width(), square.Height());
+        window.Blit(area.left, area.top, area.Width(), area.Height(), &memory, area.left, area.top);
+        memory.DrawBitmap(saved, square.left, square.top, false);
+        m_rcMagnifier = square;
+        return;
+    }
+    m_rcMagnifier = CRect<int>(0, 0, 0, 0);
+    if (!old.IsEmpty())
+        window.Blit(old.left, old.top, old.Width(), old.Height(), &memory, old.left, old.top);
+}
+
+void CVYView::OnMouseMove_Statusbar(const CPt2D<int>& p)
+{
+    if (m_pImg->IsEmpty() && m_pMgr->GetCount() == 0)
+        return;
+    const CPt2D<int> pixel = VYPicturePoint(p, m_View.rcImage, m_View.fScale);
+    if (pixel.x >= 0 && pixel.x < VYRounded(m_pMgr->GetCanvWidth()) && pixel.y >= 0 &&
+        pixel.y < VYRounded(m_pMgr->GetCanvHeight()))
+        m_pFrame->SetStatusText(wxString::Format(" %d, %d", pixel.x, pixel.y), 1);
+    float value = 0;
+    unsigned char r = 0, g = 0, b = 0;
+    // The colour is the displayed one: a picture not mapped since the last change is mapped first.
+    bool known = m_pImg->GetPixelInfo(pixel.x, pixel.y, &value, &r, &g, &b);
+    if (!known && pixel.x >= 0 && pixel.y >= 0 && pixel.x < m_pImg->Width() && pixel.y < m_pImg->Height() &&
+        m_pImg->GetwxImage())
+        known = m_pImg->GetPixelInfo(pixel.x, pixel.y, &value, &r, &g, &b);
+    if (known) {
+        m_pFrame->SetStatusText(wxString::Format(" RGB (%d, %d, %d)", r, g, b), 2);
+        m_pFrame->SetStatusText(wxString::Format(" %.4g", value), 3);
+    }
 }

@@ -2,7 +2,11 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include "Display/FltImg.h"
 #include "Geom2D/Rect.h"
+#include "Shape/DispMgr.h"
+
+class wxBitmap;
 
 class CXAApp;
 class CVYApp;
@@ -57,20 +61,29 @@ bool VYIsNormalScale(const SVYView& view, const SVYViewContext& ctx);
 void VYSetBestFit(SVYView* view, bool bestFit);
 
 // The image canvas of a VY window: paints the background colour of the VY application around
-// the picture, the picture and a one-line message at its top-left corner, keeps the scale, and
-// takes part in the frame selection (a left press picks its window, ESC cancels).
+// the picture, the image through its colour mapping, the overlay shapes and a one-line message at
+// its top-left corner; keeps the scale; hands mouse and keys to the shapes, pans, zooms with the
+// wheel, shows a magnifier and reads the pixel under the pointer into the status bar. While a
+// frame selection runs a left press picks its window and ESC cancels.
 class CVYView : public wxWindow {
 public:
-    CVYView(wxSplitterWindow* parent, CVYFrame* frame);
-    ~CVYView() override = default;
+    CVYView(wxSplitterWindow* parent, CVYFrame* frame, QOR::CFltImg* image, QOR::CDispMgr* shapes);
+    ~CVYView() override;
 
     CXAApp* m_pApp = nullptr;
     CVYApp* m_pVYApp = nullptr;
     CVYFrame* m_pFrame = nullptr;
+    QOR::CFltImg* m_pImg = nullptr;
+    QOR::CDispMgr* m_pMgr = nullptr;
     SVYView m_View;
     bool m_bMagnifier = false;
+    bool m_bSnapshotting = false;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
+    QOR::CPt2D<int> m_ptPress;
+    QOR::CPt2D<int> m_ptCenterAtPress;
+    QOR::CRect<int> m_rcMagnifier;
+    wxBitmap* m_pSnapshot = nullptr;  // owned
     wxString m_strMessage;
 
     void UpdateDisp(bool resetView);
@@ -90,10 +103,22 @@ public:
     void OnSize(wxSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseLBDown(wxMouseEvent& event);
+    void OnMouseLBUp(wxMouseEvent& event);
+    void OnMouseLBDClick(wxMouseEvent& event);
+    void OnMouseRBDown(wxMouseEvent& event);
+    void OnMouseRBUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMouseMove_ShiftImage(const QOR::CPt2D<int>& p);
+    void OnMouseMove_Magnifier(const QOR::CPt2D<int>& p);
+    void OnMouseMove_Statusbar(const QOR::CPt2D<int>& p);
 
 private:
     SVYViewContext Context() const;
     wxRect MessageRect(const wxString& text);
+    // Refreshes and repaints a non-empty window rectangle of the shapes.
+    void RefreshShapes(const QOR::CRect<int>& rect);
+    void PostToFrame(int id);
 
     wxDECLARE_EVENT_TABLE();
 };

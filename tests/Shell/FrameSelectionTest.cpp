@@ -247,7 +247,7 @@ TEST_F(FrameSelectionWindows, WindowsWithoutDataAreRefused)
     const wxString figure = "Figure 1";
     std::vector<CNEBFrame*> nebPicks;
     EXPECT_FALSE(neb->SelectFrame(&figure, 1, 6003, &nebPicks));
-    EXPECT_EQ(neb->m_pView->m_strMessage, "Select figures (Press ESC to cancel)");
+    EXPECT_EQ(neb->m_pView->GetMessage(), "Select figures (Press ESC to cancel)");
     Click(neb->m_pView);
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_TRUE(m_Boxes[1].message.StartsWith("Invalid selection. No figure data available."));
@@ -289,7 +289,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
     EXPECT_EQ(m_Boxes[2].style, wxOK | wxICON_INFORMATION);
     EXPECT_EQ(m_Boxes[2].parent, nullptr);
     EXPECT_FALSE(Neb().IsSelecting());
-    EXPECT_TRUE(requester->m_pView->m_strMessage.empty());
+    EXPECT_TRUE(requester->m_pView->GetMessage().empty());
     Pump();
     EXPECT_EQ(secondPasses, 0);
 
@@ -301,7 +301,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
     CVYFrame* vy = VY().CreateFrame("V", 0, 0, 0);
     std::vector<CVYFrame*> vyPicks;
     vy->SelectFrame(prompts, 1, 6433, &vyPicks);
-    vy->Close(true);
+    vy->Close(false);
     EXPECT_EQ(VY().GetFrameCount(), 1);
     EXPECT_EQ(m_Boxes.back().message, VY().m_Text[3]);
     PressEscape(vy->m_pView);

@@ -178,6 +178,18 @@ TEST_F(Registry, VYSharedRecords)
     EXPECT_EQ(VY().m_nAotfStepNm, 50);
     EXPECT_EQ(VY().m_nAveFrames, 1);
     EXPECT_EQ(VY().m_nAcqSteps, 1);
+    EXPECT_EQ(VY().m_pAotf, nullptr);
+
+    // The camera models start uncalibrated and keep what a calibration stored in them.
+    EXPECT_EQ(VY().m_CamInfo1.dCamMat[11], 0.0);
+    EXPECT_EQ(VY().m_CamInfo2.dCamMat[11], 0.0);
+    VY().m_CamInfo1.dCamMat[11] = 1.0;
+    VY().m_CamInfo2.dRadDist = 0.25;
+    VY().OnInit();
+    EXPECT_EQ(VY().m_CamInfo1.dCamMat[11], 1.0);
+    EXPECT_EQ(VY().m_CamInfo2.dRadDist, 0.25);
+    VY().m_CamInfo1 = QOR::SCameraInfo();
+    VY().m_CamInfo2 = QOR::SCameraInfo();
 
     // This platform lists no capture device.
     std::vector<wxString> names = {"stale"};

@@ -1,5 +1,8 @@
 #include "SettingFile.h"
 
+#include "Figure/NebFile.h"
+#include "Neb/NebSetting.h"
+
 #include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Foundation/Token.h"
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <unistd.h>
 
@@ -33,6 +37,40 @@ TEST(SettingFile, PathLiesBesideTheExecutable)
     ASSERT_TRUE(wx.IsOk());
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(WideToUtf8(SettingFilePath()), (exe.parent_path() / "XA_Setting.txt").string());
+}
+
+// The file lies beside the executable when that folder is writable, else in the user's
+// configuration folder.
+TEST(SettingFile, FallsBackToTheUserConfigurationFolder)
+{
+    TempFolder exe("wexlo_settings_exe");
+    const std::string writable = exe.path.string();
+    struct Case { std::string exeFolder; const char* xdg; const char* home; std::string expected; };
+    const Case cases[] = {
+        {writable, "/xdg", "/home/u", (fs::path(writable) / "XA_Setting.txt").string()},
+        // Not writable even for the superuser, and missing.
+        {"/proc/1", "/xdg", "/home/u", "/xdg/wexlo/XA_Setting.txt"},
+        {writable + "/missing", "/xdg/", "/home/u", "/xdg/wexlo/XA_Setting.txt"},
+        // An unset, empty or relative XDG_CONFIG_HOME is ignored.
+        {"/proc/1", nullptr, "/home/u", "/home/u/.config/wexlo/XA_Setting.txt"},
+        {"/proc/1", "", "/home/u", "/home/u/.config/wexlo/XA_Setting.txt"},
+        {"/proc/1", "rel/cfg", "/home/u", "/home/u/.config/wexlo/XA_Setting.txt"},
+        {"/proc/1", nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exeFolder + " " + (c.xdg ? c.xdg : "(unset)"));
+        EXPECT_EQ(WideToUtf8(SettingFilePathFor(Utf8ToWide(c.exeFolder), c.xdg, c.home)), c.expected);
+    }
+
+    // The whole path: a save through the fallback creates the folder and a read finds the value.
+    TempFolder config("wexlo_settings_xdg");
+    const std::wstring path = SettingFilePathFor(L"/proc/1", config.path.string().c_str(), "/home/u");
+    ASSERT_TRUE(SaveLanguageSetting(path, LangSlovak));
+    ELanguage language = LangEnglish;
+    ASSERT_TRUE(ReadLanguageSetting(path, &language));
+    EXPECT_EQ(language, LangSlovak);
+    EXPECT_TRUE(fs::is_regular_file(config.path / "wexlo" / "XA_Setting.txt"));
+    EXPECT_FALSE(SaveLanguageSetting(std::wstring(), LangSlovak));
 }
 
 using SettingFileRules = SettingsFixture;
@@ -78,9 +116,11 @@ TEST_F(SettingFileRules, OnlyExactFirstTokensRead)
     ASSERT_TRUE(ReadLanguageSetting(path, &language));
     EXPECT_EQ(language, LangSpanish);
 
-    // The save removes every line that contains the key, but keeps the lower-case one.
+    // The save removes only the lines whose first token is the key; lines that merely mention
+    // it, or start with a longer key, stay.
     ASSERT_TRUE(SaveLanguageSetting(path, LangJapanese));
-    EXPECT_EQ(ReadBytes(path), "xa_language French\nCL_W 800\nNEST_SEQ 1\nXA_LANGUAGE English\n");
+    EXPECT_EQ(ReadBytes(path), "xa_language French\nXA_LANGUAGE2 German\nCL_W 800\nnote XA_LANGUAGE Dutch\n"
+                               "NEST_SEQ 1\nXA_LANGUAGE English\n");
 }
 
 TEST_F(SettingFileRules, MissingFileIsCreatedBySave)
@@ -91,10 +131,18 @@ TEST_F(SettingFileRules, MissingFileIsCreatedBySave)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");   // a missing file is no error
     EXPECT_EQ(language, LangCzech);
 
+    // A first start has no file yet: that is no error either, and the save creates the file.
     testing::internal::CaptureStderr();
     ASSERT_TRUE(SaveLanguageSetting(path, LangCzech));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CToken::Open] Failed to open: " + WideToUtf8(path) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadBytes(path), "XA_LANGUAGE Czech\n");
+
+    // In a configuration folder that does not exist yet, the save makes the folders.
+    const std::wstring nested = folder.Wide(L"config/wexlo/XA_Setting.txt");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveLanguageSetting(nested, LangDutch));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadBytes(nested), "XA_LANGUAGE Dutch\n");
 }
 
 TEST_F(SettingFileRules, UnreadableFileIsNeverReplaced)
@@ -132,8 +180,8 @@ TEST_F(SettingFileRules, OwnerRulesCarryOtherLinesAlong)
                                "SP_METHOD 3\nSP_A 0.5\nSP_B 0\nWO_PLUG 0\n");
 }
 
-// Saving removes every line that contains one of the owner's key strings anywhere, so no key of
-// one owner may be contained in a key of another owner that the first does not write itself.
+// No key of one owner may be contained in a key of another owner that the first does not write
+// itself, so that even a substring rule would leave every other owner's lines alone.
 TEST(SettingFileKeys, NoOwnerRemovesAnotherOwnersLines)
 {
     auto numbered = [](const std::string& stem, int first, int last) {
@@ -216,4 +264,50 @@ TEST(SettingFileKeys, NoOwnerRemovesAnotherOwnersLines)
                 }
         }
     }
+}
+
+// The NEB window's three keys: read into the document, written back at the end of the file.
+TEST_F(SettingFileRules, NebWindowKeysRoundTrip)
+{
+    WriteBytes(path, "XA_LANGUAGE German\nXA_3D_BK_COLOR 1 2 3\nLP_SHAPE 2\nXA_3D_BK_COLOR 255 128 0\n"
+                     "XA_3D_AXIS_SHOW 0.5\nXA_3D_AXIS_COLOR 510 7\nXA_3D_BK_COLORX 9 9 9\n"
+                     "note XA_3D_AXIS_SHOW 1\n");
+    CNebFile doc;
+    ASSERT_TRUE(ReadNebSetting(path, &doc));
+    float bk[3], axis[3];
+    doc.GetBKColor(bk);
+    doc.GetAxisColor(axis);
+    EXPECT_FLOAT_EQ(bk[0], 1.0f);
+    EXPECT_FLOAT_EQ(bk[1], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(bk[2], 0.0f);
+    EXPECT_TRUE(doc.GetSharedInfo().bAxis);
+    // Not clamped; a missing component reads as 0.
+    EXPECT_FLOAT_EQ(axis[0], 2.0f);
+    EXPECT_FLOAT_EQ(axis[1], 7.0f / 255.0f);
+    EXPECT_FLOAT_EQ(axis[2], 0.0f);
+
+    // Only the lines the window reads are replaced; every other line keeps its place.
+    ASSERT_TRUE(SaveNebSetting(path, doc));
+    EXPECT_EQ(ReadBytes(path), "XA_LANGUAGE German\nLP_SHAPE 2\nXA_3D_BK_COLORX 9 9 9\nnote XA_3D_AXIS_SHOW 1\n"
+                               "XA_3D_BK_COLOR 255 128 0\nXA_3D_AXIS_SHOW 1\nXA_3D_AXIS_COLOR 510 7 0\n");
+
+    struct Case { const char* value; bool shown; const char* saved; };
+    const Case cases[] = {{"0", false, "0"}, {"-1", false, "0"}, {"2", true, "1"}, {"x", false, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteBytes(path, std::string("XA_3D_AXIS_SHOW ") + c.value + "\n");
+        CNebFile shown;
+        ASSERT_TRUE(ReadNebSetting(path, &shown));
+        EXPECT_EQ(shown.GetSharedInfo().bAxis, c.shown);
+        ASSERT_TRUE(SaveNebSetting(path, shown));
+        EXPECT_NE(ReadBytes(path).find(std::string("XA_3D_AXIS_SHOW ") + c.saved + "\n"), std::string::npos);
+    }
+
+    // Without a file the document keeps its initial values.
+    CNebFile initial, untouched;
+    EXPECT_FALSE(ReadNebSetting(folder.Wide(L"none.txt"), &untouched));
+    float a[3], b[3];
+    initial.GetBKColor(a);
+    untouched.GetBKColor(b);
+    EXPECT_EQ(std::vector<float>(a, a + 3), std::vector<float>(b, b + 3));
 }

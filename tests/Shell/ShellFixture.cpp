@@ -80,6 +80,33 @@ void CShellTest::SetUp()
         m_ChoiceAnswers.pop_front();
         return answer;
     });
+    SetShellFileDialog([this](const wxString& message, const wxString&, const wxString&, long, wxWindow*) {
+        m_Prompts.push_back(message);
+        wxArrayString answer;
+        if (!m_FileAnswers.empty()) {
+            answer = m_FileAnswers.front();
+            m_FileAnswers.pop_front();
+        }
+        return answer;
+    });
+    SetShellDirSelector([this](const wxString& message, wxWindow*) {
+        m_Prompts.push_back(message);
+        wxString answer;
+        if (!m_DirAnswers.empty()) {
+            answer = m_DirAnswers.front();
+            m_DirAnswers.pop_front();
+        }
+        return answer;
+    });
+    SetShellTextEntry([this](const wxString& message, const wxString&, const wxString&, wxWindow*) {
+        m_Prompts.push_back(message);
+        wxString answer;
+        if (!m_TextAnswers.empty()) {
+            answer = m_TextAnswers.front();
+            m_TextAnswers.pop_front();
+        }
+        return answer;
+    });
     // A fresh state of both applications with their texts, without start-up's settings file.
     App().m_Language = QOR::LangEnglish;
     Neb().OnInit();
@@ -99,6 +126,9 @@ void CShellTest::TearDown()
     App().OnExit();
     SetShellMessageBox(nullptr);
     SetShellChoice(nullptr);
+    SetShellFileDialog(nullptr);
+    SetShellDirSelector(nullptr);
+    SetShellTextEntry(nullptr);
     // The log target may have been replaced or deleted by the code under test.
     delete wxLog::SetActiveTarget(nullptr);
     m_pLog = nullptr;
@@ -120,7 +150,10 @@ void CShellTest::CloseAll()
     VY().m_Select.Reset();
     while (!VY().m_lpFrame.empty())
         VY().m_lpFrame.front()->Close(true);
-    while (!Neb().m_lpFrame.empty())
+    // Whatever a test left unsaved is dropped without the question.
+    while (!Neb().m_lpFrame.empty()) {
+        Neb().m_lpFrame.front()->SetModified(false);
         Neb().m_lpFrame.front()->Close(true);
+    }
     Pump();
 }

@@ -53,5 +53,11 @@ protected:
     std::vector<SShownBox> m_Boxes;
     std::vector<std::pair<wxString, int>> m_Choices;  // message and preselected index
     std::deque<int> m_ChoiceAnswers;
+    // Answers of the file dialogs (an empty list cancels), folder choosers and text prompts; a
+    // dialog without an answer is cancelled. The messages they were shown with, in order.
+    std::deque<wxArrayString> m_FileAnswers;
+    std::deque<wxString> m_DirAnswers;
+    std::deque<wxString> m_TextAnswers;
+    std::vector<wxString> m_Prompts;
     CLogRecorder* m_pLog = nullptr;  // the active log target while no log window exists
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <sstream>
@@ -13,9 +14,11 @@
 
 #include "Foundation/ColorTable.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebMenus.h"
 #include "SettingFile.h"
 #include "Mesh/Picture.h"
 #include "ShellFixture.h"
+#include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -101,9 +104,14 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     EXPECT_EQ(ReadText(path), "XA_LANGUAGE German\n");
-    EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), 8u);
+    size_t nebMenus = 0;
+    for (const SMenuRow& row : NebMenuRowsShown([](const char* name) { return CNEBFrame::HasHandler(name); }))
+        nebMenus += row.kind == EMenuRow::Top;
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), nebMenus);
     EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
-    EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(), 7u);
+    const std::vector<SMenuRow> vyRows = VYBuiltMenuRows();
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(),
+              size_t(std::count_if(vyRows.begin(), vyRows.end(), [](const SMenuRow& r) { return r.kind == EMenuRow::Top; })));
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
     EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");

@@ -1,4 +1,6 @@
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,8 +10,12 @@
 #include <wx/toolbar.h>
 
 #include "Neb/NEBFrame.h"
+#include "Neb/NebMenus.h"
 #include "ShellFixture.h"
+#include "MenuTable.h"
+#include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
+#include "VY/VYMenus.h"
 
 namespace {
 
@@ -47,6 +53,28 @@ SMenuCount CountBar(const wxMenuBar* bar)
     return count;
 }
 
+// The same counts over rows of a menu table.
+struct SMenuRowCount {
+    int tops = 0;
+    int items = 0;
+    int submenus = 0;
+    int checks = 0;
+    int radios = 0;
+    std::set<int> ids;
+
+    void Add(const SMenuRow& row)
+    {
+        tops += row.kind == EMenuRow::Top;
+        submenus += row.kind == EMenuRow::Sub;
+        const bool item = row.kind == EMenuRow::Item || row.kind == EMenuRow::Check || row.kind == EMenuRow::Radio;
+        items += item;
+        checks += row.kind == EMenuRow::Check;
+        radios += row.kind == EMenuRow::Radio;
+        if (item)
+            ids.insert(row.id);
+    }
+};
+
 std::vector<wxString> MenuTitles(const wxMenuBar* bar)
 {
     std::vector<wxString> titles;
@@ -67,41 +95,157 @@ bool Enabled(wxFrame* frame, int id)
 
 class WindowMenus : public CShellTest {};
 
+// The menu table and the command table as data: every item of the eight menus, with the
+// handler the command table routes it to.
+TEST(NebCommandTable, MenusAndRoutes)
+{
+    SMenuRowCount full;
+    for (size_t i = 0; i < kNebMenuRowCount; ++i)
+        full.Add(kNebMenuRows[i]);
+    EXPECT_EQ(full.tops, 8);
+    EXPECT_EQ(full.items, 231);
+    EXPECT_EQ(full.submenus, 22);
+    EXPECT_EQ(full.checks, 47);
+    EXPECT_EQ(full.radios, 2);
+    // Every own id from 6003 to 6223 and the ten stock ids, each routed by a menu row.
+    for (int id = 6003; id <= 6223; ++id)
+        EXPECT_TRUE(full.ids.count(id)) << id;
+    for (int id : {5000, 5001, 5002, 5003, 5006, 5032, 5033, 5135, 5137, 5138})
+        EXPECT_TRUE(full.ids.count(id)) << id;
+    for (int id : full.ids)
+        EXPECT_NE(FindNebCommand(ENebEvent::Menu, id), nullptr) << id;
+
+    EXPECT_EQ(kNebCommandCount, 153u);
+    // No two rows of one event type overlap, so the search order never matters.
+    for (size_t a = 0; a < kNebCommandCount; ++a)
+        for (size_t b = a + 1; b < kNebCommandCount; ++b) {
+            const SNebCommand& x = kNebCommands[a];
+            const SNebCommand& y = kNebCommands[b];
+            if (x.type == y.type) {
+                EXPECT_TRUE(x.lastId < y.id || y.lastId < x.id) << x.handler << " " << y.handler;
+            }
+        }
+    struct Route { ENebEvent type; int id; const char* handler; };
+    const Route routes[] = {
+        {ENebEvent::Menu, 5006, "OnFileExit"},      {ENebEvent::Menu, 6034, "OnFileExit"},
+        {ENebEvent::Menu, 6231, "OnDevSphere"},     {ENebEvent::Menu, 5136, "OnViewZoom"},
+        {ENebEvent::Menu, 6063, "OnBatchGoto"},     {ENebEvent::UpdateUI, 6040, "OnUpdateBatch"},
+        {ENebEvent::ScrollThumbTrack, 6002, "OnSliderObject"}, {ENebEvent::Close, 17, "OnClose"},
+        {ENebEvent::UpdateUI, 6136, "OnUpdateEditOthers"},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.id);
+        const SNebCommand* row = FindNebCommand(route.type, route.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->handler, route.handler);
+    }
+    EXPECT_EQ(FindNebCommand(ENebEvent::Menu, 6224), nullptr);
+
+    // The pop-up menu repeats Draw > Current selection.
+    const std::vector<SMenuRow> all(kNebMenuRows, kNebMenuRows + kNebMenuRowCount);
+    size_t sub = 0;
+    while (sub < all.size() && !(all[sub].kind == EMenuRow::Sub && all[sub].text == kNebShapeSubmenuText))
+        ++sub;
+    ASSERT_LT(sub, all.size());
+    std::set<int> selection;
+    for (size_t i = sub + 1; all[i].kind != EMenuRow::End; ++i)
+        if (all[i].kind == EMenuRow::Item)
+            selection.insert(all[i].id);
+    EXPECT_EQ(selection, (std::set<int>{6213, 6214, 6215, 6216, 6217, 6218, 6219, 6220}));
+}
+
+// Items whose command has no handler leave the menus; empty submenus and menus go with them
+// and no separator is left dangling or doubled.
+TEST(NebCommandTable, MenusShowOnlyHandledCommands)
+{
+    const std::vector<SMenuRow> all(kNebMenuRows, kNebMenuRows + kNebMenuRowCount);
+    auto same = [](const std::vector<SMenuRow>& a, const std::vector<SMenuRow>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].kind != b[i].kind || a[i].text != b[i].text || a[i].id != b[i].id)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(NebMenuRowsShown([](const char*) { return true; }), all));
+    EXPECT_TRUE(NebMenuRowsShown([](const char*) { return false; }).empty());
+
+    // Only Draw > Current selection > Duplicate and Delete: no separator after them.
+    const std::vector<SMenuRow> draw = NebMenuRowsShown([](const char* name) {
+        return std::string(name) == "OnDrawSel";
+    });
+    ASSERT_EQ(draw.size(), 8u);
+    EXPECT_EQ(draw[0].kind, EMenuRow::Top);
+    EXPECT_EQ(draw[0].text, 251);
+    EXPECT_EQ(draw[1].kind, EMenuRow::Sub);
+    EXPECT_EQ(draw[1].text, kNebShapeSubmenuText);
+    EXPECT_EQ(draw[2].id, 6213);
+    EXPECT_EQ(draw[3].id, 6214);
+    EXPECT_EQ(draw[4].kind, EMenuRow::Separator);
+    EXPECT_EQ(draw[5].id, 6215);
+    EXPECT_EQ(draw[6].id, 6216);
+    EXPECT_EQ(draw[7].kind, EMenuRow::End);
+
+    // A separator between kept items stays; one before a dropped tail goes.
+    const SMenuRow rows[] = {
+        {EMenuRow::Top, 1}, {EMenuRow::Separator}, {EMenuRow::Item, 2, 10}, {EMenuRow::Separator},
+        {EMenuRow::Separator}, {EMenuRow::Item, 3, 11}, {EMenuRow::Separator}, {EMenuRow::Item, 4, 12},
+        {EMenuRow::Top, 5}, {EMenuRow::Item, 6, 13},
+    };
+    const std::vector<SMenuRow> kept = FilterMenuRows(rows, std::size(rows), [](int id) { return id != 12; });
+    std::vector<int> shape;
+    for (const SMenuRow& row : kept)
+        shape.push_back(row.kind == EMenuRow::Separator ? 0 : row.kind == EMenuRow::Top ? -row.text : row.id);
+    EXPECT_EQ(shape, (std::vector<int>{-1, 10, 0, 11, -5, 13}));
+}
+
 TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
 {
     CNEBFrame* frame = Neb().CreateFrame();
     EXPECT_EQ(frame->GetSize(), wxSize(600, 550));
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
 
+    // The bar holds exactly the items whose command the window handles.
+    const std::vector<SMenuRow> shown = NebMenuRowsShown([](const char* name) { return CNEBFrame::HasHandler(name); });
+    SMenuRowCount expected;
+    for (const SMenuRow& row : shown)
+        expected.Add(row);
     wxMenuBar* bar = frame->GetMenuBar();
-    EXPECT_EQ(MenuTitles(bar), (std::vector<wxString>{"&File", "&Batch", "&Edit", "&View", "&Mesh", "&Object",
-                                                      "&Draw", "&Help"}));
     SMenuCount count = CountBar(bar);
-    EXPECT_EQ(count.items, 231);
-    EXPECT_EQ(count.submenus, 22);
-    EXPECT_EQ(count.checks, 47);
-    EXPECT_EQ(count.radios, 2);
-    // Every own id from 6003 to 6223 and the ten stock ids.
-    for (int id = 6003; id <= 6223; ++id)
-        EXPECT_TRUE(count.ids.count(id)) << id;
+    EXPECT_EQ(static_cast<int>(bar->GetMenuCount()), expected.tops);
+    EXPECT_EQ(count.items, expected.items);
+    EXPECT_EQ(count.ids, expected.ids);
+    for (int id : count.ids)
+        EXPECT_TRUE(CNEBFrame::HasHandler(FindNebCommand(ENebEvent::Menu, id)->handler)) << id;
+    EXPECT_EQ(MenuTitles(bar).front(), "&File");
+    EXPECT_EQ(bar->GetLabel(wxID_OPEN), "&Open\tCtrl+O");
     EXPECT_EQ(bar->GetLabel(wxID_EXIT), "Exit\tCtrl+Q");
     EXPECT_EQ(bar->GetLabel(ID_NEB_FILE_EXIT_ALL), "Exit all\tCtrl+Shift+Q");
     EXPECT_TRUE(bar->FindItem(ID_NEB_FILE_SET_DATA_REC)->IsCheck());
+    EXPECT_EQ(bar->FindItem(6068), nullptr);  // Edit > Background colour has no handler yet
 
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
-    EXPECT_EQ(popup.items, 8);
-    EXPECT_EQ(popup.separators, 2);
-    EXPECT_EQ(popup.ids, (std::set<int>{6213, 6214, 6215, 6216, 6217, 6218, 6219, 6220}));
+    std::set<int> popupIds;
+    for (int id = 6213; id <= 6220; ++id)
+        if (count.ids.count(id))
+            popupIds.insert(id);
+    EXPECT_EQ(popup.ids, popupIds);
 
-    // 19 tools and the two controls; the four mouse-mode tools are check tools.
+    // The tools of handled commands and the two controls; the mouse-mode tools are check tools.
     wxToolBar* toolbar = frame->GetToolBar();
-    EXPECT_EQ(toolbar->GetToolsCount(), 21u);
-    EXPECT_EQ(toolbar->GetToolShortHelp(6069), "Show / Hide &Axis");
-    EXPECT_EQ(toolbar->GetToolShortHelp(6151), "Normal");
-    for (int id : {6158, 6159, 6160, 6161})
-        EXPECT_EQ(toolbar->FindById(id)->GetKind(), wxITEM_CHECK) << id;
-    EXPECT_EQ(toolbar->FindById(6152)->GetKind(), wxITEM_NORMAL);
+    const int toolIds[] = {5000, 5003, 6006, 6069, 6077, 6079, 6099, 6115, 6131, 6132,
+                           6136, 6151, 6152, 6153, 6154, 6158, 6159, 6160, 6161};
+    size_t tools = 0;
+    for (int id : toolIds) {
+        EXPECT_EQ(toolbar->FindById(id) != nullptr, count.ids.count(id) == 1) << id;
+        tools += count.ids.count(id);
+        if (toolbar->FindById(id)) {
+            EXPECT_EQ(toolbar->FindById(id)->GetKind(), id >= 6158 ? wxITEM_CHECK : wxITEM_NORMAL) << id;
+        }
+    }
+    EXPECT_EQ(toolbar->GetToolsCount(), tools + 2);
+    EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
     ASSERT_NE(frame->m_pSliderObject, nullptr);
     EXPECT_FALSE(frame->m_pSliderObject->IsEnabled());
     EXPECT_EQ(frame->m_pSliderObject->GetValue(), 50);
@@ -116,9 +260,9 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     frame->m_pObjectName->SetLabel("Curve 3");
     Neb().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(bar, frame->GetMenuBar());
-    EXPECT_EQ(bar->GetMenuCount(), 8u);
-    EXPECT_EQ(CountBar(bar).items, 231);
-    EXPECT_EQ(toolbar->GetToolsCount(), 21u);
+    EXPECT_EQ(static_cast<int>(bar->GetMenuCount()), expected.tops);
+    EXPECT_EQ(CountBar(bar).items, expected.items);
+    EXPECT_EQ(toolbar->GetToolsCount(), tools + 2);
     EXPECT_TRUE(frame->m_pSliderObject->IsEnabled());
     EXPECT_EQ(frame->m_pSliderObject->GetValue(), 3);
     EXPECT_EQ(frame->m_pSliderObject->GetMax(), 4);
@@ -155,9 +299,12 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     EXPECT_EQ(frame->GetTitle(), "scan");
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
 
-    wxMenuBar* bar = frame->GetMenuBar();
-    EXPECT_EQ(MenuTitles(bar), (std::vector<wxString>{"&File", "&Batch", "&View", "&Tool", "&3D", "&Draw", "&Help"}));
-    SMenuCount count = CountBar(bar);
+    // The whole menu table, as a bar of a scratch frame.
+    auto* scratch = new wxFrame(nullptr, wxID_ANY, "scratch");
+    RebuildMenuBar(scratch, kVYMenuRows, kVYMenuRowCount, VY().m_Text);
+    wxMenuBar* table = scratch->GetMenuBar();
+    EXPECT_EQ(MenuTitles(table), (std::vector<wxString>{"&File", "&Batch", "&View", "&Tool", "&3D", "&Draw", "&Help"}));
+    SMenuCount count = CountBar(table);
     EXPECT_EQ(count.items, 397);
     EXPECT_EQ(count.separators, 41);
     EXPECT_EQ(count.submenus, 43);
@@ -166,17 +313,30 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     // No DICOM import, no metrology, instrument or developer entries.
     for (int id : {6013, 6127, 6134, 6326, 6371, 6445, 6458, 6462, 6466})
         EXPECT_FALSE(count.ids.count(id)) << id;
-    EXPECT_EQ(bar->GetLabel(6209), "Projective deformation");
-    EXPECT_EQ(bar->GetLabel(6064), "Average of batch");
-    EXPECT_EQ(bar->FindItem(6170)->GetHelp(), "Press Ctrl + Left or + Right to change color map");
-    EXPECT_EQ(bar->FindItem(6146)->GetHelp(), "");
+    EXPECT_EQ(table->GetLabel(6209), "Projective deformation");
+    EXPECT_EQ(table->GetLabel(6064), "Average of batch");
+    EXPECT_EQ(table->FindItem(6170)->GetHelp(), "Press Ctrl + Left or + Right to change color map");
+    EXPECT_EQ(table->FindItem(6146)->GetHelp(), "");
+    scratch->Destroy();
 
+    // The window shows exactly the items whose command has a handler.
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::set<int> handled;
+    for (int id : count.ids)
+        if (FindVYCommand(id))
+            handled.insert(id);
+    EXPECT_EQ(CountBar(bar).ids, handled);
+    EXPECT_EQ(MenuTitles(bar).front(), "&File");
+    EXPECT_EQ(MenuTitles(bar).back(), "&Help");
+
+    // The pop-up menu repeats Draw > Current selection as the bar shows it.
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
-    EXPECT_EQ(popup.items, 14);
-    EXPECT_EQ(popup.separators, 3);
-    EXPECT_EQ(*popup.ids.begin(), 6423);
-    EXPECT_EQ(*popup.ids.rbegin(), 6436);
+    std::set<int> selectionItems;
+    for (int id : handled)
+        if (id >= 6423 && id <= 6436)
+            selectionItems.insert(id);
+    EXPECT_EQ(popup.ids, selectionItems);
 
     wxToolBar* toolbar = frame->GetToolBar();
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
@@ -187,8 +347,7 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
 
     VY().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(frame->GetMenuBar(), bar);
-    EXPECT_EQ(bar->GetMenuCount(), 7u);
-    EXPECT_EQ(CountBar(bar).items, 397);
+    EXPECT_EQ(CountBar(bar).ids, handled);
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
 
     // An empty window's display update clears its title and the readout fields.

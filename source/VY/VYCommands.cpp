@@ -1,0 +1,157 @@
+#include "VY/VYCommands.h"
+
+#include "VY/VYFrame.h"
+#include "VY/VYMenus.h"
+
+#define VY_CMD(first, last, handler) {first, last, &CVYFrame::handler, #handler}
+
+// In menu order: File, Batch, View, Tool, 3D, Draw, Help, developer commands. The commands of
+// the Batch, Tool, 3D, camera, import and preview menus join with their handlers.
+const SVYCommand kVYCommands[] = {
+    VY_CMD(5001, 5001, OnFileClose),
+    VY_CMD(6001, 6001, OnFile2D3D),
+    VY_CMD(5006, 5006, OnFileExit),
+    VY_CMD(6050, 6050, OnFileExit),
+    VY_CMD(6146, 6146, OnViewLog),
+    VY_CMD(6403, 6404, OnDrawCanvas),
+    VY_CMD(6405, 6405, OnDrawCanvasGrid),
+    VY_CMD(6406, 6421, OnDrawCreate),
+    VY_CMD(6422, 6422, OnDrawCreateImage),
+    VY_CMD(6423, 6426, OnDrawSel),
+    VY_CMD(6427, 6432, OnDrawSelAlign),
+    VY_CMD(6433, 6433, OnDrawSelCopyto),
+    VY_CMD(6434, 6434, OnDrawSelRescale),
+    VY_CMD(6435, 6435, OnDrawSelRotate),
+    VY_CMD(6436, 6436, OnDrawSelProp),
+    VY_CMD(6437, 6437, OnDrawGroup),
+    VY_CMD(6438, 6438, OnDrawUngroup),
+    VY_CMD(6439, 6439, OnDrawDelAll),
+    VY_CMD(6440, 6440, OnDrawDelText),
+    VY_CMD(6441, 6441, OnDrawShapeData),
+    VY_CMD(6459, 6459, OnHelpLanguage),
+    VY_CMD(6444, 6444, OnDrawPartition),
+    VY_CMD(6460, 6460, OnHelpAbout),
+    VY_CMD(6462, 6462, OnDevPacking),
+    VY_CMD(6463, 6463, OnDevTriPoly),
+    VY_CMD(6464, 6464, OnDevOpenRing),
+    VY_CMD(6465, 6465, OnDevSaveRing),
+    VY_CMD(6466, 6466, OnDevMerge),
+};
+const size_t kVYCommandCount = sizeof(kVYCommands) / sizeof(kVYCommands[0]);
+
+const SVYUpdate kVYUpdates[] = {
+    VY_CMD(5003, 5003, OnUpdateRule),  // OnUpdateFileSave
+    VY_CMD(5001, 5001, OnUpdateRule),  // OnUpdateFileClose
+    VY_CMD(6017, 6038, OnUpdateRule),  // OnUpdateFileExport
+    VY_CMD(6151, 6153, OnUpdateRule),  // OnUpdateViewDispMode
+    VY_CMD(6162, 6176, OnUpdateRule),  // OnUpdateViewColor
+    VY_CMD(5032, 5032, OnUpdateRule),  // OnUpdateViewCopy
+    VY_CMD(6177, 6182, OnUpdateRule),  // OnUpdateViewGoto
+    VY_CMD(6183, 6183, OnUpdateRule),  // OnUpdateViewMultiImg
+    VY_CMD(6403, 6404, OnUpdateRule),  // OnUpdateDrawCanvas
+    VY_CMD(6406, 6422, OnUpdateRule),  // OnUpdateDrawCreate
+    VY_CMD(6423, 6436, OnUpdateRule),  // OnUpdateDrawSel
+    VY_CMD(6437, 6437, OnUpdateRule),  // OnUpdateDrawGroup
+    VY_CMD(6438, 6438, OnUpdateRule),  // OnUpdateDrawUngroup
+    VY_CMD(6439, 6444, OnUpdateRule),  // OnUpdateDraw
+};
+const size_t kVYUpdateCount = sizeof(kVYUpdates) / sizeof(kVYUpdates[0]);
+
+#undef VY_CMD
+
+const SVYCommand* FindVYCommand(int id)
+{
+    for (const SVYCommand& entry : kVYCommands)
+        if (id >= entry.first && id <= entry.last)
+            return &entry;
+    return nullptr;
+}
+
+const SVYUpdate* FindVYUpdate(int id)
+{
+    for (const SVYUpdate& entry : kVYUpdates)
+        if (id >= entry.first && id <= entry.last)
+            return &entry;
+    return nullptr;
+}
+
+namespace {
+
+// Copies the rows of one menu body (up to its End or the next Top row) that have handlers into
+// out; returns the index after the body and the number of items kept in items.
+size_t CopyBody(const SMenuRow* rows, size_t i, size_t count, std::vector<SMenuRow>* out, int* items)
+{
+    *items = 0;
+    while (i < count) {
+        const SMenuRow& row = rows[i];
+        if (row.kind == EMenuRow::Top)
+            return i;
+        ++i;
+        switch (row.kind) {
+        case EMenuRow::End:
+            return i;
+        case EMenuRow::Sub: {
+            std::vector<SMenuRow> body;
+            int subItems = 0;
+            i = CopyBody(rows, i, count, &body, &subItems);
+            if (subItems > 0) {
+                out->push_back(row);
+                out->insert(out->end(), body.begin(), body.end());
+                out->push_back({EMenuRow::End});
+                *items += subItems;
+            }
+            break;
+        }
+        case EMenuRow::Separator:
+            if (!out->empty() && out->back().kind != EMenuRow::Separator)
+                out->push_back(row);
+            break;
+        default:
+            if (FindVYCommand(row.id)) {
+                out->push_back(row);
+                ++*items;
+            }
+            break;
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+std::vector<SMenuRow> VYBuiltMenuRows()
+{
+    std::vector<SMenuRow> out;
+    size_t i = 0;
+    while (i < kVYMenuRowCount) {
+        const SMenuRow& top = kVYMenuRows[i++];
+        if (top.kind != EMenuRow::Top)
+            continue;
+        std::vector<SMenuRow> body;
+        int items = 0;
+        i = CopyBody(kVYMenuRows, i, kVYMenuRowCount, &body, &items);
+        // Separators at the end of a body, before an End row or at the end of a menu, go.
+        std::vector<SMenuRow> clean;
+        for (const SMenuRow& row : body) {
+            if (row.kind == EMenuRow::End && !clean.empty() && clean.back().kind == EMenuRow::Separator)
+                clean.pop_back();
+            clean.push_back(row);
+        }
+        while (!clean.empty() && clean.back().kind == EMenuRow::Separator)
+            clean.pop_back();
+        if (items > 0) {
+            out.push_back(top);
+            out.insert(out.end(), clean.begin(), clean.end());
+        }
+    }
+    return out;
+}
+
+int VYMenuText(int id)
+{
+    for (size_t i = 0; i < kVYMenuRowCount; ++i)
+        if ((kVYMenuRows[i].kind == EMenuRow::Item || kVYMenuRows[i].kind == EMenuRow::Check) &&
+            kVYMenuRows[i].id == id)
+            return kVYMenuRows[i].text;
+    return -1;
+}

@@ -1,0 +1,305 @@
+#include "VY/VYLogic.h"
+
+#include <algorithm>
+
+#include "Display/FltImg.h"
+#include "Shape/DispMgr.h"
+
+using QOR::CPt2D;
+using QOR::CRect;
+
+wxString VYSliceTitle(const wxString& title, int slice, bool* numbered)
+{
+    wxString base = title;
+    if (*numbered) {
+        const int blank = title.Find(' ', true);
+        base = blank == wxNOT_FOUND ? wxString() : title.Left(static_cast<size_t>(blank));
+    }
+    *numbered = true;
+    if (base.empty())
+        return wxString::Format("%d", slice);
+    return base + wxString::Format(" %d", slice);
+}
+
+int VYStepColorTable(int table, bool trueColor, int step)
+{
+    if (step > 0) {
+        if (table == 13 || table == QOR::CFltImg::kCustomTable)
+            return trueColor ? QOR::CFltImg::kTrueColor : (table == 13 ? 0 : table);
+        return table + 1;
+    }
+    if (table == QOR::CFltImg::kCustomTable)
+        return table;
+    if (table == QOR::CFltImg::kTrueColor)
+        return 13;
+    if (table == 0)
+        return trueColor ? QOR::CFltImg::kTrueColor : 13;
+    return table - 1;
+}
+
+CPt2D<int> VYPicturePoint(const CPt2D<int>& position, const CRect<int>& image, float scale)
+{
+    return CPt2D<int>(static_cast<int>((position.x - image.left) / scale),
+                      static_cast<int>((position.y - image.top) / scale));
+}
+
+CPt2D<int> VYPanTarget(const CPt2D<int>& centreAtPress, const CPt2D<int>& press, const CPt2D<int>& position,
+                       float scale)
+{
+    return CPt2D<int>(centreAtPress.x - static_cast<int>((position.x - press.x) / scale),
+                      centreAtPress.y - static_cast<int>((position.y - press.y) / scale));
+}
+
+namespace {
+
+CRect<int> Clip(CRect<int> r, int width, int height)
+{
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    return r;
+}
+
+bool NonEmpty(const CRect<int>& r)
+{
+    return r.left < r.right && r.top < r.bottom;
+}
+
+}  // namespace
+
+bool VYMagnifierRects(const CPt2D<int>& p, const CRect<int>& image, float scale, int imageWidth, int imageHeight,
+                      int snapshotWidth, int snapshotHeight, CRect<int>* source, CRect<int>* square)
+{
+    CRect<int> m = Clip(CRect<int>(p.x - 300, p.y - 300, p.x, p.y), snapshotWidth, snapshotHeight);
+    const int x0 = static_cast<int>((m.left - image.left) / scale);
+    const int y0 = static_cast<int>((m.top - image.top) / scale);
+    const int x1 = static_cast<int>((m.right - image.left) / scale);
+    const int y1 = static_cast<int>((m.bottom - image.top) / scale);
+    const int dx = (x1 - x0) / 3, dy = (y1 - y0) / 3;
+    CRect<int> s = Clip(CRect<int>(x0 + dx, y0 + dy, x1 - dx, y1 - dy), imageWidth, imageHeight);
+    const int L = static_cast<int>(s.left * scale + 0.5f) + image.left;
+    const int T = static_cast<int>(s.top * scale + 0.5f) + image.top;
+    const int R = static_cast<int>(s.right * scale + 0.5f) + image.left;
+    const int B = static_cast<int>(s.bottom * scale + 0.5f) + image.top;
+    const int w = R - L, h = B - T;
+    m = Clip(CRect<int>(L - w, T - h, R + w, B + h), snapshotWidth, snapshotHeight);
+    if (!NonEmpty(s) || !NonEmpty(m)) {
+        *source = CRect<int>(0, 0, 0, 0);
+        *square = CRect<int>(0, 0, 0, 0);
+        return false;
+    }
+    *source = s;
+    *square = m;
+    return true;
+}
+
+CRect<int> VYPlaceInsertedImage(int canvasWidth, int canvasHeight, int imageWidth, int imageHeight)
+{
+    int left = static_cast<int>(0.5 * canvasWidth - 0.5 * imageWidth);
+    int top = static_cast<int>(0.5 * canvasHeight - 0.5 * imageHeight);
+    int right = left + imageWidth, bottom = top + imageHeight;
+    while (right - left > canvasWidth || bottom - top > canvasHeight) {
+        const int dx = static_cast<int>(0.2 * (right - left));
+        const int dy = static_cast<int>(0.2 * (bottom - top));
+        if (dx == 0 && dy == 0) {
+            // Too small to shrink by fifths: the centred part that fits.
+            const int w = std::min(right - left, canvasWidth);
+            const int h = std::min(bottom - top, canvasHeight);
+            left = (canvasWidth - w) / 2;
+            top = (canvasHeight - h) / 2;
+            right = left + w;
+            bottom = top + h;
+            break;
+        }
+        left += dx;
+        right -= dx;
+        top += dy;
+        bottom -= dy;
+    }
+    return CRect<int>(left, top, right, bottom);
+}
+
+// Shape input.
+
+namespace {
+
+bool ShapeIsOfKind(const QOR::CDispMgr& mgr, int index, CVYShapeInput::EKind kind)
+{
+    switch (kind) {
+    case CVYShapeInput::Point: {
+        CPt2D<double> p;
+        return mgr.GetPoint(index, &p);
+    }
+    case CVYShapeInput::Line: {
+        QOR::CLine2D<double> l;
+        return mgr.GetLine(index, &l);
+    }
+    case CVYShapeInput::Rect: {
+        CRect<double> r;
+        return mgr.GetRect(index, &r);
+    }
+    case CVYShapeInput::Fan: {
+        QOR::CFan<double> f;
+        return mgr.GetFan(index, &f);
+    }
+    case CVYShapeInput::Circle: {
+        QOR::CCircle<double> c;
+        return mgr.GetCircle(index, &c);
+    }
+    case CVYShapeInput::Polygon: {
+        QOR::CPoly2D<double> p;
+        return mgr.GetPolygon(index, &p);
+    }
+    case CVYShapeInput::NCSpl: {
+        QOR::CNCSpl<double> s;
+        return mgr.GetNCSpl(index, &s);
+    }
+    case CVYShapeInput::None:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CVYShapeInput::Matches(const QOR::CDispMgr& mgr, EKind kind, int command) const
+{
+    return m_nIndex >= 0 && m_eKind == kind && m_nCommand == command && ShapeIsOfKind(mgr, m_nIndex, kind);
+}
+
+int CVYShapeInput::Start(QOR::CDispMgr* mgr, wxWindow* window, EKind kind, int command, bool remove, bool closed,
+                         QOR::CPolyDisp::ECreateMode mode)
+{
+    End(mgr);
+    const QOR::SColor green(50, 250, 50);
+    int index = -1;
+    switch (kind) {
+    case Point: index = mgr->CreatePoint(window, command, green); break;
+    case Line: index = mgr->CreateLine(window, command, green); break;
+    case Rect: index = mgr->CreateRect(window, command, green); break;
+    case Fan: index = mgr->CreateFan(window, command, green); break;
+    case Circle: index = mgr->CreateCircle(window, command, green); break;
+    case Polygon: index = mgr->CreatePolygon(window, command, green, closed, mode); break;
+    case NCSpl: index = mgr->CreateNCSpl(window, command, green); break;
+    case None: break;
+    }
+    m_nIndex = index;
+    m_eKind = index >= 0 ? kind : None;
+    m_nCommand = command;
+    m_bRemove = remove;
+    return index;
+}
+
+bool CVYShapeInput::End(QOR::CDispMgr* mgr)
+{
+    bool removed = false;
+    if (m_bRemove && m_nIndex >= 0 && m_nIndex < mgr->GetCount()) {
+        mgr->SetSel(-1);
+        mgr->Clear(m_nIndex);
+        removed = true;
+    }
+    Reset();
+    return removed;
+}
+
+void CVYShapeInput::OnShapeRemoved(int index)
+{
+    if (m_nIndex < 0)
+        return;
+    if (index == m_nIndex)
+        Reset();
+    else if (index < m_nIndex)
+        --m_nIndex;
+}
+
+void CVYShapeInput::Reset()
+{
+    m_nIndex = -1;
+    m_nCommand = 0;
+    m_eKind = None;
+}
+
+// Enable rules.
+
+SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
+{
+    SVYItemState out;
+    const bool empty = !s.bImage && s.nShapes == 0 && s.nBatch == 0;
+    switch (id) {
+    case 5001:  // Close
+    case 5003:  // Save
+        out.enable = !empty;
+        return out;
+    case 5032:  // Copy
+        out.enable = s.bImage || s.nShapes > 0;
+        return out;
+    default:
+        break;
+    }
+    if (id >= 6017 && id <= 6038) {  // File > Export
+        if (id == 6019 || id == 6023 || id == 6024)
+            out.enable = s.nShapes > 0;
+        else if (id == 6020)
+            out.enable = s.bImage || s.nShapes > 0;
+        else if (id == 6037 || id == 6038)
+            out.enable = s.nDepth > 0;
+        else
+            out.enable = s.bImage;
+        return out;
+    }
+    if (id >= 6151 && id <= 6153) {  // display mode
+        out.enable = s.bImage;
+        out.check = s.nDisplayMode == id - 6151;
+        return out;
+    }
+    if (id >= 6162 && id <= 6176) {  // colour scheme
+        if (id == 6162) {
+            out.enable = s.bImage && s.bTrueColor;
+            out.check = s.nColorTable == -1;
+        } else {
+            out.enable = s.bImage;
+            out.check = s.nColorTable == id - 6163;
+        }
+        return out;
+    }
+    if (id >= 6177 && id <= 6182) {  // go to
+        const bool backward = id == 6177 || id == 6179 || id == 6181;
+        bool can = false;
+        if (s.nDepth > 0)
+            can = backward ? s.nSlice > 0 : s.nSlice < s.nDepth - 1;
+        else
+            can = backward ? s.nBatchSel > 0 : s.nBatchSel >= 0 && s.nBatchSel < s.nBatch - 1;
+        out.enable = !s.bPicked && !s.bInput && can;
+        return out;
+    }
+    if (id == 6183) {
+        out.enable = s.nBatch > 0 || s.nDepth > 0;
+        return out;
+    }
+    if (id == 6403 || id == 6404) {
+        out.enable = !s.bImage;
+        return out;
+    }
+    if (id >= 6406 && id <= 6422) {
+        out.enable = VYHasCanvas(s) && !s.bInput;
+        return out;
+    }
+    if (id >= 6423 && id <= 6436) {
+        out.enable = s.nSel >= 0;
+        return out;
+    }
+    if (id == 6437) {
+        out.enable = s.nShapes > 0 && !s.bInput;
+        return out;
+    }
+    if (id == 6438) {
+        out.enable = s.bSelectedGroup;
+        return out;
+    }
+    if (id >= 6439 && id <= 6444) {
+        out.enable = s.nShapes > 0;
+        return out;
+    }
+    return out;
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "Shape/DispMgr.h"
+#include "VY/VYLogic.h"
+
+using QOR::CPt2D;
+using QOR::CRect;
+
+TEST(VYLogic, SliceTitleReplacesOnlyItsOwnNumber)
+{
+    bool numbered = false;
+    wxString title = VYSliceTitle("my scan", 0, &numbered);
+    EXPECT_EQ(title, "my scan 0");
+    EXPECT_TRUE(numbered);
+    title = VYSliceTitle(title, 7, &numbered);
+    EXPECT_EQ(title, "my scan 7");
+    // A title the rule did not number keeps its last word, digits included.
+    bool fresh = false;
+    EXPECT_EQ(VYSliceTitle("scan 2019", 3, &fresh), "scan 2019 3");
+    bool empty = false;
+    EXPECT_EQ(VYSliceTitle("", 4, &empty), "4");
+    EXPECT_EQ(VYSliceTitle("4", 5, &empty), "5");
+}
+
+TEST(VYLogic, ColorTableSteps)
+{
+    struct Case { int table; bool trueColor; int step; int expected; };
+    const Case cases[] = {
+        {0, false, 1, 1}, {12, false, 1, 13}, {13, false, 1, 0}, {13, true, 1, -1}, {-1, true, 1, 0},
+        {0, false, -1, 13}, {0, true, -1, -1}, {-1, true, -1, 13}, {5, false, -1, 4},
+        {-2, false, 1, -2}, {-2, true, 1, -1}, {-2, true, -1, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.table << " " << c.trueColor << " " << c.step);
+        EXPECT_EQ(VYStepColorTable(c.table, c.trueColor, c.step), c.expected);
+    }
+}
+
+TEST(VYLogic, PicturePointAndPan)
+{
+    // Truncation toward zero: half a pixel left of the picture reads column 0.
+    EXPECT_EQ(VYPicturePoint(CPt2D<int>(9, 20), CRect<int>(10, 10, 110, 110), 2.0f), CPt2D<int>(0, 5));
+    EXPECT_EQ(VYPicturePoint(CPt2D<int>(34, 78), CRect<int>(10, 10, 210, 210), 2.0f), CPt2D<int>(12, 34));
+    // Dragging 30 canvas pixels right at scale 2 moves the centre 15 picture pixels left.
+    EXPECT_EQ(VYPanTarget(CPt2D<int>(500, 400), CPt2D<int>(100, 100), CPt2D<int>(130, 95), 2.0f),
+              CPt2D<int>(485, 402));
+}
+
+TEST(VYLogic, MagnifierGeometry)
+{
+    CRect<int> source, square;
+    // Pointer at (400, 400), scale 1, picture at the origin: square (100, 100, 400, 400), source
+    // its middle third.
+    ASSERT_TRUE(VYMagnifierRects(CPt2D<int>(400, 400), CRect<int>(0, 0, 500, 500), 1.0f, 500, 500, 800, 600,
+                                 &source, &square));
+    EXPECT_EQ(source, CRect<int>(200, 200, 300, 300));
+    EXPECT_EQ(square, CRect<int>(100, 100, 400, 400));
+    // Scale 2 magnifies the same way, three times the display scale.
+    ASSERT_TRUE(VYMagnifierRects(CPt2D<int>(400, 400), CRect<int>(0, 0, 1000, 1000), 2.0f, 500, 500, 800, 600,
+                                 &source, &square));
+    EXPECT_EQ(source, CRect<int>(100, 100, 150, 150));
+    EXPECT_EQ(square, CRect<int>(100, 100, 400, 400));
+    // Off the picture: nothing to magnify.
+    EXPECT_FALSE(VYMagnifierRects(CPt2D<int>(700, 590), CRect<int>(0, 0, 100, 100), 1.0f, 100, 100, 800, 600,
+                                  &source, &square));
+    EXPECT_TRUE(square.IsEmpty());
+}
+
+TEST(VYLogic, InsertedImagePlacementEndsForAnyCanvas)
+{
+    EXPECT_EQ(VYPlaceInsertedImage(300, 300, 1000, 500), CRect<int>(42, 96, 258, 204));
+    EXPECT_EQ(VYPlaceInsertedImage(601, 401, 100, 100), CRect<int>(250, 150, 350, 250));
+    for (int canvas = 1; canvas <= 6; ++canvas) {
+        SCOPED_TRACE(canvas);
+        const CRect<int> r = VYPlaceInsertedImage(canvas, canvas, 10, 10);
+        EXPECT_LE(r.Width(), canvas);
+        EXPECT_LE(r.Height(), canvas);
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_GT(r.Width(), 0);
+    }
+}
+
+TEST(VYLogic, ShapeInputStateMachine)
+{
+    QOR::CDispMgr mgr;
+    mgr.SetCanvSize(640, 480);
+    CVYShapeInput input;
+    EXPECT_FALSE(input.IsPending());
+    const int point = input.Start(&mgr, nullptr, CVYShapeInput::Point, 6406, true);
+    EXPECT_EQ(point, 0);
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Point, 6406));
+    // Another command or kind does not receive the pending shape.
+    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Point, 6243));
+    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Line, 6406));
+
+    // A new input replaces the pending one: no leftover input shape.
+    input.Start(&mgr, nullptr, CVYShapeInput::Line, 6407, true);
+    EXPECT_EQ(mgr.GetCount(), 1);
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Line, 6407));
+
+    // A kept input shape stays when the input ends.
+    input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, false);
+    EXPECT_EQ(mgr.GetCount(), 1);
+    EXPECT_FALSE(input.End(&mgr));
+    EXPECT_EQ(mgr.GetCount(), 1);
+    EXPECT_FALSE(input.IsPending());
+
+    // Deleting a shape before the input shape keeps the index on it; deleting it forgets it.
+    mgr.AddPoint(CPt2D<double>(1, 1), 1, 4.0f, QOR::SColor(255, 0, 0), true);
+    const int circle = input.Start(&mgr, nullptr, CVYShapeInput::Circle, 6412, true);
+    EXPECT_EQ(circle, 2);
+    input.OnShapeRemoved(0);
+    mgr.Clear(0);
+    EXPECT_EQ(input.Index(), 1);
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Circle, 6412));
+    input.OnShapeRemoved(1);
+    EXPECT_FALSE(input.IsPending());
+}
+
+TEST(VYLogic, UpdateRules)
+{
+    SVYUpdateState none;
+    EXPECT_FALSE(VYUpdateRule(5003, none).enable);
+    EXPECT_FALSE(VYUpdateRule(6406, none).enable);  // no canvas
+    EXPECT_TRUE(VYUpdateRule(6403, none).enable);   // canvas colour without an image
+    EXPECT_FALSE(VYUpdateRule(6423, none).enable);
+
+    SVYUpdateState image;
+    image.bImage = true;
+    image.dCanvasWidth = image.dCanvasHeight = 100;
+    image.nColorTable = 3;
+    image.nDisplayMode = 2;
+    EXPECT_TRUE(VYUpdateRule(5003, image).enable);
+    EXPECT_FALSE(VYUpdateRule(6403, image).enable);
+    EXPECT_TRUE(VYUpdateRule(6406, image).enable);
+    EXPECT_EQ(VYUpdateRule(6166, image).check, 1);
+    EXPECT_EQ(VYUpdateRule(6165, image).check, 0);
+    EXPECT_FALSE(VYUpdateRule(6162, image).enable);
+    EXPECT_EQ(VYUpdateRule(6153, image).check, 1);
+    EXPECT_TRUE(VYUpdateRule(6017, image).enable);   // BMP needs an image
+    EXPECT_FALSE(VYUpdateRule(6019, image).enable);  // DXF needs shapes
+    EXPECT_TRUE(VYUpdateRule(6020, image).enable);   // EPS: image or shapes
+    EXPECT_FALSE(VYUpdateRule(6037, image).enable);  // 3D image needs a volume
+    image.bInput = true;
+    EXPECT_FALSE(VYUpdateRule(6406, image).enable);
+    EXPECT_FALSE(VYUpdateRule(6437, image).enable);
+
+    SVYUpdateState batch;
+    batch.nBatch = 5;
+    batch.nBatchSel = 0;
+    EXPECT_FALSE(VYUpdateRule(6177, batch).enable);
+    EXPECT_TRUE(VYUpdateRule(6182, batch).enable);
+    batch.nBatchSel = 4;
+    EXPECT_TRUE(VYUpdateRule(6181, batch).enable);
+    EXPECT_FALSE(VYUpdateRule(6178, batch).enable);
+    batch.bPicked = true;
+    EXPECT_FALSE(VYUpdateRule(6181, batch).enable);
+    // A volume steers the go-to items instead of the batch.
+    SVYUpdateState volume;
+    volume.nDepth = 10;
+    volume.nSlice = 9;
+    EXPECT_TRUE(VYUpdateRule(6177, volume).enable);
+    EXPECT_FALSE(VYUpdateRule(6182, volume).enable);
+    EXPECT_TRUE(VYUpdateRule(6183, volume).enable);
+}
