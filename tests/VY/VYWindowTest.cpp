@@ -363,3 +363,22 @@ TEST_F(VYWindow, LanguageSwitchRebuildsTheMenus)
     std::error_code ignored;
     std::filesystem::remove(SettingFilePath(), ignored);
 }
+
+TEST_F(VYWindow, MagnifierFollowsThePointer)
+{
+    CVYFrame* frame = VY().CreateFrame("m", 500, 500, 0);
+    frame->UpdateDisp(true, 1);
+    Pump();
+    CVYView* view = frame->m_pView;
+    view->EnableMagnifier(true);
+    const CRect<int> rc = view->m_View.rcImage;
+    ASSERT_EQ(view->m_View.fScale, 1.0f);
+    MouseMove(view, wxPoint(rc.left + 400, rc.top + 400));
+    EXPECT_EQ(view->m_rcMagnifier, CRect<int>(rc.left + 100, rc.top + 100, rc.left + 400, rc.top + 400));
+    ASSERT_NE(view->m_pSnapshot, nullptr);
+    // Off the picture the magnifier goes.
+    MouseMove(view, wxPoint(rc.left - 1, rc.top - 1));
+    EXPECT_TRUE(view->m_rcMagnifier.IsEmpty());
+    view->EnableMagnifier(false);
+    EXPECT_FALSE(view->m_bMagnifier);
+}
