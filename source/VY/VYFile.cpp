@@ -1,4 +1,6 @@
 // The File menu of the VY window: New, Open, Save and Export.
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <wx/busyinfo.h>
@@ -84,6 +86,46 @@ bool MayReplace(const std::vector<wxString>& paths, const wxString& caption, wxW
                             wxYES_NO | wxICON_WARNING, parent) != wxYES)
             return false;
     return true;
+}
+
+// Writes the shape file (when there are shapes) and the image named imageName (when the image has
+// data) into a fresh folder beside the targets, checks that each file was written, and only then
+// moves them over the targets: a failed write leaves what stood there untouched. finish may
+// rewrite the image in the fresh folder before the move.
+bool SaveReplacing(const wxFileName& shapeFile, const wxString& imageName, QOR::CFltImg* image, QOR::CDispMgr* mgr,
+                   const std::function<bool(const wxString& imagePath)>& finish = nullptr)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder(shapeFile.GetPath().ToStdWstring());
+    fs::path work;
+    for (int n = 0; n < 1000 && work.empty(); ++n) {
+        const fs::path candidate = folder / (".wexlo-save-" + std::to_string(n));
+        if (fs::create_directory(candidate, ec))
+            work = candidate;
+    }
+    if (work.empty())
+        return false;
+    const wxString workShape = wxString((work / shapeFile.GetFullName().ToStdWstring()).wstring());
+    const bool named = !imageName.empty();
+    bool ok = QOR::SaveSHP(workShape.wc_str(), named ? imageName.wc_str() : nullptr, image, mgr);
+    std::vector<fs::path> written;
+    if (mgr->GetCount() > 0)
+        written.push_back(work / shapeFile.GetFullName().ToStdWstring());
+    if (named && !image->IsEmpty())
+        written.push_back(work / imageName.ToStdWstring());
+    if (ok && finish && named)
+        ok = finish(wxString((work / imageName.ToStdWstring()).wstring()));
+    for (const fs::path& file : written)
+        ok = ok && fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0;
+    for (const fs::path& file : written) {
+        if (!ok)
+            break;
+        fs::rename(file, folder / file.filename(), ec);
+        ok = !ec;
+    }
+    fs::remove_all(work, ec);
+    return ok;
 }
 
 }  // namespace
@@ -189,8 +231,7 @@ void CVYFrame::OnFileSave(wxCommandEvent& event)
         written.push_back(shapeFile.GetFullPath());
     if (!MayReplace(written, caption, this))
         return;
-    const wxString name = imageFile.GetFullName();
-    if (!QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), image ? name.wc_str() : nullptr, &m_FltImg, &m_DispMgr)) {
+    if (!SaveReplacing(shapeFile, image ? imageFile.GetFullName() : wxString(), &m_FltImg, &m_DispMgr)) {
         ShellMessageBox(wxGetTranslation("Failed to save: ") + written.back(), caption, wxOK | wxICON_ERROR, this);
         return;
     }
@@ -280,12 +321,12 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     // Pictures and typed raw images, with a shape file beside them when there are shapes.
     wxFileName shapeFile(file);
     shapeFile.SetExt("shp");
-    bool saved = QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), file.GetFullName().wc_str(), &m_FltImg,
-                              &m_DispMgr);
     // An image shown through a built-in table goes out as an 8-bit palettised BMP.
     const int table = m_FltImg.GetColorTable();
-    if (saved && id == 6017 && table >= 0 && table <= 13)
-        saved = m_FltImg.SaveBmp256(path.wc_str());
+    const bool palette = id == 6017 && table >= 0 && table <= 13;
+    const bool saved = SaveReplacing(shapeFile, file.GetFullName(), &m_FltImg, &m_DispMgr, [&](const wxString& written) {
+        return !palette || m_FltImg.SaveBmp256(written.wc_str());
+    });
     if (!saved)
         ShellMessageBox(wxGetTranslation("Failed to export image."), m_pVYApp->m_Text[kTextExportMenu],
                         wxOK | wxICON_ERROR, this);

@@ -149,6 +149,13 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("scan.shp")));
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("scan.png")));
     EXPECT_EQ(frame->GetTitle(), "scan");
+    // The files were written aside and moved in: nothing else is left in the folder.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.path)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
 
     CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("scan.shp")};
