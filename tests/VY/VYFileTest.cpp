@@ -103,6 +103,18 @@ TEST_F(VYFile, OpensEachSupportedKind)
     EXPECT_EQ(shapes->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(shapes->GetCanvasWidth(), 40);
 
+    // A shape file whose image line leaves its folder is refused; the window stays empty.
+    std::filesystem::create_directory(m_Folder.Path("sub"));
+    ASSERT_TRUE(ramp.Save(m_Folder.WPath("outside.flt").c_str()));
+    std::ofstream(m_Folder.Path("sub/escape.shp")) << "QOR++ VY shape file\nIMAGEFILE ../outside.flt\n\n";
+    CVYFrame* empty = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("sub/escape.shp")};
+    Command(empty, wxID_OPEN);
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "escape.shp"));
+    empty->Close(true);
+    Pump();
+
     // Eleven files: only the message.
     wxString eleven;
     for (int i = 0; i < 11; ++i)
