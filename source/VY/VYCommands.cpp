@@ -8,11 +8,26 @@
 // In menu order: File, Batch, View, Tool, 3D, Draw, Help, developer commands. The commands of
 // the Batch, Tool, 3D, camera, import and preview menus join with their handlers.
 const SVYCommand kVYCommands[] = {
+    VY_CMD(5002, 5002, OnFileNew),
+    VY_CMD(5000, 5000, OnFileOpen),
+    VY_CMD(5003, 5003, OnFileSave),
     VY_CMD(5001, 5001, OnFileClose),
     VY_CMD(6001, 6001, OnFile2D3D),
+    VY_CMD(6017, 6038, OnFileExport),
     VY_CMD(5006, 5006, OnFileExit),
     VY_CMD(6050, 6050, OnFileExit),
     VY_CMD(6146, 6146, OnViewLog),
+    VY_CMD(6147, 6147, OnViewMaximize),
+    VY_CMD(6148, 6148, OnViewFullScreen),
+    VY_CMD(6149, 6149, OnViewBKColor),
+    VY_CMD(6151, 6153, OnViewDispMode),
+    VY_CMD(6154, 6156, OnViewDispModeAll),
+    VY_CMD(5135, 5138, OnViewZoom100InOut),
+    VY_CMD(6157, 6161, OnViewZoom),
+    VY_CMD(6162, 6176, OnViewColor),
+    VY_CMD(5032, 5032, OnViewCopy),
+    VY_CMD(5033, 5033, OnViewPaste),
+    VY_CMD(6177, 6182, OnViewGoto),
     VY_CMD(6403, 6404, OnDrawCanvas),
     VY_CMD(6405, 6405, OnDrawCanvasGrid),
     VY_CMD(6406, 6421, OnDrawCreate),
@@ -43,9 +58,14 @@ const SVYUpdate kVYUpdates[] = {
     VY_CMD(5003, 5003, OnUpdateRule),  // OnUpdateFileSave
     VY_CMD(5001, 5001, OnUpdateRule),  // OnUpdateFileClose
     VY_CMD(6017, 6038, OnUpdateRule),  // OnUpdateFileExport
+    VY_CMD(6147, 6147, OnUpdateViewMaximize),
+    VY_CMD(6148, 6148, OnUpdateViewFullScreen),
     VY_CMD(6151, 6153, OnUpdateRule),  // OnUpdateViewDispMode
+    VY_CMD(5135, 5138, OnUpdateViewZoom100InOut),
+    VY_CMD(6157, 6161, OnUpdateViewZoom),
     VY_CMD(6162, 6176, OnUpdateRule),  // OnUpdateViewColor
     VY_CMD(5032, 5032, OnUpdateRule),  // OnUpdateViewCopy
+    VY_CMD(5033, 5033, OnUpdateViewPaste),
     VY_CMD(6177, 6182, OnUpdateRule),  // OnUpdateViewGoto
     VY_CMD(6183, 6183, OnUpdateRule),  // OnUpdateViewMultiImg
     VY_CMD(6403, 6404, OnUpdateRule),  // OnUpdateDrawCanvas

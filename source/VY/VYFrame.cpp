@@ -686,6 +686,11 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
 {
     if (RefuseWhileSelected())
         return;
+    if (m_pVYApp->m_pAcqFrame == this && m_pVYApp->m_nAcqKind != 0) {
+        m_pVYApp->m_nAcqKind = 0;
+        m_pVYApp->m_nAcqStep = m_pVYApp->m_nAcqImage = m_pVYApp->m_nAcqImages = 0;
+        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
+    }
     m_pView->SetMessage(wxEmptyString);
     m_Input.Reset();
     m_FltImg.Free();
@@ -697,6 +702,7 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
     m_bSliceTitle = false;
     m_dMandeLeft = m_dMandeTop = m_dMandeRight = m_dMandeBottom = 0;
     m_DispMgr.SetCanvSize(0, 0);
+    m_DispMgr.SetCanvColor(255, 255, 255);
     UpdateDisp(false, 0);
 }
 
@@ -704,7 +710,7 @@ void CVYFrame::OnFile2D3D(wxCommandEvent&)
 {
     m_pApp->Toggle(true);
     if (IsEmpty() && m_Img3D.IsEmpty())
-        Close(true);
+        Close(false);
 }
 
 void CVYFrame::OnFileExit(wxCommandEvent& event)
@@ -712,7 +718,7 @@ void CVYFrame::OnFileExit(wxCommandEvent& event)
     if (event.GetId() == ID_VY_FILE_EXIT_ALL)
         m_pApp->ExitAll();
     else if (event.GetId() == wxID_EXIT)
-        Close(true);
+        Close(false);  // a window in a pending selection refuses; a session end still closes it
 }
 
 void CVYFrame::OnViewLog(wxCommandEvent&)

@@ -168,11 +168,39 @@ public:
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
+    // The window new data goes to: this one while it holds nothing (a volume counts), else a new
+    // empty window; null when none can be made.
+    CVYFrame* ReceivingFrame();
+    // Opens one file into the receiving window; false only when no window could be made.
+    bool OpenInto(const wxString& path);
+    // The menu label of a command id in the current language.
+    wxString Label(int id) const;
+
     void OnClose(wxCloseEvent& event);
+    void OnFileNew(wxCommandEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileSave(wxCommandEvent& event);
+    void OnFileExport(wxCommandEvent& event);
     void OnFileClose(wxCommandEvent& event);
     void OnFile2D3D(wxCommandEvent& event);
     void OnFileExit(wxCommandEvent& event);
     void OnViewLog(wxCommandEvent& event);
+    void OnViewMaximize(wxCommandEvent& event);
+    void OnUpdateViewMaximize(wxUpdateUIEvent& event);
+    void OnViewFullScreen(wxCommandEvent& event);
+    void OnUpdateViewFullScreen(wxUpdateUIEvent& event);
+    void OnViewBKColor(wxCommandEvent& event);
+    void OnViewDispMode(wxCommandEvent& event);
+    void OnViewDispModeAll(wxCommandEvent& event);
+    void OnViewZoom100InOut(wxCommandEvent& event);
+    void OnUpdateViewZoom100InOut(wxUpdateUIEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnUpdateViewZoom(wxUpdateUIEvent& event);
+    void OnViewColor(wxCommandEvent& event);
+    void OnViewCopy(wxCommandEvent& event);
+    void OnViewPaste(wxCommandEvent& event);
+    void OnUpdateViewPaste(wxUpdateUIEvent& event);
+    void OnViewGoto(wxCommandEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 

@@ -563,14 +563,16 @@ void CVYView::OnMouseMove_Magnifier(const CPt2D<int>& p)
     const bool show = VYMagnifierRects(p, m_View.rcImage, m_View.fScale, m_pImg->Width(), m_pImg->Height(), sw, sh,
                                        &source, &square);
     const QOR::SDispPicture* picture = show ? m_pImg->GetwxImage() : nullptr;
+    // The pixels under the square, kept to put back afterwards.
+    const wxBitmap saved = show && picture ? m_pSnapshot->GetSubBitmap(
+                                                 wxRect(square.left, square.top, square.Width(), square.Height()))
+                                           : wxBitmap();
     wxClientDC window(this);
     wxMemoryDC memory(*m_pSnapshot);
     if (show && picture) {
         CRect<int> area = square;
         if (!old.IsEmpty())
             area |= old;
-        // The pixels under the square, kept to put back afterwards.
-        const wxBitmap saved = m_pSnapshot->GetSubBitmap(wxRect(square.left, square.top, square.Width(), square.Height()));
         wxImage part(source.Width(), source.Height(), false);
         for (int y = 0; y < source.Height(); ++y) {
             const unsigned char* row =

@@ -238,6 +238,14 @@ TEST_F(VYDraw, SelectionCommands)
     EXPECT_EQ(target->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(target->GetCanvasWidth(), 200);
     EXPECT_EQ(target->m_DispMgr.GetCanvColor(), QOR::SColor(1, 2, 3));
+
+    // The selection went while the target was picked: nothing is copied.
+    Command(frame, 6433);
+    frame->m_DispMgr.SetSel(-1);
+    m_Answers = {wxYES};
+    VY().SelectFrame(target);
+    Pump();
+    EXPECT_EQ(target->m_DispMgr.GetCount(), 1);
 }
 
 TEST_F(VYDraw, GroupDeleteDataAndImage)

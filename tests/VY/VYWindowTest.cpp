@@ -1,9 +1,14 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 
 #include "Foundation/TempFiles.h"
+#include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
+#include "SettingFile.h"
 #include "ShellFixture.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -313,4 +318,67 @@ TEST_F(VYWindow, ForcedCloseCancelsAPendingSelection)
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), 0);
     EXPECT_FALSE(VY().IsSelecting());
+}
+
+TEST_F(VYWindow, ColourBarFollowsTheImage)
+{
+    CVYFrame* frame = VY().CreateFrame("c", 300, 300, 0);
+    frame->m_FltImg.Data()[0] = 5.0f;
+    frame->UpdateDisp(false, 1);
+    frame->EnableColorbar(true);
+    int index = -1;
+    QOR::CColorbar* bar = frame->GetColorbarPtr(&index);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(index, 0);
+    EXPECT_NEAR(bar->Center().x, 270, 1);
+    EXPECT_NEAR(bar->Center().y, 150, 1);
+    EXPECT_EQ(bar->GetSize(), QOR::CSize2D<int>(10, 150));
+    EXPECT_FLOAT_EQ(bar->GetMax(), 5.0f);
+    // A second enable adds nothing; an emptied image removes the bar.
+    frame->EnableColorbar(true);
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
+    frame->m_FltImg.Free();
+    frame->UpdateColorbar();
+    EXPECT_EQ(frame->GetColorbarPtr(nullptr), nullptr);
+}
+
+TEST_F(VYWindow, LanguageSwitchRebuildsTheMenus)
+{
+    CVYFrame* frame = VY().CreateFrame("l", 10, 10, 0);
+    wxMenuBar* bar = frame->GetMenuBar();
+    const size_t menus = bar->GetMenuCount();
+    m_ChoiceAnswers = {QOR::LangGerman};
+    wxCommandEvent language(wxEVT_MENU, ID_VY_HELP_LANGUAGE);
+    frame->GetEventHandler()->ProcessEvent(language);
+    EXPECT_EQ(App().m_Language, QOR::LangGerman);
+    EXPECT_EQ(frame->GetMenuBar(), bar);
+    EXPECT_EQ(bar->GetMenuCount(), menus);
+    EXPECT_EQ(bar->GetLabel(6436), VY().m_Text[538]);
+    // Choosing the current language changes nothing.
+    m_ChoiceAnswers = {QOR::LangGerman};
+    frame->GetEventHandler()->ProcessEvent(language);
+    EXPECT_EQ(App().m_Language, QOR::LangGerman);
+    App().SetLanguage(QOR::LangEnglish);
+    // The switch saved the language beside the test program.
+    std::error_code ignored;
+    std::filesystem::remove(SettingFilePath(), ignored);
+}
+
+TEST_F(VYWindow, MagnifierFollowsThePointer)
+{
+    CVYFrame* frame = VY().CreateFrame("m", 500, 500, 0);
+    frame->UpdateDisp(true, 1);
+    Pump();
+    CVYView* view = frame->m_pView;
+    view->EnableMagnifier(true);
+    const CRect<int> rc = view->m_View.rcImage;
+    ASSERT_EQ(view->m_View.fScale, 1.0f);
+    MouseMove(view, wxPoint(rc.left + 400, rc.top + 400));
+    EXPECT_EQ(view->m_rcMagnifier, CRect<int>(rc.left + 100, rc.top + 100, rc.left + 400, rc.top + 400));
+    ASSERT_NE(view->m_pSnapshot, nullptr);
+    // Off the picture the magnifier goes.
+    MouseMove(view, wxPoint(rc.left - 1, rc.top - 1));
+    EXPECT_TRUE(view->m_rcMagnifier.IsEmpty());
+    view->EnableMagnifier(false);
+    EXPECT_FALSE(view->m_bMagnifier);
 }

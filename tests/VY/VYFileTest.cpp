@@ -1,0 +1,337 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/image.h>
+
+#include "Image/RawFile.h"
+#include "Shape/RectDisp.h"
+#include "Shape/ShapeFileHeader.h"
+#include "ShellFixture.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPrompts.h"
+#include "VY/VYView.h"
+#include "VYTestSupport.h"
+
+using QOR::CPt2D;
+using QOR::CRect;
+
+class VYFile : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        PrepareVYTest();
+        SVYPromptHandlers prompts;
+        prompts.file = [this](const wxString&, const wxString& name, const wxString&, long) {
+            m_FileNames.push_back(name);
+            if (m_Files.empty())
+                return wxString();
+            const wxString answer = m_Files.front();
+            m_Files.pop_front();
+            return answer;
+        };
+        prompts.text = [this](const wxString&, const wxString&, const wxString& value) {
+            m_TextDefaults.push_back(value);
+            if (m_TextAnswers.empty())
+                return wxString();
+            const wxString answer = m_TextAnswers.front();
+            m_TextAnswers.pop_front();
+            return answer;
+        };
+        prompts.number = [](const wxString&, const wxString&, const wxString&, long, long, long) { return 90L; };
+        m_Old = SetVYPromptHandlers(prompts);
+    }
+    void TearDown() override
+    {
+        SetVYPromptHandlers(m_Old);
+        CShellTest::TearDown();
+    }
+    void Command(CVYFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    wxString P(const std::string& name) const { return wxString(m_Folder.Path(name).string()); }
+
+    QOR::Test::TempFolder m_Folder;
+    std::deque<wxString> m_Files;
+    std::vector<wxString> m_FileNames;
+    std::deque<wxString> m_TextAnswers;
+    std::vector<wxString> m_TextDefaults;
+    SVYPromptHandlers m_Old;
+};
+
+TEST_F(VYFile, OpensEachSupportedKind)
+{
+    // Fixtures: a picture, a 16-bit TIFF, float and byte raw images, a volume and a shape file.
+    WritePicture(m_Folder, "pic.png", 12, 8);
+    QOR::CFltImg ramp(16, 10);
+    for (int i = 0; i < 160; ++i)
+        ramp.Data()[i] = float(i * 100);
+    ASSERT_TRUE(ramp.SaveTIFF16(m_Folder.Path("deep.tiff").string().c_str()));
+    ASSERT_TRUE(ramp.Save(m_Folder.WPath("plane.flt").c_str()));
+    ASSERT_TRUE(ramp.Save(m_Folder.WPath("bytes.u8").c_str()));
+    QOR::CImg3D<unsigned char> volume;
+    volume.Alloc(5, 4, 3, 7);
+    ASSERT_TRUE(volume.Save(m_Folder.WPath("cube.im3").c_str()));
+    QOR::CDispMgr drawing;
+    drawing.SetCanvSize(40, 30);
+    drawing.AddRect(CRect<double>(2, 2, 20, 20), QOR::SColor(255, 0, 0), true);
+    ASSERT_TRUE(QOR::SaveSHP(m_Folder.WPath("drawing.shp").c_str(), &drawing));
+    std::ofstream(m_Folder.Path("broken.flt")) << "not an image";
+
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("broken.flt") + "\n" + P("deep.tiff") + "\n" + P("pic.png") + "\n" + P("plane.flt") + "\n" +
+               P("bytes.u8") + "\n" + P("cube.im3") + "\n" + P("drawing.shp")};
+    Command(frame, wxID_OPEN);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "broken.flt"));
+    ASSERT_EQ(VY().GetFrameCount(), 6);
+    // The unreadable first file left this window for the TIFF.
+    EXPECT_EQ(frame->GetTitle(), "deep");
+    EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(16, 10));
+    EXPECT_EQ(frame->m_FltImg.Data()[159], 15900.0f);
+    EXPECT_EQ(VY().GetFramePtr(1)->GetImageSize(), QOR::CSize2D<int>(12, 8));
+    EXPECT_EQ(VY().GetFramePtr(2)->m_FltImg.Data()[5], 500.0f);
+    EXPECT_EQ(VY().GetFramePtr(3)->GetImageSize(), QOR::CSize2D<int>(16, 10));
+    CVYFrame* cube = VY().GetFramePtr(4);
+    EXPECT_EQ(cube->m_Img3D.Depth(), 3);
+    EXPECT_EQ(cube->m_FltImg.GetDisplayMode(), QOR::CFltImg::FixedLimits);
+    EXPECT_EQ(cube->GetTitle(), "cube 0");
+    CVYFrame* shapes = VY().GetFramePtr(5);
+    EXPECT_EQ(shapes->m_DispMgr.GetCount(), 1);
+    EXPECT_EQ(shapes->GetCanvasWidth(), 40);
+
+    // A shape file whose image line leaves its folder is refused; the window stays empty.
+    std::filesystem::create_directory(m_Folder.Path("sub"));
+    ASSERT_TRUE(ramp.Save(m_Folder.WPath("outside.flt").c_str()));
+    std::ofstream(m_Folder.Path("sub/escape.shp")) << "QOR++ VY shape file\nIMAGEFILE ../outside.flt\n\n";
+    CVYFrame* empty = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("sub/escape.shp")};
+    Command(empty, wxID_OPEN);
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "escape.shp"));
+    empty->Close(true);
+    Pump();
+
+    // Eleven files: only the message.
+    wxString eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven += P("pic.png") + "\n";
+    m_Files = {eleven};
+    Command(frame, wxID_OPEN);
+    EXPECT_EQ(m_Boxes.back().message, "Too many images.\n\nUse Batch -> Load.");
+    EXPECT_EQ(VY().GetFrameCount(), 6);
+
+    // An image opened onto a volume-only window goes to a new window.
+    cube->m_FltImg.Free();
+    m_Files = {P("pic.png")};
+    Command(cube, wxID_OPEN);
+    EXPECT_EQ(cube->m_Img3D.Depth(), 3);
+    EXPECT_EQ(VY().GetFrameCount(), 7);
+}
+
+TEST_F(VYFile, SaveAndReopenImageWithDrawing)
+{
+    CVYFrame* frame = VY().CreateFrame("scan", 32, 24, 0);
+    for (int i = 0; i < 32 * 24; ++i)
+        frame->m_FltImg.Data()[i] = float(i);
+    frame->UpdateDisp(true, 1);
+    Pump();
+    // A rectangle drawn with the mouse.
+    m_TextAnswers.clear();
+    SVYPromptHandlers withColour = SetVYPromptHandlers({});
+    SVYPromptHandlers prompts = withColour;
+    prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
+    SetVYPromptHandlers(prompts);
+    Command(frame, 6409);
+    const CRect<int> rc = frame->m_pView->m_View.rcImage;
+    const float s = frame->m_pView->m_View.fScale;
+    auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * s + 0.5), rc.top + int(y * s + 0.5)); };
+    Click(frame->m_pView, at(4, 4));
+    MouseMove(frame->m_pView, at(20, 16));
+    Click(frame->m_pView, at(20, 16));
+    Pump();
+    ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);
+
+    m_Files = {P("scan.png")};
+    Command(frame, wxID_SAVE);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("scan.flt")));
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("scan.shp")));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("scan.png")));
+    EXPECT_EQ(frame->GetTitle(), "scan");
+    // The files were written aside and moved in: nothing else is left in the folder.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.path)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+
+    CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("scan.shp")};
+    Command(other, wxID_OPEN);
+    EXPECT_EQ(other->GetImageSize(), QOR::CSize2D<int>(32, 24));
+    EXPECT_EQ(other->m_FltImg.Data()[100], 100.0f);
+    ASSERT_EQ(other->m_DispMgr.GetCount(), 1);
+    CRect<int> rect;
+    ASSERT_TRUE(other->m_DispMgr.GetRect(0, &rect));
+    EXPECT_NEAR(rect.left, 4, 1);
+    EXPECT_NEAR(rect.right, 20, 1);
+
+    // Saving again asks before replacing the derived files; No writes nothing.
+    const auto stamp = std::filesystem::last_write_time(m_Folder.Path("scan.flt"));
+    m_Files = {P("scan.jpg")};
+    m_Answers = {wxNO};
+    Command(frame, wxID_SAVE);
+    EXPECT_EQ(std::filesystem::last_write_time(m_Folder.Path("scan.flt")), stamp);
+    EXPECT_EQ(m_Boxes.back().style & wxYES_NO, wxYES_NO);
+    // A save that fails is reported.
+    m_Files = {P("missing/folder/scan.flt")};
+    Command(frame, wxID_SAVE);
+    EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: "));
+    SetVYPromptHandlers(withColour);
+}
+
+TEST_F(VYFile, ExportsReadBack)
+{
+    CVYFrame* frame = VY().CreateFrame("pic", 20, 10, 0);
+    for (int i = 0; i < 200; ++i)
+        frame->m_FltImg.Data()[i] = float(i % 20) * 10;
+    frame->m_FltImg.SetColorTable(2);
+    frame->UpdateDisp(true, 1);
+    struct Case { int id; const char* typed; const char* written; };
+    const Case pictures[] = {
+        {6017, "a.bmp", "a.bmp"}, {6021, "b.jpeg", "b.jpg"}, {6022, "c.png", "c.png"}, {6025, "d.tif", "d.tif"},
+        {6027, "e.xpm", "e.xpm"}, {6018, "f.ico", "f.ico"},
+    };
+    for (const Case& c : pictures) {
+        SCOPED_TRACE(c.id);
+        m_Files = {P(c.typed)};
+        Command(frame, c.id);
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(P(c.written)));
+        EXPECT_EQ(back.GetWidth(), 20);
+        EXPECT_EQ(back.GetHeight(), 10);
+    }
+    // The BMP of a built-in colour table is an 8-bit palettised file.
+    const std::string bmp = QOR::Test::ReadBytes(m_Folder.WPath("a.bmp"));
+    ASSERT_GT(bmp.size(), 30u);
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 8);
+
+    const Case numbers[] = {
+        {6026, "g.tiff", "g.tiff"}, {6030, "i.u8", "i.u8"}, {6033, "j.s16", "j.s16"},
+        {6036, "k.dbl", "k.dbl"}, {6034, "l.u32", "l.u32"},
+    };
+    for (const Case& c : numbers) {
+        SCOPED_TRACE(c.id);
+        m_Files = {P(c.typed)};
+        Command(frame, c.id);
+        QOR::CFltImg back;
+        ASSERT_TRUE(back.Open(m_Folder.WPath(c.written).c_str()));
+        EXPECT_EQ(back.Width(), 20);
+        EXPECT_EQ(back.Data()[19], 190.0f);
+    }
+
+    m_Files = {P("h.asc")};
+    Command(frame, 6028);
+    std::vector<float> ascii;
+    int aw = 0, ah = 0;
+    ASSERT_TRUE(QOR::ImgReadASCII<float>(m_Folder.WPath("h.asc").c_str(), &ascii, &aw, &ah));
+    EXPECT_EQ(aw, 20);
+    EXPECT_EQ(ascii[19], 190.0f);
+
+    // Raw data: the size in the proposed name and 2 bytes per element for u16.
+    m_Files = {P("raw.raw")};
+    m_ChoiceAnswers = {2};
+    Command(frame, 6029);
+    EXPECT_EQ(m_FileNames.back(), "pic_20_10.raw");
+    EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("raw.raw")), 2u * 20 * 10);
+
+    // With shapes a picture export writes the shape file beside it; the drawing formats need shapes.
+    frame->m_DispMgr.AddRect(CRect<double>(1, 1, 8, 8), QOR::SColor(0, 0, 0), true);
+    frame->m_DispMgr.AddPolygon(QOR::CPoly2D<double>(std::vector<CPt2D<double>>{{1, 1}, {9, 1}, {9, 9}}), true,
+                                QOR::SColor(0, 0, 0), true);
+    m_Files = {P("m.png")};
+    Command(frame, 6022);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("m.shp")));
+    const Case drawings[] = {{6019, "n.dxf", "n.dxf"}, {6020, "o.eps", "o.eps"}, {6024, "p.svg", "p.svg"},
+                             {6023, "q.stl", "q.stl"}};
+    for (const Case& c : drawings) {
+        SCOPED_TRACE(c.id);
+        m_Files = {P(c.typed)};
+        m_TextAnswers = {"10"};
+        Command(frame, c.id);
+        EXPECT_GT(std::filesystem::file_size(m_Folder.Path(c.written)), 0u);
+    }
+    EXPECT_NE(QOR::Test::ReadBytes(m_Folder.WPath("o.eps")).find("%!PS-Adobe"), std::string::npos);
+    EXPECT_NE(QOR::Test::ReadBytes(m_Folder.WPath("p.svg")).find("<svg"), std::string::npos);
+
+    // The volume exports.
+    frame->m_Img3D.Alloc(4, 3, 2, 9);
+    m_Files = {P("v.im3")};
+    Command(frame, 6037);
+    QOR::CImg3D<unsigned char> volume;
+    ASSERT_TRUE(volume.Open(m_Folder.WPath("v.im3").c_str()));
+    EXPECT_EQ(volume.Depth(), 2);
+    m_Files = {P("v.raw")};
+    Command(frame, 6038);
+    EXPECT_EQ(m_FileNames.back(), "pic_4_3_2.raw");
+    EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("v.raw")), 24u);
+}
+
+TEST_F(VYFile, ViewCommands)
+{
+    CVYFrame* frame = VY().CreateFrame("v", 100, 80, 0);
+    frame->UpdateDisp(true, 0);
+    Command(frame, 6152);
+    EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Equalized);
+    Command(frame, 6152);
+    EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Linear);
+    m_TextAnswers = {"-3.14 3.14"};
+    Command(frame, 6153);
+    EXPECT_EQ(m_TextDefaults.back(), "0 255");
+    float low = 0, high = 0;
+    ASSERT_TRUE(frame->m_FltImg.GetDisplayLimit(&low, &high));
+    EXPECT_FLOAT_EQ(high, 3.14f);
+    m_TextAnswers = {"5 5"};
+    Command(frame, 6153);
+    EXPECT_EQ(m_TextDefaults.back(), "-3.14 3.14");
+    EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
+
+    const float scale = frame->m_pView->m_View.fScale;
+    Command(frame, wxID_ZOOM_IN);
+    EXPECT_NEAR(frame->m_pView->m_View.fScale, scale * 1.26f, 1e-4);
+    EXPECT_TRUE(frame->IsCommandEnabled(wxID_ZOOM_100));
+    Command(frame, wxID_ZOOM_100);
+    EXPECT_FALSE(frame->IsCommandEnabled(wxID_ZOOM_100));
+    Command(frame, 6166);
+    EXPECT_EQ(frame->m_FltImg.GetColorTable(), 3);
+    Command(frame, 6161);
+    EXPECT_TRUE(frame->m_pView->m_bMagnifier);
+
+    // Stepping through a batch.
+    QOR::Test::TempFolder folder;
+    for (int i = 0; i < 3; ++i)
+        frame->m_ImgBatch.Add(WritePicture(folder, "b" + std::to_string(i) + ".png", 6 + i, 5));
+    frame->m_ImgBatch.SetSel(1);
+    Command(frame, 6180);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
+    EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(8, 5));
+    EXPECT_FALSE(frame->IsCommandEnabled(6182));
+    // The arrow keys on the canvas step when no shape is selected.
+    PressKey(frame->m_pView, WXK_LEFT, wxMOD_NONE);
+    Pump();
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
+
+    // Copy and paste through the clipboard: the picture arrives in a new window. The display is
+    // shared with tests that run beside this one, so only the arrival is checked.
+    Command(frame, wxID_COPY);
+    if (!wxTheClipboard->IsSupported(wxDF_BITMAP))
+        GTEST_SKIP() << "no clipboard on this display";
+    Command(frame, wxID_PASTE);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    EXPECT_EQ(VY().GetFramePtr(1)->GetTitle(), "Clipboard");
+    EXPECT_FALSE(VY().GetFramePtr(1)->m_FltImg.IsEmpty());
+}
