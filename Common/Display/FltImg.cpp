@@ -442,6 +442,12 @@ void CFltImg::SetMaskColor(const SColor& c)
     m_bitmapStale = true;
 }
 
+void CFltImg::SwitchMaskOff()
+{
+    ResetMask();
+    m_bitmapStale = true;
+}
+
 // ---- Mapping -----------------------------------------------------------------------------
 
 void CFltImg::BuildEqualization()

@@ -92,6 +92,8 @@ public:
     const std::vector<SColor>& CustomTable() const { return m_customTable; }
     const std::vector<unsigned char>& EqualizationTable() const { return m_equTable; }
     void SetMaskColor(const SColor& c);
+    // Turns the mask off: every pixel is shown again.
+    void SwitchMaskOff();
     bool HasMask() const { return m_mask; }
     SColor GetMaskColor() const { return m_maskColor; }
 

@@ -269,11 +269,13 @@ bool ShapeDlgApply(CShape* s, int id, SShapeDlgFields* f)
         if (CImgDisp* img = As<CImgDisp>(s)) {
             img->SetFrame(t(4) > 0);
             const std::vector<double> mask = Numbers(f->mask);
-            // The display image can only switch its mask on; any other count leaves it.
+            // Three numbers switch the mask on with that colour; any other count switches it off.
             if (mask.size() == 3)
                 img->Image().SetMaskColor(SColor((unsigned char)(int(mask[0]) & 0xff),
                                                  (unsigned char)(int(mask[1]) & 0xff),
                                                  (unsigned char)(int(mask[2]) & 0xff)));
+            else
+                img->Image().SwitchMaskOff();
             f->shownMask = f->mask;
         }
     } else if (CRectRotDisp* rr = As<CRectRotDisp>(s)) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
+#include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -23,6 +24,12 @@
 #include "Shell/ShellFixture.h"
 
 using QOR::Test::TempFolder;
+
+using QOR::Test::AuditDXF;
+using QOR::Test::HaveTool;
+using QOR::Test::kAuditProbe;
+using QOR::Test::kGhostscriptProbe;
+using QOR::Test::RenderEPS;
 
 namespace {
 
@@ -44,28 +51,6 @@ std::vector<std::string> Values(const std::string& dxf, const std::string& code)
         if (line == code && std::getline(in, value))
             values.push_back(value);
     return values;
-}
-
-bool HaveTool(const char* probe)
-{
-    return std::system(probe) == 0;
-}
-
-// The DXF library's audit: the file loads and the audit finds no error.
-int AuditDXF(const std::filesystem::path& path)
-{
-    const std::string command = "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
-                                "a = d.audit(); sys.exit(1 if a.has_errors else 0)\" '" +
-                                path.string() + "' > /dev/null 2>&1";
-    return std::system(command.c_str());
-}
-
-// Renders the page with Ghostscript into a binary PPM of its bounding box.
-int RenderEPS(const std::filesystem::path& eps, const std::filesystem::path& ppm)
-{
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -sOutputFile='" +
-                                ppm.string() + "' '" + eps.string() + "' > /dev/null 2>&1";
-    return std::system(command.c_str());
 }
 
 struct SPPM {
@@ -95,9 +80,6 @@ bool ReadPPM(const std::filesystem::path& path, SPPM* out)
     in.read(reinterpret_cast<char*>(out->rgb.data()), std::streamsize(out->rgb.size()));
     return bool(in);
 }
-
-const char* const kAuditProbe = "/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1";
-const char* const kGhostscriptProbe = "gs --version > /dev/null 2>&1";
 
 class Export : public CShellTest {
 protected:

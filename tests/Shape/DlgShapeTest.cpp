@@ -108,6 +108,9 @@ TEST(DlgShape, DataAngleAndMask)
     EXPECT_EQ(img.Image().GetMaskColor(), SColor(255, 0, 255));
     ShapeDlgFill(&img, &f);
     EXPECT_EQ(f.mask, "255 0 255");
+    f.mask = "255 0";
+    EXPECT_TRUE(ShapeDlgApply(&img, ShapeDlgMask, &f));
+    EXPECT_FALSE(img.Image().HasMask());
 
     CEllipseDisp ellipse(CEllipse<double>(5, 5, 4, 2, 0), SColor(0, 0, 0), true);
     ShapeDlgFill(&ellipse, &f);

@@ -1,6 +1,7 @@
 // Drawing export of the shape manager: DXF R12 read back by our own reader, SVG parsed as XML,
 // STL of the closed outlines, and the manager left as it was.
 #include "Foundation/ColorTable.h"
+#include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/Shape.h"
 #include "ShapeTestSupport.h"
@@ -73,6 +74,9 @@ TEST(DrawingExport, DxfKeepsTheDrawingAndReadsBack)
     EXPECT_EQ(pairs[0], std::make_pair(999, std::string("Creator: QOR++")));
     EXPECT_EQ(pairs.back(), std::make_pair(0, std::string("EOF")));
     EXPECT_NE(text.find("9\n$ACADVER\n1\nAC1009\n"), std::string::npos);
+    if (QOR::Test::HaveTool(QOR::Test::kAuditProbe)) {
+        EXPECT_EQ(QOR::Test::AuditDXF(folder.Path("d.dxf")), 0) << "the DXF library's audit found errors";
+    }
     EXPECT_NE(text.find("9\n$EXTMAX\n10\n200\n20\n100\n"), std::string::npos);
 
     // The layer table: unique valid names, colours a layer can have.
