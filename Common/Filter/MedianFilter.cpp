@@ -150,7 +150,7 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
     }
 }
 
-// Unsigned keys in the order of the numbers; every NaN above +infinity. Bytes are their own keys.
+// Unsigned keys in the order of the numbers; every NaN above +infinity.
 inline std::uint32_t RankKey(float value)
 {
     if (value != value)
@@ -158,7 +158,6 @@ inline std::uint32_t RankKey(float value)
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
-inline std::uint32_t RankKey(unsigned char value) { return value; }
 
 // The medians of part pixel by pixel, each window's samples ranked on their own by the rule of
 // the sliding forms (keys, ties in row order): for the thin bands around the interior of small
@@ -618,6 +617,12 @@ template <int N, class T, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
+        // The row entering two windows later is asked for while this one is formed.
+        if (y + reach + 2 < yb + reach) {
+            const char* ahead = reinterpret_cast<const char*>(src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach));
+            for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
+                __builtin_prefetch(ahead + b);
+        }
         if constexpr (std::is_same_v<T, float>) {
             int any = 0;
             for (int r = y - reach; r < y + reach; ++r)
@@ -689,8 +694,8 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
                     src, w, interior.left, interior.right, ya, yb, rowOut);
         });
     }
-    // The pixels of part around the interior, each window on its own: rows above and below it,
-    // then columns left and right of it.
+    // The pixels of part around the interior: rows above and below it, then columns left and
+    // right of it.
     const CRect<int> around[4] = {
         CRect<int>(part.left, part.top, part.right, interior.IsEmpty() ? part.bottom : interior.top),
         CRect<int>(part.left, interior.IsEmpty() ? part.bottom : interior.bottom, part.right, part.bottom),
@@ -702,7 +707,11 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
         if (band.IsEmpty() || (k >= 2 && interior.IsEmpty()))
             continue;
         const SMedianOut<T> bandOut{out.dst, out.dw, out.left + band.left - part.left, out.top + band.top - part.top};
-        MedianDirect(src, w, roi, band, v, hh, bandOut);
+        // Floats: ranking a sliding tile costs more than ranking each window of a thin band.
+        if constexpr (std::is_same_v<T, float>)
+            MedianDirect(src, w, roi, band, v, hh, bandOut);
+        else
+            MedianRect(src, w, roi, band, v, hh, bandOut);
     }
     return true;
 }
