@@ -617,8 +617,9 @@ template <int N, class T, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
-        // The row entering two windows later is asked for while this one is formed.
-        if (y + reach + 2 < yb + reach) {
+        // Float rows: the row entering two windows later is asked for while this one is formed
+        // (rows of bytes come in fast enough by themselves).
+        if (std::is_same_v<T, float> && y + reach + 2 < yb + reach) {
             const char* ahead = reinterpret_cast<const char*>(src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach));
             for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
                 __builtin_prefetch(ahead + b);
