@@ -176,7 +176,13 @@ void MedianDirect(const T* src, int w, const CRect<int>& roi, const CRect<int>& 
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c, ++n)
                     keys[n] = (std::uint64_t(RankKey(src[std::ptrdiff_t(r) * w + c])) << 32) | n;
-            std::nth_element(keys.begin(), keys.begin() + n / 2, keys.begin() + n);
+            // Keys are distinct (the sample's place is in them): a short window is simply sorted.
+            if (n <= 9)
+                for (std::uint32_t i = 1; i < n; ++i)
+                    for (std::uint32_t j = i; j > 0 && keys[j] < keys[j - 1]; --j)
+                        std::swap(keys[j], keys[j - 1]);
+            else
+                std::nth_element(keys.begin(), keys.begin() + n / 2, keys.begin() + n);
             const std::uint32_t at = std::uint32_t(keys[n / 2]), cols = std::uint32_t(c1 - c0 + 1);
             out.At(part, x, y) = src[std::ptrdiff_t(r0 + int(at / cols)) * w + c0 + int(at % cols)];
         }
