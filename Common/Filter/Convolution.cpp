@@ -175,6 +175,10 @@ void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int 
     std::vector<double> line(static_cast<std::size_t>(width)), sums(static_cast<std::size_t>(windows));
     for (int y = first; y < last; ++y) {
         T* row = img + std::ptrdiff_t(y) * w + roi.left;
+        // The next row is asked for while this one is widened.
+        if (y + 1 < last)
+            for (std::size_t b = 0; b < std::size_t(width) * sizeof(T); b += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(row + w) + b);
         for (int x = 0; x < width; ++x)
             line[std::size_t(x)] = double(row[x]);
         WindowSums(line.data(), m, a, sums.data(), windows);
@@ -241,7 +245,15 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
         const int n = std::min(kStrip, c1 - s0);
         const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
         // Image row k sits widened in slot k % a, filled just before the first window reading it.
+        // The strip's rows lie a whole image row apart, too far for the processor to fetch them
+        // ahead by itself: the row kAhead further down is asked for now.
+        constexpr int kAhead = 8;
         const auto widen = [&](int k) {
+            if (k + kAhead < height) {
+                const char* next = reinterpret_cast<const char*>(row(k + kAhead));
+                for (std::size_t b = 0; b < std::size_t(n) * sizeof(T); b += 64)
+                    __builtin_prefetch(next + b);
+            }
             const T* in = row(k);
             double* out = wide.data() + std::size_t(k % a) * kStrip;
             for (int c = 0; c < n; ++c)

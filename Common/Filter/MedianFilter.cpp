@@ -5,6 +5,7 @@
 #include "Foundation/Parallel.h"
 #include "Foundation/Simd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -149,6 +150,45 @@ void MedianBytes(const unsigned char* src, int w, const CRect<int>& roi, const C
     }
 }
 
+// Unsigned keys in the order of the numbers; every NaN above +infinity.
+inline std::uint32_t RankKey(float value)
+{
+    if (value != value)
+        return 0xffffffffu;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// The medians of part pixel by pixel, each window's samples ranked on their own by the rule of
+// the sliding forms (keys, ties in row order): for the thin bands around the interior of small
+// windows, where sliding costs more than it saves.
+template <class T>
+void MedianDirect(const T* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                  const SMedianOut<T>& out)
+{
+    const SBoxReach reach(v, hh);
+    std::vector<std::uint64_t> keys(std::size_t(v) * std::size_t(hh));
+    for (int y = part.top; y < part.bottom; ++y) {
+        const int r0 = reach.R0(y, roi), r1 = reach.R1(y, roi);
+        for (int x = part.left; x < part.right; ++x) {
+            const int c0 = reach.C0(x, roi), c1 = reach.C1(x, roi);
+            std::uint32_t n = 0;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c, ++n)
+                    keys[n] = (std::uint64_t(RankKey(src[std::ptrdiff_t(r) * w + c])) << 32) | n;
+            // Keys are distinct (the sample's place is in them): a short window is simply sorted.
+            if (n <= 9)
+                for (std::uint32_t i = 1; i < n; ++i)
+                    for (std::uint32_t j = i; j > 0 && keys[j] < keys[j - 1]; --j)
+                        std::swap(keys[j], keys[j - 1]);
+            else
+                std::nth_element(keys.begin(), keys.begin() + n / 2, keys.begin() + n);
+            const std::uint32_t at = std::uint32_t(keys[n / 2]), cols = std::uint32_t(c1 - c0 + 1);
+            out.At(part, x, y) = src[std::ptrdiff_t(r0 + int(at / cols)) * w + c0 + int(at % cols)];
+        }
+    }
+}
+
 // Floats: the samples that a tile of windows reaches are ranked once (ties and NaN ordered too),
 // and the window slides over the tile in a zigzag, keeping a histogram of the ranks of its
 // samples with the count below the current median rank.
@@ -189,14 +229,7 @@ public:
     std::size_t Count() const { return m_sorted.size(); }
 
 private:
-    // Unsigned keys in the order of the numbers; every NaN above +infinity.
-    static std::uint32_t SortKey(float value)
-    {
-        if (value != value)
-            return 0xffffffffu;
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-        return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-    }
+    static std::uint32_t SortKey(float value) { return RankKey(value); }
 
     void RadixPass(int shift)
     {
@@ -590,6 +623,13 @@ template <int N, class T, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
+        // Float rows: the row entering two windows later is asked for while this one is formed
+        // (rows of bytes come in fast enough by themselves).
+        if (std::is_same_v<T, float> && y + reach + 2 < yb + reach) {
+            const char* ahead = reinterpret_cast<const char*>(src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach));
+            for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
+                __builtin_prefetch(ahead + b);
+        }
         if constexpr (std::is_same_v<T, float>) {
             int any = 0;
             for (int r = y - reach; r < y + reach; ++r)
@@ -674,7 +714,11 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
         if (band.IsEmpty() || (k >= 2 && interior.IsEmpty()))
             continue;
         const SMedianOut<T> bandOut{out.dst, out.dw, out.left + band.left - part.left, out.top + band.top - part.top};
-        MedianRect(src, w, roi, band, v, hh, bandOut);
+        // Floats: ranking a sliding tile costs more than ranking each window of a thin band.
+        if constexpr (std::is_same_v<T, float>)
+            MedianDirect(src, w, roi, band, v, hh, bandOut);
+        else
+            MedianRect(src, w, roi, band, v, hh, bandOut);
     }
     return true;
 }

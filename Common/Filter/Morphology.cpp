@@ -277,6 +277,12 @@ template <bool Maximum, class T>
         const int s = y + job.y0;  // the window's first row
         if (wh <= kDirectLength) {
             const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
+            // The row entering two windows later is asked for while this one is formed.
+            if (r1 + 2 < roi.bottom) {
+                const char* ahead = reinterpret_cast<const char*>(srcRow(r1 + 2));
+                for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
             for (int r = r0; r <= r1; ++r)
                 rows[r - r0] = srcRow(r);
             const std::uint32_t lastHazards = PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);

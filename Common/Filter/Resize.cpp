@@ -11,6 +11,7 @@
 #include "Image/PixelCast.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <vector>
 
@@ -87,9 +88,16 @@ namespace {
 // Rows are then independent: bands of them go to the threads. Positions, fractions and
 // indices come from the same axis maps, once per column and once per row.
 
+typedef float FloatLanes8 __attribute__((vector_size(32)));
+typedef int IndexLanes8 __attribute__((vector_size(32)));
+
 struct SEnlargeColumns {
     std::vector<int> i0, i1;
     std::vector<double> f, g;  // p - i0 and 1 - (p - i0) of each destination column
+    // Destination columns 8b .. 8b + 7 read only the eight source samples from first[b] (-1
+    // when they reach further): their two taps are lanes lane0[b] and lane1[b] of those.
+    std::vector<int> first;
+    std::vector<int> lane0, lane1;  // eight to a block
 };
 
 template <class T1, class T2>
@@ -100,6 +108,27 @@ inline void WidenRow(const T1* s, const SEnlargeColumns& cols, T2* out, int n)
     const double* f = cols.f.data();
     const double* g = cols.g.data();
     int j = 0;
+    if constexpr (std::is_same_v<T1, float> && std::is_same_v<T2, float>) {
+        // Eight columns from eight neighbouring samples: the taps picked by lane, in double.
+        for (; j + 8 <= n; j += 8) {
+            const int from = cols.first[std::size_t(j / 8)];
+            if (from < 0)
+                break;
+            FloatLanes8 v;
+            std::memcpy(&v, s + from, sizeof v);
+            IndexLanes8 lane0, lane1;
+            std::memcpy(&lane0, cols.lane0.data() + j, sizeof lane0);
+            std::memcpy(&lane1, cols.lane1.data() + j, sizeof lane1);
+            const FloatLanes8 a = __builtin_shuffle(v, lane0);
+            const FloatLanes8 b = __builtin_shuffle(v, lane1);
+            const DoubleLanes aLow = __builtin_convertvector(__builtin_shufflevector(a, a, 0, 1, 2, 3), DoubleLanes);
+            const DoubleLanes aHigh = __builtin_convertvector(__builtin_shufflevector(a, a, 4, 5, 6, 7), DoubleLanes);
+            const DoubleLanes bLow = __builtin_convertvector(__builtin_shufflevector(b, b, 0, 1, 2, 3), DoubleLanes);
+            const DoubleLanes bHigh = __builtin_convertvector(__builtin_shufflevector(b, b, 4, 5, 6, 7), DoubleLanes);
+            StoreLanes(out + j, bLow * LoadLanes(f + j) + aLow * LoadLanes(g + j));
+            StoreLanes(out + j + 4, bHigh * LoadLanes(f + j + 4) + aHigh * LoadLanes(g + j + 4));
+        }
+    }
     if constexpr (std::is_same_v<T2, float>) {
         for (; j + 4 <= n; j += 4) {
             const DoubleLanes b{double(s[i1[j]]), double(s[i1[j + 1]]), double(s[i1[j + 2]]), double(s[i1[j + 3]])};
@@ -152,7 +181,14 @@ void EnlargeRows(const SEnlargeJob<T1, T2>& job, int first, int last)
         const int k = held[0] < held[1] ? 0 : 1;
         held[k] = r;
         T2* out = rows.data() + std::size_t(k) * n;
-        WidenRow(job.src + std::ptrdiff_t(job.roi.top + (r - top)) * job.w, *job.cols, out, n);
+        const T1* s = job.src + std::ptrdiff_t(job.roi.top + (r - top)) * job.w;
+        // The next source row is asked for while this one is widened.
+        if (job.roi.top + (r - top) + 1 < job.roi.bottom) {
+            const char* next = reinterpret_cast<const char*>(s + job.w + job.roi.left);
+            for (std::size_t b = 0; b < std::size_t(job.roi.Width()) * sizeof(T1); b += 64)
+                __builtin_prefetch(next + b);
+        }
+        WidenRow(s, *job.cols, out, n);
         return out;
     };
     const auto blend = [&](int i, T2* out) {
@@ -207,6 +243,22 @@ void EnlargeBoth(const T1* src, int w, const CRect<int>& roi, T2* dst, int dw, c
         cols.i1[std::size_t(j)] = c.i1;
         cols.f[std::size_t(j)] = c.p - c.i0;
         cols.g[std::size_t(j)] = 1 - (c.p - c.i0);
+    }
+    const int blocks = dstW / 8;
+    cols.first.assign(std::size_t(blocks), -1);
+    cols.lane0.resize(8 * std::size_t(blocks));
+    cols.lane1.resize(8 * std::size_t(blocks));
+    for (int b = 0; b < blocks; ++b) {
+        const int from = cols.i0[std::size_t(8 * b)];
+        bool near = (long long)from + 8 <= w;
+        for (int k = 0; k < 8 && near; ++k) {
+            const int o0 = cols.i0[std::size_t(8 * b + k)] - from, o1 = cols.i1[std::size_t(8 * b + k)] - from;
+            near = o0 >= 0 && o0 < 8 && o1 >= 0 && o1 < 8;
+            cols.lane0[std::size_t(8 * b + k)] = o0;
+            cols.lane1[std::size_t(8 * b + k)] = o1;
+        }
+        if (near)
+            cols.first[std::size_t(b)] = from;
     }
     const SEnlargeJob<T1, T2> job{src, w, roi, dst, dw, droi, &cols, &ys};
     const bool avx2 = UseAvx2();

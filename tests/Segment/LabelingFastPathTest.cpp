@@ -20,7 +20,7 @@ using namespace QOR::Testing;
 namespace {
 
 template <class T, class L, class P>
-void CrossCheckLabeling(unsigned seed, int trials, int maxSide, P pred, T level)
+void CrossCheckLabeling(unsigned seed, int trials, int maxSide, P pred, T level, unsigned streak = 0)
 {
     std::mt19937 rng(seed);
     for (int k = 0; k < trials; ++k) {
@@ -31,9 +31,13 @@ void CrossCheckLabeling(unsigned seed, int trials, int maxSide, P pred, T level)
         const CRect<int> dregion(int(rng() % unsigned(dw)) - 1, int(rng() % unsigned(dh)) - 1, dw + 2, dh + 2);
         // Object density from sparse to dense, with special samples mixed in.
         const unsigned density = 1 + rng() % 9, special = rng() % 3 * 5;
+        // With a streak, a pixel repeats the one before it but once in `streak` on average, which
+        // makes long runs and whole words of object or background.
         std::vector<T> src(std::size_t(w) * h);
-        for (T& p : src)
-            p = rng() % 100 < special ? SpecialSample<T>(rng) : (rng() % 10 < density ? level : T(0));
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = i % std::size_t(w) != 0 && streak > 0 && rng() % streak != 0
+                         ? src[i - 1]
+                         : (rng() % 100 < special ? SpecialSample<T>(rng) : (rng() % 10 < density ? level : T(0)));
         const int connectivity = int(rng() % 5) - 1;
         const int minSize = rng() % 3 == 0 ? int(rng() % 4) : 0, maxSize = rng() % 3 == 0 ? int(rng() % 12) : 0;
         const std::vector<L> background = [&] {
@@ -77,4 +81,7 @@ TEST(LabelingFastPath, MatchesThePlainForm)
     CrossCheckLabeling<char, int>(4, 60, 24, bind2nd(std::less_equal<char>(), 0), -5);
     // Tall and wide enough for several row bands, and long runs.
     CrossCheckLabeling<float, int>(5, 6, 300, bind2nd(std::greater<float>(), 0.5f), 1.0f);
+    // Long runs across words of 64 pixels, with and without size limits.
+    CrossCheckLabeling<float, int>(6, 10, 700, bind2nd(std::greater<float>(), 0.5f), 1.0f, 400);
+    CrossCheckLabeling<unsigned char, int>(7, 12, 200, bind2nd(std::greater<unsigned char>(), 0), 255, 30);
 }
