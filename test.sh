@@ -23,7 +23,8 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_s
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DWEXLO_SANITIZE=ON
+    -DWEXLO_SANITIZE=ON \
+    -DWEXLO_UNITY=ON
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
