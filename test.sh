@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, and runs
-# every test through ctest under a virtual display. Exits non-zero on any failure.
+# Installs what is missing, builds the library, the program and the tests with AddressSanitizer
+# and UBSan, and runs every test through ctest under a virtual display. Exits non-zero on any
+# failure. The benchmarks, never run here, are compiled by run.sh's optimised build.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,7 +27,8 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DWEXLO_SANITIZE=ON \
-    -DWEXLO_UNITY=ON
+    -DWEXLO_UNITY=ON \
+    -DWEXLO_BENCH=OFF
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
