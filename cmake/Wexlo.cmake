@@ -13,8 +13,8 @@
 option(WEXLO_UNITY "Compile each library area and test program in unity batches" OFF)
 # Files per batch. Test files are heavy (GoogleTest under the sanitizers), library files lighter;
 # a target may set its own size with WEXLO_UNITY_BATCH_<target> (e.g. -DWEXLO_UNITY_BATCH_test_Shell=4).
-set(WEXLO_UNITY_BATCH_LIBRARY 8 CACHE STRING "Unity batch size of the library areas")
-set(WEXLO_UNITY_BATCH_TEST 8 CACHE STRING "Unity batch size of the test programs")
+set(WEXLO_UNITY_BATCH_LIBRARY 16 CACHE STRING "Unity batch size of the library areas")
+set(WEXLO_UNITY_BATCH_TEST 16 CACHE STRING "Unity batch size of the test programs")
 
 # wexlo_unity(<target> <default batch size>): unity-builds the target when WEXLO_UNITY is on.
 function(wexlo_unity target size)
