@@ -6,6 +6,9 @@ With WEXLO_UNITY on, the files of a library area (Common/<Area>/) or of a test p
 (anonymous namespaces, static functions, namespace-scope constants, macros) of the files of one
 batch then meet: equal ones fail to compile, and functions of one name with different
 parameters silently become overloads of each other, so a call may pick the other file's helper.
+A file-local name equal to a name that a header of another file of the target declares is
+listed too: in one batch the other file's header (or its `using namespace`) brings that name
+beside the helper, and a call may again pick the other one.
 Give every such name a file-specific name. Aliases of one and the same type are harmless and
 not listed.
 
@@ -24,6 +27,46 @@ import sys
 FEATURE_MACROS = {"GL_GLEXT_PROTOTYPES", "EGL_EGLEXT_PROTOTYPES", "_GNU_SOURCE", "_USE_MATH_DEFINES",
                   "_FILE_OFFSET_BITS"}
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def header_names(headers):
+    """Names declared at namespace scope in the given headers: name -> headers."""
+    names = collections.defaultdict(set)
+    if not headers:
+        return names
+    out = subprocess.run(
+        ["ctags", "--output-format=json", "--language-force=C++", "--fields=+ZK", "--kinds-C++=+p",
+         "-o", "-"] + sorted(headers), capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        e = json.loads(line)
+        if e.get("_type") == "tag" and e.get("scopeKind") in (None, "namespace") and \
+                e.get("kind") in ("function", "prototype", "variable", "struct", "class"):
+            names[e["name"]].add(os.path.relpath(e["path"], ROOT))
+    return names
+
+
+_included = {}
+
+
+def included(path):
+    """The project headers a file includes, directly or through other headers."""
+    if path in _included:
+        return _included[path]
+    _included[path] = set()
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    found = set()
+    for name in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', text, re.M):
+        for base in (os.path.join(ROOT, "Common"), os.path.join(ROOT, "tests"), os.path.dirname(path)):
+            candidate = os.path.normpath(os.path.join(base, name))
+            if os.path.exists(candidate):
+                found.add(candidate)
+                break
+    result = set(found)
+    for header in found:
+        result |= included(header)
+    _included[path] = result
+    return result
 
 
 def local_names(path):
@@ -72,7 +115,20 @@ def main(folders):
         for f in files:
             for name, kinds in local_names(f).items():
                 where[name].append((os.path.relpath(f, ROOT), kinds))
+        reach = set()
+        for f in files:
+            reach |= included(f)
+        declared = header_names(reach)
         for name, uses in sorted(where.items()):
+            if len(uses) == 1 and name in declared:
+                f = uses[0][0]
+                others = [h for h in sorted(declared[name])
+                          if any(os.path.join(ROOT, h) in included(o) for o in files
+                                 if os.path.relpath(o, ROOT) != f)]
+                if others and not all(k == "macro" or k.startswith("typedef") for k in uses[0][1]):
+                    found += 1
+                    print(f"{os.path.relpath(folder, ROOT)}: {name} in {f}, also declared in " + ", ".join(others))
+                continue
             if len(uses) < 2 or name == "TEST" or name.startswith("TEST_"):
                 continue
             kinds = set().union(*(k for _, k in uses))

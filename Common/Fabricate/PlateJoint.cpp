@@ -9,8 +9,8 @@ namespace QOR {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kThreeHalfPi = 4.71238898038469;
+constexpr double kJointHalfPi = 1.5707963267948966;
+constexpr double kJointThreeHalfPi = 4.71238898038469;
 constexpr double kJointDegree = 0.017453292519943295;
 constexpr double kMaxFingers = 100000;   // per side
 
@@ -44,7 +44,7 @@ CPt3D<double> JointUnit(const CPt3D<double>& v)
 
 bool RightAngle(double a)
 {
-    return std::fabs(a - kHalfPi) < kJointDegree || std::fabs(a - kThreeHalfPi) < kJointDegree;
+    return std::fabs(a - kJointHalfPi) < kJointDegree || std::fabs(a - kJointThreeHalfPi) < kJointDegree;
 }
 
 // Finger offset h and gap offset l of a joint between plates at dihedral angle theta.
@@ -53,13 +53,13 @@ void JointOffsets(double theta, double T, double* l, double* h)
     if (theta <= 0) {
         *h = 2 * T;
         *l = 0;
-    } else if (theta <= kHalfPi) {
+    } else if (theta <= kJointHalfPi) {
         *h = std::min(T / std::sin(theta), 2 * T);
         *l = 0;
     } else if (theta <= kPi) {
         *h = T / (1 - std::cos(theta));
         *l = std::cos(theta) * *h;
-    } else if (theta <= kThreeHalfPi) {
+    } else if (theta <= kJointThreeHalfPi) {
         const double c = std::cos(theta), ht = std::tan(theta / 2);
         *h = (1 / ht + 1 / (1 - c)) * T;
         *l = c * *h + (1 - c) * T / ht;

@@ -15,7 +15,7 @@ namespace {
 
 size_t DistAt(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
 
-std::vector<long> Distance(const std::vector<unsigned char>& v, int w, int h, int d, double zWeight,
+std::vector<long> VoxelDistance(const std::vector<unsigned char>& v, int w, int h, int d, double zWeight,
                            unsigned char threshold = 0)
 {
     std::vector<long> out(v.size(), 12345);
@@ -46,7 +46,7 @@ TEST(VolumeDistance, SingleCentreVoxelIsExact)
 {
     std::vector<unsigned char> v(125, 0);
     v[DistAt(2, 2, 2, 5, 5)] = 200;
-    const std::vector<long> map = Distance(v, 5, 5, 5, 1.0);
+    const std::vector<long> map = VoxelDistance(v, 5, 5, 5, 1.0);
     EXPECT_EQ(map[DistAt(2, 2, 2, 5, 5)], 0);
     EXPECT_EQ(map[DistAt(3, 2, 2, 5, 5)], -100);
     EXPECT_EQ(map[DistAt(2, 2, 1, 5, 5)], -100);
@@ -55,7 +55,7 @@ TEST(VolumeDistance, SingleCentreVoxelIsExact)
     EXPECT_EQ(map[DistAt(4, 2, 2, 5, 5)], -200);
     EXPECT_EQ(map, SingleSeedField(5, 5, 5, 2, 2, 2, 1.0));
 
-    const std::vector<long> weighted = Distance(v, 5, 5, 5, 1.5);
+    const std::vector<long> weighted = VoxelDistance(v, 5, 5, 5, 1.5);
     EXPECT_EQ(weighted[DistAt(2, 2, 1, 5, 5)], -141);  // trunc(1 * 2.25) = 2
     EXPECT_EQ(weighted[DistAt(2, 2, 3, 5, 5)], -141);
     EXPECT_EQ(weighted, SingleSeedField(5, 5, 5, 2, 2, 2, 1.5));
@@ -75,7 +75,7 @@ TEST(VolumeDistance, ScatteredSeedsAgainstBruteForce)
             v[DistAt(p.x, p.y, p.z, n, n)] = 255;
             seeds.push_back(p);
         }
-        const std::vector<long> map = Distance(v, n, n, n, 1.0);
+        const std::vector<long> map = VoxelDistance(v, n, n, n, 1.0);
         for (int z = 1; z < n - 1; ++z)
             for (int y = 1; y < n - 1; ++y)
                 for (int x = 1; x < n - 1; ++x) {
@@ -94,14 +94,14 @@ TEST(VolumeDistance, ScatteredSeedsAgainstBruteForce)
 TEST(VolumeDistance, SolidBlockAndEmptyVolume)
 {
     std::vector<unsigned char> v(27, 255);
-    std::vector<long> map = Distance(v, 3, 3, 3, 1.0);
+    std::vector<long> map = VoxelDistance(v, 3, 3, 3, 1.0);
     EXPECT_EQ(std::count(map.begin(), map.end(), 0L), 26);
     EXPECT_EQ(map[13], 100);
 
     // No object: every voxel keeps the far vector (1023, 1023, 1023).
     std::fill(v.begin(), v.end(), 0);
     for (double zw : {1.0, 2.0}) {
-        map = Distance(v, 3, 3, 3, zw);
+        map = VoxelDistance(v, 3, 3, 3, zw);
         const int64_t len = 2 * 1023 * 1023 + int64_t(1023.0 * 1023.0 * zw * zw);
         EXPECT_EQ(map, std::vector<long>(27, -static_cast<long>(std::sqrt(double(len)) * 100.0)));
     }
@@ -112,7 +112,7 @@ TEST(VolumeDistance, PredicateInstancesAndThreshold)
     std::vector<unsigned char> v(125, 0);
     v[DistAt(2, 2, 2, 5, 5)] = 127;
     // 127 is background for "> 127": no object at all.
-    EXPECT_EQ(Distance(v, 5, 5, 5, 1.0, 127), Distance(std::vector<unsigned char>(125, 0), 5, 5, 5, 1.0));
+    EXPECT_EQ(VoxelDistance(v, 5, 5, 5, 1.0, 127), VoxelDistance(std::vector<unsigned char>(125, 0), 5, 5, 5, 1.0));
     std::vector<long> out(125);
     const CCube<int> all(0, 0, 0, 5, 5, 5);
     v[DistAt(0, 0, 0, 5, 5)] = 1;
@@ -132,7 +132,7 @@ TEST(VolumeDistance, ThinRegionsAreMeasuredToo)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.d);
         std::vector<unsigned char> v(size_t(c.w) * c.h * c.d, 0);
         v[DistAt(c.sx, c.sy, c.sz, c.w, c.h)] = 9;
-        EXPECT_EQ(Distance(v, c.w, c.h, c.d, 1.0), SingleSeedField(c.w, c.h, c.d, c.sx, c.sy, c.sz, 1.0));
+        EXPECT_EQ(VoxelDistance(v, c.w, c.h, c.d, 1.0), SingleSeedField(c.w, c.h, c.d, c.sx, c.sy, c.sz, 1.0));
     }
 }
 
@@ -142,7 +142,7 @@ TEST(VolumeDistance, StaysRightBeyond1024VoxelsPerAxis)
     const int w = 1100;
     std::vector<unsigned char> v(w, 0);
     std::fill(v.begin(), v.begin() + 5, 1);
-    const std::vector<long> row = Distance(v, w, 1, 1, 1.0);
+    const std::vector<long> row = VoxelDistance(v, w, 1, 1, 1.0);
     for (int x = 0; x < w; ++x) {
         const long expected = x < 5 ? 0L : -100L * (x - 4);
         ASSERT_EQ(row[size_t(x)], expected) << x;
@@ -152,13 +152,13 @@ TEST(VolumeDistance, StaysRightBeyond1024VoxelsPerAxis)
     std::vector<unsigned char> bar(size_t(w) * 9, 0);
     for (size_t i = 0; i < bar.size(); ++i)
         bar[i] = i % w < 5 ? 1 : 0;
-    const std::vector<long> barMap = Distance(bar, w, 3, 3, 1.0);
+    const std::vector<long> barMap = VoxelDistance(bar, w, 3, 3, 1.0);
     for (size_t i = 0; i < bar.size(); ++i)
         ASSERT_EQ(barMap[i], i % w >= 5 ? -100L * long(i % w - 4) : i % w == 0 || i % w == 4 ? 0L : barMap[i]) << i;
     std::vector<unsigned char> plate(size_t(5) * w * 3, 0);
     for (size_t i = 0; i < plate.size(); ++i)
         plate[i] = (i / 5) % w < 5 ? 1 : 0;
-    const std::vector<long> plateMap = Distance(plate, 5, w, 3, 1.0);
+    const std::vector<long> plateMap = VoxelDistance(plate, 5, w, 3, 1.0);
     for (size_t i = 0; i < plate.size(); ++i)
         if ((i / 5) % w >= 5 && i % 5 != 0 && i % 5 != 4) {  // x faces get in-row updates only
             ASSERT_EQ(plateMap[i], -100L * long((i / 5) % w - 4)) << i;
