@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds an optimised program with debug info and starts it.
+# Installs what is missing, builds an optimised program with debug info (and the benchmark
+# programs) and starts it.
 # The settings file is written beside the executable, in build/release (see the README).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,7 +12,9 @@ build=build/release
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXLO_TESTS=OFF -DWEXLO_BENCH=OFF
-cmake --build "$build" --parallel "$jobs" --target wexlo
+# The benchmark programs are built here too (the sanitizer build of test.sh leaves them out),
+# so they keep compiling; they are not run.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXLO_TESTS=OFF -DWEXLO_BENCH=ON
+cmake --build "$build" --parallel "$jobs"
 
 exec "$build/wexlo" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, and runs
-# every test through ctest under a virtual display. Exits non-zero on any failure.
+# Installs what is missing, builds the library, the program and the tests with AddressSanitizer
+# and UBSan, and runs every test through ctest under a virtual display. Exits non-zero on any
+# failure. The benchmarks, never run here, are compiled by run.sh's optimised build.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,10 +21,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 
+# -g1 (line tables only) is all the sanitizer stack traces need (function, file:line, inlined
+# frames) and compiles and links far faster than full debug info.
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DWEXLO_SANITIZE=ON
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DWEXLO_SANITIZE=ON \
+    -DWEXLO_UNITY=ON \
+    -DWEXLO_BENCH=OFF
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"

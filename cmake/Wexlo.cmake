@@ -1,5 +1,54 @@
 # Helpers shared by the library, test and benchmark folders.
 
+# Unity (jumbo) builds: with WEXLO_UNITY on, each library area and test program compiles its
+# .cpp files in batches, one translation unit per batch, so the heavy shared headers (GoogleTest,
+# the toolkit, the sanitizer instrumentation of their inline code) are parsed once per batch
+# instead of once per file. test.sh turns it on; ordinary development builds keep it off, so an
+# edited file recompiles alone.
+# Files of one target then share a translation unit: their file-local names (anonymous
+# namespaces, static functions, constants) must differ across the target's files, else they
+# collide or, worse, silently become overloads of each other. scripts/unity-names.py lists such
+# names; give them file-specific names, or keep a file out of its batch with
+#   set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(WEXLO_UNITY "Compile each library area and test program in unity batches" OFF)
+# Files per batch. Test files are heavy (GoogleTest under the sanitizers), library files lighter;
+# a target may set its own size with WEXLO_UNITY_BATCH_<target> (e.g. -DWEXLO_UNITY_BATCH_test_Shell=4).
+set(WEXLO_UNITY_BATCH_LIBRARY 16 CACHE STRING "Unity batch size of the library areas")
+set(WEXLO_UNITY_BATCH_TEST 16 CACHE STRING "Unity batch size of the test programs")
+
+# wexlo_unity(<target> <default batch size>): unity-builds the target when WEXLO_UNITY is on.
+function(wexlo_unity target size)
+    if(NOT WEXLO_UNITY)
+        return()
+    endif()
+    if(DEFINED WEXLO_UNITY_BATCH_${target})
+        set(size ${WEXLO_UNITY_BATCH_${target}})
+    endif()
+    if(NOT size GREATER 1)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    # GCC takes the batched .cpp files for headers and warns about their lambdas and types that
+    # hold anonymous-namespace types; within one target that is what such a file means.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # A file that defines a feature macro before its system includes (GL_GLEXT_PROTOTYPES for
+    # the OpenGL extension prototypes) needs it before any file of its batch includes the header:
+    # such a file keeps its own translation unit.
+    get_target_property(sources ${target} SOURCES)
+    foreach(file IN LISTS sources)
+        if(file MATCHES "\\.cpp$" AND EXISTS "${file}")
+            file(STRINGS "${file}" feature_macros REGEX
+                 "^[ \t]*#[ \t]*define[ \t]+(GL_GLEXT_PROTOTYPES|EGL_EGLEXT_PROTOTYPES|_GNU_SOURCE|_USE_MATH_DEFINES|_FILE_OFFSET_BITS)")
+            if(feature_macros)
+                set_source_files_properties("${file}" TARGET_DIRECTORY ${target}
+                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # wexlo_library(<Area> [DEPS targets...] [PUBLIC_LIBS libs...])
 # One static library per Common/<Area>/ folder, from every .cpp in that folder (an interface
 # library while it has headers only). Includes are rooted at Common/.
@@ -36,6 +85,7 @@ function(wexlo_library area)
         add_library(${area} STATIC ${sources} ${headers})
         target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
         target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+        wexlo_unity(${area} ${WEXLO_UNITY_BATCH_LIBRARY})
     else()
         add_library(${area} INTERFACE)
         target_include_directories(${area} INTERFACE "${PROJECT_SOURCE_DIR}/Common")
@@ -56,6 +106,7 @@ function(wexlo_test name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    wexlo_unity(test_${name} ${WEXLO_UNITY_BATCH_TEST})
     if(ARG_WHOLE)
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600)

@@ -19,14 +19,14 @@ namespace {
 constexpr double kNoSample = 31.41592653589793;
 
 template <class T>
-CPt3D<T> Scaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
+CPt3D<T> SeamScaled(const CPt3D<T>& a, double s) { return CPt3D<T>(T(a.x * s), T(a.y * s), T(a.z * s)); }
 template <class T>
-CPt3D<T> Unit(const CPt3D<T>& a)
+CPt3D<T> SeamUnit(const CPt3D<T>& a)
 {
     const double l = a.Norm();
-    return l > 0 ? Scaled(a, 1 / l) : a;
+    return l > 0 ? SeamScaled(a, 1 / l) : a;
 }
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int SeamSign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 template <class T>
 bool ValidFace(const CMesh<T>& mesh, int f) { return f >= 0 && size_t(f) < mesh.faces.size(); }
@@ -47,12 +47,12 @@ template <class T>
 int PointAlongSection(double height, const CPt3D<T>* p, int n, const CPt3D<T>& direction, CPt3D<T>* point)
 {
     if (!p || n < 1) return -1;
-    const CPt3D<T> u = Unit(direction);
+    const CPt3D<T> u = SeamUnit(direction);
     const double target = std::fabs(height);
     auto step = [&](const CPt3D<T>& a, const CPt3D<T>& b) { return DotProduct(b - a, u); };
     auto place = [&](const CPt3D<T>& a, const CPt3D<T>& b, double before) {
         if (a == b) {
-            *point = Scaled(a + b, 0.5);
+            *point = SeamScaled(a + b, 0.5);
             return;
         }
         const double f = (target - before) / (b - a).Norm();
@@ -183,7 +183,7 @@ void FilterPath(std::vector<CPt3D<T>>* points, std::vector<int>* faces)
         i = j;
     }
     if (mergedFaces.size() >= 2 && mergedFaces.front() == mergedFaces.back()) {
-        mergedPts.front() = Scaled(mergedPts.front() + mergedPts.back(), 0.5);
+        mergedPts.front() = SeamScaled(mergedPts.front() + mergedPts.back(), 0.5);
         mergedPts.pop_back();
         mergedFaces.pop_back();
     }
@@ -398,7 +398,7 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
     const int m = int(half);
     const int W = 2 * m + 1;
     const double R = 10 * L;
-    const CPt3D<T> unitNormal = Unit(normal);
+    const CPt3D<T> unitNormal = SeamUnit(normal);
     std::vector<double> costs;
     std::vector<std::vector<CPt3D<T>>> rowPts;
     std::vector<std::vector<int>> rowFaces, rowEdges;
@@ -449,11 +449,11 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
         }
         std::vector<double> row(size_t(W), kNoSample);
         for (int k = -m; k <= m; ++k) {
-            const CPt3D<T> dir = Scaled(unitNormal, Sign(k));
+            const CPt3D<T> dir = SeamScaled(unitNormal, SeamSign(k));
             CPt3D<T> P;
             const int j = PointAlongSection(k * L, secPts.data(), int(cnt), dir, &P);
             if (j < 0) continue;
-            if (k != 0 && DotProduct(Unit(P - pi), dir) < 0.5) continue;
+            if (k != 0 && DotProduct(SeamUnit(P - pi), dir) < 0.5) continue;
             const size_t ja = size_t(j), jb = (size_t(j) + 1) % cnt;
             const CPt3D<T>& a = secPts[ja];
             const CPt3D<T>& b = secPts[jb];
@@ -480,7 +480,7 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
         const double o = smoothed[size_t(r)] - m;
         CPt3D<T> P;
         const std::vector<CPt3D<T>>& sec = rowPts[size_t(r)];
-        const int j = PointAlongSection(o * L, sec.data(), int(sec.size()), Scaled(unitNormal, Sign(o)), &P);
+        const int j = PointAlongSection(o * L, sec.data(), int(sec.size()), SeamScaled(unitNormal, SeamSign(o)), &P);
         if (j < 0) continue;
         const std::vector<int>& rf = rowFaces[size_t(r)];
         const int f = WhichFace(mesh, P, rf[size_t(j)], rf[(size_t(j) + 1) % rf.size()]);
@@ -512,14 +512,14 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
             for (size_t k = 0; k < fs.size() && k + 1 < pts.size(); ++k) {
                 if (!ValidFace(mesh, fs[k])) continue;
                 const CPt3D<T> d = pts[k + 1] - pts[k];
-                const CPt3D<T> sv = Unit(CrossProduct(normal, d));
+                const CPt3D<T> sv = SeamUnit(CrossProduct(normal, d));
                 const CPt3D<T> g = CrossProduct(d, sv);
                 if (g == CPt3D<T>()) break;
                 const double gl = g.Norm();
                 for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(fs[k])].vtx) {
                     const size_t vi = size_t(v - v0);
                     acc[vi] += DotProduct(v->pos - pts[k], g) / gl;
-                    (*sides)[vi] = char(Sign(acc[vi]));
+                    (*sides)[vi] = char(SeamSign(acc[vi]));
                     front.push_back(int(vi));
                 }
             }

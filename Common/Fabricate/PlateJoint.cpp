@@ -9,13 +9,13 @@ namespace QOR {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kThreeHalfPi = 4.71238898038469;
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kJointHalfPi = 1.5707963267948966;
+constexpr double kJointThreeHalfPi = 4.71238898038469;
+constexpr double kJointDegree = 0.017453292519943295;
 constexpr double kMaxFingers = 100000;   // per side
 
 template <class T>
-CPt3D<double> ToD(const CPt3D<T>& p)
+CPt3D<double> JointToD(const CPt3D<T>& p)
 {
     return CPt3D<double>(double(p.x), double(p.y), double(p.z));
 }
@@ -26,25 +26,25 @@ CPt3D<T> FromD(const CPt3D<double>& p)
     return CPt3D<T>(T(p.x), T(p.y), T(p.z));
 }
 
-CPt3D<double> Cross(const CPt3D<double>& a, const CPt3D<double>& b)
+CPt3D<double> JointCross(const CPt3D<double>& a, const CPt3D<double>& b)
 {
     return CPt3D<double>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-CPt3D<double> Scaled(const CPt3D<double>& a, double s)
+CPt3D<double> JointScaled(const CPt3D<double>& a, double s)
 {
     return CPt3D<double>(a.x * s, a.y * s, a.z * s);
 }
 
-CPt3D<double> Unit(const CPt3D<double>& v)
+CPt3D<double> JointUnit(const CPt3D<double>& v)
 {
     const double len = v.Norm();
-    return len > 0 ? Scaled(v, 1 / len) : v;
+    return len > 0 ? JointScaled(v, 1 / len) : v;
 }
 
 bool RightAngle(double a)
 {
-    return std::fabs(a - kHalfPi) < kDegree || std::fabs(a - kThreeHalfPi) < kDegree;
+    return std::fabs(a - kJointHalfPi) < kJointDegree || std::fabs(a - kJointThreeHalfPi) < kJointDegree;
 }
 
 // Finger offset h and gap offset l of a joint between plates at dihedral angle theta.
@@ -53,13 +53,13 @@ void JointOffsets(double theta, double T, double* l, double* h)
     if (theta <= 0) {
         *h = 2 * T;
         *l = 0;
-    } else if (theta <= kHalfPi) {
+    } else if (theta <= kJointHalfPi) {
         *h = std::min(T / std::sin(theta), 2 * T);
         *l = 0;
     } else if (theta <= kPi) {
         *h = T / (1 - std::cos(theta));
         *l = std::cos(theta) * *h;
-    } else if (theta <= kThreeHalfPi) {
+    } else if (theta <= kJointThreeHalfPi) {
         const double c = std::cos(theta), ht = std::tan(theta / 2);
         *h = (1 / ht + 1 / (1 - c)) * T;
         *l = c * *h + (1 - c) * T / ht;
@@ -99,9 +99,9 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
     const double t = sheet.depth, T_ = std::fabs(t);
 
     // The common stretch of the two sides, in e's direction.
-    CPt3D<double> P = ToD(*e->start), Q = ToD(*e->end);
+    CPt3D<double> P = JointToD(*e->start), Q = JointToD(*e->end);
     auto tryPair = [&](const CPt3D<T>& a, const CPt3D<T>& b) {
-        const CPt3D<double> da = ToD(a), db = ToD(b);
+        const CPt3D<double> da = JointToD(a), db = JointToD(b);
         if ((db - da).NormSq() < (Q - P).NormSq()) {
             P = da;
             Q = db;
@@ -127,21 +127,21 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
         const int cmax = vtxCorner[v];
         if (fmax == fe && cmax == eCorner) return 1;
         if (fmax == fp && cmax == pCorner) return -1;
-        const CPt3D<double> ed = ToD(eEnd), pd = ToD(pEnd);
+        const CPt3D<double> ed = JointToD(eEnd), pd = JointToD(pEnd);
         const bool isE = *moving == ed, isP = *moving == pd;
         const int owner = (isE && !isP) ? 1 : ((isP && !isE) ? -1 : 0);
         if (h > eps && fmax) {
-            const CPt3D<double> D = Unit(fixed - *moving);
-            const double c = std::max(DotProduct(ToD(vtxFinger[v]), D), 0.0);
-            double k = t * DotProduct(ToD(fmax->normal), D);
+            const CPt3D<double> D = JointUnit(fixed - *moving);
+            const double c = std::max(DotProduct(JointToD(vtxFinger[v]), D), 0.0);
+            double k = t * DotProduct(JointToD(fmax->normal), D);
             if (fmax->parent) k = -k;
             const double x = k > 0 ? c + k : c;
-            const CPt3D<double> vp = ToD(vertices[v]);
+            const CPt3D<double> vp = JointToD(vertices[v]);
             const double ext = x - std::max((ed - vp).Norm(), (pd - vp).Norm());
             if (ext > eps) {
                 const double len = (fixed - *moving).Norm();
                 const double keep = std::max(len - ext, 0.0);
-                *moving = len > 0 ? fixed - Scaled(fixed - *moving, keep / len) : fixed;
+                *moving = len > 0 ? fixed - JointScaled(fixed - *moving, keep / len) : fixed;
                 *cut = true;
             }
         }
@@ -169,14 +169,14 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
         startOwner == -1 || (startOwner == 0 && ((endOwner == 1 && nEven) || (endOwner == -1 && !nEven)));
     const double A = firstIsGap ? l : h, B = firstIsGap ? h : l;
 
-    const CPt3D<double> dir = Scaled(Q - P, 1 / L);
+    const CPt3D<double> dir = JointScaled(Q - P, 1 / L);
     CPt3D<double> w[2];
     SEdge* side[2] = {e, p};
     for (int s = 0; s < 2; ++s) {
         SEdge* se = side[s];
-        CPt3D<double> W = Cross(ToD(*se->end - *se->start), ToD(se->face->normal));
-        W = Unit(W);
-        if (se->face->parent) W = Scaled(W, -1);
+        CPt3D<double> W = JointCross(JointToD(*se->end - *se->start), JointToD(se->face->normal));
+        W = JointUnit(W);
+        if (se->face->parent) W = JointScaled(W, -1);
         w[s] = W;
         std::vector<CPt3D<T>>& j = se->joint;
         j.assign(size_t(2 * n), CPt3D<T>());
@@ -187,7 +187,7 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
             double sigma = (k % 2 != 0) ? 1.0 : -1.0;
             if (firstIsGap) sigma = -sigma;
             if (s == 1 && nEven) sigma = -sigma;
-            const CPt3D<T> pt = FromD<T>(P + Scaled(dir, sk + sigma * tolerance));
+            const CPt3D<T> pt = FromD<T>(P + JointScaled(dir, sk + sigma * tolerance));
             j[size_t(2 * k - 1)] = pt;
             j[size_t(2 * k)] = pt;
         }
@@ -196,7 +196,7 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
             // n - 1 - seg of side 0 of the same parity, so it takes the other offset.
             const bool even = seg % 2 == 0;
             const double off = (s == 1 && !nEven) ? (even ? B : A) : (even ? A : B);
-            const CPt3D<T> move = FromD<T>(Scaled(W, off));
+            const CPt3D<T> move = FromD<T>(JointScaled(W, off));
             j[size_t(2 * seg)] += move;
             j[size_t(2 * seg + 1)] += move;
         }
@@ -229,7 +229,7 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
     for (size_t v : {vS, vE}) {
         const SFace* fmax = vtxFace[v];
         const int s = fmax == fe ? 0 : (fmax == fp ? 1 : -1);
-        if (s >= 0 && h > vtxFinger[v].Norm()) vtxFinger[v] = FromD<T>(Scaled(w[s], h));
+        if (s >= 0 && h > vtxFinger[v].Norm()) vtxFinger[v] = FromD<T>(JointScaled(w[s], h));
     }
 }
 
@@ -274,7 +274,7 @@ bool CPolyMesh<T>::GenJoint(std::vector<CRing3D<T>>* rings, double scale, double
         for (CPt3D<T>& p : f.points) p = p * s;
     // A finger width far below the model's size would ask for millions of fingers per side.
     double longest = 0;
-    for (const SEdge& e : edges) longest = std::max(longest, (ToD(*e.end) - ToD(*e.start)).Norm());
+    for (const SEdge& e : edges) longest = std::max(longest, (JointToD(*e.end) - JointToD(*e.start)).Norm());
     if (longest / fingerWidth > kMaxFingers) {
         ReportError("CPolyMesh::GenJoint", "The finger width is too small for the model.");
         Clear();

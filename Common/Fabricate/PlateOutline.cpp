@@ -15,7 +15,7 @@ constexpr double kParallel = 0.9996509341496012;           // 1 - kAngleTol
 constexpr double kPiMinusTol = 3.1412435877393943;
 
 template <class T>
-CPt3D<double> ToD(const CPt3D<T>& p)
+CPt3D<double> OutlineToD(const CPt3D<T>& p)
 {
     return CPt3D<double>(double(p.x), double(p.y), double(p.z));
 }
@@ -24,7 +24,7 @@ CPt3D<double> ToD(const CPt3D<T>& p)
 template <class T>
 double AngleAt(const CPt3D<T>& p, const CPt3D<T>& a, const CPt3D<T>& b)
 {
-    const CPt3D<double> u = ToD(a) - ToD(p), v = ToD(b) - ToD(p);
+    const CPt3D<double> u = OutlineToD(a) - OutlineToD(p), v = OutlineToD(b) - OutlineToD(p);
     const CPt3D<double> c(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
     return std::atan2(c.Norm(), DotProduct(u, v));
 }
@@ -32,7 +32,7 @@ double AngleAt(const CPt3D<T>& p, const CPt3D<T>& a, const CPt3D<T>& b)
 template <class T>
 double Dist(const CPt3D<T>& a, const CPt3D<T>& b)
 {
-    return (ToD(a) - ToD(b)).Norm();
+    return (OutlineToD(a) - OutlineToD(b)).Norm();
 }
 
 // The angle at p when p lies in the inner part (1 % to 99 %) of the side from -> to, judged by
@@ -54,11 +54,11 @@ void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* A, std::vector<CPt3D<T>>* B)
     for (size_t i = 0; i < A->size(); ++i) {
         const CPt3D<T> a = (*A)[i], b = (*A)[(i + 1) % A->size()];
         if (a == b) continue;
-        const CPt3D<double> d1 = ToD(b - a) * (1 / Dist(a, b));
+        const CPt3D<double> d1 = OutlineToD(b - a) * (1 / Dist(a, b));
         for (size_t j = 0; j < B->size(); ++j) {
             const CPt3D<T> c = (*B)[j], e = (*B)[(j + 1) % B->size()];
             if (c == e || (a == c && b == e) || (a == e && b == c)) continue;
-            const CPt3D<double> d2 = ToD(e - c) * (1 / Dist(c, e));
+            const CPt3D<double> d2 = OutlineToD(e - c) * (1 / Dist(c, e));
             if (std::fabs(DotProduct(d1, d2)) < kParallel) continue;
             const double ta = InnerAngle(a, c, e);
             const double tb = InnerAngle(b, c, e);
@@ -72,7 +72,7 @@ void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* A, std::vector<CPt3D<T>>* B)
             const bool inA = ta >= kPiMinusTol, inB = tb >= kPiMinusTol;
             const bool inC = tc >= kPiMinusTol, inE = te >= kPiMinusTol;
             if (inA && inB) {
-                const bool bFirst = (ToD(c) - ToD(b)).NormSq() <= (ToD(c) - ToD(a)).NormSq();
+                const bool bFirst = (OutlineToD(c) - OutlineToD(b)).NormSq() <= (OutlineToD(c) - OutlineToD(a)).NormSq();
                 B->insert(B->begin() + std::ptrdiff_t(j + 1), bFirst ? b : a);
                 B->insert(B->begin() + std::ptrdiff_t(j + 2), bFirst ? a : b);
                 j += 2;
@@ -81,7 +81,7 @@ void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* A, std::vector<CPt3D<T>>* B)
                 ++j;
             }
             if (inC && inE) {
-                const bool eFirst = (ToD(a) - ToD(e)).NormSq() <= (ToD(a) - ToD(c)).NormSq();
+                const bool eFirst = (OutlineToD(a) - OutlineToD(e)).NormSq() <= (OutlineToD(a) - OutlineToD(c)).NormSq();
                 A->insert(A->begin() + std::ptrdiff_t(i + 1), eFirst ? e : c);
                 A->insert(A->begin() + std::ptrdiff_t(i + 2), eFirst ? c : e);
                 i += 2;

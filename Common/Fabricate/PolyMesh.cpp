@@ -9,17 +9,17 @@ namespace {
 
 
 template <class T>
-CPt3D<double> ToD(const CPt3D<T>& p)
+CPt3D<double> PolyToD(const CPt3D<T>& p)
 {
     return CPt3D<double>(double(p.x), double(p.y), double(p.z));
 }
 
-CPt3D<double> Cross(const CPt3D<double>& a, const CPt3D<double>& b)
+CPt3D<double> PolyCross(const CPt3D<double>& a, const CPt3D<double>& b)
 {
     return CPt3D<double>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-CPt3D<double> Unit(CPt3D<double> v)
+CPt3D<double> PolyUnit(CPt3D<double> v)
 {
     const double len = v.Norm();
     if (len > 0) v = CPt3D<double>(v.x / len, v.y / len, v.z / len);
@@ -53,14 +53,14 @@ CPolyMesh<T>::SFace::SFace(const std::vector<CPt3D<T>>& pts, SFace* parentFace, 
     edges.assign(n, nullptr);
 
     angle.assign(n, 0.0);
-    const CPt3D<double> nd = ToD(normal);
+    const CPt3D<double> nd = PolyToD(normal);
     for (size_t i = 0; i < n; ++i) {
         const CPt3D<T>& prev = points[(i + n - 1) % n];
         const CPt3D<T>& cur = points[i];
         const CPt3D<T>& next = points[(i + 1) % n];
-        const CPt3D<double> u = ToD(next - cur), v = ToD(prev - cur);
-        double a = std::atan2(Cross(u, v).Norm(), DotProduct(u, v));
-        if (DotProduct(nd, Cross(ToD(cur - prev), ToD(next - prev))) < 0) a = 2 * kPi - a;
+        const CPt3D<double> u = PolyToD(next - cur), v = PolyToD(prev - cur);
+        double a = std::atan2(PolyCross(u, v).Norm(), DotProduct(u, v));
+        if (DotProduct(nd, PolyCross(PolyToD(cur - prev), PolyToD(next - prev))) < 0) a = 2 * kPi - a;
         angle[i] = parent ? 2 * kPi - a : a;
     }
 }
@@ -249,11 +249,11 @@ double CPolyMesh<T>::CalcFaceAngle(const SEdge* e, const SEdge* p) const
 {
     const SFace* f1 = e->face;
     const SFace* f2 = p->face;
-    const CPt3D<double> n1 = ToD(f1->normal), n2 = ToD(f2->normal);
-    const double alpha = std::atan2(Cross(n1, n2).Norm(), DotProduct(n1, n2));
+    const CPt3D<double> n1 = PolyToD(f1->normal), n2 = PolyToD(f2->normal);
+    const double alpha = std::atan2(PolyCross(n1, n2).Norm(), DotProduct(n1, n2));
     const double base = (f1->parent || f2->parent) ? 2 * kPi : kPi;
-    const CPt3D<double> w1 = Unit(Cross(n1, ToD(*e->end - *e->start)));
-    const CPt3D<double> w2 = Unit(Cross(n2, ToD(*p->end - *p->start)));
+    const CPt3D<double> w1 = PolyUnit(PolyCross(n1, PolyToD(*e->end - *e->start)));
+    const CPt3D<double> w2 = PolyUnit(PolyCross(n2, PolyToD(*p->end - *p->start)));
     const CPt3D<double> m(double(T(T(e->start->x + e->end->x) * T(0.5))), double(T(T(e->start->y + e->end->y) * T(0.5))),
                           double(T(T(e->start->z + e->end->z) * T(0.5))));
     const double t = sheet.depth;

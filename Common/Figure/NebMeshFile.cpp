@@ -18,7 +18,7 @@ namespace QOR {
 
 namespace {
 
-void PushXZY(std::vector<float>* v, const CPt3D<float>& p)
+void PushPointXZY(std::vector<float>* v, const CPt3D<float>& p)
 {
     v->push_back(p.x);
     v->push_back(p.z);
@@ -39,20 +39,20 @@ bool CNebFile::ReadPtTriPly(const std::vector<CPt3D<float>>& pts, const std::vec
             offsets.push_back(IndexToFloat(0));
             codes.push_back(1.0f);
             for (const CPt3D<float>& p : pts)
-                PushXZY(&x, p);
+                PushPointXZY(&x, p);
         }
         if (!tris.empty()) {
             offsets.push_back(IndexToFloat(int(std::min(x.size(), size_t(INT32_MAX)))));
             codes.push_back(5.0f);
             for (const CTri3D<float>& t : tris)
                 for (int c = 2; c >= 0; --c)
-                    PushXZY(&x, t.Vertex(c));
+                    PushPointXZY(&x, t.Vertex(c));
         }
         for (const CPoly3D<float>& poly : polys) {
             offsets.push_back(IndexToFloat(int(std::min(x.size(), size_t(INT32_MAX)))));
             codes.push_back(10.0f);
             for (size_t k = poly.vertices.size(); k-- > 0;)
-                PushXZY(&x, poly.vertices[k]);
+                PushPointXZY(&x, poly.vertices[k]);
         }
     } catch (const std::bad_alloc&) {
         std::cerr << "[CNebFile::ReadPtTriPly] Insufficient memory.\n";

@@ -39,7 +39,7 @@ bool VertexRule(const CPt2D<T>* pts, int n, bool closed, int k, Side side)
 }
 
 template <class T>
-CLine2D<T> EdgeOf(const CPt2D<T>* pts, int n, int k)
+CLine2D<T> CrossingEdgeOf(const CPt2D<T>* pts, int n, int k)
 {
     return CLine2D<T>(pts[k], pts[k + 1 < n ? k + 1 : 0]);
 }
@@ -54,15 +54,15 @@ void VisitEdges(const CPt2D<T>* pts, int n, bool closed, bool backward, Rec rec)
     const bool hasClosing = closed && n > 1;
     if (!backward) {
         for (int k = 0; k + 1 < n; ++k)
-            if (rec(k, EdgeOf(pts, n, k)))
+            if (rec(k, CrossingEdgeOf(pts, n, k)))
                 return;
         if (hasClosing)
-            rec(n - 1, EdgeOf(pts, n, n - 1));
+            rec(n - 1, CrossingEdgeOf(pts, n, n - 1));
     } else {
-        if (hasClosing && rec(n - 1, EdgeOf(pts, n, n - 1)))
+        if (hasClosing && rec(n - 1, CrossingEdgeOf(pts, n, n - 1)))
             return;
         for (int k = n - 2; k >= 0; --k)
-            if (rec(k, EdgeOf(pts, n, k)))
+            if (rec(k, CrossingEdgeOf(pts, n, k)))
                 return;
     }
 }
@@ -313,8 +313,8 @@ template <class T>
 bool EdgesCross(const CPt2D<T>* A, int nA, bool closedA, int i, const CPt2D<T>* B, int nB, bool closedB, int j,
                 CPt2D<T>* q)
 {
-    const CLine2D<T> a = EdgeOf(A, nA, i);
-    const CLine2D<T> b = EdgeOf(B, nB, j);
+    const CLine2D<T> a = CrossingEdgeOf(A, nA, i);
+    const CLine2D<T> b = CrossingEdgeOf(B, nB, j);
     const int code = SegContact(a, b, q);
     if (code == 1)
         return true;

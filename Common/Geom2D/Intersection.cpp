@@ -8,7 +8,7 @@ namespace QOR {
 namespace {
 
 template <class T>
-double Cross(const CPt2D<T>& u, const CPt2D<T>& v)
+double IxCross(const CPt2D<T>& u, const CPt2D<T>& v)
 {
     return double(u.x) * double(v.y) - double(u.y) * double(v.x);
 }
@@ -20,7 +20,7 @@ T AbsT(T v)
 }
 
 // Half away from zero.
-int RoundHalfAway(double v)
+int IxRoundHalfAway(double v)
 {
     return v > 0 ? int(v + 0.5) : int(v - 0.5);
 }
@@ -75,11 +75,11 @@ int SegSegContact(const CLine2D<T>& s1, const CLine2D<T>& s2, CPt2D<T>* p)
     const CPt2D<T> r = s1.end - s1.start;
     const CPt2D<T> s = s2.end - s2.start;
     const CPt2D<T> w = s2.start - s1.start;
-    const double det = Cross(r, s);
+    const double det = IxCross(r, s);
     if (det == 0)
         return 0;
-    const double t = Cross(w, s) / det;
-    const double u = Cross(w, r) / det;
+    const double t = IxCross(w, s) / det;
+    const double u = IxCross(w, r) / det;
     // Written so that a parameter that is not a number (a NaN or infinite end) is no contact.
     if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1))
         return 0;
@@ -141,8 +141,8 @@ int ClassifySegSeg(const CLine2D<T>& s1, const CLine2D<T>& s2)
     if (A == B || C == D)
         return -2;
     const CPt2D<T> dc = D - C;
-    const double L = Cross(A - C, dc);
-    const double M = Cross(B - C, dc);
+    const double L = IxCross(A - C, dc);
+    const double M = IxCross(B - C, dc);
     if (L == 0 && M == 0) {
         using W = WideProduct<T>;
         const bool alongX = AbsT(A.x - B.x) > AbsT(A.y - B.y);
@@ -155,8 +155,8 @@ int ClassifySegSeg(const CLine2D<T>& s1, const CLine2D<T>& s2)
     if (L * M > 0)
         return 0;
     const CPt2D<T> ba = B - A;
-    const double O = Cross(C - A, ba);
-    const double R = Cross(D - A, ba);
+    const double O = IxCross(C - A, ba);
+    const double R = IxCross(D - A, ba);
     if (O * R > 0)
         return 0;
     int code = 1;
@@ -238,7 +238,7 @@ int IntsecSegLn(const CLine2D<T>& s, CPt2D<T>* p, double a, double b, double c)
     const double y = (dA * c - a * dC) / d;
     CPt2D<T> q;
     if constexpr (std::is_integral_v<T>)
-        q = CPt2D<T>(RoundHalfAway(x), RoundHalfAway(y));
+        q = CPt2D<T>(IxRoundHalfAway(x), IxRoundHalfAway(y));
     else
         q = CPt2D<T>(static_cast<T>(x), static_cast<T>(y));
     const bool alongX = AbsT(P0.x - P1.x) > AbsT(P0.y - P1.y);

@@ -12,7 +12,7 @@ namespace {
 
 // Cross product of coordinate differences: differences in T, products in double.
 template <class T>
-double Cross(const CPt2D<T>& a, const CPt2D<T>& b)
+double RimCross(const CPt2D<T>& a, const CPt2D<T>& b)
 {
     return double(a.x) * double(b.y) - double(a.y) * double(b.x);
 }
@@ -89,7 +89,7 @@ int WedgeCopy(const std::vector<CPt2D<T>>& out, const CPt2D<T>& V, const CPt2D<T
         double cr = 0;
         for (int l = 1; l <= n - 2; ++l) {
             N = out[(k + l) % n];
-            cr = Cross(N - P, C - P);
+            cr = RimCross(N - P, C - P);
             if (cr != 0)
                 break;
             C = N;
@@ -97,8 +97,8 @@ int WedgeCopy(const std::vector<CPt2D<T>>& out, const CPt2D<T>& V, const CPt2D<T
         if (cr == 0)
             return -1;
         const double A = s * cr;
-        const double B1 = s * Cross(H - P, C - P);
-        const double B2 = s * Cross(N - H, C - H);
+        const double B1 = s * RimCross(H - P, C - P);
+        const double B2 = s * RimCross(N - H, C - H);
         if ((A > 0 && B1 > 0 && B2 > 0) || (A <= 0 && (B1 > 0 || B2 > 0)))
             return k;
     }
@@ -247,7 +247,7 @@ void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>* outline, std::vector<CP
             const int f = hitEdges[c];
             bool choose;
             if (startOf(f) == endOf(e) && endOf(f) == startOf(e)) {
-                const double cr = s * Cross(endOf(f) - startOf(f), M - startOf(f));
+                const double cr = s * RimCross(endOf(f) - startOf(f), M - startOf(f));
                 choose = cr < 0 || (cr == 0 && hits[c].x < I.x);
             } else if (I == startOf(e) && startOf(f) == startOf(e)) {
                 choose = false;
@@ -276,10 +276,10 @@ void CRing2D<T>::CombineRim_Algo2(std::vector<CPt2D<T>>* outline, std::vector<CP
                     continue;
                 const CPt2D<T>& Vp = out[k == 0 ? n - 1 : k - 1];
                 const CPt2D<T>& Vn = out[k + 1 < n ? k + 1 : 0];
-                if (!(s * Cross(Vk - Vp, Vn - Vp) > 0))
+                if (!(s * RimCross(Vk - Vp, Vn - Vp) > 0))
                     continue;
                 const CPt2D<T> u = Vk - M, w = I - M;
-                const double ang = std::fabs(std::atan2(Cross(u, w), double(u.x) * double(w.x) + double(u.y) * double(w.y)));
+                const double ang = std::fabs(std::atan2(RimCross(u, w), double(u.x) * double(w.x) + double(u.y) * double(w.y)));
                 if (!found || ang < bestAngle || (ang == bestAngle && Vk.x < out[target].x)) {
                     found = true;
                     bestAngle = ang;

@@ -22,7 +22,7 @@ namespace QOR {
 namespace {
 
 // The largest grid: a mask byte and a 64-bit distance per cell.
-constexpr int64_t kMaxGridCells = int64_t(1) << 24;
+constexpr int64_t kMaxSignatureCells = int64_t(1) << 24;
 
 template <class T>
 T Coord(const CPt3D<T>& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
@@ -72,9 +72,9 @@ bool Signature(CMesh<T>* mesh, const char* raster, int w, int h, unsigned int se
     const int64_t o = root < 1e15 ? int64_t(root) : int64_t(1e15);
     const int64_t m = o < 3 * int64_t(h) ? 3 * int64_t(h) : std::min<int64_t>(o, 15 * int64_t(h));
     const double lWide = double(ratio) * double(m);
-    if (!(lWide < double(kMaxGridCells)) || m > kMaxGridCells) return false;
+    if (!(lWide < double(kMaxSignatureCells)) || m > kMaxSignatureCells) return false;
     const int64_t l = int64_t(float(ratio * float(m)));
-    if (m == 0 || l == 0 || l * m > kMaxGridCells) return false;
+    if (m == 0 || l == 0 || l * m > kMaxSignatureCells) return false;
     const int L = int(l), M = int(m);
 
     // Cells per unit length, single-precision values in both precisions; an extent so small

@@ -10,7 +10,7 @@ namespace QOR {
 namespace {
 
 // How many of the inclusive intervals contain x.
-int Containing(const std::vector<SSegm>& list, int x)
+int ContainingSegm(const std::vector<SSegm>& list, int x)
 {
     int n = 0;
     for (const SSegm& s : list)
@@ -92,9 +92,9 @@ void SPyS::GetAllPackPos(const SPyP& part, std::vector<CPt2D<int>>* positions) c
         const std::vector<SSegm>& above = byOffset[size_t(o - 1)];
         const std::vector<SSegm>& below = byOffset[size_t(o + 1)];
         for (const SSegm& s : byOffset[size_t(o)]) {
-            if (Containing(above, s.start) + Containing(below, s.start) < 2)
+            if (ContainingSegm(above, s.start) + ContainingSegm(below, s.start) < 2)
                 positions->emplace_back(s.start, s.line);
-            if (s.end != s.start && Containing(above, s.end) + Containing(below, s.end) < 2)
+            if (s.end != s.start && ContainingSegm(above, s.end) + ContainingSegm(below, s.end) < 2)
                 positions->emplace_back(s.end, s.line);
         }
     }

@@ -10,7 +10,7 @@ namespace QOR {
 
 namespace {
 
-constexpr float kPiF = 3.14159265f;
+constexpr float kDrawPiF = 3.14159265f;
 constexpr int kMaxGridLines = 1000;
 
 // v + 0.5 for v > 0 and v - 0.5 otherwise, truncated toward zero.
@@ -87,7 +87,7 @@ void CAxis::PrepareGLWorld(const CSize2D<int>& canvas)
 
     if (!m_bOrthoProj)
         glTranslatef(0, 0, -2);
-    const float degPerRad = 180.0f / kPiF;
+    const float degPerRad = 180.0f / kDrawPiF;
     glRotatef(m_fViewAngle[0] * degPerRad, 1, 0, 0);
     glRotatef(m_fViewAngle[1] * degPerRad, 0, 1, 0);
     glRotatef(-m_fViewAngle[2] * degPerRad, 0, 0, 1);
@@ -156,13 +156,13 @@ std::vector<CPt3D<float>> CAxis::AxisVertices() const
     const float t = m_fViewAngle[1];
     const bool qPos = m_fViewAngle[0] >= 0;
     using P = CPt3D<float>;
-    if (t > -kPiF && t <= -kPiF / 2)
+    if (t > -kDrawPiF && t <= -kDrawPiF / 2)
         return {P(x1, y1, z0), P(x1, y0, z0), qPos ? P(x1, y0, z1) : P(x0, y0, z0), P(x0, y0, z1)};
-    if (t > -kPiF / 2 && t <= 0)
+    if (t > -kDrawPiF / 2 && t <= 0)
         return {P(x0, y1, z0), P(x0, y0, z0), qPos ? P(x1, y0, z0) : P(x0, y0, z1), P(x1, y0, z1)};
-    if (t > 0 && t <= kPiF / 2)
+    if (t > 0 && t <= kDrawPiF / 2)
         return {P(x0, y1, z1), P(x0, y0, z1), qPos ? P(x0, y0, z0) : P(x1, y0, z1), P(x1, y0, z0)};
-    if (t > kPiF / 2 && t <= kPiF)
+    if (t > kDrawPiF / 2 && t <= kDrawPiF)
         return {P(x1, y1, z1), P(x1, y0, z1), qPos ? P(x0, y0, z1) : P(x1, y0, z0), P(x0, y0, z0)};
     return {};
 }
@@ -177,8 +177,8 @@ std::vector<CPt3D<float>> CAxis::GridLines(int axis) const
     const float x0 = m_fLim[0], x1 = m_fLim[1], y0 = m_fLim[2], y1 = m_fLim[3], z0 = m_fLim[4], z1 = m_fLim[5];
     const float t = m_fViewAngle[1];
     const float yw = m_fViewAngle[0] >= 0 ? y0 : y1;
-    const float zw = t > -kPiF / 2 && t <= kPiF / 2 ? z1 : z0;
-    const float xw = t > -kPiF && t <= 0 ? x0 : x1;
+    const float zw = t > -kDrawPiF / 2 && t <= kDrawPiF / 2 ? z1 : z0;
+    const float xw = t > -kDrawPiF && t <= 0 ? x0 : x1;
     const float mn = m_fLim[2 * k], mx = m_fLim[2 * k + 1];
 
     // Counted from a whole multiple of the step so that a long run does not drift.

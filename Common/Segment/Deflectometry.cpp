@@ -24,7 +24,7 @@ namespace QOR {
 namespace {
 
 // Depth, quality and weight grids of one view resampled onto the merge grid.
-struct SGrid {
+struct SDeflectGrid {
     int w = 0, h = 0;
     CRect<double> world;
     double cw = 0, ch = 0;
@@ -32,7 +32,7 @@ struct SGrid {
 
 template <class T>
 void Resample(const T* depth, const T* quality, int w, int h, const CRect<int>& region, const double* camera, float t,
-              const SGrid& grid, T* gridDepth, T* gridQuality)
+              const SDeflectGrid& grid, T* gridDepth, T* gridQuality)
 {
     const size_t cells = size_t(grid.w) * size_t(grid.h);
     std::fill(gridDepth, gridDepth + cells, T(0));
@@ -111,7 +111,7 @@ void ImgMergeTwoViewSurf(const T* depth1, const T* quality1, int w1, int h1, con
             if (!CalcXY3D<double>(cameras[view], px[c], 0.0, &corners[4 * view + c].x, &corners[4 * view + c].y))
                 return fail("A view corner does not meet the plane Z = 0.");
     }
-    SGrid grid;
+    SDeflectGrid grid;
     grid.w = ow;
     grid.h = oh;
     grid.world = BoundingRect(corners, 8);

@@ -21,7 +21,7 @@ namespace {
 
 CNebPlotter* g_plotter = nullptr;
 
-int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+int MeasureRoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
 wxString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -182,7 +182,7 @@ void CPtLnStat::GetPtLnStatistics(CRect<double>* redraw)
     const bool bytes = m_pVolume && !m_pVolume->IsEmpty();
     if (!bytes && m_Main.IsEmpty())
         return;
-    const int x = RoundHalfAway(GetPoint().x), y = RoundHalfAway(GetPoint().y);
+    const int x = MeasureRoundHalfAway(GetPoint().x), y = MeasureRoundHalfAway(GetPoint().y);
     const int w = bytes ? m_pVolume->Width() : m_Main.Width();
     const int h = bytes ? m_pVolume->Height() : m_Main.Height();
     const int depth = bytes ? m_pVolume->Depth() : m_Main.Depth();
@@ -217,9 +217,9 @@ CShape* CPtLnStat::Clone() const { return new CPtLnStat(*this); }
 
 bool CPtLnStat::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
 {
-    const int x = RoundHalfAway(GetPoint().x), y = RoundHalfAway(GetPoint().y);
+    const int x = MeasureRoundHalfAway(GetPoint().x), y = MeasureRoundHalfAway(GetPoint().y);
     const int half = static_cast<int>(std::max(sx, sy) * GetSize() + 0.5);
-    const int cx = RoundHalfAway(x * sx + origin.x), cy = RoundHalfAway(y * sy + origin.y);
+    const int cx = MeasureRoundHalfAway(x * sx + origin.x), cy = MeasureRoundHalfAway(y * sy + origin.y);
     dc->DrawEllipse(cx - half, cy - half, 2 * half, 2 * half);
     CPtDisp::Draw(dc, origin, sx, sy);
     return false;
@@ -257,8 +257,8 @@ void CLineStat::GetLineStatistics(CRect<double>* redraw)
         return;
     const int w = m_pImage->Width(), h = m_pImage->Height();
     const CLine2D<double>& seg = m_Line;
-    const CPt2D<int> a(RoundHalfAway(seg.start.x), RoundHalfAway(seg.start.y));
-    const CPt2D<int> b(RoundHalfAway(seg.end.x), RoundHalfAway(seg.end.y));
+    const CPt2D<int> a(MeasureRoundHalfAway(seg.start.x), MeasureRoundHalfAway(seg.start.y));
+    const CPt2D<int> b(MeasureRoundHalfAway(seg.end.x), MeasureRoundHalfAway(seg.end.y));
     std::vector<float> profile;
     if (ImgLineData<float>(m_pImage->Data(), w, h, CRect<int>(0, 0, w, h), a, b, &profile, nullptr) == 0)
         return;
@@ -303,7 +303,7 @@ void CRectStat::GetRectStatistics(CRect<double>* redraw)
         return;
     const int w = m_pImage->Width(), h = m_pImage->Height();
     const CRect<double>& r = m_Rect;
-    CRect<int> region(RoundHalfAway(r.left), RoundHalfAway(r.top), RoundHalfAway(r.right), RoundHalfAway(r.bottom));
+    CRect<int> region(MeasureRoundHalfAway(r.left), MeasureRoundHalfAway(r.top), MeasureRoundHalfAway(r.right), MeasureRoundHalfAway(r.bottom));
     region &= CRect<int>(0, 0, w, h);
     if (region.IsEmpty())
         return;
@@ -600,8 +600,8 @@ void CCircleDet::Detect(CRect<double>* redraw)
         scan.Rotate(kTwoPi / n, c);
         if (m_bShowLines)
             m_Results.Add(Result(new CLineDisp(scan, kBlue, false), kBlue));
-        const CLine2D<int> ends(RoundHalfAway(scan.start.x), RoundHalfAway(scan.start.y), RoundHalfAway(scan.end.x),
-                                RoundHalfAway(scan.end.y));
+        const CLine2D<int> ends(MeasureRoundHalfAway(scan.start.x), MeasureRoundHalfAway(scan.start.y), MeasureRoundHalfAway(scan.end.x),
+                                MeasureRoundHalfAway(scan.end.y));
         if (FindProfileEdges<float>(m_pImage->Data(), w, h, CRect<int>(0, 0, w, h), ends, 0, m_fThreshold,
                                     m_nScanLength / 2, &found) > 0)
             all.insert(all.end(), found.begin(), found.end());

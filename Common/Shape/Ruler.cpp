@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kDegree = kPi / 180.0;
 
-int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+int RulerRoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
 std::string IntText(int v)
 {
@@ -99,8 +99,8 @@ void DrawMarks(const CShape& parent, const std::vector<SScaleMark>& marks, wxDC*
             label.Draw(dc, o, sx, sy);
             continue;
         }
-        dc->DrawLine(RoundHalfAway(o.x + m.a.x * sx), RoundHalfAway(o.y + m.a.y * sy), RoundHalfAway(o.x + m.b.x * sx),
-                     RoundHalfAway(o.y + m.b.y * sy));
+        dc->DrawLine(RulerRoundHalfAway(o.x + m.a.x * sx), RulerRoundHalfAway(o.y + m.a.y * sy), RulerRoundHalfAway(o.x + m.b.x * sx),
+                     RulerRoundHalfAway(o.y + m.b.y * sy));
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 const char* const kBanner = "QOR++ VY shape file";
 
 // A name that stays in the folder it is joined to: no folder part, not "." or "..".
-bool IsPlainFileName(const std::wstring& name)
+bool IsPlainHeaderName(const std::wstring& name)
 {
     if (name.empty() || name == L"." || name == L"..")
         return false;
@@ -131,7 +131,7 @@ bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool, wxString* i
         return false;
 
     const std::wstring name = Utf8ToWide(line2.GetTokensAfter(0, 0));
-    if (!IsPlainFileName(name)) {
+    if (!IsPlainHeaderName(name)) {
         ReportError("OpenSHP", "The image file name is not a plain file name: " + PathText(path));
         return false;
     }
@@ -169,7 +169,7 @@ bool OpenSHP(const wchar_t* path, CDispMgr* mgr)
 bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr)
 {
     const bool named = imageName && imageName[0];
-    if (named && !IsPlainFileName(imageName)) {
+    if (named && !IsPlainHeaderName(imageName)) {
         ReportError("SaveSHP", "The image file name is not a plain file name: " + PathText(imageName));
         return false;
     }

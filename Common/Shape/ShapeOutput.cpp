@@ -11,7 +11,7 @@ namespace QOR {
 
 namespace {
 
-constexpr double kDegPerRad = 180.0 / kPi;
+constexpr double kOutputDegPerRad = 180.0 / kPi;
 
 void Pair(std::ostream& out, int code, const std::string& value)
 {
@@ -126,8 +126,8 @@ void WriteDxfArc(std::ostream& out, const std::string& layer, const CPt2D<double
     Pair(out, 10, centre.x);
     Pair(out, 20, height - centre.y);
     Pair(out, 40, radius);
-    Pair(out, 50, start * kDegPerRad);
-    Pair(out, 51, end * kDegPerRad);
+    Pair(out, 50, start * kOutputDegPerRad);
+    Pair(out, 51, end * kOutputDegPerRad);
     if (colour != 0)
         Pair(out, 62, colour);
 }
@@ -142,7 +142,7 @@ void WriteDxfText(std::ostream& out, const std::string& layer, const CPt2D<doubl
     Pair(out, 40, textHeight);
     Pair(out, 1, DxfValue(text));
     if (angle != 0)
-        Pair(out, 50, angle * kDegPerRad);
+        Pair(out, 50, angle * kOutputDegPerRad);
     if (colour != 0)
         Pair(out, 62, colour);
 }

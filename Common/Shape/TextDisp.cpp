@@ -21,9 +21,9 @@ namespace QOR {
 
 namespace {
 
-constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
+constexpr double kTextDegPerRad = 180.0 / 3.14159265358979323846;
 
-int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+int TextRoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
 // Only the upper end is held here: a size below 1 keeps its meaning of a text too small to show.
 int BoundFontSize(int size) { return std::min(size, kMaxTextSize); }
@@ -77,7 +77,7 @@ CPt2D<double> TopLeft(const CRectRot<double>& e)
     return p;
 }
 
-bool NeedsDescentShift(double angle) { return std::fabs(std::fmod(angle * kDegPerRad, 90.0)) >= 0.1; }
+bool NeedsDescentShift(double angle) { return std::fabs(std::fmod(angle * kTextDegPerRad, 90.0)) >= 0.1; }
 
 
 }  // namespace
@@ -202,7 +202,7 @@ void CTextDisp::CalcTextROI()
 
     m_dHalfDescent = D * 0.5 / m_dScale;
     double width = W / m_dScale;
-    if (std::fabs(angle * kDegPerRad) >= 0.1)
+    if (std::fabs(angle * kTextDegPerRad) >= 0.1)
         width += m_dHalfDescent;
     const double height = H / m_dScale;
     CPt2D<double> c = m_ptRef;
@@ -256,7 +256,7 @@ bool CTextDisp::RasterText(double sx, double sy, wxImage* out)
         o.y -= sy * m_dHalfDescent;
     o.Rotate(angle, CPt2D<double>(0, 0));
     o += CPt2D<double>(bw * 0.5, bh * 0.5);
-    dc.DrawRotatedText(m_strText, RoundHalfAway(o.x), RoundHalfAway(o.y), angle * kDegPerRad);
+    dc.DrawRotatedText(m_strText, TextRoundHalfAway(o.x), TextRoundHalfAway(o.y), angle * kTextDegPerRad);
     dc.SelectObject(wxNullBitmap);
     *out = bitmap.ConvertToImage();
     return out->IsOk();
@@ -336,7 +336,7 @@ void CTextDisp::glDraw(CPt2D<int> origin, double sx, double sy)
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(1, -1);
-    glRasterPos2i(RoundHalfAway(origin.x + box.left * sx), RoundHalfAway(origin.y + box.top * sy));
+    glRasterPos2i(TextRoundHalfAway(origin.x + box.left * sx), TextRoundHalfAway(origin.y + box.top * sy));
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -366,8 +366,8 @@ bool CTextDisp::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
     if (NeedsDescentShift(angle))
         p.y -= m_dHalfDescent;
     p.Rotate(angle, m_rcExtent.centre);
-    dc->DrawRotatedText(m_strText, RoundHalfAway(origin.x + p.x * m_dScale), RoundHalfAway(origin.y + p.y * m_dScale),
-                        angle * kDegPerRad);
+    dc->DrawRotatedText(m_strText, TextRoundHalfAway(origin.x + p.x * m_dScale), TextRoundHalfAway(origin.y + p.y * m_dScale),
+                        angle * kTextDegPerRad);
     return false;
 }
 
@@ -463,7 +463,7 @@ void CTextDisp::WriteSVG(std::ofstream& out)
     if (m_Font.nStyle == 93) style << "italic ";
     if (m_Font.nWeight == 700) style << "bold ";
     style << m_Font.nPointSize << "pt " << m_Font.szFace;
-    const double degrees = m_rcExtent.angle * kDegPerRad;
+    const double degrees = m_rcExtent.angle * kTextDegPerRad;
     for (size_t n = 0; n < lines.size(); ++n) {
         const CPt2D<double>& a = anchors[n];
         out << "<text x=\"" << a.x << "\" y=\"" << a.y << "\" fill=\"rgb(" << int(m_Color.r) << "," << int(m_Color.g)
@@ -478,7 +478,7 @@ void CTextDisp::WriteSVG(std::ofstream& out)
 bool CTextDisp::WriteSHP(std::ofstream& out)
 {
     out << "TXT { " << ToUtf8(m_strText) << " }\n";
-    out << m_ptRef.x << " " << m_ptRef.y << " " << m_rcExtent.angle * kDegPerRad << " " << int(m_eHorAlign) << " "
+    out << m_ptRef.x << " " << m_ptRef.y << " " << m_rcExtent.angle * kTextDegPerRad << " " << int(m_eHorAlign) << " "
         << int(m_eVerAlign) << "\n";
     out << m_Font << "\n";
     return CShape::WriteSHP(out);

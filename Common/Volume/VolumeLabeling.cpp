@@ -14,7 +14,7 @@ namespace QOR {
 
 namespace {
 
-inline int64_t VoxelIndex(int x, int y, int z, int w, int h)
+inline int64_t LabelVoxelIndex(int x, int y, int z, int w, int h)
 {
     return int64_t(x) + int64_t(w) * (int64_t(y) + int64_t(h) * int64_t(z));
 }
@@ -129,7 +129,7 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
             for (int y = R.y0; y < R.y1; ++y) {
                 const size_t rowFirst = runs.size();
                 rowStart[size_t(y - R.y0)] = rowFirst;
-                const S* row = src + VoxelIndex(0, y, z, w, h);
+                const S* row = src + LabelVoxelIndex(0, y, z, w, h);
                 bool inRun = false;
                 for (int x = R.x0; x < R.x1; ++x) {
                     if (!pred(row[x])) {
@@ -248,8 +248,8 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
         // Background voxels of the block become 0; passing voxels are written from the runs.
         for (int k = 0; k < pair.slices; ++k)
             for (int j = 0; j < pair.rows; ++j) {
-                const S* row = src + VoxelIndex(pair.sx, pair.sy + j, pair.sz + k, w, h);
-                unsigned short* out = dst + VoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
+                const S* row = src + LabelVoxelIndex(pair.sx, pair.sy + j, pair.sz + k, w, h);
+                unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
                 for (int i = 0; i < pair.cols; ++i)
                     if (!pred(row[i]))
                         out[i] = 0;
@@ -268,7 +268,7 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
                     continue;
                 const int x0 = run.start + offX;
                 const int x1 = std::min(run.end, R.x0 + pair.cols) + offX;
-                unsigned short* out = dst + VoxelIndex(0, run.line + offY, zd, dw, dh);
+                unsigned short* out = dst + LabelVoxelIndex(0, run.line + offY, zd, dw, dh);
                 for (int x = x0; x < x1; ++x)
                     out[x] = static_cast<unsigned short>(label + 1);
             }
@@ -309,7 +309,7 @@ void ImgFilling3D(T* volume, int w, int h, int d, const CCube<int>& region, T va
     while (!queue.empty()) {
         const CPt3D<int> p = queue.front();
         queue.pop();
-        T* row = volume + VoxelIndex(0, p.y, p.z, w, h);
+        T* row = volume + LabelVoxelIndex(0, p.y, p.z, w, h);
         if (isWall(row[p.x]))
             continue;
         row[p.x] = value;
@@ -356,7 +356,7 @@ void ImgFilling3D(T* volume, int w, int h, int d, const CCube<int>& region, T va
                     continue;
                 const int D = gap >= 2 ? FloorSqrt(r2 - int64_t(beta) * beta - int64_t(omega) * omega) : f;
                 const int need = std::max(D, 1);
-                const T* scan = volume + VoxelIndex(0, y, z, w, h);
+                const T* scan = volume + LabelVoxelIndex(0, y, z, w, h);
                 int walls = need;
                 const int xEnd = std::min(t + D, R.x1 - 1);
                 for (int x = std::max(o - D, R.x0); x <= xEnd; ++x) {
@@ -384,7 +384,7 @@ int ImgBoundaryUnordered3D(const T* volume, int w, int h, int d, const CCube<int
     const int64_t sliceSize = int64_t(w) * h;
     for (int z = R.z0; z < R.z1; ++z)
         for (int y = R.y0; y < R.y1; ++y) {
-            const T* row = volume + VoxelIndex(0, y, z, w, h);
+            const T* row = volume + LabelVoxelIndex(0, y, z, w, h);
             for (int x = R.x0; x < R.x1; ++x) {
                 if (!pred(row[x]))
                     continue;

@@ -14,7 +14,7 @@ using Test::TempFolder;
 using Test::WriteBytes;
 
 // A figure of the type whose parts are float and filled with k + 0.5, k the element index.
-void AddFigure(CNebFile* doc, int type, int nx, int ny, int nz, int colors = 0)
+void AddSizedFigure(CNebFile* doc, int type, int nx, int ny, int nz, int colors = 0)
 {
     SNebHeader h;
     h.nNebType = type;
@@ -50,7 +50,7 @@ TEST(NebFileIO, EveryFigureTypeRoundTripsThroughTheTextAndDataFiles)
     TempFolder dir;
     CNebFile doc;
     for (int type = 1; type <= 10; ++type)
-        AddFigure(&doc, type, 3, 3, type == NebBar3D || type >= 3 ? 3 : 0, type == NebBasicShape ? 2 : 0);
+        AddSizedFigure(&doc, type, 3, 3, type == NebBar3D || type >= 3 ? 3 : 0, type == NebBasicShape ? 2 : 0);
     doc.SetNebName(4, "with spaces  inside");
     doc.SetSel(4);
     doc.SetSurfColorTable(-2);
@@ -146,7 +146,7 @@ TEST(NebFileIO, StoredBlockOfAnotherTypeIsSkipped)
 {
     TempFolder dir;
     CNebFile doc;
-    AddFigure(&doc, NebHeightMap, 2, 4, 2);
+    AddSizedFigure(&doc, NebHeightMap, 2, 4, 2);
     ASSERT_TRUE(doc.Save(dir.WPath("h.nbs").c_str()));
     std::string text = ReadBytes(dir.WPath("h.nbs"));
     const size_t at = text.find("\nBEGIN_HEIGHTMAP");
@@ -175,7 +175,7 @@ TEST(NebFileIO, TextureIsSavedBesideAndLoadedAgain)
         return true;
     });
     CNebFile doc;
-    AddFigure(&doc, NebHeightMap, 1, 1, 1);
+    AddSizedFigure(&doc, NebHeightMap, 1, 1, 1);
     WriteBytes(dir.WPath("in.png"), "pic");
     ASSERT_TRUE(doc.OpenTexImage(dir.WPath("in.png").c_str()));
     ASSERT_TRUE(doc.Save(dir.WPath("t.nbs").c_str()));
@@ -219,8 +219,8 @@ TEST(NebFileIO, MalformedFilesFailAndLeaveTheDocumentUnchanged)
 {
     TempFolder dir;
     CNebFile good;
-    AddFigure(&good, NebHeightMap, 2, 4, 2, 1);
-    AddFigure(&good, NebVolume, 3, 3, 8);
+    AddSizedFigure(&good, NebHeightMap, 2, 4, 2, 1);
+    AddSizedFigure(&good, NebVolume, 3, 3, 8);
     ASSERT_TRUE(good.SaveNBD(dir.WPath("g.nbd").c_str()));
     const std::string valid = ReadBytes(dir.WPath("g.nbd"));
 
@@ -254,7 +254,7 @@ TEST(NebFileIO, MalformedFilesFailAndLeaveTheDocumentUnchanged)
         }
         WriteBytes(dir.WPath("bad.nbd"), bytes);
         CNebFile doc;
-        AddFigure(&doc, NebCurve, 1, 1, 0);
+        AddSizedFigure(&doc, NebCurve, 1, 1, 0);
         doc.SetNebName("keep");
         EXPECT_FALSE(doc.Open(dir.WPath("bad.nbd").c_str()));
         ASSERT_EQ(doc.NebCount(), 1);
@@ -275,7 +275,7 @@ TEST(NebFileIO, MalformedFilesFailAndLeaveTheDocumentUnchanged)
         SCOPED_TRACE(text);
         WriteBytes(dir.WPath("bad.nbs"), text);
         CNebFile doc;
-        AddFigure(&doc, NebCurve, 1, 1, 0);
+        AddSizedFigure(&doc, NebCurve, 1, 1, 0);
         EXPECT_FALSE(doc.Open(dir.WPath("bad.nbs").c_str()));
         EXPECT_EQ(doc.NebCount(), 1);
     }

@@ -14,7 +14,7 @@ namespace {
 using Test::TempFolder;
 using Test::WriteBytes;
 
-std::vector<float> Floats(const CNebFile& doc, int i, int axis)
+std::vector<float> MeshFloats(const CNebFile& doc, int i, int axis)
 {
     std::vector<float> v;
     EXPECT_TRUE(doc.OutputData(i, axis, &v));
@@ -24,7 +24,7 @@ std::vector<float> Floats(const CNebFile& doc, int i, int axis)
 std::vector<int> Offsets(const CNebFile& doc, int i)
 {
     std::vector<int> v;
-    for (float f : Floats(doc, i, 1))
+    for (float f : MeshFloats(doc, i, 1))
         v.push_back(FloatToIndex(f));
     return v;
 }
@@ -38,9 +38,9 @@ TEST(NebMeshFile, ObjTrianglesAndPolygonsReverseTheirCorners)
     CNebFile doc;
     ASSERT_TRUE(doc.ReadOBJ(dir.WPath("m.obj").c_str()));
     ASSERT_EQ(doc.NebCount(), 1);
-    EXPECT_EQ(Floats(doc, 0, 2), (std::vector<float>{5, 10}));
+    EXPECT_EQ(MeshFloats(doc, 0, 2), (std::vector<float>{5, 10}));
     EXPECT_EQ(Offsets(doc, 0), (std::vector<int>{0, 9}));
-    const std::vector<float> x = Floats(doc, 0, 0);
+    const std::vector<float> x = MeshFloats(doc, 0, 0);
     ASSERT_EQ(x.size(), 21u);
     // Triangle 1 2 5 as 5 2 1, each point as (x, z, y).
     EXPECT_EQ(std::vector<float>(x.begin(), x.begin() + 9), (std::vector<float>{0, 5, 0, 1, 0, 0, 0, 0, 0}));
@@ -64,14 +64,14 @@ TEST(NebMeshFile, PlyAndStlFiles)
                "0 0 0\n1 0 0\n0 1 0\n7 8 9\n3 0 1 2\n");
     CNebFile doc;
     ASSERT_TRUE(doc.ReadPLY(dir.WPath("m.ply").c_str()));
-    EXPECT_EQ(Floats(doc, 0, 2), (std::vector<float>{1, 5}));   // the unused vertex is a point
+    EXPECT_EQ(MeshFloats(doc, 0, 2), (std::vector<float>{1, 5}));   // the unused vertex is a point
     EXPECT_EQ(Offsets(doc, 0), (std::vector<int>{0, 3}));
-    EXPECT_EQ(std::vector<float>(Floats(doc, 0, 0)).front(), 7.0f);
+    EXPECT_EQ(std::vector<float>(MeshFloats(doc, 0, 0)).front(), 7.0f);
 
     const float tri[9] = {0, 0, 0, 1, 0, 0, 0, 1, 2};
     ASSERT_TRUE(SaveSTL(dir.WPath("m.stl").c_str(), tri, 9));
     ASSERT_TRUE(doc.ReadSTL(dir.WPath("m.stl").c_str()));
-    EXPECT_EQ(Floats(doc, 0, 0), (std::vector<float>{1, 0, 0, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(MeshFloats(doc, 0, 0), (std::vector<float>{1, 0, 0, 0, 0, 0, 0, 2, 1}));
     EXPECT_FALSE(doc.IsEdgeEnabled());
     EXPECT_TRUE(doc.GetSharedInfo().bLighting);
     EXPECT_TRUE(doc.GetSharedInfo().bFixedAspect);
@@ -159,22 +159,22 @@ TEST(NebMeshFile, RasterisedCubeShowsItsShell)
     ASSERT_TRUE(SaveSTL(dir.WPath("cube.stl").c_str(), soup.data(), int(soup.size())));
     CNebFile doc;
     ASSERT_TRUE(doc.RasterizeSTL(dir.WPath("cube.stl").c_str(), 10, false, 1));
-    EXPECT_EQ(Floats(doc, 0, 2), (std::vector<float>{11}));
-    const std::vector<float> x = Floats(doc, 0, 0);
+    EXPECT_EQ(MeshFloats(doc, 0, 2), (std::vector<float>{11}));
+    const std::vector<float> x = MeshFloats(doc, 0, 0);
     EXPECT_EQ(x.size(), size_t(1000 - 512) * 6);   // the shell of a 10^3 grid
     EXPECT_FLOAT_EQ(x[3] - x[0], 0.9f);
     ASSERT_TRUE(doc.RasterizeSTL(dir.WPath("cube.stl").c_str(), 10, true, 0));
-    EXPECT_EQ(Floats(doc, 0, 0).size(), size_t(1000) * 3);
+    EXPECT_EQ(MeshFloats(doc, 0, 0).size(), size_t(1000) * 3);
     ASSERT_TRUE(doc.RasterizeSTL(dir.WPath("cube.stl").c_str(), 4, true, 2));
-    EXPECT_EQ(Floats(doc, 0, 2), (std::vector<float>{12}));
-    EXPECT_EQ(Floats(doc, 0, 0)[6], 0.45f);
+    EXPECT_EQ(MeshFloats(doc, 0, 2), (std::vector<float>{12}));
+    EXPECT_EQ(MeshFloats(doc, 0, 0)[6], 0.45f);
 
     // A mesh flat in z keeps one layer; a mesh of one point is refused.
     const float flat[9] = {0, 0, 3, 4, 0, 3, 0, 2, 3};
     ASSERT_TRUE(SaveSTL(dir.WPath("flat.stl").c_str(), flat, 9));
     ASSERT_TRUE(doc.RasterizeSTL(dir.WPath("flat.stl").c_str(), 5, false, 0));
-    for (size_t k = 1; k < Floats(doc, 0, 0).size(); k += 3)
-        EXPECT_EQ(Floats(doc, 0, 0)[k], 0.0f);
+    for (size_t k = 1; k < MeshFloats(doc, 0, 0).size(); k += 3)
+        EXPECT_EQ(MeshFloats(doc, 0, 0)[k], 0.0f);
     const float point[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     ASSERT_TRUE(SaveSTL(dir.WPath("point.stl").c_str(), point, 9));
     EXPECT_FALSE(doc.RasterizeSTL(dir.WPath("point.stl").c_str(), 5, false, 0));

@@ -25,7 +25,7 @@ using namespace QOR::Testing;
 namespace {
 
 template <class T>
-std::vector<T> RandomImage(std::size_t n, std::mt19937& rng, int specialPercent)
+std::vector<T> RandomSamples(std::size_t n, std::mt19937& rng, int specialPercent)
 {
     std::vector<T> img(n);
     for (T& p : img) {
@@ -74,8 +74,8 @@ void CrossCheckConvolution(unsigned seed, int trials, int maxW, int maxH, int ma
         const int w = 1 + int(rng() % unsigned(maxW)), h = 1 + int(rng() % unsigned(maxH));
         const CRect<int> region = rng() % 4 == 0 ? CRect<int>(0, 0, w, h) : RandomRegion(rng, w, h);
         const int a = 1 + int(rng() % unsigned(maxTaps));
-        const std::vector<float> mask = RandomImage<float>(std::size_t(a), rng, rng() % 4 == 0 ? 20 : 0);
-        const std::vector<T> img = RandomImage<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const std::vector<float> mask = RandomSamples<float>(std::size_t(a), rng, rng() % 4 == 0 ? 20 : 0);
+        const std::vector<T> img = RandomSamples<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
         const bool columns = rng() % 2 != 0;
         std::ostringstream what;
         what << (columns ? "columns" : "rows") << " trial " << k << " " << w << "x" << h << " region "
@@ -116,7 +116,7 @@ TEST(FastPathSampling, GaussianMatchesThePlainPasses)
     // The smoothing is the two passes with its own kernel: one image, every mode.
     std::mt19937 rng(25);
     const int w = 70, h = 45;
-    const std::vector<float> img = RandomImage<float>(std::size_t(w) * h, rng, 5);
+    const std::vector<float> img = RandomSamples<float>(std::size_t(w) * h, rng, 5);
     for (const int n : {2, 3, 15}) {
         for (const FastPathMode& m : kFastPathModes) {
             FastPathModeGuard guard(m);
@@ -148,8 +148,8 @@ void CrossCheckLinearResize(unsigned seed, int trials, int maxSide)
         const int w = 1 + int(rng() % unsigned(maxSide)), h = 1 + int(rng() % unsigned(maxSide));
         const int dw = 1 + int(rng() % unsigned(2 * maxSide)), dh = 1 + int(rng() % unsigned(2 * maxSide));
         const CRect<int> region = RandomRegion(rng, w, h), dregion = RandomRegion(rng, dw, dh);
-        const std::vector<T1> src = RandomImage<T1>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
-        const std::vector<T2> background = RandomImage<T2>(std::size_t(dw) * dh, rng, 0);
+        const std::vector<T1> src = RandomSamples<T1>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const std::vector<T2> background = RandomSamples<T2>(std::size_t(dw) * dh, rng, 0);
         std::ostringstream what;
         what << "resize trial " << k << " " << w << "x" << h << " region " << region.left << "," << region.top << ","
              << region.right << "," << region.bottom << " to " << dw << "x" << dh << " region " << dregion.left << ","
@@ -187,8 +187,8 @@ void CrossCheckRotation(unsigned seed, int trials, int maxSide)
         const int w = 1 + int(rng() % unsigned(maxSide)), h = 1 + int(rng() % unsigned(maxSide));
         const int dw = 1 + int(rng() % unsigned(maxSide)), dh = 1 + int(rng() % unsigned(maxSide));
         const CRect<int> region = RandomRegion(rng, w, h), dregion = RandomRegion(rng, dw, dh);
-        const std::vector<T> src = RandomImage<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
-        const std::vector<T> background = RandomImage<T>(std::size_t(dw) * dh, rng, 0);
+        const std::vector<T> src = RandomSamples<T>(std::size_t(w) * h, rng, int(rng() % 3) * 8);
+        const std::vector<T> background = RandomSamples<T>(std::size_t(dw) * dh, rng, 0);
         // Any angle, near-quarter turns and tiny ones (steps that nearly follow the axes).
         const double angles[] = {std::uniform_real_distribution<double>(-7, 7)(rng), 1e-7, 3.14159265358979 / 2 + 1e-9,
                                  -0.3};

@@ -10,19 +10,19 @@ using namespace QOR;
 
 namespace {
 
-double Surface(double x, double y)
+double StitchSurface(double x, double y)
 {
     return 100 + 40 * std::sin(0.21 * x) * std::cos(0.17 * y) + 30 * std::sin(0.035 * x + 0.09 * y) +
            25 * std::cos(0.11 * x - 0.05 * y * y * 0.1);
 }
 
 // The surface sampled at (x + sx, y + sy).
-std::vector<float> Sampled(int w, int h, double sx, double sy)
+std::vector<float> StitchSampled(int w, int h, double sx, double sy)
 {
     std::vector<float> img(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img[size_t(y) * size_t(w) + size_t(x)] = float(Surface(x + sx, y + sy));
+            img[size_t(y) * size_t(w) + size_t(x)] = float(StitchSurface(x + sx, y + sy));
     return img;
 }
 
@@ -69,12 +69,12 @@ TEST(Stitch, ShiftedCopy)
 TEST(Stitch, SubpixelMatchRecoversFractionalShifts)
 {
     const int w = 90, h = 80;
-    const auto mother = Sampled(w, h, 0, 0);
+    const auto mother = StitchSampled(w, h, 0, 0);
     const CRect<int> childRect(0, 0, 30, 30);
     for (const auto& shift : {CPt2D<double>(20.25, 15.5), CPt2D<double>(33.7, 21.125), CPt2D<double>(10.0, 40.0)}) {
         SCOPED_TRACE(testing::Message() << shift.x << "," << shift.y);
         // Child (x, y) is the surface at (x + shift): d should come out as the shift.
-        const auto child = Sampled(30, 30, shift.x, shift.y);
+        const auto child = StitchSampled(30, 30, shift.x, shift.y);
         CPt2D<float> d(float(std::round(shift.x)), float(std::round(shift.y)));  // as the integer match gives it
         float score = -5;
         ImgMatchSubpixel(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 30, 30, childRect, 8, &d, &score);
@@ -100,7 +100,7 @@ TEST(Stitch, SubpixelMatchRecoversFractionalShifts)
 TEST(Stitch, RigidAlignment)
 {
     const int w = 140, h = 120;
-    auto img1 = Sampled(w, h, 0, 0);
+    auto img1 = StitchSampled(w, h, 0, 0);
     // Image 2 at (x, y) equals image 1 at (x + 3, y - 2).
     const auto img2 = Crop(img1, w, CRect<int>(3, 0, 3 + 120, 100));
     std::vector<float> shifted(size_t(120) * 102, 0.0f);
@@ -130,7 +130,7 @@ TEST(Stitch, RigidAlignment)
 TEST(Stitch, OverlappingCropsReproduceTheOriginal)
 {
     const int W = 130, H = 80;
-    const auto original = Sampled(W, H, 0, 0);
+    const auto original = StitchSampled(W, H, 0, 0);
     const CRect<int> a(0, 0, 80, 60), b(50, 10, 120, 70);
     auto crop1 = Crop(original, W, a);
     const auto crop2 = Crop(original, W, b);

@@ -25,7 +25,7 @@ std::vector<float> Texture(int w, int h, double phase = 0)
 }
 
 template <class T>
-std::vector<T> Crop(const std::vector<T>& img, int w, const CRect<int>& r)
+std::vector<T> TemplateCrop(const std::vector<T>& img, int w, const CRect<int>& r)
 {
     std::vector<T> out;
     for (int y = r.top; y < r.bottom; ++y)
@@ -41,7 +41,7 @@ TEST(TemplateMatch, FindsCutOutPieceAtEveryGap)
     const int w = 120, h = 100;
     const auto mother = Texture(w, h);
     const CRect<int> piece(37, 21, 37 + 24, 21 + 18);
-    const auto child = Crop(mother, w, piece);
+    const auto child = TemplateCrop(mother, w, piece);
     for (int gap : {0, 1, 2, 4, 7}) {
         SCOPED_TRACE(gap);
         CPt2D<int> pos(-1, -1);
@@ -53,7 +53,7 @@ TEST(TemplateMatch, FindsCutOutPieceAtEveryGap)
     }
     // The short instance, with a child region inside a larger child image.
     const auto noise = test::RandomImage<short>(60, 50, 7, -3000, 3000);
-    const auto sub = Crop(noise, 60, CRect<int>(10, 12, 30, 30));
+    const auto sub = TemplateCrop(noise, 60, CRect<int>(10, 12, 30, 30));
     std::vector<short> childImg(size_t(24) * 20, 0);
     for (int y = 0; y < 18; ++y)
         for (int x = 0; x < 20; ++x)
@@ -159,7 +159,7 @@ TEST(TemplateMatch, ExtremeGapsAndDistances)
     const int w = 120, h = 100;
     const auto mother = Texture(w, h);
     const CRect<int> piece(37, 21, 37 + 24, 21 + 18);
-    const auto child = Crop(mother, w, piece);
+    const auto child = TemplateCrop(mother, w, piece);
     CPt2D<int> pos(-1, -1);
     float score = -5;
     EXPECT_TRUE(ImgMatch(mother.data(), w, h, CRect<int>(0, 0, w, h), child.data(), 24, 18, CRect<int>(0, 0, 24, 18),

@@ -30,7 +30,7 @@ namespace {
 
 // One random call: source image and region, a destination image of its own size whose region
 // has the clipped source region's size at some corner, and the window size asked for.
-struct Trial {
+struct WindowTrial {
     int w, h;
     CRect<int> region, roi;  // as passed, and clipped to the image
     int dw, dh;
@@ -58,9 +58,9 @@ public:
         return kind < 15 ? Int(1, 8) : Int(9, 40);
     }
 
-    Trial NewTrial(int maxSide)
+    WindowTrial NewTrial(int maxSide)
     {
-        Trial t;
+        WindowTrial t;
         t.w = Chance(0.1) ? 1 : Int(1, maxSide);
         t.h = Chance(0.1) ? 1 : Int(1, maxSide);
         // Regions may reach beyond the image and are clipped.
@@ -191,7 +191,7 @@ bool SamePixel(T a, T b)
 // The destination after a call must equal `sentinel` everywhere except at the pixels of the
 // clipped region's results, which must equal expected(x, y) for source pixel (x, y).
 template <class TD, class Expected>
-void ExpectResults(const Trial& t, const std::vector<TD>& dst, TD sentinel, bool written, Expected&& expected)
+void ExpectResults(const WindowTrial& t, const std::vector<TD>& dst, TD sentinel, bool written, Expected&& expected)
 {
     for (int y = 0; y < t.dh; ++y) {
         for (int x = 0; x < t.dw; ++x) {
@@ -205,9 +205,9 @@ void ExpectResults(const Trial& t, const std::vector<TD>& dst, TD sentinel, bool
     }
 }
 
-bool Writes(const Trial& t) { return t.nx > 0 && t.ny > 0 && !t.roi.IsEmpty(); }
+bool Writes(const WindowTrial& t) { return t.nx > 0 && t.ny > 0 && !t.roi.IsEmpty(); }
 
-std::string Describe(const Trial& t)
+std::string Describe(const WindowTrial& t)
 {
     std::ostringstream s;
     s << "image " << t.w << "x" << t.h << " region " << t.region.left << "," << t.region.top << "," << t.region.right
@@ -217,7 +217,7 @@ std::string Describe(const Trial& t)
 }
 
 template <class TS, class TD>
-void CheckMean(const Trial& t, const std::vector<TS>& src)
+void CheckMean(const WindowTrial& t, const std::vector<TS>& src)
 {
     const TD sentinel = TD(77);
     std::vector<TD> dst(std::size_t(t.dw) * t.dh, sentinel);
@@ -234,7 +234,7 @@ void CheckMean(const Trial& t, const std::vector<TS>& src)
 }
 
 template <class T>
-void CheckWeightedMean(const Trial& t, const std::vector<T>& src, const std::vector<float>& weights, int ww,
+void CheckWeightedMean(const WindowTrial& t, const std::vector<T>& src, const std::vector<float>& weights, int ww,
                        const CRect<int>& wregion)
 {
     const T sentinel = T(77);
@@ -256,7 +256,7 @@ void CheckWeightedMean(const Trial& t, const std::vector<T>& src, const std::vec
     });
 }
 
-void CheckVariance(const Trial& t, const std::vector<float>& src)
+void CheckVariance(const WindowTrial& t, const std::vector<float>& src)
 {
     const float sentinel = 77;
     std::vector<float> dst(std::size_t(t.dw) * t.dh, sentinel);
@@ -277,7 +277,7 @@ void CheckVariance(const Trial& t, const std::vector<float>& src)
 }
 
 template <class T>
-void CheckMedian(const Trial& t, const std::vector<T>& src)
+void CheckMedian(const WindowTrial& t, const std::vector<T>& src)
 {
     const T sentinel = T(77);
     std::vector<T> dst(std::size_t(t.dw) * t.dh, sentinel);
@@ -301,7 +301,7 @@ void CheckMedian(const Trial& t, const std::vector<T>& src)
     });
 }
 
-void BoxTrial(Random& rnd, const Trial& t)
+void BoxTrial(Random& rnd, const WindowTrial& t)
 {
     const int n = t.w * t.h;
     const auto floats = rnd.Floats(n);
@@ -334,7 +334,7 @@ void BoxTrial(Random& rnd, const Trial& t)
     CheckWeightedMean<unsigned char>(t, bytes, weights, ww, wregion);
 }
 
-void MedianTrial(Random& rnd, const Trial& t)
+void MedianTrial(Random& rnd, const WindowTrial& t)
 {
     CheckMedian<float>(t, rnd.Floats(t.w * t.h));
     CheckMedian<unsigned char>(t, rnd.Bytes(t.w * t.h));
@@ -346,7 +346,7 @@ void RunTrials(unsigned seed, Run&& run)
 {
     Random rnd(seed);
     for (int trial = 0; trial < 406; ++trial) {
-        const Trial t = rnd.NewTrial(trial < 400 ? 22 : 300);
+        const WindowTrial t = rnd.NewTrial(trial < 400 ? 22 : 300);
         SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << Describe(t));
         run(rnd, t);
         if (testing::Test::HasFatalFailure())

@@ -9,7 +9,7 @@ using namespace QOR;
 
 namespace {
 
-std::vector<CPt2D<double>> Square(double x0, double y0, double x1, double y1)
+std::vector<CPt2D<double>> BridgeSquare(double x0, double y0, double x1, double y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
@@ -27,7 +27,7 @@ void ExpectPoints(const std::vector<CPt2D<double>>& got, const std::vector<CPt2D
 
 TEST(Bridge, TwoSquaresJoinedByTheBestBridge)
 {
-    std::vector<CRing2D<double>> rings = {CRing2D<double>(Square(0, 0, 10, 10)), CRing2D<double>(Square(12, 0, 22, 10))};
+    std::vector<CRing2D<double>> rings = {CRing2D<double>(BridgeSquare(0, 0, 10, 10)), CRing2D<double>(BridgeSquare(12, 0, 22, 10))};
     CBridge<double> gen;
     EXPECT_EQ(gen.Gen(&rings, 1, 3), 0);
     ASSERT_EQ(rings.size(), 1u);
@@ -38,8 +38,8 @@ TEST(Bridge, TwoSquaresJoinedByTheBestBridge)
 
 TEST(Bridge, NothingForBadArgumentsLongGapsOrSmallLayouts)
 {
-    const std::vector<CRing2D<double>> start = {CRing2D<double>(Square(0, 0, 10, 10)),
-                                                CRing2D<double>(Square(12, 0, 22, 10))};
+    const std::vector<CRing2D<double>> start = {CRing2D<double>(BridgeSquare(0, 0, 10, 10)),
+                                                CRing2D<double>(BridgeSquare(12, 0, 22, 10))};
     CBridge<double> gen;
     for (auto [w, L] : {std::pair<double, double>{0, 3}, {1, 0}, {-1, 3}}) {
         std::vector<CRing2D<double>> rings = start;
@@ -50,11 +50,11 @@ TEST(Bridge, NothingForBadArgumentsLongGapsOrSmallLayouts)
     std::vector<CRing2D<double>> none;
     EXPECT_EQ(gen.Gen(&none, 1, 3), 0);
     // Five apart: every candidate is longer than L.
-    std::vector<CRing2D<double>> apart = {CRing2D<double>(Square(0, 0, 10, 10)), CRing2D<double>(Square(15, 0, 25, 10))};
+    std::vector<CRing2D<double>> apart = {CRing2D<double>(BridgeSquare(0, 0, 10, 10)), CRing2D<double>(BridgeSquare(15, 0, 25, 10))};
     gen.Gen(&apart, 1, 3);
     EXPECT_EQ(apart.size(), 2u);
     // A layout only 4 w high gets no bridge.
-    std::vector<CRing2D<double>> flat = {CRing2D<double>(Square(0, 0, 10, 4)), CRing2D<double>(Square(11, 0, 21, 4))};
+    std::vector<CRing2D<double>> flat = {CRing2D<double>(BridgeSquare(0, 0, 10, 4)), CRing2D<double>(BridgeSquare(11, 0, 21, 4))};
     gen.Gen(&flat, 1, 3);
     EXPECT_EQ(flat.size(), 2u);
 }
@@ -62,9 +62,9 @@ TEST(Bridge, NothingForBadArgumentsLongGapsOrSmallLayouts)
 TEST(Bridge, PartInsideAHoleOfAnother)
 {
     // A frame with a square hole and a part in the hole, 1 apart on the right side.
-    CRing2D<double> frame(Square(0, 0, 40, 40));
-    frame.AddIRim(Square(10, 10, 30, 30));
-    std::vector<CRing2D<double>> rings = {frame, CRing2D<double>(Square(12, 12, 29, 28))};
+    CRing2D<double> frame(BridgeSquare(0, 0, 40, 40));
+    frame.AddIRim(BridgeSquare(10, 10, 30, 30));
+    std::vector<CRing2D<double>> rings = {frame, CRing2D<double>(BridgeSquare(12, 12, 29, 28))};
     const double total = rings[0].Area() + rings[1].Area();
     CBridge<double> gen;
     gen.Gen(&rings, 1, 2.5);
@@ -78,7 +78,7 @@ TEST(Bridge, PartInsideAHoleOfAnother)
 
 TEST(Bridge, CandidateScoreAndCrossing)
 {
-    std::vector<CRing2D<double>> rings = {CRing2D<double>(Square(0, 0, 10, 10)), CRing2D<double>(Square(12, 0, 22, 10))};
+    std::vector<CRing2D<double>> rings = {CRing2D<double>(BridgeSquare(0, 0, 10, 10)), CRing2D<double>(BridgeSquare(12, 0, 22, 10))};
     const SIntsec<double> first[2] = {SIntsec<double>(0, -1, 1, CPt2D<double>(10, 2.5)),
                                       SIntsec<double>(1, -1, 3, CPt2D<double>(12, 2.5))};
     const SIntsec<double> second[2] = {SIntsec<double>(0, -1, 1, CPt2D<double>(10, 3.5)),
@@ -106,7 +106,7 @@ TEST(Bridge, CandidateScoreAndCrossing)
 
 TEST(Bridge, OpenPolygonWithTabs)
 {
-    const std::vector<CPt2D<double>> sq = Square(0, 0, 100, 100);
+    const std::vector<CPt2D<double>> sq = BridgeSquare(0, 0, 100, 100);
     std::vector<std::vector<CPt2D<double>>> paths;
     ASSERT_EQ(OpenPolygon(sq.data(), 4, 2, 30, true, 0, 0, &paths), 12);
     ExpectPoints(paths[0], {{0, 23.5}, {0, 0}, {23.5, 0}}, 1e-12);
@@ -147,18 +147,18 @@ TEST(Bridge, InfiniteOrUnresolvableSizesEnd)
     EXPECT_EQ(OpenPolygon(huge.data(), 4, 1, 1, true, 0, 0, &paths), 0);
 
     CBridge<double> gen;
-    std::vector<CRing2D<double>> endless = {CRing2D<double>(Square(0, 0, 10, 10)), CRing2D<double>(spike)};
+    std::vector<CRing2D<double>> endless = {CRing2D<double>(BridgeSquare(0, 0, 10, 10)), CRing2D<double>(spike)};
     gen.Gen(&endless, 1, 3);
     EXPECT_EQ(endless.size(), 2u);
-    std::vector<CRing2D<double>> far = {CRing2D<double>(Square(1e9, 1e9, 1e9 + 10, 1e9 + 10)),
-                                        CRing2D<double>(Square(1e9 + 12, 1e9, 1e9 + 22, 1e9 + 10))};
+    std::vector<CRing2D<double>> far = {CRing2D<double>(BridgeSquare(1e9, 1e9, 1e9 + 10, 1e9 + 10)),
+                                        CRing2D<double>(BridgeSquare(1e9 + 12, 1e9, 1e9 + 22, 1e9 + 10))};
     gen.Gen(&far, 1e-9, 3);
     EXPECT_EQ(far.size(), 2u);
 }
 
 TEST(Bridge, LeadPointsOnTheScrapSide)
 {
-    const std::vector<CPt2D<double>> sq = Square(0, 0, 10, 10);
+    const std::vector<CPt2D<double>> sq = BridgeSquare(0, 0, 10, 10);
     CPt2D<double> in, out;
     ASSERT_TRUE(GenLeadIO(sq.data(), 4, true, 2, 2, &in, &out));
     EXPECT_NEAR(in.x, -2, 1e-12);

@@ -10,7 +10,7 @@ using PtsD = std::vector<CPt2D<double>>;
 using PtsF = std::vector<CPt2D<float>>;
 const PtsD kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
-CRing2D<float> SquareWithHole(float lo, float hi)
+CRing2D<float> CrossSquareWithHole(float lo, float hi)
 {
     CRing2D<float> r(PtsF{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     r.AddIRim(PtsF{{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}});
@@ -97,7 +97,7 @@ TEST(Crossing, LineAgainstArrayFollowsTheVertexRule)
 
 TEST(Crossing, LineAgainstRegion)
 {
-    const CRing2D<float> r = SquareWithHole(4, 6);
+    const CRing2D<float> r = CrossSquareWithHole(4, 6);
     std::vector<SIntsec<float>> rec;
     ASSERT_EQ(IntsecLnRg(r, &rec, 0, 1, 5), 4);
     EXPECT_EQ(rec[0].rim, -1);
@@ -180,7 +180,7 @@ TEST(Crossing, Containment)
     EXPECT_EQ(PointInPolygon(CPt2D<int>(10, 5), kSquare.data(), 4), 2);
     EXPECT_EQ(PointInPolygon(CPt2D<int>(0, 0), kSquare.data(), 4), 3);
 
-    const CRing2D<float> r = SquareWithHole(4, 6);
+    const CRing2D<float> r = CrossSquareWithHole(4, 6);
     EXPECT_EQ(RectInRing(CRect<float>(1, 1, 9, 9), r), 4);
     EXPECT_EQ(RectInRing(CRect<float>(1, 1, 3, 3), r), 1);
     EXPECT_EQ(RectInRing(CRect<float>(3, 3, 5, 5), r), 2);

@@ -11,7 +11,7 @@ using namespace QOR;
 namespace {
 using PtsD = std::vector<CPt2D<double>>;
 using PtsF = std::vector<CPt2D<float>>;
-const PtsD kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const PtsD kNearSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 }  // namespace
 
 TEST(Nearest, ClosestPoint)
@@ -76,15 +76,15 @@ TEST(Nearest, EdgePoints)
 {
     CPt2D<double> foot;
     double dist = 0;
-    EXPECT_EQ(ClosestEdgePoint(kSquare.data(), 4, true, CPt2D<double>(5, -3), &foot, &dist), 0);
+    EXPECT_EQ(ClosestEdgePoint(kNearSquare.data(), 4, true, CPt2D<double>(5, -3), &foot, &dist), 0);
     EXPECT_EQ(foot, CPt2D<double>(5, 0));
     EXPECT_EQ(dist, 3);
-    EXPECT_EQ(ClosestEdgePoint(kSquare.data(), 4, true, CPt2D<double>(-1, -1), &foot, &dist), 0);
+    EXPECT_EQ(ClosestEdgePoint(kNearSquare.data(), 4, true, CPt2D<double>(-1, -1), &foot, &dist), 0);
     EXPECT_EQ(foot, CPt2D<double>(0, 0));
     EXPECT_DOUBLE_EQ(dist, std::sqrt(2.0));
-    EXPECT_EQ(ClosestEdgePoint(kSquare.data(), 4, true, CPt2D<double>(-2, 8), &foot, &dist), 3);
-    EXPECT_EQ(ClosestEdgePoint(kSquare.data(), 4, false, CPt2D<double>(-2, 8), &foot, &dist), 2);
-    EXPECT_EQ(ClosestEdgePoint(kSquare.data(), 1, true, CPt2D<double>(3, 4), &foot, &dist), 0);
+    EXPECT_EQ(ClosestEdgePoint(kNearSquare.data(), 4, true, CPt2D<double>(-2, 8), &foot, &dist), 3);
+    EXPECT_EQ(ClosestEdgePoint(kNearSquare.data(), 4, false, CPt2D<double>(-2, 8), &foot, &dist), 2);
+    EXPECT_EQ(ClosestEdgePoint(kNearSquare.data(), 1, true, CPt2D<double>(3, 4), &foot, &dist), 0);
     EXPECT_EQ(dist, 5);
 
     CRing2D<float> r(PtsF{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -109,11 +109,11 @@ TEST(Nearest, PointAlongTheOutline)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.s);
         CPt2D<double> p(-1, -1);
-        EXPECT_EQ(GetEdgePoint(kSquare.data(), 4, c.s, &p), c.result);
+        EXPECT_EQ(GetEdgePoint(kNearSquare.data(), 4, c.s, &p), c.result);
         EXPECT_EQ(p, c.p);
     }
     CPt2D<double> p(-1, -1);
-    EXPECT_EQ(GetEdgePoint(kSquare.data(), 1, 2, &p), -1);
+    EXPECT_EQ(GetEdgePoint(kNearSquare.data(), 1, 2, &p), -1);
 }
 
 TEST(Nearest, KDTreeOverPointArray)

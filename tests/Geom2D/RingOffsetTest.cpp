@@ -16,7 +16,7 @@ using QOR::Test::Square;
 namespace {
 
 template <class T>
-void ExpectPoints(const std::vector<CPt2D<T>>& got, const std::vector<CPt2D<double>>& want, double tol)
+void ExpectOffsetPoints(const std::vector<CPt2D<T>>& got, const std::vector<CPt2D<double>>& want, double tol)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < got.size(); ++k) {
@@ -121,15 +121,15 @@ TEST(RingOffset, ShiftCurveOfASquareMovesCornersAlongTheDiagonals)
     std::vector<CPt2D<double>> out;
     EXPECT_EQ(ShiftCurve(sq.data(), 4, true, &d, 1, false, &out), 4);
     const double c = std::sqrt(0.5);
-    ExpectPoints(out, {{-c, -c}, {10 + c, -c}, {10 + c, 10 + c}, {-c, 10 + c}}, 1e-12);
+    ExpectOffsetPoints(out, {{-c, -c}, {10 + c, -c}, {10 + c, 10 + c}, {-c, 10 + c}}, 1e-12);
     ShiftCurve(sq.data(), 4, true, &d, 1, true, &out);
-    ExpectPoints(out, {{c, c}, {10 - c, c}, {10 - c, 10 - c}, {c, 10 - c}}, 1e-12);
+    ExpectOffsetPoints(out, {{c, c}, {10 - c, c}, {10 - c, 10 - c}, {c, 10 - c}}, 1e-12);
 
     const std::vector<CPt2D<float>> seg = {{0, 0}, {10, 0}};
     const float df = 1;
     std::vector<CPt2D<float>> fout;
     EXPECT_EQ(ShiftCurve(seg.data(), 2, false, &df, 1, false, &fout), 2);
-    ExpectPoints(fout, {{0, -1}, {10, -1}}, 0);
+    ExpectOffsetPoints(fout, {{0, -1}, {10, -1}}, 0);
     // A vertex whose neighbours coincide (a spike on itself) gives no point.
     const std::vector<CPt2D<float>> spike = {{0, 0}, {10, 0}, {0, 0}, {0, 10}};
     std::vector<CPt2D<float>> sp;
@@ -148,14 +148,14 @@ TEST(RingOffset, ShiftCurveSpreadsSeveralDistances)
     const double dist[2] = {1, 3};
     std::vector<CPt2D<double>> out;
     ShiftCurve(line.data(), 3, false, dist, 2, false, &out);
-    ExpectPoints(out, {{0, -1}, {10, -2}, {20, -3}}, 1e-12);
+    ExpectOffsetPoints(out, {{0, -1}, {10, -2}, {20, -3}}, 1e-12);
 }
 
 TEST(RingOffset, RemoveIntsecCutsLoops)
 {
     std::vector<CPt2D<double>> bow = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
     EXPECT_TRUE(RemoveIntsec(&bow, true));
-    ExpectPoints(bow, {{0, 0}, {5, 5}, {0, 10}}, 0);
+    ExpectOffsetPoints(bow, {{0, 0}, {5, 5}, {0, 10}}, 0);
     std::vector<CPt2D<float>> sq = Square<float>(0, 0, 10, 10);
     EXPECT_FALSE(RemoveIntsec(&sq, true));
     EXPECT_EQ(sq, Square<float>(0, 0, 10, 10));
@@ -194,7 +194,7 @@ TEST(RingOffset, MergePolygonCases)
 {
     std::vector<CPt2D<double>> a = Square<double>(0, 0, 10, 10), b = Square<double>(5, 5, 15, 15);
     ASSERT_TRUE(MergePolygon(&a, &b));
-    ExpectPoints(a, {{5, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
+    ExpectOffsetPoints(a, {{5, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}}, 0);
     EXPECT_TRUE(b.empty());
 
     std::vector<CPt2D<float>> big = Square<float>(0, 0, 10, 10), small = Square<float>(2, 2, 4, 4);
@@ -237,7 +237,7 @@ TEST(RingOffset, GenORimAroundHoles)
     one.AddIRim(Square<double>(0, 0, 10, 10));
     ASSERT_TRUE(one.GenORim(1));
     const double c = std::sqrt(0.5);
-    ExpectPoints(one.ORim(), {{-c, -c}, {10 + c, -c}, {10 + c, 10 + c}, {-c, 10 + c}}, 1e-12);
+    ExpectOffsetPoints(one.ORim(), {{-c, -c}, {10 + c, -c}, {10 + c, 10 + c}, {-c, 10 + c}}, 1e-12);
     EXPECT_EQ(one.CountIRim(), 1);
     ASSERT_TRUE(one.GenORim(0));
     EXPECT_EQ(one.ORim(), Square<double>(0, 0, 10, 10));
@@ -273,7 +273,7 @@ TEST(RingOffset, GenIRimOfASquareAndSmallRims)
     ASSERT_TRUE(sq.GenIRim(1, true, nullptr));
     ASSERT_EQ(sq.CountIRim(), 1);
     const double c = std::sqrt(0.5);
-    ExpectPoints(sq.IRim(0), {{c, c}, {10 - c, c}, {10 - c, 10 - c}, {c, 10 - c}}, 1e-12);
+    ExpectOffsetPoints(sq.IRim(0), {{c, c}, {10 - c, c}, {10 - c, 10 - c}, {c, 10 - c}}, 1e-12);
     EXPECT_EQ(sq.ORim(), Square<double>(0, 0, 10, 10));
 
     CRing2D<float> tiny(std::vector<CPt2D<float>>{{0, 0}, {1, 1}});

@@ -14,7 +14,7 @@ using namespace QOR;
 
 namespace {
 
-void WriteBytes(const std::wstring& path, const std::string& bytes)
+void WritePlyBytes(const std::wstring& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -56,7 +56,7 @@ std::string BinaryPly(bool bigEndian, int faceCountInHeader = 2)
 TEST(PlyFile, AsciiTriangleAndLoosePoint)
 {
     const std::wstring path = MeshFixtures::TempPath("a.ply");
-    WriteBytes(path,
+    WritePlyBytes(path,
                "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
                "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
                "0 0 0\n1 0 0\n0 1 0\n3 3 3\n3 0 1 2\n");
@@ -81,8 +81,8 @@ TEST(PlyFile, BothBinaryByteOrdersReadAlike)
 {
     CPly little, big;
     const std::wstring pathLE = MeshFixtures::TempPath("le.ply"), pathBE = MeshFixtures::TempPath("be.ply");
-    WriteBytes(pathLE, BinaryPly(false));
-    WriteBytes(pathBE, BinaryPly(true));
+    WritePlyBytes(pathLE, BinaryPly(false));
+    WritePlyBytes(pathBE, BinaryPly(true));
     ASSERT_TRUE(little.Open(pathLE.c_str()));
     ASSERT_TRUE(big.Open(pathBE.c_str()));
     EXPECT_EQ(little.format, 1);
@@ -109,7 +109,7 @@ TEST(PlyFile, BothBinaryByteOrdersReadAlike)
 TEST(PlyFile, ColoursNeedThreeUcharProperties)
 {
     const std::wstring path = MeshFixtures::TempPath("fc.ply");
-    WriteBytes(path,
+    WritePlyBytes(path,
                "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
                "property float red\nproperty float green\nproperty float blue\n"
                "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
@@ -117,7 +117,7 @@ TEST(PlyFile, ColoursNeedThreeUcharProperties)
     CPly ply;
     ASSERT_TRUE(ply.Open(path.c_str()));
     EXPECT_TRUE(ply.colors.empty());
-    WriteBytes(path,
+    WritePlyBytes(path,
                "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
                "property uchar red\nproperty uchar a\nproperty uchar b\n"
                "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
@@ -157,7 +157,7 @@ TEST(PlyFile, MalformedFilesFailCleanly)
     const std::wstring path = MeshFixtures::TempPath("bad.ply");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        WritePlyBytes(path, c.bytes);
         CPly ply;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(ply.Open(path.c_str()));
@@ -168,9 +168,9 @@ TEST(PlyFile, MalformedFilesFailCleanly)
         EXPECT_TRUE(ply.colors.empty());
     }
     CPly keep;
-    WriteBytes(path, BinaryPly(false));
+    WritePlyBytes(path, BinaryPly(false));
     ASSERT_TRUE(keep.Open(path.c_str()));
-    WriteBytes(path, "nothing of the kind\n");
+    WritePlyBytes(path, "nothing of the kind\n");
     EXPECT_FALSE(keep.Open(path.c_str()));
     EXPECT_EQ(keep.vertices.size(), 5u);   // no "ply" line: the object is unchanged
     testing::internal::CaptureStderr();

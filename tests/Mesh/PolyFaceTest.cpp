@@ -16,7 +16,7 @@ using Contour = std::vector<Pt>;
 
 namespace {
 
-CMesh<float> Build(const std::vector<float>& t)
+CMesh<float> FaceBuild(const std::vector<float>& t)
 {
     CMesh<float> m;
     EXPECT_TRUE(m.SetMesh(t.data(), int(t.size()), nullptr));
@@ -58,7 +58,7 @@ double LoopArea(const Contour& loop)
     return sum.Norm() / 2;
 }
 
-double SoupArea(const std::vector<Pt>& t)
+double FaceSoupArea(const std::vector<Pt>& t)
 {
     double sum = 0;
     for (size_t i = 0; i + 2 < t.size(); i += 3) sum += Area2(t[i], t[i + 1], t[i + 2]) / 2;
@@ -69,7 +69,7 @@ double SoupArea(const std::vector<Pt>& t)
 
 TEST(PolyFace, CubeGivesSixSquares)
 {
-    const CMesh<float> cube = Build(MeshFixtures::Box(0, 0, 0, 2, 3, 5));
+    const CMesh<float> cube = FaceBuild(MeshFixtures::Box(0, 0, 0, 2, 3, 5));
     std::vector<CRing3D<float>> regions(3);
     ASSERT_EQ(cube.ExportPolyFace(&regions, 0), 6);
     ASSERT_EQ(regions.size(), 6u);
@@ -95,7 +95,7 @@ TEST(PolyFace, PlateWithAHoleGivesOneRegionWithOneHole)
         for (bool reversed : {false, true}) {
             std::vector<float> t = HoledPlate(shift);
             if (reversed) t = MeshFixtures::Reversed(t);
-            const CMesh<float> plate = Build(t);
+            const CMesh<float> plate = FaceBuild(t);
             std::vector<CRing3D<float>> regions;
             ASSERT_EQ(plate.ExportPolyFace(&regions, 0), 1);
             ASSERT_EQ(regions[0].oRim.size(), 4u);
@@ -119,7 +119,7 @@ TEST(PolyFace, FacetsOfACoarseCylinderStayApart)
         AddTri(&t, p0, p1, q1);
         AddTri(&t, p0, q1, q0);
     }
-    const CMesh<float> prism = Build(t);
+    const CMesh<float> prism = FaceBuild(t);
     std::vector<CRing3D<float>> regions;
     ASSERT_EQ(prism.ExportPolyFace(&regions, 0), n);
     for (const CRing3D<float>& r : regions) EXPECT_EQ(r.oRim.size(), 4u);
@@ -130,7 +130,7 @@ TEST(PolyFace, LoopsThatThinToASegmentAreSkipped)
     std::vector<float> t;
     AddTri(&t, Pt(0, 0, 0), Pt(1, 0, 0), Pt(2, 0, 0));   // collinear corners
     AddTri(&t, Pt(0, 5, 0), Pt(1, 5, 0), Pt(0, 6, 0));
-    const CMesh<float> m = Build(t);
+    const CMesh<float> m = FaceBuild(t);
     ASSERT_EQ(m.FaceCount(), 2);
     std::vector<CRing3D<float>> regions;
     ASSERT_EQ(m.ExportPolyFace(&regions, 0), 1);
@@ -147,7 +147,7 @@ TEST(PolyFace, TriangulatesNestedContoursWithTheirOwnPoints)
         std::vector<Pt> out = {Pt(9, 9, 9)};
         ASSERT_EQ(TriangulateRings(contours, &out), 8);
         ASSERT_EQ(out.size(), 24u);
-        EXPECT_NEAR(SoupArea(out), 16 - 4, 1e-5);
+        EXPECT_NEAR(FaceSoupArea(out), 16 - 4, 1e-5);
         for (const Pt& p : out) {
             const bool own = std::find(outer.begin(), outer.end(), p) != outer.end() ||
                              std::find(inner.begin(), inner.end(), p) != inner.end();

@@ -15,13 +15,13 @@ using namespace QOR;
 
 namespace {
 
-void WriteBytes(const std::wstring& path, const std::string& bytes)
+void WriteStlBytes(const std::wstring& path, const std::string& bytes)
 {
     std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string ReadBytes(const std::wstring& path)
+std::string ReadStlBytes(const std::wstring& path)
 {
     std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -50,7 +50,7 @@ TEST(StlFile, BinaryRoundTripIsBitExact)
     tri.push_back(1.5f);   // 2 loose values: ignored
     tri.push_back(-2.0f);
     ASSERT_TRUE(SaveSTL(path.c_str(), tri.data(), int(tri.size())));
-    EXPECT_EQ(ReadBytes(path).size(), 84u + 50u * (tri.size() / 9));
+    EXPECT_EQ(ReadStlBytes(path).size(), 84u + 50u * (tri.size() / 9));
     std::vector<float> back;
     ASSERT_TRUE(ReadSTL(path.c_str(), &back));
     ASSERT_EQ(back.size(), tri.size() / 9 * 9);
@@ -58,7 +58,7 @@ TEST(StlFile, BinaryRoundTripIsBitExact)
 
     // Fewer than 9 floats: an empty but valid file.
     ASSERT_TRUE(SaveSTL(path.c_str(), tri.data(), 5));
-    EXPECT_EQ(ReadBytes(path).size(), 84u);
+    EXPECT_EQ(ReadStlBytes(path).size(), 84u);
     EXPECT_FALSE(ReadSTL(path.c_str(), &back));
     EXPECT_TRUE(back.empty());
 }
@@ -68,7 +68,7 @@ TEST(StlFile, FacetRecordHasTheUnnormalisedNormal)
     const std::wstring path = MeshFixtures::TempPath("normal.stl");
     const float tri[] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1, 1, 1, 1, 1, 5, 5, 5};
     ASSERT_TRUE(SaveSTL(path.c_str(), tri, 18));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadStlBytes(path);
     ASSERT_EQ(bytes.size(), 184u);
     float n[3];
     std::memcpy(n, bytes.data() + 84, 12);
@@ -86,7 +86,7 @@ TEST(StlFile, FacetRecordHasTheUnnormalisedNormal)
 TEST(StlFile, AsciiReading)
 {
     const std::wstring path = MeshFixtures::TempPath("ascii.stl");
-    WriteBytes(path,
+    WriteStlBytes(path,
                "solid part\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1e50 0 0\n"
                "   vertex 1.5abc 1 0\n  endloop\n endfacet\n"
                " facet normal 0 0 1\n  outer loop\n   vertex 2 2 2\n   vertex 3 3\n  endloop\n endfacet\nendsolid\n");
@@ -103,7 +103,7 @@ TEST(StlFile, BinaryWithSolidHeaderAndMalformedFiles)
     const std::vector<float> one = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     std::vector<float> t;
 
-    WriteBytes(path, BinaryStl("solid made by a CAD program", 1, one));
+    WriteStlBytes(path, BinaryStl("solid made by a CAD program", 1, one));
     ASSERT_TRUE(ReadSTL(path.c_str(), &t));
     EXPECT_EQ(t, one);
 
@@ -120,7 +120,7 @@ TEST(StlFile, BinaryWithSolidHeaderAndMalformedFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        WriteStlBytes(path, c.bytes);
         t.assign(3, 7.0f);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(ReadSTL(path.c_str(), &t));
@@ -139,7 +139,7 @@ TEST(StlFile, MeshWriterAndWriteFailures)
     const float one[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     CMesh<float> m(one, 9);
     ASSERT_TRUE(m.SaveSTL(path.c_str()));
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadStlBytes(path);
     ASSERT_EQ(bytes.size(), 134u);
     EXPECT_EQ(m.GetSTLFileSize(), 134u);
     float n[3];
@@ -149,7 +149,7 @@ TEST(StlFile, MeshWriterAndWriteFailures)
     EXPECT_EQ(bytes[133], 0);
     m.Rescale(2);
     ASSERT_TRUE(m.SaveSTL(path.c_str()));
-    bytes = ReadBytes(path);
+    bytes = ReadStlBytes(path);
     std::memcpy(n, bytes.data() + 84, 12);
     EXPECT_EQ(n[2], 4);
 
@@ -159,7 +159,7 @@ TEST(StlFile, MeshWriterAndWriteFailures)
     std::vector<double> boxd(box.begin(), box.end());
     ASSERT_TRUE(d.SetMesh(boxd.data(), int(boxd.size()), nullptr));
     ASSERT_TRUE(d.SaveSTL(path.c_str()));
-    EXPECT_EQ(ReadBytes(path).size(), d.GetSTLFileSize());
+    EXPECT_EQ(ReadStlBytes(path).size(), d.GetSTLFileSize());
     std::vector<float> back;
     ASSERT_TRUE(ReadSTL(path.c_str(), &back));
     CMesh<float> rebuilt(back.data(), int(back.size()));
@@ -192,12 +192,12 @@ TEST(StlFile, MeshReadWeldsAsItReads)
     const std::wstring bin = MeshFixtures::TempPath("weld.stl");
     const std::wstring solidBin = MeshFixtures::TempPath("weld_solid.stl");
     const std::wstring ascii = MeshFixtures::TempPath("weld_ascii.stl");
-    WriteBytes(bin, BinaryStl("", int32_t(tri.size() / 9), tri));
-    WriteBytes(solidBin, BinaryStl("solid but binary", int32_t(tri.size() / 9), tri));
+    WriteStlBytes(bin, BinaryStl("", int32_t(tri.size() / 9), tri));
+    WriteStlBytes(solidBin, BinaryStl("solid but binary", int32_t(tri.size() / 9), tri));
     std::string text = "solid t\n";
     for (size_t i = 0; i < 90; i += 3)
         text += "vertex " + std::to_string(tri[i]) + " " + std::to_string(tri[i + 1]) + " " + std::to_string(tri[i + 2]) + "\n";
-    WriteBytes(ascii, text);
+    WriteStlBytes(ascii, text);
     for (const std::wstring* path : {&bin, &solidBin, &ascii}) {
         SCOPED_TRACE(std::string(path->begin(), path->end()));
         std::vector<float> soup;
@@ -236,7 +236,7 @@ TEST(StlFile, MeshReadWeldsAsItReads)
     const int faces = m.FaceCount();
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
-        WriteBytes(bad, bytes);
+        WriteStlBytes(bad, bytes);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(m.ReadSTL(bad.c_str()));
         testing::internal::GetCapturedStderr();

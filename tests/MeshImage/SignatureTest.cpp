@@ -13,7 +13,7 @@ using Pt = CPt3D<float>;
 namespace {
 
 // A flat sheet of unit squares, nx x ny, in the plane z = 0 with normals up.
-CMesh<float> Sheet(int nx, int ny)
+CMesh<float> SignatureSheet(int nx, int ny)
 {
     std::vector<float> t;
     for (int i = 0; i < nx; ++i)
@@ -48,7 +48,7 @@ std::vector<size_t> Dents(const CMesh<float>& before, const CMesh<float>& after,
 
 TEST(Signature, FlatSheetGetsShallowDentsUnderThePicture)
 {
-    const CMesh<float> sheet = Sheet(100, 50);   // seen along z, ratio 2
+    const CMesh<float> sheet = SignatureSheet(100, 50);   // seen along z, ratio 2
     const char raster[8] = {1, 1, 0, 1,
                             1, 1, 0, 1};
     CMesh<float> a = sheet;
@@ -115,7 +115,7 @@ TEST(Signature, ThinAxisChoosesTheView)
 
 TEST(Signature, PictureWiderThanTheSilhouetteIsClipped)
 {
-    const CMesh<float> sheet = Sheet(30, 30);
+    const CMesh<float> sheet = SignatureSheet(30, 30);
     std::vector<char> raster(200 * 3, 1);
     CMesh<float> a = sheet;
     ASSERT_TRUE(Signature(&a, raster.data(), 200, 3, 1));
@@ -140,7 +140,7 @@ TEST(Signature, RefusesWhatItCannotPress)
         for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(m.vertices[i].pos, kept.vertices[i].pos);
     }
     // An empty raster, and an empty mesh.
-    CMesh<float> sheet = Sheet(4, 4);
+    CMesh<float> sheet = SignatureSheet(4, 4);
     const CMesh<float> before = sheet;
     EXPECT_FALSE(Signature(&sheet, nullptr, 1, 1, 1));
     EXPECT_FALSE(Signature(&sheet, one, 0, 1, 1));

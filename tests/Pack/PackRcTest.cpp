@@ -15,7 +15,7 @@ struct SPlaced {
 };
 
 // The real rectangles of every item (input size, turned when reported so).
-std::vector<SPlaced> Placed(const CPackRc& p, const std::vector<CSize2D<int>>& sizes)
+std::vector<SPlaced> PlacedRc(const CPackRc& p, const std::vector<CSize2D<int>>& sizes)
 {
     std::vector<CPt2D<int>> binOf, pos;
     std::vector<bool> rot;
@@ -30,7 +30,7 @@ std::vector<SPlaced> Placed(const CPackRc& p, const std::vector<CSize2D<int>>& s
 }
 
 // Every placed item inside its w x h bin at least b from the border and c from the others.
-void ExpectValid(const std::vector<SPlaced>& placed, int w, int h, int b, int c)
+void ExpectValidRc(const std::vector<SPlaced>& placed, int w, int h, int b, int c)
 {
     for (size_t i = 0; i < placed.size(); ++i) {
         if (placed[i].bin < 0)
@@ -62,7 +62,7 @@ TEST(PackRc, PerfectTilingFillsOneBin)
         p.Pack(seq, 100, 60, true, 0, 0, sizes.data(), int(sizes.size()), nullptr);
         EXPECT_EQ(p.GetNumBin(), 1);
         EXPECT_DOUBLE_EQ(p.GetUsage(), 1.0);
-        ExpectValid(Placed(p, sizes), 100, 60, 0, 0);
+        ExpectValidRc(PlacedRc(p, sizes), 100, 60, 0, 0);
         CSize2D<int> tight;
         EXPECT_TRUE(p.GetTightFitBinSize(0, &tight));
         EXPECT_EQ(tight.width, 100);
@@ -85,8 +85,8 @@ TEST(PackRc, RandomItemsKeepClearancesAndRotationRule)
         SCOPED_TRACE(int(cs.seq) * 100 + cs.b * 10 + cs.c);
         CPackRc p;
         p.Pack(cs.seq, 120, 200, cs.rot, cs.b, cs.c, sizes.data(), int(sizes.size()), nullptr);
-        const std::vector<SPlaced> placed = Placed(p, sizes);
-        ExpectValid(placed, 120, 200, cs.b, cs.c);
+        const std::vector<SPlaced> placed = PlacedRc(p, sizes);
+        ExpectValidRc(placed, 120, 200, cs.b, cs.c);
         int unplaced = 0;
         std::vector<bool> rot;
         p.GetPackedInfo(nullptr, nullptr, &rot);
@@ -115,7 +115,7 @@ TEST(PackRc, RemnantBinsExcludePlacedItems)
     ASSERT_FALSE(remnants[0].rects.empty());
 
     // Holes and free rectangles do not overlap.
-    const std::vector<SPlaced> placedFirst = Placed(first, sizes);
+    const std::vector<SPlaced> placedFirst = PlacedRc(first, sizes);
     for (const CRect<int>& r : remnants[0].rects)
         for (const SPlaced& p : placedFirst)
             EXPECT_TRUE((r & p.rect).IsEmpty());
@@ -128,7 +128,7 @@ TEST(PackRc, RemnantBinsExcludePlacedItems)
     second.IsRemnantBin(&flags);
     ASSERT_GE(flags.size(), 1u);
     EXPECT_TRUE(flags[0]);
-    const std::vector<SPlaced> placed = Placed(second, more);
+    const std::vector<SPlaced> placed = PlacedRc(second, more);
     int inRemnant = 0;
     for (const SPlaced& q : placed) {
         if (q.bin != 0)
@@ -149,7 +149,7 @@ TEST(PackRc, RemnantBinsExcludePlacedItems)
     EXPECT_EQ(again[0].name, "offcut");
     EXPECT_EQ(again[0].outline.CountIRim(), 10);
     ASSERT_FALSE(again[0].rects.empty());
-    const std::vector<SPlaced> placedSecond = Placed(second, more);
+    const std::vector<SPlaced> placedSecond = PlacedRc(second, more);
     for (const CRect<int>& r : again[0].rects) {
         EXPECT_TRUE(CRect<int>(0, 0, 100, 100).RectIn(r));
         for (const SPlaced& p : placedFirst)

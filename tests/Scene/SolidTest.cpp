@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text)
     return out;
 }
 
-std::vector<std::string> FaceLines(const std::string& text)
+std::vector<std::string> SolidFaceLines(const std::string& text)
 {
     std::vector<std::string> out;
     for (const std::string& l : Lines(text))
@@ -39,7 +39,7 @@ std::vector<std::string> FaceLines(const std::string& text)
     return out;
 }
 
-int Count(const std::string& text, const std::string& what)
+int SolidCount(const std::string& text, const std::string& what)
 {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -244,10 +244,10 @@ TEST(Solid, BoxKeepsOrderForTheOwnerAndWritesTheRegularBox)
 
     std::ostringstream dxf;
     given.WriteDXF(dxf, 0);
-    EXPECT_EQ(Count(dxf.str(), "POLYLINE"), 6);
-    EXPECT_EQ(Count(dxf.str(), "VERTEX"), 24);
-    EXPECT_EQ(Count(dxf.str(), "\n70\n9\n"), 6);
-    EXPECT_EQ(Count(dxf.str(), "62\n"), 0);
+    EXPECT_EQ(SolidCount(dxf.str(), "POLYLINE"), 6);
+    EXPECT_EQ(SolidCount(dxf.str(), "VERTEX"), 24);
+    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n9\n"), 6);
+    EXPECT_EQ(SolidCount(dxf.str(), "62\n"), 0);
     std::ostringstream stl;
     given.WriteSTL(stl);
     EXPECT_EQ(stl.str().size(), 12u * 50);
@@ -314,7 +314,7 @@ TEST(Solid, CylinderObjCapsAndRotation)
     CglCylinder c(CLine3D<float>(0, 0, 0, 0, 0, 1), 1, 12);
     std::ostringstream obj;
     c.WriteOBJ(obj, nullptr);
-    const std::vector<std::string> faces = FaceLines(obj.str());
+    const std::vector<std::string> faces = SolidFaceLines(obj.str());
     ASSERT_EQ(faces.size(), 14u);
     EXPECT_EQ(faces[0], "f -22 -21 -23 -24");
     EXPECT_EQ(faces[11], "f -24 -23 -1 -2");
@@ -403,9 +403,9 @@ TEST(Solid, SphereRingsAndTriangles)
 
     std::ostringstream dxf;
     def.WriteDXF(dxf, 0);
-    EXPECT_EQ(Count(dxf.str(), "POLYLINE"), 9 + 18);
-    EXPECT_EQ(Count(dxf.str(), "\n70\n9\n"), 9);
-    EXPECT_EQ(Count(dxf.str(), "\n70\n8\n"), 18);
+    EXPECT_EQ(SolidCount(dxf.str(), "POLYLINE"), 9 + 18);
+    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n9\n"), 9);
+    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n8\n"), 18);
 }
 
 TEST(Solid, TorusSegmentsAndFaces)
@@ -430,7 +430,7 @@ TEST(Solid, TorusSegmentsAndFaces)
 
     std::ostringstream obj;
     t.WriteOBJ(obj, nullptr);
-    const std::vector<std::string> faces = FaceLines(obj.str());
+    const std::vector<std::string> faces = SolidFaceLines(obj.str());
     ASSERT_EQ(faces.size(), 288u);
     EXPECT_EQ(faces.back(), "f -12 -288 -277 -1");
 

@@ -12,15 +12,15 @@ using namespace QOR;
 
 namespace {
 
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-const float kViewport[4] = {0, 0, 200, 100};
+const float kFbIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kFbViewport[4] = {0, 0, 200, 100};
 const float kNoAmbient[4] = {0, 0, 0, 1};
 const float kLightZ[4] = {0, 0, 1, 0};
 
 // Identity matrices: a data point (x, y, z) lands at window ((x+1)*100, (y+1)*50), depth (z+1)/2.
 void StartRecording(std::vector<float>* buf, const float* ambient = kNoAmbient)
 {
-    CVertexFB::SetEnv(true, kIdentity, kIdentity, kViewport, ambient, kLightZ, 1, 1, 1, buf);
+    CVertexFB::SetEnv(true, kFbIdentity, kFbIdentity, kFbViewport, ambient, kLightZ, 1, 1, 1, buf);
 }
 
 std::string Sorted(const std::vector<float>& buf)
@@ -99,7 +99,7 @@ TEST(VertexFB, LightingModel)
 
     // Without a fixed aspect the normal is scaled by the squared ranges first: a range of 2 in x
     // and 1 in z turns the normal (1, 0, 1) into (4, 0, 1).
-    CVertexFB::SetEnv(false, kIdentity, kIdentity, kViewport, ambient, kLightZ, 2, 1, 1, &buf);
+    CVertexFB::SetEnv(false, kFbIdentity, kFbIdentity, kFbViewport, ambient, kLightZ, 2, 1, 1, &buf);
     CVertexFB::s_bLighting = true;
     buf.clear();
     CVertexFB::SetNV(1, 0, 1);

@@ -11,10 +11,10 @@ namespace {
 
 constexpr float kWhite = 200, kBlack = 20;
 
-struct SImage {
+struct STargetImage {
     int w, h;
     std::vector<float> px;
-    SImage(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_, kWhite) {}
+    STargetImage(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_, kWhite) {}
     CRect<int> All() const { return CRect<int>(0, 0, w, h); }
     void Square(int x, int y, int side)
     {
@@ -31,9 +31,9 @@ struct SImage {
 };
 
 // A cols x rows grid of discs of radius 14, 70 pixels apart, the first centred at (65, 60).
-SImage CircleGrid(int cols, int rows, int skip = -1)
+STargetImage CircleGrid(int cols, int rows, int skip = -1)
 {
-    SImage img(130 + 70 * (cols - 1), 120 + 70 * (rows - 1));
+    STargetImage img(130 + 70 * (cols - 1), 120 + 70 * (rows - 1));
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i)
             if (j * cols + i != skip) img.Disc(65 + 70 * i, 60 + 70 * j, 14);
@@ -41,9 +41,9 @@ SImage CircleGrid(int cols, int rows, int skip = -1)
 }
 
 // A cols x rows grid of 40-pixel squares, 80 pixels apart, the first at (40, 40).
-SImage SquareGrid(int cols, int rows)
+STargetImage SquareGrid(int cols, int rows)
 {
-    SImage img(80 * cols + 40, 80 * rows + 40);
+    STargetImage img(80 * cols + 40, 80 * rows + 40);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < cols; ++i) img.Square(40 + 80 * i, 40 + 80 * j, 40);
     return img;
@@ -59,7 +59,7 @@ CPt2D<double> GridCorner(int i, int j)
 
 TEST(CalibTarget, BlackSquaresAreFoundOnlyWithABrightSurround)
 {
-    SImage img(200, 200);
+    STargetImage img(200, 200);
     img.Square(60, 70, 40);
     std::vector<float> integral;
     std::vector<CRect<int>> squares;
@@ -75,9 +75,9 @@ TEST(CalibTarget, BlackSquaresAreFoundOnlyWithABrightSurround)
     const CRect<int> found = squares[0];
 
     // No bright surround, no square: a white image, a dark one, a region too narrow for 6 pixels.
-    SImage white(200, 200), dark(200, 200);
+    STargetImage white(200, 200), dark(200, 200);
     std::fill(dark.px.begin(), dark.px.end(), kBlack);
-    struct Case { const char* name; const SImage* img; int regionW; };
+    struct Case { const char* name; const STargetImage* img; int regionW; };
     const Case cases[] = {{"white", &white, 200}, {"dark", &dark, 200}, {"narrow", &img, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST(CalibTarget, BlackSquaresAreFoundOnlyWithABrightSurround)
     }
 
     // A region 50 wide lowers the largest size to int(49 / 1.4) = 35.
-    SImage small(50, 200);
+    STargetImage small(50, 200);
     small.Square(10, 80, 30);
     ASSERT_GE(ImgBlackSquare(small.px.data(), small.w, small.h, small.All(), 30.0f, 6, 100, &integral, &squares), 1);
     for (const auto& q : squares) EXPECT_LE(q.right - q.left, 35);
@@ -106,7 +106,7 @@ TEST(CalibTarget, CircleGridGivesCentresRowByRow)
     const Case cases[] = {{4, 3}, {4, 1}, {1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-        const SImage img = CircleGrid(c.cols, c.rows);
+        const STargetImage img = CircleGrid(c.cols, c.rows);
         std::vector<float> integral;
         std::vector<CPt2D<double>> centres;
         int cols = 0, rows = 0;
@@ -121,7 +121,7 @@ TEST(CalibTarget, CircleGridGivesCentresRowByRow)
             }
     }
     // A missing circle breaks the grid.
-    const SImage gap = CircleGrid(4, 3, 5);
+    const STargetImage gap = CircleGrid(4, 3, 5);
     std::vector<float> integral;
     std::vector<CPt2D<double>> centres;
     int cols = 0, rows = 0;
@@ -134,7 +134,7 @@ TEST(CalibTarget, SquareGridCornersAreRefinedOntoTheEdges)
     const Case cases[] = {{3, 2}, {3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-        const SImage img = SquareGrid(c.cols, c.rows);
+        const STargetImage img = SquareGrid(c.cols, c.rows);
         std::vector<float> integral;
         std::vector<CPt2D<double>> points;
         std::vector<CRect<int>> squares;
@@ -170,7 +170,7 @@ TEST(CalibTarget, SquareGridCornersAreRefinedOntoTheEdges)
     }
 
     // The byte instance of a 3 x 2 target: 6 x 4 lines and 24 corners.
-    const SImage img = SquareGrid(3, 2);
+    const STargetImage img = SquareGrid(3, 2);
     const auto bytes = img.Bytes();
     std::vector<float> integral;
     std::vector<CPt2D<double>> points;
@@ -181,7 +181,7 @@ TEST(CalibTarget, SquareGridCornersAreRefinedOntoTheEdges)
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(points.size(), 24u);
     // A blank image has no grid.
-    SImage blank(200, 200);
+    STargetImage blank(200, 200);
     EXPECT_FALSE(ImgBlackSquareGrid(blank.px.data(), blank.w, blank.h, blank.All(), 30.0f, &integral, &points, &cols,
                                     &rows, nullptr, nullptr, nullptr, false));
     EXPECT_TRUE(points.empty());

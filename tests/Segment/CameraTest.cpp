@@ -13,7 +13,7 @@ using namespace QOR::Test;
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+constexpr int kCamW = 640, kCamH = 480;
 
 // Three views of an 8 x 6 target, distorted with k about c.
 std::vector<std::vector<CPt2D<double>>> TargetViews(double k, const CPt2D<double>& c)
@@ -21,7 +21,7 @@ std::vector<std::vector<CPt2D<double>>> TargetViews(double k, const CPt2D<double
     const auto world = TargetGrid(8, 6, 40);
     const double poses[][3] = {{0.25, 0.1, 0.05}, {-0.1, -0.3, -0.1}, {0.15, 0.3, 0.2}};
     std::vector<std::vector<CPt2D<double>>> views;
-    for (const auto& pose : poses) views.push_back(ImageOf(TargetCamera(pose), world, k, c, NormR2(kW, kH)));
+    for (const auto& pose : poses) views.push_back(ImageOf(TargetCamera(pose), world, k, c, NormR2(kCamW, kCamH)));
     return views;
 }
 
@@ -74,10 +74,10 @@ TEST(Camera, ViewsMustShareTheGridSize)
 
     // The eight-point centre stage needs 8 points per view.
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(first.Estimate(kW, kH));
+    EXPECT_FALSE(first.Estimate(kCamW, kCamH));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     CRadDis empty;
-    EXPECT_FALSE(empty.Estimate(kW, kH));
+    EXPECT_FALSE(empty.Estimate(kCamW, kCamH));
     EXPECT_EQ(empty.GetError(0.1, 1000), 0);
 }
 
@@ -90,7 +90,7 @@ TEST(Camera, RecoversTheDistortionOfSyntheticViews)
         CRadDis est;
         for (const auto& view : TargetViews(c.k, c.c)) ASSERT_TRUE(est.AddImagePoints(view.data(), 8, 6));
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(est.Estimate(kW, kH));
+        ASSERT_TRUE(est.Estimate(kCamW, kCamH));
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.rfind("Radial distortion: ", 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
@@ -98,7 +98,7 @@ TEST(Camera, RecoversTheDistortionOfSyntheticViews)
         EXPECT_NEAR(est.GetRadCenter().y, c.c.y, 0.5);
         EXPECT_NEAR(est.GetRadDist(), c.k, 1e-4);
         // The fitted coefficient straightens the lines better than none.
-        const double r2 = NormR2(kW, kH);
+        const double r2 = NormR2(kCamW, kCamH);
         EXPECT_LT(est.GetError(est.GetRadDist(), r2), 0.01 * est.GetError(0, r2));
         // Without a radius the preset -1 of each of the 3 x (8 + 6) lines stays.
         EXPECT_EQ(est.GetError(c.k, 0), -42);
@@ -108,7 +108,7 @@ TEST(Camera, RecoversTheDistortionOfSyntheticViews)
     CRadDis est;
     for (const auto& view : TargetViews(0, {320, 240})) ASSERT_TRUE(est.AddImagePoints(view.data(), 8, 6));
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(est.Estimate(kW, kH));
+    ASSERT_TRUE(est.Estimate(kCamW, kCamH));
     testing::internal::GetCapturedStdout();
     EXPECT_NEAR(est.GetRadDist(), 0, 1e-6);
 }
@@ -133,7 +133,7 @@ TEST(Camera, ModelDerivativeIsTheSlopeOfItsValue)
     const auto views = TargetViews(-0.08, {335, 245});
     CRadDis est;
     ASSERT_TRUE(est.AddImagePoints(views[0].data(), 8, 6));
-    const double r2 = NormR2(kW, kH);
+    const double r2 = NormR2(kCamW, kCamH);
     for (double k : {0.0, -0.03, 0.05}) {
         SCOPED_TRACE(k);
         est.GetError(k, r2);  // sets the model's state to this estimator's lines

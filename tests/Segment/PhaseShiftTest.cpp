@@ -9,7 +9,7 @@ using namespace QOR;
 
 namespace {
 
-constexpr double kPiD = 3.141592653589793;
+constexpr double kShiftPiD = 3.141592653589793;
 
 // Phases spread over (-pi, pi), keeping clear of sin = 0 and cos = 0 where the equal-step
 // algorithms cannot see the step.
@@ -46,9 +46,9 @@ TEST(PhaseShift, NStepRecoversPhaseBackgroundAndModulation)
     const CRect<int> r(0, 0, w, 1);
     struct Case { std::vector<double> shifts; double a, m; };
     const Case cases[] = {
-        {{0, 2 * kPiD / 3, 4 * kPiD / 3}, 100, 50},
-        {{0, kPiD / 2, kPiD, 3 * kPiD / 2}, 1, 1},
-        {{-2 * kPiD / 5, -kPiD / 5, 0, kPiD / 5, 2 * kPiD / 5}, 120, 30},
+        {{0, 2 * kShiftPiD / 3, 4 * kShiftPiD / 3}, 100, 50},
+        {{0, kShiftPiD / 2, kShiftPiD, 3 * kShiftPiD / 2}, 1, 1},
+        {{-2 * kShiftPiD / 5, -kShiftPiD / 5, 0, kShiftPiD / 5, 2 * kShiftPiD / 5}, 120, 30},
         {{0.1, 0.9, 2.0, 2.5, 3.9, 5.2}, 80, 20},  // unequal steps
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(PhaseShift, CarreAtSixtyNinetyAndHundredTwentyDegrees)
     const double a = 100, m = 40;
     for (double deg : {60.0, 90.0, 120.0}) {
         SCOPED_TRACE(deg);
-        const double step = deg * kPiD / 180;
+        const double step = deg * kShiftPiD / 180;
         const std::vector<float> frames = Fringes(phis, a, m, {-1.5 * step, -0.5 * step, 0.5 * step, 1.5 * step});
         const size_t len = static_cast<size_t>(w);
         std::vector<float> plain(len), phase(len), bg(len), mod(len);
@@ -131,7 +131,7 @@ TEST(PhaseShift, FiveFramesAtSeveralSteps)
     const double a = 90, m = 35;
     for (double deg : {60.0, 90.0, 120.0}) {
         SCOPED_TRACE(deg);
-        const double step = deg * kPiD / 180;
+        const double step = deg * kShiftPiD / 180;
         const std::vector<float> frames = Fringes(phis, a, m, {-2 * step, -step, 0, step, 2 * step});
         const size_t len = static_cast<size_t>(w);
         std::vector<float> plain(len), phase(len), bg(len), mod(len);
@@ -182,7 +182,7 @@ TEST(PhaseShift, OutputsStartAtTheirOwnCorners)
 {
     // Source region columns 2..4 of row 1 in 6 x 3 frames; outputs in an 8 x 4 image at (5, 2).
     const int w = 6, h = 3;
-    const float shifts[4] = {0, float(kPiD / 2), float(kPiD), float(3 * kPiD / 2)};
+    const float shifts[4] = {0, float(kShiftPiD / 2), float(kShiftPiD), float(3 * kShiftPiD / 2)};
     std::vector<float> frames(size_t(4 * w * h), 0.0f);
     for (int k = 0; k < 4; ++k)
         for (int x = 2; x < 5; ++x)

@@ -10,11 +10,11 @@ using namespace QOR;
 
 namespace {
 
-constexpr double kPiD = 3.141592653589793;
+constexpr double kUnwrapPiD = 3.141592653589793;
 
 double Wrap(double p)
 {
-    return p - 2 * kPiD * std::floor((p + kPiD) / (2 * kPiD));
+    return p - 2 * kUnwrapPiD * std::floor((p + kUnwrapPiD) / (2 * kUnwrapPiD));
 }
 
 std::vector<float> Image(int w, int h, const std::function<double(int, int)>& f)
@@ -30,7 +30,7 @@ std::vector<float> Image(int w, int h, const std::function<double(int, int)>& f)
 void ExpectUnwrapped(const std::vector<float>& out, const std::vector<float>& truth, double tol)
 {
     const double offset = out[0] - truth[0];
-    EXPECT_NEAR(std::remainder(offset, 2 * kPiD), 0.0, tol);
+    EXPECT_NEAR(std::remainder(offset, 2 * kUnwrapPiD), 0.0, tol);
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_NEAR(out[i] - truth[i], offset, tol) << i;
 }
@@ -41,13 +41,13 @@ TEST(PhaseUnwrap, LeftToRightTurnsSawtoothRowsIntoRamps)
 {
     const int w = 40, h = 2;
     // Row 0: a sawtooth of period 10 (slope 2 pi / 10); row 1 the same, starting half a period on.
-    const std::vector<float> truth = Image(w, h, [](int x, int y) { return 2 * kPiD * (x + 5 * y) / 10.0 - 3.0; });
-    const std::vector<float> wrapped = Image(w, h, [](int x, int y) { return Wrap(2 * kPiD * (x + 5 * y) / 10.0 - 3.0); });
+    const std::vector<float> truth = Image(w, h, [](int x, int y) { return 2 * kUnwrapPiD * (x + 5 * y) / 10.0 - 3.0; });
+    const std::vector<float> wrapped = Image(w, h, [](int x, int y) { return Wrap(2 * kUnwrapPiD * (x + 5 * y) / 10.0 - 3.0); });
     std::vector<float> out(size_t(w * h));
     ImgPhaseUnwrapping_LToR(wrapped.data(), w, h, CRect<int>(0, 0, w, h), out.data(), w, h, CRect<int>(0, 0, w, h));
     for (int x = 1; x < w; ++x) {
-        EXPECT_NEAR(out[size_t(x)] - out[size_t(x - 1)], 2 * kPiD / 10, 1e-5);
-        EXPECT_NEAR(out[size_t(w + x)] - out[size_t(w + x - 1)], 2 * kPiD / 10, 1e-5);
+        EXPECT_NEAR(out[size_t(x)] - out[size_t(x - 1)], 2 * kUnwrapPiD / 10, 1e-5);
+        EXPECT_NEAR(out[size_t(w + x)] - out[size_t(w + x - 1)], 2 * kUnwrapPiD / 10, 1e-5);
     }
     // Rows are independent: each starts from its own wrapped value.
     EXPECT_EQ(out[0], wrapped[0]);
@@ -89,9 +89,9 @@ TEST(PhaseUnwrap, QualityGuidedOrderDecidesAroundAnInconsistency)
     struct Case { float left, up; double expect; };
     const Case cases[] = {
         {1.0f, 1.0f, 3.0},                // equal: left was queued first
-        {0.5f, 1.0f, 3.0 - 2 * kPiD},     // the upper neighbour is better
+        {0.5f, 1.0f, 3.0 - 2 * kUnwrapPiD},     // the upper neighbour is better
         {1.0f, 0.5f, 3.0},
-        {std::nanf(""), 0.2f, 3.0 - 2 * kPiD},  // NaN counts as the worst quality
+        {std::nanf(""), 0.2f, 3.0 - 2 * kUnwrapPiD},  // NaN counts as the worst quality
     };
     for (const Case& c : cases) {
         std::vector<float> quality(size_t(w * h), 0.1f);
@@ -148,12 +148,12 @@ TEST(PhaseUnwrap, MultiFrequencyRecoversTheHighestLevel)
 
     // Halves round away from zero: B = (p - r U) / 2 pi = -0.5 gives k = -1, 0.5 gives k = 1.
     const float u0[2] = {0.0f, 0.0f};
-    const float p1[2] = {-float(kPiD), float(kPiD)};
+    const float p1[2] = {-float(kUnwrapPiD), float(kUnwrapPiD)};
     const float* halves[2] = {u0, p1};
     float res[2];
     ImgPhaseUnwrapping_MF(halves, 2, 1, CRect<int>(0, 0, 2, 1), res, 2, 1, CRect<int>(0, 0, 2, 1), 2, 1.0);
-    EXPECT_NEAR(res[0], -kPiD + 2 * kPiD, 1e-6);
-    EXPECT_NEAR(res[1], kPiD - 2 * kPiD, 1e-6);
+    EXPECT_NEAR(res[0], -kUnwrapPiD + 2 * kUnwrapPiD, 1e-6);
+    EXPECT_NEAR(res[1], kUnwrapPiD - 2 * kUnwrapPiD, 1e-6);
 }
 
 TEST(PhaseUnwrap, MappingBetweenReferenceImagesPlanesAndQuadrics)

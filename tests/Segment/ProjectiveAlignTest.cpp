@@ -19,7 +19,7 @@ float Texture(double x, double y)
     return float((hash % 5) * 50) + float(20 * std::sin(0.3 * x + 0.2 * y));
 }
 
-std::vector<float> Render(int w, int h, double a, double b, double c, double d, double e, double f)
+std::vector<float> RenderProjected(int w, int h, double a, double b, double c, double d, double e, double f)
 {
     std::vector<float> img(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
@@ -34,9 +34,9 @@ TEST(ProjectiveAlign, RecoversAMapAndRejectsFlatImages)
 {
     const int w = 240, h = 210;
     const CRect<int> all(0, 0, w, h);
-    const auto img1 = Render(w, h, 1, 0, 0, 0, 1, 0);
+    const auto img1 = RenderProjected(w, h, 1, 0, 0, 0, 1, 0);
     // Image 2 at (x, y) shows image 1 at (x + 4, y - 3).
-    const auto img2 = Render(w, h, 1, 0, 4, 0, 1, -3);
+    const auto img2 = RenderProjected(w, h, 1, 0, 4, 0, 1, -3);
     double H[9] = {};
     ASSERT_TRUE(ImgProjAlign(img1.data(), w, h, all, img2.data(), w, h, all, H));
     for (const auto& p : {CPt2D<double>(50, 60), CPt2D<double>(180, 40), CPt2D<double>(120, 150)}) {
@@ -55,7 +55,7 @@ TEST(ProjectiveAlign, AllFocusTakesTheSharperImage)
 {
     const int w = 240, h = 210;
     const CRect<int> all(0, 0, w, h);
-    const auto sharp = Render(w, h, 1, 0, 0, 0, 1, 0);
+    const auto sharp = RenderProjected(w, h, 1, 0, 0, 0, 1, 0);
     // Image 1 blurred on the left half, image 2 on the right half.
     auto img1 = sharp, img2 = sharp;
     ImgFltGauss(img1.data(), w, h, CRect<int>(0, 0, w / 2, h), 9, 9);

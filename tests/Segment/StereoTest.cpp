@@ -15,7 +15,7 @@ using namespace QOR::Test;
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+constexpr int kStereoW = 640, kStereoH = 480;
 
 SynthCamera Cam(double f, double cx, double cy, double pitch, double yaw, double roll)
 {
@@ -60,14 +60,14 @@ TEST(Stereo, ReconstructsAKnownPointSetThroughDistortion)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.k0) + " " + std::to_string(c.k1));
         const CPt2D<double> c0(325, 245), c1(310, 235);
-        const auto img0 = ImageOf(left, scene, c.k0, c0, NormR2(kW, kH));
-        const auto img1 = ImageOf(right, scene, c.k1, c1, NormR2(kW, kH));
+        const auto img0 = ImageOf(left, scene, c.k0, c0, NormR2(kStereoW, kStereoH));
+        const auto img1 = ImageOf(right, scene, c.k1, c1, NormR2(kStereoW, kStereoH));
         CStereo stereo;
         stereo.SetCameraInfo(0, Record(left, c.k0, c0));
         stereo.SetCameraInfo(1, Record(right, c.k1, c1));
         std::vector<CPt3D<double>> out(scene.size());
         EXPECT_FALSE(stereo.CalcPt3DMap(img0.data(), img1.data(), out.data(), 4, 3));  // no size yet
-        stereo.SetImageSize(kW, kH);
+        stereo.SetImageSize(kStereoW, kStereoH);
         stereo.SetImageSize(0, 480);  // ignored
         stereo.SetCameraInfo(2, SCameraInfo());
         stereo.SetCameraInfo(-1, SCameraInfo());
@@ -88,7 +88,7 @@ TEST(Stereo, PairsThatCannotBeTriangulatedAreReportedAndLeftAlone)
     SynthCamera a, b;
     b.C = CPt3D<double>(100, 0, 0);
     CStereo stereo;
-    stereo.SetImageSize(kW, kH);
+    stereo.SetImageSize(kStereoW, kStereoH);
     stereo.SetCameraInfo(0, Record(a, 0, {}));
     stereo.SetCameraInfo(1, Record(b, 0, {}));
     const CPt3D<double> X(20, -10, 500);
@@ -108,7 +108,7 @@ TEST(Stereo, TwoCalibratedCamerasMeasureTheScene)
     const auto grid = TargetGrid(8, 6, 40);
     std::vector<CPt2D<double>> world;
     for (const auto& p : grid) world.emplace_back(p.x, p.y);
-    const double r2 = NormR2(kW, kH);
+    const double r2 = NormR2(kStereoW, kStereoH);
     const double poses[2][3][3] = {{{0.05, 0.25, 0}, {0.3, -0.1, 0.1}, {-0.25, 0.35, -0.1}},
                                    {{-0.05, -0.25, 0.05}, {0.25, 0.2, -0.15}, {-0.3, -0.3, 0.1}}};
     const double focal[2] = {800, 850}, k[2] = {-0.06, 0.04};
@@ -124,14 +124,14 @@ TEST(Stereo, TwoCalibratedCamerasMeasureTheScene)
             ASSERT_TRUE(cal.AddImagePoints(img.data(), 8, 6));
         }
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(cal.Calibrate(kW, kH));
+        ASSERT_TRUE(cal.Calibrate(kStereoW, kStereoH));
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(cal.GetCameraInfo(0, &info[c]));
         seen[c] = ImageOf(Cam(focal[c], 320 + 10 * c, 240, poses[c][0][0], poses[c][0][1], poses[c][0][2]), scene, k[c],
                           centre[c], r2);
     }
     CStereo stereo;
-    stereo.SetImageSize(kW, kH);
+    stereo.SetImageSize(kStereoW, kStereoH);
     stereo.SetCameraInfo(0, info[0]);
     stereo.SetCameraInfo(1, info[1]);
     std::vector<CPt3D<double>> out(scene.size());

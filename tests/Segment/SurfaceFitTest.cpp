@@ -10,7 +10,7 @@ using namespace QOR;
 
 namespace {
 
-std::vector<float> Image(int w, int h, const std::function<double(int, int)>& f)
+std::vector<float> FitImage(int w, int h, const std::function<double(int, int)>& f)
 {
     std::vector<float> img(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
@@ -32,7 +32,7 @@ double Poly(const std::vector<double>& c, const std::vector<int>& px, const std:
 TEST(SurfaceFit, PlaneInImageCoordinatesForAnyRegion)
 {
     const int w = 40, h = 30;
-    const std::vector<float> img = Image(w, h, [](int x, int y) { return 2.0 * x + 3.0 * y + 5.0; });
+    const std::vector<float> img = FitImage(w, h, [](int x, int y) { return 2.0 * x + 3.0 * y + 5.0; });
     const CRect<int> regions[] = {{0, 0, w, h}, {10, 5, 20, 25}, {30, 20, 60, 60}, {0, 0, 2, 2}};
     for (const CRect<int>& r : regions) {
         for (int step : {1, 3}) {
@@ -51,7 +51,7 @@ TEST(SurfaceFit, PlaneInImageCoordinatesForAnyRegion)
 TEST(SurfaceFit, PlaneFailsOnSingularSamplesAndKeepsOutputs)
 {
     const int w = 20, h = 10;
-    const std::vector<float> img = Image(w, h, [](int x, int y) { return x + y; });
+    const std::vector<float> img = FitImage(w, h, [](int x, int y) { return x + y; });
     const std::vector<float> zero(img.size(), 0.0f);
     double a = 7, b = 8, c = 9;
     EXPECT_FALSE(ImgFitPlane(img.data(), w, h, CRect<int>(0, 4, w, 5), 1, &a, &b, &c));   // one row
@@ -69,7 +69,7 @@ TEST(SurfaceFit, PlaneFailsOnSingularSamplesAndKeepsOutputs)
 TEST(SurfaceFit, WeightsMaskOutOutliersAtTheSameOffset)
 {
     const int w = 24, h = 16;
-    std::vector<float> img = Image(w, h, [](int x, int y) { return 0.5 * x - 0.25 * y + 1.0; });
+    std::vector<float> img = FitImage(w, h, [](int x, int y) { return 0.5 * x - 0.25 * y + 1.0; });
     // The weight image is larger and its region starts elsewhere: offsets pair up.
     const int ww = 40, wh = 30;
     std::vector<float> weight(size_t(ww) * size_t(wh), 1.0f);
@@ -98,7 +98,7 @@ TEST(SurfaceFit, WeightsMaskOutOutliersAtTheSameOffset)
 TEST(SurfaceFit, PolynomialTermOrderAndLowDegrees)
 {
     const int w = 16, h = 12;
-    const std::vector<float> img = Image(w, h, [](int x, int y) { return (x * 7 + y * 3) % 5; });
+    const std::vector<float> img = FitImage(w, h, [](int x, int y) { return (x * 7 + y * 3) % 5; });
     double mean = 0;
     for (float v : img)
         mean += v;
@@ -115,7 +115,7 @@ TEST(SurfaceFit, PolynomialTermOrderAndLowDegrees)
     // Degree 2 recovers its six coefficients in the order 1, x, y, x^2, xy, y^2.
     const std::vector<double> truth = {4.0, -0.5, 0.25, 0.03, -0.02, 0.01};
     const std::vector<int> tx = {0, 1, 0, 2, 1, 0}, ty = {0, 0, 1, 0, 1, 2};
-    const std::vector<float> quad = Image(w, h, [&](int x, int y) { return Poly(truth, tx, ty, x, y); });
+    const std::vector<float> quad = FitImage(w, h, [&](int x, int y) { return Poly(truth, tx, ty, x, y); });
     std::vector<double> c;
     std::vector<int> px, py;
     ASSERT_TRUE(ImgFitPolynomialSurf(quad.data(), w, h, CRect<int>(2, 1, w, h), 2, 1, &c, &px, &py));
@@ -183,7 +183,7 @@ TEST(SurfaceFit, GaussPeakAndItsFailures)
 {
     const int w = 40, h = 40;
     const std::vector<float> peak =
-        Image(w, h, [](int x, int y) { return std::exp(-((x - 10.0) * (x - 10.0) + (y - 20.0) * (y - 20.0)) / 8.0); });
+        FitImage(w, h, [](int x, int y) { return std::exp(-((x - 10.0) * (x - 10.0) + (y - 20.0) * (y - 20.0)) / 8.0); });
     double p[5] = {0, 0, 0, 0, 0};
     ASSERT_TRUE(ImgFitGauss(peak.data(), w, h, CRect<int>(2, 12, 19, 29), 0.01f, p));
     EXPECT_NEAR(p[0], 1.0, 1e-4);
@@ -197,7 +197,7 @@ TEST(SurfaceFit, GaussPeakAndItsFailures)
     EXPECT_FALSE(ImgFitGauss(peak.data(), w, h, CRect<int>(30, 0, 40, 10), 0.5f, q));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ImgFitGauss] All data < threshold.\n");
     // A bowl is no peak: false without a message.
-    const std::vector<float> bowl = Image(w, h, [](int x, int y) { return 1.0 + (x - 20.0) * (x - 20.0) + (y - 20) * (y - 20); });
+    const std::vector<float> bowl = FitImage(w, h, [](int x, int y) { return 1.0 + (x - 20.0) * (x - 20.0) + (y - 20) * (y - 20); });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ImgFitGauss(bowl.data(), w, h, CRect<int>(10, 10, 30, 30), 0.0f, q));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -214,7 +214,7 @@ TEST(SurfaceFit, GaussPeakAndItsFailures)
 TEST(SurfaceFit, RemovalModes)
 {
     const int w = 12, h = 9;
-    const std::vector<float> img = Image(w, h, [](int x, int y) { return 0.3 * x - 0.7 * y + 2 + ((x * y) % 3 - 1); });
+    const std::vector<float> img = FitImage(w, h, [](int x, int y) { return 0.3 * x - 0.7 * y + 2 + ((x * y) % 3 - 1); });
     const CRect<int> r(2, 1, 10, 8);
     double a = 0, b = 0, c = 0;
     ASSERT_TRUE(ImgFitPlane(img.data(), w, h, r, 1, &a, &b, &c));

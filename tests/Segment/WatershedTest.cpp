@@ -19,7 +19,7 @@ struct SDiscs {
     std::vector<long> dist;
 };
 
-SDiscs Discs(int w, int h, std::initializer_list<std::array<int, 3>> discs)
+SDiscs WatershedDiscs(int w, int h, std::initializer_list<std::array<int, 3>> discs)
 {
     SDiscs d;
     d.w = w;
@@ -56,7 +56,7 @@ std::map<float, int> Areas(const std::vector<float>& labels)
 
 TEST(Watershed, OneDiscIsOneRegion)
 {
-    const SDiscs d = Discs(40, 40, {{{20, 20, 12}}});
+    const SDiscs d = WatershedDiscs(40, 40, {{{20, 20, 12}}});
     std::vector<float> out;
     EXPECT_EQ(Watershed(d.dist, d.w, d.h, 3, 300, &out), 1);
     for (size_t i = 0; i < out.size(); ++i)
@@ -65,7 +65,7 @@ TEST(Watershed, OneDiscIsOneRegion)
 
 TEST(Watershed, TwoOverlappingDiscsSplitUnlessOneBasinIsTooSmall)
 {
-    const SDiscs d = Discs(80, 44, {{{22, 22, 16}}, {{52, 22, 13}}});
+    const SDiscs d = WatershedDiscs(80, 44, {{{22, 22, 16}}, {{52, 22, 13}}});
     std::vector<float> out;
     ASSERT_EQ(Watershed(d.dist, d.w, d.h, 3, 300, &out), 2);
     std::map<float, int> areas = Areas(out);

@@ -37,12 +37,12 @@ std::string Output(F write)
     return shape_test::ReadAll(path);
 }
 
-CLineDisp* Line(double x0, double y0, double x1, double y1, SColor c = SColor(0, 0, 0))
+CLineDisp* GroupLine(double x0, double y0, double x1, double y1, SColor c = SColor(0, 0, 0))
 {
     return new CLineDisp(CLine2D<double>(x0, y0, x1, y1), c, true);
 }
 
-std::vector<CPt2D<double>> Square(double x, double y, double side)
+std::vector<CPt2D<double>> GroupSquare(double x, double y, double side)
 {
     return {CPt2D<double>(x, y), CPt2D<double>(x + side, y), CPt2D<double>(x + side, y + side),
             CPt2D<double>(x, y + side)};
@@ -50,7 +50,7 @@ std::vector<CPt2D<double>> Square(double x, double y, double side)
 
 CRingDisp* Ring(double x, double y, double side, SColor bk = SColor(0, 0, 0))
 {
-    CRingDisp* r = new CRingDisp(CRing2D<double>(Square(x, y, side)), SColor(0, 0, 0), true);
+    CRingDisp* r = new CRingDisp(CRing2D<double>(GroupSquare(x, y, side)), SColor(0, 0, 0), true);
     r->SetBKColor(bk);
     return r;
 }
@@ -82,9 +82,9 @@ TEST(Group, SettersReachMembersButNotTheLayer)
 {
     CGroupDisp outer;
     CGroupDisp* inner = new CGroupDisp;
-    CLineDisp* deep = Line(0, 0, 10, 0);
+    CLineDisp* deep = GroupLine(0, 0, 10, 0);
     inner->Add(deep);
-    CLineDisp* flat = Line(0, 5, 10, 5);
+    CLineDisp* flat = GroupLine(0, 5, 10, 5);
     outer.Add(flat);
     outer.Add(inner);
     outer.SetColor(SColor(1, 2, 3));
@@ -103,9 +103,9 @@ TEST(Group, SettersReachMembersButNotTheLayer)
 TEST(Group, MembersAreOwnedAndIndexed)
 {
     CGroupDisp g;
-    EXPECT_EQ(g.Add(Line(0, 0, 1, 1)), 0);
-    EXPECT_EQ(g.Add(Line(2, 2, 3, 3)), 1);
-    std::unique_ptr<CLineDisp> kept(Line(9, 9, 9, 9));
+    EXPECT_EQ(g.Add(GroupLine(0, 0, 1, 1)), 0);
+    EXPECT_EQ(g.Add(GroupLine(2, 2, 3, 3)), 1);
+    std::unique_ptr<CLineDisp> kept(GroupLine(9, 9, 9, 9));
     g.Insert(2, kept.get());  // equal to the count: not appended, the caller keeps it
     g.Insert(-1, kept.get());
     EXPECT_EQ(g.GetCount(), 2);
@@ -121,7 +121,7 @@ TEST(Group, MembersAreOwnedAndIndexed)
     std::unique_ptr<CShape> clone(g.Clone());
     EXPECT_NE(dynamic_cast<CGroupDisp*>(clone.get()), nullptr);
     CGroupDisp other;
-    other.Add(Line(5, 5, 6, 6));
+    other.Add(GroupLine(5, 5, 6, 6));
     other = g;
     EXPECT_EQ(other.GetCount(), 3);
     other = other;
@@ -139,8 +139,8 @@ TEST(Group, MembersAreOwnedAndIndexed)
 TEST(Group, GeometryActsOnEveryMember)
 {
     CGroupDisp g;
-    g.Add(Line(0, 0, 10, 10));
-    g.Add(Line(20, 0, 30, 10));
+    g.Add(GroupLine(0, 0, 10, 10));
+    g.Add(GroupLine(20, 0, 30, 10));
     CRect<double> r = g.BoundingRect();
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 30);
@@ -162,7 +162,7 @@ TEST(Group, GeometryActsOnEveryMember)
     EXPECT_EQ(dirty.right, 35);
     CGroupDisp flat;
     flat.Add(new CTextDisp);  // an empty box is skipped
-    flat.Add(Line(10, 10, 20, 20));
+    flat.Add(GroupLine(10, 10, 20, 20));
     EXPECT_EQ(flat.BoundingRect().left, 10);
     EXPECT_EQ(flat.BoundingRect().right, 20);
     mode = CShape::MsRotate;
@@ -180,9 +180,9 @@ TEST(Group, ListWritersRestateProperties)
 {
     SColorTable::Initialize();
     CGroupDisp g;
-    g.Add(Line(0, 0, 10, 0, SColor(255, 0, 0)));
-    g.Add(Line(0, 5, 10, 5, SColor(255, 0, 0)));
-    std::vector<CShape*> list = {g.Clone(), Line(1, 1, 2, 2, SColor(255, 0, 0))};
+    g.Add(GroupLine(0, 0, 10, 0, SColor(255, 0, 0)));
+    g.Add(GroupLine(0, 5, 10, 5, SColor(255, 0, 0)));
+    std::vector<CShape*> list = {g.Clone(), GroupLine(1, 1, 2, 2, SColor(255, 0, 0))};
     const std::string shp = Output([&](std::ofstream& o) { CShape::WriteSHP(o, list); });
     const std::string props = "RGB 255 0 0\nBK_RGB 255 0 0\nBK_SOLID 1\nLINE_WIDTH 1\nLINE_STYLE 0\nDRAG 1\nRESIZE 1\nLAYER 0\n";
     const std::string groupProps = "RGB 0 0 0\nBK_RGB 0 0 0\nBK_SOLID 0\nLINE_WIDTH 1\nLINE_STYLE 0\nDRAG 1\nRESIZE 1\nLAYER 0\n";
@@ -205,9 +205,9 @@ TEST(Group, PartShowsItsOutlineAndWritesItsSources)
 {
     CPart part;
     part.Add(Ring(0, 0, 10));
-    part.Add(new CPolyDisp(Square(0, 0, 10), true, SColor(0, 0, 0), true));               // closed source
-    part.Add(new CPolyDisp(Square(2, 2, 3), false, SColor(0, 0, 0), true));               // open polyline
-    part.Add(Line(1, 1, 9, 1));                                                           // engraving mark
+    part.Add(new CPolyDisp(GroupSquare(0, 0, 10), true, SColor(0, 0, 0), true));               // closed source
+    part.Add(new CPolyDisp(GroupSquare(2, 2, 3), false, SColor(0, 0, 0), true));               // open polyline
+    part.Add(GroupLine(1, 1, 9, 1));                                                           // engraving mark
     part.SetMark(3);
     part.SetMark(9);
     EXPECT_DOUBLE_EQ(part.GetArea(), 100);
@@ -244,7 +244,7 @@ TEST(Group, PartShowsItsOutlineAndWritesItsSources)
     EXPECT_EQ(Output([&](std::ofstream& o) { EXPECT_TRUE(CPart().WriteSHP(o)); }), "BEGIN_PART\nEND_PART\n");
 
     CPart noRing;
-    noRing.Add(Line(0, 0, 5, 5));
+    noRing.Add(GroupLine(0, 0, 5, 5));
     EXPECT_EQ(noRing.GetArea(), 0);
     EXPECT_FALSE(noRing.PtIn(CPt2D<double>(1, 1)));
     EXPECT_EQ(noRing.HitTest(CPt2D<double>(1, 1), 2), CShape::MsIdle);

@@ -75,7 +75,7 @@ CFltImg Disc(int w, int h, double cx, double cy, double r)
 }
 
 template <class F>
-std::string Output(F write)
+std::string MeasureOutput(F write)
 {
     Test::TempFolder folder("measure");
     const std::string path = folder.Path("out.txt").string();
@@ -326,18 +326,18 @@ TEST(MeasureTool, DetectorsWritePlainShapes)
 {
     CFltImg img = Disc(64, 64, 32, 32, 15);
     CLineDet line(&img, CRect<int>(10, 10, 30, 50), SColor(0, 0, 0));
-    const std::string shp = Output([&](std::ofstream& o) { EXPECT_TRUE(line.WriteSHP(o)); });
+    const std::string shp = MeasureOutput([&](std::ofstream& o) { EXPECT_TRUE(line.WriteSHP(o)); });
     EXPECT_EQ(shp.rfind("RCR ", 0), 0u) << shp;
     EXPECT_NE(shp.find("\nBEGIN_GROUP\n"), std::string::npos);
     EXPECT_EQ(shp.substr(shp.size() - 10), "END_GROUP\n");
-    const auto dxf = shape_test::DxfPairs(Output([&](std::ofstream& o) { line.WriteDXF(o, 64, 0, {}); }));
+    const auto dxf = shape_test::DxfPairs(MeasureOutput([&](std::ofstream& o) { line.WriteDXF(o, 64, 0, {}); }));
     const auto entities = shape_test::DxfValues(dxf, 0);
     EXPECT_GE(std::count(entities.begin(), entities.end(), "LINE"), 3);
     std::vector<shape_test::SSvgElement> svg;
-    ASSERT_TRUE(shape_test::ParseSvg(Output([&](std::ofstream& o) { line.WriteSVG(o); }), &svg));
+    ASSERT_TRUE(shape_test::ParseSvg(MeasureOutput([&](std::ofstream& o) { line.WriteSVG(o); }), &svg));
     EXPECT_GE(svg.size(), size_t(line.Results().GetCount()) + 1);  // the tool, then every result
     EXPECT_EQ(svg[0].name, "rect");
-    const std::string eps = Output([&](std::ofstream& o) { EXPECT_TRUE(line.WriteEPS(o)); });
+    const std::string eps = MeasureOutput([&](std::ofstream& o) { EXPECT_TRUE(line.WriteEPS(o)); });
     EXPECT_NE(eps.find("1 lw [] 0 setdash\n"), std::string::npos);
 }
 

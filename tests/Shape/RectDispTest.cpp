@@ -22,16 +22,16 @@ using shape_test::DxfValues;
 
 namespace {
 
-const SColor kRed(255, 0, 0);
+const SColor kRectRed(255, 0, 0);
 
 CRectDisp Rect(double l, double t, double r, double b, double radius = 0)
 {
-    return CRectDisp(CRect<double>(l, t, r, b), kRed, true, radius);
+    return CRectDisp(CRect<double>(l, t, r, b), kRectRed, true, radius);
 }
 
 CRectRotDisp RectRot(double cx, double cy, double w, double h, double angle, double radius = 0)
 {
-    return CRectRotDisp(CRectRot<double>(cx, cy, w, h, angle), kRed, true, radius);
+    return CRectRotDisp(CRectRot<double>(cx, cy, w, h, angle), kRectRed, true, radius);
 }
 
 // Pictures as "w h" and the RGB bytes: enough of a toolkit to save and open the image shape's files.
@@ -83,7 +83,7 @@ TEST(RectDisp, ConstructionAndRounding)
     EXPECT_FALSE(drawn.m_bPlaced);
     EXPECT_FALSE(drawn.IsSolidBK());
 
-    CRectDisp built(CRect<int>(5, 1, 2, 3), kRed, false);   // not reordered
+    CRectDisp built(CRect<int>(5, 1, 2, 3), kRectRed, false);   // not reordered
     EXPECT_EQ(built.m_Rect, CRect<double>(5, 1, 2, 3));
     EXPECT_TRUE(built.m_bPlaced);
     EXPECT_FALSE(built.IsSolidBK());
@@ -166,7 +166,7 @@ TEST(RectDisp, HitTestCornersAndOutline)
 
 TEST(RectDisp, CreationAndCornerDrags)
 {
-    CRectDisp r(nullptr, 0, kRed);
+    CRectDisp r(nullptr, 0, kRectRed);
     CRect<double> dirty;
     r.OnLBUp(CPt2D<double>(10, 10));
     r.OnMouseMove(CPt2D<double>(4, 20), false, &dirty);
@@ -230,7 +230,7 @@ TEST(RectDisp, EpsSvgAndShapeFile)
     r.SetSolidBK(true);
     r.SetBKColor(SColor(255, 255, 255));
     EXPECT_EQ(Capture([&](std::ofstream& out) { r.WriteEPS(out); }), "1 sg\n1 2 10 5 rf\n1 0 0 sc\n1 2 10 5 rs\n");
-    r.SetBKColor(kRed);
+    r.SetBKColor(kRectRed);
     EXPECT_EQ(Capture([&](std::ofstream& out) { r.WriteEPS(out); }), "1 2 10 5 rf\n");
     r.SetSolidBK(false);
     r.m_dRadius = 2;
@@ -367,7 +367,7 @@ TEST(ImgDisp, PicturesBesideTheShapeFile)
     CFltImg image(4, 3, 2.f);
     image.Data()[5] = 9.f;
     image.FloatDataChanged();
-    CImgDisp shape(image, CRect<double>(0, 0, 8, 6), kRed);
+    CImgDisp shape(image, CRect<double>(0, 0, 8, 6), kRectRed);
     EXPECT_TRUE(shape.IsRotateEnabled());
     EXPECT_FALSE(shape.HasFrame());
 
@@ -408,7 +408,7 @@ TEST(ImgDisp, EpsPlacesThePictureUpsideDown)
 {
     EnsureColorTables();
     CFltImg image(2, 2, 1.f);
-    CImgDisp shape(image, CRect<double>(10, 20, 30, 60), kRed);
+    CImgDisp shape(image, CRect<double>(10, 20, 30, 60), kRectRed);
     const std::string eps = Capture([&](std::ofstream& out) { EXPECT_FALSE(shape.WriteEPS(out)); });
     EXPECT_NE(eps.find("10 60 tr\n20 -40 sl\n"), std::string::npos);
     EXPECT_EQ(eps.find(" rs\n"), std::string::npos);

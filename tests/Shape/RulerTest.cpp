@@ -20,7 +20,7 @@ namespace {
 constexpr double kDeg = kPi / 180.0;
 
 template <class F>
-std::string Output(F write)
+std::string RulerOutput(F write)
 {
     Test::TempFolder folder("ruler");
     const std::string path = folder.Path("out.txt").string();
@@ -172,14 +172,14 @@ TEST(Ruler, WritersCarryEveryTickAndLabel)
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display";
     CRuler r(CLine2D<double>(0, 0, 100, 0), SColor(255, 0, 0), true);
-    const auto dxf = DxfPairs(Output([&](std::ofstream& o) { r.WriteDXF(o, 200, 1, {SLayer(1, "scale")}); }));
+    const auto dxf = DxfPairs(RulerOutput([&](std::ofstream& o) { r.WriteDXF(o, 200, 1, {SLayer(1, "scale")}); }));
     const auto entities = DxfValues(dxf, 0);
     EXPECT_EQ(std::count(entities.begin(), entities.end(), "LINE"), 12);  // ticks and the segment
     EXPECT_EQ(DxfValues(dxf, 1), (std::vector<std::string>{"0", "100"}));
     EXPECT_EQ(DxfValues(dxf, 8).front(), "scale");
     EXPECT_EQ(DxfValues(dxf, 21)[0], "170");  // the first tick ends 30 below y = 0
 
-    const std::string svg = Output([&](std::ofstream& o) { r.WriteSVG(o); });
+    const std::string svg = RulerOutput([&](std::ofstream& o) { r.WriteSVG(o); });
     std::vector<shape_test::SSvgElement> elements;
     ASSERT_TRUE(shape_test::ParseSvg(svg, &elements)) << svg;
     int lines = 0, texts = 0;
@@ -192,13 +192,13 @@ TEST(Ruler, WritersCarryEveryTickAndLabel)
     EXPECT_EQ(elements[0].attributes[0].first, "x1");
     EXPECT_EQ(elements[0].Attr("stroke"), "rgb(255,0,0)");
 
-    const std::string eps = Output([&](std::ofstream& o) { EXPECT_FALSE(r.WriteEPS(o)); });
+    const std::string eps = RulerOutput([&](std::ofstream& o) { EXPECT_FALSE(r.WriteEPS(o)); });
     EXPECT_EQ(Count(eps, " lt st\n"), 12u);  // the ticks and the segment
     EXPECT_EQ(Count(eps, ") show\n"), 2u);
     EXPECT_NE(eps.find("0 0 mt 0 30 lt st\n"), std::string::npos) << eps;
 
     CProtractor p(CFan<double>(CPt2D<double>(200, 200), 100, 0, 90 * kDeg), SColor(0, 0, 0), true);
-    const auto pdxf = DxfPairs(Output([&](std::ofstream& o) { p.WriteDXF(o, 400, 0, {}); }));
+    const auto pdxf = DxfPairs(RulerOutput([&](std::ofstream& o) { p.WriteDXF(o, 400, 0, {}); }));
     const auto pent = DxfValues(pdxf, 0);
     EXPECT_EQ(std::count(pent.begin(), pent.end(), "LINE"), 101);
     EXPECT_EQ(std::count(pent.begin(), pent.end(), "TEXT"), 9);
@@ -208,11 +208,11 @@ TEST(Ruler, ShapeFileRecords)
 {
     CRuler r(CLine2D<double>(1, 2, 30.5, 4), SColor(0, 0, 0), true);
     r.SetUnit(2.5);
-    EXPECT_EQ(Output([&](std::ofstream& o) { EXPECT_FALSE(r.WriteSHP(o)); }), "RULER 1 2 30.5 4 1 2.5\n");
+    EXPECT_EQ(RulerOutput([&](std::ofstream& o) { EXPECT_FALSE(r.WriteSHP(o)); }), "RULER 1 2 30.5 4 1 2.5\n");
     r.SetLabels(false);
-    EXPECT_EQ(Output([&](std::ofstream& o) { r.WriteSHP(o); }), "RULER 1 2 30.5 4 0 2.5\n");
+    EXPECT_EQ(RulerOutput([&](std::ofstream& o) { r.WriteSHP(o); }), "RULER 1 2 30.5 4 0 2.5\n");
     CProtractor p(CFan<double>(CPt2D<double>(5, 6), 70, 0, 90 * kDeg), SColor(0, 0, 0), true);
-    EXPECT_EQ(Output([&](std::ofstream& o) { p.WriteSHP(o); }), "PROTRACTOR 5 6 70 0 90\n");
+    EXPECT_EQ(RulerOutput([&](std::ofstream& o) { p.WriteSHP(o); }), "PROTRACTOR 5 6 70 0 90\n");
     // Copies keep the scale settings.
     std::unique_ptr<CShape> copy(r.Clone());
     CRuler* rc = dynamic_cast<CRuler*>(copy.get());
@@ -285,7 +285,7 @@ TEST(Ruler, GridRulerNumbersTwoSides)
 
     g.SetUnit(-1);
     EXPECT_EQ(g.GetUnit(), 10);
-    EXPECT_EQ(Output([&](std::ofstream& o) { EXPECT_FALSE(g.WriteSHP(o)); }), "GRIDRULER 50 25 100 50 0 1 10\n");
+    EXPECT_EQ(RulerOutput([&](std::ofstream& o) { EXPECT_FALSE(g.WriteSHP(o)); }), "GRIDRULER 50 25 100 50 0 1 10\n");
     g.SetLabels(false);
     EXPECT_TRUE(Labels(g.Marks()).empty());
     std::unique_ptr<CShape> copy(g.Clone());
@@ -301,13 +301,13 @@ TEST(Ruler, GridRulerWritesLinesThroughTheLineShape)
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display";
     CGridRuler g(CRectRot<double>(50, 25, 100, 50, 0), SColor(0, 0, 0), true);
-    const auto dxf = DxfPairs(Output([&](std::ofstream& o) { g.WriteDXF(o, 100, 0, {}); }));
+    const auto dxf = DxfPairs(RulerOutput([&](std::ofstream& o) { g.WriteDXF(o, 100, 0, {}); }));
     const auto entities = DxfValues(dxf, 0);
     EXPECT_EQ(std::count(entities.begin(), entities.end(), "LINE"), 17);
     EXPECT_EQ(std::count(entities.begin(), entities.end(), "TEXT"), 3);
     std::vector<shape_test::SSvgElement> svg;
-    ASSERT_TRUE(shape_test::ParseSvg(Output([&](std::ofstream& o) { g.WriteSVG(o); }), &svg));
+    ASSERT_TRUE(shape_test::ParseSvg(RulerOutput([&](std::ofstream& o) { g.WriteSVG(o); }), &svg));
     EXPECT_EQ(svg.size(), 20u);
-    const std::string eps = Output([&](std::ofstream& o) { g.WriteEPS(o); });
+    const std::string eps = RulerOutput([&](std::ofstream& o) { g.WriteEPS(o); });
     EXPECT_EQ(Count(eps, " lt st\n"), 17u);
 }

@@ -26,7 +26,7 @@ void SaveRamp(const std::wstring& path, int w, int h)
     ASSERT_TRUE(img.Save(path.c_str()));
 }
 
-size_t Count(const std::string& text, const std::string& what)
+size_t HeaderCount(const std::string& text, const std::string& what)
 {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -165,9 +165,9 @@ TEST(ShapeFileHeader, EpsPageOfAnImage)
     EXPECT_NE(eps.find("\n0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"),
               std::string::npos);
     EXPECT_NE(eps.find("/st {stroke} bind def\n/tr {translate} bind def\n\ngsave\n320 200 sl\n"), std::string::npos);
-    EXPECT_EQ(Count(eps, "gsave"), 1u);
-    EXPECT_EQ(Count(eps, "grestore"), 1u);
-    EXPECT_EQ(Count(eps, "showpage"), 1u);  // only the definition that silences embedded pages
+    EXPECT_EQ(HeaderCount(eps, "gsave"), 1u);
+    EXPECT_EQ(HeaderCount(eps, "grestore"), 1u);
+    EXPECT_EQ(HeaderCount(eps, "showpage"), 1u);  // only the definition that silences embedded pages
     const std::string trailer =
         "grestore\n\n/EndEPSF {\ncount op_count sub {pop} repeat\ncountdictstack dict_count sub {end} repeat\n"
         "b4_inc_state restore\n} bind def\n%%EOF\n";

@@ -15,37 +15,37 @@ using namespace QOR;
 
 namespace {
 
-const SColor kBlack(0, 0, 0);
+const SColor kListBlack(0, 0, 0);
 
 // Owns what the list holds when the test ends.
-struct SList {
+struct SEditList {
     std::vector<CShape*> v;
-    ~SList()
+    ~SEditList()
     {
         for (CShape* s : v)
             delete s;
     }
 };
 
-CLineDisp* Line(double y)
+CLineDisp* ListLine(double y)
 {
-    return new CLineDisp(CLine2D<double>(CPt2D<double>(0, y), CPt2D<double>(10, y)), kBlack, true);
+    return new CLineDisp(CLine2D<double>(CPt2D<double>(0, y), CPt2D<double>(10, y)), kListBlack, true);
 }
 
-CTextDisp* Text(const char* t)
+CTextDisp* ListText(const char* t)
 {
     return new CTextDisp(t, CPt2D<double>(0, 0), 0, HorAlignLeft, VerAlignTop,
-                         SFontInfo(10, 70, 90, 400, "Times New Roman"), kBlack, true);
+                         SFontInfo(10, 70, 90, 400, "Times New Roman"), kListBlack, true);
 }
 
 CRingDisp* Outline(double size)
 {
-    return new CRingDisp(CRing2D<double>(std::vector<CPt2D<double>>{{0, 0}, {size, 0}, {size, size}}), kBlack, true);
+    return new CRingDisp(CRing2D<double>(std::vector<CPt2D<double>>{{0, 0}, {size, 0}, {size, size}}), kListBlack, true);
 }
 
 CPolyDisp* Poly(bool closed)
 {
-    return new CPolyDisp(std::vector<CPt2D<double>>{{0, 0}, {5, 0}, {5, 5}}, closed, kBlack, true);
+    return new CPolyDisp(std::vector<CPt2D<double>>{{0, 0}, {5, 0}, {5, 5}}, closed, kListBlack, true);
 }
 
 template <class G>
@@ -64,10 +64,10 @@ TEST(ShapeListEdit, DeleteTextTidiesTheGroups)
 {
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display";
-    SList list;
-    CLineDisp* kept = Line(1);
-    list.v = {Text("a"), Group<CGroupDisp>({Text("b"), kept}), Group<CGroupDisp>({Text("c"), Text("d")}), Line(2),
-              Group<CGroupDisp>({Line(3), Line(4), Text("e")}), Text("f")};
+    SEditList list;
+    CLineDisp* kept = ListLine(1);
+    list.v = {ListText("a"), Group<CGroupDisp>({ListText("b"), kept}), Group<CGroupDisp>({ListText("c"), ListText("d")}), ListLine(2),
+              Group<CGroupDisp>({ListLine(3), ListLine(4), ListText("e")}), ListText("f")};
     CShape::DeleteText(&list.v);
     ASSERT_EQ(list.v.size(), 3u);
     EXPECT_EQ(list.v[0], kept);   // the group of a text and a line became the line
@@ -82,14 +82,14 @@ TEST(ShapeListEdit, DeletePartStripsOutlinesOfTheSelectedLayer)
 {
     if (!shape_test::EnsureToolkit())
         GTEST_SKIP() << "no display";
-    auto makeList = [](SList* l, CShape** lone) {
-        *lone = Text("name");
-        CPart* many = Group<CPart>({Outline(10), Poly(true), Poly(false), Text("x")}, 1);
+    auto makeList = [](SEditList* l, CShape** lone) {
+        *lone = ListText("name");
+        CPart* many = Group<CPart>({Outline(10), Poly(true), Poly(false), ListText("x")}, 1);
         many->SetInfo("info", 5);
-        l->v = {Group<CPart>({Outline(5), Poly(true), *lone}, 2), many, Line(0)};
+        l->v = {Group<CPart>({Outline(5), Poly(true), *lone}, 2), many, ListLine(0)};
     };
     {
-        SList l;
+        SEditList l;
         CShape* lone;
         makeList(&l, &lone);
         CShape::DeletePart(2, &l.v);
@@ -99,7 +99,7 @@ TEST(ShapeListEdit, DeletePartStripsOutlinesOfTheSelectedLayer)
         EXPECT_TRUE(l.v[1]->HasInfo());
     }
     {
-        SList l;
+        SEditList l;
         CShape* lone;
         makeList(&l, &lone);
         CShape::DeletePart(-1, &l.v);
@@ -113,9 +113,9 @@ TEST(ShapeListEdit, DeletePartStripsOutlinesOfTheSelectedLayer)
 
 TEST(ShapeListEdit, ExtractRingOfPartInListOrder)
 {
-    SList list;
-    list.v = {Group<CPart>({Outline(3)}), Group<CPart>({Line(1)}), Group<CGroupDisp>({Group<CPart>({Outline(7)}), Line(2)}),
-              Line(3), Group<CPart>({Outline(9)}, 4)};
+    SEditList list;
+    list.v = {Group<CPart>({Outline(3)}), Group<CPart>({ListLine(1)}), Group<CGroupDisp>({Group<CPart>({Outline(7)}), ListLine(2)}),
+              ListLine(3), Group<CPart>({Outline(9)}, 4)};
     std::vector<CRing2D<double>> rings(1);
     EXPECT_EQ(CShape::ExtractRingOfPart(list.v, -1, &rings), 5);
     EXPECT_EQ(rings[1].ORim()[1].x, 3);

@@ -29,7 +29,7 @@ void DrawContours(void* user)
     CgluTess::EndPolygon();
 }
 
-std::vector<double> Square(double x0, double y0, double side, bool reverse)
+std::vector<double> TessSquare(double x0, double y0, double side, bool reverse)
 {
     std::vector<double> xyz = {x0, y0, 0, x0 + side, y0, 0, x0 + side, y0 + side, 0, x0, y0 + side, 0};
     if (reverse)
@@ -37,7 +37,7 @@ std::vector<double> Square(double x0, double y0, double side, bool reverse)
     return xyz;
 }
 
-double TotalArea(const std::vector<SFbPolygon>& polygons)
+double TessTotalArea(const std::vector<SFbPolygon>& polygons)
 {
     double sum = 0;
     for (const SFbPolygon& p : polygons)
@@ -54,11 +54,11 @@ TEST(Tessellator, HoleIsLeftEmptyWhateverTheOrientation)
     for (bool reverse : {false, true}) {
         SCOPED_TRACE(reverse);
         SContours c;
-        c.rims.push_back(Square(10, 10, 100, false));
-        c.rims.push_back(Square(40, 40, 20, reverse));
+        c.rims.push_back(TessSquare(10, 10, 100, false));
+        c.rims.push_back(TessSquare(40, 40, 20, reverse));
         const auto triangles = CaptureFeedback(&DrawContours, &c);
         ASSERT_FALSE(triangles.empty());
-        EXPECT_NEAR(TotalArea(triangles), 100.0 * 100.0 - 20.0 * 20.0, 1e-2);
+        EXPECT_NEAR(TessTotalArea(triangles), 100.0 * 100.0 - 20.0 * 20.0, 1e-2);
         EXPECT_EQ(CgluTess::CombinedCount(), 0u);
     }
 }
@@ -71,7 +71,7 @@ TEST(Tessellator, SelfCrossingOutlineFillsEvenOdd)
     SContours c;
     c.rims.push_back({0, 0, 0, 100, 100, 0, 100, 0, 0, 0, 100, 0});
     const auto triangles = CaptureFeedback(&DrawContours, &c);
-    EXPECT_NEAR(TotalArea(triangles), 2 * 100.0 * 50.0 / 2, 1e-2);
+    EXPECT_NEAR(TessTotalArea(triangles), 2 * 100.0 * 50.0 / 2, 1e-2);
 }
 
 // A star polygon with many crossings makes the tessellator add many vertices during one
@@ -97,7 +97,7 @@ TEST(Tessellator, ManyCrossingsKeepCombinedVerticesValid)
             EXPECT_LE(v, 229.0);
         }
     // The even-odd area of a star lies inside the circle.
-    const double area = TotalArea(triangles);
+    const double area = TessTotalArea(triangles);
     EXPECT_GT(area, 0.0);
     EXPECT_LT(area, M_PI * 100 * 100);
     EXPECT_EQ(CgluTess::CombinedCount(), 0u);
@@ -109,9 +109,9 @@ TEST(Tessellator, UninitializeThenUseAgain)
         GTEST_SKIP() << "no OpenGL context";
     CgluTess::Uninitialize();
     SContours c;
-    c.rims.push_back(Square(0, 0, 10, false));
-    EXPECT_NEAR(TotalArea(CaptureFeedback(&DrawContours, &c)), 100.0, 1e-3);
+    c.rims.push_back(TessSquare(0, 0, 10, false));
+    EXPECT_NEAR(TessTotalArea(CaptureFeedback(&DrawContours, &c)), 100.0, 1e-3);
     CgluTess::Initialize();
     CgluTess::SetNormal(0, 0, 1);
-    EXPECT_NEAR(TotalArea(CaptureFeedback(&DrawContours, &c)), 100.0, 1e-3);
+    EXPECT_NEAR(TessTotalArea(CaptureFeedback(&DrawContours, &c)), 100.0, 1e-3);
 }

@@ -17,7 +17,7 @@ using shape_test::DxfValues;
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kTextDeg = 3.14159265358979323846 / 180.0;
 
 #define NEED_TOOLKIT()                      \
     if (!shape_test::EnsureToolkit())       \
@@ -25,7 +25,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // What a writer puts into a file.
 template <class F>
-std::string Output(F write)
+std::string TextOutput(F write)
 {
     Test::TempFolder folder("textshape");
     const std::string path = folder.Path("out.txt").string();
@@ -86,9 +86,9 @@ TEST(TextShape, SmallAnglesDoNotWidenTheExtent)
 {
     NEED_TOOLKIT();
     const CTextDisp flat = MakeText("Wexlo", 0);
-    const CTextDisp tiny = MakeText("Wexlo", 0.05 * kDeg);
-    const CTextDisp tilted = MakeText("Wexlo", 0.1 * kDeg);
-    const CTextDisp upright = MakeText("Wexlo", 90 * kDeg);
+    const CTextDisp tiny = MakeText("Wexlo", 0.05 * kTextDeg);
+    const CTextDisp tilted = MakeText("Wexlo", 0.1 * kTextDeg);
+    const CTextDisp upright = MakeText("Wexlo", 90 * kTextDeg);
     ASSERT_GT(flat.GetHalfDescent(), 0);
     EXPECT_DOUBLE_EQ(tiny.GetExtent().width, flat.GetExtent().width);
     EXPECT_DOUBLE_EQ(tilted.GetExtent().width, flat.GetExtent().width + flat.GetHalfDescent());
@@ -186,7 +186,7 @@ TEST(TextShape, DxfWritesOneTextPerLine)
     t.SetScale(3);  // files always hold the scale-1 extent
     const std::vector<SLayer> layers = {SLayer(1, "cut")};
     t.SetLayer(0);
-    const auto pairs = DxfPairs(Output([&](std::ofstream& o) { t.WriteDXF(o, 300, 5, layers); }));
+    const auto pairs = DxfPairs(TextOutput([&](std::ofstream& o) { t.WriteDXF(o, 300, 5, layers); }));
     EXPECT_EQ(t.GetScale(), 1);
     const CRectRot<double>& e = t.GetExtent();
     const auto texts = DxfValues(pairs, 1);
@@ -208,8 +208,8 @@ TEST(TextShape, DxfWritesOneTextPerLine)
 
     SFontInfo underlined(20, 70, 90, 400, "Arial");
     underlined.bUnderline = true;
-    CTextDisp u = MakeText("a", 30 * kDeg, HorAlignLeft, VerAlignTop, underlined);
-    const auto upairs = DxfPairs(Output([&](std::ofstream& o) { u.WriteDXF(o, 300, 0, {}); }));
+    CTextDisp u = MakeText("a", 30 * kTextDeg, HorAlignLeft, VerAlignTop, underlined);
+    const auto upairs = DxfPairs(TextOutput([&](std::ofstream& o) { u.WriteDXF(o, 300, 0, {}); }));
     EXPECT_EQ(DxfValues(upairs, 1), std::vector<std::string>{"%%Ua"});
     ASSERT_EQ(DxfValues(upairs, 50).size(), 1u);
     EXPECT_NEAR(std::stod(DxfValues(upairs, 50)[0]), 30, 1e-4);
@@ -222,7 +222,7 @@ TEST(TextShape, EpsStringsAndFontNamesCannotInjectPostScript)
     NEED_TOOLKIT();
     SFontInfo evil(20, 70, 93, 700, "Ev(il) show /x");
     CTextDisp t = MakeText("a(b)\\c) show\n\xC2\xB5m", 0, HorAlignLeft, VerAlignTop, evil);
-    const std::string eps = Output([&](std::ofstream& o) { EXPECT_FALSE(t.WriteEPS(o)); });
+    const std::string eps = TextOutput([&](std::ofstream& o) { EXPECT_FALSE(t.WriteEPS(o)); });
     EXPECT_NE(eps.find("/Evil-show-x-Oblique-Bold [26 "), std::string::npos) << eps;
     EXPECT_NE(eps.find(" mt (a\\(b\\)\\\\c\\) show) show\n"), std::string::npos) << eps;
     EXPECT_NE(eps.find(" mt (\\302\\265m) show\n"), std::string::npos) << eps;
@@ -232,7 +232,7 @@ TEST(TextShape, EpsStringsAndFontNamesCannotInjectPostScript)
     EXPECT_EQ(eps.find(" fi"), std::string::npos);
     t.SetSolidBK(true);
     t.SetBKColor(SColor(255, 255, 255));
-    const std::string solid = Output([&](std::ofstream& o) { t.WriteEPS(o); });
+    const std::string solid = TextOutput([&](std::ofstream& o) { t.WriteEPS(o); });
     EXPECT_EQ(solid.rfind("1 sg\n", 0), 0u) << solid;
     EXPECT_NE(solid.find(" lt cp fi\n"), std::string::npos);
 }
@@ -240,8 +240,8 @@ TEST(TextShape, EpsStringsAndFontNamesCannotInjectPostScript)
 TEST(TextShape, SvgTextIsEscapedAndReadsBack)
 {
     NEED_TOOLKIT();
-    CTextDisp t = MakeText("<b>&\"x\"\n\xC2\xB5m", 30 * kDeg);
-    const std::string svg = Output([&](std::ofstream& o) { t.WriteSVG(o); });
+    CTextDisp t = MakeText("<b>&\"x\"\n\xC2\xB5m", 30 * kTextDeg);
+    const std::string svg = TextOutput([&](std::ofstream& o) { t.WriteSVG(o); });
     std::vector<shape_test::SSvgElement> elements;
     ASSERT_TRUE(shape_test::ParseSvg(svg, &elements)) << svg;
     ASSERT_EQ(elements.size(), 2u);
@@ -256,7 +256,7 @@ TEST(TextShape, SvgTextIsEscapedAndReadsBack)
 
     CTextDisp flat = MakeText("a");
     flat.SetSolidBK(true);
-    const std::string svg2 = Output([&](std::ofstream& o) { flat.WriteSVG(o); });
+    const std::string svg2 = TextOutput([&](std::ofstream& o) { flat.WriteSVG(o); });
     ASSERT_TRUE(shape_test::ParseSvg(svg2, &elements));
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_EQ(elements[0].name, "rect");
@@ -266,14 +266,14 @@ TEST(TextShape, SvgTextIsEscapedAndReadsBack)
 
     // An empty text writes nothing.
     CTextDisp empty;
-    EXPECT_TRUE(Output([&](std::ofstream& o) { empty.WriteSVG(o); empty.WriteDXF(o, 10, 0, {}); }).empty());
+    EXPECT_TRUE(TextOutput([&](std::ofstream& o) { empty.WriteSVG(o); empty.WriteDXF(o, 10, 0, {}); }).empty());
 }
 
 TEST(TextShape, ShapeFileRecord)
 {
     NEED_TOOLKIT();
-    CTextDisp t = MakeText("Grüße", 90 * kDeg, HorAlignRight, VerAlignMiddle);
-    const std::string shp = Output([&](std::ofstream& o) { EXPECT_FALSE(t.WriteSHP(o)); });
+    CTextDisp t = MakeText("Grüße", 90 * kTextDeg, HorAlignRight, VerAlignMiddle);
+    const std::string shp = TextOutput([&](std::ofstream& o) { EXPECT_FALSE(t.WriteSHP(o)); });
     EXPECT_EQ(shp, "TXT { Gr\xC3\xBC\xC3\x9F" "e }\n100 50 90 1 2\n20 70 90 400 0 Arial\n");
 }
 

@@ -23,7 +23,7 @@ std::vector<CPt3D<float>> SpherePoints(int n, float r, const CPt3D<float>& c)
     return pts;
 }
 
-double SignedVolume(const std::vector<float>& t)
+double CloudSignedVolume(const std::vector<float>& t)
 {
     double v = 0;
     for (size_t i = 0; i + 8 < t.size(); i += 9)
@@ -56,7 +56,7 @@ TEST(PointCloudSurface, SphereWithoutNormalsFacesOutward)
     EXPECT_EQ(n % 9, 0);
     // The surface runs along the sphere and faces outward (positive enclosed volume).
     EXPECT_NEAR(MeanRadius(tri, centre), 10.0, 0.5);
-    EXPECT_NEAR(SignedVolume(tri), 4.0 / 3.0 * M_PI * 1000.0, 0.2 * 4.0 / 3.0 * M_PI * 1000.0);
+    EXPECT_NEAR(CloudSignedVolume(tri), 4.0 / 3.0 * M_PI * 1000.0, 0.2 * 4.0 / 3.0 * M_PI * 1000.0);
     // A dense cloud without gaps gives one closed surface.
     CMesh<float> mesh;
     ASSERT_TRUE(mesh.SetMesh(tri.data(), int(tri.size()), nullptr));
@@ -86,8 +86,8 @@ TEST(PointCloudSurface, GivenNormalsSetTheFacingSide)
     std::vector<float> out, in;
     ASSERT_GT(PtcToSurf(pts.data(), outward.data(), int(pts.size()), 6, 2.0f, &out), 0);
     ASSERT_GT(PtcToSurf(pts.data(), inward.data(), int(pts.size()), 6, 2.0f, &in), 0);
-    EXPECT_GT(SignedVolume(out), 0.8 * 4.0 / 3.0 * M_PI * 512.0);
-    EXPECT_LT(SignedVolume(in), 0.0);
+    EXPECT_GT(CloudSignedVolume(out), 0.8 * 4.0 / 3.0 * M_PI * 512.0);
+    EXPECT_LT(CloudSignedVolume(in), 0.0);
     EXPECT_NEAR(MeanRadius(out, centre), 8.0, 0.5);
     // Points without normals carry no plane: no surface.
     const std::vector<CPt3D<float>> none(pts.size(), CPt3D<float>(0, 0, 0));

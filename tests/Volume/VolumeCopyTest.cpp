@@ -11,7 +11,7 @@ using namespace QOR;
 
 namespace {
 
-size_t At(int w, int h, int x, int y, int z)
+size_t CopyAt(int w, int h, int x, int y, int z)
 {
     return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * size_t(z));
 }
@@ -31,8 +31,8 @@ TEST(VolumeCopy, AssignClipsAndIgnoresEmptyRegions)
     std::vector<unsigned char> vol(1000, 0);
     ImgAssign3D(vol.data(), 10, 10, 10, CCube<int>(-5, -5, -5, 3, 3, 3), (unsigned char)7);
     EXPECT_EQ(CountValue(vol, 7), 27);
-    EXPECT_EQ(vol[At(10, 10, 2, 2, 2)], 7);
-    EXPECT_EQ(vol[At(10, 10, 3, 2, 2)], 0);
+    EXPECT_EQ(vol[CopyAt(10, 10, 2, 2, 2)], 7);
+    EXPECT_EQ(vol[CopyAt(10, 10, 3, 2, 2)], 0);
 
     const CCube<int> empties[] = {{5, 0, 0, 4, 10, 10}, {0, 0, 0, 10, 0, 10}, {20, 20, 20, 30, 30, 30}};
     for (const CCube<int>& e : empties) {
@@ -66,7 +66,7 @@ TEST(VolumeCopy, BorderFillBands)
                     const bool inner = x >= 1 + std::max(c.xl, 0) && x < 5 - std::max(c.xh, 0) &&
                                        y >= 1 + std::max(c.yl, 0) && y < 5 - std::max(c.yh, 0) &&
                                        z >= 1 + std::max(c.zl, 0) && z < 5 - std::max(c.zh, 0);
-                    ASSERT_EQ(vol[At(6, 6, x, y, z)], inRegion && !inner ? 1 : 0) << x << y << z;
+                    ASSERT_EQ(vol[CopyAt(6, 6, x, y, z)], inRegion && !inner ? 1 : 0) << x << y << z;
                 }
     }
 }
@@ -85,9 +85,9 @@ TEST(VolumeCopy, SectionsRoundTripThroughEveryPlane)
     ImgCopyYZ_2D(vol.data(), w, h, d, CRect<int>(0, 0, h, d), 3, yz.data(), h, d, CRect<int>(0, 0, h, d));
     for (int v = 0; v < d; ++v) {
         for (int u = 0; u < w; ++u)
-            EXPECT_EQ(xz[size_t(v) * w + u], float(vol[At(w, h, u, 2, v)]));
+            EXPECT_EQ(xz[size_t(v) * w + u], float(vol[CopyAt(w, h, u, 2, v)]));
         for (int u = 0; u < h; ++u)
-            EXPECT_EQ(yz[size_t(v) * h + u], vol[At(w, h, 3, u, v)]);
+            EXPECT_EQ(yz[size_t(v) * h + u], vol[CopyAt(w, h, 3, u, v)]);
     }
 
     // Writing the sections back into an empty volume puts every pixel on its voxel.
@@ -103,7 +103,7 @@ TEST(VolumeCopy, SectionsRoundTripThroughEveryPlane)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool written = y == 2 || x == 3 || z == 1;
-                EXPECT_EQ(back[At(w, h, x, y, z)], written ? vol[At(w, h, x, y, z)] : 0) << x << y << z;
+                EXPECT_EQ(back[CopyAt(w, h, x, y, z)], written ? vol[CopyAt(w, h, x, y, z)] : 0) << x << y << z;
             }
 }
 
@@ -189,9 +189,9 @@ TEST(VolumeCopy, LinearMapPlacesTheBlockAtTheDestinationCorner)
     // A 2 x 2 x 2 block from (1, 0, 0), placed at (2, 2, 2): the corner (3, 3, 3) takes (2, 1, 1).
     ImgLinear3D(src.data(), w, h, d, CCube<int>(1, 0, 0, 3, 2, 2), dst.data(), 4, 4, 4, CCube<int>(2, 2, 2, 9, 9, 9),
                 (unsigned short)0, (unsigned short)110, (unsigned char)0, (unsigned char)110);
-    EXPECT_EQ(dst[At(4, 4, 2, 2, 2)], 10);
-    EXPECT_EQ(dst[At(4, 4, 3, 3, 3)], 110);
-    EXPECT_EQ(dst[At(4, 4, 3, 2, 3)], 80);
+    EXPECT_EQ(dst[CopyAt(4, 4, 2, 2, 2)], 10);
+    EXPECT_EQ(dst[CopyAt(4, 4, 3, 3, 3)], 110);
+    EXPECT_EQ(dst[CopyAt(4, 4, 3, 2, 3)], 80);
     int changed = 0;
     for (unsigned char c : dst)
         changed += c != 9;

@@ -11,7 +11,7 @@ using namespace QOR;
 
 namespace {
 
-size_t At(int w, int h, int x, int y, int z)
+size_t FilterAt(int w, int h, int x, int y, int z)
 {
     return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * size_t(z));
 }
@@ -38,7 +38,7 @@ void DirectSums(const std::vector<T>& v, int w, int h, const CCube<int>& r, int 
     for (int c = zl; c <= zh; ++c)
         for (int b = yl; b <= yh; ++b)
             for (int a = xl; a <= xh; ++a) {
-                const double s = double(v[At(w, h, a, b, c)]);
+                const double s = double(v[FilterAt(w, h, a, b, c)]);
                 *sum += s;
                 *sumSq += s * s;
                 ++*n;
@@ -65,13 +65,13 @@ void CheckMeanAgainstDirectSums(unsigned seed, int64_t lo, int64_t hi)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     if (!r.PtIn(x, y, z)) {
-                        ASSERT_EQ(dst[At(w, h, x, y, z)], T(7));
+                        ASSERT_EQ(dst[FilterAt(w, h, x, y, z)], T(7));
                         continue;
                     }
                     double sum, sumSq;
                     int64_t n;
                     DirectSums(src, w, h, r, x, y, z, wx, wy, wz, &sum, &sumSq, &n);
-                    ASSERT_EQ(dst[At(w, h, x, y, z)], T(int64_t(sum / double(n)))) << x << "," << y << "," << z;
+                    ASSERT_EQ(dst[FilterAt(w, h, x, y, z)], T(int64_t(sum / double(n)))) << x << "," << y << "," << z;
                 }
     }
 }
@@ -105,7 +105,7 @@ TEST(VolumeFilter, VarianceAgreesWithDirectWindowSums)
                     DirectSums(src, w, h, r, x, y, z, wx, wy, wz, &sum, &sumSq, &n);
                     const double expected = n > 1 ? (sumSq - sum * sum / double(n)) / double(n - 1) : 0.0;
                     // Truncation of values within rounding of an integer may go either way.
-                    const int got = dst[At(w, h, x, y, z)];
+                    const int got = dst[FilterAt(w, h, x, y, z)];
                     ASSERT_LE(std::abs(got - int(expected)), 1) << x << "," << y << "," << z;
                     ASSERT_NEAR(got, expected, 1.0);
                 }
@@ -216,13 +216,13 @@ TEST(VolumeFilter, ConvolutionAlongZ)
     for (int z = 0; z < d; ++z)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                unsigned char expected = vol[At(w, h, x, y, z)];
+                unsigned char expected = vol[FilterAt(w, h, x, y, z)];
                 if (z >= r.z0 + 2 && z <= r.z1 - 1 - 2) {
                     double sum = 0;
                     for (int t = 0; t < 5; ++t)
-                        sum += double(k5[t]) * vol[At(w, h, x, y, z - 2 + t)];
+                        sum += double(k5[t]) * vol[FilterAt(w, h, x, y, z - 2 + t)];
                     expected = (unsigned char)int(sum);
                 }
-                ASSERT_EQ(got[At(w, h, x, y, z)], expected) << x << "," << y << "," << z;
+                ASSERT_EQ(got[FilterAt(w, h, x, y, z)], expected) << x << "," << y << "," << z;
             }
 }

@@ -11,7 +11,7 @@ using namespace QOR;
 
 namespace {
 
-size_t At(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
+size_t RegAt(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
 
 std::vector<unsigned char> Noise(int w, int h, int d, unsigned seed)
 {
@@ -29,7 +29,7 @@ std::vector<unsigned char> Blobs(int w, int h, int d)
     for (int z = 0; z < d; ++z)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                v[At(x, y, z, w, h)] = static_cast<unsigned char>(
+                v[RegAt(x, y, z, w, h)] = static_cast<unsigned char>(
                     127 + 60 * std::sin(x * 0.31) * std::cos(y * 0.23) + 60 * std::sin(z * 0.41 + x * 0.07));
     return v;
 }
@@ -41,7 +41,7 @@ std::vector<unsigned char> Cut(const std::vector<unsigned char>& v, int w, int h
     for (int z = 0; z < s.z; ++z)
         for (int y = 0; y < s.y; ++y)
             for (int x = 0; x < s.x; ++x)
-                out.push_back(v[At(p.x + x, p.y + y, p.z + z, w, h)]);
+                out.push_back(v[RegAt(p.x + x, p.y + y, p.z + z, w, h)]);
     return out;
 }
 
@@ -147,7 +147,7 @@ TEST(VolumeMotion, RecoversAShiftAndCentresOneNode)
             for (int x = 0; x < n; ++x) {
                 const int sx = x - 2, sy = y + 1, sz = z - 1;
                 if (sx >= 0 && sy < n && sz >= 0)
-                    first[At(x, y, z, n, n)] = second[At(sx, sy, sz, n, n)];
+                    first[RegAt(x, y, z, n, n)] = second[RegAt(sx, sy, sz, n, n)];
             }
     for (int shifted : {0, 1}) {
         SCOPED_TRACE(shifted);

@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-size_t At(int w, int h, int x, int y, int z)
+size_t ResizeAt(int w, int h, int x, int y, int z)
 {
     return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * size_t(z));
 }
@@ -83,7 +83,7 @@ TEST(VolumeResize, EveryPlanFillsTheDestinationRegionOnly)
                     for (int z = 0; z < D; ++z)
                         for (int y = 0; y < H; ++y)
                             for (int x = 0; x < W; ++x) {
-                                const unsigned char v = dst[At(W, H, x, y, z)];
+                                const unsigned char v = dst[ResizeAt(W, H, x, y, z)];
                                 if (to.PtIn(x, y, z))
                                     ASSERT_TRUE(v >= 97 && v <= 100) << x << "," << y << "," << z << ": " << int(v);
                                 else
@@ -108,7 +108,7 @@ TEST(VolumeResize, SplineAlongZAfterShrinkingSlices)
     for (int z = 0; z < D; ++z)
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const int v = dst[At(W, H, x, y, z)];
+                const int v = dst[ResizeAt(W, H, x, y, z)];
                 if (!to.PtIn(x, y, z)) {
                     ASSERT_EQ(v, 7);
                     continue;
@@ -200,7 +200,7 @@ TEST(VolumeRotate, QuarterTurnsFollowTheMappingTable)
                             quarter(axis, x, y, z, px, pz, &a, &b, &c);
                             x = a, y = b, z = c, cx = px, cy = py, cz = pz;
                         }
-                        ASSERT_EQ(dst[At(ex, ey, X, Y, Z)], src[At(Sx, Sy, x, y, z)]) << X << "," << Y << "," << Z;
+                        ASSERT_EQ(dst[ResizeAt(ex, ey, X, Y, Z)], src[ResizeAt(Sx, Sy, x, y, z)]) << X << "," << Y << "," << Z;
                     }
         }
 }
@@ -211,8 +211,8 @@ TEST(VolumeRotate, ChecksAnglesAndExtents)
     Bytes dst(6, 9);
     ImgRotate3D(src.data(), 3, 2, 1, CCube<int>(0, 0, 0, 3, 2, 1), dst.data(), 2, 3, 1, CCube<int>(0, 0, 0, 2, 3, 1), 2,
                 90);
-    EXPECT_EQ(dst[At(2, 3, 0, 0, 0)], src[At(3, 2, 2, 0, 0)]);
-    EXPECT_EQ(dst[At(2, 3, 1, 2, 0)], src[At(3, 2, 0, 1, 0)]);
+    EXPECT_EQ(dst[ResizeAt(2, 3, 0, 0, 0)], src[ResizeAt(3, 2, 2, 0, 0)]);
+    EXPECT_EQ(dst[ResizeAt(2, 3, 1, 2, 0)], src[ResizeAt(3, 2, 0, 1, 0)]);
 
     const struct {
         int w, h, axis, angle;
@@ -256,7 +256,7 @@ TEST(VolumeRotate, FlipMirrorsTheRegionOnly)
                         else
                             sz = r.z0 + r.z1 - 1 - z;
                     }
-                    ASSERT_EQ(f[At(w, h, x, y, z)], vol[At(w, h, sx, sy, sz)]) << x << "," << y << "," << z;
+                    ASSERT_EQ(f[ResizeAt(w, h, x, y, z)], vol[ResizeAt(w, h, sx, sy, sz)]) << x << "," << y << "," << z;
                 }
         ImgFlip3D(f.data(), w, h, d, r, axis);
         EXPECT_EQ(f, vol);

@@ -13,7 +13,7 @@ using namespace QOR;
 
 namespace {
 
-size_t At(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
+size_t ShedAt(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
 
 // The distance map of two balls of radii r1 and r2 whose centres lie on the x axis.
 std::vector<long> TwoBalls(int w, int h, int d, double c1, double r1, double c2, double r2)
@@ -26,7 +26,7 @@ std::vector<long> TwoBalls(int w, int h, int d, double c1, double r1, double c2,
                 const double a = (x - c1) * (x - c1) + dy * dy + dz * dz;
                 const double b = (x - c2) * (x - c2) + dy * dy + dz * dz;
                 if (a <= r1 * r1 || b <= r2 * r2)
-                    v[At(x, y, z, w, h)] = 255;
+                    v[ShedAt(x, y, z, w, h)] = 255;
             }
     std::vector<long> dist(v.size());
     const CCube<int> all(0, 0, 0, w, h, d);
@@ -52,12 +52,12 @@ TEST(VolumeWatershed, TwoBallsSplitAtTheNeck)
     std::vector<unsigned short> labels;
     // Survivors are numbered in increasing seed id, the reverse of the raster order of the groups.
     ASSERT_EQ(Watershed(dist, w, h, d, 3, 1, &labels), 2);
-    EXPECT_EQ(labels[At(8, 7, 7, w, h)], 2);
-    EXPECT_EQ(labels[At(18, 7, 7, w, h)], 1);
-    EXPECT_EQ(labels[At(2, 7, 7, w, h)], 2);
-    EXPECT_EQ(labels[At(23, 7, 7, w, h)], 1);
-    EXPECT_EQ(labels[At(12, 7, 7, w, h)], 2);  // on the larger ball's side of the neck
-    EXPECT_EQ(labels[At(14, 7, 7, w, h)], 1);
+    EXPECT_EQ(labels[ShedAt(8, 7, 7, w, h)], 2);
+    EXPECT_EQ(labels[ShedAt(18, 7, 7, w, h)], 1);
+    EXPECT_EQ(labels[ShedAt(2, 7, 7, w, h)], 2);
+    EXPECT_EQ(labels[ShedAt(23, 7, 7, w, h)], 1);
+    EXPECT_EQ(labels[ShedAt(12, 7, 7, w, h)], 2);  // on the larger ball's side of the neck
+    EXPECT_EQ(labels[ShedAt(14, 7, 7, w, h)], 1);
     const long smaller = std::count(labels.begin(), labels.end(), 1);
     const long larger = std::count(labels.begin(), labels.end(), 2);
     EXPECT_LT(smaller, larger);
@@ -68,7 +68,7 @@ TEST(VolumeWatershed, TwoBallsSplitAtTheNeck)
     // basins it still keeps the larger one.
     for (int minVolume : {int(smaller + larger) / 2, 100000}) {
         ASSERT_EQ(Watershed(dist, w, h, d, 3, minVolume, &labels), 1) << minVolume;
-        EXPECT_EQ(labels[At(18, 7, 7, w, h)], 1);
+        EXPECT_EQ(labels[ShedAt(18, 7, 7, w, h)], 1);
     }
 }
 
@@ -81,13 +81,13 @@ TEST(VolumeWatershed, GroupingOfMaximaAndPlateaus)
     for (int z = 1; z <= 3; ++z)
         for (int y = 1; y <= 3; ++y)
             for (int x = 1; x <= 8; ++x)
-                src[At(x, y, z, w, h)] = profile[x - 1];
+                src[ShedAt(x, y, z, w, h)] = profile[x - 1];
     std::vector<unsigned short> labels;
     EXPECT_EQ(Watershed(src, w, h, d, 3, 1, &labels), 1);
     EXPECT_EQ(Watershed(src, w, h, d, 1, 1, &labels), 2);
-    EXPECT_EQ(labels[At(3, 2, 2, w, h)], 2);
-    EXPECT_EQ(labels[At(6, 2, 2, w, h)], 1);
-    EXPECT_EQ(labels[At(0, 0, 0, w, h)], 0);
+    EXPECT_EQ(labels[ShedAt(3, 2, 2, w, h)], 2);
+    EXPECT_EQ(labels[ShedAt(6, 2, 2, w, h)], 1);
+    EXPECT_EQ(labels[ShedAt(0, 0, 0, w, h)], 0);
     // A single plateau is one seed and floods the whole object.
     std::vector<long> flat(size_t(w) * h * d, 7);
     EXPECT_EQ(Watershed(flat, w, h, d, 0, 1, &labels), 1);
@@ -103,15 +103,15 @@ TEST(VolumeWatershed, ShiftedDestinationRegion)
     const int w = 8, h = 6, d = 6;
     std::vector<long> src(size_t(w) * h * d, -5);
     for (int x = 2; x <= 5; ++x)
-        src[At(x, 3, 3, w, h)] = 10 - std::abs(x - 3);
+        src[ShedAt(x, 3, 3, w, h)] = 10 - std::abs(x - 3);
     std::vector<unsigned short> dst(size_t(10) * 10 * 10, 77);
     const int n = ImgWatershed3D(src.data(), w, h, d, CCube<int>(0, 0, 0, w, h, d), dst.data(), 10, 10, 10,
                                  CCube<int>(1, 2, 3, 10, 10, 10), 1, 1);
     ASSERT_EQ(n, 1);
-    EXPECT_EQ(dst[At(2 + 1, 3 + 2, 3 + 3, 10, 10)], 1);
-    EXPECT_EQ(dst[At(5 + 1, 3 + 2, 3 + 3, 10, 10)], 1);
-    EXPECT_EQ(dst[At(1 + 1, 3 + 2, 3 + 3, 10, 10)], 0);
-    EXPECT_EQ(dst[At(0, 0, 0, 10, 10)], 77);
+    EXPECT_EQ(dst[ShedAt(2 + 1, 3 + 2, 3 + 3, 10, 10)], 1);
+    EXPECT_EQ(dst[ShedAt(5 + 1, 3 + 2, 3 + 3, 10, 10)], 1);
+    EXPECT_EQ(dst[ShedAt(1 + 1, 3 + 2, 3 + 3, 10, 10)], 0);
+    EXPECT_EQ(dst[ShedAt(0, 0, 0, 10, 10)], 77);
     EXPECT_EQ(std::count(dst.begin(), dst.end(), 77), 1000 - w * h * d);
 }
 
@@ -124,7 +124,7 @@ TEST(VolumeWatershed, SeedLimitFailsBeforeWriting)
     for (int z = 0; z < d; z += 2)
         for (int y = 0; y < h; y += 2)
             for (int x = 0; x < w; x += 2)
-                src[At(x, y, z, w, h)] = 1;
+                src[ShedAt(x, y, z, w, h)] = 1;
     std::vector<unsigned short> labels(src.size(), 4);
     testing::internal::CaptureStderr();
     const CCube<int> all(0, 0, 0, w, h, d);

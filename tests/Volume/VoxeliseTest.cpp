@@ -10,7 +10,7 @@ using namespace QOR;
 
 namespace {
 
-size_t At(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
+size_t VoxAt(int x, int y, int z, int w, int h) { return size_t(x) + size_t(w) * (size_t(y) + size_t(h) * z); }
 
 std::vector<CPt3D<int>> Written(const std::vector<unsigned short>& v, int w, int h, int d)
 {
@@ -18,7 +18,7 @@ std::vector<CPt3D<int>> Written(const std::vector<unsigned short>& v, int w, int
     for (int z = 0; z < d; ++z)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (v[At(x, y, z, w, h)])
+                if (v[VoxAt(x, y, z, w, h)])
                     out.push_back(CPt3D<int>(x, y, z));
     return out;
 }
@@ -29,7 +29,7 @@ void AddTri(std::vector<float>* soup, const CPt3D<float>& a, const CPt3D<float>&
 }
 
 // The twelve triangles of the box from lo to hi.
-std::vector<float> BoxSoup(float x0, float y0, float z0, float x1, float y1, float z1)
+std::vector<float> VoxBoxSoup(float x0, float y0, float z0, float x1, float y1, float z1)
 {
     std::vector<float> soup(108);
     CCube<float>(x0, y0, z0, x1, y1, z1).GetTri(soup.data());
@@ -37,7 +37,7 @@ std::vector<float> BoxSoup(float x0, float y0, float z0, float x1, float y1, flo
 }
 
 // A UV sphere of radius r about c.
-std::vector<float> SphereSoup(const CPt3D<float>& c, float r, int slices, int stacks)
+std::vector<float> VoxSphereSoup(const CPt3D<float>& c, float r, int slices, int stacks)
 {
     std::vector<float> soup;
     auto at = [&](int i, int j) {
@@ -89,7 +89,7 @@ TEST(VoxeliseLine, ClippedInPlaceOrLeftAlone)
     ImgMaskLine3D(v.data(), 10, 10, 10, CCube<int>(0, 0, 0, 10, 10, 10), &seg, (unsigned short)7);
     EXPECT_EQ(std::count(v.begin(), v.end(), 7), 10);
     for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(v[At(x, 2, 2, 10, 10)], 7);
+        EXPECT_EQ(v[VoxAt(x, 2, 2, 10, 10)], 7);
     EXPECT_FLOAT_EQ(seg.start.x, 0.0f);
     EXPECT_FLOAT_EQ(seg.end.x, 9.0f);
 
@@ -104,7 +104,7 @@ TEST(VoxeliseLine, ClippedInPlaceOrLeftAlone)
 TEST(VoxeliseMesh, ClosedBoxWithAndWithoutFill)
 {
     const int n = 12;
-    const std::vector<float> soup = BoxSoup(3, 3, 3, 8, 7, 9);
+    const std::vector<float> soup = VoxBoxSoup(3, 3, 3, 8, 7, 9);
     std::vector<unsigned char> v(size_t(n) * n * n, 9);
     const CCube<int> all(0, 0, 0, n, n, n);
     ImgMaskMesh(v.data(), n, n, n, all, soup.data(), int(soup.size()), false);
@@ -120,7 +120,7 @@ TEST(VoxeliseMesh, ClosedBoxWithAndWithoutFill)
             for (int x = 0; x < n; ++x) {
                 const bool in = x >= 3 && x <= 8 && y >= 3 && y <= 7 && z >= 3 && z <= 9;
                 const bool inner = x > 3 && x < 8 && y > 3 && y < 7 && z > 3 && z < 9;
-                ASSERT_EQ(v[At(x, y, z, n, n)], inner ? 1 : in ? 2 : 0) << x << " " << y << " " << z;
+                ASSERT_EQ(v[VoxAt(x, y, z, n, n)], inner ? 1 : in ? 2 : 0) << x << " " << y << " " << z;
             }
 
     // char voxels give the same picture.
@@ -135,7 +135,7 @@ TEST(VoxeliseMesh, CornersInsideOrOnTheMeshStartNoFill)
     const CCube<int> all(0, 0, 0, n, n, n);
     std::vector<unsigned char> v(size_t(n) * n * n);
     // A box through all eight corner voxels, and a box much larger than the region.
-    for (const std::vector<float>& soup : {BoxSoup(0, 0, 0, 5, 5, 5), BoxSoup(-20, -20, -20, 30, 30, 30)}) {
+    for (const std::vector<float>& soup : {VoxBoxSoup(0, 0, 0, 5, 5, 5), VoxBoxSoup(-20, -20, -20, 30, 30, 30)}) {
         ImgMaskMesh(v.data(), n, n, n, all, soup.data(), int(soup.size()), true);
         EXPECT_EQ(std::count(v.begin(), v.end(), 0), 0);
     }
@@ -151,11 +151,11 @@ TEST(VoxeliseMesh, SmallSoups)
                                5, 1, 6, 6, 1, 6, 5, 2, 6, 99, 99};
     ImgMaskMesh(v.data(), n, n, n, all, soup.data(), 9, false);
     EXPECT_EQ(std::count(v.begin(), v.end(), 2), 1);
-    EXPECT_EQ(v[At(2, 3, 4, n, n)], 2);
+    EXPECT_EQ(v[VoxAt(2, 3, 4, n, n)], 2);
     ImgMaskMesh(v.data(), n, n, n, all, soup.data(), 20, false);
-    EXPECT_EQ(v[At(5, 1, 6, n, n)], 2);
-    EXPECT_EQ(v[At(6, 1, 6, n, n)], 2);
-    EXPECT_EQ(v[At(5, 2, 6, n, n)], 2);
+    EXPECT_EQ(v[VoxAt(5, 1, 6, n, n)], 2);
+    EXPECT_EQ(v[VoxAt(6, 1, 6, n, n)], 2);
+    EXPECT_EQ(v[VoxAt(5, 2, 6, n, n)], 2);
     // Flat triangle in one slice: outline and inside.
     EXPECT_EQ(std::count(v.begin(), v.end(), 2), 1 + 3);
     // No whole triangle: the soup is not read, the region is cleared, with or without fill.
@@ -168,7 +168,7 @@ TEST(VoxeliseMesh, SphereVolumeWithinAVoxelShell)
 {
     const int n = 28;
     const float r = 10.0f;
-    const std::vector<float> soup = SphereSoup(CPt3D<float>(13.5f, 13.0f, 13.25f), r, 48, 24);
+    const std::vector<float> soup = VoxSphereSoup(CPt3D<float>(13.5f, 13.0f, 13.25f), r, 48, 24);
     std::vector<unsigned char> v(size_t(n) * n * n);
     ImgMaskMesh(v.data(), n, n, n, CCube<int>(0, 0, 0, n, n, n), soup.data(), int(soup.size()), true);
     const double solid = double(std::count(v.begin(), v.end(), 1)) + double(std::count(v.begin(), v.end(), 2));
@@ -179,7 +179,7 @@ TEST(VoxeliseMesh, SphereVolumeWithinAVoxelShell)
     EXPECT_GT(inner, ball(r - 1.0));
     EXPECT_LT(inner, ball(r));
     EXPECT_EQ(v[0], 0);
-    EXPECT_EQ(v[At(13, 13, 13, n, n)], 1);
+    EXPECT_EQ(v[VoxAt(13, 13, 13, n, n)], 1);
 }
 
 TEST(VoxeliseMesh, TrianglesReachingFarBelowTheRegion)
