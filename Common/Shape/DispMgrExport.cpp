@@ -39,8 +39,8 @@ std::vector<SLayer> DxfLayers(const std::vector<SLayer>& layers)
     return out;
 }
 
-void Pair(std::ofstream& out, int code, const std::string& value) { out << code << '\n' << value << '\n'; }
-void Pair(std::ofstream& out, int code, double value) { out << code << '\n' << value << '\n'; }
+void ExportPair(std::ofstream& out, int code, const std::string& value) { out << code << '\n' << value << '\n'; }
+void ExportPair(std::ofstream& out, int code, double value) { out << code << '\n' << value << '\n'; }
 
 // A shape whose outline (ToPolygon) is a closed region.
 bool HasClosedOutline(const CShape* s)
@@ -66,69 +66,69 @@ void CDispMgr::SaveDXF(const wchar_t* path) const
     }
     const std::vector<SLayer> layers = DxfLayers(m_Layers);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
-    Pair(out, 999, "Creator: QOR++");
-    Pair(out, 0, "SECTION");
-    Pair(out, 2, "HEADER");
-    Pair(out, 9, "$ACADVER");
-    Pair(out, 1, "AC1009");
-    Pair(out, 9, "$EXTMIN");
-    Pair(out, 10, 0.0);
-    Pair(out, 20, 0.0);
-    Pair(out, 9, "$EXTMAX");
-    Pair(out, 10, W);
-    Pair(out, 20, H);
-    Pair(out, 9, "$LIMMIN");
-    Pair(out, 10, 0.0);
-    Pair(out, 20, 0.0);
-    Pair(out, 9, "$LIMMAX");
-    Pair(out, 10, W);
-    Pair(out, 20, H);
-    Pair(out, 0, "ENDSEC");
+    ExportPair(out, 999, "Creator: QOR++");
+    ExportPair(out, 0, "SECTION");
+    ExportPair(out, 2, "HEADER");
+    ExportPair(out, 9, "$ACADVER");
+    ExportPair(out, 1, "AC1009");
+    ExportPair(out, 9, "$EXTMIN");
+    ExportPair(out, 10, 0.0);
+    ExportPair(out, 20, 0.0);
+    ExportPair(out, 9, "$EXTMAX");
+    ExportPair(out, 10, W);
+    ExportPair(out, 20, H);
+    ExportPair(out, 9, "$LIMMIN");
+    ExportPair(out, 10, 0.0);
+    ExportPair(out, 20, 0.0);
+    ExportPair(out, 9, "$LIMMAX");
+    ExportPair(out, 10, W);
+    ExportPair(out, 20, H);
+    ExportPair(out, 0, "ENDSEC");
 
-    Pair(out, 0, "SECTION");
-    Pair(out, 2, "TABLES");
-    Pair(out, 0, "TABLE");
-    Pair(out, 2, "VPORT");
-    Pair(out, 70, 1);
-    Pair(out, 0, "VPORT");
-    Pair(out, 2, "*Active");
-    Pair(out, 70, 0);
+    ExportPair(out, 0, "SECTION");
+    ExportPair(out, 2, "TABLES");
+    ExportPair(out, 0, "TABLE");
+    ExportPair(out, 2, "VPORT");
+    ExportPair(out, 70, 1);
+    ExportPair(out, 0, "VPORT");
+    ExportPair(out, 2, "*Active");
+    ExportPair(out, 70, 0);
     const double vport[][2] = {{10, 0}, {20, 0}, {11, 1}, {21, 1}, {12, W / 2}, {22, H / 2}, {13, 0}, {23, 0},
                                {14, 0.5}, {24, 0.5}, {15, 0.5}, {25, 0.5}, {16, 0}, {26, 0}, {36, 1}, {17, 0},
                                {27, 0}, {37, 0}, {40, H}, {41, 1}, {42, 50}, {43, 0}, {44, 0}, {50, 0}, {51, 0},
                                {71, 0}, {72, 1}, {73, 1}, {74, 3}, {75, 0}, {76, 0}, {77, 0}, {78, 0}};
     for (const auto& p : vport)
-        Pair(out, int(p[0]), p[1]);
-    Pair(out, 0, "ENDTAB");
-    Pair(out, 0, "TABLE");
-    Pair(out, 2, "LTYPE");
-    Pair(out, 70, 1);
-    Pair(out, 0, "LTYPE");
-    Pair(out, 2, "CONTINUOUS");
-    Pair(out, 70, 0);
-    Pair(out, 3, "Solid line");
-    Pair(out, 72, 65);
-    Pair(out, 73, 0);
-    Pair(out, 40, 0.0);
-    Pair(out, 0, "ENDTAB");
-    Pair(out, 0, "TABLE");
-    Pair(out, 2, "LAYER");
-    Pair(out, 70, double(layers.size()));
+        ExportPair(out, int(p[0]), p[1]);
+    ExportPair(out, 0, "ENDTAB");
+    ExportPair(out, 0, "TABLE");
+    ExportPair(out, 2, "LTYPE");
+    ExportPair(out, 70, 1);
+    ExportPair(out, 0, "LTYPE");
+    ExportPair(out, 2, "CONTINUOUS");
+    ExportPair(out, 70, 0);
+    ExportPair(out, 3, "Solid line");
+    ExportPair(out, 72, 65);
+    ExportPair(out, 73, 0);
+    ExportPair(out, 40, 0.0);
+    ExportPair(out, 0, "ENDTAB");
+    ExportPair(out, 0, "TABLE");
+    ExportPair(out, 2, "LAYER");
+    ExportPair(out, 70, double(layers.size()));
     for (const SLayer& l : layers) {
-        Pair(out, 0, "LAYER");
-        Pair(out, 2, l.strName);
-        Pair(out, 70, 0);
-        Pair(out, 62, l.nColor);
-        Pair(out, 6, "CONTINUOUS");
+        ExportPair(out, 0, "LAYER");
+        ExportPair(out, 2, l.strName);
+        ExportPair(out, 70, 0);
+        ExportPair(out, 62, l.nColor);
+        ExportPair(out, 6, "CONTINUOUS");
     }
-    Pair(out, 0, "ENDTAB");
-    Pair(out, 0, "ENDSEC");
+    ExportPair(out, 0, "ENDTAB");
+    ExportPair(out, 0, "ENDSEC");
 
-    Pair(out, 0, "SECTION");
-    Pair(out, 2, "ENTITIES");
+    ExportPair(out, 0, "SECTION");
+    ExportPair(out, 2, "ENTITIES");
     CShape::WriteDXF(out, m_Shapes, layers, H);
-    Pair(out, 0, "ENDSEC");
-    Pair(out, 0, "EOF");
+    ExportPair(out, 0, "ENDSEC");
+    ExportPair(out, 0, "EOF");
 }
 
 void CDispMgr::SaveSVG(const wchar_t* path) const

@@ -9,7 +9,7 @@ namespace QOR {
 
 namespace {
 
-unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xff); }
+unsigned char CanvasByte(int v) { return static_cast<unsigned char>(v & 0xff); }
 
 // True when the next five characters are "LAYER"; the stream is left where it was.
 bool NextIsLayerLine(std::istream& in)
@@ -35,7 +35,7 @@ bool CDispMgr::ReadSHP(std::istream& in, int width, int height)
     while (line.NextLine(in) && line.TokenCount(0) == 0) {
     }
     if (line.GetToken(0, 0) == "CANVASRGB")
-        fresh.SetCanvColor(Byte(line.ToInt(0, 1)), Byte(line.ToInt(0, 2)), Byte(line.ToInt(0, 3)));
+        fresh.SetCanvColor(CanvasByte(line.ToInt(0, 1)), CanvasByte(line.ToInt(0, 2)), CanvasByte(line.ToInt(0, 3)));
     while (NextIsLayerLine(in)) {
         if (!line.NextLine(in))
             return false;

@@ -33,8 +33,8 @@ namespace QOR {
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
-constexpr double kDeg = 180.0 / kPi;
+constexpr double kDlgRad = 0.017453292519943295;
+constexpr double kDlgDeg = 180.0 / kPi;
 
 template <class T>
 const T* As(const CShape* s)
@@ -74,7 +74,7 @@ std::vector<double> DataValues(const CShape* s)
         return v;
     }
     auto arc = [](const CArc<double>& a) {
-        return std::vector<double>{a.centre.x, a.centre.y, a.radius, a.startAngle * kDeg, a.endAngle * kDeg};
+        return std::vector<double>{a.centre.x, a.centre.y, a.radius, a.startAngle * kDlgDeg, a.endAngle * kDlgDeg};
     };
     if (const CArcDisp* a = As<CArcDisp>(s))
         return arc(a->GetArc());
@@ -113,7 +113,7 @@ double Degrees(double radians)
     double a = std::fmod(radians, 2 * kPi);
     if (a < 0)
         a += 2 * kPi;
-    return a * kDeg;
+    return a * kDlgDeg;
 }
 
 wxString DataText(const CShape* s)
@@ -241,7 +241,7 @@ bool ShapeDlgApply(CShape* s, int id, SShapeDlgFields* f)
     double angle = AngleValue(s);
     if (f->angle != f->shownAngle) {
         double degrees = 0;
-        angle = f->angle.ToCDouble(&degrees) ? degrees * kRad : 0;
+        angle = f->angle.ToCDouble(&degrees) ? degrees * kDlgRad : 0;
     }
 
     if (CPtDisp* p = As<CPtDisp>(s)) {
@@ -283,9 +283,9 @@ bool ShapeDlgApply(CShape* s, int id, SShapeDlgFields* f)
         if (CGridRuler* g = As<CGridRuler>(s))
             g->SetLabels(t(4) > 0);
     } else if (CArcDisp* a = As<CArcDisp>(s)) {
-        a->SetArc(CArc<double>(t(0), t(1), t(2), t(3) * kRad, t(4) * kRad));
+        a->SetArc(CArc<double>(t(0), t(1), t(2), t(3) * kDlgRad, t(4) * kDlgRad));
     } else if (CFanDisp* fan = As<CFanDisp>(s)) {
-        fan->SetFan(CFan<double>(t(0), t(1), t(2), t(3) * kRad, t(4) * kRad));
+        fan->SetFan(CFan<double>(t(0), t(1), t(2), t(3) * kDlgRad, t(4) * kDlgRad));
     } else if (CCircleDisp* c = As<CCircleDisp>(s)) {
         c->SetCircle(CCircle<double>(t(0), t(1), t(2)));
     } else if (CEllipseDisp* e = As<CEllipseDisp>(s)) {

@@ -16,7 +16,7 @@ namespace {
 
 const CSize2D<int> kClient(600, 500);
 const CSize2D<int> kMaxViewport(16384, 16384);
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kViewPi = 3.14159265358979323846;
 
 CNebFile HeightMapDoc()
 {
@@ -101,7 +101,7 @@ TEST(ViewState, DragsTurnAndMoveTheView)
     EXPECT_FLOAT_EQ(angle[0], -0.2f);
     EXPECT_FLOAT_EQ(angle[2], 0.5f);
     RotateView(&doc, 0, 1000, true, false);  // clamped at the pole
-    EXPECT_FLOAT_EQ(angle[0], static_cast<float>(kPi / 2));
+    EXPECT_FLOAT_EQ(angle[0], static_cast<float>(kViewPi / 2));
 
     PanView(&doc, 60, 50, kClient);
     const CRect<float>& r = doc.GetSharedInfo().viewport;
@@ -114,9 +114,9 @@ TEST(ViewState, DragsTurnAndMoveTheView)
     const float lx = light[0], ly = light[1];
     MoveLight(&doc, 3, 3);  // a tie turns about Y
     EXPECT_FLOAT_EQ(light[0], lx);
-    EXPECT_NEAR(light[1], ly + 1.2 * kPi / 180, 1e-6);
+    EXPECT_NEAR(light[1], ly + 1.2 * kViewPi / 180, 1e-6);
     MoveLight(&doc, 1, -10);
-    EXPECT_NEAR(light[0], lx - 4 * kPi / 180, 1e-6);
+    EXPECT_NEAR(light[0], lx - 4 * kViewPi / 180, 1e-6);
 }
 
 TEST(ViewState, FloatSpinPeriodsAndPoleBounce)
@@ -137,17 +137,17 @@ TEST(ViewState, FloatSpinPeriodsAndPoleBounce)
     }
 
     CNebFile doc = HeightMapDoc();
-    doc.SetXAngle(static_cast<float>(kPi / 2) - 0.01f);
+    doc.SetXAngle(static_cast<float>(kViewPi / 2) - 0.01f);
     doc.SetYAngle(0);
     CPt2D<int> step(7, 14);
     FloatTick(&doc, &step);
-    EXPECT_FLOAT_EQ(doc.GetSharedInfo().viewAngle[0], static_cast<float>(kPi / 2));
+    EXPECT_FLOAT_EQ(doc.GetSharedInfo().viewAngle[0], static_cast<float>(kViewPi / 2));
     EXPECT_EQ(step.y, 14);
     FloatTick(&doc, &step);  // held at the pole: the vertical step reverses
     EXPECT_EQ(step.y, -14);
     EXPECT_FLOAT_EQ(doc.GetSharedInfo().viewAngle[1], 0.02f);
     FloatTick(&doc, &step);
-    EXPECT_LT(doc.GetSharedInfo().viewAngle[0], static_cast<float>(kPi / 2));
+    EXPECT_LT(doc.GetSharedInfo().viewAngle[0], static_cast<float>(kViewPi / 2));
 }
 
 TEST(ViewState, ClipFacesAndPlaneMoves)

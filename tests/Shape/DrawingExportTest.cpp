@@ -24,9 +24,6 @@ using shape_test::DxfValues;
 
 namespace {
 
-#define NEED_TOOLKIT()                \
-    if (!shape_test::EnsureToolkit()) \
-    GTEST_SKIP() << "no display"
 
 struct SLayerState {
     bool visible;

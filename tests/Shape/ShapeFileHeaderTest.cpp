@@ -222,13 +222,13 @@ TEST(ShapeFileHeader, EpsPageOfShapes)
     const std::string section = "/tr {translate} bind def\n\ngsave\n0.5 49.7 tr\n1 -1 sl\n0.501961 sg\n1 lw\n[] 0 setdash\n";
     EXPECT_NE(eps.find(section), std::string::npos) << eps;
     EXPECT_NE(eps.find("1 lw [] 0 setdash\ngrestore\n\n/EndEPSF {\n"), std::string::npos);
-    EXPECT_EQ(Count(eps, "gsave"), 1u);
+    EXPECT_EQ(HeaderCount(eps, "gsave"), 1u);
 
     // Image and shapes: the image section first, then the shapes.
     CFltImg img(320, 200, 1.0f);
     ASSERT_TRUE(SaveEPS(folder.WPath("b.eps").c_str(), &img, &mgr));
     const std::string both = ReadBytes(folder.WPath("b.eps"));
     EXPECT_NE(both.find("\n%%BoundingBox: 0 0 320 200\n"), std::string::npos);
-    EXPECT_EQ(Count(both, "gsave"), 2u);
+    EXPECT_EQ(HeaderCount(both, "gsave"), 2u);
     EXPECT_LT(both.find("320 200 sl"), both.find("0.5 49.7 tr"));
 }

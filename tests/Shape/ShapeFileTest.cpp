@@ -21,24 +21,21 @@ using QOR::Test::WriteBytes;
 
 namespace {
 
-#define NEED_TOOLKIT()                \
-    if (!shape_test::EnsureToolkit()) \
-    GTEST_SKIP() << "no display"
 
 // The shapes of a body text; the list owns them.
-struct SList {
+struct SReadList {
     std::vector<CShape*> shapes;
     int count = 0;
-    ~SList()
+    ~SReadList()
     {
         for (CShape* s : shapes)
             delete s;
     }
 };
 
-std::unique_ptr<SList> Read(const std::string& body, int infoSize = 5)
+std::unique_ptr<SReadList> Read(const std::string& body, int infoSize = 5)
 {
-    auto list = std::make_unique<SList>();
+    auto list = std::make_unique<SReadList>();
     std::istringstream in(body);
     list->count = CShape::ReadSHP(in, &list->shapes, infoSize);
     return list;

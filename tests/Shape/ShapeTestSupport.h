@@ -14,6 +14,11 @@ namespace shape_test {
 // Starts the toolkit on first use; false when there is no display (the test then skips).
 bool EnsureToolkit();
 
+// Skips the calling test when the toolkit cannot start (no display).
+#define NEED_TOOLKIT()                \
+    if (!shape_test::EnsureToolkit()) \
+    GTEST_SKIP() << "no display"
+
 // The DXF text as (group code, value) pairs; values keep their text as written.
 std::vector<std::pair<int, std::string>> DxfPairs(const std::string& text);
 // Values of the pairs with the code, in order.

@@ -19,9 +19,6 @@ namespace {
 
 constexpr double kTextDeg = 3.14159265358979323846 / 180.0;
 
-#define NEED_TOOLKIT()                      \
-    if (!shape_test::EnsureToolkit())       \
-        GTEST_SKIP() << "no display"
 
 // What a writer puts into a file.
 template <class F>
