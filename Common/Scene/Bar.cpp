@@ -296,9 +296,7 @@ bool CBar3D::Update(int i, const CNebFile& doc)
 
 void CBar3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> view;
-    if (m_Clip.GetClipDir() >= 0 && m_Clip.GetClipDir() <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();

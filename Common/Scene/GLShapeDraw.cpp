@@ -27,10 +27,7 @@ unsigned char AlphaByte(float alpha)
 
 void CglShape::Draw(const CSize2D<int>&)
 {
-    const int dir = m_Clip.GetClipDir();
-    CPt3D<float> view;
-    if (dir >= 0 && dir <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();
