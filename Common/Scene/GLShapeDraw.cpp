@@ -233,16 +233,7 @@ void CglShape::DrawPass(CglSink& sink, EColour mode, int table, const float* rgb
             for (int j = 0; j < p.blocks; j += s) {
                 const size_t k = size_t(p.firstSolid + j);
                 colour(block * j / 3);
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].Draw(sink);
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].Draw(sink);
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].Draw(sink);
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].Draw(sink);
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].Draw(sink);
+                WithSolid(p.code, k, [&](const auto& solid) { solid.Draw(sink); });
             }
             break;
         }
@@ -422,16 +413,7 @@ void CglShape::EdgeFB(EColour mode) const
                 const size_t k = size_t(p.firstSolid + j);
                 const int at = p.start + block * j;
                 set(ColorIdx(at / 3), TrueColor(at / 3));
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].DrawEdgeFB();
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].DrawEdgeFB();
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].DrawEdgeFB();
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].DrawEdgeFB();
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].DrawEdgeFB();
+                WithSolid(p.code, k, [&](const auto& solid) { solid.DrawEdgeFB(); });
             }
             break;
         }
@@ -525,16 +507,7 @@ void CglShape::SurfaceFB(EColour mode) const
                 const size_t k = size_t(p.firstSolid + j);
                 const int at = p.start + block * j;
                 set(ColorIdx(at / 3), TrueColor(at / 3));
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].DrawSurfaceFB();
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].DrawSurfaceFB();
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].DrawSurfaceFB();
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].DrawSurfaceFB();
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].DrawSurfaceFB();
+                WithSolid(p.code, k, [&](const auto& solid) { solid.DrawSurfaceFB(); });
             }
             break;
         }
