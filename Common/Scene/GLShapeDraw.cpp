@@ -5,25 +5,13 @@
 #include <GL/gl.h>
 
 #include "Foundation/ColorTable.h"
+#include "Scene/FigureColor.h"
 #include "Scene/GLShape.h"
 #include "Scene/GLState.h"
 #include "Scene/VertexFB.h"
 #include "Shape/GluTess.h"
 
 namespace QOR {
-
-namespace {
-
-unsigned char AlphaByte(float alpha)
-{
-    if (!(alpha > 0))
-        return 0;
-    if (alpha >= 1)
-        return 255;
-    return static_cast<unsigned char>(alpha * 255);
-}
-
-}  // namespace
 
 void CglShape::Draw(const CSize2D<int>&)
 {
