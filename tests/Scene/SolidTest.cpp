@@ -14,8 +14,10 @@
 #include "Scene/RecordingSink.h"
 #include "Scene/VertexFB.h"
 #include "Scene/Solid.h"
+#include "TextCount.h"
 
 using namespace QOR;
+using scene_test::Count;
 
 namespace {
 
@@ -37,14 +39,6 @@ std::vector<std::string> FaceLines(const std::string& text)
         if (l.rfind("f", 0) == 0)
             out.push_back(l);
     return out;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // Closed, outward and of the given triangle count; GetNumTri agrees with GetTri.
