@@ -297,6 +297,21 @@ namespace {
 struct SFbColour {
     const SColor* table = nullptr;
     bool truth = false;
+    // Takes the pass's colour source: the colour table of index tableIndex (false when there is
+    // none), the true colours, or else the solid colour rgb, set at once.
+    bool Start(bool byTable, bool byTrueColour, int tableIndex, const float* rgb)
+    {
+        if (byTable) {
+            if (tableIndex < 0 || tableIndex > 13 || !SColorTable::ppCT[tableIndex])
+                return false;
+            table = SColorTable::ppCT[tableIndex];
+        } else if (byTrueColour) {
+            truth = true;
+        } else {
+            CVertexFB::SetColor(rgb);
+        }
+        return true;
+    }
     void operator()(unsigned char index, const SColor& trueColour) const
     {
         const SColor* c = table ? &table[index] : truth ? &trueColour : nullptr;
@@ -312,15 +327,8 @@ struct SFbColour {
 void CglShape::EdgeFB(EColour mode) const
 {
     SFbColour set;
-    if (mode == EColour::Table) {
-        if (m_nEdgeColorTable < 0 || m_nEdgeColorTable > 13 || !SColorTable::ppCT[m_nEdgeColorTable])
-            return;
-        set.table = SColorTable::ppCT[m_nEdgeColorTable];
-    } else if (mode == EColour::True) {
-        set.truth = true;
-    } else {
-        CVertexFB::SetColor(m_fEdgeRGB);
-    }
+    if (!set.Start(mode == EColour::Table, mode == EColour::True, m_nEdgeColorTable, m_fEdgeRGB))
+        return;
     const int s = std::max(1, m_nSample);
     const float* b = m_vX.data();
     ForEachPrim([&](const SPrim& p) {
@@ -414,15 +422,8 @@ void CglShape::EdgeFB(EColour mode) const
 void CglShape::SurfaceFB(EColour mode) const
 {
     SFbColour set;
-    if (mode == EColour::Table) {
-        if (m_nSurfColorTable < 0 || m_nSurfColorTable > 13 || !SColorTable::ppCT[m_nSurfColorTable])
-            return;
-        set.table = SColorTable::ppCT[m_nSurfColorTable];
-    } else if (mode == EColour::True) {
-        set.truth = true;
-    } else {
-        CVertexFB::SetColor(m_fSurfRGB);
-    }
+    if (!set.Start(mode == EColour::Table, mode == EColour::True, m_nSurfColorTable, m_fSurfRGB))
+        return;
     const int s = std::max(1, m_nSample);
     const float* b = m_vX.data();
     ForEachPrim([&](const SPrim& p) {
