@@ -72,6 +72,12 @@ wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFi
 {
     if (const FShellFileDialog& handler = FileDialogHandler())
         return handler(message, defaultFile, wildcard, style, parent);
+    return ToolkitFileDialog(message, defaultFile, wildcard, style, parent);
+}
+
+wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                                long style, wxWindow* parent)
+{
     wxArrayString paths;
     wxFileDialog dialog(parent, message, wxEmptyString, defaultFile, wildcard, style);
     if (dialog.ShowModal() != wxID_OK)

@@ -21,6 +21,9 @@ int ShellChoice(const wxString& message, const wxString& caption, const wxArrayS
 // empty when cancelled.
 wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                               long style, wxWindow* parent);
+// The toolkit's own file dialog behind ShellFileDialog, shown whatever handler is installed.
+wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                                long style, wxWindow* parent);
 
 // A folder chooser (wxDirSelector, empty default path); empty when cancelled.
 wxString ShellDirSelector(const wxString& message, wxWindow* parent);

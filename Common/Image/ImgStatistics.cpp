@@ -203,6 +203,11 @@ T ImgBoundaryMean(const T* img, int w, int h, const CRect<int>& roi)
     return MeanToPixel<T>(sum / divisor);
 }
 
+void ArrayMinMax(const std::vector<float>& v, float* minimum, float* maximum)
+{
+    ImgMinMax<float>(v.data(), int(v.size()), 1, CRect<int>(0, 0, int(v.size()), 1), minimum, maximum);
+}
+
 template void ImgMinMax<float>(const float*, int, int, const CRect<int>&, float*, float*);
 template void ImgMinMax<signed char>(const signed char*, int, int, const CRect<int>&, signed char*, signed char*);
 template void ImgMinMax<char>(const char*, int, int, const CRect<int>&, char*, char*);

@@ -4,12 +4,17 @@
 // pixel and are replaced only by strictly smaller or larger values, so NaN is passed over
 // unless it comes first. A region without pixels after clipping reads nothing: the results
 // (returned or written) are 0.
+#include <vector>
+
 #include "Geom2D/Rect.h"
 
 namespace QOR {
 
 template <class T>
 void ImgMinMax(const T* img, int w, int h, const CRect<int>& roi, T* minimum, T* maximum);
+
+// Minimum and maximum of a whole array, read as an image of one row.
+void ArrayMinMax(const std::vector<float>& v, float* minimum, float* maximum);
 
 template <class T>
 T ImgMin(const T* img, int w, int h, const CRect<int>& roi);

@@ -18,11 +18,6 @@ namespace QOR {
 
 namespace {
 
-void MinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    ImgMinMax<float>(v.data(), int(v.size()), 1, CRect<int>(0, 0, int(v.size()), 1), lo, hi);
-}
-
 // Half the spacing of the closest pair of distinct bar positions, measured along x and z by the
 // larger difference; 1 when there are no two distinct (finite) positions, so that bars at one
 // position are as wide as a single bar.
@@ -109,8 +104,8 @@ bool CBar2D::Read(int i, const CNebFile& doc)
     if (n == 0 || (!m_vX.empty() && m_vX.size() != n))
         return false;
     FillIndexPositions(&m_vX, n);
-    MinMax(m_vX, &m_fLim[0], &m_fLim[1]);
-    MinMax(m_vY, &m_fLim[2], &m_fLim[3]);
+    ArrayMinMax(m_vX, &m_fLim[0], &m_fLim[1]);
+    ArrayMinMax(m_vY, &m_fLim[2], &m_fLim[3]);
     m_vColorIdx.resize(n);
     for (size_t k = 0; k < n; ++k)
         m_vColorIdx[k] = ColorIndex(m_vY[k], m_fLim[2], m_fLim[3]);
@@ -260,9 +255,9 @@ bool CBar3D::Read(int i, const CNebFile& doc)
     FillIndexPositions(&m_vX, n);
     if (m_vZ.empty())
         m_vZ.assign(n, 1.0f);
-    MinMax(m_vX, &m_fLim[0], &m_fLim[1]);
-    MinMax(m_vY, &m_fLim[2], &m_fLim[3]);
-    MinMax(m_vZ, &m_fLim[4], &m_fLim[5]);
+    ArrayMinMax(m_vX, &m_fLim[0], &m_fLim[1]);
+    ArrayMinMax(m_vY, &m_fLim[2], &m_fLim[3]);
+    ArrayMinMax(m_vZ, &m_fLim[4], &m_fLim[5]);
     m_vColorIdx.resize(n);
     for (size_t k = 0; k < n; ++k)
         m_vColorIdx[k] = ColorIndex(m_vY[k], m_fLim[2], m_fLim[3]);
@@ -296,9 +291,7 @@ bool CBar3D::Update(int i, const CNebFile& doc)
 
 void CBar3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> view;
-    if (m_Clip.GetClipDir() >= 0 && m_Clip.GetClipDir() <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();

@@ -65,12 +65,6 @@ void WriteGroupEPS(std::ostream& os, CGroupDisp& group, const CSize2D<int>& canv
     os << "grestore\n";
 }
 
-// The smallest and largest of n values.
-void CurveMinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    ImgMinMax<float>(v.data(), int(v.size()), 1, CRect<int>(0, 0, int(v.size()), 1), lo, hi);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- curve
@@ -89,8 +83,8 @@ bool CCurve2D::Read(int i, const CNebFile& doc)
         for (size_t k = 0; k < n; ++k)
             m_vX[k] = float(k);
     }
-    CurveMinMax(m_vX, &m_fLim[0], &m_fLim[1]);
-    CurveMinMax(m_vY, &m_fLim[2], &m_fLim[3]);
+    ArrayMinMax(m_vX, &m_fLim[0], &m_fLim[1]);
+    ArrayMinMax(m_vY, &m_fLim[2], &m_fLim[3]);
     m_vColorIdx.resize(n);
     for (size_t k = 0; k < n; ++k)
         m_vColorIdx[k] = ColorIndex(m_vY[k], m_fLim[2], m_fLim[3]);

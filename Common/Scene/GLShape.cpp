@@ -848,16 +848,7 @@ void CglShape::WriteDXFBy(std::ostream& os, EDxfColour mode) const
             for (int j = 0; j < p.blocks; j += s) {
                 const size_t k = size_t(p.firstSolid + j);
                 const int colour = c(block * j / 3);
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].WriteDXF(os, colour);
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].WriteDXF(os, colour);
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].WriteDXF(os, colour);
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].WriteDXF(os, colour);
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].WriteDXF(os, colour);
+                WithSolid(p.code, k, [&](const auto& solid) { solid.WriteDXF(os, colour); });
             }
             break;
         }
@@ -956,16 +947,7 @@ void CglShape::WriteOBJBy(std::ostream& os, EColour mode) const
                 const size_t k = size_t(p.firstSolid + j);
                 const SColor first = TrueColor((p.start + block * j) / 3);
                 const SColor* colour = mode == EColour::Solid ? &solid : mode == EColour::True ? &first : nullptr;
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].WriteOBJ(os, colour);
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].WriteOBJ(os, colour);
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].WriteOBJ(os, colour);
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].WriteOBJ(os, colour);
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].WriteOBJ(os, colour);
+                WithSolid(p.code, k, [&](const auto& solid) { solid.WriteOBJ(os, colour); });
             }
             break;
         }

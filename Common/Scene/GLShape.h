@@ -144,6 +144,9 @@ protected:
     bool CanWriteBack(const CNebFile* doc, int i) const;
     void WriteBack(CNebFile* doc, int i) const;
     void InvalidateBuffers();
+    // Calls f(solid) on solid k of the list of solid code 11 .. 15 when the list holds it.
+    template <class F>
+    void WithSolid(int code, size_t k, F&& f) const;
 
     std::vector<int> m_vNormStart;
     std::vector<CPt3D<float>> m_vNormal;
@@ -160,6 +163,21 @@ private:
 
 // Block sizes of the solid codes 11 .. 15 (0 for other codes).
 int SolidBlockSize(int code);
+
+template <class F>
+void CglShape::WithSolid(int code, size_t k, F&& f) const
+{
+    if (code == 11 && k < m_vCube.size())
+        f(m_vCube[k]);
+    else if (code == 12 && k < m_vCylinder.size())
+        f(m_vCylinder[k]);
+    else if (code == 13 && k < m_vSphere.size())
+        f(m_vSphere[k]);
+    else if (code == 14 && k < m_vTorus.size())
+        f(m_vTorus[k]);
+    else if (code == 15 && k < m_vLego.size())
+        f(m_vLego[k]);
+}
 
 template <class F>
 void CglShape::ForEachPrim(F&& f) const

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "Foundation/ColorTable.h"
+#include "Scene/FigureColor.h"
 #include "Scene/GLShape.h"
 #include "Scene/GLState.h"
 #include "Scene/VertexFB.h"
@@ -12,25 +13,9 @@
 
 namespace QOR {
 
-namespace {
-
-unsigned char ShapeAlphaByte(float alpha)
-{
-    if (!(alpha > 0))
-        return 0;
-    if (alpha >= 1)
-        return 255;
-    return static_cast<unsigned char>(alpha * 255);
-}
-
-}  // namespace
-
 void CglShape::Draw(const CSize2D<int>&)
 {
-    const int dir = m_Clip.GetClipDir();
-    CPt3D<float> view;
-    if (dir >= 0 && dir <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();
@@ -236,16 +221,7 @@ void CglShape::DrawPass(CglSink& sink, EColour mode, int table, const float* rgb
             for (int j = 0; j < p.blocks; j += s) {
                 const size_t k = size_t(p.firstSolid + j);
                 colour(block * j / 3);
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].Draw(sink);
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].Draw(sink);
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].Draw(sink);
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].Draw(sink);
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].Draw(sink);
+                WithSolid(p.code, k, [&](const auto& solid) { solid.Draw(sink); });
             }
             break;
         }
@@ -321,6 +297,21 @@ namespace {
 struct SFbColour {
     const SColor* table = nullptr;
     bool truth = false;
+    // Takes the pass's colour source: the colour table of index tableIndex (false when there is
+    // none), the true colours, or else the solid colour rgb, set at once.
+    bool Start(bool byTable, bool byTrueColour, int tableIndex, const float* rgb)
+    {
+        if (byTable) {
+            if (tableIndex < 0 || tableIndex > 13 || !SColorTable::ppCT[tableIndex])
+                return false;
+            table = SColorTable::ppCT[tableIndex];
+        } else if (byTrueColour) {
+            truth = true;
+        } else {
+            CVertexFB::SetColor(rgb);
+        }
+        return true;
+    }
     void operator()(unsigned char index, const SColor& trueColour) const
     {
         const SColor* c = table ? &table[index] : truth ? &trueColour : nullptr;
@@ -336,15 +327,8 @@ struct SFbColour {
 void CglShape::EdgeFB(EColour mode) const
 {
     SFbColour set;
-    if (mode == EColour::Table) {
-        if (m_nEdgeColorTable < 0 || m_nEdgeColorTable > 13 || !SColorTable::ppCT[m_nEdgeColorTable])
-            return;
-        set.table = SColorTable::ppCT[m_nEdgeColorTable];
-    } else if (mode == EColour::True) {
-        set.truth = true;
-    } else {
-        CVertexFB::SetColor(m_fEdgeRGB);
-    }
+    if (!set.Start(mode == EColour::Table, mode == EColour::True, m_nEdgeColorTable, m_fEdgeRGB))
+        return;
     const int s = std::max(1, m_nSample);
     const float* b = m_vX.data();
     ForEachPrim([&](const SPrim& p) {
@@ -425,16 +409,7 @@ void CglShape::EdgeFB(EColour mode) const
                 const size_t k = size_t(p.firstSolid + j);
                 const int at = p.start + block * j;
                 set(ColorIdx(at / 3), TrueColor(at / 3));
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].DrawEdgeFB();
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].DrawEdgeFB();
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].DrawEdgeFB();
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].DrawEdgeFB();
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].DrawEdgeFB();
+                WithSolid(p.code, k, [&](const auto& solid) { solid.DrawEdgeFB(); });
             }
             break;
         }
@@ -447,15 +422,8 @@ void CglShape::EdgeFB(EColour mode) const
 void CglShape::SurfaceFB(EColour mode) const
 {
     SFbColour set;
-    if (mode == EColour::Table) {
-        if (m_nSurfColorTable < 0 || m_nSurfColorTable > 13 || !SColorTable::ppCT[m_nSurfColorTable])
-            return;
-        set.table = SColorTable::ppCT[m_nSurfColorTable];
-    } else if (mode == EColour::True) {
-        set.truth = true;
-    } else {
-        CVertexFB::SetColor(m_fSurfRGB);
-    }
+    if (!set.Start(mode == EColour::Table, mode == EColour::True, m_nSurfColorTable, m_fSurfRGB))
+        return;
     const int s = std::max(1, m_nSample);
     const float* b = m_vX.data();
     ForEachPrim([&](const SPrim& p) {
@@ -528,16 +496,7 @@ void CglShape::SurfaceFB(EColour mode) const
                 const size_t k = size_t(p.firstSolid + j);
                 const int at = p.start + block * j;
                 set(ColorIdx(at / 3), TrueColor(at / 3));
-                if (p.code == 11 && k < m_vCube.size())
-                    m_vCube[k].DrawSurfaceFB();
-                else if (p.code == 12 && k < m_vCylinder.size())
-                    m_vCylinder[k].DrawSurfaceFB();
-                else if (p.code == 13 && k < m_vSphere.size())
-                    m_vSphere[k].DrawSurfaceFB();
-                else if (p.code == 14 && k < m_vTorus.size())
-                    m_vTorus[k].DrawSurfaceFB();
-                else if (p.code == 15 && k < m_vLego.size())
-                    m_vLego[k].DrawSurfaceFB();
+                WithSolid(p.code, k, [&](const auto& solid) { solid.DrawSurfaceFB(); });
             }
             break;
         }

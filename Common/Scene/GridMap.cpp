@@ -153,10 +153,7 @@ void CGridMap::Draw(const CSize2D<int>&)
 {
     if (!GridOk())
         return;
-    const int dir = m_Clip.GetClipDir();
-    CPt3D<float> view;
-    if (dir >= 0 && dir <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowPoint)
         DrawPoint();

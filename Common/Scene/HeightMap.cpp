@@ -5,16 +5,6 @@
 
 namespace QOR {
 
-namespace {
-
-// Minimum and maximum of a whole array.
-void ArrayMinMax(const std::vector<float>& v, float* lo, float* hi)
-{
-    ImgMinMax(v.data(), static_cast<int>(v.size()), 1, CRect<int>(0, 0, static_cast<int>(v.size()), 1), lo, hi);
-}
-
-}  // namespace
-
 bool CHeightMap::Read(int i, const CNebFile& doc)
 {
     if (i < 0 || i >= doc.NebCount() || doc.GetHeader(i).nNebType != NebHeightMap)

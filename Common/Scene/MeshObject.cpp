@@ -6,8 +6,29 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
+#include "Scene/GLState.h"
 
 namespace QOR {
+
+void CClipBox::DrawForViewer() const
+{
+    CPt3D<float> view;
+    if (m_nDir >= 0 && m_nDir <= 2 && GetViewingVector(&view))
+        Draw(view);
+}
+
+void CClipBox::SetRelativeBox(const CCube<float>& rel, const float* lim)
+{
+    const float rel0[3] = {rel.x0, rel.y0, rel.z0};
+    const float rel1[3] = {rel.x1, rel.y1, rel.z1};
+    float box0[3], box1[3];
+    for (int a = 0; a < 3; ++a) {
+        const float lo = lim[2 * a], hi = lim[2 * a + 1];
+        box0[a] = lo + rel0[a] * (hi - lo);
+        box1[a] = lo + rel1[a] * (hi - lo);
+    }
+    m_Box = CCube<float>(box0[0], box0[1], box0[2], box1[0], box1[1], box1[2]);
+}
 
 void CClipBox::Draw(const CPt3D<float>& view) const
 {
@@ -134,15 +155,7 @@ bool CMeshObject::Update(int i, const CNebFile& doc)
     m_fAlpha = info.fAlpha;
     m_RelClip = info.clipBox;
 
-    const float rel0[3] = {m_RelClip.x0, m_RelClip.y0, m_RelClip.z0};
-    const float rel1[3] = {m_RelClip.x1, m_RelClip.y1, m_RelClip.z1};
-    float box0[3], box1[3];
-    for (int a = 0; a < 3; ++a) {
-        const float lo = m_fLim[2 * a], hi = m_fLim[2 * a + 1];
-        box0[a] = lo + rel0[a] * (hi - lo);
-        box1[a] = lo + rel1[a] * (hi - lo);
-    }
-    m_Clip.SetBox(CCube<float>(box0[0], box0[1], box0[2], box1[0], box1[1], box1[2]));
+    m_Clip.SetRelativeBox(m_RelClip, m_fLim);
     m_Clip.SetClipDir(info.nClipDir);
 
     std::copy(info.pointRGB, info.pointRGB + 3, m_fPointRGB);

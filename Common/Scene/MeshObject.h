@@ -23,6 +23,12 @@ public:
     // the clip direction and the edges along it in grey, the front face in light red. Nothing
     // unless the direction is 0, 1 or 2. The current colour is left light red.
     void Draw(const CPt3D<float>& view) const;
+    // The same frame seen from the viewer of the current model-view matrix; nothing unless the
+    // direction is 0, 1 or 2 and the viewer direction can be found.
+    void DrawForViewer() const;
+    // Sets the box from rel (0..1 on each axis) inside the limits lim (x min, x max, y min, y max,
+    // z min, z max).
+    void SetRelativeBox(const CCube<float>& rel, const float* lim);
 
 private:
     CCube<float> m_Box;

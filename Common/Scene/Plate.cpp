@@ -232,10 +232,7 @@ void CPlate::Draw(const CSize2D<int>& canvas)
 {
     if (m_vPlate.empty())
         return;
-    const int dir = m_Clip.GetClipDir();
-    CPt3D<float> view;
-    if (dir >= 0 && dir <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();

@@ -7,15 +7,6 @@
 
 namespace QOR {
 
-namespace {
-
-void PolarMinMax(const float* v, size_t n, float* lo, float* hi)
-{
-    ImgMinMax(v, static_cast<int>(n), 1, CRect<int>(0, 0, static_cast<int>(n), 1), lo, hi);
-}
-
-}  // namespace
-
 bool CPolarMap::Read(int i, const CNebFile& doc)
 {
     if (i < 0 || i >= doc.NebCount() || doc.GetHeader(i).nNebType != NebPolarMap)
@@ -28,7 +19,7 @@ bool CPolarMap::Read(int i, const CNebFile& doc)
     const size_t nU = m_vX.size(), nV = m_vY.size(), n = m_vZ.size();
     DropMismatchedColors();
 
-    PolarMinMax(m_vZ.data(), n, &m_fRadMin, &m_fRadMax);
+    ArrayMinMax(m_vZ, &m_fRadMin, &m_fRadMax);
     if (!(m_fRadMin < m_fRadMax))
         m_fRadMax = m_fRadMin + 1;
     m_vColorIdx.resize(n);
@@ -50,9 +41,9 @@ bool CPolarMap::Read(int i, const CNebFile& doc)
             m_vZ[k] = r * sinA[iu];
         }
 
-    PolarMinMax(m_vX.data(), n, &m_fLim[0], &m_fLim[1]);
-    PolarMinMax(m_vY.data(), nV, &m_fLim[2], &m_fLim[3]);
-    PolarMinMax(m_vZ.data(), n, &m_fLim[4], &m_fLim[5]);
+    ArrayMinMax(m_vX, &m_fLim[0], &m_fLim[1]);
+    ArrayMinMax(m_vY, &m_fLim[2], &m_fLim[3]);
+    ArrayMinMax(m_vZ, &m_fLim[4], &m_fLim[5]);
     ValidateLimits();
     CalcNormalVector();
     return true;

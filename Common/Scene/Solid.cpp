@@ -119,6 +119,25 @@ void WriteDxfLine3D(std::ostream& os, const CPt3D<float>& a, const CPt3D<float>&
         os << "62\n" << colour << "\n";
 }
 
+namespace {
+
+// The lines of a grid of rows x columns points stored row by row: every row as a closed
+// polyline, then every column, closed or open.
+void WriteDxfGrid(std::ostream& os, const std::vector<CPt3D<float>>& pts, int rows, int columns,
+                  bool closedColumns, int colour)
+{
+    for (int k = 0; k < rows; ++k)
+        WriteDxfPolyline3D(os, &pts[size_t(k) * columns], columns, true, colour);
+    std::vector<CPt3D<float>> column(static_cast<size_t>(rows));
+    for (int j = 0; j < columns; ++j) {
+        for (int k = 0; k < rows; ++k)
+            column[size_t(k)] = pts[size_t(k) * columns + j];
+        WriteDxfPolyline3D(os, column.data(), rows, closedColumns, colour);
+    }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Box
 
@@ -805,15 +824,8 @@ void CglSphere::WriteDXF(std::ostream& os, int colour) const
 {
     if (!HasGrid())
         return;
-    const int M = m_nLatitude, N = m_nLongitude;
-    for (int k = 0; k < M; ++k)
-        WriteDxfPolyline3D(os, &m_vPt[size_t(k) * N], N, true, colour);
-    std::vector<CPt3D<float>> meridian(static_cast<size_t>(M));
-    for (int j = 0; j < N; ++j) {
-        for (int k = 0; k < M; ++k)
-            meridian[size_t(k)] = m_vPt[size_t(k) * N + j];
-        WriteDxfPolyline3D(os, meridian.data(), M, false, colour);
-    }
+    // Parallels closed, meridians open from pole to pole.
+    WriteDxfGrid(os, m_vPt, m_nLatitude, m_nLongitude, false, colour);
 }
 
 void CglSphere::WriteOBJ(std::ostream& os, const SColor* colour) const
@@ -1049,15 +1061,7 @@ void CglTorus::WriteDXF(std::ostream& os, int colour) const
 {
     if (!HasGrid())
         return;
-    const int M = m_nMajor, N = m_nMinor;
-    for (int i = 0; i < M; ++i)
-        WriteDxfPolyline3D(os, &m_vPt[size_t(i) * N], N, true, colour);
-    std::vector<CPt3D<float>> loop(static_cast<size_t>(M));
-    for (int j = 0; j < N; ++j) {
-        for (int i = 0; i < M; ++i)
-            loop[size_t(i)] = m_vPt[size_t(i) * N + j];
-        WriteDxfPolyline3D(os, loop.data(), M, true, colour);
-    }
+    WriteDxfGrid(os, m_vPt, m_nMajor, m_nMinor, true, colour);
 }
 
 void CglTorus::WriteOBJ(std::ostream& os, const SColor* colour) const

@@ -88,9 +88,7 @@ bool CText3D::Prepare()
 
 void CText3D::Draw(const CSize2D<int>&)
 {
-    CPt3D<float> view;
-    if (m_Clip.GetClipDir() >= 0 && m_Clip.GetClipDir() <= 2 && GetViewingVector(&view))
-        m_Clip.Draw(view);
+    m_Clip.DrawForViewer();
     EnableClip();
     if (m_bShowEdge)
         DrawEdge();

@@ -187,15 +187,7 @@ bool CVolume::Update(int i, const CNebFile& doc)
     m_vRGBColor = info.volRGB;
     m_vAlphaPos = info.volAlphaPos;
 
-    const float rel0[3] = {m_RelClip.x0, m_RelClip.y0, m_RelClip.z0};
-    const float rel1[3] = {m_RelClip.x1, m_RelClip.y1, m_RelClip.z1};
-    float box0[3], box1[3];
-    for (int a = 0; a < 3; ++a) {
-        const float lo = m_fLim[2 * a], hi = m_fLim[2 * a + 1];
-        box0[a] = lo + rel0[a] * (hi - lo);
-        box1[a] = lo + rel1[a] * (hi - lo);
-    }
-    m_Clip.SetBox(CCube<float>(box0[0], box0[1], box0[2], box1[0], box1[1], box1[2]));
+    m_Clip.SetRelativeBox(m_RelClip, m_fLim);
     m_Clip.SetClipDir(info.nClipDir);
 
     if (mapDue)

@@ -163,6 +163,17 @@ void CVYFrame::OnFileOpen(wxCommandEvent&)
             return;
 }
 
+bool CVYFrame::ReadVolumeFile(const wxString& path, const wxString& ext, QOR::CImg3D<unsigned char>* volume)
+{
+    if (ext.IsSameAs("im3", false))
+        return volume->Open(path.wc_str());
+    if (ext.IsSameAs("sw", false)) {
+        wxBusyInfo busy(m_pVYApp->m_Text[kTextProcessing], this);
+        return QOR::ImgReadSW(path.wc_str(), volume);
+    }
+    return false;
+}
+
 bool CVYFrame::OpenInto(const wxString& path)
 {
     const wxFileName file(path);
@@ -172,11 +183,8 @@ bool CVYFrame::OpenInto(const wxString& path)
     QOR::CDispMgr shapes;
     const bool isVolume = ext.IsSameAs("im3", false) || ext.IsSameAs("sw", false);
     bool read = false;
-    if (ext.IsSameAs("im3", false)) {
-        read = volume.Open(path.wc_str());
-    } else if (ext.IsSameAs("sw", false)) {
-        wxBusyInfo busy(m_pVYApp->m_Text[kTextProcessing], this);
-        read = QOR::ImgReadSW(path.wc_str(), &volume);
+    if (isVolume) {
+        read = ReadVolumeFile(path, ext, &volume);
     } else if (ext.IsSameAs("shp", false)) {
         read = QOR::OpenSHP(path.wc_str(), &image, &shapes, false, nullptr);
     } else {

@@ -1,6 +1,5 @@
 #include "VY/VYFrame.h"
 
-#include <wx/busyinfo.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -13,7 +12,6 @@
 #include <thread>
 
 #include "AboutDlg.h"
-#include "Display/SwFile.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
@@ -350,17 +348,11 @@ bool CVYFrame::OnDropFiles(const wxArrayString& names)
         const wxFileName file(path);
         const wxString ext = file.GetExt();
         QOR::CImg3D<unsigned char> volume;
-        bool read = false;
-        if (ext.IsSameAs("im3", false)) {
-            read = volume.Open(path.wc_str());
-        } else if (ext.IsSameAs("sw", false)) {
-            wxBusyInfo busy(m_pVYApp->m_Text[kTextProcessing], this);
-            read = QOR::ImgReadSW(path.wc_str(), &volume);
-        } else {
+        if (!ext.IsSameAs("im3", false) && !ext.IsSameAs("sw", false)) {
             batch.Add(path);
             continue;
         }
-        if (!read) {
+        if (!ReadVolumeFile(path, ext, &volume)) {
             wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + path);
             m_pApp->ShowLogWindow();
             continue;

@@ -173,6 +173,9 @@ public:
     CVYFrame* ReceivingFrame();
     // Opens one file into the receiving window; false only when no window could be made.
     bool OpenInto(const wxString& path);
+    // Reads a volume file of extension ext ("im3" or "sw", any case) into volume; false for any
+    // other extension and for a file that cannot be read.
+    bool ReadVolumeFile(const wxString& path, const wxString& ext, QOR::CImg3D<unsigned char>* volume);
     // The menu label of a command id in the current language.
     wxString Label(int id) const;
 

@@ -3,11 +3,12 @@
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
 #include <wx/tokenzr.h>
+
+#include "ShellDialogs.h"
 
 namespace {
 
@@ -73,12 +74,5 @@ wxArrayString VYGetFiles(const wxString& message, const wxString& name, const wx
             paths.Add(tokens.GetNextToken());
         return paths;
     }
-    wxFileDialog dialog(parent, message, wxEmptyString, name, filter, style);
-    if (dialog.ShowModal() != wxID_OK)
-        return paths;
-    if (style & wxFD_MULTIPLE)
-        dialog.GetPaths(paths);
-    else
-        paths.Add(dialog.GetPath());
-    return paths;
+    return ToolkitFileDialog(message, name, filter, style, parent);
 }

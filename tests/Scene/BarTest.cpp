@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
+#include "FigureDoc.h"
 #include "Foundation/ColorTable.h"
 #include "Scene/Bar.h"
 #include "Scene/FigureColor.h"
@@ -14,6 +15,7 @@
 #include "Shape/GLContext.h"
 
 using namespace QOR;
+using scene_test::FloatFigure;
 
 namespace {
 
@@ -34,9 +36,7 @@ public:
 CNebFile Figure(ENebType type, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
                 float barWidth)
 {
-    CNebFile doc;
-    EXPECT_TRUE((doc.ReadBuffer<float, float, float>(type, x.data(), int(x.size()), y.data(), int(y.size()), z.data(),
-                                                     int(z.size()), nullptr, 0)));
+    CNebFile doc = FloatFigure(type, x, y, z);
     if (doc.NebCount() > 0)
         doc.GetInfo(0).fBarWidth = barWidth;
     return doc;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
+#include "FigureDoc.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Scene/Curve2D.h"
@@ -16,6 +17,7 @@
 #include "Shape/GLContext.h"
 
 using namespace QOR;
+using scene_test::FloatFigure;
 
 namespace {
 
@@ -35,14 +37,6 @@ public:
     using CVectorMap2D::m_vArrowDisp;
     using CVectorMap2D::m_vColorIdx;
 };
-
-CNebFile CurveFigure(ENebType type, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z)
-{
-    CNebFile doc;
-    EXPECT_TRUE((doc.ReadBuffer<float, float, float>(type, x.data(), int(x.size()), y.data(), int(y.size()), z.data(),
-                                                     int(z.size()), nullptr, 0)));
-    return doc;
-}
 
 // The recorded line segments as pairs of window x.
 std::vector<std::pair<float, float>> LineXs(const std::vector<float>& buf)
@@ -84,7 +78,7 @@ TEST(Curve2D, ReadsValuesLimitsAndErrorBars)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CNebFile doc = CurveFigure(NebCurve, c.x, c.y, c.z);
+        CNebFile doc = FloatFigure(NebCurve, c.x, c.y, c.z);
         CTestCurve curve;
         ASSERT_EQ(curve.Read(0, doc), c.ok);
         if (!c.ok)
@@ -95,12 +89,12 @@ TEST(Curve2D, ReadsValuesLimitsAndErrorBars)
         EXPECT_EQ(curve.m_vPtDisp.size(), c.y.size());
         EXPECT_EQ(curve.m_vErrDisp.size(), c.z.size() == c.y.size() ? 3 * c.y.size() : 0);
     }
-    CNebFile doc = CurveFigure(NebCurve, {}, {3, 5, 4}, {});
+    CNebFile doc = FloatFigure(NebCurve, {}, {3, 5, 4}, {});
     CTestCurve curve;
     ASSERT_TRUE(curve.Read(0, doc));
     EXPECT_EQ(curve.m_vColorIdx, (std::vector<unsigned char>{0, 255, 128}));
     EXPECT_FALSE(curve.Read(1, doc));
-    CNebFile bars = CurveFigure(NebBar2D, {}, {3, 5, 4}, {});
+    CNebFile bars = FloatFigure(NebBar2D, {}, {3, 5, 4}, {});
     EXPECT_FALSE(curve.Read(0, bars));
 }
 
@@ -112,7 +106,7 @@ TEST(Curve2D, FeedbackRecordsThePlainLineOnly)
         x.push_back(k / 10.0f);
         y.push_back(float(k % 3) / 10);
     }
-    CNebFile doc = CurveFigure(NebCurve, x, y, {});
+    CNebFile doc = FloatFigure(NebCurve, x, y, {});
     SNebInfo& info = doc.GetInfo(0);
     info.bShowEdge = true;
     info.nEdgeColorTable = 11;
@@ -163,7 +157,7 @@ TEST(Curve2D, FeedbackRecordsThePlainLineOnly)
     info.nLineStyle = 0;
     ASSERT_TRUE(shaped.Update(0, doc));
     EXPECT_FALSE(shaped.UsingLineDisp());
-    CNebFile lone = CurveFigure(NebCurve, {}, {5}, {});
+    CNebFile lone = FloatFigure(NebCurve, {}, {5}, {});
     CTestCurve one;
     ASSERT_TRUE(one.Read(0, lone));
     one.DrawFB(CSize2D<int>(200, 100));
@@ -209,7 +203,7 @@ TEST(Curve2D, DrawsMarkersErrorBarsAndLineInWindowPixels)
 {
     if (!shape_test::MakeGLCurrent(200, 200))
         GTEST_SKIP() << "no OpenGL context";
-    CNebFile doc = CurveFigure(NebCurve, {1, 3}, {5, 3}, {2, 2});
+    CNebFile doc = FloatFigure(NebCurve, {1, 3}, {5, 3}, {2, 2});
     SNebInfo& info = doc.GetInfo(0);
     info.bShowEdge = true;
     info.bShowPoint = true;
@@ -270,7 +264,7 @@ TEST(VectorMap2D, ReadsTheGridAndItsLengths)
         u[size_t(k)] = float(k % 4);
         v[size_t(k)] = 1;
     }
-    CNebFile doc = CurveFigure(NebVectorMap2D, u, v, {4, 3});
+    CNebFile doc = FloatFigure(NebVectorMap2D, u, v, {4, 3});
     CTestVectorMap map;
     ASSERT_TRUE(map.Read(0, doc));
     const float lim[4] = {-0.21f, 4.21f, -0.21f, 3.21f};
@@ -290,12 +284,12 @@ TEST(VectorMap2D, ReadsTheGridAndItsLengths)
     EXPECT_EQ(map.m_vArrowDisp[5].GetLineWidth(), 2);
 
     // All of one length: the range becomes one wide and every index 0; zero vectors get no arrow.
-    CNebFile flat = CurveFigure(NebVectorMap2D, {0, 3, 0, 0}, {0, 4, 5, 0}, {2, 2});
+    CNebFile flat = FloatFigure(NebVectorMap2D, {0, 3, 0, 0}, {0, 4, 5, 0}, {2, 2});
     ASSERT_TRUE(map.Read(0, flat));
     map.GetMinMax(&lo, &hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 5);
-    CNebFile same = CurveFigure(NebVectorMap2D, {3, 0}, {4, 5}, {2, 1});
+    CNebFile same = FloatFigure(NebVectorMap2D, {3, 0}, {4, 5}, {2, 1});
     ASSERT_TRUE(map.Read(0, same));
     map.GetMinMax(&lo, &hi);
     EXPECT_EQ(lo, 5);
@@ -312,7 +306,7 @@ TEST(VectorMap2D, ReadsTheGridAndItsLengths)
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
-        CNebFile bad = CurveFigure(NebVectorMap2D, std::vector<float>(r.n, 1), std::vector<float>(r.n, 1), r.z);
+        CNebFile bad = FloatFigure(NebVectorMap2D, std::vector<float>(r.n, 1), std::vector<float>(r.n, 1), r.z);
         EXPECT_FALSE(map.Read(0, bad));
     }
 }
@@ -323,7 +317,7 @@ TEST(VectorMap2D, DrawsTheSampledArrows)
         GTEST_SKIP() << "no OpenGL context";
     std::vector<float> u(12, 1), v(12, 0);
     u[7] = 0;   // a zero vector at (3, 1)
-    CNebFile doc = CurveFigure(NebVectorMap2D, u, v, {4, 3});
+    CNebFile doc = FloatFigure(NebVectorMap2D, u, v, {4, 3});
     SNebInfo& info = doc.GetInfo(0);
     info.bShowEdge = true;
     info.nEdgeColorTable = -1;

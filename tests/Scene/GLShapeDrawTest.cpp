@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
+#include "FigureDoc.h"
 #include "Foundation/ColorTable.h"
 #include "Scene/GLShape.h"
 #include "Shape/GLContext.h"
 
 using namespace QOR;
+using scene_test::FloatFigure;
 
 namespace {
 
@@ -50,9 +52,7 @@ CNebFile SceneDoc()
         z.push_back(static_cast<float>(code));
         x.insert(x.end(), f.begin(), f.end());
     }
-    CNebFile doc;
-    EXPECT_TRUE((doc.ReadBuffer<float, float, float>(NebBasicShape, x.data(), int(x.size()), y.data(), int(y.size()),
-                                                     z.data(), int(z.size()), nullptr, 0)));
+    CNebFile doc = FloatFigure(NebBasicShape, x, y, z);
     SNebInfo& info = doc.GetInfo(0);
     info.nSample = 1;
     info.bShowEdge = true;

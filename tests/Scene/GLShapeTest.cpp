@@ -24,8 +24,10 @@
 #include "Shape/Dxf.h"
 #include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
+#include "TextCount.h"
 
 using namespace QOR;
+using scene_test::Count;
 
 namespace {
 
@@ -101,14 +103,6 @@ std::vector<SPrimDef> ClosedFanStrip()
         {6, Cat({u.A, u.B, u.C, u.D, u.A})},
         {5, Cat({u.B, u.A, u.D})},
     };
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 std::vector<std::string> FaceLines(const std::string& text)

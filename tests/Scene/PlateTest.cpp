@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Figure/NebFile.h"
+#include "FigureDoc.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/Geom3D.h"
@@ -25,6 +26,7 @@
 #include "Shape/PolyDisp.h"
 
 using namespace QOR;
+using scene_test::FloatFigure;
 
 namespace {
 
@@ -56,10 +58,7 @@ CNebFile PlateDoc(const std::vector<SPlateDef>& plates, bool named = true)
             z.push_back(0);
         }
     }
-    CNebFile doc;
-    EXPECT_TRUE((doc.ReadBuffer<float, float, float>(NebPlate, x.data(), int(x.size()), y.data(), int(y.size()),
-                                                     z.empty() ? nullptr : z.data(), int(z.size()), nullptr, 0)));
-    return doc;
+    return FloatFigure(NebPlate, x, y, z);
 }
 
 // A rectangle x0..x1 by y0..y1 at height z, counter-clockwise seen from +z (or clockwise).

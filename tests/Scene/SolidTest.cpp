@@ -14,8 +14,10 @@
 #include "Scene/RecordingSink.h"
 #include "Scene/VertexFB.h"
 #include "Scene/Solid.h"
+#include "TextCount.h"
 
 using namespace QOR;
+using scene_test::Count;
 
 namespace {
 
@@ -37,14 +39,6 @@ std::vector<std::string> SolidFaceLines(const std::string& text)
         if (l.rfind("f", 0) == 0)
             out.push_back(l);
     return out;
-}
-
-int SolidCount(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // Closed, outward and of the given triangle count; GetNumTri agrees with GetTri.
@@ -244,10 +238,10 @@ TEST(Solid, BoxKeepsOrderForTheOwnerAndWritesTheRegularBox)
 
     std::ostringstream dxf;
     given.WriteDXF(dxf, 0);
-    EXPECT_EQ(SolidCount(dxf.str(), "POLYLINE"), 6);
-    EXPECT_EQ(SolidCount(dxf.str(), "VERTEX"), 24);
-    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n9\n"), 6);
-    EXPECT_EQ(SolidCount(dxf.str(), "62\n"), 0);
+    EXPECT_EQ(Count(dxf.str(), "POLYLINE"), 6);
+    EXPECT_EQ(Count(dxf.str(), "VERTEX"), 24);
+    EXPECT_EQ(Count(dxf.str(), "\n70\n9\n"), 6);
+    EXPECT_EQ(Count(dxf.str(), "62\n"), 0);
     std::ostringstream stl;
     given.WriteSTL(stl);
     EXPECT_EQ(stl.str().size(), 12u * 50);
@@ -403,9 +397,9 @@ TEST(Solid, SphereRingsAndTriangles)
 
     std::ostringstream dxf;
     def.WriteDXF(dxf, 0);
-    EXPECT_EQ(SolidCount(dxf.str(), "POLYLINE"), 9 + 18);
-    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n9\n"), 9);
-    EXPECT_EQ(SolidCount(dxf.str(), "\n70\n8\n"), 18);
+    EXPECT_EQ(Count(dxf.str(), "POLYLINE"), 9 + 18);
+    EXPECT_EQ(Count(dxf.str(), "\n70\n9\n"), 9);
+    EXPECT_EQ(Count(dxf.str(), "\n70\n8\n"), 18);
 }
 
 TEST(Solid, TorusSegmentsAndFaces)

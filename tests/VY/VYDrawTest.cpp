@@ -23,17 +23,6 @@
 using QOR::CPt2D;
 using QOR::CRect;
 
-namespace {
-
-void Command(CVYFrame* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
-}
-
-}  // namespace
-
 class VYDraw : public CShellTest {
 protected:
     void SetUp() override
@@ -68,7 +57,7 @@ protected:
     // double click when asked, and lets the second pass run.
     void Draw(CVYFrame* frame, int id, const std::vector<CPt2D<double>>& clicks, bool doubleClick = false)
     {
-        Command(frame, id);
+        MenuCommand(frame, id);
         CVYView* view = frame->m_pView;
         const CRect<int> rc = view->m_View.rcImage;
         const float s = view->m_View.fScale;
@@ -139,7 +128,7 @@ TEST_F(VYDraw, EachShapeKindDrawnWithTheMouse)
 
     // Free hand: press, drag, release.
     const int before = frame->m_DispMgr.GetCount();
-    Command(frame, 6416);
+    MenuCommand(frame, 6416);
     const CRect<int> rc = frame->m_pView->m_View.rcImage;
     MouseDrag(frame->m_pView, wxPoint(rc.left + 20, rc.top + 20), wxPoint(rc.left + 120, rc.top + 90));
     Pump();
@@ -155,17 +144,17 @@ TEST_F(VYDraw, TextCanvasAndGrid)
 {
     CVYFrame* frame = VY().CreateFrame("t", 0, 0, 0);
     m_TextAnswers = {"400 300 0"};
-    Command(frame, 6404);
+    MenuCommand(frame, 6404);
     EXPECT_EQ(m_Texts.back().value, "600 400 0");
     EXPECT_EQ(frame->GetCanvasWidth(), 400);
     frame->m_DispMgr.AddRect(CRect<double>(40, 30, 80, 60), QOR::SColor(0, 0, 0), true);
     m_TextAnswers = {"500 600 1"};
-    Command(frame, 6404);
+    MenuCommand(frame, 6404);
     EXPECT_EQ(m_Texts.back().value, "400 300 0");
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(50, 60, 100, 120));
     for (const char* wrong : {"0 300 0", "300"}) {
         m_TextAnswers = {wrong};
-        Command(frame, 6404);
+        MenuCommand(frame, 6404);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     EXPECT_EQ(frame->GetCanvasWidth(), 500);
@@ -173,7 +162,7 @@ TEST_F(VYDraw, TextCanvasAndGrid)
     // Text centred on the canvas.
     frame->m_DispMgr.SetCanvSize(601, 401);
     m_TextAnswers = {"Hello"};
-    Command(frame, 6418);
+    MenuCommand(frame, 6418);
     auto* text = dynamic_cast<QOR::CTextDisp*>(frame->m_DispMgr.GetPtr(1));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetRefPos(), CPt2D<double>(300, 200));
@@ -181,10 +170,10 @@ TEST_F(VYDraw, TextCanvasAndGrid)
     // Grid spacing goes to every window; a cancelled dialog changes nothing.
     CVYFrame* other = VY().CreateFrame("o", 10, 10, 0);
     m_Number = 0;
-    Command(frame, 6405);
+    MenuCommand(frame, 6405);
     EXPECT_EQ(other->m_DispMgr.GetGridSize(), 0);
     m_Number = -1;
-    Command(frame, 6405);
+    MenuCommand(frame, 6405);
     EXPECT_EQ(frame->m_DispMgr.GetGridSize(), 0);
 }
 
@@ -193,24 +182,24 @@ TEST_F(VYDraw, SelectionCommands)
     CVYFrame* frame = VY().CreateFrame("s", 200, 100, 0);
     frame->m_DispMgr.AddRect(CRect<double>(10, 20, 110, 70), QOR::SColor(0, 0, 0), true);
     frame->m_DispMgr.SetSel(0);
-    Command(frame, 6427);
+    MenuCommand(frame, 6427);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(0, 20, 100, 70));
-    Command(frame, 6429);
+    MenuCommand(frame, 6429);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(100, 20, 200, 70));
     m_TextAnswers = {"-1 1"};
-    Command(frame, 6434);
+    MenuCommand(frame, 6434);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(100, 20, 200, 70));
     for (const char* wrong : {"0 1", "2"}) {
         m_TextAnswers = {wrong};
-        Command(frame, 6434);
+        MenuCommand(frame, 6434);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     m_TextAnswers = {"90"};
-    Command(frame, 6435);
-    Command(frame, 6423);  // duplicate
+    MenuCommand(frame, 6435);
+    MenuCommand(frame, 6423);  // duplicate
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 1);
-    Command(frame, 6426);  // to the back of the drawing order: index 0
+    MenuCommand(frame, 6426);  // to the back of the drawing order: index 0
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 0);
 
     // Deleting a shape before a pending input keeps the input on its shape.
@@ -218,11 +207,11 @@ TEST_F(VYDraw, SelectionCommands)
     frame->CreateLine(6407, "l", &line, true);
     ASSERT_EQ(frame->m_Input.Index(), 2);
     frame->m_DispMgr.SetSel(0);
-    Command(frame, 6424);
+    MenuCommand(frame, 6424);
     EXPECT_EQ(frame->m_Input.Index(), 1);
     EXPECT_TRUE(frame->m_Input.Matches(frame->m_DispMgr, CVYShapeInput::Line, 6407));
     frame->m_DispMgr.SetSel(1);
-    Command(frame, 6424);
+    MenuCommand(frame, 6424);
     EXPECT_FALSE(frame->m_Input.IsPending());
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
 
@@ -230,7 +219,7 @@ TEST_F(VYDraw, SelectionCommands)
     frame->m_DispMgr.SetCanvColor(1, 2, 3);
     CVYFrame* target = VY().CreateFrame("target", 0, 0, 0);
     frame->m_DispMgr.SetSel(0);
-    Command(frame, 6433);
+    MenuCommand(frame, 6433);
     ASSERT_TRUE(VY().IsSelecting());
     m_Answers = {wxYES};
     VY().SelectFrame(target);
@@ -240,7 +229,7 @@ TEST_F(VYDraw, SelectionCommands)
     EXPECT_EQ(target->m_DispMgr.GetCanvColor(), QOR::SColor(1, 2, 3));
 
     // The selection went while the target was picked: nothing is copied.
-    Command(frame, 6433);
+    MenuCommand(frame, 6433);
     frame->m_DispMgr.SetSel(-1);
     m_Answers = {wxYES};
     VY().SelectFrame(target);
@@ -258,7 +247,7 @@ TEST_F(VYDraw, GroupDeleteDataAndImage)
     frame->m_DispMgr.AddRectRot(QOR::CRectRot<double>(50, 50, 40, 10, 0), QOR::SColor(0, 0, 0), true);
     frame->m_DispMgr.AddRect(CRect<double>(200, 200, 280, 280), QOR::SColor(0, 0, 0), true);
 
-    Command(frame, 6441);
+    MenuCommand(frame, 6441);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "4 grouped shapes"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "pt\t20\t30"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "ln\t12\t12\t30\t25"));
@@ -270,19 +259,19 @@ TEST_F(VYDraw, GroupDeleteDataAndImage)
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 2);
     EXPECT_NE(dynamic_cast<QOR::CGroupDisp*>(frame->m_DispMgr.GetPtr(1)), nullptr);
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 1);
-    Command(frame, 6438);
+    MenuCommand(frame, 6438);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 4);
 
     // Insert an image shape from another window.
     CVYFrame* source = VY().CreateFrame("src", 1000, 500, 0);
-    Command(frame, 6422);
+    MenuCommand(frame, 6422);
     m_Answers = {wxYES};
     VY().SelectFrame(source);
     Pump();
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 5);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(4)->BoundingRect(), CRect<double>(42, 96, 258, 204));
 
-    Command(frame, 6439);
+    MenuCommand(frame, 6439);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 0);
 }
 
@@ -306,17 +295,17 @@ TEST_F(VYDraw, DeleteTextAndShapeDataOverABatch)
     frame->m_DispMgr.AddPoint(CPt2D<double>(1, 1), 1, 4, QOR::SColor(0, 0, 0), true);
 
     // Shape data reads the entries aside and keeps the window's own drawing.
-    Command(frame, 6441);
+    MenuCommand(frame, 6441);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "4 grouped shapes in the batch"));
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
 
     // Delete text refuses a source folder, then writes into the chosen one.
     m_Folder = wxString(sources.path.string());
-    Command(frame, 6440);
+    MenuCommand(frame, 6440);
     EXPECT_EQ(VY().GetFrameCount(), 1);
     m_Folder = wxString(out.path.string());
-    Command(frame, 6440);
+    MenuCommand(frame, 6440);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* result = VY().GetFramePtr(1);
     EXPECT_EQ(result->m_ImgBatch.GetCount(), 2);
@@ -327,7 +316,7 @@ TEST_F(VYDraw, DeleteTextAndShapeDataOverABatch)
     // A second run asks before replacing; No keeps the file.
     const auto stamp = std::filesystem::last_write_time(out.Path("a.shp"));
     m_Answers = {wxNO, wxNO};
-    Command(frame, 6440);
+    MenuCommand(frame, 6440);
     EXPECT_EQ(std::filesystem::last_write_time(out.Path("a.shp")), stamp);
     EXPECT_EQ(m_Boxes.back().style & wxYES_NO, wxYES_NO);
 }
@@ -338,17 +327,17 @@ TEST_F(VYDraw, PartitionAndProperties)
     frame->m_DispMgr.AddRect(CRect<double>(0, 0, 150, 250), QOR::SColor(0, 0, 0), true);  // fits turned
     for (const char* wrong : {"1 500"}) {
         m_TextAnswers = {wrong};
-        Command(frame, 6444);
+        MenuCommand(frame, 6444);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     m_TextAnswers = {"300 200"};
-    Command(frame, 6444);
+    MenuCommand(frame, 6444);
     EXPECT_EQ(m_Boxes.back().message, "No shape is partitioned.");
     EXPECT_EQ(VY().GetFrameCount(), 1);
 
     frame->m_DispMgr.AddRect(CRect<double>(0, 400, 700, 500), QOR::SColor(0, 0, 0), true);
     m_TextAnswers = {"300 200"};
-    Command(frame, 6444);
+    MenuCommand(frame, 6444);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* result = VY().GetFramePtr(1);
     EXPECT_EQ(result->GetTitle(), "Partition");
@@ -356,7 +345,7 @@ TEST_F(VYDraw, PartitionAndProperties)
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);  // the source stays as it was
 
     frame->m_DispMgr.SetSel(0);
-    Command(frame, 6436);
+    MenuCommand(frame, 6436);
     ASSERT_NE(frame->m_pDlgShape, nullptr);
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
     EXPECT_EQ(frame->m_DispMgr.GetDlg(), frame->m_pDlgShape);

@@ -48,11 +48,6 @@ protected:
         SetVYPromptHandlers(m_Old);
         CShellTest::TearDown();
     }
-    void Command(CVYFrame* frame, int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
-    }
     wxString P(const std::string& name) const { return wxString(m_Folder.Path(name).string()); }
 
     QOR::Test::TempFolder m_Folder;
@@ -85,7 +80,7 @@ TEST_F(VYFile, OpensEachSupportedKind)
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("broken.flt") + "\n" + P("deep.tiff") + "\n" + P("pic.png") + "\n" + P("plane.flt") + "\n" +
                P("bytes.u8") + "\n" + P("cube.im3") + "\n" + P("drawing.shp")};
-    Command(frame, wxID_OPEN);
+    MenuCommand(frame, wxID_OPEN);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "broken.flt"));
     ASSERT_EQ(VY().GetFrameCount(), 6);
     // The unreadable first file left this window for the TIFF.
@@ -109,7 +104,7 @@ TEST_F(VYFile, OpensEachSupportedKind)
     std::ofstream(m_Folder.Path("sub/escape.shp")) << "QOR++ VY shape file\nIMAGEFILE ../outside.flt\n\n";
     CVYFrame* empty = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("sub/escape.shp")};
-    Command(empty, wxID_OPEN);
+    MenuCommand(empty, wxID_OPEN);
     EXPECT_TRUE(empty->IsEmpty());
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "escape.shp"));
     empty->Close(true);
@@ -120,14 +115,14 @@ TEST_F(VYFile, OpensEachSupportedKind)
     for (int i = 0; i < 11; ++i)
         eleven += P("pic.png") + "\n";
     m_Files = {eleven};
-    Command(frame, wxID_OPEN);
+    MenuCommand(frame, wxID_OPEN);
     EXPECT_EQ(m_Boxes.back().message, "Too many images.\n\nUse Batch -> Load.");
     EXPECT_EQ(VY().GetFrameCount(), 6);
 
     // An image opened onto a volume-only window goes to a new window.
     cube->m_FltImg.Free();
     m_Files = {P("pic.png")};
-    Command(cube, wxID_OPEN);
+    MenuCommand(cube, wxID_OPEN);
     EXPECT_EQ(cube->m_Img3D.Depth(), 3);
     EXPECT_EQ(VY().GetFrameCount(), 7);
 }
@@ -145,7 +140,7 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     SVYPromptHandlers prompts = withColour;
     prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
     SetVYPromptHandlers(prompts);
-    Command(frame, 6409);
+    MenuCommand(frame, 6409);
     const CRect<int> rc = frame->m_pView->m_View.rcImage;
     const float s = frame->m_pView->m_View.fScale;
     auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * s + 0.5), rc.top + int(y * s + 0.5)); };
@@ -156,7 +151,7 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);
 
     m_Files = {P("scan.png")};
-    Command(frame, wxID_SAVE);
+    MenuCommand(frame, wxID_SAVE);
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("scan.flt")));
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("scan.shp")));
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("scan.png")));
@@ -171,7 +166,7 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
 
     CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("scan.shp")};
-    Command(other, wxID_OPEN);
+    MenuCommand(other, wxID_OPEN);
     EXPECT_EQ(other->GetImageSize(), QOR::CSize2D<int>(32, 24));
     EXPECT_EQ(other->m_FltImg.Data()[100], 100.0f);
     ASSERT_EQ(other->m_DispMgr.GetCount(), 1);
@@ -184,12 +179,12 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     const auto stamp = std::filesystem::last_write_time(m_Folder.Path("scan.flt"));
     m_Files = {P("scan.jpg")};
     m_Answers = {wxNO};
-    Command(frame, wxID_SAVE);
+    MenuCommand(frame, wxID_SAVE);
     EXPECT_EQ(std::filesystem::last_write_time(m_Folder.Path("scan.flt")), stamp);
     EXPECT_EQ(m_Boxes.back().style & wxYES_NO, wxYES_NO);
     // A save that fails is reported.
     m_Files = {P("missing/folder/scan.flt")};
-    Command(frame, wxID_SAVE);
+    MenuCommand(frame, wxID_SAVE);
     EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: "));
     SetVYPromptHandlers(withColour);
 }
@@ -209,7 +204,7 @@ TEST_F(VYFile, ExportsReadBack)
     for (const Case& c : pictures) {
         SCOPED_TRACE(c.id);
         m_Files = {P(c.typed)};
-        Command(frame, c.id);
+        MenuCommand(frame, c.id);
         wxImage back;
         ASSERT_TRUE(back.LoadFile(P(c.written)));
         EXPECT_EQ(back.GetWidth(), 20);
@@ -227,7 +222,7 @@ TEST_F(VYFile, ExportsReadBack)
     for (const Case& c : numbers) {
         SCOPED_TRACE(c.id);
         m_Files = {P(c.typed)};
-        Command(frame, c.id);
+        MenuCommand(frame, c.id);
         QOR::CFltImg back;
         ASSERT_TRUE(back.Open(m_Folder.WPath(c.written).c_str()));
         EXPECT_EQ(back.Width(), 20);
@@ -235,7 +230,7 @@ TEST_F(VYFile, ExportsReadBack)
     }
 
     m_Files = {P("h.asc")};
-    Command(frame, 6028);
+    MenuCommand(frame, 6028);
     std::vector<float> ascii;
     int aw = 0, ah = 0;
     ASSERT_TRUE(QOR::ImgReadASCII<float>(m_Folder.WPath("h.asc").c_str(), &ascii, &aw, &ah));
@@ -245,7 +240,7 @@ TEST_F(VYFile, ExportsReadBack)
     // Raw data: the size in the proposed name and 2 bytes per element for u16.
     m_Files = {P("raw.raw")};
     m_ChoiceAnswers = {2};
-    Command(frame, 6029);
+    MenuCommand(frame, 6029);
     EXPECT_EQ(m_FileNames.back(), "pic_20_10.raw");
     EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("raw.raw")), 2u * 20 * 10);
 
@@ -254,7 +249,7 @@ TEST_F(VYFile, ExportsReadBack)
     frame->m_DispMgr.AddPolygon(QOR::CPoly2D<double>(std::vector<CPt2D<double>>{{1, 1}, {9, 1}, {9, 9}}), true,
                                 QOR::SColor(0, 0, 0), true);
     m_Files = {P("m.png")};
-    Command(frame, 6022);
+    MenuCommand(frame, 6022);
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("m.shp")));
     const Case drawings[] = {{6019, "n.dxf", "n.dxf"}, {6020, "o.eps", "o.eps"}, {6024, "p.svg", "p.svg"},
                              {6023, "q.stl", "q.stl"}};
@@ -262,7 +257,7 @@ TEST_F(VYFile, ExportsReadBack)
         SCOPED_TRACE(c.id);
         m_Files = {P(c.typed)};
         m_TextAnswers = {"10"};
-        Command(frame, c.id);
+        MenuCommand(frame, c.id);
         EXPECT_GT(std::filesystem::file_size(m_Folder.Path(c.written)), 0u);
     }
     EXPECT_NE(QOR::Test::ReadBytes(m_Folder.WPath("o.eps")).find("%!PS-Adobe"), std::string::npos);
@@ -271,12 +266,12 @@ TEST_F(VYFile, ExportsReadBack)
     // The volume exports.
     frame->m_Img3D.Alloc(4, 3, 2, 9);
     m_Files = {P("v.im3")};
-    Command(frame, 6037);
+    MenuCommand(frame, 6037);
     QOR::CImg3D<unsigned char> volume;
     ASSERT_TRUE(volume.Open(m_Folder.WPath("v.im3").c_str()));
     EXPECT_EQ(volume.Depth(), 2);
     m_Files = {P("v.raw")};
-    Command(frame, 6038);
+    MenuCommand(frame, 6038);
     EXPECT_EQ(m_FileNames.back(), "pic_4_3_2.raw");
     EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("v.raw")), 24u);
 }
@@ -285,30 +280,30 @@ TEST_F(VYFile, ViewCommands)
 {
     CVYFrame* frame = VY().CreateFrame("v", 100, 80, 0);
     frame->UpdateDisp(true, 0);
-    Command(frame, 6152);
+    MenuCommand(frame, 6152);
     EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Equalized);
-    Command(frame, 6152);
+    MenuCommand(frame, 6152);
     EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Linear);
     m_TextAnswers = {"-3.14 3.14"};
-    Command(frame, 6153);
+    MenuCommand(frame, 6153);
     EXPECT_EQ(m_TextDefaults.back(), "0 255");
     float low = 0, high = 0;
     ASSERT_TRUE(frame->m_FltImg.GetDisplayLimit(&low, &high));
     EXPECT_FLOAT_EQ(high, 3.14f);
     m_TextAnswers = {"5 5"};
-    Command(frame, 6153);
+    MenuCommand(frame, 6153);
     EXPECT_EQ(m_TextDefaults.back(), "-3.14 3.14");
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
 
     const float scale = frame->m_pView->m_View.fScale;
-    Command(frame, wxID_ZOOM_IN);
+    MenuCommand(frame, wxID_ZOOM_IN);
     EXPECT_NEAR(frame->m_pView->m_View.fScale, scale * 1.26f, 1e-4);
     EXPECT_TRUE(frame->IsCommandEnabled(wxID_ZOOM_100));
-    Command(frame, wxID_ZOOM_100);
+    MenuCommand(frame, wxID_ZOOM_100);
     EXPECT_FALSE(frame->IsCommandEnabled(wxID_ZOOM_100));
-    Command(frame, 6166);
+    MenuCommand(frame, 6166);
     EXPECT_EQ(frame->m_FltImg.GetColorTable(), 3);
-    Command(frame, 6161);
+    MenuCommand(frame, 6161);
     EXPECT_TRUE(frame->m_pView->m_bMagnifier);
 
     // Stepping through a batch.
@@ -316,7 +311,7 @@ TEST_F(VYFile, ViewCommands)
     for (int i = 0; i < 3; ++i)
         frame->m_ImgBatch.Add(WritePicture(folder, "b" + std::to_string(i) + ".png", 6 + i, 5));
     frame->m_ImgBatch.SetSel(1);
-    Command(frame, 6180);
+    MenuCommand(frame, 6180);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
     EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(8, 5));
     EXPECT_FALSE(frame->IsCommandEnabled(6182));
@@ -327,10 +322,10 @@ TEST_F(VYFile, ViewCommands)
 
     // Copy and paste through the clipboard: the picture arrives in a new window. The display is
     // shared with tests that run beside this one, so only the arrival is checked.
-    Command(frame, wxID_COPY);
+    MenuCommand(frame, wxID_COPY);
     if (!wxTheClipboard->IsSupported(wxDF_BITMAP))
         GTEST_SKIP() << "no clipboard on this display";
-    Command(frame, wxID_PASTE);
+    MenuCommand(frame, wxID_PASTE);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     EXPECT_EQ(VY().GetFramePtr(1)->GetTitle(), "Clipboard");
     EXPECT_FALSE(VY().GetFramePtr(1)->m_FltImg.IsEmpty());

@@ -100,6 +100,14 @@ inline void Wheel(wxWindow* w, const wxPoint& p, int rotation)
     w->GetEventHandler()->ProcessEvent(event);
 }
 
+// A menu command of window w, as its menu bar sends it.
+inline void MenuCommand(wxWindow* w, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(event);
+}
+
 inline void PressKey(wxWindow* w, int key, int modifiers)
 {
     wxKeyEvent event(wxEVT_KEY_DOWN);
