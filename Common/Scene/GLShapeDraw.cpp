@@ -96,7 +96,7 @@ void CglShape::DrawPass(CglSink& sink, EColour mode, int table, const float* rgb
             return;
         tab = SColorTable::ppCT[table];
     }
-    const unsigned char alpha = ShapeAlphaByte(m_fAlpha);
+    const unsigned char alpha = AlphaByte(m_fAlpha);
     if (mode == EColour::Solid)
         sink.Color4f(rgb[0], rgb[1], rgb[2], m_fAlpha);
     const int s = std::max(1, m_nSample);
@@ -238,7 +238,7 @@ void CglShape::Draw_Polygon(int start, int end, const SColor* table, const unsig
         return;
     // The tessellator keeps the addresses until EndPolygon: the list lives past it.
     std::vector<double> xyz(m_vX.begin() + start, m_vX.begin() + end);
-    const unsigned char alpha = ShapeAlphaByte(m_fAlpha);
+    const unsigned char alpha = AlphaByte(m_fAlpha);
     if (table && index)
         glColor4ub(table[*index].r, table[*index].g, table[*index].b, alpha);
     if (colour)
