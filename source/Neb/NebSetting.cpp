@@ -26,7 +26,8 @@ std::string ColorLine(const char* key, const float* rgb)
     std::string line = key;
     for (int k = 0; k < 3; ++k) {
         const float scaled = rgb[k] * 255.0f;  // truncated toward zero
-        line += " " + std::to_string(static_cast<int>(scaled));
+        line += ' ';
+        line += std::to_string(static_cast<int>(scaled));
     }
     return line;
 }

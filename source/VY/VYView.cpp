@@ -299,6 +299,10 @@ void CVYView::UpdateDisp(bool resetView)
     Update();
 }
 
+// GCC 12 warns, in optimised builds only, that the sizes below may dangle once the scale
+// function is inlined; they are plain locals read right after the call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
 {
     bool resize = false;
@@ -309,6 +313,7 @@ void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
         m_pFrame->SetClientSize(width, height);
     Refresh(true);
 }
+#pragma GCC diagnostic pop
 
 void CVYView::EnableBestFit(bool enable)
 {
