@@ -100,6 +100,20 @@ struct SEnlargeColumns {
     std::vector<int> lane0, lane1;  // eight to a block
 };
 
+// Lane k of the result is lane idx[k] of v (idx in 0 .. 7).
+inline FloatLanes8 PickLanes(const FloatLanes8& v, const IndexLanes8& idx)
+{
+#if defined(__clang__)
+    // Clang has no variable-index shuffle builtin; it turns this loop into its own permute.
+    FloatLanes8 r;
+    for (int k = 0; k < 8; ++k)
+        r[k] = v[idx[k] & 7];
+    return r;
+#else
+    return __builtin_shuffle(v, idx);
+#endif
+}
+
 template <class T1, class T2>
 inline void WidenRow(const T1* s, const SEnlargeColumns& cols, T2* out, int n)
 {
@@ -119,8 +133,8 @@ inline void WidenRow(const T1* s, const SEnlargeColumns& cols, T2* out, int n)
             IndexLanes8 lane0, lane1;
             std::memcpy(&lane0, cols.lane0.data() + j, sizeof lane0);
             std::memcpy(&lane1, cols.lane1.data() + j, sizeof lane1);
-            const FloatLanes8 a = __builtin_shuffle(v, lane0);
-            const FloatLanes8 b = __builtin_shuffle(v, lane1);
+            const FloatLanes8 a = PickLanes(v, lane0);
+            const FloatLanes8 b = PickLanes(v, lane1);
             const DoubleLanes aLow = __builtin_convertvector(__builtin_shufflevector(a, a, 0, 1, 2, 3), DoubleLanes);
             const DoubleLanes aHigh = __builtin_convertvector(__builtin_shufflevector(a, a, 4, 5, 6, 7), DoubleLanes);
             const DoubleLanes bLow = __builtin_convertvector(__builtin_shufflevector(b, b, 0, 1, 2, 3), DoubleLanes);
