@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QOR::CFuzzFolder folder;
     const std::wstring path = folder.Write("XA_Setting.txt", data, size);
-    ReadSettingLines(path, {"XA_LANGUAGE", "VY_COLOR", "NEB_3D"}, [](const QOR::CToken& table, int row) {
+    QOR::ReadSettingLines(path, {"XA_LANGUAGE", "VY_COLOR", "NEB_3D"}, [](const QOR::CToken& table, int row) {
         const int n = table.TokenCount(row);
         for (int col = 1; col < n; ++col)
             table.ToDouble(row, col);

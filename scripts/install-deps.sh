@@ -11,6 +11,8 @@ packages=(
     xvfb xauth gettext locales fonts-dejavu-core fonts-liberation2
     # the NEB export tests audit canvas DXF drawings and render canvas EPS pages with these
     python3-ezdxf ghostscript
+    # the STL-writing tests check closed solids with admesh
+    admesh
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

@@ -4,8 +4,8 @@
 // reads the lines of its own keys and, when saving, replaces its own lines and carries
 // everybody else's along unchanged.
 #include "Foundation/Records.h"
+#include "Foundation/SettingLines.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,20 +23,8 @@ std::wstring SettingFilePath();
 // missing), else $HOME/.config/wexlo. Empty when neither variable gives a folder.
 std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgConfigHome, const char* home);
 
-// The reading rule of every owner: calls apply(table, row) for every line, in file order, that
-// has at least two tokens and whose first token equals one of keys exactly (case-sensitive,
-// whole token). A key on several lines is applied once per line, so the last one wins.
-// False, apply never called, when no file exists at path (silently) or it cannot be opened.
-bool ReadSettingLines(const std::wstring& path, const std::vector<std::string>& keys,
-                      const std::function<void(const QOR::CToken& table, int row)>& apply);
-
-// The saving rule of every owner: removes every line whose first token equals one of keys
-// (lines that only mention a key stay), appends lines at the end and saves the file; a missing
-// file is created, with its folder, without any error line. When the file exists but cannot be
-// read, nothing is saved (the other owners' lines would be lost) and one line says so on
-// standard error. False when nothing was saved.
-bool SaveSettingLines(const std::wstring& path, const std::vector<std::string>& keys,
-                      const std::vector<std::string>& lines);
+// ReadSettingLines and SaveSettingLines (Foundation/SettingLines.h) read and save an owner's
+// lines of the file at a given path.
 
 // The suite's own key XA_LANGUAGE. Reading stores the language of the last XA_LANGUAGE line
 // (English for an unknown name) and returns true; false and *language unchanged when the file

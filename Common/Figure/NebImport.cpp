@@ -99,6 +99,21 @@ int CNebFile::AddFloatFigure(ENebType type, const std::vector<float>& x, const s
     return i;
 }
 
+bool CNebFile::AppendFloatFigure(ENebType type, std::vector<float>& x, const std::vector<float>& y,
+                                 const std::vector<float>& z, const std::vector<SColor>& colors,
+                                 const std::string& name)
+{
+    if (x.empty() || !FitsCount(colors.size()))
+        return false;
+    ClearLowMantissa(x.data(), x.size());
+    const int i = AddFloatFigure(type, x, y, z, colors.empty() ? nullptr : colors.data(), int(colors.size()));
+    if (i < 0)
+        return false;
+    SetSel(i);
+    SetNebName(i, name);
+    return true;
+}
+
 bool CNebFile::ReadBasicShape(const std::vector<float>& x, const std::vector<float>& offsets,
                               const std::vector<float>& codes, const SColor* colors, int nc)
 {

@@ -12,3 +12,4 @@
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Simd.h"
+#include "Foundation/SettingLines.h"

@@ -2,6 +2,7 @@
 // The small value records and codes that every area passes around: colour, font, raw image
 // header, figure header, figure types, element type codes and user-interface languages.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -191,5 +192,13 @@ const char* LanguageSettingName(int language);
 // int survives the round trip. Such floats are often denormals: never flush them to zero.
 constexpr int FloatToIndex(float f) { return std::bit_cast<int32_t>(f); }
 constexpr float IndexToFloat(int i) { return std::bit_cast<float>(static_cast<int32_t>(i)); }
+
+// Clears the eight least significant mantissa bits of every float (the byte at the lowest
+// address of its little-endian storage), as the coordinates of generated solids are stored.
+inline void ClearLowMantissa(float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        values[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(values[i]) & ~uint32_t(0xFF));
+}
 
 }  // namespace QOR

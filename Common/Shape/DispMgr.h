@@ -100,13 +100,14 @@ public:
     // on pixel centres, inside gsave and grestore; nothing without shapes.
     void WriteEPS(std::ofstream& out) const;
 
-    // Drawing export; an empty manager writes nothing. The manager is never changed: the DXF
+    // Drawing export; true when the file was written, false (no file) for an empty manager or
+    // a failed write. The manager is never changed: the DXF
     // file gets every layer visible with an R12 name (each unique; "0" in colour 255 when the
     // table is empty), the STL file the closed outlines of a copy turned into parts.
-    void SaveDXF(const wchar_t* path) const;
+    bool SaveDXF(const wchar_t* path) const;
     // Canvas units as millimetres.
-    void SaveSVG(const wchar_t* path) const;
-    void SaveSTL(const wchar_t* path, double thickness) const;
+    bool SaveSVG(const wchar_t* path) const;
+    bool SaveSTL(const wchar_t* path, double thickness) const;
     // The closed outline of the shape at index (see the source for which shapes have one);
     // false, with ring cleared, when it has none.
     bool GetNestItem(int index, CRing2D<double>* ring) const;

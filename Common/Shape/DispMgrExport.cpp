@@ -53,16 +53,27 @@ bool HasClosedOutline(const CShape* s)
     return p && p->IsClosed();
 }
 
+// Flushes and closes a written file; false, with one line, when any write failed.
+bool FinishWrite(std::ofstream& out, const char* function, const wchar_t* path)
+{
+    out.close();
+    if (out.fail()) {
+        ReportError(function, "Failed to write: " + PathText(path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void CDispMgr::SaveDXF(const wchar_t* path) const
+bool CDispMgr::SaveDXF(const wchar_t* path) const
 {
     if (m_Shapes.empty())
-        return;
+        return false;
     std::ofstream out;
     if (!OpenFileStream(out, path, std::ios::out)) {
         ReportError("CDispMgr::SaveDXF", "Failed to save: " + PathText(path));
-        return;
+        return false;
     }
     const std::vector<SLayer> layers = DxfLayers(m_Layers);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
@@ -129,16 +140,17 @@ void CDispMgr::SaveDXF(const wchar_t* path) const
     CShape::WriteDXF(out, m_Shapes, layers, H);
     ExportPair(out, 0, "ENDSEC");
     ExportPair(out, 0, "EOF");
+    return FinishWrite(out, "CDispMgr::SaveDXF", path);
 }
 
-void CDispMgr::SaveSVG(const wchar_t* path) const
+bool CDispMgr::SaveSVG(const wchar_t* path) const
 {
     if (m_Shapes.empty())
-        return;
+        return false;
     std::ofstream out;
     if (!OpenFileStream(out, path, std::ios::out)) {
         ReportError("CDispMgr::SaveSVG", "Failed to save: " + PathText(path));
-        return;
+        return false;
     }
     const double W = m_dCanvWidth, H = m_dCanvHeight;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -147,9 +159,10 @@ void CDispMgr::SaveSVG(const wchar_t* path) const
     for (CShape* s : m_Shapes)
         s->WriteSVG(out);
     out << "</svg>";
+    return FinishWrite(out, "CDispMgr::SaveSVG", path);
 }
 
-void CDispMgr::SaveSTL(const wchar_t* path, double thickness) const
+bool CDispMgr::SaveSTL(const wchar_t* path, double thickness) const
 {
     CDispMgr copy(*this);
     CDxf::GenPartAllLayer(&copy.m_Shapes, copy.m_Layers);
@@ -159,8 +172,7 @@ void CDispMgr::SaveSTL(const wchar_t* path, double thickness) const
         if (copy.GetNestItem(i, &ring))
             rings.push_back(std::move(ring));
     }
-    if (!rings.empty())
-        SaveRingSTL(path, rings.data(), int(rings.size()), thickness, true);
+    return !rings.empty() && SaveRingSTL(path, rings.data(), int(rings.size()), thickness, true);
 }
 
 bool CDispMgr::GetNestItem(int index, CRing2D<double>* ring) const

@@ -1,5 +1,6 @@
 #include "Volume/IsoSurface.h"
 
+#include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
@@ -129,14 +130,6 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<fl
         ReportError("TriInTetra", "Insufficient memory.");
         return false;
     }
-}
-
-// Clears the eight least significant mantissa bits of every float (the lowest byte of its
-// little-endian storage).
-void ClearLowMantissa(std::vector<float>* out)
-{
-    for (float& f : *out)
-        f = std::bit_cast<float>(std::bit_cast<uint32_t>(f) & ~uint32_t(0xFF));
 }
 
 // The level form over the clipped, non-empty region r, coordinates relative to origin. Throws
@@ -274,7 +267,7 @@ int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const
         std::vector<float>().swap(*out);
         return 0;
     }
-    ClearLowMantissa(out);
+    ClearLowMantissa(out->data(), out->size());
     return int(out->size());
 }
 

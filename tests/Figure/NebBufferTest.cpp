@@ -171,5 +171,38 @@ TEST(NebBuffer, HeadersAndBlocksReplaceTheFirstFigures)
     EXPECT_TRUE(other.ReadBuffer(hs, data, 0));
 }
 
+TEST(NebBuffer, AppendFloatFigureClearsLowBytesSelectsAndNames)
+{
+    CNebFile doc;
+    std::vector<float> none;
+    EXPECT_FALSE(doc.AppendFloatFigure(NebBasicShape, none, {IndexToFloat(0)}, {5.0f}, {}, "empty"));
+    EXPECT_EQ(doc.NebCount(), 0);
+
+    std::vector<float> curve = {1, 2, 3};
+    ASSERT_TRUE(doc.AppendFloatFigure(NebCurve, curve, {4, 5, 6}, {}, {}, "first"));
+    std::vector<float> x = {0.1f, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<SColor> colors(3, SColor{10, 20, 30});
+    ASSERT_TRUE(doc.AppendFloatFigure(NebBasicShape, x, {IndexToFloat(0)}, {5.0f}, colors, "solid"));
+    EXPECT_EQ(x[0], 0.09999847412109375f);   // cleared in place
+    ASSERT_EQ(doc.NebCount(), 2);
+    EXPECT_EQ(doc.GetSel(), 1);
+    EXPECT_EQ(doc.GetNebName(1), "solid");
+    const SNebHeader& h = doc.GetHeader(1);
+    EXPECT_EQ(h.nNebType, NebBasicShape);
+    EXPECT_EQ(h.nXCount, 9);
+    EXPECT_EQ(h.nYCount, 1);
+    EXPECT_EQ(h.nZCount, 1);
+    EXPECT_EQ(h.nColorCount, 3);
+    EXPECT_EQ(h.nXType, DataFloat);
+    EXPECT_EQ(h.nYType, DataFloat);
+    EXPECT_EQ(h.nZType, DataFloat);
+    std::vector<float> back;
+    ASSERT_TRUE(doc.OutputData(1, 0, &back));
+    EXPECT_EQ(back, x);
+    ASSERT_TRUE(doc.OutputData(1, 1, &back));
+    EXPECT_EQ(FloatToIndex(back[0]), 0);
+    EXPECT_EQ(std::memcmp(doc.CPtr(1), colors.data(), 9), 0);
+}
+
 }  // namespace
 }  // namespace QOR

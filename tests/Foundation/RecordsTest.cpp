@@ -196,3 +196,13 @@ TEST(Records, IndexSurvivesFloatBuffer)
     }
     EXPECT_EQ(FloatToIndex(1.0f), 0x3F800000);
 }
+
+TEST(Records, ClearLowMantissaDropsTheLowestByteOnly)
+{
+    float v[] = {1.0f, 0.1f, -2.7f, 0.0f};
+    ClearLowMantissa(v, 4);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[1], 0.09999847412109375f);
+    EXPECT_EQ(v[2], -2.699951171875f);
+    EXPECT_EQ(v[3], 0.0f);
+}

@@ -143,7 +143,7 @@ TEST(DrawingExport, SvgIsXmlInMillimetres)
     CDispMgr mgr;
     shape_test::FillEveryKind(&mgr);
     mgr.AddText(wxString(L"<&> \"\u00e4\""), CPt2D<double>(5, 5), 0, HorAlignLeft, VerAlignTop, SColor(0, 0, 0), true);
-    mgr.SaveSVG(folder.WPath("d.svg").c_str());
+    EXPECT_TRUE(mgr.SaveSVG(folder.WPath("d.svg").c_str()));
     const std::string text = ReadBytes(folder.WPath("d.svg"));
     EXPECT_EQ(text.substr(text.size() - 6), "</svg>");
     wxMemoryInputStream stream(text.data(), text.size());
@@ -168,13 +168,14 @@ TEST(DrawingExport, SvgIsXmlInMillimetres)
     EXPECT_TRUE(escapedText);
 
     CDispMgr empty;
-    empty.SaveSVG(folder.WPath("none.svg").c_str());
-    empty.SaveDXF(folder.WPath("none.dxf").c_str());
+    EXPECT_FALSE(empty.SaveSVG(folder.WPath("none.svg").c_str()));
+    EXPECT_FALSE(empty.SaveDXF(folder.WPath("none.dxf").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("none.svg")));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("none.dxf")));
     testing::internal::CaptureStderr();
-    mgr.SaveSVG(folder.WPath("no/such/d.svg").c_str());
-    mgr.SaveDXF(folder.WPath("no/such/d.dxf").c_str());
+    EXPECT_FALSE(mgr.SaveSVG(folder.WPath("no/such/d.svg").c_str()));
+    EXPECT_FALSE(mgr.SaveDXF(folder.WPath("no/such/d.dxf").c_str()));
+    EXPECT_FALSE(mgr.SaveSTL(folder.WPath("no/such/d.stl").c_str(), 3));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("[CDispMgr::SaveSVG] Failed to save: ", 0), 0u) << err;
     EXPECT_NE(err.find("\n[CDispMgr::SaveDXF] Failed to save: "), std::string::npos) << err;
@@ -188,14 +189,14 @@ TEST(DrawingExport, StlOfTheClosedOutlines)
     CDispMgr lines;
     lines.SetCanvSize(50, 50);
     lines.AddLine(CLine2D<double>(0, 0, 10, 10), SColor(0, 0, 0), true);
-    lines.SaveSTL(folder.WPath("l.stl").c_str(), 3);
+    EXPECT_FALSE(lines.SaveSTL(folder.WPath("l.stl").c_str(), 3));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("l.stl")));
 
     CDispMgr mgr;
     mgr.SetCanvSize(50, 50);
     mgr.AddRect(CRect<double>(0, 0, 10, 10), SColor(0, 0, 0), true);
     mgr.AddCircle(CCircle<double>(30, 30, 5), SColor(0, 0, 0), true);
-    mgr.SaveSTL(folder.WPath("m.stl").c_str(), 3);
+    EXPECT_TRUE(mgr.SaveSTL(folder.WPath("m.stl").c_str(), 3));
     EXPECT_EQ(mgr.GetCount(), 2);
     EXPECT_NE(dynamic_cast<CRectDisp*>(mgr.GetPtr(0)), nullptr);
     const std::string stl = ReadBytes(folder.WPath("m.stl"));
