@@ -148,32 +148,37 @@ CPt3D<double> UnitNewell(const std::vector<CPt3D<T>>& q)
     return CPt3D<double>();
 }
 
-}  // namespace
-
+// The plane section of IntsecPlane over the edges listed in candidates (ascending indices), or
+// over every edge when candidates is null. Every edge the plane crosses must be listed: an edge
+// left out is never a start. visited holds one zero per edge on entry and is left so.
 template <class T>
-int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
-                          std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const
+int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<int>* candidates,
+                    std::vector<char>* visited, std::vector<std::vector<CPt3D<T>>>* contours,
+                    std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds)
 {
+    using SEdge = typename CMesh<T>::SEdge;
     contours->clear();
     if (edgeIds) edgeIds->clear();
     if (faceIds) faceIds->clear();
-    if (vertices.empty()) return 0;
-    std::vector<char> visited(edges.size(), 0);
+    if (mesh.vertices.empty()) return 0;
     std::unordered_set<CPt3D<T>, SPointHash<T>> found;
+    const std::vector<SEdge>& edges = mesh.edges;
     const size_t m = edges.size();
-    for (size_t k = 0; k < m; ++k) {
+    const size_t count = candidates ? candidates->size() : m;
+    for (size_t c = 0; c < count; ++c) {
+        const size_t k = candidates ? size_t((*candidates)[c]) : c;
         const SEdge& e = edges[k];
         // Of a pair of twin records only the second starts a contour.
-        if (visited[k] || (k + 1 < m && edges[k + 1] == e)) continue;
+        if ((*visited)[k] || (k + 1 < m && edges[k + 1] == e)) continue;
         CPt3D<T> x;
         if (e.IntsecPl(n, p, &x) <= 0) continue;
         if (found.count(x)) continue;
         contours->emplace_back();
         if (edgeIds) edgeIds->emplace_back();
         if (faceIds) faceIds->emplace_back();
-        const int count = TrackIntsec(n, p, x, &e, &visited, &contours->back(), edgeIds ? &edgeIds->back() : nullptr,
-                                      faceIds ? &faceIds->back() : nullptr);
-        if (count <= 1) {
+        const int points = mesh.TrackIntsec(n, p, x, &e, visited, &contours->back(),
+                                            edgeIds ? &edgeIds->back() : nullptr, faceIds ? &faceIds->back() : nullptr);
+        if (points <= 1) {
             contours->pop_back();
             if (edgeIds) edgeIds->pop_back();
             if (faceIds) faceIds->pop_back();
@@ -181,6 +186,9 @@ int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std:
         }
         found.insert(contours->back().begin(), contours->back().end());
     }
+    // The walk marks only edges the plane crosses and their twins, all of them listed.
+    for (size_t c = 0; c < count; ++c)
+        (*visited)[candidates ? size_t((*candidates)[c]) : c] = 0;
     // All contours turn the way the first usable one does.
     bool haveReference = false;
     CPt3D<double> reference;
@@ -202,6 +210,16 @@ int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std:
         }
     }
     return int(contours->size());
+}
+
+}  // namespace
+
+template <class T>
+int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
+                          std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const
+{
+    std::vector<char> visited(edges.size(), 0);
+    return SectionContours(*this, n, p, nullptr, &visited, contours, edgeIds, faceIds);
 }
 
 template <class T>
@@ -256,15 +274,37 @@ int CMesh<T>::GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const
     if (!(step > 0) || !std::isfinite(double(box.z0)) || !std::isfinite(double(box.z1))) return 0;
     try {
         const T d = T(step / T(10));
+        std::vector<T> heights;
+        for (T z = T(box.z0 + d); z <= T(box.z1 - d); z = T(z + step)) {
+            heights.push_back(z);
+            if (T(z + step) == z) break;   // the step vanishes next to z
+        }
+        // Each slice looks only at the edges whose height range holds it (a horizontal plane
+        // crosses no other edge); edges with a coordinate that is not finite go to every slice.
+        std::vector<std::vector<int>> slices(heights.size());
+        for (size_t k = 0; k < edges.size(); ++k) {
+            const CPt3D<T>& a = edges[k].from->pos;
+            const CPt3D<T>& b = edges[k].to->pos;
+            size_t first = 0, last = heights.size();
+            if (std::isfinite(double(a.x)) && std::isfinite(double(a.y)) && std::isfinite(double(a.z)) &&
+                std::isfinite(double(b.x)) && std::isfinite(double(b.y)) && std::isfinite(double(b.z))) {
+                first = size_t(std::lower_bound(heights.begin(), heights.end(), std::min(a.z, b.z)) - heights.begin());
+                last = size_t(std::upper_bound(heights.begin(), heights.end(), std::max(a.z, b.z)) - heights.begin());
+            }
+            for (size_t i = first; i < last; ++i)
+                slices[i].push_back(int(k));
+        }
+        std::vector<char> visited(edges.size(), 0);
         std::vector<std::vector<CPt3D<T>>> contours;
         std::vector<CPt3D<T>> sampled;
-        for (T z = T(box.z0 + d); z <= T(box.z1 - d); z = T(z + step)) {
-            IntsecPlane(CPt3D<T>(0, 0, 1), CPt3D<T>(0, 0, z), &contours, nullptr, nullptr);
+        for (size_t i = 0; i < heights.size(); ++i) {
+            SectionContours(*this, CPt3D<T>(0, 0, 1), CPt3D<T>(0, 0, heights[i]), &slices[i], &visited, &contours,
+                            nullptr, nullptr);
+            std::vector<int>().swap(slices[i]);
             for (const std::vector<CPt3D<T>>& c : contours) {
                 ResamplePolyline(c.data(), int(c.size()), true, double(step), &sampled);
                 pts->insert(pts->end(), sampled.begin(), sampled.end());
             }
-            if (T(z + step) == z) break;   // the step vanishes next to z
         }
     } catch (const std::bad_alloc&) {
         pts->clear();

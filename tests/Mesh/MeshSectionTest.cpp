@@ -185,3 +185,38 @@ TEST(MeshSection, ResampleAndRegularPoints)
     EXPECT_EQ(spike.GetRegPtc(1, &pts), 0);
     EXPECT_TRUE(pts.empty());
 }
+
+TEST(MeshSection, RegularPointsMatchSlicingEveryEdge)
+{
+    // A torus tilted so that slices meet vertices, edges and faces at every angle, and a box whose
+    // faces lie exactly on slice heights: the per-slice edge lists give the points of the plain
+    // section through every edge, in the same order.
+    std::vector<float> torus = MeshFixtures::Torus(37, 23, 3, 1.2);
+    for (size_t i = 0; i + 2 < torus.size(); i += 3) {
+        const float y = torus[i + 1], z = torus[i + 2];
+        torus[i + 1] = float(0.8 * y - 0.6 * z);
+        torus[i + 2] = float(0.6 * y + 0.8 * z);
+    }
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0.1f, 3, 2, 5.1f);
+    const std::vector<float>* soups[] = {&torus, &box};
+    for (const std::vector<float>* soup : soups) {
+        CMesh<float> m(soup->data(), int(soup->size()));
+        for (float step : {0.25f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(step);
+            std::vector<Pt> expected, sampled;
+            Contours contours;
+            const float d = step / 10;
+            for (float z = m.BoundingCube().z0 + d; z <= m.BoundingCube().z1 - d; z += step) {
+                m.IntsecPlane(Pt(0, 0, 1), Pt(0, 0, z), &contours, nullptr, nullptr);
+                for (const auto& c : contours) {
+                    ResamplePolyline(c.data(), int(c.size()), true, double(step), &sampled);
+                    expected.insert(expected.end(), sampled.begin(), sampled.end());
+                }
+            }
+            std::vector<Pt> pts;
+            EXPECT_EQ(m.GetRegPtc(step, &pts), int(expected.size()));
+            EXPECT_EQ(pts, expected);
+            EXPECT_GT(pts.size(), 10u);
+        }
+    }
+}
