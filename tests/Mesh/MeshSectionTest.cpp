@@ -188,9 +188,9 @@ TEST(MeshSection, ResampleAndRegularPoints)
 
 TEST(MeshSection, RegularPointsMatchSlicingEveryEdge)
 {
-    // A torus tilted so that slices meet vertices, edges and faces at every angle, and a box whose
-    // faces lie exactly on slice heights: the per-slice edge lists give the points of the plain
-    // section through every edge, in the same order.
+    // A tilted torus, whose edges cross the slices at every angle, and a box with long vertical
+    // edges spanning many slices: the per-slice edge lists give the points of the plain section
+    // through every edge, in the same order.
     std::vector<float> torus = MeshFixtures::Torus(37, 23, 3, 1.2);
     for (size_t i = 0; i + 2 < torus.size(); i += 3) {
         const float y = torus[i + 1], z = torus[i + 2];
