@@ -504,7 +504,7 @@ TEST_F(NebDocument, HighlightStatusLineAndLegend)
     frame->m_NebFile.Swap(three);
     frame->m_NebFile.SetSel(1);
     frame->UpdateDisp(0);
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), " &Viewing angle: 30, 0, -45");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), " Viewing angle: 30, 0, -45");
 
     float bk[3];
     frame->m_NebFile.GetBKColor(bk);
