@@ -173,6 +173,12 @@ void CVYFrame::SetupToolBar()
         toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL, help, help);
     }
     toolbar->Realize();
+    // A window narrower than its toolbar makes GTK clip to an invalid region whenever a menu
+    // opens: the window is at least as wide as all its tools.
+    const int toolsWidth = toolbar->GetBestSize().x;
+    SetMinSize(wxSize(toolsWidth, wxDefaultCoord));
+    if (GetSize().x < toolsWidth)
+        SetSize(toolsWidth, GetSize().y);
 }
 
 void CVYFrame::OnCommand(wxCommandEvent& event)

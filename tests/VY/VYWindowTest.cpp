@@ -34,6 +34,10 @@ TEST_F(VYWindow, ConstructionSizesAndGrid)
 {
     CVYFrame* empty = VY().CreateFrame("e", 0, 0, 0);
     EXPECT_TRUE(empty->IsEmpty());
+    // Even empty, the window fits its toolbar (a narrower one makes GTK warn when menus open).
+    const int toolsWidth = empty->GetToolBar()->GetBestSize().x;
+    EXPECT_GE(empty->GetMinSize().x, toolsWidth);
+    EXPECT_GE(empty->GetSize().x, toolsWidth);
     EXPECT_TRUE(empty->m_pView->m_View.rcImage.IsEmpty());
     empty->m_DispMgr.SetGridSize(10);
 
