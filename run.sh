@@ -17,4 +17,10 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXLO_TESTS=OFF -DWEXLO_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
 
+# Without a D-Bus session (e.g. under Xvfb) GTK's settings backend cannot reach dconf and the
+# file chooser prints a warning for every setting it reads; keep the settings in memory then.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    export GSETTINGS_BACKEND=memory
+fi
+
 exec "$build/wexlo" "$@"

@@ -1,5 +1,6 @@
 #include "PictureLoader.h"
 
+#include "Figure/NebFile.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
@@ -90,6 +91,20 @@ bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
     return true;
 }
 
+// Writes a figure's texture as PNG; a failed write is reported by the figure file's caller as a
+// missing "TexFile" line, not as a modal warning.
+bool SavePngWithToolkit(const wchar_t* path, const QOR::SPicture& picture)
+{
+    if (!picture.IsOk())
+        return false;
+    wxImage image(picture.width, picture.height, false);
+    if (!image.IsOk())
+        return false;
+    std::copy(picture.rgb.begin(), picture.rgb.end(), image.GetData());
+    wxLogNull quiet;
+    return image.SaveFile(wxString(path), wxBITMAP_TYPE_PNG);
+}
+
 }  // namespace
 
 bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
@@ -126,4 +141,5 @@ bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
 void InstallPictureLoader()
 {
     QOR::SetPictureLoader(&LoadWithToolkit);
+    QOR::SetNebPictureSaver(&SavePngWithToolkit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Decodes pictures for the mesh library (OBJ textures) with the toolkit's image handlers.
+// Decodes pictures for the mesh library (OBJ textures) and writes the PNG textures of figure
+// files (saved beside the file as <name>_tex<k>.png) with the toolkit's image handlers.
 // Installed by the suite object at start-up, after the handlers are registered.
 void InstallPictureLoader();
 

@@ -10,6 +10,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
@@ -109,7 +110,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Axis, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Axis::Dlg_Axis(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->m_pNebApp->m_Text[kTextAxis], wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, wxStripMenuCodes(frame->m_pNebApp->m_Text[kTextAxis]), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile)
 {
@@ -245,7 +246,8 @@ void Dlg_Axis::OnSelectFont(wxCommandEvent&)
 void Dlg_Axis::OnOk(wxCommandEvent&)
 {
     if (!ApplyAxisFields(m_pNebFile, m_nAxis, GetFields())) {
-        ShellMessageBox(_("Wrong axis limits."), m_pFrame->m_pNebApp->m_Text[kTextAxis], wxOK | wxICON_ERROR, this);
+        ShellMessageBox(_("Wrong axis limits."), wxStripMenuCodes(m_pFrame->m_pNebApp->m_Text[kTextAxis]),
+                        wxOK | wxICON_ERROR, this);
         return;
     }
     EndModal(wxID_OK);

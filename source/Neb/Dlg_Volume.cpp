@@ -8,6 +8,7 @@
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Neb/NEBApp.h"
@@ -127,7 +128,8 @@ wxBEGIN_EVENT_TABLE(Dlg_Volume, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Volume::Dlg_Volume(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->m_pNebApp->m_Text[kTextColorMap], wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, wxStripMenuCodes(frame->m_pNebApp->m_Text[kTextColorMap]),
+               wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile), m_Figure(SVolFigure::Selected(frame->m_NebFile))
 {

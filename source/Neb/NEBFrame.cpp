@@ -21,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "AboutDlg.h"
 #include "Display/FltImg.h"
@@ -383,13 +384,14 @@ void CNEBFrame::SetupToolBar()
     for (const SNebTool& tool : kNebTools) {
         if (!MenuCommandBound(tool.id))
             continue;
-        wxString help = texts[tool.help];
+        // Tooltips show menu texts without their mnemonics and accelerators.
+        wxString help = wxStripMenuCodes(texts[tool.help]);
         if (tool.help2 >= 0)
-            help += " " + texts[tool.help2];
+            help += " " + wxStripMenuCodes(texts[tool.help2]);
         ENebTool picture = tool.picture;
         if (tool.id == ID_NEB_FILE_SET_DATA_REC && receiver) {
             picture = ENebTool::Receiver;
-            help = texts[kTextDataReceiver];
+            help = wxStripMenuCodes(texts[kTextDataReceiver]);
         }
         toolbar->AddTool(tool.id, tool.label, NebToolBitmap(picture), wxNullBitmap, tool.kind, help, help);
     }
@@ -413,7 +415,7 @@ void CNEBFrame::SetReceiverTool(bool receiver)
     wxToolBar* toolbar = GetToolBar();
     if (!toolbar || !toolbar->FindById(ID_NEB_FILE_SET_DATA_REC))
         return;
-    const wxString& help = m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver];
+    const wxString help = wxStripMenuCodes(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
     toolbar->SetToolNormalBitmap(ID_NEB_FILE_SET_DATA_REC, NebReceiverBitmap(receiver));
     toolbar->SetToolShortHelp(ID_NEB_FILE_SET_DATA_REC, help);
     toolbar->SetToolLongHelp(ID_NEB_FILE_SET_DATA_REC, help);
@@ -437,7 +439,7 @@ void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    wxString status = " " + m_pNebApp->m_Text[kTextViewingAngle];
+    wxString status = " " + wxStripMenuCodes(m_pNebApp->m_Text[kTextViewingAngle]);
     if (mode == 1) {
         const int index = ReadBatchFile(m_nBatchIdx, false);
         if (index != -1) {
@@ -747,7 +749,7 @@ bool CNEBFrame::GetMesh(CMesh<float>* mesh)
 {
     if (m_Axis.GetMesh(mesh))
         return true;
-    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), m_pNebApp->m_Text[kTextMesh],
+    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), wxStripMenuCodes(m_pNebApp->m_Text[kTextMesh]),
                     wxOK | wxICON_INFORMATION, this);
     return false;
 }
@@ -1243,7 +1245,8 @@ void CNEBFrame::OnFileOpen(wxCommandEvent&)
     if (paths.empty())
         return;
     if (paths.size() > 10) {
-        ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."), m_pNebApp->m_Text[kTextOpen],
+        ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."),
+                        wxStripMenuCodes(m_pNebApp->m_Text[kTextOpen]),
                         wxOK | wxICON_EXCLAMATION, this);
         return;
     }

@@ -92,16 +92,9 @@ bool RotatedRectOf(QOR::CShape* shape, QOR::CRectRot<double>* out)
 
 }  // namespace
 
-// The caption of a command: its menu label as the text table holds it.
-static wxString Caption(const CVYApp* app, int id)
-{
-    const int text = VYMenuText(id);
-    return text >= 0 ? app->m_Text[text] : wxString();
-}
-
 void CVYFrame::OnDrawCanvas(wxCommandEvent& event)
 {
-    const wxString caption = Caption(m_pVYApp, event.GetId());
+    const wxString caption = Caption(event.GetId());
     if (event.GetId() == 6403) {
         const wxColour colour = VYGetColour(this, ToColour(m_DispMgr.GetCanvColor()), caption);
         if (!colour.IsOk())
@@ -134,7 +127,7 @@ void CVYFrame::OnDrawCanvas(wxCommandEvent& event)
 void CVYFrame::OnDrawCanvasGrid(wxCommandEvent& event)
 {
     const long spacing = VYGetNumber(wxGetTranslation("Enter grid spacing (0 ~ 100).\n\nTo disable grid, input 0.\n"),
-                                     wxGetTranslation("Spacing"), Caption(m_pVYApp, event.GetId()),
+                                     wxGetTranslation("Spacing"), Caption(event.GetId()),
                                      VYRounded(m_DispMgr.GetGridSize()), 0, 100, this);
     if (spacing < 0)
         return;
@@ -151,7 +144,7 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
         const wxColour colour = VYGetColour(this, ToColour(kShapeColour), wxGetTranslation("Select color"));
         if (!colour.IsOk())
             return;
-        const wxString text = VYGetText(wxGetTranslation("Enter text."), Caption(m_pVYApp, id), wxEmptyString, this);
+        const wxString text = VYGetText(wxGetTranslation("Enter text."), Caption(id), wxEmptyString, this);
         if (text.empty())
             return;
         const wxFont initial(24, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Times New Roman");
@@ -179,7 +172,7 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
     case 6417: prompt = kTextInputSpline; break;
     default: break;
     }
-    const wxString message = texts[prompt] + " [" + Caption(m_pVYApp, id) + "]";
+    const wxString message = texts[prompt] + " [" + Caption(id) + "]";
 
     CPt2D<double> point;
     QOR::CLine2D<double> line;
@@ -362,7 +355,7 @@ void CVYFrame::OnDrawSelRescale(wxCommandEvent& event)
     QOR::CShape* shape = m_DispMgr.GetSelPtr();
     if (!shape)
         return;
-    const wxString caption = Caption(m_pVYApp, event.GetId());
+    const wxString caption = Caption(event.GetId());
     const wxString answer = VYGetText(
         wxGetTranslation("Enter scales in x and y directions.\nSome shapes, such as point or circle, only accept one "
                          "scale.\nIn these cases, the average scale of x and y is used.\n\nExample 1: 2 2 (enlarge "
@@ -387,7 +380,7 @@ void CVYFrame::OnDrawSelRotate(wxCommandEvent& event)
     if (!shape)
         return;
     const wxString answer =
-        VYGetText(wxGetTranslation("Enter angle of rotation."), Caption(m_pVYApp, event.GetId()), "90", this);
+        VYGetText(wxGetTranslation("Enter angle of rotation."), Caption(event.GetId()), "90", this);
     if (answer.empty())
         return;
     const double degrees = Tokens(answer).ToDouble(0, 0);
@@ -398,7 +391,7 @@ void CVYFrame::OnDrawSelRotate(wxCommandEvent& event)
 
 void CVYFrame::OnDrawGroup(wxCommandEvent& event)
 {
-    const wxString message = m_pVYApp->m_Text[kTextInputRect] + " [" + Caption(m_pVYApp, event.GetId()) + "]";
+    const wxString message = m_pVYApp->m_Text[kTextInputRect] + " [" + Caption(event.GetId()) + "]";
     CRect<double> area;
     if (!CreateRect(event.GetId(), message, &area, true))
         return;
@@ -429,7 +422,7 @@ void CVYFrame::OnDrawDelAll(wxCommandEvent&)
 
 void CVYFrame::OnDrawDelText(wxCommandEvent& event)
 {
-    const wxString caption = Caption(m_pVYApp, event.GetId());
+    const wxString caption = Caption(event.GetId());
     const wxString folder = VYGetFolder(m_pVYApp->m_Text[kTextExportFolder], this);
     if (folder.empty())
         return;
@@ -522,7 +515,7 @@ void CVYFrame::OnDrawShapeData(wxCommandEvent& event)
     const int count = m_ImgBatch.GetCount();
     long total = 0;
     {
-        wxProgressDialog progress(Caption(m_pVYApp, event.GetId()), wxGetTranslation("Progress"), count, this,
+        wxProgressDialog progress(Caption(event.GetId()), wxGetTranslation("Progress"), count, this,
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
         for (int i = 0; i < count; ++i) {
             m_ImgBatch.SetSel(i);
@@ -544,14 +537,14 @@ void CVYFrame::OnDrawSelProp(wxCommandEvent& event)
         m_pDlgShape = new QOR::Dlg_Shape(this);
         m_DispMgr.AttachDlg(m_pDlgShape);
     }
-    m_pDlgShape->SetTitle(Caption(m_pVYApp, event.GetId()));
+    m_pDlgShape->SetTitle(Caption(event.GetId()));
     m_pDlgShape->Show(true);
     m_pDlgShape->SetFocus();
 }
 
 void CVYFrame::OnDrawPartition(wxCommandEvent& event)
 {
-    const wxString caption = Caption(m_pVYApp, event.GetId());
+    const wxString caption = Caption(event.GetId());
     const wxString answer = VYGetText(wxGetTranslation("Enter partition size. Shapes larger than\nthe size will be "
                                                        "partitioned.\n\nExample: 300 200 (Partition w: 300, h: 200)\n"),
                                       caption, "300 200", this);

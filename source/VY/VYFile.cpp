@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "Display/SwFile.h"
 #include "Foundation/Token.h"
@@ -154,7 +155,7 @@ void CVYFrame::OnFileOpen(wxCommandEvent&)
     if (paths.empty())
         return;
     if (paths.size() > 10) {
-        ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."), m_pVYApp->m_Text[36],
+        ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."), Caption(wxID_OPEN),
                         wxOK | wxICON_EXCLAMATION, this);
         return;
     }
@@ -211,22 +212,27 @@ bool CVYFrame::OpenInto(const wxString& path)
         frame->m_DispMgr.Swap(shapes);
         frame->UpdateDisp(true, 0);
     }
+    frame->MarkSaved();
     return true;
 }
 
 void CVYFrame::OnFileSave(wxCommandEvent& event)
 {
+    SaveDocument(Caption(event.GetId()));
+}
+
+bool CVYFrame::SaveDocument(const wxString& caption)
+{
     if (m_FltImg.IsEmpty() && m_DispMgr.GetCount() == 0)
-        return;
+        return false;
     const bool image = !m_FltImg.IsEmpty();
-    const wxString caption = m_pVYApp->m_Text[VYMenuText(event.GetId())];
     const wxArrayString answer =
         image ? VYGetFiles(wxGetTranslation("Save float image"), GetTitle() + ".flt",
                            wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this)
               : VYGetFiles(wxGetTranslation("Save shape file"), GetTitle() + ".shp",
                            wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this);
     if (answer.empty() || answer[0].empty())
-        return;
+        return false;
     wxFileName imageFile(answer[0]);
     imageFile.SetExt("flt");
     wxFileName shapeFile(answer[0]);
@@ -238,13 +244,15 @@ void CVYFrame::OnFileSave(wxCommandEvent& event)
     if (m_DispMgr.GetCount() > 0)
         written.push_back(shapeFile.GetFullPath());
     if (!MayReplace(written, caption, this))
-        return;
+        return false;
     if (!SaveReplacing(shapeFile, image ? imageFile.GetFullName() : wxString(), &m_FltImg, &m_DispMgr)) {
         ShellMessageBox(wxGetTranslation("Failed to save: ") + written.back(), caption, wxOK | wxICON_ERROR, this);
-        return;
+        return false;
     }
     m_bSliceTitle = false;
     SetTitle(imageFile.GetName());
+    MarkSaved();
+    return true;
 }
 
 void CVYFrame::OnFileExport(wxCommandEvent& event)
@@ -256,7 +264,7 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
             kind = &k;
     if (!kind)
         return;
-    const wxString label = m_pVYApp->m_Text[VYMenuText(id)];
+    const wxString label = Caption(id);
     wxString name = GetTitle();
     if (id == 6029)
         name += wxString::Format("_%d_%d", m_FltImg.Width(), m_FltImg.Height());
@@ -336,6 +344,6 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         return !palette || m_FltImg.SaveBmp256(written.wc_str());
     });
     if (!saved)
-        ShellMessageBox(wxGetTranslation("Failed to export image."), m_pVYApp->m_Text[kTextExportMenu],
-                        wxOK | wxICON_ERROR, this);
+        ShellMessageBox(wxGetTranslation("Failed to export image."),
+                        wxStripMenuCodes(m_pVYApp->m_Text[kTextExportMenu]), wxOK | wxICON_ERROR, this);
 }

@@ -7,6 +7,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <thread>
@@ -40,6 +41,9 @@ enum EVYText {
     kTextExportFolder = 23,
     kTextImageAcquisition = 414,
 };
+
+// File > Save, whose label captions the save a close asks for.
+constexpr int kVYSaveCommand = 5003;
 
 // One tool of the toolbar: id, fixed label, picture and help text (a VY text).
 struct SVYTool {
@@ -118,6 +122,8 @@ CVYFrame::CVYFrame(const wxString& title, int width, int height, int depth)
     Bind(wxEVT_MENU, &CVYFrame::OnCommand, this, kVYFirstId, kVYLastId);
     Bind(wxEVT_UPDATE_UI, &CVYFrame::OnUpdateCommand, this, kVYFirstId, kVYLastId);
     Bind(wxEVT_CLOSE_WINDOW, &CVYFrame::OnClose, this);
+    // A new window's blank image is nothing to save; what a command writes into it is.
+    MarkSaved();
     Show();
 }
 
@@ -160,11 +166,19 @@ void CVYFrame::SetupToolBar()
         return;
     toolbar->ClearTools();
     const wxString* texts = m_pVYApp->m_Text;
-    // A tool whose command has no handler yet is disabled by the update dispatch.
-    for (const SVYTool& tool : kVYTools)
-        toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL,
-                         texts[tool.help], texts[tool.help]);
+    // A tool whose command has no handler yet is disabled by the update dispatch. Tooltips show
+    // menu texts without their mnemonics and accelerators.
+    for (const SVYTool& tool : kVYTools) {
+        const wxString help = wxStripMenuCodes(texts[tool.help]);
+        toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL, help, help);
+    }
     toolbar->Realize();
+    // A window narrower than its toolbar makes GTK clip to an invalid region whenever a menu
+    // opens: the window is at least as wide as all its tools.
+    const int toolsWidth = toolbar->GetBestSize().x;
+    SetMinSize(wxSize(toolsWidth, wxDefaultCoord));
+    if (GetSize().x < toolsWidth)
+        SetSize(toolsWidth, GetSize().y);
 }
 
 void CVYFrame::OnCommand(wxCommandEvent& event)
@@ -269,6 +283,7 @@ void CVYFrame::ShowBatchEntry()
         if (m_ImgBatch.GetFltImg(&m_FltImg, &m_DispMgr, nullptr) != 0) {
             SetTitle(m_ImgBatch.GetFullName());
             m_bSliceTitle = false;
+            MarkSaved();
             return;
         }
         wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + m_ImgBatch.GetFullName());
@@ -286,6 +301,7 @@ void CVYFrame::ShowSlice()
         m_nSlice = 0;
     SetTitle(VYSliceTitle(GetTitle(), m_nSlice, &m_bSliceTitle));
     m_FltImg.CopyXYSliceIn3D(m_Img3D, m_nSlice);
+    m_nSavedImage = VYImageFingerprint(m_FltImg);
 }
 
 void CVYFrame::UpdateDisp(bool resetView, int mode)
@@ -484,7 +500,7 @@ bool CVYFrame::WarnStartCamera()
     if (IsCamThreadAlive())
         return false;
     ShellMessageBox(wxGetTranslation("Camera must be started on this frame."),
-                    m_pVYApp->m_Text[kTextImageAcquisition], wxOK | wxICON_INFORMATION, this);
+                    wxStripMenuCodes(m_pVYApp->m_Text[kTextImageAcquisition]), wxOK | wxICON_INFORMATION, this);
     return true;
 }
 
@@ -641,6 +657,45 @@ void CVYFrame::EndCreateShape()
 
 // Lifetime.
 
+int CVYFrame::TransientShape() const
+{
+    return m_Input.IsPending() && m_Input.RemoveFlag() ? m_Input.Index() : -1;
+}
+
+bool CVYFrame::IsModified() const
+{
+    // Without an image or shapes File > Save has nothing to write.
+    if (m_FltImg.IsEmpty() && m_DispMgr.GetCount() == 0)
+        return false;
+    return VYImageFingerprint(m_FltImg) != m_nSavedImage ||
+           VYDrawingFingerprint(m_DispMgr, TransientShape()) != m_nSavedDrawing;
+}
+
+void CVYFrame::MarkSaved()
+{
+    m_nSavedImage = VYImageFingerprint(m_FltImg);
+    m_nSavedDrawing = VYDrawingFingerprint(m_DispMgr, TransientShape());
+}
+
+bool CVYFrame::ConfirmDiscard(bool canCancel)
+{
+    if (!IsModified())
+        return true;
+    long style = wxYES_NO | wxICON_QUESTION;
+    if (canCancel)
+        style |= wxCANCEL;
+    const wxString title = GetTitle().empty() ? m_pApp->AppName() : GetTitle();
+    const int answer = ShellMessageBox(
+        wxGetTranslation("The image or drawing of this window has not been saved.\n\nSave it before it is closed?"),
+        title, style, this);
+    if (answer == wxCANCEL)
+        return false;
+    if (answer == wxNO)
+        return true;
+    // Without a file, or with a failed save, the window stays unless the close cannot wait.
+    return SaveDocument(Caption(kVYSaveCommand)) || !canCancel;
+}
+
 // A window that takes part in a pending frame selection may neither close nor be emptied.
 bool CVYFrame::RefuseWhileSelected()
 {
@@ -651,8 +706,8 @@ bool CVYFrame::RefuseWhileSelected()
     return true;
 }
 
-// A window in a pending selection refuses a close it may veto; a forced close (session end,
-// Exit all) cancels the selection and closes.
+// A window in a pending selection refuses a close it may veto; a forced close (session end)
+// cancels the selection and closes. A changed image or drawing is offered for saving first.
 void CVYFrame::OnClose(wxCloseEvent& event)
 {
     if (m_pVYApp->IsFrameSelected(this)) {
@@ -662,6 +717,10 @@ void CVYFrame::OnClose(wxCloseEvent& event)
             return;
         }
         m_pVYApp->EndFrameSelection();
+    }
+    if (!ConfirmDiscard(event.CanVeto())) {
+        event.Veto();
+        return;
     }
     if (m_pVYApp->m_pProjFrame == this) {
         m_pVYApp->m_nAcqKind = 0;
@@ -676,7 +735,7 @@ void CVYFrame::OnClose(wxCloseEvent& event)
 // Empties the window; the window stays open.
 void CVYFrame::OnFileClose(wxCommandEvent&)
 {
-    if (RefuseWhileSelected())
+    if (RefuseWhileSelected() || !ConfirmDiscard(true))
         return;
     if (m_pVYApp->m_pAcqFrame == this && m_pVYApp->m_nAcqKind != 0) {
         m_pVYApp->m_nAcqKind = 0;
@@ -695,6 +754,7 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
     m_dMandeLeft = m_dMandeTop = m_dMandeRight = m_dMandeBottom = 0;
     m_DispMgr.SetCanvSize(0, 0);
     m_DispMgr.SetCanvColor(255, 255, 255);
+    MarkSaved();
     UpdateDisp(false, 0);
 }
 
@@ -724,7 +784,7 @@ void CVYFrame::OnHelpLanguage(wxCommandEvent&)
         return;
     // The switch rebuilt the menus; this window's own dialogs take the new texts here.
     if (m_pDlgShape)
-        m_pDlgShape->SetTitle(m_pVYApp->m_Text[VYMenuText(6436)]);
+        m_pDlgShape->SetTitle(Caption(6436));
 }
 
 void CVYFrame::OnHelpAbout(wxCommandEvent&)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <wx/accel.h>
@@ -178,6 +179,21 @@ public:
     bool ReadVolumeFile(const wxString& path, const wxString& ext, QOR::CImg3D<unsigned char>* volume);
     // The menu label of a command id in the current language.
     wxString Label(int id) const;
+    // The same label without mnemonic and accelerator: the caption of the command's boxes,
+    // prompts and dialogs.
+    wxString Caption(int id) const;
+
+    // Whether the image or the drawing changed since the window last matched its files (opened,
+    // saved, emptied or showing a batch entry; a volume slice shown counts as its volume's).
+    bool IsModified() const;
+    // Takes the current image and drawing as saved.
+    void MarkSaved();
+    // Asks whether a changed image or drawing is saved before the window closes or is emptied:
+    // Save, Discard, and Cancel when the close may be refused. True when the window may go on;
+    // a cancelled or failed save keeps the window unless the close cannot wait.
+    bool ConfirmDiscard(bool canCancel);
+    // File > Save: asks for the file and writes the image and the drawing; true when written.
+    bool SaveDocument(const wxString& caption);
 
     void OnClose(wxCloseEvent& event);
     void OnFileNew(wxCommandEvent& event);
@@ -245,6 +261,11 @@ private:
     bool InputReady(int id, const wxString& prompt, CVYShapeInput::EKind kind, bool remove, bool closed = true,
                     QOR::CPolyDisp::ECreateMode mode = QOR::CPolyDisp::eByVertex);
     bool HasCanvas() const;
+    // The index of a pending input shape that its command removes, else -1.
+    int TransientShape() const;
+    // Fingerprints of the image and the drawing when they were last saved (VYLogic.h).
+    uint64_t m_nSavedImage = 0;
+    uint64_t m_nSavedDrawing = 0;
     // Loads the batch's selected entry, dropping entries that fail.
     void ShowBatchEntry();
     void ShowSlice();

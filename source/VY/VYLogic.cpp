@@ -1,12 +1,132 @@
 #include "VY/VYLogic.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
+#include <vector>
 
 #include "Display/FltImg.h"
 #include "Shape/DispMgr.h"
+#include "Shape/Layer.h"
+#include "Shape/ShapeBase.h"
 
 using QOR::CPt2D;
 using QOR::CRect;
+
+namespace {
+
+// FNV-1a over 8-byte words (bytes for the tail): fast enough for a large image at every close.
+class CVYFingerprint {
+public:
+    void Bytes(const void* data, size_t n)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            Mix(word);
+        }
+        for (; i < n; ++i)
+            Mix(p[i]);
+    }
+    void Number(double v) { Bytes(&v, sizeof v); }
+    void Number(int v) { Number(double(v)); }
+    void Text(const std::string& text)
+    {
+        Number(int(text.size()));
+        Bytes(text.data(), text.size());
+    }
+    void Colour(const QOR::SColor& c) { Number(int(c.r) << 16 | int(c.g) << 8 | int(c.b)); }
+    void Rect(const CRect<double>& r)
+    {
+        Number(r.left);
+        Number(r.top);
+        Number(r.right);
+        Number(r.bottom);
+    }
+    uint64_t Value() const { return m_value; }
+
+private:
+    void Mix(uint64_t word)
+    {
+        m_value ^= word;
+        m_value *= 1099511628211ULL;
+    }
+    uint64_t m_value = 14695981039346656037ULL;
+};
+
+void AddBytePlane(CVYFingerprint* print, const QOR::CImg2D<unsigned char>& plane)
+{
+    print->Number(plane.Width());
+    print->Number(plane.Height());
+    if (plane.Ptr())
+        print->Bytes(plane.Ptr(), size_t(plane.Width()) * size_t(plane.Height()));
+}
+
+}  // namespace
+
+uint64_t VYImageFingerprint(const QOR::CFltImg& image)
+{
+    CVYFingerprint print;
+    print.Number(image.Width());
+    print.Number(image.Height());
+    if (image.IsEmpty())
+        return print.Value();
+    print.Bytes(image.Data(), size_t(image.Width()) * size_t(image.Height()) * sizeof(float));
+    print.Number(image.HasTrueColor() ? 1 : 0);
+    if (image.HasTrueColor()) {
+        AddBytePlane(&print, image.Red());
+        AddBytePlane(&print, image.Green());
+        AddBytePlane(&print, image.Blue());
+    }
+    return print.Value();
+}
+
+uint64_t VYDrawingFingerprint(const QOR::CDispMgr& mgr, int skip)
+{
+    CVYFingerprint print;
+    // Canvas and layers are saved with shapes only (the canvas of an image is the image's size).
+    const int saved = mgr.GetCount() - (skip >= 0 && skip < mgr.GetCount() ? 1 : 0);
+    if (saved <= 0)
+        return print.Value();
+    print.Number(mgr.GetCanvWidth());
+    print.Number(mgr.GetCanvHeight());
+    print.Colour(mgr.GetCanvColor());
+    for (const QOR::SLayer& layer : mgr.GetLayerTable()) {
+        print.Number(layer.bVisible ? 1 : 0);
+        print.Number(layer.nColor);
+        print.Text(layer.strName);
+    }
+    std::vector<CPt2D<double>> outline;
+    for (int i = 0; i < mgr.GetCount(); ++i) {
+        if (i == skip)
+            continue;
+        const QOR::CShape* shape = mgr.GetPtr(i);
+        if (!shape)
+            continue;
+        print.Text(typeid(*shape).name());
+        print.Colour(shape->GetColor());
+        print.Colour(shape->GetBKColor());
+        print.Number(shape->IsSolidBK() ? 1 : 0);
+        print.Number(shape->GetLineWidth());
+        print.Number(shape->GetLineStyle());
+        print.Number(shape->GetLayer());
+        print.Rect(shape->BoundingRect());
+        // The outline only reads the shape; the shape interface just does not say so.
+        outline.clear();
+        const_cast<QOR::CShape*>(shape)->ToPolygon(&outline);
+        print.Number(int(outline.size()));
+        for (const CPt2D<double>& p : outline) {
+            print.Number(p.x);
+            print.Number(p.y);
+        }
+        wxString text;
+        if (mgr.GetText(i, &text))
+            print.Text(std::string(text.utf8_str()));
+    }
+    return print.Value();
+}
 
 wxString VYSliceTitle(const wxString& title, int slice, bool* numbered)
 {

@@ -2,6 +2,8 @@
 // The rules of the VY window that need no display: slice titles, colour-table stepping, the
 // canvas-to-picture mapping of the readout, the pan and the magnifier, the placement of an
 // inserted image, the pending shape input of a window, and the enable rules of the menu items.
+#include <cstdint>
+
 #include <wx/string.h>
 
 #include "Foundation/Records.h"
@@ -11,6 +13,7 @@
 
 namespace QOR {
 class CDispMgr;
+class CFltImg;
 }
 
 // The title of a volume window showing a slice. numbered says whether the title already ends
@@ -49,6 +52,14 @@ inline int VYRounded(double v)
 {
     return static_cast<int>(v + 0.5);
 }
+
+// Fingerprints of a window's document for the unsaved-changes question: equal content gives equal
+// values, a change of content almost surely another one. The image: its size, floats and true
+// colour (display settings are views, not content). The drawing: canvas, layers and every shape's
+// kind, look, geometry and text, except the shape at index skip (a pending input shape that goes
+// away with its command); the selection is left out.
+uint64_t VYImageFingerprint(const QOR::CFltImg& image);
+uint64_t VYDrawingFingerprint(const QOR::CDispMgr& mgr, int skip);
 
 // The pending two-pass shape input of one window. The first run of a command starts a shape of
 // its kind in the manager; the shape, once drawn, posts the command id back; the second run of

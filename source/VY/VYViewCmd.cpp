@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "Foundation/Token.h"
 #include "ShellDialogs.h"
@@ -26,6 +27,11 @@ wxString CVYFrame::Label(int id) const
 {
     const int text = VYMenuText(id);
     return text >= 0 ? m_pVYApp->m_Text[text] : wxString();
+}
+
+wxString CVYFrame::Caption(int id) const
+{
+    return wxStripMenuCodes(Label(id));
 }
 
 void CVYFrame::OnViewMaximize(wxCommandEvent&)
@@ -53,7 +59,7 @@ void CVYFrame::OnUpdateViewFullScreen(wxUpdateUIEvent& event)
 
 void CVYFrame::OnViewBKColor(wxCommandEvent& event)
 {
-    const wxColour colour = VYGetColour(this, m_pVYApp->m_BKColor, Label(event.GetId()));
+    const wxColour colour = VYGetColour(this, m_pVYApp->m_BKColor, Caption(event.GetId()));
     if (colour.IsOk())
         m_pVYApp->SetBKColor(colour);
 }
@@ -74,7 +80,7 @@ void CVYFrame::OnViewDispMode(wxCommandEvent& event)
             low = 0;
             high = 255;
         }
-        const wxString caption = Label(6153);
+        const wxString caption = Caption(6153);
         const wxString answer = VYGetText(
             wxGetTranslation("Enter normalization range.\n\nExample 1: 0 255 (Display data in [0, 255])\n\nExample 2: "
                              "-3.14 3.14 (Display data in [-3.14, 3.14])\n"),
@@ -159,7 +165,7 @@ void CVYFrame::OnViewColor(wxCommandEvent& event)
 
 void CVYFrame::OnViewCopy(wxCommandEvent& event)
 {
-    const wxString caption = Label(event.GetId());
+    const wxString caption = Caption(event.GetId());
     if (!wxTheClipboard->Open()) {
         ShellMessageBox(wxGetTranslation("Failed to copy image."), caption, wxOK | wxICON_ERROR, this);
         return;
@@ -199,7 +205,7 @@ void CVYFrame::OnViewCopy(wxCommandEvent& event)
 
 void CVYFrame::OnViewPaste(wxCommandEvent& event)
 {
-    const wxString caption = Label(event.GetId());
+    const wxString caption = Caption(event.GetId());
     if (wxTheClipboard->IsSupported(wxDF_FILENAME)) {
         wxFileDataObject files;
         const bool got = wxTheClipboard->Open() && wxTheClipboard->GetData(files);

@@ -130,7 +130,7 @@ TEST_F(AxisDialog, SwitchingAxisDropsEditsAndOkWritesTheShownAxis)
     EXPECT_EQ(result, wxID_OK);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong axis limits.");
-    EXPECT_EQ(m_Boxes[0].caption, "&Axis");
+    EXPECT_EQ(m_Boxes[0].caption, "Axis");  // the menu text without its mnemonic
     EXPECT_EQ(doc.GetTitle(1), "Pressure");
     float lo = 0, hi = 0;
     doc.GetLimits(1, &lo, &hi);

@@ -305,6 +305,36 @@ TEST_F(NebDocument, SaveForcesTheFigureExtensionAndReportsFailures)
     EXPECT_EQ(ReadBytes(folder.Wide(L"bars.nbs")).find("CANVASRGB"), std::string::npos);
 }
 
+// File > Save writes each texture beside the figure file; reopening the file brings it back.
+TEST_F(NebDocument, SaveKeepsTheTexture)
+{
+    const std::wstring picture = MakePicture("tex.png");
+    CNEBFrame* frame = Neb().CreateFrame();
+    ASSERT_TRUE(frame->ReadFile(wxString(picture), false));
+    ASSERT_TRUE(frame->m_NebFile.OpenTexImage(picture.c_str()));
+    const SPicture texture = frame->m_NebFile.GetInfo(0).texture;
+    ASSERT_TRUE(texture.IsOk());
+
+    wxArrayString savePath;
+    savePath.Add(wxString(folder.Wide(L"textured.nbs")));
+    m_FileAnswers = {savePath};
+    wxCommandEvent save(wxEVT_MENU, 5003);
+    frame->GetEventHandler()->ProcessEvent(save);
+    EXPECT_NE(ReadBytes(folder.Wide(L"textured.nbs")).find("TexFile textured_tex1.png\n"), std::string::npos);
+    wxImage written;
+    ASSERT_TRUE(written.LoadFile(wxString(folder.Wide(L"textured_tex1.png")), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(written.GetWidth(), 4);
+    EXPECT_EQ(written.GetHeight(), 3);
+
+    CNEBFrame* reopened = Neb().CreateFrame();
+    ASSERT_TRUE(reopened->ReadFile(wxString(folder.Wide(L"textured.nbs")), false));
+    ASSERT_EQ(reopened->m_NebFile.NebCount(), 1);
+    const SPicture& back = reopened->m_NebFile.GetInfo(0).texture;
+    EXPECT_EQ(back.width, texture.width);
+    EXPECT_EQ(back.height, texture.height);
+    EXPECT_EQ(back.rgb, texture.rgb);
+}
+
 TEST_F(NebDocument, HandOverReachesTheReceiverOrTheAddressedWindow)
 {
     // No NEB window: the hand-over makes one, which becomes the receiver.
@@ -474,7 +504,7 @@ TEST_F(NebDocument, HighlightStatusLineAndLegend)
     frame->m_NebFile.Swap(three);
     frame->m_NebFile.SetSel(1);
     frame->UpdateDisp(0);
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), " &Viewing angle: 30, 0, -45");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), " Viewing angle: 30, 0, -45");
 
     float bk[3];
     frame->m_NebFile.GetBKColor(bk);

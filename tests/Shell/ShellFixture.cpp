@@ -148,9 +148,11 @@ void CShellTest::CloseAll()
 {
     Neb().m_Select.Reset();
     VY().m_Select.Reset();
-    while (!VY().m_lpFrame.empty())
-        VY().m_lpFrame.front()->Close(true);
     // Whatever a test left unsaved is dropped without the question.
+    while (!VY().m_lpFrame.empty()) {
+        VY().m_lpFrame.front()->MarkSaved();
+        VY().m_lpFrame.front()->Close(true);
+    }
     while (!Neb().m_lpFrame.empty()) {
         Neb().m_lpFrame.front()->SetModified(false);
         Neb().m_lpFrame.front()->Close(true);

@@ -113,8 +113,8 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(),
               size_t(std::count_if(vyRows.begin(), vyRows.end(), [](const SMenuRow& r) { return r.kind == EMenuRow::Top; })));
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
-    EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
-    EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
+    EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "Open");
+    EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "Open");
     EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Program output");
 
     // Japanese has no name in the settings file: it is remembered as English.

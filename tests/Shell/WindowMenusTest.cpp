@@ -245,7 +245,8 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
         }
     }
     EXPECT_EQ(toolbar->GetToolsCount(), tools + 2);
-    EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "&Open\tCtrl+O");
+    // Tooltips reuse menu texts without mnemonic and accelerator.
+    EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "Open");
     ASSERT_NE(frame->m_pSliderObject, nullptr);
     EXPECT_FALSE(frame->m_pSliderObject->IsEnabled());
     EXPECT_EQ(frame->m_pSliderObject->GetValue(), 50);
@@ -342,7 +343,8 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
     EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_RECORD), "Start recording");
     EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_SUBTRACTION), "Start subtraction");
-    EXPECT_EQ(toolbar->GetToolShortHelp(6305), "Histogram\tH");
+    EXPECT_EQ(toolbar->GetToolShortHelp(6305), "Histogram");
+    EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "Open");
     EXPECT_EQ(toolbar->GetToolLongHelp(6399), "Volume");
 
     VY().SetLanguage(QOR::LangEnglish);

@@ -189,6 +189,88 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     SetVYPromptHandlers(withColour);
 }
 
+// Close, Ctrl+Q, File > Close and Exit all ask before a changed image or drawing goes.
+TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
+{
+    WritePicture(m_Folder, "pic.png", 8, 6);
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("pic.png")};
+    MenuCommand(frame, wxID_OPEN);
+    ASSERT_FALSE(frame->m_FltImg.IsEmpty());
+    EXPECT_FALSE(frame->IsModified());
+    frame->m_DispMgr.Add(new QOR::CRectDisp(CRect<double>(1, 1, 5, 4), QOR::SColor(255, 0, 0), false));
+    EXPECT_TRUE(frame->IsModified());
+
+    // Cancel keeps the window; Save with a cancelled file chooser or a failed write too.
+    m_Answers = {wxCANCEL};
+    frame->Close(false);
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), 1);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+    EXPECT_EQ(m_Boxes[0].caption, "pic");
+    m_Answers = {wxYES};
+    MenuCommand(frame, wxID_EXIT);  // Ctrl+Q
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+    m_Answers = {wxYES};
+    m_Files = {P("missing/folder/pic.flt")};
+    frame->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+    EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: "));
+    // Exit all asks each window the same way.
+    m_Answers = {wxCANCEL};
+    MenuCommand(frame, ID_VY_FILE_EXIT_ALL);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+    // File > Close asks before emptying; Save writes image and drawing and the window closes.
+    const size_t asked = m_Boxes.size();
+    m_Answers = {wxCANCEL};
+    MenuCommand(frame, wxID_CLOSE);
+    EXPECT_EQ(m_Boxes.size(), asked + 1);
+    EXPECT_FALSE(frame->IsEmpty());
+    m_Answers = {wxYES};
+    m_Files = {P("kept.flt")};
+    frame->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("kept.flt")));
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("kept.shp")));
+
+    // A reopened, unchanged window closes without a question; a changed pixel asks, Discard closes.
+    frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("kept.shp")};
+    MenuCommand(frame, wxID_OPEN);
+    ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);
+    const size_t before = m_Boxes.size();
+    EXPECT_FALSE(frame->IsModified());
+    frame->m_FltImg.Data()[3] += 1.0f;
+    m_Answers = {wxNO};
+    frame->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    EXPECT_EQ(m_Boxes.size(), before + 1);
+
+    // A forced close (session end) asks Save or Discard only, and a failed save still closes.
+    frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_DispMgr.SetCanvSize(40, 30);
+    frame->m_DispMgr.Add(new QOR::CRectDisp(CRect<double>(1, 1, 5, 4), QOR::SColor(255, 0, 0), false));
+    m_Answers = {wxYES};
+    frame->Close(true);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    EXPECT_EQ(m_Boxes.back().style & (wxYES_NO | wxCANCEL), wxYES_NO);
+
+    // An empty window or an untouched new one closes without asking.
+    const size_t quiet = m_Boxes.size();
+    VY().CreateFrame("", 0, 0, 0)->Close(false);
+    VY().CreateFrame("blank", 16, 16, 0)->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    EXPECT_EQ(m_Boxes.size(), quiet);
+}
+
 TEST_F(VYFile, ExportsReadBack)
 {
     CVYFrame* frame = VY().CreateFrame("pic", 20, 10, 0);

@@ -4,12 +4,15 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "Foundation/TempFiles.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -31,6 +34,10 @@ TEST_F(VYWindow, ConstructionSizesAndGrid)
 {
     CVYFrame* empty = VY().CreateFrame("e", 0, 0, 0);
     EXPECT_TRUE(empty->IsEmpty());
+    // Even empty, the window fits its toolbar (a narrower one makes GTK warn when menus open).
+    const int toolsWidth = empty->GetToolBar()->GetBestSize().x;
+    EXPECT_GE(empty->GetMinSize().x, toolsWidth);
+    EXPECT_GE(empty->GetSize().x, toolsWidth);
     EXPECT_TRUE(empty->m_pView->m_View.rcImage.IsEmpty());
     empty->m_DispMgr.SetGridSize(10);
 
@@ -241,6 +248,23 @@ TEST_F(VYWindow, TwoPassShapeInput)
     CVYFrame* none = VY().CreateFrame("n", 0, 0, 0);
     EXPECT_FALSE(none->CreatePoint(cmd, "Input point", &point, true));
     EXPECT_FALSE(none->m_Input.IsPending());
+}
+
+// Menu texts reused as prompts, captions and titles show without "&" and accelerator.
+TEST_F(VYWindow, MenuTextsOutsideMenusHaveNoMnemonics)
+{
+    CVYFrame* frame = VY().CreateFrame("f", 100, 80, 0);
+    EXPECT_EQ(frame->Label(6409), "&Rectangle");
+    EXPECT_EQ(frame->Caption(6409), "Rectangle");
+    MenuCommand(frame, 6409);
+    EXPECT_EQ(frame->m_pView->m_strMessage, "Input rectangle [Rectangle]");
+    MenuCommand(frame, ID_VY_DRAW_GROUP);
+    const wxString group = wxStripMenuCodes(VY().m_Text[VYMenuText(ID_VY_DRAW_GROUP)]);
+    EXPECT_EQ(frame->m_pView->m_strMessage, "Input rectangle [" + group + "]");
+    EXPECT_EQ(frame->m_pView->m_strMessage.Find('&'), wxNOT_FOUND);
+    // A box captioned by a menu text: the camera reminder of the image acquisition menu.
+    EXPECT_TRUE(frame->WarnStartCamera());
+    EXPECT_EQ(m_Boxes.back().caption, "Image acquisition");
 }
 
 TEST_F(VYWindow, DrawnShapePostsTheCommandBack)
