@@ -68,7 +68,7 @@ void BM_RegularisedCloud(benchmark::State& state)
     const CMesh<float> mesh(torus.data(), int(torus.size()));
     std::vector<CPt3D<float>> points;
     for (auto _ : state) {
-        mesh.GetRegPtc(0.11f, &points);
+        mesh.GetRegPtc(0.087f, &points);  // about 1M points
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["points"] = double(points.size());
