@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
@@ -204,4 +205,33 @@ TEST_F(NebImportCommands, RasterizeCapsTheSizeAt300)
     frame->OnFileImportSTL(event);
     EXPECT_EQ(Neb().GetFrameCount(), 1) << "an unreadable mesh changes nothing";
     EXPECT_EQ(frame->GetTitle(), "tetra");
+}
+
+TEST_F(NebImportCommands, ShapeAndPointFilesBecomeBasicShapes)
+{
+    std::string grid;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            grid += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y) % 3) + "\n";
+    struct Case { int id; const char* file; std::string content; const char* answer; bool built; };
+    const Case cases[] = {
+        {6018, "triangle.txt", "GL_TRIANGLES\n0 0 0\n1 0 0\n0 1 0\n", "", true},
+        {6018, "words.txt", "no shape here\n", "", false},
+        {6020, "grid.txt", grid, "8 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CNEBFrame* frame = Import(c.id, wxArrayString(1, Text(c.file, c.content)), c.answer);
+        if (c.built) {
+            ASSERT_GE(frame->m_NebFile.NebCount(), 1);
+            EXPECT_EQ(frame->m_NebFile.GetNebType(0), NebBasicShape);
+            EXPECT_EQ(frame->m_Axis.GetChildCount(), frame->m_NebFile.NebCount());
+            EXPECT_EQ(frame->GetTitle(), wxFileName(c.file).GetName());
+            EXPECT_TRUE(frame->IsModified());
+        } else {
+            EXPECT_TRUE(frame->IsEmpty());
+            EXPECT_TRUE(m_pLog->Has(wxLOG_Error, wxString("Failed to import: ") + c.file));
+        }
+        CloseAll();
+    }
 }
