@@ -1,11 +1,14 @@
 #include "ShellDialogs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/numdlg.h>
+#include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
 namespace {
@@ -117,4 +120,63 @@ FShellDirSelector SetShellDirSelector(FShellDirSelector handler)
 FShellTextEntry SetShellTextEntry(FShellTextEntry handler)
 {
     return std::exchange(TextEntryHandler(), std::move(handler));
+}
+
+namespace {
+
+FShellNumberEntry& NumberEntryHandler()
+{
+    static FShellNumberEntry handler;
+    return handler;
+}
+
+FShellProgress& ProgressHandler()
+{
+    static FShellProgress handler;
+    return handler;
+}
+
+}  // namespace
+
+long ShellNumberEntry(const wxString& message, const wxString& prompt, const wxString& caption, long value,
+                      long minimum, long maximum, wxWindow* parent)
+{
+    if (const FShellNumberEntry& handler = NumberEntryHandler())
+        return handler(message, prompt, caption, value, minimum, maximum, parent);
+    return wxGetNumberFromUser(message, prompt, caption, value, minimum, maximum, parent);
+}
+
+FShellNumberEntry SetShellNumberEntry(FShellNumberEntry handler)
+{
+    return std::exchange(NumberEntryHandler(), std::move(handler));
+}
+
+CShellProgress::CShellProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent)
+    : m_Title(title), m_nMaximum(maximum)
+{
+    if (ProgressHandler())
+        return;
+    m_pDialog = new wxGenericProgressDialog(title, message, maximum > 0 ? maximum : 1, parent,
+                                            wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+}
+
+CShellProgress::~CShellProgress()
+{
+    delete m_pDialog;
+}
+
+bool CShellProgress::Update(int value, const wxString& message)
+{
+    if (m_bAborted)
+        return false;
+    if (const FShellProgress& handler = ProgressHandler())
+        m_bAborted = !handler(m_Title, value, m_nMaximum, message);
+    else if (m_pDialog)
+        m_bAborted = !m_pDialog->Update(std::clamp(value, 0, m_pDialog->GetRange()), message);
+    return !m_bAborted;
+}
+
+FShellProgress SetShellProgress(FShellProgress handler)
+{
+    return std::exchange(ProgressHandler(), std::move(handler));
 }

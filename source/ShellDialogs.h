@@ -49,3 +49,38 @@ FShellChoice SetShellChoice(FShellChoice handler);
 FShellFileDialog SetShellFileDialog(FShellFileDialog handler);
 FShellDirSelector SetShellDirSelector(FShellDirSelector handler);
 FShellTextEntry SetShellTextEntry(FShellTextEntry handler);
+
+// A whole-number prompt (wxGetNumberFromUser): the value typed within minimum .. maximum, -1
+// when cancelled.
+long ShellNumberEntry(const wxString& message, const wxString& prompt, const wxString& caption, long value,
+                      long minimum, long maximum, wxWindow* parent);
+
+using FShellNumberEntry = std::function<long(const wxString& message, const wxString& prompt,
+                                             const wxString& caption, long value, long minimum, long maximum,
+                                             wxWindow* parent)>;
+FShellNumberEntry SetShellNumberEntry(FShellNumberEntry handler);
+
+// The progress dialog of long loops: abortable, application-modal, hidden at the end, showing
+// the elapsed time (wxGenericProgressDialog). With a handler installed no dialog is shown and
+// the handler answers every update instead.
+class wxGenericProgressDialog;
+class CShellProgress {
+public:
+    CShellProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent);
+    ~CShellProgress();
+    CShellProgress(const CShellProgress&) = delete;
+    CShellProgress& operator=(const CShellProgress&) = delete;
+
+    // Moves the bar to value with a new message; false once the user has aborted.
+    bool Update(int value, const wxString& message);
+
+private:
+    wxString m_Title;
+    int m_nMaximum;
+    bool m_bAborted = false;
+    wxGenericProgressDialog* m_pDialog = nullptr;  // owned; null while a handler answers
+};
+
+// Answers an update of a progress dialog: its title, value, maximum and message; false aborts.
+using FShellProgress = std::function<bool(const wxString& title, int value, int maximum, const wxString& message)>;
+FShellProgress SetShellProgress(FShellProgress handler);

@@ -120,7 +120,11 @@ struct SNebHandler {
 const SNebHandler kNebHandlers[] = {
     {"OnClose", nullptr, nullptr, nullptr, &CNEBFrame::OnClose},
     {"OnSliderObject", nullptr, nullptr, &CNEBFrame::OnSliderObject, nullptr},
+    {"OnFileNew", &CNEBFrame::OnFileNew, nullptr, nullptr, nullptr},
     {"OnFileOpen", &CNEBFrame::OnFileOpen, nullptr, nullptr, nullptr},
+    {"OnFileMerge", &CNEBFrame::OnFileMerge, nullptr, nullptr, nullptr},
+    {"OnFileSetPassword", &CNEBFrame::OnFileSetPassword, nullptr, nullptr, nullptr},
+    {"OnUpdateFileSetPassword", nullptr, &CNEBFrame::OnUpdateFileSetPassword, nullptr, nullptr},
     {"OnFileSave", &CNEBFrame::OnFileSave, nullptr, nullptr, nullptr},
     {"OnUpdateFileSave", nullptr, &CNEBFrame::OnUpdateFileSave, nullptr, nullptr},
     {"OnFileClose", &CNEBFrame::OnFileClose, nullptr, nullptr, nullptr},
@@ -129,6 +133,17 @@ const SNebHandler kNebHandlers[] = {
     {"OnFileSetDataRec", &CNEBFrame::OnFileSetDataRec, nullptr, nullptr, nullptr},
     {"OnUpdateFileSetDataRec", nullptr, &CNEBFrame::OnUpdateFileSetDataRec, nullptr, nullptr},
     {"OnFileExit", &CNEBFrame::OnFileExit, nullptr, nullptr, nullptr},
+    {"OnFileCreate", &CNEBFrame::OnFileCreate, nullptr, nullptr, nullptr},
+    {"OnFileCreateImgTo3D", &CNEBFrame::OnFileCreateImgTo3D, nullptr, nullptr, nullptr},
+    {"OnFileImport", &CNEBFrame::OnFileImport, nullptr, nullptr, nullptr},
+    {"OnFileImportSTL", &CNEBFrame::OnFileImportSTL, nullptr, nullptr, nullptr},
+    {"OnFileExport", &CNEBFrame::OnFileExport, nullptr, nullptr, nullptr},
+    {"OnFileExportPtc", &CNEBFrame::OnFileExportPtc, nullptr, nullptr, nullptr},
+    {"OnUpdateFileExportPtc", nullptr, &CNEBFrame::OnUpdateFileExportPtc, nullptr, nullptr},
+    {"OnFileExportRegPtc", &CNEBFrame::OnFileExportRegPtc, nullptr, nullptr, nullptr},
+    {"OnUpdateFileExportRegPtc", nullptr, &CNEBFrame::OnUpdateFileExportRegPtc, nullptr, nullptr},
+    {"OnFileMultiview", &CNEBFrame::OnFileMultiview, nullptr, nullptr, nullptr},
+    {"OnUpdateFileMultiview", nullptr, &CNEBFrame::OnUpdateFileMultiview, nullptr, nullptr},
     {"OnBatchGoto", &CNEBFrame::OnBatchGoto, nullptr, nullptr, nullptr},
     {"OnUpdateBatch", nullptr, &CNEBFrame::OnUpdateBatch, nullptr, nullptr},
     {"OnViewLog", &CNEBFrame::OnViewLog, nullptr, nullptr, nullptr},
@@ -523,6 +538,8 @@ void CNEBFrame::AfterRead(bool update)
 bool CNEBFrame::Read(SNebHeader* headers, void** data, int n, bool update)
 {
     CloseDlg_Volume();
+    if (!m_bSidePanelKeptOnRead)
+        CloseSidePanel();
     EndHighlight();
     if (!m_NebFile.ReadBuffer(headers, data, n))
         return false;
@@ -536,6 +553,8 @@ bool CNEBFrame::Read(ENebType type, const X* x, int nx, const Y* y, int ny, cons
                      int nc, bool update)
 {
     CloseDlg_Volume();
+    if (!m_bSidePanelKeptOnRead)
+        CloseSidePanel();
     EndHighlight();
     if (!m_NebFile.ReadBuffer(type, x, nx, y, ny, z, nz, colors, nc))
         return false;
@@ -771,7 +790,7 @@ bool CNEBFrame::EnterPassword(const wxString& prompt)
     if (answer.empty())
         return false;
     unsigned packed = 0;
-    if (PackFigureLock(std::string(answer.mb_str(wxConvLibc)), &packed) && packed == m_NebFile.GetPassword())
+    if (PackFigureLock(answer.utf8_string(), &packed) && packed == m_NebFile.GetPassword())
         return true;
     ShellMessageBox(wxGetTranslation("Wrong password."), caption, wxOK | wxICON_ERROR, this);
     return false;
@@ -1265,8 +1284,9 @@ void CNEBFrame::OnFileSave(wxCommandEvent&)
                         this);
     if (paths.empty())
         return;
-    Save(paths[0]);
-    SetTitle(wxFileName(paths[0]).GetName());
+    // The title names the file only when it was written.
+    if (SaveFile(paths[0]))
+        SetTitle(wxFileName(paths[0]).GetName());
 }
 
 void CNEBFrame::OnUpdateFileSave(wxUpdateUIEvent& event)
@@ -1280,6 +1300,7 @@ void CNEBFrame::OnFileClose(wxCommandEvent&)
     if (RefuseWhileSelected() || !ConfirmDiscard(true))
         return;
     CloseDlg_Volume();
+    CloseSidePanel();
     ClearBatch();
     EndHighlight();
     m_NebFile.Clear(true);

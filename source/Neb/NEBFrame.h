@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,10 +205,34 @@ public:
     void UnifyGridSpacing();
     // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
     void CloseDlg_Volume();
+    // Rebuilds the scene from the document after a change of its figure list; the canvas's GL
+    // context is made current first. Panels rebuild their previews through it.
+    void SynScene();
+
+    // ---- the side panel left of the canvas (at most one, of one kind) ----
+    // Opens a panel of type TPanel (built as TPanel(splitter, window)) in its slot: nothing when
+    // the slot holds one already or the user keeps unsaved figures (the panel's first preview
+    // replaces the document); otherwise the hosted panel of another kind is closed, the batch
+    // emptied, and the new panel split in left of the canvas with the sash at 150 pixels, the
+    // window maximised. keepOnRead: the hand-over (Read) leaves this kind open. The panel, or
+    // null when none was opened.
+    template <class TPanel>
+    TPanel* OpenSidePanel(TPanel** slot, bool keepOnRead = false);
+    // Closes the panel of a slot when it is open: its RestoreDisplay where it has one, then it
+    // is unsplit and destroyed, the canvas gets the focus and the slot is emptied.
+    template <class TPanel>
+    void ClosePanel(TPanel** slot);
+    // Closes the hosted panel, whatever its kind; nothing when none is open.
+    void CloseSidePanel();
+    wxWindow* GetSidePanel() const { return m_pSidePanel; }
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
+    void OnFileNew(wxCommandEvent& event);
     void OnFileOpen(wxCommandEvent& event);
+    void OnFileMerge(wxCommandEvent& event);
+    void OnFileSetPassword(wxCommandEvent& event);
+    void OnUpdateFileSetPassword(wxUpdateUIEvent& event);
     void OnFileSave(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileClose(wxCommandEvent& event);
@@ -216,6 +241,17 @@ public:
     void OnFileSetDataRec(wxCommandEvent& event);
     void OnUpdateFileSetDataRec(wxUpdateUIEvent& event);
     void OnFileExit(wxCommandEvent& event);
+    void OnFileCreate(wxCommandEvent& event);
+    void OnFileCreateImgTo3D(wxCommandEvent& event);
+    void OnFileImport(wxCommandEvent& event);
+    void OnFileImportSTL(wxCommandEvent& event);
+    void OnFileExport(wxCommandEvent& event);
+    void OnFileExportPtc(wxCommandEvent& event);
+    void OnUpdateFileExportPtc(wxUpdateUIEvent& event);
+    void OnFileExportRegPtc(wxCommandEvent& event);
+    void OnUpdateFileExportRegPtc(wxUpdateUIEvent& event);
+    void OnFileMultiview(wxCommandEvent& event);
+    void OnUpdateFileMultiview(wxUpdateUIEvent& event);
     void OnBatchGoto(wxCommandEvent& event);
     void OnUpdateBatch(wxUpdateUIEvent& event);
     void OnViewLog(wxCommandEvent& event);
@@ -227,6 +263,21 @@ public:
     void OnHelpAbout(wxCommandEvent& event);
 
 private:
+    // The side-panel host behind OpenSidePanel and ClosePanel.
+    bool BeginSidePanel();
+    void HostSidePanel(wxWindow* panel, std::function<void()> close, bool keepOnRead);
+    void UnhostSidePanel(wxWindow* panel);
+    // The window that receives a new document: this one when empty, else a new window.
+    CNEBFrame* ReceivingFrame();
+    // Gives this window a copy of another's document and overlay, then its stored view state.
+    void TakeCopyOf(const CNEBFrame& source);
+    // The document's maximised flag, stored size, colour bar and legend applied to the window.
+    void RestoreViewState(const QOR::CSize2D<int>& storedSize);
+
+    wxWindow* m_pSidePanel = nullptr;           // the hosted panel, whatever its kind
+    std::function<void()> m_fnCloseSidePanel;   // closes it as its kind needs
+    bool m_bSidePanelKeptOnRead = false;
+
     // Binds every row of the command table whose handler the window has.
     void BindCommands();
     // Shows the refused-close box while the window takes part in a frame selection.
@@ -237,11 +288,32 @@ private:
     void ApplyWindowState();
     // Shows the log window with an error line: text followed by the path.
     void LogFailure(const wxString& text, const wxString& path);
-    // Rebuilds the scene from the document (after a change of the figure list) or refreshes its
-    // style (after any other change).
-    void SynScene();
+    // Refreshes the scene's style from the document (after a change other than the figure list).
     void UpdateScene();
 };
+
+template <class TPanel>
+TPanel* CNEBFrame::OpenSidePanel(TPanel** slot, bool keepOnRead)
+{
+    if (*slot || !BeginSidePanel())
+        return nullptr;
+    TPanel* panel = new TPanel(m_pSplitter, this);
+    *slot = panel;
+    HostSidePanel(panel, [this, slot]() { ClosePanel(slot); }, keepOnRead);
+    return panel;
+}
+
+template <class TPanel>
+void CNEBFrame::ClosePanel(TPanel** slot)
+{
+    TPanel* panel = *slot;
+    if (!panel)
+        return;
+    if constexpr (requires(TPanel* p) { p->RestoreDisplay(); })
+        panel->RestoreDisplay();
+    *slot = nullptr;
+    UnhostSidePanel(panel);
+}
 
 // The packed 4-character edit lock of an answer: four ASCII letters or digits, the first in the
 // lowest byte; false for any other answer.

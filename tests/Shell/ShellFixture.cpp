@@ -107,6 +107,20 @@ void CShellTest::SetUp()
         }
         return answer;
     });
+    SetShellNumberEntry([this](const wxString&, const wxString&, const wxString& caption, long, long, long,
+                               wxWindow*) {
+        m_NumberCaptions.push_back(caption);
+        if (m_NumberAnswers.empty())
+            return -1L;
+        const long answer = m_NumberAnswers.front();
+        m_NumberAnswers.pop_front();
+        return answer;
+    });
+    SetShellProgress([this](const wxString& title, int value, int maximum, const wxString& message) {
+        const bool abort = int(m_ProgressSteps.size()) == m_nProgressAbortAt;
+        m_ProgressSteps.push_back({title, message, value, maximum});
+        return !abort;
+    });
     // A fresh state of both applications with their texts, without start-up's settings file.
     App().m_Language = QOR::LangEnglish;
     Neb().OnInit();
@@ -129,6 +143,8 @@ void CShellTest::TearDown()
     SetShellFileDialog(nullptr);
     SetShellDirSelector(nullptr);
     SetShellTextEntry(nullptr);
+    SetShellNumberEntry(nullptr);
+    SetShellProgress(nullptr);
     // The log target may have been replaced or deleted by the code under test.
     delete wxLog::SetActiveTarget(nullptr);
     m_pLog = nullptr;

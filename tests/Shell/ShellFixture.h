@@ -59,5 +59,19 @@ protected:
     std::deque<wxString> m_DirAnswers;
     std::deque<wxString> m_TextAnswers;
     std::vector<wxString> m_Prompts;
+    // Answers of the number prompts (a prompt without one is cancelled: -1) and the captions
+    // they were shown with.
+    std::deque<long> m_NumberAnswers;
+    std::vector<wxString> m_NumberCaptions;
+    // Every update of a progress dialog (title and message, value); the update with index
+    // m_nProgressAbortAt (counted over the test) aborts.
+    struct SProgressStep {
+        wxString title;
+        wxString message;
+        int value;
+        int maximum;
+    };
+    std::vector<SProgressStep> m_ProgressSteps;
+    int m_nProgressAbortAt = -1;
     CLogRecorder* m_pLog = nullptr;  // the active log target while no log window exists
 };

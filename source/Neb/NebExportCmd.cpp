@@ -1,0 +1,243 @@
+// File > Export and the multi-view sequence: pictures of the canvas, drawings, meshes and point
+// clouds of the window's figures.
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "Foundation/SmallFunctions.h"
+#include "Foundation/Token.h"
+#include "Mesh/Mesh.h"
+#include "Neb/NEBApp.h"
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
+#include "Neb/NebCommands.h"
+#include "ShellDialogs.h"
+
+using namespace QOR;
+
+namespace {
+
+// NEB texts of the Export commands.
+enum ENebExportText {
+    kExportTextWrongParameters = 20,
+    kExportTextSTL = 59,
+    kExportTextRegPtc = 62,
+    kExportTextMultiview = 63,
+};
+
+enum class EExportWriter { Picture, DXF, EPS, OBJ, STL };
+
+struct SExportFormat {
+    int id;
+    const char* extension;
+    const char* wildcard;
+    EExportWriter writer;
+    wxBitmapType pictureType;
+};
+
+const SExportFormat kExportFormats[] = {
+    {6023, "bmp", "BMP image (*.bmp)|*.bmp", EExportWriter::Picture, wxBITMAP_TYPE_BMP},
+    {6024, "dxf", "AutoCAD DXF image (*.dxf)|*.dxf", EExportWriter::DXF, wxBITMAP_TYPE_INVALID},
+    {6025, "eps", "EPS image (*.eps)|*.eps", EExportWriter::EPS, wxBITMAP_TYPE_INVALID},
+    {6026, "jpg", "JPEG image (*.jpg)|*.jpg", EExportWriter::Picture, wxBITMAP_TYPE_JPEG},
+    {6027, "obj", "OBJ file (*.obj)|*.obj", EExportWriter::OBJ, wxBITMAP_TYPE_INVALID},
+    {6028, "png", "PNG image (*.png)|*.png", EExportWriter::Picture, wxBITMAP_TYPE_PNG},
+    {6029, "stl", "STL file (*.stl)|*.stl", EExportWriter::STL, wxBITMAP_TYPE_INVALID},
+    {6030, "tif", "TIFF image (*.tif)|*.tif", EExportWriter::Picture, wxBITMAP_TYPE_TIF},
+};
+
+constexpr int kExportJpegId = 6026;
+
+}  // namespace
+
+std::string MultiviewNumber(int k, int n)
+{
+    int64_t power = 10;
+    while (power <= n)
+        power *= 10;
+    return std::to_string(power + k).substr(1);
+}
+
+void CNEBFrame::OnFileExport(wxCommandEvent& event)
+{
+    const SExportFormat* format = nullptr;
+    for (const SExportFormat& row : kExportFormats)
+        if (row.id == event.GetId())
+            format = &row;
+    if (!format)
+        return;
+    if (m_pView)
+        m_pView->StopTimerFloat();
+    if (m_NebFile.HasPassword() && !EnterPassword(wxGetTranslation("Enter password.")))
+        return;
+    long quality = -1;
+    if (format->id == kExportJpegId) {
+        quality = ShellNumberEntry(wxGetTranslation("Enter JPEG quality (0 ~ 100)."), wxGetTranslation("Quality"),
+                                   wxGetTranslation("JPEG qualtiy"), 75, 0, 100, this);
+        if (quality == -1)
+            return;
+    }
+    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Export image"), GetTitle(),
+                                                wxGetTranslation(format->wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                                                this);
+    if (paths.empty())
+        return;
+    wxFileName name(paths[0]);
+    name.SetExt(format->extension);
+    const wxString path = name.GetFullPath();
+    const wxString failed = wxGetTranslation("Failed to save: ");
+    switch (format->writer) {
+    case EExportWriter::Picture: {
+        wxImage picture;
+        CopyColorBuffer(&picture);
+        if (quality >= 0)
+            picture.SetOption(wxIMAGE_OPTION_QUALITY, int(quality));
+        if (!picture.IsOk() || !picture.SaveFile(path, format->pictureType))
+            LogFailure(failed, path);
+        break;
+    }
+    case EExportWriter::DXF:
+        if (m_pView)
+            m_pView->SaveDXF(path);
+        break;
+    case EExportWriter::EPS:
+        if (m_pView)
+            m_pView->SaveEPS(path);
+        break;
+    case EExportWriter::OBJ:
+        if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str()))
+            LogFailure(failed, path);
+        break;
+    case EExportWriter::STL:
+        if (!m_Axis.SaveSTL(path.ToStdWstring().c_str()))
+            ShellMessageBox(wxGetTranslation("No STL data available."), m_pNebApp->m_Text[kExportTextSTL],
+                            wxOK | wxICON_ERROR, this);
+        break;
+    }
+}
+
+void CNEBFrame::OnFileExportPtc(wxCommandEvent&)
+{
+    if (m_NebFile.HasPassword() && !EnterPassword(wxGetTranslation("Enter password.")))
+        return;
+    const wxArrayString paths =
+        ShellFileDialog(wxGetTranslation("Export point cloud"), GetTitle(),
+                        wxGetTranslation("Point cloud (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (paths.empty())
+        return;
+    SavePtc(paths[0]);
+}
+
+void CNEBFrame::OnUpdateFileExportPtc(wxUpdateUIEvent& event)
+{
+    const int type = m_NebFile.GetNebType();
+    event.Enable(type == NebHeightMap || type == NebPolarMap || type == NebBasicShape);
+}
+
+void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
+{
+    if (m_NebFile.HasPassword() && !EnterPassword(wxGetTranslation("Enter password.")))
+        return;
+    const wxString caption = m_pNebApp->m_Text[kExportTextRegPtc];
+    const wxString answer = ShellTextEntry(wxGetTranslation("Enter regularized distance.\n"), caption, "1", this);
+    if (answer.empty())
+        return;
+    CToken table;
+    table.SetString(answer.utf8_string());
+    const float spacing = table.ToFloat(0, 0);
+    if (!(spacing > 0)) {
+        ShellMessageBox(m_pNebApp->m_Text[kExportTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+        return;
+    }
+    const wxArrayString paths =
+        ShellFileDialog(wxGetTranslation("Export regularized point cloud"), GetTitle(),
+                        wxGetTranslation("Point cloud (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (paths.empty())
+        return;
+    const wxString& path = paths[0];
+    CMesh<float> mesh;
+    if (!GetMesh(&mesh)) {
+        wxLogWarning("%s", wxGetTranslation("Regularized point cloud is applicable\nto triangle mesh only."));
+        return;
+    }
+    std::vector<CPt3D<float>> points;
+    mesh.GetRegPtc(spacing, &points);
+    std::ofstream out;
+    if (!OpenFileStream(out, path.ToStdWstring().c_str(), std::ios::out | std::ios::trunc)) {
+        LogFailure(wxGetTranslation("Failed to save: "), path);
+        return;
+    }
+    const size_t step = points.size() >= 100 ? points.size() / 100 : 1;
+    const wxString working = wxGetTranslation("Working on: ") + wxFileName(path).GetFullName();
+    CShellProgress progress(caption, wxGetTranslation("Progress"), 100, this);
+    for (size_t i = 0; i < points.size(); ++i) {
+        // Aborting keeps the lines written so far.
+        if (i % step == 1 && !progress.Update(static_cast<int>(i / step), working))
+            break;
+        out << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
+    }
+    out.close();
+    if (out.fail())
+        LogFailure(wxGetTranslation("Failed to save: "), path);
+}
+
+void CNEBFrame::OnUpdateFileExportRegPtc(wxUpdateUIEvent& event)
+{
+    event.Enable(m_NebFile.GetNebType() == NebBasicShape);
+}
+
+void CNEBFrame::OnFileMultiview(wxCommandEvent&)
+{
+    if (m_pView)
+        m_pView->StopTimerFloat();
+    const wxString caption = m_pNebApp->m_Text[kExportTextMultiview];
+    const wxString answer = ShellTextEntry(
+        wxGetTranslation("Enter the number of viewing angles and\nangle of rotation (degree) per step\n\nRendered "
+                         "images at all viewing angles will be exported.\n\nExample: 4 90 (4 viewing angles, 90 "
+                         "degrees per step)\n"),
+        caption, "4 90", this);
+    if (answer.empty())
+        return;
+    CToken table;
+    table.SetString(answer.utf8_string());
+    const int count = table.ToInt(0, 0);
+    const double degrees = table.ToDouble(0, 1);
+    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Enter group name"), "View",
+                                                wxGetTranslation("PNG image (*.png)|*.png"), wxFD_SAVE, this);
+    if (paths.empty())
+        return;
+    const wxFileName chosen(paths[0]);
+    const float turn = static_cast<float>(degrees * M_PI / 180);
+    CShellProgress progress(caption, wxGetTranslation("Progress"), count, this);
+    wxString current = chosen.GetFullName();
+    for (int k = 1; k <= count; ++k) {
+        if (!progress.Update(k - 1, wxGetTranslation("Working on: ") + current))
+            break;
+        wxFileName name(chosen);
+        name.SetName(chosen.GetName() + "_" + MultiviewNumber(k, count));
+        const wxString path = name.GetFullPath();
+        wxImage picture;
+        CopyColorBuffer(&picture);
+        if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {
+            LogFailure(wxGetTranslation("Failed to save: "), path);
+            break;
+        }
+        current = name.GetFullName();
+        if (k < count)
+            m_NebFile.SetYAngle(m_NebFile.GetSharedInfo().viewAngle[1] + turn);
+        UpdateDisp(0);
+    }
+}
+
+void CNEBFrame::OnUpdateFileMultiview(wxUpdateUIEvent& event)
+{
+    event.Enable(m_NebFile.NebCount() == 0 || m_NebFile.Has3DNeb());
+}

@@ -1,0 +1,58 @@
+// The side panel that a NEB window hosts left of its canvas: the steps every panel kind shares.
+#include <wx/splitter.h>
+
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
+
+namespace {
+
+constexpr int kSidePanelSash = 150;
+
+}  // namespace
+
+// The panel's first preview replaces the document, so unsaved figures are offered for saving;
+// then the panel of another kind goes and the batch is emptied.
+bool CNEBFrame::BeginSidePanel()
+{
+    if (!ConfirmDiscard(true))
+        return false;
+    CloseSidePanel();
+    ClearBatch();
+    return true;
+}
+
+void CNEBFrame::HostSidePanel(wxWindow* panel, std::function<void()> close, bool keepOnRead)
+{
+    m_pSidePanel = panel;
+    m_fnCloseSidePanel = std::move(close);
+    m_bSidePanelKeptOnRead = keepOnRead;
+    if (m_pSplitter->IsSplit())
+        m_pSplitter->Unsplit();
+    m_pSplitter->SplitVertically(panel, m_pView, kSidePanelSash);
+    Maximize(true);
+}
+
+void CNEBFrame::UnhostSidePanel(wxWindow* panel)
+{
+    if (m_pSplitter->IsSplit())
+        m_pSplitter->Unsplit(panel);
+    panel->Destroy();
+    if (m_pSidePanel == panel) {
+        m_pSidePanel = nullptr;
+        m_fnCloseSidePanel = nullptr;
+        m_bSidePanelKeptOnRead = false;
+    }
+    if (m_pView)
+        m_pView->SetFocus();
+}
+
+void CNEBFrame::CloseSidePanel()
+{
+    if (!m_pSidePanel)
+        return;
+    // The routine may not be destroyed while it runs: take it out of its member first.
+    std::function<void()> close = std::move(m_fnCloseSidePanel);
+    m_fnCloseSidePanel = nullptr;
+    if (close)
+        close();
+}
