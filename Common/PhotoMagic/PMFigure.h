@@ -11,6 +11,7 @@
 
 namespace QOR {
 
+class CGLObject;
 class CNebFile;
 
 // Basic-shape primitive codes the generators write.
@@ -65,5 +66,10 @@ public:
 // colours, and the figure's surface colour (else white, or (0.2, 0.2, 0.8) for dark pillars).
 // False, nothing added, for an empty X or a refusing document.
 bool AddPMFigure(CNebFile* doc, SPMFigure& f, bool darkPillar = false);
+
+// Writes the scene as each named file in the folder, binary STL for names ending ".stl" and OBJ
+// otherwise; returns the paths of the files that could not be written (the writers said why).
+std::vector<std::wstring> PMSaveScene(const CGLObject& scene, const std::wstring& folder,
+                                      const std::vector<std::wstring>& names);
 
 }  // namespace QOR
