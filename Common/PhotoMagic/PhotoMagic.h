@@ -1,6 +1,7 @@
 #pragma once
 // Photo-magic generators: settings, report, tracer, extrusion, balloon and cookie cutter.
 #include "PhotoMagic/PMBalloon.h"
+#include "PhotoMagic/PMCutter.h"
 #include "PhotoMagic/PMExtrusion.h"
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMGeometry.h"
