@@ -158,14 +158,16 @@ std::vector<std::string> PMSettingLines(const SPMParams& p)
 {
     std::vector<std::string> lines;
     for (const SPMKey& e : PMKeyTable()) {
-        std::string value;
+        // One formatted line per key (assigning short literals to a string trips a false alarm
+        // of gcc 12's optimised overlap check).
+        char line[96];
         switch (e.kind) {
-        case EPMKind::Int: value = std::to_string(p.*e.i); break;
-        case EPMKind::Flag: value = p.*e.b ? "1" : "0"; break;
-        case EPMKind::Double: value = FormatPM("%.10g", p.*e.d); break;
-        case EPMKind::Float: value = FormatPM("%.10g", double(p.*e.f)); break;
+        case EPMKind::Int: std::snprintf(line, sizeof line, "%s %d", e.key, p.*e.i); break;
+        case EPMKind::Flag: std::snprintf(line, sizeof line, "%s %d", e.key, p.*e.b ? 1 : 0); break;
+        case EPMKind::Double: std::snprintf(line, sizeof line, "%s %.10g", e.key, p.*e.d); break;
+        case EPMKind::Float: std::snprintf(line, sizeof line, "%s %.10g", e.key, double(p.*e.f)); break;
         }
-        lines.push_back(std::string(e.key) + " " + value);
+        lines.emplace_back(line);
     }
     return lines;
 }
