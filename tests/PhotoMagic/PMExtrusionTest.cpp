@@ -120,7 +120,7 @@ TEST(PMExtrusion, EveryBaseAndSupportIsClosed)
                 SPMScene scene(figures);
                 ASSERT_FALSE(scene.tri.empty());
                 EXPECT_GT(ClosedVolume(scene.tri), 0);
-                if (shape == 3 && support == 1 && s.angle == 30)
+                if (shape == 3 && s.angle == 30)
                     ExpectAdmeshClosed(scene.scene, folder.Path("extrusion.stl"));
             }
 }
@@ -244,4 +244,20 @@ TEST(PMExtrusion, SavingReportsFilesNotWritten)
     const std::vector<std::wstring> failed = SaveExtrusion(scene.scene, (folder.path / "none").wstring(), L"cat");
     ASSERT_EQ(failed.size(), 2u);
     EXPECT_NE(failed[0].find(L"cat_Extrusion.stl"), std::wstring::npos);
+}
+
+TEST(PMExtrusion, RegionThatCannotBeTriangulatedIsReported)
+{
+    // A flat contour (three points on a line) beside a rectangle: a region without area.
+    SPMParams p;
+    p.m_extBT = 0;
+    SPMExtrusion ext = Prepared(p, {RectContour(10, 10, 110, 60), {CPt2D<float>(150, 30), CPt2D<float>(170, 30),
+                                                                    CPt2D<float>(190, 30)}});
+    ASSERT_EQ(ext.regions.size(), 2u);
+    std::vector<SPMFigure> figures;
+    std::wstring said;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(&said)));
+    EXPECT_NE(said.find(L"could not be triangulated"), std::wstring::npos);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures[0].name, "Face");
 }
