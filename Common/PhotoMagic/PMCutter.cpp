@@ -189,8 +189,10 @@ void DrawCutterBaseHole(const SPMParams& p, const CRect<float>& A, std::vector<C
                         std::vector<CRing2D<float>>* plates, SPMFigure* fig, const SPMReport& report)
 {
     const float w = A.right - A.left, h = A.bottom - A.top;
-    const int nx = w > h ? 50 : int(50 * w / h);
-    const int ny = h > w ? 50 : int(50 * h / w);
+    // An area without extent (or not a number) has no cell: the counts would divide by zero.
+    const bool extent = w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h);
+    const int nx = !extent ? 0 : w > h ? 50 : int(50 * w / h);
+    const int ny = !extent ? 0 : h > w ? 50 : int(50 * h / w);
     if (nx <= 0 || ny <= 0 || rings->empty()) {
         report.Say(L"No space for base holes.");
         return;

@@ -210,3 +210,23 @@ TEST(PMCutter, NothingToCutAndSaving)
     EXPECT_TRUE(std::filesystem::exists(folder.Path("_Cutter.obj")));
     EXPECT_EQ(SaveCutter(scene.scene, (folder.path / "none").wstring(), L"cat").size(), 2u);
 }
+
+TEST(PMCutter, EveryOptionIsClosed)
+{
+    // An L shape with a square hole beside a small blob.
+    CFltImg photo = BlobPhoto(200, 160, {{20, 20, 60, 140}, {20, 100, 140, 140}, {160, 30, 185, 60}});
+    for (int y = 110; y < 130; ++y)
+        for (int x = 30; x < 50; ++x)
+            photo.Data()[y * 200 + x] = 0;
+    SPMSource source;
+    source.photo = &photo;
+    for (int flags = 0; flags < 8; ++flags) {
+        SCOPED_TRACE(flags);
+        SPMParams p;
+        p.m_cutFL = flags & 1;
+        p.m_cutIN = flags & 2;
+        p.m_cutBH = flags & 4;
+        SCutterRun run = Cut(p, source);
+        ExpectClosed(run.fig);
+    }
+}
