@@ -2,7 +2,7 @@
 // The cookie cutter: a blade along a photo's or a text's outline, on a wall, on a flange, with an
 // optional base plate carrying the picture as a raised stamp and pierced by holes.
 #include "Geom2D/Ring2D.h"
-#include "PhotoMagic/PMExtrusion.h"
+#include "PhotoMagic/PMTracer.h"
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMSettings.h"
 

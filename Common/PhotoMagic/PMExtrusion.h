@@ -4,6 +4,7 @@
 #include "Geom2D/Ring2D.h"
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMSettings.h"
+#include "PhotoMagic/PMTracer.h"
 
 #include <string>
 #include <vector>
@@ -22,14 +23,6 @@ struct SPMExtrusion {
     std::vector<CRing2D<float>> regions;
     CRect<float> bounds;
     CPt2D<float> centre;
-};
-
-// What is traced: the first photo (may be null) or the text in the font through the raster.
-struct SPMSource {
-    const CFltImg* photo = nullptr;
-    std::wstring text;
-    SFontInfo font{12, 70, 90, 700, "Arial"};
-    IPMTextRaster* raster = nullptr;
 };
 
 // Rebuilds outline, regions, bounds and centre from the settings; with retrace it first traces

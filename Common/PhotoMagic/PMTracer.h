@@ -11,6 +11,14 @@ namespace QOR {
 
 class CFltImg;
 
+// What is traced: the first photo (may be null) or the text in the font through the raster.
+struct SPMSource {
+    const CFltImg* photo = nullptr;
+    std::wstring text;
+    SFontInfo font{12, 70, 90, 700, "Arial"};
+    IPMTextRaster* raster = nullptr;
+};
+
 // Photo mode traces the photo's float plane at the midpoint of its lowest and highest value;
 // text mode renders the text at size 200 in the font (its point size is not used) and traces the
 // glyph raster at 50. Five smoothing passes; outlines of fewer than 3 points are dropped, the
