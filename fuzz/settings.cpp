@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QOR::SPMParams pm;
         QOR::ReadPMSetting(path, &pm);
         QOR::ValidatePMParams(&pm);
+        if (!QOR::ValidatePMParams(&pm))   // once brought into range, nothing may change again
+            __builtin_trap();
         QOR::ValToStr(pm.m_extMX);
     }
     return 0;
