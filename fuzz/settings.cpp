@@ -2,6 +2,7 @@
 #include "FuzzInput.h"
 #include "SettingFile.h"
 #include "Foundation/Token.h"
+#include "PhotoMagic/PMSettings.h"
 
 #include <cstdint>
 
@@ -16,5 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     QOR::ELanguage language{};
     ReadLanguageSetting(path, &language);
+    {
+        // The photo-magic lines: read as stored, then every value brought into range.
+        QOR::SPMParams pm;
+        QOR::ReadPMSetting(path, &pm);
+        QOR::ValidatePMParams(&pm);
+        if (!QOR::ValidatePMParams(&pm))   // once brought into range, nothing may change again
+            __builtin_trap();
+        QOR::ValToStr(pm.m_extMX);
+    }
     return 0;
 }

@@ -1,0 +1,75 @@
+#pragma once
+// What the photo-magic generators hand back: figures as plain records, the way they tell the
+// user something, and the seam through which the program supplies rendered text.
+#include "Foundation/Records.h"
+#include "Geom2D/Pt2D.h"
+#include "Image/Img2D.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QOR {
+
+class CGLObject;
+class CNebFile;
+
+// Basic-shape primitive codes the generators write.
+enum EPMPrim : int { PMTriangles = 5, PMQuads = 8, PMQuadStrip = 9, PMPolygon = 10 };
+
+// One figure: type, the four buffers (for a basic shape X holds (x, height, y) per vertex, Y the
+// start of every primitive as IndexToFloat of the floats before it, Z the codes, C one colour per
+// vertex or none), its name and, where the generator sets one, its surface colour.
+struct SPMFigure {
+    ENebType type = NebBasicShape;
+    std::vector<float> x, y, z;
+    std::vector<SColor> c;
+    std::string name;
+    bool hasSurfColor = false;
+    float surfColor[3] = {1, 1, 1};
+
+    // Begins a primitive of the code at the current end of X.
+    void Begin(int code)
+    {
+        y.push_back(IndexToFloat(static_cast<int>(x.size())));
+        z.push_back(static_cast<float>(code));
+    }
+    void Vtx(double a, double b, double c3)
+    {
+        x.push_back(static_cast<float>(a));
+        x.push_back(static_cast<float>(b));
+        x.push_back(static_cast<float>(c3));
+    }
+    bool Empty() const { return x.empty(); }
+};
+
+// Messages for the user (the panel shows them on its message line or in a box).
+struct SPMReport {
+    std::function<void(const std::wstring&)> message;
+    void Say(const std::wstring& text) const
+    {
+        if (message)
+            message(text);
+    }
+};
+
+// Renders a line of text in a font at a pixel size into a char raster: 127 on the glyphs, 0
+// elsewhere. The program fills it through its text shapes; tests through a rasteriser of their own.
+class IPMTextRaster {
+public:
+    virtual ~IPMTextRaster() = default;
+    virtual bool GetTextImage(const std::wstring& text, const SFontInfo& font, int size, CImg2D<char>* out) = 0;
+};
+
+// Appends the figure to the document the way the panel shows its figures: low mantissa bytes of
+// X cleared (in f), selected, named, edges hidden, surface shown, true colour when C holds
+// colours, and the figure's surface colour (else white, or (0.2, 0.2, 0.8) for dark pillars).
+// False, nothing added, for an empty X or a refusing document.
+bool AddPMFigure(CNebFile* doc, SPMFigure& f, bool darkPillar = false);
+
+// Writes the scene as each named file in the folder, binary STL for names ending ".stl" and OBJ
+// otherwise; returns the paths of the files that could not be written (the writers said why).
+std::vector<std::wstring> PMSaveScene(const CGLObject& scene, const std::wstring& folder,
+                                      const std::vector<std::wstring>& names);
+
+}  // namespace QOR

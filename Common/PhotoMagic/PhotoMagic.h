@@ -1,0 +1,10 @@
+#pragma once
+// Photo-magic generators: settings, report, tracer, extrusion, balloon and cookie cutter.
+#include "PhotoMagic/PMBalloon.h"
+#include "PhotoMagic/PMCutter.h"
+#include "PhotoMagic/PMExtrusion.h"
+#include "PhotoMagic/PMFigure.h"
+#include "PhotoMagic/PMGeometry.h"
+#include "PhotoMagic/PMReport.h"
+#include "PhotoMagic/PMSettings.h"
+#include "PhotoMagic/PMTracer.h"

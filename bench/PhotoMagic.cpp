@@ -1,0 +1,110 @@
+// Photo-magic benchmarks: the balloon at the default resolution and a cutter around a long outline,
+// with their time and the peak resident memory of the run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "Display/FltImg.h"
+#include "PhotoMagic/PMBalloon.h"
+#include "PhotoMagic/PMCutter.h"
+
+using namespace QOR;
+
+namespace {
+
+// Starts a new high-water mark of the resident set (Linux: "5" to clear_refs).
+void ResetPMPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The resident set's high-water mark in megabytes, -1 when unknown.
+double PMPeakMB()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb < 0 ? -1 : kb / 1024.0;
+}
+
+// A 4000 x 3000 photo of a bright blob with two lobes on a dark ground.
+const CFltImg& BalloonPhoto()
+{
+    static const CFltImg photo = [] {
+        CFltImg img;
+        const int w = 4000, h = 3000;
+        img.Alloc(w, h, 0.0f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double a = std::hypot((x - 1500) / 1100.0, (y - 1500) / 1000.0);
+                const double b = std::hypot((x - 2700) / 800.0, (y - 1400) / 900.0);
+                img.Data()[size_t(y) * w + x] = (a < 1 || b < 1) ? 1.0f : 0.0f;
+            }
+        return img;
+    }();
+    return photo;
+}
+
+void BM_BalloonDefaults(benchmark::State& state)
+{
+    const CFltImg& photo = BalloonPhoto();
+    ResetPMPeak();
+    size_t triangles = 0;
+    for (auto _ : state) {
+        SPMParams p;
+        SPMBalloon bal;
+        SPMFigure fig;
+        if (!CalcBalloon(&p, &photo, &bal, SPMReport()) || !DrawBalloon(p, bal, &fig))
+            state.SkipWithError("no balloon");
+        triangles = 0;
+        for (const auto& s : bal.surfaces)
+            triangles += 2 * s.size() / 3;
+        benchmark::DoNotOptimize(fig.x.data());
+    }
+    state.counters["triangles"] = double(triangles);
+    state.counters["peak_MB"] = PMPeakMB();
+}
+BENCHMARK(BM_BalloonDefaults)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A wavy closed outline of n points about a circle of radius 500 pixels.
+std::vector<std::vector<CPt2D<float>>> WavyOutline(int n)
+{
+    std::vector<CPt2D<float>> o;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n, r = 500 + 40 * std::sin(12 * a);
+        o.emplace_back(float(600 + r * std::cos(a)), float(600 + r * std::sin(a)));
+    }
+    return {o};
+}
+
+// state.range(0): 0 the defaults, 1 with the inner pattern and base holes.
+void BM_Cutter2000(benchmark::State& state)
+{
+    const auto outlines = WavyOutline(2000);
+    SPMParams p;
+    p.m_cutIN = p.m_cutBH = state.range(0) == 1;
+    ResetPMPeak();
+    for (auto _ : state) {
+        SPMFigure fig;
+        if (!DrawCutter(p, outlines, &fig, SPMReport()))
+            state.SkipWithError("no cutter");
+        benchmark::DoNotOptimize(fig.x.data());
+    }
+    state.counters["peak_MB"] = PMPeakMB();
+}
+BENCHMARK(BM_Cutter2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

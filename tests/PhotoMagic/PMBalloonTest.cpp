@@ -1,0 +1,132 @@
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Foundation/TempFiles.h"
+#include "PMTestSupport.h"
+#include "PhotoMagic/PMBalloon.h"
+
+using namespace QOR;
+using namespace pm_test;
+
+TEST(PMBalloon, SamplingFollowsTheResolution)
+{
+    struct Case {
+        int pw, ph;
+        double reso;
+        int w, h;
+    };
+    // 4000 x 3000 at the defaults shrinks to 1000 x 750; a photo not larger both ways is used as it is.
+    for (const Case c : {Case{4000, 3000, 0.1, 1000, 750}, Case{800, 600, 0.1, 800, 600}, Case{400, 300, 0, 400, 300},
+                         Case{400, 300, 1, 100, 75}}) {
+        SCOPED_TRACE(c.pw);
+        SPMParams p;
+        p.m_reso = c.reso;
+        CFltImg photo = DiscPhoto(c.pw, c.ph, c.ph * 0.3, 0, false);
+        SPMBalloon bal;
+        ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, SPMReport()));
+        EXPECT_NEAR(p.m_balMZ, 100.0 * c.ph / c.pw, 1e-9);
+        EXPECT_EQ(bal.grid.width, c.w);
+        EXPECT_EQ(bal.grid.height, c.h);
+    }
+    SPMParams p;
+    p.m_reso = 60;   // fewer than 2 x 2 samples
+    CFltImg photo = DiscPhoto(80, 60, 20, 0, false);
+    SPMBalloon bal;
+    std::wstring said;
+    EXPECT_FALSE(CalcBalloon(&p, &photo, &bal, Collect(&said)));
+    EXPECT_FALSE(said.empty());
+    said.clear();
+    EXPECT_FALSE(CalcBalloon(&p, nullptr, &bal, Collect(&said)));
+    EXPECT_FALSE(said.empty());
+    CFltImg uniform;
+    uniform.Alloc(50, 50, 3.0f);
+    p.m_reso = 0.1;
+    EXPECT_FALSE(CalcBalloon(&p, &uniform, &bal, SPMReport()));
+    SPMFigure fig;
+    EXPECT_FALSE(DrawBalloon(p, bal, &fig));
+    EXPECT_TRUE(fig.Empty());
+}
+
+TEST(PMBalloon, DiscInflatesToAClosedMirroredCushion)
+{
+    SPMParams p;
+    p.m_reso = 0;
+    const double R = 60;
+    CFltImg photo = DiscPhoto(200, 160, R, 0, false);
+    SPMBalloon bal;
+    ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, SPMReport()));
+    ASSERT_EQ(bal.rims.size(), 1u);
+    SPMFigure fig;
+    ASSERT_TRUE(DrawBalloon(p, bal, &fig));
+    EXPECT_EQ(fig.name, "PM_Model");
+    const float c = float(p.m_balMX / (bal.box.x1 - bal.box.x0));
+
+    // Front and back mirror each other; heights follow the circular cross-section sqrt(R^2 - rho^2).
+    // Heights in pixels, averaged over rings of 5 pixels about the centre: they fall from the
+    // middle towards the outline, the middle about the disc's half thickness.
+    std::map<std::pair<float, float>, std::vector<float>> depths;
+    const double cx = 99.5, cy = 160 - 1 - 79.5;
+    std::vector<double> sum(13, 0), count(13, 0);
+    for (size_t i = 0; i + 2 < fig.x.size(); i += 3) {
+        depths[{fig.x[i], fig.x[i + 1]}].push_back(fig.x[i + 2]);
+        const double rho = std::hypot(fig.x[i] / c - cx, fig.x[i + 1] / c - cy);
+        if (fig.x[i + 2] > 0 && rho < 65) {
+            sum[size_t(rho / 5)] += (fig.x[i + 2] - 0.1) / c;
+            count[size_t(rho / 5)] += 1;
+        }
+    }
+    for (size_t k = 1; k < 12; ++k)
+        EXPECT_LT(sum[k] / count[k], sum[k - 1] / count[k - 1]) << k;
+    EXPECT_GT(sum[0] / count[0], 0.7 * R);
+    EXPECT_LT(sum[0] / count[0], 1.05 * R);
+    EXPECT_LT(sum[11] / count[11], 0.4 * R);
+    for (const auto& [xy, ds] : depths) {
+        float lo = 0, hi = 0;
+        for (float d : ds) {
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        EXPECT_EQ(lo, -hi);
+        EXPECT_GE(hi, 0.1f);
+    }
+
+    std::vector<SPMFigure> figures = {fig};
+    SPMScene scene(figures);
+    EXPECT_GT(ClosedVolume(scene.tri), 0);
+    QOR::Test::TempFolder folder;
+    ExpectAdmeshClosed(scene.scene, folder.Path("balloon.stl"));
+    EXPECT_TRUE(SaveBalloon(scene.scene, folder.path.wstring(), L"cat").empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("cat_Balloon.stl")));
+    EXPECT_EQ(SaveBalloon(scene.scene, (folder.path / "none").wstring(), L"cat").size(), 1u);
+
+    // Expansion 2 doubles the depth of both faces but not the 0.1 at the seam.
+    SPMParams twice = p;
+    twice.m_balEX = 2;
+    SPMFigure fig2;
+    ASSERT_TRUE(DrawBalloon(twice, bal, &fig2));
+    ASSERT_EQ(fig2.x.size(), fig.x.size());
+    for (size_t i = 2; i < fig.x.size(); i += 3) {
+        const double d1 = std::abs(fig.x[i]) - 0.1, d2 = std::abs(fig2.x[i]) - 0.1;
+        ASSERT_NEAR(d2, 2 * d1, 1e-4 + 1e-5 * d1);
+    }
+}
+
+TEST(PMBalloon, DarkShapeOnWhiteInflatesTheBackground)
+{
+    SPMParams p;
+    p.m_reso = 0;
+    CFltImg photo = DiscPhoto(160, 120, 30, 0, true);
+    SPMBalloon bal;
+    ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, SPMReport()));
+    ASSERT_EQ(bal.rims.size(), 1u);
+    EXPECT_EQ(bal.rims[0].CountIRim(), 1);
+    SPMFigure fig;
+    ASSERT_TRUE(DrawBalloon(p, bal, &fig));
+    std::vector<SPMFigure> figures = {fig};
+    SPMScene scene(figures);
+    EXPECT_GT(ClosedVolume(scene.tri), 0);
+}

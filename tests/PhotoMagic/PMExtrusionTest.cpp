@@ -1,0 +1,263 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Foundation/TempFiles.h"
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Polygon.h"
+#include "PMTestSupport.h"
+#include "PhotoMagic/PMExtrusion.h"
+
+using namespace QOR;
+using namespace pm_test;
+
+namespace {
+
+std::vector<CPt2D<float>> CircleContour(double cx, double cy, double r, int n)
+{
+    std::vector<CPt2D<float>> c;
+    for (int k = 0; k < n; ++k)
+        c.emplace_back(float(cx + r * std::cos(k * 2 * M_PI / n)), float(cy + r * std::sin(k * 2 * M_PI / n)));
+    return c;
+}
+
+std::vector<CPt2D<float>> RectContour(float l, float t, float r, float b)
+{
+    return {CPt2D<float>(l, t), CPt2D<float>(r, t), CPt2D<float>(r, b), CPt2D<float>(l, b)};
+}
+
+double ShoelaceArea(const std::vector<CPt2D<float>>& v) { return std::abs(Area2(v.data(), int(v.size()))) / 2; }
+
+// Traced contours set directly, then prepared without tracing.
+SPMExtrusion Prepared(const SPMParams& p, std::vector<std::vector<CPt2D<float>>> contours, std::wstring* said = nullptr)
+{
+    SPMExtrusion ext;
+    ext.contours = std::move(contours);
+    std::wstring ignored;
+    EXPECT_TRUE(CalcExtrusion(p, SPMSource(), false, &ext, Collect(said ? said : &ignored)));
+    return ext;
+}
+
+}  // namespace
+
+TEST(PMExtrusion, BaseOutlines)
+{
+    SPMParams p;
+    // Rectangle, clearance 1, a 200 x 100 box: grown by 1.1 x 100 / 20 = 5.5.
+    SPMExtrusion ext = Prepared(p, {RectContour(10, 20, 210, 120)});
+    ASSERT_EQ(ext.outline.size(), 4u);
+    const CRect<float> b = BoundingRect(ext.outline.data(), 4);
+    EXPECT_NEAR(b.Width(), 211, 1e-3);
+    EXPECT_NEAR(b.Height(), 111, 1e-3);
+    EXPECT_EQ(ext.bounds.left, 0);
+    EXPECT_NEAR(ext.bounds.top, 0.05 * 111, 1e-3);
+    EXPECT_NEAR(ext.bounds.bottom - ext.bounds.top, 111, 1e-3);
+
+    // Regular shapes about the enclosing circle (radius 50): vertex count, start angle in the
+    // picture (y down) and circumradius r / cos(pi / n) + margin.
+    struct Case {
+        int shape, n;
+        double start;
+    };
+    for (const Case c : {Case{2, 5, -90}, Case{3, 6, -60}, Case{4, 8, -67.5}, Case{5, 72, -90}}) {
+        SCOPED_TRACE(c.shape);
+        p.m_extBS = c.shape;
+        ext = Prepared(p, {CircleContour(100, 80, 50, 360)});
+        ASSERT_EQ(int(ext.outline.size()), c.n);
+        const double dx = ext.outline[0].x - ext.centre.x, dy = -(ext.outline[0].y - ext.centre.y);
+        EXPECT_NEAR(std::atan2(dy, dx) * 180 / M_PI, c.start, 0.05);
+        const double margin = 1.1 * 100 / 20;
+        EXPECT_NEAR(std::hypot(dx, dy), 50 / std::cos(M_PI / c.n) + margin, 0.05);
+    }
+    // Rounded Rect, and Photo size without a photo, are the rounded rectangle grown by
+    // 0.06 x 100 + 5.5.
+    for (int shape : {1, 7}) {
+        p.m_extBS = shape;
+        ext = Prepared(p, {RectContour(10, 20, 210, 120)});
+        const CRect<float> r = BoundingRect(ext.outline.data(), int(ext.outline.size()));
+        EXPECT_NEAR(r.Width(), 200 + 2 * 11.5, 1e-3);
+        EXPECT_GT(ext.outline.size(), 8u);
+    }
+    // Without a base the bounds hug the regions.
+    p.m_extBS = 0;
+    p.m_extBT = 0;
+    ext = Prepared(p, {RectContour(10, 20, 210, 120)});
+    EXPECT_NEAR(ext.bounds.Width(), 200, 1e-3);
+}
+
+TEST(PMExtrusion, EveryBaseAndSupportIsClosed)
+{
+    QOR::Test::TempFolder folder;
+    // A ring (outline with a hole) beside a bar.
+    const std::vector<std::vector<CPt2D<float>>> contours = {CircleContour(80, 80, 50, 120), CircleContour(80, 80, 20, 60),
+                                                             RectContour(150, 40, 175, 130)};
+    struct Setup {
+        int angle;
+        double elevation, base;
+        bool positive;
+    };
+    const Setup setups[] = {{0, 0, 5, true}, {0, 10, 5, true}, {30, 5, 5, true}, {0, 0, 0, true},
+                            {20, 0, 0, true}, {0, 0, 5, false}, {0, 10, 0, false}};
+    for (int shape = 0; shape <= 7; ++shape)
+        for (int support = 0; support <= 4; ++support)
+            for (const Setup& s : setups) {
+                SCOPED_TRACE(testing::Message() << "shape " << shape << " support " << support << " angle " << s.angle
+                                                << " elevation " << s.elevation << " base " << s.base
+                                                << (s.positive ? " positive" : " negative"));
+                SPMParams p;
+                p.m_extBS = shape;
+                p.m_extSU = support;
+                p.m_extEA = s.angle;
+                p.m_extEL = s.elevation;
+                p.m_extBT = s.base;
+                p.m_extPOS = s.positive;
+                p.m_extKH = 6;
+                SPMExtrusion ext = Prepared(p, contours);
+                std::vector<SPMFigure> figures;
+                std::wstring said;
+                ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(&said)));
+                SPMScene scene(figures);
+                ASSERT_FALSE(scene.tri.empty());
+                EXPECT_GT(ClosedVolume(scene.tri), 0);
+                if (shape == 3 && s.angle == 30)
+                    ExpectAdmeshClosed(scene.scene, folder.Path("extrusion.stl"));
+            }
+}
+
+TEST(PMExtrusion, VolumeIsAreaTimesHeightPlusBase)
+{
+    SPMParams p;
+    p.m_extMZ = 7;
+    p.m_extEL = 3;
+    p.m_extBT = 2;
+    const std::vector<std::vector<CPt2D<float>>> contours = {CircleContour(80, 80, 50, 120), CircleContour(80, 80, 20, 60)};
+    SPMExtrusion ext = Prepared(p, contours);
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+    ASSERT_EQ(figures.size(), 3u);
+    EXPECT_EQ(figures[0].name, "Face");
+    EXPECT_EQ(figures[1].name, "Support");
+    EXPECT_EQ(figures[2].name, "Base");
+    const double s = p.m_extMX / ext.bounds.Width();
+    EXPECT_NEAR(p.m_extMY, ext.bounds.Height() * s, 1e-9);
+    const double relief = (ShoelaceArea(contours[0]) - ShoelaceArea(contours[1])) * s * s;
+    const double base = ShoelaceArea(ext.outline) * s * s;
+    SPMScene scene(figures);
+    EXPECT_NEAR(ClosedVolume(scene.tri), relief * (7 + 3) + base * 2, 1e-3 * (relief * 10 + base * 2));
+}
+
+TEST(PMExtrusion, KeyRingHole)
+{
+    SPMParams p;
+    const std::vector<std::vector<CPt2D<float>>> disc = {CircleContour(100, 100, 50, 180)};
+    SPMExtrusion ext = Prepared(p, disc);
+    p.m_extMX = 0.5 * ext.bounds.Width();   // s = 0.5
+    p.m_extKH = 4;                          // radius 4 pattern units
+    std::vector<CPt2D<float>> hole;
+    std::wstring said;
+    DrawExtKeyH(p, ext, 0.5, &hole, Collect(&said));
+    ASSERT_EQ(hole.size(), 36u);
+    EXPECT_TRUE(said.empty());
+    // The first candidate: 8 units in from the right edge and from the upper edge (y up).
+    EXPECT_NEAR(hole[0].x, ext.bounds.right - 8 + 4, 1e-3);
+    EXPECT_NEAR(hole[0].y, ext.bounds.bottom - 8, 1e-3);
+    EXPECT_EQ(PolyInPolygon(hole.data(), 36, true, ext.outline.data(), int(ext.outline.size())), 1);
+    for (const CRing2D<float>& r : ext.regions)
+        EXPECT_EQ(PolyInPolygon(hole.data(), 36, true, r.ORim().data(), int(r.ORim().size())), 0);
+
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+    SPMScene scene(figures);
+    EXPECT_GT(ClosedVolume(scene.tri), 0);
+
+    // Absent as listed: Negative with an elevation, Original with clearance 0, and no room.
+    struct Case {
+        const char* what;
+        void (*set)(SPMParams*);
+        bool reported;
+    };
+    const Case cases[] = {
+        {"negative, elevation 5", [](SPMParams* q) { q->m_extPOS = false; q->m_extEL = 5; }, false},
+        {"original, clearance 0", [](SPMParams* q) { q->m_extBS = 6; q->m_extBC = 0; }, false},
+        {"no room", [](SPMParams* q) { q->m_extKH = 60; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SPMParams q = p;
+        c.set(&q);
+        SPMExtrusion e = Prepared(q, disc);
+        said.clear();
+        DrawExtKeyH(q, e, 0.5, &hole, Collect(&said));
+        EXPECT_TRUE(hole.empty());
+        EXPECT_EQ(!said.empty(), c.reported);
+        figures.clear();
+        ASSERT_TRUE(DrawExtrusion(&q, e, &figures, SPMReport()));
+        if (c.reported) {
+            // Without a hole the base's bottom is one polygon.
+            const SPMFigure& base = figures.back();
+            EXPECT_EQ(base.name, "Base");
+            EXPECT_EQ(base.z.back(), float(PMPolygon));
+        }
+    }
+}
+
+TEST(PMExtrusion, TextAndFailures)
+{
+    SPMParams p;
+    p.m_extPH = false;
+    CBlockTextRaster raster;
+    SPMSource source;
+    source.raster = &raster;
+    source.text = L"O";
+    SPMExtrusion ext;
+    std::wstring said;
+    ASSERT_TRUE(CalcExtrusion(p, source, true, &ext, Collect(&said)));
+    EXPECT_EQ(ext.regions.size(), 1u);
+    EXPECT_EQ(ext.regions[0].CountIRim(), 1);
+    // Negative: the outline holds the letter as a hole, and the counter is a region of its own.
+    p.m_extPOS = false;
+    ASSERT_TRUE(CalcExtrusion(p, source, false, &ext, Collect(&said)));
+    ASSERT_EQ(ext.regions.size(), 2u);
+    EXPECT_EQ(ext.regions[0].ORim(), ext.outline);
+
+    source.text = L"";
+    EXPECT_FALSE(CalcExtrusion(p, source, true, &ext, Collect(&said)));
+    EXPECT_TRUE(ext.regions.empty());
+    std::vector<SPMFigure> figures;
+    EXPECT_FALSE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+    EXPECT_TRUE(figures.empty());
+    EXPECT_FALSE(said.empty());
+}
+
+TEST(PMExtrusion, SavingReportsFilesNotWritten)
+{
+    SPMParams p;
+    SPMExtrusion ext = Prepared(p, {CircleContour(100, 100, 50, 90)});
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+    SPMScene scene(figures);
+    QOR::Test::TempFolder folder;
+    EXPECT_TRUE(SaveExtrusion(scene.scene, folder.path.wstring(), L"Text").empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("Text_Extrusion.stl")));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("Text_Extrusion.obj")));
+    const std::vector<std::wstring> failed = SaveExtrusion(scene.scene, (folder.path / "none").wstring(), L"cat");
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_NE(failed[0].find(L"cat_Extrusion.stl"), std::wstring::npos);
+}
+
+TEST(PMExtrusion, RegionThatCannotBeTriangulatedIsReported)
+{
+    // A flat contour (three points on a line) beside a rectangle: a region without area.
+    SPMParams p;
+    p.m_extBT = 0;
+    SPMExtrusion ext = Prepared(p, {RectContour(10, 10, 110, 60), {CPt2D<float>(150, 30), CPt2D<float>(170, 30),
+                                                                    CPt2D<float>(190, 30)}});
+    ASSERT_EQ(ext.regions.size(), 2u);
+    std::vector<SPMFigure> figures;
+    std::wstring said;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(&said)));
+    EXPECT_NE(said.find(L"could not be triangulated"), std::wstring::npos);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures[0].name, "Face");
+}
