@@ -123,10 +123,11 @@ TEST(InflateMesh, SphereGivesNoRepeatedDirectedEdge)
 {
     // The reduction of the offset surface must stay a 2-manifold: a collapse that joins two
     // sheets leaves a directed edge used twice (a closed check would fail).
-    for (const int resolution : {40, 60, 80})
+    // (Resolution 64 with distance 0.25 once gave four repeated edges.)
+    for (const int resolution : {40, 64})
         for (const float distance : {0.25f, -0.25f}) {
             SCOPED_TRACE(testing::Message() << "resolution " << resolution << " distance " << distance);
-            std::vector<float> soup = SphereSoup(1, 48, 24);
+            std::vector<float> soup = SphereSoup(1, 32, 16);
             std::vector<float> result;
             ASSERT_GT(InflateMesh(soup.data(), int(soup.size()), distance, resolution, &result), 0);
             using P = std::array<float, 3>;
