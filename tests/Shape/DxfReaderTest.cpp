@@ -281,6 +281,10 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
     const long long limit = std::max<long long>(CDxf::kMinShapeWeight, CDxf::kWeightPerByte * text.size());
     EXPECT_LE(static_cast<long long>(r.shapes.size()), limit);
     EXPECT_LT(seconds, 5.0);
+    // It expands past the entity limit: refused whole.
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.shapes.empty());
+    EXPECT_TRUE(r.dxf.TooManyEntities());
 
     // A chain deeper than the depth limit: the insertions beyond it are left out.
     Pairs deep = Join({{{0, "BLOCK"}, {2, "D0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
