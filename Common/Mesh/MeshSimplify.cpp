@@ -147,13 +147,15 @@ bool CSimplM::breaks_manifold(int i0, int i1)
         }
     }
     if (sharedOpposites != opposites) return true;
-    // A triangle of i1 that stays would take the corners of a triangle of i0 that stays.
+    // A triangle of i1 that stays would take the corners of a triangle of i0 that stays. Its two
+    // other corners are then neighbours of both ends: opposite corners, by the link condition.
     for (int k = 0; k < vb.refCount; ++k) {
         const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
         if (t.removed || t.corner[0] == i0 || t.corner[1] == i0 || t.corner[2] == i0) continue;
         int x = -1, y = -1;
         for (int c : t.corner)
             if (c != i1) (x < 0 ? x : y) = c;
+        if (linkMark[size_t(x)] != shared || linkMark[size_t(y)] != shared) continue;
         for (int j = 0; j < va.refCount; ++j) {
             const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri)];
             if (u.removed || u.corner[0] == i1 || u.corner[1] == i1 || u.corner[2] == i1) continue;
