@@ -130,10 +130,14 @@ public:
     // Grey 16-bit TIFF, unsigned or signed samples by the file's sample format; other layouts
     // (colour, several samples, tiles, float samples) are refused with a message.
     bool OpenTIFF16(const char* path);
-    // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (signed 16-bit TIFF);
-    // the display colours for the picture formats ("tif" among them). Integer types store a
-    // float truncated toward zero, clamped to the type's range, NaN as 0.
+    // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (16-bit grey TIFF, see
+    // SaveTIFF16); the display colours for the picture formats ("tif" among them). Integer types
+    // store a float truncated toward zero, clamped to the type's range, NaN as 0.
     bool Save(const wchar_t* path);
+    // Signed 16-bit samples when every value fits them; unsigned ones (SAMPLEFORMAT_UINT) when
+    // none is negative, some exceed 32767 and all fit 0 .. 65535. Values that fit neither are
+    // clamped (to the unsigned range when none is negative, else to the signed one), with one
+    // message.
     bool SaveTIFF16(const char* path);
     // The float plane as an uncompressed 8-bit palettised BMP: the current built-in colour table
     // as palette (table 0 for the custom and true-colour tables), each pixel's display index

@@ -337,18 +337,38 @@ bool CFltImg::SaveTIFF16(const char* path)
         return false;
     }
     const int w = Width(), h = Height();
+    // Samples are the values cut towards zero. Signed samples when they all fit, else unsigned
+    // when none is negative and they all fit; otherwise the values are clamped to the signed
+    // range (some are negative) or the unsigned one (none is).
+    bool negative = false, fitsSigned = true, fitsUnsigned = true;
+    const float* data = m_flt.Ptr();
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+        const float v = data[i];
+        if (!(v > -32769.0f && v < 32768.0f) && v == v)
+            fitsSigned = false;
+        if (v <= -1.0f)
+            negative = true;
+        else if (v >= 65536.0f)
+            fitsUnsigned = false;
+    }
+    const bool asUnsigned = !fitsSigned && !negative;
+    if (!fitsSigned && (negative || !fitsUnsigned))
+        ReportError("CFltImg::SaveTIFF16", std::string(asUnsigned ? "Values above 65535 were clamped: "
+                                                                  : "Values outside -32768 .. 32767 were clamped: ") +
+                                               path);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_INT));
-    std::vector<int16_t> row(static_cast<size_t>(w));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(asUnsigned ? SAMPLEFORMAT_UINT : SAMPLEFORMAT_INT));
+    std::vector<uint16_t> row(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         const float* src = m_flt.Ptr() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x)
-            row[size_t(x)] = SaturateToPixel<int16_t>(src[x]);
+            row[size_t(x)] = asUnsigned ? SaturateToPixel<uint16_t>(src[x])
+                                        : static_cast<uint16_t>(SaturateToPixel<int16_t>(src[x]));
         if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) {
             TIFFClose(tif);
             ReportError("CFltImg::SaveTIFF16", std::string("Failed to save: ") + path);

@@ -3,9 +3,15 @@
 // on one part with its socket in the other, a hole in each part with one dowel piece, or a hole
 // in the first part only. The mesh's connector settings (TriMesh.h) choose the kind:
 // connType the kind, connShape the outline, connSize the outline width, connParam the ratio of
-// depth to width (its sign picks the part that carries a plug), connLength the tolerance (the
-// outlines of sockets and holes grow by it, those of plugs and dowels shrink by it), connGap the far-end
-// flare of Terrace and Claw kinds, connCount the spacing of centres in sizes (1: automatic).
+// depth to width (its sign picks the part that carries a plug), connLength the tolerance, connGap
+// the far-end flare of Terrace and Claw kinds, connCount the spacing of centres in sizes (1:
+// automatic).
+//
+// The tolerance rule: the outlines of sockets and holes grow by the tolerance and those of plugs
+// and dowels shrink by it (every outline point moves by it from the connector's centre),
+// whichever part carries the plug. A positive tolerance thus always gives play (twice the
+// tolerance between a socket or hole and what fits it), a negative one always an interference
+// fit, and 0 makes the counterparts the same outline.
 //
 // The first part lies on the side the cut normal points to. Soups hold nine values per triangle.
 // Every function has a float and a double instance.

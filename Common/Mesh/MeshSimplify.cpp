@@ -105,6 +105,68 @@ bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>
     return false;
 }
 
+bool CSimplM::breaks_manifold(int i0, int i1)
+{
+    if (linkMark.size() != vertices.size() || linkStamp > ~0u - 3) {
+        linkMark.assign(vertices.size(), 0);
+        linkStamp = 0;
+    }
+    // Stamps: near = a neighbour of i0, opposite = the third corner of a triangle of the edge,
+    // shared = a neighbour of both ends.
+    const unsigned near = ++linkStamp, opposite = ++linkStamp, shared = ++linkStamp;
+    const Vertex& va = vertices[size_t(i0)];
+    const Vertex& vb = vertices[size_t(i1)];
+    int opposites = 0;
+    for (int k = 0; k < va.refCount; ++k) {
+        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri)];
+        if (t.removed) continue;
+        const bool onEdge = t.corner[0] == i1 || t.corner[1] == i1 || t.corner[2] == i1;
+        for (int c : t.corner) {
+            if (c == i0 || c == i1) continue;
+            unsigned& m = linkMark[size_t(c)];
+            if (onEdge) {
+                if (m != opposite) ++opposites;
+                m = opposite;
+            } else if (m != opposite) {
+                m = near;
+            }
+        }
+    }
+    int sharedOpposites = 0;
+    for (int k = 0; k < vb.refCount; ++k) {
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        if (t.removed) continue;
+        for (int c : t.corner) {
+            if (c == i0 || c == i1) continue;
+            unsigned& m = linkMark[size_t(c)];
+            if (m == near) return true;   // a neighbour of both ends off the edge's triangles
+            if (m == opposite) {
+                m = shared;
+                ++sharedOpposites;
+            }
+        }
+    }
+    if (sharedOpposites != opposites) return true;
+    // A triangle of i1 that stays would take the corners of a triangle of i0 that stays. Its two
+    // other corners are then neighbours of both ends: opposite corners, by the link condition.
+    for (int k = 0; k < vb.refCount; ++k) {
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        if (t.removed || t.corner[0] == i0 || t.corner[1] == i0 || t.corner[2] == i0) continue;
+        int x = -1, y = -1;
+        for (int c : t.corner)
+            if (c != i1) (x < 0 ? x : y) = c;
+        if (linkMark[size_t(x)] != shared || linkMark[size_t(y)] != shared) continue;
+        for (int j = 0; j < va.refCount; ++j) {
+            const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri)];
+            if (u.removed || u.corner[0] == i1 || u.corner[1] == i1 || u.corner[2] == i1) continue;
+            int hits = 0;
+            for (int c : u.corner) hits += c == x || c == y;
+            if (hits == 2) return true;
+        }
+    }
+    return false;
+}
+
 void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount)
 {
     for (int k = 0; k < v.refCount; ++k) {
@@ -244,6 +306,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
                 if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) continue;
+                if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
                 va.quadric += vb.quadric;
                 const size_t start = refs.size();

@@ -85,6 +85,10 @@ public:
     // True when moving va to p would fold or flip one of its triangles; marks in del the
     // triangles that the collapse towards i1 removes.
     bool flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const;
+    // True when collapsing the edge (i0, i1) would leave the surface other than a 2-manifold:
+    // the two ends share a neighbour that is not the opposite corner of a triangle of the edge
+    // (the link condition), or a triangle would land on another one with the same corners.
+    bool breaks_manifold(int i0, int i1);
     // Re-points v's triangles to i0, or removes those marked in del.
     void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
     // Drops removed triangles and vertices no triangle uses; corners renumbered.
@@ -94,6 +98,10 @@ public:
 private:
     void UpdateCosts(Tri& t) const;
     std::vector<int> del0, del1;
+    // Vertex marks of breaks_manifold: a vertex carries the current stamp (or the one after it)
+    // when it was marked by this call.
+    std::vector<unsigned> linkMark;
+    unsigned linkStamp = 0;
 };
 
 }  // namespace Simplify

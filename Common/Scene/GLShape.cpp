@@ -681,13 +681,18 @@ void CglShape::ReverseVtxSeq()
             reverse(p.start, 1, n - 1);
             break;
         case 6:
-            // Only a reversal keeps a strip's triangles; it turns them over when the count is
-            // odd. Four points turn over by exchanging the middle two. A strip of an even count
-            // of six or more points has no order that turns it over, and keeps its winding.
+            // A reversal keeps a strip's triangles and turns them over when the count is odd.
+            // Four points turn over by exchanging the middle two. A longer even strip has no
+            // order that keeps its triangles and turns them over: exchanging the two points of
+            // each pair turns every quad over across its other diagonal (the same surface for
+            // planar quads).
             if (n & 1)
                 reverse(p.start, 0, n - 1);
             else if (n == 4)
                 swapPts(p.start + 3, p.start + 6);
+            else
+                for (int k = 0; k + 1 < n; k += 2)
+                    swapPts(p.start + 3 * k, p.start + 3 * (k + 1));
             break;
         default:
             break;

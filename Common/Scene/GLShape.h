@@ -76,8 +76,8 @@ public:
     void Rescale(float sx, float sy, float sz, CNebFile* doc, int i) override;
     void Rotate(double ax, double ay, double az, const CPt3D<float>& c, CNebFile* doc, int i) override;
     void Rotate(const float* m, const CPt3D<float>& c, CNebFile* doc, int i) override;
-    // Reverses the winding of triangles, quads, quad strips and polygons, and of fans and strips
-    // where their points allow it (see the source).
+    // Reverses the winding of every triangle, quad, quad strip, polygon, fan and strip (a strip
+    // of an even count of six or more points turns over across the other diagonal of each quad).
     void ReverseVtxSeq();
     bool SaveSTL(const wchar_t* path) const override;
     void WriteSTL(std::ostream& os) const override;

@@ -87,7 +87,10 @@ public:
 
     // Replaces the content by a DXF drawing (CDxf::Read with the four preparation steps as
     // flagged): the reader's layers, every shape moved so the drawing's extent starts at the
-    // origin, a canvas just holding it, black. On failure the content stays as it was.
+    // origin, a canvas just holding it, black. On failure the content stays as it was; a
+    // drawing that expands to more than CDxf::kMaxEntities entities is refused with the message
+    // "[OpenDXF] The drawing expands to more than 1000000 entities through its blocks and is not
+    // opened: <path>".
     bool OpenDXF(const wchar_t* path, bool connect, bool close, bool parts, bool groupText);
 
     // The shape-file body (after the file head): reads the "CANVASRGB" line, the "LAYER" lines

@@ -2,8 +2,11 @@
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
 
+#include "Foundation/Report.h"
+
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace QOR {
@@ -27,8 +30,12 @@ bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool parts
     // Read aside first: a file that cannot be read leaves the user's drawing alone.
     CDxf dxf;
     std::vector<CShape*> shapes;
-    if (!dxf.Read(path, connect, close, parts, groupText, &shapes))
+    if (!dxf.Read(path, connect, close, parts, groupText, &shapes)) {
+        if (dxf.TooManyEntities())
+            ReportError("OpenDXF", "The drawing expands to more than " + std::to_string(CDxf::kMaxEntities) +
+                                       " entities through its blocks and is not opened: " + PathText(path));
         return false;
+    }
     Clear(-1);
     m_Shapes.swap(shapes);
     m_Layers = dxf.Layers();

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <istream>
+#include <iterator>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -179,7 +181,7 @@ CDxf::SBlock::SBlock() : group(new CGroupDisp) {}
 
 CDxf::SBlock::SBlock(const SBlock& b)
     : name(b.name), base(b.base), group(b.group ? static_cast<CGroupDisp*>(b.group->Clone()) : nullptr),
-      depth(b.depth), weight(b.weight)
+      depth(b.depth), weight(b.weight), entities(b.entities)
 {
 }
 
@@ -194,11 +196,13 @@ CDxf::SBlock& CDxf::SBlock::operator=(const SBlock& b)
     base = b.base;
     depth = b.depth;
     weight = b.weight;
+    entities = b.entities;
     return *this;
 }
 
 CDxf::SBlock::SBlock(SBlock&& b) noexcept
-    : name(std::move(b.name)), base(b.base), group(b.group), depth(b.depth), weight(b.weight)
+    : name(std::move(b.name)), base(b.base), group(b.group), depth(b.depth), weight(b.weight),
+      entities(b.entities)
 {
     b.group = nullptr;
 }
@@ -214,6 +218,7 @@ CDxf::SBlock& CDxf::SBlock::operator=(SBlock&& b) noexcept
     base = b.base;
     depth = b.depth;
     weight = b.weight;
+    entities = b.entities;
     return *this;
 }
 
@@ -266,12 +271,19 @@ SColor CDxf::LookupColor() const
     return white;
 }
 
-bool CDxf::Admit(long long weight)
+bool CDxf::Admit(long long weight, long long entities)
 {
+    if (entities > kMaxEntities - m_nEntities) {
+        m_bTooManyEntities = true;
+        return false;
+    }
     if (weight <= m_nWeightLimit - m_nWeight) {
         m_nWeight += weight;
-        if (m_bInBlock && m_pOut == &m_vOpenBlock)
+        m_nEntities += entities;
+        if (m_bInBlock && m_pOut == &m_vOpenBlock) {
             m_nOpenWeight += weight;
+            m_nOpenEntities += entities;
+        }
         return true;
     }
     if (!m_bBudgetReported)
@@ -385,7 +397,7 @@ void CDxf::Read_INSERT(std::vector<CShape*>* out)
             ReportError("CDxf::Read", "Blocks nested too deep; an insertion of \"" + block.name + "\" is left out.");
             break;
         }
-        if (!Admit(block.weight))
+        if (!Admit(block.weight, block.entities))
             break;
         CGroupDisp* clone = static_cast<CGroupDisp*>(block.group->Clone());
         if (m_dScaleX != 1 || m_dScaleY != 1)
@@ -585,6 +597,7 @@ void CDxf::Read_BLOCK(bool connect, bool close)
             block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
         block.depth = m_nOpenDepth;
         block.weight = m_nOpenWeight;
+        block.entities = m_nOpenEntities;
     } else {
         for (CShape* s : m_vOpenBlock)
             delete s;
@@ -618,6 +631,7 @@ void CDxf::ReleaseOpenBlock()
             block.group->Add(s);
         block.depth = m_nOpenDepth;
         block.weight = m_nOpenWeight;
+        block.entities = m_nOpenEntities;
     }
     m_vOpenBlock.clear();
 }
@@ -659,6 +673,7 @@ void CDxf::StartEntity()
         m_nBlockSection = m_nSection;
         m_nOpenDepth = 0;
         m_nOpenWeight = 0;
+        m_nOpenEntities = 0;
         m_pOut = &m_vOpenBlock;
     } else if (v == "ARC") {
         m_dRadius = 0;
@@ -708,6 +723,89 @@ void CDxf::StartEntity()
     }
 }
 
+long long CDxf::CountEntities(std::istream& in, long long limit)
+{
+    static const char* const made[] = {"ARC", "CIRCLE", "ELLIPSE", "LINE", "LWPOLYLINE", "POLYLINE", "TEXT", "ATTRIB"};
+    std::unordered_map<std::string, long long> blocks;   // the first ended definition of each name
+    int section = 0;
+    bool sectionName = false, inBlock = false, blockHeader = false, inInsert = false;
+    std::string blockName, insertName;
+    long long blockCount = 0, total = 0;
+    auto add = [limit](long long* to, long long n) { *to = std::min(limit + 1, *to + std::min(n, limit + 1)); };
+    // Where the current entity's shapes go: the open block, the drawing, or nowhere.
+    auto addHere = [&](long long n) {
+        if (inBlock)
+            add(&blockCount, n);
+        else if (section == 5)
+            add(&total, n);
+    };
+    // Ends the open block: a definition begun in the drawing that never ends gives its shapes to
+    // the drawing.
+    auto endBlock = [&](bool ended) {
+        if (!inBlock)
+            return;
+        inBlock = false;
+        if (!ended && section == 5)
+            add(&total, blockCount);
+        else if (!blockName.empty() && blockCount > 0)
+            blocks.emplace(blockName, blockCount);
+    };
+    std::string codeLine, valueLine;
+    while (CToken::GetLine(in, &codeLine)) {
+        CToken::GetLine(in, &valueLine);
+        int code = 0;
+        if (codeLine.empty() || valueLine.empty() || !ParseInt(codeLine, &code))
+            continue;
+        if (code == 0) {
+            if (inInsert) {
+                const auto it = blocks.find(insertName);
+                if (it != blocks.end())
+                    addHere(it->second);
+                inInsert = false;
+            }
+            blockHeader = false;
+            sectionName = valueLine == "SECTION";
+            if (sectionName || valueLine == "ENDSEC") {
+                endBlock(false);
+                section = 0;
+                continue;
+            }
+            if (section != 4 && section != 5)
+                continue;
+            if (valueLine == "BLOCK") {
+                endBlock(false);
+                inBlock = blockHeader = true;
+                blockName.clear();
+                blockCount = 0;
+            } else if (valueLine == "ENDBLK") {
+                endBlock(true);
+            } else if (valueLine == "INSERT") {
+                inInsert = true;
+                insertName.clear();
+            } else if (std::find_if(std::begin(made), std::end(made), [&](const char* m) { return valueLine == m; }) !=
+                       std::end(made)) {
+                addHere(1);
+            }
+            if (total > limit)
+                break;
+        } else if (code == 2 && sectionName) {
+            static const char* const names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+            endBlock(false);
+            section = 0;
+            for (int i = 0; i < 6; ++i)
+                if (valueLine == names[i])
+                    section = i + 1;
+            sectionName = false;
+        } else if (code == 2 && inInsert) {
+            insertName = valueLine;
+        } else if ((code == 2 || code == 3) && blockHeader) {
+            blockName = valueLine;
+        }
+    }
+    endBlock(false);
+    return total;
+}
+
 bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool groupText,
                 std::vector<CShape*>* shapes)
 {
@@ -729,16 +827,25 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_nState = 0;
         m_bInBlock = false;
         m_nWeight = 0;
+        m_nEntities = 0;
+        m_bTooManyEntities = false;
         m_bBudgetReported = false;
         in.seekg(0, std::ios::end);
         const long long bytes = in.good() ? static_cast<long long>(in.tellg()) : 0;
+        in.seekg(0, std::ios::beg);
+        // Counted first, so a drawing that expands too far costs no shapes.
+        if (CountEntities(in, kMaxEntities) > kMaxEntities) {
+            m_bTooManyEntities = true;
+            return false;
+        }
+        in.clear();
         in.seekg(0, std::ios::beg);
         m_nWeightLimit = WeightLimit(bytes);
         m_pDrawing = &drawing;
         m_pOut = nullptr;
 
         std::string codeLine, valueLine;
-        while (CToken::GetLine(in, &codeLine)) {
+        while (!m_bTooManyEntities && CToken::GetLine(in, &codeLine)) {
             CToken::GetLine(in, &valueLine);
             if (codeLine.empty() || valueLine.empty())
                 continue;
@@ -809,6 +916,12 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         ReleaseOpenBlock();
         m_pOut = nullptr;
         m_pDrawing = nullptr;
+        if (m_bTooManyEntities) {
+            for (CShape* s : drawing)
+                delete s;
+            m_vBlocks.clear();
+            return false;
+        }
 
         if (connect)
             ConnectSegment(&drawing);

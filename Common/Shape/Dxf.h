@@ -7,6 +7,7 @@
 #include "Geom2D/Line2D.h"
 #include "Shape/Layer.h"
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     static constexpr long long kMinShapeWeight = 1LL << 18;
     static constexpr long long kMaxShapeWeight = 1LL << 23;
     static constexpr int kMaxBlockDepth = 32;
+    // A drawing whose blocks, inserted into each other and into the drawing, expand to more than
+    // kMaxEntities entities is not read at all: a small file cannot expand into millions of
+    // shapes. The count is taken before any shape is made.
+    static constexpr long long kMaxEntities = 1000000;
+    // The entities the pairs of a DXF text expand to, as the reader would make them (each
+    // insertion counts the entities of its block; a block counts as defined when it ends),
+    // at most limit + 1.
+    static long long CountEntities(std::istream& in, long long limit);
     // What a shape costs, in vertices; curves count the vertices their outline will have.
     static long long ShapeWeight(const CShape* s);
     // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
@@ -42,6 +51,7 @@ public:
         CGroupDisp* group;
         int depth = 0;          // how many block levels its shapes came through
         long long weight = 0;   // its shapes and vertices, as an insertion adds them
+        long long entities = 0; // its shapes, as an insertion adds them
 
         SBlock();
         SBlock(const SBlock& b);
@@ -61,10 +71,12 @@ public:
     // ConnectSegment; close: ClosePolyline; parts: GenPartAllLayer, then GroupPartText with
     // groupText; groupText alone: ConvertToPart and GroupPartText), gives every shape line width
     // 0 and no resizing, and makes the layers visible with R12 names. True when shapes is not
-    // empty afterwards.
+    // empty afterwards. A drawing that expands to more than kMaxEntities entities is false
+    // without a message, shapes untouched, and TooManyEntities() true (the caller reports it).
     bool Read(const wchar_t* path, bool connect, bool close, bool parts, bool groupText,
               std::vector<CShape*>* shapes);
 
+    bool TooManyEntities() const { return m_bTooManyEntities; }
     const std::vector<SLayer>& Layers() const { return m_vLayers; }
     const std::vector<SBlock>& Blocks() const { return m_vBlocks; }
 
@@ -117,8 +129,9 @@ private:
     void SectionRule();
     // A code-0 pair that finds the state 0 in the BLOCKS or ENTITIES section.
     void StartEntity();
-    // Counts weight against the drawing's budget; false (reported once) when it is spent.
-    bool Admit(long long weight);
+    // Counts weight and entities against the drawing's budgets; false when one is spent (the
+    // weight reported once; too many entities end the reading).
+    bool Admit(long long weight, long long entities = 1);
     // Appends a shape made by an entity reader to out and gives it the entity's layer, within
     // the budget; deletes it when the budget is spent.
     void Emit(CShape* s, std::vector<CShape*>* out);
@@ -159,6 +172,9 @@ private:
     int m_nBlockSection = 0;                     // section in which the open block began
     int m_nOpenDepth = 0;                        // block depth of the open block's shapes
     long long m_nOpenWeight = 0;                 // weight of the open block's shapes
+    long long m_nOpenEntities = 0;               // count of the open block's shapes
+    long long m_nEntities = 0;                   // shapes made so far
+    bool m_bTooManyEntities = false;
     long long m_nWeight = 0;                     // shapes and vertices made so far
     long long m_nWeightLimit = kMinShapeWeight;  // what this file may make
     bool m_bBudgetReported = false;

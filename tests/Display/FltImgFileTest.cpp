@@ -142,7 +142,10 @@ TEST_F(FltImgFileTest, MalformedRawFilesLeaveTheImageAsItWas)
 TEST_F(FltImgFileTest, Tiff16WritesSignedGreyAndReadsBack)
 {
     CFltImg img = MakeImage(3, 2, {-7.9f, 40000.0f, 12.0f, -40000.0f, 0.0f, 32767.0f});
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(img.Save(W("a.TIFF").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CFltImg::SaveTIFF16] Values outside -32768 .. 32767 were clamped: " + N("a.TIFF") + "\n");
     // Read back by libtiff itself (its command-line tools are not installed here).
     TIFF* tif = TIFFOpen(N("a.TIFF").c_str(), "r");
     ASSERT_NE(tif, nullptr);
@@ -172,6 +175,69 @@ TEST_F(FltImgFileTest, Tiff16WritesSignedGreyAndReadsBack)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(back.Data()[i], expected[i]) << i;
     EXPECT_EQ(back.GetColorTable(), 0);
+}
+
+TEST_F(FltImgFileTest, Tiff16WritesUnsignedWhenValuesNeedIt)
+{
+    // The sample format tag and the samples as another reader sees them.
+    auto tags = [](const std::string& path, uint16_t* format, std::vector<uint16_t>* samples) {
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 0;
+        *format = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, format);
+        EXPECT_EQ(bits, 16);
+        samples->assign(size_t(w) * h, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            ASSERT_GE(TIFFReadScanline(tif, samples->data() + size_t(y) * w, y, 0), 0);
+        TIFFClose(tif);
+    };
+    // Every value of 0 .. 65535 goes through unchanged.
+    std::vector<float> ramp(65536);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i);
+    CFltImg img = MakeImage(256, 256, ramp);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(img.Save(W("ramp.tiff").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    uint16_t format = 0;
+    std::vector<uint16_t> samples;
+    tags(N("ramp.tiff"), &format, &samples);
+    EXPECT_EQ(format, SAMPLEFORMAT_UINT);
+    ASSERT_EQ(samples.size(), ramp.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], i) << i;
+    CFltImg back;
+    ASSERT_TRUE(back.Open(W("ramp.tiff").c_str()));
+    ASSERT_EQ(back.Width(), 256);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ASSERT_EQ(back.Data()[i], ramp[i]) << i;
+
+    // Values that fit signed samples keep them; values that fit neither are clamped, with one
+    // message, to the unsigned range when none is negative.
+    struct Case { const char* name; std::vector<float> values; uint16_t format; std::vector<uint16_t> samples; bool told; };
+    const Case cases[] = {
+        {"signed", {0, 32767.9f, -32768.5f, 5}, SAMPLEFORMAT_INT, {0, 32767, 32768, 5}, false},
+        {"unsigned", {0, 60000, 32768, 65535.9f}, SAMPLEFORMAT_UINT, {0, 60000, 32768, 65535}, false},
+        {"too large", {0, 70000, 1, 2}, SAMPLEFORMAT_UINT, {0, 65535, 1, 2}, true},
+        {"negative", {-1, 60000, 1, 2}, SAMPLEFORMAT_INT, {65535, 32767, 1, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFltImg im = MakeImage(2, 2, c.values);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(im.SaveTIFF16(N("c.tiff").c_str()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.empty(), !c.told) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.told ? 1 : 0);
+        tags(N("c.tiff"), &format, &samples);
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(samples, c.samples);
+    }
 }
 
 TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "CutFixtures.h"
 #include "Fabricate/CutCap.h"
@@ -113,6 +114,36 @@ TEST(CutCap, EveryConnectorKindFitsItsCounterpart)
             EXPECT_NEAR(vb, 32, 1e-4);
         }
     }
+}
+
+TEST(CutCap, PositiveToleranceAlwaysGivesPlay)
+{
+    // Whichever part carries the plug, and for dowels, a positive tolerance makes the socket or
+    // hole wider than what goes into it (by twice the tolerance on each side), a negative one
+    // narrower.
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 4, 4, 4));
+    struct Case { EConnectorType type; double ratio; };
+    const Case cases[] = {{CONNECTOR_TERRACE_PLUG, 0.5}, {CONNECTOR_TERRACE_PLUG, -0.5}, {CONNECTOR_PYRAMID_PLUG, -0.5},
+                          {CONNECTOR_TERRACE_DOWEL, 0.5}, {CONNECTOR_PYRAMID_DOWEL, -0.5}};
+    for (const Case& c : cases)
+        for (float tolerance : {0.05f, -0.05f}) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.type << " ratio " << c.ratio << " tolerance " << tolerance);
+            CMesh<float> src = box;
+            src.SetConnector(c.type, SHAPE_CIRCLE, 1.0f, c.ratio, tolerance, 0, 1);
+            SHalves h = BoxHalves();
+            std::vector<float> dowel;
+            ASSERT_TRUE(CloseCutPlane(src, true, CPt3D<float>(0, 0, 1), h.contours, &h.first, &h.second, &dowel));
+            const CMesh<float> a = MeshOf(h.first), b = MeshOf(h.second);
+            const bool isDowel = c.type == CONNECTOR_TERRACE_DOWEL || c.type == CONNECTOR_PYRAMID_DOWEL;
+            // The socket lies in the first part when the ratio is positive.
+            const CCube<float> hole = InnerBox(c.ratio > 0 || isDowel ? a : b);
+            ASSERT_EQ(dowel.empty(), !isDowel);
+            const CCube<float> piece = InnerBox(isDowel ? MeshOf(dowel) : (c.ratio > 0 ? b : a));
+            for (float play : {(hole.x1 - hole.x0) - (piece.x1 - piece.x0), (hole.y1 - hole.y0) - (piece.y1 - piece.y0)}) {
+                EXPECT_GT(play * tolerance, 0) << play;
+                EXPECT_NEAR(play, 4 * tolerance, 0.1 * std::fabs(4 * tolerance));
+            }
+        }
 }
 
 TEST(CutCap, ToleranceZeroMirrorsTheFirstCap)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,138 @@ int OpenEdges(const Mesh& m)
     return open;
 }
 
+// A closed box of n x n x n unit cells, each side an n x n grid of quads split into two
+// outward triangles: corner positions and index triples.
+void GriddedBox(int n, std::vector<std::array<float, 3>>* pos, std::vector<std::array<int, 3>>* tri)
+{
+    std::map<std::array<float, 3>, int> index;
+    auto at = [&](const std::array<float, 3>& p) {
+        const auto [it, added] = index.emplace(p, int(pos->size()));
+        if (added) pos->push_back(p);
+        return it->second;
+    };
+    // Origin, then the two axes of each side (first x second points outward).
+    struct Side { std::array<float, 3> o, u, v; };
+    const float e = float(n);
+    const Side sides[] = {{{0, 0, e}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+                          {{e, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                          {{0, e, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
+    for (const Side& s : sides)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                auto corner = [&](int a, int b) {
+                    std::array<float, 3> p;
+                    for (int k = 0; k < 3; ++k) p[size_t(k)] = s.o[size_t(k)] + float(a) * s.u[size_t(k)] + float(b) * s.v[size_t(k)];
+                    return at(p);
+                };
+                const int p00 = corner(i, j), p10 = corner(i + 1, j), p11 = corner(i + 1, j + 1), p01 = corner(i, j + 1);
+                tri->push_back({p00, p10, p11});
+                tri->push_back({p00, p11, p01});
+            }
+}
+
+// Adds count needles: a side of a triangle split at its midpoint (the triangle becomes two) and
+// closed by a flat triangle over the whole side, so the surface stays closed.
+void AddNeedles(int count, unsigned seed, std::vector<std::array<float, 3>>* pos, std::vector<std::array<int, 3>>* tri)
+{
+    std::mt19937 rng(seed);
+    const size_t original = tri->size();
+    std::vector<char> split(original, 0);
+    std::set<std::pair<int, int>> used;
+    for (int added = 0; added < count;) {
+        const size_t t = rng() % original;
+        const int k = int(rng() % 3);
+        const std::array<int, 3> c = (*tri)[t];
+        const int a = c[size_t(k)], b = c[size_t((k + 1) % 3)], w = c[size_t((k + 2) % 3)];
+        if (split[t] || used.count({std::min(a, b), std::max(a, b)})) continue;
+        split[t] = 1;
+        used.insert({std::min(a, b), std::max(a, b)});
+        const std::array<float, 3>& pa = (*pos)[size_t(a)];
+        const std::array<float, 3>& pb = (*pos)[size_t(b)];
+        const int m = int(pos->size());
+        pos->push_back({(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2});
+        (*tri)[t] = {a, m, w};
+        tri->push_back({m, b, w});
+        tri->push_back({a, b, m});
+        ++added;
+    }
+}
+
+// Why a triangle list (nine floats per triangle, corners compared exactly) is not a closed,
+// consistently wound 2-manifold sphere without repeated faces; empty when it is one.
+std::string SphereFault(const std::vector<float>& t)
+{
+    using P = std::array<float, 3>;
+    std::map<P, int> ids;
+    std::vector<std::array<int, 3>> faces;
+    for (size_t i = 0; i + 8 < t.size(); i += 9) {
+        std::array<int, 3> f;
+        for (size_t k = 0; k < 3; ++k) f[k] = ids.emplace(P{t[i + 3 * k], t[i + 3 * k + 1], t[i + 3 * k + 2]}, int(ids.size())).first->second;
+        if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return "a face with a repeated corner";
+        faces.push_back(f);
+    }
+    std::map<std::pair<int, int>, int> directed;
+    std::set<std::array<int, 3>> sorted;
+    for (const auto& f : faces) {
+        std::array<int, 3> s = f;
+        std::sort(s.begin(), s.end());
+        if (!sorted.insert(s).second) return "a repeated face";
+        for (size_t k = 0; k < 3; ++k) ++directed[{f[k], f[(k + 1) % 3]}];
+    }
+    for (const auto& [e, n] : directed) {
+        const auto back = directed.find({e.second, e.first});
+        if (n != 1) return "a repeated directed edge";
+        if (back == directed.end()) return "an open edge";
+    }
+    // Around every vertex its triangles form one fan: following the far sides closes one loop.
+    std::vector<std::map<int, int>> next(ids.size());
+    for (const auto& f : faces)
+        for (size_t k = 0; k < 3; ++k) next[size_t(f[k])][f[(k + 1) % 3]] = f[(k + 2) % 3];
+    for (const auto& fan : next) {
+        size_t steps = 0;
+        int at = fan.begin()->first;
+        do {
+            at = fan.at(at);
+            ++steps;
+        } while (at != fan.begin()->first && steps <= fan.size());
+        if (steps != fan.size()) return "a vertex whose triangles form more than one fan";
+    }
+    const long euler = long(ids.size()) - long(directed.size()) / 2 + long(faces.size());
+    if (euler != 2) return "Euler characteristic " + std::to_string(euler);
+    return "";
+}
+
 }  // namespace
+
+TEST(MeshSimplify, NeedlesNeverMakeTheSurfaceNonManifold)
+{
+    // Zero-area needle triangles have no plane to keep the wrong way round: a collapse must
+    // not open one onto a neighbour.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        std::vector<std::array<float, 3>> pos;
+        std::vector<std::array<int, 3>> tri;
+        GriddedBox(8, &pos, &tri);
+        AddNeedles(40, seed, &pos, &tri);
+        std::vector<float> soup;
+        for (const auto& f : tri)
+            for (int v : f) soup.insert(soup.end(), pos[size_t(v)].begin(), pos[size_t(v)].end());
+        ASSERT_EQ(SphereFault(soup), "");
+        const Mesh m(soup.data(), int(soup.size()));
+        ASSERT_EQ(m.FaceCount(), 6 * 8 * 8 * 2 + 2 * 40);
+        std::vector<float> out;
+        const int n = m.Simplify(120, &out, nullptr);
+        ASSERT_GT(n, 0);
+        EXPECT_LE(n / 9, 120);
+        EXPECT_EQ(SphereFault(out), "");
+        double volume = 0;
+        for (size_t i = 0; i + 8 < out.size(); i += 9)
+            volume += (double(out[i]) * (double(out[i + 4]) * out[i + 8] - double(out[i + 5]) * out[i + 7]) -
+                       double(out[i + 1]) * (double(out[i + 3]) * out[i + 8] - double(out[i + 5]) * out[i + 6]) +
+                       double(out[i + 2]) * (double(out[i + 3]) * out[i + 7] - double(out[i + 4]) * out[i + 6])) / 6;
+        EXPECT_NEAR(volume, 512, 5);
+    }
+}
 
 TEST(MeshSimplify, SphereToATenthStaysClosedAndClose)
 {

@@ -650,7 +650,7 @@ TEST_F(GLShape, SolidSurfacesStayWithinABudget)
     EXPECT_LE(points, kMaxSolidPoints + size_t(kMaxSolidCount) * kMaxSolidCount);
 }
 
-TEST_F(GLShape, StripsTurnOverWherePointsAllow)
+TEST_F(GLShape, StripsTurnOverWhenMirrored)
 {
     // Triangle normals (model coordinates) of the figure's triangle list.
     auto normals = [](const CglShape& s) {
@@ -663,7 +663,7 @@ TEST_F(GLShape, StripsTurnOverWherePointsAllow)
         return n;
     };
     struct Case { int points; bool turns; };
-    for (const Case& c : {Case{4, true}, Case{5, true}, Case{6, false}}) {
+    for (const Case& c : {Case{4, true}, Case{5, true}, Case{6, true}, Case{8, true}}) {
         SCOPED_TRACE(c.points);
         std::vector<float> f;
         for (int k = 0; k < c.points; ++k)
@@ -682,6 +682,37 @@ TEST_F(GLShape, StripsTurnOverWherePointsAllow)
                 agree += std::max(0.0, DotProduct(a, CPt3D<float>(before[i].x, before[i].y, -before[i].z)));
         EXPECT_EQ(agree > 0, c.turns);
     }
+}
+
+TEST_F(GLShape, MirroredPrismWithAnEvenStripStaysOutward)
+{
+    // A hexagonal prism (circumradius 2, height 3): its side is one strip of 14 points (the first
+    // pair repeated at the end), its ends are polygons.
+    std::vector<float> side, top, bottom;
+    for (int k = 0; k <= 6; ++k) {
+        const double a = 3.14159265358979 / 3 * (k % 6);
+        const float x = static_cast<float>(2 * std::cos(a)), y = static_cast<float>(2 * std::sin(a));
+        side = Cat({side, D(x, y, 0), D(x, y, 3)});
+        if (k < 6) {
+            top = Cat({D(x, y, 3), top});
+            bottom = Cat({bottom, D(x, y, 0)});
+        }
+    }
+    CNebFile doc = ShapeDoc({{6, side}, {10, top}, {10, bottom}});
+    CTestShape s = ReadShape(doc);
+    const double volume = 1.5 * std::sqrt(3.0) * 4 * 3;  // 31.18
+    std::vector<float> tri;
+    s.GetTri(&tri, nullptr);
+    ASSERT_TRUE(scene_test::EdgesSharedTwice(tri));
+    ASSERT_NEAR(scene_test::SignedVolume6(tri) / 6, volume, 1e-4);
+
+    s.Rescale(1, 1, -1, &doc, 0);
+    ASSERT_TRUE(s.SaveSTL(folder.WPath("prism.stl").c_str()));
+    std::vector<float> back;
+    ASSERT_TRUE(ReadSTL(folder.WPath("prism.stl").c_str(), &back));
+    EXPECT_EQ(back.size(), tri.size());
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(back));
+    EXPECT_NEAR(scene_test::SignedVolume6(back) / 6, volume, 1e-4);
 }
 
 TEST_F(GLShape, DxfColourNumbersFollowTheEdgeTable)

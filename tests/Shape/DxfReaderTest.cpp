@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,6 +281,10 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
     const long long limit = std::max<long long>(CDxf::kMinShapeWeight, CDxf::kWeightPerByte * text.size());
     EXPECT_LE(static_cast<long long>(r.shapes.size()), limit);
     EXPECT_LT(seconds, 5.0);
+    // It expands past the entity limit: refused whole.
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.shapes.empty());
+    EXPECT_TRUE(r.dxf.TooManyEntities());
 
     // A chain deeper than the depth limit: the insertions beyond it are left out.
     Pairs deep = Join({{{0, "BLOCK"}, {2, "D0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
@@ -454,6 +460,88 @@ TEST(DxfBlock, CopiesCloneTheGroupAndMovesHandItOver)
     EXPECT_EQ(moved.group, held);
     EXPECT_EQ(a.group, nullptr);
     EXPECT_EQ(moved.base, CPt2D<double>(1, 2));
+}
+
+namespace {
+
+// The process's peak resident memory so far, in bytes (0 where the system does not say).
+long long PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A block "B" of n lines, inserted count times into the drawing beside `plain` lines of its own.
+std::string BlockDrawing(int n, int count, int plain = 0)
+{
+    std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+    auto line = [](int x, int y) {
+        return "0\nLINE\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n11\n" + std::to_string(x) +
+               "\n21\n" + std::to_string(y + 1) + "\n";
+    };
+    for (int i = 0; i < n; ++i)
+        blocks += line(i, 0);
+    std::string out = blocks + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i)
+        out += "0\nINSERT\n2\nB\n10\n0\n20\n" + std::to_string(2 * i) + "\n";
+    for (int i = 0; i < plain; ++i)
+        out += line(-i, -1);
+    return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+TEST_F(DxfReader, InsertBombIsRefusedBeforeItExpands)
+{
+    // A block of 3000 lines inserted 3000 times: a file of 200 KB that would make 9 million shapes.
+    const std::string bomb = BlockDrawing(3000, 3000);
+    ASSERT_LT(bomb.size(), 200000u);
+    std::ofstream(folder.Path("bomb.dxf"), std::ios::binary) << bomb;
+    std::ofstream(folder.Path("in.dxf"), std::ios::binary) << Text(Drawing(Join({Line(10, 20, 30, 50)})));
+    CDispMgr mgr;
+    ASSERT_TRUE(mgr.OpenDXF(folder.WPath("in.dxf").c_str(), false, false, false, false));
+    const long long peak = PeakResidentBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mgr.OpenDXF(folder.WPath("bomb.dxf").c_str(), false, false, false, false));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(said, "[OpenDXF] The drawing expands to more than 1000000 entities through its blocks and is not opened: " +
+                        folder.Path("bomb.dxf").string() + "\n");
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_LT(PeakResidentBytes() - peak, 200LL << 20);
+    // Nothing changed.
+    EXPECT_EQ(mgr.GetCount(), 1);
+    EXPECT_EQ(mgr.GetCanvWidth(), 21);
+
+    // The count the refusal rests on: insertions count their block's entities, at most limit + 1.
+    struct Case { int n, count, plain; long long limit, expected; };
+    for (const Case& c : {Case{1000, 1000, 0, CDxf::kMaxEntities, 1000000}, Case{1000, 1000, 1, CDxf::kMaxEntities, 1000001},
+                          Case{3000, 3000, 0, CDxf::kMaxEntities, 1000001}, Case{3, 2, 4, 100, 10}, Case{3, 40, 0, 100, 101}}) {
+        SCOPED_TRACE(testing::Message() << c.n << " x " << c.count << " + " << c.plain);
+        std::istringstream in(BlockDrawing(c.n, c.count, c.plain));
+        EXPECT_EQ(CDxf::CountEntities(in, c.limit), c.expected);
+    }
+    // Nested blocks count their insertions' blocks; an undefined block counts nothing.
+    Pairs blocks = Join({{{0, "BLOCK"}, {2, "B0"}}, Line(0, 0, 1, 0), Line(0, 0, 0, 1), {{0, "ENDBLK"}}});
+    blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "B1"}, {0, "INSERT"}, {2, "B0"}, {0, "INSERT"}, {2, "B0"},
+                                 {0, "INSERT"}, {2, "none"}, {0, "ENDBLK"}});
+    std::istringstream nested(Text(Drawing({{0, "INSERT"}, {2, "B1"}, {0, "INSERT"}, {2, "B0"}}, blocks)));
+    EXPECT_EQ(CDxf::CountEntities(nested, 100), 6);
+}
+
+TEST_F(DxfReader, DrawingOf200000EntitiesOpens)
+{
+    // 100 insertions of a block of 1000 lines and 100000 lines of the drawing's own.
+    std::ofstream(folder.Path("big.dxf"), std::ios::binary) << BlockDrawing(1000, 100, 100000);
+    CDispMgr mgr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mgr.OpenDXF(folder.WPath("big.dxf").c_str(), false, false, false, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(mgr.GetCount(), 200000);
 }
 
 TEST_F(DxfReader, ManagerTakesTheDrawingMovedToTheOriginOnABlackCanvas)

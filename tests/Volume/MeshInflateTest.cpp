@@ -119,6 +119,31 @@ TEST(InflateMesh, OffsetsClosedSolidsByTheDistance)
     }
 }
 
+TEST(InflateMesh, SphereGivesNoRepeatedDirectedEdge)
+{
+    // The reduction of the offset surface must stay a 2-manifold: a collapse that joins two
+    // sheets leaves a directed edge used twice (a closed check would fail).
+    // (Resolution 64 with distance 0.25 once gave four repeated edges.)
+    for (const int resolution : {40, 64})
+        for (const float distance : {0.25f, -0.25f}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << resolution << " distance " << distance);
+            std::vector<float> soup = SphereSoup(1, 32, 16);
+            std::vector<float> result;
+            ASSERT_GT(InflateMesh(soup.data(), int(soup.size()), distance, resolution, &result), 0);
+            using P = std::array<float, 3>;
+            std::map<std::pair<P, P>, int> directed;
+            int repeated = 0;
+            for (size_t i = 0; i + 9 <= result.size(); i += 9)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t a = i + 3 * k, b = i + 3 * ((k + 1) % 3);
+                    repeated += ++directed[{P{result[a], result[a + 1], result[a + 2]}, P{result[b], result[b + 1], result[b + 2]}}] == 2;
+                }
+            EXPECT_EQ(repeated, 0);
+            EXPECT_TRUE(IsClosed(result));
+            EXPECT_GT(SignedVolume(result), 0);
+        }
+}
+
 TEST(InflateMesh, FailuresLeaveTheInputUnchanged)
 {
     const std::vector<float> cube = BoxSoup(0, 0, 0, 2, 2, 2);

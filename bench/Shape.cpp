@@ -1,0 +1,184 @@
+// Opening large DXF drawings: a drawing of 1,000,000 entities (the most a drawing may expand
+// to) and a small file whose block insertions would expand far beyond that, each timed and with
+// the peak memory of a process that opens it.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Foundation/ColorTable.h"
+#include "Shape/DispMgr.h"
+#include "Shape/Dxf.h"
+
+using namespace QOR;
+
+namespace {
+
+// A drawing of 1,000,000 entities: 900,000 lines, 50,000 circles, 25,000 arcs and 25,000
+// four-point polylines on a grid, in four layers, as an exported floor plan would hold.
+const std::string& BigDxfPath()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "wexlo_bench_shape_1M.dxf").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+        for (int k = 0; k < 4; ++k) out << "0\nLAYER\n2\nL" << k << "\n62\n" << k + 1 << "\n";
+        out << "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        char text[256];
+        for (int i = 0; i < 1000000; ++i) {
+            const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
+            const int layer = i % 4;
+            if (i % 20 == 0)
+                std::snprintf(text, sizeof text, "0\nCIRCLE\n8\nL%d\n10\n%.3f\n20\n%.3f\n40\n2.5\n", layer, x + 5, y + 5);
+            else if (i % 40 == 1)
+                std::snprintf(text, sizeof text, "0\nARC\n8\nL%d\n10\n%.3f\n20\n%.3f\n40\n3\n50\n0\n51\n90\n", layer, x, y);
+            else if (i % 40 == 3)
+                std::snprintf(text, sizeof text,
+                              "0\nLWPOLYLINE\n8\nL%d\n90\n4\n70\n1\n10\n%.3f\n20\n%.3f\n10\n%.3f\n20\n%.3f\n10\n%.3f\n20\n"
+                              "%.3f\n10\n%.3f\n20\n%.3f\n",
+                              layer, x, y, x + 4, y, x + 4, y + 4, x, y + 4);
+            else
+                std::snprintf(text, sizeof text, "0\nLINE\n8\nL%d\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n", layer, x, y,
+                              x + 7.5, y + 2.5);
+            out << text;
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+        return p;
+    }();
+    return path;
+}
+
+// A file of about 200 KB: a block of 3000 lines inserted 3000 times (9 million entities).
+const std::string& BombDxfPath()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "wexlo_bench_shape_bomb.dxf").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+        for (int i = 0; i < 3000; ++i) out << "0\nLINE\n10\n" << i << "\n20\n0\n11\n" << i << "\n21\n1\n";
+        out << "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 3000; ++i) out << "0\nINSERT\n2\nB\n10\n0\n20\n" << 2 * i << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+        return p;
+    }();
+    return path;
+}
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+void OpenDrawing(benchmark::State& state, const std::string& path, bool opens)
+{
+    SColorTable::Initialize();
+    const std::wstring wpath = Wide(path);
+    int shapes = 0;
+    // A refusal's message, once per opening, goes nowhere while timed.
+    const int savedErr = opens ? -1 : dup(STDERR_FILENO);
+    const int null = opens ? -1 : open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    for (auto _ : state) {
+        CDispMgr mgr;
+        if (mgr.OpenDXF(wpath.c_str(), false, false, false, false) != opens) state.SkipWithError("unexpected result");
+        shapes = mgr.GetCount();
+    }
+    if (savedErr >= 0) {
+        dup2(savedErr, STDERR_FILENO);
+        close(savedErr);
+    }
+    if (null >= 0) close(null);
+    state.counters["shapes"] = shapes;
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+void BM_OpenDXF_1M(benchmark::State& state) { OpenDrawing(state, BigDxfPath(), true); }
+BENCHMARK(BM_OpenDXF_1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Refused with one message before any shape is made.
+void BM_OpenDXF_InsertBomb(benchmark::State& state) { OpenDrawing(state, BombDxfPath(), false); }
+BENCHMARK(BM_OpenDXF_InsertBomb)->Unit(benchmark::kMillisecond);
+
+// ---- Peak memory of an open ----
+// Each open runs in a fresh process (this program started again with a hidden option), which
+// reports its peak resident set (VmHWM) through a pipe; the figure includes the program itself.
+
+constexpr const char* kPeakOption = "--wexlo-dxf-peak";
+
+int RunPeakChild(const char* path)
+{
+    SColorTable::Initialize();
+    const std::wstring wpath = Wide(path);
+    CDispMgr mgr;
+    mgr.OpenDXF(wpath.c_str(), false, false, false, false);
+    long peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+        std::fclose(status);
+    }
+    std::printf("%ld %d\n", peak, mgr.GetCount());
+    return peak < 0;
+}
+
+// Starts the child for one open and returns its peak in kilobytes, -1 on failure.
+long PeakOfChild(const std::string& path, int* shapes)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char exe[] = "/proc/self/exe";
+    std::string option = kPeakOption;
+    char* argv[] = {exe, option.data(), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    long peak = -1;
+    if (spawned == 0) {
+        char text[64] = {};
+        const ssize_t got = read(fds[0], text, sizeof text - 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) std::sscanf(text, "%ld %d", &peak, shapes);
+    }
+    close(fds[0]);
+    return peak;
+}
+
+void PeakMemory(benchmark::State& state, const std::string& path)
+{
+    long peak = -1;
+    int shapes = 0;
+    for (auto _ : state) peak = PeakOfChild(path, &shapes);
+    if (peak < 0) state.SkipWithError("the opening process failed");
+    state.counters["peak_MB"] = double(peak) / 1024;
+    state.counters["shapes"] = shapes;
+}
+
+void BM_DXFPeakMemory_1M(benchmark::State& state) { PeakMemory(state, BigDxfPath()); }
+BENCHMARK(BM_DXFPeakMemory_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DXFPeakMemory_InsertBomb(benchmark::State& state) { PeakMemory(state, BombDxfPath()); }
+BENCHMARK(BM_DXFPeakMemory_InsertBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kPeakOption) == 0) return RunPeakChild(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
