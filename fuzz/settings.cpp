@@ -2,6 +2,7 @@
 #include "FuzzInput.h"
 #include "SettingFile.h"
 #include "Foundation/Token.h"
+#include "FabMethods/WOSettings.h"
 
 #include <cstdint>
 
@@ -16,5 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     QOR::ELanguage language{};
     ReadLanguageSetting(path, &language);
+
+    // The fabrication panel's record: read, brought into range, written back as lines.
+    {
+        QOR::SWOSettings wo;
+        if (QOR::ReadWOSettings(path, &wo))
+            QOR::WOSettingLines(wo);
+    }
     return 0;
 }

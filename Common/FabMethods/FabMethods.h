@@ -1,0 +1,5 @@
+#pragma once
+// Fabrication methods of the WO panel: the settings record, the plate, relief and spin
+// calculations, the sheet-method and plate previews, the sheet export, the part count and time
+// estimate and the readme report.
+#include "FabMethods/WOSettings.h"
