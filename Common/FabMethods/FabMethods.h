@@ -3,3 +3,5 @@
 // calculations, the sheet-method and plate previews, the sheet export, the part count and time
 // estimate and the readme report.
 #include "FabMethods/WOSettings.h"
+#include "FabMethods/WOModel.h"
+#include "FabMethods/WOCalc.h"
