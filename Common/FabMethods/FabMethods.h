@@ -5,3 +5,4 @@
 #include "FabMethods/WOSettings.h"
 #include "FabMethods/WOModel.h"
 #include "FabMethods/WOCalc.h"
+#include "FabMethods/WOInfo.h"
