@@ -6,3 +6,4 @@
 #include "FabMethods/WOModel.h"
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOInfo.h"
+#include "FabMethods/WOPreview.h"

@@ -9,6 +9,7 @@
 #include "Fabricate/FrameContour.h"
 #include "Fabricate/MeshHash.h"
 #include "Fabricate/MeshStack.h"
+#include "Fabricate/PolyMesh.h"
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Rect.h"
 #include "Geom2D/Ring2D.h"
@@ -52,6 +53,7 @@ struct SWOModel {
     CMeshFrmCtr<float> frmCtr;
     CMeshStack<float> stack;
     CMeshHash<float> hash;
+    CPolyMesh<float> plateGen;
 
     // The Plate calculation: the planar faces of the (simplified) model, mesh units.
     std::vector<CRing3D<float>> plateFaces;
