@@ -7,3 +7,4 @@
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOInfo.h"
 #include "FabMethods/WOPreview.h"
+#include "FabMethods/WOSheetExport.h"
