@@ -8,3 +8,4 @@
 #include "FabMethods/WOInfo.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
+#include "FabMethods/WOReadme.h"
