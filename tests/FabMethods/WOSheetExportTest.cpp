@@ -1,3 +1,4 @@
+#include "FabMethods/WOCalc.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
 #include "Figure/NebFile.h"
@@ -345,4 +346,97 @@ TEST_F(WOSheetExportTest, TenSheetsAnOversizePartAndAFailedFolder)
     SaveSheet_Z(s, &model, other.path.wstring(), "T", &copy, &labelPos, stop, &cancelled);
     EXPECT_TRUE(cancelled.oversize.empty());
     EXPECT_EQ(cancelled.batch.GetCount(), 12);
+}
+
+TEST_F(WOSheetExportTest, PlatesWithNeighbourNumbers)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 100, 80, 60);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    ASSERT_TRUE(CalcPlateMesh(&model, true, SWOReport()));
+    SWOSettings s;
+    s.WO_METHOD = WO_Plate;
+    CNebFile doc;
+    ASSERT_TRUE(DrawPlate(s, &model, &doc, SWOReport()));
+    QOR::Test::TempFolder folder("wexlo-wo-plate");
+    SWOExportResult result;
+    ExportSheetMethod(s, &model, folder.path.wstring(), "Box", SWOProgress(), &result);
+    EXPECT_TRUE(result.failed.empty());
+    // The flat shared edges keep their lengths.
+    ASSERT_EQ(model.m_plateEdges2D.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(model.m_plateEdges2D[i].size(), model.m_plateEdges[i].size());
+        for (size_t k = 0; k < model.m_plateEdges[i].size(); ++k) {
+            const CLine3D<float>& e = model.m_plateEdges[i][k];
+            const double len3 = std::sqrt(double((e.end - e.start).NormSq()));
+            EXPECT_NEAR(model.m_plateEdges2D[i][k].Length(), len3, 1e-3);
+        }
+    }
+    int stl = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "Box_STL")) {
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(ReadBinarySTL(e.path()))) << e.path();
+        ++stl;
+    }
+    EXPECT_EQ(stl, 6);
+    // Each plate carries its number and the numbers of its four neighbours.
+    int groups = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "Box_Cut_SHP")) {
+        if (e.path().filename() == "AllInOne.shp")
+            continue;
+        CDispMgr mgr;
+        ASSERT_TRUE(OpenSHP(e.path().wstring().c_str(), &mgr));
+        for (int i = 0; i < mgr.GetCount(); ++i) {
+            const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr.GetPtr(i));
+            ASSERT_TRUE(g);
+            int texts = 0;
+            for (const CShape* m : g->Members())
+                texts += dynamic_cast<const CTextDisp*>(m) != nullptr;
+            EXPECT_EQ(texts, 5);
+            ++groups;
+        }
+    }
+    EXPECT_EQ(groups, 6);
+}
+
+TEST_F(WOSheetExportTest, HashSheetsOfBothKinds)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup = MeshFixtures::Sphere(32, 16, 40);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    model.hash = model.mesh;
+    SWOSettings s;
+    s.WO_METHOD = WO_Hash;
+    s.WO_X_LAYER = 3;
+    s.WO_Z_LAYER = 3;
+    CNebFile doc;
+    ASSERT_TRUE(DrawHash(s, &model, &doc, SWOReport()));
+    std::set<std::string> expected;
+    for (const CPt3D<int>& id : model.m_xSheetPartIds)
+        expected.insert(SheetPartLabel(id, "X"));
+    for (const CPt3D<int>& id : model.m_sheetPartIds)
+        expected.insert(SheetPartLabel(id, "Z"));
+    QOR::Test::TempFolder folder("wexlo-wo-hash");
+    SWOExportResult result;
+    ExportSheetMethod(s, &model, folder.path.wstring(), "H", SWOProgress(), &result);
+    EXPECT_TRUE(result.failed.empty());
+    std::set<std::string> files, labels;
+    for (const auto& e : fs::directory_iterator(folder.path / "H_STL"))
+        files.insert(e.path().stem().string());
+    EXPECT_EQ(files, expected);
+    for (const auto& e : fs::directory_iterator(folder.path / "H_Cut_SHP")) {
+        if (e.path().filename() == "AllInOne.shp")
+            continue;
+        CDispMgr mgr;
+        for (const SSheetPart& p : ReadSheetParts(e.path(), &mgr))
+            labels.insert(p.label);
+    }
+    EXPECT_EQ(labels, expected);
 }
