@@ -440,3 +440,32 @@ TEST_F(WOSheetExportTest, HashSheetsOfBothKinds)
     }
     EXPECT_EQ(labels, expected);
 }
+
+TEST_F(WOSheetExportTest, NeighbourNumberSizes)
+{
+    SWOModel model;
+    SWOSettings s;
+    model.m_plateEdges2D = {{CLine2D<float>(0, 0, 12, 0), CLine2D<float>(0, 100, 2, 100), CLine2D<float>(100, 0, 100, 100)}};
+    model.m_plateNeighbours = {{9, 9, 2}};
+    CRing2D<float> outline;
+    outline.SetORim({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    CGroupDisp group;
+    SaveNeiFidx(s, model, 0, SFontInfo(10, 70, 90, 400, "Times New Roman"), outline, &group);
+    ASSERT_EQ(group.GetCount(), 3);
+    const int sizes[3] = {3, 1, 5};
+    const char* texts[3] = {"10", "10", "3"};
+    for (int k = 0; k < 3; ++k) {
+        const CTextDisp* t = dynamic_cast<const CTextDisp*>(group.GetPtr(k));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetFontInfo().nPointSize, sizes[k]);
+        EXPECT_EQ(t->GetText().utf8_string(), texts[k]);
+        EXPECT_EQ(t->GetLayer(), 2);
+        // Beside its edge, on the plate.
+        EXPECT_EQ(outline.PtIn(CPt2D<float>(float(t->GetRefPos().x), float(t->GetRefPos().y))), 1) << k;
+    }
+    // A plate without shared edges gets no numbers.
+    model.m_plateEdges2D = {{}};
+    CGroupDisp none;
+    SaveNeiFidx(s, model, 0, SFontInfo(10, 70, 90, 400, "Times New Roman"), outline, &none);
+    EXPECT_EQ(none.GetCount(), 0);
+}
