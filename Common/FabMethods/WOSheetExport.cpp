@@ -32,15 +32,6 @@ std::wstring WOJoin(const std::wstring& folder, const std::string& name)
 
 void WONoteFailure(SWOExportResult* result, const std::wstring& path) { result->failed.push_back(WideToUtf8(path)); }
 
-// The number texts of a list of count items: the decimal text of base + 1 + i without its first
-// character, base the smallest power of ten above count - 1 (at least 10).
-std::string WONumberText(int i, int count)
-{
-    long long base = 10;
-    while (count - 1 >= base)
-        base *= 10;
-    return std::to_string(base + 1 + i).substr(1);
-}
 
 SFontInfo WOLabelFont(int size) { return SFontInfo(size, 70, 90, 400, "Times New Roman"); }
 
@@ -218,6 +209,14 @@ bool MakeWOFolder(const std::wstring& path, SWOExportResult* result)
     ReportError("MakeWOFolder", "Failed to create the folder " + WideToUtf8(path));
     WONoteFailure(result, path);
     return false;
+}
+
+std::string WONumberText(int i, int count)
+{
+    long long base = 10;
+    while (count >= base)
+        base *= 10;
+    return std::to_string(base + 1 + i).substr(1);
 }
 
 int WOLabelFontSize(double area)

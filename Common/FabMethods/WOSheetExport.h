@@ -87,6 +87,10 @@ std::wstring SaveOBJSTL(const CMesh<float>& mesh, const std::wstring& path);
 void ExportSheetMethod(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
                        const SWOProgress& progress, SWOExportResult* result);
 
+// The number text of item i (from 0) of count items: i + 1 padded with zeros to the digits of
+// the smallest power of ten above count ("1" .. "9" for 9 items, "01" .. "10" for 10).
+std::string WONumberText(int i, int count);
+
 // The label font size of a part of the given area in mm^2: P = trunc(sqrt(area)), 1 below 5,
 // else P / 5.
 int WOLabelFontSize(double area);

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 using namespace QOR;
@@ -155,6 +156,10 @@ TEST_F(WOSheetExportTest, FontSizesAndNames)
     EXPECT_EQ(WOLabelFontSize(100), 2);
     EXPECT_EQ(WOLabelFontSize(2500), 10);
     EXPECT_EQ(WOSafeName("a/b:c\\d"), "a-b-c-d");
+    const std::tuple<int, int, const char*> numbers[] = {
+        {0, 1, "1"}, {8, 9, "9"}, {0, 10, "01"}, {9, 10, "10"}, {11, 12, "12"}, {98, 99, "99"}, {99, 100, "100"}};
+    for (const auto& [i, n, text] : numbers)
+        EXPECT_EQ(WONumberText(i, n), text) << i << " of " << n;
     EXPECT_EQ(WOSafeName(".."), "-");
 }
 
