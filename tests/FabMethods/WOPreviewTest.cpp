@@ -288,3 +288,30 @@ TEST_F(WOPreviewTest, FailedGeneratorBlanksTheInfo)
     SWOModel empty;
     EXPECT_FALSE(DrawHash(s, &empty, &doc, report));
 }
+
+TEST_F(WOPreviewTest, ContourOutlinesOnTheirPlanes)
+{
+    SWOModel model;
+    LoadPreviewModel(&model, MeshFixtures::Sphere(32, 16, 40));
+    model.frmCtr = model.mesh;
+    SWOSettings s;
+    s.WO_SHEET_T = 10;
+    s.WO_FRMSHAPE = 1;
+    CNebFile doc;
+    ASSERT_TRUE(DrawFrmCtr(s, &model, &doc, SWOReport()));
+    ASSERT_EQ(doc.NebCount(), 1);
+    ASSERT_EQ(doc.GetNebType(0), NebBasicShape);
+    const std::vector<float> x = FigureFloats(doc, 0, 0), starts = FigureFloats(doc, 0, 1), codes = FigureFloats(doc, 0, 2);
+    size_t rims = 0;
+    std::set<float> planes;
+    for (const CRing2D<float>& part : model.m_sheetParts)
+        rims += 1 + size_t(part.CountIRim());
+    EXPECT_EQ(starts.size(), rims);
+    EXPECT_EQ(codes, std::vector<float>(rims, 4.0f));
+    EXPECT_EQ(AsInt(starts[0]), 0);
+    for (size_t k = 1; k < x.size(); k += 3)
+        planes.insert(x[k]);   // Z slicing: the height is the stored second coordinate
+    EXPECT_EQ(planes.size(), model.m_sheetParts.size());
+    EXPECT_EQ(model.info.parts, std::to_string(model.m_sheetParts.size()));
+    EXPECT_FALSE(model.info.machineTime.empty());
+}
