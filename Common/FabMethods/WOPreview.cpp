@@ -223,8 +223,8 @@ double DrawStackParts(const SWOSettings& s, SWOModel* model, const std::vector<f
             for (const CPt2D<float>& p : part.IRim(k))
                 WOPlaceSlicePoint(s.WO_SDIR, p, v, &x);
         const CPt3D<int> id = i < model->m_sheetPartIds.size() ? model->m_sheetPartIds[i] : CPt3D<int>(0, int(i), -1);
-        // The reversed outline runs clockwise in its part frame, which the stored frame turns to
-        // the side of the growing slice value for every direction: all sheets go the same way.
+        // Every reversed outline runs clockwise in its part frame, so all sheets of a direction
+        // are extruded to the same side of their planes.
         if (!WOAddPlateFigure(doc, x, sizes, thickness, SheetPartLabel(id), cyan, false, cyan))
             return -1;
         length += part.Perimeter();

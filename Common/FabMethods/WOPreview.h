@@ -7,7 +7,8 @@
 // Figure coordinates: a model point (x, y, z) is stored as (x, z, y), the height second. Plate
 // figures are extruded by the scene along the Newell normal of their stored outline times the
 // signed thickness; the previews choose the sign so that every sheet lies where the part goes:
-// Stack sheets 0.7 thickness below their slice plane, Hash sheets centred on their slot plane,
+// Stack sheets 0.7 thickness thick on one side of their slice plane (the same side for every
+// sheet of a direction), Hash sheets centred on their slot plane,
 // Plate plates on the side their joints were cut for.
 #include <string>
 #include <vector>

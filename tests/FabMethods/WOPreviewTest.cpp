@@ -106,54 +106,58 @@ TEST_F(WOPreviewTest, Labels)
 
 TEST_F(WOPreviewTest, StackOfASphere)
 {
-    SWOModel model;
-    LoadPreviewModel(&model, MeshFixtures::Sphere(40, 20, 50));
-    model.stack = model.mesh;
-    SWOSettings s;
-    s.WO_SHEET_T = 10;
-    CNebFile doc;
-    doc.SetXAngle(0.5f);
-    std::string canvas = "old";
-    SWOReport report;
-    report.canvas = [&canvas](const std::string& t) { canvas = t; };
-    ASSERT_TRUE(DrawStack(s, &model, &doc, report));
-    EXPECT_EQ(canvas, "");
-    EXPECT_FLOAT_EQ(doc.GetSharedInfo().viewAngle[0], 0.5f);   // the view settings kept
-    const size_t parts = model.m_sheetParts.size();
-    ASSERT_GE(parts, 8u);
-    ASSERT_EQ(doc.NebCount(), int(parts));
-    std::set<int> layers;
-    double length = 0;
-    for (int i = 0; i < doc.NebCount(); ++i) {
-        ASSERT_EQ(doc.GetNebType(i), NebPlate);
-        const std::vector<float> x = FigureFloats(doc, i, 0), y = FigureFloats(doc, i, 1), z = FigureFloats(doc, i, 2);
-        EXPECT_FLOAT_EQ(y[0], float(-0.7 * 10));
-        const CRing2D<float>& part = model.m_sheetParts[size_t(i)];
-        ASSERT_EQ(AsInt(y[1]), part.CountIRim() + 1);
-        int vertices = 0;
-        for (int r = 0; r < AsInt(y[1]); ++r)
-            vertices += AsInt(y[2 + size_t(r)]);
-        EXPECT_EQ(size_t(3 * vertices), x.size());
-        EXPECT_EQ(y.size(), size_t(2 + AsInt(y[1])));
-        const std::string label = SheetPartLabel(model.m_sheetPartIds[size_t(i)]);
-        EXPECT_EQ(doc.GetNebName(i), label);
-        ASSERT_EQ(z.size(), label.size() + 1);
-        EXPECT_EQ(z[0], float(label[0]));
-        layers.insert(model.m_sheetPartIds[size_t(i)].x);
-        length += part.Perimeter();
-    }
-    // One plate per layer (a solid sphere's sections are single discs or rings).
-    EXPECT_EQ(layers.size(), parts);
-    EXPECT_EQ(model.info.parts, std::to_string(parts));
-    EXPECT_EQ(model.info.machineTime, UpdateInfo(3, length, -1, int(parts)).machineTime);
-    // No two sheets overlap.
-    const std::vector<SSolid> solids = PlateSolids::Read(doc);
-    for (size_t a = 0; a + 1 < solids.size(); ++a) {
-        const SSolid& A = solids[a];
-        const SSolid& B = solids[a + 1];
-        EXPECT_NEAR(std::fabs(PlateSolids::Dot(A.normal, B.normal)), 1, 1e-5);
-        const SVec c = A.rims[0][0] + A.Material() * 3.5;
-        EXPECT_FALSE(B.Inside(c, 0.01));
+    for (int direction : {2, 1, 0}) {
+        SCOPED_TRACE(direction);
+        SWOModel model;
+        LoadPreviewModel(&model, MeshFixtures::Sphere(40, 20, 50));
+        model.stack = model.mesh;
+        SWOSettings s;
+        s.WO_SDIR = direction;
+        s.WO_SHEET_T = 10;
+        CNebFile doc;
+        doc.SetXAngle(0.5f);
+        std::string canvas = "old";
+        SWOReport report;
+        report.canvas = [&canvas](const std::string& t) { canvas = t; };
+        ASSERT_TRUE(DrawStack(s, &model, &doc, report));
+        EXPECT_EQ(canvas, "");
+        EXPECT_FLOAT_EQ(doc.GetSharedInfo().viewAngle[0], 0.5f);   // the view settings kept
+        const size_t parts = model.m_sheetParts.size();
+        ASSERT_GE(parts, 8u);
+        ASSERT_EQ(doc.NebCount(), int(parts));
+        std::set<int> layers;
+        double length = 0;
+        for (int i = 0; i < doc.NebCount(); ++i) {
+            ASSERT_EQ(doc.GetNebType(i), NebPlate);
+            const std::vector<float> x = FigureFloats(doc, i, 0), y = FigureFloats(doc, i, 1), z = FigureFloats(doc, i, 2);
+            EXPECT_FLOAT_EQ(y[0], float(-0.7 * 10));
+            const CRing2D<float>& part = model.m_sheetParts[size_t(i)];
+            ASSERT_EQ(AsInt(y[1]), part.CountIRim() + 1);
+            int vertices = 0;
+            for (int r = 0; r < AsInt(y[1]); ++r)
+                vertices += AsInt(y[2 + size_t(r)]);
+            EXPECT_EQ(size_t(3 * vertices), x.size());
+            EXPECT_EQ(y.size(), size_t(2 + AsInt(y[1])));
+            const std::string label = SheetPartLabel(model.m_sheetPartIds[size_t(i)]);
+            EXPECT_EQ(doc.GetNebName(i), label);
+            ASSERT_EQ(z.size(), label.size() + 1);
+            EXPECT_EQ(z[0], float(label[0]));
+            layers.insert(model.m_sheetPartIds[size_t(i)].x);
+            length += part.Perimeter();
+        }
+        // One plate per layer (a solid sphere's sections are single discs or rings).
+        EXPECT_EQ(layers.size(), parts);
+        EXPECT_EQ(model.info.parts, std::to_string(parts));
+        EXPECT_EQ(model.info.machineTime, UpdateInfo(3, length, -1, int(parts)).machineTime);
+        // No two sheets overlap.
+        const std::vector<SSolid> solids = PlateSolids::Read(doc);
+        for (size_t a = 0; a + 1 < solids.size(); ++a) {
+            const SSolid& A = solids[a];
+            const SSolid& B = solids[a + 1];
+            EXPECT_NEAR(std::fabs(PlateSolids::Dot(A.normal, B.normal)), 1, 1e-5);
+            const SVec c = A.rims[0][0] + A.Material() * 3.5;
+            EXPECT_FALSE(B.Inside(c, 0.01));
+        }
     }
 }
 
