@@ -161,7 +161,8 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
         const CRect<double> box = group->GetPtr(0)->BoundingRect();
         group->Offset(CPt2D<double>(positions[e].x - box.left, positions[e].y - box.top));
         if (mirror) {
-            group->Rescale(1, -1, CPt2D<double>(0, H * 0.5 - 0.5));
+            // y becomes H - y: the nester's cells [0, H) hold the part, so it stays on the sheet.
+            group->Rescale(1, -1, CPt2D<double>(0, H * 0.5));
             group->SetLineWidth(0);
             group->EnableResize(false);
         }

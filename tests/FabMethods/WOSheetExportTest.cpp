@@ -217,7 +217,7 @@ TEST_F(WOSheetExportTest, StackOfASphereOnSheets)
             seen.insert(parts[a].label);
             const CRect<double> r = parts[a].ring.BoundingRect();
             EXPECT_GE(r.left, -1e-6);
-            EXPECT_GE(r.top, -1.0);
+            EXPECT_GE(r.top, -1e-6);
             EXPECT_LE(r.right, 300 + 1e-6);
             EXPECT_LE(r.bottom, 200 + 1e-6);
             for (size_t b = a + 1; b < parts.size(); ++b)
@@ -245,7 +245,7 @@ TEST_F(WOSheetExportTest, StackOfASphereOnSheets)
                     EXPECT_GE(p.x, -1e-6);
                     EXPECT_LE(p.x, 300 + 1e-6);
                     EXPECT_GE(p.y, -1e-6);
-                    EXPECT_LE(p.y, 201);
+                    EXPECT_LE(p.y, 200 + 1e-6);
                 }
                 const size_t n = poly.size();
                 for (size_t i = 0; i < n; ++i)
