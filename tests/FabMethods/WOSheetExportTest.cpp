@@ -440,8 +440,14 @@ TEST_F(WOSheetExportTest, HashSheetsOfBothKinds)
         if (e.path().filename() == "AllInOne.shp")
             continue;
         CDispMgr mgr;
-        for (const SSheetPart& p : ReadSheetParts(e.path(), &mgr))
-            labels.insert(p.label);
+        const std::vector<SSheetPart> parts = ReadSheetParts(e.path(), &mgr);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            labels.insert(parts[a].label);
+            const CRect<double> r = parts[a].ring.BoundingRect();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 800 && r.bottom <= 400) << parts[a].label;
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(Overlap(parts[a].ring, parts[b].ring, 0.05)) << parts[a].label << " " << parts[b].label;
+        }
     }
     EXPECT_EQ(labels, expected);
 }
