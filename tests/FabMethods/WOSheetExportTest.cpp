@@ -291,6 +291,9 @@ TEST_F(WOSheetExportTest, StackOfASphereOnSheets)
         std::vector<std::vector<CPt2D<double>>> polylines;
         ReadDXF(e.path(), &layers, &polylines);
         EXPECT_EQ(layers.size(), 4u);
+        if (audit) {
+            EXPECT_EQ(QOR::Test::AuditDXF(e.path()), 0) << e.path();
+        }
         ++layersDrawn;
     }
     EXPECT_EQ(layersDrawn, model.m_sheetPartIds.back().x + 1);
