@@ -3,6 +3,7 @@
 #include "SettingFile.h"
 #include "Foundation/Token.h"
 #include "PhotoMagic/PMSettings.h"
+#include "FabMethods/WOSettings.h"
 
 #include <cstdint>
 
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!QOR::ValidatePMParams(&pm))   // once brought into range, nothing may change again
             __builtin_trap();
         QOR::ValToStr(pm.m_extMX);
+    }
+
+    // The fabrication panel's record: read, brought into range, written back as lines.
+    {
+        QOR::SWOSettings wo;
+        if (QOR::ReadWOSettings(path, &wo))
+            QOR::WOSettingLines(wo);
     }
     return 0;
 }

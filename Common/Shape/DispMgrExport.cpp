@@ -75,6 +75,9 @@ bool CDispMgr::SaveDXF(const wchar_t* path) const
         ReportError("CDispMgr::SaveDXF", "Failed to save: " + PathText(path));
         return false;
     }
+    // Nine significant digits: every coordinate reads back as the float it came from, so outlines
+    // that nearly touch in memory do not cross in the file.
+    out.precision(9);
     const std::vector<SLayer> layers = DxfLayers(m_Layers);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
     ExportPair(out, 999, "Creator: QOR++");
@@ -152,6 +155,7 @@ bool CDispMgr::SaveSVG(const wchar_t* path) const
         ReportError("CDispMgr::SaveSVG", "Failed to save: " + PathText(path));
         return false;
     }
+    out.precision(9);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg version=\"1.0\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "mm\" height=\"" << H

@@ -1,0 +1,11 @@
+#pragma once
+// Fabrication methods of the WO panel: the settings record, the plate, relief and spin
+// calculations, the sheet-method and plate previews, the sheet export, the part count and time
+// estimate and the readme report.
+#include "FabMethods/WOSettings.h"
+#include "FabMethods/WOModel.h"
+#include "FabMethods/WOCalc.h"
+#include "FabMethods/WOInfo.h"
+#include "FabMethods/WOPreview.h"
+#include "FabMethods/WOSheetExport.h"
+#include "FabMethods/WOReadme.h"

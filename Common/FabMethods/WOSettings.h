@@ -1,0 +1,133 @@
+#pragma once
+// The settings record of the fabrication panel: its 96 lines of the shared settings file, the
+// ranges of its controls, the unit rule and the number format of its text fields.
+//
+// Fields are named by their settings keys. Lengths marked "model unit" are in the unit that
+// WO_UNIT names (codes 0 meter, 1 decimeter, 2 centimeter, 3 millimeter, 4 inch); they are
+// stored as held and never converted on their way to or from the file.
+#include <string>
+#include <vector>
+
+namespace QOR {
+
+enum EWOMethod : int {
+    WO_Null = 0, WO_Contour = 1, WO_Stack = 2, WO_Hash = 3, WO_Plate = 4, WO_Relief = 5,
+    WO_Module = 6, WO_Spin = 7, WO_Spring = 8, WO_Wave = 9, WO_Wireframe = 10,
+};
+
+struct SWOSettings {
+    int WO_METHOD = 0;              // EWOMethod
+    int WO_UNIT = 3;                // 0 meter, 1 dm, 2 cm, 3 mm, 4 inch
+    double WO_SHEET_W = 800;        // model unit
+    double WO_SHEET_H = 400;        // model unit
+    double WO_SHEET_T = 3.2;        // model unit
+    int WO_PRINTER_BEDS = 0;        // 0 rectangle, 1 circle
+    double WO_PRINTER_D = 340;      // model unit
+    double WO_PRINTER_X = 200;      // model unit
+    double WO_PRINTER_Y = 150;      // model unit
+    double WO_PRINTER_Z = 140;      // model unit
+    int WO_SDIR = 2;                // 0 X, 1 Y, 2 Z
+    int WO_FRMSHAPE = 0;            // 0 triangle .. 6 circle
+    double WO_S_DOWEL = 5;          // model unit
+    double WO_SLOT_T = 0;           // model unit
+    bool WO_ORT = true;             // orthogonal, else radial layers
+    double WO_RCX = 0;              // -1 .. 1 across the model
+    double WO_RCY = 0;
+    double WO_CONTOUR_W = 15;       // model unit
+    double WO_FINGER_W = 15;        // model unit
+    int WO_X_LAYER = 6;
+    int WO_Y_LAYER = 6;
+    int WO_Z_LAYER = 6;
+    int WO_TILT = 0;                // degrees
+    float WO_TXTSIZE = 0.05f;       // fraction
+    bool WO_MOLD = false;
+    int WO_RDIR = 0;                // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z
+    bool WO_SGLS = true;            // single sided
+    bool WO_POS = true;             // positive relief
+    double WO_RELIEF_T = 10;
+    int WO_BURY = 0;                // 0 .. 9: 0 % .. 90 %
+    int WO_BASE_S = 0;              // the frame shapes
+    double WO_BASE_T = 5;
+    double WO_BORDER_S = 5;
+    double WO_BORDER_T = 10;
+    bool WO_PLANE = true;           // planar cut, else natural
+    bool WO_PLUG = true;            // plug, else dowel
+    int WO_TCP = 0;                 // 0 terrace, 1 claw, 2 pyramid
+    int WO_PLUG_S = 1;              // 0 triangle .. 6 D-shape
+    double WO_PLUG_D = 1.5;         // ratio
+    double WO_M_DOWEL = 5;          // model unit
+    double WO_PLUG_T = 0;           // model unit
+    bool WO_PARTNO = true;
+    int WO_STANO = 1;
+    std::string WO_PREFIX;          // UTF-8, no path separators, control characters or line breaks
+    int WO_SPS = 0;                 // 0 cylinder, 1 cone, 2 vase, 3 sphere, 4 spiral
+    int WO_RPT = 2;
+    int WO_ORI = 0;                 // 0 +X, 1 -X, 2 +Y, 3 -Y
+    double WO_SPH = 270;            // degrees
+    double WO_MID = 50;             // model unit
+    double WO_CTD = 40;             // model unit
+    double WO_CBD = 60;             // model unit
+    int WO_KNOT = 3;
+    double WO_TKT[7] = {1, 1, 1, 1, 1, 1, 1};   // WO_TKT1 .. WO_TKT7
+    double WO_ARA = 60;             // degrees
+    double WO_SEP = 10;
+    double WO_MT = 20;              // model unit
+    int WO_SC = 0;                  // cap line, percent of the height
+    double WO_SCT = 5;              // model unit
+    int WO_SB = 2;                  // base line, percent of the height
+    double WO_SBT = 5;              // model unit
+    double WO_SGW = 10;
+    double WO_SGT = 5;
+    double WO_SGS = 0.4;
+    int WO_WOD = 3;                 // 0 X, 1 Y, 2 Z, 3 source
+    int WO_WSRC = 1;                // 1 .. 4
+    int WO_WSACT = 0;               // 0 .. WO_WSRC - 1
+    float WO_AMP[4] = {0.5f, 0.5f, 0.5f, 0.5f};    // WO_AMP1 .. WO_AMP4
+    float WO_ATT[4] = {0, 0, 0, 0};                // WO_ATT1 .. WO_ATT4
+    float WO_WL[4] = {0.5f, 0.5f, 0.5f, 0.5f};     // WO_WL1 .. WO_WL4
+    float WO_PHASE = 0;             // fraction of a turn
+    float WO_WS[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};   // WO_WS1 .. 4
+    bool WO_WF2D = true;
+    double WO_BCL = 3;              // model unit
+    bool WO_BASE = false;
+    double WO_BASEW = 200;          // model unit
+    double WO_BASEH = 50;           // model unit
+    int WO_WIRET = 3;
+    int WO_NESTING = 1;             // 0 balanced, 1 compact, 2 ordered
+};
+
+// The 96 keys in the order the lines are written.
+const std::vector<std::string>& WOSettingKeys();
+
+// The 96 lines of the record, in key order: integers "%d", flags 0 or 1, doubles and widened
+// floats "%.10g", the unit and nesting as words, the prefix as the rest of the line (an empty
+// prefix leaves the key alone).
+std::vector<std::string> WOSettingLines(const SWOSettings& s);
+
+// Applies every line of the file whose first token is a key (the last of repeated keys wins),
+// then brings the record into range (ValidateWOSettings). False, record unchanged, when the file
+// does not exist or cannot be read.
+bool ReadWOSettings(const std::wstring& path, SWOSettings* s);
+// Replaces the panel's lines of the file (only lines whose first token is a key) and keeps
+// everybody else's in order. False when nothing was saved.
+bool SaveWOSettings(const std::wstring& path, const SWOSettings& s);
+
+// Brings every code and count into the range of its control (the active wave source below the
+// source count) and cleans the prefix; true when nothing had to change.
+bool ValidateWOSettings(SWOSettings* s);
+
+// A prefix that can stand in file names and figure command text: path separators, control
+// characters and line breaks dropped, leading and trailing blanks and delimiters trimmed.
+std::string CleanWOPrefix(const std::string& prefix);
+
+// Millimetres per model unit: 1000, 100, 10, 1, 25.4; 1 for any other code.
+double WOUnitFactor(int unit);
+// A length in the model unit in millimetres.
+double ToMM(int unit, double value);
+
+// The text of a value in a text field or label: whole numbers from 100.5 up (double) or from
+// 10000.5 up (float), else "%.3g" (double and small floats) or "%.5g" (floats from 100.5).
+std::string ValToStr(double value);
+std::string ValToStr(float value);
+
+}  // namespace QOR

@@ -1,0 +1,485 @@
+#include "FabMethods/WOCalc.h"
+#include "FabMethods/WOPreview.h"
+#include "FabMethods/WOSheetExport.h"
+#include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/MeshFixtures.h"
+#include "Scene/MeshCheck.h"
+#include "Shape/GroupDisp.h"
+#include "Shape/RingDisp.h"
+#include "Shape/ShapeFileHeader.h"
+#include "Shape/TextDisp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <tuple>
+#include <sstream>
+
+using namespace QOR;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SSheetPart {
+    std::string label;
+    CRing2D<double> ring;
+};
+
+// The parts of a sheet's shape file: each group's ring (or outline polygon) and label.
+std::vector<SSheetPart> ReadSheetParts(const fs::path& shp, CDispMgr* mgr)
+{
+    std::vector<SSheetPart> out;
+    if (!OpenSHP(shp.wstring().c_str(), mgr))
+        return out;
+    for (int i = 0; i < mgr->GetCount(); ++i) {
+        const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr->GetPtr(i));
+        if (!g)
+            continue;
+        SSheetPart p;
+        if (const CRingDisp* r = dynamic_cast<const CRingDisp*>(g->GetPtr(0)))
+            p.ring = r->GetRing();
+        for (const CShape* m : g->Members())
+            if (const CTextDisp* t = dynamic_cast<const CTextDisp*>(m)) {
+                p.label = t->GetText().utf8_string();
+                break;
+            }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+bool SegmentsCross(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>& c, const CPt2D<double>& d,
+                   double eps)
+{
+    auto orient = [](const CPt2D<double>& p, const CPt2D<double>& q, const CPt2D<double>& r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const double d1 = orient(c, d, a), d2 = orient(c, d, b), d3 = orient(a, b, c), d4 = orient(a, b, d);
+    const double l1 = std::hypot(d.x - c.x, d.y - c.y), l2 = std::hypot(b.x - a.x, b.y - a.y);
+    return ((d1 > eps * l1 && d2 < -eps * l1) || (d1 < -eps * l1 && d2 > eps * l1)) &&
+           ((d3 > eps * l2 && d4 < -eps * l2) || (d3 < -eps * l2 && d4 > eps * l2));
+}
+
+// Two outlines overlap when their outer rims cross or one's vertex lies well inside the other.
+bool Overlap(const CRing2D<double>& a, const CRing2D<double>& b, double eps)
+{
+    const CRect<double> ra = a.BoundingRect(), rb = b.BoundingRect();
+    if (ra.right < rb.left || rb.right < ra.left || ra.bottom < rb.top || rb.bottom < ra.top)
+        return false;
+    const auto& A = a.ORim();
+    const auto& B = b.ORim();
+    for (size_t i = 0; i < A.size(); ++i)
+        for (size_t j = 0; j < B.size(); ++j)
+            if (SegmentsCross(A[i], A[(i + 1) % A.size()], B[j], B[(j + 1) % B.size()], eps))
+                return true;
+    auto deepInside = [eps](const CRing2D<double>& r, const CPt2D<double>& p) {
+        if (r.PtIn(p) != 1)
+            return false;
+        CPt2D<double> q = p;
+        for (double dx : {-eps, eps})
+            for (double dy : {-eps, eps})
+                if (r.PtIn(CPt2D<double>(q.x + dx, q.y + dy)) != 1)
+                    return false;
+        return true;
+    };
+    // A rim inside a hole of the other is fine: test the centroid-ish vertex against the region.
+    return deepInside(b, A[0]) || deepInside(a, B[0]);
+}
+
+std::vector<float> ReadBinarySTL(const fs::path& path)
+{
+    const std::string bytes = QOR::Test::ReadBytes(path.wstring());
+    std::vector<float> t;
+    if (bytes.size() < 84)
+        return t;
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + 80, 4);
+    if (bytes.size() < 84 + size_t(n) * 50)
+        return t;
+    for (uint32_t i = 0; i < n; ++i) {
+        float v[9];
+        std::memcpy(v, bytes.data() + 84 + size_t(i) * 50 + 12, 36);
+        t.insert(t.end(), v, v + 9);
+    }
+    return t;
+}
+
+// The DXF layer table entries (name, colour) and every vertex of the polylines on layer PART.
+void ReadDXF(const fs::path& path, std::map<std::string, int>* layers, std::vector<std::vector<CPt2D<double>>>* polylines)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' '))
+            l.pop_back();
+        lines.push_back(l);
+    }
+    std::string entity, layer;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::atoi(lines[i].c_str());
+        const std::string& value = lines[i + 1];
+        if (code == 0) {
+            entity = value;
+            if (entity == "POLYLINE")
+                polylines->emplace_back();
+            continue;
+        }
+        if (entity == "LAYER" && code == 2) {
+            layer = value;
+        } else if (entity == "LAYER" && code == 62) {
+            (*layers)[layer] = std::atoi(value.c_str());
+        } else if (entity == "VERTEX" && code == 10 && !polylines->empty()) {
+            polylines->back().emplace_back(std::atof(value.c_str()), 0);
+        } else if (entity == "VERTEX" && code == 20 && !polylines->empty() && !polylines->back().empty()) {
+            polylines->back().back().y = std::atof(value.c_str());
+        }
+    }
+}
+
+class WOSheetExportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { SColorTable::Initialize(); }
+};
+
+}  // namespace
+
+TEST_F(WOSheetExportTest, FontSizesAndNames)
+{
+    EXPECT_EQ(WOLabelFontSize(24), 1);
+    EXPECT_EQ(WOLabelFontSize(100), 2);
+    EXPECT_EQ(WOLabelFontSize(2500), 10);
+    EXPECT_EQ(WOSafeName("a/b:c\\d"), "a-b-c-d");
+    const std::tuple<int, int, const char*> numbers[] = {
+        {0, 1, "1"}, {8, 9, "9"}, {0, 10, "01"}, {9, 10, "10"}, {11, 12, "12"}, {98, 99, "99"}, {99, 100, "100"}};
+    for (const auto& [i, n, text] : numbers)
+        EXPECT_EQ(WONumberText(i, n), text) << i << " of " << n;
+    EXPECT_EQ(WOSafeName(".."), "-");
+}
+
+TEST_F(WOSheetExportTest, StackOfASphereOnSheets)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup = MeshFixtures::Sphere(40, 20, 60);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    model.stack = model.mesh;
+    SWOSettings s;
+    s.WO_METHOD = WO_Stack;
+    s.WO_SHEET_W = 300;
+    s.WO_SHEET_H = 200;
+    s.WO_SHEET_T = 6;
+    CNebFile doc;
+    ASSERT_TRUE(DrawStack(s, &model, &doc, SWOReport()));
+    const size_t count = model.m_sheetParts.size();
+    ASSERT_GT(count, 10u);
+    std::set<std::string> expected;
+    for (const CPt3D<int>& id : model.m_sheetPartIds)
+        expected.insert(SheetPartLabel(id));
+    ASSERT_EQ(expected.size(), count);
+
+    QOR::Test::TempFolder folder("wexlo-wo-sheet");
+    const std::wstring out = folder.path.wstring();
+    SWOExportResult result;
+    int steps = 0;
+    SWOProgress progress;
+    progress.update = [&steps](int, int) { return ++steps, true; };
+    ExportSheetMethod(s, &model, out, "Ball", progress, &result);
+    EXPECT_TRUE(result.failed.empty()) << result.failed.front();
+    EXPECT_TRUE(result.oversize.empty());
+    EXPECT_EQ(steps, count > 30 ? int(count / 10 + (count % 10 != 0)) : int(count));
+
+    // Every part once, each inside its sheet, no two overlapping.
+    const fs::path shpDir = folder.path / "Ball_Cut_SHP";
+    std::vector<fs::path> sheets;
+    for (const auto& e : fs::directory_iterator(shpDir))
+        if (e.path().filename().string().rfind("Sheet_", 0) == 0)
+            sheets.push_back(e.path());
+    ASSERT_GE(sheets.size(), 2u);
+    EXPECT_EQ(result.batch.GetCount(), int(sheets.size()) + 1);
+    EXPECT_TRUE(result.batch.GetAt(0).ToStdString().find("AllInOne") != std::string::npos);
+    std::multiset<std::string> seen;
+    for (const fs::path& sheet : sheets) {
+        SCOPED_TRACE(sheet.string());
+        CDispMgr mgr;
+        const std::vector<SSheetPart> parts = ReadSheetParts(sheet, &mgr);
+        ASSERT_FALSE(parts.empty());
+        for (size_t a = 0; a < parts.size(); ++a) {
+            seen.insert(parts[a].label);
+            const CRect<double> r = parts[a].ring.BoundingRect();
+            EXPECT_GE(r.left, -1e-6);
+            EXPECT_GE(r.top, -1e-6);
+            EXPECT_LE(r.right, 300 + 1e-6);
+            EXPECT_LE(r.bottom, 200 + 1e-6);
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(Overlap(parts[a].ring, parts[b].ring, 0.05)) << parts[a].label << " " << parts[b].label;
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), expected);
+    EXPECT_EQ(seen.size(), count);
+
+    // The drawings as other software reads them.
+    const bool audit = QOR::Test::HaveTool(QOR::Test::kAuditProbe);
+    for (const auto& e : fs::directory_iterator(folder.path / "Ball_Cut_DXF")) {
+        SCOPED_TRACE(e.path().string());
+        std::map<std::string, int> layers;
+        std::vector<std::vector<CPt2D<double>>> polylines;
+        ReadDXF(e.path(), &layers, &polylines);
+        EXPECT_EQ(layers["0"], 255);
+        EXPECT_EQ(layers["PART"], 3);
+        EXPECT_EQ(layers["TEXT"], 2);
+        EXPECT_EQ(layers["PLATE"], 4);
+        if (e.path().filename() != "AllInOne.dxf")
+            for (const auto& poly : polylines) {
+                // Valid outlines inside the sheet: no two edges of one rim cross.
+                for (const CPt2D<double>& p : poly) {
+                    EXPECT_GE(p.x, -1e-6);
+                    EXPECT_LE(p.x, 300 + 1e-6);
+                    EXPECT_GE(p.y, -1e-6);
+                    EXPECT_LE(p.y, 200 + 1e-6);
+                }
+                const size_t n = poly.size();
+                for (size_t i = 0; i < n; ++i)
+                    for (size_t j = i + 2; j < n; ++j) {
+                        if (!(i == 0 && j + 1 == n)) {
+                            ASSERT_FALSE(SegmentsCross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n], 0));
+                        }
+                    }
+            }
+        if (audit) {
+            EXPECT_EQ(QOR::Test::AuditDXF(e.path()), 0);
+        }
+    }
+    for (const auto& e : fs::directory_iterator(folder.path / "Ball_Cut_SVG")) {
+        const std::string svg = QOR::Test::ReadBytes(e.path().wstring());
+        if (e.path().filename() != "AllInOne.svg") {
+            EXPECT_NE(svg.find("width=\"300mm\" height=\"200mm\""), std::string::npos) << e.path();
+        }
+        const std::string command = "/usr/bin/python3 -c \"import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])\" '" +
+                                    e.path().string() + "' > /dev/null 2>&1";
+        if (audit) {
+            EXPECT_EQ(std::system(command.c_str()), 0) << e.path();
+        }
+    }
+    // Part files: closed solids.
+    int stl = 0;
+    const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
+    for (const auto& e : fs::directory_iterator(folder.path / "Ball_STL")) {
+        const std::vector<float> t = ReadBinarySTL(e.path());
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(t)) << e.path();
+        EXPECT_GT(scene_test::SignedVolume6(t), 0) << e.path();
+        if (admesh && stl < 5) {
+            EXPECT_TRUE(QOR::Test::CheckSTL(e.path()).Closed()) << e.path();
+        }
+        ++stl;
+    }
+    EXPECT_EQ(stl, int(count));
+    // One assembly drawing per layer.
+    int layersDrawn = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "Ball_Asm_DXF")) {
+        EXPECT_EQ(e.path().filename().string().rfind("Z_", 0), 0u);
+        std::map<std::string, int> layers;
+        std::vector<std::vector<CPt2D<double>>> polylines;
+        ReadDXF(e.path(), &layers, &polylines);
+        EXPECT_EQ(layers.size(), 4u);
+        if (audit) {
+            EXPECT_EQ(QOR::Test::AuditDXF(e.path()), 0) << e.path();
+        }
+        ++layersDrawn;
+    }
+    EXPECT_EQ(layersDrawn, model.m_sheetPartIds.back().x + 1);
+}
+
+TEST_F(WOSheetExportTest, TenSheetsAnOversizePartAndAFailedFolder)
+{
+    SWOModel model;
+    SWOSettings s;
+    s.WO_METHOD = WO_Contour;
+    s.WO_SHEET_W = 100;
+    s.WO_SHEET_H = 50;
+    std::vector<CRing2D<float>> parts;
+    for (int i = 0; i < 10; ++i) {
+        CRing2D<float> r;
+        r.SetORim({{0, 0}, {90, 0}, {90, 40}, {0, 40}});
+        parts.push_back(r);
+    }
+    CRing2D<float> big;
+    big.SetORim({{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+    parts.push_back(big);
+    QOR::Test::TempFolder folder("wexlo-wo-ten");
+    SWOExportResult result;
+    std::vector<CPt2D<double>> labelPos;
+    std::vector<CRing2D<float>> copy = parts;
+    SaveSheet_Z(s, &model, folder.path.wstring(), "T", &copy, &labelPos, SWOProgress(), &result);
+    ASSERT_EQ(result.oversize.size(), 1u);
+    EXPECT_EQ(result.oversize[0], "11");
+    EXPECT_TRUE(result.failed.empty());
+    for (int i = 1; i <= 11; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Sheet_%02d.dxf", i);
+        EXPECT_TRUE(fs::exists(folder.path / "T_Cut_DXF" / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path / "T_Cut_DXF" / "Sheet_12.dxf"));
+    // 11 sheets: 4 columns and 3 rows.
+    CDispMgr all;
+    ASSERT_TRUE(OpenSHP((folder.path / "T_Cut_SHP" / "AllInOne.shp").wstring().c_str(), &all));
+    EXPECT_DOUBLE_EQ(all.GetCanvWidth(), 4.3 * 100);
+    EXPECT_DOUBLE_EQ(all.GetCanvHeight(), 3.2 * 50);
+    EXPECT_EQ(all.GetCount(), 11);
+    EXPECT_EQ(result.batch.GetCount(), 12);
+
+    // A folder that cannot be made is reported, and so is every file that was not written.
+    const fs::path file = folder.path / "plain.txt";
+    QOR::Test::WriteBytes(file.wstring(), "x");
+    SWOExportResult failed;
+    copy = parts;
+    SaveSheet_Z(s, &model, file.wstring(), "T", &copy, &labelPos, SWOProgress(), &failed);
+    EXPECT_EQ(failed.failed.size(), 3u);
+    EXPECT_EQ(failed.batch.GetCount(), 0);
+    // A cancelled nesting still writes every part, each unplaced one on a sheet of its own.
+    SWOExportResult cancelled;
+    copy = parts;
+    SWOProgress stop;
+    stop.update = [](int, int) { return false; };
+    QOR::Test::TempFolder other("wexlo-wo-stop");
+    SaveSheet_Z(s, &model, other.path.wstring(), "T", &copy, &labelPos, stop, &cancelled);
+    EXPECT_TRUE(cancelled.oversize.empty());
+    EXPECT_EQ(cancelled.batch.GetCount(), 12);
+}
+
+TEST_F(WOSheetExportTest, PlatesWithNeighbourNumbers)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 100, 80, 60);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    ASSERT_TRUE(CalcPlateMesh(&model, true, SWOReport()));
+    SWOSettings s;
+    s.WO_METHOD = WO_Plate;
+    CNebFile doc;
+    ASSERT_TRUE(DrawPlate(s, &model, &doc, SWOReport()));
+    QOR::Test::TempFolder folder("wexlo-wo-plate");
+    SWOExportResult result;
+    ExportSheetMethod(s, &model, folder.path.wstring(), "Box", SWOProgress(), &result);
+    EXPECT_TRUE(result.failed.empty());
+    // The flat shared edges keep their lengths.
+    ASSERT_EQ(model.m_plateEdges2D.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(model.m_plateEdges2D[i].size(), model.m_plateEdges[i].size());
+        for (size_t k = 0; k < model.m_plateEdges[i].size(); ++k) {
+            const CLine3D<float>& e = model.m_plateEdges[i][k];
+            const double len3 = std::sqrt(double((e.end - e.start).NormSq()));
+            EXPECT_NEAR(model.m_plateEdges2D[i][k].Length(), len3, 1e-3);
+        }
+    }
+    int stl = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "Box_STL")) {
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(ReadBinarySTL(e.path()))) << e.path();
+        ++stl;
+    }
+    EXPECT_EQ(stl, 6);
+    // Each plate carries its number and the numbers of its four neighbours.
+    int groups = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "Box_Cut_SHP")) {
+        if (e.path().filename() == "AllInOne.shp")
+            continue;
+        CDispMgr mgr;
+        ASSERT_TRUE(OpenSHP(e.path().wstring().c_str(), &mgr));
+        for (int i = 0; i < mgr.GetCount(); ++i) {
+            const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr.GetPtr(i));
+            ASSERT_TRUE(g);
+            int texts = 0;
+            for (const CShape* m : g->Members())
+                texts += dynamic_cast<const CTextDisp*>(m) != nullptr;
+            EXPECT_EQ(texts, 5);
+            ++groups;
+        }
+    }
+    EXPECT_EQ(groups, 6);
+}
+
+TEST_F(WOSheetExportTest, HashSheetsOfBothKinds)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup = MeshFixtures::Sphere(32, 16, 40);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    model.hash = model.mesh;
+    SWOSettings s;
+    s.WO_METHOD = WO_Hash;
+    s.WO_X_LAYER = 3;
+    s.WO_Z_LAYER = 3;
+    CNebFile doc;
+    ASSERT_TRUE(DrawHash(s, &model, &doc, SWOReport()));
+    std::set<std::string> expected;
+    for (const CPt3D<int>& id : model.m_xSheetPartIds)
+        expected.insert(SheetPartLabel(id, "X"));
+    for (const CPt3D<int>& id : model.m_sheetPartIds)
+        expected.insert(SheetPartLabel(id, "Z"));
+    QOR::Test::TempFolder folder("wexlo-wo-hash");
+    SWOExportResult result;
+    ExportSheetMethod(s, &model, folder.path.wstring(), "H", SWOProgress(), &result);
+    EXPECT_TRUE(result.failed.empty());
+    std::set<std::string> files, labels;
+    for (const auto& e : fs::directory_iterator(folder.path / "H_STL"))
+        files.insert(e.path().stem().string());
+    EXPECT_EQ(files, expected);
+    for (const auto& e : fs::directory_iterator(folder.path / "H_Cut_SHP")) {
+        if (e.path().filename() == "AllInOne.shp")
+            continue;
+        CDispMgr mgr;
+        const std::vector<SSheetPart> parts = ReadSheetParts(e.path(), &mgr);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            labels.insert(parts[a].label);
+            const CRect<double> r = parts[a].ring.BoundingRect();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 800 && r.bottom <= 400) << parts[a].label;
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(Overlap(parts[a].ring, parts[b].ring, 0.05)) << parts[a].label << " " << parts[b].label;
+        }
+    }
+    EXPECT_EQ(labels, expected);
+}
+
+TEST_F(WOSheetExportTest, NeighbourNumberSizes)
+{
+    SWOModel model;
+    SWOSettings s;
+    model.m_plateEdges2D = {{CLine2D<float>(0, 0, 12, 0), CLine2D<float>(0, 100, 2, 100), CLine2D<float>(100, 0, 100, 100)}};
+    model.m_plateNeighbours = {{9, 9, 2}};
+    CRing2D<float> outline;
+    outline.SetORim({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    CGroupDisp group;
+    SaveNeiFidx(s, model, 0, SFontInfo(10, 70, 90, 400, "Times New Roman"), outline, &group);
+    ASSERT_EQ(group.GetCount(), 3);
+    const int sizes[3] = {3, 1, 5};
+    const char* texts[3] = {"10", "10", "3"};
+    for (int k = 0; k < 3; ++k) {
+        const CTextDisp* t = dynamic_cast<const CTextDisp*>(group.GetPtr(k));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetFontInfo().nPointSize, sizes[k]);
+        EXPECT_EQ(t->GetText().utf8_string(), texts[k]);
+        EXPECT_EQ(t->GetLayer(), 2);
+        // Beside its edge, on the plate.
+        EXPECT_EQ(outline.PtIn(CPt2D<float>(float(t->GetRefPos().x), float(t->GetRefPos().y))), 1) << k;
+    }
+    // A plate without shared edges gets no numbers.
+    model.m_plateEdges2D = {{}};
+    CGroupDisp none;
+    SaveNeiFidx(s, model, 0, SFontInfo(10, 70, 90, 400, "Times New Roman"), outline, &none);
+    EXPECT_EQ(none.GetCount(), 0);
+}
