@@ -2,8 +2,10 @@
 #include "FuzzInput.h"
 #include "SettingFile.h"
 #include "Foundation/Token.h"
+#include "Litho/LithoParams.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,5 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     QOR::ELanguage language{};
     ReadLanguageSetting(path, &language);
+
+    // The lithophane keys: whatever was read, one validation makes the record usable.
+    QOR::SLithoParams litho;
+    if (QOR::ReadLithoSetting(path, &litho)) {
+        QOR::ValidateLithoParams(&litho);
+        if (!QOR::IsValidLithoParams(litho))
+            std::abort();
+    }
     return 0;
 }
