@@ -9,3 +9,4 @@
 #include "Litho/Hanger.h"
 #include "Litho/Support.h"
 #include "Litho/Flat.h"
+#include "Litho/BoxPrism.h"

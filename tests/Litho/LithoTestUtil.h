@@ -76,6 +76,31 @@ inline double ExpectClosedSolid(QOR::CNebFile* doc, const char* what)
     return volume;
 }
 
+// The same checks for every figure of the document on its own (parts that may touch).
+inline void ExpectClosedParts(QOR::CNebFile* doc, const char* what)
+{
+    SCOPED_TRACE(what);
+    QOR::CAxis root;
+    root.SynNebFile(doc);
+    const bool admesh = std::system(QOR::Test::kAdmeshProbe) == 0;
+    QOR::Test::TempFolder folder("litho");
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        SCOPED_TRACE(doc->GetInfo(i).name);
+        std::vector<float> tri;
+        root.GetChild(i)->GetTri(&tri, nullptr);
+        EXPECT_FALSE(tri.empty());
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(tri)) << UnmatchedEdges(tri, 4);
+        EXPECT_GT(scene_test::SignedVolume6(tri), 0);
+        if (admesh) {
+            const std::string name = "part" + std::to_string(i) + ".stl";
+            EXPECT_TRUE(root.GetChild(i)->SaveSTL(folder.WPath(name).c_str()));
+            const QOR::Test::SAdmeshReport report = QOR::Test::CheckSTL(folder.Path(name));
+            EXPECT_TRUE(report.Closed()) << "facets " << report.facets << ", disconnected " << report.disconnectedFacets
+                                         << ", degenerate " << report.degenerateFacets << ", volume " << report.volume;
+        }
+    }
+}
+
 // The vertices (x, y, z) of buffers as triples.
 struct SVtx { float x, y, z; };
 inline std::vector<SVtx> Vertices(const QOR::SLithoBuffers& b)
