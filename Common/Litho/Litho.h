@@ -10,3 +10,4 @@
 #include "Litho/Support.h"
 #include "Litho/Flat.h"
 #include "Litho/BoxPrism.h"
+#include "Litho/BalloonProfile.h"
