@@ -1,5 +1,6 @@
 #include "Litho/Support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,7 +20,8 @@ void BuildSupport(const SLithoParams& p, const std::vector<CFltImg>& photos, SLi
     const float Q = dark ? static_cast<float>(p.m_borderThick / 2) : static_cast<float>(p.m_minThick);
     const float R = dark ? static_cast<float>(-p.m_borderThick / 2) : -Q / 2;
     const float B = 0.9f * Z;
-    const int n = static_cast<int>(B / 20);
+    // One bridge per 20 mm of height (bounded for absurd heights).
+    const int n = static_cast<int>(std::min(B / 20.0f, 100000.0f));
     const float s = B / static_cast<float>(n + 1);
 
     const size_t firstFloat = out->vertices.size();

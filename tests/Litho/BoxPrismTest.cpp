@@ -162,6 +162,11 @@ TEST(BoxPrism, Assemblies)
         ASSERT_EQ(doc.NebCount(), c.N + 2);
         for (int k = 0; k < c.N; ++k) {
             EXPECT_EQ(doc.GetInfo(k).name, LithoFaceName(k, c.N));
+            // Each face is lit through its own filament: its brightest relief pixel has that colour.
+            std::vector<SColor> colours;
+            ASSERT_TRUE(doc.OutputTrueColor(k, &colours));
+            const SColor full = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[k], 1.0f);
+            EXPECT_NE(std::find(colours.begin(), colours.end(), full), colours.end()) << k;
         }
         EXPECT_EQ(doc.GetInfo(c.N).name, "Base");
         EXPECT_EQ(doc.GetInfo(c.N + 1).name, "Cap");
