@@ -221,3 +221,39 @@ TEST(BoxPrism, RefusesBadInput)
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(messages.size(), 3u);
 }
+
+TEST(BoxPrism, PhotosPerSideAndInverted)
+{
+    // Four photos of different sizes on a hexagon: the sides take photos 0, 1, 2, 3, 0, 1, seen
+    // in the faces' vertex counts (the photos are smaller than the grid, so they keep their size).
+    SLithoParams p = SmallRing();
+    p.m_oneBody = false;
+    std::vector<CFltImg> photos;
+    for (int k = 0; k < 4; ++k)
+        photos.push_back(Photo(8 + 4 * k, 3 * (8 + 4 * k), [k](int x, int y) { return float(x * y + k); }));
+    CNebFile doc;
+    SLithoBuffers b;
+    ASSERT_TRUE(DrawPoly(p, 6, photos, &doc, &b, SLithoReport()));
+    std::vector<size_t> counts;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<SColor> colours;
+        ASSERT_TRUE(doc.OutputTrueColor(k, &colours));
+        counts.push_back(colours.size());
+    }
+    EXPECT_EQ(counts[4], counts[0]);
+    EXPECT_EQ(counts[5], counts[1]);
+    EXPECT_LT(counts[0], counts[1]);
+    EXPECT_LT(counts[1], counts[2]);
+    EXPECT_LT(counts[2], counts[3]);
+
+    // Inverted: every photo turned by a half turn, not mirrored.
+    const CFltImg photo = Photo(13, 9, [](int x, int y) { return float(x * x + 3 * y); });
+    const CFltImg turned = Photo(13, 9, [](int x, int y) { return float((12 - x) * (12 - x) + 3 * (8 - y)); });
+    SLithoParams inverted = SmallRing();
+    inverted.m_upright = false;
+    SLithoBuffers a, c;
+    ASSERT_TRUE(DrawRect(inverted, {photo}, nullptr, &a, SLithoReport()));
+    ASSERT_TRUE(DrawRect(SmallRing(), {turned}, nullptr, &c, SLithoReport()));
+    EXPECT_EQ(a.vertices, c.vertices);
+    EXPECT_EQ(a.colours, c.colours);
+}
