@@ -57,8 +57,10 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
         return false;
     };
     std::string why;
-    if (!IsValidLithoParams(p, &why))
-        return stop("Invalid lithophane setting.");
+    if (!IsValidLithoParams(p, &why)) {
+        report.Message("Invalid lithophane setting: " + why);
+        return false;
+    }
     if (templateRect.IsEmpty())
         return stop("The balloon template has no selected region.");
     if (!BalloonUsable(tmpl))

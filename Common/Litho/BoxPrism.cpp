@@ -207,14 +207,31 @@ void PlaceSide(const SLithoWallPlan& plan, int k, SLithoBuffers* out, size_t fir
         plan.Place(k, &out->vertices[i], &out->vertices[i + 2]);
 }
 
-// Vertices near a side's mitred ends (before placement), which meet the neighbouring sides.
-void MarkEnds(const SLithoBuffers& out, size_t first, float L, float reach, std::vector<size_t>* candidates)
+// Vertices near a side's mitred ends (before placement), which meet the neighbouring sides;
+// the relief grid's own vertices [reliefFirst, reliefLast) never lie on a shared edge.
+void MarkEnds(const SLithoBuffers& out, size_t first, float L, float reach, size_t reliefFirst, size_t reliefLast,
+              std::vector<size_t>* candidates)
 {
     for (size_t i = first; i + 2 < out.vertices.size(); i += 3) {
+        if (i >= reliefFirst && i < reliefLast)
+            continue;
         const float x = out.vertices[i];
         if (x <= reach || x >= L - reach)
             candidates->push_back(i);
     }
+}
+
+// The float range of the relief grid's strips among the primitives from prim on: the strips
+// before the first skirt polygon (none on the plain path).
+void ReliefRange(const SLithoBuffers& out, size_t prim, size_t* first, size_t* last)
+{
+    *first = *last = 0;
+    for (size_t k = prim; k < out.codes.size(); ++k)
+        if (out.codes[k] == float(LithoPolygon)) {
+            *first = size_t(FloatToIndex(out.starts[prim]));
+            *last = size_t(FloatToIndex(out.starts[k]));
+            return;
+        }
 }
 
 void MarkAll(const SLithoBuffers& out, size_t first, std::vector<size_t>* candidates)
@@ -388,10 +405,12 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
             pixels = turned.data();
         }
         const SColor colour = p.m_oneBody ? p.m_filamentColor[0] : p.m_filamentColor[k % 12];
-        const size_t mark = out->vertices.size();
+        const size_t mark = out->vertices.size(), markPrim = out->starts.size();
         const float L = plan.Length(k);
         float level = 0;
         DrawFlatExt(p, L, Z, &level, pixels, w, h, colour, out);
+        size_t reliefFirst = 0, reliefLast = 0;
+        ReliefRange(*out, markPrim, &reliefFirst, &reliefLast);
         for (size_t i = mark + 2; i < out->vertices.size(); i += 3)
             out->vertices[i] += a;
 
@@ -443,7 +462,7 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
             DrawHanger(CPt3D<float>(L / 2, a / 2, Z), a, plan.hangerWidth, out);
 
         if (p.m_oneBody) {
-            MarkEnds(*out, mark, L, a * t + 1e-3f * L, &candidates);
+            MarkEnds(*out, mark, L, a * t + 1e-3f * L, reliefFirst, reliefLast, &candidates);
             if (holder)
                 for (size_t i = holderMark; i < holderEnd; i += 3)
                     candidates.push_back(i);
