@@ -409,6 +409,8 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
         const float L = plan.Length(k);
         float level = 0;
         DrawFlatExt(p, L, Z, &level, pixels, w, h, colour, out);
+        if (out->vertices.size() == mark)   // a photo too thin to crop: the wall stays flat, and closed
+            DrawFlatExt(p, L, Z, &level, nullptr, 0, 0, colour, out);
         size_t reliefFirst = 0, reliefLast = 0;
         ReliefRange(*out, markPrim, &reliefFirst, &reliefLast);
         for (size_t i = mark + 2; i < out->vertices.size(); i += 3)

@@ -120,6 +120,7 @@ TEST(BoxPrism, ClosedBodies)
         {"box 60 x 40, bright, no socket", 4, 1, [](SLithoParams* p) { p->m_modelX = 60; p->m_modelY = 40; p->m_brightBorder = true; p->m_socketDiameter = 0; }},
         {"hexagon with holder", 6, 4, [](SLithoParams* p) { p->m_hanger = true; }},
         {"octagon", 8, 1, [](SLithoParams*) {}},
+        {"dodecagon with a photo too thin to crop", 12, -1, [](SLithoParams*) {}},
         {"dodecagon, no border", 12, 0, [](SLithoParams* p) { p->m_borderSize = 0; p->m_modelX = 80; }},
     };
     for (const Case& c : cases) {
@@ -128,7 +129,8 @@ TEST(BoxPrism, ClosedBodies)
         c.set(&p);
         SLithoBuffers b;
         CNebFile doc;
-        const std::vector<CFltImg> photos = RingPhotos(c.photos);
+        const std::vector<CFltImg> photos =
+            c.photos >= 0 ? RingPhotos(c.photos) : std::vector<CFltImg>{Photo(1000, 2, [](int x, int) { return float(x); })};
         ASSERT_TRUE(c.N == 4 ? DrawRect(p, photos, &doc, &b, SLithoReport()) : DrawPoly(p, c.N, photos, &doc, &b, SLithoReport()));
         litho_test::ExpectWellFormed(b);
         ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", true));
