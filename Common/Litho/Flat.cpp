@@ -53,8 +53,11 @@ bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc
     const size_t before = out->vertices.size();
     float r = 0;
     DrawFlatExt(*p, X, Z, &r, photo ? photo->Data() : nullptr, w, h, p->m_filamentColor[0], out);
-    if (out->vertices.size() == before)
-        return true;
+    if (out->vertices.size() == before) {
+        // Only a photo whose crop to the plate's aspect is under 2 pixels leaves nothing.
+        report.Message("The photo is too narrow for the plate's shape.");
+        return false;
+    }
 
     const float walls[3][4][3] = {
         {{0, Z, 0}, {0, Z, r}, {0, 0, 0}, {0, 0, r}},

@@ -25,7 +25,7 @@ bool LithoCheckInput(const SLithoParams& p, const std::vector<CFltImg>& photos, 
 // foot (m_baseLength > 0, not the spiral) or the bottom wall and the flat back; then the hanger
 // (m_hanger) into the buffers and the support (m_support) as a figure "Support" of doc (may be
 // null: no support), neither for the spiral. False, nothing appended, for an invalid record or an
-// unusable photo (reported).
+// unusable photo (not finite, or too thin to crop to the plate's aspect), reported.
 bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
               const SLithoReport& report);
 

@@ -107,11 +107,14 @@ TEST(FlatLitho, RefusesBadInputWithoutAppending)
     zeroReso.m_resolution = 0;
     SLithoParams thin;
     thin.m_borderThick = 3;
+    SLithoParams lowPlate;   // 8 high: the dark border leaves 2.4 mm, under one photo row
+    lowPlate.m_modelZ = 8;
     std::vector<CFltImg> nanPhoto{Photo(4, 4, [](int x, int) { return x == 2 ? std::nanf("") : 1.0f; })};
     const Case cases[] = {
         {"zero resolution", zeroReso, {}},
         {"dark border thinner than the relief", thin, {}},
         {"photo with NaN", SLithoParams(), nanPhoto},
+        {"photo too thin to crop inside the border", lowPlate, {Photo(1000, 2, [](int x, int) { return float(x); })}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
