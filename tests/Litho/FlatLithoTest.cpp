@@ -49,6 +49,8 @@ TEST(FlatLitho, ClosedSolids)
         {"base without socket, slant 30", [](SLithoParams* p) { p->m_baseLength = 8; p->m_socketDiameter = 0; p->m_slant = 30; }, true},
         {"base, no border, negative, no photo", [](SLithoParams* p) { p->m_baseLength = 10; p->m_borderSize = 0; p->m_positive = false; }, false},
         {"support on a bright border", [](SLithoParams* p) { p->m_support = true; p->m_brightBorder = true; p->m_hanger = true; }, true},
+        {"spiral strip: no foot, hanger or support",
+         [](SLithoParams* p) { p->m_shape = LPSpiral; p->m_baseLength = 10; p->m_hanger = true; p->m_support = true; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +64,11 @@ TEST(FlatLitho, ClosedSolids)
         EXPECT_TRUE(messages.empty());
         litho_test::ExpectWellFormed(b);
         ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", p.m_backlight));
-        EXPECT_EQ(doc.NebCount(), p.m_support ? 2 : 1);
+        const bool spiral = p.m_shape == LPSpiral;
+        EXPECT_EQ(doc.NebCount(), p.m_support && !spiral ? 2 : 1);
+        if (spiral) {
+            EXPECT_EQ(std::count(b.codes.begin(), b.codes.end(), float(LithoTriangles)), 0);   // no tab, no foot
+        }
         litho_test::ExpectClosedSolid(&doc, c.what);
     }
 }
