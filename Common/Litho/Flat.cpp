@@ -1,6 +1,8 @@
 #include "Litho/Flat.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Display/FltImg.h"
 #include "Litho/FlatBase.h"
@@ -17,11 +19,15 @@ bool LithoPhotoUsable(const CFltImg& photo, std::string* why)
     if (!data || w <= 0 || h <= 0)
         return true;   // no photo: the shapes are drawn plain
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // A value is not finite when its exponent bits are all set; tested on the bits, which the
+    // compiler can do many at a time.
+    uint32_t notFinite = 0;
     for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(data[i])) {
-            *why = "The photo holds values that are not numbers.";
-            return false;
-        }
+        notFinite |= static_cast<uint32_t>((std::bit_cast<uint32_t>(data[i]) & 0x7f800000u) == 0x7f800000u);
+    if (notFinite) {
+        *why = "The photo holds values that are not numbers.";
+        return false;
+    }
     return true;
 }
 
