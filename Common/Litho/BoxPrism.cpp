@@ -246,6 +246,20 @@ float WeldTolerance(const SLithoParams& p)
     return static_cast<float>(2e-5 * (p.m_modelX + p.m_modelY + p.m_modelZ));
 }
 
+// Whether the holder's stem has room between the face at depth zStart and the ring on every
+// side; a holder that passes the diameter test but not this one would turn inside out.
+bool HolderRoom(const SLithoWallPlan& plan, float zStart)
+{
+    for (int k = 0; k < plan.N; ++k) {
+        const CPt2D<float> ctr = plan.Centre(k);
+        const float L = plan.Length(k);
+        if (!(ctr.y - plan.c * plan.d > zStart) || !(ctr.x - plan.h > zStart * plan.t) ||
+            !(ctr.x + plan.h < L - zStart * plan.t))
+            return false;
+    }
+    return true;
+}
+
 // The base (cap false) or the cap of the assembly, into out (emptied by the caller).
 void BuildFrame(const SLithoParams& p, const SLithoWallPlan& walls, bool cap, SLithoBuffers* out)
 {
@@ -262,6 +276,7 @@ void BuildFrame(const SLithoParams& p, const SLithoWallPlan& walls, bool cap, SL
     // The pillars stand on the groove floor's level inside the rim rather than on the rim's top,
     // so that their foot shares no edge with the rim (an edge of four faces).
     const float foot = 0;
+    const bool holderFits = plan.fitsAssembly && HolderRoom(plan, z4);
     std::vector<size_t> candidates;
 
     for (int k = 0; k < plan.N; ++k) {
@@ -289,7 +304,7 @@ void BuildFrame(const SLithoParams& p, const SLithoWallPlan& walls, bool cap, SL
             out->Vertex(z1 * t, -b, z1, kLithoWhite);
             out->Vertex(L - z1 * t, -b, z1, kLithoWhite);
             out->Vertex(ctr.x, -b, ctr.y, kLithoWhite);
-        } else if (plan.fitsAssembly) {
+        } else if (holderFits) {
             const std::vector<CPt2D<float>> pts = LithoHolderOutline(plan, k, z4);
             const int n = static_cast<int>(pts.size());
             out->Begin(LithoPolygon);
@@ -366,6 +381,50 @@ void BuildFrame(const SLithoParams& p, const SLithoWallPlan& walls, bool cap, SL
     WeldLithoVertices(&out->vertices, candidates, WeldTolerance(p));
 }
 
+// Whether the ring can be built: the mitred ends of every wall (and of the frame's faces) must
+// not cross, the walls' inner faces must stay short of the centre, and in assembly mode the
+// groove must be open and the pillars must rise above the rims. Otherwise why says what is wrong.
+bool RingBuildable(const SLithoParams& p, const SLithoWallPlan& plan, std::string* why)
+{
+    auto fits = [](const SLithoWallPlan& q, float depth) {
+        for (int k = 0; k < q.N; ++k) {
+            const CPt2D<float> ctr = q.Centre(k);
+            if (!(q.Length(k) > 2 * depth * q.t) || !(ctr.y > depth))
+                return false;
+        }
+        return true;
+    };
+    if (!fits(plan, plan.a)) {
+        *why = "The model is too small for the thickness of its walls.";
+        return false;
+    }
+    if (p.m_oneBody)
+        return true;
+    const SLithoWallPlan frame = LithoFramePlan(p, plan);
+    const bool border = p.m_borderSize > 0;
+    const double S = border ? plan.a : p.m_maxThick, T = p.m_tolerance, b = p.m_baseThick;
+    const double r = border ? p.m_borderSize : 0.05 * p.m_modelZ;
+    if (!(S - T > T)) {
+        *why = "The tolerance leaves no groove for the walls.";
+        return false;
+    }
+    if (!fits(frame, static_cast<float>(S - T + b))) {
+        *why = "The model is too small for its base and cap.";
+        return false;
+    }
+    if (p.m_pillar) {
+        const double end = T * frame.t + (border ? p.m_borderSize : 0);
+        bool room = p.m_modelZ / 2 - T > r;
+        for (int k = 0; k < frame.N; ++k)
+            room = room && frame.Length(k) > 2 * end;
+        if (!room) {
+            *why = "The pillars do not fit the model.";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
               const SLithoReport& report)
 {
@@ -376,9 +435,14 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
         return false;
     }
     const SLithoWallPlan plan = LithoWallPlan(p, N);
+    std::string why;
+    if (!RingBuildable(p, plan, &why)) {
+        report.Message(why);
+        return false;
+    }
     const float Z = static_cast<float>(p.m_modelZ);
     const float a = plan.a, t = plan.t;
-    const bool holder = p.m_oneBody && plan.fitsOneBody;
+    const bool holder = p.m_oneBody && plan.fitsOneBody && HolderRoom(plan, a);
     const size_t startFloats = out->vertices.size(), startPrims = out->starts.size();
     std::vector<float> turned;
     std::vector<size_t> candidates;

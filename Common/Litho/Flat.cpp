@@ -51,6 +51,14 @@ bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc
 {
     if (!LithoCheckInput(*p, photos, report))
         return false;
+    // The foot meets the plate's flat face up to the height T / cos(slant): it must stay below
+    // the plate's top edge, or the flat face would turn over.
+    const bool foot = p->m_baseLength > 0 && p->m_shape != LPSpiral;
+    if (foot && !(static_cast<float>(p->m_baseThick / std::cos(p->m_slant * 3.14159265358979323846 / 180)) <
+                  static_cast<float>(p->m_modelZ))) {
+        report.Message("The base is too thick for the height of the plate at this slant.");
+        return false;
+    }
     const CFltImg* photo = !photos.empty() && photos[0].Data() && photos[0].Width() > 0 ? &photos[0] : nullptr;
     const int w = photo ? photo->Width() : 0, h = photo ? photo->Height() : 0;
     p->m_modelX = photo ? p->m_modelZ * w / h : p->m_modelZ;
@@ -76,7 +84,7 @@ bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc
             out->Vertex(v[0], v[1], v[2], kLithoWhite);
     }
     const bool spiral = p->m_shape == LPSpiral;
-    if (p->m_baseLength > 0 && !spiral) {
+    if (foot) {
         DrawFlatBase(*p, r, out);
     } else {
         out->Begin(LithoQuadStrip);

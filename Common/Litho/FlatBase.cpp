@@ -97,6 +97,12 @@ void DrawFlatBase(const SLithoParams& p, float BL, SLithoBuffers* out)
             light.emplace_back(half - std::cos(k * step) * D / 2, L + r + std::sin(k * step) * D / 2);
         }
     }
+    // A plate narrower than its socket end (A < B): the end keeps its full width B from the base
+    // length on, so that the hole or the slot does not cut through the foot's flank.
+    if (socket && A < B) {
+        rim.insert(rim.begin() + 1, BasePt((X - B) / 2, L));
+        rim.insert(rim.end() - 1, BasePt((X + B) / 2, L));
+    }
     // The "O" outline's second and second-last points are the arc's ends: keep one of each, so
     // that no wall of zero width is made.
     rim.erase(std::unique(rim.begin(), rim.end(),
