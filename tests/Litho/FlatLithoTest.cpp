@@ -283,3 +283,31 @@ TEST(FlatLitho, FootWithoutSocketIsATrapezoid)
     DrawFlatBase(none, -1.6f, &empty);
     EXPECT_TRUE(empty.Empty());
 }
+
+TEST(FlatLitho, NarrowPlateKeepsItsSocketInsideTheFoot)
+{
+    // A portrait plate 20 high and 6.7 wide: the foot's joint (6 wide) is narrower than the socket
+    // end (28.8 for "O", 36 for "U"); the hole and the slot must not cut the foot's flanks.
+    const std::vector<CFltImg> portrait{NoisePhoto(20, 60)};
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        SLithoParams p = SmallFlat();
+        p.m_baseLength = 3;
+        p.m_socketType = type;
+        CNebFile doc;
+        SLithoBuffers b;
+        ASSERT_TRUE(DrawFlat(&p, portrait, &doc, &b, SLithoReport()));
+        ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", true));
+        litho_test::ExpectClosedSolid(&doc, type == 0 ? "O" : "U");
+    }
+    // A foot that would reach above the plate's top is refused.
+    SLithoParams tall = SmallFlat();
+    tall.m_modelZ = 4.1;
+    tall.m_baseLength = 5;
+    tall.m_slant = 30;   // 4 / cos 30 = 4.62
+    SLithoBuffers b;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(DrawFlat(&tall, portrait, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(messages.size(), 1u);
+}
