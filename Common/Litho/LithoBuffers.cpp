@@ -1,5 +1,7 @@
 #include "Litho/LithoBuffers.h"
 
+#include <cstring>
+
 #include "Figure/NebFile.h"
 
 namespace QOR {
@@ -43,6 +45,21 @@ bool AddObject(CNebFile* doc, SLithoBuffers* buffers, const std::string& name, b
     info.nSurfColorTable = backlight ? -2 : -1;
     info.surfRGB[0] = info.surfRGB[1] = info.surfRGB[2] = 1.0f;
     return true;
+}
+
+void BackupColor(CNebFile* doc, std::vector<std::vector<SColor>>* backup)
+{
+    const int selected = doc->GetSel();
+    backup->clear();
+    for (int i = 0; i < doc->NebCount(); ++i) {
+        backup->emplace_back();
+        const int64_t bytes = doc->CByteSize(i);
+        if (bytes < 3)
+            continue;
+        backup->back().resize(static_cast<size_t>(bytes / 3));
+        std::memcpy(backup->back().data(), doc->CPtr(i), backup->back().size() * sizeof(SColor));
+    }
+    doc->SetSel(selected);
 }
 
 }  // namespace QOR

@@ -63,4 +63,9 @@ struct SLithoReport {
 // keep their (truncated) content.
 bool AddObject(CNebFile* doc, SLithoBuffers* buffers, const std::string& name, bool backlight);
 
+// Replaces backup by one copy of the vertex colours of every figure of the document, in
+// document order (colour bytes / 3 colours each); the selection is kept. The preview re-shades
+// from it for another backlight intensity without drawing again.
+void BackupColor(CNebFile* doc, std::vector<std::vector<SColor>>* backup);
+
 }  // namespace QOR

@@ -311,3 +311,24 @@ TEST(FlatLitho, NarrowPlateKeepsItsSocketInsideTheFoot)
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(messages.size(), 1u);
 }
+
+TEST(FlatLitho, BackupColorCopiesEveryFigure)
+{
+    SLithoParams p = SmallFlat();
+    p.m_support = true;
+    CNebFile doc;
+    SLithoBuffers b;
+    ASSERT_TRUE(DrawFlat(&p, {NoisePhoto(30, 20)}, &doc, &b, SLithoReport()));
+    const std::vector<SColor> model = b.colours;
+    ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", true));
+    ASSERT_EQ(doc.NebCount(), 2);   // "Support", then "LP_Model"
+    doc.SetSel(0);
+    std::vector<std::vector<SColor>> backup{{kLithoWhite}};
+    BackupColor(&doc, &backup);
+    ASSERT_EQ(backup.size(), 2u);
+    EXPECT_EQ(backup[1], model);
+    std::vector<SColor> support;
+    ASSERT_TRUE(doc.OutputTrueColor(0, &support));
+    EXPECT_EQ(backup[0], support);
+    EXPECT_EQ(doc.GetSel(), 0);
+}
