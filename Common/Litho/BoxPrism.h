@@ -54,8 +54,12 @@ std::string LithoFaceName(int k, int N);
 // The box (DrawRect) and the prisms (DrawPoly, N = 6, 8 or 12). In one-body mode the shell is
 // left in the buffers; in assembly mode every face, then "Base" and "Cap", is added to doc and the
 // buffers are left empty. False, with the reason through the report and nothing appended, for an
-// invalid record, an unusable photo, an N other than 6, 8, 12 or no document in assembly mode;
-// "Insufficient memory." when a turned photo's buffer cannot be had.
+// invalid record, an unusable photo, an N other than 6, 8, 12, no document in assembly mode, or a
+// shape that cannot be built (walls too short for their mitres, a groove the tolerance closes,
+// pillars without room); "Insufficient memory." when a turned photo's buffer cannot be had. A
+// holder whose stem has no room between the face and its ring is left out; a photo too thin to
+// crop leaves its wall flat. Where neighbouring sides meet, their vertices are welded so that the
+// shell and the frames are closed.
 bool DrawRect(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
               const SLithoReport& report);
 bool DrawPoly(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
