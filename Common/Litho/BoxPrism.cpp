@@ -524,15 +524,16 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
             WallQuad(out, inner);
         }
         const size_t holderEnd = out->vertices.size();
-        if (p.m_oneBody && p.m_hanger && k % plan.hangerStep == 0)
-            DrawHanger(CPt3D<float>(L / 2, a / 2, Z), a, plan.hangerWidth, out);
-
+        // The weld's candidates are marked before the hanger: a tab meets no other side, though
+        // on a short wall its corners may come close to the mitre.
         if (p.m_oneBody) {
             MarkEnds(*out, mark, L, a * t + 1e-3f * L, reliefFirst, reliefLast, &candidates);
             if (holder)
                 for (size_t i = holderMark; i < holderEnd; i += 3)
                     candidates.push_back(i);
         }
+        if (p.m_oneBody && p.m_hanger && k % plan.hangerStep == 0)
+            DrawHanger(CPt3D<float>(L / 2, a / 2, Z), a, plan.hangerWidth, out);
         PlaceSide(plan, k, out, mark);
         if (!p.m_oneBody) {
             const bool added = AddObject(doc, out, LithoFaceName(k, N), p.m_backlight);
