@@ -4,8 +4,10 @@
 #include "Foundation/Token.h"
 #include "PhotoMagic/PMSettings.h"
 #include "FabMethods/WOSettings.h"
+#include "Litho/LithoParams.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QOR::SWOSettings wo;
         if (QOR::ReadWOSettings(path, &wo))
             QOR::WOSettingLines(wo);
+    }
+
+    // The lithophane keys: whatever was read, one validation makes the record usable.
+    QOR::SLithoParams litho;
+    if (QOR::ReadLithoSetting(path, &litho)) {
+        QOR::ValidateLithoParams(&litho);
+        if (!QOR::IsValidLithoParams(litho))
+            std::abort();
     }
     return 0;
 }

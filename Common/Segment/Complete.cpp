@@ -1,5 +1,7 @@
 #include "Segment/Complete.h"
 
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Image/Region.h"
 #include "Segment/Labeling.h"
 
@@ -123,6 +125,59 @@ std::vector<double> ConvolvedMeans(const std::vector<SRimPixel>& rim, int bw, in
     return num;
 }
 
+// The rim as three arrays: block coordinates (as doubles) and values.
+struct SRimArrays {
+    std::vector<double> x, y, value;
+};
+
+using CompleteLanes = double __attribute__((vector_size(32)));
+
+// The weighted means of the hole pixels [first, last) of the list: four pixels at a time in
+// vector lanes, each pixel's two sums running over the rim in the rim's order, exactly as one
+// pixel at a time (the coordinates are whole numbers, so their differences are exact).
+inline void CompleteMeans(const SRimArrays& rim, const int* hx, const int* hy, size_t first, size_t last, double* mean)
+{
+    const size_t n = rim.x.size();
+    const double* rx = rim.x.data();
+    const double* ry = rim.y.data();
+    const double* rv = rim.value.data();
+    size_t i = first;
+    for (; i + 4 <= last; i += 4) {
+        const CompleteLanes x = {double(hx[i]), double(hx[i + 1]), double(hx[i + 2]), double(hx[i + 3])};
+        const CompleteLanes y = {double(hy[i]), double(hy[i + 1]), double(hy[i + 2]), double(hy[i + 3])};
+        CompleteLanes num = {0, 0, 0, 0}, den = {0, 0, 0, 0};
+        for (size_t k = 0; k < n; ++k) {
+            const CompleteLanes dx = x - rx[k], dy = y - ry[k];
+            const CompleteLanes d2 = dx * dx + dy * dy;
+            num += rv[k] / d2;
+            den += 1.0 / d2;
+        }
+        for (int l = 0; l < 4; ++l)
+            mean[i + size_t(l)] = num[l] / den[l];
+    }
+    for (; i < last; ++i) {
+        double num = 0, den = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const double dx = double(hx[i]) - rx[k], dy = double(hy[i]) - ry[k];
+            const double d2 = dx * dx + dy * dy;
+            num += rv[k] / d2;
+            den += 1.0 / d2;
+        }
+        mean[i] = num / den;
+    }
+}
+
+QOR_TARGET_AVX2 void CompleteMeansAvx2(const SRimArrays& rim, const int* hx, const int* hy, size_t first, size_t last,
+                                       double* mean)
+{
+    CompleteMeans(rim, hx, hy, first, last, mean);
+}
+
+void CompleteMeansBaseline(const SRimArrays& rim, const int* hx, const int* hy, size_t first, size_t last, double* mean)
+{
+    CompleteMeans(rim, hx, hy, first, last, mean);
+}
+
 // 8-bit data keep the integer part of the weighted mean. The two sums carry rounding residues
 // (parts in 1e12), which must not turn a mean of whole numbers such as a rim all 10 into 9.
 template <class D>
@@ -199,20 +254,40 @@ void ImgComplete(D* data, const M* mask, int w, int h, const CRect<int>& region)
                             StoreValue<D>(mean[size_t(y - box.top) * size_t(box.Width()) + size_t(x - box.left)]);
             continue;
         }
-        for (int y = hole.top; y < hole.bottom; ++y) {
-            for (int x = hole.left; x < hole.right; ++x) {
-                if (labels[index(x, y)] != unsigned(k))
-                    continue;
-                double num = 0, den = 0;
-                for (const SRimPixel& p : rim) {
-                    const double dx = double(x - p.x), dy = double(y - p.y);
-                    const double d2 = dx * dx + dy * dy;
-                    num += p.value / d2;
-                    den += 1.0 / d2;
+        // Every hole pixel's mean on its own, in bands of pixels on threads.
+        std::vector<int> hx, hy;
+        hx.reserve(size_t(holePixels));
+        hy.reserve(size_t(holePixels));
+        for (int y = hole.top; y < hole.bottom; ++y)
+            for (int x = hole.left; x < hole.right; ++x)
+                if (labels[index(x, y)] == unsigned(k)) {
+                    hx.push_back(x);
+                    hy.push_back(y);
                 }
-                data[image(x, y)] = StoreValue<D>(num / den);
-            }
+        SRimArrays arrays;
+        arrays.x.reserve(rim.size());
+        arrays.y.reserve(rim.size());
+        arrays.value.reserve(rim.size());
+        for (const SRimPixel& p : rim) {
+            arrays.x.push_back(double(p.x));
+            arrays.y.push_back(double(p.y));
+            arrays.value.push_back(p.value);
         }
+        std::vector<double> means(hx.size());
+        constexpr size_t kChunk = 64;
+        const int chunks = static_cast<int>((hx.size() + kChunk - 1) / kChunk);
+        const bool avx2 = UseAvx2();
+        const int minChunks = std::max(1, static_cast<int>(2.0e6 / (double(kChunk) * double(rim.size()))));
+        ForEachRowBand(chunks, minChunks, [&](int firstChunk, int lastChunk) {
+            const size_t first = size_t(firstChunk) * kChunk;
+            const size_t last = std::min(hx.size(), size_t(lastChunk) * kChunk);
+            if (avx2)
+                CompleteMeansAvx2(arrays, hx.data(), hy.data(), first, last, means.data());
+            else
+                CompleteMeansBaseline(arrays, hx.data(), hy.data(), first, last, means.data());
+        });
+        for (size_t i = 0; i < hx.size(); ++i)
+            data[image(hx[i], hy[i])] = StoreValue<D>(means[i]);
     }
 }
 

@@ -1,0 +1,88 @@
+// The flat lithophane kernel at the sizes users print: a 12-megapixel photo at the defaults and a
+// 200 x 150 mm plate at 0.1 mm. Besides the time, each case reports the process's peak resident
+// set while it ran (peak_MB, the high-water mark reset before the case) and the size of the four
+// buffers it filled (buffers_MB).
+#include "Litho/Litho.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Display/FltImg.h"
+#include "Foundation/Parallel.h"
+
+using namespace QOR;
+
+namespace {
+
+// A smooth 4000 x 3000 picture with some fine detail, made once.
+const std::vector<CFltImg>& Photo12MP()
+{
+    static const std::vector<CFltImg> photos = [] {
+        CFltImg img;
+        const int w = 4000, h = 3000;
+        img.Alloc(w, h);
+        float* d = img.Data();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                d[size_t(y) * w + size_t(x)] = 128 + 60 * std::sin(x * 0.003f) * std::cos(y * 0.004f) +
+                                               20 * std::sin(float(x * y) * 1e-4f);
+        return std::vector<CFltImg>{img};
+    }();
+    return photos;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmHWM: %ld", &kb) == 1)
+            return kb / 1024.0;
+    }
+    return -1;
+}
+
+void FlatCase(benchmark::State& state, double modelZ)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0, bytes = 0;
+    size_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;   // the defaults: 0.1 mm grid, dark border with its ledge, foot with socket
+        p.m_modelZ = modelZ;
+        SLithoBuffers out;
+        state.ResumeTiming();
+        DrawFlat(&p, photos, nullptr, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        bytes = double(out.vertices.capacity() + out.starts.capacity() + out.codes.capacity()) * sizeof(float) +
+                double(out.colours.capacity()) * sizeof(SColor);
+        triangles = out.vertices.size() / 3;   // about one triangle per strip vertex
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["buffers_MB"] = bytes / (1 << 20);
+    state.counters["vertices"] = double(triangles);
+}
+
+}  // namespace
+
+// 12 MP photo, 50 mm high (66.7 x 50 mm at 0.1 mm).
+BENCHMARK_CAPTURE(FlatCase, Default12MP, 50.0)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The same photo on a plate 150 mm high: 200 x 150 mm at 0.1 mm, about 6 million triangles.
+BENCHMARK_CAPTURE(FlatCase, Plate200x150, 150.0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

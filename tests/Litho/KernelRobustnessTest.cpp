@@ -1,0 +1,90 @@
+// Every kernel over random validated records and small photos: no failure of the sanitizers,
+// well-formed buffers, and closed one-body solids.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+#include "Litho/BalloonProfile.h"
+#include "Litho/BoxPrism.h"
+#include "Litho/Flat.h"
+#include "LithoTestUtil.h"
+
+using namespace QOR;
+using litho_test::Photo;
+
+TEST(LithoKernels, RandomValidatedRecords)
+{
+    std::mt19937 rng(2024);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        SLithoParams p;
+        p.m_positive = whole(0, 1) != 0;
+        p.m_upright = whole(0, 1) != 0;
+        p.m_oneBody = whole(0, 1) != 0;
+        p.m_pillar = whole(0, 1) != 0;
+        p.m_brightBorder = whole(0, 1) != 0;
+        p.m_hanger = whole(0, 1) != 0;
+        p.m_support = whole(0, 1) != 0;
+        p.m_modelX = real(-5, 60);
+        p.m_modelY = real(5, 60);
+        p.m_modelZ = real(-5, 40);
+        p.m_minThick = real(0, 2);
+        p.m_maxThick = real(0.5, 4);
+        p.m_resolution = real(0.3, 1.5);
+        p.m_borderSize = real(-1, 6);
+        p.m_borderThick = real(2, 6);
+        p.m_baseLength = real(-2, 12);
+        p.m_baseThick = real(0.5, 6);
+        p.m_socketType = whole(-1, 2);
+        p.m_socketDiameter = real(-2, 25);
+        p.m_socketHeight = real(0, 12);
+        p.m_slant = whole(-5, 40);
+        p.m_tolerance = real(-1, 0.5);
+        ValidateLithoParams(&p);
+        std::vector<CFltImg> photos;
+        for (int k = whole(0, 3); k > 0; --k)
+            photos.push_back(Photo(whole(1, 40), whole(1, 40), [&](int, int) { return float(real(0, 255)); }));
+
+        // A kernel either draws or says why once and appends nothing.
+        std::vector<std::string> messages;
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        SLithoParams flat = p;
+        CNebFile doc;
+        SLithoBuffers b;
+        const bool drawn = DrawFlat(&flat, photos, &doc, &b, report);
+        litho_test::ExpectWellFormed(b);
+        EXPECT_EQ(messages.size(), drawn ? 0u : 1u);
+        EXPECT_EQ(b.Empty(), !drawn);
+        messages.clear();
+        if (drawn) {
+            ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", true));
+            litho_test::ExpectClosedSolid(&doc, "flat");
+        }
+
+        const int N = std::array<int, 4>{4, 6, 8, 12}[size_t(whole(0, 3))];
+        CNebFile ring;
+        SLithoBuffers r;
+        const bool built = N == 4 ? DrawRect(p, photos, &ring, &r, report) : DrawPoly(p, N, photos, &ring, &r, report);
+        litho_test::ExpectWellFormed(r);
+        EXPECT_EQ(messages.size(), built ? 0u : 1u);
+        if (!built) {
+            EXPECT_TRUE(r.Empty());
+            EXPECT_EQ(ring.NebCount(), 0);
+        } else if (p.m_oneBody) {
+            ASSERT_TRUE(AddObject(&ring, &r, "LP_Model", true));
+            litho_test::ExpectClosedSolid(&ring, "ring");
+        } else {
+            EXPECT_EQ(ring.NebCount(), N + 2);
+            litho_test::ExpectClosedParts(&ring, "assembly");
+        }
+
+        SLithoBalloon balloon;
+        const CFltImg tmpl = Photo(whole(1, 60), whole(1, 60), [&](int x, int y) { return float((x * y) % 7 > 3 ? 255 : 0); });
+        CalcBln(p, tmpl, CRect<int>(whole(-5, 10), whole(-5, 10), whole(0, 70), whole(0, 70)), photos, &balloon,
+                SLithoReport());
+        EXPECT_EQ(balloon.m_blnRings.size(), balloon.m_blnTriangles.size());
+    }
+}
