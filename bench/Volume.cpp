@@ -1,9 +1,14 @@
 #include "Volume/Volume.h"
 
+#include "Foundation/Parallel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -29,6 +34,38 @@ const std::vector<unsigned char>& Balls()
                     for (int x = std::max(0, cx - r); x < std::min(kSide, cx + r + 1); ++x)
                         if ((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz) <= r * r)
                             v[size_t(x) + size_t(kSide) * (size_t(y) + size_t(kSide) * size_t(z))] = 200;
+        }
+        return v;
+    }();
+    return vol;
+}
+
+// The same kind of volume at 256^3 (30 balls of radius 5 to 34), the size the Python references
+// are timed on: with WEXLO_BENCH_VOLUME_RAW set to a path, it is also written there as raw bytes
+// (x fastest, then y, then z) for bench/volume_reference.py.
+constexpr int kSmall = 256;
+
+const std::vector<unsigned char>& Balls256()
+{
+    static const std::vector<unsigned char> vol = [] {
+        std::vector<unsigned char> v(size_t(kSmall) * kSmall * kSmall);
+        std::mt19937 rng(13);
+        for (unsigned char& c : v)
+            c = (unsigned char)(rng() % 40);
+        for (int k = 0; k < 30; ++k) {
+            const int cx = int(rng() % kSmall), cy = int(rng() % kSmall), cz = int(rng() % kSmall);
+            const int r = 5 + int(rng() % 30);
+            for (int z = std::max(0, cz - r); z < std::min(kSmall, cz + r + 1); ++z)
+                for (int y = std::max(0, cy - r); y < std::min(kSmall, cy + r + 1); ++y)
+                    for (int x = std::max(0, cx - r); x < std::min(kSmall, cx + r + 1); ++x)
+                        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz) <= r * r)
+                            v[size_t(x) + size_t(kSmall) * (size_t(y) + size_t(kSmall) * size_t(z))] = 200;
+        }
+        if (const char* path = std::getenv("WEXLO_BENCH_VOLUME_RAW")) {
+            if (FILE* f = std::fopen(path, "wb")) {
+                std::fwrite(v.data(), 1, v.size(), f);
+                std::fclose(f);
+            }
         }
         return v;
     }();
@@ -70,6 +107,23 @@ void IsoSurface3D(benchmark::State& state)
 }
 BENCHMARK(IsoSurface3D)->Unit(benchmark::kMillisecond);
 
+// The 256^3 volume at level 128, for the comparison with scikit-image's marching cubes (same
+// volume, level 127.5: the same voxels inside). Arg: our threads.
+void IsoSurface256(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Balls256();
+    const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+    std::vector<float> triangles;
+    SetMaxThreads(int(state.range(0)));
+    for (auto _ : state) {
+        const int n = ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
+        benchmark::DoNotOptimize(n);
+    }
+    SetMaxThreads(0);
+    state.counters["triangles"] = double(triangles.size() / 9);
+}
+BENCHMARK(IsoSurface256)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 
@@ -110,6 +164,26 @@ void Labeling3D(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
 }
 BENCHMARK(Labeling3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 256^3 volume above 127, for the comparison with scipy.ndimage.label (connectivity 0: face
+// neighbours, its default structure; 1: all 26 neighbours, a 3 x 3 x 3 structure of ones).
+void Labeling256(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Balls256();
+    std::vector<unsigned short> dst(src.size());
+    const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+    int labels = 0;
+    SetMaxThreads(int(state.range(1)));
+    for (auto _ : state) {
+        labels = ImgLabeling3D(src.data(), kSmall, kSmall, kSmall, all, dst.data(), kSmall, kSmall, kSmall, all,
+                               bind2nd(std::greater<unsigned char>(), 127), int(state.range(0)), 0, 0, nullptr,
+                               nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetMaxThreads(0);
+    state.counters["labels"] = labels;
+}
+BENCHMARK(Labeling256)->ArgNames({"c", "threads"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,23 @@
 #include "Filter/TemplateMatch.h"
 
+#include "Filter/FilterReference.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Image/Region.h"
+
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace QOR {
@@ -29,9 +37,347 @@ inline double PixelSquare(float v)
 
 }  // namespace
 
+namespace {
+
+// The cross sum of one candidate with the child samples: four interleaved partial sums
+// (independent additions pipeline). The direct pass and the check of the transform path's
+// candidates both use it, so they give the same bits.
 template <class T>
-bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* child, int cw, int ch,
-              const CRect<int>& croi, int gapX, int gapY, CPt2D<int>* pos, float* score)
+double MatchCrossSum(const T* mother, int w, int cx, int cy, int gx, int gy, int nx, int ny, const double* childSamples)
+{
+    double X0 = 0, X1 = 0, X2 = 0, X3 = 0;
+    for (int b = 0; b <= ny; ++b) {
+        const T* row = mother + size_t(cy + b * gy) * size_t(w) + size_t(cx);
+        const double* cs = childSamples + size_t(b) * size_t(nx + 1);
+        const size_t step = size_t(gx);
+        int a = 0;
+        for (; a + 3 <= nx; a += 4) {
+            X0 += double(row[size_t(a) * step]) * cs[a];
+            X1 += double(row[size_t(a + 1) * step]) * cs[a + 1];
+            X2 += double(row[size_t(a + 2) * step]) * cs[a + 2];
+            X3 += double(row[size_t(a + 3) * step]) * cs[a + 3];
+        }
+        for (; a <= nx; ++a)
+            X0 += double(row[size_t(a) * step]) * cs[a];
+    }
+    return (X0 + X1) + (X2 + X3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The full-resolution pass by transforms ------------------------------------------------
+//
+// With both gaps 1 the cross sums of all candidates form a correlation, which tiles of single
+// precision Fourier transforms give for a few operations per candidate. Their rounding error is
+// bounded per tile (the error bound of transform-based convolution, with a safety factor), so
+// every candidate gets an interval certain to hold its coefficient. Only the candidates whose
+// interval reaches the best lower end are scored again by the direct sums, in row order, with
+// the mother window sums of the running sums of the direct pass: the position and the score are
+// those of the direct pass. (Every candidate left out lies well below the best coefficient, and
+// such a candidate cannot decide which of the near-best ones the direct pass keeps.)
+
+struct SFftwFloatFree {
+    void operator()(void* p) const { fftwf_free(p); }
+};
+template <class E>
+using FftwArray = std::unique_ptr<E[], SFftwFloatFree>;
+
+template <class E>
+FftwArray<E> FftwAlloc(size_t count)
+{
+    E* p = static_cast<E*>(fftwf_malloc(count * sizeof(E)));
+    if (!p)
+        throw std::bad_alloc();
+    return FftwArray<E>(p);
+}
+
+// FFTW's planner is not reentrant: plans are made and destroyed under this lock.
+std::mutex& MatchPlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+struct SMatchPlans {
+    fftwf_plan forward = nullptr, backward = nullptr;
+    SMatchPlans() = default;
+    SMatchPlans(const SMatchPlans&) = delete;
+    SMatchPlans& operator=(const SMatchPlans&) = delete;
+    ~SMatchPlans()
+    {
+        std::lock_guard<std::mutex> guard(MatchPlannerLock());
+        if (forward)
+            fftwf_destroy_plan(forward);
+        if (backward)
+            fftwf_destroy_plan(backward);
+    }
+};
+
+int MatchTileSide(int templateSide, int regionSide)
+{
+    int t = 64;
+    while (t < 4 * templateSide && t < (1 << 13))
+        t *= 2;
+    int cap = 1;
+    while (cap < regionSide)
+        cap *= 2;
+    return std::max(std::min(t, cap), 1);
+}
+
+// Whether the transform path pays and its float arithmetic is safe for these samples: both
+// gaps 1, enough work, every sample of the mother area and the child finite and of moderate size.
+template <class T>
+bool MatchByTransformApplies(const T* mother, int w, const CRect<int>& M, const CRect<int>& S, int gx, int gy,
+                             const std::vector<double>& childSamples)
+{
+    if (gx != 1 || gy != 1)
+        return false;
+    const double area = double(childSamples.size());
+    const double candidates = double(S.Width()) * double(S.Height());
+    if (area < 100 || candidates < 1024 || candidates * area < double(1 << 19))
+        return false;
+    constexpr double kLargest = 1099511627776.0;  // 2^40
+    for (double v : childSamples)
+        if (!(std::fabs(v) <= kLargest))
+            return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        for (int y = M.top; y < M.bottom; ++y) {
+            const T* row = mother + size_t(y) * size_t(w);
+            bool ok = true;
+            for (int x = M.left; x < M.right; ++x)
+                ok &= std::fabs(double(row[x])) <= kLargest;
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The full-resolution pass over S (= A, M its mother area) by transforms; mu and Vc > 0 as in
+// the direct pass. Throws std::bad_alloc when its memory cannot be had.
+template <class T>
+void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<int>& S, int cw, int ch,
+                      const std::vector<double>& childSamples, double mu, double Vc, CPt2D<int>* best,
+                      float* bestScore)
+{
+    const int nx = cw - 1, ny = ch - 1;
+    const double N = double(cw) * double(ch);
+    const int SW = S.Width(), SH = S.Height();
+    const int Tx = MatchTileSide(cw, M.Width()), Ty = MatchTileSide(ch, M.Height());
+    const int Vx = Tx - cw + 1, Vy = Ty - ch + 1;  // candidates per tile and axis
+    const int tilesX = (SW + Vx - 1) / Vx, tilesY = (SH + Vy - 1) / Vy;
+    const int Cx = Tx / 2 + 1;  // complex columns of the real transform
+    const size_t realCount = size_t(Tx) * size_t(Ty), specCount = size_t(Cx) * size_t(Ty);
+
+    // The child, less its mean, in single precision, and its spectrum.
+    FftwArray<float> childReal = FftwAlloc<float>(realCount);
+    FftwArray<fftwf_complex> childSpec = FftwAlloc<fftwf_complex>(specCount);
+    std::fill(childReal.get(), childReal.get() + realCount, 0.0f);
+    double childNorm2 = 0, childCentredNorm2 = 0;
+    for (int b = 0; b <= ny; ++b)
+        for (int a = 0; a <= nx; ++a) {
+            const double c = childSamples[size_t(b) * size_t(cw) + size_t(a)];
+            const float f = float(c - mu);
+            childReal[size_t(b) * size_t(Tx) + size_t(a)] = f;
+            childNorm2 += double(f) * double(f);
+            childCentredNorm2 += (c - mu) * (c - mu);
+        }
+    const double sc2 = [&] {
+        double s = 0;
+        for (double v : childSamples)
+            s += v * v;
+        return s;
+    }();
+    SMatchPlans plans;
+    {
+        FftwArray<float> probeReal = FftwAlloc<float>(realCount);
+        FftwArray<fftwf_complex> probeSpec = FftwAlloc<fftwf_complex>(specCount);
+        std::lock_guard<std::mutex> guard(MatchPlannerLock());
+        plans.forward = fftwf_plan_dft_r2c_2d(Ty, Tx, probeReal.get(), probeSpec.get(), FFTW_ESTIMATE);
+        plans.backward = fftwf_plan_dft_c2r_2d(Ty, Tx, probeSpec.get(), probeReal.get(), FFTW_ESTIMATE);
+    }
+    if (!plans.forward || !plans.backward)
+        throw std::bad_alloc();
+    fftwf_execute_dft_r2c(plans.forward, childReal.get(), childSpec.get());
+
+    // The error bound of one tile's correlations, per unit of its input's norm times the
+    // child's: the bound of transform-based convolution with n = log2(Tx * Ty) levels,
+    // 3n roundings of the sums and products, 3n + 1 of the complex products and 3n of the
+    // twiddle factors, times a safety factor of 8; plus the product and the scaling.
+    int levels = 0;
+    while ((size_t(1) << levels) < realCount)
+        ++levels;
+    const double eps = 5.9604644775390625e-08;  // 2^-24
+    const double kappa = 8.0 * eps * (6.0 * levels + 2.2360679775 * (3.0 * levels + 1) + 4.0);
+
+    // Cross sums of every candidate, less mu times the window sum; per tile the mother offset
+    // subtracted and the bound of the transform's error.
+    std::vector<float> cross(size_t(SW) * size_t(SH));
+    std::vector<double> tileOffset(size_t(tilesX) * size_t(tilesY)), tileBound(tileOffset.size());
+    const double scale = 1.0 / double(realCount);
+    ForEachRowBand(tilesY, 1, [&](int firstTile, int lastTile) {
+        FftwArray<float> real = FftwAlloc<float>(realCount);
+        FftwArray<fftwf_complex> spec = FftwAlloc<fftwf_complex>(specCount);
+        for (int tj = firstTile; tj < lastTile; ++tj)
+            for (int ti = 0; ti < tilesX; ++ti) {
+                const int x0 = M.left + ti * Vx, y0 = M.top + tj * Vy;
+                const int x1 = std::min(x0 + Tx, M.right), y1 = std::min(y0 + Ty, M.bottom);
+                double sum = 0;
+                for (int y = y0; y < y1; ++y) {
+                    const T* row = mother + size_t(y) * size_t(w);
+                    for (int x = x0; x < x1; ++x)
+                        sum += double(row[x]);
+                }
+                const double K = sum / (double(x1 - x0) * double(y1 - y0));
+                double norm2 = 0;
+                float* in = real.get();
+                std::fill(in, in + realCount, 0.0f);
+                for (int y = y0; y < y1; ++y) {
+                    const T* row = mother + size_t(y) * size_t(w);
+                    float* out = in + size_t(y - y0) * size_t(Tx);
+                    for (int x = x0; x < x1; ++x) {
+                        const float f = float(double(row[x]) - K);
+                        out[x - x0] = f;
+                        norm2 += double(f) * double(f);
+                    }
+                }
+                fftwf_execute_dft_r2c(plans.forward, in, spec.get());
+                fftwf_complex* s = spec.get();
+                const fftwf_complex* c = childSpec.get();
+                for (size_t i = 0; i < specCount; ++i) {
+                    const float re = s[i][0] * c[i][0] + s[i][1] * c[i][1];
+                    const float im = s[i][1] * c[i][0] - s[i][0] * c[i][1];
+                    s[i][0] = re;
+                    s[i][1] = im;
+                }
+                fftwf_execute_dft_c2r(plans.backward, spec.get(), in);
+                const size_t t = size_t(tj) * size_t(tilesX) + size_t(ti);
+                tileOffset[t] = K;
+                tileBound[t] = kappa * std::sqrt(norm2) * std::sqrt(childNorm2);
+                const int dx0 = ti * Vx, dy0 = tj * Vy;
+                const int dx1 = std::min(dx0 + Vx, SW), dy1 = std::min(dy0 + Vy, SH);
+                for (int dy = dy0; dy < dy1; ++dy) {
+                    const float* src = in + size_t(dy - dy0) * size_t(Tx);
+                    float* dst = cross.data() + size_t(dy) * size_t(SW);
+                    for (int dx = dx0; dx < dx1; ++dx)
+                        dst[dx] = float(double(src[dx - dx0]) * scale);
+                }
+            }
+    });
+    // float(x * scale) rounds once more: its error joins the tile bound below.
+
+    // The mother's largest magnitude bounds the rounding of the running sums.
+    double motherMax = 0;
+    for (int y = M.top; y < M.bottom; ++y) {
+        const T* row = mother + size_t(y) * size_t(w);
+        for (int x = M.left; x < M.right; ++x)
+            motherMax = std::max(motherMax, std::fabs(double(row[x])));
+    }
+    const double childNorm = std::sqrt(childCentredNorm2);
+    const double slack = std::ldexp(1.0, -46) * (N + double(M.Width()) + double(M.Height()) + 16.0);
+
+    // The running sums of the direct pass, bit for bit; each candidate's interval; the
+    // candidates that may reach the best lower end kept with their window sums.
+    struct SKept {
+        int dx, dy;
+        double s1, Vm, upper;
+    };
+    std::vector<SKept> kept;
+    double bestLower = -std::numeric_limits<double>::infinity();
+    constexpr double kMargin = 3.814697265625e-06;  // 2^-18: far beyond float rounding of a score
+    const int nCols = M.Width();
+    std::vector<double> colSum(size_t(nCols), 0.0), colSq(size_t(nCols), 0.0);
+    for (int k = 0; k < nCols; ++k) {
+        const int x = M.left + k;
+        for (int b = 0; b <= ny; ++b) {
+            const double v = double(mother[size_t(M.top + b) * size_t(w) + size_t(x)]);
+            colSum[size_t(k)] += v;
+            colSq[size_t(k)] += v * v;
+        }
+    }
+    for (int dy = 0; dy < SH; ++dy) {
+        if (dy > 0) {
+            const T* leaving = mother + size_t(M.top + dy - 1) * size_t(w);
+            const T* entering = mother + size_t(M.top + dy + ny) * size_t(w);
+            for (int k = 0; k < nCols; ++k) {
+                const int x = M.left + k;
+                const double in = double(entering[x]);
+                colSum[size_t(k)] += in - double(leaving[x]);
+                colSq[size_t(k)] += in * in - PixelSquare(leaving[x]);
+            }
+        }
+        const float* crossRow = cross.data() + size_t(dy) * size_t(SW);
+        const size_t tileRow = size_t(dy / Vy) * size_t(tilesX);
+        double s1 = 0, s2 = 0;
+        for (int dx = 0; dx < SW; ++dx) {
+            if (dx == 0) {
+                for (int k = 0; k <= nx; ++k) {
+                    s1 += colSum[size_t(k)];
+                    s2 += colSq[size_t(k)];
+                }
+            } else {
+                s1 += colSum[size_t(dx + nx)] - colSum[size_t(dx - 1)];
+                s2 += colSq[size_t(dx + nx)] - colSq[size_t(dx - 1)];
+            }
+            const double Vm = s2 - s1 * s1 / N;
+            double lower = 0, upper = 0;
+            if (Vm > 0) {
+                const size_t t = tileRow + size_t(dx / Vx);
+                const double K = tileOffset[t];
+                // The norm of the window less the tile offset (from the window sums, widened
+                // for their rounding).
+                const double shifted2 = std::max(0.0, s2 - 2 * K * s1 + N * K * K) +
+                                        slack * (std::fabs(s2) + 2 * std::fabs(K * s1) + N * (motherMax * motherMax + K * K));
+                const double direct = slack * (std::sqrt(std::fabs(s2) * sc2) * 4 +
+                                               std::fabs(mu) * (std::fabs(s1) + N * motherMax) * 4 +
+                                               std::fabs(K) * std::sqrt(N * sc2) * 4);
+                const double crossValue = double(crossRow[dx]);
+                const double numBound = tileBound[t] + 4 * eps * std::sqrt(shifted2) * childNorm +
+                                        2 * eps * std::fabs(crossValue) + direct;
+                const double den = std::sqrt(Vm * Vc);
+                const double approx = crossValue / den;
+                const double bound = numBound / den * (1 + 1e-12) + std::ldexp(1.0, -50) * (1 + std::fabs(approx));
+                lower = approx - bound;
+                upper = approx + bound;
+                if (!(lower == lower && upper == upper)) {
+                    lower = -std::numeric_limits<double>::infinity();
+                    upper = std::numeric_limits<double>::infinity();
+                }
+            }
+            if (lower > bestLower)
+                bestLower = lower;
+            if (upper >= bestLower - kMargin)
+                kept.push_back(SKept{dx, dy, s1, Vm, upper});
+        }
+    }
+
+    // The direct pass over the kept candidates.
+    float score = -1;
+    CPt2D<int> pos = *best;
+    for (const SKept& k : kept) {
+        if (k.upper < bestLower - kMargin)
+            continue;
+        const int cx = S.left + k.dx, cy = S.top + k.dy;
+        double coef = 0.0;
+        if (k.Vm > 0) {
+            const double X = MatchCrossSum(mother, w, cx, cy, 1, 1, nx, ny, childSamples.data());
+            coef = (X - mu * k.s1) / std::sqrt(k.Vm * Vc);
+        }
+        if (coef > double(score)) {
+            pos.SetPoint(cx, cy);
+            score = static_cast<float>(coef);
+        }
+    }
+    *best = pos;
+    *bestScore = score;
+}
+
+// The coarse-to-fine search; transforms = false keeps every pass direct.
+template <class T>
+bool MatchSearch(const T* mother, int w, int h, const CRect<int>& roi, const T* child, int cw, int ch,
+                 const CRect<int>& croi, int gapX, int gapY, CPt2D<int>* pos, float* score, bool transforms)
 {
     CRect<int> M = ClipToImage(w, h, roi);
     const CRect<int> C = ClipToImage(cw, ch, croi);
@@ -61,65 +407,67 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
         const double mu = sc / N;
         const double Vc = sc2 - sc * mu;
 
-        const int nCols = (M.Width() - 1) / gx + 1;
-        colSum.assign(size_t(nCols), 0.0);
-        colSq.assign(size_t(nCols), 0.0);
-        for (int k = 0; k < nCols; ++k) {
-            const int x = M.left + k * gx;
-            for (int b = 0; b <= ny; ++b) {
-                const double v = double(mother[size_t(M.top + b * gy) * size_t(w) + size_t(x)]);
-                colSum[size_t(k)] += v;
-                colSq[size_t(k)] += v * v;
+        bool done = false;
+        if (transforms && MatchByTransformApplies(mother, w, M, S, gx, gy, childSamples)) {
+            if (!(Vc > 0)) {
+                // Every coefficient is 0: the first candidate keeps it.
+                best = S.LeftTop();
+                bestScore = 0;
+                done = true;
+            } else {
+                try {
+                    MatchByTransform(mother, w, M, S, C.Width(), C.Height(), childSamples, mu, Vc, &best, &bestScore);
+                    done = true;
+                } catch (const std::bad_alloc&) {
+                    bestScore = -1;  // the direct pass below, which needs no more memory
+                }
             }
         }
-        for (int dy = 0; dy < S.Height(); dy += gy) {
-            if (dy > 0) {
-                const T* leaving = mother + size_t(M.top + dy - gy) * size_t(w);
-                const T* entering = mother + size_t(M.top + dy + ny * gy) * size_t(w);
-                for (int k = 0; k < nCols; ++k) {
-                    const int x = M.left + k * gx;
-                    const double in = double(entering[x]);
-                    colSum[size_t(k)] += in - double(leaving[x]);
-                    colSq[size_t(k)] += in * in - PixelSquare(leaving[x]);
+        if (!done) {
+            const int nCols = (M.Width() - 1) / gx + 1;
+            colSum.assign(size_t(nCols), 0.0);
+            colSq.assign(size_t(nCols), 0.0);
+            for (int k = 0; k < nCols; ++k) {
+                const int x = M.left + k * gx;
+                for (int b = 0; b <= ny; ++b) {
+                    const double v = double(mother[size_t(M.top + b * gy) * size_t(w) + size_t(x)]);
+                    colSum[size_t(k)] += v;
+                    colSq[size_t(k)] += v * v;
                 }
             }
-            const int cy = S.top + dy;
-            double s1 = 0, s2 = 0;
-            for (int dx = 0; dx < S.Width(); dx += gx) {
-                const int k0 = dx / gx;
-                if (dx == 0) {
-                    s1 = s2 = 0;
-                    for (int k = 0; k <= nx; ++k) {
-                        s1 += colSum[size_t(k)];
-                        s2 += colSq[size_t(k)];
+            for (int dy = 0; dy < S.Height(); dy += gy) {
+                if (dy > 0) {
+                    const T* leaving = mother + size_t(M.top + dy - gy) * size_t(w);
+                    const T* entering = mother + size_t(M.top + dy + ny * gy) * size_t(w);
+                    for (int k = 0; k < nCols; ++k) {
+                        const int x = M.left + k * gx;
+                        const double in = double(entering[x]);
+                        colSum[size_t(k)] += in - double(leaving[x]);
+                        colSq[size_t(k)] += in * in - PixelSquare(leaving[x]);
                     }
-                } else {
-                    s1 += colSum[size_t(k0 + nx)] - colSum[size_t(k0 - 1)];
-                    s2 += colSq[size_t(k0 + nx)] - colSq[size_t(k0 - 1)];
                 }
-                const int cx = S.left + dx;
-                // The cross sum in four interleaved partial sums (independent additions pipeline).
-                double X0 = 0, X1 = 0, X2 = 0, X3 = 0;
-                for (int b = 0; b <= ny; ++b) {
-                    const T* row = mother + size_t(cy + b * gy) * size_t(w) + size_t(cx);
-                    const double* cs = childSamples.data() + size_t(b) * size_t(nx + 1);
-                    const size_t step = size_t(gx);
-                    int a = 0;
-                    for (; a + 3 <= nx; a += 4) {
-                        X0 += double(row[size_t(a) * step]) * cs[a];
-                        X1 += double(row[size_t(a + 1) * step]) * cs[a + 1];
-                        X2 += double(row[size_t(a + 2) * step]) * cs[a + 2];
-                        X3 += double(row[size_t(a + 3) * step]) * cs[a + 3];
+                const int cy = S.top + dy;
+                double s1 = 0, s2 = 0;
+                for (int dx = 0; dx < S.Width(); dx += gx) {
+                    const int k0 = dx / gx;
+                    if (dx == 0) {
+                        s1 = s2 = 0;
+                        for (int k = 0; k <= nx; ++k) {
+                            s1 += colSum[size_t(k)];
+                            s2 += colSq[size_t(k)];
+                        }
+                    } else {
+                        s1 += colSum[size_t(k0 + nx)] - colSum[size_t(k0 - 1)];
+                        s2 += colSq[size_t(k0 + nx)] - colSq[size_t(k0 - 1)];
                     }
-                    for (; a <= nx; ++a)
-                        X0 += double(row[size_t(a) * step]) * cs[a];
-                }
-                const double X = (X0 + X1) + (X2 + X3);
-                const double Vm = s2 - s1 * s1 / N;
-                const double coef = (Vc > 0 && Vm > 0) ? (X - mu * s1) / std::sqrt(Vm * Vc) : 0.0;
-                if (coef > double(bestScore)) {
-                    best.SetPoint(cx, cy);
-                    bestScore = static_cast<float>(coef);
+                    const int cx = S.left + dx;
+                    const double X = MatchCrossSum(mother, w, cx, cy, gx, gy, nx, ny, childSamples.data());
+                    const double Vm = s2 - s1 * s1 / N;
+                    const double coef = (Vc > 0 && Vm > 0) ? (X - mu * s1) / std::sqrt(Vm * Vc) : 0.0;
+                    if (coef > double(bestScore)) {
+                        best.SetPoint(cx, cy);
+                        bestScore = static_cast<float>(coef);
+                    }
                 }
             }
         }
@@ -133,6 +481,22 @@ bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* chi
     *pos = best;
     *score = bestScore;
     return true;
+}
+
+}  // namespace
+
+template <class T>
+bool ImgMatch(const T* mother, int w, int h, const CRect<int>& roi, const T* child, int cw, int ch,
+              const CRect<int>& croi, int gapX, int gapY, CPt2D<int>* pos, float* score)
+{
+    return MatchSearch(mother, w, h, roi, child, cw, ch, croi, gapX, gapY, pos, score, true);
+}
+
+template <class T>
+bool ImgMatchReference(const T* mother, int w, int h, const CRect<int>& roi, const T* child, int cw, int ch,
+                       const CRect<int>& croi, int gapX, int gapY, CPt2D<int>* pos, float* score)
+{
+    return MatchSearch(mother, w, h, roi, child, cw, ch, croi, gapX, gapY, pos, score, false);
 }
 
 namespace {
@@ -340,6 +704,10 @@ template bool ImgMatch<short>(const short*, int, int, const CRect<int>&, const s
                               int, int, CPt2D<int>*, float*);
 template bool ImgMatch<float>(const float*, int, int, const CRect<int>&, const float*, int, int, const CRect<int>&,
                               int, int, CPt2D<int>*, float*);
+template bool ImgMatchReference<short>(const short*, int, int, const CRect<int>&, const short*, int, int,
+                                       const CRect<int>&, int, int, CPt2D<int>*, float*);
+template bool ImgMatchReference<float>(const float*, int, int, const CRect<int>&, const float*, int, int,
+                                       const CRect<int>&, int, int, CPt2D<int>*, float*);
 template bool ImgMotion<float>(const float*, int, int, const CRect<int>&, const float*, int, int, const CRect<int>&,
                                int, int, int, int, int, int, int, int, int, int, int, int, int, int,
                                std::vector<CPt2D<int>>*, std::vector<CPt2D<int>>*, std::vector<float>*);

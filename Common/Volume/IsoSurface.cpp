@@ -1,11 +1,14 @@
 #include "Volume/IsoSurface.h"
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
 #include "Mesh/Geom3D.h"
 #include "Volume/VolumeFilter.h"
+#include "Volume/VolumeReference.h"
 #include "Volume/VolumeResize.h"
 #include "Volume/VolumeSupport.h"
 
@@ -135,8 +138,8 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<fl
 // The level form over the clipped, non-empty region r, coordinates relative to origin. Throws
 // std::bad_alloc when its working memory cannot be had; false when appending triangles failed.
 template <class V>
-bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-              std::vector<float>* out)
+bool IsoLevelReference(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                       std::vector<float>* out)
 {
     // The padded region: two pad layers on every side.
     const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2, pz1 = r.z1 + 2;
@@ -243,17 +246,255 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     return true;
 }
 
+// ---- The fast level form ---------------------------------------------------------------------
+//
+// The same cells in the same order as IsoLevelReference, with three changes that leave every
+// triangle as it was: block means of small integer voxels in integer arithmetic (exact: the
+// truncated quotient of a small integer sum by 8 or by the count), a vectorised pass per row
+// that marks the cells with a crossing or a missing corner (only those reach the tetrahedra),
+// and slabs of z cells on several threads, their triangles joined in z order.
+
+// The block means of slices a and b for the cells of plane rows [1, ph), columns [1, pw).
+template <class V>
+inline void IsoBlockMeansBody(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    const int cw = pw + 1;
+    for (int ly = 0; ly + 1 < ph; ++ly) {
+        V* out = plane + size_t(ly + 1) * size_t(cw) + 1;
+        const V* a0 = a + size_t(ly) * size_t(pw);
+        const V* a1 = a0 + pw;
+        const V* b0 = b + size_t(ly) * size_t(pw);
+        const V* b1 = b0 + pw;
+        if constexpr (std::is_integral_v<V> && sizeof(V) <= 2) {
+            int missing = 0;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const int sum = int(a0[lx]) + int(a0[lx + 1]) + int(a1[lx]) + int(a1[lx + 1]) + int(b0[lx]) +
+                                int(b0[lx + 1]) + int(b1[lx]) + int(b1[lx + 1]);
+                missing |= int(a0[lx] == Missing<V>()) | int(a0[lx + 1] == Missing<V>()) |
+                           int(a1[lx] == Missing<V>()) | int(a1[lx + 1] == Missing<V>()) |
+                           int(b0[lx] == Missing<V>()) | int(b0[lx + 1] == Missing<V>()) |
+                           int(b1[lx] == Missing<V>()) | int(b1[lx + 1] == Missing<V>());
+                out[lx] = V(sum / 8);
+            }
+            if (missing == 0)
+                continue;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const V c[8] = {a0[lx], a0[lx + 1], a1[lx], a1[lx + 1], b0[lx], b0[lx + 1], b1[lx], b1[lx + 1]};
+                int sum = 0, n = 0;
+                for (V v : c)
+                    if (v != Missing<V>()) {
+                        sum += int(v);
+                        ++n;
+                    }
+                if (n < 8)
+                    out[lx] = n == 0 ? Missing<V>() : V(sum / n);
+            }
+        } else {
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const V c[8] = {a0[lx], a0[lx + 1], a1[lx], a1[lx + 1], b0[lx], b0[lx + 1], b1[lx], b1[lx + 1]};
+                double sum = 0;
+                int n = 0;
+                for (V v : c)
+                    if (v != Missing<V>()) {
+                        sum += double(v);
+                        ++n;
+                    }
+                out[lx] = n == 0 ? Missing<V>() : StorePixel<V>(sum / double(n));
+            }
+        }
+    }
+}
+
+// Marks (1) the cells lx of a row whose seven voxels and four centres are not all present and
+// on one side of the level.
+template <class V>
+inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw, V level,
+                               unsigned char* active)
+{
+    for (int lx = 0; lx + 1 < pw; ++lx) {
+        const V v[11] = {s0[lx], s0[lx + pw], s1[lx + pw], s1[lx], s0[lx + 1], s1[lx + 1], s0[lx + pw + 1],
+                         cur[lx + 1], cur[lx], cur[lx + 1 - cw], prev[lx + 1]};
+        int in = 1, out = 1, present = 1;
+        for (V x : v) {
+            in &= int(x >= level);
+            out &= int(x < level);
+            present &= int(x != Missing<V>());
+        }
+        active[lx] = (unsigned char)(1 - (present & (in | out)));
+    }
+}
+
+template <class V>
+void IsoBlockMeans(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    IsoBlockMeansBody(a, b, pw, ph, plane);
+}
+template <class V>
+void IsoActiveCells(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw, V level,
+                    unsigned char* active)
+{
+    IsoActiveCellsBody(s0, s1, cur, prev, pw, cw, level, active);
+}
+#if QOR_HAVE_AVX2_CLONES
+template <class V>
+QOR_TARGET_AVX2 void IsoBlockMeansAvx2(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    IsoBlockMeansBody(a, b, pw, ph, plane);
+}
+template <class V>
+QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw,
+                                        V level, unsigned char* active)
+{
+    IsoActiveCellsBody(s0, s1, cur, prev, pw, cw, level, active);
+}
+#endif
+
+// The tetrahedra of one cell, as IsoLevelReference forms them.
+template <class V>
+bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
+             float Y, float Z, V level, std::vector<float>* out)
+{
+    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
+    const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+    const CPt3D<float> p0[3] = {
+        {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const int a = kEdges[f][k][0], b = kEdges[f][k][1];
+            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+            if (!Tetra(corners, values, level, out))
+                return false;
+        }
+    return true;
+}
+
+// The cells of z = e0 ... e1 - 1 (pz0 <= e0, e1 <= pz1 - 1) into out. Throws std::bad_alloc when
+// its working memory cannot be had; false when appending triangles failed.
+template <class V>
+bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0, int e1,
+             bool avx2, std::vector<float>* out)
+{
+    const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2, pz1 = r.z1 + 2;
+    const int pw = r.Width() + 4, ph = r.Height() + 4;
+    const size_t sliceSize = size_t(pw) * size_t(ph);
+    const int cw = pw + 1, ch = ph + 1;
+    const size_t planeSize = size_t(cw) * size_t(ch);
+    std::vector<V> slices(3 * sliceSize);
+    std::vector<V> planes(2 * planeSize, Missing<V>());
+    std::vector<unsigned char> active(static_cast<size_t>(pw));
+    V* prev = planes.data();
+    V* cur = prev + planeSize;
+    const auto slice = [&](int z) { return slices.data() + size_t(z - pz0) % 3 * sliceSize; };
+    const auto load = [&](int z) {
+        V* s = slice(z);
+        std::fill(s, s + sliceSize, Pad<V>());
+        if (z >= r.z0 && z < r.z1)
+            for (int y = r.y0; y < r.y1; ++y) {
+                const V* row = src + VoxelOffset(w, h, r.x0, y, z);
+                std::copy(row, row + r.Width(), s + size_t(y - py0) * pw + 2);
+            }
+    };
+    const auto means = [&](const V* a, const V* b, V* plane) {
+#if QOR_HAVE_AVX2_CLONES
+        if (avx2) {
+            IsoBlockMeansAvx2(a, b, pw, ph, plane);
+            return;
+        }
+#endif
+        (void)avx2;
+        IsoBlockMeans(a, b, pw, ph, plane);
+    };
+    // The block plane of slices e0 - 1 and e0 (none below the padded volume).
+    if (e0 > pz0) {
+        load(e0 - 1);
+        load(e0);
+        means(slice(e0 - 1), slice(e0), prev);
+    } else {
+        load(e0);
+    }
+    const float ox = float(origin.x), oy = float(origin.y), oz = float(origin.z);
+    for (int e = e0; e < e1; ++e) {
+        load(e + 1);
+        const V* s0 = slice(e);
+        const V* s1 = slice(e + 1);
+        means(s0, s1, cur);
+        const float Z = float(e) - oz;
+        for (int ly = 0; ly + 1 < ph; ++ly) {
+            const size_t rowFirst = size_t(ly) * pw;
+            const size_t planeFirst = size_t(ly + 1) * cw;
+#if QOR_HAVE_AVX2_CLONES
+            if (avx2)
+                IsoActiveCellsAvx2(s0 + rowFirst, s1 + rowFirst, cur + planeFirst, prev + planeFirst, pw, cw, level,
+                                   active.data());
+            else
+#endif
+                IsoActiveCells(s0 + rowFirst, s1 + rowFirst, cur + planeFirst, prev + planeFirst, pw, cw, level,
+                               active.data());
+            const float Y = float(py0 + ly) - oy;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                if (!active[size_t(lx)])
+                    continue;
+                const float X = float(px0 + lx) - ox;
+                if (!IsoCell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z,
+                             level, out))
+                    return false;
+            }
+        }
+        std::swap(prev, cur);
+    }
+    return true;
+}
+
+// The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
+// on the row-band threads. Throws std::bad_alloc when its working memory cannot be had; false
+// when appending triangles failed.
+template <class V>
+bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+              std::vector<float>* out)
+{
+    const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
+    const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
+    const bool avx2 = UseAvx2();
+    std::vector<std::vector<float>> parts(static_cast<size_t>(cells));
+    std::vector<unsigned char> failed(static_cast<size_t>(cells), 0);
+    ForEachRowBand(cells, 8, [&](int first, int last) {
+        std::vector<float>& part = first == 0 ? *out : parts[size_t(first)];
+        if (!IsoSlab(src, w, h, r, level, origin, pz0 + first, pz0 + last, avx2, &part))
+            failed[size_t(first)] = 1;
+    });
+    for (unsigned char f : failed)
+        if (f)
+            return false;
+    size_t total = out->size();
+    for (const auto& part : parts)
+        total += part.size();
+    out->reserve(total);
+    for (auto& part : parts) {
+        out->insert(out->end(), part.begin(), part.end());
+        std::vector<float>().swap(part);
+    }
+    return true;
+}
+
 // The level form with its failure handling, on an already clipped region.
 template <class V>
 int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                 std::vector<float>* out)
+                 std::vector<float>* out, bool reference = false)
 {
     out->clear();
     if (r.IsEmpty())
         return 0;
     bool ok = false;
     try {
-        ok = IsoLevel(src, w, h, r, level, origin, out);
+        ok = reference ? IsoLevelReference(src, w, h, r, level, origin, out)
+                       : IsoLevel(src, w, h, r, level, origin, out);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -287,6 +528,15 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T
     using V = SValue<T>;
     return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
                         CPt3D<int>(0, 0, 0), triangles);
+}
+
+template <class T>
+int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
+                           std::vector<float>* triangles)
+{
+    using V = SValue<T>;
+    return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
+                        CPt3D<int>(0, 0, 0), triangles, true);
 }
 
 template <class T>
@@ -351,7 +601,8 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, d
 
 #define QOR_ISO_LEVEL(T)                                                                                           \
     template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);             \
-    template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);
+    template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);                          \
+    template int ImgIsoSurfaceReference<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);
 QOR_ISO_LEVEL(unsigned char)
 QOR_ISO_LEVEL(unsigned short)
 QOR_ISO_LEVEL(char)
