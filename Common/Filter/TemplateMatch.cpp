@@ -3,9 +3,14 @@
 #include "Filter/FilterReference.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Image/Region.h"
 
 #include <fftw3.h>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +131,218 @@ int MatchTileSide(int templateSide, int regionSide)
     return std::max(std::min(t, cap), 1);
 }
 
+// A candidate kept for the direct check: its offsets in the search rectangle, its window sums
+// and the upper end of its interval.
+struct SMatchKept {
+    int dx, dy;
+    double s1, s2, upper;
+};
+
+// 2^-18: far beyond the float rounding of a score, which decides among near-equal ones.
+constexpr double kMatchMargin = 3.814697265625e-06;
+
+// One step of the running column sums, as the direct pass makes it.
+template <class T>
+inline void MatchUpdateColumnsBody(const T* entering, const T* leaving, int nCols, double* colSum, double* colSq)
+{
+    for (int k = 0; k < nCols; ++k) {
+        const double in = double(entering[k]);
+        colSum[k] += in - double(leaving[k]);
+        colSq[k] += in * in - PixelSquare(leaving[k]);
+    }
+}
+
+// The interval of each candidate of a row: the approximate coefficient (cross / sqrt(Vm * Vc))
+// widened by the numerator's bound (bound[dx] plus 2 eps of the cross value) over the same
+// denominator and by the rounding of the quotient; [0, 0] where Vm <= 0 (the coefficient is 0
+// then). Returns the largest lower end.
+inline double MatchIntervalsBody(const float* cross, const double* s1, const double* s2, const double* bound, int n,
+                                 double N, double Vc, double eps, double* lower, double* upper)
+{
+    double best = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        const double Vm = s2[i] - s1[i] * s1[i] / N;
+        const double c = double(cross[i]);
+        const double den = std::sqrt(Vm * Vc);
+        const double approx = c / den;
+        const double b = (bound[i] + 2 * eps * std::fabs(c)) / den * (1 + 1e-12) +
+                         8.8817841970012523e-16 * (1 + std::fabs(approx));  // 2^-50
+        const bool some = Vm > 0;
+        double lo = some ? approx - b : 0.0;
+        double hi = some ? approx + b : 0.0;
+        // Not a number (an overflow): the interval holds everything.
+        lo = lo == lo ? lo : -std::numeric_limits<double>::infinity();
+        hi = hi == hi ? hi : std::numeric_limits<double>::infinity();
+        lower[i] = lo;
+        upper[i] = hi;
+        best = best > lo ? best : lo;
+    }
+    return best;
+}
+
+#if QOR_HAVE_AVX2_CLONES
+template <class T>
+QOR_TARGET_AVX2 void MatchUpdateColumnsAvx2(const T* entering, const T* leaving, int nCols, double* colSum,
+                                            double* colSq)
+{
+    MatchUpdateColumnsBody(entering, leaving, nCols, colSum, colSq);
+}
+// Four candidates at a time (the compiler keeps the square root's error reporting scalar).
+QOR_TARGET_AVX2 double MatchIntervalsAvx2(const float* cross, const double* s1, const double* s2,
+                                          const double* bound, int n, double N, double Vc, double eps, double* lower,
+                                          double* upper)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const __m256d vN = _mm256_set1_pd(N), vVc = _mm256_set1_pd(Vc), zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0), twoEps = _mm256_set1_pd(2 * eps), grow = _mm256_set1_pd(1 + 1e-12);
+    const __m256d tiny = _mm256_set1_pd(8.8817841970012523e-16), magnitude = _mm256_set1_pd(inf);
+    const __m256d lowest = _mm256_set1_pd(-inf);
+    __m256d best = lowest;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_loadu_pd(s1 + i);
+        const __m256d Vm = _mm256_sub_pd(_mm256_loadu_pd(s2 + i), _mm256_div_pd(_mm256_mul_pd(a, a), vN));
+        const __m256d c = _mm256_cvtps_pd(_mm_loadu_ps(cross + i));
+        const __m256d inv = _mm256_div_pd(one, _mm256_sqrt_pd(_mm256_mul_pd(Vm, vVc)));
+        const __m256d approx = _mm256_mul_pd(c, inv);
+        // |v|: the sign bit cleared (and-not with -0).
+        const __m256d absC = _mm256_andnot_pd(_mm256_set1_pd(-0.0), c);
+        const __m256d absA = _mm256_andnot_pd(_mm256_set1_pd(-0.0), approx);
+        const __m256d numBound = _mm256_add_pd(_mm256_loadu_pd(bound + i), _mm256_mul_pd(twoEps, absC));
+        const __m256d b = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(numBound, inv), grow),
+                                        _mm256_mul_pd(tiny, _mm256_add_pd(one, absA)));
+        const __m256d some = _mm256_cmp_pd(Vm, zero, _CMP_GT_OQ);
+        __m256d lo = _mm256_and_pd(_mm256_sub_pd(approx, b), some);
+        __m256d hi = _mm256_and_pd(_mm256_add_pd(approx, b), some);
+        lo = _mm256_blendv_pd(lo, lowest, _mm256_cmp_pd(lo, lo, _CMP_UNORD_Q));
+        hi = _mm256_blendv_pd(hi, magnitude, _mm256_cmp_pd(hi, hi, _CMP_UNORD_Q));
+        _mm256_storeu_pd(lower + i, lo);
+        _mm256_storeu_pd(upper + i, hi);
+        best = _mm256_max_pd(best, lo);
+    }
+    double lanes[4];
+    _mm256_storeu_pd(lanes, best);
+    const double tail = MatchIntervalsBody(cross + i, s1 + i, s2 + i, bound + i, n - i, N, Vc, eps, lower + i, upper + i);
+    return std::max({lanes[0], lanes[1], lanes[2], lanes[3], tail});
+}
+#endif
+
+template <class T>
+void MatchUpdateColumns(const T* entering, const T* leaving, int nCols, double* colSum, double* colSq, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        MatchUpdateColumnsAvx2(entering, leaving, nCols, colSum, colSq);
+        return;
+    }
+#endif
+    (void)avx2;
+    MatchUpdateColumnsBody(entering, leaving, nCols, colSum, colSq);
+}
+
+double MatchIntervals(const float* cross, const double* s1, const double* s2, const double* bound, int n, double N,
+                      double Vc, double eps, double* lower, double* upper, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2)
+        return MatchIntervalsAvx2(cross, s1, s2, bound, n, N, Vc, eps, lower, upper);
+#endif
+    (void)avx2;
+    return MatchIntervalsBody(cross, s1, s2, bound, n, N, Vc, eps, lower, upper);
+}
+
+// A tile of the mother, rows [y0, y1) and columns [x0, x1), less its mean *K, into the Tx-wide
+// zero-padded single precision array in; *norm2 receives its sum of squares.
+template <class T>
+inline void MatchTileLoadBody(const T* mother, int w, int x0, int y0, int x1, int y1, int Tx, size_t count, float* in,
+                              double* K, double* norm2)
+{
+    double lanes[8] = {};
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        const T* row = mother + size_t(y) * size_t(w) + size_t(x0);
+        int x = 0;
+        for (; x + 8 <= n; x += 8)
+            for (int j = 0; j < 8; ++j)
+                lanes[j] += double(row[x + j]);
+        for (; x < n; ++x)
+            lanes[0] += double(row[x]);
+    }
+    const double mean = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]))) /
+                        (double(n) * double(y1 - y0));
+    std::fill(in, in + count, 0.0f);
+    double sq[8] = {};
+    for (int y = y0; y < y1; ++y) {
+        const T* row = mother + size_t(y) * size_t(w) + size_t(x0);
+        float* out = in + size_t(y - y0) * size_t(Tx);
+        int x = 0;
+        for (; x + 8 <= n; x += 8)
+            for (int j = 0; j < 8; ++j) {
+                const float f = float(double(row[x + j]) - mean);
+                out[x + j] = f;
+                sq[j] += double(f) * double(f);
+            }
+        for (; x < n; ++x) {
+            const float f = float(double(row[x]) - mean);
+            out[x] = f;
+            sq[0] += double(f) * double(f);
+        }
+    }
+    *K = mean;
+    *norm2 = (sq[0] + sq[1]) + (sq[2] + sq[3]) + ((sq[4] + sq[5]) + (sq[6] + sq[7]));
+}
+
+// s times the conjugate of c, element by element.
+inline void MatchSpectrumProductBody(float* s, const float* c, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const float sr = s[2 * i], si = s[2 * i + 1], cr = c[2 * i], ci = c[2 * i + 1];
+        s[2 * i] = sr * cr + si * ci;
+        s[2 * i + 1] = si * cr - sr * ci;
+    }
+}
+
+#if QOR_HAVE_AVX2_CLONES
+template <class T>
+QOR_TARGET_AVX2 void MatchTileLoadAvx2(const T* mother, int w, int x0, int y0, int x1, int y1, int Tx, size_t count,
+                                       float* in, double* K, double* norm2)
+{
+    MatchTileLoadBody(mother, w, x0, y0, x1, y1, Tx, count, in, K, norm2);
+}
+QOR_TARGET_AVX2 void MatchSpectrumProductAvx2(float* s, const float* c, size_t count)
+{
+    MatchSpectrumProductBody(s, c, count);
+}
+#endif
+
+template <class T>
+void MatchTileLoad(const T* mother, int w, int x0, int y0, int x1, int y1, int Tx, size_t count, float* in, double* K,
+                   double* norm2, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        MatchTileLoadAvx2(mother, w, x0, y0, x1, y1, Tx, count, in, K, norm2);
+        return;
+    }
+#endif
+    (void)avx2;
+    MatchTileLoadBody(mother, w, x0, y0, x1, y1, Tx, count, in, K, norm2);
+}
+
+void MatchSpectrumProduct(fftwf_complex* s, const fftwf_complex* c, size_t count, bool avx2)
+{
+    float* sf = reinterpret_cast<float*>(s);
+    const float* cf = reinterpret_cast<const float*>(c);
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        MatchSpectrumProductAvx2(sf, cf, count);
+        return;
+    }
+#endif
+    (void)avx2;
+    MatchSpectrumProductBody(sf, cf, count);
+}
+
 // Whether the transform path pays and its float arithmetic is safe for these samples: both
 // gaps 1, enough work, every sample of the mother area and the child finite and of moderate size.
 template <class T>
@@ -216,7 +433,9 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
     // subtracted and the bound of the transform's error.
     std::vector<float> cross(size_t(SW) * size_t(SH));
     std::vector<double> tileOffset(size_t(tilesX) * size_t(tilesY)), tileBound(tileOffset.size());
+    std::vector<double> tileNorm(tileOffset.size());
     const double scale = 1.0 / double(realCount);
+    const bool avx2 = UseAvx2();
     ForEachRowBand(tilesY, 1, [&](int firstTile, int lastTile) {
         FftwArray<float> real = FftwAlloc<float>(realCount);
         FftwArray<fftwf_complex> spec = FftwAlloc<fftwf_complex>(specCount);
@@ -224,38 +443,16 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
             for (int ti = 0; ti < tilesX; ++ti) {
                 const int x0 = M.left + ti * Vx, y0 = M.top + tj * Vy;
                 const int x1 = std::min(x0 + Tx, M.right), y1 = std::min(y0 + Ty, M.bottom);
-                double sum = 0;
-                for (int y = y0; y < y1; ++y) {
-                    const T* row = mother + size_t(y) * size_t(w);
-                    for (int x = x0; x < x1; ++x)
-                        sum += double(row[x]);
-                }
-                const double K = sum / (double(x1 - x0) * double(y1 - y0));
-                double norm2 = 0;
                 float* in = real.get();
-                std::fill(in, in + realCount, 0.0f);
-                for (int y = y0; y < y1; ++y) {
-                    const T* row = mother + size_t(y) * size_t(w);
-                    float* out = in + size_t(y - y0) * size_t(Tx);
-                    for (int x = x0; x < x1; ++x) {
-                        const float f = float(double(row[x]) - K);
-                        out[x - x0] = f;
-                        norm2 += double(f) * double(f);
-                    }
-                }
+                double K = 0, norm2 = 0;
+                MatchTileLoad(mother, w, x0, y0, x1, y1, Tx, realCount, in, &K, &norm2, avx2);
                 fftwf_execute_dft_r2c(plans.forward, in, spec.get());
-                fftwf_complex* s = spec.get();
-                const fftwf_complex* c = childSpec.get();
-                for (size_t i = 0; i < specCount; ++i) {
-                    const float re = s[i][0] * c[i][0] + s[i][1] * c[i][1];
-                    const float im = s[i][1] * c[i][0] - s[i][0] * c[i][1];
-                    s[i][0] = re;
-                    s[i][1] = im;
-                }
+                MatchSpectrumProduct(spec.get(), childSpec.get(), specCount, avx2);
                 fftwf_execute_dft_c2r(plans.backward, spec.get(), in);
                 const size_t t = size_t(tj) * size_t(tilesX) + size_t(ti);
                 tileOffset[t] = K;
-                tileBound[t] = kappa * std::sqrt(norm2) * std::sqrt(childNorm2);
+                tileNorm[t] = std::sqrt(norm2) * (1 + 1e-9);
+                tileBound[t] = kappa * tileNorm[t] * std::sqrt(childNorm2);
                 const int dx0 = ti * Vx, dy0 = tj * Vy;
                 const int dx1 = std::min(dx0 + Vx, SW), dy1 = std::min(dy0 + Vy, SH);
                 for (int dy = dy0; dy < dy1; ++dy) {
@@ -275,20 +472,29 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
         for (int x = M.left; x < M.right; ++x)
             motherMax = std::max(motherMax, std::fabs(double(row[x])));
     }
+    // Per tile, the bound of the numerator's error less its share proportional to the cross
+    // value: the transform's, the rounding of the inputs to single precision (the window less
+    // the tile offset is part of the tile), and the rounding of the direct sums (the cross sum,
+    // mu times the window sum from the running sums, the offset times the child's sum).
     const double childNorm = std::sqrt(childCentredNorm2);
     const double slack = std::ldexp(1.0, -46) * (N + double(M.Width()) + double(M.Height()) + 16.0);
+    for (size_t t = 0; t < tileBound.size(); ++t) {
+        const double K = std::fabs(tileOffset[t]);
+        tileBound[t] += 4 * eps * tileNorm[t] * childNorm +
+                        slack * 4 *
+                            (std::sqrt(N) * motherMax * std::sqrt(sc2) + std::fabs(mu) * 2 * N * motherMax +
+                             K * std::sqrt(N * sc2));
+    }
 
     // The running sums of the direct pass, bit for bit; each candidate's interval; the
     // candidates that may reach the best lower end kept with their window sums.
-    struct SKept {
-        int dx, dy;
-        double s1, Vm, upper;
-    };
-    std::vector<SKept> kept;
+    std::vector<SMatchKept> kept;
     double bestLower = -std::numeric_limits<double>::infinity();
-    constexpr double kMargin = 3.814697265625e-06;  // 2^-18: far beyond float rounding of a score
     const int nCols = M.Width();
     std::vector<double> colSum(size_t(nCols), 0.0), colSq(size_t(nCols), 0.0);
+    const size_t rowLength = static_cast<size_t>(SW);
+    std::vector<double> rowS1(rowLength), rowS2(rowLength), rowLower(rowLength), rowUpper(rowLength);
+    std::vector<double> rowBound(rowLength);
     for (int k = 0; k < nCols; ++k) {
         const int x = M.left + k;
         for (int b = 0; b <= ny; ++b) {
@@ -299,72 +505,47 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
     }
     for (int dy = 0; dy < SH; ++dy) {
         if (dy > 0) {
-            const T* leaving = mother + size_t(M.top + dy - 1) * size_t(w);
-            const T* entering = mother + size_t(M.top + dy + ny) * size_t(w);
-            for (int k = 0; k < nCols; ++k) {
-                const int x = M.left + k;
-                const double in = double(entering[x]);
-                colSum[size_t(k)] += in - double(leaving[x]);
-                colSq[size_t(k)] += in * in - PixelSquare(leaving[x]);
-            }
+            const T* leaving = mother + size_t(M.top + dy - 1) * size_t(w) + size_t(M.left);
+            const T* entering = mother + size_t(M.top + dy + ny) * size_t(w) + size_t(M.left);
+            MatchUpdateColumns(entering, leaving, nCols, colSum.data(), colSq.data(), avx2);
         }
-        const float* crossRow = cross.data() + size_t(dy) * size_t(SW);
-        const size_t tileRow = size_t(dy / Vy) * size_t(tilesX);
         double s1 = 0, s2 = 0;
-        for (int dx = 0; dx < SW; ++dx) {
-            if (dx == 0) {
-                for (int k = 0; k <= nx; ++k) {
-                    s1 += colSum[size_t(k)];
-                    s2 += colSq[size_t(k)];
-                }
-            } else {
-                s1 += colSum[size_t(dx + nx)] - colSum[size_t(dx - 1)];
-                s2 += colSq[size_t(dx + nx)] - colSq[size_t(dx - 1)];
-            }
-            const double Vm = s2 - s1 * s1 / N;
-            double lower = 0, upper = 0;
-            if (Vm > 0) {
-                const size_t t = tileRow + size_t(dx / Vx);
-                const double K = tileOffset[t];
-                // The norm of the window less the tile offset (from the window sums, widened
-                // for their rounding).
-                const double shifted2 = std::max(0.0, s2 - 2 * K * s1 + N * K * K) +
-                                        slack * (std::fabs(s2) + 2 * std::fabs(K * s1) + N * (motherMax * motherMax + K * K));
-                const double direct = slack * (std::sqrt(std::fabs(s2) * sc2) * 4 +
-                                               std::fabs(mu) * (std::fabs(s1) + N * motherMax) * 4 +
-                                               std::fabs(K) * std::sqrt(N * sc2) * 4);
-                const double crossValue = double(crossRow[dx]);
-                const double numBound = tileBound[t] + 4 * eps * std::sqrt(shifted2) * childNorm +
-                                        2 * eps * std::fabs(crossValue) + direct;
-                const double den = std::sqrt(Vm * Vc);
-                const double approx = crossValue / den;
-                const double bound = numBound / den * (1 + 1e-12) + std::ldexp(1.0, -50) * (1 + std::fabs(approx));
-                lower = approx - bound;
-                upper = approx + bound;
-                if (!(lower == lower && upper == upper)) {
-                    lower = -std::numeric_limits<double>::infinity();
-                    upper = std::numeric_limits<double>::infinity();
-                }
-            }
-            if (lower > bestLower)
-                bestLower = lower;
-            if (upper >= bestLower - kMargin)
-                kept.push_back(SKept{dx, dy, s1, Vm, upper});
+        for (int k = 0; k <= nx; ++k) {
+            s1 += colSum[size_t(k)];
+            s2 += colSq[size_t(k)];
         }
+        rowS1[0] = s1;
+        rowS2[0] = s2;
+        for (int dx = 1; dx < SW; ++dx) {
+            s1 += colSum[size_t(dx + nx)] - colSum[size_t(dx - 1)];
+            s2 += colSq[size_t(dx + nx)] - colSq[size_t(dx - 1)];
+            rowS1[size_t(dx)] = s1;
+            rowS2[size_t(dx)] = s2;
+        }
+        const size_t tileRow = size_t(dy / Vy) * size_t(tilesX);
+        for (int ti = 0; ti < tilesX; ++ti)
+            std::fill(rowBound.begin() + std::ptrdiff_t(ti) * Vx,
+                      rowBound.begin() + std::min(std::ptrdiff_t(ti + 1) * Vx, std::ptrdiff_t(SW)),
+                      tileBound[tileRow + size_t(ti)]);
+        const double rowBest = MatchIntervals(cross.data() + size_t(dy) * size_t(SW), rowS1.data(), rowS2.data(),
+                                              rowBound.data(), SW, N, Vc, eps, rowLower.data(), rowUpper.data(), avx2);
+        bestLower = std::max(bestLower, rowBest);
+        const double keepFrom = bestLower - kMatchMargin;
+        for (int dx = 0; dx < SW; ++dx)
+            if (rowUpper[size_t(dx)] >= keepFrom)
+                kept.push_back(SMatchKept{dx, dy, rowS1[size_t(dx)], rowS2[size_t(dx)], rowUpper[size_t(dx)]});
     }
 
     // The direct pass over the kept candidates.
     float score = -1;
     CPt2D<int> pos = *best;
-    for (const SKept& k : kept) {
-        if (k.upper < bestLower - kMargin)
+    for (const SMatchKept& k : kept) {
+        if (k.upper < bestLower - kMatchMargin)
             continue;
         const int cx = S.left + k.dx, cy = S.top + k.dy;
-        double coef = 0.0;
-        if (k.Vm > 0) {
-            const double X = MatchCrossSum(mother, w, cx, cy, 1, 1, nx, ny, childSamples.data());
-            coef = (X - mu * k.s1) / std::sqrt(k.Vm * Vc);
-        }
+        const double X = MatchCrossSum(mother, w, cx, cy, 1, 1, nx, ny, childSamples.data());
+        const double Vm = k.s2 - k.s1 * k.s1 / N;
+        const double coef = (Vc > 0 && Vm > 0) ? (X - mu * k.s1) / std::sqrt(Vm * Vc) : 0.0;
         if (coef > double(score)) {
             pos.SetPoint(cx, cy);
             score = static_cast<float>(coef);
