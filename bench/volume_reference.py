@@ -1,11 +1,13 @@
-#!/usr/bin/env python3
-"""Times the Python references of bench_Volume's 256^3 rows on the same volume.
+#!/usr/bin/python3
+"""Times the Python references of bench_Volume's 256^3 rows on the same volumes.
 
-    WEXLO_BENCH_VOLUME_RAW=/tmp/balls256.raw build/rel/bench/bench_Volume --benchmark_filter=256
-    taskset -c 2 python3 bench/volume_reference.py /tmp/balls256.raw
+    mkdir -p /tmp/vol && WEXLO_BENCH_VOLUME_DIR=/tmp/vol build/rel/bench/bench_Volume --benchmark_filter=256
+    taskset -c 2 /usr/bin/python3 bench/volume_reference.py /tmp/vol
 
-Prints the median of several runs (ms) of scikit-image's marching cubes at level 127.5 and of
-scipy.ndimage.label of the voxels above 127 with face (c=0) and full (c=1) connectivity.
+Prints, per volume (data 0: balls256.raw, data 1: waves256.raw), the median of several runs (ms)
+of scikit-image's marching cubes at level 127.5 (the voxels at or above 128 inside, as ours at
+level 128) and of scipy.ndimage.label of the voxels above 127 with face (c=0) and full (c=1)
+connectivity.
 """
 import statistics
 import sys
@@ -30,13 +32,14 @@ def median_ms(fn, runs):
 
 def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    vol = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(SIDE, SIDE, SIDE)  # z, y, x
-    ms, (verts, faces, _, _) = median_ms(lambda: measure.marching_cubes(vol, level=127.5), runs)
-    print(f"marching_cubes  {ms:9.1f} ms  triangles {len(faces)}")
-    mask = vol > 127
-    for c, structure in ((0, ndimage.generate_binary_structure(3, 1)), (1, np.ones((3, 3, 3), bool))):
-        ms, (_, n) = median_ms(lambda: ndimage.label(mask, structure=structure), runs)
-        print(f"label c={c}       {ms:9.1f} ms  labels {n}")
+    for data, name in enumerate(("balls256.raw", "waves256.raw")):
+        vol = np.fromfile(f"{sys.argv[1]}/{name}", dtype=np.uint8).reshape(SIDE, SIDE, SIDE)  # z, y, x
+        ms, (_, faces, _, _) = median_ms(lambda: measure.marching_cubes(vol, level=127.5), runs)
+        print(f"data {data} marching_cubes  {ms:9.1f} ms  triangles {len(faces)}")
+        mask = vol > 127
+        for c, structure in ((0, ndimage.generate_binary_structure(3, 1)), (1, np.ones((3, 3, 3), bool))):
+            ms, (_, n) = median_ms(lambda: ndimage.label(mask, structure=structure), runs)
+            print(f"data {data} label c={c}       {ms:9.1f} ms  labels {n}")
 
 
 if __name__ == "__main__":

@@ -364,11 +364,19 @@ bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, si
     static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
                                         {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
                                         {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+    // A tetrahedron with a missing corner or all corners on one side yields nothing: passed by.
     for (int f = 0; f < 3; ++f)
         for (int k = 0; k < 4; ++k) {
             const int a = kEdges[f][k][0], b = kEdges[f][k][1];
-            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
             const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+            int side = 0, missing = 0;
+            for (int j = 0; j < 4; ++j) {
+                side |= int(values[j] >= level) << j;
+                missing |= int(values[j] == Missing<V>());
+            }
+            if (missing || side == 0 || side == 15)
+                continue;
+            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
             if (!Tetra(corners, values, level, out))
                 return false;
         }
@@ -381,7 +389,7 @@ template <class V>
 bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0, int e1,
              bool avx2, std::vector<float>* out)
 {
-    const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2, pz1 = r.z1 + 2;
+    const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2;
     const int pw = r.Width() + 4, ph = r.Height() + 4;
     const size_t sliceSize = size_t(pw) * size_t(ph);
     const int cw = pw + 1, ch = ph + 1;
@@ -468,6 +476,8 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
         std::vector<float>& part = first == 0 ? *out : parts[size_t(first)];
         if (!IsoSlab(src, w, h, r, level, origin, pz0 + first, pz0 + last, avx2, &part))
             failed[size_t(first)] = 1;
+        else
+            ClearLowMantissa(part.data(), part.size());
     });
     for (unsigned char f : failed)
         if (f)
@@ -493,8 +503,11 @@ int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const
         return 0;
     bool ok = false;
     try {
+        // The fast form clears the low mantissa bits of each slab's triangles itself.
         ok = reference ? IsoLevelReference(src, w, h, r, level, origin, out)
                        : IsoLevel(src, w, h, r, level, origin, out);
+        if (ok && reference)
+            ClearLowMantissa(out->data(), out->size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -508,7 +521,6 @@ int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const
         std::vector<float>().swap(*out);
         return 0;
     }
-    ClearLowMantissa(out->data(), out->size());
     return int(out->size());
 }
 

@@ -56,6 +56,8 @@ void IsoSurfaceAgainstReference(unsigned seed, T lo, T hi)
         std::vector<float> want, got;
         const int n = ImgIsoSurfaceReference(vol.data(), w, h, d, region, level, &want);
         for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            SCOPED_TRACE(testing::Message() << "baseline " << m.baseline << ", threads " << m.threads << ", "
+                                            << sizeof(T) << "-byte voxels");
             Testing::FastPathModeGuard guard(m);
             got.assign(3, 1.0f);
             ASSERT_EQ(ImgIsoSurface(vol.data(), w, h, d, region, level, &got), n);
