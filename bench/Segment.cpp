@@ -243,6 +243,7 @@ BENCHMARK(BM_GetBestTextPos)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 #include "ReferenceTiming.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -285,24 +286,38 @@ void BM_RefCannyEdge_Blobs(benchmark::State& state)
     const double sigma = 5 / std::sqrt(18.4);
     cv::setNumThreads(1);
     QOR::SetMaxThreads(int(state.range(0)));
-    double ours = 0, ref = 0;
+    double ours = 0, ref = 0, oursCpu = 0, refCpu = 0;
     using Clock = std::chrono::steady_clock;
+    // The calling thread's processor time beside the wall time: on a busy machine it shows the
+    // one-thread costs without the waits for a processor.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
     for (auto _ : state) {
         work = img;
+        const double c0 = cpu();
         const auto t0 = Clock::now();
         ImgCannyEdge(work.data(), kSide, kSide, all, 20.0f, 50.0f, 5);
         const auto t1 = Clock::now();
+        const double c1 = cpu();
         cv::GaussianBlur(in, smooth, cv::Size(5, 5), sigma, sigma, cv::BORDER_REPLICATE);
         cv::Canny(smooth, edges, 20, 50, 3, true);
         const auto t2 = Clock::now();
+        const double c2 = cpu();
         ours += std::chrono::duration<double>(t1 - t0).count();
         ref += std::chrono::duration<double>(t2 - t1).count();
+        oursCpu += c1 - c0;
+        refCpu += c2 - c1;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     QOR::SetMaxThreads(0);
     state.counters["ours_ms"] = 1e3 * ours / double(state.iterations());
     state.counters["ref_ms"] = 1e3 * ref / double(state.iterations());
     state.counters["ratio"] = ref > 0 ? ours / ref : 0;
+    if (state.range(0) == 1)
+        state.counters["cpu_ratio"] = refCpu > 0 ? oursCpu / refCpu : 0;
 }
 
 }  // namespace

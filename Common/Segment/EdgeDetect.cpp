@@ -4,6 +4,7 @@
 #include "Filter/Isef.h"
 #include "Foundation/Binder.h"
 #include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/ImgAssign.h"
 #include "Image/ImgCopy.h"
@@ -222,26 +223,40 @@ inline void CannyMagnitudeRow(const float* gx, const float* gy, int W, float* M)
         M[x] = gx[x] * gx[x] + gy[x] * gy[x];
 }
 
-// Rows [y0, y1) (1 <= y0, y1 <= H - 1) of the suppression into the region's rows of img.
-void CannySuppressRows(float* img, int w, const CRect<int>& r, const float* gxAll, const float* gyAll, int y0, int y1,
+// Rows [y0, y1) (1 <= y0, y1 <= H - 1) of the suppression into out (the region's first pixel,
+// rows stride apart); the gradient rows are those of gxAll and gyAll less base (W wide).
+template <class Out>
+void CannySuppressRows(Out* out, size_t stride, int W, const float* gxAll, const float* gyAll, int base, int y0, int y1,
                        float tL, float tH)
 {
-    const int W = r.Width();
     std::vector<float> ring(3 * size_t(W));
     float* above = ring.data();
     float* here = above + W;
     float* below = here + W;
-    CannyMagnitudeRow(gxAll + size_t(y0 - 1) * size_t(W), gyAll + size_t(y0 - 1) * size_t(W), W, above);
-    CannyMagnitudeRow(gxAll + size_t(y0) * size_t(W), gyAll + size_t(y0) * size_t(W), W, here);
+    const auto gxRow = [&](int y) { return gxAll + size_t(y - base) * size_t(W); };
+    const auto gyRow = [&](int y) { return gyAll + size_t(y - base) * size_t(W); };
+    CannyMagnitudeRow(gxRow(y0 - 1), gyRow(y0 - 1), W, above);
+    CannyMagnitudeRow(gxRow(y0), gyRow(y0), W, here);
     for (int y = y0; y < y1; ++y) {
-        CannyMagnitudeRow(gxAll + size_t(y + 1) * size_t(W), gyAll + size_t(y + 1) * size_t(W), W, below);
-        const float* gx = gxAll + size_t(y) * size_t(W);
-        const float* gy = gyAll + size_t(y) * size_t(W);
-        float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+        CannyMagnitudeRow(gxRow(y + 1), gyRow(y + 1), W, below);
+        const float* gx = gxRow(y);
+        const float* gy = gyRow(y);
+        Out* row = out + size_t(y) * stride;
         for (int x = 1; x <= W - 2; ++x) {
+            // Eight pixels below the low threshold at once (the most of a picture).
+            if (x + 8 <= W - 1) {
+                int busy = 0;
+                for (int j = 0; j < 8; ++j)
+                    busy |= int(!(here[x + j] < tL));
+                if (busy == 0) {
+                    std::fill(row + x, row + x + 8, Out(0));
+                    x += 7;
+                    continue;
+                }
+            }
             const float m = here[x];
             if (m < tL) {
-                row[x] = 0;
+                row[x] = Out(0);
                 continue;
             }
             const float ax = std::fabs(gx[x]), ay = std::fabs(gy[x]);
@@ -258,7 +273,7 @@ void CannySuppressRows(float* img, int w, const CRect<int>& r, const float* gxAl
             }
             const float E = m - first, F = m - second;
             const bool maximum = (E > 0 && F >= 0) || (E >= 0 && F > 0);
-            row[x] = maximum ? (m > tH ? 3.0f : 2.0f) : 0.0f;
+            row[x] = maximum ? (m > tH ? Out(3) : Out(2)) : Out(0);
         }
         float* recycled = above;
         above = here;
@@ -267,18 +282,171 @@ void CannySuppressRows(float* img, int w, const CRect<int>& r, const float* gxAl
     }
 }
 
+// ---- The gradients in one pass: the four convolution passes of the plain form (smoothing along
+// x then y, then the derivative along x and, on a copy, along y) row band by row band, each
+// band smoothing the rows its derivatives reach. Every value is the convolution's own: the
+// tap-ordered sum in double from 0, rounded to float; the first and last n / 2 pixels of a line
+// keep their values. Only for regions the passes take (n + n / 2 samples along both axes).
+
+constexpr int kCannyChunk = 32;  // output rows per step of a band
+
+// One row of a pass along x: out = in convolved with the n taps m (in double).
+inline void CannyConvRow(const float* in, int W, const double* m, int n, double* acc, float* out)
+{
+    const int rad = n / 2, windows = W - n + 1;
+    for (int i = 0; i < windows; ++i)
+        acc[i] = 0.0;
+    for (int t = 0; t < n; ++t) {
+        const double mt = m[t];
+        const float* p = in + t;
+        for (int i = 0; i < windows; ++i)
+            acc[i] += mt * double(p[i]);
+    }
+    for (int x = 0; x < rad; ++x)
+        out[x] = in[x];
+    for (int i = 0; i < windows; ++i)
+        out[rad + i] = float(acc[i]);
+    for (int x = rad + windows; x < W; ++x)
+        out[x] = in[x];
+}
+
+// One row of a pass along y: out = the n rows from first (W apart) convolved with the taps m.
+inline void CannyConvColumn(const float* first, int W, const double* m, int n, double* acc, float* out)
+{
+    for (int x = 0; x < W; ++x)
+        acc[x] = 0.0;
+    for (int t = 0; t < n; ++t) {
+        const double mt = m[t];
+        const float* p = first + size_t(t) * size_t(W);
+        for (int x = 0; x < W; ++x)
+            acc[x] += mt * double(p[x]);
+    }
+    for (int x = 0; x < W; ++x)
+        out[x] = float(acc[x]);
+}
+
+// Rows [y0, y1) of the gradients from the region of img, row q at (q - base) * W of gx and gy.
+inline void CannyGradientRowsBody(const float* img, int w, const CRect<int>& r, const double* G, const double* D,
+                                  int n, int y0, int y1, int base, float* gx, float* gy)
+{
+    const int W = r.Width(), H = r.Height(), rad = n / 2;
+    std::vector<double> acc(static_cast<size_t>(W));
+    std::vector<float> s1(size_t(kCannyChunk + 4 * rad) * size_t(W)), s2(size_t(kCannyChunk + 2 * rad) * size_t(W));
+    for (int c0 = y0; c0 < y1; c0 += kCannyChunk) {
+        const int c1 = std::min(c0 + kCannyChunk, y1);
+        const int s2lo = std::max(c0 - rad, 0), s2hi = std::min(c1 + rad, H);
+        const int s1lo = std::max(s2lo - rad, 0), s1hi = std::min(s2hi + rad, H);
+        const auto s1Row = [&](int q) { return s1.data() + size_t(q - s1lo) * size_t(W); };
+        const auto s2Row = [&](int q) { return s2.data() + size_t(q - s2lo) * size_t(W); };
+        for (int q = s1lo; q < s1hi; ++q)
+            CannyConvRow(img + size_t(r.top + q) * size_t(w) + size_t(r.left), W, G, n, acc.data(), s1Row(q));
+        for (int q = s2lo; q < s2hi; ++q) {
+            if (q >= rad && q <= H - 1 - rad)
+                CannyConvColumn(s1Row(q - rad), W, G, n, acc.data(), s2Row(q));
+            else
+                std::copy(s1Row(q), s1Row(q) + W, s2Row(q));
+        }
+        for (int q = c0; q < c1; ++q) {
+            float* gxq = gx + size_t(q - base) * size_t(W);
+            float* gyq = gy + size_t(q - base) * size_t(W);
+            CannyConvRow(s2Row(q), W, D, n, acc.data(), gxq);
+            if (q >= rad && q <= H - 1 - rad)
+                CannyConvColumn(s2Row(q - rad), W, D, n, acc.data(), gyq);
+            else
+                std::copy(s2Row(q), s2Row(q) + W, gyq);
+        }
+    }
+}
+
+#if QOR_HAVE_AVX2_CLONES
+QOR_TARGET_AVX2 void CannyGradientRowsAvx2(const float* img, int w, const CRect<int>& r, const double* G,
+                                           const double* D, int n, int y0, int y1, int base, float* gx, float* gy)
+{
+    CannyGradientRowsBody(img, w, r, G, D, n, y0, y1, base, gx, gy);
+}
+#endif
+
+void CannyGradientRows(const float* img, int w, const CRect<int>& r, const double* G, const double* D, int n, int y0,
+                       int y1, int base, float* gx, float* gy, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        CannyGradientRowsAvx2(img, w, r, G, D, n, y0, y1, base, gx, gy);
+        return;
+    }
+#endif
+    (void)avx2;
+    CannyGradientRowsBody(img, w, r, G, D, n, y0, y1, base, gx, gy);
+}
+
+// Blocks of a row tested at once for a strong pixel (value >= 3).
+constexpr int kCannyBlock = 16;
+
+inline bool CannyAnyStrongBody(const float* p)
+{
+    int any = 0;
+    for (int j = 0; j < kCannyBlock; ++j)
+        any |= int(p[j] >= 3.0f);
+    return any != 0;
+}
+
+// The weak pixels left (2) become 0.
+inline void CannyDropWeakBody(float* row, int n)
+{
+    for (int x = 0; x < n; ++x)
+        row[x] = row[x] == 2.0f ? 0.0f : row[x];
+}
+
+#if QOR_HAVE_AVX2_CLONES
+QOR_TARGET_AVX2 bool CannyAnyStrongAvx2(const float* p)
+{
+    return CannyAnyStrongBody(p);
+}
+QOR_TARGET_AVX2 void CannyDropWeakAvx2(float* row, int n)
+{
+    CannyDropWeakBody(row, n);
+}
+#endif
+
+inline bool CannyAnyStrong(const float* p, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2)
+        return CannyAnyStrongAvx2(p);
+#endif
+    (void)avx2;
+    return CannyAnyStrongBody(p);
+}
+
+inline void CannyDropWeak(float* row, int n, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        CannyDropWeakAvx2(row, n);
+        return;
+    }
+#endif
+    (void)avx2;
+    CannyDropWeakBody(row, n);
+}
+
 // EdgeHysteresis by one depth-first search per strong component: a fill from each strong pixel
 // sets its 8-connected component of fillable pixels (those not at or below 1), which is what the
 // seeded fills do in any order.
-template <class T>
-void CannyHysteresis(T* img, int w, int h, const CRect<int>& roi)
+void CannyHysteresis(float* img, int w, int h, const CRect<int>& roi)
 {
+    using T = float;
     const CRect<int> r = ClipToImage(w, h, roi);
     const auto fillable = [](T v) { return !ComparePixels(std::less_equal<T>(), v, T(1)); };
     std::vector<CPt2D<int>> stack;
+    const bool avx2 = UseAvx2();
     for (int y = r.top; y < r.bottom; ++y) {
         T* row = img + size_t(y) * size_t(w);
         for (int x = r.left; x < r.right; ++x) {
+            if (x % kCannyBlock == 0 && x + kCannyBlock <= r.right && !CannyAnyStrong(row + x, avx2)) {
+                x += kCannyBlock - 1;  // a block without a strong pixel
+                continue;
+            }
             if (!(row[x] >= T(3)))
                 continue;
             row[x] = T(1);
@@ -297,12 +465,8 @@ void CannyHysteresis(T* img, int w, int h, const CRect<int>& roi)
             }
         }
     }
-    for (int y = r.top; y < r.bottom; ++y) {
-        T* row = img + size_t(y) * size_t(w);
-        for (int x = r.left; x < r.right; ++x)
-            if (row[x] == T(2))
-                row[x] = T(0);
-    }
+    for (int y = r.top; y < r.bottom; ++y)
+        CannyDropWeak(img + size_t(y) * size_t(w) + size_t(r.left), r.Width(), avx2);
 }
 
 }  // namespace
@@ -316,7 +480,6 @@ void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float 
     const int W = r.Width(), H = r.Height();
     const CRect<int> grid(0, 0, W, H);
     const size_t count = size_t(W) * size_t(H);
-    SCannyBuffer gx(count), gy(count);
     const int n = FilterSize(size, r), rad = n / 2;
     const double variance = double(n) * double(n) / 18.4;
     std::vector<float> G(static_cast<size_t>(n)), D(static_cast<size_t>(n));
@@ -326,17 +489,54 @@ void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float 
         D[size_t(k + rad)] = static_cast<float>(GaussDx(k, variance));
         sG += G[size_t(k + rad)];
     }
-    ImgCopy(img, w, h, r, gx.data(), W, H, grid);
-    ImgConvX(gx.data(), W, H, grid, G.data(), n);
-    ImgConvY(gx.data(), W, H, grid, G.data(), n);
-    std::copy(gx.data(), gx.data() + count, gy.data());
-    ImgConvX(gx.data(), W, H, grid, D.data(), n);
-    ImgConvY(gy.data(), W, H, grid, D.data(), n);
     const float norm = sG * sG * 0.6f;
     const float tL = (norm * low) * (norm * low), tH = (norm * high) * (norm * high);
+    const bool passesFit = W - n >= rad && H - n >= rad;
+    const bool avx2 = UseAvx2();
+    const std::vector<double> Gd(G.begin(), G.end()), Dd(D.begin(), D.end());
+    if (passesFit && high > low && W >= 3 && H >= 3) {
+        // Gradients, magnitudes and suppression chunk by chunk in the row bands, into labels;
+        // then the labels into the region and the hysteresis.
+        std::vector<unsigned char> labels(count, 0);
+        ForEachRowBand(H - 2, kCannyChunk, [&](int first, int last) {
+            std::vector<float> gxl(size_t(kCannyChunk + 2) * size_t(W)), gyl(gxl.size());
+            for (int c0 = first + 1; c0 < last + 1; c0 += kCannyChunk) {
+                const int c1 = std::min(c0 + kCannyChunk, last + 1);
+                CannyGradientRows(img, w, r, Gd.data(), Dd.data(), n, c0 - 1, c1 + 1, c0 - 1, gxl.data(), gyl.data(),
+                                  avx2);
+                CannySuppressRows(labels.data(), size_t(W), W, gxl.data(), gyl.data(), c0 - 1, c0, c1, tL, tH);
+            }
+        });
+        ForEachRowBand(H, 64, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
+                const unsigned char* l = labels.data() + size_t(y) * size_t(W);
+                for (int x = 0; x < W; ++x)
+                    row[x] = float(l[x]);
+            }
+        });
+        ImgAssignBorder(img, w, h, r, 0.0f, rad + 1, rad + 1, rad + 1, rad + 1);
+        CannyHysteresis(img, w, h, r);
+        return;
+    }
+    SCannyBuffer gx(count), gy(count);
+    if (passesFit) {
+        ForEachRowBand(H, kCannyChunk, [&](int first, int last) {
+            CannyGradientRows(img, w, r, Gd.data(), Dd.data(), n, first, last, 0, gx.data(), gy.data(), avx2);
+        });
+    } else {
+        // The passes refuse the region along one axis (with their message) and leave it.
+        ImgCopy(img, w, h, r, gx.data(), W, H, grid);
+        ImgConvX(gx.data(), W, H, grid, G.data(), n);
+        ImgConvY(gx.data(), W, H, grid, G.data(), n);
+        std::copy(gx.data(), gx.data() + count, gy.data());
+        ImgConvX(gx.data(), W, H, grid, D.data(), n);
+        ImgConvY(gy.data(), W, H, grid, D.data(), n);
+    }
     if (H >= 3 && W >= 3)
         ForEachRowBand(H - 2, 16, [&](int first, int last) {
-            CannySuppressRows(img, w, r, gx.data(), gy.data(), first + 1, last + 1, tL, tH);
+            CannySuppressRows(img + size_t(r.top) * size_t(w) + size_t(r.left), size_t(w), W, gx.data(), gy.data(), 0,
+                              first + 1, last + 1, tL, tH);
         });
     ImgAssignBorder(img, w, h, r, 0.0f, 1, 1, 1, 1);
     ImgAssignBorder(img, w, h, r, 0.0f, rad + 1, rad + 1, rad + 1, rad + 1);
