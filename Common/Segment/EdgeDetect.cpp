@@ -15,9 +15,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace QOR {
 
@@ -290,93 +296,224 @@ void CannySuppressRows(Out* out, size_t stride, int W, const float* gxAll, const
 
 constexpr int kCannyChunk = 32;  // output rows per step of a band
 
-// One row of a pass along x: out = in convolved with the n taps m (in double).
-inline void CannyConvRow(const float* in, int W, const double* m, int n, double* acc, float* out)
+// One row of a pass along x over a line of float values held in double: out = in convolved with
+// the n taps m, each sum rounded to float (and held in Out).
+template <class Out>
+inline void CannyPassX(const double* in, int W, const double* m, int n, double* acc, Out* out)
 {
     const int rad = n / 2, windows = W - n + 1;
-    for (int i = 0; i < windows; ++i)
-        acc[i] = 0.0;
-    for (int t = 0; t < n; ++t) {
-        const double mt = m[t];
-        const float* p = in + t;
-        for (int i = 0; i < windows; ++i)
-            acc[i] += mt * double(p[i]);
+    // Sixteen sums held side by side over all taps, then the rest one by one.
+    int i = 0;
+    for (; i + 16 <= windows; i += 16) {
+        double a[16] = {};
+        for (int t = 0; t < n; ++t) {
+            const double mt = m[t];
+            const double* p = in + i + t;
+            for (int j = 0; j < 16; ++j)
+                a[j] += mt * p[j];
+        }
+        for (int j = 0; j < 16; ++j)
+            acc[i + j] = a[j];
+    }
+    for (; i < windows; ++i) {
+        double a = 0.0;
+        for (int t = 0; t < n; ++t)
+            a += m[t] * in[i + t];
+        acc[i] = a;
     }
     for (int x = 0; x < rad; ++x)
-        out[x] = in[x];
-    for (int i = 0; i < windows; ++i)
-        out[rad + i] = float(acc[i]);
+        out[x] = Out(in[x]);
+    for (int k = 0; k < windows; ++k)
+        out[rad + k] = Out(float(acc[k]));
     for (int x = rad + windows; x < W; ++x)
-        out[x] = in[x];
+        out[x] = Out(in[x]);
 }
 
 // One row of a pass along y: out = the n rows from first (W apart) convolved with the taps m.
-inline void CannyConvColumn(const float* first, int W, const double* m, int n, double* acc, float* out)
+template <class Out>
+inline void CannyPassY(const double* first, int W, const double* m, int n, double* acc, Out* out)
 {
-    for (int x = 0; x < W; ++x)
-        acc[x] = 0.0;
-    for (int t = 0; t < n; ++t) {
-        const double mt = m[t];
-        const float* p = first + size_t(t) * size_t(W);
-        for (int x = 0; x < W; ++x)
-            acc[x] += mt * double(p[x]);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        double a[16] = {};
+        for (int t = 0; t < n; ++t) {
+            const double mt = m[t];
+            const double* p = first + size_t(t) * size_t(W) + size_t(x);
+            for (int j = 0; j < 16; ++j)
+                a[j] += mt * p[j];
+        }
+        for (int j = 0; j < 16; ++j)
+            out[x + j] = Out(float(a[j]));
     }
-    for (int x = 0; x < W; ++x)
-        out[x] = float(acc[x]);
+    for (; x < W; ++x) {
+        double a = 0.0;
+        for (int t = 0; t < n; ++t)
+            a += m[t] * first[size_t(t) * size_t(W) + size_t(x)];
+        out[x] = Out(float(a));
+    }
+    (void)acc;
 }
 
 // Rows [y0, y1) of the gradients from the region of img, row q at (q - base) * W of gx and gy.
-inline void CannyGradientRowsBody(const float* img, int w, const CRect<int>& r, const double* G, const double* D,
-                                  int n, int y0, int y1, int base, float* gx, float* gy)
+// The smoothed rows are kept in double (their float values), converted once.
+#if QOR_HAVE_AVX2_CLONES
+// The two passes with sixteen sums in four vectors: the same products and additions in the same
+// order as CannyPassX / CannyPassY.
+QOR_TARGET_AVX2 inline void CannyStore4(__m256d v, double* out) { _mm256_storeu_pd(out, _mm256_cvtps_pd(_mm256_cvtpd_ps(v))); }
+QOR_TARGET_AVX2 inline void CannyStore4(__m256d v, float* out) { _mm_storeu_ps(out, _mm256_cvtpd_ps(v)); }
+
+template <class Out>
+QOR_TARGET_AVX2 void CannyPassXAvx2(const double* in, int W, const double* m, int n, double* acc, Out* out)
 {
+    const int rad = n / 2, windows = W - n + 1;
+    int i = 0;
+    for (; i + 16 <= windows; i += 16) {
+        __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int t = 0; t < n; ++t) {
+            const __m256d mt = _mm256_set1_pd(m[t]);
+            const double* p = in + i + t;
+            a0 = _mm256_add_pd(a0, _mm256_mul_pd(mt, _mm256_loadu_pd(p)));
+            a1 = _mm256_add_pd(a1, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 4)));
+            a2 = _mm256_add_pd(a2, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 8)));
+            a3 = _mm256_add_pd(a3, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 12)));
+        }
+        CannyStore4(a0, out + rad + i);
+        CannyStore4(a1, out + rad + i + 4);
+        CannyStore4(a2, out + rad + i + 8);
+        CannyStore4(a3, out + rad + i + 12);
+    }
+    for (; i < windows; ++i) {
+        double a = 0.0;
+        for (int t = 0; t < n; ++t)
+            a += m[t] * in[i + t];
+        out[rad + i] = Out(float(a));
+    }
+    for (int x = 0; x < rad; ++x)
+        out[x] = Out(in[x]);
+    for (int x = rad + windows; x < W; ++x)
+        out[x] = Out(in[x]);
+    (void)acc;
+}
+
+template <class Out>
+QOR_TARGET_AVX2 void CannyPassYAvx2(const double* first, int W, const double* m, int n, double* acc, Out* out)
+{
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int t = 0; t < n; ++t) {
+            const __m256d mt = _mm256_set1_pd(m[t]);
+            const double* p = first + size_t(t) * size_t(W) + size_t(x);
+            a0 = _mm256_add_pd(a0, _mm256_mul_pd(mt, _mm256_loadu_pd(p)));
+            a1 = _mm256_add_pd(a1, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 4)));
+            a2 = _mm256_add_pd(a2, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 8)));
+            a3 = _mm256_add_pd(a3, _mm256_mul_pd(mt, _mm256_loadu_pd(p + 12)));
+        }
+        CannyStore4(a0, out + x);
+        CannyStore4(a1, out + x + 4);
+        CannyStore4(a2, out + x + 8);
+        CannyStore4(a3, out + x + 12);
+    }
+    for (; x < W; ++x) {
+        double a = 0.0;
+        for (int t = 0; t < n; ++t)
+            a += m[t] * first[size_t(t) * size_t(W) + size_t(x)];
+        out[x] = Out(float(a));
+    }
+    (void)acc;
+}
+#endif
+
+// A band's working rows for the gradients (made once per band).
+struct SCannyWork {
+    std::vector<double> acc, line, s1, s2;
+    SCannyWork(int W, int rad)
+        : acc(static_cast<size_t>(W)), line(static_cast<size_t>(W)), s1(size_t(kCannyChunk + 4 * rad) * size_t(W)),
+          s2(size_t(kCannyChunk + 2 * rad) * size_t(W))
+    {
+    }
+};
+
+template <bool kAvx2>
+void CannyGradientRowsBody(const float* img, int w, const CRect<int>& r, const double* G, const double* D, int n,
+                           int y0, int y1, int base, float* gx, float* gy, SCannyWork& work)
+{
+    const auto passX = [](const double* in, int width, const double* taps, int count, double* sums, auto* out) {
+#if QOR_HAVE_AVX2_CLONES
+        if constexpr (kAvx2) {
+            CannyPassXAvx2(in, width, taps, count, sums, out);
+            return;
+        }
+#endif
+        CannyPassX(in, width, taps, count, sums, out);
+    };
+    const auto passY = [](const double* first, int width, const double* taps, int count, double* sums, auto* out) {
+#if QOR_HAVE_AVX2_CLONES
+        if constexpr (kAvx2) {
+            CannyPassYAvx2(first, width, taps, count, sums, out);
+            return;
+        }
+#endif
+        CannyPassY(first, width, taps, count, sums, out);
+    };
     const int W = r.Width(), H = r.Height(), rad = n / 2;
-    std::vector<double> acc(static_cast<size_t>(W));
-    std::vector<float> s1(size_t(kCannyChunk + 4 * rad) * size_t(W)), s2(size_t(kCannyChunk + 2 * rad) * size_t(W));
+    std::vector<double>& acc = work.acc;
+    std::vector<double>& line = work.line;
+    std::vector<double>& s1 = work.s1;
+    std::vector<double>& s2 = work.s2;
     for (int c0 = y0; c0 < y1; c0 += kCannyChunk) {
         const int c1 = std::min(c0 + kCannyChunk, y1);
         const int s2lo = std::max(c0 - rad, 0), s2hi = std::min(c1 + rad, H);
         const int s1lo = std::max(s2lo - rad, 0), s1hi = std::min(s2hi + rad, H);
         const auto s1Row = [&](int q) { return s1.data() + size_t(q - s1lo) * size_t(W); };
         const auto s2Row = [&](int q) { return s2.data() + size_t(q - s2lo) * size_t(W); };
-        for (int q = s1lo; q < s1hi; ++q)
-            CannyConvRow(img + size_t(r.top + q) * size_t(w) + size_t(r.left), W, G, n, acc.data(), s1Row(q));
+        for (int q = s1lo; q < s1hi; ++q) {
+            const float* src = img + size_t(r.top + q) * size_t(w) + size_t(r.left);
+            for (int x = 0; x < W; ++x)
+                line[size_t(x)] = double(src[x]);
+            passX(line.data(), W, G, n, acc.data(), s1Row(q));
+        }
         for (int q = s2lo; q < s2hi; ++q) {
             if (q >= rad && q <= H - 1 - rad)
-                CannyConvColumn(s1Row(q - rad), W, G, n, acc.data(), s2Row(q));
+                passY(s1Row(q - rad), W, G, n, acc.data(), s2Row(q));
             else
                 std::copy(s1Row(q), s1Row(q) + W, s2Row(q));
         }
         for (int q = c0; q < c1; ++q) {
             float* gxq = gx + size_t(q - base) * size_t(W);
             float* gyq = gy + size_t(q - base) * size_t(W);
-            CannyConvRow(s2Row(q), W, D, n, acc.data(), gxq);
-            if (q >= rad && q <= H - 1 - rad)
-                CannyConvColumn(s2Row(q - rad), W, D, n, acc.data(), gyq);
-            else
-                std::copy(s2Row(q), s2Row(q) + W, gyq);
+            passX(s2Row(q), W, D, n, acc.data(), gxq);
+            if (q >= rad && q <= H - 1 - rad) {
+                passY(s2Row(q - rad), W, D, n, acc.data(), gyq);
+            } else {
+                const double* from = s2Row(q);
+                for (int x = 0; x < W; ++x)
+                    gyq[x] = float(from[x]);
+            }
         }
     }
 }
 
 #if QOR_HAVE_AVX2_CLONES
 QOR_TARGET_AVX2 void CannyGradientRowsAvx2(const float* img, int w, const CRect<int>& r, const double* G,
-                                           const double* D, int n, int y0, int y1, int base, float* gx, float* gy)
+                                           const double* D, int n, int y0, int y1, int base, float* gx, float* gy,
+                                           SCannyWork& work)
 {
-    CannyGradientRowsBody(img, w, r, G, D, n, y0, y1, base, gx, gy);
+    CannyGradientRowsBody<true>(img, w, r, G, D, n, y0, y1, base, gx, gy, work);
 }
 #endif
 
 void CannyGradientRows(const float* img, int w, const CRect<int>& r, const double* G, const double* D, int n, int y0,
-                       int y1, int base, float* gx, float* gy, bool avx2)
+                       int y1, int base, float* gx, float* gy, bool avx2, SCannyWork& work)
 {
 #if QOR_HAVE_AVX2_CLONES
     if (avx2) {
-        CannyGradientRowsAvx2(img, w, r, G, D, n, y0, y1, base, gx, gy);
+        CannyGradientRowsAvx2(img, w, r, G, D, n, y0, y1, base, gx, gy, work);
         return;
     }
 #endif
     (void)avx2;
-    CannyGradientRowsBody(img, w, r, G, D, n, y0, y1, base, gx, gy);
+    CannyGradientRowsBody<false>(img, w, r, G, D, n, y0, y1, base, gx, gy, work);
 }
 
 // Blocks of a row tested at once for a strong pixel (value >= 3).
@@ -469,6 +606,72 @@ void CannyHysteresis(float* img, int w, int h, const CRect<int>& roi)
         CannyDropWeak(img + size_t(y) * size_t(w) + size_t(r.left), r.Width(), avx2);
 }
 
+// The hysteresis on a W x H label grid (0, 2 weak, 3 strong; the region's frame and border 0):
+// what CannyHysteresis makes of the same labels in the region, 1 on edges, 0 elsewhere.
+void CannyHysteresisLabels(unsigned char* labels, int W, int H)
+{
+    std::vector<int> stack;
+    const size_t count = size_t(W) * size_t(H);
+    for (size_t i = 0; i < count; ++i) {
+        // Eight labels at once: none strong (3) in most of a picture.
+        if (i % 8 == 0 && i + 8 <= count) {
+            std::uint64_t word;
+            std::memcpy(&word, labels + i, 8);
+            // A byte is 3 when its two low bits are set (labels are 0 ... 3).
+            if ((word & (word >> 1) & 0x0101010101010101ull) == 0) {
+                i += 7;
+                continue;
+            }
+        }
+        if (labels[i] != 3)
+            continue;
+        labels[i] = 1;
+        stack.push_back(int(i % size_t(W)));
+        stack.push_back(int(i / size_t(W)));
+        while (!stack.empty()) {
+            const int py = stack.back();
+            stack.pop_back();
+            const int px = stack.back();
+            stack.pop_back();
+            for (int ny = std::max(py - 1, 0); ny <= std::min(py + 1, H - 1); ++ny) {
+                unsigned char* nrow = labels + size_t(ny) * size_t(W);
+                for (int nx = std::max(px - 1, 0); nx <= std::min(px + 1, W - 1); ++nx)
+                    if (nrow[nx] > 1) {
+                        nrow[nx] = 1;
+                        stack.push_back(nx);
+                        stack.push_back(ny);
+                    }
+            }
+        }
+    }
+}
+
+// The suppression of a chunk in its vectorised forms.
+inline void CannySuppressLabelsBody(unsigned char* labels, int W, const float* gx, const float* gy, int base, int y0,
+                                    int y1, float tL, float tH)
+{
+    CannySuppressRows(labels, size_t(W), W, gx, gy, base, y0, y1, tL, tH);
+}
+#if QOR_HAVE_AVX2_CLONES
+QOR_TARGET_AVX2 void CannySuppressLabelsAvx2(unsigned char* labels, int W, const float* gx, const float* gy, int base,
+                                             int y0, int y1, float tL, float tH)
+{
+    CannySuppressLabelsBody(labels, W, gx, gy, base, y0, y1, tL, tH);
+}
+#endif
+void CannySuppressLabels(unsigned char* labels, int W, const float* gx, const float* gy, int base, int y0, int y1,
+                         float tL, float tH, bool avx2)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if (avx2) {
+        CannySuppressLabelsAvx2(labels, W, gx, gy, base, y0, y1, tL, tH);
+        return;
+    }
+#endif
+    (void)avx2;
+    CannySuppressLabelsBody(labels, W, gx, gy, base, y0, y1, tL, tH);
+}
+
 }  // namespace
 
 template <class T>
@@ -500,29 +703,31 @@ void ImgCannyEdge(T* img, int w, int h, const CRect<int>& roi, float low, float 
         std::vector<unsigned char> labels(count, 0);
         ForEachRowBand(H - 2, kCannyChunk, [&](int first, int last) {
             std::vector<float> gxl(size_t(kCannyChunk + 2) * size_t(W)), gyl(gxl.size());
+            SCannyWork work(W, rad);
             for (int c0 = first + 1; c0 < last + 1; c0 += kCannyChunk) {
                 const int c1 = std::min(c0 + kCannyChunk, last + 1);
                 CannyGradientRows(img, w, r, Gd.data(), Dd.data(), n, c0 - 1, c1 + 1, c0 - 1, gxl.data(), gyl.data(),
-                                  avx2);
-                CannySuppressRows(labels.data(), size_t(W), W, gxl.data(), gyl.data(), c0 - 1, c0, c1, tL, tH);
+                                  avx2, work);
+                CannySuppressLabels(labels.data(), W, gxl.data(), gyl.data(), c0 - 1, c0, c1, tL, tH, avx2);
             }
         });
+        ImgAssignBorder(labels.data(), W, H, grid, (unsigned char)0, rad + 1, rad + 1, rad + 1, rad + 1);
+        CannyHysteresisLabels(labels.data(), W, H);
         ForEachRowBand(H, 64, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 float* row = img + size_t(r.top + y) * size_t(w) + size_t(r.left);
                 const unsigned char* l = labels.data() + size_t(y) * size_t(W);
                 for (int x = 0; x < W; ++x)
-                    row[x] = float(l[x]);
+                    row[x] = l[x] == 1 ? 1.0f : 0.0f;
             }
         });
-        ImgAssignBorder(img, w, h, r, 0.0f, rad + 1, rad + 1, rad + 1, rad + 1);
-        CannyHysteresis(img, w, h, r);
         return;
     }
     SCannyBuffer gx(count), gy(count);
     if (passesFit) {
         ForEachRowBand(H, kCannyChunk, [&](int first, int last) {
-            CannyGradientRows(img, w, r, Gd.data(), Dd.data(), n, first, last, 0, gx.data(), gy.data(), avx2);
+            SCannyWork work(W, rad);
+            CannyGradientRows(img, w, r, Gd.data(), Dd.data(), n, first, last, 0, gx.data(), gy.data(), avx2, work);
         });
     } else {
         // The passes refuse the region along one axis (with their message) and leave it.
