@@ -231,9 +231,16 @@ inline void CannyMagnitudeRow(const float* gx, const float* gy, int W, float* M)
 
 // Rows [y0, y1) (1 <= y0, y1 <= H - 1) of the suppression into out (the region's first pixel,
 // rows stride apart); the gradient rows are those of gxAll and gyAll less base (W wide).
-template <class Out>
+struct SCannyNoVectorRow {
+    int operator()(const float*, const float*, const float*, const float*, const float*, int, float, float, void*) const
+    {
+        return 1;
+    }
+};
+
+template <class Out, class VectorRow = SCannyNoVectorRow>
 void CannySuppressRows(Out* out, size_t stride, int W, const float* gxAll, const float* gyAll, int base, int y0, int y1,
-                       float tL, float tH)
+                       float tL, float tH, VectorRow vectorRow = VectorRow())
 {
     std::vector<float> ring(3 * size_t(W));
     float* above = ring.data();
@@ -248,7 +255,8 @@ void CannySuppressRows(Out* out, size_t stride, int W, const float* gxAll, const
         const float* gx = gxRow(y);
         const float* gy = gyRow(y);
         Out* row = out + size_t(y) * stride;
-        for (int x = 1; x <= W - 2; ++x) {
+        // The vector form takes the pixels it can (eight at a time); the rest here.
+        for (int x = vectorRow(above, here, below, gx, gy, W, tL, tH, row); x <= W - 2; ++x) {
             // Eight pixels below the low threshold at once (the most of a picture).
             if (x + 8 <= W - 1) {
                 int busy = 0;
@@ -646,6 +654,59 @@ void CannyHysteresisLabels(unsigned char* labels, int W, int H)
     }
 }
 
+#if QOR_HAVE_AVX2_CLONES
+// Pixels 1, 2, ... of a label row eight at a time, as the scalar suppression forms them (both
+// directions' weights and neighbours formed, the one of the pixel's direction kept). Returns
+// the first pixel left.
+struct SCannyLabelRowAvx2 {
+    QOR_TARGET_AVX2 int operator()(const float* above, const float* here, const float* below, const float* gx,
+                                   const float* gy, int W, float tL, float tH, void* outRow) const
+    {
+        unsigned char* row = static_cast<unsigned char*>(outRow);
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), low = _mm256_set1_ps(tL);
+        const __m256 high = _mm256_set1_ps(tH), two = _mm256_set1_ps(2.0f), three = _mm256_set1_ps(3.0f);
+        const __m256 sign = _mm256_set1_ps(-0.0f);
+        int x = 1;
+        for (; x + 8 <= W - 1; x += 8) {
+            const __m256 m = _mm256_loadu_ps(here + x);
+            const __m256 quiet = _mm256_cmp_ps(m, low, _CMP_LT_OQ);
+            if (_mm256_movemask_ps(quiet) == 0xFF) {
+                std::memset(row + x, 0, 8);
+                continue;
+            }
+            const __m256 vx = _mm256_loadu_ps(gx + x), vy = _mm256_loadu_ps(gy + x);
+            const __m256 ax = _mm256_andnot_ps(sign, vx), ay = _mm256_andnot_ps(sign, vy);
+            const __m256 same = _mm256_cmp_ps(_mm256_mul_ps(vx, vy), zero, _CMP_GT_OQ);
+            const __m256 vert = _mm256_cmp_ps(ay, ax, _CMP_GT_OQ);
+            const __m256 wgt = _mm256_blendv_ps(_mm256_div_ps(ay, ax), _mm256_div_ps(ax, ay), vert);
+            const __m256 omw = _mm256_sub_ps(one, wgt);
+            const __m256 aL = _mm256_loadu_ps(above + x - 1), aC = _mm256_loadu_ps(above + x),
+                         aR = _mm256_loadu_ps(above + x + 1);
+            const __m256 bL = _mm256_loadu_ps(below + x - 1), bC = _mm256_loadu_ps(below + x),
+                         bR = _mm256_loadu_ps(below + x + 1);
+            const __m256 hL = _mm256_loadu_ps(here + x - 1), hR = _mm256_loadu_ps(here + x + 1);
+            const __m256 a1 = _mm256_blendv_ps(hR, aC, vert);
+            const __m256 b1 = _mm256_blendv_ps(_mm256_blendv_ps(aR, bR, same), _mm256_blendv_ps(aR, aL, same), vert);
+            const __m256 a2 = _mm256_blendv_ps(hL, bC, vert);
+            const __m256 b2 = _mm256_blendv_ps(_mm256_blendv_ps(bL, aL, same), _mm256_blendv_ps(bL, bR, same), vert);
+            const __m256 first = _mm256_add_ps(_mm256_mul_ps(a1, omw), _mm256_mul_ps(b1, wgt));
+            const __m256 second = _mm256_add_ps(_mm256_mul_ps(a2, omw), _mm256_mul_ps(b2, wgt));
+            const __m256 E = _mm256_sub_ps(m, first), F = _mm256_sub_ps(m, second);
+            const __m256 maximum = _mm256_or_ps(
+                _mm256_and_ps(_mm256_cmp_ps(E, zero, _CMP_GT_OQ), _mm256_cmp_ps(F, zero, _CMP_GE_OQ)),
+                _mm256_and_ps(_mm256_cmp_ps(E, zero, _CMP_GE_OQ), _mm256_cmp_ps(F, zero, _CMP_GT_OQ)));
+            __m256 label = _mm256_blendv_ps(two, three, _mm256_cmp_ps(m, high, _CMP_GT_OQ));
+            label = _mm256_and_ps(label, _mm256_andnot_ps(quiet, maximum));
+            const __m256i ints = _mm256_cvttps_epi32(label);
+            const __m128i packed16 = _mm_packs_epi32(_mm256_castsi256_si128(ints), _mm256_extracti128_si256(ints, 1));
+            const __m128i packed8 = _mm_packus_epi16(packed16, packed16);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), packed8);
+        }
+        return x;
+    }
+};
+#endif
+
 // The suppression of a chunk in its vectorised forms.
 inline void CannySuppressLabelsBody(unsigned char* labels, int W, const float* gx, const float* gy, int base, int y0,
                                     int y1, float tL, float tH)
@@ -656,7 +717,7 @@ inline void CannySuppressLabelsBody(unsigned char* labels, int W, const float* g
 QOR_TARGET_AVX2 void CannySuppressLabelsAvx2(unsigned char* labels, int W, const float* gx, const float* gy, int base,
                                              int y0, int y1, float tL, float tH)
 {
-    CannySuppressLabelsBody(labels, W, gx, gy, base, y0, y1, tL, tH);
+    CannySuppressRows(labels, size_t(W), W, gx, gy, base, y0, y1, tL, tH, SCannyLabelRowAvx2());
 }
 #endif
 void CannySuppressLabels(unsigned char* labels, int W, const float* gx, const float* gy, int base, int y0, int y1,
