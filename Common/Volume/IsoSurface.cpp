@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -447,6 +448,15 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                                active.data());
             const float Y = float(py0 + ly) - oy;
             for (int lx = 0; lx + 1 < pw; ++lx) {
+                // Eight cells at once: most rows cross nothing.
+                if (lx % 8 == 0 && lx + 8 < pw) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, active.data() + lx, 8);
+                    if (eight == 0) {
+                        lx += 7;
+                        continue;
+                    }
+                }
                 if (!active[size_t(lx)])
                     continue;
                 const float X = float(px0 + lx) - ox;
