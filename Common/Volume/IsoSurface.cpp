@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -65,8 +66,16 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
     out->insert(out->end(), xyz, xyz + 9);
 }
 
-template <class V>
-bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<float>* out)
+// The same into room already made: *cursor advances by nine floats.
+void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    float* o = *cursor;
+    o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
+    *cursor = o + 9;
+}
+
+template <class V, class Out>
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out)
 {
     CPt3D<float> p[4];
     float v[4];
@@ -351,9 +360,9 @@ QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, 
 #endif
 
 // The tetrahedra of one cell, as IsoLevelReference forms them.
-template <class V>
+template <class V, class Out>
 bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
-             float Y, float Z, V level, std::vector<float>* out)
+             float Y, float Z, V level, Out out)
 {
     const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
     const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
@@ -384,11 +393,38 @@ bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, si
     return true;
 }
 
+// The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
+// three corners are inside, two where two are, none with a missing corner.
+template <class V>
+size_t IsoCellCount(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                    V level)
+{
+    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+    size_t triangles = 0;
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const V values[4] = {ctr[f + 1], ctr[0], vox[kEdges[f][k][0]], vox[kEdges[f][k][1]]};
+            int inside = 0, missing = 0;
+            for (int j = 0; j < 4; ++j) {
+                inside += int(values[j] >= level);
+                missing |= int(values[j] == Missing<V>());
+            }
+            if (missing || inside == 0 || inside == 4)
+                continue;
+            triangles += inside == 2 ? 2 : 1;
+        }
+    return 9 * triangles;
+}
+
 // The cells of z = e0 ... e1 - 1 (pz0 <= e0, e1 <= pz1 - 1) into out. Throws std::bad_alloc when
 // its working memory cannot be had; false when appending triangles failed.
-template <class V>
+template <class V, class Cell>
 bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0, int e1,
-             bool avx2, std::vector<float>* out)
+             bool avx2, Cell cell)
 {
     const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2;
     const int pw = r.Width() + 4, ph = r.Height() + 4;
@@ -460,8 +496,7 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                 if (!active[size_t(lx)])
                     continue;
                 const float X = float(px0 + lx) - ox;
-                if (!IsoCell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z,
-                             level, out))
+                if (!cell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z))
                     return false;
             }
         }
@@ -480,26 +515,43 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
     const bool avx2 = UseAvx2();
-    std::vector<std::vector<float>> parts(static_cast<size_t>(cells));
-    std::vector<unsigned char> failed(static_cast<size_t>(cells), 0);
+    // First the floats each slab appends, then room for all of them at once, then every slab's
+    // triangles written in place (the order of the slabs is that of z).
+    std::vector<std::pair<int, int>> slabs;
+    std::mutex slabLock;
     ForEachRowBand(cells, 8, [&](int first, int last) {
-        std::vector<float>& part = first == 0 ? *out : parts[size_t(first)];
-        if (!IsoSlab(src, w, h, r, level, origin, pz0 + first, pz0 + last, avx2, &part))
-            failed[size_t(first)] = 1;
-        else
-            ClearLowMantissa(part.data(), part.size());
+        std::lock_guard<std::mutex> guard(slabLock);
+        slabs.emplace_back(first, last);
     });
-    for (unsigned char f : failed)
-        if (f)
-            return false;
-    size_t total = out->size();
-    for (const auto& part : parts)
-        total += part.size();
-    out->reserve(total);
-    for (auto& part : parts) {
-        out->insert(out->end(), part.begin(), part.end());
-        std::vector<float>().swap(part);
-    }
+    std::sort(slabs.begin(), slabs.end());
+    std::vector<size_t> counts(slabs.size() + 1, 0);
+    ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            size_t floats = 0;
+            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
+                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                        float, float, float) {
+                        floats += IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        return true;
+                    });
+            counts[size_t(k) + 1] = floats;
+        }
+    });
+    for (size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    out->resize(counts.back());
+    float* const base = out->data();
+    ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            float* cursor = base + counts[size_t(k)];
+            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
+                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                        float X, float Y, float Z) {
+                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor);
+                    });
+            ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
+        }
+    });
     return true;
 }
 
