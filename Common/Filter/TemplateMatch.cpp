@@ -487,54 +487,77 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
     }
 
     // The running sums of the direct pass, bit for bit; each candidate's interval; the
-    // candidates that may reach the best lower end kept with their window sums.
-    std::vector<SMatchKept> kept;
-    double bestLower = -std::numeric_limits<double>::infinity();
+    // candidates that may reach the best lower end kept with their window sums. In row bands,
+    // one per thread: a band replays the column sums' updates from the first row to its own
+    // (the same additions in the same order, so the same sums).
     const int nCols = M.Width();
-    std::vector<double> colSum(size_t(nCols), 0.0), colSq(size_t(nCols), 0.0);
-    const size_t rowLength = static_cast<size_t>(SW);
-    std::vector<double> rowS1(rowLength), rowS2(rowLength), rowLower(rowLength), rowUpper(rowLength);
-    std::vector<double> rowBound(rowLength);
+    std::vector<double> colSum0(size_t(nCols), 0.0), colSq0(size_t(nCols), 0.0);
     for (int k = 0; k < nCols; ++k) {
         const int x = M.left + k;
         for (int b = 0; b <= ny; ++b) {
             const double v = double(mother[size_t(M.top + b) * size_t(w) + size_t(x)]);
-            colSum[size_t(k)] += v;
-            colSq[size_t(k)] += v * v;
+            colSum0[size_t(k)] += v;
+            colSq0[size_t(k)] += v * v;
         }
     }
-    for (int dy = 0; dy < SH; ++dy) {
-        if (dy > 0) {
-            const T* leaving = mother + size_t(M.top + dy - 1) * size_t(w) + size_t(M.left);
-            const T* entering = mother + size_t(M.top + dy + ny) * size_t(w) + size_t(M.left);
-            MatchUpdateColumns(entering, leaving, nCols, colSum.data(), colSq.data(), avx2);
+    const auto updateColumns = [&](int dy, std::vector<double>& colSum, std::vector<double>& colSq) {
+        const T* leaving = mother + size_t(M.top + dy - 1) * size_t(w) + size_t(M.left);
+        const T* entering = mother + size_t(M.top + dy + ny) * size_t(w) + size_t(M.left);
+        MatchUpdateColumns(entering, leaving, nCols, colSum.data(), colSq.data(), avx2);
+    };
+    struct SBandResult {
+        std::vector<SMatchKept> kept;
+        double bestLower = -std::numeric_limits<double>::infinity();
+    };
+    std::vector<SBandResult> bands(static_cast<size_t>(SH));
+    const int bandRows = std::max(64, (SH + MaxThreads() - 1) / MaxThreads());
+    ForEachRowBand(SH, bandRows, [&](int first, int last) {
+        SBandResult& band = bands[size_t(first)];
+        std::vector<double> colSum = colSum0, colSq = colSq0;
+        for (int dy = 1; dy <= first; ++dy)
+            updateColumns(dy, colSum, colSq);
+        const size_t rowLength = static_cast<size_t>(SW);
+        std::vector<double> rowS1(rowLength), rowS2(rowLength), rowLower(rowLength), rowUpper(rowLength);
+        std::vector<double> rowBound(rowLength);
+        for (int dy = first; dy < last; ++dy) {
+            if (dy > first)
+                updateColumns(dy, colSum, colSq);
+            double s1 = 0, s2 = 0;
+            for (int k = 0; k <= nx; ++k) {
+                s1 += colSum[size_t(k)];
+                s2 += colSq[size_t(k)];
+            }
+            rowS1[0] = s1;
+            rowS2[0] = s2;
+            for (int dx = 1; dx < SW; ++dx) {
+                s1 += colSum[size_t(dx + nx)] - colSum[size_t(dx - 1)];
+                s2 += colSq[size_t(dx + nx)] - colSq[size_t(dx - 1)];
+                rowS1[size_t(dx)] = s1;
+                rowS2[size_t(dx)] = s2;
+            }
+            const size_t tileRow = size_t(dy / Vy) * size_t(tilesX);
+            for (int ti = 0; ti < tilesX; ++ti)
+                std::fill(rowBound.begin() + std::ptrdiff_t(ti) * Vx,
+                          rowBound.begin() + std::min(std::ptrdiff_t(ti + 1) * Vx, std::ptrdiff_t(SW)),
+                          tileBound[tileRow + size_t(ti)]);
+            const double rowBest =
+                MatchIntervals(cross.data() + size_t(dy) * size_t(SW), rowS1.data(), rowS2.data(), rowBound.data(), SW,
+                               N, Vc, eps, rowLower.data(), rowUpper.data(), avx2);
+            band.bestLower = std::max(band.bestLower, rowBest);
+            const double keepFrom = band.bestLower - kMatchMargin;
+            for (int dx = 0; dx < SW; ++dx)
+                if (rowUpper[size_t(dx)] >= keepFrom)
+                    band.kept.push_back(SMatchKept{dx, dy, rowS1[size_t(dx)], rowS2[size_t(dx)], rowUpper[size_t(dx)]});
         }
-        double s1 = 0, s2 = 0;
-        for (int k = 0; k <= nx; ++k) {
-            s1 += colSum[size_t(k)];
-            s2 += colSq[size_t(k)];
-        }
-        rowS1[0] = s1;
-        rowS2[0] = s2;
-        for (int dx = 1; dx < SW; ++dx) {
-            s1 += colSum[size_t(dx + nx)] - colSum[size_t(dx - 1)];
-            s2 += colSq[size_t(dx + nx)] - colSq[size_t(dx - 1)];
-            rowS1[size_t(dx)] = s1;
-            rowS2[size_t(dx)] = s2;
-        }
-        const size_t tileRow = size_t(dy / Vy) * size_t(tilesX);
-        for (int ti = 0; ti < tilesX; ++ti)
-            std::fill(rowBound.begin() + std::ptrdiff_t(ti) * Vx,
-                      rowBound.begin() + std::min(std::ptrdiff_t(ti + 1) * Vx, std::ptrdiff_t(SW)),
-                      tileBound[tileRow + size_t(ti)]);
-        const double rowBest = MatchIntervals(cross.data() + size_t(dy) * size_t(SW), rowS1.data(), rowS2.data(),
-                                              rowBound.data(), SW, N, Vc, eps, rowLower.data(), rowUpper.data(), avx2);
-        bestLower = std::max(bestLower, rowBest);
-        const double keepFrom = bestLower - kMatchMargin;
-        for (int dx = 0; dx < SW; ++dx)
-            if (rowUpper[size_t(dx)] >= keepFrom)
-                kept.push_back(SMatchKept{dx, dy, rowS1[size_t(dx)], rowS2[size_t(dx)], rowUpper[size_t(dx)]});
-    }
+    });
+    double bestLower = -std::numeric_limits<double>::infinity();
+    for (const SBandResult& band : bands)
+        bestLower = std::max(bestLower, band.bestLower);
+    std::vector<SMatchKept> kept;
+    for (const SBandResult& band : bands)
+        for (const SMatchKept& k : band.kept)
+            if (k.upper >= bestLower - kMatchMargin)
+                kept.push_back(k);
 
     // The direct pass over the kept candidates.
     float score = -1;
