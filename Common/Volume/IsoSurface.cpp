@@ -539,6 +539,18 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     });
     for (size_t k = 1; k < counts.size(); ++k)
         counts[k] += counts[k - 1];
+    if (slabs.size() == 1) {
+        // One slab: appended to the room reserved, without filling it first.
+        out->reserve(counts.back());
+        if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
+                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                         float X, float Y, float Z) {
+                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out);
+                     }))
+            return false;
+        ClearLowMantissa(out->data(), out->size());
+        return true;
+    }
     out->resize(counts.back());
     float* const base = out->data();
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
