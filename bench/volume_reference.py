@@ -4,11 +4,11 @@
     mkdir -p /tmp/vol && WEXLO_BENCH_VOLUME_DIR=/tmp/vol build/rel/bench/bench_Volume --benchmark_filter=256
     taskset -c 2 /usr/bin/python3 bench/volume_reference.py /tmp/vol
 
-Prints, per volume (data 0: balls256.raw, data 1: waves256.raw), the medians of several runs (wall
-and processor time, ms; on a busy machine compare the processor times with bench_Volume's CPU
-column of its one-thread rows) of scikit-image's marching cubes at level 127.5 (the voxels at or above 128 inside, as ours at
-level 128) and of scipy.ndimage.label of the voxels above 127 with face (c=0) and full (c=1)
-connectivity.
+Prints, per volume (data 0: balls256.raw, data 1: waves256.raw), the medians of several runs
+(wall and processor time, ms; on a busy machine compare the processor times with the CPU column
+of bench_Volume's one-thread rows) of scikit-image's marching cubes at level 127.5 (the voxels at
+or above 128 inside, as ours at level 128) and of scipy.ndimage.label of the voxels above 127
+with face (c=0) and full (c=1) connectivity.
 """
 import statistics
 import sys
