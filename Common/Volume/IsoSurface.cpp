@@ -74,8 +74,10 @@ void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b
     *cursor = o + 9;
 }
 
+// orientation (may be null): per pattern k of the corners inside, whether the tetrahedron is
+// positively oriented after the first swaps below (see TetraOrientations); null: computed.
 template <class V, class Out>
-bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out)
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
 {
     CPt3D<float> p[4];
     float v[4];
@@ -104,7 +106,7 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out)
             const bool inside = count == 1;
             if (lone != 0)
                 swapCorners(0, lone);
-            const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+            const bool positive = orientation ? orientation[k] > 0 : Volume(p[0], p[1], p[2], p[3]) > 0;
             if (inside != positive)
                 swapCorners(1, 3);
             AppendTriangle(out, Crossing(p, v, lf, 0, 1), Crossing(p, v, lf, 0, 2), Crossing(p, v, lf, 0, 3));
@@ -132,7 +134,7 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out)
             pairInside = false;
             break;
         }
-        const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+        const bool positive = orientation ? orientation[k] > 0 : Volume(p[0], p[1], p[2], p[3]) > 0;
         if (pairInside != positive)
             swapCorners(2, 3);
         const CPt3D<float> c02 = Crossing(p, v, lf, 0, 2), c13 = Crossing(p, v, lf, 1, 3);
@@ -143,6 +145,31 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out)
         ReportError("TriInTetra", "Insufficient memory.");
         return false;
     }
+}
+
+// Tetra's orientation per pattern k = 1 ... 14 for these corners: the sign of the volume after
+// its first swaps (the lone corner to 0; or the inside pair to 0 and 1 ... as in Tetra). The
+// volume's sign does not change when the corners move by whole voxels while their coordinates
+// stay below 2^21 (their differences and products are then exact), so one cell's table holds
+// for all cells.
+void TetraOrientations(const CPt3D<float>* corners, signed char* out)
+{
+    for (int k = 1; k < 15; ++k) {
+        CPt3D<float> p[4] = {corners[0], corners[1], corners[2], corners[3]};
+        const int count = ((k & 1) + ((k >> 1) & 1) + ((k >> 2) & 1) + ((k >> 3) & 1));
+        if (count == 1 || count == 3) {
+            const int lonely = count == 1 ? k : (~k & 15);
+            const int lone = lonely == 1 ? 0 : lonely == 2 ? 1 : lonely == 4 ? 2 : 3;
+            if (lone != 0)
+                std::swap(p[0], p[lone]);
+        } else if (k == 5 || k == 10) {
+            std::swap(p[1], p[2]);
+        } else if (k == 6 || k == 9) {
+            std::swap(p[1], p[3]);
+        }
+        out[k] = Volume(p[0], p[1], p[2], p[3]) > 0 ? 1 : 0;
+    }
+    out[0] = out[15] = 0;
 }
 
 // The level form over the clipped, non-empty region r, coordinates relative to origin. Throws
@@ -360,9 +387,10 @@ QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, 
 #endif
 
 // The tetrahedra of one cell, as IsoLevelReference forms them.
+// orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
 template <class V, class Out>
 bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
-             float Y, float Z, V level, Out out)
+             float Y, float Z, V level, Out out, const signed char (*orientations)[16] = nullptr)
 {
     const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
     const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
@@ -387,7 +415,7 @@ bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, si
             if (missing || side == 0 || side == 15)
                 continue;
             const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
-            if (!Tetra(corners, values, level, out))
+            if (!Tetra(corners, values, level, out, orientations ? orientations[4 * f + k] : nullptr))
                 return false;
         }
     return true;
@@ -515,6 +543,29 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
     const bool avx2 = UseAvx2();
+    // The orientations of the twelve tetrahedra of a cell, when every coordinate stays below 2^21.
+    signed char orientationTable[12][16];
+    const signed char(*orientations)[16] = nullptr;
+    const int64_t farthest = std::max({std::abs(int64_t(r.x0) - 3 - origin.x), std::abs(int64_t(r.x1) + 3 - origin.x),
+                                       std::abs(int64_t(r.y0) - 3 - origin.y), std::abs(int64_t(r.y1) + 3 - origin.y),
+                                       std::abs(int64_t(pz0) - 1 - origin.z), std::abs(int64_t(pz1) + 1 - origin.z)});
+    if (farthest < (int64_t(1) << 21)) {
+        const float X = 0, Y = 0, Z = 0;
+        const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                    {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
+        const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+        const CPt3D<float> p0[3] = {
+            {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+        static const int kTableEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                                 {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                                 {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+        for (int f = 0; f < 3; ++f)
+            for (int k = 0; k < 4; ++k) {
+                const CPt3D<float> corners[4] = {p0[f], p1, pv[kTableEdges[f][k][0]], pv[kTableEdges[f][k][1]]};
+                TetraOrientations(corners, orientationTable[4 * f + k]);
+            }
+        orientations = orientationTable;
+    }
     // First the floats each slab appends, then room for all of them at once, then every slab's
     // triangles written in place (the order of the slabs is that of z).
     std::vector<std::pair<int, int>> slabs;
@@ -545,7 +596,7 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
         if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
                      [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                          float X, float Y, float Z) {
-                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out);
+                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
                      }))
             return false;
         ClearLowMantissa(out->data(), out->size());
@@ -559,7 +610,7 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                         float X, float Y, float Z) {
-                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor);
+                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor, orientations);
                     });
             ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
         }
