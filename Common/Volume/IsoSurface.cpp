@@ -24,6 +24,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace QOR {
 
 namespace {
@@ -145,6 +149,24 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const
         ReportError("TriInTetra", "Insufficient memory.");
         return false;
     }
+}
+
+// Asks the kernel to back a large output with huge pages where it gives them on request
+// (Linux): writing hundreds of megabytes then takes far fewer page faults. Only a hint.
+void AdviseHugePages(const void* p, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (bytes < 32 * kHuge)
+        return;
+    const uintptr_t first = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (uintptr_t(p) + bytes) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 // Tetra's orientation per pattern k = 1 ... 14 for these corners: the sign of the volume after
@@ -593,6 +615,7 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     if (slabs.size() == 1) {
         // One slab: appended to the room reserved, without filling it first.
         out->reserve(counts.back());
+        AdviseHugePages(out->data(), out->capacity() * sizeof(float));
         if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
                      [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                          float X, float Y, float Z) {
@@ -602,6 +625,8 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
         ClearLowMantissa(out->data(), out->size());
         return true;
     }
+    out->reserve(counts.back());
+    AdviseHugePages(out->data(), out->capacity() * sizeof(float));
     out->resize(counts.back());
     float* const base = out->data();
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
