@@ -398,7 +398,39 @@ void BM_RefResize2xFloat(benchmark::State& state)
         [&] { cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR); });
 }
 
+// Template matching with gap 1: the 64 x 64 piece at (700, 1200) of the top-left 2048 x 2048 of
+// the camera picture, against the reference's normalised correlation coefficient and the search
+// of its maximum.
+void BM_RefMatchTemplate(benchmark::State& state)
+{
+    const int side = 2048, tw = 64;
+    const auto& camera = CameraImage();
+    std::vector<float> mother(std::size_t(side) * side), child(std::size_t(tw) * tw);
+    for (int y = 0; y < side; ++y)
+        std::copy_n(camera.data() + std::size_t(y) * kSide, side, mother.data() + std::size_t(y) * side);
+    for (int y = 0; y < tw; ++y)
+        std::copy_n(mother.data() + std::size_t(y + 1200) * side + 700, tw, child.data() + std::size_t(y) * tw);
+    const cv::Mat in(side, side, CV_32FC1, mother.data()), templ(tw, tw, CV_32FC1, child.data());
+    cv::Mat result;
+    CPt2D<int> pos;
+    cv::Point refPos;
+    float score = 0;
+    RunAgainstReference(
+        state,
+        [&] {
+            ImgMatch(mother.data(), side, side, CRect<int>(0, 0, side, side), child.data(), tw, tw,
+                     CRect<int>(0, 0, tw, tw), 1, 1, &pos, &score);
+        },
+        [&] {
+            cv::matchTemplate(in, templ, result, cv::TM_CCOEFF_NORMED);
+            cv::minMaxLoc(result, nullptr, nullptr, nullptr, &refPos);
+        });
+    state.counters["same_pos"] = (pos.x == refPos.x && pos.y == refPos.y) ? 1 : 0;
+}
+
 }  // namespace
+
+BENCHMARK(BM_RefMatchTemplate)->ArgNames({"gap", "threads"})->ArgsProduct({{1}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RefGaussFloat)->ArgNames({"n", "threads"})->ArgsProduct({{15}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefSepConvFloat)->ArgNames({"n", "threads"})->ArgsProduct({{15}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -242,6 +242,9 @@ BENCHMARK(BM_GetBestTextPos)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 #include "ReferenceTiming.h"
 
+#include <chrono>
+#include <ctime>
+
 namespace {
 
 void LabelingAgainstReference(benchmark::State& state, const std::vector<float>& img)
@@ -267,9 +270,60 @@ void LabelingAgainstReference(benchmark::State& state, const std::vector<float>&
 void BM_RefLabeling8_Blobs(benchmark::State& state) { LabelingAgainstReference(state, Blobs()); }
 void BM_RefLabeling8_Noise(benchmark::State& state) { LabelingAgainstReference(state, Noise()); }
 
+// Canny on the 4096 x 4096 disc picture: ours (size 5, thresholds 20 and 50, in place on a copy
+// made outside the timing) against the reference's 5 x 5 Gaussian of the same variance and its
+// Canny (L2 gradient) on the same picture in bytes.
+void BM_RefCannyEdge_Blobs(benchmark::State& state)
+{
+    const std::vector<float>& img = Blobs();
+    std::vector<float> work(img.size());
+    std::vector<unsigned char> bytes(img.size());
+    for (size_t i = 0; i < img.size(); ++i)
+        bytes[i] = (unsigned char)img[i];
+    const CRect<int> all(0, 0, kSide, kSide);
+    const cv::Mat in(kSide, kSide, CV_8UC1, bytes.data());
+    cv::Mat smooth, edges;
+    const double sigma = 5 / std::sqrt(18.4);
+    cv::setNumThreads(1);
+    QOR::SetMaxThreads(int(state.range(0)));
+    double ours = 0, ref = 0, oursCpu = 0, refCpu = 0;
+    using Clock = std::chrono::steady_clock;
+    // The calling thread's processor time beside the wall time: on a busy machine it shows the
+    // one-thread costs without the waits for a processor.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    for (auto _ : state) {
+        work = img;
+        const double c0 = cpu();
+        const auto t0 = Clock::now();
+        ImgCannyEdge(work.data(), kSide, kSide, all, 20.0f, 50.0f, 5);
+        const auto t1 = Clock::now();
+        const double c1 = cpu();
+        cv::GaussianBlur(in, smooth, cv::Size(5, 5), sigma, sigma, cv::BORDER_REPLICATE);
+        cv::Canny(smooth, edges, 20, 50, 3, true);
+        const auto t2 = Clock::now();
+        const double c2 = cpu();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        ref += std::chrono::duration<double>(t2 - t1).count();
+        oursCpu += c1 - c0;
+        refCpu += c2 - c1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    QOR::SetMaxThreads(0);
+    state.counters["ours_ms"] = 1e3 * ours / double(state.iterations());
+    state.counters["ref_ms"] = 1e3 * ref / double(state.iterations());
+    state.counters["ratio"] = ref > 0 ? ours / ref : 0;
+    if (state.range(0) == 1)
+        state.counters["cpu_ratio"] = refCpu > 0 ? oursCpu / refCpu : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RefLabeling8_Blobs)->ArgNames({"c", "threads"})->ArgsProduct({{8}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefCannyEdge_Blobs)->ArgNames({"threads"})->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefLabeling8_Noise)->ArgNames({"c", "threads"})->ArgsProduct({{8}, {1, 8}})->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 

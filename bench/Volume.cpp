@@ -1,10 +1,18 @@
 #include "Volume/Volume.h"
+#include "Volume/VolumeReference.h"
+
+#include "Foundation/Parallel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -34,6 +42,69 @@ const std::vector<unsigned char>& Balls()
     }();
     return vol;
 }
+
+// Volumes of 256^3 voxels, the size the Python references are timed on (bench/volume_reference.py):
+// with WEXLO_BENCH_VOLUME_DIR set to a folder, each is also written there as raw bytes (x fastest,
+// then y, then z), under the name given.
+constexpr int kSmall = 256;
+
+void WriteForReference(const std::vector<unsigned char>& v, const char* name)
+{
+    const char* dir = std::getenv("WEXLO_BENCH_VOLUME_DIR");
+    if (!dir)
+        return;
+    const std::string path = std::string(dir) + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(v.data(), 1, v.size(), f);
+        std::fclose(f);
+    }
+}
+
+// The balls volume above at 256^3: 30 balls of radius 5 to 34 on the noisy ground, a few
+// objects with little surface.
+const std::vector<unsigned char>& Balls256()
+{
+    static const std::vector<unsigned char> vol = [] {
+        std::vector<unsigned char> v(size_t(kSmall) * kSmall * kSmall);
+        std::mt19937 rng(13);
+        for (unsigned char& c : v)
+            c = (unsigned char)(rng() % 40);
+        for (int k = 0; k < 30; ++k) {
+            const int cx = int(rng() % kSmall), cy = int(rng() % kSmall), cz = int(rng() % kSmall);
+            const int r = 5 + int(rng() % 30);
+            for (int z = std::max(0, cz - r); z < std::min(kSmall, cz + r + 1); ++z)
+                for (int y = std::max(0, cy - r); y < std::min(kSmall, cy + r + 1); ++y)
+                    for (int x = std::max(0, cx - r); x < std::min(kSmall, cx + r + 1); ++x)
+                        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz) <= r * r)
+                            v[size_t(x) + size_t(kSmall) * (size_t(y) + size_t(kSmall) * size_t(z))] = 200;
+        }
+        WriteForReference(v, "balls256.raw");
+        return v;
+    }();
+    return vol;
+}
+
+// Smooth waves with a little noise about the level 128 everywhere: surface through the whole
+// volume, and thousands of objects that touch one another.
+const std::vector<unsigned char>& Waves256()
+{
+    static const std::vector<unsigned char> vol = [] {
+        std::vector<unsigned char> v(size_t(kSmall) * kSmall * kSmall);
+        std::mt19937 rng(17);
+        size_t i = 0;
+        for (int z = 0; z < kSmall; ++z)
+            for (int y = 0; y < kSmall; ++y)
+                for (int x = 0; x < kSmall; ++x, ++i) {
+                    const double s = std::sin(0.21 * x) + std::sin(0.17 * y + 0.5) + std::sin(0.13 * z + 1.0);
+                    v[i] = (unsigned char)std::clamp(int(128 + 40 * s) + int(rng() % 17) - 8, 0, 254);
+                }
+        WriteForReference(v, "waves256.raw");
+        return v;
+    }();
+    return vol;
+}
+
+const std::vector<unsigned char>& Volume256(int which) { return which == 0 ? Balls256() : Waves256(); }
 
 // ---- Filters -------------------------------------------------------------------------------
 
@@ -69,6 +140,32 @@ void IsoSurface3D(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
 }
 BENCHMARK(IsoSurface3D)->Unit(benchmark::kMillisecond);
+
+// The 256^3 volume at level 128, for the comparison with scikit-image's marching cubes (same
+// volume, level 127.5: the same voxels inside). Arg: our threads.
+void IsoSurface256(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Volume256(int(state.range(2)));
+    const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+    std::vector<float> triangles;
+    SetMaxThreads(int(state.range(0)));
+    const bool plain = state.range(1) != 0;
+    for (auto _ : state) {
+        const int n = plain ? ImgIsoSurfaceReference(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles)
+                            : ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
+        benchmark::DoNotOptimize(n);
+    }
+    SetMaxThreads(0);
+    state.counters["triangles"] = double(triangles.size() / 9);
+}
+// plain 1: the plain form the fast one is checked against, for the speed-up.
+// data 0: the balls, 1: the waves.
+BENCHMARK(IsoSurface256)
+    ->ArgNames({"threads", "plain", "data"})
+    ->ArgsProduct({{1, 8}, {0}, {0, 1}})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -110,6 +207,35 @@ void Labeling3D(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
 }
 BENCHMARK(Labeling3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 256^3 volume above 127, for the comparison with scipy.ndimage.label (connectivity 0: face
+// neighbours, its default structure; 1: all 26 neighbours, a 3 x 3 x 3 structure of ones).
+void Labeling256(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Volume256(int(state.range(3)));
+    std::vector<unsigned short> dst(src.size());
+    const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+    int labels = 0;
+    SetMaxThreads(int(state.range(1)));
+    const auto pred = bind2nd(std::greater<unsigned char>(), 127);
+    const int c = int(state.range(0));
+    for (auto _ : state) {
+        if (state.range(2) != 0)
+            labels = ImgLabeling3DReference(src.data(), kSmall, kSmall, kSmall, all, dst.data(), kSmall, kSmall, kSmall,
+                                            all, pred, c, 0, 0, nullptr, nullptr);
+        else
+            labels = ImgLabeling3D(src.data(), kSmall, kSmall, kSmall, all, dst.data(), kSmall, kSmall, kSmall, all, pred,
+                                   c, 0, 0, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetMaxThreads(0);
+    state.counters["labels"] = labels;
+}
+BENCHMARK(Labeling256)
+    ->ArgNames({"c", "threads", "plain", "data"})
+    ->ArgsProduct({{0, 1}, {1, 8}, {0}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

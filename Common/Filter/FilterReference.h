@@ -40,4 +40,10 @@ template <class TS, class TD>
 void ImgRotateNearestReference(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw, int dh,
                                const CRect<int>& droi, double angle);
 
+// ImgMatch with every pass by the direct sums (the full-resolution pass otherwise goes through
+// Fourier transforms where that pays).
+template <class T>
+bool ImgMatchReference(const T* mother, int w, int h, const CRect<int>& roi, const T* child, int cw, int ch,
+                       const CRect<int>& croi, int gapX, int gapY, CPt2D<int>* pos, float* score);
+
 }  // namespace QOR

@@ -1,11 +1,14 @@
 #include "Volume/IsoSurface.h"
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
 #include "Mesh/Geom3D.h"
 #include "Volume/VolumeFilter.h"
+#include "Volume/VolumeReference.h"
 #include "Volume/VolumeResize.h"
 #include "Volume/VolumeSupport.h"
 
@@ -14,10 +17,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace QOR {
 
@@ -61,8 +70,18 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
     out->insert(out->end(), xyz, xyz + 9);
 }
 
-template <class V>
-bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<float>* out)
+// The same into room already made: *cursor advances by nine floats.
+void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    float* o = *cursor;
+    o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
+    *cursor = o + 9;
+}
+
+// orientation (may be null): per pattern k of the corners inside, whether the tetrahedron is
+// positively oriented after the first swaps below (see TetraOrientations); null: computed.
+template <class V, class Out>
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
 {
     CPt3D<float> p[4];
     float v[4];
@@ -91,7 +110,7 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<fl
             const bool inside = count == 1;
             if (lone != 0)
                 swapCorners(0, lone);
-            const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+            const bool positive = orientation ? orientation[k] > 0 : Volume(p[0], p[1], p[2], p[3]) > 0;
             if (inside != positive)
                 swapCorners(1, 3);
             AppendTriangle(out, Crossing(p, v, lf, 0, 1), Crossing(p, v, lf, 0, 2), Crossing(p, v, lf, 0, 3));
@@ -119,7 +138,7 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<fl
             pairInside = false;
             break;
         }
-        const bool positive = Volume(p[0], p[1], p[2], p[3]) > 0;
+        const bool positive = orientation ? orientation[k] > 0 : Volume(p[0], p[1], p[2], p[3]) > 0;
         if (pairInside != positive)
             swapCorners(2, 3);
         const CPt3D<float> c02 = Crossing(p, v, lf, 0, 2), c13 = Crossing(p, v, lf, 1, 3);
@@ -132,11 +151,54 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, std::vector<fl
     }
 }
 
+// Asks the kernel to back a large output with huge pages where it gives them on request
+// (Linux): writing hundreds of megabytes then takes far fewer page faults. Only a hint.
+void AdviseHugePages(const void* p, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (bytes < 32 * kHuge)
+        return;
+    const uintptr_t first = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = (uintptr_t(p) + bytes) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Tetra's orientation per pattern k = 1 ... 14 for these corners: the sign of the volume after
+// its first swaps (the lone corner to 0; or the inside pair to 0 and 1 ... as in Tetra). The
+// volume's sign does not change when the corners move by whole voxels while their coordinates
+// stay below 2^21 (their differences and products are then exact), so one cell's table holds
+// for all cells.
+void TetraOrientations(const CPt3D<float>* corners, signed char* out)
+{
+    for (int k = 1; k < 15; ++k) {
+        CPt3D<float> p[4] = {corners[0], corners[1], corners[2], corners[3]};
+        const int count = ((k & 1) + ((k >> 1) & 1) + ((k >> 2) & 1) + ((k >> 3) & 1));
+        if (count == 1 || count == 3) {
+            const int lonely = count == 1 ? k : (~k & 15);
+            const int lone = lonely == 1 ? 0 : lonely == 2 ? 1 : lonely == 4 ? 2 : 3;
+            if (lone != 0)
+                std::swap(p[0], p[lone]);
+        } else if (k == 5 || k == 10) {
+            std::swap(p[1], p[2]);
+        } else if (k == 6 || k == 9) {
+            std::swap(p[1], p[3]);
+        }
+        out[k] = Volume(p[0], p[1], p[2], p[3]) > 0 ? 1 : 0;
+    }
+    out[0] = out[15] = 0;
+}
+
 // The level form over the clipped, non-empty region r, coordinates relative to origin. Throws
 // std::bad_alloc when its working memory cannot be had; false when appending triangles failed.
 template <class V>
-bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-              std::vector<float>* out)
+bool IsoLevelReference(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                       std::vector<float>* out)
 {
     // The padded region: two pad layers on every side.
     const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2, pz1 = r.z1 + 2;
@@ -243,17 +305,359 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     return true;
 }
 
+// ---- The fast level form ---------------------------------------------------------------------
+//
+// The same cells in the same order as IsoLevelReference, with three changes that leave every
+// triangle as it was: block means of small integer voxels in integer arithmetic (exact: the
+// truncated quotient of a small integer sum by 8 or by the count), a vectorised pass per row
+// that marks the cells with a crossing or a missing corner (only those reach the tetrahedra),
+// and slabs of z cells on several threads, their triangles joined in z order.
+
+// The block means of slices a and b for the cells of plane rows [1, ph), columns [1, pw).
+template <class V>
+inline void IsoBlockMeansBody(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    const int cw = pw + 1;
+    for (int ly = 0; ly + 1 < ph; ++ly) {
+        V* out = plane + size_t(ly + 1) * size_t(cw) + 1;
+        const V* a0 = a + size_t(ly) * size_t(pw);
+        const V* a1 = a0 + pw;
+        const V* b0 = b + size_t(ly) * size_t(pw);
+        const V* b1 = b0 + pw;
+        if constexpr (std::is_integral_v<V> && sizeof(V) <= 2) {
+            int missing = 0;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const int sum = int(a0[lx]) + int(a0[lx + 1]) + int(a1[lx]) + int(a1[lx + 1]) + int(b0[lx]) +
+                                int(b0[lx + 1]) + int(b1[lx]) + int(b1[lx + 1]);
+                missing |= int(a0[lx] == Missing<V>()) | int(a0[lx + 1] == Missing<V>()) |
+                           int(a1[lx] == Missing<V>()) | int(a1[lx + 1] == Missing<V>()) |
+                           int(b0[lx] == Missing<V>()) | int(b0[lx + 1] == Missing<V>()) |
+                           int(b1[lx] == Missing<V>()) | int(b1[lx + 1] == Missing<V>());
+                out[lx] = V(sum / 8);
+            }
+            if (missing == 0)
+                continue;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const V c[8] = {a0[lx], a0[lx + 1], a1[lx], a1[lx + 1], b0[lx], b0[lx + 1], b1[lx], b1[lx + 1]};
+                int sum = 0, n = 0;
+                for (V v : c)
+                    if (v != Missing<V>()) {
+                        sum += int(v);
+                        ++n;
+                    }
+                if (n < 8)
+                    out[lx] = n == 0 ? Missing<V>() : V(sum / n);
+            }
+        } else {
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                const V c[8] = {a0[lx], a0[lx + 1], a1[lx], a1[lx + 1], b0[lx], b0[lx + 1], b1[lx], b1[lx + 1]};
+                double sum = 0;
+                int n = 0;
+                for (V v : c)
+                    if (v != Missing<V>()) {
+                        sum += double(v);
+                        ++n;
+                    }
+                out[lx] = n == 0 ? Missing<V>() : StorePixel<V>(sum / double(n));
+            }
+        }
+    }
+}
+
+// Marks (1) the cells lx of a row whose seven voxels and four centres are not all present and
+// on one side of the level.
+template <class V>
+inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw, V level,
+                               unsigned char* active)
+{
+    for (int lx = 0; lx + 1 < pw; ++lx) {
+        const V v[11] = {s0[lx], s0[lx + pw], s1[lx + pw], s1[lx], s0[lx + 1], s1[lx + 1], s0[lx + pw + 1],
+                         cur[lx + 1], cur[lx], cur[lx + 1 - cw], prev[lx + 1]};
+        int in = 1, out = 1, present = 1;
+        for (V x : v) {
+            in &= int(x >= level);
+            out &= int(x < level);
+            present &= int(x != Missing<V>());
+        }
+        active[lx] = (unsigned char)(1 - (present & (in | out)));
+    }
+}
+
+template <class V>
+void IsoBlockMeans(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    IsoBlockMeansBody(a, b, pw, ph, plane);
+}
+template <class V>
+void IsoActiveCells(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw, V level,
+                    unsigned char* active)
+{
+    IsoActiveCellsBody(s0, s1, cur, prev, pw, cw, level, active);
+}
+#if QOR_HAVE_AVX2_CLONES
+template <class V>
+QOR_TARGET_AVX2 void IsoBlockMeansAvx2(const V* a, const V* b, int pw, int ph, V* plane)
+{
+    IsoBlockMeansBody(a, b, pw, ph, plane);
+}
+template <class V>
+QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, const V* prev, int pw, int cw,
+                                        V level, unsigned char* active)
+{
+    IsoActiveCellsBody(s0, s1, cur, prev, pw, cw, level, active);
+}
+#endif
+
+// The tetrahedra of one cell, as IsoLevelReference forms them.
+// orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
+template <class V, class Out>
+bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
+             float Y, float Z, V level, Out out, const signed char (*orientations)[16] = nullptr)
+{
+    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
+    const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+    const CPt3D<float> p0[3] = {
+        {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+    // A tetrahedron with a missing corner or all corners on one side yields nothing: passed by.
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const int a = kEdges[f][k][0], b = kEdges[f][k][1];
+            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+            int side = 0, missing = 0;
+            for (int j = 0; j < 4; ++j) {
+                side |= int(values[j] >= level) << j;
+                missing |= int(values[j] == Missing<V>());
+            }
+            if (missing || side == 0 || side == 15)
+                continue;
+            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+            if (!Tetra(corners, values, level, out, orientations ? orientations[4 * f + k] : nullptr))
+                return false;
+        }
+    return true;
+}
+
+// The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
+// three corners are inside, two where two are, none with a missing corner.
+template <class V>
+size_t IsoCellCount(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                    V level)
+{
+    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+    size_t triangles = 0;
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const V values[4] = {ctr[f + 1], ctr[0], vox[kEdges[f][k][0]], vox[kEdges[f][k][1]]};
+            int inside = 0, missing = 0;
+            for (int j = 0; j < 4; ++j) {
+                inside += int(values[j] >= level);
+                missing |= int(values[j] == Missing<V>());
+            }
+            if (missing || inside == 0 || inside == 4)
+                continue;
+            triangles += inside == 2 ? 2 : 1;
+        }
+    return 9 * triangles;
+}
+
+// The cells of z = e0 ... e1 - 1 (pz0 <= e0, e1 <= pz1 - 1) into out. Throws std::bad_alloc when
+// its working memory cannot be had; false when appending triangles failed.
+template <class V, class Cell>
+bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0, int e1,
+             bool avx2, Cell cell)
+{
+    const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2;
+    const int pw = r.Width() + 4, ph = r.Height() + 4;
+    const size_t sliceSize = size_t(pw) * size_t(ph);
+    const int cw = pw + 1, ch = ph + 1;
+    const size_t planeSize = size_t(cw) * size_t(ch);
+    std::vector<V> slices(3 * sliceSize);
+    std::vector<V> planes(2 * planeSize, Missing<V>());
+    std::vector<unsigned char> active(static_cast<size_t>(pw));
+    V* prev = planes.data();
+    V* cur = prev + planeSize;
+    const auto slice = [&](int z) { return slices.data() + size_t(z - pz0) % 3 * sliceSize; };
+    const auto load = [&](int z) {
+        V* s = slice(z);
+        std::fill(s, s + sliceSize, Pad<V>());
+        if (z >= r.z0 && z < r.z1)
+            for (int y = r.y0; y < r.y1; ++y) {
+                const V* row = src + VoxelOffset(w, h, r.x0, y, z);
+                std::copy(row, row + r.Width(), s + size_t(y - py0) * pw + 2);
+            }
+    };
+    const auto means = [&](const V* a, const V* b, V* plane) {
+#if QOR_HAVE_AVX2_CLONES
+        if (avx2) {
+            IsoBlockMeansAvx2(a, b, pw, ph, plane);
+            return;
+        }
+#endif
+        (void)avx2;
+        IsoBlockMeans(a, b, pw, ph, plane);
+    };
+    // The block plane of slices e0 - 1 and e0 (none below the padded volume).
+    if (e0 > pz0) {
+        load(e0 - 1);
+        load(e0);
+        means(slice(e0 - 1), slice(e0), prev);
+    } else {
+        load(e0);
+    }
+    const float ox = float(origin.x), oy = float(origin.y), oz = float(origin.z);
+    for (int e = e0; e < e1; ++e) {
+        load(e + 1);
+        const V* s0 = slice(e);
+        const V* s1 = slice(e + 1);
+        means(s0, s1, cur);
+        const float Z = float(e) - oz;
+        for (int ly = 0; ly + 1 < ph; ++ly) {
+            const size_t rowFirst = size_t(ly) * pw;
+            const size_t planeFirst = size_t(ly + 1) * cw;
+#if QOR_HAVE_AVX2_CLONES
+            if (avx2)
+                IsoActiveCellsAvx2(s0 + rowFirst, s1 + rowFirst, cur + planeFirst, prev + planeFirst, pw, cw, level,
+                                   active.data());
+            else
+#endif
+                IsoActiveCells(s0 + rowFirst, s1 + rowFirst, cur + planeFirst, prev + planeFirst, pw, cw, level,
+                               active.data());
+            const float Y = float(py0 + ly) - oy;
+            for (int lx = 0; lx + 1 < pw; ++lx) {
+                // Eight cells at once: most rows cross nothing.
+                if (lx % 8 == 0 && lx + 8 < pw) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, active.data() + lx, 8);
+                    if (eight == 0) {
+                        lx += 7;
+                        continue;
+                    }
+                }
+                if (!active[size_t(lx)])
+                    continue;
+                const float X = float(px0 + lx) - ox;
+                if (!cell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z))
+                    return false;
+            }
+        }
+        std::swap(prev, cur);
+    }
+    return true;
+}
+
+// The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
+// on the row-band threads. Throws std::bad_alloc when its working memory cannot be had; false
+// when appending triangles failed.
+template <class V>
+bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+              std::vector<float>* out)
+{
+    const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
+    const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
+    const bool avx2 = UseAvx2();
+    // The orientations of the twelve tetrahedra of a cell, when every coordinate stays below 2^21.
+    signed char orientationTable[12][16];
+    const signed char(*orientations)[16] = nullptr;
+    const int64_t farthest = std::max({std::abs(int64_t(r.x0) - 3 - origin.x), std::abs(int64_t(r.x1) + 3 - origin.x),
+                                       std::abs(int64_t(r.y0) - 3 - origin.y), std::abs(int64_t(r.y1) + 3 - origin.y),
+                                       std::abs(int64_t(pz0) - 1 - origin.z), std::abs(int64_t(pz1) + 1 - origin.z)});
+    if (farthest < (int64_t(1) << 21)) {
+        const float X = 0, Y = 0, Z = 0;
+        const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                    {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
+        const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+        const CPt3D<float> p0[3] = {
+            {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+        static const int kTableEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
+                                                 {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
+                                                 {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+        for (int f = 0; f < 3; ++f)
+            for (int k = 0; k < 4; ++k) {
+                const CPt3D<float> corners[4] = {p0[f], p1, pv[kTableEdges[f][k][0]], pv[kTableEdges[f][k][1]]};
+                TetraOrientations(corners, orientationTable[4 * f + k]);
+            }
+        orientations = orientationTable;
+    }
+    // First the floats each slab appends, then room for all of them at once, then every slab's
+    // triangles written in place (the order of the slabs is that of z).
+    std::vector<std::pair<int, int>> slabs;
+    std::mutex slabLock;
+    ForEachRowBand(cells, 8, [&](int first, int last) {
+        std::lock_guard<std::mutex> guard(slabLock);
+        slabs.emplace_back(first, last);
+    });
+    std::sort(slabs.begin(), slabs.end());
+    std::vector<size_t> counts(slabs.size() + 1, 0);
+    ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            size_t floats = 0;
+            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
+                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                        float, float, float) {
+                        floats += IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        return true;
+                    });
+            counts[size_t(k) + 1] = floats;
+        }
+    });
+    for (size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    if (slabs.size() == 1) {
+        // One slab: appended to the room reserved, without filling it first.
+        out->reserve(counts.back());
+        AdviseHugePages(out->data(), out->capacity() * sizeof(float));
+        if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
+                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                         float X, float Y, float Z) {
+                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
+                     }))
+            return false;
+        ClearLowMantissa(out->data(), out->size());
+        return true;
+    }
+    out->reserve(counts.back());
+    AdviseHugePages(out->data(), out->capacity() * sizeof(float));
+    out->resize(counts.back());
+    float* const base = out->data();
+    ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            float* cursor = base + counts[size_t(k)];
+            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
+                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                        float X, float Y, float Z) {
+                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor, orientations);
+                    });
+            ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
+        }
+    });
+    return true;
+}
+
 // The level form with its failure handling, on an already clipped region.
 template <class V>
 int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                 std::vector<float>* out)
+                 std::vector<float>* out, bool reference = false)
 {
     out->clear();
     if (r.IsEmpty())
         return 0;
     bool ok = false;
     try {
-        ok = IsoLevel(src, w, h, r, level, origin, out);
+        // The fast form clears the low mantissa bits of each slab's triangles itself.
+        ok = reference ? IsoLevelReference(src, w, h, r, level, origin, out)
+                       : IsoLevel(src, w, h, r, level, origin, out);
+        if (ok && reference)
+            ClearLowMantissa(out->data(), out->size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -267,7 +671,6 @@ int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const
         std::vector<float>().swap(*out);
         return 0;
     }
-    ClearLowMantissa(out->data(), out->size());
     return int(out->size());
 }
 
@@ -287,6 +690,15 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T
     using V = SValue<T>;
     return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
                         CPt3D<int>(0, 0, 0), triangles);
+}
+
+template <class T>
+int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
+                           std::vector<float>* triangles)
+{
+    using V = SValue<T>;
+    return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
+                        CPt3D<int>(0, 0, 0), triangles, true);
 }
 
 template <class T>
@@ -351,7 +763,8 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, d
 
 #define QOR_ISO_LEVEL(T)                                                                                           \
     template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);             \
-    template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);
+    template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);                          \
+    template int ImgIsoSurfaceReference<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);
 QOR_ISO_LEVEL(unsigned char)
 QOR_ISO_LEVEL(unsigned short)
 QOR_ISO_LEVEL(char)

@@ -1,11 +1,16 @@
 #include "Volume/VolumeLabeling.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/Region.h"
+#include "Volume/VolumeReference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <queue>
 #include <string>
@@ -60,6 +65,61 @@ void JoinRows(std::vector<int>& table, const std::vector<SSegm>& runs, size_t pr
     }
 }
 
+
+// ---- Rows as bits: the predicate of every voxel of the region evaluated in a vectorised pass
+// on the row-band threads, the runs then read off the bits.
+
+template <class S, class P>
+inline void LabelMaskRowsBody(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words,
+                              std::uint64_t* bitStore, int first, int last)
+{
+    const int cols = R.Width(), rows = R.Height();
+    std::vector<unsigned char> bytes(64 * size_t(words), 0);
+    for (int r = first; r < last; ++r) {
+        const int z = R.z0 + r / rows, y = R.y0 + r % rows;
+        const S* row = src + LabelVoxelIndex(R.x0, y, z, w, h);
+        for (int x = 0; x < cols; ++x)
+            bytes[size_t(x)] = pred(row[x]) ? 1 : 0;
+        std::uint64_t* bits = bitStore + size_t(r) * size_t(words);
+        for (int i = 0; i < 64 * words; i += 8) {
+            std::uint64_t b;
+            std::memcpy(&b, bytes.data() + i, 8);
+            // Byte k (0 or 1) to bit k of the top byte: the partial products never meet.
+            const std::uint64_t packed = (b * 0x0102040810204080ull) >> 56;
+            if (i % 64 == 0)
+                bits[i / 64] = packed;
+            else
+                bits[i / 64] |= packed << (i % 64);
+        }
+    }
+}
+template <class S, class P>
+void LabelMaskRows(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words, std::uint64_t* bitStore,
+                   int first, int last)
+{
+    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, first, last);
+}
+#if QOR_HAVE_AVX2_CLONES
+template <class S, class P>
+QOR_TARGET_AVX2 void LabelMaskRowsAvx2(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words,
+                                       std::uint64_t* bitStore, int first, int last)
+{
+    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, first, last);
+}
+#endif
+
+// Start and end (first voxel after) bits of word i of a row.
+inline std::uint64_t LabelStartBits(const std::uint64_t* bits, int i)
+{
+    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
+    return bits[i] & ~before;
+}
+inline std::uint64_t LabelEndBits(const std::uint64_t* bits, int i)
+{
+    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
+    return ~bits[i] & before;
+}
+
 }  // namespace
 
 void CSCon::Add(const SSegm& run)
@@ -95,10 +155,14 @@ bool CSCon::IsContact(const CSCon& other, int reach) const
     return false;
 }
 
+namespace {
+
+// The labelling; reference = true evaluates the predicate voxel by voxel as it scans (the plain
+// form), false takes the rows as bits first.
 template <class S, class P>
-int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
-                  int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
-                  std::vector<CCube<int>>* cubes, std::vector<int>* counts)
+int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
+               int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
+               std::vector<CCube<int>>* cubes, std::vector<int>* counts, bool reference)
 {
     if (cubes)
         cubes->clear();
@@ -122,6 +186,22 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
         std::vector<SSegm> runs;
         std::vector<size_t> rowStart(size_t(R.y1 - R.y0) + 1);
         int counter = 0;
+        const int words = (R.Width() + 63) / 64;
+        std::vector<std::uint64_t> bitStore;
+        if (!reference) {
+            bitStore.resize(size_t(R.Depth()) * size_t(R.Height()) * size_t(words));
+            const bool avx2 = UseAvx2();
+            ForEachRowBand(R.Depth() * R.Height(), 32, [&](int first, int last) {
+#if QOR_HAVE_AVX2_CLONES
+                if (avx2) {
+                    LabelMaskRowsAvx2(src, w, h, R, pred, words, bitStore.data(), first, last);
+                    return;
+                }
+#endif
+                (void)avx2;
+                LabelMaskRows(src, w, h, R, pred, words, bitStore.data(), first, last);
+            });
+        }
 
         for (int z = R.z0; z < R.z1; ++z) {
             runs.clear();
@@ -129,9 +209,36 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
             for (int y = R.y0; y < R.y1; ++y) {
                 const size_t rowFirst = runs.size();
                 rowStart[size_t(y - R.y0)] = rowFirst;
+                if (!reference) {
+                    const std::uint64_t* bits =
+                        bitStore.data() + (size_t(z - R.z0) * size_t(R.Height()) + size_t(y - R.y0)) * size_t(words);
+                    for (int i = 0; i < words; ++i) {
+                        std::uint64_t st = LabelStartBits(bits, i), en = LabelEndBits(bits, i);
+                        while (st | en) {
+                            // Starts and ends alternate; the next event in x is the lower bit.
+                            const int bs = st ? std::countr_zero(st) : 64, be = en ? std::countr_zero(en) : 64;
+                            if (be < bs) {
+                                runs.back().end = R.x0 + 64 * i + be;
+                                en &= en - 1;
+                                continue;
+                            }
+                            const int x = R.x0 + 64 * i + bs;
+                            st &= st - 1;
+                            int label = -1;
+                            if (c >= 2 && runs.size() > rowFirst && runs.back().end - 1 >= x - cPlus)
+                                label = runs.back().label;
+                            if (label < 0) {
+                                label = counter++;
+                                table.push_back(label);
+                            }
+                            // Until its end bit is met, the run reaches the row's end.
+                            runs.push_back(SSegm{x, R.x1, y, label});
+                        }
+                    }
+                }
                 const S* row = src + LabelVoxelIndex(0, y, z, w, h);
                 bool inRun = false;
-                for (int x = R.x0; x < R.x1; ++x) {
+                for (int x = reference ? R.x0 : R.x1; x < R.x1; ++x) {
                     if (!pred(row[x])) {
                         inRun = false;
                         continue;
@@ -246,7 +353,27 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
             counts->assign(size_t(n), 0);
 
         // Background voxels of the block become 0; passing voxels are written from the runs.
-        for (int k = 0; k < pair.slices; ++k)
+        if (!reference) {
+            ForEachRowBand(pair.slices, 1, [&](int first, int last) {
+                for (int k = first; k < last; ++k)
+                    for (int j = 0; j < pair.rows; ++j) {
+                        const std::uint64_t* bits =
+                            bitStore.data() + (size_t(k) * size_t(R.Height()) + size_t(j)) * size_t(words);
+                        unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
+                        for (int i = 0; 64 * i < pair.cols; ++i) {
+                            const int x0 = 64 * i, n = std::min(64, pair.cols - x0);
+                            const std::uint64_t m = bits[i];
+                            if (m == 0)
+                                std::fill(out + x0, out + x0 + n, static_cast<unsigned short>(0));
+                            else if (m != ~std::uint64_t(0))
+                                for (int b = 0; b < n; ++b)
+                                    if (!((m >> b) & 1))
+                                        out[x0 + b] = 0;
+                        }
+                    }
+            });
+        }
+        for (int k = 0; reference && k < pair.slices; ++k)
             for (int j = 0; j < pair.rows; ++j) {
                 const S* row = src + LabelVoxelIndex(pair.sx, pair.sy + j, pair.sz + k, w, h);
                 unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
@@ -287,6 +414,26 @@ int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, u
         ReportError("ImgLabeling3D", "Insufficient memory.");
         return -1;
     }
+}
+
+}  // namespace
+
+template <class S, class P>
+int ImgLabeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
+                  int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
+                  std::vector<CCube<int>>* cubes, std::vector<int>* counts)
+{
+    return Labeling3D(src, w, h, d, region, dst, dw, dh, dd, dregion, pred, connectivity, minSize, maxSize, cubes,
+                      counts, false);
+}
+
+template <class S, class P>
+int ImgLabeling3DReference(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw,
+                           int dh, int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize,
+                           int maxSize, std::vector<CCube<int>>* cubes, std::vector<int>* counts)
+{
+    return Labeling3D(src, w, h, d, region, dst, dw, dh, dd, dregion, pred, connectivity, minSize, maxSize, cubes,
+                      counts, true);
 }
 
 template <class T, class Cmp>
@@ -398,6 +545,13 @@ int ImgBoundaryUnordered3D(const T* volume, int w, int h, int d, const CCube<int
         }
     return static_cast<int>(points->size());
 }
+
+template int ImgLabeling3DReference<unsigned char, binder2nd<std::greater<unsigned char>>>(
+    const unsigned char*, int, int, int, const CCube<int>&, unsigned short*, int, int, int, const CCube<int>&,
+    binder2nd<std::greater<unsigned char>>, int, int, int, std::vector<CCube<int>>*, std::vector<int>*);
+template int ImgLabeling3DReference<long, binder2nd<std::greater_equal<long>>>(
+    const long*, int, int, int, const CCube<int>&, unsigned short*, int, int, int, const CCube<int>&,
+    binder2nd<std::greater_equal<long>>, int, int, int, std::vector<CCube<int>>*, std::vector<int>*);
 
 // The labelling command, the watershed's objects and its seeds.
 template int ImgLabeling3D<unsigned char, binder2nd<std::greater<unsigned char>>>(

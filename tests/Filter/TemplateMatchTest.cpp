@@ -1,11 +1,14 @@
 #include "Filter/TemplateMatch.h"
 
+#include "Filter/FilterReference.h"
 #include "FilterTestUtil.h"
+#include "Foundation/FastPathModes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace QOR;
@@ -197,5 +200,82 @@ TEST(TemplateMatch, MotionFailuresLeaveOutputs)
         EXPECT_EQ(pts.size(), 2u);
         EXPECT_EQ(disp[1], CPt2D<int>(9, 9));
         EXPECT_EQ(scores[0], 9.0f);
+    }
+}
+
+// The full-resolution pass by transforms against the direct sums: same position, same score bit
+// for bit, on random sizes, regions and pictures made to be hard for it (noise, a cut-out piece
+// among near matches, repeats that tie, flat patches, small ranges on a large offset, non-finite
+// samples), in every dispatch and thread mode.
+TEST(TemplateMatch, TransformPathGivesTheDirectResult)
+{
+    std::mt19937 rng(2024);
+    auto uniform = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    for (int trial = 0; trial < 18; ++trial) {
+        SCOPED_TRACE(trial);
+        const int kind = trial % 6;
+        const int w = uniform(110, 190), h = uniform(110, 170);
+        const int cw = uniform(12, 32), ch = uniform(12, 30);
+        std::vector<float> mother(size_t(w) * size_t(h));
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float v = noise(rng);
+                if (kind == 1 || kind == 4)
+                    v = float(100 + 40 * std::sin(0.05 * x) * std::cos(0.07 * y)) + 3 * v;
+                if (kind == 2)  // a pattern repeating every 23 x 17 pixels: exact ties
+                    v = float(((x % 23) * 7 + (y % 17) * 13) % 31);
+                if (kind == 3 && ((x / 40) + (y / 30)) % 2 == 0)  // flat patches
+                    v = 5.0f;
+                if (kind == 4)
+                    v += 1.0e5f;
+                mother[size_t(y) * size_t(w) + size_t(x)] = v;
+            }
+        if (kind == 5)
+            for (int k = 0; k < 3; ++k)
+                mother[rng() % mother.size()] = Testing::SpecialSample<float>(rng);
+        const CRect<int> roi(uniform(-5, 8), uniform(-5, 8), w - uniform(-5, 8), h - uniform(-5, 8));
+        // The child: a piece of the mother (kinds 1, 2, 4 and 5), a slightly changed one or noise.
+        const int px = uniform(0, w - cw), py = uniform(0, h - ch);
+        std::vector<float> child(size_t(cw) * size_t(ch));
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                float v = mother[size_t(py + y) * size_t(w) + size_t(px + x)];
+                if (kind == 0 || kind == 3)
+                    v += 0.3f * noise(rng);
+                child[size_t(y) * size_t(cw) + size_t(x)] = v;
+            }
+        if (kind == 5)
+            for (float& v : child)
+                if (!std::isfinite(v))
+                    v = 0;
+        CPt2D<int> want(-1, -1);
+        float wantScore = -5;
+        ASSERT_TRUE(ImgMatchReference(mother.data(), w, h, roi, child.data(), cw, ch, CRect<int>(0, 0, cw, ch), 1, 1,
+                                      &want, &wantScore));
+        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            Testing::FastPathModeGuard guard(m);
+            CPt2D<int> pos(-1, -1);
+            float score = -5;
+            ASSERT_TRUE(
+                ImgMatch(mother.data(), w, h, roi, child.data(), cw, ch, CRect<int>(0, 0, cw, ch), 1, 1, &pos, &score));
+            EXPECT_EQ(pos, want);
+            EXPECT_TRUE(Testing::SameSample(score, wantScore)) << score << " " << wantScore;
+        }
+    }
+    // A short picture of noise with a piece cut out of it, and a constant child (every score 0).
+    const int w = 256, h = 200;
+    const auto noise = test::RandomImage<short>(w, h, 9, -30000, 30000);
+    const auto piece = TemplateCrop(noise, w, CRect<int>(101, 77, 101 + 33, 77 + 29));
+    const std::vector<short> flat(size_t(33) * 29, short(7));
+    for (const std::vector<short>* child : {&piece, &flat}) {
+        CPt2D<int> want, pos;
+        float wantScore = 0, score = 0;
+        ASSERT_TRUE(ImgMatchReference(noise.data(), w, h, CRect<int>(0, 0, w, h), child->data(), 33, 29,
+                                      CRect<int>(0, 0, 33, 29), 1, 1, &want, &wantScore));
+        ASSERT_TRUE(ImgMatch(noise.data(), w, h, CRect<int>(0, 0, w, h), child->data(), 33, 29, CRect<int>(0, 0, 33, 29),
+                             1, 1, &pos, &score));
+        EXPECT_EQ(pos, want);
+        EXPECT_EQ(score, wantScore);
     }
 }

@@ -1,12 +1,15 @@
 #include "Segment/EdgeDetect.h"
+#include "Segment/EdgeDetectReference.h"
 
 #include "Filter/PathTrace.h"
+#include "Foundation/FastPathModes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace QOR;
@@ -165,4 +168,41 @@ TEST(EdgeDetect, ShenCastan)
     auto z = Step();
     ImgShenCastanEdge(z.data(), 100, 40, CRect<int>(0, 0, 100, 40), 5.0f, 20.0f, -1.0, 5);
     EXPECT_EQ(z, std::vector<float>(z.size(), 0.0f));
+}
+
+// The fast Canny against its plain form, bit for bit: random sizes, regions, filter sizes and
+// thresholds (hysteresis and strength output, a NaN threshold), pictures of discs with noise
+// and special values, in every dispatch and thread mode.
+TEST(EdgeDetect, CannyFastPathMatchesThePlainForm)
+{
+    std::mt19937 rng(31);
+    auto uniform = [&](int a, int b) { return a + int(rng() % unsigned(b - a + 1)); };
+    std::uniform_real_distribution<float> noise(-20.0f, 20.0f);
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        const int w = uniform(1, 90), h = uniform(1, 80);
+        std::vector<float> img(size_t(w) * size_t(h));
+        const int cx = uniform(0, w), cy = uniform(0, h), rad = uniform(2, 40);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img[size_t(y) * size_t(w) + size_t(x)] =
+                    ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad ? 200.0f : 10.0f) + noise(rng);
+        if (trial % 3 == 2)
+            for (int k = 0; k < 4; ++k)
+                img[rng() % img.size()] = Testing::SpecialSample<float>(rng);
+        const CRect<int> roi(uniform(-3, 10), uniform(-3, 10), w - uniform(-3, 10), h - uniform(-3, 10));
+        float low = float(uniform(1, 60)), high = low + float(uniform(-10, 60));
+        if (trial % 7 == 6)
+            high = std::numeric_limits<float>::quiet_NaN();
+        const int size = uniform(0, 11);
+        std::vector<float> want = img;
+        ImgCannyEdgeReference(want.data(), w, h, roi, low, high, size);
+        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            SCOPED_TRACE(m.threads);
+            Testing::FastPathModeGuard guard(m);
+            std::vector<float> got = img;
+            ImgCannyEdge(got.data(), w, h, roi, low, high, size);
+            EXPECT_EQ(Testing::FirstDifference(got, want), got.size());
+        }
+    }
 }

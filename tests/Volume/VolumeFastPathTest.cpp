@@ -1,0 +1,116 @@
+// The vectorised and threaded volume kernels against their plain forms, bit for bit, on random
+// volumes, regions and levels, in every dispatch and thread mode.
+#include "Volume/IsoSurface.h"
+#include "Volume/VolumeLabeling.h"
+#include "Volume/VolumeReference.h"
+
+#include "Foundation/FastPathModes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace QOR;
+
+namespace {
+
+// Smooth blobs plus noise over the type's range, with a few of the type's extremes (the largest
+// marks a missing sample) sprinkled in.
+template <class T>
+std::vector<T> FastPathVolume(int w, int h, int d, std::mt19937& rng, T lo, T hi, bool extremes)
+{
+    std::vector<T> v(size_t(w) * size_t(h) * size_t(d));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double cx = unit(rng) * w, cy = unit(rng) * h, cz = unit(rng) * d, r = 2 + unit(rng) * std::max(w, h);
+    const double span = double(hi) - double(lo);
+    for (int z = 0; z < d; ++z)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double q = ((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz)) / (r * r);
+                const double s = std::clamp(1.0 - 0.5 * q + 0.3 * (unit(rng) - 0.5), 0.0, 1.0);
+                v[size_t(x) + size_t(w) * (size_t(y) + size_t(h) * size_t(z))] = T(double(lo) + s * span);
+            }
+    if (extremes)
+        for (int k = 0; k < 6; ++k)
+            v[rng() % v.size()] = Testing::SpecialSample<T>(rng);
+    return v;
+}
+
+template <class T>
+void IsoSurfaceAgainstReference(unsigned seed, T lo, T hi)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](int a, int b) { return a + int(rng() % unsigned(b - a + 1)); };
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        const int w = uniform(1, 23), h = uniform(1, 19), d = uniform(1, 41);
+        const auto vol = FastPathVolume<T>(w, h, d, rng, lo, hi, trial % 2 == 1);
+        const CCube<int> region(uniform(-2, 3), uniform(-2, 3), uniform(-2, 3), w - uniform(-2, 3), h - uniform(-2, 3),
+                                d - uniform(-2, 3));
+        const T level = T(double(lo) + (0.2 + 0.6 * (rng() % 100) / 100.0) * (double(hi) - double(lo)));
+        std::vector<float> want, got;
+        const int n = ImgIsoSurfaceReference(vol.data(), w, h, d, region, level, &want);
+        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            SCOPED_TRACE(testing::Message() << "baseline " << m.baseline << ", threads " << m.threads << ", "
+                                            << sizeof(T) << "-byte voxels");
+            Testing::FastPathModeGuard guard(m);
+            got.assign(3, 1.0f);
+            ASSERT_EQ(ImgIsoSurface(vol.data(), w, h, d, region, level, &got), n);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(Testing::FirstDifference(got, want), got.size());
+        }
+    }
+}
+
+}  // namespace
+
+TEST(VolumeFastPath, IsoSurfaceOfEveryVoxelType)
+{
+    IsoSurfaceAgainstReference<unsigned char>(1, 0, 255);
+    IsoSurfaceAgainstReference<char>(2, -128, 127);
+    IsoSurfaceAgainstReference<unsigned short>(3, 0, 65535);
+    IsoSurfaceAgainstReference<long>(4, -100000, 100000);
+}
+
+// Random masks of several densities (noise, blobs), widths across the 64-voxel words, random
+// source and destination regions, every connectivity, size limits.
+TEST(VolumeFastPath, LabelingAgainstTheVoxelScan)
+{
+    std::mt19937 rng(77);
+    auto uniform = [&](int a, int b) { return a + int(rng() % unsigned(b - a + 1)); };
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        const int w = uniform(1, 140), h = uniform(1, 12), d = uniform(1, 14);
+        const auto vol = FastPathVolume<unsigned char>(w, h, d, rng, 0, 255, trial % 3 == 0);
+        const unsigned char threshold = (unsigned char)uniform(60, 200);
+        const CCube<int> region(uniform(-2, 5), uniform(-2, 2), uniform(-2, 2), w - uniform(-2, 5), h - uniform(-2, 2),
+                                d - uniform(-2, 2));
+        const int dw = std::max(1, w + uniform(-3, 4)), dh = h + uniform(0, 3), dd = d + uniform(0, 3);
+        const CCube<int> dregion(uniform(0, 3), uniform(0, 2), uniform(0, 2), dw, dh, dd);
+        const int c = uniform(-1, 3);
+        const int minSize = trial % 4 == 1 ? 3 : 0, maxSize = trial % 4 == 2 ? 40 : 0;
+        const auto pred = bind2nd(std::greater<unsigned char>(), threshold);
+        std::vector<unsigned short> want(size_t(dw) * size_t(dh) * size_t(dd), 9999), got;
+        std::vector<CCube<int>> wantCubes, gotCubes;
+        std::vector<int> wantCounts, gotCounts;
+        const int n = ImgLabeling3DReference(vol.data(), w, h, d, region, want.data(), dw, dh, dd, dregion, pred, c,
+                                             minSize, maxSize, &wantCubes, &wantCounts);
+        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            Testing::FastPathModeGuard guard(m);
+            got.assign(want.size(), 9999);
+            ASSERT_EQ(ImgLabeling3D(vol.data(), w, h, d, region, got.data(), dw, dh, dd, dregion, pred, c, minSize,
+                                    maxSize, &gotCubes, &gotCounts),
+                      n);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(gotCounts, wantCounts);
+            ASSERT_EQ(gotCubes.size(), wantCubes.size());
+            for (size_t k = 0; k < gotCubes.size(); ++k)
+                EXPECT_TRUE(gotCubes[k] == wantCubes[k]) << k;
+        }
+    }
+}
