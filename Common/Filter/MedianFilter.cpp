@@ -475,6 +475,7 @@ template <int N, class T, class S>
         const S* r0 = rows[0];
         const S* r1 = rows[1];
         const S* r2 = rows[2];
+        [[maybe_unused]] std::uint32_t highest = 0;
         for (int i = 0; i < n; ++i) {
             K s0[3], s1[3], s2[3];
             for (int c = 0; c < 3; ++c) {
@@ -485,9 +486,10 @@ template <int N, class T, class S>
                 s1[c] = lo(t, h);
                 s2[c] = hi(t, h);
             }
+            // The entering row's largest bits (one unsigned maximum a vector of pixels): above
+            // those of +infinity when it holds a sign bit or NaN. Its last two samples follow the loop.
             if constexpr (std::is_same_v<S, float>)
-                signs |= std::uint32_t(std::bit_cast<std::uint32_t>(r2[i]) > 0x7f800000u) |
-                         std::uint32_t(std::bit_cast<std::uint32_t>(r2[i + 2]) > 0x7f800000u);
+                highest = std::max(highest, std::bit_cast<std::uint32_t>(r2[i]));
             const K a = hi(hi(s0[0], s0[1]), s0[2]);
             const K c = lo(lo(s2[0], s2[1]), s2[2]);
             const K b = hi(lo(s1[0], s1[1]), lo(hi(s1[0], s1[1]), s1[2]));
@@ -501,8 +503,11 @@ template <int N, class T, class S>
                 out[i] = med;
             }
         }
-        if constexpr (std::is_same_v<S, float>)
-            *lastRowSigns |= signs;
+        if constexpr (std::is_same_v<S, float>) {
+            for (int i = n; i < n + 2; ++i)
+                highest = std::max(highest, std::bit_cast<std::uint32_t>(r2[i]));
+            *lastRowSigns |= signs | std::uint32_t(highest > 0x7f800000u);
+        }
         return nanSeen != 0;
     }
     for (int cx = 0; cx < n; cx += kChunk) {
@@ -623,13 +628,8 @@ template <int N, class T, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
-        // Float rows: the row entering two windows later is asked for while this one is formed
-        // (rows of bytes come in fast enough by themselves).
-        if (std::is_same_v<T, float> && y + reach + 2 < yb + reach) {
-            const char* ahead = reinterpret_cast<const char*>(src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach));
-            for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
-                __builtin_prefetch(ahead + b);
-        }
+        // Rows are not asked for ahead: the processor fetches them in time by itself, and asking
+        // costs more than it saves.
         if constexpr (std::is_same_v<T, float>) {
             int any = 0;
             for (int r = y - reach; r < y + reach; ++r)
@@ -688,38 +688,43 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
     const SBoxReach reach(v, hh);
     const CRect<int> interior(std::max(part.left, roi.left + reach.ax), std::max(part.top, roi.top + reach.ay),
                               std::min(part.right, roi.right - reach.bx), std::min(part.bottom, roi.bottom - reach.by));
-    if (!interior.IsEmpty()) {
-        const bool avx2 = UseAvx2();
-        const auto rowOut = [&](int y) { return &out.At(part, interior.left, y); };
-        ForEachRowBand(interior.Height(), 32, [&](int a, int b) {
-            const int ya = interior.top + a, yb = interior.top + b;
-            if (v == 3)
-                (avx2 ? MedianBandSmallAvx2<3, T, decltype(rowOut)> : MedianBandSmallBaseline<3, T, decltype(rowOut)>)(
-                    src, w, interior.left, interior.right, ya, yb, rowOut);
-            else
-                (avx2 ? MedianBandSmallAvx2<5, T, decltype(rowOut)> : MedianBandSmallBaseline<5, T, decltype(rowOut)>)(
-                    src, w, interior.left, interior.right, ya, yb, rowOut);
-        });
-    }
-    // The pixels of part around the interior: rows above and below it, then columns left and
-    // right of it.
-    const CRect<int> around[4] = {
-        CRect<int>(part.left, part.top, part.right, interior.IsEmpty() ? part.bottom : interior.top),
-        CRect<int>(part.left, interior.IsEmpty() ? part.bottom : interior.bottom, part.right, part.bottom),
-        CRect<int>(part.left, interior.top, interior.left, interior.bottom),
-        CRect<int>(interior.right, interior.top, part.right, interior.bottom),
-    };
-    for (int k = 0; k < 4; ++k) {
-        const CRect<int>& band = around[k];
-        if (band.IsEmpty() || (k >= 2 && interior.IsEmpty()))
-            continue;
+    // The pixels of part left and right of the interior, in the rows [ya, yb), and above and
+    // below it (whole rows). Floats: ranking a sliding tile costs more than ranking each window
+    // of a thin band.
+    const auto sides = [&](const CRect<int>& band) {
+        if (band.IsEmpty())
+            return;
         const SMedianOut<T> bandOut{out.dst, out.dw, out.left + band.left - part.left, out.top + band.top - part.top};
-        // Floats: ranking a sliding tile costs more than ranking each window of a thin band.
         if constexpr (std::is_same_v<T, float>)
             MedianDirect(src, w, roi, band, v, hh, bandOut);
         else
             MedianRect(src, w, roi, band, v, hh, bandOut);
+    };
+    if (!interior.IsEmpty()) {
+        const bool avx2 = UseAvx2();
+        const auto rowOut = [&](int y) { return &out.At(part, interior.left, y); };
+        // The side columns of a few rows right after those rows, while their samples are still
+        // in the cache (a column on its own reads a new line of memory at every pixel).
+        constexpr int kSideRows = 16;
+        ForEachRowBand(interior.Height(), 32, [&](int a, int b) {
+            for (int ya = interior.top + a; ya < interior.top + b; ya += kSideRows) {
+                const int yb = std::min(ya + kSideRows, interior.top + b);
+                if (v == 3)
+                    (avx2 ? MedianBandSmallAvx2<3, T, decltype(rowOut)>
+                          : MedianBandSmallBaseline<3, T, decltype(rowOut)>)(src, w, interior.left, interior.right, ya,
+                                                                             yb, rowOut);
+                else
+                    (avx2 ? MedianBandSmallAvx2<5, T, decltype(rowOut)>
+                          : MedianBandSmallBaseline<5, T, decltype(rowOut)>)(src, w, interior.left, interior.right, ya,
+                                                                             yb, rowOut);
+                sides(CRect<int>(part.left, ya, interior.left, yb));
+                sides(CRect<int>(interior.right, ya, part.right, yb));
+            }
+        });
     }
+    sides(CRect<int>(part.left, part.top, part.right, interior.IsEmpty() ? part.bottom : interior.top));
+    if (!interior.IsEmpty())
+        sides(CRect<int>(part.left, interior.bottom, part.right, part.bottom));
     return true;
 }
 
