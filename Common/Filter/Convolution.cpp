@@ -9,6 +9,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Image/PixelCast.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -134,9 +135,10 @@ namespace {
 // rounds once, gives the very sum of the separate multiply and add: the AVX2 clones use it
 // where the processor has it, one instruction instead of two. Scalar leftovers keep the plain
 // form (same bits).
-// sums[i] = tap-ordered sum of line[i .. i + a - 1] for i < n, line already in double.
-template <class Add>
-[[gnu::always_inline]] inline void WindowSumsWith(const double* line, const double* m, int a, double* sums, int n, Add add)
+// sums[i] = tap-ordered sum of line[i .. i + a - 1] for i < n, line already in double; float
+// sums are rounded as StoreSums rounds them.
+template <class O, class Add>
+[[gnu::always_inline]] inline void WindowSumsWith(const double* line, const double* m, int a, O* sums, int n, Add add)
 {
     int i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -162,7 +164,7 @@ template <class Add>
         double s = 0;
         for (int t = 0; t < a; ++t)
             s += m[t] * line[i + t];
-        sums[i] = s;
+        sums[i] = O(s);
     }
 }
 
@@ -204,7 +206,8 @@ struct SPlainAdd {
     [[gnu::always_inline]] DoubleLanes operator()(DoubleLanes s, DoubleLanes m, DoubleLanes x) const { return s + m * x; }
 };
 struct SPlainSums {
-    static void Window(const double* line, const double* m, int a, double* sums, int n)
+    template <class O>
+    static void Window(const double* line, const double* m, int a, O* sums, int n)
     {
         WindowSumsWith(line, m, a, sums, n, SPlainAdd());
     }
@@ -233,7 +236,8 @@ struct SFusedAdd {
     }
 };
 struct SFusedSums {
-    QOR_TARGET_AVX2_FMA static void Window(const double* line, const double* m, int a, double* sums, int n)
+    template <class O>
+    QOR_TARGET_AVX2_FMA static void Window(const double* line, const double* m, int a, O* sums, int n)
     {
         WindowSumsWith(line, m, a, sums, n, SFusedAdd());
     }
@@ -262,7 +266,8 @@ template <class T, class Sums>
 void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
 {
     const int d = (a - 1) / 2, width = roi.Width(), windows = width - a + 1;
-    std::vector<double> line(static_cast<std::size_t>(width)), sums(static_cast<std::size_t>(windows));
+    std::vector<double> line(static_cast<std::size_t>(width)),
+        sums(std::is_same_v<T, float> ? 0 : static_cast<std::size_t>(windows));
     for (int y = first; y < last; ++y) {
         T* row = img + std::ptrdiff_t(y) * w + roi.left;
         // The next row is asked for while this one is widened.
@@ -271,8 +276,13 @@ void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int 
                 __builtin_prefetch(reinterpret_cast<const char*>(row + w) + b);
         for (int x = 0; x < width; ++x)
             line[std::size_t(x)] = double(row[x]);
-        Sums::Window(line.data(), m, a, sums.data(), windows);
-        StoreSums(sums.data(), row + d, windows);
+        // Floats go straight into the row (its samples are held widened in line).
+        if constexpr (std::is_same_v<T, float>) {
+            Sums::Window(line.data(), m, a, row + d, windows);
+        } else {
+            Sums::Window(line.data(), m, a, sums.data(), windows);
+            StoreSums(sums.data(), row + d, windows);
+        }
     }
 }
 
@@ -305,35 +315,53 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
     // 1 KB of each widened row: 15 taps hold 15 KB. (A strip width known to the compiler makes
     // the column sums markedly faster than one chosen at run time.)
     constexpr int kStrip = 128;
-    const int height = roi.Height(), d = (a - 1) / 2;
-    std::vector<double> acc(static_cast<std::size_t>(kStrip)), wide(std::size_t(a) * kStrip);
+    // The strips of a group take turns, kBlockRows windows each, each keeping its own widened
+    // rows: a strip alone would walk down the whole image, a new page at every row, and the
+    // processor would look up each page's address again for every strip. A group's rows hold
+    // about 256 KB.
+    constexpr int kBlockRows = 64;
+    const int height = roi.Height(), d = (a - 1) / 2, windows = height - a + 1;
+    const std::size_t ringSize = std::size_t(a) * kStrip;
+    const int perGroup = int(std::max<std::size_t>(1, (std::size_t(256) << 10) / (ringSize * sizeof(double))));
+    std::vector<double> acc(static_cast<std::size_t>(kStrip));
     std::vector<const double*> rows(static_cast<std::size_t>(a));
-    for (int s0 = c0; s0 < c1; s0 += kStrip) {
-        const int n = std::min(kStrip, c1 - s0);
-        const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
-        // Image row k sits widened in slot k % a, filled just before the first window reading it.
-        // The strip's rows lie a whole image row apart, too far for the processor to fetch them
-        // ahead by itself: the row kAhead further down is asked for now.
-        constexpr int kAhead = 8;
-        const auto widen = [&](int k) {
-            if (k + kAhead < height) {
-                const char* next = reinterpret_cast<const char*>(row(k + kAhead));
-                for (std::size_t b = 0; b < std::size_t(n) * sizeof(T); b += 64)
-                    __builtin_prefetch(next + b);
+    std::vector<double> wide;
+    for (int g0 = c0; g0 < c1 && windows > 0; g0 += perGroup * kStrip) {
+        const int strips = std::min(perGroup, (c1 - g0 + kStrip - 1) / kStrip);
+        wide.resize(std::size_t(strips) * ringSize);
+        for (int j0 = 0; j0 < windows; j0 += kBlockRows) {
+            const int j1 = std::min(j0 + kBlockRows, windows);
+            for (int strip = 0; strip < strips; ++strip) {
+                const int s0 = g0 + strip * kStrip, n = std::min(kStrip, c1 - s0);
+                double* ring = wide.data() + std::size_t(strip) * ringSize;
+                const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
+                // Image row k sits widened in slot k % a, filled just before the first window
+                // reading it. The strip's rows lie a whole image row apart, too far for the
+                // processor to fetch them ahead by itself: the row kAhead further down is asked
+                // for now.
+                constexpr int kAhead = 8;
+                const auto widen = [&](int k) {
+                    if (k + kAhead < height) {
+                        const char* next = reinterpret_cast<const char*>(row(k + kAhead));
+                        for (std::size_t b = 0; b < std::size_t(n) * sizeof(T); b += 64)
+                            __builtin_prefetch(next + b);
+                    }
+                    const T* in = row(k);
+                    double* out = ring + std::size_t(k % a) * kStrip;
+                    for (int c = 0; c < n; ++c)
+                        out[c] = double(in[c]);
+                };
+                if (j0 == 0)
+                    for (int k = 0; k < a - 1; ++k)
+                        widen(k);
+                for (int j = j0; j < j1; ++j) {
+                    widen(j + a - 1);
+                    for (int t = 0; t < a; ++t)
+                        rows[std::size_t(t)] = ring + std::size_t((j + t) % a) * kStrip;
+                    Sums::Columns(rows.data(), m, a, acc.data(), n);
+                    StoreSums(acc.data(), row(j + d), n);
+                }
             }
-            const T* in = row(k);
-            double* out = wide.data() + std::size_t(k % a) * kStrip;
-            for (int c = 0; c < n; ++c)
-                out[c] = double(in[c]);
-        };
-        for (int k = 0; k < a - 1; ++k)
-            widen(k);
-        for (int j = 0; j + a <= height; ++j) {
-            widen(j + a - 1);
-            for (int t = 0; t < a; ++t)
-                rows[std::size_t(t)] = wide.data() + std::size_t((j + t) % a) * kStrip;
-            Sums::Columns(rows.data(), m, a, acc.data(), n);
-            StoreSums(acc.data(), row(j + d), n);
         }
     }
 }
