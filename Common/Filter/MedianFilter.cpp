@@ -595,9 +595,9 @@ template <int N, class T, class Out>
     using K = KeyOf<T>;
     constexpr int reach = (N - 1) / 2;
     const int n = x1 - x0, nc = n + N - 1;
+    // Float rows that need keys (a sign bit or NaN among them) go into the ring, made when
+    // the first such row comes.
     std::vector<K> planes, ring;
-    if constexpr (std::is_same_v<T, float>)
-        ring.resize(std::size_t(N) * std::size_t(nc));
     const auto ringRow = [&](int r) { return ring.data() + std::size_t(((r % N) + N) % N) * std::size_t(nc); };
     const auto keyRow = [&](int r) -> const K* {
         if constexpr (std::is_same_v<T, float>)
@@ -606,8 +606,11 @@ template <int N, class T, class Out>
             return src + std::ptrdiff_t(r) * w + (x0 - reach);
     };
     const auto loadRow = [&](int r) {
-        if constexpr (std::is_same_v<T, float>)
+        if constexpr (std::is_same_v<T, float>) {
+            if (ring.empty())
+                ring.resize(std::size_t(N) * std::size_t(nc));
             SampleKeys<T>(src + std::ptrdiff_t(r) * w + (x0 - reach), ringRow(r), nc);
+        }
     };
     // Rows of floats with a sign bit set or NaN, for rows of floats.
     int ringRows[N], signs[N];
