@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
+
 namespace QOR {
 
 namespace {
@@ -447,12 +451,72 @@ template <class T>
     }
 }
 
+#if QOR_HAVE_AVX2_CLONES
+// 3 x 3 medians of the first pixels of a row from rows of numbers without sign bits (their bits
+// are their keys), eight to a vector: each column of the window rows is sorted once, and the
+// sorted columns of the next two pixels are shifted into place in registers instead of sorted
+// again. The same selections as the plain loop of MedianRowSmall, so the same bits. Returns the
+// count of pixels done (the rest is left to that loop); *highest gains the largest bits of the
+// last row's samples read.
+__attribute__((target("avx2"))) inline int MedianRow3NumbersAvx2(const float* r0, const float* r1, const float* r2,
+                                                                  int n, float* out, std::uint32_t* highest)
+{
+    if (n < 16)
+        return 0;
+    const __m256i* p0 = reinterpret_cast<const __m256i*>(r0);
+    const __m256i* p1 = reinterpret_cast<const __m256i*>(r1);
+    const __m256i* p2 = reinterpret_cast<const __m256i*>(r2);
+    __m256i a = _mm256_loadu_si256(p0), b = _mm256_loadu_si256(p1), c = _mm256_loadu_si256(p2);
+    __m256i top = c;
+    __m256i l = _mm256_min_epi32(a, b), h = _mm256_max_epi32(a, b);
+    __m256i lo = _mm256_min_epi32(l, c), t = _mm256_max_epi32(l, c);
+    __m256i mid = _mm256_min_epi32(t, h), hi = _mm256_max_epi32(t, h);
+    int i = 0;
+    // The next block's columns i + 8 .. i + 15 exist while i + 15 <= n + 1.
+    for (; i + 14 <= n; i += 8) {
+        a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i + 8));
+        b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i + 8));
+        c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + i + 8));
+        top = _mm256_max_epu32(top, c);
+        l = _mm256_min_epi32(a, b);
+        h = _mm256_max_epi32(a, b);
+        const __m256i nlo = _mm256_min_epi32(l, c);
+        t = _mm256_max_epi32(l, c);
+        const __m256i nmid = _mm256_min_epi32(t, h), nhi = _mm256_max_epi32(t, h);
+        // Columns i + 1 .. i + 8 and i + 2 .. i + 9 of each rank.
+        const __m256i xlo = _mm256_permute2x128_si256(lo, nlo, 0x21);
+        const __m256i xmid = _mm256_permute2x128_si256(mid, nmid, 0x21);
+        const __m256i xhi = _mm256_permute2x128_si256(hi, nhi, 0x21);
+        const __m256i lo1 = _mm256_alignr_epi8(xlo, lo, 4), lo2 = _mm256_alignr_epi8(xlo, lo, 8);
+        const __m256i mid1 = _mm256_alignr_epi8(xmid, mid, 4), mid2 = _mm256_alignr_epi8(xmid, mid, 8);
+        const __m256i hi1 = _mm256_alignr_epi8(xhi, hi, 4), hi2 = _mm256_alignr_epi8(xhi, hi, 8);
+        // The largest of the smallest, the median of the medians, the smallest of the largest;
+        // the median of those three.
+        const __m256i ma = _mm256_max_epi32(_mm256_max_epi32(lo, lo1), lo2);
+        const __m256i mc = _mm256_min_epi32(_mm256_min_epi32(hi, hi1), hi2);
+        const __m256i mb = _mm256_max_epi32(_mm256_min_epi32(mid, mid1),
+                                            _mm256_min_epi32(_mm256_max_epi32(mid, mid1), mid2));
+        const __m256i med = _mm256_max_epi32(_mm256_min_epi32(ma, mb),
+                                             _mm256_min_epi32(_mm256_max_epi32(ma, mb), mc));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), med);
+        lo = nlo;
+        mid = nmid;
+        hi = nhi;
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), top);
+    for (std::uint32_t v : lanes)
+        *highest = std::max(*highest, v);
+    return i;
+}
+#endif
+
 // The medians of n pixels of a row with an N x N window (N = 3 or 5), from the keys of its N
 // rows (rows[r][c] the key of the window's row r at the pixel's first column plus c); planes is
 // scratch. True when some median is a NaN (left as a NaN to be put right).
 // S is the key type, or float for rows of numbers whose sign bits are all clear (no NaN): their
 // bits are their keys.
-template <int N, class T, class S>
+template <int N, class T, class S, bool kAvx2 = false>
 // For S = float, *lastRowSigns gains whether the window's last row holds a sign bit or NaN
 // (the result is then to be thrown away).
 [[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes,
@@ -476,7 +540,12 @@ template <int N, class T, class S>
         const S* r1 = rows[1];
         const S* r2 = rows[2];
         [[maybe_unused]] std::uint32_t highest = 0;
-        for (int i = 0; i < n; ++i) {
+        int first = 0;
+#if QOR_HAVE_AVX2_CLONES
+        if constexpr (kAvx2 && std::is_same_v<S, float>)
+            first = MedianRow3NumbersAvx2(r0, r1, r2, n, out, &highest);
+#endif
+        for (int i = first; i < n; ++i) {
             K s0[3], s1[3], s2[3];
             for (int c = 0; c < 3; ++c) {
                 const K a = std::bit_cast<K>(r0[i + c]), b = std::bit_cast<K>(r1[i + c]), d = std::bit_cast<K>(r2[i + c]);
@@ -589,7 +658,7 @@ float NaNMedian(const float* src, int w, int x, int y, int v, int hh)
 
 // Rows ya..yb-1, columns x0..x1-1 of the interior of an N x N median; out(y) gives the
 // destination of (x0, y). Float rows are turned into keys once, into a ring of N rows.
-template <int N, class T, class Out>
+template <int N, class T, bool kAvx2, class Out>
 [[gnu::always_inline]] inline void MedianBandSmall(const T* src, int w, int x0, int x1, int ya, int yb, Out&& out)
 {
     using K = KeyOf<T>;
@@ -643,7 +712,7 @@ template <int N, class T, class Out>
                 for (int r = 0; r < N; ++r)
                     numbers[r] = src + std::ptrdiff_t(y - reach + r) * w + (x0 - reach);
                 std::uint32_t entering = 0;
-                MedianRowSmall<N, T>(numbers, n, o, planes, &entering);
+                MedianRowSmall<N, T, float, kAvx2>(numbers, n, o, planes, &entering);
                 signs[slot(y + reach)] = entering != 0;
                 if (!entering)
                     continue;
@@ -672,12 +741,12 @@ template <int N, class T, class Out>
 template <int N, class T, class Out>
 QOR_TARGET_AVX2 void MedianBandSmallAvx2(const T* src, int w, int x0, int x1, int ya, int yb, const Out& out)
 {
-    MedianBandSmall<N, T>(src, w, x0, x1, ya, yb, out);
+    MedianBandSmall<N, T, true>(src, w, x0, x1, ya, yb, out);
 }
 template <int N, class T, class Out>
 void MedianBandSmallBaseline(const T* src, int w, int x0, int x1, int ya, int yb, const Out& out)
 {
-    MedianBandSmall<N, T>(src, w, x0, x1, ya, yb, out);
+    MedianBandSmall<N, T, false>(src, w, x0, x1, ya, yb, out);
 }
 
 // The interior of a 3 x 3 or 5 x 5 median by the networks, in row bands, then the border bands
