@@ -457,9 +457,11 @@ template <class T>
 // sorted columns of the next two pixels are shifted into place in registers instead of sorted
 // again. The same selections as the plain loop of MedianRowSmall, so the same bits. Returns the
 // count of pixels done (the rest is left to that loop); *highest gains the largest bits of the
-// last row's samples read.
+// last row's samples read. The row two below the last (ahead, unless null) is asked for line by
+// line along the way, so it is in the cache when its turn comes.
 __attribute__((target("avx2"))) inline int MedianRow3NumbersAvx2(const float* r0, const float* r1, const float* r2,
-                                                                  int n, float* out, std::uint32_t* highest)
+                                                                  const float* ahead, int n, float* out,
+                                                                  std::uint32_t* highest)
 {
     if (n < 16)
         return 0;
@@ -474,6 +476,8 @@ __attribute__((target("avx2"))) inline int MedianRow3NumbersAvx2(const float* r0
     int i = 0;
     // The next block's columns i + 8 .. i + 15 exist while i + 15 <= n + 1.
     for (; i + 14 <= n; i += 8) {
+        if (ahead && (i & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
         a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i + 8));
         b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i + 8));
         c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + i + 8));
@@ -520,7 +524,8 @@ template <int N, class T, class S, bool kAvx2 = false>
 // For S = float, *lastRowSigns gains whether the window's last row holds a sign bit or NaN
 // (the result is then to be thrown away).
 [[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes,
-                                                  std::uint32_t* lastRowSigns = nullptr)
+                                                  std::uint32_t* lastRowSigns = nullptr,
+                                                  [[maybe_unused]] const S* ahead = nullptr)
 {
     using K = KeyOf<T>;
     constexpr int kChunk = 512;
@@ -543,7 +548,7 @@ template <int N, class T, class S, bool kAvx2 = false>
         int first = 0;
 #if QOR_HAVE_AVX2_CLONES
         if constexpr (kAvx2 && std::is_same_v<S, float>)
-            first = MedianRow3NumbersAvx2(r0, r1, r2, n, out, &highest);
+            first = MedianRow3NumbersAvx2(r0, r1, r2, ahead, n, out, &highest);
 #endif
         for (int i = first; i < n; ++i) {
             K s0[3], s1[3], s2[3];
@@ -700,8 +705,8 @@ template <int N, class T, bool kAvx2, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
-        // Rows are not asked for ahead: the processor fetches them in time by itself, and asking
-        // costs more than it saves.
+        // (Rows are asked for ahead only by the vector blocks of 3 x 3 floats, a line at a time
+        // between their other work: a whole row asked for at once stalls the processor.)
         if constexpr (std::is_same_v<T, float>) {
             int any = 0;
             for (int r = y - reach; r < y + reach; ++r)
@@ -712,7 +717,10 @@ template <int N, class T, bool kAvx2, class Out>
                 for (int r = 0; r < N; ++r)
                     numbers[r] = src + std::ptrdiff_t(y - reach + r) * w + (x0 - reach);
                 std::uint32_t entering = 0;
-                MedianRowSmall<N, T, float, kAvx2>(numbers, n, o, planes, &entering);
+                // The row two below the entering one, fetched while this row is formed.
+                const float* ahead =
+                    y + reach + 2 < yb + reach ? src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach) : nullptr;
+                MedianRowSmall<N, T, float, kAvx2>(numbers, n, o, planes, &entering, ahead);
                 signs[slot(y + reach)] = entering != 0;
                 if (!entering)
                     continue;
