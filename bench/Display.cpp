@@ -2,11 +2,18 @@
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Parallel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +70,65 @@ void BM_FBP(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(N) * N * P);
 }
 BENCHMARK(BM_FBP)->Unit(benchmark::kMillisecond);
+
+// numpy's time for the same kernel on the same data, by bench/reference_numpy.py (median of
+// its repetitions, in seconds); 0 when python3 with numpy is not there.
+double NumpySeconds(const char* kernel, const std::vector<float>& img, int w, int h, int repetitions)
+{
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "wexlo_bench_numpy.raw";
+    {
+        std::ofstream out(data, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size() * sizeof(float)));
+    }
+    const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = std::string(python) + " '" WEXLO_BENCH_DIR "/reference_numpy.py' " + kernel + " '" +
+                                data.string() + "' " + std::to_string(w) + " " + std::to_string(h) + " " +
+                                std::to_string(repetitions) + " 2>/dev/null";
+    double seconds = 0;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1)
+            seconds = 0;
+        pclose(pipe);
+    }
+    std::filesystem::remove(data);
+    return seconds;
+}
+
+// The centred 2D transform of a 2048 x 2048 float image beside numpy's (numpy.fft.fft2, unitary,
+// shifted; one thread, double precision inside). The plan of the size is made before the timing,
+// as a program that transforms that size again has it. Arguments: side, our threads.
+// Counters: ours_ms (median), ref_ms, ratio.
+void BM_RefFFT2D(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QOR::SetMaxThreads(int(state.range(1)));
+    QOR::CFltImg img = RandomImage(n);
+    const std::vector<float> pixels(img.Data(), img.Data() + std::size_t(n) * n);
+    std::vector<float> re(pixels.size()), im(pixels.size());
+    QOR::FFT2D(pixels.data(), n, n, re.data(), im.data());
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QOR::FFT2D(pixels.data(), n, n, re.data(), im.data());
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(t);
+        times.push_back(t);
+        benchmark::DoNotOptimize(re.data());
+    }
+    QOR::SetMaxThreads(0);
+    std::sort(times.begin(), times.end());
+    const double ours = times[times.size() / 2];
+    const double reference = NumpySeconds("fft2", pixels, n, n, 7);
+    state.counters["ours_ms"] = 1e3 * ours;
+    state.counters["ref_ms"] = 1e3 * reference;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+BENCHMARK(BM_RefFFT2D)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{2048}, {1, 8}})
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -223,6 +224,33 @@ void BM_MatchTemplate(benchmark::State& state)
     SetPixels(state, std::int64_t(side) * side, 4);
 }
 BENCHMARK(BM_MatchTemplate)->ArgName("gap")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// ---- A small image, on one thread and on several: the threads must not cost more than they
+// save (they are kept from call to call; starting them at each call cost more than a 512 x 512
+// filter). Arguments: kernel (0 median 3 x 3 of floats, 1 Gaussian 5 x 5), threads.
+void BM_Small512(benchmark::State& state)
+{
+    constexpr int side = 512;
+    const bool gauss = state.range(0) != 0;
+    SetMaxThreads(int(state.range(1)));
+    const auto& camera = FractionalImage();
+    std::vector<float> src(std::size_t(side) * side), dst(src.size());
+    for (int y = 0; y < side; ++y)
+        std::copy_n(camera.data() + std::size_t(y) * kSide, side, src.data() + std::size_t(y) * side);
+    const CRect<int> all(0, 0, side, side);
+    for (auto _ : state) {
+        if (gauss) {
+            dst = src;
+            ImgFltGauss(dst.data(), side, side, all, 5, 5);
+        } else {
+            ImgFltMedian(src.data(), side, side, all, dst.data(), side, side, all, 3, 3);
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+    SetMaxThreads(0);
+    SetPixels(state, std::int64_t(side) * side, 4);
+}
+BENCHMARK(BM_Small512)->ArgNames({"gauss", "threads"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

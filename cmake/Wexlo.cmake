@@ -49,6 +49,18 @@ function(wexlo_unity target size)
     endforeach()
 endfunction()
 
+# The library's fast kernels (row loops written for the vectoriser, the AVX2 clones) reach their
+# speed only with the optimiser's full loop work: -O2 vectorises just the loops it finds cheap
+# and leaves the median and convolution kernels scalar, many times slower. So every optimised
+# build type compiles the library areas at -O3, whatever its own level (RelWithDebInfo's -O2 of
+# ./run.sh, MinSizeRel's -Os); the unoptimised and sanitizer builds (Debug) keep theirs. The
+# evaluation order is untouched (-ffp-contract=off, no -ffast-math): the results are the same
+# bits at every level.
+# (-DWEXLO_LIBRARY_OPTIMISATION= leaves the build type's own level, to measure the difference.)
+if(NOT DEFINED WEXLO_LIBRARY_OPTIMISATION)
+    set(WEXLO_LIBRARY_OPTIMISATION "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O3>")
+endif()
+
 # wexlo_library(<Area> [DEPS targets...] [PUBLIC_LIBS libs...])
 # One static library per Common/<Area>/ folder, from every .cpp in that folder (an interface
 # library while it has headers only). Includes are rooted at Common/.
@@ -85,6 +97,7 @@ function(wexlo_library area)
         add_library(${area} STATIC ${sources} ${headers})
         target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
         target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+        target_compile_options(${area} PRIVATE ${WEXLO_LIBRARY_OPTIMISATION})
         wexlo_unity(${area} ${WEXLO_UNITY_BATCH_LIBRARY})
     else()
         add_library(${area} INTERFACE)

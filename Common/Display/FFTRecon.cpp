@@ -1,11 +1,18 @@
 #include "Display/FFTRecon.h"
 
+#include "Foundation/Parallel.h"
 #include "Image/ImgAssign.h"
 #include "Image/ImgStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace QOR {
@@ -14,26 +21,156 @@ namespace {
 
 using Complex = std::complex<float>;
 
-
 fftwf_complex* Fftw(std::vector<Complex>& buffer) { return reinterpret_cast<fftwf_complex*>(buffer.data()); }
+
+// An array from FFTW's allocator, aligned as its vector code wants.
+template <class T>
+class CFftwArray {
+public:
+    explicit CFftwArray(std::size_t count) : m_data(static_cast<T*>(fftwf_malloc(count * sizeof(T))))
+    {
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    ~CFftwArray() { fftwf_free(m_data); }
+    CFftwArray(const CFftwArray&) = delete;
+    CFftwArray& operator=(const CFftwArray&) = delete;
+    T* Data() const { return m_data; }
+
+private:
+    T* m_data;
+};
+
+// The transforms planned so far, kept for the life of the process: a transform of a size seen
+// before costs no planning, so it is planned by measuring (FFTW_MEASURE, bounded in time) on
+// arrays of its own and then run on the caller's arrays through FFTW's new-array interface.
+// FFTW's planner is not thread-safe: planning and destroying go through one lock here
+// (the library's other FFTW user works in double precision, a separate planner); running a
+// plan is safe from any thread. Transforms of a million samples or more run on up to
+// MaxThreads() threads (part of the plan's key).
+enum class EPlanKind { Forward2D, Backward2D, RowsForward, RowsBackward, RealForward2D };
+
+struct SPlanKey {
+    EPlanKind kind;
+    int w, h, threads;
+    bool operator==(const SPlanKey&) const = default;
+};
+
+class CPlanCache {
+public:
+    // The plan, or null when FFTW cannot make one. In-place complex transforms for the complex
+    // kinds, out-of-place real input for RealForward2D.
+    std::shared_ptr<fftwf_plan_s> Get(const SPlanKey& key)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        for (auto& [k, plan] : m_plans)
+            if (k == key)
+                return plan;
+        static std::once_flag threadsReady;
+        std::call_once(threadsReady, [] { fftwf_init_threads(); });
+        fftwf_plan_with_nthreads(key.threads);
+        fftwf_set_timelimit(2.0);
+        const std::size_t count = std::size_t(key.w) * std::size_t(key.h);
+        fftwf_plan plan = nullptr;
+        try {
+            CFftwArray<fftwf_complex> data(count);
+            int n = key.w;
+            switch (key.kind) {
+            case EPlanKind::Forward2D:
+            case EPlanKind::Backward2D:
+                plan = fftwf_plan_dft_2d(key.h, key.w, data.Data(), data.Data(),
+                                         key.kind == EPlanKind::Forward2D ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_MEASURE);
+                break;
+            case EPlanKind::RowsForward:
+            case EPlanKind::RowsBackward:
+                plan = fftwf_plan_many_dft(1, &n, key.h, data.Data(), nullptr, 1, n, data.Data(), nullptr, 1, n,
+                                           key.kind == EPlanKind::RowsForward ? FFTW_FORWARD : FFTW_BACKWARD,
+                                           FFTW_MEASURE);
+                break;
+            case EPlanKind::RealForward2D: {
+                CFftwArray<float> real(count);
+                plan = fftwf_plan_dft_r2c_2d(key.h, key.w, real.Data(), data.Data(), FFTW_MEASURE | FFTW_PRESERVE_INPUT);
+                break;
+            }
+            }
+        } catch (const std::bad_alloc&) {
+            plan = nullptr;
+        }
+        fftwf_plan_with_nthreads(1);
+        if (!plan)
+            return nullptr;
+        // The deleter takes the planner's lock itself (it may run inside Get, when a plan is
+        // dropped from a full cache).
+        std::shared_ptr<fftwf_plan_s> kept(plan, [this](fftwf_plan p) {
+            std::lock_guard<std::recursive_mutex> destroyLock(m_lock);
+            fftwf_destroy_plan(p);
+        });
+        if (m_plans.size() >= kCapacity)
+            m_plans.erase(m_plans.begin());
+        m_plans.emplace_back(key, kept);
+        return kept;
+    }
+
+    // A plan made on the spot for arrays FFTW cannot run a kept plan on (other alignment).
+    template <class Make>
+    static void RunOnce(Make make)
+    {
+        fftwf_plan plan = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(Instance().m_lock);
+            plan = make();
+        }
+        if (!plan)
+            return;
+        fftwf_execute(plan);
+        std::lock_guard<std::recursive_mutex> lock(Instance().m_lock);
+        fftwf_destroy_plan(plan);
+    }
+
+    static CPlanCache& Instance()
+    {
+        static CPlanCache* cache = new CPlanCache;  // never destroyed: plans outlive static teardown
+        return *cache;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 24;
+    std::recursive_mutex m_lock;
+    std::vector<std::pair<SPlanKey, std::shared_ptr<fftwf_plan_s>>> m_plans;
+};
+
+int TransformThreads(std::size_t count) { return count >= (std::size_t(1) << 20) ? MaxThreads() : 1; }
+
+// True when FFTW can run a kept plan (made on its own aligned arrays) on data.
+bool KeptPlanFits(const void* data) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(data))) == 0; }
 
 // Every row of a rows x n buffer transformed in place.
 void TransformRows(fftwf_complex* data, int n, int rows, int sign)
 {
-    fftwf_plan plan = fftwf_plan_many_dft(1, &n, rows, data, nullptr, 1, n, data, nullptr, 1, n, sign, FFTW_ESTIMATE);
-    if (!plan)
-        return;
-    fftwf_execute(plan);
-    fftwf_destroy_plan(plan);
+    if (KeptPlanFits(data)) {
+        const SPlanKey key{sign == FFTW_FORWARD ? EPlanKind::RowsForward : EPlanKind::RowsBackward, n, rows,
+                           TransformThreads(std::size_t(n) * std::size_t(rows))};
+        if (const auto plan = CPlanCache::Instance().Get(key)) {
+            fftwf_execute_dft(plan.get(), data, data);
+            return;
+        }
+    }
+    CPlanCache::RunOnce([&] {
+        return fftwf_plan_many_dft(1, &n, rows, data, nullptr, 1, n, data, nullptr, 1, n, sign, FFTW_ESTIMATE);
+    });
 }
 
 void Transform2D(fftwf_complex* data, int w, int h, int sign)
 {
-    fftwf_plan plan = fftwf_plan_dft_2d(h, w, data, data, sign, FFTW_ESTIMATE);
-    if (!plan)
-        return;
-    fftwf_execute(plan);
-    fftwf_destroy_plan(plan);
+    if (KeptPlanFits(data)) {
+        const SPlanKey key{sign == FFTW_FORWARD ? EPlanKind::Forward2D : EPlanKind::Backward2D, w, h,
+                           TransformThreads(std::size_t(w) * std::size_t(h))};
+        if (const auto plan = CPlanCache::Instance().Get(key)) {
+            fftwf_execute_dft(plan.get(), data, data);
+            return;
+        }
+    }
+    CPlanCache::RunOnce([&] { return fftwf_plan_dft_2d(h, w, data, data, sign, FFTW_ESTIMATE); });
 }
 
 CRect<int> Clip(const CRect<int>& r, int w, int h)
@@ -196,20 +333,47 @@ void FFT2D(const float* img, int w, int h, float* re, float* im)
 {
     if (!img || !re || !im || w <= 0 || h <= 0)
         return;
-    std::vector<Complex> buffer(size_t(w) * size_t(h));
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = Complex(img[i], 0.0f);
-    Transform2D(Fftw(buffer), w, h, FFTW_FORWARD);
-    const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
-    for (int i = 0; i < h; ++i) {
-        const int row = ((i - h / 2) % h + h) % h;
-        for (int j = 0; j < w; ++j) {
-            const int col = ((j - w / 2) % w + w) % w;
-            const Complex f = buffer[size_t(row) * size_t(w) + size_t(col)];
-            re[size_t(i) * size_t(w) + size_t(j)] = f.real() * scale;
-            im[size_t(i) * size_t(w) + size_t(j)] = f.imag() * scale;
-        }
+    // The real input's half spectrum (columns 0 .. w/2); the other half is its mirror,
+    // F(u, v) = conj F(w - u, h - v).
+    const int hw = w / 2 + 1;
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    CFftwArray<fftwf_complex> half(std::size_t(hw) * std::size_t(h));
+    std::unique_ptr<CFftwArray<float>> copy;
+    const float* in = img;
+    if (!KeptPlanFits(img)) {
+        copy = std::make_unique<CFftwArray<float>>(count);
+        std::memcpy(copy->Data(), img, count * sizeof(float));
+        in = copy->Data();
     }
+    const auto plan = CPlanCache::Instance().Get(SPlanKey{EPlanKind::RealForward2D, w, h, TransformThreads(count)});
+    if (plan)
+        fftwf_execute_dft_r2c(plan.get(), const_cast<float*>(in), half.Data());
+    else
+        CPlanCache::RunOnce([&] {
+            return fftwf_plan_dft_r2c_2d(h, w, const_cast<float*>(in), half.Data(), FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+        });
+    // Centred: output (j, i) is frequency column (j - w/2) mod w, row (i - h/2) mod h.
+    const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
+    const fftwf_complex* spectrum = half.Data();
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const int row = ((i - h / 2) % h + h) % h, mirror = (h - row) % h;
+            const fftwf_complex* direct = spectrum + std::size_t(row) * std::size_t(hw);
+            const fftwf_complex* mirrored = spectrum + std::size_t(mirror) * std::size_t(hw);
+            float* outRe = re + std::size_t(i) * std::size_t(w);
+            float* outIm = im + std::size_t(i) * std::size_t(w);
+            for (int j = 0; j < w; ++j) {
+                const int col = j < w / 2 ? j + (w - w / 2) : j - w / 2;
+                if (col < hw) {
+                    outRe[j] = direct[col][0] * scale;
+                    outIm[j] = direct[col][1] * scale;
+                } else {
+                    outRe[j] = mirrored[w - col][0] * scale;
+                    outIm[j] = -mirrored[w - col][1] * scale;
+                }
+            }
+        }
+    });
 }
 
 void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float* outIm)

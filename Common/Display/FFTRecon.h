@@ -2,9 +2,12 @@
 // Reconstructions through the discrete Fourier transform (FFTW, single precision): filtered back
 // projection of sinograms, digital holography, the centred 2D transform pair and the row-wise
 // analytic signal. FFTW's transforms are unnormalised and its forward direction has the exponent
-// sign -1; the scale factors named below are applied here. Each call plans (estimated, never
-// measured), runs and frees its own transforms and keeps no state; FFTW planning is not
-// thread-safe, so these run on the GUI thread only.
+// sign -1; the scale factors named below are applied here. The transforms of each size are
+// planned once (measured, up to two seconds at the first call of a size) and kept for the life
+// of the process, so later calls run at FFTW's full speed; the planning is locked, and any
+// thread may call these. The last bits of the results depend on the algorithm the measuring
+// picked (within float rounding of the exact transform). Large transforms (a million samples
+// and more) run on up to MaxThreads() threads.
 //
 // Centred layout (FFT2D output, IFFT2D input): frequency (u, v) is stored at column
 // (u + w/2) mod w and row (v + h/2) mod h, so the zero frequency is at (w/2, h/2). Everything else
@@ -41,7 +44,8 @@ void DH_FarField(const T* holo, fftwf_complex* out, int w, int h, float dx, floa
 template <class T>
 void DH_NearField(const T* holo, fftwf_complex* out, int w, int h, float dx, float lambda, float z);
 
-// Centred unitary 2D transform of an image into a real and an imaginary plane (w * h each).
+// Centred unitary 2D transform of an image into a real and an imaginary plane (w * h each); the
+// image is real, so only half its spectrum is computed and the other half mirrored.
 void FFT2D(const float* img, int w, int h, float* re, float* im);
 // Its inverse: centred planes in, the image's real and imaginary planes out.
 void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float* outIm);

@@ -9,8 +9,13 @@
 #include "Foundation/SmallFunctions.h"
 #include "Image/PixelCast.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
 
 namespace QOR {
 
@@ -125,8 +130,15 @@ namespace {
 // vector and thirty-two at a time; rows on threads for the row pass, column strips for the column
 // pass.
 
-// sums[i] = tap-ordered sum of line[i .. i + a - 1] for i < n, line already in double.
-inline void WindowSums(const double* line, const double* m, int a, double* sums, int n)
+// Adding a tap: s + m * x. The products of the passes are exact in double (a float or byte
+// sample times a float tap needs at most 48 of the 53 bits), so a fused multiply-add, which
+// rounds once, gives the very sum of the separate multiply and add: the AVX2 clones use it
+// where the processor has it, one instruction instead of two. Scalar leftovers keep the plain
+// form (same bits).
+// sums[i] = tap-ordered sum of line[i .. i + a - 1] for i < n, line already in double; float
+// sums are rounded as StoreSums rounds them.
+template <class O, class Add>
+[[gnu::always_inline]] inline void WindowSumsWith(const double* line, const double* m, int a, O* sums, int n, Add add)
 {
     int i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -137,7 +149,7 @@ inline void WindowSums(const double* line, const double* m, int a, double* sums,
         for (int t = 0; t < a; ++t, ++p) {
             const DoubleLanes mt = Broadcast(m[t]);
             for (int k = 0; k < 8; ++k)
-                s[k] += mt * LoadLanes(p + 4 * k);
+                s[k] = add(s[k], mt, LoadLanes(p + 4 * k));
         }
         for (int k = 0; k < 8; ++k)
             StoreLanes(sums + i + 4 * k, s[k]);
@@ -145,16 +157,98 @@ inline void WindowSums(const double* line, const double* m, int a, double* sums,
     for (; i + 4 <= n; i += 4) {
         DoubleLanes s0 = Broadcast(0);
         for (int t = 0; t < a; ++t)
-            s0 += Broadcast(m[t]) * LoadLanes(line + i + t);
+            s0 = add(s0, Broadcast(m[t]), LoadLanes(line + i + t));
         StoreLanes(sums + i, s0);
     }
     for (; i < n; ++i) {
         double s = 0;
         for (int t = 0; t < a; ++t)
             s += m[t] * line[i + t];
-        sums[i] = s;
+        sums[i] = O(s);
     }
 }
+
+// acc[c] = tap-ordered sum of rows[t][c] over the taps t, for c < n.
+template <class Add>
+[[gnu::always_inline]] inline void ColumnSumsWith(const double* const* rows, const double* m, int a, double* acc, int n,
+                                              Add add)
+{
+    int c = 0;
+    for (; c + 32 <= n; c += 32) {
+        DoubleLanes s[8];
+        for (DoubleLanes& v : s)
+            v = Broadcast(0);
+        for (int t = 0; t < a; ++t) {
+            const DoubleLanes mt = Broadcast(m[t]);
+            const double* p = rows[t] + c;
+            for (int k = 0; k < 8; ++k)
+                s[k] = add(s[k], mt, LoadLanes(p + 4 * k));
+        }
+        for (int k = 0; k < 8; ++k)
+            StoreLanes(acc + c + 4 * k, s[k]);
+    }
+    for (; c + 4 <= n; c += 4) {
+        DoubleLanes s0 = Broadcast(0);
+        for (int t = 0; t < a; ++t)
+            s0 = add(s0, Broadcast(m[t]), LoadLanes(rows[t] + c));
+        StoreLanes(acc + c, s0);
+    }
+    for (; c < n; ++c) {
+        double s = 0;
+        for (int t = 0; t < a; ++t)
+            s += m[t] * rows[t][c];
+        acc[c] = s;
+    }
+}
+
+// The plain multiply and add (baseline, and AVX2 without fused multiply-adds).
+struct SPlainAdd {
+    [[gnu::always_inline]] DoubleLanes operator()(DoubleLanes s, DoubleLanes m, DoubleLanes x) const { return s + m * x; }
+};
+struct SPlainSums {
+    template <class O>
+    static void Window(const double* line, const double* m, int a, O* sums, int n)
+    {
+        WindowSumsWith(line, m, a, sums, n, SPlainAdd());
+    }
+    static void Columns(const double* const* rows, const double* m, int a, double* acc, int n)
+    {
+        ColumnSumsWith(rows, m, a, acc, n, SPlainAdd());
+    }
+};
+
+#if QOR_HAVE_AVX2_CLONES
+#define QOR_TARGET_AVX2_FMA __attribute__((target("avx2,fma"), flatten))
+
+bool CpuHasFma()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return bool(__builtin_cpu_supports("fma"));
+    }();
+    return has;
+}
+
+struct SFusedAdd {
+    __attribute__((target("avx2,fma"))) DoubleLanes operator()(DoubleLanes s, DoubleLanes m, DoubleLanes x) const
+    {
+        return _mm256_fmadd_pd(m, x, s);
+    }
+};
+struct SFusedSums {
+    template <class O>
+    QOR_TARGET_AVX2_FMA static void Window(const double* line, const double* m, int a, O* sums, int n)
+    {
+        WindowSumsWith(line, m, a, sums, n, SFusedAdd());
+    }
+    QOR_TARGET_AVX2_FMA static void Columns(const double* const* rows, const double* m, int a, double* acc, int n)
+    {
+        ColumnSumsWith(rows, m, a, acc, n, SFusedAdd());
+    }
+};
+#else
+bool CpuHasFma() { return false; }
+#endif
 
 template <class T>
 inline void StoreSums(const double* sums, T* out, int n)
@@ -168,11 +262,12 @@ inline void StoreSums(const double* sums, T* out, int n)
 }
 
 // Rows [first, last) of the region: each row widened to double once, then its windows.
-template <class T>
+template <class T, class Sums>
 void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
 {
     const int d = (a - 1) / 2, width = roi.Width(), windows = width - a + 1;
-    std::vector<double> line(static_cast<std::size_t>(width)), sums(static_cast<std::size_t>(windows));
+    std::vector<double> line(static_cast<std::size_t>(width)),
+        sums(std::is_same_v<T, float> ? 0 : static_cast<std::size_t>(windows));
     for (int y = first; y < last; ++y) {
         T* row = img + std::ptrdiff_t(y) * w + roi.left;
         // The next row is asked for while this one is widened.
@@ -181,92 +276,92 @@ void ConvRows(T* img, int w, const CRect<int>& roi, const double* m, int a, int 
                 __builtin_prefetch(reinterpret_cast<const char*>(row + w) + b);
         for (int x = 0; x < width; ++x)
             line[std::size_t(x)] = double(row[x]);
-        WindowSums(line.data(), m, a, sums.data(), windows);
-        StoreSums(sums.data(), row + d, windows);
+        // Floats go straight into the row (its samples are held widened in line).
+        if constexpr (std::is_same_v<T, float>) {
+            Sums::Window(line.data(), m, a, row + d, windows);
+        } else {
+            Sums::Window(line.data(), m, a, sums.data(), windows);
+            StoreSums(sums.data(), row + d, windows);
+        }
     }
 }
 
 template <class T>
 QOR_TARGET_AVX2 void ConvRowsAvx2(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
 {
-    ConvRows(img, w, roi, m, a, first, last);
+    ConvRows<T, SPlainSums>(img, w, roi, m, a, first, last);
 }
+#if QOR_HAVE_AVX2_CLONES
+template <class T>
+QOR_TARGET_AVX2_FMA void ConvRowsAvx2Fma(T* img, int w, const CRect<int>& roi, const double* m, int a, int first,
+                                         int last)
+{
+    ConvRows<T, SFusedSums>(img, w, roi, m, a, first, last);
+}
+#endif
 template <class T>
 void ConvRowsBaseline(T* img, int w, const CRect<int>& roi, const double* m, int a, int first, int last)
 {
-    ConvRows(img, w, roi, m, a, first, last);
-}
-
-// acc[c] = tap-ordered sum of rows[t][c] over the taps t, for c < n.
-inline void ColumnSums(const double* const* rows, const double* m, int a, double* acc, int n)
-{
-    int c = 0;
-    for (; c + 32 <= n; c += 32) {
-        DoubleLanes s[8];
-        for (DoubleLanes& v : s)
-            v = Broadcast(0);
-        for (int t = 0; t < a; ++t) {
-            const DoubleLanes mt = Broadcast(m[t]);
-            const double* p = rows[t] + c;
-            for (int k = 0; k < 8; ++k)
-                s[k] += mt * LoadLanes(p + 4 * k);
-        }
-        for (int k = 0; k < 8; ++k)
-            StoreLanes(acc + c + 4 * k, s[k]);
-    }
-    for (; c + 4 <= n; c += 4) {
-        DoubleLanes s0 = Broadcast(0);
-        for (int t = 0; t < a; ++t)
-            s0 += Broadcast(m[t]) * LoadLanes(rows[t] + c);
-        StoreLanes(acc + c, s0);
-    }
-    for (; c < n; ++c) {
-        double s = 0;
-        for (int t = 0; t < a; ++t)
-            s += m[t] * rows[t][c];
-        acc[c] = s;
-    }
+    ConvRows<T, SPlainSums>(img, w, roi, m, a, first, last);
 }
 
 // The column pass of ImgConvYReference over the columns [c0, c1) of the region, in strips whose
 // a rows, widened to double once each, stay in the first-level cache. Window j reads rows j .. j + a - 1 and
 // its result goes to row j + d: that row is widened by then, so it is written at once (the
 // plain form holds it back for d rows instead).
-template <class T>
+template <class T, class Sums>
 void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
 {
     // 1 KB of each widened row: 15 taps hold 15 KB. (A strip width known to the compiler makes
     // the column sums markedly faster than one chosen at run time.)
     constexpr int kStrip = 128;
-    const int height = roi.Height(), d = (a - 1) / 2;
-    std::vector<double> acc(static_cast<std::size_t>(kStrip)), wide(std::size_t(a) * kStrip);
+    // The strips of a group take turns, kBlockRows windows each, each keeping its own widened
+    // rows: a strip alone would walk down the whole image, a new page at every row, and the
+    // processor would look up each page's address again for every strip. A group's rows hold
+    // about 256 KB.
+    constexpr int kBlockRows = 64;
+    const int height = roi.Height(), d = (a - 1) / 2, windows = height - a + 1;
+    const std::size_t ringSize = std::size_t(a) * kStrip;
+    const int perGroup = int(std::max<std::size_t>(1, (std::size_t(256) << 10) / (ringSize * sizeof(double))));
+    std::vector<double> acc(static_cast<std::size_t>(kStrip));
     std::vector<const double*> rows(static_cast<std::size_t>(a));
-    for (int s0 = c0; s0 < c1; s0 += kStrip) {
-        const int n = std::min(kStrip, c1 - s0);
-        const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
-        // Image row k sits widened in slot k % a, filled just before the first window reading it.
-        // The strip's rows lie a whole image row apart, too far for the processor to fetch them
-        // ahead by itself: the row kAhead further down is asked for now.
-        constexpr int kAhead = 8;
-        const auto widen = [&](int k) {
-            if (k + kAhead < height) {
-                const char* next = reinterpret_cast<const char*>(row(k + kAhead));
-                for (std::size_t b = 0; b < std::size_t(n) * sizeof(T); b += 64)
-                    __builtin_prefetch(next + b);
+    std::vector<double> wide;
+    for (int g0 = c0; g0 < c1 && windows > 0; g0 += perGroup * kStrip) {
+        const int strips = std::min(perGroup, (c1 - g0 + kStrip - 1) / kStrip);
+        wide.resize(std::size_t(strips) * ringSize);
+        for (int j0 = 0; j0 < windows; j0 += kBlockRows) {
+            const int j1 = std::min(j0 + kBlockRows, windows);
+            for (int strip = 0; strip < strips; ++strip) {
+                const int s0 = g0 + strip * kStrip, n = std::min(kStrip, c1 - s0);
+                double* ring = wide.data() + std::size_t(strip) * ringSize;
+                const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
+                // Image row k sits widened in slot k % a, filled just before the first window
+                // reading it. The strip's rows lie a whole image row apart, too far for the
+                // processor to fetch them ahead by itself: the row kAhead further down is asked
+                // for now.
+                constexpr int kAhead = 8;
+                const auto widen = [&](int k) {
+                    if (k + kAhead < height) {
+                        const char* next = reinterpret_cast<const char*>(row(k + kAhead));
+                        for (std::size_t b = 0; b < std::size_t(n) * sizeof(T); b += 64)
+                            __builtin_prefetch(next + b);
+                    }
+                    const T* in = row(k);
+                    double* out = ring + std::size_t(k % a) * kStrip;
+                    for (int c = 0; c < n; ++c)
+                        out[c] = double(in[c]);
+                };
+                if (j0 == 0)
+                    for (int k = 0; k < a - 1; ++k)
+                        widen(k);
+                for (int j = j0; j < j1; ++j) {
+                    widen(j + a - 1);
+                    for (int t = 0; t < a; ++t)
+                        rows[std::size_t(t)] = ring + std::size_t((j + t) % a) * kStrip;
+                    Sums::Columns(rows.data(), m, a, acc.data(), n);
+                    StoreSums(acc.data(), row(j + d), n);
+                }
             }
-            const T* in = row(k);
-            double* out = wide.data() + std::size_t(k % a) * kStrip;
-            for (int c = 0; c < n; ++c)
-                out[c] = double(in[c]);
-        };
-        for (int k = 0; k < a - 1; ++k)
-            widen(k);
-        for (int j = 0; j + a <= height; ++j) {
-            widen(j + a - 1);
-            for (int t = 0; t < a; ++t)
-                rows[std::size_t(t)] = wide.data() + std::size_t((j + t) % a) * kStrip;
-            ColumnSums(rows.data(), m, a, acc.data(), n);
-            StoreSums(acc.data(), row(j + d), n);
         }
     }
 }
@@ -274,12 +369,28 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
 template <class T>
 QOR_TARGET_AVX2 void ConvColumnsAvx2(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
 {
-    ConvColumns(img, w, roi, m, a, c0, c1);
+    ConvColumns<T, SPlainSums>(img, w, roi, m, a, c0, c1);
 }
+#if QOR_HAVE_AVX2_CLONES
+template <class T>
+QOR_TARGET_AVX2_FMA void ConvColumnsAvx2Fma(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0,
+                                            int c1)
+{
+    ConvColumns<T, SFusedSums>(img, w, roi, m, a, c0, c1);
+}
+#endif
 template <class T>
 void ConvColumnsBaseline(T* img, int w, const CRect<int>& roi, const double* m, int a, int c0, int c1)
 {
-    ConvColumns(img, w, roi, m, a, c0, c1);
+    ConvColumns<T, SPlainSums>(img, w, roi, m, a, c0, c1);
+}
+
+// The clone to run: 2 AVX2 with fused multiply-adds, 1 AVX2, 0 baseline.
+int ConvLevel()
+{
+    if (!UseAvx2())
+        return 0;
+    return CpuHasFma() ? 2 : 1;
 }
 
 // The mask's taps in double, as the plain forms widen them.
@@ -303,9 +414,14 @@ void ImgConvX(T* img, int w, int h, const CRect<int>& region, const TM* mask, in
         return;
     }
     const std::vector<double> m = WidenedMask(mask, a);
-    const bool avx2 = UseAvx2();
+    const int level = ConvLevel();
     ForEachRowBand(roi.Height(), 16, [&](int first, int last) {
-        if (avx2)
+#if QOR_HAVE_AVX2_CLONES
+        if (level == 2)
+            ConvRowsAvx2Fma(img, w, roi, m.data(), a, roi.top + first, roi.top + last);
+        else
+#endif
+        if (level == 1)
             ConvRowsAvx2(img, w, roi, m.data(), a, roi.top + first, roi.top + last);
         else
             ConvRowsBaseline(img, w, roi, m.data(), a, roi.top + first, roi.top + last);
@@ -323,10 +439,15 @@ void ImgConvY(T* img, int w, int h, const CRect<int>& region, const TM* mask, in
     if (roi.Width() <= 0)
         return;
     const std::vector<double> m = WidenedMask(mask, a);
-    const bool avx2 = UseAvx2();
+    const int level = ConvLevel();
     // Columns are independent: bands of columns, not rows, go to the threads.
     ForEachRowBand(roi.Width(), 64, [&](int c0, int c1) {
-        if (avx2)
+#if QOR_HAVE_AVX2_CLONES
+        if (level == 2)
+            ConvColumnsAvx2Fma(img, w, roi, m.data(), a, c0, c1);
+        else
+#endif
+        if (level == 1)
             ConvColumnsAvx2(img, w, roi, m.data(), a, c0, c1);
         else
             ConvColumnsBaseline(img, w, roi, m.data(), a, c0, c1);

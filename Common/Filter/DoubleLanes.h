@@ -15,7 +15,7 @@ namespace QOR {
 typedef double DoubleLanes __attribute__((vector_size(32)));
 typedef float FloatLanes __attribute__((vector_size(16)));
 
-inline DoubleLanes Broadcast(double v) { return DoubleLanes{v, v, v, v}; }
+[[gnu::always_inline]] inline DoubleLanes Broadcast(double v) { return DoubleLanes{v, v, v, v}; }
 
 // p[0..3] widened to double.
 template <class T>

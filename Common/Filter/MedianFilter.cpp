@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
+
 namespace QOR {
 
 namespace {
@@ -447,16 +451,81 @@ template <class T>
     }
 }
 
+#if QOR_HAVE_AVX2_CLONES
+// 3 x 3 medians of the first pixels of a row from rows of numbers without sign bits (their bits
+// are their keys), eight to a vector: each column of the window rows is sorted once, and the
+// sorted columns of the next two pixels are shifted into place in registers instead of sorted
+// again. The same selections as the plain loop of MedianRowSmall, so the same bits. Returns the
+// count of pixels done (the rest is left to that loop); *highest gains the largest bits of the
+// last row's samples read. The row two below the last (ahead, unless null) is asked for line by
+// line along the way, so it is in the cache when its turn comes.
+__attribute__((target("avx2"))) inline int MedianRow3NumbersAvx2(const float* r0, const float* r1, const float* r2,
+                                                                  const float* ahead, int n, float* out,
+                                                                  std::uint32_t* highest)
+{
+    if (n < 16)
+        return 0;
+    const __m256i* p0 = reinterpret_cast<const __m256i*>(r0);
+    const __m256i* p1 = reinterpret_cast<const __m256i*>(r1);
+    const __m256i* p2 = reinterpret_cast<const __m256i*>(r2);
+    __m256i a = _mm256_loadu_si256(p0), b = _mm256_loadu_si256(p1), c = _mm256_loadu_si256(p2);
+    __m256i top = c;
+    __m256i l = _mm256_min_epi32(a, b), h = _mm256_max_epi32(a, b);
+    __m256i lo = _mm256_min_epi32(l, c), t = _mm256_max_epi32(l, c);
+    __m256i mid = _mm256_min_epi32(t, h), hi = _mm256_max_epi32(t, h);
+    int i = 0;
+    // The next block's columns i + 8 .. i + 15 exist while i + 15 <= n + 1.
+    for (; i + 14 <= n; i += 8) {
+        if (ahead && (i & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
+        a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i + 8));
+        b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i + 8));
+        c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + i + 8));
+        top = _mm256_max_epu32(top, c);
+        l = _mm256_min_epi32(a, b);
+        h = _mm256_max_epi32(a, b);
+        const __m256i nlo = _mm256_min_epi32(l, c);
+        t = _mm256_max_epi32(l, c);
+        const __m256i nmid = _mm256_min_epi32(t, h), nhi = _mm256_max_epi32(t, h);
+        // Columns i + 1 .. i + 8 and i + 2 .. i + 9 of each rank.
+        const __m256i xlo = _mm256_permute2x128_si256(lo, nlo, 0x21);
+        const __m256i xmid = _mm256_permute2x128_si256(mid, nmid, 0x21);
+        const __m256i xhi = _mm256_permute2x128_si256(hi, nhi, 0x21);
+        const __m256i lo1 = _mm256_alignr_epi8(xlo, lo, 4), lo2 = _mm256_alignr_epi8(xlo, lo, 8);
+        const __m256i mid1 = _mm256_alignr_epi8(xmid, mid, 4), mid2 = _mm256_alignr_epi8(xmid, mid, 8);
+        const __m256i hi1 = _mm256_alignr_epi8(xhi, hi, 4), hi2 = _mm256_alignr_epi8(xhi, hi, 8);
+        // The largest of the smallest, the median of the medians, the smallest of the largest;
+        // the median of those three.
+        const __m256i ma = _mm256_max_epi32(_mm256_max_epi32(lo, lo1), lo2);
+        const __m256i mc = _mm256_min_epi32(_mm256_min_epi32(hi, hi1), hi2);
+        const __m256i mb = _mm256_max_epi32(_mm256_min_epi32(mid, mid1),
+                                            _mm256_min_epi32(_mm256_max_epi32(mid, mid1), mid2));
+        const __m256i med = _mm256_max_epi32(_mm256_min_epi32(ma, mb),
+                                             _mm256_min_epi32(_mm256_max_epi32(ma, mb), mc));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), med);
+        lo = nlo;
+        mid = nmid;
+        hi = nhi;
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), top);
+    for (std::uint32_t v : lanes)
+        *highest = std::max(*highest, v);
+    return i;
+}
+#endif
+
 // The medians of n pixels of a row with an N x N window (N = 3 or 5), from the keys of its N
 // rows (rows[r][c] the key of the window's row r at the pixel's first column plus c); planes is
 // scratch. True when some median is a NaN (left as a NaN to be put right).
 // S is the key type, or float for rows of numbers whose sign bits are all clear (no NaN): their
 // bits are their keys.
-template <int N, class T, class S>
+template <int N, class T, class S, bool kAvx2 = false>
 // For S = float, *lastRowSigns gains whether the window's last row holds a sign bit or NaN
 // (the result is then to be thrown away).
 [[gnu::always_inline]] inline bool MedianRowSmall(const S* const* rows, int n, T* out, std::vector<KeyOf<T>>& planes,
-                                                  std::uint32_t* lastRowSigns = nullptr)
+                                                  std::uint32_t* lastRowSigns = nullptr,
+                                                  [[maybe_unused]] const S* ahead = nullptr)
 {
     using K = KeyOf<T>;
     constexpr int kChunk = 512;
@@ -475,7 +544,13 @@ template <int N, class T, class S>
         const S* r0 = rows[0];
         const S* r1 = rows[1];
         const S* r2 = rows[2];
-        for (int i = 0; i < n; ++i) {
+        [[maybe_unused]] std::uint32_t highest = 0;
+        int first = 0;
+#if QOR_HAVE_AVX2_CLONES
+        if constexpr (kAvx2 && std::is_same_v<S, float>)
+            first = MedianRow3NumbersAvx2(r0, r1, r2, ahead, n, out, &highest);
+#endif
+        for (int i = first; i < n; ++i) {
             K s0[3], s1[3], s2[3];
             for (int c = 0; c < 3; ++c) {
                 const K a = std::bit_cast<K>(r0[i + c]), b = std::bit_cast<K>(r1[i + c]), d = std::bit_cast<K>(r2[i + c]);
@@ -485,9 +560,10 @@ template <int N, class T, class S>
                 s1[c] = lo(t, h);
                 s2[c] = hi(t, h);
             }
+            // The entering row's largest bits (one unsigned maximum a vector of pixels): above
+            // those of +infinity when it holds a sign bit or NaN. Its last two samples follow the loop.
             if constexpr (std::is_same_v<S, float>)
-                signs |= std::uint32_t(std::bit_cast<std::uint32_t>(r2[i]) > 0x7f800000u) |
-                         std::uint32_t(std::bit_cast<std::uint32_t>(r2[i + 2]) > 0x7f800000u);
+                highest = std::max(highest, std::bit_cast<std::uint32_t>(r2[i]));
             const K a = hi(hi(s0[0], s0[1]), s0[2]);
             const K c = lo(lo(s2[0], s2[1]), s2[2]);
             const K b = hi(lo(s1[0], s1[1]), lo(hi(s1[0], s1[1]), s1[2]));
@@ -501,8 +577,11 @@ template <int N, class T, class S>
                 out[i] = med;
             }
         }
-        if constexpr (std::is_same_v<S, float>)
-            *lastRowSigns |= signs;
+        if constexpr (std::is_same_v<S, float>) {
+            for (int i = n; i < n + 2; ++i)
+                highest = std::max(highest, std::bit_cast<std::uint32_t>(r2[i]));
+            *lastRowSigns |= signs | std::uint32_t(highest > 0x7f800000u);
+        }
         return nanSeen != 0;
     }
     for (int cx = 0; cx < n; cx += kChunk) {
@@ -584,15 +663,15 @@ float NaNMedian(const float* src, int w, int x, int y, int v, int hh)
 
 // Rows ya..yb-1, columns x0..x1-1 of the interior of an N x N median; out(y) gives the
 // destination of (x0, y). Float rows are turned into keys once, into a ring of N rows.
-template <int N, class T, class Out>
+template <int N, class T, bool kAvx2, class Out>
 [[gnu::always_inline]] inline void MedianBandSmall(const T* src, int w, int x0, int x1, int ya, int yb, Out&& out)
 {
     using K = KeyOf<T>;
     constexpr int reach = (N - 1) / 2;
     const int n = x1 - x0, nc = n + N - 1;
+    // Float rows that need keys (a sign bit or NaN among them) go into the ring, made when
+    // the first such row comes.
     std::vector<K> planes, ring;
-    if constexpr (std::is_same_v<T, float>)
-        ring.resize(std::size_t(N) * std::size_t(nc));
     const auto ringRow = [&](int r) { return ring.data() + std::size_t(((r % N) + N) % N) * std::size_t(nc); };
     const auto keyRow = [&](int r) -> const K* {
         if constexpr (std::is_same_v<T, float>)
@@ -601,8 +680,11 @@ template <int N, class T, class Out>
             return src + std::ptrdiff_t(r) * w + (x0 - reach);
     };
     const auto loadRow = [&](int r) {
-        if constexpr (std::is_same_v<T, float>)
+        if constexpr (std::is_same_v<T, float>) {
+            if (ring.empty())
+                ring.resize(std::size_t(N) * std::size_t(nc));
             SampleKeys<T>(src + std::ptrdiff_t(r) * w + (x0 - reach), ringRow(r), nc);
+        }
     };
     // Rows of floats with a sign bit set or NaN, for rows of floats.
     int ringRows[N], signs[N];
@@ -623,13 +705,8 @@ template <int N, class T, class Out>
     const K* rows[N];
     for (int y = ya; y < yb; ++y) {
         T* o = out(y);
-        // Float rows: the row entering two windows later is asked for while this one is formed
-        // (rows of bytes come in fast enough by themselves).
-        if (std::is_same_v<T, float> && y + reach + 2 < yb + reach) {
-            const char* ahead = reinterpret_cast<const char*>(src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach));
-            for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
-                __builtin_prefetch(ahead + b);
-        }
+        // (Rows are asked for ahead only by the vector blocks of 3 x 3 floats, a line at a time
+        // between their other work: a whole row asked for at once stalls the processor.)
         if constexpr (std::is_same_v<T, float>) {
             int any = 0;
             for (int r = y - reach; r < y + reach; ++r)
@@ -640,7 +717,10 @@ template <int N, class T, class Out>
                 for (int r = 0; r < N; ++r)
                     numbers[r] = src + std::ptrdiff_t(y - reach + r) * w + (x0 - reach);
                 std::uint32_t entering = 0;
-                MedianRowSmall<N, T>(numbers, n, o, planes, &entering);
+                // The row two below the entering one, fetched while this row is formed.
+                const float* ahead =
+                    y + reach + 2 < yb + reach ? src + std::ptrdiff_t(y + reach + 2) * w + (x0 - reach) : nullptr;
+                MedianRowSmall<N, T, float, kAvx2>(numbers, n, o, planes, &entering, ahead);
                 signs[slot(y + reach)] = entering != 0;
                 if (!entering)
                     continue;
@@ -669,12 +749,12 @@ template <int N, class T, class Out>
 template <int N, class T, class Out>
 QOR_TARGET_AVX2 void MedianBandSmallAvx2(const T* src, int w, int x0, int x1, int ya, int yb, const Out& out)
 {
-    MedianBandSmall<N, T>(src, w, x0, x1, ya, yb, out);
+    MedianBandSmall<N, T, true>(src, w, x0, x1, ya, yb, out);
 }
 template <int N, class T, class Out>
 void MedianBandSmallBaseline(const T* src, int w, int x0, int x1, int ya, int yb, const Out& out)
 {
-    MedianBandSmall<N, T>(src, w, x0, x1, ya, yb, out);
+    MedianBandSmall<N, T, false>(src, w, x0, x1, ya, yb, out);
 }
 
 // The interior of a 3 x 3 or 5 x 5 median by the networks, in row bands, then the border bands
@@ -688,38 +768,43 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
     const SBoxReach reach(v, hh);
     const CRect<int> interior(std::max(part.left, roi.left + reach.ax), std::max(part.top, roi.top + reach.ay),
                               std::min(part.right, roi.right - reach.bx), std::min(part.bottom, roi.bottom - reach.by));
-    if (!interior.IsEmpty()) {
-        const bool avx2 = UseAvx2();
-        const auto rowOut = [&](int y) { return &out.At(part, interior.left, y); };
-        ForEachRowBand(interior.Height(), 32, [&](int a, int b) {
-            const int ya = interior.top + a, yb = interior.top + b;
-            if (v == 3)
-                (avx2 ? MedianBandSmallAvx2<3, T, decltype(rowOut)> : MedianBandSmallBaseline<3, T, decltype(rowOut)>)(
-                    src, w, interior.left, interior.right, ya, yb, rowOut);
-            else
-                (avx2 ? MedianBandSmallAvx2<5, T, decltype(rowOut)> : MedianBandSmallBaseline<5, T, decltype(rowOut)>)(
-                    src, w, interior.left, interior.right, ya, yb, rowOut);
-        });
-    }
-    // The pixels of part around the interior: rows above and below it, then columns left and
-    // right of it.
-    const CRect<int> around[4] = {
-        CRect<int>(part.left, part.top, part.right, interior.IsEmpty() ? part.bottom : interior.top),
-        CRect<int>(part.left, interior.IsEmpty() ? part.bottom : interior.bottom, part.right, part.bottom),
-        CRect<int>(part.left, interior.top, interior.left, interior.bottom),
-        CRect<int>(interior.right, interior.top, part.right, interior.bottom),
-    };
-    for (int k = 0; k < 4; ++k) {
-        const CRect<int>& band = around[k];
-        if (band.IsEmpty() || (k >= 2 && interior.IsEmpty()))
-            continue;
+    // The pixels of part left and right of the interior, in the rows [ya, yb), and above and
+    // below it (whole rows). Floats: ranking a sliding tile costs more than ranking each window
+    // of a thin band.
+    const auto sides = [&](const CRect<int>& band) {
+        if (band.IsEmpty())
+            return;
         const SMedianOut<T> bandOut{out.dst, out.dw, out.left + band.left - part.left, out.top + band.top - part.top};
-        // Floats: ranking a sliding tile costs more than ranking each window of a thin band.
         if constexpr (std::is_same_v<T, float>)
             MedianDirect(src, w, roi, band, v, hh, bandOut);
         else
             MedianRect(src, w, roi, band, v, hh, bandOut);
+    };
+    if (!interior.IsEmpty()) {
+        const bool avx2 = UseAvx2();
+        const auto rowOut = [&](int y) { return &out.At(part, interior.left, y); };
+        // The side columns of a few rows right after those rows, while their samples are still
+        // in the cache (a column on its own reads a new line of memory at every pixel).
+        constexpr int kSideRows = 16;
+        ForEachRowBand(interior.Height(), 32, [&](int a, int b) {
+            for (int ya = interior.top + a; ya < interior.top + b; ya += kSideRows) {
+                const int yb = std::min(ya + kSideRows, interior.top + b);
+                if (v == 3)
+                    (avx2 ? MedianBandSmallAvx2<3, T, decltype(rowOut)>
+                          : MedianBandSmallBaseline<3, T, decltype(rowOut)>)(src, w, interior.left, interior.right, ya,
+                                                                             yb, rowOut);
+                else
+                    (avx2 ? MedianBandSmallAvx2<5, T, decltype(rowOut)>
+                          : MedianBandSmallBaseline<5, T, decltype(rowOut)>)(src, w, interior.left, interior.right, ya,
+                                                                             yb, rowOut);
+                sides(CRect<int>(part.left, ya, interior.left, yb));
+                sides(CRect<int>(interior.right, ya, part.right, yb));
+            }
+        });
     }
+    sides(CRect<int>(part.left, part.top, part.right, interior.IsEmpty() ? part.bottom : interior.top));
+    if (!interior.IsEmpty())
+        sides(CRect<int>(part.left, interior.bottom, part.right, part.bottom));
     return true;
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,11 +30,104 @@ int EnvironmentCap()
     return cap;
 }
 
+int ProcessorCount()
+{
+    static const int n = std::max(1, int(std::thread::hardware_concurrency()));
+    return n;
+}
+
+// One call of ForEachRowBand: its bands, taken in turn by the calling thread and the pool's
+// threads that joined it.
+struct SBandJob {
+    const std::function<void(int, int)>* band = nullptr;
+    int rows = 0, bands = 0;
+    std::atomic<int> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    int helpers = 0;  // pool threads inside Run (guarded by the pool's lock)
+
+    void Run()
+    {
+        t_inBand = true;
+        try {
+            for (int k = next++; k < bands; k = next++)
+                (*band)(Bound(k), Bound(k + 1));
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            next = bands;  // the others stop after their current band
+        }
+        t_inBand = false;
+    }
+    int Bound(int k) const { return int((long long)rows * k / bands); }
+};
+
+// The threads that help the callers of ForEachRowBand, started when first needed and kept
+// for the life of the process (waiting, they cost nothing). A call puts one ticket per helper
+// it wants in the queue; an idle thread takes a ticket and joins that call's bands. The caller
+// works its own bands meanwhile, withdraws the tickets nobody took and waits for the helpers
+// that did, so a call never waits for a thread to start or for another call's work.
+class CBandPool {
+public:
+    void Run(SBandJob& job, int helpers)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            // Threads beyond the processors never help; grow up to what this call asks.
+            while (int(m_threads.size()) < helpers)
+                m_threads.emplace_back([this] { Work(); });
+            for (int k = 0; k < helpers; ++k)
+                m_tickets.push_back(&job);
+        }
+        if (helpers == 1)
+            m_wake.notify_one();
+        else
+            m_wake.notify_all();
+        job.Run();
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_tickets.erase(std::remove(m_tickets.begin(), m_tickets.end(), &job), m_tickets.end());
+        m_done.wait(lock, [&] { return job.helpers == 0; });
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_tickets.empty(); });
+            SBandJob* job = m_tickets.front();
+            m_tickets.pop_front();
+            ++job->helpers;
+            lock.unlock();
+            job->Run();
+            lock.lock();
+            if (--job->helpers == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    std::deque<SBandJob*> m_tickets;
+    std::vector<std::thread> m_threads;
+};
+
+// Never destroyed: its threads wait until the process ends, and a call made while static
+// objects are being torn down still finds it.
+CBandPool& BandPool()
+{
+    static CBandPool* pool = new CBandPool;
+    return *pool;
+}
+
 }  // namespace
 
 int MaxThreads()
 {
-    int n = std::max(1, int(std::thread::hardware_concurrency()));
+    int n = ProcessorCount();
     if (const int env = EnvironmentCap(); env > 0)
         n = std::min(n, env);
     if (const int cap = g_cap.load(std::memory_order_relaxed); cap > 0)
@@ -53,31 +149,13 @@ void ForEachRowBand(int rows, int minRows, const std::function<void(int, int)>& 
     }
     // A few bands per thread, taken in turn by whichever thread is free: a thread the system
     // holds back delays the call by one band, not by a whole share.
-    const int bands = std::min(4 * threads, std::max(1, rows / minRows));
-    const auto bound = [&](int k) { return int((long long)rows * k / bands); };
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    std::vector<std::exception_ptr> failures{std::size_t(threads)};
-    workers.reserve(std::size_t(threads - 1));
-    const auto run = [&](int worker) {
-        t_inBand = true;
-        try {
-            for (int k = next++; k < bands; k = next++)
-                band(bound(k), bound(k + 1));
-        } catch (...) {
-            failures[std::size_t(worker)] = std::current_exception();
-            next = bands;  // the others stop after their current band
-        }
-        t_inBand = false;
-    };
-    for (int k = 1; k < threads; ++k)
-        workers.emplace_back(run, k);
-    run(0);
-    for (std::thread& t : workers)
-        t.join();
-    for (const std::exception_ptr& e : failures)
-        if (e)
-            std::rethrow_exception(e);
+    SBandJob job;
+    job.band = &band;
+    job.rows = rows;
+    job.bands = std::min(4 * threads, std::max(1, rows / minRows));
+    BandPool().Run(job, threads - 1);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
 }
 
 }  // namespace QOR

@@ -16,7 +16,8 @@ void SetMaxThreads(int n);
 // of at least minRows rows (but the one band of a short image), on up to MaxThreads() threads
 // (a few bands per thread, each taken by the next free thread); returns when every band is
 // done, or rethrows the first failure of a band. Calls made from inside a band run in the
-// calling thread.
+// calling thread. The helping threads are started once and kept, so a call costs a wake-up,
+// not a thread start; several threads may call at once.
 void ForEachRowBand(int rows, int minRows, const std::function<void(int, int)>& band);
 
 }  // namespace QOR

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -224,4 +226,54 @@ TEST(FFTRecon, FaceDetectionFindsNothingHere)
     EXPECT_EQ(ImgFaceDetection<float>(img.data(), 4, 4, CRect<int>(0, 0, 4, 4), &faces, nullptr, nullptr, nullptr,
                                       nullptr),
               0);
+}
+
+// The centred transform against the direct sums in double precision, odd and even sizes and
+// single rows and columns; calls from several threads at once (one kept plan per size) give
+// the same bits as a call alone.
+TEST(FFTRecon, CentredTransformAgainstDirectSums)
+{
+    const int sizes[][2] = {{1, 1}, {7, 1}, {1, 6}, {8, 3}, {9, 10}, {16, 16}, {15, 4}};
+    std::mt19937 random(33);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        std::vector<float> img(size_t(w * h)), re(img.size()), im(img.size());
+        for (float& v : img)
+            v = value(random);
+        FFT2D(img.data(), w, h, re.data(), im.data());
+        const double scale = 1.0 / std::sqrt(double(w) * h);
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) {
+                const int u = ((j - w / 2) % w + w) % w, v = ((i - h / 2) % h + h) % h;
+                double sr = 0, si = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const double a = -2 * 3.14159265358979323846 * (double(u) * x / w + double(v) * y / h);
+                        sr += img[size_t(y * w + x)] * std::cos(a);
+                        si += img[size_t(y * w + x)] * std::sin(a);
+                    }
+                EXPECT_NEAR(re[size_t(i * w + j)], sr * scale, 1e-3) << w << "x" << h << " " << j << "," << i;
+                EXPECT_NEAR(im[size_t(i * w + j)], si * scale, 1e-3) << w << "x" << h << " " << j << "," << i;
+            }
+    }
+
+    const int w = 48, h = 40;
+    std::vector<float> img(size_t(w * h)), re(img.size()), im(img.size());
+    for (float& v : img)
+        v = value(random);
+    FFT2D(img.data(), w, h, re.data(), im.data());
+    std::vector<std::vector<float>> res(4, std::vector<float>(img.size())), ims = res;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < res.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 20; ++k)
+                FFT2D(img.data(), w, h, res[t].data(), ims[t].data());
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t t = 0; t < res.size(); ++t) {
+        EXPECT_EQ(0, std::memcmp(res[t].data(), re.data(), re.size() * sizeof(float))) << t;
+        EXPECT_EQ(0, std::memcmp(ims[t].data(), im.data(), im.size() * sizeof(float))) << t;
+    }
 }

@@ -220,6 +220,35 @@ TEST(FastPathCrossCheck, MedianOfSmallWindows)
     CrossCheckMedian<float>(14, 3, 200);
 }
 
+TEST(FastPathCrossCheck, MedianOfNumbersWithoutSignBitsInVectorBlocks)
+{
+    // 3 x 3 medians of rows without sign bits, wide enough for whole blocks of pixels and a
+    // cut one: spread values, many ties, and images where a few rows hold a negative number,
+    // -0 or NaN (those rows and their neighbours take the ranked keys instead).
+    std::mt19937 rng(15);
+    for (const int w : {17, 18, 24, 25, 40, 301}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const int h = 9 + int(rng() % 20);
+            std::vector<float> src(std::size_t(w) * h);
+            for (float& p : src)
+                p = kind == 1 ? float(rng() % 4) : std::uniform_real_distribution<float>(0.0f, 50.0f)(rng);
+            if (kind == 2)
+                for (int k = 0; k < 3; ++k)
+                    src[rng() % src.size()] = k == 0 ? -1.0f : (k == 1 ? -0.0f : std::numeric_limits<float>::quiet_NaN());
+            const CRect<int> all(0, 0, w, h);
+            std::vector<float> expected(src.size(), 7.0f);
+            ImgFltMedianReference(src.data(), w, h, all, expected.data(), w, h, all, 3, 3);
+            for (const Mode& m : kModes) {
+                ModeGuard guard(m);
+                std::vector<float> got(src.size(), 7.0f);
+                ImgFltMedian(src.data(), w, h, all, got.data(), w, h, all, 3, 3);
+                ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0)
+                    << "width " << w << " kind " << kind << " baseline " << m.baseline << " threads " << m.threads;
+            }
+        }
+    }
+}
+
 TEST(FastPathCrossCheck, MedianNaNPayloadIsTheRankedSample)
 {
     // A 3 x 3 window with six NaN of different payloads: the median is the second NaN in row

@@ -111,6 +111,20 @@ TEST(FastPathSampling, SeparableConvolution)
     CrossCheckConvolution<unsigned char>(24, 2, 300, 150, 20);
 }
 
+TEST(FastPathSampling, ColumnPassOverSeveralGroupsOfStrips)
+{
+    // A long mask keeps few column strips to a group: several groups, several blocks of rows,
+    // a last strip and a last block cut short.
+    std::mt19937 rng(26);
+    const int w = 700, h = 250, a = 120;
+    const CRect<int> region(3, 2, w - 1, h);
+    const std::vector<float> mask = RandomSamples<float>(std::size_t(a), rng, 0);
+    const std::vector<float> img = RandomSamples<float>(std::size_t(w) * h, rng, 4);
+    CompareInPlace<float>(
+        img, [&](float* p) { ImgConvY(p, w, h, region, mask.data(), a); },
+        [&](float* p) { ImgConvYReference(p, w, h, region, mask.data(), a); }, "long mask, columns");
+}
+
 TEST(FastPathSampling, GaussianMatchesThePlainPasses)
 {
     // The smoothing is the two passes with its own kernel: one image, every mode.

@@ -46,8 +46,9 @@ TEST(ExternalTools, AdmeshTellsClosedOutwardSolids)
         EXPECT_TRUE(r.ran);
         EXPECT_EQ(r.facets, 12 - c.missing);
         EXPECT_EQ(r.Closed(), c.closed);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_NEAR(r.volume, 1.0, 1e-6);
+        }
     }
 }
 

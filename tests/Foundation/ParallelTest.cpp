@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace QOR;
@@ -88,4 +90,53 @@ TEST(Simd, BaselineCanBeForced)
 #if QOR_HAVE_AVX2_CLONES
     EXPECT_EQ(UseAvx2(), bool(__builtin_cpu_supports("avx2")));
 #endif
+}
+
+// The helping threads are kept from call to call (a short call does not start threads of its
+// own), and callers on several threads at once each get all their rows, with failures kept
+// to their own call.
+TEST(Parallel, PoolThreadsAreKeptAndSharedByConcurrentCallers)
+{
+    ThreadCap cap(4);
+    // Each thread that runs a band for the first time counts itself once.
+    static thread_local bool t_parallelTestCounted = false;
+    std::atomic<int> threadsSeen{0};
+    for (int call = 0; call < 200; ++call) {
+        ForEachRowBand(64, 1, [&](int, int) {
+            if (!t_parallelTestCounted) {
+                t_parallelTestCounted = true;
+                ++threadsSeen;
+            }
+        });
+    }
+    EXPECT_LE(threadsSeen, std::max(4, int(std::thread::hardware_concurrency())));
+
+    std::atomic<long long> total{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c) {
+        callers.emplace_back([&, c] {
+            for (int call = 0; call < 50; ++call) {
+                std::vector<int> hits(std::size_t(97 + c));
+                ForEachRowBand(int(hits.size()), 1, [&](int first, int last) {
+                    for (int r = first; r < last; ++r)
+                        ++hits[std::size_t(r)];
+                });
+                for (int h : hits)
+                    total += h;
+                try {
+                    ForEachRowBand(40, 1, [&](int first, int) {
+                        if (first == 0 && c % 2 == 0)
+                            throw std::runtime_error("band");
+                    });
+                } catch (const std::runtime_error&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(total, 50LL * (97 + 98 + 99 + 100));
+    EXPECT_EQ(failures, 2 * 50);
 }
