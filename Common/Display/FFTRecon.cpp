@@ -1,5 +1,6 @@
 #include "Display/FFTRecon.h"
 
+#include "Filter/FftwPlanner.h"
 #include "Foundation/Parallel.h"
 #include "Image/ImgAssign.h"
 #include "Image/ImgStatistics.h"
@@ -44,9 +45,9 @@ private:
 // The transforms planned so far, kept for the life of the process: a transform of a size seen
 // before costs no planning, so it is planned by measuring (FFTW_MEASURE, bounded in time) on
 // arrays of its own and then run on the caller's arrays through FFTW's new-array interface.
-// FFTW's planner is not thread-safe: planning and destroying go through one lock here
-// (the library's other FFTW user works in double precision, a separate planner); running a
-// plan is safe from any thread. Transforms of a million samples or more run on up to
+// FFTW's planner is not thread-safe: planning and destroying go through the lock every
+// single-precision planner user shares (Filter/FftwPlanner.h), which also guards the cache;
+// running a plan is safe from any thread. Transforms of a million samples or more run on up to
 // MaxThreads() threads (part of the plan's key).
 enum class EPlanKind { Forward2D, Backward2D, RowsForward, RowsBackward, RealForward2D };
 
@@ -62,7 +63,7 @@ public:
     // kinds, out-of-place real input for RealForward2D.
     std::shared_ptr<fftwf_plan_s> Get(const SPlanKey& key)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
         for (auto& [k, plan] : m_plans)
             if (k == key)
                 return plan;
@@ -101,8 +102,8 @@ public:
             return nullptr;
         // The deleter takes the planner's lock itself (it may run inside Get, when a plan is
         // dropped from a full cache).
-        std::shared_ptr<fftwf_plan_s> kept(plan, [this](fftwf_plan p) {
-            std::lock_guard<std::recursive_mutex> destroyLock(m_lock);
+        std::shared_ptr<fftwf_plan_s> kept(plan, [](fftwf_plan p) {
+            std::lock_guard<std::recursive_mutex> destroyLock(FftwfPlannerLock());
             fftwf_destroy_plan(p);
         });
         if (m_plans.size() >= kCapacity)
@@ -117,13 +118,13 @@ public:
     {
         fftwf_plan plan = nullptr;
         {
-            std::lock_guard<std::recursive_mutex> lock(Instance().m_lock);
+            std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
             plan = make();
         }
         if (!plan)
             return;
         fftwf_execute(plan);
-        std::lock_guard<std::recursive_mutex> lock(Instance().m_lock);
+        std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
         fftwf_destroy_plan(plan);
     }
 
@@ -135,7 +136,6 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 24;
-    std::recursive_mutex m_lock;
     std::vector<std::pair<SPlanKey, std::shared_ptr<fftwf_plan_s>>> m_plans;
 };
 

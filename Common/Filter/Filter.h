@@ -26,3 +26,4 @@
 #include "Filter/Curvature.h"
 #include "Filter/ImageCorrelation.h"
 #include "Filter/HalftoneAngled.h"
+#include "Filter/FftwPlanner.h"

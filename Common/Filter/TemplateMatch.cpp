@@ -1,5 +1,6 @@
 #include "Filter/TemplateMatch.h"
 
+#include "Filter/FftwPlanner.h"
 #include "Filter/FilterReference.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
@@ -98,13 +99,6 @@ FftwArray<E> FftwAlloc(size_t count)
     return FftwArray<E>(p);
 }
 
-// FFTW's planner is not reentrant: plans are made and destroyed under this lock.
-std::mutex& MatchPlannerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 struct SMatchPlans {
     fftwf_plan forward = nullptr, backward = nullptr;
     SMatchPlans() = default;
@@ -112,7 +106,7 @@ struct SMatchPlans {
     SMatchPlans& operator=(const SMatchPlans&) = delete;
     ~SMatchPlans()
     {
-        std::lock_guard<std::mutex> guard(MatchPlannerLock());
+        std::lock_guard<std::recursive_mutex> guard(FftwfPlannerLock());
         if (forward)
             fftwf_destroy_plan(forward);
         if (backward)
@@ -411,7 +405,7 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
     {
         FftwArray<float> probeReal = FftwAlloc<float>(realCount);
         FftwArray<fftwf_complex> probeSpec = FftwAlloc<fftwf_complex>(specCount);
-        std::lock_guard<std::mutex> guard(MatchPlannerLock());
+        std::lock_guard<std::recursive_mutex> guard(FftwfPlannerLock());
         plans.forward = fftwf_plan_dft_r2c_2d(Ty, Tx, probeReal.get(), probeSpec.get(), FFTW_ESTIMATE);
         plans.backward = fftwf_plan_dft_c2r_2d(Ty, Tx, probeSpec.get(), probeReal.get(), FFTW_ESTIMATE);
     }
