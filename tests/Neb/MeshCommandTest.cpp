@@ -85,13 +85,14 @@ protected:
         g_MeshPanelLog[1] = SMeshPanelLog();
     }
 
-    // A window titled "part" holding the triangles as one figure.
-    CNEBFrame* Window(const std::vector<float>& list)
+    // A window titled "part" holding the triangles as one figure, coloured when colours are given.
+    CNEBFrame* Window(const std::vector<float>& list, std::vector<SColor> colours = {})
     {
         CNEBFrame* frame = Neb().CreateFrame();
         if (!list.empty()) {
             std::vector<float> copy = list;
-            EXPECT_TRUE(frame->m_NebFile.ReadTri(copy.data(), int(copy.size()), nullptr));
+            EXPECT_TRUE(frame->m_NebFile.ReadTri(copy.data(), int(copy.size()),
+                                                 colours.empty() ? nullptr : colours.data()));
             frame->SynScene();
         }
         frame->SetTitle("part");
@@ -466,6 +467,17 @@ TEST_F(NebMeshCommands, SeparateWritesOnlyFilesItCanAndListsThem)
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "100 of 100 files could not be written.");
 
+    // A coloured mesh gives OBJ files; three parts take one digit.
+    std::vector<float> three;
+    for (int k = 0; k < 3; ++k)
+        AddMeshTestBox(&three, float(3 * k), 0, 0, float(3 * k + 2), 2, 2);
+    const std::filesystem::path objFolder = m_Folder.Path("obj");
+    std::filesystem::create_directories(objFolder);
+    m_DirAnswers.push_back(wxString(objFolder.wstring()));
+    Run(Window(three, std::vector<SColor>(three.size() / 3, SColor(200, 10, 10))), &CNEBFrame::OnMeshSeparate, 6173);
+    ASSERT_EQ(Latest()->m_vBatch.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(Latest()->m_vBatch[2].ToStdString()).filename().string(), "Mesh_3.obj");
+
     // One part only.
     std::vector<float> single;
     AddMeshTestBox(&single, 0, 0, 0, 1, 1, 1);
@@ -528,4 +540,63 @@ TEST_F(NebMeshCommands, SingleStepsMessagesAndZeroZ)
     EXPECT_FLOAT_EQ(mixed->m_Axis.GetChild(2)->BoundingCube().y0, 0);
     EXPECT_FLOAT_EQ(mixed->m_Axis.GetChild(2)->BoundingCube().y1, 3);
     EXPECT_TRUE(mixed->IsModified());
+}
+
+TEST_F(NebMeshCommands, WindowWithoutTrianglesOnlyGetsTheMeshMessage)
+{
+    CNEBFrame* frame = Window({});
+    const int before = Neb().GetFrameCount();
+    for (int id = 6164; id <= 6172; ++id)
+        Run(frame, &CNEBFrame::OnMeshProc, id);
+    Run(frame, &CNEBFrame::OnMeshSeparate, 6173);
+    Run(frame, &CNEBFrame::OnMeshMinSupt, 6178);
+    EXPECT_TRUE(m_Prompts.empty());
+    EXPECT_EQ(Neb().GetFrameCount(), before);
+    ASSERT_EQ(m_Boxes.size(), 11u);
+    for (const SShownBox& box : m_Boxes)
+        EXPECT_EQ(box.message, "Failed to get mesh data.");
+}
+
+TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
+{
+    // A closed torus of 1000 triangles.
+    std::vector<float> torus;
+    const int nu = 25, nv = 20;
+    auto at = [&](int i, int j, float* p) {
+        const double u = 2 * std::numbers::pi * (i % nu) / nu, v = 2 * std::numbers::pi * (j % nv) / nv;
+        p[0] = float((30 + 10 * std::cos(v)) * std::cos(u));
+        p[1] = float((30 + 10 * std::cos(v)) * std::sin(u));
+        p[2] = float(10 * std::sin(v));
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            float q[4][3];
+            at(i, j, q[0]);
+            at(i + 1, j, q[1]);
+            at(i + 1, j + 1, q[2]);
+            at(i, j + 1, q[3]);
+            for (int k : {0, 1, 2, 0, 2, 3})
+                torus.insert(torus.end(), q[k], q[k] + 3);
+        }
+    ASSERT_EQ(torus.size(), 9000u);
+    CNEBFrame* frame = Window(torus);
+    m_TextAnswers.push_back("0.3");
+    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    ASSERT_EQ(Latest()->GetTitle(), "part_&Simplify");
+    const size_t faces = SceneTriangles(Latest()).size() / 9;
+    EXPECT_LE(faces, 300u);
+    EXPECT_GE(faces, 290u);
+
+    InstallDispToolkit();
+    std::vector<float> plate;
+    AddMeshTestBox(&plate, 0, 0, 0, 80, 50, 10);
+    CNEBFrame* plateFrame = Window(plate);
+    m_TextAnswers.push_back("AB CD");
+    Run(plateFrame, &CNEBFrame::OnMeshProc, 6167);
+    ASSERT_EQ(Latest()->GetTitle(), "part_&Imprint");
+    const std::vector<float> imprinted = SceneTriangles(Latest());
+    EXPECT_GT(imprinted.size(), plate.size());
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(imprinted));
+    EXPECT_LT(MeshTestVolume(imprinted), 80.0 * 50 * 10);
+    EXPECT_GT(MeshTestVolume(imprinted), 80.0 * 50 * 9);
 }
