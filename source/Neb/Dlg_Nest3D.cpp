@@ -441,6 +441,12 @@ void Dlg_Nest3D::Output()
     }
     if (showLog)
         m_pApp->ShowLogWindow();
+    // Only written bins are listed; what was left out is said once more at the end.
+    if (!out.m_vFailedBins.empty() || out.m_nUnreadParts > 0)
+        ShellMessageBox(wxString::Format(wxGetTranslation("%d bin files could not be written; %d parts could not "
+                                                          "be read again and were left out."),
+                                         int(out.m_vFailedBins.size()), out.m_nUnreadParts),
+                        m_pNebApp->m_Text[kNest3DTextNesting], wxOK | wxICON_INFORMATION, this);
     CNEBFrame* frame = m_pNebApp->CreateFrame();
     if (!frame)
         return;

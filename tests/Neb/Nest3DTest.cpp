@@ -270,3 +270,15 @@ TEST_F(NebNest3D, DialogReadsItsFieldsNestsAndOpensTheResultWindow)
     EXPECT_EQ(m_ProgressSteps[0].maximum, 6);
     EXPECT_EQ(m_ProgressSteps[3].message, "Processing... please wait...");
 }
+
+TEST_F(NebNest3D, NestingWithAnEmptyBatchAsksForFiles)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    const int before = Neb().GetFrameCount();
+    wxCommandEvent event(wxEVT_MENU, 6163);
+    frame->OnMeshNesting(event);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Please load source figures into a batch.");
+    EXPECT_EQ(m_Boxes[0].caption, "&Nesting");
+    EXPECT_EQ(Neb().GetFrameCount(), before);
+}
