@@ -600,3 +600,34 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     EXPECT_LT(MeshTestVolume(imprinted), 80.0 * 50 * 10);
     EXPECT_GT(MeshTestVolume(imprinted), 80.0 * 50 * 9);
 }
+
+TEST_F(NebMeshCommands, OffsetsThatRoundToNothingAndReliefHoles)
+{
+    std::vector<float> model;
+    AddMeshTestBox(&model, 0, 0, 0, 40, 30, 20);
+    CNEBFrame* frame = Window(model);
+    const int before = Neb().GetFrameCount();
+    m_TextAnswers.push_back("0");
+    Run(frame, &CNEBFrame::OnMeshProc, 6166);
+    m_TextAnswers.push_back("0");
+    Run(frame, &CNEBFrame::OnMeshProc, 6168);
+    EXPECT_EQ(Neb().GetFrameCount(), before);
+    ASSERT_EQ(m_Boxes.size(), 2u);
+    EXPECT_EQ(m_Boxes[0].message, "Failed to hollow the mesh.");
+    EXPECT_EQ(m_Boxes[1].message, "Failed to inflate/deflate the mesh.");
+    EXPECT_EQ(m_Boxes[1].caption, "&Inflate/Deflate");
+
+    // Relief holes in the flat base: the model without its lowest percent, still closed.
+    m_Boxes.clear();
+    m_TextAnswers.push_back("6 3");
+    Run(frame, &CNEBFrame::OnMeshBaseRelief, 6177);
+    EXPECT_TRUE(m_Boxes.empty());
+    ASSERT_EQ(Neb().GetFrameCount(), before + 1);
+    EXPECT_EQ(Latest()->GetTitle(), "part_Base relief hole");
+    const std::vector<float> upper = SceneTriangles(Latest());
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(upper));
+    EXPECT_GT(upper.size() / 9, 12u * 4);  // the base carries the holes
+    const double volume = std::fabs(MeshTestVolume(upper));
+    EXPECT_LT(volume, 40.0 * 30 * 19.8);
+    EXPECT_GT(volume, 40.0 * 30 * 19.8 * 0.8);
+}
