@@ -631,3 +631,26 @@ TEST_F(NebMeshCommands, OffsetsThatRoundToNothingAndReliefHoles)
     EXPECT_LT(volume, 40.0 * 30 * 19.8);
     EXPECT_GT(volume, 40.0 * 30 * 19.8 * 0.8);
 }
+
+TEST_F(NebMeshCommands, MenuStateFollowsTheSelectedFigureAndTheLock)
+{
+    std::vector<float> model;
+    AddMeshTestBox(&model, 0, 0, 0, 4, 4, 4);
+    CNEBFrame* frame = Window(model);
+    auto enabled = [](CNEBFrame* window, int id) {
+        wxUpdateUIEvent event(id);
+        window->OnUpdateMesh(event);
+        return event.GetEnabled();
+    };
+    frame->m_NebFile.SetSel(0);
+    EXPECT_TRUE(enabled(frame, 6164));
+    EXPECT_TRUE(enabled(frame, 6178));
+    frame->m_NebFile.SetPassword(0x41424344u);
+    EXPECT_FALSE(enabled(frame, 6170));
+
+    CNEBFrame* curve = Neb().CreateFrame();
+    const float y[3] = {1, 2, 3};
+    ASSERT_TRUE(curve->m_NebFile.ReadCurve(nullptr, y, nullptr, 3, false));
+    curve->m_NebFile.SetSel(0);
+    EXPECT_FALSE(enabled(curve, 6164));
+}
