@@ -10,8 +10,11 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Mesh/Mesh.h"
 #include "Neb/NebCommands.h"
+#include "Neb/NebMesh.h"
+#include "Pack/PackMesh.h"
 
 using namespace QOR;
 
@@ -96,6 +99,97 @@ void BM_ProgressiveStatistics(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(means.size()));
 }
 BENCHMARK(BM_ProgressiveStatistics)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Mesh > Hollow and Mesh > Box of a 1M-face model; Hollow offsets at the command's 300 voxels.
+void BM_MeshHollow(benchmark::State& state)
+{
+    const std::vector<float> torus = BenchTorus(1000, 500);
+    const CMesh<float> mesh(torus.data(), int(torus.size()));
+    std::vector<float> shell;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HollowMesh(mesh, 2, &shell));
+    }
+    state.counters["faces"] = double(shell.size() / 9);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_MeshHollow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MeshBox(benchmark::State& state)
+{
+    const std::vector<float> torus = BenchTorus(1000, 500);
+    const CMesh<float> mesh(torus.data(), int(torus.size()));
+    std::vector<float> box;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildMeshBox(mesh, 10, "", &box));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_MeshBox)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Mesh > Separate of a 1M-face model of 100 tori, 10 x 10 apart.
+void BM_MeshSeparate(benchmark::State& state)
+{
+    const std::vector<float> torus = BenchTorus(100, 50);
+    std::vector<float> all;
+    all.reserve(torus.size() * 100);
+    for (int k = 0; k < 100; ++k)
+        for (size_t i = 0; i < torus.size(); i += 3) {
+            all.push_back(torus[i] + float(100 * (k % 10)));
+            all.push_back(torus[i + 1] + float(100 * (k / 10)));
+            all.push_back(torus[i + 2]);
+        }
+    const CMesh<float> mesh(all.data(), int(all.size()));
+    std::vector<CMesh<float>> parts;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Separate(mesh, &parts, true));
+    }
+    state.counters["parts"] = double(parts.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.FaceCount()));
+}
+BENCHMARK(BM_MeshSeparate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 50 parts of the nesting dialog (tori and boxes of seeded sizes) in a 300 x 200 x 250 bin,
+// placed one Pack(1) at a time as the dialog does (arg 1) or in one call (arg 0).
+void BM_NestParts(benchmark::State& state)
+{
+    std::mt19937 random(50);
+    std::uniform_real_distribution<float> size(0.6f, 2.0f);
+    std::vector<std::vector<float>> soups;
+    const std::vector<float> torus = BenchTorus(60, 30);
+    for (int k = 0; k < 50; ++k) {
+        const float s = size(random);
+        std::vector<float> soup;
+        if (k % 2 == 0) {
+            for (size_t i = 0; i < torus.size(); i += 3) {
+                soup.push_back((torus[i] + 40) * s);
+                soup.push_back((torus[i + 1] + 40) * s);
+                soup.push_back((torus[i + 2] + 10) * s);
+            }
+        } else {
+            soup.resize(108);
+            CCube<float>(0, 0, 0, 30 * s, 20 * size(random), 15 * size(random)).GetTri(soup.data());
+        }
+        soups.push_back(std::move(soup));
+    }
+    const bool partByPart = state.range(0) != 0;
+    int bins = 0;
+    for (auto _ : state) {
+        CPackMesh<float> packer;
+        packer.SetPackingInfo(ePackVolume, 300, 200, 250, true, true, 0, 0);
+        for (const std::vector<float>& soup : soups)
+            packer.AddMesh(soup.data(), int(soup.size()));
+        if (partByPart) {
+            for (int k = 0; k < packer.Count(); ++k)
+                packer.Pack(1);
+        } else {
+            packer.Pack(packer.Count());
+        }
+        bins = packer.GetNumBin();
+    }
+    state.counters["bins"] = double(bins);
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_NestParts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -153,6 +153,14 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateViewMouseCode", nullptr, &CNEBFrame::OnUpdateViewMouseCode, nullptr, nullptr},
     {"OnHelpLanguage", &CNEBFrame::OnHelpLanguage, nullptr, nullptr, nullptr},
     {"OnHelpAbout", &CNEBFrame::OnHelpAbout, nullptr, nullptr, nullptr},
+    {"OnMeshProc", &CNEBFrame::OnMeshProc, nullptr, nullptr, nullptr},
+    {"OnMeshNesting", &CNEBFrame::OnMeshNesting, nullptr, nullptr, nullptr},
+    {"OnMeshSeparate", &CNEBFrame::OnMeshSeparate, nullptr, nullptr, nullptr},
+    {"OnMeshStat", &CNEBFrame::OnMeshStat, nullptr, nullptr, nullptr},
+    {"OnMeshZeroZ", &CNEBFrame::OnMeshZeroZ, nullptr, nullptr, nullptr},
+    {"OnMeshBaseRelief", &CNEBFrame::OnMeshBaseRelief, nullptr, nullptr, nullptr},
+    {"OnMeshMinSupt", &CNEBFrame::OnMeshMinSupt, nullptr, nullptr, nullptr},
+    {"OnUpdateMesh", nullptr, &CNEBFrame::OnUpdateMesh, nullptr, nullptr},
 };
 
 const SNebHandler* FindHandler(const char* name)

@@ -224,6 +224,13 @@ public:
     void ClosePanel(TPanel** slot);
     // Closes the hosted panel, whatever its kind; nothing when none is open.
     void CloseSidePanel();
+    // Opens a mesh panel of type TPanel (built as TPanel(splitter, window, title, mesh)) in its
+    // slot: nothing when the slot holds one already; otherwise the panel of another kind is
+    // closed, the window's mesh taken (a failure stops here, the other panel stays closed), the
+    // batch emptied and the panel split in left of the canvas at 150 pixels, the window
+    // maximised. The panel, or null when none was opened.
+    template <class TPanel>
+    TPanel* OpenMeshPanel(TPanel** slot);
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
 
     void OnClose(wxCloseEvent& event);
@@ -261,8 +268,20 @@ public:
     void OnUpdateViewMouseCode(wxUpdateUIEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
+    void OnMeshProc(wxCommandEvent& event);
+    void OnMeshNesting(wxCommandEvent& event);
+    void OnMeshSeparate(wxCommandEvent& event);
+    void OnMeshStat(wxCommandEvent& event);
+    void OnMeshZeroZ(wxCommandEvent& event);
+    void OnMeshBaseRelief(wxCommandEvent& event);
+    void OnMeshMinSupt(wxCommandEvent& event);
+    void OnUpdateMesh(wxUpdateUIEvent& event);
 
 private:
+    // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores
+    // it in its slot, close is the routine that closes it again.
+    wxWindow* OpenMeshPanelWith(const std::function<wxWindow*(QOR::CMesh<float>*)>& create,
+                                std::function<void()> close);
     // The side-panel host behind OpenSidePanel and ClosePanel.
     bool BeginSidePanel();
     void HostSidePanel(wxWindow* panel, std::function<void()> close, bool keepOnRead);
@@ -301,6 +320,22 @@ TPanel* CNEBFrame::OpenSidePanel(TPanel** slot, bool keepOnRead)
     *slot = panel;
     HostSidePanel(panel, [this, slot]() { ClosePanel(slot); }, keepOnRead);
     return panel;
+}
+
+template <class TPanel>
+TPanel* CNEBFrame::OpenMeshPanel(TPanel** slot)
+{
+    if (*slot)
+        return nullptr;
+    TPanel* made = nullptr;
+    OpenMeshPanelWith(
+        [this, slot, &made](QOR::CMesh<float>* mesh) -> wxWindow* {
+            made = new TPanel(m_pSplitter, this, GetTitle(), mesh);
+            *slot = made;
+            return made;
+        },
+        [this, slot]() { ClosePanel(slot); });
+    return made;
 }
 
 template <class TPanel>
