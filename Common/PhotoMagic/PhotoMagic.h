@@ -5,6 +5,7 @@
 #include "PhotoMagic/PMExtrusion.h"
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMGeometry.h"
+#include "PhotoMagic/PMPainting.h"
 #include "PhotoMagic/PMReport.h"
 #include "PhotoMagic/PMSettings.h"
 #include "PhotoMagic/PMTracer.h"
