@@ -302,13 +302,21 @@ bool DrawPuzzle(const SPMParams& p, const SPMPuzzle& puz, const CFltImg* photo, 
             put(b.x, wallBottom, b.y);
             put(b.x, top(b), b.y);
         }
-        f.Begin(PMPolygon);
-        if (!inner.empty()) {
-            for (size_t i = inner.size(); i-- > 0;)
-                put(inner[i].x, 0, inner[i].y);
+        // The bottom, triangulated here once (the scene would ear-clip a polygon at every use).
+        std::vector<CPt2D<float>> bottom = inner;
+        if (bottom.empty())
+            for (const CPt3D<float>& q : rim)
+                bottom.emplace_back(q.x, q.y);
+        std::reverse(bottom.begin(), bottom.end());
+        std::vector<int> cap;
+        if (TriangulatePolygon(bottom.data(), int(bottom.size()), &cap) > 0) {
+            f.Begin(PMTriangles);
+            for (int idx : cap)
+                put(bottom[size_t(idx)].x, 0, bottom[size_t(idx)].y);
         } else {
-            for (size_t i = rim.size(); i-- > 0;)
-                put(rim[i].x, 0, rim[i].y);
+            f.Begin(PMPolygon);
+            for (const CPt2D<float>& q : bottom)
+                put(q.x, 0, q.y);
         }
         figures->push_back(std::move(f));
     }
