@@ -6,6 +6,7 @@
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMGeometry.h"
 #include "PhotoMagic/PMPainting.h"
+#include "PhotoMagic/PMPillar.h"
 #include "PhotoMagic/PMPuzzle.h"
 #include "PhotoMagic/PMReport.h"
 #include "PhotoMagic/PMSettings.h"
