@@ -5,6 +5,7 @@
 #include "PhotoMagic/PMExtrusion.h"
 #include "PhotoMagic/PMFigure.h"
 #include "PhotoMagic/PMGeometry.h"
+#include "PhotoMagic/PMMorphing.h"
 #include "PhotoMagic/PMPainting.h"
 #include "PhotoMagic/PMPillar.h"
 #include "PhotoMagic/PMPuzzle.h"

@@ -1,0 +1,52 @@
+#pragma once
+// Morphing: a solid showing the first picture seen from the front and the second from the side,
+// the intersection of the two silhouettes extruded across each other.
+#include "Mesh/Cube.h"
+#include "Mesh/Pt3D.h"
+#include "PhotoMagic/PMFigure.h"
+#include "PhotoMagic/PMSettings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QOR {
+
+class CFltImg;
+class CGLObject;
+
+// Progress of a long computation: step of max with a message; returns false when the user
+// cancelled. Empty: never cancelled.
+struct SPMProgress {
+    std::function<bool(int step, int max, const std::wstring& message)> update;
+    bool Update(int step, int max, const std::wstring& message) const { return !update || update(step, max, message); }
+};
+
+// The morph in voxel units (x along the first picture's columns, y along the second's, z up):
+// the whole soup (nine floats a triangle) and its box.
+struct SPMMorph {
+    std::vector<float> soup;
+    CCube<float> box;
+};
+
+// The sampling gap of a photo morph: 1 + the integer part of (w1 h1 w2 h2)^(1/4) / 100.
+int PMMorphGap(int w1, int h1, int w2, int h2);
+
+// The photo morph: carves the two photos' silhouettes (PM_MOR_POS: the object is what differs
+// from the border), builds the surface and simplifies it to a tenth; steps "Step 1" to "Step 3"
+// of 3 through the progress, a cancel leaving the soup as far as it came. Sets the box and the
+// derived sizes PM_MOR_MX and PM_MOR_MY. False, with the reason through the report, for a missing
+// photo, a photo without an object, when memory runs out, or when cancelled.
+bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMMorph* morph,
+                const SPMProgress& progress, const SPMReport& report);
+
+// The preview: the soup scaled to the model sizes as one basic shape "Text" (white). False when
+// the soup is empty.
+bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigure>* figures);
+
+// Writes the scene as <folder>/<base>_Morphing.stl, and in text mode also as .obj; returns the
+// files not written.
+std::vector<std::wstring> SaveMorphing(const CGLObject& scene, const std::wstring& folder, const std::wstring& base,
+                                       bool textMode);
+
+}  // namespace QOR
