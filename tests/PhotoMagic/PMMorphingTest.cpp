@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cwchar>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -6,11 +9,35 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/TempFiles.h"
+#include "Geom2D/Polygon.h"
 #include "PMTestSupport.h"
 #include "PhotoMagic/PMMorphing.h"
 
 using namespace QOR;
 using namespace pm_test;
+
+namespace {
+
+// Watertight: every edge used as often in one direction as in the other (vertices compared
+// exactly), without asking for a 2-manifold.
+bool Watertight(const std::vector<float>& t)
+{
+    using P = std::tuple<float, float, float>;
+    std::map<std::pair<P, P>, int> edges;
+    for (size_t i = 0; i + 8 < t.size(); i += 9) {
+        const P q[3] = {{t[i], t[i + 1], t[i + 2]}, {t[i + 3], t[i + 4], t[i + 5]}, {t[i + 6], t[i + 7], t[i + 8]}};
+        for (int k = 0; k < 3; ++k)
+            ++edges[{q[k], q[(k + 1) % 3]}];
+    }
+    for (const auto& [e, n] : edges) {
+        const auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != n)
+            return false;
+    }
+    return !edges.empty();
+}
+
+}  // namespace
 
 TEST(PMMorphing, SamplingGap)
 {
@@ -94,4 +121,94 @@ TEST(PMMorphing, CancelAndMissingObjectsAreReported)
     EXPECT_FALSE(said.empty());
     std::vector<SPMFigure> figures;
     EXPECT_FALSE(DrawMorphing(p, morph, &figures));
+}
+
+TEST(PMMorphing, LettersArePairedInOrder)
+{
+    struct Case {
+        const wchar_t *t1, *t2;
+        std::vector<std::pair<std::wstring, std::wstring>> pairs;
+        std::vector<std::pair<int, int>> blanks;
+    };
+    const Case cases[] = {
+        {L"AB", L"XYZ", {{L"A", L"XY"}, {L"B", L"Z"}}, {{0, 0}, {0, 0}}},
+        // Text 1 has more letters: the chunks come from it, the front still shows text 1.
+        {L"HELLO", L"HI", {{L"HEL", L"H"}, {L"LO", L"I"}}, {{0, 0}, {0, 0}}},
+        // A blank inside a chunk stays in it; lower case and outer blanks do not matter.
+        {L" a ", L"xy z", {{L"A", L"XY Z"}}, {{0, 0}}},
+        {L"A B", L"X  Y", {{L"A", L"X"}, {L"B", L"Y"}}, {{0, 0}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.t1, c.t1 + std::wcslen(c.t1)));
+        const std::vector<SPMLetterPair> pairs = PMPairLetters(c.t1, c.t2);
+        ASSERT_EQ(pairs.size(), c.pairs.size());
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(pairs[i].part1, c.pairs[i].first);
+            EXPECT_EQ(pairs[i].part2, c.pairs[i].second);
+            EXPECT_EQ(pairs[i].blanks1, c.blanks[i].first);
+            EXPECT_EQ(pairs[i].blanks2, c.blanks[i].second);
+        }
+    }
+    EXPECT_TRUE(PMPairLetters(L"  ", L"AB").empty());
+}
+
+TEST(PMMorphing, TextMorphStandsOnItsBase)
+{
+    // Bars and blocks (the block font's ring letters carve into edges shared by four faces).
+    CBlockTextRaster raster;
+    SPMParams p;
+    p.m_morPH = false;
+    SPMMorph morph;
+    std::vector<std::wstring> steps;
+    SPMProgress progress;
+    progress.update = [&](int, int, const std::wstring& m) {
+        steps.push_back(m);
+        return true;
+    };
+    ASSERT_TRUE(MorphText(&p, L"ix", L"XI", SFontInfo(12, 70, 90, 700, "Arial"), &raster, &morph, progress, SPMReport()));
+    EXPECT_EQ(steps, std::vector<std::wstring>({L"Letter 1", L"Letter 2"}));
+    EXPECT_EQ(raster.lastSize, 200);
+    EXPECT_FALSE(morph.baseOutline.empty());
+    EXPECT_GE(morph.baselines.size(), 2u);
+    for (const auto& c : morph.baselines) {
+        std::vector<CPt2D<float>> xy;
+        for (const auto& q : c)
+            xy.emplace_back(q.x, q.y);
+        EXPECT_GT(Area2(xy.data(), int(xy.size())), 0);   // counter-clockwise seen from above
+    }
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawMorphing(p, morph, &figures));
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].name, "Text");
+    EXPECT_EQ(figures[1].name, "Base");
+    // The letters' cuts meet their walls and the base top's holes edge for edge. (The simplified
+    // letters and the bridged base top may use an edge twice, so only watertightness is asked.)
+    SPMScene scene(figures);
+    EXPECT_TRUE(Watertight(scene.tri));
+    QOR::Test::TempFolder folder;
+    EXPECT_TRUE(SaveMorphing(scene.scene, folder.path.wstring(), L"Text", true).empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("Text_Morphing.stl")));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("Text_Morphing.obj")));
+
+    // Base thickness 0: the whole letters, no base, the same sizes.
+    const double mx = p.m_morMX, my = p.m_morMY;
+    p.m_morBT = 0;
+    figures.clear();
+    ASSERT_TRUE(DrawMorphing(p, morph, &figures));
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(p.m_morMX, mx);
+    EXPECT_EQ(p.m_morMY, my);
+    std::vector<SPMFigure> whole = figures;
+    SPMScene wholeScene(whole);
+    EXPECT_TRUE(Watertight(wholeScene.tri));
+
+    // Cancelled after the first letter: that letter stays, without a base outline.
+    SPMProgress cancel;
+    cancel.update = [](int step, int, const std::wstring&) { return step < 1; };
+    EXPECT_FALSE(MorphText(&p, L"ix", L"XI", SFontInfo(), &raster, &morph, cancel, SPMReport()));
+    EXPECT_FALSE(morph.soup.empty());
+    EXPECT_TRUE(morph.baseOutline.empty());
+    std::wstring said;
+    EXPECT_FALSE(MorphText(&p, L"  ", L"OI", SFontInfo(), &raster, &morph, SPMProgress(), Collect(&said)));
+    EXPECT_FALSE(said.empty());
 }
