@@ -276,6 +276,16 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
     return !cancelled;
 }
 
+bool CalcMorphing(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, const std::wstring& text1,
+                  const std::wstring& text2, const SFontInfo& font, IPMTextRaster* raster, SPMMorph* morph,
+                  const SPMProgress& progress, const SPMReport& report)
+{
+    *morph = SPMMorph();
+    if (p->m_morPH)
+        return MorphPhoto(p, photo1, photo2, morph, progress, report);
+    return MorphText(p, text1, text2, font, raster, morph, progress, report);
+}
+
 bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigure>* figures)
 {
     if (morph.soup.empty())

@@ -65,6 +65,12 @@ int PMMorphGap(int w1, int h1, int w2, int h2);
 bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMMorph* morph,
                 const SPMProgress& progress, const SPMReport& report);
 
+// The morph the settings ask for: the two photos (PM_MOR_PH) or the two texts; the results are
+// emptied first.
+bool CalcMorphing(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, const std::wstring& text1,
+                  const std::wstring& text2, const SFontInfo& font, IPMTextRaster* raster, SPMMorph* morph,
+                  const SPMProgress& progress, const SPMReport& report);
+
 // The preview: the soup (a text morph with a base: the letters above their cuts) scaled to the
 // model sizes as one basic shape "Text" (white, yellow for text), and for a text morph with a base
 // thickness the "Base": walls under the cuts, the base top, side and bottom. False when the soup

@@ -1,5 +1,6 @@
 #pragma once
-// Photo-magic generators: settings, report, tracer, extrusion, balloon and cookie cutter.
+// Photo-magic generators: settings, report, tracer, extrusion, balloon, cookie cutter, morphing,
+// painting layers, pillars and puzzle.
 #include "PhotoMagic/PMBalloon.h"
 #include "PhotoMagic/PMCutter.h"
 #include "PhotoMagic/PMExtrusion.h"

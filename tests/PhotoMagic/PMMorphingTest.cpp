@@ -83,7 +83,43 @@ TEST(PMMorphing, PhotoMorphIsTheIntersectionOfTheSilhouettes)
     ASSERT_GT(v, 0);
     const double scale = (p.m_morMX / bw) * (p.m_morMY / bd) * (p.m_morMZ / bh);
     EXPECT_NEAR(v / scale, voxels, 0.12 * voxels);
-    // Silhouettes: the footprint's extent along x is the disc's width, along y the square's.
+    // Silhouettes: the surface seen along y covers the disc's pixels (x, z), seen along x the
+    // square's rows that meet the disc (y, z); the projections rasterised on the voxel grid.
+    auto projected = [&](int a, int b) {
+        const int g = 2 * n;   // the carving's padding keeps the surface inside 0 .. 2n
+        std::vector<char> hit(size_t(g) * size_t(g), 0);
+        for (size_t t = 0; t + 8 < morph.soup.size(); t += 9) {
+            const float* q = &morph.soup[t];
+            const double ax = q[a], ay = q[b], bx = q[3 + a], by = q[3 + b], cx = q[6 + a], cy = q[6 + b];
+            const double d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+            if (d == 0)
+                continue;
+            // Pixel (i, j) covered when its centre lies in the triangle.
+            for (int i = std::max(0, int(std::min({ax, bx, cx}))); i < std::min(g, int(std::max({ax, bx, cx})) + 1); ++i)
+                for (int j = std::max(0, int(std::min({ay, by, cy}))); j < std::min(g, int(std::max({ay, by, cy})) + 1); ++j) {
+                    const double x = i + 0.5, y = j + 0.5;
+                    const double u = ((bx - x) * (cy - y) - (by - y) * (cx - x)) / d;
+                    const double v = ((cx - x) * (ay - y) - (cy - y) * (ax - x)) / d;
+                    if (u >= 0 && v >= 0 && u + v <= 1)
+                        hit[size_t(j) * size_t(g) + size_t(i)] = 1;
+                }
+        }
+        return double(std::count(hit.begin(), hit.end(), 1));
+    };
+    double discPixels = 0, squareRows = 0;
+    for (int q = 0; q < n * n; ++q)
+        discPixels += disc.Data()[q] > 0.5f;
+    for (int z = 0; z < n; ++z) {
+        bool meets = false;
+        for (int x = 0; x < n; ++x)
+            meets = meets || disc.Data()[z * n + x] > 0.5f;
+        for (int y = 0; y < n; ++y)
+            squareRows += meets && square.Data()[z * n + y] > 0.5f;
+    }
+    // Voxel units are shifted by the carving's padding: compare the areas, not the positions.
+    EXPECT_NEAR(projected(0, 2), discPixels, 0.12 * discPixels);
+    EXPECT_NEAR(projected(1, 2), squareRows, 0.12 * squareRows);
+    // The footprint's extent along x is the disc's width, along y the square's.
     EXPECT_NEAR(bw, 60, 4);
     EXPECT_NEAR(bd, 40, 4);
     EXPECT_NEAR(bh, 60, 4);   // rows of the square that meet the disc
