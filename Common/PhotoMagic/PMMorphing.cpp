@@ -257,7 +257,8 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
                             CRect<int>(0, 0, w2, h2), p->m_morPOS, g, 3, &morph->soup) ||
         morph->soup.empty()) {
         morph->soup.clear();
-        report.Say(L"Insufficient memory.");
+        // The carving printed its reason (no object, or the memory) on the error stream.
+        report.Say(L"The two photos could not be morphed.");
         return false;
     }
     auto finish = [&] { MorphSizes(p, morph); };
