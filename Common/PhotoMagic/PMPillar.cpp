@@ -38,6 +38,40 @@ void PillarPlate(SPMFigure* fig, float T, const std::vector<const std::vector<CP
     fig->z.push_back(0);
 }
 
+// False when a vertex lies on (or two edges cross) a part of the closed outline other than its
+// neighbours: a plate drawn on such an outline is no closed solid. tol: the touching distance.
+bool PillarOutlineSimple(const std::vector<CPt2D<float>>& o, double tol)
+{
+    const size_t n = o.size();
+    auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+    for (size_t j = 0; j < n; ++j) {
+        const CPt2D<float>& a = o[j];
+        const CPt2D<float>& b = o[(j + 1) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+        for (size_t i = 0; i < n; ++i) {
+            if (i == j || i == (j + 1) % n)
+                continue;
+            const CPt2D<float>& v = o[i];
+            double t = len2 > 0 ? ((v.x - a.x) * ex + (v.y - a.y) * ey) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            if (std::hypot(a.x + t * ex - v.x, a.y + t * ey - v.y) <= tol)
+                return false;
+        }
+        for (size_t k = j + 2; k < n; ++k) {
+            if ((k + 1) % n == j)
+                continue;
+            const CPt2D<float>& c = o[k];
+            const CPt2D<float>& d = o[(k + 1) % n];
+            const double d1 = cross(ex, ey, c.x - a.x, c.y - a.y), d2 = cross(ex, ey, d.x - a.x, d.y - a.y);
+            const double fx = d.x - c.x, fy = d.y - c.y;
+            const double d3 = cross(fx, fy, a.x - c.x, a.y - c.y), d4 = cross(fx, fy, b.x - c.x, b.y - c.y);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void InsertCapBase(const SPMParams& p, int ph, float xLeft, float xRight, std::vector<CPt2D<float>>* o)
@@ -140,6 +174,12 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
             outline.emplace_back(float(q.x * s), float(q.y * s + CH));
         const float xLeft = float(m * s), xRight = float((m + c - 1) * s);
         InsertCapBase(p, h, xLeft, xRight, &outline);
+        // Thin halftone arms can make the pixel outline touch itself; such a plate would not
+        // close, so the pillar is left out (its number stays free) and said so.
+        if (!PillarOutlineSimple(outline, 1e-3 * s)) {
+            report.Say(L"Pillar " + std::to_wstring(n + 1) + L" touches itself and is left out.");
+            continue;
+        }
         const double cx = (xLeft + xRight) / 2.0;
         double a = 0;
         switch (p.m_pilPAT) {

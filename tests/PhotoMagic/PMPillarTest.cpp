@@ -278,3 +278,36 @@ TEST(PMPillar, TooLowOrNarrowGivesNoTabsOrNoPillars)
     EXPECT_TRUE(SavePillar(p, &pil, folder.path.wstring(), L"dog", PMLabelMaker(), &layout).empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path / "dog_STL"));
 }
+
+// A hard-edged band leaves a thin halftone arm whose outline touches itself: that pillar is left
+// out and named, its number stays free, and every file written is a closed solid.
+TEST(PMPillar, SelfTouchingOutlineIsLeftOutAndSaid)
+{
+    SColorTable::Initialize();
+    SPMParams p = PillarParams();
+    CFltImg img;
+    img.Alloc(260, 100, 1.0f);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 260; ++x)
+            if (std::abs(x - y * 2.6) < 260 / 8.0)
+                img.Data()[size_t(y) * 260 + size_t(x)] = 0.3f;
+    PMRandom rng(5);
+    SPMPillars pil;
+    SPMFigure fig;
+    std::wstring said;
+    ASSERT_TRUE(DrawPillar(p, &img, &rng, &pil, &fig, Collect(&said)));
+    EXPECT_EQ(said, L"Pillar 2 touches itself and is left out.\n");
+    EXPECT_EQ(pil.numbers, std::vector<int>({1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    QOR::Test::TempFolder folder;
+    CDispMgr layout;
+    EXPECT_TRUE(SavePillar(p, &pil, folder.path.wstring(), L"cat", PMLabelMaker(), &layout).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "cat_STL" / "Pillar_02.stl"));
+    for (int i : pil.numbers) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Pillar_%02d.stl", i);
+        const std::filesystem::path file = folder.path / "cat_STL" / name;
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(file.wstring().c_str(), &tri)) << name;
+        EXPECT_GT(ClosedVolume(tri), 0) << name;
+    }
+}
