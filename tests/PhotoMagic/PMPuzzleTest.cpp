@@ -84,7 +84,8 @@ TEST(PMPuzzle, BadInputIsReported)
     p.m_puzXS = p.m_puzYS = 5;
     said.clear();
     EXPECT_FALSE(CalcPuzzle(&p, &tiny, &rng, &puz, Collect(&said)));
-    EXPECT_NE(said.find(L"could not be triangulated"), std::wstring::npos) << std::string(said.begin(), said.end());
+    EXPECT_EQ(said.rfind(L"Piece ", 0), 0u) << std::string(said.begin(), said.end());
+    EXPECT_NE(said.find(L" of the puzzle could not be triangulated."), std::wstring::npos);
     EXPECT_TRUE(puz.rims.empty());
     EXPECT_TRUE(puz.cuts.empty());
 }
