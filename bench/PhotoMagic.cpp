@@ -1,5 +1,6 @@
-// Photo-magic benchmarks: the balloon at the default resolution and a cutter around a long outline,
-// with their time and the peak resident memory of the run.
+// Photo-magic benchmarks: the balloon at the default resolution, a cutter around a long outline,
+// a morph of two 640 x 480 photos and a 10 x 10 puzzle of a 1000 x 1000 photo, with their time
+// and the peak resident memory of the run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "Display/FltImg.h"
 #include "PhotoMagic/PMBalloon.h"
 #include "PhotoMagic/PMCutter.h"
+#include "PhotoMagic/PMMorphing.h"
+#include "PhotoMagic/PMPuzzle.h"
 
 using namespace QOR;
 
@@ -104,6 +107,62 @@ void BM_Cutter2000(benchmark::State& state)
     state.counters["peak_MB"] = PMPeakMB();
 }
 BENCHMARK(BM_Cutter2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Two 640 x 480 photos whose objects fill most of the frame: an ellipse and a rounded cross.
+void BM_Morph640(benchmark::State& state)
+{
+    CFltImg a, b;
+    a.Alloc(640, 480, 0.0f);
+    b.Alloc(640, 480, 0.0f);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            a.Data()[size_t(y) * 640 + size_t(x)] = std::hypot((x - 320) / 300.0, (y - 240) / 225.0) < 1 ? 1.0f : 0.0f;
+            const bool cross = (std::abs(x - 320) < 120 && y > 10 && y < 470) || (std::abs(y - 240) < 90 && x > 10 && x < 630);
+            b.Data()[size_t(y) * 640 + size_t(x)] = cross ? 1.0f : 0.0f;
+        }
+    ResetPMPeak();
+    size_t triangles = 0;
+    for (auto _ : state) {
+        SPMParams p;
+        SPMMorph morph;
+        if (!MorphPhoto(&p, &a, &b, &morph, SPMProgress(), SPMReport()))
+            state.SkipWithError("no morph");
+        triangles = morph.soup.size() / 9;
+        benchmark::DoNotOptimize(morph.soup.data());
+    }
+    state.counters["triangles"] = double(triangles);
+    state.counters["peak_MB"] = PMPeakMB();
+}
+BENCHMARK(BM_Morph640)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A 1000 x 1000 photo cut into 10 x 10 pieces at its full size, with the preview figures.
+void BM_Puzzle1000(benchmark::State& state)
+{
+    CFltImg photo;
+    photo.Alloc(1000, 1000, 0.0f);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x)
+            photo.Data()[size_t(y) * 1000 + size_t(x)] = float(std::sin(x * 0.01) * std::cos(y * 0.013));
+    ResetPMPeak();
+    size_t triangles = 0;
+    for (auto _ : state) {
+        SPMParams p;
+        p.m_reso = 0;
+        p.m_puzXS = p.m_puzYS = 10;
+        PMRandom rng(1);
+        SPMPuzzle puz;
+        std::vector<SPMFigure> figures;
+        if (!CalcPuzzle(&p, &photo, &rng, &puz, SPMReport()) || !DrawPuzzle(p, puz, &photo, &figures))
+            state.SkipWithError("no puzzle");
+        triangles = 0;
+        for (const auto& s : puz.surfaces)
+            triangles += s.size() / 3;
+        benchmark::DoNotOptimize(figures.data());
+    }
+    state.counters["triangles"] = double(triangles);
+    state.counters["peak_MB"] = PMPeakMB();
+}
+BENCHMARK(BM_Puzzle1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -106,49 +106,67 @@ bool FindSilhouette(const T* img, int w, int h, const CRect<int>& region, bool d
     return !s->rect.IsEmpty();
 }
 
+// What carving the block came to.
+enum class EMorphCarve { Done, NoObject, NoMemory };
+
+// The block of the two silhouettes, nx x ny x nz voxels, inside an array padded by pad zero
+// voxels on every side (pad 0: the block itself); 127 where both pixels are object.
+template <class T, class V>
+EMorphCarve CarveMorph(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                       const CRect<int>& region2, bool differ, int pad, std::vector<V>* volume, int* nx, int* ny,
+                       int* nz)
+{
+    SSilhouette<T> first, second;
+    if (!FindSilhouette(image1, w1, h1, region1, differ, &first) ||
+        !FindSilhouette(image2, w2, h2, region2, differ, &second))
+        return EMorphCarve::NoObject;
+    try {
+        const int64_t W1 = first.rect.Width(), H1 = first.rect.Height();
+        const int64_t W2 = second.rect.Width(), H2 = second.rect.Height();
+        if (H1 < H2 && !second.ResampleTo(int(W2 * H1 / H2), int(H1)))
+            return EMorphCarve::NoObject;
+        if (H2 < H1 && !first.ResampleTo(int(W1 * H2 / H1), int(H2)))
+            return EMorphCarve::NoObject;
+        const int sx = first.rect.Width(), sy = second.rect.Width(), sz = first.rect.Height();
+        // The size in 64 bits before anything is allocated.
+        const int64_t px = int64_t(sx) + 2 * int64_t(pad), py = int64_t(sy) + 2 * int64_t(pad),
+                      pz = int64_t(sz) + 2 * int64_t(pad);
+        if (px * py * pz >= (int64_t(1) << 31))
+            return EMorphCarve::NoMemory;
+        volume->assign(size_t(px * py * pz), V(0));
+        *nx = sx;
+        *ny = sy;
+        *nz = sz;
+        // Per slice: the first image's row gives the object columns of every y row; a y row whose
+        // second-image pixel is background stays 0.
+        std::vector<V> row(static_cast<size_t>(sx));
+        V* v = volume->data();
+        for (int i = 0; i < sz; ++i) {
+            for (int j = 0; j < sx; ++j)
+                row[size_t(j)] = first.Background(j, i) ? V(0) : V(127);
+            V* slice = v + size_t(i + pad) * size_t(px * py);
+            for (int k = 0; k < sy; ++k)
+                if (!second.Background(k, i))
+                    std::copy(row.begin(), row.end(), slice + size_t(k + pad) * size_t(px) + size_t(pad));
+        }
+    } catch (const std::bad_alloc&) {
+        volume->clear();
+        return EMorphCarve::NoMemory;
+    }
+    return EMorphCarve::Done;
+}
+
 }  // namespace
 
 template <class T, class V>
 bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
                  const CRect<int>& region2, bool differ, std::vector<V>* volume, int* nx, int* ny, int* nz)
 {
-    SSilhouette<T> first, second;
-    if (!FindSilhouette(image1, w1, h1, region1, differ, &first) ||
-        !FindSilhouette(image2, w2, h2, region2, differ, &second))
-        return false;
-    try {
-        const int64_t W1 = first.rect.Width(), H1 = first.rect.Height();
-        const int64_t W2 = second.rect.Width(), H2 = second.rect.Height();
-        if (H1 < H2 && !second.ResampleTo(int(W2 * H1 / H2), int(H1)))
-            return false;
-        if (H2 < H1 && !first.ResampleTo(int(W1 * H2 / H1), int(H2)))
-            return false;
-        const int sx = first.rect.Width(), sy = second.rect.Width(), sz = first.rect.Height();
-        if (int64_t(sx) * sy * sz >= (int64_t(1) << 31)) {
-            ReportError("ImgMorphing", "Insufficient memory.");
-            return false;
-        }
-        volume->assign(size_t(sx) * size_t(sy) * size_t(sz), V(127));
-        *nx = sx;
-        *ny = sy;
-        *nz = sz;
-        V* v = volume->data();
-        const size_t plane = size_t(sx) * size_t(sy);
-        for (int i = 0; i < sz; ++i) {
-            V* slice = v + size_t(i) * plane;
-            for (int j = 0; j < sx; ++j)
-                if (first.Background(j, i))
-                    for (int y = 0; y < sy; ++y)
-                        slice[size_t(y) * sx + size_t(j)] = V(0);
-            for (int k = 0; k < sy; ++k)
-                if (second.Background(k, i))
-                    std::fill(slice + size_t(k) * sx, slice + size_t(k + 1) * sx, V(0));
-        }
-    } catch (const std::bad_alloc&) {
+    const EMorphCarve r =
+        CarveMorph(image1, w1, h1, region1, image2, w2, h2, region2, differ, 0, volume, nx, ny, nz);
+    if (r == EMorphCarve::NoMemory)
         ReportError("ImgMorphing", "Insufficient memory.");
-        return false;
-    }
-    return true;
+    return r == EMorphCarve::Done;
 }
 
 template <class T>
@@ -158,30 +176,23 @@ bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, con
     triangles->clear();
     gap = std::max(gap, 1);
     window = std::max(window, 1);
-    const int64_t v = int64_t(gap) + window;
-    std::vector<unsigned char> morph, padded;
+    const int v = gap + window;
+    // Carved straight into the padded block: one volume in memory, not two.
+    std::vector<unsigned char> padded;
     int nx = 0, ny = 0, nz = 0;
-    if (!ImgMorphing(image1, w1, h1, region1, image2, w2, h2, region2, differ, &morph, &nx, &ny, &nz)) {
+    const EMorphCarve r =
+        CarveMorph(image1, w1, h1, region1, image2, w2, h2, region2, differ, v, &padded, &nx, &ny, &nz);
+    if (r == EMorphCarve::NoObject) {
+        ReportError("ImgMorphing", "No object in an image.");
+        return false;
+    }
+    if (r == EMorphCarve::NoMemory) {
         ReportError("ImgMorphing", "Insufficient memory.");
         return false;
     }
-    const int64_t px = nx + 2 * v, py = ny + 2 * v, pz = nz + 2 * v;
-    if (px * py * pz >= (int64_t(1) << 31)) {
-        ReportError("ImgMorphing", "Insufficient memory.");
-        return false;
-    }
-    try {
-        padded.assign(size_t(px * py * pz), 0);
-    } catch (const std::bad_alloc&) {
-        ReportError("ImgMorphing", "Insufficient memory.");
-        return false;
-    }
-    const int o = int(v);
-    ImgCopy3D(morph.data(), nx, ny, nz, CCube<int>(0, 0, 0, nx, ny, nz), padded.data(), int(px), int(py), int(pz),
-              CCube<int>(o, o, o, o + nx, o + ny, o + nz));
-    std::vector<unsigned char>().swap(morph);
-    if (ImgIsoSurface(padded.data(), int(px), int(py), int(pz), CCube<int>(0, 0, 0, int(px), int(py), int(pz)), 1.0,
-                      1.0, 1.0, (unsigned char)64, gap, window, triangles) == 0)
+    const int px = nx + 2 * v, py = ny + 2 * v, pz = nz + 2 * v;
+    if (ImgIsoSurface(padded.data(), px, py, pz, CCube<int>(0, 0, 0, px, py, pz), 1.0, 1.0, 1.0, (unsigned char)64, gap,
+                      window, triangles) == 0)
         return false;
     // Mirror z so that the images' top rows come out on top; swapping two corners keeps the
     // normals pointing out.

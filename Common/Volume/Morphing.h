@@ -27,9 +27,11 @@ bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, con
 // Mesh form: the volume padded by gap + window voxels (each raised to 1) on every side, its
 // iso-surface at level 64 with unit spacings, the gap and the smoothing window, mirrored in z so
 // that the images' top rows lie at the top (largest z), wound with normals pointing out. Nine
-// floats per triangle into the emptied triangles. False with "[ImgMorphing] Insufficient
-// memory." when the volume form fails for any reason or memory runs out; false without a
-// message for an empty surface.
+// floats per triangle into the emptied triangles. The block is carved straight into the padded
+// volume (one volume in memory). False with "[ImgMorphing] No object in an image." when an image
+// has no object (or a resampled width is 0), with "[ImgMorphing] Insufficient memory." when the
+// padded volume cannot be held (or would count 2^31 voxels or more); false without a message for
+// an empty surface.
 template <class T>
 bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
                  const CRect<int>& region2, bool differ, int gap, int window, std::vector<float>* triangles);

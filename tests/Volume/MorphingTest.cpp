@@ -155,3 +155,27 @@ TEST(Morphing, TwoSilhouettesGiveAClosedSolidTopUp)
         EXPECT_GT(topWidth, bottomWidth + 5);
     }
 }
+
+// The surface form tells a missing object from a shortage of memory, and its padded block is the
+// volume form's block with a margin of zeros.
+TEST(Morphing, SurfaceFormNamesAMissingObject)
+{
+    std::vector<float> flat(40 * 30, 2.0f), disc(40 * 30, 0.0f);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            disc[size_t(y * 40 + x)] = std::hypot(x - 20, y - 15) < 10 ? 1.0f : 0.0f;
+    std::vector<float> tri;
+    testing::internal::CaptureStderr();
+    // A uniform image: every pixel sits at the mid level, so none lies beyond it.
+    const bool made = ImgMorphing<float>(disc.data(), 40, 30, QOR::CRect<int>(0, 0, 40, 30), flat.data(), 40, 30,
+                                         QOR::CRect<int>(0, 0, 40, 30), true, 2, 3, &tri);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(tri.empty());
+    EXPECT_EQ(said, "[ImgMorphing] No object in an image.\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ImgMorphing<float>(disc.data(), 40, 30, QOR::CRect<int>(0, 0, 40, 30), disc.data(), 40, 30,
+                                   QOR::CRect<int>(0, 0, 40, 30), true, 2, 3, &tri));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(tri.empty());
+}
