@@ -738,6 +738,9 @@ void CNEBFrame::SavePtc(const wxString& path)
         return;
     }
     m_Axis.WritePtc(out);
+    out.close();
+    if (out.fail())
+        LogFailure(wxGetTranslation("Failed to save: "), path);
 }
 
 void CNEBFrame::SaveDXF(const wxString& path)

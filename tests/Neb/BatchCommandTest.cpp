@@ -762,3 +762,26 @@ TEST_F(NebBatchCommands, ListNamesWritesAFolderLineAtEveryChange)
     EXPECT_EQ(CountLogged(wxString(m_Folder.Path("one").wstring())), 2);
     EXPECT_EQ(CountLogged(wxString(m_Folder.Path("two").wstring())), 1);
 }
+
+TEST_F(NebBatchCommands, DrawingsAndPointCloudsOneFilePerEntry)
+{
+    CNEBFrame* frame = BatchWindow({Box("a.stl", 1), Box("b.stl", 2)});
+    const fs::path out = m_Folder.Path("out");
+    fs::create_directory(out);
+    for (int id : {6040, 6041}) {
+        m_Answers = {wxYES};
+        m_DirAnswers = {wxString(out.wstring())};
+        Run(frame, &CNEBFrame::OnBatchExport, id);
+    }
+    m_Answers = {wxYES};
+    m_DirAnswers = {wxString(out.wstring())};
+    Run(frame, &CNEBFrame::OnBatchExportPtc, 6047);
+    for (const char* name : {"a", "b"}) {
+        for (const char* ext : {".dxf", ".eps", ".txt"})
+            EXPECT_GT(fs::file_size(out / (std::string(name) + ext)), 0u) << name << ext;
+        if (QOR::Test::HaveTool(QOR::Test::kAuditProbe)) {
+            EXPECT_EQ(QOR::Test::AuditDXF(out / (std::string(name) + ".dxf")), 0) << name;
+        }
+    }
+    EXPECT_EQ(m_ProgressSteps.back().title, "&Export");
+}
