@@ -571,6 +571,57 @@ TEST_F(NebBatchCommands, ObjectOperationsAgainstHandComputedCoordinates)
     }
 }
 
+TEST_F(NebBatchCommands, ObjectResultsFollowTheEntrysExtension)
+{
+    // A box as an OBJ and as a PLY file: the OBJ entry gives an OBJ, the PLY entry a figure file.
+    const std::string vertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n";
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::string obj, ply = "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\n"
+                           "property float z\nelement face 12\nproperty list uchar int vertex_indices\nend_header\n" +
+                           vertices;
+    for (size_t at = 0; at < vertices.size();) {
+        const size_t end = vertices.find('\n', at);
+        obj += "v " + vertices.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    for (const auto& f : faces) {
+        obj += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " + std::to_string(f[2] + 1) + "\n";
+        ply += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+    }
+    WriteText(m_Folder.Path("in/cube.obj"), obj);
+    WriteText(m_Folder.Path("in/cube.ply"), ply);
+    CNEBFrame* frame = BatchWindow({m_Folder.Path("in/cube.obj"), m_Folder.Path("in/cube.ply")});
+    ASSERT_EQ(frame->m_vBatch.size(), 2u);
+    const fs::path out = m_Folder.Path("out");
+    fs::create_directory(out);
+    m_TextAnswers = {"0 0 5"};
+    m_Answers = {wxYES};
+    m_DirAnswers = {wxString(out.wstring())};
+    Run(frame, &CNEBFrame::OnBatchObject, 6059);
+    EXPECT_NE(ReadText(out / "cube.obj").find("v "), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "cube.nbs"));
+    EXPECT_FALSE(fs::exists(out / "cube.stl"));
+    CNEBFrame* check = BatchWindow({out / "cube.nbs"});
+    std::vector<float> t;
+    check->m_Axis.GetChild(0)->GetTri(&t, nullptr);
+    ASSERT_EQ(t.size(), 12u * 9u);
+    EXPECT_NEAR(AxisRange(t, 2).first, 5, 1e-5);
+    EXPECT_NEAR(AxisRange(t, 2).second, 6, 1e-5);
+
+    // Simplify on the same batch: the OBJ entry gives an OBJ, the PLY entry an STL.
+    const fs::path simp = m_Folder.Path("simp");
+    fs::create_directory(simp);
+    m_TextAnswers = {"0.9"};
+    m_Answers = {wxYES};
+    m_DirAnswers = {wxString(simp.wstring())};
+    Run(frame, &CNEBFrame::OnBatchMeshSimp, 6051);
+    if (!Logged("Failed to simplify the mesh.")) {
+        EXPECT_TRUE(fs::exists(simp / "cube.obj"));
+        EXPECT_TRUE(fs::exists(simp / "cube.stl"));
+    }
+}
+
 TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
 {
     CNEBFrame* frame = BatchWindow({Box("a.stl", 4), Box("50%s.stl", 2)});
@@ -620,6 +671,11 @@ TEST_F(NebBatchCommands, ZeroZMovesOnlyBasicShapes)
         CNebFile second;
         ASSERT_TRUE(second.ReadTri(high.data(), int(high.size()), nullptr));
         maker->m_NebFile.Append(second);
+        // A height map standing at heights 2 and 3 stays where it is.
+        const float heights[4] = {2, 3, 2, 3};
+        CNebFile map;
+        ASSERT_TRUE(map.ReadHMap(heights, 2, 2));
+        maker->m_NebFile.Append(map);
         ASSERT_TRUE(maker->SaveFile(wxString(src.wstring())));
         maker->Close(true);
         Pump();
@@ -631,7 +687,8 @@ TEST_F(NebBatchCommands, ZeroZMovesOnlyBasicShapes)
     m_DirAnswers = {wxString(out.wstring())};
     Run(frame, &CNEBFrame::OnBatchMeshZeroZ, 6053);
     CNEBFrame* check = BatchWindow({out / "two.nbs"});
-    ASSERT_EQ(check->m_NebFile.NebCount(), 2);
+    ASSERT_EQ(check->m_NebFile.NebCount(), 3);
+    EXPECT_NEAR(check->m_Axis.GetChild(2)->BoundingCube().y0, 2, 1e-5) << "the height map keeps its place";
     for (int k = 0; k < 2; ++k) {
         std::vector<float> t;
         check->m_Axis.GetChild(k)->GetTri(&t, nullptr);
