@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "Figure/NebFile.h"
@@ -93,6 +94,11 @@ void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path BatchPathOf(const wxString& path)
+{
+    return fs::path(path.utf8_string());
 }
 
 std::string ReadText(const fs::path& path)
@@ -841,4 +847,47 @@ TEST_F(NebBatchCommands, DrawingsAndPointCloudsOneFilePerEntry)
         }
     }
     EXPECT_EQ(m_ProgressSteps.back().title, "&Export");
+}
+
+// The whole path a user takes: Load folder, export as STL into another folder, statistics,
+// then rename on disk.
+TEST_F(NebBatchCommands, LoadFolderExportStatisticsRename)
+{
+    WriteBatchSTL(m_Folder.Path("scans/left/Part.STL"), BatchBoxTriangles(0, 0, 0, 2, 1, 1));
+    WriteBatchSTL(m_Folder.Path("scans/right/Part.STL"), BatchBoxTriangles(0, 0, 0, 3, 1, 1));
+    WriteBatchSTL(m_Folder.Path("scans/other.stl"), BatchBoxTriangles(0, 0, 0, 4, 1, 1));
+    CNEBFrame* frame = Neb().CreateFrame();
+    m_DirAnswers = {wxString(m_Folder.Path("scans").wstring())};
+    m_ChoiceAnswers = {13};
+    Run(frame, &CNEBFrame::OnBatchLoadFolder, 6036);
+    ASSERT_EQ(frame->m_vBatch.size(), 3u);
+
+    const fs::path out = m_Folder.Path("export");
+    fs::create_directory(out);
+    m_Answers = {wxYES};
+    m_DirAnswers = {wxString(out.wstring())};
+    Run(frame, &CNEBFrame::OnBatchExport, 6045);
+    std::set<float> widths;
+    for (const char* name : {"Part.stl", "Part_2.stl", "other.stl"}) {
+        const std::vector<float> t = ReadBatchSTL(out / name);
+        ASSERT_EQ(t.size(), 12u * 9u) << name;
+        widths.insert(AxisRange(t, 0).second - AxisRange(t, 0).first);
+        if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+            EXPECT_TRUE(QOR::Test::CheckSTL(out / name).Closed()) << name;
+        }
+    }
+    EXPECT_EQ(widths, (std::set<float>{2, 3, 4}));
+
+    Run(frame, &CNEBFrame::OnBatchMeshStat, 6052);
+    EXPECT_EQ(CountLogged("\t1\t1\t"), 3);
+
+    m_TextAnswers = {"bc 0 2"};
+    Run(frame, &CNEBFrame::OnBatchFileRename, 6049);
+    int renamed = 0;
+    for (const wxString& entry : frame->m_vBatch) {
+        EXPECT_TRUE(fs::exists(BatchPathOf(entry))) << entry;
+        renamed += wxFileName(entry).GetName().StartsWith("bc0") ? 1 : 0;
+    }
+    EXPECT_EQ(renamed, 3);
+    EXPECT_EQ(m_Boxes.back().message, "Source files have been renamed.");
 }
