@@ -80,7 +80,7 @@ std::vector<float> ReadBatchSTL(const fs::path& path)
 }
 
 // Smallest and largest coordinate of axis k (0 x, 1 y, 2 z) over a triangle list.
-std::pair<float, float> AxisRange(const std::vector<float>& t, int k)
+std::pair<float, float> BatchAxisRange(const std::vector<float>& t, int k)
 {
     float lo = 1e30f, hi = -1e30f;
     for (size_t i = size_t(k); i < t.size(); i += 3) {
@@ -90,7 +90,7 @@ std::pair<float, float> AxisRange(const std::vector<float>& t, int k)
     return {lo, hi};
 }
 
-void WriteText(const fs::path& path, const std::string& text)
+void WriteBatchText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -101,7 +101,7 @@ fs::path BatchPathOf(const wxString& path)
     return fs::path(path.utf8_string());
 }
 
-std::string ReadText(const fs::path& path)
+std::string ReadBatchText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -186,13 +186,13 @@ TEST(NebBatchLoop, LoadFolderListsTheTreeWithoutFollowingFolderLinks)
 {
     QOR::Test::TempFolder folder("wexlo-neb-batch-list");
     ASSERT_TRUE(folder.Ok());
-    WriteText(folder.Path("sub/A.PNG"), "x");
-    WriteText(folder.Path("sub/deeper/b.png"), "x");
-    WriteText(folder.Path("sub/c.txt"), "x");
-    WriteText(folder.Path(".hidden/d.STL"), "x");
-    WriteText(folder.Path("e.jpeg"), "x");
-    WriteText(folder.Path("f.JPG"), "x");
-    WriteText(folder.Path("g.tiff"), "x");
+    WriteBatchText(folder.Path("sub/A.PNG"), "x");
+    WriteBatchText(folder.Path("sub/deeper/b.png"), "x");
+    WriteBatchText(folder.Path("sub/c.txt"), "x");
+    WriteBatchText(folder.Path(".hidden/d.STL"), "x");
+    WriteBatchText(folder.Path("e.jpeg"), "x");
+    WriteBatchText(folder.Path("f.JPG"), "x");
+    WriteBatchText(folder.Path("g.tiff"), "x");
     fs::create_directory_symlink(folder.path, folder.Path("sub/loop"));
 
     auto names = [&](int choice) {
@@ -359,7 +359,7 @@ TEST_F(NebBatchCommands, ExportSTLKeepsSameNamedEntriesSkipsLockedAndShowsTheFor
 {
     const fs::path a = Box("one/part.stl", 2);
     const fs::path bad = m_Folder.Path("bad.stl");
-    WriteText(bad, "not a mesh");
+    WriteBatchText(bad, "not a mesh");
     const fs::path b = Box("two/part.stl", 3);
     // A locked figure file.
     const fs::path locked = m_Folder.Path("locked.nbs");
@@ -391,7 +391,7 @@ TEST_F(NebBatchCommands, ExportSTLKeepsSameNamedEntriesSkipsLockedAndShowsTheFor
     for (const auto& [name, size] : written) {
         const std::vector<float> t = ReadBatchSTL(out / name);
         ASSERT_EQ(t.size(), 12u * 9u) << name;
-        EXPECT_NEAR(AxisRange(t, 0).second - AxisRange(t, 0).first, size, 1e-5) << name;
+        EXPECT_NEAR(BatchAxisRange(t, 0).second - BatchAxisRange(t, 0).first, size, 1e-5) << name;
         EXPECT_TRUE(scene_test::EdgesSharedTwice(t)) << name;
         if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
             EXPECT_TRUE(QOR::Test::CheckSTL(out / name).Closed()) << name;
@@ -509,7 +509,7 @@ TEST_F(NebBatchCommands, LoadAndLoadFolderFillTheRightWindow)
 
     // Load folder: upper-case extensions are found, a link loop ends, the list is replaced.
     WriteBatchSTL(m_Folder.Path("tree/sub/C.STL"), BatchBoxTriangles(0, 0, 0, 1, 1, 1));
-    WriteText(m_Folder.Path("tree/notes.txt"), "x");
+    WriteBatchText(m_Folder.Path("tree/notes.txt"), "x");
     fs::create_directory_symlink(m_Folder.Path("tree"), m_Folder.Path("tree/sub/loop"));
     CNEBFrame* fresh = Neb().CreateFrame();
     fresh->AddToBatch("old.stl");
@@ -524,7 +524,7 @@ TEST_F(NebBatchCommands, LoadAndLoadFolderFillTheRightWindow)
 TEST_F(NebBatchCommands, MergeNamesFiguresAfterTheirEntries)
 {
     const fs::path bad = m_Folder.Path("zz.stl");
-    WriteText(bad, "broken");
+    WriteBatchText(bad, "broken");
     CNEBFrame* frame = BatchWindow({Box("a.stl", 1), Box("b.stl", 2), Box("\xC3\xBC.stl", 3), bad});
     const size_t before = Neb().m_lpFrame.size();
     Run(frame, &CNEBFrame::OnBatchMerge, 6037);
@@ -563,9 +563,9 @@ TEST_F(NebBatchCommands, ObjectOperationsAgainstHandComputedCoordinates)
         Run(frame, &CNEBFrame::OnBatchObject, c.id);
         const std::vector<float> t = ReadBatchSTL(src);
         ASSERT_EQ(t.size(), 12u * 9u) << c.answer;
-        const auto [x0, x1] = AxisRange(t, 0);
-        const auto [y0, y1] = AxisRange(t, 1);
-        const auto [z0, z1] = AxisRange(t, 2);
+        const auto [x0, x1] = BatchAxisRange(t, 0);
+        const auto [y0, y1] = BatchAxisRange(t, 1);
+        const auto [z0, z1] = BatchAxisRange(t, 2);
         EXPECT_NEAR(x0, c.x0, 1e-4) << c.id << " " << c.answer;
         EXPECT_NEAR(x1, c.x1, 1e-4) << c.id << " " << c.answer;
         EXPECT_NEAR(y0, c.y0, 1e-4) << c.id << " " << c.answer;
@@ -595,8 +595,8 @@ TEST_F(NebBatchCommands, ObjectResultsFollowTheEntrysExtension)
         obj += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " + std::to_string(f[2] + 1) + "\n";
         ply += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
     }
-    WriteText(m_Folder.Path("in/cube.obj"), obj);
-    WriteText(m_Folder.Path("in/cube.ply"), ply);
+    WriteBatchText(m_Folder.Path("in/cube.obj"), obj);
+    WriteBatchText(m_Folder.Path("in/cube.ply"), ply);
     CNEBFrame* frame = BatchWindow({m_Folder.Path("in/cube.obj"), m_Folder.Path("in/cube.ply")});
     ASSERT_EQ(frame->m_vBatch.size(), 2u);
     const fs::path out = m_Folder.Path("out");
@@ -605,15 +605,15 @@ TEST_F(NebBatchCommands, ObjectResultsFollowTheEntrysExtension)
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
     Run(frame, &CNEBFrame::OnBatchObject, 6059);
-    EXPECT_NE(ReadText(out / "cube.obj").find("v "), std::string::npos);
+    EXPECT_NE(ReadBatchText(out / "cube.obj").find("v "), std::string::npos);
     EXPECT_TRUE(fs::exists(out / "cube.nbs"));
     EXPECT_FALSE(fs::exists(out / "cube.stl"));
     CNEBFrame* check = BatchWindow({out / "cube.nbs"});
     std::vector<float> t;
     check->m_Axis.GetChild(0)->GetTri(&t, nullptr);
     ASSERT_EQ(t.size(), 12u * 9u);
-    EXPECT_NEAR(AxisRange(t, 2).first, 5, 1e-5);
-    EXPECT_NEAR(AxisRange(t, 2).second, 6, 1e-5);
+    EXPECT_NEAR(BatchAxisRange(t, 2).first, 5, 1e-5);
+    EXPECT_NEAR(BatchAxisRange(t, 2).second, 6, 1e-5);
 
     // Simplify on the same batch: the OBJ entry gives an OBJ, the PLY entry an STL.
     const fs::path simp = m_Folder.Path("simp");
@@ -699,7 +699,7 @@ TEST_F(NebBatchCommands, ZeroZMovesOnlyBasicShapes)
         std::vector<float> t;
         check->m_Axis.GetChild(k)->GetTri(&t, nullptr);
         ASSERT_FALSE(t.empty());
-        EXPECT_NEAR(AxisRange(t, 2).first, 0, 1e-5) << k;
+        EXPECT_NEAR(BatchAxisRange(t, 2).first, 0, 1e-5) << k;
     }
 }
 
@@ -708,10 +708,10 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
     const fs::path a = Box("one/a.stl", 1), b = Box("two/b.stl", 2);
     const fs::path taken = Box("two/bc02.stl", 1);
     const fs::path c = Box("two/c.stl", 3);
-    WriteText(m_Folder.Path("one/model.nbs"), "QOR++ NEB token\nDATAFILE model.nbd\n");
-    WriteText(m_Folder.Path("one/model.nbd"), "data");
-    WriteText(m_Folder.Path("one/evil.nbs"), "QOR++ NEB token\nDATAFILE ../x.nbd\n");
-    WriteText(m_Folder.Path("x.nbd"), "keep");
+    WriteBatchText(m_Folder.Path("one/model.nbs"), "QOR++ NEB token\nDATAFILE model.nbd\n");
+    WriteBatchText(m_Folder.Path("one/model.nbd"), "data");
+    WriteBatchText(m_Folder.Path("one/evil.nbs"), "QOR++ NEB token\nDATAFILE ../x.nbd\n");
+    WriteBatchText(m_Folder.Path("x.nbd"), "keep");
     CNEBFrame* frame = BatchWindow({a, b, c});
     frame->m_vBatch.push_back(wxString(m_Folder.Path("one/model.nbs").wstring()));
     frame->m_vBatch.push_back(wxString(m_Folder.Path("one/evil.nbs").wstring()));
@@ -729,11 +729,11 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
     // The data file follows its text file.
     EXPECT_TRUE(fs::exists(m_Folder.Path("one/bc03.nbd")));
     EXPECT_FALSE(fs::exists(m_Folder.Path("one/model.nbd")));
-    EXPECT_NE(ReadText(m_Folder.Path("one/bc03.nbs")).find("DATAFILE bc03.nbd\n"), std::string::npos);
+    EXPECT_NE(ReadBatchText(m_Folder.Path("one/bc03.nbs")).find("DATAFILE bc03.nbd\n"), std::string::npos);
     // A data file outside the folder is refused and left alone.
     EXPECT_TRUE(fs::exists(m_Folder.Path("one/bc04.nbs")));
     EXPECT_TRUE(fs::exists(m_Folder.Path("x.nbd")));
-    EXPECT_NE(ReadText(m_Folder.Path("one/bc04.nbs")).find("DATAFILE ../x.nbd"), std::string::npos);
+    EXPECT_NE(ReadBatchText(m_Folder.Path("one/bc04.nbs")).find("DATAFILE ../x.nbd"), std::string::npos);
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_EQ(m_Boxes.back().message, "2 files could not be renamed; the log lists them.");
     EXPECT_TRUE(fs::exists(taken));
@@ -750,7 +750,7 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
     std::vector<fs::path> many;
     for (int k = 0; k < 101; ++k) {
         many.push_back(m_Folder.Path("many/f" + std::to_string(k) + ".txt"));
-        WriteText(many.back(), "x");
+        WriteBatchText(many.back(), "x");
     }
     CNEBFrame* list = Neb().CreateFrame();
     for (const fs::path& p : many)
@@ -769,7 +769,7 @@ TEST_F(NebBatchCommands, DeleteRemovesTheChosenPositionsAndKeepsTheIndex)
     std::vector<fs::path> seven;
     for (int k = 1; k <= 7; ++k)
         seven.push_back(Box("f" + std::to_string(k) + ".stl", float(k)));
-    WriteText(m_Folder.Path("f7.nbd"), "data");
+    WriteBatchText(m_Folder.Path("f7.nbd"), "data");
     CNEBFrame* frame = BatchWindow(seven);
     frame->m_nBatchIdx = frame->ReadBatchFile(4, false);  // f5, which goes
 
@@ -797,9 +797,9 @@ TEST_F(NebBatchCommands, DeleteRemovesTheChosenPositionsAndKeepsTheIndex)
     EXPECT_EQ(m_Boxes[0].message, "Source files have been deleted.");
 
     // A figure text file takes its data file along; nothing outside its folder goes.
-    WriteText(m_Folder.Path("sub/m.nbs"), "QOR++ NEB token\nDATAFILE m.nbd\n");
-    WriteText(m_Folder.Path("sub/m.nbd"), "data");
-    WriteText(m_Folder.Path("sub/n.nbs"), "QOR++ NEB token\nDATAFILE ../f7.nbd\n");
+    WriteBatchText(m_Folder.Path("sub/m.nbs"), "QOR++ NEB token\nDATAFILE m.nbd\n");
+    WriteBatchText(m_Folder.Path("sub/m.nbd"), "data");
+    WriteBatchText(m_Folder.Path("sub/n.nbs"), "QOR++ NEB token\nDATAFILE ../f7.nbd\n");
     frame->m_vBatch.push_back(wxString(m_Folder.Path("sub/m.nbs").wstring()));
     frame->m_vBatch.push_back(wxString(m_Folder.Path("sub/n.nbs").wstring()));
     m_TextAnswers = {"delete 5"};
@@ -871,7 +871,7 @@ TEST_F(NebBatchCommands, LoadFolderExportStatisticsRename)
     for (const char* name : {"Part.stl", "Part_2.stl", "other.stl"}) {
         const std::vector<float> t = ReadBatchSTL(out / name);
         ASSERT_EQ(t.size(), 12u * 9u) << name;
-        widths.insert(AxisRange(t, 0).second - AxisRange(t, 0).first);
+        widths.insert(BatchAxisRange(t, 0).second - BatchAxisRange(t, 0).first);
         if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
             EXPECT_TRUE(QOR::Test::CheckSTL(out / name).Closed()) << name;
         }
