@@ -649,6 +649,31 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
     m_DirAnswers = {wxString(out.wstring())};
     Run(frame, &CNEBFrame::OnBatchMeshMinSupt, 6054);
     EXPECT_TRUE(Logged("a.stl: Change of orientation is not needed."));
+    EXPECT_FALSE(fs::exists(out / "a_2.stl")) << "nothing written when no change is needed";
+
+    // A wide cap on a thin pillar prints with less support upside down: it is turned and written.
+    std::vector<float> mushroom = BatchBoxTriangles(0.4f, 0.4f, 0, 0.2f, 0.2f, 2);
+    const std::vector<float> cap = BatchBoxTriangles(0, 0, 2, 1, 1, 0.2f);
+    mushroom.insert(mushroom.end(), cap.begin(), cap.end());
+    WriteBatchSTL(m_Folder.Path("mushroom.stl"), mushroom);
+    CNEBFrame* turned = BatchWindow({m_Folder.Path("mushroom.stl")});
+    const fs::path flipped = m_Folder.Path("flipped");
+    fs::create_directory(flipped);
+    m_Answers = {wxYES};
+    m_DirAnswers = {wxString(flipped.wstring())};
+    Run(turned, &CNEBFrame::OnBatchMeshMinSupt, 6054);
+    const std::vector<float> t = ReadBatchSTL(flipped / "mushroom.stl");
+    ASSERT_EQ(t.size(), 24u * 9u);
+    // Turned about X: the cap's corners (x 0 or 1) now lie below the pillar's (x 0.4 or 0.6).
+    float capTop = -1e30f, pillarBottom = 1e30f;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        if (std::fabs(t[i] - 0.5f) > 0.3f)
+            capTop = std::max(capTop, t[i + 2]);
+        else
+            pillarBottom = std::min(pillarBottom, t[i + 2]);
+    }
+    EXPECT_LT(capTop, pillarBottom + 1e-4f);
+    EXPECT_FALSE(Logged("mushroom.stl: Change of orientation is not needed."));
 
     // Simplify: the box keeps at least 4 triangles and is written as stl.
     const fs::path simp = m_Folder.Path("simp");
