@@ -1,10 +1,16 @@
 // The NEB File commands' computations: a 4000 x 3000 picture wrapped on a cylinder and added
 // to a document (about 24M vertices), the regularised point cloud of a 1M-face mesh (about 1M
-// points) and the progressive statistics of 10M numbers.
+// points) and the progressive statistics of 10M numbers. The Batch menu: one entry of a batch
+// STL export (read, scene rebuild, write) of a 100k-facet mesh beside its read and its write
+// alone, and Load folder's listing of a 10,000-file tree.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "Neb/NebCommands.h"
 #include "Neb/NebMesh.h"
 #include "Pack/PackMesh.h"
+#include "Scene/Axis.h"
 
 using namespace QOR;
 
@@ -190,6 +197,95 @@ void BM_NestParts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_NestParts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A scratch folder for the batch benchmarks, removed at the end.
+struct SBenchFolder {
+    std::filesystem::path path;
+    SBenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wexlo-bench-batch-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data()))
+            path = made;
+    }
+    ~SBenchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// A binary STL of the triangle list.
+void BenchWriteSTL(const std::filesystem::path& path, const std::vector<float>& t)
+{
+    std::ofstream out(path, std::ios::binary);
+    const char header[80] = {};
+    out.write(header, 80);
+    const uint32_t count = uint32_t(t.size() / 9);
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    const float normal[3] = {0, 0, 0};
+    const uint16_t attribute = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        out.write(reinterpret_cast<const char*>(&t[9 * size_t(i)]), 36);
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    }
+}
+
+// 0: read only, 1: write only (scene built once), 2: the whole entry of a batch STL export.
+void BM_BatchEntrySTL(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    SBenchFolder folder;
+    const std::filesystem::path source = folder.path / "entry.stl";
+    BenchWriteSTL(source, BenchTorus(250, 200));  // 100k facets
+    const std::filesystem::path out = folder.path / "out";
+    std::filesystem::create_directory(out);
+    CNebFile prepared;
+    CAxis preparedScene;
+    if (mode == 1) {
+        prepared.ReadSTL(source.wstring().c_str());
+        preparedScene.SynNebFile(&prepared);
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        if (mode == 1) {
+            ok = preparedScene.SaveSTL((out / "entry.stl").wstring().c_str()) && ok;
+            continue;
+        }
+        CNebFile doc;
+        ok = doc.ReadSTL(source.wstring().c_str()) && ok;
+        if (mode == 0)
+            continue;
+        doc.EnableEdge(false);
+        CAxis scene;
+        scene.SynNebFile(&doc);
+        std::set<std::filesystem::path> used;
+        const std::filesystem::path path = BatchOutputPath(source, out, "stl", &used, nullptr);
+        ok = scene.SaveSTL(path.wstring().c_str()) && ok;
+    }
+    if (!ok)
+        state.SkipWithError("a read or write failed");
+}
+BENCHMARK(BM_BatchEntrySTL)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BatchListFolder(benchmark::State& state)
+{
+    SBenchFolder folder;
+    for (int d = 0; d < 100; ++d) {
+        const std::filesystem::path sub = folder.path / ("scan" + std::to_string(d)) / "parts";
+        std::filesystem::create_directories(sub);
+        for (int f = 0; f < 100; ++f)
+            std::ofstream(sub / ("part" + std::to_string(f) + (f % 2 ? ".STL" : ".txt")));
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        found = ListBatchFolder(folder.path, "*.stl").size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["files"] = double(found);
+}
+BENCHMARK(BM_BatchListFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

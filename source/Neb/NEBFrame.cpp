@@ -144,6 +144,19 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateFileExportRegPtc", nullptr, &CNEBFrame::OnUpdateFileExportRegPtc, nullptr, nullptr},
     {"OnFileMultiview", &CNEBFrame::OnFileMultiview, nullptr, nullptr, nullptr},
     {"OnUpdateFileMultiview", nullptr, &CNEBFrame::OnUpdateFileMultiview, nullptr, nullptr},
+    {"OnBatchLoad", &CNEBFrame::OnBatchLoad, nullptr, nullptr, nullptr},
+    {"OnBatchLoadFolder", &CNEBFrame::OnBatchLoadFolder, nullptr, nullptr, nullptr},
+    {"OnBatchMerge", &CNEBFrame::OnBatchMerge, nullptr, nullptr, nullptr},
+    {"OnBatchExport", &CNEBFrame::OnBatchExport, nullptr, nullptr, nullptr},
+    {"OnBatchExportPtc", &CNEBFrame::OnBatchExportPtc, nullptr, nullptr, nullptr},
+    {"OnBatchMeshSimp", &CNEBFrame::OnBatchMeshSimp, nullptr, nullptr, nullptr},
+    {"OnBatchMeshStat", &CNEBFrame::OnBatchMeshStat, nullptr, nullptr, nullptr},
+    {"OnBatchMeshZeroZ", &CNEBFrame::OnBatchMeshZeroZ, nullptr, nullptr, nullptr},
+    {"OnBatchMeshMinSupt", &CNEBFrame::OnBatchMeshMinSupt, nullptr, nullptr, nullptr},
+    {"OnBatchObject", &CNEBFrame::OnBatchObject, nullptr, nullptr, nullptr},
+    {"OnBatchFileList", &CNEBFrame::OnBatchFileList, nullptr, nullptr, nullptr},
+    {"OnBatchFileRename", &CNEBFrame::OnBatchFileRename, nullptr, nullptr, nullptr},
+    {"OnBatchFileDelete", &CNEBFrame::OnBatchFileDelete, nullptr, nullptr, nullptr},
     {"OnBatchGoto", &CNEBFrame::OnBatchGoto, nullptr, nullptr, nullptr},
     {"OnUpdateBatch", nullptr, &CNEBFrame::OnUpdateBatch, nullptr, nullptr},
     {"OnViewLog", &CNEBFrame::OnViewLog, nullptr, nullptr, nullptr},
@@ -733,6 +746,9 @@ void CNEBFrame::SavePtc(const wxString& path)
         return;
     }
     m_Axis.WritePtc(out);
+    out.close();
+    if (out.fail())
+        LogFailure(wxGetTranslation("Failed to save: "), path);
 }
 
 void CNEBFrame::SaveDXF(const wxString& path)
@@ -1255,19 +1271,20 @@ void CNEBFrame::OnClose(wxCloseEvent& event)
     Destroy();
 }
 
+const char kNebOpenWildcard[] =
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.nbs;*.NBS;*.nbd;*.NBD;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;"
+    "*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;*.JPG;*.obj;*.OBJ;*.pcx;*.PCX;*.ply;*.PLY;*.png;*.PNG;*.stl;*.STL;*.tif;"
+    "*.TIF;*.tiff;*.TIFF;*.wrl;*.WRL;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;"
+    "*.U32;*.s32;*.S32;*.dbl;*.DBL|Figure text file (*.nbs)|*.nbs;*.NBS|Figure data file (*.nbd)|*.nbd;*.NBD|"
+    "Float image|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|"
+    "Wavefront OBJ file|*.obj;*.OBJ|Polygon file (PLY)|*.ply;*.PLY|STL file|*.stl;*.STL|"
+    "VRML file (*.wrl)|*.wrl;*.WRL|All files (*)|*";
+
 void CNEBFrame::OnFileOpen(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    static const char kWildcard[] =
-        "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.nbs;*.NBS;*.nbd;*.NBD;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;"
-        "*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;*.JPG;*.obj;*.OBJ;*.pcx;*.PCX;*.ply;*.PLY;*.png;*.PNG;*.stl;*.STL;*.tif;"
-        "*.TIF;*.tiff;*.TIFF;*.wrl;*.WRL;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;"
-        "*.U32;*.s32;*.S32;*.dbl;*.DBL|Figure text file (*.nbs)|*.nbs;*.NBS|Figure data file (*.nbd)|*.nbd;*.NBD|"
-        "Float image|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|"
-        "Wavefront OBJ file|*.obj;*.OBJ|Polygon file (PLY)|*.ply;*.PLY|STL file|*.stl;*.STL|"
-        "VRML file (*.wrl)|*.wrl;*.WRL|All files (*)|*";
-    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Open image"), wxEmptyString, kWildcard,
+    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Open image"), wxEmptyString, kNebOpenWildcard,
                                                 wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, this);
     if (paths.empty())
         return;

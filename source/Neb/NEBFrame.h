@@ -146,6 +146,11 @@ public:
     void SavePtc(const wxString& path);
     // The canvas as a DXF drawing.
     void SaveDXF(const wxString& path);
+    // The writers of File > Export, shared with Batch > Export: the canvas as a picture (bmp,
+    // jpg with quality 0 .. 100 or -1 for the default, png, tif), a DXF or EPS drawing, or the
+    // scene as an OBJ or binary STL file, at path as given. Failures are logged with the path,
+    // except a scene without triangles for STL, which sets *noSTL. False when nothing was written.
+    bool WriteExport(const wxString& format, const wxString& path, long quality, bool* noSTL);
     // The canvas drawn once more, read from the back buffer right after rendering: as an RGB
     // picture (top row first), or its depth buffer as 16-bit values.
     void CopyColorBuffer(wxImage* picture);
@@ -259,6 +264,19 @@ public:
     void OnUpdateFileExportRegPtc(wxUpdateUIEvent& event);
     void OnFileMultiview(wxCommandEvent& event);
     void OnUpdateFileMultiview(wxUpdateUIEvent& event);
+    void OnBatchLoad(wxCommandEvent& event);
+    void OnBatchLoadFolder(wxCommandEvent& event);
+    void OnBatchMerge(wxCommandEvent& event);
+    void OnBatchExport(wxCommandEvent& event);
+    void OnBatchExportPtc(wxCommandEvent& event);
+    void OnBatchMeshSimp(wxCommandEvent& event);
+    void OnBatchMeshStat(wxCommandEvent& event);
+    void OnBatchMeshZeroZ(wxCommandEvent& event);
+    void OnBatchMeshMinSupt(wxCommandEvent& event);
+    void OnBatchObject(wxCommandEvent& event);
+    void OnBatchFileList(wxCommandEvent& event);
+    void OnBatchFileRename(wxCommandEvent& event);
+    void OnBatchFileDelete(wxCommandEvent& event);
     void OnBatchGoto(wxCommandEvent& event);
     void OnUpdateBatch(wxUpdateUIEvent& event);
     void OnViewLog(wxCommandEvent& event);
@@ -357,3 +375,5 @@ bool PackFigureLock(const std::string& answer, unsigned* packed);
 int ViewAngleDegrees(float radians);
 // The alpha of every figure but the highlighted one among n figures.
 float HighlightAlpha(int n);
+// The file types of the open dialogs of File > Open and Batch > Load.
+extern const char kNebOpenWildcard[];

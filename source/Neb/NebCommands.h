@@ -1,6 +1,8 @@
 #pragma once
 // The computations behind the NEB window's File menu commands, free of the toolkit so tests and
 // benchmarks call them without a window.
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,3 +49,78 @@ std::string UniqueOutputName(const std::string& name, std::set<std::string>* use
 // The number of picture k of a multi-view sequence of n pictures, with as many digits as the
 // smallest power of ten that is at least 10 and greater than n has zeros.
 std::string MultiviewNumber(int k, int n);
+
+// ---- the Batch menu ----
+
+// The batch loop over a list that reading may shorten: for i = 0, 1, ... while i < count():
+// progress(i) false ends it; read(i) reads entry i (an unreadable entry is dropped and the one
+// taking its place read) and gives the index read, so a result other than i (the list ran out
+// or fell back to an entry already done) ends it; otherwise process(i). Returns the number of
+// entries processed.
+int RunBatchEntries(const std::function<int()>& count, const std::function<bool(int)>& progress,
+                    const std::function<int(int)>& read, const std::function<void(int)>& process);
+
+// Where a batch run writes the result of an entry: the entry's own path, or its file name in
+// folder when one is given, with the extension ext (empty: the entry's own). A path that the
+// run has written already (kept in used) gets "_2", "_3", ... after the name, so one run never
+// writes two results over each other; *renamed tells whether that happened.
+std::filesystem::path BatchOutputPath(const std::filesystem::path& entry, const std::filesystem::path& folder,
+                                      const std::string& ext, std::set<std::filesystem::path>* used,
+                                      bool* renamed);
+
+// The mesh result's extension of an entry: "obj" for obj, the entry's own for stl (any case),
+// "stl" for every other (compared without regard to case).
+std::string MeshResultExtension(const std::string& entryExt);
+// The scene result's extension: "obj", "stl" as the entry's (its own spelling kept), "nbs" for any other.
+std::string SceneResultExtension(const std::string& entryExt);
+
+// The wildcard of choice k of Load folder's format list (0 "*"); empty out of range.
+std::string LoadFolderWildcard(int k);
+// True when the extension (any case) is one a batch can read.
+bool IsBatchExtension(const std::string& ext);
+// Every file under folder whose name matches the wildcard (* and ?, without regard to case) and
+// whose extension a batch can read: all subfolders, hidden ones included, in listing order.
+// Links to folders are not followed, so a link loop ends.
+std::vector<std::filesystem::path> ListBatchFolder(const std::filesystem::path& folder, const std::string& wildcard);
+
+// The log lines of List names after the count: a folder line whenever the folder changes along
+// the list, then each entry's file name with extension.
+std::vector<std::filesystem::path> BatchNameLines(const std::vector<std::filesystem::path>& entries);
+
+// One row of Batch > Mesh > Statistics: name, then "\t%g" extents X, Y, Z and their product,
+// "\t%d" vertices and triangles. The name is copied as it stands.
+std::string MeshStatisticsRow(const std::string& name, float x, float y, float z, int vertices, int triangles);
+// The triangle count Simplify asks for: the integer part of ratio times the count.
+int SimplifyTarget(double ratio, int triangles);
+
+// One batch object operation read from its answer (line 0): scale factors (a zero factor is 1),
+// rotation angles in radians or offsets.
+struct SBatchObjectOp {
+    enum EKind { Rescale, Rotate, Translate } kind = Rescale;
+    double value[3] = {1, 1, 1};
+};
+// False for an id outside 6055 .. 6059.
+bool ReadBatchObjectOp(int id, const QOR::CToken& answer, SBatchObjectOp* op);
+
+// The answer of Rename: prefix, start index (values below 1 are 0), digits and postfix.
+struct SBatchRename {
+    std::string prefix;
+    int start = 0;
+    int digits = 0;
+    std::string postfix;
+};
+// False for fewer than 1 or more than 4 tokens and for a prefix or postfix holding a path
+// separator or naming a parent folder.
+bool ReadBatchRename(const QOR::CToken& answer, SBatchRename* rename);
+// The index text of number n: zero-padded to digits places while n fits them and digits lies in
+// 1 .. 9, otherwise the plain number.
+std::string RenameIndexText(int n, int digits);
+// True for a plain file name in the entry's own folder: not empty, no path separator, not "."
+// or "..".
+bool IsPlainBatchFileName(const std::string& name);
+
+// The 0-based positions Delete removes from a list of count entries, highest first: the 1-based
+// first (values below 1 count as 1), first + gap, ... (gap below 1 counts as 1).
+std::vector<int> BatchDeletePositions(int count, int first, int gap);
+// The current index after entry removed left a list that now holds count entries.
+int BatchIndexAfterRemoval(int current, int removed, int count);

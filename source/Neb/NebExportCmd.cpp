@@ -2,6 +2,7 @@
 // clouds of the window's figures.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,7 +93,21 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
         return;
     wxFileName name(paths[0]);
     name.SetExt(format->extension);
-    const wxString path = name.GetFullPath();
+    bool noSTL = false;
+    if (!WriteExport(format->extension, name.GetFullPath(), quality, &noSTL) && noSTL)
+        ShellMessageBox(wxGetTranslation("No STL data available."), m_pNebApp->m_Text[kExportTextSTL],
+                        wxOK | wxICON_ERROR, this);
+}
+
+bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, long quality, bool* noSTL)
+{
+    *noSTL = false;
+    const SExportFormat* format = nullptr;
+    for (const SExportFormat& row : kExportFormats)
+        if (extension == row.extension)
+            format = &row;
+    if (!format)
+        return false;
     const wxString failed = wxGetTranslation("Failed to save: ");
     switch (format->writer) {
     case EExportWriter::Picture: {
@@ -100,28 +115,46 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
         CopyColorBuffer(&picture);
         if (quality >= 0)
             picture.SetOption(wxIMAGE_OPTION_QUALITY, int(quality));
-        if (!picture.IsOk() || !picture.SaveFile(path, format->pictureType))
+        if (!picture.IsOk() || !picture.SaveFile(path, format->pictureType)) {
             LogFailure(failed, path);
-        break;
+            return false;
+        }
+        return true;
     }
     case EExportWriter::DXF:
-        if (m_pView)
+    case EExportWriter::EPS: {
+        // The canvas writers log their own failures and leave no partial file.
+        if (!m_pView)
+            return false;
+        if (format->writer == EExportWriter::DXF)
             m_pView->SaveDXF(path);
-        break;
-    case EExportWriter::EPS:
-        if (m_pView)
+        else
             m_pView->SaveEPS(path);
-        break;
-    case EExportWriter::OBJ:
-        if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str()))
-            LogFailure(failed, path);
-        break;
-    case EExportWriter::STL:
-        if (!m_Axis.SaveSTL(path.ToStdWstring().c_str()))
-            ShellMessageBox(wxGetTranslation("No STL data available."), m_pNebApp->m_Text[kExportTextSTL],
-                            wxOK | wxICON_ERROR, this);
-        break;
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::filesystem::path(path.ToStdWstring()), error);
     }
+    case EExportWriter::OBJ:
+        if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str())) {
+            LogFailure(failed, path);
+            return false;
+        }
+        return true;
+    case EExportWriter::STL: {
+        long long triangles = 0;
+        for (int k = 0; k < m_Axis.GetChildCount(); ++k)
+            triangles += m_Axis.GetChild(k)->GetNumTri();
+        if (triangles <= 0) {
+            *noSTL = true;
+            return false;
+        }
+        if (!m_Axis.SaveSTL(path.ToStdWstring().c_str())) {
+            LogFailure(failed, path);
+            return false;
+        }
+        return true;
+    }
+    }
+    return false;
 }
 
 void CNEBFrame::OnFileExportPtc(wxCommandEvent&)
