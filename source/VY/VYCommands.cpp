@@ -33,7 +33,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6202, 6202, OnToolBodyCrop),
     VY_CMD(6203, 6204, OnToolBodyInsert),
     VY_CMD(6205, 6205, OnToolBodyResize),
-    VY_CMD(6206, 6207, OnToolBodyRotate),
+    VY_CMD(6206, 6208, OnToolBodyRotate),
     VY_CMD(6209, 6209, OnToolBodyProjDefm),
     VY_CMD(6210, 6210, OnToolBodyFan),
     VY_CMD(6211, 6211, OnToolBodyUnfan),

@@ -11,6 +11,7 @@
 #include "Shape/DispMgr.h"
 #include "Shape/LineDisp.h"
 #include "ShellDialogs.h"
+#include "VY/Dlg_Rotate.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
@@ -130,6 +131,13 @@ void CVYFrame::OnToolBodyResize(wxCommandEvent& event)
 void CVYFrame::OnToolBodyRotate(wxCommandEvent& event)
 {
     const int id = event.GetId();
+    if (id == 6208) {
+        if (m_FltImg.IsEmpty())
+            return;
+        Dlg_Rotate dialog(this);
+        dialog.ShowModal();
+        return;
+    }
     if (id != 6206 && id != 6207)
         return;
     QOR::CFltImg turned;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VY/Dlg_Rotate.h"
 #include "VY/VYTool.h"
 
 TEST(VYToolRules, AnswersReadByPosition)
@@ -205,4 +206,52 @@ TEST(VYToolRules, BodySizes)
     EXPECT_FALSE(VYRotate3DSize(0, &a, size, spacing));
     a = 90;
     EXPECT_FALSE(VYRotate3DSize(3, &a, size, spacing));
+}
+
+TEST(VYToolRules, RotationDialogSizes)
+{
+    struct SCase {
+        int degrees;
+        EVYRotateSize choice;
+        int w, h;
+    };
+    // Quarter and half turns keep or exchange the sides whatever the choice.
+    for (EVYRotateSize choice : {EVYRotateSize::Full, EVYRotateSize::Compact, EVYRotateSize::Same}) {
+        int W = 0, H = 0;
+        VYRotateTargetSize(0, 120, 80, choice, &W, &H);
+        EXPECT_EQ(W, 120);
+        EXPECT_EQ(H, 80);
+        VYRotateTargetSize(-180, 120, 80, choice, &W, &H);
+        EXPECT_EQ(W, 120);
+        EXPECT_EQ(H, 80);
+        VYRotateTargetSize(90, 120, 80, choice, &W, &H);
+        EXPECT_EQ(W, 80);
+        EXPECT_EQ(H, 120);
+        VYRotateTargetSize(-90, 120, 80, choice, &W, &H);
+        EXPECT_EQ(W, 80);
+        EXPECT_EQ(H, 120);
+    }
+    int W = 0, H = 0;
+    VYRotateTargetSize(45, 100, 100, EVYRotateSize::Full, &W, &H);
+    EXPECT_EQ(W, 141);
+    EXPECT_EQ(H, 141);
+    // The compact square inside a square turned by 45 degrees: 100 / sqrt 2, less the integer
+    // rounding of the turned corners and the crossings.
+    VYRotateTargetSize(45, 100, 100, EVYRotateSize::Compact, &W, &H);
+    EXPECT_NEAR(W, 70.7, 2.5);
+    EXPECT_EQ(W, H);
+    int Ws = 0, Hs = 0;
+    VYRotateTargetSize(45, 100, 100, EVYRotateSize::Same, &Ws, &Hs);
+    EXPECT_EQ(Ws, W);
+    EXPECT_EQ(Hs, H);
+    // 30 degrees of 200 x 100: the bounding box 223 x 187; the compact rectangle fits inside the
+    // turned source, so it is smaller than the source along both sides' projections.
+    VYRotateTargetSize(30, 200, 100, EVYRotateSize::Full, &W, &H);
+    EXPECT_EQ(W, 223);
+    EXPECT_EQ(H, 187);
+    VYRotateTargetSize(30, 200, 100, EVYRotateSize::Compact, &W, &H);
+    EXPECT_GT(W, 0);
+    EXPECT_GT(H, 0);
+    EXPECT_LT(W, 200);
+    EXPECT_LT(H, 100);
 }

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
 
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/TextDisp.h"
 #include "ShellFixture.h"
+#include "VY/Dlg_Rotate.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -532,4 +535,47 @@ TEST_F(VYTool, VolumeCommands)
     ASSERT_EQ(crop->m_Img3D.Size(), QOR::CSize3D<int>(2, 2, 1));
     EXPECT_EQ(crop->m_Img3D[0], v->m_Img3D[at(1, 1, 1)]);
     EXPECT_EQ(crop->m_Img3D.XSpacing(), 2);
+}
+
+TEST_F(VYTool, RotationDialogPreviewsAndCancels)
+{
+    CVYFrame* f = VY().CreateFrame("r", 100, 60, 0);
+    for (int i = 0; i < 100 * 60; ++i)
+        f->m_FltImg.Data()[i] = float(i % 100);
+    f->UpdateDisp(true, 1);
+    const std::vector<float> before = Pixels(f);
+    Dlg_Rotate dialog(f);
+    EXPECT_EQ(dialog.GetTitle(), f->Label(6208));
+    struct SCase {
+        int degrees, size;
+        bool linear;
+    };
+    const SCase cases[] = {{0, 0, true}, {30, 0, true}, {45, 1, false}, {90, 2, true}, {-180, 1, true},
+                           {30, 2, false}, {45, 0, false}, {90, 1, true}};
+    for (const SCase& c : cases) {
+        dialog.m_pSize[c.size]->SetValue(true);
+        (c.linear ? dialog.m_pLinear : dialog.m_pNearest)->SetValue(true);
+        dialog.m_pSlider->SetValue(c.degrees);
+        wxCommandEvent radio(wxEVT_RADIOBUTTON, c.size);
+        dialog.GetEventHandler()->ProcessEvent(radio);
+        int W = 0, H = 0;
+        VYRotateTargetSize(c.degrees, 100, 60, EVYRotateSize(c.size), &W, &H);
+        if (c.size == 2)
+            W = 100, H = 60;
+        EXPECT_EQ(f->GetImageSize(), QOR::CSize2D<int>(W, H)) << c.degrees << " " << c.size;
+    }
+    // -180 turned the image exactly; one time text at a time.
+    dialog.m_pSize[1]->SetValue(true);
+    dialog.m_pSlider->SetValue(-180);
+    dialog.RotateImage();
+    EXPECT_EQ(Pixels(f)[0], 99.0f);
+    int times = 0;
+    for (int i = 0; i < f->m_DispMgr.GetCount(); ++i) {
+        wxString text;
+        times += f->m_DispMgr.GetText(i, &text) && text.StartsWith("Time: ");
+    }
+    EXPECT_EQ(times, 1);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog.GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_EQ(Pixels(f), before);
 }
