@@ -14,6 +14,7 @@
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
+#include "XAApp.h"
 #include "Volume/VolumeRegistration.h"
 #include "Volume/VolumeResize.h"
 #include "Volume/VolumeRotate.h"
@@ -284,4 +285,74 @@ void CVYFrame::On3dBodyMatch(wxCommandEvent& event)
     target->m_DispMgr.SetInfo(
         rect, wxString::Format("L-T-F: (%d, %d, %d)\nCoe: %.3f", position.x, position.y, position.z, double(score)));
     target->UpdateDisp(false, 0);
+}
+
+void CVYFrame::On3dBodyMotion(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+        return;
+    const wxString caption = Caption(id);
+    CVYFrame* f1 = picked[0];
+    CVYFrame* f2 = picked[1];
+    const QOR::CImg3D<unsigned char>& a = f1->m_Img3D;
+    const QOR::CImg3D<unsigned char>& b = f2->m_Img3D;
+    // Both volumes are read with the first one's size: all three extents must agree.
+    if (a.IsEmpty() || b.IsEmpty() || a.Size() != b.Size()) {
+        ShellMessageBox(wxGetTranslation("The size of the 3D images must be the same."), caption, wxOK | wxICON_ERROR,
+                        this);
+        return;
+    }
+    const wxString answer = f2->ToolAsk(
+        wxGetTranslation(
+            "Enter search parameters (1 ~ 6 in pixels)\n(1) gross search window size,\n(2) gross search distance,\n(3) "
+            "gross search downsampling gap,\n(4) local search window size,\n(5) local search distance,\n(6) local "
+            "search downsampling gap,\n(7) number of windows in x direction,\n(8) number of windows in y "
+            "direction.\n(9) number of windows in z direction.\n\nExample: 51, 30, 5, 31, 3, 2, 10, 10, 5\n(1) gross "
+            "search window size: 51,\n(2) gross search distance: 30,\n(3) gross search downsampling gap: 5,\n(4) local "
+            "search window size: 31,\n(5) local search distance: 3,\n(6) local search downsampling gap: 2,\n(7) number "
+            "of windows in x direction: 10,\n(8) number of windows in y direction: 10.\n(9) number of windows in z "
+            "direction: 5.\n"),
+        caption, "51, 30, 5, 31, 3, 2, 10, 10, 5");
+    if (answer.empty())
+        return;
+    const QOR::CToken t = VYAnswerTokens(answer);
+    int p[9];
+    for (int i = 0; i < 9; ++i)
+        p[i] = t.ToInt(0, i);
+    const int w = a.Width(), h = a.Height(), d = a.Depth();
+    std::vector<QOR::CPt3D<int>> centres, motions;
+    std::vector<float> scores;
+    long long elapsed = 0;
+    {
+        std::unique_ptr<wxBusyInfo> busy = f2->ToolBusy();
+        wxStopWatch watch;
+        watch.Start(0);
+        QOR::ImgMotion3D(a.Ptr(), w, h, d, VY3DWholeBox(a), b.Ptr(), w, h, d, VY3DWholeBox(b), p[0], p[0], p[0], p[1],
+                         p[1], p[1], p[2], p[2], p[2], p[3], p[3], p[3], p[4], p[4], p[4], p[5], p[5], p[5], p[6], p[7],
+                         p[8], &centres, &motions, &scores);
+        elapsed = watch.TimeInMicro().GetValue();
+    }
+    f2->ToolTimeText(elapsed);
+    const double sx = a.XSpacing(), sy = a.YSpacing(), sz = a.ZSpacing();
+    std::vector<float> vertices;
+    const size_t n = std::min(centres.size(), motions.size());
+    vertices.reserve(n * 6);
+    for (size_t i = 0; i < n; ++i) {
+        const QOR::CPt3D<int>& c = centres[i];
+        const QOR::CPt3D<int>& m = motions[i];
+        vertices.push_back(float(c.x * sx));
+        vertices.push_back(float((h - c.y) * sy));
+        vertices.push_back(float(c.z * sz));
+        vertices.push_back(float((c.x + m.x) * sx));
+        vertices.push_back(float((h - c.y - m.y) * sy));
+        vertices.push_back(float((c.z + m.z) * sz));
+    }
+    const float start = QOR::IndexToFloat(0);
+    const float code = 2.0f;
+    m_pApp->ShowNeb(QOR::NebBasicShape, vertices.data(), int(vertices.size()), &start, 1, &code, 1,
+                    static_cast<const QOR::SColor*>(nullptr), 0, true);
+    f2->UpdateDisp(false, 0);
 }

@@ -60,6 +60,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6381, 6383, On3dBodyFlip),
     VY_CMD(6384, 6386, On3dBodyJoin),
     VY_CMD(6387, 6387, On3dBodyMatch),
+    VY_CMD(6388, 6388, On3dBodyMotion),
     VY_CMD(6403, 6404, OnDrawCanvas),
     VY_CMD(6405, 6405, OnDrawCanvasGrid),
     VY_CMD(6406, 6421, OnDrawCreate),

@@ -290,6 +290,7 @@ public:
     void On3dBodyFlip(wxCommandEvent& event);
     void On3dBodyJoin(wxCommandEvent& event);
     void On3dBodyMatch(wxCommandEvent& event);
+    void On3dBodyMotion(wxCommandEvent& event);
 
     // The steps the Tool and 3D commands share: the parameter prompt (empty when cancelled), the
     // "Wrong parameters" and memory boxes, the time text on this window, a result window (null

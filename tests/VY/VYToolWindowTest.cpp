@@ -528,6 +528,30 @@ TEST_F(VYTool, VolumeCommands)
     EXPECT_EQ(j->m_Img3D[at(1, 2, 0) + w * h * d], b->m_Img3D[at(1, 2, 0)]);
     EXPECT_EQ(Picked(v, 6384, {v, other}), nullptr);
 
+    // Match finds a known offset; motion refuses unequal volumes and sends its lines to NEB.
+    CVYFrame* mother = Volume("m", 12, 10, 6, [](int i) { return ((unsigned(i) * 2654435761u) >> 13) % 251u; });
+    CVYFrame* child = VY().CreateFrame("c", 4, 3, 2);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                child->m_Img3D[x + 4 * (y + 3 * z)] = mother->m_Img3D[(x + 5) + 12 * ((y + 4) + 10 * (z + 3))];
+    child->UpdateDisp(true, 3);
+    m_Number = 1;
+    const int shapes = mother->m_DispMgr.GetCount();
+    Picked(mother, 6387, {child, mother});
+    ASSERT_EQ(mother->m_DispMgr.GetCount(), shapes + 2);
+    EXPECT_EQ(mother->m_DispMgr.GetInfo(shapes + 1).BeforeFirst('\n'), "L-T-F: (5, 4, 3)");
+    m_Boxes.clear();
+    EXPECT_EQ(Picked(v, 6388, {v, other}), nullptr);
+    EXPECT_TRUE(Shown("The size of the 3D images must be the same."));
+    EXPECT_FALSE(VY().IsSelecting());
+    CVYFrame* twin = Volume("t", w, h, d, [](int i) { return i * 7; });
+    const int nebWindows = Neb().GetFrameCount();
+    m_Texts = {"3, 1, 1, 3, 1, 1, 1, 1, 1"};
+    Picked(v, 6388, {v, twin});
+    EXPECT_TRUE(HasTimeText(twin));
+    EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
+
     // Crop with a drawn rectangle keeps the spacing.
     m_Texts = {"1 1 1 3 3 2"};
     DrawRect(v, 6378, {0, 0}, {3, 2});
