@@ -603,3 +603,59 @@ TEST_F(VYTool, RotationDialogPreviewsAndCancels)
     dialog.GetEventHandler()->ProcessEvent(cancel);
     EXPECT_EQ(Pixels(f), before);
 }
+
+TEST_F(VYTool, StitchAlignFocusAndEdges)
+{
+    // Two views of one smooth scene 40 pixels apart: the regions inside the margins (scene columns
+    // 10 .. 70 and 60 .. 100, rows 10 .. 70) stitch into about 90 x 60.
+    auto scene = [](int x, int y) {
+        return float(100 + 60 * std::sin(x * 0.11) * std::cos(y * 0.13) + 40 * std::sin((x + 2 * y) * 0.05));
+    };
+    CVYFrame* left = VY().CreateFrame("left", 80, 80, 0);
+    CVYFrame* right = VY().CreateFrame("right", 80, 80, 0);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            left->m_FltImg.Data()[y * 80 + x] = scene(x, y);
+            right->m_FltImg.Data()[y * 80 + x] = scene(x + 40, y);
+        }
+    CVYFrame* stitched = Picked(left, 6217, {left, right});
+    ASSERT_NE(stitched, nullptr);
+    EXPECT_EQ(stitched->GetTitle(), "Stitch");
+    EXPECT_NEAR(stitched->m_FltImg.Width(), 90, 2);
+    EXPECT_NEAR(stitched->m_FltImg.Height(), 60, 2);
+    // Too small for the margins: the message, no window.
+    CVYFrame* tiny = Image("tiny", 3, 2, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(Picked(tiny, 6217, {tiny, tiny}), nullptr);
+    EXPECT_TRUE(Shown("Failed to stitch the images."));
+
+    // All in focus of two equal images is the image; the alignment window is named a_to_b.
+    CVYFrame* focus = Picked(left, 6222, {left, left});
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->GetTitle(), "All focus");
+    const std::vector<float> merged = Pixels(focus), source = Pixels(left);
+    ASSERT_EQ(merged.size(), source.size());
+    for (size_t i = 0; i < merged.size(); ++i)
+        ASSERT_NEAR(merged[i], source[i], 1e-3) << i;
+    CVYFrame* aligned = Picked(left, 6220, {left, right});
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(aligned->GetTitle(), "left_to_right");
+    EXPECT_EQ(aligned->m_DispMgr.GetCount(), 1);
+
+    // Edges of a ring traced into lines; its outlines into two closed polygons.
+    CVYFrame* ring = VY().CreateFrame("ring", 80, 80, 0);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const double r = std::hypot(x - 40, y - 40);
+            ring->m_FltImg.Data()[y * 80 + x] = r >= 15 && r <= 25 ? 255.0f : 0.0f;
+        }
+    ring->UpdateDisp(true, 1);
+    m_Number = 3;
+    CVYFrame* edges = Run(ring, 6229);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->GetTitle(), "Vector");
+    EXPECT_GE(edges->m_DispMgr.GetCount(), 2);
+    m_Texts = {"127"};
+    CVYFrame* outlines = Run(ring, 6228);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->m_DispMgr.GetCount(), 2);
+}
