@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/accel.h>
@@ -25,6 +26,7 @@ class CVYView;
 class CCamThread;
 class wxMenu;
 class wxSplitterWindow;
+class wxBusyInfo;
 namespace QOR {
 class CColorbar;
 class Dlg_Shape;
@@ -250,6 +252,57 @@ public:
 
     // Update handlers of the items the window builds.
     void OnUpdateRule(wxUpdateUIEvent& event);
+    void OnUpdateImageMenu(wxUpdateUIEvent& event);
+    void OnUpdate3D(wxUpdateUIEvent& event);
+
+    // Tool menu.
+    void OnToolArithTwoImages(wxCommandEvent& event);
+    void OnToolArithOneImage(wxCommandEvent& event);
+    void OnToolBodyCrop(wxCommandEvent& event);
+    void OnToolBodyInsert(wxCommandEvent& event);
+    void OnToolBodyResize(wxCommandEvent& event);
+    void OnToolBodyRotate(wxCommandEvent& event);
+    void OnToolBodyFan(wxCommandEvent& event);
+    void OnToolBodyUnfan(wxCommandEvent& event);
+    void OnToolBodyRadial(wxCommandEvent& event);
+    void OnToolBodyProjDefm(wxCommandEvent& event);
+    void OnToolBodyFlip(wxCommandEvent& event);
+    void OnToolBodyJoin(wxCommandEvent& event);
+    void OnToolBodyStitch(wxCommandEvent& event);
+    void OnToolBodyMatch(wxCommandEvent& event);
+    void OnToolBodyMotion(wxCommandEvent& event);
+    void OnToolBodyAlign(wxCommandEvent& event);
+    void OnToolBodyAllfocus(wxCommandEvent& event);
+    void OnToolColorSepRGB(wxCommandEvent& event);
+    void OnToolColorMergeRGB(wxCommandEvent& event);
+    void OnToolColorCopyTrue(wxCommandEvent& event);
+    void OnToolColorRemoveTrue(wxCommandEvent& event);
+    void OnToolColorRGBToInt(wxCommandEvent& event);
+    void OnToolConvertBmpVec(wxCommandEvent& event);
+    void OnToolConvertVecBmp(wxCommandEvent& event);
+
+    // 3D menu.
+    void On3dArithTwoImages(wxCommandEvent& event);
+    void On3dArithOneImage(wxCommandEvent& event);
+    void On3dBodyCrop(wxCommandEvent& event);
+    void On3dBodyResize(wxCommandEvent& event);
+    void On3dBodyRotate(wxCommandEvent& event);
+    void On3dBodyFlip(wxCommandEvent& event);
+    void On3dBodyJoin(wxCommandEvent& event);
+    void On3dBodyMatch(wxCommandEvent& event);
+    void On3dBodyMotion(wxCommandEvent& event);
+
+    // The steps the Tool and 3D commands share: the parameter prompt (empty when cancelled), the
+    // "Wrong parameters" and memory boxes, the time text on this window, a result window (null
+    // when none could be made) and the busy notice over this window.
+    wxString ToolAsk(const wxString& message, const wxString& caption, const wxString& value);
+    void ToolWrongParameters(const wxString& caption);
+    void ToolNoMemory();
+    void ToolTimeText(long long microseconds);
+    CVYFrame* ToolResultFrame(const wxString& title, int width, int height, int depth);
+    // Closes a result window of a failed command without the unsaved-changes question.
+    void ToolDiscard(CVYFrame* result);
+    std::unique_ptr<wxBusyInfo> ToolBusy();
 
 private:
     // Shows the refused-close box while the window takes part in a frame selection.

@@ -113,6 +113,7 @@ struct SVYUpdateState {
     double dCanvasWidth = 0;
     double dCanvasHeight = 0;
     bool bSelectedGroup = false;  // the selected shape is a group
+    bool bAcquiring = false;      // the application records an image acquisition
 };
 
 // The enabled state and check mark of one menu item; check -1 leaves the mark alone.

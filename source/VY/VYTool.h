@@ -1,0 +1,80 @@
+#pragma once
+// The rules the Tool and 3D commands of the VY window share, as plain functions tests call
+// without a display: the parameter answer, the time text, the result-size limit, the enabling
+// rules of the Tool and 3D menus, the pixel rules of the arithmetic commands and the size rules
+// of the body commands.
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+#include "Foundation/Token.h"
+#include "Geom2D/Line2D.h"
+#include "Geom2D/Pt2D.h"
+#include "Geom2D/Rect.h"
+#include "VY/VYLogic.h"
+
+namespace QOR {
+class CDispMgr;
+}
+
+// The texts of the VY text table the commands use.
+inline constexpr int kVYToolTextInputRect = 8;
+inline constexpr int kVYToolTextProcessing = 15;
+inline constexpr int kVYToolTextWrongParameters = 16;
+inline constexpr int kVYToolTextSourceImage = 24;
+inline constexpr int kVYToolTextDestinationImage = 25;
+inline constexpr int kVYToolTextMotherImage = 26;
+inline constexpr int kVYToolTextChildImage = 27;
+inline constexpr int kVYToolTextImageToInsert = 30;
+inline constexpr int kVYToolText3DBody = 473;  // "&Body" of the 3D menu
+
+// The largest side of an image a command makes.
+inline constexpr int64_t kVYMaxResultSide = 65536;
+
+// The answer of a parameter prompt as line 0 of a token table: blanks, commas, semicolons, tabs
+// and line ends separate numbers alike; a missing or non-numeric token reads 0.
+QOR::CToken VYAnswerTokens(const wxString& answer);
+
+// "Time: %dms" (translated) with the microseconds divided by 1000, truncated.
+wxString VYTimeText(long long microseconds);
+
+// Whether a result of width x height may be made: both sides 1 .. kVYMaxResultSide.
+bool VYResultSizeAllowed(int64_t width, int64_t height);
+
+// The enabling rule of the Tool menu (ids 6184 .. 6372) and of the 3D menu (6373 .. 6402).
+bool VYToolEnabled(int id, const SVYUpdateState& state);
+bool VY3DEnabled(int id, const SVYUpdateState& state);
+
+// Two-image arithmetic (6185 .. 6192): the result pixel of a and b. Min and Max take a where
+// VYArithTakesFirst is true, else b (ties and NaN as the menu describes).
+bool VYArithTakesFirst(int id, float a, float b);
+float VYArithPixel(int id, float a, float b);
+// Merge RGB: 0 for NaN and v < 0, 255 above 255, else int(v + 0.5) in single precision.
+unsigned char VYMergeByte(float v);
+// sqrt of v >= 0, minus sqrt(-v) for v < 0.
+float VYSignedSqrt(float v);
+
+// Fan: the angle in radians from the typed degrees (0 and 360 both a full circle) and the result
+// size for radii r < R. False for r <= 0 or R <= r.
+bool VYFanSize(double degrees, double r, double R, double* angle, int64_t* width, int64_t* height);
+
+// Unfan from two edge lines on an image of height H: the centre, the fan angle and the result
+// size. 0 success, 1 the lines have no single intersection, 2 the size is zero.
+int VYUnfanGeometry(const QOR::CLine2D<double>& a, const QOR::CLine2D<double>& b, int H, QOR::CPt2D<double>* centre,
+                    double* angle, int64_t* width, int64_t* height);
+
+// Radial distortion: W x H, or W(1 + k) x H(1 + k) when k > 0 and expand is set.
+void VYRadialSize(int W, int H, double k, bool expand, int64_t* width, int64_t* height);
+
+// The voxel after "Img + value" and "Img * value" of the 3D menu.
+unsigned char VYVoxelAdd(unsigned char p, double v);
+unsigned char VYVoxelMul(unsigned char p, double v);
+
+// 3D quarter turns: the angle reduced to 0 .. 359; false for an axis outside 0 .. 2 or an angle
+// that is no multiple of 90. size and spacing (x, y, z) are turned in place.
+bool VYRotate3DSize(int axis, int* angle, int size[3], double spacing[3]);
+
+// Crop: the shapes of src other than its last (the input rectangle) that do not depend on the
+// image and lie within region, edges included, cloned into dst and moved by minus its corner.
+void VYCropShapes(const QOR::CDispMgr& src, const QOR::CRect<int>& region, QOR::CDispMgr* dst);

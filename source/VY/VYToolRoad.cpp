@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <wx/busyinfo.h>
+#include <wx/intl.h>
+#include <wx/stopwatch.h>
+
+#include "ShellDialogs.h"
+#include "Shape/DispMgr.h"
+#include "Shape/ShapeBase.h"
+#include "VY/VYApp.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPrompts.h"
+#include "VY/VYTool.h"
+#include "XAApp.h"
+
+QOR::CToken VYAnswerTokens(const wxString& answer)
+{
+    QOR::CToken tokens;
+    tokens.AddLine(std::string(answer.mb_str()));
+    return tokens;
+}
+
+wxString VYTimeText(long long microseconds)
+{
+    return wxString::Format(wxGetTranslation("Time: %dms"), static_cast<int>(microseconds / 1000));
+}
+
+bool VYResultSizeAllowed(int64_t width, int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kVYMaxResultSide && height <= kVYMaxResultSide;
+}
+
+bool VYToolEnabled(int id, const SVYUpdateState& state)
+{
+    if (id == 6230)
+        return state.nShapes > 0;
+    if (!state.bImage)
+        return false;
+    switch (id) {
+    case 6202: case 6240: case 6244: case 6245: case 6246: case 6247: case 6248: case 6270: case 6272:
+    case 6274: case 6275: case 6277: case 6279: case 6293: case 6294: case 6295: case 6305: case 6306:
+    case 6307: case 6308: case 6309: case 6310: case 6311: case 6324: case 6325:
+        return !state.bInput;
+    case 6226: case 6227:
+        return state.bTrueColor;
+    case 6326: case 6327: case 6328: case 6330: case 6331: case 6333: case 6334: case 6335:
+        return !state.bAcquiring;
+    default:
+        return true;
+    }
+}
+
+bool VY3DEnabled(int id, const SVYUpdateState& state)
+{
+    if (state.nDepth <= 0)
+        return false;
+    switch (id) {
+    case 6378: case 6393: case 6399: case 6401:
+        return !state.bInput;
+    default:
+        return true;
+    }
+}
+
+bool VYArithTakesFirst(int id, float a, float b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return true;
+    return id == 6191 ? a < b : a > b;
+}
+
+float VYArithPixel(int id, float a, float b)
+{
+    switch (id) {
+    case 6185: return static_cast<float>(double(a) + double(b));
+    case 6186: return static_cast<float>(double(a) - double(b));
+    case 6187: return a * b;
+    case 6188: return a / b;
+    case 6189: return std::atan2(a, b);
+    case 6190: return std::sqrt(a * a + b * b);
+    case 6191:
+    case 6192: return VYArithTakesFirst(id, a, b) ? a : b;
+    default: return b;
+    }
+}
+
+float VYSignedSqrt(float v)
+{
+    return v >= 0 ? std::sqrt(v) : -std::sqrt(-v);
+}
+
+bool VYFanSize(double degrees, double r, double R, double* angle, int64_t* width, int64_t* height)
+{
+    if (!(r > 0) || !(R > r))
+        return false;
+    const double pi = std::acos(-1.0);
+    double a = std::fmod(degrees * pi / 180, 2 * pi);
+    if (a <= 0)
+        a += 2 * pi;
+    const double w = a < pi ? 2 * R * std::sin(a / 2) : 2 * R;
+    const double h = a < pi ? R - r * std::cos(a / 2) : R * (1 - std::cos(a / 2));
+    *angle = a;
+    // Values far beyond any allowed side are capped so the conversion stays defined.
+    *width = static_cast<int64_t>(std::min(w + 0.5, 1e15));
+    *height = static_cast<int64_t>(std::min(h + 0.5, 1e15));
+    return true;
+}
+
+int VYUnfanGeometry(const QOR::CLine2D<double>& a, const QOR::CLine2D<double>& b, int H, QOR::CPt2D<double>* centre,
+                    double* angle, int64_t* width, int64_t* height)
+{
+    const double ax = a.end.x - a.start.x, ay = a.end.y - a.start.y;
+    const double bx = b.end.x - b.start.x, by = b.end.y - b.start.y;
+    const double det = ax * by - ay * bx;
+    if (det == 0 || !std::isfinite(det))
+        return 1;
+    const double t = ((b.start.x - a.start.x) * by - (b.start.y - a.start.y) * bx) / det;
+    const QOR::CPt2D<double> c(a.start.x + t * ax, a.start.y + t * ay);
+    const double ux = a.start.x - c.x, uy = a.start.y - c.y, vx = b.start.x - c.x, vy = b.start.y - c.y;
+    double fan = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+    double inner = std::fabs(c.y), outer = std::fabs(H - 1 - c.y);
+    if (c.y > 0 && c.y < H - 1) {
+        fan = 2 * std::acos(-1.0) - fan;
+        outer = std::max(inner, outer);
+        inner = 0;
+    }
+    const double h = std::fabs(outer - inner) + 0.5;
+    const double w = (inner + outer) * fan * 0.5 + 0.5;
+    *centre = c;
+    *angle = fan;
+    *width = static_cast<int64_t>(std::min(w, 1e15));
+    *height = static_cast<int64_t>(std::min(h, 1e15));
+    return *width == 0 || *height == 0 ? 2 : 0;
+}
+
+void VYRadialSize(int W, int H, double k, bool expand, int64_t* width, int64_t* height)
+{
+    *width = W;
+    *height = H;
+    if (k > 0 && expand) {
+        *width = static_cast<int64_t>(std::min(W * (1 + k) + 0.5, 1e15));
+        *height = static_cast<int64_t>(std::min(H * (1 + k) + 0.5, 1e15));
+    }
+}
+
+unsigned char VYVoxelAdd(unsigned char p, double v)
+{
+    const double s = p + v;
+    if (!(s >= 0))
+        return 0;
+    if (s > 255)
+        return 255;
+    return static_cast<unsigned char>(p + static_cast<int>(std::trunc(v)));
+}
+
+unsigned char VYVoxelMul(unsigned char p, double v)
+{
+    const double s = p * v;
+    if (!(s >= 0))
+        return 0;
+    if (s > 255)
+        return 255;
+    return static_cast<unsigned char>(s);
+}
+
+bool VYRotate3DSize(int axis, int* angle, int size[3], double spacing[3])
+{
+    int a = *angle % 360;
+    if (a < 0)
+        a += 360;
+    if (axis < 0 || axis > 2 || a % 90 != 0)
+        return false;
+    *angle = a;
+    if (a == 90 || a == 270) {
+        // The two axes other than the rotation axis exchange.
+        const int p = axis == 0 ? 1 : 0, q = axis == 2 ? 1 : 2;
+        std::swap(size[p], size[q]);
+        std::swap(spacing[p], spacing[q]);
+    }
+    return true;
+}
+
+void VYCropShapes(const QOR::CDispMgr& src, const QOR::CRect<int>& region, QOR::CDispMgr* dst)
+{
+    const int n = src.GetCount();
+    if (n < 2)
+        return;
+    for (int i = 0; i + 1 < n; ++i) {
+        const QOR::CShape* shape = src.GetPtr(i);
+        if (!shape || QOR::CShape::DependOnImage(shape))
+            continue;
+        const QOR::CRect<double> box = shape->BoundingRect();
+        if (box.left < region.left || box.top < region.top || box.right > region.right || box.bottom > region.bottom)
+            continue;
+        QOR::CShape* copy = shape->Clone();
+        copy->Offset(QOR::CPt2D<double>(-region.left, -region.top));
+        dst->Add(copy);
+    }
+}
+
+// The window's side of the road.
+
+wxString CVYFrame::ToolAsk(const wxString& message, const wxString& caption, const wxString& value)
+{
+    return VYGetText(message, caption, value, this);
+}
+
+void CVYFrame::ToolWrongParameters(const wxString& caption)
+{
+    ShellMessageBox(m_pVYApp->m_Text[kVYToolTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+}
+
+void CVYFrame::ToolNoMemory()
+{
+    ShellMessageBox(wxGetTranslation("Insufficient memory."), m_pApp->AppName(), wxOK, this);
+}
+
+void CVYFrame::ToolTimeText(long long microseconds)
+{
+    m_DispMgr.AddText(VYTimeText(microseconds));
+}
+
+void CVYFrame::ToolDiscard(CVYFrame* result)
+{
+    // What a failed command left in its own window is nothing to save.
+    result->MarkSaved();
+    result->Close(true);
+}
+
+CVYFrame* CVYFrame::ToolResultFrame(const wxString& title, int width, int height, int depth)
+{
+    return m_pVYApp->CreateFrame(title, width, height, depth);
+}
+
+std::unique_ptr<wxBusyInfo> CVYFrame::ToolBusy()
+{
+    return std::make_unique<wxBusyInfo>(m_pVYApp->m_Text[kVYToolTextProcessing], this);
+}
+
+void CVYFrame::OnUpdateImageMenu(wxUpdateUIEvent& event)
+{
+    event.Enable(VYToolEnabled(event.GetId(), UpdateState()));
+}
+
+void CVYFrame::OnUpdate3D(wxUpdateUIEvent& event)
+{
+    event.Enable(VY3DEnabled(event.GetId(), UpdateState()));
+}

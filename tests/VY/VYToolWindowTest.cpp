@@ -1,0 +1,661 @@
+// The Tool and 3D commands in windows: arithmetic, body, colour and conversion, and the volume
+// commands, each group run through the window's command table with answered prompts.
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+
+#include "Shape/PolyDisp.h"
+#include "Shape/RectDisp.h"
+#include "Shape/TextDisp.h"
+#include "ShellFixture.h"
+#include "VY/Dlg_Rotate.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPrompts.h"
+#include "VY/VYView.h"
+#include "VYTestSupport.h"
+
+using QOR::CPt2D;
+using QOR::CRect;
+
+class VYTool : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        PrepareVYTest();
+        SVYPromptHandlers prompts;
+        prompts.text = [this](const wxString& message, const wxString& caption, const wxString& value) {
+            m_Asked.push_back({message, caption, value});
+            if (m_Texts.empty())
+                return wxString();
+            const wxString answer = m_Texts.front();
+            m_Texts.pop_front();
+            return answer;
+        };
+        prompts.file = [](const wxString&, const wxString&, const wxString&, long) { return wxString(); };
+        prompts.number = [this](const wxString&, const wxString&, const wxString&, long, long, long) { return m_Number; };
+        m_Old = SetVYPromptHandlers(prompts);
+    }
+    void TearDown() override
+    {
+        SetVYPromptHandlers(m_Old);
+        CShellTest::TearDown();
+    }
+
+    // A window of w x h holding the given values in row order.
+    CVYFrame* Image(const char* title, int w, int h, std::initializer_list<float> values)
+    {
+        CVYFrame* f = VY().CreateFrame(title, w, h, 0);
+        int i = 0;
+        for (float v : values)
+            f->m_FltImg.Data()[i++] = v;
+        f->m_FltImg.FloatDataChanged();
+        f->UpdateDisp(true, 1);
+        return f;
+    }
+    // A volume window of w x h x d whose voxel i holds value(i).
+    template <class F>
+    CVYFrame* Volume(const char* title, int w, int h, int d, F value)
+    {
+        CVYFrame* f = VY().CreateFrame(title, w, h, d);
+        for (int i = 0; i < w * h * d; ++i)
+            f->m_Img3D[i] = static_cast<unsigned char>(value(i));
+        f->UpdateDisp(true, 3);
+        return f;
+    }
+    // Runs a command of window from that picks the windows in order; returns the newest window
+    // when one opened, else null.
+    CVYFrame* Picked(CVYFrame* from, int id, std::initializer_list<CVYFrame*> picks)
+    {
+        const int before = VY().GetFrameCount();
+        MenuCommand(from, id);
+        for (CVYFrame* f : picks)
+            VY().SelectFrame(f);
+        Pump();
+        return VY().GetFrameCount() > before ? VY().GetFramePtr(VY().GetFrameCount() - 1) : nullptr;
+    }
+    CVYFrame* Run(CVYFrame* from, int id)
+    {
+        const int before = VY().GetFrameCount();
+        MenuCommand(from, id);
+        Pump();
+        return VY().GetFrameCount() > before ? VY().GetFramePtr(VY().GetFrameCount() - 1) : nullptr;
+    }
+    // Draws a rectangle for a two-pass command from picture point a to b.
+    void DrawRect(CVYFrame* frame, int id, const CPt2D<double>& a, const CPt2D<double>& b)
+    {
+        MenuCommand(frame, id);
+        CVYView* view = frame->m_pView;
+        const CRect<int> rc = view->m_View.rcImage;
+        const float s = view->m_View.fScale;
+        auto at = [&](const CPt2D<double>& p) {
+            return wxPoint(rc.left + int(p.x * s + 0.5), rc.top + int(p.y * s + 0.5));
+        };
+        MouseMove(view, at(a));
+        Click(view, at(a));
+        MouseMove(view, at(b));
+        Click(view, at(b));
+        Pump();
+    }
+    bool Shown(const wxString& text) const
+    {
+        for (const SShownBox& box : m_Boxes)
+            if (box.message == text)
+                return true;
+        return false;
+    }
+    bool HasTimeText(CVYFrame* f) const
+    {
+        for (int i = 0; i < f->m_DispMgr.GetCount(); ++i) {
+            wxString text;
+            if (f->m_DispMgr.GetText(i, &text) && text.StartsWith("Time: ") && text.EndsWith("ms"))
+                return true;
+        }
+        return false;
+    }
+    static std::vector<float> Pixels(CVYFrame* f)
+    {
+        return std::vector<float>(f->m_FltImg.Data(), f->m_FltImg.Data() + f->m_FltImg.Width() * f->m_FltImg.Height());
+    }
+
+    struct SAsked {
+        wxString message, caption, value;
+    };
+    std::vector<SAsked> m_Asked;
+    std::deque<wxString> m_Texts;
+    long m_Number = -1;
+    SVYPromptHandlers m_Old;
+};
+
+TEST_F(VYTool, EnablingFollowsTheWindow)
+{
+    CVYFrame* empty = VY().CreateFrame("e", 0, 0, 0);
+    EXPECT_FALSE(empty->IsCommandEnabled(6202));
+    EXPECT_FALSE(empty->IsCommandEnabled(6230));
+    EXPECT_FALSE(empty->IsCommandEnabled(6381));
+    empty->m_DispMgr.SetCanvSize(50, 40);
+    empty->m_DispMgr.AddRect(CRect<double>(1, 1, 5, 5), QOR::SColor(1, 2, 3), true);
+    EXPECT_TRUE(empty->IsCommandEnabled(6230));
+    EXPECT_FALSE(empty->IsCommandEnabled(6205));
+    CVYFrame* image = Image("i", 3, 2, {1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(image->IsCommandEnabled(6202));
+    EXPECT_TRUE(image->IsCommandEnabled(6206));
+    EXPECT_FALSE(image->IsCommandEnabled(6226));
+    EXPECT_FALSE(image->IsCommandEnabled(6380));
+    CVYFrame* volume = Volume("v", 4, 3, 2, [](int i) { return i; });
+    EXPECT_TRUE(volume->IsCommandEnabled(6380));
+    EXPECT_TRUE(volume->IsCommandEnabled(6378));
+}
+
+TEST_F(VYTool, Arithmetic)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CVYFrame* a = Image("a", 3, 2, {1, 2, 3, 4, 5, 6});
+    CVYFrame* b = Image("b", 3, 2, {6, 2, 1, 4, 0.5f, 8});
+    struct SCase {
+        int id;
+        std::vector<float> expected;
+    };
+    const SCase cases[] = {
+        {6185, {7, 4, 4, 8, 5.5f, 14}},  {6186, {-5, 0, 2, 0, 4.5f, -2}}, {6187, {6, 4, 3, 16, 2.5f, 48}},
+        {6188, {1.0f / 6, 1, 3, 1, 10, 0.75f}}, {6191, {1, 2, 1, 4, 0.5f, 6}}, {6192, {6, 2, 3, 4, 5, 8}},
+    };
+    for (const SCase& c : cases) {
+        CVYFrame* r = Picked(a, c.id, {a, b});
+        ASSERT_NE(r, nullptr) << c.id;
+        EXPECT_EQ(r->GetTitle(), a->Label(c.id)) << c.id;
+        const std::vector<float> got = Pixels(r);
+        ASSERT_EQ(got.size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(got[i], c.expected[i]) << c.id << " " << i;
+        r->MarkSaved();
+        r->Close(true);
+        Pump();
+    }
+    EXPECT_EQ(a->Label(6186), "Img1 - Img2\t-");
+
+    // Min and Max keep Img2's colour table; a true-colour operand gives each pixel its source's colour.
+    b->m_FltImg.SetColorTable(5);
+    CVYFrame* r = Picked(a, 6191, {a, b});
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->m_FltImg.GetColorTable(), 5);
+    EXPECT_FALSE(r->m_FltImg.HasTrueColor());
+    std::vector<unsigned char> red(18, 0);
+    for (int i = 0; i < 6; ++i)
+        red[size_t(i) * 3] = 200;
+    a->m_FltImg.SetTrueColor(red.data(), red.size());
+    a->m_FltImg.SetColorTable(-1);
+    b->m_FltImg.SetColorTable(0);
+    r = Picked(a, 6192, {a, b});
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->m_FltImg.HasTrueColor());
+    // Pixel 2 came from a (its displayed red), pixel 0 from b (grey).
+    const std::vector<unsigned char> shownA = a->m_FltImg.GetwxImage()->rgb;
+    EXPECT_EQ(r->m_FltImg.Red().Ptr()[2], shownA[6]);
+    EXPECT_EQ(r->m_FltImg.Green().Ptr()[2], shownA[7]);
+    EXPECT_NE(r->m_FltImg.Red().Ptr()[2], r->m_FltImg.Green().Ptr()[2]);
+    EXPECT_EQ(r->m_FltImg.Red().Ptr()[0], r->m_FltImg.Green().Ptr()[0]);
+    a->m_FltImg.RemoveTrueColor();
+
+    // One zero denominator opens no window; NaN passes the test.
+    CVYFrame* zero = Image("z", 3, 2, {1, 1, 0, 1, 1, 1});
+    const int windows = VY().GetFrameCount();
+    EXPECT_EQ(Picked(a, 6188, {a, zero}), nullptr);
+    EXPECT_EQ(VY().GetFrameCount(), windows);
+    EXPECT_TRUE(Shown("The denominator image has pixel value = 0.\n\nImage division is not valid."));
+    CVYFrame* withNan = Image("n", 3, 2, {1, 1, nan, 1, 1, 1});
+    r = Picked(a, 6188, {a, withNan});
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(std::isnan(Pixels(r)[2]));
+
+    // In place: "2,5" adds 2; x value; abs; an empty answer does nothing.
+    CVYFrame* c = Image("c", 3, 2, {-1, 2, -3, 4, -5, 6});
+    m_Texts = {"2,5"};
+    EXPECT_EQ(Run(c, 6193), nullptr);
+    EXPECT_EQ(Pixels(c), (std::vector<float>{1, 4, -1, 6, -3, 8}));
+    m_Texts = {"-2"};
+    Run(c, 6194);
+    EXPECT_EQ(Pixels(c), (std::vector<float>{-2, -8, 2, -12, 6, -16}));
+    Run(c, 6195);
+    EXPECT_EQ(Pixels(c), (std::vector<float>{2, 8, 2, 12, 6, 16}));
+    m_Texts = {""};
+    Run(c, 6193);
+    EXPECT_EQ(Pixels(c), (std::vector<float>{2, 8, 2, 12, 6, 16}));
+
+    // New windows: signed sqrt, ln refusing 0 before a window opens, gradient X of distance 1.
+    CVYFrame* s = Image("s", 3, 2, {-4, 9, 0, 1, 16, -1});
+    r = Run(s, 6198);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetTitle(), "s_Sqrt");
+    EXPECT_EQ(Pixels(r), (std::vector<float>{-2, 3, 0, 1, 4, -1}));
+    EXPECT_EQ(Run(s, 6197), nullptr);
+    EXPECT_TRUE(Shown("The denominator image has pixel value <= 0.\n\nImage logarithm is not valid."));
+    m_Number = 1;
+    r = Run(s, 6200);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetTitle(), "s_Dx");
+    EXPECT_EQ(Pixels(r), (std::vector<float>{0, 13, -9, 0, 15, -17}));
+    m_Number = -1;
+    EXPECT_EQ(Run(s, 6201), nullptr);
+}
+
+TEST_F(VYTool, BodyInOneImage)
+{
+    // Crop with a drawn rectangle: shapes inside the region move with it, others stay behind.
+    CVYFrame* f = VY().CreateFrame("src", 100, 100, 0);
+    for (int i = 0; i < 100 * 100; ++i)
+        f->m_FltImg.Data()[i] = float(i % 100 + i / 100);
+    f->UpdateDisp(true, 1);
+    f->m_DispMgr.AddRect(CRect<double>(5, 5, 10, 10), QOR::SColor(1, 2, 3), true);
+    f->m_DispMgr.AddRect(CRect<double>(40, 40, 70, 70), QOR::SColor(1, 2, 3), true);
+    m_Texts = {"-10 -10 50 50"};
+    DrawRect(f, 6202, {10, 10}, {60, 60});
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    CVYFrame* crop = VY().GetFramePtr(1);
+    ASSERT_EQ(m_Asked.size(), 1u);
+    EXPECT_EQ(m_Asked[0].caption, "Crop");
+    EXPECT_EQ(crop->GetTitle(), "src");
+    EXPECT_EQ(crop->GetImageSize(), QOR::CSize2D<int>(50, 50));
+    EXPECT_EQ(crop->m_FltImg.Data()[51], 2.0f);
+    ASSERT_EQ(crop->m_DispMgr.GetCount(), 1);
+    EXPECT_EQ(crop->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(5, 5, 10, 10));
+    EXPECT_EQ(f->m_DispMgr.GetCount(), 3);  // the input rectangle stays
+    crop->MarkSaved();
+    crop->Close(true);
+    Pump();
+
+    // Resize: refusals, then shapes scaled with a time text.
+    for (const char* wrong : {"0 10 1", "50 50 5", "70000 10 1"}) {
+        m_Texts = {wrong};
+        EXPECT_EQ(Run(f, 6205), nullptr) << wrong;
+    }
+    EXPECT_TRUE(Shown("Wrong parameters"));
+    m_Texts = {"50 200 1"};
+    CVYFrame* resized = Run(f, 6205);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->GetImageSize(), QOR::CSize2D<int>(50, 200));
+    EXPECT_EQ(resized->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(2.5, 10, 5, 20));
+    EXPECT_TRUE(HasTimeText(resized));
+
+    // Quarter turns equal a plain index rotation; four give the image back; flips.
+    CVYFrame* g = Image("g", 3, 2, {1, 2, 3, 4, 5, 6});
+    Run(g, 6206);
+    ASSERT_EQ(g->GetImageSize(), QOR::CSize2D<int>(2, 3));
+    EXPECT_EQ(Pixels(g), (std::vector<float>{3, 6, 2, 5, 1, 4}));
+    for (int turn = 0; turn < 3; ++turn)
+        Run(g, 6206);
+    EXPECT_EQ(Pixels(g), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    Run(g, 6207);
+    ASSERT_EQ(g->GetImageSize(), QOR::CSize2D<int>(2, 3));
+    EXPECT_EQ(Pixels(g), (std::vector<float>{4, 1, 5, 2, 6, 3}));
+    Run(g, 6206);
+    EXPECT_EQ(Pixels(g), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    Run(g, 6213);
+    EXPECT_EQ(Pixels(g), (std::vector<float>{3, 2, 1, 6, 5, 4}));
+    Run(g, 6214);
+    EXPECT_EQ(Pixels(g), (std::vector<float>{6, 5, 4, 3, 2, 1}));
+
+    // Fan: the default size, and the radius refusal.
+    m_Texts = {"45 150 500 1"};
+    CVYFrame* fan = Run(f, 6210);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_EQ(fan->GetTitle(), "Fan");
+    EXPECT_EQ(fan->GetImageSize(), QOR::CSize2D<int>(383, 361));
+    EXPECT_TRUE(HasTimeText(fan));
+    m_Texts = {"45 150 150 1"};
+    EXPECT_EQ(Run(f, 6210), nullptr);
+    EXPECT_TRUE(Shown("Both radius should be > 0 and\nthe bottom radius should be > the top radius."));
+    // Unfan without two lines.
+    EXPECT_EQ(Run(g, 6211), nullptr);
+    EXPECT_TRUE(Shown("Draw two lines on the edge of the fan.\n\nUse Draw -> Create -> Line."));
+
+    // Radial with k < 0 keeps the size; a huge k is refused before a window opens.
+    m_Texts = {"49.5 49.5 -0.3 1"};
+    CVYFrame* radial = Run(f, 6212);
+    ASSERT_NE(radial, nullptr);
+    EXPECT_EQ(radial->GetImageSize(), QOR::CSize2D<int>(100, 100));
+    m_Texts = {"0 0 1e9 1"};
+    EXPECT_EQ(Run(f, 6212), nullptr);
+    m_Texts = {"1 2"};
+    EXPECT_EQ(Run(f, 6212), nullptr);
+
+    // The identity warp gives the image back.
+    m_Texts = {"1 0 0, 0 1 0, 0 0 1"};
+    CVYFrame* proj = Run(f, 6209);
+    ASSERT_NE(proj, nullptr);
+    EXPECT_EQ(proj->GetTitle(), "Projective");
+    // The last row and column have no 2 x 2 block for the bilinear sample.
+    for (int y = 0; y < 99; ++y)
+        for (int x = 0; x < 99; ++x)
+            ASSERT_EQ(proj->m_FltImg.Data()[y * 100 + x], f->m_FltImg.Data()[y * 100 + x]) << x << " " << y;
+}
+
+TEST_F(VYTool, BodyInTwoImages)
+{
+    // Insert outside the destination opens nothing; blend averages the overlap.
+    CVYFrame* dst = Image("d", 3, 2, {10, 10, 10, 10, 10, 10});
+    CVYFrame* ins = Image("i", 2, 1, {2, 4});
+    m_Texts = {"5 0"};
+    EXPECT_EQ(Picked(dst, 6203, {ins, dst}), nullptr);
+    EXPECT_TRUE(Shown("The insertion region is completely outside\nthe image region. Nothing is done."));
+    m_Texts = {"1 1 0.5 0.5"};
+    CVYFrame* blend = Picked(dst, 6204, {ins, dst});
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->GetTitle(), "Blend");
+    EXPECT_EQ(Pixels(blend), (std::vector<float>{10, 10, 10, 10, 6, 7}));
+
+    // Join side by side resamples the taller image and moves its shapes.
+    CVYFrame* j1 = VY().CreateFrame("j1", 100, 50, 0);
+    CVYFrame* j2 = VY().CreateFrame("j2", 40, 100, 0);
+    j2->m_DispMgr.AddRect(CRect<double>(0, 0, 20, 20), QOR::SColor(1, 2, 3), true);
+    CVYFrame* join = Picked(j1, 6215, {j1, j2});
+    ASSERT_NE(join, nullptr);
+    EXPECT_EQ(join->GetTitle(), "Join");
+    EXPECT_EQ(join->GetImageSize(), QOR::CSize2D<int>(120, 50));
+    ASSERT_EQ(join->m_DispMgr.GetCount(), 1);
+    EXPECT_EQ(join->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(100, 0, 110, 10));
+
+    // Match finds a known offset of a textured child in its mother.
+    const int W = 64, H = 48;
+    CVYFrame* mother = VY().CreateFrame("m", W, H, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            mother->m_FltImg.Data()[y * W + x] = float(((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u)) % 251u);
+    CVYFrame* child = VY().CreateFrame("c", 16, 12, 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            child->m_FltImg.Data()[y * 16 + x] = mother->m_FltImg.Data()[(y + 9) * W + x + 21];
+    m_Number = 1;
+    const int before = mother->m_DispMgr.GetCount();
+    EXPECT_EQ(Picked(mother, 6218, {child, mother}), nullptr);
+    ASSERT_EQ(mother->m_DispMgr.GetCount(), before + 2);
+    EXPECT_EQ(mother->m_DispMgr.GetPtr(before + 1)->BoundingRect(), CRect<double>(21, 9, 37, 21));
+    EXPECT_TRUE(HasTimeText(mother));
+
+    // Motion with a window grid larger than the image opens no result windows.
+    CVYFrame* m1 = Image("m1", 3, 2, {1, 2, 3, 4, 5, 6});
+    CVYFrame* m2 = Image("m2", 3, 2, {1, 2, 3, 4, 5, 6});
+    m_Texts = {"3, 1, 1, 3, 1, 1, 30, 20"};
+    const int windows = VY().GetFrameCount();
+    Picked(m1, 6219, {m1, m2});
+    EXPECT_EQ(VY().GetFrameCount(), windows);
+    EXPECT_TRUE(HasTimeText(m1));
+}
+
+TEST_F(VYTool, ColourAndConversion)
+{
+    // Separate and merge give the display picture back.
+    CVYFrame* f = Image("f", 3, 2, {0, 50, 100, 150, 200, 255});
+    std::vector<unsigned char> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180};
+    f->m_FltImg.SetTrueColor(rgb.data(), rgb.size());
+    f->m_FltImg.SetColorTable(-1);
+    f->UpdateDisp(false, 1);
+    EXPECT_TRUE(f->IsCommandEnabled(6226));
+    const std::vector<unsigned char> shown = f->m_FltImg.GetwxImage()->rgb;
+    Run(f, 6223);
+    ASSERT_EQ(VY().GetFrameCount(), 4);
+    CVYFrame* red = VY().GetFramePtr(1);
+    CVYFrame* green = VY().GetFramePtr(2);
+    CVYFrame* blue = VY().GetFramePtr(3);
+    EXPECT_EQ(red->GetTitle(), "Red");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Pixels(green)[size_t(i)], shown[size_t(i) * 3 + 1]) << i;
+    EXPECT_EQ(blue->m_FltImg.GetColorTable(), 3);
+    CVYFrame* merged = Picked(f, 6224, {red, green, blue});
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetTitle(), "RGB");
+    ASSERT_TRUE(merged->m_FltImg.HasTrueColor());
+    EXPECT_EQ(merged->m_FltImg.GetwxImage()->rgb, shown);
+
+    // Colour to intensity: the green weight alone gives the green channel.
+    m_Texts = {"0 1 0"};
+    CVYFrame* intensity = Run(f, 6227);
+    ASSERT_NE(intensity, nullptr);
+    EXPECT_EQ(Pixels(intensity), Pixels(green));
+
+    // Copy true colour from a grey source is refused; from a colour one it copies.
+    CVYFrame* grey = Image("g", 3, 2, {1, 2, 3, 4, 5, 6});
+    Picked(grey, 6225, {grey, red});
+    EXPECT_TRUE(Shown("Source image dose not have true color."));
+    EXPECT_FALSE(red->m_FltImg.HasTrueColor());
+    Picked(grey, 6225, {f, grey});
+    EXPECT_TRUE(grey->m_FltImg.HasTrueColor());
+    Run(grey, 6226);
+    EXPECT_FALSE(grey->m_FltImg.HasTrueColor());
+    EXPECT_FALSE(grey->IsCommandEnabled(6226));
+
+    // Bitmap -> vector of a filled square: one closed polygon, black, on a white canvas.
+    CVYFrame* square = VY().CreateFrame("sq", 40, 40, 0);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            square->m_FltImg.Data()[y * 40 + x] = 255;
+    square->UpdateDisp(true, 1);
+    m_Texts = {"127"};
+    CVYFrame* vec = Run(square, 6228);
+    ASSERT_NE(vec, nullptr);
+    EXPECT_EQ(vec->GetTitle(), "Vector");
+    EXPECT_TRUE(vec->m_FltImg.IsEmpty());
+    ASSERT_EQ(vec->m_DispMgr.GetCount(), 1);
+    EXPECT_EQ(vec->GetCanvasWidth(), 40);
+    EXPECT_TRUE(vec->IsCommandEnabled(6230));
+    EXPECT_FALSE(vec->IsCommandEnabled(6228));
+
+    // Vector -> bitmap renders a rectangle's pixels over the canvas colour.
+    CVYFrame* canvas = VY().CreateFrame("cv", 0, 0, 0);
+    canvas->m_DispMgr.SetCanvSize(30, 20);
+    const int rect = canvas->m_DispMgr.AddRect(CRect<double>(5, 5, 25, 15), QOR::SColor(0, 0, 0), true);
+    canvas->m_DispMgr.GetPtr(rect)->SetLineWidth(1);
+    CVYFrame* bmp = Run(canvas, 6230);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->GetTitle(), "Bitmap");
+    ASSERT_EQ(bmp->GetImageSize(), QOR::CSize2D<int>(30, 20));
+    EXPECT_FLOAT_EQ(bmp->m_FltImg.Data()[0], 255.0f);
+    int dark = 0;
+    for (float v : Pixels(bmp))
+        dark += v < 128;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(VYTool, VolumeCommands)
+{
+    const int w = 4, h = 3, d = 2;
+    auto at = [&](int x, int y, int z) { return x + w * (y + h * z); };
+    CVYFrame* a = Volume("a", w, h, d, [](int i) { return i * 10; });
+    CVYFrame* b = Volume("b", w, h, d, [](int i) { return 235 - i * 10 + (i == 5 ? 10 : 0); });
+    CVYFrame* mx = Picked(a, 6375, {a, b});
+    ASSERT_NE(mx, nullptr);
+    for (int i = 0; i < w * h * d; ++i)
+        EXPECT_EQ(mx->m_Img3D[i], std::max(a->m_Img3D[i], b->m_Img3D[i])) << i;
+    CVYFrame* other = Volume("o", w, h, 3, [](int) { return 1; });
+    EXPECT_EQ(Picked(a, 6374, {a, other}), nullptr);
+    EXPECT_TRUE(Shown("The size of the 3D images must be the same."));
+
+    // + value, x value in place.
+    m_Texts = {"1.9"};
+    Run(a, 6376);
+    EXPECT_EQ(a->m_Img3D[0], 1);
+    EXPECT_EQ(a->m_Img3D[23], 231);
+    m_Texts = {"word"};
+    Run(a, 6377);
+    EXPECT_EQ(a->m_Img3D[23], 0);
+
+    // Flips against index arithmetic.
+    CVYFrame* v = Volume("v", w, h, d, [](int i) { return i; });
+    Run(v, 6381);
+    EXPECT_EQ(v->m_Img3D[at(0, 1, 1)], at(3, 1, 1));
+    Run(v, 6381);
+    Run(v, 6382);
+    EXPECT_EQ(v->m_Img3D[at(2, 0, 1)], at(2, 2, 1));
+    Run(v, 6382);
+    Run(v, 6383);
+    EXPECT_EQ(v->m_Img3D[at(2, 1, 0)], at(2, 1, 1));
+    Run(v, 6383);
+
+    // Rotation about z by 90: an h x w x d volume with exchanged spacings; 45 is refused.
+    v->m_Img3D.SetXSpacing(2);
+    m_Texts = {"2 90"};
+    CVYFrame* rot = Run(v, 6380);
+    ASSERT_NE(rot, nullptr);
+    EXPECT_EQ(rot->m_Img3D.Size(), QOR::CSize3D<int>(h, w, d));
+    EXPECT_EQ(rot->m_Img3D.YSpacing(), 2);
+    EXPECT_TRUE(HasTimeText(rot));
+    m_Texts = {"1 -90"};
+    rot = Run(v, 6380);
+    ASSERT_NE(rot, nullptr);
+    EXPECT_EQ(rot->m_Img3D.Size(), QOR::CSize3D<int>(d, h, w));
+    m_Texts = {"0 45"};
+    EXPECT_EQ(Run(v, 6380), nullptr);
+
+    // Resize with its new spacing; code 5 refused.
+    m_Texts = {"8 6 4 5"};
+    EXPECT_EQ(Run(v, 6379), nullptr);
+    m_Texts = {"8 6 4 0"};
+    CVYFrame* rs = Run(v, 6379);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->m_Img3D.Size(), QOR::CSize3D<int>(8, 6, 4));
+    EXPECT_DOUBLE_EQ(rs->m_Img3D.XSpacing(), 1.0);
+    EXPECT_DOUBLE_EQ(rs->m_Img3D.ZSpacing(), 0.5);
+    EXPECT_EQ(rs->m_Img3D[0], v->m_Img3D[0]);
+
+    // Join front to back: image 2 follows in z.
+    CVYFrame* j = Picked(v, 6386, {v, b});
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->m_Img3D.Size(), QOR::CSize3D<int>(w, h, 2 * d));
+    EXPECT_EQ(j->m_Img3D[at(1, 2, 0) + w * h * d], b->m_Img3D[at(1, 2, 0)]);
+    EXPECT_EQ(Picked(v, 6384, {v, other}), nullptr);
+
+    // Match finds a known offset; motion refuses unequal volumes and sends its lines to NEB.
+    CVYFrame* mother = Volume("m", 12, 10, 6, [](int i) { return ((unsigned(i) * 2654435761u) >> 13) % 251u; });
+    CVYFrame* child = VY().CreateFrame("c", 4, 3, 2);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                child->m_Img3D[x + 4 * (y + 3 * z)] = mother->m_Img3D[(x + 5) + 12 * ((y + 4) + 10 * (z + 3))];
+    child->UpdateDisp(true, 3);
+    m_Number = 1;
+    const int shapes = mother->m_DispMgr.GetCount();
+    Picked(mother, 6387, {child, mother});
+    ASSERT_EQ(mother->m_DispMgr.GetCount(), shapes + 2);
+    EXPECT_EQ(mother->m_DispMgr.GetInfo(shapes + 1).BeforeFirst('\n'), "L-T-F: (5, 4, 3)");
+    m_Boxes.clear();
+    EXPECT_EQ(Picked(v, 6388, {v, other}), nullptr);
+    EXPECT_TRUE(Shown("The size of the 3D images must be the same."));
+    EXPECT_FALSE(VY().IsSelecting());
+    CVYFrame* twin = Volume("t", w, h, d, [](int i) { return i * 7; });
+    const int nebWindows = Neb().GetFrameCount();
+    m_Texts = {"3, 1, 1, 3, 1, 1, 1, 1, 1"};
+    Picked(v, 6388, {v, twin});
+    EXPECT_TRUE(HasTimeText(twin));
+    EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
+
+    // Crop with a drawn rectangle keeps the spacing.
+    m_Texts = {"1 1 1 3 3 2"};
+    DrawRect(v, 6378, {0, 0}, {3, 2});
+    CVYFrame* crop = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(crop->m_Img3D.Size(), QOR::CSize3D<int>(2, 2, 1));
+    EXPECT_EQ(crop->m_Img3D[0], v->m_Img3D[at(1, 1, 1)]);
+    EXPECT_EQ(crop->m_Img3D.XSpacing(), 2);
+}
+
+TEST_F(VYTool, RotationDialogPreviewsAndCancels)
+{
+    CVYFrame* f = VY().CreateFrame("r", 100, 60, 0);
+    for (int i = 0; i < 100 * 60; ++i)
+        f->m_FltImg.Data()[i] = float(i % 100);
+    f->UpdateDisp(true, 1);
+    const std::vector<float> before = Pixels(f);
+    Dlg_Rotate dialog(f);
+    EXPECT_EQ(dialog.GetTitle(), f->Label(6208));
+    struct SCase {
+        int degrees, size;
+        bool linear;
+    };
+    const SCase cases[] = {{0, 0, true}, {30, 0, true}, {45, 1, false}, {90, 2, true}, {-180, 1, true},
+                           {30, 2, false}, {45, 0, false}, {90, 1, true}};
+    for (const SCase& c : cases) {
+        dialog.m_pSize[c.size]->SetValue(true);
+        (c.linear ? dialog.m_pLinear : dialog.m_pNearest)->SetValue(true);
+        dialog.m_pSlider->SetValue(c.degrees);
+        wxCommandEvent radio(wxEVT_RADIOBUTTON, c.size);
+        dialog.GetEventHandler()->ProcessEvent(radio);
+        int W = 0, H = 0;
+        VYRotateTargetSize(c.degrees, 100, 60, EVYRotateSize(c.size), &W, &H);
+        if (c.size == 2)
+            W = 100, H = 60;
+        EXPECT_EQ(f->GetImageSize(), QOR::CSize2D<int>(W, H)) << c.degrees << " " << c.size;
+    }
+    // -180 turned the image exactly; one time text at a time.
+    dialog.m_pSize[1]->SetValue(true);
+    dialog.m_pSlider->SetValue(-180);
+    dialog.RotateImage();
+    EXPECT_EQ(Pixels(f)[0], 99.0f);
+    int times = 0;
+    for (int i = 0; i < f->m_DispMgr.GetCount(); ++i) {
+        wxString text;
+        times += f->m_DispMgr.GetText(i, &text) && text.StartsWith("Time: ");
+    }
+    EXPECT_EQ(times, 1);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog.GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_EQ(Pixels(f), before);
+}
+
+TEST_F(VYTool, StitchAlignFocusAndEdges)
+{
+    // Two views of one smooth scene 40 pixels apart: the regions inside the margins (scene columns
+    // 10 .. 70 and 60 .. 100, rows 10 .. 70) stitch into about 90 x 60.
+    auto scene = [](int x, int y) {
+        return float(100 + 60 * std::sin(x * 0.11) * std::cos(y * 0.13) + 40 * std::sin((x + 2 * y) * 0.05));
+    };
+    CVYFrame* left = VY().CreateFrame("left", 80, 80, 0);
+    CVYFrame* right = VY().CreateFrame("right", 80, 80, 0);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            left->m_FltImg.Data()[y * 80 + x] = scene(x, y);
+            right->m_FltImg.Data()[y * 80 + x] = scene(x + 40, y);
+        }
+    CVYFrame* stitched = Picked(left, 6217, {left, right});
+    ASSERT_NE(stitched, nullptr);
+    EXPECT_EQ(stitched->GetTitle(), "Stitch");
+    EXPECT_NEAR(stitched->m_FltImg.Width(), 90, 2);
+    EXPECT_NEAR(stitched->m_FltImg.Height(), 60, 2);
+    // Too small for the margins: the message, no window.
+    CVYFrame* tiny = Image("tiny", 3, 2, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(Picked(tiny, 6217, {tiny, tiny}), nullptr);
+    EXPECT_TRUE(Shown("Failed to stitch the images."));
+
+    // All in focus of two equal images is the image; the alignment window is named a_to_b.
+    CVYFrame* focus = Picked(left, 6222, {left, left});
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->GetTitle(), "All focus");
+    const std::vector<float> merged = Pixels(focus), source = Pixels(left);
+    ASSERT_EQ(merged.size(), source.size());
+    for (size_t i = 0; i < merged.size(); ++i)
+        ASSERT_NEAR(merged[i], source[i], 1e-3) << i;
+    CVYFrame* aligned = Picked(left, 6220, {left, right});
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(aligned->GetTitle(), "left_to_right");
+    EXPECT_EQ(aligned->m_DispMgr.GetCount(), 1);
+
+    // Edges of a ring traced into lines; its outlines into two closed polygons.
+    CVYFrame* ring = VY().CreateFrame("ring", 80, 80, 0);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const double r = std::hypot(x - 40, y - 40);
+            ring->m_FltImg.Data()[y * 80 + x] = r >= 15 && r <= 25 ? 255.0f : 0.0f;
+        }
+    ring->UpdateDisp(true, 1);
+    m_Number = 3;
+    CVYFrame* edges = Run(ring, 6229);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->GetTitle(), "Vector");
+    EXPECT_GE(edges->m_DispMgr.GetCount(), 2);
+    m_Texts = {"127"};
+    CVYFrame* outlines = Run(ring, 6228);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->m_DispMgr.GetCount(), 2);
+}
