@@ -9,3 +9,4 @@
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
 #include "FabMethods/WOReadme.h"
+#include "FabMethods/WOSpring.h"
