@@ -10,3 +10,4 @@
 #include "FabMethods/WOSheetExport.h"
 #include "FabMethods/WOReadme.h"
 #include "FabMethods/WOSpring.h"
+#include "FabMethods/WOWave.h"
