@@ -9,5 +9,6 @@
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
 #include "FabMethods/WOReadme.h"
+#include "FabMethods/WORelief.h"
 #include "FabMethods/WOSpring.h"
 #include "FabMethods/WOWave.h"
