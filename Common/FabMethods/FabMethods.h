@@ -10,5 +10,6 @@
 #include "FabMethods/WOSheetExport.h"
 #include "FabMethods/WOReadme.h"
 #include "FabMethods/WORelief.h"
+#include "FabMethods/WOSpin.h"
 #include "FabMethods/WOSpring.h"
 #include "FabMethods/WOWave.h"
