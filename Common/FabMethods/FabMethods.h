@@ -8,6 +8,7 @@
 #include "FabMethods/WOInfo.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
+#include "FabMethods/WOModule.h"
 #include "FabMethods/WOReadme.h"
 #include "FabMethods/WORelief.h"
 #include "FabMethods/WOSpin.h"
