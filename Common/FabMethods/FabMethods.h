@@ -14,3 +14,4 @@
 #include "FabMethods/WOSpin.h"
 #include "FabMethods/WOSpring.h"
 #include "FabMethods/WOWave.h"
+#include "FabMethods/WOWireframe.h"

@@ -86,6 +86,9 @@ struct SWOModel {
     std::vector<std::vector<CLine3D<float>>> m_plateEdges;
     std::vector<std::vector<CLine2D<float>>> m_plateEdges2D;
 
+    // The Wireframe preview's wires (polylines, model units).
+    std::vector<std::vector<CPt3D<float>>> wires;
+
     // Why the last preview's solid is not closed (a coil, ring or region left out); empty when
     // it is. The export passes it on to the closing message.
     std::string openSolid;
