@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 namespace QOR {
 
@@ -53,33 +54,52 @@ void WaveDisplace(const SWOSettings& s, const CMesh<float>& mesh, std::vector<CP
     const std::vector<SWOWaveSource> sources = WOWaveSources(s, mesh.BoundingCube());
     const double phase = s.WO_PHASE;
     const int dir = s.WO_WOD;
-    for (CPt3D<float>& v : *out) {
-        const CPt3D<float> p = v;
-        if (dir >= 0 && dir <= 2) {
-            float* moved = dir == 0 ? &v.x : dir == 1 ? &v.y : &v.z;
-            for (const SWOWaveSource& w : sources) {
-                float a, b;
-                if (dir == 0)
-                    a = p.y - w.S.y, b = p.z - w.S.z;
-                else if (dir == 1)
-                    a = p.x - w.S.x, b = p.z - w.S.z;
-                else
-                    a = p.x - w.S.x, b = p.y - w.S.y;
-                *moved += WOWaveValue(w, std::sqrt(a * a + b * b), phase);
+    auto displace = [&](CPt3D<float>* first, CPt3D<float>* last) {
+        for (CPt3D<float>* it = first; it != last; ++it) {
+            CPt3D<float>& v = *it;
+            const CPt3D<float> p = v;
+            if (dir >= 0 && dir <= 2) {
+                float* moved = dir == 0 ? &v.x : dir == 1 ? &v.y : &v.z;
+                for (const SWOWaveSource& w : sources) {
+                    float a, b;
+                    if (dir == 0)
+                        a = p.y - w.S.y, b = p.z - w.S.z;
+                    else if (dir == 1)
+                        a = p.x - w.S.x, b = p.z - w.S.z;
+                    else
+                        a = p.x - w.S.x, b = p.y - w.S.y;
+                    *moved += WOWaveValue(w, std::sqrt(a * a + b * b), phase);
+                }
+            } else {
+                float dx = 0, dy = 0, dz = 0;
+                for (const SWOWaveSource& w : sources) {
+                    const float ax = p.x - w.S.x, ay = p.y - w.S.y, az = p.z - w.S.z;
+                    const float d = std::sqrt(ax * ax + ay * ay + az * az);
+                    if (d <= 0)
+                        continue;   // no direction at the source itself
+                    const float f = WOWaveValue(w, d, phase);
+                    dx += ax / d * f, dy += ay / d * f, dz += az / d * f;
+                }
+                v.x += dx, v.y += dy, v.z += dz;
             }
-        } else {
-            float dx = 0, dy = 0, dz = 0;
-            for (const SWOWaveSource& w : sources) {
-                const float ax = p.x - w.S.x, ay = p.y - w.S.y, az = p.z - w.S.z;
-                const float d = std::sqrt(ax * ax + ay * ay + az * az);
-                if (d <= 0)
-                    continue;   // no direction at the source itself
-                const float f = WOWaveValue(w, d, phase);
-                dx += ax / d * f, dy += ay / d * f, dz += az / d * f;
-            }
-            v.x += dx, v.y += dy, v.z += dz;
         }
+    };
+    // Every vertex on its own: blocks of the list on several threads give the same result.
+    const size_t n = out->size();
+    const size_t threads = n < 65536 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (threads == 1) {
+        displace(out->data(), out->data() + n);
+        return;
     }
+    std::vector<std::thread> pool;
+    const size_t block = (n + threads - 1) / threads;
+    for (size_t t = 0; t < threads; ++t) {
+        const size_t a = std::min(n, t * block), b = std::min(n, a + block);
+        if (a < b)
+            pool.emplace_back(displace, out->data() + a, out->data() + b);
+    }
+    for (std::thread& th : pool)
+        th.join();
 }
 
 bool DrawWave(const SWOSettings& s, SWOModel* model, CNebFile* doc)
