@@ -172,6 +172,15 @@ TEST(WOSpring, PreviewAndExportOfABox)
     ASSERT_EQ(doc.NebCount(), 1);
     EXPECT_EQ(doc.GetNebType(0), int(NebBasicShape));
 
+    // The default band climbs 5.4 (thickness 5 and separation 0.4) from one coil to the next.
+    std::vector<CRing3D<float>> springs;
+    std::vector<std::vector<CPt2D<int>>> counts;
+    ASSERT_TRUE(model.spring.Gen(1.0, s.WO_SGW, s.WO_SGT, s.WO_SGS, &springs, &counts));
+    ASSERT_FALSE(counts.empty());
+    ASSERT_GE(counts[0].size(), 2u);
+    const std::vector<CPt3D<float>>& rim = springs[0].ORim();
+    EXPECT_NEAR(rim[size_t(counts[0][0].x)].z - rim[0].z, 5.4, 1e-3);
+
     QOR::Test::TempFolder dir("wexlo_spring");
     SWOExportResult result;
     ASSERT_TRUE(SaveSpring(model, &doc, dir.path.wstring(), &result));
