@@ -1,9 +1,13 @@
 #include "FabMethods/FabMethods.h"
+#include "FabMethods/WOCalc.h"
 #include "Figure/NebFile.h"
 #include "Pack/PackPy.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -120,6 +124,112 @@ void StackGeneratorOfALargeModel(benchmark::State& state)
     }
 }
 BENCHMARK(StackGeneratorOfALargeModel)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the process so far, MiB (run one benchmark per process to read it
+// for that benchmark).
+double PeakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// The 3D wire sculpture at the panel's defaults (6, 6, 6 layers: 470 voxels across, volumes of
+// about 491 cubed) from the wires of a sphere.
+void WireSculptureAtDefaults(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 96, 48, 100);
+    model.hash = model.mesh;
+    SWOSettings s;
+    s.WO_WF2D = false;
+    CNebFile doc;
+    DrawWireframe(s, &model, &doc, SWOReport());
+    const CCube<float> b = model.mesh.BoundingCube();
+    const double largest = std::max({b.x1 - b.x0, b.y1 - b.y0, b.z1 - b.z0});
+    const float scale = float(WF3DResolution(s) / largest);
+    const int64_t size[3] = {int64_t((b.x1 - b.x0) * scale) + 21, int64_t((b.y1 - b.y0) * scale) + 21,
+                             int64_t((b.z1 - b.z0) * scale) + 21};
+    std::vector<float> tri;
+    std::string message;
+    for (auto _ : state) {
+        const bool ok = WF3DSolid(model.wires, scale, size, s.WO_WIRET, &tri, &message);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["voxels"] = double(size[0] * size[1] * size[2]);
+    state.counters["triangles"] = double(tri.size() / 9);
+    state.counters["peakMiB"] = PeakMiB();
+}
+BENCHMARK(WireSculptureAtDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A relief from a 2000-pixel-wide height map (a dome, about 4 million grid points), without
+// base (arg 0) and with base (arg 1).
+void ReliefOfALargeMap(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 32, 16, 100);
+    const int n = 2000;
+    CImg2D<float> map(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double r = std::hypot(x - n / 2.0, y - n / 2.0) / (n / 2.0 - 4);
+            map.Ptr()[size_t(y) * n + size_t(x)] = r < 1 ? float(100 * std::sqrt(1 - r * r)) : 0.0f;
+        }
+    model.reliefHeight[0] = map;
+    model.reliefRect[0] = CRect<int>(3, 3, n - 3, n - 3);
+    SWOSettings s;
+    s.WO_RDIR = 4;
+    s.WO_BASE_T = state.range(0) ? 5 : 0;
+    CNebFile doc;
+    SWOReliefSize size;
+    for (auto _ : state) {
+        const bool ok = DrawRelief(s, &model, &doc, &size, SWOReport());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["points"] = double(n - 6) * (n - 6);
+    state.counters["peakMiB"] = PeakMiB();
+    state.SetLabel(state.range(0) ? "with base" : "without base");
+}
+BENCHMARK(ReliefOfALargeMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A spin of 36 copies of a 100k-face body onto a cylinder with its base plate.
+void SpinOfALargeBody(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 250, 201, 100);
+    SWOSettings s;
+    s.WO_RPT = 36;
+    s.WO_ARA = 10;
+    CalcSpin(s, &model);
+    CNebFile doc;
+    for (auto _ : state) {
+        const bool ok = DrawSpin(s, &model, &doc, SWOReport());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["bodyFaces"] = double(model.spinBody.size() / 9);
+    state.counters["peakMiB"] = PeakMiB();
+}
+BENCHMARK(SpinOfALargeBody)->Unit(benchmark::kMillisecond);
+
+// One wave step (the displacement of every vertex and the wave mesh renewed) on a model of
+// about a million vertices, as a slider drag redraws it.
+void WaveStepOnAMillionVertices(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 1000, 1001, 100);
+    model.waveMesh = model.mesh;
+    SWOSettings s;
+    s.WO_WSRC = 2;
+    std::vector<CPt3D<float>> pts;
+    for (auto _ : state) {
+        WaveDisplace(s, model.mesh, &pts);
+        model.waveMesh.SetVtx(pts.data(), int(pts.size()));
+        s.WO_PHASE += 0.01f;
+    }
+    state.counters["vertices"] = model.mesh.VertexCount();
+    state.counters["peakMiB"] = PeakMiB();
+}
+BENCHMARK(WaveStepOnAMillionVertices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

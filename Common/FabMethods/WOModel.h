@@ -10,6 +10,7 @@
 #include "Fabricate/MeshHash.h"
 #include "Fabricate/MeshStack.h"
 #include "Fabricate/PolyMesh.h"
+#include "Fabricate/Spring.h"
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Rect.h"
 #include "Geom2D/Ring2D.h"
@@ -54,6 +55,9 @@ struct SWOModel {
     CMeshStack<float> stack;
     CMeshHash<float> hash;
     CPolyMesh<float> plateGen;
+    CMeshSpring<float> spring;
+    // The Wave method's surface: a copy of the mesh whose vertices the preview displaces.
+    CMesh<float> waveMesh;
 
     // The Plate calculation: the planar faces of the (simplified) model, mesh units.
     std::vector<CRing3D<float>> plateFaces;
@@ -81,6 +85,13 @@ struct SWOModel {
     std::vector<std::vector<int>> m_plateNeighbours;
     std::vector<std::vector<CLine3D<float>>> m_plateEdges;
     std::vector<std::vector<CLine2D<float>>> m_plateEdges2D;
+
+    // The Wireframe preview's wires (polylines, model units).
+    std::vector<std::vector<CPt3D<float>>> wires;
+
+    // Why the last preview's solid is not closed (a coil, ring or region left out); empty when
+    // it is. The export passes it on to the closing message.
+    std::string openSolid;
 
     // The info block as the last preview left it.
     SWOInfo info;

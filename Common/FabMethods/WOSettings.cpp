@@ -247,6 +247,21 @@ bool ValidateWOSettings(SWOSettings* s)
     same &= WOClamp(&s->WO_WSRC, 1, 4);
     same &= WOClamp(&s->WO_WSACT, 0, s->WO_WSRC - 1);
     same &= WOClamp(&s->WO_WIRET, 1, 5);
+    // The wave sliders: wavelength from 0.05, attenuation 0 .. 1 (a decay base of 0.5 .. 1),
+    // finite amplitudes, phase and source positions.
+    auto clampFloat = [&same](float* v, float low, float high) {
+        const float c = std::isfinite(*v) ? std::clamp(*v, low, high) : low;
+        same &= c == *v;
+        *v = c;
+    };
+    for (int k = 0; k < 4; ++k) {
+        clampFloat(&s->WO_WL[k], 0.05f, 1e6f);
+        clampFloat(&s->WO_ATT[k], 0.0f, 1.0f);
+        clampFloat(&s->WO_AMP[k], -1e6f, 1e6f);
+        for (float& v : s->WO_WS[k])
+            clampFloat(&v, -1e6f, 1e6f);
+    }
+    clampFloat(&s->WO_PHASE, -1e6f, 1e6f);
     same &= WOClamp(&s->WO_NESTING, 0, 2);
     const std::string prefix = CleanWOPrefix(s->WO_PREFIX);
     same &= prefix == s->WO_PREFIX;

@@ -23,6 +23,8 @@ struct SWOExportResult {
     CImgBatch batch;
     std::vector<std::string> failed;
     std::vector<std::string> oversize;
+    // Further lines for the closing message (a part that is not a closed solid).
+    std::vector<std::string> notes;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the

@@ -1,0 +1,400 @@
+#include "FabMethods/WOSpin.h"
+
+#include "FabMethods/WOSpring.h"
+#include "Figure/NebFile.h"
+#include "Foundation/Records.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Polygon.h"
+#include "Geom2D/Triangulate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace QOR {
+
+namespace {
+
+constexpr double kSpinPi = 3.141592653589793;
+
+// a / b for a box extent that may be 0 (a flat model maps its whole extent to 0).
+double WOSpinRatio(float a, float b) { return b != 0 ? double(a) / double(b) : 0.0; }
+
+}  // namespace
+
+bool CWOSpinMap::Init(const SWOSettings& s, const SWOModel& model)
+{
+    m_s = s;
+    m_box = model.mesh.BoundingCube();
+    m_scale = model.modelScale;
+    m_P = (s.WO_MT + s.WO_SEP) / (2 * kSpinPi);
+    m_vase.Clear();
+    if (s.WO_SPS == 2) {
+        const int K = std::clamp(s.WO_KNOT, 0, 7);
+        const float dz = m_box.z1 - m_box.z0;
+        for (int k = 0; k < K; ++k)
+            m_vase.AddKnot(CPt2D<float>(K > 1 ? float(k) * dz / float(K - 1) : 0.0f,
+                                        float(s.WO_TKT[k] * s.WO_MID * 0.5)));
+        if (!m_vase.CalcNCSpl())
+            return false;
+    }
+    if (s.WO_SPS == 4 && !(m_P > 0))
+        return false;
+    return true;
+}
+
+double CWOSpinMap::SpiralTheta(double L, double P)
+{
+    return std::sqrt(2 * (std::sqrt(1 + L * L / (P * P)) - 1));
+}
+
+float CWOSpinMap::CutHeight(float z) const
+{
+    const CCube<float>& b = m_box;
+    if (m_s.WO_SPS == 3) {
+        const float dz = b.z1 - b.z0;
+        const double n = double(float(WOSpinRatio(z - b.z0, dz))) - 0.5;
+        return float(m_scale * (double(b.Center().z) + 0.5 * dz * std::sin(n * m_s.WO_SPH * kSpinPi / 360)));
+    }
+    return float(double(z) * m_scale);
+}
+
+bool CWOSpinMap::Map(int i, float x, float y, float z, CPt3D<float>* out) const
+{
+    const CCube<float>& b = m_box;
+    const float dx = b.x1 - b.x0, dy = b.y1 - b.y0, dz = b.z1 - b.z0;
+    const int ori = m_s.WO_ORI;
+    const bool sinCos = ori == 2 || ori == 3;
+    const double s = m_scale;
+    double R = 0, t = 0, H = double(z) * s;
+    if (m_s.WO_SPS == 4) {
+        const CPt3D<float> c = b.Center();
+        float along;
+        double off;
+        float E;
+        switch (ori) {
+        case 0: E = dy, along = b.y1 - y, off = WOSpinRatio(c.x - x, dx); break;
+        case 1: E = dy, along = y - b.y0, off = WOSpinRatio(x - c.x, dx); break;
+        case 2: E = dx, along = b.x1 - x, off = WOSpinRatio(c.y - y, dy); break;
+        default: E = dx, along = x - b.x0, off = WOSpinRatio(y - c.y, dy); break;
+        }
+        const float sum = along + float(float(i + 1) * E);
+        const double L = double(sum) * s + m_s.WO_SEP * i;
+        t = SpiralTheta(L, m_P);
+        R = m_P * t + off * m_s.WO_MT;
+    } else {
+        double a, bn;
+        switch (ori) {
+        case 0: a = WOSpinRatio(b.y1 - y, dy), bn = WOSpinRatio(b.x1 - x, dx); break;
+        case 1: a = WOSpinRatio(y - b.y0, dy), bn = WOSpinRatio(x - b.x0, dx); break;
+        case 2: a = WOSpinRatio(b.x1 - x, dx), bn = WOSpinRatio(b.y1 - y, dy); break;
+        default: a = WOSpinRatio(x - b.x0, dx), bn = WOSpinRatio(y - b.y0, dy); break;
+        }
+        const int n = std::max(1, m_s.WO_RPT);
+        const double A = m_s.WO_ARA * kSpinPi / 180;
+        t = a * A + (i * 2 * kSpinPi / n - A / 2);
+        const double w = bn * m_s.WO_MT;
+        switch (m_s.WO_SPS) {
+        case 0: R = m_s.WO_MID / 2 + w; break;
+        case 1: R = m_s.WO_CBD / 2 + double(float(WOSpinRatio(z - b.z0, dz))) * (m_s.WO_CTD / 2 - m_s.WO_CBD / 2) + w; break;
+        case 2: {
+            const int K = m_vase.Count();
+            const float q = dz != 0 ? (b.z1 - z) * float(K - 1) / dz : 0.0f;
+            const int seg = int(q);
+            CPt2D<float> p;
+            if (!m_vase.GetPointAt(seg, double(q - float(seg)), &p))
+                return false;
+            R = double(p.y) + w;
+            break;
+        }
+        case 3: {
+            const double Rs = double(dz) * s * 0.5;
+            const double phi = (double(float(WOSpinRatio(z - b.z0, dz))) - 0.5) * m_s.WO_SPH * kSpinPi / 360;
+            R = Rs * std::cos(phi) + w;
+            H = double(b.Center().z) * s + Rs * std::sin(phi);
+            break;
+        }
+        default: return false;
+        }
+    }
+    const double cx = R * std::cos(t), sy = R * std::sin(t);
+    *out = sinCos ? CPt3D<float>(float(sy), float(cx), float(H)) : CPt3D<float>(float(cx), float(sy), float(H));
+    return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z);
+}
+
+bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* wrapped,
+              std::vector<std::vector<CPt2D<float>>>* contours)
+{
+    if (s.WO_RPT < 1)
+        return true;
+    CWOSpinMap map;
+    if (!map.Init(s, model))
+        return false;
+    const std::vector<float>& body = model.spinBody;
+    const size_t N = body.size() - body.size() % 9;
+    for (int i = 0; i < s.WO_RPT; ++i) {
+        float* out = wrapped->data() + size_t(i) * N;
+        for (size_t k = 0; k < N; k += 3) {
+            CPt3D<float> p;
+            if (!map.Map(i, body[k], body[k + 1], body[k + 2], &p))
+                return false;
+            out[k] = p.x, out[k + 1] = p.y, out[k + 2] = p.z;
+        }
+    }
+    const std::vector<std::vector<CPt3D<float>>>* ends[2] = {&model.spinTop, &model.spinBottom};
+    for (int e = 0; e < 2; ++e) {
+        const size_t n = ends[e]->size();
+        for (int i = 0; i < s.WO_RPT; ++i)
+            for (size_t k = 0; k < n; ++k) {
+                const std::vector<CPt3D<float>>& src = (*ends[e])[k];
+                std::vector<CPt2D<float>>& dst = contours[e][size_t(i) * n + k];
+                for (size_t j = 0; j < src.size() && j < dst.size(); ++j) {
+                    CPt3D<float> p;
+                    if (!map.Map(i, src[j].x, src[j].y, src[j].z, &p))
+                        return false;
+                    dst[j] = CPt2D<float>(p.x, p.y);
+                }
+            }
+    }
+    return true;
+}
+
+namespace {
+
+struct SWOSpinFigure {
+    std::vector<float>* x;
+    std::vector<float>* starts;
+    std::vector<float>* codes;
+
+    void Begin(float code)
+    {
+        starts->push_back(IndexToFloat(int(x->size())));
+        codes->push_back(code);
+    }
+    void Put(double px, float h, double py) { x->insert(x->end(), {float(px), h, float(py)}); }
+    void Put(const CPt2D<float>& p, float h) { x->insert(x->end(), {p.x, h, p.y}); }
+};
+
+// The inner face at h: the contours grouped into regions, each ear-clipped; reversed for the base.
+void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f, int* left)
+{
+    std::vector<CRing2D<float>> regions;
+    GenerateRing(&loops, std::vector<bool>(loops.size(), true), &regions, nullptr);
+    for (const CRing2D<float>& region : regions) {
+        std::vector<CPt2D<float>> joined;
+        std::vector<CPt2D<int>> index;
+        region.CombineRim(&joined, &index);
+        std::vector<int> tris;
+        if (joined.size() < 3 || TriangulatePolygon(joined.data(), int(joined.size()), &tris) <= 0 || tris.empty()) {
+            ++*left;
+            continue;
+        }
+        // A region the clipping covered only in part leaves the solid open: counted, kept.
+        double covered = 0, want = std::fabs(Area2(region.ORim().data(), int(region.ORim().size())));
+        for (int k = 0; k < region.CountIRim(); ++k)
+            want -= std::fabs(Area2(region.IRim(k).data(), int(region.IRim(k).size())));
+        for (size_t k = 0; k + 2 < tris.size(); k += 3)
+            covered += std::fabs(Area2(joined[size_t(tris[k])], joined[size_t(tris[k + 1])], joined[size_t(tris[k + 2])]));
+        if (std::fabs(covered - want) > 1e-4 * std::max(1.0, want))
+            ++*left;
+        if (base)
+            std::reverse(tris.begin(), tris.end());
+        f->Begin(5);
+        for (int v : tris)
+            f->Put(joined[size_t(v)], h);
+    }
+}
+
+}  // namespace
+
+void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& map, int end,
+               std::vector<std::vector<CPt2D<float>>>* contours, std::vector<float>* x, std::vector<float>* starts,
+               std::vector<float>* codes, int* regionsLeft)
+{
+    const std::vector<std::vector<CPt3D<float>>>& cuts = end == 0 ? model.spinTop : model.spinBottom;
+    if (cuts.empty() || cuts[0].empty())
+        return;
+    const float h = map.CutHeight(cuts[0][0].z);
+    const float top = end == 0 ? float(h + s.WO_SCT) : h;
+    const float bottom = end == 0 ? float(top - s.WO_SCT) : float(h - s.WO_SBT);
+    SWOSpinFigure f{x, starts, codes};
+    if (s.WO_SPS == 4) {
+        const CCube<float> b = model.mesh.BoundingCube();
+        const double sc = model.modelScale;
+        const double P = map.SpiralP();
+        const double hw = 0.52 * s.WO_MT;
+        const double E = s.WO_ORI <= 1 ? b.y1 - b.y0 : b.x1 - b.x0;
+        const double ext = 0.02 * sc * E;
+        const int n = std::max(1, s.WO_RPT);
+        std::vector<CPt2D<float>> outline(size_t(72) * size_t(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < 36; ++j) {
+                const double u = j / 35.0 + i;
+                double L = (u + 1) * sc * E;
+                if (n != 1)
+                    L += s.WO_SEP * (i < n - 1 ? u : double(i));
+                if (i == 0 && j == 0)
+                    L -= ext;
+                if (i == n - 1 && j == 35)
+                    L += ext;
+                const double theta = CWOSpinMap::SpiralTheta(L, P), r = P * theta;
+                const double c = std::cos(theta), sn = std::sin(theta);
+                const bool swap = s.WO_ORI == 2 || s.WO_ORI == 3;
+                auto at = [&](double rr) {
+                    return swap ? CPt2D<float>(float(sn * rr), float(c * rr)) : CPt2D<float>(float(c * rr), float(sn * rr));
+                };
+                const size_t k = size_t(i) * 36 + size_t(j);
+                outline[k] = at(r - hw);
+                outline[outline.size() - 1 - k] = at(r + hw);
+            }
+        if (s.WO_ORI <= 1)
+            std::reverse(outline.begin(), outline.end());
+        // Where one copy's stretch ends the next begins at the same point: kept once, so that
+        // no wall quad or outline edge has zero length.
+        outline.erase(std::unique(outline.begin(), outline.end()), outline.end());
+        while (outline.size() > 1 && outline.back() == outline.front())
+            outline.pop_back();
+        f.Begin(8);
+        for (size_t k = 0; k < outline.size(); ++k) {
+            const CPt2D<float>& p = outline[k];
+            const CPt2D<float>& q = outline[(k + 1) % outline.size()];
+            f.Put(p, bottom), f.Put(p, top), f.Put(q, top), f.Put(q, bottom);
+        }
+        f.Begin(10);
+        if (end == 0)
+            for (auto it = outline.rbegin(); it != outline.rend(); ++it)
+                f.Put(*it, top);
+        else
+            for (const CPt2D<float>& p : outline)
+                f.Put(p, bottom);
+        contours->push_back(outline);
+    } else {
+        float lo = std::numeric_limits<float>::max(), hi = 0;
+        for (const std::vector<CPt2D<float>>& c : *contours)
+            for (const CPt2D<float>& p : c) {
+                const float r2 = p.x * p.x + p.y * p.y;
+                lo = std::min(lo, r2), hi = std::max(hi, r2);
+            }
+        if (lo > hi)
+            return;
+        const double rmin = std::sqrt(double(lo)), rmax = std::sqrt(double(hi));
+        const double ri = rmin - 0.02 * (rmax - rmin), ro = rmax + 0.02 * (rmax - rmin);
+        const double step = 0.08726646259971647;
+        std::vector<CPt2D<float>> inner, outer;
+        f.Begin(9);
+        for (int k = 0; k <= 72; ++k) {
+            const double t = (k % 72) * step;
+            f.Put(ri * std::cos(t), top, ri * std::sin(t));
+            f.Put(ri * std::cos(t), bottom, ri * std::sin(t));
+            if (k < 72)
+                inner.emplace_back(float(ri * std::cos(t)), float(ri * std::sin(t)));
+        }
+        f.Begin(9);
+        for (int k = 0; k <= 72; ++k) {
+            const double t = (k % 72) * step;
+            f.Put(ro * std::cos(t), bottom, ro * std::sin(t));
+            f.Put(ro * std::cos(t), top, ro * std::sin(t));
+            if (k < 72)
+                outer.emplace_back(float(ro * std::cos(t)), float(ro * std::sin(t)));
+        }
+        f.Begin(9);
+        for (int k = 0; k <= 72; ++k) {
+            const double t = (k % 72) * step;
+            if (end == 1) {
+                f.Put(ri * std::cos(t), bottom, ri * std::sin(t));
+                f.Put(ro * std::cos(t), bottom, ro * std::sin(t));
+            } else {
+                f.Put(ro * std::cos(t), top, ro * std::sin(t));
+                f.Put(ri * std::cos(t), top, ri * std::sin(t));
+            }
+        }
+        contours->push_back(inner);
+        contours->push_back(outer);
+    }
+    WOSpinInnerFace(*contours, h, end == 1, &f, regionsLeft);
+}
+
+bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report)
+{
+    CNebFile scratch;
+    scratch.CopySetting(*doc);
+    doc->Clear(true);
+    model->openSolid.clear();
+    const int copies = std::max(0, s.WO_RPT);
+    const size_t N = model->spinBody.size() - model->spinBody.size() % 9;
+    const uint64_t total = uint64_t(copies) * uint64_t(N);
+    std::vector<float> wrapped;
+    std::vector<std::vector<CPt2D<float>>> contours[2];
+    const std::vector<std::vector<CPt3D<float>>>* ends[2] = {&model->spinTop, &model->spinBottom};
+    try {
+        // The document counts a figure's floats in an int.
+        if (total > uint64_t(std::numeric_limits<int>::max()) / 2)
+            throw std::bad_alloc();
+        wrapped.assign(size_t(total), 0.0f);
+        for (int e = 0; e < 2; ++e) {
+            const size_t n = ends[e]->size();
+            contours[e].resize(size_t(copies) * n);
+            for (int i = 0; i < copies; ++i)
+                for (size_t k = 0; k < n; ++k)
+                    contours[e][size_t(i) * n + k].resize((*ends[e])[k].size());
+        }
+    } catch (const std::bad_alloc&) {
+        report.Box("Insufficient memory.");
+        return false;
+    }
+    CWOSpinMap map;
+    if (!map.Init(s, *model) || s.WO_SPS < 0 || s.WO_SPS > 4 || !WrapSpin(s, *model, &wrapped, contours)) {
+        model->openSolid = "Failed to generate spin.";
+        report.Canvas(model->openSolid);
+        return false;
+    }
+    // The plates' figures keep their floats to the document's precision; so does the body, and
+    // the cut edges of both stay identical.
+    ClearLowMantissa(wrapped.data(), wrapped.size());
+    if (!wrapped.empty() && doc->ReadTri(wrapped.data(), int(wrapped.size()), nullptr)) {
+        doc->EnableEdge(false);
+        doc->EnableSurf(true);
+        doc->SetSurfColorTable(-1);
+        const float white[3] = {1, 1, 1};
+        doc->SetSurfColor(white);
+        doc->SetNebName("Body");
+    }
+    int left = 0;
+    for (int e = 0; e < 2; ++e) {
+        if (contours[e].empty())
+            continue;
+        std::vector<float> x, starts, codes;
+        SpinPlate(s, *model, map, e, &contours[e], &x, &starts, &codes, &left);
+        if (x.empty())
+            continue;
+        if (!doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, e == 0 ? "Cap" : "Base"))
+            return false;
+        doc->EnableEdge(false);
+        doc->EnableSurf(true);
+        doc->SetSurfColorTable(-1);
+        const float grey[3] = {0.8f, 0.8f, 0.85f};
+        doc->SetSurfColor(grey);
+    }
+    if (left > 0) {
+        model->openSolid = "The spin plates are not closed: " + std::to_string(left) + " region(s) left out.";
+        report.Canvas(model->openSolid);
+    } else {
+        report.Canvas("");
+    }
+    doc->CopySetting(scratch);
+    return true;
+}
+
+bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
+{
+    const std::wstring path = (std::filesystem::path(folder) / L"Spin.stl").wstring();
+    if (!model.openSolid.empty())
+        result->notes.push_back(model.openSolid);
+    if (SaveSceneSTL(doc, path))
+        return true;
+    result->failed.push_back(WideToUtf8(path));
+    return false;
+}
+
+}  // namespace QOR

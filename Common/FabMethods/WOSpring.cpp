@@ -1,0 +1,320 @@
+#include "FabMethods/WOSpring.h"
+
+#include "FabMethods/WOInfo.h"
+#include "Figure/NebFile.h"
+#include "Foundation/Records.h"
+#include "Foundation/Report.h"
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Line2D.h"
+#include "Geom2D/Nearest.h"
+#include "Geom2D/Triangulate.h"
+#include "Scene/Axis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace QOR {
+
+void SpringSide(const CPt3D<float>* p, int n, std::vector<CPt3D<float>>* out)
+{
+    if (n < 1)
+        return;
+    const CPt3D<float>& A = p[0];
+    const CPt3D<float>& B = p[1];
+    const CPt3D<float>& C = p[2];
+    const float h = float((A.z - B.z) / std::sqrt(2.0));
+    const double ux = double(B.x) - A.x, uy = double(B.y) - A.y, uz = double(B.z) - A.z;
+    const double vx = double(C.x) - A.x, vy = double(C.y) - A.y, vz = double(C.z) - A.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len > 0)
+        nx /= len, ny /= len, nz /= len;
+    else
+        nx = ny = nz = 0;
+    const CPt3D<float> M(float((double(A.x) + B.x) / 2), float((double(A.y) + B.y) / 2),
+                         float((double(A.z) + B.z) / 2));
+    const double q = 0.7071067811865476 * h;
+    const CPt3D<float> Q(float(M.x + nx * q), float(M.y + ny * q), float(M.z + nz * q));
+    const double step = n > 1 ? (3.141592653589793 / 2) / (n - 1) : 0;
+    const CLine2D<float> toMid(CPt2D<float>(Q.x, Q.y), CPt2D<float>(M.x, M.y));
+    for (int k = 0; k < n; ++k) {
+        if (k == 0) {
+            out->push_back(A);
+            continue;
+        }
+        if (k == n - 1) {
+            out->push_back(B);
+            continue;
+        }
+        const double a = 0.7853981633974483 - k * step;
+        CPt2D<float> xy(Q.x, Q.y);
+        toMid.GetPointAt(h * std::cos(a), &xy);   // a wall without a normal stays on its line
+        out->push_back(CPt3D<float>(xy.x, xy.y, float(Q.z + h * std::sin(a))));
+    }
+}
+
+namespace {
+
+constexpr int kSpringProfile = 10;
+
+void WOSpringPut(const CPt3D<float>& p, std::vector<float>* x)
+{
+    x->insert(x->end(), {p.x, p.z, p.y});
+}
+
+void WOSpringBegin(std::vector<float>* x, std::vector<float>* starts, std::vector<float>* codes, float code)
+{
+    starts->push_back(IndexToFloat(int(x->size())));
+    codes->push_back(code);
+}
+
+// Where a coil stands in its spring: the rows of the wall height table.
+enum EWOCoil { WOCoilOnly, WOCoilFirst, WOCoilLast, WOCoilMiddle };
+
+// The coil's face: its points (3D and 2D, same order) and triangles; false when it cannot be
+// triangulated.
+bool WOSpringFace(const std::vector<CPt3D<float>>& outer, const std::vector<CPt3D<float>>& inner,
+                  std::vector<CPt3D<float>>* face, std::vector<int>* tris)
+{
+    std::vector<CPt2D<float>> o2(outer.size()), i2(inner.size());
+    for (size_t k = 0; k < outer.size(); ++k)
+        o2[k] = CPt2D<float>(outer[k].x, outer[k].y);
+    for (size_t k = 0; k < inner.size(); ++k)
+        i2[k] = CPt2D<float>(inner[k].x, inner[k].y);
+    face->clear();
+    tris->clear();
+    auto clip = [](const std::vector<CPt3D<float>>& pts, std::vector<int>* t) {
+        std::vector<CPt2D<float>> p2(pts.size());
+        for (size_t k = 0; k < pts.size(); ++k)
+            p2[k] = CPt2D<float>(pts[k].x, pts[k].y);
+        return pts.size() >= 3 && TriangulatePolygon(p2.data(), int(p2.size()), t) > 0 && !t->empty();
+    };
+    if (inner.size() >= 2 && !outer.empty()) {
+        const int m = int(inner.size()) / 2;
+        const int k = ClosestPoint(o2.data(), int(o2.size()), i2[size_t(m)], nullptr);
+        CLine2D<float> cut(o2[size_t(k)], i2[size_t(m)]);
+        cut.SetLength(0.99 * cut.Length(), 1);
+        CPt2D<float> hit;
+        if (!IntsecLnPy(cut, o2.data(), int(o2.size()), false, 1, &hit, nullptr) &&
+            !IntsecLnPy(cut, i2.data(), int(i2.size()), false, 1, &hit, nullptr)) {
+            std::vector<CPt3D<float>> one(outer.begin(), outer.begin() + k + 1);
+            one.insert(one.end(), inner.begin() + m, inner.end());
+            std::vector<CPt3D<float>> two(outer.begin() + k, outer.end());
+            two.insert(two.end(), inner.begin(), inner.begin() + m + 1);
+            std::vector<int> t1, t2;
+            if (!clip(one, &t1) || !clip(two, &t2))
+                return false;
+            *face = one;
+            face->insert(face->end(), two.begin(), two.end());
+            *tris = t1;
+            for (int v : t2)
+                tris->push_back(v + int(one.size()));
+            return true;
+        }
+    }
+    std::vector<CPt3D<float>> all(outer);
+    all.insert(all.end(), inner.begin(), inner.end());
+    if (!clip(all, tris))
+        return false;
+    *face = all;
+    return true;
+}
+
+}  // namespace
+
+void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& springs,
+                  const std::vector<std::vector<CPt2D<int>>>& coilCounts, std::vector<float>* x,
+                  std::vector<float>* starts, std::vector<float>* codes, int* skipped)
+{
+    const float pitch = float(s.WO_SGT + s.WO_SGS);
+    const double half = s.WO_SGT / 2;
+    int left = 0;
+    for (size_t si = 0; si < springs.size() && si < coilCounts.size(); ++si) {
+        const std::vector<CPt2D<int>>& counts = coilCounts[si];
+        const CRing3D<float>& ring = springs[si];
+        const std::vector<CPt3D<float>>& O = ring.ORim();
+        static const std::vector<CPt3D<float>> kNoRim;
+        const std::vector<CPt3D<float>>& I = ring.CountIRim() > 0 ? ring.IRim(0) : kNoRim;
+        const int count = int(counts.size());
+        int64_t c = 0, c2 = 0;
+        for (int d = 0; d < count; ++d) {
+            const int64_t nx = std::max(0, counts[size_t(d)].x), ny = std::max(0, counts[size_t(d)].y);
+            const bool last = d == count - 1;
+            const EWOCoil kind = count == 1 ? WOCoilOnly : d == 0 ? WOCoilFirst : last ? WOCoilLast : WOCoilMiddle;
+            auto segment = [last](const std::vector<CPt3D<float>>& rim, int64_t from, int64_t n) {
+                std::vector<CPt3D<float>> seg;
+                const int64_t size = int64_t(rim.size());
+                for (int64_t k = from; k < from + n + (last ? 0 : 1) && k < size; ++k)
+                    if (k >= 0)
+                        seg.push_back(rim[size_t(k)]);
+                return seg;
+            };
+            std::vector<CPt3D<float>> outer = segment(O, c, nx);
+            std::vector<CPt3D<float>> inner = I.empty() ? std::vector<CPt3D<float>>() : segment(I, c2, ny);
+            const int64_t cStart = c, c2Start = c2;
+            c += nx;
+            c2 += ny;
+            RemoveSelfIntsec(&outer, false);
+            RemoveSelfIntsec(&inner, false);
+            std::reverse(inner.begin(), inner.end());
+
+            std::vector<CPt3D<float>> face;
+            std::vector<int> tris;
+            if (!WOSpringFace(outer, inner, &face, &tris)) {
+                ++left;
+                continue;
+            }
+            // Faces: the top as clipped, the bottom reversed.
+            const float z0 = face[0].z;
+            WOSpringBegin(x, starts, codes, 5);
+            for (int v : tris) {
+                const CPt3D<float>& p = face[size_t(v)];
+                const float z = (kind == WOCoilOnly || kind == WOCoilLast) ? z0 + pitch : float(p.z + half);
+                WOSpringPut(CPt3D<float>(p.x, p.y, z), x);
+            }
+            for (auto it = tris.rbegin(); it != tris.rend(); ++it) {
+                const CPt3D<float>& p = face[size_t(*it)];
+                const float z = (kind == WOCoilOnly || kind == WOCoilFirst) ? z0 : float(p.z - half);
+                WOSpringPut(CPt3D<float>(p.x, p.y, z), x);
+            }
+
+            // Side walls and end caps.
+            std::vector<CPt3D<float>> caps[2];
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<CPt3D<float>>& P = e == 0 ? outer : inner;
+                const int n = int(P.size());
+                if (n == 0)
+                    continue;
+                const float r = e == 0 ? P.front().z : P.back().z;
+                auto topZ = [&](const CPt3D<float>& p) {
+                    return (kind == WOCoilOnly || kind == WOCoilLast) ? r + pitch : float(p.z + half);
+                };
+                auto top = [&](const CPt3D<float>& p) { return CPt3D<float>(p.x, p.y, topZ(p)); };
+                std::vector<CPt3D<float>> profiles;
+                profiles.reserve(size_t(n) * kSpringProfile);
+                for (int k = 0; k < n; ++k) {
+                    const CPt3D<float>& pk = P[size_t(k)];
+                    CPt3D<float> abc[3];
+                    abc[0] = top(pk);
+                    float bz;
+                    switch (kind) {
+                    case WOCoilOnly: bz = abc[0].z - pitch; break;
+                    case WOCoilFirst: bz = r; break;
+                    default: bz = float(pk.z - half); break;
+                    }
+                    abc[1] = CPt3D<float>(pk.x, pk.y, bz);
+                    bool found = false;
+                    if (k < n - 1) {
+                        abc[2] = top(P[size_t(k) + 1]);
+                        found = true;
+                    } else if (kind == WOCoilMiddle) {
+                        if (e == 0 && d + 1 < count - 1 && cStart + nx + 1 < int64_t(O.size())) {
+                            const CPt3D<float>& q = O[size_t(cStart + nx + 1)];
+                            abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
+                            found = true;
+                        } else if (e == 1 && d - 1 > 0 && c2Start - 1 >= 0 && c2Start - 1 < int64_t(I.size())) {
+                            const CPt3D<float>& q = I[size_t(c2Start - 1)];
+                            abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
+                            found = true;
+                        }
+                    }
+                    if (!found) {
+                        const CPt3D<float> prev = k > 0 ? top(P[size_t(k) - 1]) : abc[0];
+                        abc[2] = CPt3D<float>(2 * abc[0].x - prev.x, 2 * abc[0].y - prev.y, 2 * abc[0].z - prev.z);
+                    }
+                    const size_t at = profiles.size();
+                    SpringSide(abc, kSpringProfile, &profiles);
+                    // End caps: the first point's profile (i = 0) and the last's (i = 1); a
+                    // single point counts as a first point only.
+                    for (int i = 0; i < 2; ++i) {
+                        if ((i == 0 && k != 0) || (i == 1 && (k != n - 1 || n == 1)))
+                            continue;
+                        bool wanted = kind != WOCoilMiddle || e == 1;
+                        if (kind == WOCoilMiddle && e == 0)
+                            wanted = (i == 0 && d == 1) || (i == 1 && d == count - 2);
+                        if (!wanted)
+                            continue;
+                        const int list = e == 0 ? i : 1 - i;
+                        std::vector<CPt3D<float>>& cap = caps[n == 1 ? 0 : list];
+                        if (list == e)
+                            cap.insert(cap.end(), profiles.rbegin(), profiles.rbegin() + kSpringProfile);
+                        else
+                            cap.insert(cap.end(), profiles.begin() + std::ptrdiff_t(at), profiles.end());
+                    }
+                }
+                const size_t nProfiles = profiles.size() / kSpringProfile;
+                for (size_t k = 0; k + 1 < nProfiles; ++k) {
+                    WOSpringBegin(x, starts, codes, 9);
+                    for (int j = 0; j < kSpringProfile; ++j) {
+                        WOSpringPut(profiles[(k + 1) * kSpringProfile + size_t(j)], x);
+                        WOSpringPut(profiles[k * kSpringProfile + size_t(j)], x);
+                    }
+                }
+            }
+            for (const std::vector<CPt3D<float>>& cap : caps) {
+                if (cap.empty())
+                    continue;
+                WOSpringBegin(x, starts, codes, 10);
+                for (const CPt3D<float>& p : cap)
+                    WOSpringPut(p, x);
+            }
+        }
+    }
+    if (skipped)
+        *skipped = left;
+}
+
+bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report)
+{
+    if (model->spring.VertexCount() == 0)
+        return false;
+    model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
+    std::vector<CRing3D<float>> springs;
+    std::vector<std::vector<CPt2D<int>>> counts;
+    if (!model->spring.Gen(model->modelScale, s.WO_SGW, s.WO_SGT, s.WO_SGS, &springs, &counts)) {
+        report.Canvas("Failed to generate spring.");
+        return false;
+    }
+    report.Canvas("");
+    CNebFile scratch;
+    scratch.CopySetting(*doc);
+    doc->Clear(true);
+    std::vector<float> x, starts, codes;
+    int skipped = 0;
+    SpringFigure(s, springs, counts, &x, &starts, &codes, &skipped);
+    model->openSolid.clear();
+    if (skipped > 0) {
+        model->openSolid = "The spring is not closed: " + std::to_string(skipped) + " coil(s) could not be built.";
+        report.Canvas(model->openSolid);
+    }
+    if (x.empty() || !doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, ""))
+        return false;
+    doc->EnableEdge(false);
+    doc->EnableSurf(true);
+    doc->SetSurfColorTable(-1);
+    const float grey[3] = {0.85f, 0.85f, 0.85f};
+    doc->SetSurfColor(grey);
+    doc->CopySetting(scratch);
+    return true;
+}
+
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
+{
+    CAxis axis;
+    axis.SynNebFile(doc);
+    return axis.SaveSTL(path.c_str());
+}
+
+bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
+{
+    const std::wstring path = (std::filesystem::path(folder) / L"Spring.stl").wstring();
+    if (!model.openSolid.empty())
+        result->notes.push_back(model.openSolid);
+    if (SaveSceneSTL(doc, path))
+        return true;
+    result->failed.push_back(WideToUtf8(path));
+    return false;
+}
+
+}  // namespace QOR

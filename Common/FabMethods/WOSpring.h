@@ -1,0 +1,42 @@
+#pragma once
+// The Spring method: the model turned into a band that follows its outline and climbs one coil
+// per layer, shown as one basic-shape figure (flat faces, rounded side walls, closed ends) and
+// written as the scene's STL.
+#include <string>
+#include <vector>
+
+#include "FabMethods/WOModel.h"
+#include "FabMethods/WOSettings.h"
+#include "FabMethods/WOSheetExport.h"
+
+namespace QOR {
+
+class CNebFile;
+
+// Appends n points of a rounded wall profile from p[0] (top) to p[1] (bottom): a quarter circle
+// of radius (top - bottom height) / sqrt 2 bulging away from the normal (p[1] - p[0]) x
+// (p[2] - p[0]). n below 1 appends nothing, 1 only the top.
+void SpringSide(const CPt3D<float>* p, int n, std::vector<CPt3D<float>>* out);
+
+// The figure buffers of the springs (model units, stored x, height, y): vertices, primitive
+// starts and codes. Coils whose face cannot be triangulated are left out and counted in
+// *skipped (may be null).
+void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& springs,
+                  const std::vector<std::vector<CPt2D<int>>>& coilCounts, std::vector<float>* x,
+                  std::vector<float>* starts, std::vector<float>* codes, int* skipped);
+
+// The preview: nothing without a mesh in the spring generator; "Failed to generate spring." on
+// the canvas when the generator fails (the document keeps its figures); otherwise the document
+// holds the spring figure (its view kept). A coil left out is reported on the canvas and kept
+// in model->openSolid. False when nothing was drawn.
+bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
+
+// Writes the document's scene as folder/Spring.stl; a failure is noted in result (and the
+// preview's openSolid passed on as a note).
+bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
+
+// The document's scene as one binary STL (every figure's triangles in stored coordinates);
+// false when it has no triangles or cannot be written.
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path);
+
+}  // namespace QOR

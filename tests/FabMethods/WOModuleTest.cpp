@@ -1,0 +1,179 @@
+#include "FabMethods/WOModule.h"
+#include "Figure/NebFile.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/MeshFixtures.h"
+#include "Mesh/StlFile.h"
+#include "Scene/MeshCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace QOR;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WOModuleModel(SWOModel* model, const std::vector<float>& tri, double scale = 1)
+{
+    CMesh<float> mesh(tri.data(), int(tri.size()));
+    model->TakeMesh(&mesh);
+    model->modelScale = scale;
+}
+
+// A blocky raster of the text: a 3 x 5 block per character with a gap.
+bool WOBlockRaster(const std::string& text, CImg2D<char>* out)
+{
+    const int w = int(text.size()) * 4, h = 5;
+    out->Alloc(w, h, char(0));
+    for (size_t c = 0; c < text.size(); ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 3; ++x)
+                out->Ptr()[y * w + int(c) * 4 + x] = char(127);
+    return true;
+}
+
+}  // namespace
+
+TEST(WOModule, PartitionOfTheBed)
+{
+    SWOSettings s;   // box bed 200 x 150 x 140
+    std::vector<float> x, starts, codes;
+    SWOModel fits;
+    WOModuleModel(&fits, MeshFixtures::Box(0, 0, 0, 200, 150, 140));
+    EXPECT_EQ(PartitionByCube(s, fits, &x, &starts, &codes), WOFitsOne);
+    EXPECT_EQ(x.size(), 6u);
+    EXPECT_EQ(codes, std::vector<float>{11.0f});
+
+    SWOModel wide;
+    WOModuleModel(&wide, MeshFixtures::Box(0, 0, 0, 201, 150, 140));
+    EXPECT_EQ(PartitionByCube(s, wide, &x, &starts, &codes), WONeedsCut);
+    ASSERT_EQ(x.size(), 12u);
+    EXPECT_FLOAT_EQ(x[0], 100.5f - 200);
+    EXPECT_FLOAT_EQ(x[9], 100.5f + 200);
+
+    // Cylinder bed: a 300 x 300 footprint needs a circle of radius 212 > 170.
+    s.WO_PRINTER_BEDS = 1;
+    SWOModel square;
+    WOModuleModel(&square, MeshFixtures::Box(0, 0, 0, 300, 300, 100));
+    EXPECT_EQ(PartitionByCylinder(s, square, &x, &starts, &codes), WONeedsCut);
+    ASSERT_EQ(x.size(), 9u);
+    EXPECT_NEAR(x[0], 150, 1e-3);
+    EXPECT_NEAR(x[2], 150, 1e-3);
+    EXPECT_FLOAT_EQ(x[6], 170);
+    EXPECT_EQ(codes, std::vector<float>{12.0f});
+
+    // Beyond 50 000 volumes: nothing drawn, the message.
+    s.WO_PRINTER_BEDS = 0;
+    s.WO_PRINTER_X = s.WO_PRINTER_Y = s.WO_PRINTER_Z = 1;
+    SWOModel big;
+    WOModuleModel(&big, MeshFixtures::Box(0, 0, 0, 40, 40, 40));
+    EXPECT_EQ(PartitionByCube(s, big, &x, &starts, &codes), WOTooBig);
+    EXPECT_TRUE(x.empty());
+    CNebFile doc;
+    std::string canvas;
+    SWOReport report;
+    report.canvas = [&canvas](const std::string& t) { canvas = t; };
+    EXPECT_EQ(DrawModule(s, &big, &doc, report), WOTooBig);
+    EXPECT_EQ(canvas, "The model is too big.");
+    EXPECT_EQ(doc.NebCount(), 1);
+    s = SWOSettings();
+    EXPECT_EQ(DrawModule(s, &fits, &doc, report), WOFitsOne);
+    EXPECT_EQ(canvas, "Print in one body.");
+    EXPECT_EQ(doc.NebCount(), 2);
+}
+
+TEST(WOModule, NumberWidths)
+{
+    struct SCase {
+        int64_t count, start;
+        bool numbers;
+        int digits;
+    } cases[] = {{12, 1, true, 2}, {12, 95, true, 3}, {9, 1, false, 1}, {10, 1, false, 2}, {89, 10, true, 2},
+                 {90, 10, true, 2}, {91, 10, true, 3}, {1, 2000000000, true, 10}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(WOModuleDigits(c.count, c.start, c.numbers), c.digits) << c.count << " " << c.start;
+    EXPECT_EQ(WOModulePadded(95, 3), "095");
+    EXPECT_EQ(WOModulePadded(106, 3), "106");
+}
+
+// A bar three printer beds long: parts that fit, names, sequence, imprints on closed parts,
+// the assembly and the info.
+TEST(WOModule, ExportOfABar)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        SWOSettings s;
+        s.WO_STANO = variant == 0 ? 1 : 95;
+        s.WO_PREFIX = variant == 0 ? "" : "A-";
+        SWOModel model;
+        WOModuleModel(&model, MeshFixtures::Box(0, 0, 0, 250, 60, 40), 2);   // 500 x 120 x 80 model units
+        QOR::Test::TempFolder dir("wexlo_module");
+        CNebFile doc;
+        SWOExportResult result;
+        std::vector<std::string> texts;
+        const WOTextRaster raster = [&texts](const std::string& t, CImg2D<char>* out) {
+            texts.push_back(t);
+            return WOBlockRaster(t, out);
+        };
+        const int n = SaveModule(s, &model, &doc, dir.path.wstring(), "M", raster, &result);
+        ASSERT_GE(n, 3);
+        EXPECT_TRUE(result.failed.empty());
+        EXPECT_EQ(doc.NebCount(), n);
+        EXPECT_EQ(model.info.parts, std::to_string(n));
+        const int digits = WOModuleDigits(n, s.WO_STANO, true);
+        std::ifstream seq(dir.Path("M_Sequence.txt"));
+        std::string line;
+        int lines = 0;
+        double volume = 0;
+        while (std::getline(seq, line)) {
+            const std::string name = (variant == 0 ? "Part_" : "A-") + WOModulePadded(s.WO_STANO + lines, digits);
+            EXPECT_EQ(line.rfind(name + ": ", 0), 0u) << line;
+            if (line.size() > name.size() + 2) {
+                EXPECT_EQ(line.substr(line.size() - 2), ", ");
+            }
+            ASSERT_LT(size_t(lines), texts.size());
+            EXPECT_EQ(texts[size_t(lines)], s.WO_PREFIX + std::to_string(s.WO_STANO + lines));
+            const fs::path file = dir.path / "M_Print" / (name + ".stl");
+            ASSERT_TRUE(fs::exists(file)) << file;
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(file.wstring().c_str(), &tri));
+            // In model units, within one printer volume (the plug may stand out of the cut face).
+            float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+            for (size_t k = 0; k < tri.size(); ++k)
+                lo[k % 3] = std::min(lo[k % 3], tri[k]), hi[k % 3] = std::max(hi[k % 3], tri[k]);
+            EXPECT_LE(hi[0] - lo[0], 200 + 0.2 * 200 + 1e-3);
+            EXPECT_LE(hi[1] - lo[1], 150 + 1e-3);
+            EXPECT_LE(hi[2] - lo[2], 140 + 1e-3);
+            EXPECT_TRUE(scene_test::EdgesSharedTwice(tri)) << name;
+            volume += scene_test::SignedVolume6(tri) / 6;
+            if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+                EXPECT_TRUE(QOR::Test::CheckSTL(file).Closed()) << name;
+            }
+            ++lines;
+        }
+        EXPECT_EQ(lines, n);
+        // Every part is closed; an imprint that would have opened one is named in the notes.
+        for (const std::string& note : result.notes)
+            EXPECT_NE(note.find(": the number could not be imprinted"), std::string::npos);
+        // Plugs and their holes nearly cancel: the parts hold the model's volume.
+        EXPECT_NEAR(volume, 500.0 * 120 * 80, 500.0 * 120 * 80 * 0.02);
+    }
+}
+
+TEST(WOModule, NoPartsWithoutABed)
+{
+    SWOSettings s;
+    s.WO_PRINTER_X = 0;
+    SWOModel model;
+    WOModuleModel(&model, MeshFixtures::Box(0, 0, 0, 250, 60, 40));
+    QOR::Test::TempFolder dir("wexlo_module");
+    CNebFile doc;
+    SWOExportResult result;
+    EXPECT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", {}, &result), 0);
+    EXPECT_TRUE(fs::is_directory(dir.path / "M_Print"));
+    EXPECT_EQ(fs::file_size(dir.Path("M_Sequence.txt")), 0u);
+    EXPECT_EQ(doc.NebCount(), 0);
+}

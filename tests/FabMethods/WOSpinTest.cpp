@@ -1,0 +1,245 @@
+#include "FabMethods/WOCalc.h"
+#include "FabMethods/WOSpin.h"
+#include "Figure/NebFile.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/Records.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/MeshFixtures.h"
+#include "Mesh/StlFile.h"
+#include "Scene/MeshCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace QOR;
+
+namespace {
+
+constexpr double kSpinTestPi = 3.141592653589793;
+
+// A box model of 20 x 60 x 100 mesh units at the origin.
+void WOSpinModel(SWOModel* model, double scale)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 20, 60, 100);
+    CMesh<float> mesh(box.data(), int(box.size()));
+    model->TakeMesh(&mesh);
+    model->modelScale = scale;
+}
+
+double WOSpinRadius(const CPt3D<float>& p) { return std::hypot(double(p.x), double(p.y)); }
+double WOSpinAngle(const CPt3D<float>& p) { return std::atan2(double(p.y), double(p.x)) * 180 / kSpinTestPi; }
+
+// The natural cubic spline through equally spaced values y at parameter t in [0, n - 1],
+// solved here by the tridiagonal system M[k-1] + 4 M[k] + M[k+1] = 6 (y[k-1] - 2 y[k] + y[k+1]).
+double WONaturalSpline(const std::vector<double>& y, double t)
+{
+    const size_t n = y.size();
+    std::vector<double> M(n, 0), c(n, 0), d(n, 0);
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const double r = 6 * (y[k - 1] - 2 * y[k] + y[k + 1]);
+        const double m = 4 - (k > 1 ? c[k - 1] : 0);
+        c[k] = 1 / m;
+        d[k] = (r - (k > 1 ? d[k - 1] : 0)) / m;
+    }
+    for (size_t k = n - 2; k >= 1; --k) {
+        M[k] = d[k] - c[k] * M[k + 1];
+        if (k == 1)
+            break;
+    }
+    const size_t i = std::min(size_t(t), n - 2);
+    const double u = t - double(i);
+    return (1 - u) * y[i] + u * y[i + 1] + ((std::pow(1 - u, 3) - (1 - u)) * M[i] + (u * u * u - u) * M[i + 1]) / 6;
+}
+
+}  // namespace
+
+// Copy angles, cylinder and cone radii, the vase profile, the sphere band.
+TEST(WOSpin, ShapesMapThePoints)
+{
+    SWOModel model;
+    WOSpinModel(&model, 2);
+    SWOSettings s;
+    s.WO_RPT = 2;
+    s.WO_ARA = 60;
+    CWOSpinMap map;
+    ASSERT_TRUE(map.Init(s, model));
+    CPt3D<float> p;
+    // "+X": y1 at the start angle, y0 at the end; x1 inside (25), x0 outside (45); heights z s.
+    struct SCopy {
+        int copy;
+        float y;
+        double angle;
+    } copies[] = {{0, 60, -30}, {0, 0, 30}, {1, 60, 150}, {1, 0, -150}};
+    for (const SCopy& c : copies) {
+        ASSERT_TRUE(map.Map(c.copy, 20, c.y, 10, &p));
+        EXPECT_NEAR(WOSpinAngle(p), c.angle, 1e-4);
+        EXPECT_NEAR(WOSpinRadius(p), 25, 1e-4);
+        EXPECT_FLOAT_EQ(p.z, 20);
+    }
+    ASSERT_TRUE(map.Map(0, 0, 30, 0, &p));
+    EXPECT_NEAR(WOSpinRadius(p), 45, 1e-4);
+
+    s.WO_SPS = 1;
+    ASSERT_TRUE(map.Init(s, model));
+    ASSERT_TRUE(map.Map(0, 20, 30, 0, &p));
+    EXPECT_NEAR(WOSpinRadius(p), 30, 1e-4);
+    ASSERT_TRUE(map.Map(0, 20, 30, 100, &p));
+    EXPECT_NEAR(WOSpinRadius(p), 20, 1e-4);
+
+    s.WO_SPS = 2;
+    s.WO_KNOT = 3;
+    s.WO_TKT[0] = 1, s.WO_TKT[1] = 0.5, s.WO_TKT[2] = 1;
+    ASSERT_TRUE(map.Init(s, model));
+    const std::vector<double> knots = {25, 12.5, 25};
+    for (float z : {0.0f, 100.0f, 50.0f, 75.0f, 10.0f}) {
+        ASSERT_TRUE(map.Map(0, 20, 30, z, &p));
+        const double t = (100.0 - z) * 2 / 100;
+        EXPECT_NEAR(WOSpinRadius(p), WONaturalSpline(knots, t), 1e-4) << z;
+    }
+    ASSERT_TRUE(map.Map(0, 20, 30, 50, &p));
+    EXPECT_NEAR(WOSpinRadius(p), 12.5, 1e-5);
+
+    s.WO_SPS = 3;
+    model.modelScale = 1;
+    ASSERT_TRUE(map.Init(s, model));
+    ASSERT_TRUE(map.Map(0, 20, 30, 100, &p));   // top, b = 0
+    EXPECT_NEAR(WOSpinRadius(p), 50 * std::cos(67.5 * kSpinTestPi / 180), 1e-4);
+    EXPECT_NEAR(WOSpinRadius(p), 19.13, 0.01);
+    EXPECT_NEAR(p.z, 50 + 46.19, 0.01);
+    ASSERT_TRUE(map.Map(0, 20, 30, 0, &p));
+    EXPECT_NEAR(p.z, 50 - 46.19, 0.01);
+    ASSERT_TRUE(map.Map(0, 20, 30, 50, &p));
+    EXPECT_NEAR(WOSpinRadius(p), 50, 1e-4);
+    EXPECT_NEAR(p.z, 50, 1e-4);
+}
+
+TEST(WOSpin, SpiralArcLengths)
+{
+    SWOModel model;
+    WOSpinModel(&model, 1);
+    SWOSettings s;
+    s.WO_SPS = 4;
+    s.WO_RPT = 1;
+    s.WO_MT = 20;
+    s.WO_SEP = 10;
+    CWOSpinMap map;
+    ASSERT_TRUE(map.Init(s, model));
+    EXPECT_NEAR(map.SpiralP(), 4.7746, 1e-4);
+    // E s = 60 here; the centre line (x = cx) at y = y1 is L = 60, at y = y0 L = 120.
+    for (double L : {60.0, 120.0}) {
+        CPt3D<float> p;
+        ASSERT_TRUE(map.Map(0, 10, float(120 - L), 0, &p));
+        const double theta = CWOSpinMap::SpiralTheta(L, map.SpiralP());
+        EXPECT_NEAR(WOSpinRadius(p), map.SpiralP() * theta, 1e-3);
+        // L = P theta sqrt(1 + theta^2 / 4) inverts.
+        EXPECT_NEAR(map.SpiralP() * theta * std::sqrt(1 + theta * theta / 4), L, 1e-9);
+    }
+    EXPECT_NEAR(CWOSpinMap::SpiralTheta(100, map.SpiralP()), 6.32, 0.01);
+    EXPECT_NEAR(map.SpiralP() * CWOSpinMap::SpiralTheta(100, map.SpiralP()), 30.17, 0.01);
+    EXPECT_NEAR(map.SpiralP() * CWOSpinMap::SpiralTheta(200, map.SpiralP()), 43.18, 0.01);
+}
+
+// Every shape with a base (and for some a cap): the body and plates together are closed; the
+// ring plates hold three strips of 73 stations, the spiral plate its outline of 72 per copy.
+TEST(WOSpin, PlatesCloseTheBody)
+{
+    QOR::Test::TempFolder dir("wexlo_spin");
+    for (int shape = 0; shape <= 4; ++shape)
+        for (int cap : {0, 10}) {
+            SWOModel model;
+            const std::vector<float> ball = MeshFixtures::Sphere(64, 32, 30);
+            CMesh<float> mesh(ball.data(), int(ball.size()));
+            model.TakeMesh(&mesh);
+            SWOSettings s;
+            s.WO_SPS = shape;
+            s.WO_RPT = shape == 4 ? 3 : 2;
+            s.WO_SC = cap;
+            s.WO_SB = 2;
+            CalcSpin(s, &model);
+            ASSERT_FALSE(model.spinBody.empty());
+            ASSERT_FALSE(model.spinBottom.empty());
+            CNebFile doc;
+            std::string canvas = "x";
+            SWOReport report;
+            report.canvas = [&canvas](const std::string& t) { canvas = t; };
+            ASSERT_TRUE(DrawSpin(s, &model, &doc, report)) << shape;
+            EXPECT_EQ(canvas, "");
+            ASSERT_EQ(doc.NebCount(), cap ? 3 : 2);
+            // The base plate's first primitives.
+            const int base = doc.NebCount() - 1;
+            const SNebHeader& hd = doc.GetHeader(base);
+            const float* y = reinterpret_cast<const float*>(doc.YPtr(base));
+            const float* z = reinterpret_cast<const float*>(doc.ZPtr(base));
+            if (shape != 4) {
+                ASSERT_GE(hd.nYCount, 4);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(z[k], 9.0f);
+                    EXPECT_EQ(FloatToIndex(y[k + 1]) - FloatToIndex(y[k]), 146 * 3);
+                }
+            } else {
+                // 72 points a copy; the two junctions of three copies are shared points on
+                // either edge.
+                EXPECT_EQ(z[0], 8.0f);
+                EXPECT_EQ(FloatToIndex(y[1]) - FloatToIndex(y[0]), 4 * (72 * 3 - 4) * 3);
+                EXPECT_EQ(z[1], 10.0f);
+                EXPECT_EQ(FloatToIndex(y[2]) - FloatToIndex(y[1]), (72 * 3 - 4) * 3);
+            }
+            SWOExportResult result;
+            ASSERT_TRUE(SaveSpin(model, &doc, dir.path.wstring(), &result));
+            EXPECT_TRUE(result.notes.empty());
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri));
+            EXPECT_TRUE(scene_test::EdgesSharedTwice(tri)) << shape << " " << cap;
+            if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+                const QOR::Test::SAdmeshReport r = QOR::Test::CheckSTL(dir.Path("Spin.stl"));
+                EXPECT_TRUE(r.ran && r.disconnectedFacets == 0 && r.backwardsEdges == 0) << shape << " " << cap;
+            }
+        }
+}
+
+TEST(WOSpin, BaseHeightsAndRadialExtent)
+{
+    SWOModel model;
+    WOSpinModel(&model, 2);
+    SWOSettings s;   // cylinder, MID 50, MT 20, no cap, base at 2 %
+    CalcSpin(s, &model);
+    CNebFile doc;
+    ASSERT_TRUE(DrawSpin(s, &model, &doc, {}));
+    ASSERT_EQ(doc.NebCount(), 2);
+    const int n = doc.GetHeader(1).nXCount;
+    const float* x = reinterpret_cast<const float*>(doc.XPtr(1));
+    float lo = 1e9f, hi = -1e9f;
+    double rmin = 1e9, rmax = 0;
+    for (int k = 0; k + 2 < n; k += 3) {
+        lo = std::min(lo, x[k + 1]), hi = std::max(hi, x[k + 1]);
+        const double r = std::hypot(double(x[k]), double(x[k + 2]));
+        rmin = std::min(rmin, r), rmax = std::max(rmax, r);
+    }
+    EXPECT_NEAR(hi, 2 * 2.0, 1e-4);   // the base line at 2 % of 100, times the scale
+    EXPECT_NEAR(lo, 4.0 - 5, 1e-4);
+    EXPECT_NEAR(rmin, 24.6, 1e-3);
+    EXPECT_NEAR(rmax, 45.4, 1e-3);
+}
+
+TEST(WOSpin, FailuresLeaveTheDocumentEmpty)
+{
+    SWOModel model;
+    WOSpinModel(&model, 1);
+    SWOSettings s;
+    s.WO_SPS = 2;
+    s.WO_KNOT = 1;   // below the record's range: no spline
+    CalcSpin(s, &model);
+    CNebFile doc;
+    std::string canvas;
+    SWOReport report;
+    report.canvas = [&canvas](const std::string& t) { canvas = t; };
+    EXPECT_FALSE(DrawSpin(s, &model, &doc, report));
+    EXPECT_EQ(canvas, "Failed to generate spin.");
+    EXPECT_EQ(doc.NebCount(), 0);
+    QOR::Test::TempFolder dir("wexlo_spin");
+    SWOExportResult result;
+    EXPECT_FALSE(SaveSpin(model, &doc, dir.path.wstring(), &result));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("Spin.stl")));
+}

@@ -1,0 +1,204 @@
+#include "FabMethods/WOSpring.h"
+#include "Figure/NebFile.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/Records.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace QOR;
+
+namespace {
+
+// A synthetic spring: square outer (side 40) and inner (side 20) rims of eight points a coil,
+// climbing one pitch a coil.
+void WOSpringFixture(int coils, float pitch, std::vector<CRing3D<float>>* springs,
+                     std::vector<std::vector<CPt2D<int>>>* counts)
+{
+    const float sq[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    std::vector<CPt3D<float>> outer, inner;
+    for (int c = 0; c < coils; ++c)
+        for (int k = 0; k < 8; ++k) {
+            const float z = pitch * (float(c) + float(k) / 8);
+            outer.emplace_back(20 * sq[k][0], 20 * sq[k][1], z);
+            inner.emplace_back(10 * sq[k][0], 10 * sq[k][1], z);
+        }
+    CRing3D<float> ring;
+    ring.SetORim(outer);
+    ring.AddIRim(inner);
+    springs->assign(1, ring);
+    counts->assign(1, std::vector<CPt2D<int>>(size_t(coils), CPt2D<int>(8, 8)));
+}
+
+struct SSpringPrim {
+    int code;
+    std::vector<CPt3D<float>> pts;   // model coordinates
+};
+
+std::vector<SSpringPrim> SpringPrims(const std::vector<float>& x, const std::vector<float>& starts,
+                                     const std::vector<float>& codes)
+{
+    std::vector<SSpringPrim> out;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t a = size_t(FloatToIndex(starts[i]));
+        const size_t b = i + 1 < starts.size() ? size_t(FloatToIndex(starts[i + 1])) : x.size();
+        SSpringPrim p{int(codes[i]), {}};
+        for (size_t k = a; k + 2 < b + 1 && k + 2 < x.size() + 0 && k < b; k += 3)
+            p.pts.emplace_back(x[k], x[k + 2], x[k + 1]);
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(WOSpring, SideProfileIsAQuarterCircle)
+{
+    const CPt3D<float> abc[3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 1}};
+    std::vector<CPt3D<float>> out;
+    SpringSide(abc, 10, &out);
+    ASSERT_EQ(out.size(), 10u);
+    const double expected[8][2] = {{0.1585, 0.8112},  {0.2817, 0.5977},  {0.3660, 0.3660},  {0.4088, 0.1233},
+                                   {0.4088, -0.1233}, {0.3660, -0.3660}, {0.2817, -0.5977}, {0.1585, -0.8112}};
+    EXPECT_EQ(out[0], abc[0]);
+    EXPECT_EQ(out[9], abc[1]);
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_NEAR(out[size_t(k)].x, 0, 1e-6) << k;
+        EXPECT_NEAR(out[size_t(k)].y, expected[k - 1][0], 1e-4) << k;
+        EXPECT_NEAR(out[size_t(k)].z, expected[k - 1][1], 1e-4) << k;
+    }
+    out.clear();
+    SpringSide(abc, 1, &out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], abc[0]);
+    out.clear();
+    SpringSide(abc, 2, &out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], abc[1]);
+    SpringSide(abc, 0, &out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+// Per coil: faces, walls, then the end caps; their point counts tell which profiles each got.
+TEST(WOSpring, CoilsFacesAndEndCaps)
+{
+    SWOSettings s;
+    const float pitch = float(s.WO_SGT + s.WO_SGS);
+    struct SCase {
+        int coils;
+        std::vector<size_t> capSizes;
+    } cases[] = {
+        {1, {20, 20}},
+        {3, {20, 20, 20, 20, 20, 20}},
+        {5, {20, 20, 20, 10, 10, 10, 10, 20, 20, 20}},
+    };
+    for (const SCase& c : cases) {
+        std::vector<CRing3D<float>> springs;
+        std::vector<std::vector<CPt2D<int>>> counts;
+        WOSpringFixture(c.coils, pitch, &springs, &counts);
+        std::vector<float> x, starts, codes;
+        int skipped = -1;
+        SpringFigure(s, springs, counts, &x, &starts, &codes, &skipped);
+        EXPECT_EQ(skipped, 0);
+        const std::vector<SSpringPrim> prims = SpringPrims(x, starts, codes);
+        std::vector<size_t> caps;
+        std::vector<const SSpringPrim*> faces;
+        for (const SSpringPrim& p : prims) {
+            if (p.code == 10)
+                caps.push_back(p.pts.size());
+            if (p.code == 5)
+                faces.push_back(&p);
+            if (p.code == 9) {
+                EXPECT_EQ(p.pts.size(), 20u);
+            }
+        }
+        EXPECT_EQ(caps, c.capSizes) << c.coils << " coils";
+        ASSERT_EQ(faces.size(), size_t(c.coils));
+        // Each face primitive: top then bottom, the same number of vertices.
+        for (int d = 0; d < c.coils; ++d) {
+            const std::vector<CPt3D<float>>& f = faces[size_t(d)]->pts;
+            const size_t half = f.size() / 2;
+            ASSERT_GT(half, 0u);
+            const float z0 = pitch * float(d);
+            for (size_t k = 0; k < half; ++k) {
+                if (d == c.coils - 1) {
+                    EXPECT_FLOAT_EQ(f[k].z, z0 + pitch);
+                } else {
+                    EXPECT_GT(f[k].z, z0);
+                }
+                if (d == 0) {
+                    EXPECT_FLOAT_EQ(f[half + k].z, z0);
+                } else {
+                    EXPECT_LT(f[half + k].z, z0 + pitch);
+                }
+            }
+            // The bottom is the top reversed.
+            EXPECT_EQ(f[half].x, f[half - 1].x);
+            EXPECT_EQ(f[half].y, f[half - 1].y);
+        }
+        if (c.coils == 3) {
+            // The middle coil's faces lie half the thickness above and below the rising edge.
+            const std::vector<CPt3D<float>>& f = faces[1]->pts;
+            for (size_t k = 0; k + 1 < f.size() / 2; ++k) {
+                const float dz = f[k].z - f[f.size() - 1 - k].z;
+                EXPECT_NEAR(dz, s.WO_SGT, 1e-4);
+            }
+        }
+    }
+}
+
+TEST(WOSpring, PreviewAndExportOfABox)
+{
+    SWOSettings s;
+    SWOModel model;
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 60, 40, 20);
+    CMesh<float> mesh(box.data(), int(box.size()));
+    model.TakeMesh(&mesh);
+    CNebFile doc;
+    std::string canvas = "x";
+    SWOReport report;
+    report.canvas = [&canvas](const std::string& t) { canvas = t; };
+    // No mesh in the generator: nothing at all.
+    EXPECT_FALSE(DrawSpring(s, &model, &doc, report));
+    EXPECT_EQ(canvas, "x");
+
+    model.spring = model.mesh;
+    ASSERT_TRUE(DrawSpring(s, &model, &doc, report));
+    EXPECT_EQ(canvas, "");
+    EXPECT_TRUE(model.openSolid.empty());
+    ASSERT_EQ(doc.NebCount(), 1);
+    EXPECT_EQ(doc.GetNebType(0), int(NebBasicShape));
+
+    // The default band climbs 5.4 (thickness 5 and separation 0.4) from one coil to the next.
+    std::vector<CRing3D<float>> springs;
+    std::vector<std::vector<CPt2D<int>>> counts;
+    ASSERT_TRUE(model.spring.Gen(1.0, s.WO_SGW, s.WO_SGT, s.WO_SGS, &springs, &counts));
+    ASSERT_FALSE(counts.empty());
+    ASSERT_GE(counts[0].size(), 2u);
+    const std::vector<CPt3D<float>>& rim = springs[0].ORim();
+    EXPECT_NEAR(rim[size_t(counts[0][0].x)].z - rim[0].z, 5.4, 1e-3);
+
+    QOR::Test::TempFolder dir("wexlo_spring");
+    SWOExportResult result;
+    ASSERT_TRUE(SaveSpring(model, &doc, dir.path.wstring(), &result));
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("Spring.stl")));
+    if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+        const QOR::Test::SAdmeshReport r = QOR::Test::CheckSTL(dir.Path("Spring.stl"));
+        EXPECT_TRUE(r.ran);
+        EXPECT_GT(r.facets, 0);
+    }
+
+    // Invalid settings: the message, the figure kept.
+    s.WO_SGW = 0;
+    EXPECT_FALSE(DrawSpring(s, &model, &doc, report));
+    EXPECT_EQ(canvas, "Failed to generate spring.");
+    EXPECT_EQ(doc.NebCount(), 1);
+    s = SWOSettings();
+    s.WO_SGS = -1;
+    EXPECT_FALSE(DrawSpring(s, &model, &doc, report));
+    EXPECT_EQ(canvas, "Failed to generate spring.");
+}
