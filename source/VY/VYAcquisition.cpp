@@ -270,8 +270,11 @@ void CVYFrame::ImageAcquisition()
         const int64_t index = int64_t(acq.nCycle) * acq.nSteps + acq.nStep;
         const std::string digits = std::to_string(base + index).substr(1);
         const wxFileName name(acq.strFolder, acq.strGroup + "_" + wxString(digits), acq.strExt);
-        if (!m_FltImg.Save(name.GetFullPath().ToStdWstring().c_str()))
+        if (!m_FltImg.Save(name.GetFullPath().ToStdWstring().c_str())) {
+            // Logged now, shown with the completion message.
+            wxLogError("%s", wxGetTranslation("Failed to save: ") + name.GetFullPath());
             ++acq.nFailedSaves;
+        }
     }
     // 3. Advance.
     ++acq.nStep;

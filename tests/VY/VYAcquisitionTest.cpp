@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
@@ -472,7 +474,14 @@ TEST_F(VYAcq, FailedSavesOpenTheLogWithTheCompletion)
     EXPECT_EQ(Acq().nKind, 0);
     ASSERT_EQ(m_Boxes.size(), 1u);
     ASSERT_NE(App().m_pLogWindow, nullptr);
-    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    wxLog::FlushActive();
+    wxFrame* logFrame = App().m_pLogWindow->GetFrame();
+    EXPECT_TRUE(logFrame->IsShown());
+    wxString shown;
+    for (wxWindow* child : logFrame->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            shown += text->GetValue();
+    EXPECT_TRUE(shown.Contains("Rec_2.flt")) << shown;
     App().m_pLogWindow->GetFrame()->Hide();
 }
 
