@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,7 +89,11 @@ TEST_F(ComPortPty, ReadsQueuedBytesUpToCapacityWithoutWaiting)
 
     const std::string data(100, 'a');
     ASSERT_EQ(::write(m_nMaster, data.data(), data.size()), 100);
-    ::usleep(20000);
+    int queued = 0;
+    for (int i = 0; i < 100 && queued < 100; ++i) {
+        ::usleep(5000);
+        ASSERT_EQ(::ioctl(m_nSlave, FIONREAD, &queued), 0);
+    }
     EXPECT_EQ(port.Read(buffer, 64), 64);
     EXPECT_EQ(port.Read(buffer, 64), 36);
     EXPECT_EQ(port.Read(buffer, 64), 0);
@@ -139,8 +144,15 @@ TEST_F(ComPortPty, WriteToAPeerThatNeverReadsEndsWithinItsBound)
     const int filler = ::open(m_strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(filler, 0);
     const std::vector<char> block(4096, 'f');
-    int rounds = 0;
-    while (::write(filler, block.data(), block.size()) > 0 && ++rounds < 10000) {
+    // The line hands bytes on to the other side's buffers a moment later: fill until a write
+    // after a pause finds no room either.
+    for (int round = 0; round < 200; ++round) {
+        int accepted = 0;
+        while (::write(filler, block.data(), block.size()) > 0)
+            ++accepted;
+        if (accepted == 0 && round > 0)
+            break;
+        ::usleep(20000);
     }
     ::close(filler);
     const std::vector<char> data(100, 'z');

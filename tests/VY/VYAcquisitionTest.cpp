@@ -79,7 +79,7 @@ protected:
         std::string out;
         char buffer[512];
         pollfd pfd {m_nMaster, POLLIN, 0};
-        while (::poll(&pfd, 1, 30) > 0) {
+        while (::poll(&pfd, 1, 100) > 0) {
             const ssize_t n = ::read(m_nMaster, buffer, sizeof buffer);
             if (n <= 0)
                 break;
