@@ -13,6 +13,8 @@ packages=(
     python3-ezdxf ghostscript
     # the STL-writing tests check closed solids with admesh
     admesh
+    # the tunable-filter controller of the VY instrument commands is reached over libusb
+    libusb-1.0-0-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

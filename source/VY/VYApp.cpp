@@ -59,44 +59,28 @@ int ListCaptureDevices(const std::vector<std::string>& devices, std::vector<bool
 
 CVYApp::~CVYApp()
 {
-    delete m_pComPort;
-    delete m_pAotf;
+    delete m_AcqInfo.pComPort;
+    delete m_AcqInfo.pAotf;
 }
 
 void CVYApp::OnInit()
 {
-    m_bRemind = true;
-    delete m_pComPort;
-    m_pComPort = new CComPort;
-    delete m_pAotf;
-    m_pAotf = nullptr;
+    delete m_AcqInfo.pComPort;
+    delete m_AcqInfo.pAotf;
+    m_AcqInfo = SAcqInfo();
+    m_AcqInfo.pComPort = new CComPort;
     m_BKColor = wxColour(0, 0, 0, 255);
     m_Select.Reset();
     m_bSelectAny = m_bSameSize = false;
     m_szSelect = QOR::CSize2D<int>(0, 0);
-    m_nAcqKind = 0;
-    m_nAcqSteps = 1;
-    m_nAcqInterval = 0;
-    m_nAcqStep = 0;
-    m_nAcqImages = 0;
-    m_nAcqImage = 0;
-    m_nAveFrames = 1;
-    m_nAveCount = 0;
-    m_nLastCOM = 1;
-    m_pAcqFrame = nullptr;
-    m_pProjFrame = nullptr;
-    m_nStagePulses = 0;
-    m_fStageAngle = m_fStartVolt = m_fVoltStep = 0;
-    m_bAotfOption = false;
-    m_nAotfChannels = 8;
-    m_nAotfStartNm = 1000;
-    m_nAotfStepNm = 50;
 }
 
 void CVYApp::OnExit()
 {
-    delete m_pComPort;
-    m_pComPort = nullptr;
+    delete m_AcqInfo.pAotf;
+    m_AcqInfo.pAotf = nullptr;
+    delete m_AcqInfo.pComPort;
+    m_AcqInfo.pComPort = nullptr;
 }
 
 CVYFrame* CVYApp::CreateFrame(const wxString& title, int width, int height, int depth)
@@ -209,7 +193,7 @@ void CVYApp::UnholdCamera(int index)
 
 wxString CVYApp::GetLastUsedCOM() const
 {
-    return wxString::Format("%d", m_nLastCOM);
+    return wxString::Format("%d", m_AcqInfo.nLastCOM);
 }
 
 void CVYApp::SetLanguage(const QOR::ELanguage&)

@@ -12,17 +12,10 @@
 #include "Geom2D/Pt2D.h"
 #include "Image/Img2D.h"
 #include "Segment/Camera.h"
+#include "VY/VYAcquisition.h"
 #include "VY/VYTexts.h"
 
 class CVYFrame;
-
-// The serial port of the instrument commands. This platform drives no instrument: the object
-// has no state, no port is ever opened and the last used port stays 1.
-class CComPort {};
-
-// The acousto-optic tunable filter controller of the acquisition commands. This platform has no
-// such device: the application object never makes one and its pointer stays null.
-class CAotf {};
 
 // The VY application: a part of the suite object, which holds exactly one. It keeps the registry
 // of open VY windows (oldest first, not owned), the frame selection of VY commands, the
@@ -31,20 +24,14 @@ class CAotf {};
 // dialogs and the camera thread read and write them directly.
 class CVYApp {
 public:
-    // Whether the piezo and continuous-recording commands first remind the user of Quill.
-    bool m_bRemind = true;
     // Calibrated models of the first and second camera: filled by the calibration commands,
     // read by the stereo, depth and back-projection commands. A model whose last camera-matrix
     // element is 0 counts as not calibrated; both start all zero and keep their values until
     // the program ends.
     QOR::SCameraInfo m_CamInfo1;
     QOR::SCameraInfo m_CamInfo2;
-    CComPort* m_pComPort = nullptr;  // owned
-    CAotf* m_pAotf = nullptr;        // owned; made and destroyed by an AOTF acquisition
-    // Per-pixel red, green and blue sums of the camera frames averaged during an acquisition.
-    QOR::CImg2D<unsigned int> m_imgSumR;
-    QOR::CImg2D<unsigned int> m_imgSumG;
-    QOR::CImg2D<unsigned int> m_imgSumB;
+    // The acquisition record with the serial port and the tunable-filter controller.
+    SAcqInfo m_AcqInfo;
     wxColour m_BKColor;
     std::list<CVYFrame*> m_lpFrame;
 
@@ -54,34 +41,9 @@ public:
     bool m_bSameSize = false;
     QOR::CSize2D<int> m_szSelect;
 
-    // Acquisition record. Stopping an acquisition resets it to the start values, except the
-    // frames to average, the last used serial port and the hold set.
-    int m_nAcqKind = 0;  // 0 none, 1 timed frames, 2 projector, 6 and 7 piezo steps (see the camera commands)
-    int m_nAcqSteps = 1;
-    int m_nAcqInterval = 0;  // milliseconds between steps
-    int m_nAcqStep = 0;
-    int m_nAcqImages = 0;
-    int m_nAcqImage = 0;
-    int m_nAveFrames = 1;
-    int m_nAveCount = 0;
-    int m_nLastCOM = 1;
-    wxString m_strAcqDir;
-    wxString m_strAcqName;
-    wxString m_strAcqExt;
-    CVYFrame* m_pAcqFrame = nullptr;
     // One bit per capture device of the last listing: true free, false held by a camera thread.
     // A camera thread releases its device from its own thread, so every access takes m_CamLock.
     std::vector<bool> m_vbCamFree;
-    CVYFrame* m_pProjFrame = nullptr;
-    int m_nStagePulses = 0;
-    float m_fStageAngle = 0;
-    float m_fStartVolt = 0;
-    float m_fVoltStep = 0;
-    bool m_bAotfOption = false;
-    int m_nAotfChannels = 8;
-    int m_nAotfStartNm = 1000;
-    int m_nAotfStepNm = 50;
-
     wxString m_strFaceDir;
 
     // Text k of the VY text table; empty until the first language switch.

@@ -507,11 +507,8 @@ bool CVYFrame::WarnStartCamera()
 
 void CVYFrame::StopCamThread()
 {
-    if (m_pVYApp->m_pAcqFrame == this && m_pVYApp->m_nAcqKind != 0) {
-        m_pVYApp->m_nAcqKind = 0;
-        m_pVYApp->m_nAcqStep = m_pVYApp->m_nAcqImage = m_pVYApp->m_nAcqImages = 0;
-        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
-    }
+    if (m_pVYApp->m_AcqInfo.nKind != 0 && m_pVYApp->m_AcqInfo.pCamFrame == this)
+        StopAcquisition();
     if (IsCamThreadAlive()) {
         m_bCamStop = true;
         const auto deadline = std::chrono::steady_clock::now() + kCamStopTimeout;
@@ -723,10 +720,8 @@ void CVYFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    if (m_pVYApp->m_pProjFrame == this) {
-        m_pVYApp->m_nAcqKind = 0;
-        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
-    }
+    if (m_pVYApp->m_AcqInfo.pCamFrame == this || m_pVYApp->m_AcqInfo.pProjFrame == this)
+        StopAcquisition();
     m_DispMgr.AttachDlg(nullptr);
     StopCamThread();
     m_pVYApp->RemoveFrameFromList(this);
@@ -738,11 +733,9 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
 {
     if (RefuseWhileSelected() || !ConfirmDiscard(true))
         return;
-    if (m_pVYApp->m_pAcqFrame == this && m_pVYApp->m_nAcqKind != 0) {
-        m_pVYApp->m_nAcqKind = 0;
-        m_pVYApp->m_nAcqStep = m_pVYApp->m_nAcqImage = m_pVYApp->m_nAcqImages = 0;
-        m_pVYApp->m_pAcqFrame = m_pVYApp->m_pProjFrame = nullptr;
-    }
+    if (m_pVYApp->m_AcqInfo.nKind != 0 &&
+        (m_pVYApp->m_AcqInfo.pCamFrame == this || m_pVYApp->m_AcqInfo.pProjFrame == this))
+        StopAcquisition();
     m_pView->SetMessage(wxEmptyString);
     m_Input.Reset();
     m_FltImg.Free();

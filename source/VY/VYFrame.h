@@ -147,6 +147,34 @@ public:
     bool WarnStartCamera();
     void StopCamThread();
 
+    // Image acquisition (the record is CVYApp::m_AcqInfo). StopAcquisition ends any acquisition,
+    // resets the record and closes its port and controller. ImageAcquisition takes the frame now
+    // in the window's image: averages, saves under the numbered name, advances the counters and
+    // ends the acquisition after its last frame. RunAcquisitionStep runs the step of the running
+    // kind when one is due, before the camera frame is taken.
+    void StopAcquisition();
+    void ImageAcquisition();
+    void RunAcquisitionStep();
+    void Projector();
+    void Proj_Motion();
+    // Instrument steps: each moves its instrument to the setting of step nStep.
+    void LinearStageZL();
+    void RotaryStageNM();
+    void PiezoStagePJ();
+    void ApplyVoltageTL();
+    void ApplyVoltageBJ();
+    void AOTF();
+    // Sends one voltage to the companion program Quill on the loopback address; false (with a
+    // line on standard output) when no connection is made within 1 s.
+    static bool SendVoltageTL(float voltage);
+    // Device-control commands 6336 to 6342.
+    void OnMetroDCLinearZL(wxCommandEvent& event);
+    void OnMetroDCRotaryNM(wxCommandEvent& event);
+    void OnMetroDCPiezoBJ(wxCommandEvent& event);
+    void OnMetroDCPiezoPJ(wxCommandEvent& event);
+    void OnMetroDCPiezoTL(wxCommandEvent& event);
+    void OnMetroDCFianium(wxCommandEvent& event);
+    void OnMetroDCAOTF(wxCommandEvent& event);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);

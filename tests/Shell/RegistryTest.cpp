@@ -169,16 +169,19 @@ TEST_F(Registry, AFailedWindowIsReportedAsInsufficientMemory)
 
 TEST_F(Registry, VYSharedRecords)
 {
-    EXPECT_TRUE(VY().m_bRemind);
-    EXPECT_NE(VY().m_pComPort, nullptr);
+    EXPECT_TRUE(VY().m_AcqInfo.bRemindQuill);
+    ASSERT_NE(VY().m_AcqInfo.pComPort, nullptr);
+    EXPECT_FALSE(VY().m_AcqInfo.pComPort->IsOpen());
     EXPECT_EQ(VY().m_BKColor, wxColour(0, 0, 0, 255));
     EXPECT_EQ(VY().GetLastUsedCOM(), "1");
-    EXPECT_EQ(VY().m_nAotfChannels, 8);
-    EXPECT_EQ(VY().m_nAotfStartNm, 1000);
-    EXPECT_EQ(VY().m_nAotfStepNm, 50);
-    EXPECT_EQ(VY().m_nAveFrames, 1);
-    EXPECT_EQ(VY().m_nAcqSteps, 1);
-    EXPECT_EQ(VY().m_pAotf, nullptr);
+    EXPECT_EQ(VY().m_AcqInfo.nChannels, 8);
+    EXPECT_EQ(VY().m_AcqInfo.nStartWL, 1000);
+    EXPECT_EQ(VY().m_AcqInfo.nStepWL, 50);
+    EXPECT_EQ(VY().m_AcqInfo.nAveNum, 1);
+    EXPECT_EQ(VY().m_AcqInfo.nCycles, 1);
+    EXPECT_EQ(VY().m_AcqInfo.nSteps, 0);
+    EXPECT_EQ(VY().m_AcqInfo.nKind, 0);
+    EXPECT_EQ(VY().m_AcqInfo.pAotf, nullptr);
 
     // The camera models start uncalibrated and keep what a calibration stored in them.
     EXPECT_EQ(VY().m_CamInfo1.dCamMat[11], 0.0);
