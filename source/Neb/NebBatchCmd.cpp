@@ -23,6 +23,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebMesh.h"
 #include "Neb/NebCommands.h"
 #include "Scene/GLShape.h"
 #include "ShellDialogs.h"
@@ -185,16 +186,6 @@ std::string MeshStatisticsRow(const std::string& name, float x, float y, float z
     std::snprintf(row, sizeof(row), "\t%g\t%g\t%g\t%g\t%d\t%d", double(x), double(y), double(z), double(volume),
                   vertices, triangles);
     return name + row;
-}
-
-int SimplifyTarget(double ratio, int triangles)
-{
-    const double target = ratio * triangles;
-    if (!(target > 0))
-        return 0;
-    if (target >= double(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(target);
 }
 
 bool ReadBatchObjectOp(int id, const CToken& answer, SBatchObjectOp* op)

@@ -90,8 +90,7 @@ std::vector<std::filesystem::path> BatchNameLines(const std::vector<std::filesys
 // One row of Batch > Mesh > Statistics: name, then "\t%g" extents X, Y, Z and their product,
 // "\t%d" vertices and triangles. The name is copied as it stands.
 std::string MeshStatisticsRow(const std::string& name, float x, float y, float z, int vertices, int triangles);
-// The triangle count Simplify asks for: the integer part of ratio times the count.
-int SimplifyTarget(double ratio, int triangles);
+// The triangle count Simplify asks for: SimplifyTarget of Neb/NebMesh.h, shared with Mesh > Simplify.
 
 // One batch object operation read from its answer (line 0): scale factors (a zero factor is 1),
 // rotation angles in radians or offsets.

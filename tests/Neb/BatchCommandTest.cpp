@@ -21,6 +21,7 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebCommands.h"
+#include "Neb/NebMesh.h"
 #include "Scene/MeshCheck.h"
 #include "Shell/ShellFixture.h"
 
