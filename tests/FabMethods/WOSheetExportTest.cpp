@@ -1,4 +1,5 @@
 #include "FabMethods/WOCalc.h"
+#include "Mesh/StlFile.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"
 #include "Figure/NebFile.h"
@@ -93,21 +94,12 @@ bool Overlap(const CRing2D<double>& a, const CRing2D<double>& b, double eps)
     return deepInside(b, A[0]) || deepInside(a, B[0]);
 }
 
-std::vector<float> ReadBinarySTL(const fs::path& path)
+// The triangles of a binary STL file, nine floats each; empty when it is not one.
+std::vector<float> StlTriangles(const fs::path& path)
 {
-    const std::string bytes = QOR::Test::ReadBytes(path.wstring());
     std::vector<float> t;
-    if (bytes.size() < 84)
-        return t;
-    uint32_t n = 0;
-    std::memcpy(&n, bytes.data() + 80, 4);
-    if (bytes.size() < 84 + size_t(n) * 50)
-        return t;
-    for (uint32_t i = 0; i < n; ++i) {
-        float v[9];
-        std::memcpy(v, bytes.data() + 84 + size_t(i) * 50 + 12, 36);
-        t.insert(t.end(), v, v + 9);
-    }
+    if (!QOR::ReadBinarySTL(path.wstring().c_str(), &t))
+        t.clear();
     return t;
 }
 
@@ -274,7 +266,7 @@ TEST_F(WOSheetExportTest, StackOfASphereOnSheets)
     int stl = 0;
     const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
     for (const auto& e : fs::directory_iterator(folder.path / "Ball_STL")) {
-        const std::vector<float> t = ReadBinarySTL(e.path());
+        const std::vector<float> t = StlTriangles(e.path());
         EXPECT_TRUE(scene_test::EdgesSharedTwice(t)) << e.path();
         EXPECT_GT(scene_test::SignedVolume6(t), 0) << e.path();
         if (admesh && stl < 5) {
@@ -386,7 +378,7 @@ TEST_F(WOSheetExportTest, PlatesWithNeighbourNumbers)
     }
     int stl = 0;
     for (const auto& e : fs::directory_iterator(folder.path / "Box_STL")) {
-        EXPECT_TRUE(scene_test::EdgesSharedTwice(ReadBinarySTL(e.path()))) << e.path();
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(StlTriangles(e.path()))) << e.path();
         ++stl;
     }
     EXPECT_EQ(stl, 6);

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include "Figure/NebFile.h"
+#include "Mesh/StlFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
@@ -42,21 +43,11 @@ std::vector<float> ExportBoxTriangles()
 }
 
 // The triangles of a binary STL file, nine floats each; empty when it is not one.
-std::vector<float> ReadBinarySTL(const fs::path& path)
+std::vector<float> StlTriangles(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char header[80];
-    uint32_t count = 0;
-    if (!in.read(header, 80) || !in.read(reinterpret_cast<char*>(&count), 4))
-        return {};
     std::vector<float> t;
-    for (uint32_t i = 0; i < count; ++i) {
-        float record[12];
-        uint16_t attribute;
-        if (!in.read(reinterpret_cast<char*>(record), 48) || !in.read(reinterpret_cast<char*>(&attribute), 2))
-            return {};
-        t.insert(t.end(), record + 3, record + 12);
-    }
+    if (!QOR::ReadBinarySTL(path.wstring().c_str(), &t))
+        t.clear();
     return t;
 }
 
@@ -175,7 +166,7 @@ TEST_F(NebExportCommands, LockedSTLAsksForTheLockAndIsClosed)
     AnswerFile(m_Folder.Path("box"));
     Run(frame, &CNEBFrame::OnFileExport, 6029);
     const fs::path stl = m_Folder.Path("box.stl");
-    const std::vector<float> triangles = ReadBinarySTL(stl);
+    const std::vector<float> triangles = StlTriangles(stl);
     ASSERT_EQ(triangles.size(), 12u * 9u);
     EXPECT_TRUE(scene_test::EdgesSharedTwice(triangles));
     EXPECT_NEAR(scene_test::SignedVolume6(triangles) / 6, 24.0, 1e-3);
