@@ -223,7 +223,7 @@ SVYUpdateState CVYFrame::UpdateState() const
     s.dCanvasWidth = m_DispMgr.GetCanvWidth();
     s.dCanvasHeight = m_DispMgr.GetCanvHeight();
     s.bSelectedGroup = dynamic_cast<const QOR::CGroupDisp*>(m_DispMgr.GetSelPtr()) != nullptr;
-    s.bAcquiring = !m_pVYApp->m_strAcqName.empty();
+    s.bAcquiring = !m_pVYApp->m_AcqInfo.strGroup.empty();   // the acquisition name of the record
     return s;
 }
 
