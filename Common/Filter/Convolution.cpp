@@ -149,7 +149,7 @@ template <class O, class Add>
         for (int t = 0; t < a; ++t, ++p) {
             const DoubleLanes mt = Broadcast(m[t]);
             for (int k = 0; k < 8; ++k)
-                s[k] = add(s[k], mt, LoadLanes(p + 4 * k));
+                add(s[k], mt, LoadLanes(p + 4 * k));
         }
         for (int k = 0; k < 8; ++k)
             StoreLanes(sums + i + 4 * k, s[k]);
@@ -157,7 +157,7 @@ template <class O, class Add>
     for (; i + 4 <= n; i += 4) {
         DoubleLanes s0 = Broadcast(0);
         for (int t = 0; t < a; ++t)
-            s0 = add(s0, Broadcast(m[t]), LoadLanes(line + i + t));
+            add(s0, Broadcast(m[t]), LoadLanes(line + i + t));
         StoreLanes(sums + i, s0);
     }
     for (; i < n; ++i) {
@@ -182,7 +182,7 @@ template <class Add>
             const DoubleLanes mt = Broadcast(m[t]);
             const double* p = rows[t] + c;
             for (int k = 0; k < 8; ++k)
-                s[k] = add(s[k], mt, LoadLanes(p + 4 * k));
+                add(s[k], mt, LoadLanes(p + 4 * k));
         }
         for (int k = 0; k < 8; ++k)
             StoreLanes(acc + c + 4 * k, s[k]);
@@ -190,7 +190,7 @@ template <class Add>
     for (; c + 4 <= n; c += 4) {
         DoubleLanes s0 = Broadcast(0);
         for (int t = 0; t < a; ++t)
-            s0 = add(s0, Broadcast(m[t]), LoadLanes(rows[t] + c));
+            add(s0, Broadcast(m[t]), LoadLanes(rows[t] + c));
         StoreLanes(acc + c, s0);
     }
     for (; c < n; ++c) {
@@ -201,9 +201,14 @@ template <class Add>
     }
 }
 
-// The plain multiply and add (baseline, and AVX2 without fused multiply-adds).
+// The plain multiply and add (baseline, and AVX2 without fused multiply-adds): s += m * x. The
+// lanes go by reference: a 32-byte vector passed by value in code built without AVX changes
+// the calling convention, which clang refuses.
 struct SPlainAdd {
-    [[gnu::always_inline]] DoubleLanes operator()(DoubleLanes s, DoubleLanes m, DoubleLanes x) const { return s + m * x; }
+    [[gnu::always_inline]] void operator()(DoubleLanes& s, const DoubleLanes& m, const DoubleLanes& x) const
+    {
+        s = s + m * x;
+    }
 };
 struct SPlainSums {
     template <class O>
@@ -230,9 +235,9 @@ bool CpuHasFma()
 }
 
 struct SFusedAdd {
-    __attribute__((target("avx2,fma"))) DoubleLanes operator()(DoubleLanes s, DoubleLanes m, DoubleLanes x) const
+    __attribute__((target("avx2,fma"))) void operator()(DoubleLanes& s, const DoubleLanes& m, const DoubleLanes& x) const
     {
-        return _mm256_fmadd_pd(m, x, s);
+        s = _mm256_fmadd_pd(m, x, s);
     }
 };
 struct SFusedSums {
