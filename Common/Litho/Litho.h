@@ -11,3 +11,5 @@
 #include "Litho/Flat.h"
 #include "Litho/BoxPrism.h"
 #include "Litho/BalloonProfile.h"
+#include "Litho/ArcShell.h"
+#include "Litho/Revolved.h"

@@ -1,0 +1,145 @@
+// Arc and cylinder shells and the revolved driver: thickness, closed solids, seams and the
+// panorama's sizes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "Litho/ArcShell.h"
+#include "Litho/FlatShell.h"
+#include "Litho/Revolved.h"
+#include "LithoTestUtil.h"
+
+using namespace QOR;
+using litho_test::Photo;
+
+namespace {
+
+CFltImg CurvedNoise(int w, int h, unsigned seed = 5)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(0, 255);
+    return Photo(w, h, [&](int, int) { return u(rng); });
+}
+
+SLithoParams SmallCylinder()
+{
+    SLithoParams p;
+    p.m_shape = LPCylinder;
+    p.m_modelDiameter = 20;
+    p.m_modelZ = 12;
+    p.m_resolution = 0.5;
+    return p;
+}
+
+struct SCurvedRun {
+    SLithoBuffers b;
+    std::vector<std::string> messages;
+    bool ok = false;
+};
+
+void ExpectClosedModel(SLithoBuffers* b, const char* what)
+{
+    litho_test::ExpectWellFormed(*b);
+    CNebFile doc;
+    ASSERT_TRUE(AddObject(&doc, b, "LP_Model", true));
+    litho_test::ExpectClosedSolid(&doc, what);
+}
+
+}  // namespace
+
+TEST(CurvedShell, ArcThicknessFollowsThePhoto)
+{
+    // No border, a grid as large as the photo: every relief vertex lies at rS +- thickness.
+    for (bool ext : {true, false})
+        for (bool positive : {true, false}) {
+            SCOPED_TRACE(ext ? "Ext" : "Int");
+            SLithoParams p;
+            p.m_shape = LPArc;
+            p.m_borderSize = 0;
+            p.m_positive = positive;
+            p.m_resolution = 0.5;
+            const CFltImg photo = CurvedNoise(12, 10);
+            float lo = 1e9f, hi = -1e9f;
+            for (int i = 0; i < 120; ++i) {
+                lo = std::min(lo, photo.Data()[i]);
+                hi = std::max(hi, photo.Data()[i]);
+            }
+            const double R = 20;
+            const double rS = ext ? R - p.m_maxThick : R;
+            const double A = 6 / rS;   // 12 columns of 0.5 mm on the smooth surface
+            const float H = 5;   // 10 rows of 0.5 mm
+            SLithoBuffers b;
+            int n = -1;
+            double rIn = 0, rOut = 0;
+            (ext ? DrawArcExt : DrawArcInt)(p, A, R, H, photo.Data(), 12, 10, &n, &rIn, &rOut, &b);
+            ASSERT_EQ(n, 12);
+            const float tx = float(std::sin(A / 2) * R), tz = float(std::cos(A / 2) * R);
+            // The relief strips come first, one per row pair; the Int variant follows each by
+            // its outer strip.
+            for (int i = 1; i < 10; ++i) {
+                const int prim = ext ? i - 1 : 2 * (i - 1);
+                const size_t start = size_t(FloatToIndex(b.starts[size_t(prim)]));
+                for (int j = 0; j < 12; ++j) {
+                    const int row = ext ? i : i - 1;
+                    const size_t v = start + size_t(3 * (2 * j));
+                    const double r = std::hypot(b.vertices[v] - tx, b.vertices[v + 2] - tz);
+                    const float s = (photo.Data()[row * 12 + j] - lo) / (hi - lo);
+                    const double t = positive ? p.m_maxThick - double(s * float(p.m_maxThick - p.m_minThick))
+                                              : p.m_minThick + double(s * float(p.m_maxThick - p.m_minThick));
+                    EXPECT_NEAR(std::abs(r - rS), t, 2e-5) << i << " " << j;
+                }
+            }
+        }
+}
+
+TEST(CurvedShell, ClosedCylindersAndArcs)
+{
+    const std::vector<CFltImg> photos{CurvedNoise(40, 24)};
+    struct Case { const char* what; std::function<void(SLithoParams*)> set; bool photo; };
+    const Case cases[] = {
+        {"cylinder, dark border, solid base", [](SLithoParams*) {}, true},
+        {"cylinder Int, dark border, solid base", [](SLithoParams* p) { p->m_exterior = false; }, true},
+        {"cylinder, no border, own bottom", [](SLithoParams* p) { p->m_borderSize = 0; p->m_solidBase = false; p->m_socketDiameter = 0; }, true},
+        {"cylinder Int, no border, own bottom", [](SLithoParams* p) { p->m_borderSize = 0; p->m_exterior = false; p->m_solidBase = false; p->m_socketDiameter = 0; }, true},
+        {"cylinder, bright border, socket with tube", [](SLithoParams* p) { p->m_brightBorder = true; p->m_solidBase = false; p->m_modelDiameter = 50; p->m_socketDiameter = 20; p->m_baseThick = 2; }, true},
+        {"cylinder Int, socket without tube", [](SLithoParams* p) { p->m_exterior = false; p->m_solidBase = false; p->m_modelDiameter = 50; p->m_socketDiameter = 20; p->m_socketHeight = 3; }, true},
+        {"cylinder, no photo, solid base", [](SLithoParams*) {}, false},
+        {"cylinder, no photo, own bottom", [](SLithoParams* p) { p->m_solidBase = false; p->m_socketDiameter = 0; }, false},
+        {"cylinder Int, no photo, socket too big", [](SLithoParams* p) { p->m_exterior = false; p->m_solidBase = false; p->m_socketDiameter = 30; }, false},
+        {"cylinder, negative, dark border, hangers", [](SLithoParams* p) { p->m_positive = false; p->m_hanger = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLithoParams p = SmallCylinder();
+        c.set(&p);
+        SLithoBuffers b;
+        std::vector<std::string> messages;
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        ASSERT_TRUE(DrawRevo(p, c.photo ? photos : std::vector<CFltImg>{}, &b, report)) << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty());
+        ExpectClosedModel(&b, c.what);
+    }
+}
+
+TEST(CurvedShell, PanoramaSizes)
+{
+    // One 400 x 300 photo on a cylinder of diameter 50 and height 50 without border.
+    SLithoParams p = SmallCylinder();
+    p.m_modelDiameter = 50;
+    p.m_modelZ = 50;
+    p.m_borderSize = 0;
+    const std::vector<CFltImg> photos{Photo(400, 300, [](int x, int) { return float(x % 7); })};
+    CFltImg pano;
+    ASSERT_TRUE(LithoPanorama(p, photos, 25, 50, &pano));
+    EXPECT_EQ(pano.Width(), 942);
+    EXPECT_EQ(pano.Height(), 300);
+    // The photo at columns 0 and 471, a gap of 71 columns of background after each.
+    EXPECT_EQ(pano.Data()[3], 3.0f);
+    EXPECT_EQ(pano.Data()[471 + 3], 3.0f);
+    EXPECT_EQ(pano.Data()[400 + 5], 6.0f);   // background: max beside no dark border (positive)
+    // Relief outside: the circumference shrinks by the wall (3.2 mm): 822 columns, gaps of 11.
+    ASSERT_TRUE(LithoPanorama(p, photos, 25 - 3.2, 50, &pano));
+    EXPECT_EQ(pano.Width(), 822);
+    EXPECT_EQ(pano.Data()[411 + 3], 3.0f);
+}
