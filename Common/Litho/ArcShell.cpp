@@ -9,6 +9,7 @@
 #include "Filter/Resize.h"
 #include "Geom2D/Pt2D.h"
 #include "Image/ImgStatistics.h"
+#include "Litho/ArcBase.h"
 #include "Litho/Flat.h"
 #include "Litho/FlatShell.h"
 #include "Litho/Hanger.h"
@@ -422,6 +423,53 @@ void DrawArcInt(const SLithoParams& p, double A, double R, float H, const float*
                 double* rimIn, double* rimOut, SLithoBuffers* out)
 {
     DrawArcShell(p, false, A, R, H, image, w, h, nCols, rimIn, rimOut, out);
+}
+
+bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
+             const SLithoReport& report)
+{
+    if (!LithoCheckInput(p, photos, report))
+        return false;
+    SLithoParams q = p;
+    const double A = p.m_arcAngle * std::numbers::pi / 180;
+    const double H = p.m_baseLength > 0 ? p.m_modelZ - p.m_baseThick : p.m_modelZ;
+    const CFltImg* photo = !photos.empty() && photos[0].Data() && photos[0].Width() > 0 ? &photos[0] : nullptr;
+    const int w = photo ? photo->Width() : 0, h = photo ? photo->Height() : 0;
+    const double R = photo ? w * H / (h * A) : H / A;
+    const bool dark = p.DarkBorder();
+    const double Tb = dark ? p.m_borderThick : 0.9 * p.m_minThick;
+    if (!(R > std::max(p.m_exterior ? (dark ? p.m_borderThick : p.m_maxThick) : Tb, p.m_maxThick)) || !std::isfinite(R)) {
+        report.Message("The arc's radius is too small for its wall.");
+        return false;
+    }
+    bool base = p.m_baseLength > 0 && p.m_arcAngle <= 300;
+    if (base) {
+        const double ri = p.m_exterior ? R - (dark ? p.m_borderThick : p.m_maxThick) : R - Tb;
+        if (!LithoArcTabFits(p, A, R, ri)) {
+            report.Message("The base's front tab does not fit the arc: the arc stands without its base.");
+            q.m_baseLength = 0;   // the shell closes its own bottom
+            base = false;
+        }
+    }
+    const size_t floats = out->vertices.size(), prims = out->starts.size();
+    int N = 0;
+    double rIn = 0, rOut = 0;
+    (p.m_exterior ? DrawArcExt : DrawArcInt)(q, A, R, static_cast<float>(H), photo ? photo->Data() : nullptr, w, h, &N,
+                                             &rIn, &rOut, out);
+    if (out->vertices.size() == floats) {
+        report.Message("The photo is too narrow for the shape of the arc.");
+        return false;
+    }
+    if (N < 2) {
+        out->Truncate(floats, prims);
+        report.Message("The border leaves no room for the photo.");
+        return false;
+    }
+    if (base)
+        DrawArcBase(q, A, R, N, rIn, rOut, out);
+    if (p.m_support && p.m_arcAngle <= 150 && doc)
+        DrawSupport(p, photos, doc);
+    return true;
 }
 
 }  // namespace QOR

@@ -2,7 +2,9 @@
 // panorama's sizes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "Litho/ArcShell.h"
@@ -142,4 +144,74 @@ TEST(CurvedShell, PanoramaSizes)
     ASSERT_TRUE(LithoPanorama(p, photos, 25 - 3.2, 50, &pano));
     EXPECT_EQ(pano.Width(), 822);
     EXPECT_EQ(pano.Data()[411 + 3], 3.0f);
+}
+
+TEST(CurvedShell, ClosedArcs)
+{
+    const std::vector<CFltImg> photos{CurvedNoise(60, 20, 9)};
+    struct Case { const char* what; double angle; std::function<void(SLithoParams*)> set; bool photo; };
+    const Case cases[] = {
+        {"120, plain tab", 120, [](SLithoParams* p) { p->m_socketDiameter = 0; }, true},
+        {"120, round socket with tube", 120, [](SLithoParams* p) { p->m_socketDiameter = 8; p->m_baseThick = 2; p->m_socketHeight = 6; p->m_baseLength = 4; }, true},
+        {"150, round socket without tube", 150, [](SLithoParams* p) { p->m_socketDiameter = 8; p->m_baseThick = 2; p->m_socketHeight = 2; p->m_baseLength = 4; p->m_exterior = false; }, true},
+        {"200, U slot, Int", 200, [](SLithoParams* p) { p->m_socketDiameter = 6; p->m_socketType = 1; p->m_baseThick = 1; p->m_baseLength = 30; p->m_exterior = false; }, true},
+        {"90, no base, no border, Int", 90, [](SLithoParams* p) { p->m_baseLength = 0; p->m_borderSize = 0; p->m_exterior = false; }, true},
+        {"90, no base, bright border", 90, [](SLithoParams* p) { p->m_baseLength = 0; p->m_brightBorder = true; }, true},
+        {"90, no photo, no base", 90, [](SLithoParams* p) { p->m_baseLength = 0; }, false},
+        {"349.9, base length but no base", 349.9, [](SLithoParams* p) { p->m_modelZ = 30; }, true},
+        {"350, base length but no base", 350, [](SLithoParams* p) { p->m_modelZ = 30; }, true},
+        {"360 Int, no border", 360, [](SLithoParams* p) { p->m_exterior = false; p->m_borderSize = 0; }, true},
+        {"310, no photo, Int", 310, [](SLithoParams* p) { p->m_exterior = false; p->m_modelZ = 60; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLithoParams p;
+        p.m_shape = LPArc;
+        p.m_arcAngle = c.angle;
+        p.m_modelZ = 14;
+        p.m_resolution = 0.5;
+        c.set(&p);
+        SLithoBuffers b;
+        std::vector<std::string> messages;
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        ASSERT_TRUE(DrawArc(p, c.photo ? photos : std::vector<CFltImg>{}, nullptr, &b, report));
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        ExpectClosedModel(&b, c.what);
+    }
+}
+
+TEST(CurvedShell, SeamColumnRepeatsColumnZero)
+{
+    // A closed shell's last relief column is column 0 again, bit for bit, before any welding.
+    const CFltImg photo = CurvedNoise(50, 12, 3);
+    for (bool ext : {true, false}) {
+        SLithoParams p = SmallCylinder();
+        p.m_borderSize = 0;
+        SLithoBuffers b;
+        int n = 0;
+        double rIn = 0, rOut = 0;
+        (ext ? DrawArcExt : DrawArcInt)(p, 2 * std::numbers::pi, 10, 6, photo.Data(), 50, 12, &n, &rIn, &rOut, &b);
+        ASSERT_GE(n, 2);
+        const size_t start = size_t(FloatToIndex(b.starts[0]));
+        const size_t next = size_t(FloatToIndex(b.starts[1]));
+        ASSERT_EQ(next - start, size_t(6 * (n + 1)));   // n + 1 pairs
+        for (size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(std::bit_cast<uint32_t>(b.vertices[start + k]), std::bit_cast<uint32_t>(b.vertices[start + 6 * size_t(n) + k]));
+    }
+}
+
+TEST(CurvedShell, PlainShellsHave36Pairs)
+{
+    for (double angle : {90.0, 360.0}) {
+        SLithoParams p;
+        p.m_shape = LPArc;
+        p.m_borderSize = 0;
+        SLithoBuffers b;
+        int n = 0;
+        double rIn = 0, rOut = 0;
+        DrawArcExt(p, angle * std::numbers::pi / 180, 30, 20, nullptr, 0, 0, &n, &rIn, &rOut, &b);
+        EXPECT_EQ(n, 36);
+        const int pairs = angle >= 350 ? 37 : 36;
+        EXPECT_EQ(FloatToIndex(b.starts[1]) - FloatToIndex(b.starts[0]), 6 * pairs);
+    }
 }
