@@ -10,6 +10,7 @@
 #include "Geom2D/Pt2D.h"
 #include "Image/ImgStatistics.h"
 #include "Litho/ArcBase.h"
+#include "Litho/CurvedFrame.h"
 #include "Litho/Flat.h"
 #include "Litho/FlatShell.h"
 #include "Litho/Hanger.h"
@@ -31,21 +32,6 @@ int ArcGridCount(double length, double pitch)
 }
 
 int ArcNear(double x) { return static_cast<int>(x + 0.5); }
-
-// One angle set of count columns from a to b: the last column lies exactly on b; a closed set
-// steps a full turn in count steps and its column count (the seam) is column 0 again.
-struct SArcAngles {
-    double a = 0, b = 0;
-    int count = 2;
-    bool closed = false;
-    double operator()(int j) const
-    {
-        if (closed)
-            return a + static_cast<double>(j % count) * (kArcTwoPi / count);
-        return j >= count - 1 ? b : a + static_cast<double>(j) * ((b - a) / (count - 1));
-    }
-    int Points() const { return closed ? count + 1 : count; }
-};
 
 // The shell's frame: the vertex of radius r at angle alpha and height y.
 struct SArcFrame {
@@ -119,7 +105,7 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
     std::vector<double> rho;
     std::vector<SColor> colour;
     std::vector<float> ys;
-    SArcAngles theta{th0, th1, 36, closed}, phi{phi0, phi1, 36, closed};
+    SLithoAngles theta{th0, th1, 36, closed}, phi{phi0, phi1, 36, closed};
     if (image && w >= 2 && h >= 2 && U >= 2 && S >= 2) {
         // Crop about the centre to the grid's aspect.
         int left = 0, right = w, top = 0, bottom = h;
@@ -182,11 +168,11 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
         for (int i = 0; i < N; ++i)
             ys[size_t(i)] = i == N - 1 ? yr0 : yr1 - static_cast<float>(i) * step;
         n = K;
-        theta = SArcAngles{th0, th1, K, closed};
-        phi = SArcAngles{phi0, phi1, K, closed};
+        theta = SLithoAngles{th0, th1, K, closed};
+        phi = SLithoAngles{phi0, phi1, K, closed};
     }
     const int points = closed ? n + 1 : n;
-    const SArcAngles psi{-hs, hs, n, closed};
+    const SLithoAngles psi{-hs, hs, n, closed};
     const bool photo = K > 0;
 
     if (photo) {

@@ -12,4 +12,6 @@
 #include "Litho/BoxPrism.h"
 #include "Litho/BalloonProfile.h"
 #include "Litho/ArcShell.h"
+#include "Litho/Cone.h"
+#include "Litho/ArcBase.h"
 #include "Litho/Revolved.h"

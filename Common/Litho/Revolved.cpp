@@ -12,6 +12,7 @@
 #include "Geom2D/Triangulate.h"
 #include "Image/ImgStatistics.h"
 #include "Litho/ArcShell.h"
+#include "Litho/Cone.h"
 #include "Litho/Flat.h"
 
 namespace QOR {
@@ -250,10 +251,11 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
 {
     if (!LithoCheckInput(p, photos, report))
         return false;
-    if (p.m_shape != LPCylinder) {
-        report.Message("The revolved lithophane is a cylinder, cone or vase.");
+    if (p.m_shape != LPCylinder && p.m_shape != LPCone) {
+        report.Message("The revolved lithophane is a cylinder or a cone.");
         return false;
     }
+    const bool cone = p.m_shape == LPCone;
     const bool dark = p.DarkBorder();
     const bool base = p.m_solidBase || p.m_socketDiameter > 0;
     const double Hs = base ? p.m_modelZ - p.m_baseThick : p.m_modelZ;
@@ -262,9 +264,13 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
         Hu = 1;
     const double wall = p.m_exterior ? (dark ? p.m_borderThick : p.m_maxThick) : 0;
     const double R = p.m_modelDiameter / 2;
-    const double Rc = R - wall;
-    if (!(R > std::max(dark ? p.m_borderThick : 0.9 * p.m_minThick, p.m_maxThick))) {
-        report.Message("Model diameter is too small.");
+    const double rT = p.m_topDiameter / 2, rB = p.m_bottomDiameter / 2;
+    const double Rc = cone ? (p.m_topDiameter + p.m_bottomDiameter) / 4 - wall : R - wall;
+    // The wall, measured square to the slant, must stay clear of the axis at both ends.
+    const double thickest = std::max({dark ? p.m_borderThick : 0.9 * p.m_minThick, p.m_maxThick});
+    const double slant = cone ? std::hypot(Hs, rB - rT) / Hs : 1;
+    if (!((cone ? std::min(rT, rB) : R) > thickest * slant)) {
+        report.Message(cone ? "Cone diameters are too small." : "Model diameter is too small.");
         return false;
     }
     CFltImg pano;
@@ -279,10 +285,12 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
     float zIn = 0, zOut = 0;
     const float* src = anyPhoto ? pano.Data() : nullptr;
     const int w = anyPhoto ? pano.Width() : 0, h = anyPhoto ? pano.Height() : 0;
-    if (p.m_exterior)
-        DrawArcExt(p, kRevoTwoPi, R, static_cast<float>(Hs), src, w, h, &N, &rIn, &rOut, out);
+    if (cone)
+        (p.m_exterior ? DrawConeExt : DrawConeInt)(p, kRevoTwoPi, rT, rB, static_cast<float>(Hs), src, w, h, &N, &rIn,
+                                                   &rOut, &zIn, &zOut, out);
     else
-        DrawArcInt(p, kRevoTwoPi, R, static_cast<float>(Hs), src, w, h, &N, &rIn, &rOut, out);
+        (p.m_exterior ? DrawArcExt : DrawArcInt)(p, kRevoTwoPi, R, static_cast<float>(Hs), src, w, h, &N, &rIn, &rOut,
+                                                 out);
     if (out->vertices.size() == floats) {
         report.Message("The photos are too narrow for the shape of the shell.");
         return false;

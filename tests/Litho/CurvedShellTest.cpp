@@ -7,7 +7,9 @@
 #include <numbers>
 #include <random>
 
+#include "Litho/ArcBase.h"
 #include "Litho/ArcShell.h"
+#include "Litho/Cone.h"
 #include "Litho/FlatShell.h"
 #include "Litho/Revolved.h"
 #include "LithoTestUtil.h"
@@ -110,6 +112,13 @@ TEST(CurvedShell, ClosedCylindersAndArcs)
         {"cylinder, no photo, own bottom", [](SLithoParams* p) { p->m_solidBase = false; p->m_socketDiameter = 0; }, false},
         {"cylinder Int, no photo, socket too big", [](SLithoParams* p) { p->m_exterior = false; p->m_solidBase = false; p->m_socketDiameter = 30; }, false},
         {"cylinder, negative, dark border, hangers", [](SLithoParams* p) { p->m_positive = false; p->m_hanger = true; }, true},
+        {"cone, dark border, solid base", [](SLithoParams* p) { p->m_shape = LPCone; p->m_topDiameter = 16; p->m_bottomDiameter = 24; }, true},
+        {"cone Int, dark border, solid base", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; p->m_topDiameter = 24; p->m_bottomDiameter = 16; }, true},
+        {"cone Int, no border, own bottom", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; p->m_borderSize = 0; p->m_solidBase = false; p->m_socketDiameter = 0; p->m_topDiameter = 16; p->m_bottomDiameter = 30; }, true},
+        {"cone, bright border, socket", [](SLithoParams* p) { p->m_shape = LPCone; p->m_brightBorder = true; p->m_solidBase = false; p->m_topDiameter = 30; p->m_bottomDiameter = 50; p->m_socketDiameter = 16; p->m_baseThick = 2; }, true},
+        {"cone Int, socket, steep", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; p->m_solidBase = false; p->m_topDiameter = 20; p->m_bottomDiameter = 60; p->m_socketDiameter = 16; p->m_baseThick = 2; p->m_socketHeight = 2; }, true},
+        {"cone, no photo, own bottom", [](SLithoParams* p) { p->m_shape = LPCone; p->m_solidBase = false; p->m_socketDiameter = 0; }, false},
+        {"cone Int, no photo, solid base", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,4 +223,58 @@ TEST(CurvedShell, PlainShellsHave36Pairs)
         const int pairs = angle >= 350 ? 37 : 36;
         EXPECT_EQ(FloatToIndex(b.starts[1]) - FloatToIndex(b.starts[0]), 6 * pairs);
     }
+}
+
+TEST(CurvedShell, ConeThicknessSquareToTheSlant)
+{
+    // rT 10, rB 20, H 30, Int, no border: the wall is on the nominal cone and a relief point of
+    // thickness 2 lies 1.897 mm inside it and 0.632 mm lower. A uniform photo puts every relief
+    // point at the maximum thickness.
+    SLithoParams p;
+    p.m_shape = LPCone;
+    p.m_borderSize = 0;
+    p.m_maxThick = 2;
+    p.m_minThick = 0.8;
+    p.m_resolution = 1;
+    const CFltImg flat = Photo(20, 20, [](int, int) { return 7.0f; });
+    SLithoBuffers b;
+    int n = 0;
+    double rIn = 0, rOut = 0;
+    float zIn = 1, zOut = 1;
+    DrawConeInt(p, 2 * std::numbers::pi, 10, 20, 30, flat.Data(), 20, 20, &n, &rIn, &rOut, &zIn, &zOut, &b);
+    EXPECT_EQ(n, 20);
+    EXPECT_EQ(zOut, 0.0f);
+    EXPECT_NEAR(zIn, -0.9 * 0.8 * 10 / std::sqrt(1000.0), 1e-6);
+    // The first relief strip: rows 0 (height 30) and 1 (the pairs list row 0 first).
+    const size_t start = size_t(FloatToIndex(b.starts[0]));
+    for (int l = 0; l < 20; ++l) {
+        const size_t v = start + size_t(6 * l);
+        const double x = b.vertices[v] - 20.0, y = b.vertices[v + 1], z = b.vertices[v + 2] - 20.0;
+        EXPECT_NEAR(y, 30 - 0.632456, 1e-4);
+        EXPECT_NEAR(std::hypot(x, z), 10 - 1.897367, 1e-4);
+    }
+}
+
+TEST(CurvedShell, ArcBaseTabMustFit)
+{
+    SLithoParams p;
+    p.m_shape = LPArc;
+    p.m_socketDiameter = 0;
+    EXPECT_TRUE(LithoArcTabFits(p, 2.0, 30, 27));
+    p.m_socketDiameter = 60;   // a tab wider than the chord
+    EXPECT_FALSE(LithoArcTabFits(p, 2.0, 30, 27));
+    p.m_socketDiameter = 0;
+    p.m_baseLength = 0.001;    // the front behind the ends of a 300-degree arc
+    EXPECT_FALSE(LithoArcTabFits(p, 300 * std::numbers::pi / 180, 30, 27));
+    // The arc driver stands the arc without its base then, closed, and says so once.
+    p.m_arcAngle = 120;
+    p.m_socketDiameter = 60;
+    p.m_baseLength = 10;
+    p.m_modelZ = 40;
+    p.m_resolution = 0.5;
+    SLithoBuffers b;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    EXPECT_EQ(messages.size(), 1u);
+    ExpectClosedModel(&b, "arc without its tab");
 }
