@@ -14,4 +14,5 @@
 #include "Litho/ArcShell.h"
 #include "Litho/Cone.h"
 #include "Litho/ArcBase.h"
+#include "Litho/Vase.h"
 #include "Litho/Revolved.h"

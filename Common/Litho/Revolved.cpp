@@ -13,6 +13,7 @@
 #include "Image/ImgStatistics.h"
 #include "Litho/ArcShell.h"
 #include "Litho/Cone.h"
+#include "Litho/Vase.h"
 #include "Litho/Flat.h"
 
 namespace QOR {
@@ -251,11 +252,17 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
 {
     if (!LithoCheckInput(p, photos, report))
         return false;
-    if (p.m_shape != LPCylinder && p.m_shape != LPCone) {
-        report.Message("The revolved lithophane is a cylinder or a cone.");
+    if (p.m_shape != LPCylinder && p.m_shape != LPCone && p.m_shape != LPVase) {
+        report.Message("The revolved lithophane is a cylinder, a cone or a vase.");
         return false;
     }
-    const bool cone = p.m_shape == LPCone;
+    const bool cone = p.m_shape == LPCone, vase = p.m_shape == LPVase;
+    const int knots = std::clamp(p.m_knotCount, 1, 7);
+    double knotSum = 0, knotMin = 1;
+    for (int k = 0; k < knots; ++k) {
+        knotSum += p.m_knotScale[k];
+        knotMin = std::min(knotMin, p.m_knotScale[k]);
+    }
     const bool dark = p.DarkBorder();
     const bool base = p.m_solidBase || p.m_socketDiameter > 0;
     const double Hs = base ? p.m_modelZ - p.m_baseThick : p.m_modelZ;
@@ -265,11 +272,13 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
     const double wall = p.m_exterior ? (dark ? p.m_borderThick : p.m_maxThick) : 0;
     const double R = p.m_modelDiameter / 2;
     const double rT = p.m_topDiameter / 2, rB = p.m_bottomDiameter / 2;
-    const double Rc = cone ? (p.m_topDiameter + p.m_bottomDiameter) / 4 - wall : R - wall;
+    const double Rc = cone ? (p.m_topDiameter + p.m_bottomDiameter) / 4 - wall
+                           : vase ? (R - wall) * knotSum / knots : R - wall;
     // The wall, measured square to the slant, must stay clear of the axis at both ends.
     const double thickest = std::max({dark ? p.m_borderThick : 0.9 * p.m_minThick, p.m_maxThick});
     const double slant = cone ? std::hypot(Hs, rB - rT) / Hs : 1;
-    if (!((cone ? std::min(rT, rB) : R) > thickest * slant)) {
+    const double narrowest = cone ? std::min(rT, rB) : vase ? (R - wall) * knotMin - (p.m_exterior ? 0 : thickest) : R;
+    if (!(narrowest > (vase ? 0 : thickest * slant))) {
         report.Message(cone ? "Cone diameters are too small." : "Model diameter is too small.");
         return false;
     }
@@ -285,7 +294,10 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
     float zIn = 0, zOut = 0;
     const float* src = anyPhoto ? pano.Data() : nullptr;
     const int w = anyPhoto ? pano.Width() : 0, h = anyPhoto ? pano.Height() : 0;
-    if (cone)
+    if (vase)
+        (p.m_exterior ? DrawVaseExt : DrawVaseInt)(p, kRevoTwoPi, R, static_cast<float>(Hs), src, w, h, &N, &rIn, &rOut,
+                                                   out);
+    else if (cone)
         (p.m_exterior ? DrawConeExt : DrawConeInt)(p, kRevoTwoPi, rT, rB, static_cast<float>(Hs), src, w, h, &N, &rIn,
                                                    &rOut, &zIn, &zOut, out);
     else

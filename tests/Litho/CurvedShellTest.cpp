@@ -12,6 +12,7 @@
 #include "Litho/Cone.h"
 #include "Litho/FlatShell.h"
 #include "Litho/Revolved.h"
+#include "Litho/Vase.h"
 #include "LithoTestUtil.h"
 
 using namespace QOR;
@@ -119,6 +120,12 @@ TEST(CurvedShell, ClosedCylindersAndArcs)
         {"cone Int, socket, steep", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; p->m_solidBase = false; p->m_topDiameter = 20; p->m_bottomDiameter = 60; p->m_socketDiameter = 16; p->m_baseThick = 2; p->m_socketHeight = 2; }, true},
         {"cone, no photo, own bottom", [](SLithoParams* p) { p->m_shape = LPCone; p->m_solidBase = false; p->m_socketDiameter = 0; }, false},
         {"cone Int, no photo, solid base", [](SLithoParams* p) { p->m_shape = LPCone; p->m_exterior = false; }, false},
+        {"vase, dark border, solid base", [](SLithoParams* p) { p->m_shape = LPVase; p->m_knotScale[0] = 0.6; p->m_knotScale[2] = 0.8; }, true},
+        {"vase Int, dark border, solid base", [](SLithoParams* p) { p->m_shape = LPVase; p->m_exterior = false; p->m_knotCount = 4; p->m_knotScale[1] = 0.7; }, true},
+        {"vase Int, no border, own bottom", [](SLithoParams* p) { p->m_shape = LPVase; p->m_exterior = false; p->m_borderSize = 0; p->m_solidBase = false; p->m_socketDiameter = 0; p->m_knotScale[1] = 0.8; }, true},
+        {"vase, bright border, socket", [](SLithoParams* p) { p->m_shape = LPVase; p->m_brightBorder = true; p->m_solidBase = false; p->m_modelDiameter = 50; p->m_socketDiameter = 16; p->m_baseThick = 2; }, true},
+        {"vase, no photo, own bottom", [](SLithoParams* p) { p->m_shape = LPVase; p->m_solidBase = false; p->m_socketDiameter = 0; p->m_knotScale[1] = 0.5; }, false},
+        {"vase Int, no photo, solid base", [](SLithoParams* p) { p->m_shape = LPVase; p->m_exterior = false; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,4 +284,34 @@ TEST(CurvedShell, ArcBaseTabMustFit)
     ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
     EXPECT_EQ(messages.size(), 1u);
     ExpectClosedModel(&b, "arc without its tab");
+}
+
+TEST(CurvedShell, VaseProfile)
+{
+    // Knots 0.5, 1, 0.5 without border: the smooth inner wall (Ext, plain) follows the natural
+    // cubic spline y(t) = 0.5 + 0.5 t + (t^3 - t) M1 / 6 on [0, 1] with M1 = -1.5; level i of 36
+    // lies at parameter 2 i / 35. With all knots 1 it is a cylinder of radius Rb.
+    for (double mid : {1.0, 0.5}) {
+        SLithoParams p;
+        p.m_shape = LPVase;
+        p.m_borderSize = 0;
+        p.m_knotScale[0] = p.m_knotScale[2] = mid;
+        SLithoBuffers b;
+        int n = 0;
+        double rIn = 0, rOut = 0;
+        const double R = 25, Rb = R - p.m_maxThick;
+        DrawVaseExt(p, 2 * std::numbers::pi, R, 40, nullptr, 0, 0, &n, &rIn, &rOut, &b);
+        ASSERT_EQ(n, 36);
+        EXPECT_DOUBLE_EQ(rIn, mid * Rb);
+        // The inner wall's strips are the last 35 quad strips: strip i joins levels i - 1, i.
+        const size_t strips = b.starts.size();
+        for (int i = 1; i < 36; ++i) {
+            const size_t start = size_t(FloatToIndex(b.starts[strips - 36 + size_t(i)]));
+            const double x = b.vertices[start + 3] - R, z = b.vertices[start + 5] - R;
+            const double t = 2.0 * i / 35;
+            const double tau = t <= 1 ? t : 2 - t;
+            const double y = mid == 1 ? 1 : 0.5 + 0.5 * tau + (tau * tau * tau - tau) * -1.5 / 6;
+            EXPECT_NEAR(std::hypot(x, z), y * Rb, 2e-4) << i;
+        }
+    }
 }
