@@ -432,7 +432,6 @@ bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile
     if (base) {
         const double ri = p.m_exterior ? R - (dark ? p.m_borderThick : p.m_maxThick) : R - Tb;
         if (!LithoArcTabFits(p, A, R, ri)) {
-            report.Message("The base's front tab does not fit the arc: the arc stands without its base.");
             q.m_baseLength = 0;   // the shell closes its own bottom
             base = false;
         }
@@ -453,6 +452,8 @@ bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile
     }
     if (base)
         DrawArcBase(q, A, R, N, rIn, rOut, out);
+    else if (p.m_baseLength > 0 && p.m_arcAngle <= 300)
+        report.Message("The base's front tab does not fit the arc: the arc stands without its base.");
     if (p.m_support && p.m_arcAngle <= 150 && doc)
         DrawSupport(p, photos, doc);
     return true;

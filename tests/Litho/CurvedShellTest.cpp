@@ -315,3 +315,52 @@ TEST(CurvedShell, VaseProfile)
         }
     }
 }
+
+TEST(CurvedShell, DegenerateInputs)
+{
+    // Every case either draws a closed solid or says why once and appends nothing; no vertex is
+    // NaN and no base stands on fewer than two columns.
+    struct Case { const char* what; std::vector<CFltImg> photos; std::function<void(SLithoParams*)> set; bool drawn; bool arcDrawn; };
+    const Case cases[] = {
+        {"no photo", {}, [](SLithoParams*) {}, true, true},
+        {"uniform photo", {Photo(30, 20, [](int, int) { return 9.0f; })}, [](SLithoParams*) {}, true, true},
+        {"one pixel wide", {Photo(1, 40, [](int, int y) { return float(y); })}, [](SLithoParams*) {}, true, false},
+        {"one pixel high", {Photo(40, 1, [](int x, int) { return float(x); })}, [](SLithoParams*) {}, true, true},
+        {"empty photo", {CFltImg()}, [](SLithoParams*) {}, true, true},
+        {"height too small for two levels", {Photo(30, 20, [](int x, int) { return float(x); })},
+         [](SLithoParams* p) { p->m_modelZ = 12.3; p->m_resolution = 3; }, true, true},
+        {"border wider than the shell", {Photo(30, 20, [](int x, int) { return float(x); })},
+         [](SLithoParams* p) { p->m_borderSize = 5; }, false, true},
+        {"diameter too small for the wall", {}, [](SLithoParams* p) { p->m_modelDiameter = 6; p->m_topDiameter = 6; }, false, false},
+    };
+    for (int shape : {int(LPArc), int(LPCylinder), int(LPCone), int(LPVase)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " shape " + std::to_string(shape));
+            SLithoParams p = SmallCylinder();
+            p.m_shape = shape;
+            p.m_arcAngle = 120;
+            p.m_topDiameter = 16;
+            p.m_bottomDiameter = 22;
+            if (shape == LPArc)
+                p.m_modelZ = 30;   // a radius of about 12 mm
+            const std::string what = c.what;
+            if (shape == LPArc && what == "height too small for two levels")
+                continue;   // the arc's radius grows with its height
+            c.set(&p);
+            if (shape == LPArc && what == "diameter too small for the wall")
+                p.m_modelZ = 12;
+            SLithoBuffers b;
+            std::vector<std::string> messages;
+            const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+            const bool drawn = shape == LPArc ? DrawArc(p, c.photos, nullptr, &b, report) : DrawRevo(p, c.photos, &b, report);
+            for (float f : b.vertices)
+                ASSERT_TRUE(std::isfinite(f));
+            EXPECT_EQ(drawn, shape == LPArc ? c.arcDrawn : c.drawn);   // the arc's radius follows the photo
+            if (!drawn) {
+                EXPECT_EQ(messages.size(), 1u);
+                EXPECT_TRUE(b.Empty());
+                continue;
+            }
+            ExpectClosedModel(&b, c.what);
+        }
+}
