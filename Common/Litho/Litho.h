@@ -16,3 +16,4 @@
 #include "Litho/ArcBase.h"
 #include "Litho/Vase.h"
 #include "Litho/Revolved.h"
+#include "Litho/Sphere.h"
