@@ -17,3 +17,4 @@
 #include "Litho/Vase.h"
 #include "Litho/Revolved.h"
 #include "Litho/Sphere.h"
+#include "Litho/Spiral.h"
