@@ -106,8 +106,61 @@ void RevoCase(benchmark::State& state, int shape)
     state.counters["vertices"] = double(vertices);
 }
 
+// The sphere at the defaults (D 50, 180 degrees, 0.1 mm) from the 12 MP photo, centred.
+void SphereCase(benchmark::State& state)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;
+        p.m_shape = LPSphere;
+        SLithoBuffers out;
+        SLithoSphereState sphere;
+        state.ResumeTiming();
+        DrawSphere(p, photos, &sphere, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        vertices = out.vertices.size() / 3;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["vertices"] = double(vertices);
+}
+
+// The spiral at the defaults (D 50, 50 mm high) from the 12 MP photo: the flat strip, its
+// triangulation, the densify to 0.5 mm and the bend.
+void SpiralCase(benchmark::State& state)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;
+        p.m_shape = LPSpiral;
+        SLithoBuffers out;
+        std::string arc;
+        state.ResumeTiming();
+        DrawSpiral(p, photos, &arc, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        vertices = out.vertices.size() / 3;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["vertices"] = double(vertices);
+}
+
 }  // namespace
 
+BENCHMARK(SpiralCase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SphereCase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(RevoCase, Cylinder12MP, int(LPCylinder))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(RevoCase, Cone12MP, int(LPCone))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(RevoCase, Vase12MP, int(LPVase))->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -18,3 +18,4 @@
 #include "Litho/Revolved.h"
 #include "Litho/Sphere.h"
 #include "Litho/Spiral.h"
+#include "Litho/Balloon.h"
