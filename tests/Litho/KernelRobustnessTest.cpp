@@ -10,6 +10,8 @@
 #include "Litho/ArcShell.h"
 #include "Litho/Flat.h"
 #include "Litho/Revolved.h"
+#include "Litho/Sphere.h"
+#include "Litho/Spiral.h"
 #include "LithoTestUtil.h"
 
 using namespace QOR;
@@ -124,6 +126,39 @@ TEST(LithoKernels, RandomValidatedRecords)
                 CNebFile cdoc;
                 ASSERT_TRUE(AddObject(&cdoc, &cb, "LP_Model", true));
                 litho_test::ExpectClosedSolid(&cdoc, "curved");
+            }
+            c.m_shape = LPSphere;
+            c.m_sphereAngle = creal(0, 400);
+            c.m_align = cwhole(-1, 3);
+            c.m_topOffset = cwhole(0, 5);
+            c.m_bottomOffset = cwhole(0, 5);
+            ValidateLithoParams(&c);
+            {
+                std::vector<std::string> said;
+                SLithoSphereState sphere;
+                SLithoBuffers sb;
+                const bool done = DrawSphere(c, photos, &sphere, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                litho_test::ExpectWellFormed(sb);
+                for (float f : sb.vertices)
+                    ASSERT_TRUE(std::isfinite(f));
+                EXPECT_LE(said.size(), 1u);
+                EXPECT_EQ(sb.Empty(), !done);
+                if (done) {
+                    CNebFile sdoc;
+                    ASSERT_TRUE(AddObject(&sdoc, &sb, "LP_Model", true));
+                    litho_test::ExpectClosedSolid(&sdoc, "sphere");
+                }
+            }
+            c.m_shape = LPSpiral;
+            {
+                std::vector<std::string> said;
+                std::string arc;
+                SLithoBuffers sb;
+                const bool done = DrawSpiral(c, photos, &arc, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                for (float f : sb.vertices)
+                    ASSERT_TRUE(std::isfinite(f));
+                EXPECT_EQ(said.size(), done ? 0u : 1u);
+                EXPECT_EQ(sb.Empty(), !done);
             }
         }
 
