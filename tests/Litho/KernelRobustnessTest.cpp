@@ -86,13 +86,12 @@ TEST(LithoKernels, RandomValidatedRecords)
         }
 
         // The curved shells, from a generator of their own so that the records above stay as
-        // they were. Hangers stand apart: their foot may share an edge with the rim.
+        // they were.
         {
             std::mt19937 crng(7000 + unsigned(round));
             auto creal = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(crng); };
             auto cwhole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(crng); };
             SLithoParams c = p;
-            c.m_hanger = false;
             c.m_support = false;
             c.m_exterior = cwhole(0, 1) != 0;
             c.m_solidBase = cwhole(0, 1) != 0;
