@@ -1,4 +1,4 @@
-// The flat lithophane kernel at the sizes users print: a 12-megapixel photo at the defaults and a
+// The flat and revolved lithophane kernels at the sizes users print: a 12-megapixel photo at the defaults and a
 // 200 x 150 mm plate at 0.1 mm. Besides the time, each case reports the process's peak resident
 // set while it ran (peak_MB, the high-water mark reset before the case) and the size of the four
 // buffers it filled (buffers_MB).
@@ -78,7 +78,92 @@ void FlatCase(benchmark::State& state, double modelZ)
     state.counters["vertices"] = double(triangles);
 }
 
+// A revolved shell (6 cylinder, 7 cone, 8 vase) 50 mm across and high at 0.1 mm from the 12 MP
+// photo: the panorama, the shell (about 1.6 million triangles) and the solid base.
+void RevoCase(benchmark::State& state, int shape)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0, bytes = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;
+        p.m_shape = shape;
+        SLithoBuffers out;
+        state.ResumeTiming();
+        DrawRevo(p, photos, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        bytes = double(out.vertices.capacity() + out.starts.capacity() + out.codes.capacity()) * sizeof(float) +
+                double(out.colours.capacity()) * sizeof(SColor);
+        vertices = out.vertices.size() / 3;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["buffers_MB"] = bytes / (1 << 20);
+    state.counters["vertices"] = double(vertices);
+}
+
+// The sphere at the defaults (D 50, 180 degrees, 0.1 mm) from the 12 MP photo, centred.
+void SphereCase(benchmark::State& state)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;
+        p.m_shape = LPSphere;
+        SLithoBuffers out;
+        SLithoSphereState sphere;
+        state.ResumeTiming();
+        DrawSphere(p, photos, &sphere, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        vertices = out.vertices.size() / 3;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["vertices"] = double(vertices);
+}
+
+// The spiral at the defaults (D 50, 50 mm high) from the 12 MP photo: the flat strip, its
+// triangulation, the densify to 0.5 mm and the bend.
+void SpiralCase(benchmark::State& state)
+{
+    SetMaxThreads(1);
+    const std::vector<CFltImg>& photos = Photo12MP();
+    double peak = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        SLithoParams p;
+        p.m_shape = LPSpiral;
+        SLithoBuffers out;
+        std::string arc;
+        state.ResumeTiming();
+        DrawSpiral(p, photos, &arc, &out, SLithoReport());
+        state.PauseTiming();
+        peak = std::max(peak, PeakMB());
+        vertices = out.vertices.size() / 3;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["vertices"] = double(vertices);
+}
+
 }  // namespace
+
+BENCHMARK(SpiralCase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SphereCase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RevoCase, Cylinder12MP, int(LPCylinder))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RevoCase, Cone12MP, int(LPCone))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RevoCase, Vase12MP, int(LPVase))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 12 MP photo, 50 mm high (66.7 x 50 mm at 0.1 mm).
 BENCHMARK_CAPTURE(FlatCase, Default12MP, 50.0)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -85,8 +85,11 @@ void DrawHanger(const CPt2D<float>& axis, double alpha, double a, float b, float
     std::vector<CPt2D<float>> arc, hole;
     HangerOutline(w, &arc, &hole);
     std::vector<CPt2D<float>> outline = arc;
-    for (int k = 0; k <= 10; ++k)
-        outline.emplace_back(w / 2 - static_cast<float>(k) * w / 10, 0.0f);
+    // The foot follows the curve in 11 steps: an odd count keeps its points off the tab's centre
+    // line, where a shell's rim often has a column, so that no edge of the foot lies on one of
+    // the rim's (two bodies sharing an edge do not make a manifold solid).
+    for (int k = 0; k <= 11; ++k)
+        outline.emplace_back(w / 2 - static_cast<float>(k) * w / 11, 0.0f);
     const size_t first = out->vertices.size();
     const double mid = a + b / 2.0;
     auto put = [&](const CPt2D<float>& q, double radius) {

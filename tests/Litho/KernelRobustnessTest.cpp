@@ -7,7 +7,11 @@
 
 #include "Litho/BalloonProfile.h"
 #include "Litho/BoxPrism.h"
+#include "Litho/ArcShell.h"
 #include "Litho/Flat.h"
+#include "Litho/Revolved.h"
+#include "Litho/Sphere.h"
+#include "Litho/Spiral.h"
 #include "LithoTestUtil.h"
 
 using namespace QOR;
@@ -79,6 +83,82 @@ TEST(LithoKernels, RandomValidatedRecords)
         } else {
             EXPECT_EQ(ring.NebCount(), N + 2);
             litho_test::ExpectClosedParts(&ring, "assembly");
+        }
+
+        // The curved shells, from a generator of their own so that the records above stay as
+        // they were.
+        {
+            std::mt19937 crng(7000 + unsigned(round));
+            auto creal = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(crng); };
+            auto cwhole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(crng); };
+            SLithoParams c = p;
+            c.m_support = false;
+            c.m_exterior = cwhole(0, 1) != 0;
+            c.m_solidBase = cwhole(0, 1) != 0;
+            c.m_fixedAspect = cwhole(0, 1) != 0;
+            c.m_arcAngle = std::array<double, 6>{creal(5, 360), 349.9, 350, 360, 300, creal(300, 349)}[size_t(cwhole(0, 5))];
+            c.m_modelDiameter = creal(-5, 60);
+            c.m_topDiameter = creal(-5, 60);
+            c.m_bottomDiameter = creal(-5, 60);
+            c.m_knotCount = cwhole(2, 8);
+            for (double& k : c.m_knotScale)
+                k = creal(0.2, 1.1);
+            c.m_modelZ = creal(4, 40);
+            c.m_resolution = creal(0.4, 1.5);
+            ValidateLithoParams(&c);
+            for (int shape : {int(LPArc), int(LPCylinder), int(LPCone), int(LPVase)}) {
+                SCOPED_TRACE(shape);
+                c.m_shape = shape;
+                std::vector<std::string> said;
+                const SLithoReport tell{[&](const std::string& m) { said.push_back(m); }};
+                SLithoBuffers cb;
+                const bool done = shape == LPArc ? DrawArc(c, photos, nullptr, &cb, tell) : DrawRevo(c, photos, &cb, tell);
+                litho_test::ExpectWellFormed(cb);
+                for (float f : cb.vertices)
+                    ASSERT_TRUE(std::isfinite(f));
+                if (!done) {
+                    EXPECT_EQ(said.size(), 1u);
+                    EXPECT_TRUE(cb.Empty());
+                    continue;
+                }
+                EXPECT_LE(said.size(), 1u);   // the arc may stand without a tab that does not fit
+                CNebFile cdoc;
+                ASSERT_TRUE(AddObject(&cdoc, &cb, "LP_Model", true));
+                litho_test::ExpectClosedSolid(&cdoc, "curved");
+            }
+            c.m_shape = LPSphere;
+            c.m_sphereAngle = creal(0, 400);
+            c.m_align = cwhole(-1, 3);
+            c.m_topOffset = cwhole(0, 5);
+            c.m_bottomOffset = cwhole(0, 5);
+            ValidateLithoParams(&c);
+            {
+                std::vector<std::string> said;
+                SLithoSphereState sphere;
+                SLithoBuffers sb;
+                const bool done = DrawSphere(c, photos, &sphere, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                litho_test::ExpectWellFormed(sb);
+                for (float f : sb.vertices)
+                    ASSERT_TRUE(std::isfinite(f));
+                EXPECT_LE(said.size(), 1u);
+                EXPECT_EQ(sb.Empty(), !done);
+                if (done) {
+                    CNebFile sdoc;
+                    ASSERT_TRUE(AddObject(&sdoc, &sb, "LP_Model", true));
+                    litho_test::ExpectClosedSolid(&sdoc, "sphere");
+                }
+            }
+            c.m_shape = LPSpiral;
+            {
+                std::vector<std::string> said;
+                std::string arc;
+                SLithoBuffers sb;
+                const bool done = DrawSpiral(c, photos, &arc, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                for (float f : sb.vertices)
+                    ASSERT_TRUE(std::isfinite(f));
+                EXPECT_EQ(said.size(), done ? 0u : 1u);
+                EXPECT_EQ(sb.Empty(), !done);
+            }
         }
 
         SLithoBalloon balloon;
