@@ -1,0 +1,440 @@
+#include "Neb/Split/SplitModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Foundation/SettingLines.h"
+#include "Foundation/Token.h"
+#include "Mesh/Geom3D.h"
+
+using namespace QOR;
+
+namespace {
+
+const char* const kSplitUnitWords[] = {"meter", "dm", "cm", "mm"};
+
+std::string SplitIntLine(const char* key, int v)
+{
+    return std::string(key) + " " + std::to_string(v);
+}
+
+std::string SplitRealLine(const char* key, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return std::string(key) + " " + text;
+}
+
+int SplitClampInt(int v, int lo, int hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+// One plate: thickness, one outline of the points, in figure order (x, z, y).
+void AppendSplitPlate(float thickness, const std::vector<CPt3D<float>>& pts, SSplitPreview* out)
+{
+    out->y.push_back(thickness);
+    out->y.push_back(IndexToFloat(1));
+    out->y.push_back(IndexToFloat(int(pts.size())));
+    for (const CPt3D<float>& p : pts) {
+        out->x.push_back(p.x);
+        out->x.push_back(p.z);
+        out->x.push_back(p.y);
+    }
+}
+
+void AppendSplitQuad(float thickness, const std::vector<CPt3D<float>>& quad, SColor colour, SSplitPreview* out)
+{
+    AppendSplitPlate(thickness, quad, out);
+    out->colours.insert(out->colours.end(), 4, colour);
+}
+
+float SplitThickness(const CCube<float>& box)
+{
+    return box.MinDim() / 1000.0f;
+}
+
+// The dominant coefficient: 0 A, 1 B, 2 C (ties go to A before B, B before C); -1 when every
+// magnitude is below 0.001.
+int SplitDominantAxis(float a, float b, float c)
+{
+    const float fa = std::fabs(a), fb = std::fabs(b), fc = std::fabs(c);
+    int axis = fb > fa ? 1 : 0;
+    float m = axis == 1 ? fb : fa;
+    if (fc > m) {
+        axis = 2;
+        m = fc;
+    }
+    return m < 0.001f ? -1 : axis;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SplitSettingKeys()
+{
+    static const std::vector<std::string> keys = {
+        "SP_METHOD", "WO_UNIT", "SP_A",    "SP_B",    "SP_C",     "SP_D",      "SP_REG",    "SP_RR",
+        "SP_RX",     "SP_RY",   "SP_RZ",   "SP_CCUT", "SP_SX",    "SP_SY",     "SP_SZ",     "SP_STAGGER",
+        "SP_ADJD",   "SP_ADJP", "SP_RADD", "SP_RADN", "SP_STAA",  "SP_RCX",    "SP_RCY",    "WO_PLUG",
+        "WO_TCP",    "WO_PLUG_S", "WO_PLUG_D", "WO_DOWEL", "WO_PLUG_T"};
+    return keys;
+}
+
+void ClampSplitSettings(SSplitSettings* s)
+{
+    s->m_method = SplitClampInt(s->m_method, 0, 3);
+    s->m_secX = SplitClampInt(s->m_secX, 1, 100);
+    s->m_secY = SplitClampInt(s->m_secY, 1, 100);
+    s->m_secZ = SplitClampInt(s->m_secZ, 1, 100);
+    s->m_adjDir = SplitClampInt(s->m_adjDir, 0, 2);
+    const int sections = s->m_adjDir == 0 ? s->m_secX : s->m_adjDir == 1 ? s->m_secY : s->m_secZ;
+    s->m_adjPlane = SplitClampInt(s->m_adjPlane, 0, std::max(0, sections - 2));
+    s->m_radDir = SplitClampInt(s->m_radDir, 0, 2);
+    s->m_radN = SplitClampInt(s->m_radN, 1, 30);
+    s->m_connType = SplitClampInt(s->m_connType, 0, 2);
+    s->m_plugShape = SplitClampInt(s->m_plugShape, 0, 6);
+}
+
+bool ReadSplitSettings(const std::wstring& path, SSplitSettings* s)
+{
+    SSplitSettings r = *s;
+    const bool read = ReadSettingLines(path, SplitSettingKeys(), [&r](const CToken& table, int row) {
+        const std::string key = table.GetToken(row, 0);
+        bool ok = false;
+        auto asInt = [&]() {
+            const int v = table.ToInt(row, 1, &ok);
+            return ok ? v : 0;
+        };
+        auto asFloat = [&]() {
+            const float v = table.ToFloat(row, 1, &ok);
+            return ok ? v : 0.0f;
+        };
+        auto asDouble = [&]() {
+            const double v = table.ToDouble(row, 1, &ok);
+            return ok ? v : 0.0;
+        };
+        if (key == "SP_METHOD") r.m_method = asInt();
+        else if (key == "WO_UNIT") {
+            const std::string word = table.GetToken(row, 1);
+            r.m_unit = 4;
+            for (int u = 0; u < 4; ++u)
+                if (word == kSplitUnitWords[u])
+                    r.m_unit = u;
+        }
+        else if (key == "SP_A") r.m_a = asFloat();
+        else if (key == "SP_B") r.m_b = asFloat();
+        else if (key == "SP_C") r.m_c = asFloat();
+        else if (key == "SP_D") r.m_d = asFloat();
+        else if (key == "SP_REG") r.m_region = asInt() > 0;
+        else if (key == "SP_RR") r.m_rr = asFloat();
+        else if (key == "SP_RX") r.m_rx = asFloat();
+        else if (key == "SP_RY") r.m_ry = asFloat();
+        else if (key == "SP_RZ") r.m_rz = asFloat();
+        else if (key == "SP_CCUT") r.m_closedCut = asInt() > 0;
+        else if (key == "SP_SX") r.m_secX = asInt();
+        else if (key == "SP_SY") r.m_secY = asInt();
+        else if (key == "SP_SZ") r.m_secZ = asInt();
+        else if (key == "SP_STAGGER") r.m_stagger = asInt() > 0;
+        else if (key == "SP_ADJD") r.m_adjDir = asInt();
+        else if (key == "SP_ADJP") r.m_adjPlane = asInt();
+        else if (key == "SP_RADD") r.m_radDir = asInt();
+        else if (key == "SP_RADN") r.m_radN = asInt();
+        else if (key == "SP_STAA") r.m_startAngle = asDouble();
+        else if (key == "SP_RCX") r.m_rcx = asDouble();
+        else if (key == "SP_RCY") r.m_rcy = asDouble();
+        else if (key == "WO_PLUG") r.m_plug = asInt() > 0;
+        else if (key == "WO_TCP") r.m_connType = asInt();
+        else if (key == "WO_PLUG_S") r.m_plugShape = asInt();
+        else if (key == "WO_PLUG_D") r.m_plugDepth = asDouble();
+        else if (key == "WO_DOWEL") r.m_dowelSize = asDouble();
+        else if (key == "WO_PLUG_T") r.m_tolerance = asDouble();
+    });
+    if (!read)
+        return false;
+    ClampSplitSettings(&r);
+    *s = r;
+    return true;
+}
+
+std::vector<std::string> SplitSettingLines(const SSplitSettings& s)
+{
+    const std::string unit = s.m_unit >= 0 && s.m_unit < 4 ? kSplitUnitWords[s.m_unit] : "inch";
+    return {
+        SplitIntLine("SP_METHOD", s.m_method),
+        std::string("WO_UNIT ") + unit,
+        SplitRealLine("SP_A", double(s.m_a)),
+        SplitRealLine("SP_B", double(s.m_b)),
+        SplitRealLine("SP_C", double(s.m_c)),
+        SplitRealLine("SP_D", double(s.m_d)),
+        SplitIntLine("SP_REG", s.m_region ? 1 : 0),
+        SplitRealLine("SP_RR", double(s.m_rr)),
+        SplitRealLine("SP_RX", double(s.m_rx)),
+        SplitRealLine("SP_RY", double(s.m_ry)),
+        SplitRealLine("SP_RZ", double(s.m_rz)),
+        SplitIntLine("SP_CCUT", s.m_closedCut ? 1 : 0),
+        SplitIntLine("SP_SX", s.m_secX),
+        SplitIntLine("SP_SY", s.m_secY),
+        SplitIntLine("SP_SZ", s.m_secZ),
+        SplitIntLine("SP_STAGGER", s.m_stagger ? 1 : 0),
+        SplitIntLine("SP_ADJD", s.m_adjDir),
+        SplitIntLine("SP_ADJP", s.m_adjPlane),
+        SplitIntLine("SP_RADD", s.m_radDir),
+        SplitIntLine("SP_RADN", s.m_radN),
+        SplitRealLine("SP_STAA", s.m_startAngle),
+        SplitRealLine("SP_RCX", s.m_rcx),
+        SplitRealLine("SP_RCY", s.m_rcy),
+        SplitIntLine("WO_PLUG", s.m_plug ? 1 : 0),
+        SplitIntLine("WO_TCP", s.m_connType),
+        SplitIntLine("WO_PLUG_S", s.m_plugShape),
+        SplitRealLine("WO_PLUG_D", s.m_plugDepth),
+        SplitRealLine("WO_DOWEL", s.m_dowelSize),
+        SplitRealLine("WO_PLUG_T", s.m_tolerance),
+    };
+}
+
+bool SaveSplitSettings(const std::wstring& path, const SSplitSettings& s)
+{
+    return SaveSettingLines(path, SplitSettingKeys(), SplitSettingLines(s));
+}
+
+std::string SplitValToStr(double x)
+{
+    const double rounded = std::trunc(x + 0.5);
+    char text[64];
+    if (rounded >= 101 && rounded < 2147483647.0)
+        std::snprintf(text, sizeof text, "%d", int(rounded));
+    else
+        std::snprintf(text, sizeof text, "%.3g", x);
+    return text;
+}
+
+double SplitUnitFactor(int unit)
+{
+    switch (unit) {
+    case 0: return 1000;
+    case 1: return 100;
+    case 2: return 10;
+    case 3: return 1;
+    case 4: return 25.4;
+    default: return 1;
+    }
+}
+
+double SplitChoiceFactor(int choice)
+{
+    return choice >= 0 && choice <= 3 ? SplitUnitFactor(choice) : 25.4;
+}
+
+double ChangeSplitUnit(SSplitSettings* s, int choice)
+{
+    const double q = SplitUnitFactor(s->m_unit) / SplitChoiceFactor(choice);
+    s->m_unit = choice;
+    s->m_dowelSize *= q;
+    s->m_tolerance *= q;
+    return q;
+}
+
+int SplitNearest(float v)
+{
+    const float x = v * 100.0f;
+    return int(x > 0 ? x + 0.5f : x - 0.5f);
+}
+
+CCube<float> SplitDisplayBox(const CCube<float>& meshBox, float scale)
+{
+    return CCube<float>(meshBox.x0 * scale, meshBox.y0 * scale, meshBox.z0 * scale, meshBox.x1 * scale,
+                        meshBox.y1 * scale, meshBox.z1 * scale);
+}
+
+void SplitMinMaxD(const CCube<float>& box, float a, float b, float c, float* lo, float* hi)
+{
+    const float n[3] = {a, b, c};
+    const float mins[3] = {box.x0, box.y0, box.z0};
+    const float maxs[3] = {box.x1, box.y1, box.z1};
+    float l = 0, h = 0;
+    for (int i = 0; i < 3; ++i) {
+        l += n[i] * (n[i] > 0 ? mins[i] : maxs[i]);
+        h += n[i] * (n[i] > 0 ? maxs[i] : mins[i]);
+    }
+    *lo = l;
+    *hi = h;
+}
+
+bool SplitPlanePreview(const CCube<float>& box, const SSplitSettings& s, CPt3D<float>* regCenter,
+                       SSplitPreview* out)
+{
+    const int axis = SplitDominantAxis(s.m_a, s.m_b, s.m_c);
+    if (axis < 0)
+        return false;
+    float lo = 0, hi = 0;
+    SplitMinMaxD(box, s.m_a, s.m_b, s.m_c, &lo, &hi);
+    const float e = lo + (hi - lo) * (s.m_d + 1) / 2;
+    if (axis == 0)
+        *regCenter = CPt3D<float>(e / s.m_a, 0, 0);
+    else if (axis == 1)
+        *regCenter = CPt3D<float>(0, e / s.m_b, 0);
+    else
+        *regCenter = CPt3D<float>(0, 0, e / s.m_c);
+    std::vector<CPt3D<float>> outline;
+    if (!IntsecCubePl(box, CPt3D<float>(s.m_a, s.m_b, s.m_c), *regCenter, &outline) || outline.empty())
+        return false;
+    AppendSplitPlate(SplitThickness(box), outline, out);
+    return true;
+}
+
+bool SplitRegionPreview(const CCube<float>& box, const SSplitSettings& s, CPt3D<float>* regCenter,
+                        std::vector<CPt3D<float>>* regionPts, SSplitPreview* out)
+{
+    if (SplitDominantAxis(s.m_a, s.m_b, s.m_c) < 0)
+        return false;
+    CPt3D<float> n(s.m_a, s.m_b, s.m_c);
+    n.Normalize();
+    const CPt3D<float> centre(box.x0 + (box.x1 - box.x0) * s.m_rx, box.y0 + (box.y1 - box.y0) * s.m_ry,
+                              box.z0 + (box.z1 - box.z0) * s.m_rz);
+    *regCenter = centre;
+    const float r = s.m_rr * 0.5f * box.MaxDim();
+    CPt3D<float> p(centre.x + r * n.x, centre.y + r * n.y, centre.z + r * n.z);
+    CPt3D<float> w(n.y - n.z, n.z - n.x, n.x - n.y);
+    if (w.Norm() < 1e-6) {
+        // n lies along (1, 1, 1): any perpendicular of n serves as the turning axis.
+        w = CPt3D<float>(n.y, -n.x, 0);
+    }
+    w.Normalize();
+    p.Rotate(1.5707963267948966, w, centre);
+    regionPts->assign(1, p);
+    for (int i = 1; i < 36; ++i) {
+        p.Rotate(0.17453292519943295, n, centre);
+        regionPts->push_back(p);
+    }
+    AppendSplitPlate(SplitThickness(box), *regionPts, out);
+    return true;
+}
+
+bool SplitGridPreview(const CCube<float>& box, const SSplitSettings& s, const std::vector<float> (&offsets)[3],
+                      SSplitPreview* out)
+{
+    const float x0 = box.x0, y0 = box.y0, z0 = box.z0, x1 = box.x1, y1 = box.y1, z1 = box.z1;
+    const float cx = (x1 - x0) / float(s.m_secX), cy = (y1 - y0) / float(s.m_secY), cz = (z1 - z0) / float(s.m_secZ);
+    const float t = SplitThickness(box);
+    const SColor cyan(0, 255, 255), red(255, 50, 50);
+    auto offsetOf = [&](int axis, int k) {
+        return k >= 0 && k < int(offsets[axis].size()) ? offsets[axis][size_t(k)] : 0.0f;
+    };
+    auto colourOf = [&](int axis, int k) { return s.m_adjDir == axis && k == s.m_adjPlane ? red : cyan; };
+    auto zPlanes = [&](bool shifted) {
+        for (int k = 1; k < s.m_secZ; ++k) {
+            const float z = z0 + (float(k) + (shifted ? offsetOf(2, k - 1) : 0.0f)) * cz;
+            AppendSplitQuad(t, {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, colourOf(2, k - 1), out);
+        }
+    };
+    if (!s.m_stagger) {
+        for (int i = 1; i < s.m_secX; ++i) {
+            const float x = x0 + (float(i) + offsetOf(0, i - 1)) * cx;
+            AppendSplitQuad(t, {{x, y0, z0}, {x, y0, z1}, {x, y1, z1}, {x, y1, z0}}, colourOf(0, i - 1), out);
+        }
+        for (int j = 1; j < s.m_secY; ++j) {
+            const float y = y0 + (float(j) + offsetOf(1, j - 1)) * cy;
+            AppendSplitQuad(t, {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}}, colourOf(1, j - 1), out);
+        }
+        zPlanes(true);
+        return !out->x.empty();
+    }
+    for (int m = 0; m < s.m_secZ; ++m) {
+        const int o = m % 2;
+        const float half = float(o) / 2;
+        const float zlo = z0 + float(m) * cz, zhi = z0 + float(m + 1) * cz;
+        for (int k = 0; k < s.m_secY + o; ++k) {
+            const float ylo = float(k) - half < 0 ? y0 : y0 + (float(k) - half) * cy;
+            const float yhi = float(k + 1) - half > float(s.m_secY) ? y1 : y0 + (float(k + 1) - half) * cy;
+            const int u = (k + m) % 2;
+            for (int i = 1; i < s.m_secX + u; ++i) {
+                const float x = x0 + (float(i) - float(u) / 2) * cx;
+                AppendSplitQuad(t, {{x, ylo, zlo}, {x, ylo, zhi}, {x, yhi, zhi}, {x, yhi, zlo}}, cyan, out);
+            }
+        }
+    }
+    for (int m = 0; m < s.m_secZ; ++m) {
+        const int o = m % 2;
+        const float zlo = z0 + float(m) * cz, zhi = z0 + float(m + 1) * cz;
+        for (int j = 1; j < s.m_secY + o; ++j) {
+            const float y = y0 + (float(j) - float(o) / 2) * cy;
+            AppendSplitQuad(t, {{x0, y, zlo}, {x1, y, zlo}, {x1, y, zhi}, {x0, y, zhi}}, cyan, out);
+        }
+    }
+    zPlanes(false);
+    return !out->x.empty();
+}
+
+bool SplitRadialPreview(const CCube<float>& box, const SSplitSettings& s, CPt3D<float>* regCenter,
+                        SSplitPreview* out)
+{
+    const CPt3D<float> c = box.Center();
+    const double ex = box.x1 - box.x0, ey = box.y1 - box.y0, ez = box.z1 - box.z0;
+    if (s.m_radDir == 0)
+        *regCenter = CPt3D<float>(0, float(c.y + s.m_rcx * ey), float(c.z + s.m_rcy * ez));
+    else if (s.m_radDir == 1)
+        *regCenter = CPt3D<float>(float(c.x + s.m_rcx * ex), 0, float(c.z + s.m_rcy * ez));
+    else
+        *regCenter = CPt3D<float>(float(c.x + s.m_rcx * ex), float(c.y + s.m_rcy * ey), 0);
+    const double pi = 3.141592653589793;
+    const float t = SplitThickness(box);
+    for (int i = 0; i < s.m_radN; ++i) {
+        const double a = s.m_startAngle * pi / 180 + i * pi / s.m_radN;
+        const float ca = float(std::cos(a)), sa = float(std::sin(a));
+        const CPt3D<float> normal = s.m_radDir == 0 ? CPt3D<float>(0, ca, sa)
+                                    : s.m_radDir == 1 ? CPt3D<float>(ca, 0, sa)
+                                                      : CPt3D<float>(ca, sa, 0);
+        std::vector<CPt3D<float>> outline;
+        if (IntsecCubePl(box, normal, *regCenter, &outline) && !outline.empty())
+            AppendSplitPlate(t, outline, out);
+    }
+    return !out->x.empty();
+}
+
+int SplitConnectorCode(int connType, bool plug)
+{
+    if (connType == 0)
+        return plug ? 1 : 2;
+    if (connType == 1)
+        return plug ? 4 : 5;
+    return plug ? 7 : 8;
+}
+
+std::wstring SplitFolderName(const std::wstring& title, int hour, int minute, int second)
+{
+    wchar_t time[32];
+    std::swprintf(time, 32, L"%02d:%02d:%02d", hour, minute, second);
+    std::wstring name = title + L"_Split_" + time;
+    for (wchar_t& ch : name)
+        if (ch == L':' || ch == L'/' || ch == L'\\')
+            ch = L'-';
+    return name;
+}
+
+std::wstring MakeSplitFolder(const std::wstring& parent, const std::wstring& base)
+{
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 1000; ++n) {
+        const std::wstring name = n == 1 ? base : base + L"_" + std::to_wstring(n);
+        const fs::path folder = fs::path(parent) / name;
+        std::error_code ec;
+        if (fs::exists(folder, ec))
+            continue;
+        if (fs::create_directory(folder, ec))
+            return folder.wstring();
+        if (ec)
+            return std::wstring();
+    }
+    return std::wstring();
+}
+
+std::wstring SplitPartName(bool grid, int i, const CPt3D<int>& cell)
+{
+    if (grid)
+        return L"Mesh_Z" + std::to_wstring(cell.z + 1) + L"_Y" + std::to_wstring(cell.y + 1) + L"_X" +
+               std::to_wstring(cell.x + 1);
+    return L"Mesh_" + std::to_wstring(i + 1);
+}
