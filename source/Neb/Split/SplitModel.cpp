@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Fabricate/GridCut.h"
+#include "Fabricate/PlaneSplit.h"
+#include "Foundation/ColorTable.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/StlFile.h"
 
 using namespace QOR;
 
@@ -437,4 +441,97 @@ std::wstring SplitPartName(bool grid, int i, const CPt3D<int>& cell)
         return L"Mesh_Z" + std::to_wstring(cell.z + 1) + L"_Y" + std::to_wstring(cell.y + 1) + L"_X" +
                std::to_wstring(cell.x + 1);
     return L"Mesh_" + std::to_wstring(i + 1);
+}
+
+bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, const CPt3D<float>& regCenter,
+                  const std::vector<CPt3D<float>>& regionPts, const std::vector<float> (&offsets)[3],
+                  SSplitCut* out)
+{
+    *out = SSplitCut();
+    if (!(scale > 0))
+        return false;
+    const int code = SplitConnectorCode(s.m_connType, s.m_plug);
+    const float size = s.m_plug ? mesh->BoundingCube().MaxDim() * 0.1f : float(s.m_dowelSize / scale);
+    mesh->SetConnector(EConnectorType(code), EConnectorShape(s.m_plugShape), size, s.m_plugDepth,
+                       float(s.m_tolerance / scale), float(0.2 / SplitToMM(s.m_unit, scale)), 1);
+    const float inv = float(scale);
+    const CPt3D<float> point(regCenter.x / inv, regCenter.y / inv, regCenter.z / inv);
+    if (s.m_method == 2) {
+        std::vector<float> all;
+        for (const std::vector<float>& list : offsets)
+            all.insert(all.end(), list.begin(), list.end());
+        if (GridCut(*mesh, s.m_secX, s.m_secY, s.m_secZ, s.m_stagger, s.m_closedCut, all, &out->parts, &out->cells,
+                    &out->dowels) <= 0) {
+            *out = SSplitCut();
+            return false;
+        }
+        return true;
+    }
+    if (s.m_method == 3) {
+        if (RadialCut(*mesh, s.m_radDir, s.m_radN, s.m_startAngle * 3.141592653589793 / 180, point, s.m_closedCut,
+                      &out->parts, &out->dowels) <= 0) {
+            *out = SSplitCut();
+            return false;
+        }
+        return true;
+    }
+    std::vector<CPt3D<float>> region;
+    if (s.m_region)
+        for (const CPt3D<float>& p : regionPts)
+            region.emplace_back(p.x / inv, p.y / inv, p.z / inv);
+    out->parts.resize(2);
+    const bool cut = Split(*mesh, CPt3D<float>(s.m_a, s.m_b, s.m_c), point, s.m_method == 1, true, s.m_closedCut,
+                           s.m_plugDepth != 0, region.empty() ? nullptr : region.data(), int(region.size()),
+                           &out->parts[0], &out->parts[1], &out->dowels);
+    if (!cut) {
+        *out = SSplitCut();
+        return false;
+    }
+    return true;
+}
+
+void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,
+                     SSplitWritten* out)
+{
+    *out = SSplitWritten();
+    for (size_t i = 0; i < cut->parts.size(); ++i) {
+        CMesh<float>& part = cut->parts[i];
+        const CPt3D<int> cell = i < cut->cells.size() ? cut->cells[i] : CPt3D<int>();
+        const std::wstring name = SplitPartName(grid, int(i), cell);
+        const std::wstring path = folder + L"/" + name + (coloured ? L".obj" : L".stl");
+        part.Rescale(scale);
+        const bool written = coloured ? part.SaveOBJ(path.c_str()) : part.SaveSTL(path.c_str());
+        if (!written) {
+            out->failed.push_back(path);
+            continue;
+        }
+        out->parts.push_back(int(i));
+        out->names.push_back(name);
+        out->paths.push_back(path);
+    }
+    if (!cut->dowels.empty()) {
+        for (float& v : cut->dowels)
+            v *= scale;
+        const std::wstring path = folder + L"/Dowel.stl";
+        if (SaveSTL(path.c_str(), cut->dowels.data(), int(cut->dowels.size())))
+            out->dowelPath = path;
+        else
+            out->failed.push_back(path);
+    }
+}
+
+std::string SplitAssemblyCommand(const SSplitWritten& written)
+{
+    std::string text;
+    for (size_t k = 0; k < written.parts.size(); ++k) {
+        const int i = written.parts[k];
+        SColor c(0, 255, 255);
+        if (SColorTable::ppCT[13])
+            c = SColorTable::ppCT[13][i % 255 + 1];
+        char block[512];
+        std::snprintf(block, sizeof block, "NebType %d\nName %s\nShowEdge 0\nShowSurf 1\nSurfColorTable -1\nSurfRGB %d %d %d\n",
+                      int(k), std::string(written.names[k].begin(), written.names[k].end()).c_str(), c.r, c.g, c.b);
+        text += block;
+    }
+    return text + "FixedAspect 1\nLighting 1";
 }

@@ -8,6 +8,7 @@
 #include "Foundation/Records.h"
 #include "Mesh/Cube.h"
 #include "Mesh/Pt3D.h"
+#include "Mesh/TriMesh.h"
 
 // The panel's settings, with their values before the settings file is read.
 struct SSplitSettings {
@@ -105,3 +106,40 @@ std::wstring SplitFolderName(const std::wstring& title, int hour, int minute, in
 std::wstring MakeSplitFolder(const std::wstring& parent, const std::wstring& base);
 // Base name of part i (from 0): "Mesh_<i+1>", or for the grid "Mesh_Z<z+1>_Y<y+1>_X<x+1>".
 std::wstring SplitPartName(bool grid, int i, const QOR::CPt3D<int>& cell);
+
+// ---- the split itself ----
+// The pieces of one cut, in the cut's order; cells only for the grid; dowel triangles (nine
+// floats each, mesh units).
+struct SSplitCut {
+    std::vector<QOR::CMesh<float>> parts;
+    std::vector<QOR::CPt3D<int>> cells;
+    std::vector<float> dowels;
+};
+
+// Sets the connectors of mesh from the settings (plugs sized a tenth of the largest extent,
+// dowels, tolerance and the 0.2 mm gap converted to mesh units by scale) and cuts it by the
+// settings' method: regCenter and regionPts are the last preview's, in display units. False, no
+// part, when the cut fails or gives no part.
+bool CutSplitMesh(QOR::CMesh<float>* mesh, const SSplitSettings& s, double scale,
+                  const QOR::CPt3D<float>& regCenter, const std::vector<QOR::CPt3D<float>>& regionPts,
+                  const std::vector<float> (&offsets)[3], SSplitCut* out);
+
+// The written files of an export, in batch order of the parts.
+struct SSplitWritten {
+    std::vector<int> parts;            // index into the cut's parts of every written file
+    std::vector<std::wstring> names;   // base names of the written parts
+    std::vector<std::wstring> paths;   // full paths of the written parts
+    std::vector<std::wstring> failed;  // files that could not be written
+    std::wstring dowelPath;            // "Dowel.stl" when written
+};
+
+// Scales every part and the dowels by scale (display units) and writes them into folder: parts
+// as OBJ when coloured, else binary STL, named by SplitPartName; "Dowel.stl" when there are
+// dowels. A part that cannot be written goes to failed and is not listed.
+void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,
+                     SSplitWritten* out);
+
+// The figure command text that names and colours the written parts of an assembly: figure k
+// is the k-th written part, coloured by entry (i mod 255) + 1 of colour table 13 with i its
+// position among all parts.
+std::string SplitAssemblyCommand(const SSplitWritten& written);
