@@ -59,6 +59,8 @@ constexpr int kSplitPlugDepthId = 45;
 constexpr int kSplitDowelSizeId = 46;
 constexpr int kSplitTolId = 47;
 constexpr int kSplitOkId = wxID_OK;
+// GTK draws a spin control's two buttons beside its text: narrower than its best width it fails.
+const wxSize kSplitSpinSize = wxDefaultSize;
 constexpr int kSplitCancelId = wxID_CANCEL;
 
 bool SplitBoxNumber(const wxTextCtrl* box, double* value)
@@ -233,7 +235,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_sizerSec = new wxBoxSizer(wxHORIZONTAL);
     const int secs[3] = {s.m_secX, s.m_secY, s.m_secZ};
     for (int a = 0; a < 3; ++a) {
-        m_spinSec[a] = new wxSpinCtrl(this, kSplitSecIds + a, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+        m_spinSec[a] = new wxSpinCtrl(this, kSplitSecIds + a, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                       wxSP_ARROW_KEYS, 1, 100, secs[a]);
         if (a > 0)
             m_sizerSec->AddStretchSpacer();
@@ -248,7 +250,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     for (const char* item : {"X", "Y", "Z"})
         m_choiceAdjDir->Append(item);
     m_choiceAdjDir->SetSelection(s.m_adjDir);
-    m_spinAdjPlane = new wxSpinCtrl(this, kSplitAdjPlaneId, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+    m_spinAdjPlane = new wxSpinCtrl(this, kSplitAdjPlaneId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                     wxSP_ARROW_KEYS, 1, 10, s.m_adjPlane + 1);
     m_sizerAdjPlane->Add(new wxStaticText(this, wxID_ANY, _("Adjust plane")), 0, wxALIGN_CENTER_VERTICAL);
     m_sizerAdjPlane->AddStretchSpacer();
@@ -276,7 +278,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(m_sizerRadDir);
     m_sizerRadial = new wxFlexGridSizer(2, 2, 5);
     m_sizerRadial->AddGrowableCol(0);
-    m_spinRadN = new wxSpinCtrl(this, kSplitRadNId, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+    m_spinRadN = new wxSpinCtrl(this, kSplitRadNId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                 wxSP_ARROW_KEYS, 1, 30, s.m_radN);
     m_textStartAngle = text(kSplitStartAngleId, s.m_startAngle, 50);
     m_labelCenter1 = new wxStaticText(this, wxID_ANY, s.m_radDir == 0 ? _("Center Y [-1, 1]") : _("Center X [-1, 1]"));
