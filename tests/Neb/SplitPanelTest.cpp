@@ -199,3 +199,22 @@ TEST_F(NebSplitPanel, GridSplitExportsPartsIntoANewWindowsBatch)
     EXPECT_EQ(m_Boxes[0].message, "Failed to split the mesh object.");
     EXPECT_EQ(Neb().GetFrameCount(), windows + 1);
 }
+
+TEST_F(NebSplitPanel, ThumbTrackStepsAreMergedIntoOnePreviewOfTheLast)
+{
+    SSplitSettings stored;  // plane z = D
+    Panel_SP* panel = Open(stored, 3);
+    ASSERT_NE(panel, nullptr);
+    for (int position : {150, 180, 200}) {
+        wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, 12, position);
+        panel->OnScroll(event);
+    }
+    EXPECT_FLOAT_EQ(panel->Settings().m_d, 1.0f);
+    EXPECT_EQ(Box(8)->GetValue(), "1");
+    Pump();
+    ASSERT_TRUE(HasPreview());
+    // The plate lies at the top of the box: z 5, stored second of each point (figure order).
+    const CNebFile& doc = m_pFrame->m_NebFile;
+    const float* x = reinterpret_cast<const float*>(doc.XPtr(1));
+    EXPECT_FLOAT_EQ(x[1], 5.0f);
+}

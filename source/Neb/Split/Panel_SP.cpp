@@ -570,6 +570,18 @@ void Panel_SP::OnScroll(wxScrollEvent& event)
     else {
         return;
     }
+    // Thumb-track steps that queue up while a preview draws are merged: the members follow
+    // every step, the preview is drawn once for the last of them.
+    if (event.GetEventType() == wxEVT_SCROLL_THUMBTRACK) {
+        if (!m_drawQueued) {
+            m_drawQueued = true;
+            CallAfter([this]() {
+                m_drawQueued = false;
+                Draw();
+            });
+        }
+        return;
+    }
     Draw();
 }
 

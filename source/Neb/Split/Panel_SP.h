@@ -105,6 +105,7 @@ private:
     std::vector<float> m_secOfs[3];
     std::vector<QOR::CPt3D<float>> m_regionPts;
     float m_sizes[3] = {0, 0, 0};  // the mesh extents
+    bool m_drawQueued = false;     // a preview for merged thumb-track steps is queued
 
     wxChoice* m_choiceMethod = nullptr;
     wxChoice* m_choiceUnit = nullptr;
