@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
@@ -217,4 +219,76 @@ TEST_F(NebSplitPanel, ThumbTrackStepsAreMergedIntoOnePreviewOfTheLast)
     const CNebFile& doc = m_pFrame->m_NebFile;
     const float* x = reinterpret_cast<const float*>(doc.XPtr(1));
     EXPECT_FLOAT_EQ(x[1], 5.0f);
+}
+
+TEST_F(NebSplitPanel, ControlsFollowTheMethodRegionStaggerAndCutKind)
+{
+    SSplitSettings stored;
+    stored.m_region = true;
+    stored.m_closedCut = false;
+    stored.m_radDir = 0;
+    Panel_SP* panel = Open(stored, 3);
+    ASSERT_NE(panel, nullptr);
+    auto window = [panel](int id) { return panel->FindWindow(id); };
+    // Region on: D disabled, the region rows shown; open cut: connectors disabled.
+    EXPECT_FALSE(window(8)->IsEnabled());
+    EXPECT_FALSE(window(12)->IsEnabled());
+    EXPECT_TRUE(window(14)->IsShown());
+    for (int id : {39, 40, 41, 42, 43, 44, 45, 46, 47})
+        EXPECT_FALSE(window(id)->IsEnabled()) << id;
+    EXPECT_EQ(m_pFrame->m_NebFile.GetNebType(1), NebPlate);
+
+    auto* region = dynamic_cast<wxCheckBox*>(window(13));
+    region->SetValue(false);
+    wxCommandEvent regionEvent(wxEVT_CHECKBOX, 13);
+    panel->OnRegion(regionEvent);
+    EXPECT_TRUE(window(8)->IsEnabled());
+    EXPECT_FALSE(window(14)->IsShown());
+
+    auto* closed = dynamic_cast<wxRadioButton*>(window(38));
+    closed->SetValue(true);
+    wxCommandEvent cutEvent(wxEVT_RADIOBUTTON, 38);
+    panel->OnOCCut(cutEvent);
+    for (int id : {39, 40, 41, 42, 43, 44, 45, 46, 47})
+        EXPECT_TRUE(window(id)->IsEnabled()) << id;
+
+    // Grid: one section along the adjusted axis disables the plane adjustment; stagger hides it.
+    auto* method = dynamic_cast<wxChoice*>(window(0));
+    method->SetSelection(2);
+    wxCommandEvent methodEvent(wxEVT_CHOICE, 0);
+    panel->OnMethod(methodEvent);
+    EXPECT_TRUE(window(22)->IsShown());
+    EXPECT_FALSE(window(5)->IsShown());
+    auto* adjDir = dynamic_cast<wxChoice*>(window(26));
+    adjDir->SetSelection(2);  // Z has one section
+    wxCommandEvent adjEvent(wxEVT_CHOICE, 26);
+    panel->OnAdjDir(adjEvent);
+    EXPECT_FALSE(window(27)->IsEnabled());
+    EXPECT_FALSE(window(28)->IsEnabled());
+    EXPECT_FALSE(window(29)->IsEnabled());
+    auto* stagger = dynamic_cast<wxCheckBox*>(window(25));
+    stagger->SetValue(true);
+    wxCommandEvent staggerEvent(wxEVT_CHECKBOX, 25);
+    panel->OnStagger(staggerEvent);
+    EXPECT_FALSE(window(27)->IsShown());
+    stagger->SetValue(false);
+    panel->OnStagger(staggerEvent);
+    EXPECT_TRUE(window(27)->IsShown());
+
+    // Radial: the centre labels name the two other axes; centres outside -1..1 are taken.
+    method->SetSelection(3);
+    panel->OnMethod(methodEvent);
+    Box(35)->ChangeValue("1.5");
+    Box(36)->ChangeValue("-2");
+    Box(34)->ChangeValue("ten");
+    Enter(35);
+    EXPECT_DOUBLE_EQ(panel->Settings().m_rcx, 1.5);
+    EXPECT_DOUBLE_EQ(panel->Settings().m_rcy, -2);
+    EXPECT_EQ(Box(34)->GetValue(), "0");  // a word shows the value in force again
+    EXPECT_TRUE(m_Boxes.empty());
+    auto* axisZ = dynamic_cast<wxRadioButton*>(window(32));
+    axisZ->SetValue(true);
+    wxCommandEvent radEvent(wxEVT_RADIOBUTTON, 32);
+    panel->OnRadDir(radEvent);
+    EXPECT_EQ(panel->Settings().m_radDir, 2);
 }
