@@ -219,6 +219,16 @@ TEST_F(NebSplitPanel, ThumbTrackStepsAreMergedIntoOnePreviewOfTheLast)
     const CNebFile& doc = m_pFrame->m_NebFile;
     const float* x = reinterpret_cast<const float*>(doc.XPtr(1));
     EXPECT_FLOAT_EQ(x[1], 5.0f);
+
+    // "&Close": the preview goes, the axes take automatic limits, the slot is emptied.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    panel->OnCancel(close);
+    Pump();
+    EXPECT_EQ(m_pFrame->m_pPanelSP, nullptr);
+    EXPECT_EQ(m_pFrame->GetSidePanel(), nullptr);
+    EXPECT_EQ(m_pFrame->m_NebFile.NebCount(), 1);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_TRUE(m_pFrame->m_NebFile.IsAutoLimitEnabled(a));
 }
 
 TEST_F(NebSplitPanel, ControlsFollowTheMethodRegionStaggerAndCutKind)

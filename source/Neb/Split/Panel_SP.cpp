@@ -681,8 +681,9 @@ void Panel_SP::OnPlugShape(wxCommandEvent&)
 
 void Panel_SP::OnCancel(wxCommandEvent&)
 {
-    // The window restores its display and destroys the panel: nothing of it is used afterwards.
-    m_frame->ClosePanel_SP();
+    // The window restores its display and destroys the panel once this button's event is over.
+    CNEBFrame* frame = m_frame;
+    frame->CallAfter([frame]() { frame->ClosePanel_SP(); });
 }
 
 void Panel_SP::UpdateGUI()
