@@ -183,6 +183,10 @@ TEST_F(NebSplitPanel, GridSplitExportsPartsIntoANewWindowsBatch)
         }
     }
     EXPECT_TRUE(HasPreview());  // the panel stays as it was
+    CNebFile reopened;
+    ASSERT_TRUE(reopened.Open(assembly->m_vBatch[0].ToStdWstring().c_str()));
+    EXPECT_EQ(reopened.NebCount(), 8);
+    EXPECT_EQ(assembly->m_nBatchIdx, 0);
 
     // A grid of one cell cannot be cut: the message, nothing written.
     auto* spin = dynamic_cast<wxSpinCtrl*>(panel->FindWindow(22));
