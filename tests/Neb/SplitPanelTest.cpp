@@ -99,6 +99,19 @@ TEST_F(NebSplitPanel, OpensInItsSlotShowsThePreviewAndRestoresOnClose)
     EXPECT_EQ(m_pFrame->m_NebFile.NebCount(), 1);
     for (int a = 0; a < 3; ++a)
         EXPECT_TRUE(m_pFrame->m_NebFile.IsAutoLimitEnabled(a));
+
+    // Opened again on the model left in the window, then File > Close empties the slot.
+    m_ChoiceAnswers.push_back(-1);
+    m_pFrame->OnMeshSplit(again);
+    Pump();
+    ASSERT_NE(m_pFrame->m_pPanelSP, nullptr);
+    EXPECT_TRUE(HasPreview());
+    wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+    m_pFrame->OnFileClose(close);
+    Pump();
+    EXPECT_EQ(m_pFrame->m_pPanelSP, nullptr);
+    EXPECT_EQ(m_pFrame->GetSidePanel(), nullptr);
+    EXPECT_FALSE(m_pFrame->m_pSplitter->IsSplit());
 }
 
 TEST_F(NebSplitPanel, RefusedValuesShowTheirMessageAndTheValueInForce)
