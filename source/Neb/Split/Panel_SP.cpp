@@ -25,6 +25,7 @@
 #include "Figure/NebFile.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "Scene/Axis.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
@@ -757,7 +758,11 @@ void Panel_SP::Draw()
     if (preview.x.empty()) {
         if (hasPreview) {
             m_nebFile->RemoveNeb(count - 1);
-            m_frame->SynScene();
+            MakeSceneCurrent();
+            if (m_axis->GetChildCount() == count)
+                m_axis->RemoveChild(count - 1);
+            else
+                m_frame->SynScene();
         }
         m_frame->SetModified(modified);
         m_frame->UpdateDisp(0);
@@ -790,11 +795,23 @@ void Panel_SP::Draw()
         m_nebFile->SetSurfColorTable(-1);
         m_nebFile->SetSurfColor(cyan);
     }
-    // Scene rebuilds go through the window, which makes the canvas's context current first.
-    m_frame->SynScene();
+    // Only the preview's object is rebuilt: a slider step never rebuilds the model's.
+    MakeSceneCurrent();
+    if (index < m_axis->GetChildCount())
+        m_axis->ReplaceNeb(index, m_nebFile);
+    else if (index == m_axis->GetChildCount())
+        m_axis->AddNeb(m_nebFile);
+    else
+        m_frame->SynScene();
     m_nebFile->SetSel(selected);
     m_frame->SetModified(modified);
     m_frame->UpdateDisp(0);
+}
+
+void Panel_SP::MakeSceneCurrent()
+{
+    if (m_frame->m_pView)
+        m_frame->m_pView->MakeCurrent();
 }
 
 void Panel_SP::RestoreDisplay()
@@ -803,7 +820,11 @@ void Panel_SP::RestoreDisplay()
     if (count >= 2 && m_nebFile->GetNebType(count - 1) == NebPlate) {
         const bool modified = m_frame->IsModified();
         m_nebFile->RemoveNeb(count - 1);
-        m_frame->SynScene();
+        MakeSceneCurrent();
+        if (m_axis->GetChildCount() == count)
+            m_axis->RemoveChild(count - 1);
+        else
+            m_frame->SynScene();
         m_frame->SetModified(modified);
         m_frame->UpdateDisp(0);
     }

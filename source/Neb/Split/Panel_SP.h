@@ -80,6 +80,8 @@ public:
 private:
     void SetSection(int axis, int value);
     void ShowModel();
+    // The canvas's GL context, made current before the scene's objects are rebuilt.
+    void MakeSceneCurrent();
     void ShowSizes();
     void SetXYZ(int axis, float size);
     void ShowAdjOffset();
