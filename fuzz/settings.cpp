@@ -5,6 +5,7 @@
 #include "PhotoMagic/PMSettings.h"
 #include "FabMethods/WOSettings.h"
 #include "Litho/LithoParams.h"
+#include "Neb/Split/SplitModel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QOR::SWOSettings wo;
         if (QOR::ReadWOSettings(path, &wo))
             QOR::WOSettingLines(wo);
+    }
+
+    // The split panel's keys: read, brought into range (every offset list sized from a count of
+    // 1 to 100, the adjusted plane inside its list), written back as lines.
+    {
+        SSplitSettings split;
+        if (ReadSplitSettings(path, &split)) {
+            const int sections[3] = {split.m_secX, split.m_secY, split.m_secZ};
+            for (int n : sections)
+                if (n < 1 || n > 100)
+                    __builtin_trap();
+            if (split.m_adjPlane < 0 || (split.m_adjPlane > 0 && split.m_adjPlane >= sections[split.m_adjDir] - 1))
+                __builtin_trap();
+            SplitSettingLines(split);
+            SplitValToStr(split.m_plugDepth);
+        }
     }
 
     // The lithophane keys: whatever was read, one validation makes the record usable.

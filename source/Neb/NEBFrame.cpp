@@ -174,6 +174,7 @@ const SNebHandler kNebHandlers[] = {
     {"OnMeshBaseRelief", &CNEBFrame::OnMeshBaseRelief, nullptr, nullptr, nullptr},
     {"OnMeshMinSupt", &CNEBFrame::OnMeshMinSupt, nullptr, nullptr, nullptr},
     {"OnUpdateMesh", nullptr, &CNEBFrame::OnUpdateMesh, nullptr, nullptr},
+    {"OnMeshSplit", &CNEBFrame::OnMeshSplit, nullptr, nullptr, nullptr},
 };
 
 const SNebHandler* FindHandler(const char* name)

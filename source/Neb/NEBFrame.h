@@ -26,6 +26,7 @@ class CNEBApp;
 class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
+class Panel_SP;
 class wxMenu;
 class wxScrollEvent;
 class wxSlider;
@@ -83,6 +84,7 @@ public:
     wxSplitterWindow* m_pSplitter = nullptr;
     CNEBView* m_pView = nullptr;
     Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
+    Panel_SP* m_pPanelSP = nullptr;      // the mesh split panel while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -237,6 +239,8 @@ public:
     template <class TPanel>
     TPanel* OpenMeshPanel(TPanel** slot);
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
+    // Closes the mesh split panel: its display restored, then unsplit and destroyed.
+    void ClosePanel_SP();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -294,6 +298,7 @@ public:
     void OnMeshBaseRelief(wxCommandEvent& event);
     void OnMeshMinSupt(wxCommandEvent& event);
     void OnUpdateMesh(wxUpdateUIEvent& event);
+    void OnMeshSplit(wxCommandEvent& event);
 
 private:
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores

@@ -1,0 +1,105 @@
+// The mesh split panel's work: a 1M-face model cut by a 3 x 3 x 3 grid with plugs and by 12
+// radial planes, and one cut preview as a slider step draws it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Mesh/TriMesh.h"
+#include "Neb/Split/SplitModel.h"
+
+using namespace QOR;
+
+namespace {
+
+// A closed torus of 2 nu nv = 1M faces, moved so that its box starts at the origin.
+const CMesh<float>& SplitTorus1M()
+{
+    static const CMesh<float> mesh = [] {
+        const int nu = 1000, nv = 500;
+        auto at = [&](int i, int j) {
+            const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
+            return CPt3D<float>(float(40 + (30 + 10 * std::cos(v)) * std::cos(u)),
+                                float(40 + (30 + 10 * std::cos(v)) * std::sin(u)), float(10 + 10 * std::sin(v)));
+        };
+        std::vector<float> tri;
+        tri.reserve(size_t(nu) * nv * 18);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                const CPt3D<float> q[6] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+                for (const CPt3D<float>& p : q) tri.insert(tri.end(), {p.x, p.y, p.z});
+            }
+        CMesh<float> m;
+        m.SetMesh(tri.data(), int(tri.size()), nullptr);
+        return m;
+    }();
+    return mesh;
+}
+
+const std::vector<float> kBenchNoOffsets[3];
+
+}  // namespace
+
+static void BM_SplitGrid3x3x3Plugs(benchmark::State& state)
+{
+    CMesh<float> mesh = SplitTorus1M();
+    SSplitSettings s;
+    s.m_method = 2;
+    s.m_secX = s.m_secY = s.m_secZ = 3;
+    const std::vector<float> offsets[3] = {{0, 0}, {0, 0}, {0, 0}};
+    for (auto _ : state) {
+        SSplitCut cut;
+        benchmark::DoNotOptimize(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &cut));
+        state.counters["parts"] = double(cut.parts.size());
+    }
+}
+BENCHMARK(BM_SplitGrid3x3x3Plugs)->Unit(benchmark::kSecond)->Iterations(1);
+
+static void BM_SplitRadial12(benchmark::State& state)
+{
+    CMesh<float> mesh = SplitTorus1M();
+    SSplitSettings s;
+    s.m_method = 3;
+    s.m_radN = 12;
+    s.m_plugDepth = 0;
+    CPt3D<float> centre;
+    SSplitPreview preview;
+    SplitRadialPreview(mesh.BoundingCube(), s, &centre, &preview);
+    for (auto _ : state) {
+        SSplitCut cut;
+        benchmark::DoNotOptimize(CutSplitMesh(&mesh, s, 1.0, centre, {}, kBenchNoOffsets, &cut));
+        state.counters["parts"] = double(cut.parts.size());
+    }
+}
+BENCHMARK(BM_SplitRadial12)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One slider step of each preview kind: the plate data of the cut drawn over the model.
+static void BM_SplitPreviewStep(benchmark::State& state)
+{
+    const CCube<float> box = SplitDisplayBox(SplitTorus1M().BoundingCube(), 1.0f);
+    SSplitSettings s;
+    s.m_method = int(state.range(0));
+    s.m_region = s.m_method == 1;
+    s.m_secX = s.m_secY = s.m_secZ = 3;
+    s.m_radN = 12;
+    const std::vector<float> offsets[3] = {{0, 0}, {0, 0}, {0, 0}};
+    CPt3D<float> centre;
+    std::vector<CPt3D<float>> outline;
+    int step = 0;
+    for (auto _ : state) {
+        s.m_d = float(step++ % 200 - 100) / 100.0f;
+        SSplitPreview preview;
+        if (s.m_method == 2)
+            SplitGridPreview(box, s, offsets, &preview);
+        else if (s.m_method == 3)
+            SplitRadialPreview(box, s, &centre, &preview);
+        else if (s.m_region)
+            SplitRegionPreview(box, s, &centre, &outline, &preview);
+        else
+            SplitPlanePreview(box, s, &centre, &preview);
+        benchmark::DoNotOptimize(preview.x.data());
+    }
+}
+BENCHMARK(BM_SplitPreviewStep)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,196 @@
+// The split itself and its files: parts that close, volumes that add up, grid names, dowels,
+// scaling, and writes that fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "Foundation/ColorTable.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/MeshFixtures.h"
+#include "Mesh/StlFile.h"
+#include "Neb/Split/SplitModel.h"
+#include "Scene/MeshCheck.h"
+
+using namespace QOR;
+
+namespace {
+
+CMesh<float> SplitBoxMesh(float x1, float y1, float z1)
+{
+    const std::vector<float> t = MeshFixtures::Box(0, 0, 0, x1, y1, z1);
+    CMesh<float> mesh;
+    EXPECT_TRUE(mesh.SetMesh(t.data(), int(t.size()), nullptr));
+    return mesh;
+}
+
+std::vector<float> SplitTriangles(const CMesh<float>& mesh)
+{
+    std::vector<float> xyz;
+    mesh.GetCoord(&xyz, nullptr);
+    return xyz;
+}
+
+const std::vector<float> kNoSplitOffsets[3];
+
+}  // namespace
+
+TEST(SplitExport, PlanarAndNaturalCutsGiveTwoClosedPartsOfTheModelsVolume)
+{
+    for (int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
+        SSplitSettings s;
+        s.m_method = method;
+        s.m_plugDepth = 0;  // no connector: the halves add up to the model
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        ASSERT_EQ(cut.parts.size(), 2u);
+        EXPECT_TRUE(cut.dowels.empty());
+        double volume = 0;
+        for (const CMesh<float>& part : cut.parts) {
+            const std::vector<float> t = SplitTriangles(part);
+            EXPECT_TRUE(scene_test::EdgesSharedTwice(t));
+            volume += scene_test::SignedVolume6(t) / 6;
+        }
+        EXPECT_NEAR(volume, 30 * 20 * 10, 1e-2);
+
+        QOR::Test::TempFolder dir;
+        SSplitWritten written;
+        WriteSplitParts(&cut, false, false, 1.0f, dir.path.wstring(), &written);
+        ASSERT_EQ(written.paths.size(), 2u);
+        EXPECT_EQ(written.names[0], L"Mesh_1");
+        EXPECT_EQ(written.names[1], L"Mesh_2");
+        EXPECT_TRUE(written.failed.empty());
+        if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+            for (const std::wstring& path : written.paths)
+                EXPECT_TRUE(QOR::Test::CheckSTL(path).Closed());
+        }
+    }
+}
+
+TEST(SplitExport, PlugsLeaveAGapAndDowelsComeAsTheirOwnFile)
+{
+    CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
+    SSplitSettings s;
+    s.m_d = 0;
+    s.m_tolerance = 0.5;
+    CPt3D<float> centre;
+    SSplitPreview preview;
+    ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+    EXPECT_EQ(mesh.connType, CONNECTOR_TERRACE_PLUG);
+    EXPECT_FLOAT_EQ(mesh.connSize, 3.0f);
+    ASSERT_EQ(cut.parts.size(), 2u);
+    EXPECT_TRUE(cut.dowels.empty());
+    const double total = cut.parts[0].Volume() + cut.parts[1].Volume();
+    EXPECT_LT(total, 30 * 20 * 10);  // the hole is wider than its plug
+
+    s.m_plug = false;
+    s.m_dowelSize = 4;
+    SSplitCut dowelCut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 2.0, CPt3D<float>(0, 0, 10), {}, kNoSplitOffsets, &dowelCut));
+    EXPECT_EQ(mesh.connType, CONNECTOR_TERRACE_DOWEL);
+    EXPECT_FLOAT_EQ(mesh.connSize, 2.0f);       // display size over the scale
+    EXPECT_FLOAT_EQ(mesh.connLength, 0.25f);    // the tolerance likewise
+    EXPECT_FLOAT_EQ(mesh.connGap, 0.1f);        // 0.2 mm at 2 mm per mesh unit
+    ASSERT_FALSE(dowelCut.dowels.empty());
+    QOR::Test::TempFolder dir;
+    SSplitWritten written;
+    WriteSplitParts(&dowelCut, false, false, 2.0f, dir.path.wstring(), &written);
+    ASSERT_FALSE(written.dowelPath.empty());
+    EXPECT_TRUE(std::filesystem::exists(written.dowelPath));
+
+    s.m_closedCut = false;  // an open cut makes no dowels
+    SSplitCut open;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &open));
+    EXPECT_TRUE(open.dowels.empty());
+}
+
+TEST(SplitExport, GridPartsAreNamedByTheirCellsAndScaled)
+{
+    CMesh<float> mesh = SplitBoxMesh(4, 4, 4);
+    SSplitSettings s;
+    s.m_method = 2;
+    s.m_secX = s.m_secY = s.m_secZ = 2;
+    s.m_plugDepth = 0;
+    std::vector<float> offsets[3] = {{0}, {0}, {0}};
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &cut));
+    ASSERT_EQ(cut.parts.size(), 8u);
+    QOR::Test::TempFolder dir;
+    SSplitWritten written;
+    WriteSplitParts(&cut, true, false, 2.5f, dir.path.wstring(), &written);
+    ASSERT_EQ(written.paths.size(), 8u);
+    std::set<std::wstring> names(written.names.begin(), written.names.end());
+    for (int z = 1; z <= 2; ++z)
+        for (int y = 1; y <= 2; ++y)
+            for (int x = 1; x <= 2; ++x)
+                EXPECT_TRUE(names.count(L"Mesh_Z" + std::to_wstring(z) + L"_Y" + std::to_wstring(y) + L"_X" +
+                                        std::to_wstring(x)));
+    for (const CMesh<float>& part : cut.parts)
+        EXPECT_NEAR(part.Volume(), 5.0 * 5 * 5, 1e-3);  // cells of 2 scaled by 2.5
+
+    s.m_secX = s.m_secY = s.m_secZ = 1;
+    for (std::vector<float>& list : offsets)
+        list.clear();
+    SSplitCut none;
+    EXPECT_FALSE(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &none));
+    EXPECT_TRUE(none.parts.empty());
+}
+
+TEST(SplitExport, ColouredModelsGiveObjFiles)
+{
+    const std::vector<float> t = MeshFixtures::Box(0, 0, 0, 2, 2, 2);
+    const std::vector<SColor> colours(t.size() / 3, SColor(200, 10, 10));
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(t.data(), int(t.size()), colours.data()));
+    ASSERT_TRUE(mesh.HasColor());
+    SSplitSettings s;
+    s.m_plugDepth = 0;
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, CPt3D<float>(0, 0, 1), {}, kNoSplitOffsets, &cut));
+    QOR::Test::TempFolder dir;
+    SSplitWritten written;
+    WriteSplitParts(&cut, false, true, 1.0f, dir.path.wstring(), &written);
+    ASSERT_EQ(written.paths.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(written.paths[0]).extension(), ".obj");
+}
+
+TEST(SplitExport, FailedWritesAreNotListedAndFoldersAreNeverReused)
+{
+    CMesh<float> mesh = SplitBoxMesh(2, 2, 2);
+    SSplitSettings s;
+    s.m_plugDepth = 0;
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, CPt3D<float>(0, 0, 1), {}, kNoSplitOffsets, &cut));
+    QOR::Test::TempFolder dir;
+    SSplitWritten written;
+    WriteSplitParts(&cut, false, false, 1.0f, (dir.path / "missing").wstring(), &written);
+    EXPECT_TRUE(written.paths.empty());
+    EXPECT_EQ(written.failed.size(), 2u);
+
+    const std::wstring base = SplitFolderName(L"Model", 12, 0, 1);
+    const std::wstring first = MakeSplitFolder(dir.path.wstring(), base);
+    const std::wstring second = MakeSplitFolder(dir.path.wstring(), base);
+    EXPECT_EQ(std::filesystem::path(first).filename(), L"Model_Split_12-00-01");
+    EXPECT_EQ(std::filesystem::path(second).filename(), L"Model_Split_12-00-01_2");
+    EXPECT_TRUE(std::filesystem::is_directory(second));
+    EXPECT_TRUE(MakeSplitFolder((dir.path / "no" / "such").wstring(), base).empty());
+
+    SColorTable::Initialize();
+    SSplitWritten assembly;
+    assembly.parts = {0, 255};  // position 255 takes entry 1 again
+    assembly.names = {L"Mesh_1", L"Mesh_256"};
+    const std::string text = SplitAssemblyCommand(assembly);
+    const SColor c = SColorTable::ppCT[13][1];
+    const std::string rgb = std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+    EXPECT_EQ(text, "NebType 0\nName Mesh_1\nShowEdge 0\nShowSurf 1\nSurfColorTable -1\nSurfRGB " + rgb +
+                        "\nNebType 1\nName Mesh_256\nShowEdge 0\nShowSurf 1\nSurfColorTable -1\nSurfRGB " + rgb +
+                        "\nFixedAspect 1\nLighting 1");
+}
