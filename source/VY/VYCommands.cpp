@@ -20,6 +20,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6008, 6008, OnFileCreateZoominMande),
     VY_CMD(6009, 6009, OnFileCreateSphere),
     VY_CMD(6011, 6011, OnFileImportASC),
+    VY_CMD(6013, 6013, OnFileImportDICOM),
     VY_CMD(6014, 6014, OnFileImportDXF),
     VY_CMD(6015, 6015, OnFileImportRAW),
     VY_CMD(6016, 6016, OnFileImportSTL),

@@ -225,6 +225,7 @@ public:
 
     // File > Import and File > Create (VYImport.cpp, VYCreate.cpp).
     void OnFileImportASC(wxCommandEvent& event);
+    void OnFileImportDICOM(wxCommandEvent& event);
     void OnFileImportDXF(wxCommandEvent& event);
     void OnFileImportRAW(wxCommandEvent& event);
     void OnFileImportSTL(wxCommandEvent& event);

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/stopwatch.h>
 
+#include "Display/DcmImg.h"
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
 #include "Mesh/StlFile.h"
@@ -201,4 +202,66 @@ void CVYFrame::OnFileImportSTL(wxCommandEvent& event)
     frame->m_DispMgr.SetCanvSize(size.w, size.h);
     frame->m_DispMgr.AddText(wxString::Format(wxGetTranslation("Time: %dms"), int(elapsed)));
     frame->UpdateDisp(true, 3);
+}
+
+void CVYFrame::OnFileImportDICOM(wxCommandEvent& event)
+{
+    const wxString* texts = m_pVYApp->m_Text;
+    const wxArrayString paths = VYGetFiles(wxGetTranslation("Import DICOM image"), wxEmptyString,
+                                           wxGetTranslation("DICOM image (*)|*"), wxFD_OPEN | wxFD_MULTIPLE, this);
+    if (paths.empty())
+        return;
+    const wxString folder = VYGetFolder(texts[kImportTextFolder], this);
+    if (folder.empty())
+        return;
+    CVYFrame* frame = ReceivingFrame();
+    if (!frame)
+        return;
+    QOR::CDcmImg dicom;
+    std::vector<std::string> written, failedWrites;
+    QOR::CImg3D<unsigned char> volume;
+    bool failed = false;
+    bool volumes = false;
+    wxString volumeName;
+    {
+        CShellProgress progress(wxGetTranslation("Importing DICOM image"), wxGetTranslation("Progress"),
+                                int(paths.size()), frame);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (!progress.Update(int(i), wxGetTranslation("Working on: ") + wxFileName(paths[i]).GetFullName()))
+                break;
+            if (!dicom.Open(paths[i].utf8_str())) {
+                wxLogError("%s", texts[kImportTextFailedOpen] + paths[i]);
+                failed = true;
+                continue;
+            }
+            if (dicom.ExportFiles(std::string(folder.utf8_str()), &written, &volume, &failedWrites) == 2) {
+                volumes = true;
+                volumeName = wxString::FromUTF8(dicom.Name());
+            }
+        }
+    }
+    for (const std::string& path : failedWrites) {
+        wxLogError("%s", wxGetTranslation("Failed to save: ") + wxString::FromUTF8(path));
+        failed = true;
+    }
+    if (failed)
+        m_pApp->ShowLogWindow();
+    frame->m_bSliceTitle = false;
+    if (!written.empty()) {
+        QOR::CImgBatch batch;
+        for (const std::string& path : written)
+            batch.Add(wxString::FromUTF8(path));
+        frame->m_ImgBatch.Swap(batch);
+        frame->UpdateDisp(true, 2);
+        if (volumes)
+            ShellMessageBox(wxGetTranslation("3D image is exported to the folder\nbut not included in the batch."),
+                            Label(event.GetId()), wxOK | wxICON_INFORMATION, this);
+    } else if (volumes && !volume.IsEmpty()) {
+        frame->m_Img3D.Swap(volume);
+        frame->m_nSlice = 0;
+        // The window showing the volume takes the DICOM file's name.
+        frame->SetTitle(volumeName);
+        frame->SetNormalizedDisplay(0, 255);
+        frame->UpdateDisp(true, 3);
+    }
 }

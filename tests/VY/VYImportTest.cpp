@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
 #include "Mesh/StlFile.h"
 #include "ShellFixture.h"
 #include "VY/VYFrame.h"
@@ -25,6 +29,36 @@ std::vector<float> ImportBox(float sx, float sy, float sz)
         for (int k : tri)
             t.insert(t.end(), {c[k][0], c[k][1], c[k][2]});
     return t;
+}
+
+// A DICOM file of frames x 3 x 2 pixels: 16-bit signed CT values with intercept -1024, or 8-bit.
+void WriteImportDicom(const std::filesystem::path& path, bool ct, int frames)
+{
+    DcmFileFormat file;
+    DcmDataset* d = file.getDataset();
+    d->putAndInsertUint16(DCM_Columns, 3);
+    d->putAndInsertUint16(DCM_Rows, 2);
+    d->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    if (ct) {
+        d->putAndInsertUint16(DCM_BitsAllocated, 16);
+        d->putAndInsertUint16(DCM_BitsStored, 12);
+        d->putAndInsertUint16(DCM_HighBit, 11);
+        d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+        d->putAndInsertString(DCM_RescaleIntercept, "-1024");
+        d->putAndInsertString(DCM_RescaleSlope, "1");
+        std::vector<Uint16> v(size_t(6 * frames), 1000);
+        d->putAndInsertUint16Array(DCM_PixelData, v.data(), v.size());
+    } else {
+        d->putAndInsertUint16(DCM_BitsAllocated, 8);
+        d->putAndInsertUint16(DCM_BitsStored, 8);
+        d->putAndInsertUint16(DCM_HighBit, 7);
+        d->putAndInsertUint16(DCM_PixelRepresentation, 0);
+        std::vector<Uint8> v(size_t(6 * frames), 77);
+        d->putAndInsertUint8Array(DCM_PixelData, v.data(), v.size());
+    }
+    file.saveFile(path.string().c_str(), EXS_LittleEndianExplicit);
 }
 
 int CountValue(const QOR::CImg3D<unsigned char>& v, unsigned char value)
@@ -246,4 +280,35 @@ TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(m_Boxes.back().caption, "Rasterize STL mesh");
     EXPECT_EQ(VY().GetFrameCount(), windows);
+}
+
+TEST_F(VYImport, DicomFramesAndVolumes)
+{
+    WriteImportDicom(m_Folder.Path("CT.dcm"), true, 2);
+    WriteImportDicom(m_Folder.Path("MR.dcm"), false, 5);
+    std::ofstream(m_Folder.Path("bad.dcm")) << "no DICOM";
+    std::filesystem::create_directory(m_Folder.Path("out"));
+    m_FolderAnswer = P("out");
+
+    // CT frames in Hounsfield units as a batch; the unreadable file is logged.
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("CT.dcm") + "\n" + P("bad.dcm")};
+    testing::internal::CaptureStderr();
+    MenuCommand(frame, 6013);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to open: " + P("bad.dcm")));
+    ASSERT_EQ(frame->m_ImgBatch.GetCount(), 2);
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("out/CT_1.flt")));
+    ASSERT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(3, 2));
+    EXPECT_EQ(frame->m_FltImg.Data()[0], -24.0f);
+
+    // An 8-bit series becomes the new window's volume, titled after the file.
+    m_Files = {P("MR.dcm")};
+    MenuCommand(frame, 6013);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    CVYFrame* mr = VY().GetFramePtr(1);
+    EXPECT_EQ(mr->m_Img3D.Depth(), 5);
+    EXPECT_EQ(mr->m_Img3D.Ptr()[0], 77);
+    EXPECT_TRUE(mr->GetTitle().StartsWith("MR"));
+    EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("out/MR.im3")));
 }
