@@ -10,6 +10,7 @@
 #include "VY/VYCreateLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYView.h"
 #include "VYTestSupport.h"
 
 TEST(VYCreateLogic, CosineStepsAndLevels)
@@ -243,4 +244,36 @@ TEST_F(VYCreate, MandelbrotAndZoom)
             }
             EXPECT_EQ(frame->m_FltImg.Data()[y * 768 + x], float(k)) << x << " " << y;
         }
+}
+
+TEST_F(VYCreate, ZoomMapsTheDrawnRectangleThroughTheImageSize)
+{
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    MenuCommand(frame, 6007);
+    // A resized image of half the size: the drawn rectangle is its right half.
+    frame->m_FltImg.Alloc(384, 288);
+    frame->m_DispMgr.SetCanvSize(384, 288);
+    frame->UpdateDisp(true, 1);
+    Pump();
+    SVYPromptHandlers withColour = SetVYPromptHandlers({});
+    SVYPromptHandlers prompts = withColour;
+    prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
+    SetVYPromptHandlers(prompts);
+    MenuCommand(frame, 6008);
+    EXPECT_FALSE(frame->IsCommandEnabled(6008));  // while the rectangle is pending
+    const QOR::CRect<int> rc = frame->m_pView->m_View.rcImage;
+    const float s = frame->m_pView->m_View.fScale;
+    auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * s + 0.5), rc.top + int(y * s + 0.5)); };
+    Click(frame->m_pView, at(192, 0));
+    MouseMove(frame->m_pView, at(384, 288));
+    Click(frame->m_pView, at(384, 288));
+    Pump();
+    SetVYPromptHandlers(withColour);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    CVYFrame* zoom = VY().GetFramePtr(1);
+    EXPECT_EQ(zoom->GetImageSize(), QOR::CSize2D<int>(768, 576));
+    EXPECT_NEAR(zoom->m_dMandeLeft, -2.05 + 2.75 / 2, 0.02);
+    EXPECT_NEAR(zoom->m_dMandeRight, 0.7, 0.02);
+    EXPECT_NEAR(zoom->m_dMandeBottom, 1.3, 0.02);
+    EXPECT_TRUE(zoom->IsCommandEnabled(6008));
 }
