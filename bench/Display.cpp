@@ -1,10 +1,15 @@
 // Display image: colour mapping of a 4096^2 float image and filtered back projection.
+#include "Display/DcmImg.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Parallel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +134,46 @@ BENCHMARK(BM_RefFFT2D)
     ->UseManualTime()
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
+
+// DICOM import of a 512 x 512 x 300 series of signed 16-bit CT values (intercept -1024): the
+// file is opened and every frame written as a rescaled float frame file.
+void BM_DicomImport(benchmark::State& state)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wexlo-bench-dicom";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "CT.dcm";
+    const int w = 512, h = 512, frames = 300;
+    {
+        DcmFileFormat dcm;
+        DcmDataset* d = dcm.getDataset();
+        d->putAndInsertUint16(DCM_Columns, w);
+        d->putAndInsertUint16(DCM_Rows, h);
+        d->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+        d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+        d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+        d->putAndInsertUint16(DCM_BitsAllocated, 16);
+        d->putAndInsertUint16(DCM_BitsStored, 12);
+        d->putAndInsertUint16(DCM_HighBit, 11);
+        d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+        d->putAndInsertString(DCM_RescaleIntercept, "-1024");
+        d->putAndInsertString(DCM_RescaleSlope, "1");
+        std::vector<Uint16> v(size_t(w) * h * frames);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = Uint16((i * 7) & 0x7FF);
+        d->putAndInsertUint16Array(DCM_PixelData, v.data(), v.size());
+        dcm.saveFile(file.string().c_str(), EXS_LittleEndianExplicit);
+    }
+    for (auto _ : state) {
+        QOR::CDcmImg img;
+        std::vector<std::string> written;
+        QOR::CImg3D<unsigned char> volume;
+        img.Open(file.string().c_str());
+        img.ExportFiles(dir.string(), &written, &volume);
+        benchmark::DoNotOptimize(written.size());
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DicomImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

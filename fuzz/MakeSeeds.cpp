@@ -13,6 +13,13 @@
 #include "Mesh/TriMesh.h"
 #include "Shape/Shape.h"
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpls/djencode.h>
+#include <dcmtk/dcmjpls/djrparam.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +92,56 @@ std::vector<uint8_t> BinaryPly(bool bigEndian)
     return out;
 }
 
+// DICOM seeds, written through DCMTK: a signed 12-bit CT frame with rescale values, an 8-bit
+// multi-frame series, planar colour, and a JPEG-LS copy of the CT frame.
+void DicomSeed(const fs::path& path, Uint16 columns, Uint16 rows, int frames, Uint16 allocated, Uint16 stored,
+               Uint16 high, Uint16 repr, Uint16 samples, const std::vector<Uint8>& bytes,
+               const std::vector<Uint16>& words, E_TransferSyntax xfer = EXS_LittleEndianExplicit)
+{
+    DcmFileFormat file;
+    DcmDataset* d = file.getDataset();
+    d->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4.5");
+    d->putAndInsertUint16(DCM_Columns, columns);
+    d->putAndInsertUint16(DCM_Rows, rows);
+    d->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    d->putAndInsertUint16(DCM_BitsAllocated, allocated);
+    d->putAndInsertUint16(DCM_BitsStored, stored);
+    d->putAndInsertUint16(DCM_HighBit, high);
+    d->putAndInsertUint16(DCM_PixelRepresentation, repr);
+    d->putAndInsertUint16(DCM_SamplesPerPixel, samples);
+    d->putAndInsertString(DCM_PhotometricInterpretation, samples == 3 ? "RGB" : "MONOCHROME2");
+    if (samples == 3)
+        d->putAndInsertUint16(DCM_PlanarConfiguration, 1);
+    d->putAndInsertString(DCM_RescaleSlope, "1");
+    d->putAndInsertString(DCM_RescaleIntercept, "-1024");
+    if (allocated == 16)
+        d->putAndInsertUint16Array(DCM_PixelData, words.data(), words.size());
+    else
+        d->putAndInsertUint8Array(DCM_PixelData, bytes.data(), bytes.size());
+    if (xfer == EXS_JPEGLSLossless) {
+        DJLSEncoderRegistration::registerCodecs();
+        DJLSRepresentationParameter params;
+        d->chooseRepresentation(xfer, &params);
+        DJLSEncoderRegistration::cleanup();
+    }
+    file.saveFile(path.string().c_str(), xfer);
+}
+
+void DicomSeeds(const fs::path& dir)
+{
+    std::vector<Uint16> ct(16 * 8);
+    for (size_t i = 0; i < ct.size(); ++i)
+        ct[i] = Uint16((i * 37) & 0x0FFF);
+    DicomSeed(dir / "ct.dcm", 16, 8, 1, 16, 12, 11, 1, 1, {}, ct);
+    DicomSeed(dir / "ct_jpegls.dcm", 16, 8, 1, 16, 12, 11, 0, 1, {}, ct, EXS_JPEGLSLossless);
+    std::vector<Uint8> mr(8 * 4 * 3);
+    for (size_t i = 0; i < mr.size(); ++i)
+        mr[i] = Uint8(i * 5);
+    DicomSeed(dir / "mr.dcm", 8, 4, 3, 8, 8, 7, 0, 1, mr, {});
+    DicomSeed(dir / "us.dcm", 8, 4, 1, 8, 8, 7, 0, 3, std::vector<Uint8>(mr.begin(), mr.end()), {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,7 +152,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image",
-                          "figure", "shp"})
+                          "figure", "shp", "dicom"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -252,6 +309,8 @@ int main(int argc, char** argv)
         nested.Add(outer);
         SaveSHP(Wide(root / "shp" / "nested.shp").c_str(), &nested);
     }
+
+    DicomSeeds(root / "dicom");
 
     return 0;
 }

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     libwxgtk3.2-dev libglu1-mesa-dev libglew-dev libftgl-dev libegl-dev libegl-mesa0
     libfreetype-dev libfontconfig-dev libfftw3-dev libtiff-dev
+    # DICOM import: DCMTK with its JPEG and JPEG-LS decoders
+    libdcmtk-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gettext locales fonts-dejavu-core fonts-liberation2
     # the NEB export tests audit canvas DXF drawings and render canvas EPS pages with these

@@ -13,6 +13,17 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(5003, 5003, OnFileSave),
     VY_CMD(5001, 5001, OnFileClose),
     VY_CMD(6001, 6001, OnFile2D3D),
+    VY_CMD(6002, 6002, OnFileCreateCos),
+    VY_CMD(6003, 6003, OnFileCreateMFCos),
+    VY_CMD(6004, 6006, OnFileCreateWindowFunction),
+    VY_CMD(6007, 6007, OnFileCreateMande),
+    VY_CMD(6008, 6008, OnFileCreateZoominMande),
+    VY_CMD(6009, 6009, OnFileCreateSphere),
+    VY_CMD(6011, 6011, OnFileImportASC),
+    VY_CMD(6013, 6013, OnFileImportDICOM),
+    VY_CMD(6014, 6014, OnFileImportDXF),
+    VY_CMD(6015, 6015, OnFileImportRAW),
+    VY_CMD(6016, 6016, OnFileImportSTL),
     VY_CMD(6017, 6038, OnFileExport),
     VY_CMD(5006, 5006, OnFileExit),
     VY_CMD(6050, 6050, OnFileExit),
@@ -97,6 +108,7 @@ const size_t kVYCommandCount = sizeof(kVYCommands) / sizeof(kVYCommands[0]);
 const SVYUpdate kVYUpdates[] = {
     VY_CMD(5003, 5003, OnUpdateRule),  // OnUpdateFileSave
     VY_CMD(5001, 5001, OnUpdateRule),  // OnUpdateFileClose
+    VY_CMD(6008, 6008, OnUpdateFileCreateZoominMande),
     VY_CMD(6017, 6038, OnUpdateRule),  // OnUpdateFileExport
     VY_CMD(6147, 6147, OnUpdateViewMaximize),
     VY_CMD(6148, 6148, OnUpdateViewFullScreen),

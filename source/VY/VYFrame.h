@@ -253,6 +253,20 @@ public:
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 
+    // File > Import and File > Create (VYImport.cpp, VYCreate.cpp).
+    void OnFileImportASC(wxCommandEvent& event);
+    void OnFileImportDICOM(wxCommandEvent& event);
+    void OnFileImportDXF(wxCommandEvent& event);
+    void OnFileImportRAW(wxCommandEvent& event);
+    void OnFileImportSTL(wxCommandEvent& event);
+    void OnFileCreateCos(wxCommandEvent& event);
+    void OnFileCreateMFCos(wxCommandEvent& event);
+    void OnFileCreateWindowFunction(wxCommandEvent& event);
+    void OnFileCreateMande(wxCommandEvent& event);
+    void OnFileCreateZoominMande(wxCommandEvent& event);
+    void OnUpdateFileCreateZoominMande(wxUpdateUIEvent& event);
+    void OnFileCreateSphere(wxCommandEvent& event);
+
     // Draw menu.
     void OnDrawCanvas(wxCommandEvent& event);
     void OnDrawCanvasGrid(wxCommandEvent& event);

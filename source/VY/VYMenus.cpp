@@ -2,8 +2,7 @@
 
 // The menu bar of a VY window: File, Batch, View, Tool, 3D, Draw and Help with their 43 submenus.
 // Labels are positions in the VY text table, ids are the fixed command ids. The table holds no
-// metrology, instrument or developer menu; DICOM import (text 53, id 6013) exists only where a
-// DICOM reader is built.
+// metrology, instrument or developer menu.
 const SMenuRow kVYMenuRows[] = {
     {EMenuRow::Top, 34},
     {EMenuRow::Item, 35, 5002},
@@ -27,6 +26,7 @@ const SMenuRow kVYMenuRows[] = {
     {EMenuRow::Sub, 50},
     {EMenuRow::Item, 51, 6011},
     {EMenuRow::Item, 52, 6012},
+    {EMenuRow::Item, 53, 6013},
     {EMenuRow::Item, 54, 6014},
     {EMenuRow::Item, 55, 6015},
     {EMenuRow::Item, 56, 6016},

@@ -306,13 +306,14 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     wxMenuBar* table = scratch->GetMenuBar();
     EXPECT_EQ(MenuTitles(table), (std::vector<wxString>{"&File", "&Batch", "&View", "&Tool", "&3D", "&Draw", "&Help"}));
     SMenuCount count = CountBar(table);
-    EXPECT_EQ(count.items, 397);
+    EXPECT_EQ(count.items, 398);
     EXPECT_EQ(count.separators, 41);
     EXPECT_EQ(count.submenus, 43);
     EXPECT_EQ(count.checks, 22);
     EXPECT_EQ(count.radios, 0);
-    // No DICOM import, no metrology, instrument or developer entries.
-    for (int id : {6013, 6127, 6134, 6326, 6371, 6445, 6458, 6462, 6466})
+    // DICOM import is there; no metrology, instrument or developer entries.
+    EXPECT_TRUE(count.ids.count(6013));
+    for (int id : {6127, 6134, 6326, 6371, 6445, 6458, 6462, 6466})
         EXPECT_FALSE(count.ids.count(id)) << id;
     EXPECT_EQ(table->GetLabel(6209), "Projective deformation");
     EXPECT_EQ(table->GetLabel(6064), "Average of batch");

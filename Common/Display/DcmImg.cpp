@@ -1,0 +1,329 @@
+#include "Display/DcmImg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/oflog.h>
+
+#include "Display/DispToolkit.h"
+#include "Foundation/Report.h"
+
+namespace QOR {
+
+namespace {
+
+// Decoded pixel data above this size are refused before anything is decompressed.
+constexpr uint64_t kDcmMaxBytes = uint64_t(1) << 31;
+
+std::string DcmPadded(int i, int last)
+{
+    const size_t digits = std::to_string(last).size();
+    std::string s = std::to_string(i);
+    if (s.size() < digits)
+        s.insert(0, digits - s.size(), '0');
+    return s;
+}
+
+void DcmQuietLogs()
+{
+    static const bool done = [] {
+        OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+CDcmImg::CDcmImg() : m_pFile(std::make_unique<DcmFileFormat>()) {}
+
+CDcmImg::~CDcmImg() = default;
+
+void CDcmImg::Clear()
+{
+    m_pFile->clear();
+    m_pU8 = nullptr;
+    m_pU16 = nullptr;
+    m_pU32 = nullptr;
+    m_Interleaved.clear();
+    m_Interleaved.shrink_to_fit();
+    m_bRGB = false;
+    m_nColumns = m_nRows = m_nFrames = m_nVolumes = 0;
+    m_nPixelRepresentation = m_nBitsAllocated = m_nBitsStored = m_nHighBit = 0;
+    m_dIntercept = 0;
+    m_dSlope = 1;
+    m_dRowSpacing = m_dColumnSpacing = m_dSliceThickness = 1;
+    m_Name.clear();
+}
+
+bool CDcmImg::Open(const char* path)
+{
+    Clear();
+    DcmQuietLogs();
+    auto fail = [&](const std::string& why) {
+        Clear();
+        ReportError("CDcmImg::Open", why + path);
+        return false;
+    };
+    std::error_code ec;
+    const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(path), ec);
+    if (ec)
+        return fail("Failed to open: ");
+    if (m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
+        return fail("Failed to open: ");
+    DcmDataset* data = m_pFile->getDataset();
+    if (!data)
+        return fail("Failed to open: ");
+
+    Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
+    Sint32 frames = 1;
+    data->findAndGetUint16(DCM_Columns, columns);
+    data->findAndGetUint16(DCM_Rows, rows);
+    if (data->findAndGetSint32(DCM_NumberOfFrames, frames).bad())
+        frames = 1;
+    data->findAndGetUint16(DCM_PixelRepresentation, repr);
+    data->findAndGetUint16(DCM_BitsAllocated, allocated);
+    data->findAndGetUint16(DCM_BitsStored, stored);
+    data->findAndGetUint16(DCM_HighBit, high);
+    data->findAndGetUint16(DCM_SamplesPerPixel, samples);
+    data->findAndGetUint16(DCM_PlanarConfiguration, planar);
+    if (allocated != 8 && allocated != 16 && allocated != 32)
+        return fail("Unsupported bits allocated: ");
+    if (columns == 0 || rows == 0)
+        return fail("No rows or columns: ");
+    if (frames < 1)
+        return fail("Number of frames below 1: ");
+    if (stored == 0)
+        stored = allocated;
+    if (stored > allocated || high >= allocated || high + 1 < stored)
+        return fail("Inconsistent bits stored and high bit: ");
+    // The decoded size is checked before anything is decompressed or loaded.
+    const uint64_t elements = uint64_t(columns) * rows * uint64_t(frames);
+    const uint64_t decoded = elements * std::max<Uint16>(samples, 1) * (allocated / 8);
+    if (decoded > kDcmMaxBytes)
+        return fail("Pixel data too large: ");
+
+    const E_TransferSyntax xfer = data->getOriginalXfer();
+    if (DcmXfer(xfer).isEncapsulated()) {
+        if (decoded > uint64_t(fileSize) * 1024 + 65536)
+            return fail("Pixel data too large for the file: ");
+        DJDecoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
+        data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
+        DJLSDecoderRegistration::cleanup();
+        DJDecoderRegistration::cleanup();
+        if (!data->canWriteXfer(EXS_LittleEndianExplicit))
+            return fail("Failed to open: ");
+    } else {
+        DcmElement* pixels = nullptr;
+        if (data->findAndGetElement(DCM_PixelData, pixels).bad() || !pixels)
+            return fail("No pixel data: ");
+        if (uint64_t(pixels->getLength()) > uint64_t(fileSize))
+            return fail("Pixel data longer than the file: ");
+    }
+
+    m_nColumns = columns;
+    m_nRows = rows;
+    m_nFrames = frames;
+    m_nPixelRepresentation = repr;
+    m_nBitsAllocated = allocated;
+    m_nBitsStored = stored;
+    m_nHighBit = high;
+    Float64 v = 0;
+    if (data->findAndGetFloat64(DCM_RescaleIntercept, v).good())
+        m_dIntercept = v;
+    if (data->findAndGetFloat64(DCM_RescaleSlope, v).good())
+        m_dSlope = v;
+    if (data->findAndGetFloat64(DCM_PixelSpacing, v, 0).good())
+        m_dRowSpacing = v;
+    if (data->findAndGetFloat64(DCM_PixelSpacing, v, 1).good())
+        m_dColumnSpacing = v;
+    if (data->findAndGetFloat64(DCM_SliceThickness, v).good())
+        m_dSliceThickness = v;
+    if (!std::isfinite(m_dIntercept) || !std::isfinite(m_dSlope))
+        return fail("Invalid rescale values: ");
+
+    unsigned long n = 0;
+    if (allocated == 8) {
+        const Uint8* p = nullptr;
+        if (data->findAndGetUint8Array(DCM_PixelData, p, &n).bad() || !p)
+            return fail("No pixel data: ");
+        m_pU8 = p;
+    } else if (allocated == 16) {
+        const Uint16* p = nullptr;
+        if (data->findAndGetUint16Array(DCM_PixelData, p, &n).bad() || !p)
+            return fail("No pixel data: ");
+        m_pU16 = p;
+    } else {
+        const Uint32* p = nullptr;
+        if (data->findAndGetUint32Array(DCM_PixelData, p, &n).bad() || !p)
+            return fail("No pixel data: ");
+        m_pU32 = p;
+    }
+    const bool u8 = allocated == 8 && repr == 0;
+    const uint64_t count = n;
+    if (u8 && count == 3 * elements) {
+        m_bRGB = true;
+        if (planar == 1) {
+            // R, G and B planes per frame become interleaved samples.
+            const size_t area = size_t(columns) * rows;
+            try {
+                m_Interleaved.resize(size_t(count));
+            } catch (const std::bad_alloc&) {
+                return fail("Insufficient memory: ");
+            }
+            for (size_t f = 0; f < size_t(frames); ++f) {
+                const uint8_t* src = m_pU8 + f * 3 * area;
+                uint8_t* dst = m_Interleaved.data() + f * 3 * area;
+                for (size_t i = 0; i < area; ++i)
+                    for (size_t c = 0; c < 3; ++c)
+                        dst[3 * i + c] = src[c * area + i];
+            }
+            m_pU8 = m_Interleaved.data();
+        }
+    } else if (u8 && count != elements && count > elements && count % elements == 0 &&
+               count / elements <= 65536) {
+        m_nVolumes = m_nFrames;
+        m_nFrames = int(count / elements);
+    } else if (count != elements) {
+        return fail("Pixel data length does not match rows, columns and frames: ");
+    }
+    m_Name = std::filesystem::path(path).stem().string();
+    return true;
+}
+
+int64_t CDcmImg::Value(size_t i) const
+{
+    uint32_t raw = m_pU8 ? m_pU8[i] : m_pU16 ? m_pU16[i] : m_pU32[i];
+    const int shift = m_nHighBit + 1 - m_nBitsStored;
+    raw >>= shift;
+    const uint32_t mask = m_nBitsStored >= 32 ? 0xFFFFFFFFu : ((uint32_t(1) << m_nBitsStored) - 1);
+    raw &= mask;
+    if (m_nPixelRepresentation != 0 && m_nBitsStored > 0 && (raw >> (m_nBitsStored - 1)) & 1u)
+        return int64_t(raw) - (int64_t(1) << m_nBitsStored);
+    return int64_t(raw);
+}
+
+bool CDcmImg::Export(int v, CImg3D<unsigned char>* volume) const
+{
+    if (!m_pU8 || m_bRGB || m_nPixelRepresentation != 0)
+        return false;
+    const int volumes = std::max(1, m_nVolumes);
+    if (v < 0 || v >= volumes)
+        return false;
+    CImg3D<unsigned char> out;
+    try {
+        out.Alloc(m_nColumns, m_nRows, m_nFrames);
+    } catch (const std::bad_alloc&) {
+        ReportError("CDcmImg::Export", "Insufficient memory.");
+        return false;
+    }
+    out.SetXSpacing(m_dColumnSpacing);
+    out.SetYSpacing(m_dRowSpacing);
+    out.SetZSpacing(m_dSliceThickness);
+    const size_t count = size_t(m_nColumns) * size_t(m_nRows) * size_t(m_nFrames);
+    const size_t start = size_t(v) * count;
+    unsigned char* dst = out.Ptr();
+    const bool rescale = NeedsRescale();
+    for (size_t i = 0; i < count; ++i) {
+        double value = double(Value(start + i));
+        if (rescale)
+            value = value * m_dSlope + m_dIntercept;
+        dst[i] = static_cast<unsigned char>(std::clamp(value, 0.0, 255.0));
+    }
+    volume->Swap(out);
+    return true;
+}
+
+bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
+{
+    if ((!m_pU8 && !m_pU16 && !m_pU32) || f < 0 || f >= std::max(1, m_nVolumes) * m_nFrames)
+        return false;
+    const size_t area = size_t(m_nColumns) * size_t(m_nRows);
+    CImg2D<float> plane;
+    try {
+        plane.Alloc(m_nColumns, m_nRows);
+    } catch (const std::bad_alloc&) {
+        ReportError("CDcmImg::Export", "Insufficient memory.");
+        return false;
+    }
+    const bool rescale = NeedsRescale();
+    float* dst = plane.Ptr();
+    const size_t start = size_t(f) * area;
+    for (size_t i = 0; i < area; ++i) {
+        const double value = double(Value(start + i));
+        dst[i] = float(rescale ? value * m_dSlope + m_dIntercept : value);
+    }
+    image->Swap(plane);
+    *rescaled = rescale;
+    return true;
+}
+
+int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* written, CImg3D<unsigned char>* volume,
+                         std::vector<std::string>* failed) const
+{
+    if (!m_pU8 && !m_pU16 && !m_pU32)
+        return 0;
+    const std::filesystem::path dir = std::filesystem::path(folder);
+    auto out = [&](const std::string& stem, const char* ext) {
+        return (dir / std::filesystem::path(stem + "." + ext)).string();
+    };
+    auto note = [&](bool ok, const std::string& path, bool listed) {
+        if (ok && listed && written)
+            written->push_back(path);
+        else if (!ok && failed)
+            failed->push_back(path);
+    };
+    const size_t area = size_t(m_nColumns) * size_t(m_nRows);
+    if (m_bRGB) {
+        CDispToolkit* toolkit = GetDispToolkit();
+        for (int f = 0; f < m_nFrames; ++f) {
+            SDispPicture picture;
+            picture.width = m_nColumns;
+            picture.height = m_nRows;
+            const uint8_t* frame = m_pU8 + size_t(f) * 3 * area;
+            picture.rgb.assign(frame, frame + 3 * area);
+            const std::string path = out(m_Name + "_" + DcmPadded(f + 1, m_nFrames), "png");
+            note(toolkit && toolkit->SavePicture(std::filesystem::path(path).wstring().c_str(), picture), path, true);
+        }
+        return 1;
+    }
+    if (m_pU8 && m_nPixelRepresentation == 0 && m_nFrames >= 2) {
+        const int volumes = std::max(1, m_nVolumes);
+        for (int v = 0; v < volumes; ++v) {
+            CImg3D<unsigned char> vol;
+            if (!Export(v, &vol))
+                continue;
+            const std::string path =
+                m_nVolumes >= 1 ? out(m_Name + "_" + DcmPadded(v + 1, m_nVolumes), "im3") : out(m_Name, "im3");
+            note(vol.Save(std::filesystem::path(path).wstring().c_str()), path, false);
+            volume->Swap(vol);
+        }
+        return 2;
+    }
+    const int total = std::max(1, m_nVolumes) * m_nFrames;
+    const bool isSigned = m_nPixelRepresentation != 0;
+    const char* ext = m_nBitsAllocated == 8 ? (isSigned ? "s8" : "u8")
+                      : m_nBitsAllocated == 16 ? (isSigned ? "s16" : "u16")
+                                               : (isSigned ? "s32" : "u32");
+    for (int f = 0; f < total; ++f) {
+        CFltImg image;
+        bool rescaled = false;
+        if (!Export(f, &image, &rescaled))
+            continue;
+        const std::string path = out(m_Name + "_" + DcmPadded(f + 1, total), rescaled ? "flt" : ext);
+        note(image.Save(std::filesystem::path(path).wstring().c_str()), path, true);
+    }
+    return 1;
+}
+
+}  // namespace QOR

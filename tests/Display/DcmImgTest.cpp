@@ -1,0 +1,330 @@
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
+#include <dcmtk/dcmjpls/djencode.h>
+#include <dcmtk/dcmjpls/djrparam.h>
+
+#include "Display/DcmImg.h"
+#include "DisplayTestSupport.h"
+#include "Foundation/TempFiles.h"
+#include "Image/Img2D.h"
+
+using QOR::CDcmImg;
+
+namespace {
+
+// The attributes of a DICOM fixture; frames < -1000 leaves Number of Frames out.
+struct SDcmFixture {
+    Uint16 columns = 4, rows = 3;
+    int frames = 1;
+    Uint16 allocated = 16, stored = 16, high = 15, repr = 0, samples = 1, planar = 0;
+    const char* slope = nullptr;
+    const char* intercept = nullptr;
+    std::vector<Uint8> bytes;     // 8-bit data
+    std::vector<Uint16> words;    // 16-bit data
+};
+
+bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
+                     E_TransferSyntax xfer = EXS_LittleEndianExplicit)
+{
+    DcmFileFormat file;
+    DcmDataset* d = file.getDataset();
+    char uid[100];
+    d->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    d->putAndInsertUint16(DCM_Columns, f.columns);
+    d->putAndInsertUint16(DCM_Rows, f.rows);
+    if (f.frames > -1000)
+        d->putAndInsertString(DCM_NumberOfFrames, std::to_string(f.frames).c_str());
+    d->putAndInsertUint16(DCM_BitsAllocated, f.allocated);
+    d->putAndInsertUint16(DCM_BitsStored, f.stored);
+    d->putAndInsertUint16(DCM_HighBit, f.high);
+    d->putAndInsertUint16(DCM_PixelRepresentation, f.repr);
+    d->putAndInsertUint16(DCM_SamplesPerPixel, f.samples);
+    d->putAndInsertString(DCM_PhotometricInterpretation, f.samples == 3 ? "RGB" : "MONOCHROME2");
+    if (f.samples == 3)
+        d->putAndInsertUint16(DCM_PlanarConfiguration, f.planar);
+    if (f.slope)
+        d->putAndInsertString(DCM_RescaleSlope, f.slope);
+    if (f.intercept)
+        d->putAndInsertString(DCM_RescaleIntercept, f.intercept);
+    if (f.allocated == 16)
+        d->putAndInsertUint16Array(DCM_PixelData, f.words.data(), f.words.size());
+    else
+        d->putAndInsertUint8Array(DCM_PixelData, f.bytes.data(), f.bytes.size());
+    if (xfer == EXS_JPEGProcess14SV1) {
+        DJEncoderRegistration::registerCodecs();
+        DJ_RPLossless params;
+        d->chooseRepresentation(xfer, &params);
+        DJEncoderRegistration::cleanup();
+    } else if (xfer == EXS_JPEGLSLossless) {
+        DJLSEncoderRegistration::registerCodecs();
+        DJLSRepresentationParameter params;
+        d->chooseRepresentation(xfer, &params);
+        DJLSEncoderRegistration::cleanup();
+    }
+    if (!d->canWriteXfer(xfer))
+        return false;
+    return file.saveFile(path.string().c_str(), xfer).good();
+}
+
+SDcmFixture CtFixture(bool isSigned)
+{
+    SDcmFixture f;
+    f.stored = 12;
+    f.high = 11;
+    f.repr = isSigned ? 1 : 0;
+    f.slope = "1";
+    f.intercept = "-1024";
+    // 12-bit samples; the signed ones sign-extended into the whole word as scanners store them.
+    f.words = {0, 1, 1000, 2047, 0xF800, 0xFFFF, 5, 6, 7, 8, 9, 10};
+    return f;
+}
+
+class DcmImgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QOR::Test::EnsureColorTables();
+        QOR::SetDispToolkit(&toolkit);
+    }
+    void TearDown() override { QOR::SetDispToolkit(nullptr); }
+    std::string P(const std::string& name) const { return folder.Path(name).string(); }
+
+    QOR::Test::FakeToolkit toolkit;
+    QOR::Test::TempFolder folder{"dcm"};
+};
+
+}  // namespace
+
+TEST_F(DcmImgTest, SignedCtRescaledToHounsfieldUnits)
+{
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("CT.dcm"), CtFixture(true)));
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("CT.dcm").c_str()));
+    EXPECT_EQ(dcm.Name(), "CT");
+    QOR::CFltImg image;
+    bool rescaled = false;
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    EXPECT_TRUE(rescaled);
+    const float expected[] = {-1024, -1023, -24, 1023, -2048 - 1024, -1 - 1024};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(image.Data()[i], expected[i]) << i;
+    std::vector<std::string> written;
+    QOR::CImg3D<unsigned char> volume;
+    EXPECT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(written[0]).filename(), "CT_1.flt");
+    QOR::CFltImg read;
+    ASSERT_TRUE(read.Open(folder.WPath("CT_1.flt").c_str()));
+    EXPECT_EQ(read.Data()[2], -24.0f);
+
+    // Compressed copies decode to the same pixels (the encoders take samples within the 12 bits).
+    SDcmFixture plain = CtFixture(false);
+    for (Uint16& w : plain.words)
+        w &= 0x0FFF;
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("CTu.dcm"), plain));
+    ASSERT_TRUE(dcm.Open(P("CTu.dcm").c_str()));
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    for (E_TransferSyntax xfer : {EXS_JPEGProcess14SV1, EXS_JPEGLSLossless}) {
+        ASSERT_TRUE(WriteDcmFixture(folder.Path("CTc.dcm"), plain, xfer)) << xfer;
+        CDcmImg packed;
+        ASSERT_TRUE(packed.Open(P("CTc.dcm").c_str())) << xfer;
+        QOR::CFltImg same;
+        ASSERT_TRUE(packed.Export(0, &same, &rescaled));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(same.Data()[i], image.Data()[i]) << xfer << " " << i;
+    }
+}
+
+TEST_F(DcmImgTest, StoredBitsAndPlainFrames)
+{
+    // Unsigned, no rescale: the raw values as CT_1.u16; signed as CT_1.s16.
+    for (bool isSigned : {false, true}) {
+        SDcmFixture f = CtFixture(isSigned);
+        f.slope = "1";
+        f.intercept = "0";
+        ASSERT_TRUE(WriteDcmFixture(folder.Path("CT.dcm"), f));
+        CDcmImg dcm;
+        ASSERT_TRUE(dcm.Open(P("CT.dcm").c_str()));
+        std::vector<std::string> written;
+        QOR::CImg3D<unsigned char> volume;
+        ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(written[0]).filename(), isSigned ? "CT_1.s16" : "CT_1.u16");
+        QOR::CFltImg image;
+        bool rescaled = true;
+        ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+        EXPECT_FALSE(rescaled);
+        EXPECT_EQ(image.Data()[3], 2047.0f);
+        EXPECT_EQ(image.Data()[4], isSigned ? -2048.0f : 2048.0f);
+        EXPECT_EQ(image.Data()[5], isSigned ? -1.0f : 4095.0f);
+    }
+    // High bit 15 with 12 bits stored: the samples sit in the top bits.
+    SDcmFixture top;
+    top.stored = 12;
+    top.high = 15;
+    top.words = {0xABC0, 0x0010, 0xFFF0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("top.dcm"), top));
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("top.dcm").c_str()));
+    QOR::CFltImg image;
+    bool rescaled = false;
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    EXPECT_EQ(image.Data()[0], float(0xABC));
+    EXPECT_EQ(image.Data()[1], 1.0f);
+    EXPECT_EQ(image.Data()[2], float(0xFFF));
+
+    // Twelve 16-bit frames: suffixes 01 to 12.
+    SDcmFixture twelve;
+    twelve.frames = 12;
+    twelve.words.assign(12 * 12, 7);
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("S.dcm"), twelve));
+    ASSERT_TRUE(dcm.Open(P("S.dcm").c_str()));
+    std::vector<std::string> written;
+    QOR::CImg3D<unsigned char> volume;
+    ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
+    ASSERT_EQ(written.size(), 12u);
+    EXPECT_EQ(std::filesystem::path(written[0]).filename(), "S_01.u16");
+    EXPECT_EQ(std::filesystem::path(written[11]).filename(), "S_12.u16");
+}
+
+TEST_F(DcmImgTest, EightBitVolumesAndColour)
+{
+    SDcmFixture mr;
+    mr.allocated = 8;
+    mr.stored = 8;
+    mr.high = 7;
+    mr.frames = 20;
+    mr.slope = "2";
+    mr.intercept = "10";
+    for (int i = 0; i < 12 * 20; ++i)
+        mr.bytes.push_back(Uint8(i));
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("MR.dcm"), mr));
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("MR.dcm").c_str()));
+    std::vector<std::string> written;
+    QOR::CImg3D<unsigned char> volume;
+    ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 2);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("MR.im3")));
+    ASSERT_EQ(volume.Depth(), 20);
+    EXPECT_EQ(volume.Ptr()[3], 16);     // 3 * 2 + 10
+    EXPECT_EQ(volume.Ptr()[200], 255);  // 200 * 2 + 10 clamps, not wraps
+
+    // Number of Frames 4 with 8 frames' worth: four volumes of two slices.
+    mr.frames = 4;
+    mr.slope = nullptr;
+    mr.intercept = nullptr;
+    mr.bytes.assign(12 * 8, 1);
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("MR.dcm"), mr));
+    ASSERT_TRUE(dcm.Open(P("MR.dcm").c_str()));
+    EXPECT_EQ(dcm.Volumes(), 4);
+    EXPECT_EQ(dcm.Frames(), 2);
+    ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 2);
+    for (const char* name : {"MR_1.im3", "MR_4.im3"})
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
+    // Twelve frames' worth of four is three samples.
+    mr.bytes.assign(12 * 12, 1);
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("MR.dcm"), mr));
+    ASSERT_TRUE(dcm.Open(P("MR.dcm").c_str()));
+    EXPECT_TRUE(dcm.IsRGB());
+
+    // Colour, 5 frames: US_1.png to US_5.png; planar data are interleaved first.
+    SDcmFixture us;
+    us.allocated = 8;
+    us.stored = 8;
+    us.high = 7;
+    us.samples = 3;
+    us.frames = 5;
+    us.planar = 1;
+    for (int f = 0; f < 5; ++f)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 12; ++i)
+                us.bytes.push_back(Uint8(c == 0 ? 200 : c == 1 ? 100 : 50));
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("US.dcm"), us));
+    ASSERT_TRUE(dcm.Open(P("US.dcm").c_str()));
+    written.clear();
+    ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(std::filesystem::path(written[4]).filename(), "US_5.png");
+    const auto it = toolkit.files.find(std::filesystem::path(written[0]).wstring());
+    ASSERT_NE(it, toolkit.files.end());
+    EXPECT_EQ(it->second.rgb[0], 200);
+    EXPECT_EQ(it->second.rgb[1], 100);
+    EXPECT_EQ(it->second.rgb[2], 50);
+    EXPECT_EQ(it->second.rgb[3], 200);
+}
+
+TEST_F(DcmImgTest, MalformedFilesFailCleanly)
+{
+    struct SCase {
+        const char* name;
+        SDcmFixture fixture;
+    };
+    std::vector<SCase> cases;
+    SDcmFixture f = CtFixture(false);
+    f.frames = 0;
+    cases.push_back({"frames0", f});
+    f.frames = -1;
+    cases.push_back({"framesNeg", f});
+    f.frames = 3;  // more frames than the data hold
+    cases.push_back({"short", f});
+    f = CtFixture(false);
+    f.columns = 65535;
+    f.rows = 65535;
+    f.frames = 1000000;
+    cases.push_back({"huge", f});
+    f = CtFixture(false);
+    f.allocated = 8;
+    f.stored = 1;
+    f.high = 0;
+    f.bytes.assign(12, 0);
+    f.allocated = 8;
+    cases.push_back({"bits8ok", f});
+    f = CtFixture(false);
+    f.stored = 13;
+    f.high = 10;
+    cases.push_back({"highbit", f});
+    for (const SCase& c : cases) {
+        ASSERT_TRUE(WriteDcmFixture(folder.Path(std::string(c.name) + ".dcm"), c.fixture)) << c.name;
+    }
+    CDcmImg dcm;
+    testing::internal::CaptureStderr();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const char* name : {"frames0", "framesNeg", "short", "huge", "highbit"})
+        EXPECT_FALSE(dcm.Open(P(std::string(name) + ".dcm").c_str())) << name;
+    EXPECT_TRUE(dcm.Open(P("bits8ok.dcm").c_str()));
+    // Bits Allocated 1, not a DICOM file, and no file at all.
+    {
+        DcmFileFormat file;
+        DcmDataset* d = file.getDataset();
+        d->putAndInsertUint16(DCM_Columns, 8);
+        d->putAndInsertUint16(DCM_Rows, 8);
+        d->putAndInsertUint16(DCM_BitsAllocated, 1);
+        d->putAndInsertUint8Array(DCM_PixelData, std::vector<Uint8>(8, 0).data(), 8);
+        ASSERT_TRUE(file.saveFile(P("bits1.dcm").c_str(), EXS_LittleEndianExplicit).good());
+    }
+    std::ofstream(folder.Path("text.dcm")) << "not a DICOM file at all";
+    EXPECT_FALSE(dcm.Open(P("bits1.dcm").c_str()));
+    EXPECT_FALSE(dcm.Open(P("text.dcm").c_str()));
+    EXPECT_FALSE(dcm.Open(P("missing.dcm").c_str()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+    EXPECT_NE(said.find("[CDcmImg::Open]"), std::string::npos);
+    // A failed open leaves the object empty.
+    std::vector<std::string> written;
+    QOR::CImg3D<unsigned char> volume;
+    EXPECT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 0);
+    EXPECT_EQ(dcm.Columns(), 0);
+}
