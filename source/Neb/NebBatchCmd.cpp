@@ -187,16 +187,6 @@ std::string MeshStatisticsRow(const std::string& name, float x, float y, float z
     return name + row;
 }
 
-int SimplifyTarget(double ratio, int triangles)
-{
-    const double target = ratio * triangles;
-    if (!(target > 0))
-        return 0;
-    if (target >= double(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(target);
-}
-
 bool ReadBatchObjectOp(int id, const CToken& answer, SBatchObjectOp* op)
 {
     *op = SBatchObjectOp();
