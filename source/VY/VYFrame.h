@@ -280,6 +280,13 @@ public:
     void OnToolColorRGBToInt(wxCommandEvent& event);
     void OnToolConvertBmpVec(wxCommandEvent& event);
     void OnToolConvertVecBmp(wxCommandEvent& event);
+    void OnToolDataInvert(wxCommandEvent& event);
+    void OnToolDataClamp(wxCommandEvent& event);
+    void OnToolDataLinear(wxCommandEvent& event);
+    void OnToolDataClampExt(wxCommandEvent& event);
+    void OnToolDataEqualize(wxCommandEvent& event);
+    void OnToolDataNoise(wxCommandEvent& event);
+    void OnToolDataFindExtrema(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
