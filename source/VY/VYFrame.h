@@ -287,6 +287,10 @@ public:
     void OnToolDataEqualize(wxCommandEvent& event);
     void OnToolDataNoise(wxCommandEvent& event);
     void OnToolDataFindExtrema(wxCommandEvent& event);
+    void OnToolFilterMean(wxCommandEvent& event);
+    void OnToolFilter(wxCommandEvent& event);
+    void OnToolFilterMosaic(wxCommandEvent& event);
+    void OnToolFilterSinCos(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);

@@ -88,3 +88,10 @@ bool VYNoiseAmplitude(float* img, size_t n, double amplitude, double density, in
 // The marker size of Find local extrema: sqrt(W H / n) / 20 in single precision, limited to
 // 0.5 .. 20 (20 when nothing was found).
 float VYExtremaMarkerSize(int width, int height, int count);
+
+inline constexpr int kVYToolTextWeightImage = 32;
+
+// The sizes of the filter prompts: "Mean" (mean set) reads width, height and an iteration count
+// (1 when fewer than three tokens), the others width and height (the width when only one token
+// is given; iterations 1). False when a size lies outside 1 .. 31 or the count outside 1 .. 100.
+bool VYFilterSizes(const QOR::CToken& answer, bool mean, int* nx, int* ny, int* iterations);

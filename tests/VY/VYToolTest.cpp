@@ -340,3 +340,25 @@ TEST(VYToolRules, ExtremaMarkerSize)
     EXPECT_FLOAT_EQ(VYExtremaMarkerSize(10, 10, 100), 0.5f);
     EXPECT_FLOAT_EQ(VYExtremaMarkerSize(10, 10, 0), 20.0f);
 }
+
+TEST(VYToolRules, FilterSizes)
+{
+    struct Case {
+        const char* answer;
+        bool mean, ok;
+        int nx, ny, iterations;
+    };
+    const Case cases[] = {
+        {"3 3", true, true, 3, 3, 1},       {"1 7", true, true, 1, 7, 1},     {"3 6 7", true, true, 3, 6, 7},
+        {"5", true, false, 5, 0, 1},        {"3 3 0", true, false, 3, 3, 0}, {"3 3 101", true, false, 3, 3, 101},
+        {"32 3", true, false, 32, 3, 1},    {"5", false, true, 5, 5, 1},      {"3 6 9", false, true, 3, 6, 1},
+        {"32 3", false, false, 32, 3, 1},   {"0", false, false, 0, 0, 1},    {"31 31 100", true, true, 31, 31, 100},
+    };
+    for (const Case& c : cases) {
+        int nx = -1, ny = -1, it = -1;
+        EXPECT_EQ(VYFilterSizes(VYAnswerTokens(c.answer), c.mean, &nx, &ny, &it), c.ok) << c.answer << c.mean;
+        EXPECT_EQ(nx, c.nx) << c.answer;
+        EXPECT_EQ(ny, c.ny) << c.answer;
+        EXPECT_EQ(it, c.iterations) << c.answer;
+    }
+}

@@ -838,3 +838,156 @@ TEST_F(VYTool, DataFindLocalExtrema)
     EXPECT_DOUBLE_EQ((b.left + b.right) / 2, 25);
     EXPECT_DOUBLE_EQ((b.top + b.bottom) / 2, 30);
 }
+
+TEST_F(VYTool, Filters)
+{
+    const int W = 7, H = 6;
+    CVYFrame* f = VY().CreateFrame("src", W, H, 0);
+    float* p = f->m_FltImg.Data();
+    for (int i = 0; i < W * H; ++i)
+        p[i] = static_cast<float>((i * 13) % 17);
+    f->m_FltImg.FloatDataChanged();
+    f->UpdateDisp(true, 1);
+    const std::vector<float> src = Pixels(f);
+    auto at = [&](int x, int y) { return src[size_t(y * W + x)]; };
+    auto close = [&](CVYFrame* r) {
+        r->MarkSaved();
+        r->Close(true);
+        Pump();
+    };
+
+    // Refused sizes open no window.
+    for (auto [id, answer] : {std::pair{6261, "5"}, {6261, "3 3 0"}, {6261, "3 3 101"}, {6261, "32 3"},
+                              {6263, "32 3"}, {6265, "0"}}) {
+        m_Boxes.clear();
+        m_Texts.assign({answer});
+        EXPECT_EQ(Run(f, id), nullptr) << id << " " << answer;
+        EXPECT_TRUE(Shown("Wrong parameters")) << id << " " << answer;
+    }
+
+    // Mean, median and sharpen against direct 3 x 3 computations away from the border.
+    m_Texts.assign({"3 3"});
+    CVYFrame* mean = Run(f, 6261);
+    ASSERT_NE(mean, nullptr);
+    EXPECT_EQ(mean->GetTitle(), "srcMean");
+    EXPECT_TRUE(HasTimeText(mean));
+    m_Texts.assign({"5"});
+    CVYFrame* median = Run(f, 6263);
+    ASSERT_NE(median, nullptr);
+    EXPECT_EQ(median->GetTitle(), "srcMedian");
+    m_Texts.assign({"3"});
+    median = Run(f, 6263);
+    ASSERT_NE(median, nullptr);
+    CVYFrame* sharp = Run(f, 6267);
+    ASSERT_NE(sharp, nullptr);
+    const float kMask[9] = {-0.2f, -0.5f, -0.2f, -0.5f, 3.8f, -0.5f, -0.2f, -0.5f, -0.2f};
+    for (int y = 1; y + 1 < H; ++y)
+        for (int x = 1; x + 1 < W; ++x) {
+            std::vector<float> win;
+            double sum = 0, conv = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    win.push_back(at(x + dx, y + dy));
+                    sum += at(x + dx, y + dy);
+                    conv += kMask[(dy + 1) * 3 + dx + 1] * at(x + dx, y + dy);
+                }
+            std::nth_element(win.begin(), win.begin() + 4, win.end());
+            EXPECT_NEAR(Pixels(mean)[size_t(y * W + x)], sum / 9, 1e-4) << x << " " << y;
+            EXPECT_EQ(Pixels(median)[size_t(y * W + x)], win[4]) << x << " " << y;
+            EXPECT_NEAR(Pixels(sharp)[size_t(y * W + x)], std::clamp(conv, 0.0, 16.0), 1e-4) << x << " " << y;
+        }
+    for (float v : Pixels(sharp)) {
+        EXPECT_GE(v, 0.f);
+        EXPECT_LE(v, 16.f);
+    }
+
+    // A weight of all ones gives the plain mean away from the border.
+    CVYFrame* ones = Image("ones", W, H, {});
+    std::fill(ones->m_FltImg.Data(), ones->m_FltImg.Data() + W * H, 1.0f);
+    ones->m_FltImg.FloatDataChanged();
+    m_Texts.assign({"3 3"});
+    CVYFrame* weighted = Picked(f, 6262, {f, ones});
+    ASSERT_NE(weighted, nullptr);
+    for (int y = 1; y + 1 < H; ++y)
+        for (int x = 1; x + 1 < W; ++x)
+            EXPECT_NEAR(Pixels(weighted)[size_t(y * W + x)], Pixels(mean)[size_t(y * W + x)], 1e-4);
+
+    // Constant images: variance 0, Gauss and sharpen keep the value, Sobel 0 with its frame.
+    CVYFrame* flat = Image("flat", 5, 5, {});
+    std::fill(flat->m_FltImg.Data(), flat->m_FltImg.Data() + 25, 6.0f);
+    flat->m_FltImg.FloatDataChanged();
+    m_Texts.assign({"3"});
+    for (auto [id, want] : {std::pair{6264, 0.0f}, {6265, 6.0f}, {6266, 0.0f}, {6267, 6.0f}}) {
+        m_Texts.assign({"3"});
+        CVYFrame* r = Run(flat, id);
+        ASSERT_NE(r, nullptr) << id;
+        for (float v : Pixels(r))
+            EXPECT_NEAR(v, want, 1e-4) << id;
+        close(r);
+    }
+
+    // Sobel of a vertical unit step: 4 on the two columns beside it, no colour planes.
+    CVYFrame* step = Image("step", 6, 4, {});
+    for (int i = 0; i < 24; ++i)
+        step->m_FltImg.Data()[i] = i % 6 >= 3 ? 1.0f : 0.0f;
+    step->m_FltImg.FloatDataChanged();
+    CVYFrame* sobel = Run(step, 6266);
+    ASSERT_NE(sobel, nullptr);
+    EXPECT_FALSE(sobel->m_FltImg.HasTrueColor());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inner = y > 0 && y < 3 && (x == 2 || x == 3);
+            EXPECT_FLOAT_EQ(Pixels(sobel)[size_t(y * 6 + x)], inner ? 4.0f : 0.0f) << x << " " << y;
+        }
+
+    // Mosaic of a 10 x 10 rectangle in 3 x 3 blocks; the rectangle stays on the source.
+    CVYFrame* big = VY().CreateFrame("big", 12, 12, 0);
+    for (int i = 0; i < 144; ++i)
+        big->m_FltImg.Data()[i] = static_cast<float>(i);
+    big->m_FltImg.FloatDataChanged();
+    big->UpdateDisp(true, 1);
+    const std::vector<float> b0 = Pixels(big);
+    m_Number = 3;
+    DrawRect(big, 6270, CPt2D<double>(1, 1), CPt2D<double>(10, 10));  // the end pixel is inside
+    CVYFrame* mosaic = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(mosaic->GetTitle(), "bigMosaic");
+    EXPECT_EQ(big->m_DispMgr.GetCount(), 1);
+    const std::vector<float> m = Pixels(mosaic);
+    // The block grid starts at the drawn rectangle's corner; blocks at its far sides are cut.
+    const QOR::CRect<double> box = big->m_DispMgr.GetPtr(0)->BoundingRect();
+    const int l = int(box.left), t = int(box.top), r = std::min(int(box.right), 12), b = std::min(int(box.bottom), 12);
+    ASSERT_GE(r - l, 8);
+    ASSERT_GE(b - t, 8);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (x < l || y < t || x >= r || y >= b) {
+                EXPECT_EQ(m[size_t(y * 12 + x)], b0[size_t(y * 12 + x)]);
+                continue;
+            }
+            const int bx = l + (x - l) / 3 * 3, by = t + (y - t) / 3 * 3;
+            double sum = 0;
+            int count = 0;
+            for (int v = by; v < std::min(by + 3, b); ++v)
+                for (int u = bx; u < std::min(bx + 3, r); ++u, ++count)
+                    sum += b0[size_t(v * 12 + u)];
+            EXPECT_NEAR(m[size_t(y * 12 + x)], sum / count, 1e-3) << x << " " << y;
+        }
+
+    // sin/cos: constant phases come back wrapped; alternating 3.1 and -3.1 stays near +-pi.
+    m_Number = 4;
+    CVYFrame* phase = Image("ph", 4, 4, {});
+    std::fill(phase->m_FltImg.Data(), phase->m_FltImg.Data() + 16, 4.0f);
+    phase->m_FltImg.FloatDataChanged();
+    CVYFrame* sc = Run(phase, 6271);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(sc->GetTitle(), "ph_SinCos");
+    for (float v : Pixels(sc))
+        EXPECT_NEAR(v, 4.0 - 2 * std::acos(-1.0), 1e-5);
+    for (int i = 0; i < 16; ++i)
+        phase->m_FltImg.Data()[i] = i % 2 ? 3.1f : -3.1f;
+    phase->m_FltImg.FloatDataChanged();
+    sc = Run(phase, 6271);
+    ASSERT_NE(sc, nullptr);
+    for (float v : Pixels(sc))
+        EXPECT_GT(std::fabs(v), 3.0f);
+}
