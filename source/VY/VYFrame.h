@@ -287,6 +287,10 @@ public:
     void OnToolDataEqualize(wxCommandEvent& event);
     void OnToolDataNoise(wxCommandEvent& event);
     void OnToolDataFindExtrema(wxCommandEvent& event);
+    void OnToolFeatHarris(wxCommandEvent& event);
+    void OnToolFeatEdge1D(wxCommandEvent& event);
+    void OnToolFeatCurvature(wxCommandEvent& event);
+    void OnToolFeatEdge2D(wxCommandEvent& event);
     void OnToolFilterMean(wxCommandEvent& event);
     void OnToolFilter(wxCommandEvent& event);
     void OnToolFilterMosaic(wxCommandEvent& event);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <wx/radiobut.h>
@@ -990,4 +991,90 @@ TEST_F(VYTool, Filters)
     ASSERT_NE(sc, nullptr);
     for (float v : Pixels(sc))
         EXPECT_GT(std::fabs(v), 3.0f);
+}
+
+TEST_F(VYTool, Features)
+{
+    // Harris: a 2 x 2 checkerboard of 16-pixel squares has its one inner corner at (16, 16).
+    CVYFrame* board = VY().CreateFrame("board", 32, 32, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            board->m_FltImg.Data()[y * 32 + x] = ((x / 16) + (y / 16)) % 2 ? 255.0f : 0.0f;
+    board->m_FltImg.FloatDataChanged();
+    board->UpdateDisp(true, 1);
+    board->m_DispMgr.AddRect(CRect<double>(1, 1, 5, 5), QOR::SColor(1, 2, 3), true);
+    m_Texts.assign({"9 10000"});
+    CVYFrame* strength = Run(board, 6252);
+    ASSERT_NE(strength, nullptr);
+    EXPECT_EQ(strength->GetTitle(), "Corner strength");
+    ASSERT_GE(board->m_DispMgr.GetCount(), 1);
+    for (int i = 0; i < board->m_DispMgr.GetCount(); ++i) {
+        const QOR::CRect<double> box = board->m_DispMgr.GetPtr(i)->BoundingRect();
+        EXPECT_NEAR((box.left + box.right) / 2, 16, 1.5) << i;
+        EXPECT_NEAR((box.top + box.bottom) / 2, 16, 1.5) << i;
+    }
+
+    // Sub-pixel edge points of a blurred step centred at x = 20.3 lie within 0.1 pixel of it.
+    CVYFrame* step = VY().CreateFrame("step", 40, 20, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            step->m_FltImg.Data()[y * 40 + x] = static_cast<float>(200 / (1 + std::exp(-(x - 20.3) / 1.5)));
+    step->m_FltImg.FloatDataChanged();
+    step->UpdateDisp(true, 1);
+    m_Texts.assign({"100 1 5 1 5"});
+    Run(step, 6253);
+    ASSERT_GE(step->m_DispMgr.GetCount(), 2);
+    EXPECT_TRUE(HasTimeText(step));
+    for (int i = 0; i < step->m_DispMgr.GetCount(); ++i) {
+        wxString text;
+        if (step->m_DispMgr.GetText(i, &text))
+            continue;
+        const QOR::CRect<double> box = step->m_DispMgr.GetPtr(i)->BoundingRect();
+        EXPECT_NEAR((box.left + box.right) / 2, 20.3, 0.1) << i;
+    }
+
+    // Curvature of a paraboloid: equal positive values in both windows away from the border.
+    CVYFrame* bowl = VY().CreateFrame("bowl", 30, 30, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            bowl->m_FltImg.Data()[y * 30 + x] = static_cast<float>((x - 15) * (x - 15) + (y - 15) * (y - 15));
+    bowl->m_FltImg.FloatDataChanged();
+    m_Number = 2;
+    const int before = VY().GetFrameCount();
+    MenuCommand(bowl, 6255);
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), before + 2);
+    CVYFrame* lo = VY().GetFramePtr(before);
+    CVYFrame* hi = VY().GetFramePtr(before + 1);
+    EXPECT_EQ(lo->GetTitle(), "Min curvature");
+    EXPECT_EQ(hi->GetTitle(), "Max curvature");
+    const float centre = lo->m_FltImg.Data()[15 * 30 + 15];
+    EXPECT_GT(centre, 0.f);
+    for (int y = 8; y < 22; ++y)
+        for (int x = 8; x < 22; ++x) {
+            EXPECT_NEAR(lo->m_FltImg.Data()[y * 30 + x], centre, 1e-3 * centre) << x << " " << y;
+            EXPECT_NEAR(hi->m_FltImg.Data()[y * 30 + x], centre, 1e-3 * centre) << x << " " << y;
+        }
+
+    // Canny and Shen-Castan edge maps of a disc: edge pixels only near its rim.
+    CVYFrame* disc = VY().CreateFrame("disc", 48, 48, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            disc->m_FltImg.Data()[y * 48 + x] = (x - 24) * (x - 24) + (y - 24) * (y - 24) <= 144 ? 200.0f : 0.0f;
+    disc->m_FltImg.FloatDataChanged();
+    for (auto [id, answer, title] : {std::tuple{6256, "20 50 5", "Canny edge"}, {6257, "20 50 0.5", "Shen-Castan edge"}}) {
+        m_Texts.assign({answer});
+        CVYFrame* edges = Run(disc, id);
+        ASSERT_NE(edges, nullptr) << id;
+        EXPECT_EQ(edges->GetTitle(), title);
+        EXPECT_TRUE(HasTimeText(edges));
+        int marked = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                if (edges->m_FltImg.Data()[y * 48 + x] != 0) {
+                    ++marked;
+                    EXPECT_NEAR(std::hypot(x - 24, y - 24), 12, 3) << id << " " << x << " " << y;
+                }
+        EXPECT_GT(marked, 30) << id;
+    }
 }
