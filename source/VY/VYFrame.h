@@ -322,6 +322,21 @@ public:
     void OnToolColorRGBToInt(wxCommandEvent& event);
     void OnToolConvertBmpVec(wxCommandEvent& event);
     void OnToolConvertVecBmp(wxCommandEvent& event);
+    void OnToolDataInvert(wxCommandEvent& event);
+    void OnToolDataClamp(wxCommandEvent& event);
+    void OnToolDataLinear(wxCommandEvent& event);
+    void OnToolDataClampExt(wxCommandEvent& event);
+    void OnToolDataEqualize(wxCommandEvent& event);
+    void OnToolDataNoise(wxCommandEvent& event);
+    void OnToolDataFindExtrema(wxCommandEvent& event);
+    void OnToolFeatHarris(wxCommandEvent& event);
+    void OnToolFeatEdge1D(wxCommandEvent& event);
+    void OnToolFeatCurvature(wxCommandEvent& event);
+    void OnToolFeatEdge2D(wxCommandEvent& event);
+    void OnToolFilterMean(wxCommandEvent& event);
+    void OnToolFilter(wxCommandEvent& event);
+    void OnToolFilterMosaic(wxCommandEvent& event);
+    void OnToolFilterSinCos(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);

@@ -78,3 +78,20 @@ bool VYRotate3DSize(int axis, int* angle, int size[3], double spacing[3]);
 // Crop: the shapes of src other than its last (the input rectangle) that do not depend on the
 // image and lie within region, edges included, cloned into dst and moved by minus its corner.
 void VYCropShapes(const QOR::CDispMgr& src, const QOR::CRect<int>& region, QOR::CDispMgr* dst);
+
+// Add noise, amplitude form: every pixel, in row order, is chosen when density >= 1, else when
+// one draw of NR::ran1(seed) is at most density; a chosen pixel gets (r - 0.5) x amplitude of a
+// further draw r added, the product converted to float first. False, nothing drawn or written,
+// for amplitude or density <= 0 (or not a number).
+bool VYNoiseAmplitude(float* img, size_t n, double amplitude, double density, int& seed);
+
+// The marker size of Find local extrema: sqrt(W H / n) / 20 in single precision, limited to
+// 0.5 .. 20 (20 when nothing was found).
+float VYExtremaMarkerSize(int width, int height, int count);
+
+inline constexpr int kVYToolTextWeightImage = 32;
+
+// The sizes of the filter prompts: "Mean" (mean set) reads width, height and an iteration count
+// (1 when fewer than three tokens), the others width and height (the width when only one token
+// is given; iterations 1). False when a size lies outside 1 .. 31 or the count outside 1 .. 100.
+bool VYFilterSizes(const QOR::CToken& answer, bool mean, int* nx, int* ny, int* iterations);

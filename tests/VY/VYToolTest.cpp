@@ -1,6 +1,8 @@
 // The display-free rules of the Tool and 3D commands.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -254,4 +256,109 @@ TEST(VYToolRules, RotationDialogSizes)
     EXPECT_GT(H, 0);
     EXPECT_LT(W, 200);
     EXPECT_LT(H, 100);
+}
+
+namespace {
+
+// The minimal-standard generator with a 32-entry shuffle table, written out here so the noise
+// of the command is checked against an independent sequence.
+class CToolTestRan {
+public:
+    explicit CToolTestRan(int seed) : m_word(seed < 0 ? -seed : 1)
+    {
+        for (int j = 39; j >= 0; --j) {
+            Step();
+            if (j < 32)
+                m_table[j] = m_word;
+        }
+        m_last = m_table[0];
+    }
+    double Next()
+    {
+        Step();
+        const int j = m_last / (1 + (2147483647 - 1) / 32);
+        m_last = m_table[j];
+        m_table[j] = m_word;
+        return std::min(m_last * (1.0 / 2147483647), 1.0 - 1.2e-7);
+    }
+
+private:
+    void Step()
+    {
+        const int k = m_word / 127773;
+        m_word = 16807 * (m_word - k * 127773) - 2836 * k;
+        if (m_word < 0)
+            m_word += 2147483647;
+    }
+    int m_word;
+    int m_last = 0;
+    int m_table[32] = {};
+};
+
+}  // namespace
+
+TEST(VYToolRules, NoiseOfTheAmplitudeForm)
+{
+    struct Case {
+        double amplitude, density;
+        bool applied;
+    };
+    const Case cases[] = {{12.7, 1, true}, {12.7, 0.3, true}, {100, 0.5, true}, {0, 0.3, false}, {5, 0, false},
+                          {-1, 1, false}, {std::nan(""), 1, false}};
+    for (const Case& c : cases) {
+        std::vector<float> img(400);
+        for (size_t i = 0; i < img.size(); ++i)
+            img[i] = static_cast<float>(i % 17);
+        const std::vector<float> before = img;
+        int seed = -10;
+        ASSERT_EQ(VYNoiseAmplitude(img.data(), img.size(), c.amplitude, c.density, seed), c.applied) << c.amplitude;
+        if (!c.applied) {
+            EXPECT_EQ(img, before);
+            EXPECT_EQ(seed, -10);
+            continue;
+        }
+        CToolTestRan ran(-10);
+        int changed = 0;
+        for (size_t i = 0; i < img.size(); ++i) {
+            float want = before[i];
+            if (c.density >= 1 || ran.Next() <= c.density)
+                want += static_cast<float>((ran.Next() - 0.5) * c.amplitude);
+            ASSERT_EQ(img[i], want) << c.amplitude << " " << c.density << " pixel " << i;
+            EXPECT_LE(std::fabs(img[i] - before[i]), c.amplitude / 2);
+            changed += img[i] != before[i];
+        }
+        if (c.density < 1) {
+            EXPECT_NEAR(changed / 400.0, c.density, 0.08) << c.density;
+        }
+    }
+}
+
+TEST(VYToolRules, ExtremaMarkerSize)
+{
+    EXPECT_FLOAT_EQ(VYExtremaMarkerSize(1000, 1000, 100), 5.0f);
+    EXPECT_FLOAT_EQ(VYExtremaMarkerSize(1000, 1000, 1), 20.0f);
+    EXPECT_FLOAT_EQ(VYExtremaMarkerSize(10, 10, 100), 0.5f);
+    EXPECT_FLOAT_EQ(VYExtremaMarkerSize(10, 10, 0), 20.0f);
+}
+
+TEST(VYToolRules, FilterSizes)
+{
+    struct Case {
+        const char* answer;
+        bool mean, ok;
+        int nx, ny, iterations;
+    };
+    const Case cases[] = {
+        {"3 3", true, true, 3, 3, 1},       {"1 7", true, true, 1, 7, 1},     {"3 6 7", true, true, 3, 6, 7},
+        {"5", true, false, 5, 0, 1},        {"3 3 0", true, false, 3, 3, 0}, {"3 3 101", true, false, 3, 3, 101},
+        {"32 3", true, false, 32, 3, 1},    {"5", false, true, 5, 5, 1},      {"3 6 9", false, true, 3, 6, 1},
+        {"32 3", false, false, 32, 3, 1},   {"0", false, false, 0, 0, 1},    {"31 31 100", true, true, 31, 31, 100},
+    };
+    for (const Case& c : cases) {
+        int nx = -1, ny = -1, it = -1;
+        EXPECT_EQ(VYFilterSizes(VYAnswerTokens(c.answer), c.mean, &nx, &ny, &it), c.ok) << c.answer << c.mean;
+        EXPECT_EQ(nx, c.nx) << c.answer;
+        EXPECT_EQ(ny, c.ny) << c.answer;
+        EXPECT_EQ(it, c.iterations) << c.answer;
+    }
 }

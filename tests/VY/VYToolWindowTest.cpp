@@ -1,5 +1,6 @@
 // The Tool and 3D commands in windows: arithmetic, body, colour and conversion, and the volume
 // commands, each group run through the window's command table with answered prompts.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -659,6 +660,338 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
     CVYFrame* outlines = Run(ring, 6228);
     ASSERT_NE(outlines, nullptr);
     EXPECT_EQ(outlines->m_DispMgr.GetCount(), 2);
+}
+
+
+TEST_F(VYTool, DataValueMapsInPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SCase {
+        int id;
+        const char* answer;
+        std::vector<float> in, expected;
+        bool wrong;
+    };
+    const SCase cases[] = {
+        {6235, "", {0, 100, 255, 50}, {255, 155, 0, 205}, false},
+        {6235, "", {-1, 3, 1, 0}, {3, -1, 1, 2}, false},
+        {6236, "10 10", {0, 100, 255, 50}, {10, 10, 10, 10}, false},
+        {6236, "0 60", {0, 100, nan, 50}, {0, 60, nan, 50}, false},
+        {6236, "-5", {-9, 3, -2, 0}, {-5, 0, -2, 0}, false},
+        {6236, "255 0", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
+        {6236, "5", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
+        {6237, "0 1", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
+        {6237, "1 0", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
+        {6237, "0 1", {7, 7, 7, 7}, {0, 0, 0, 0}, false},
+    };
+    for (const SCase& c : cases) {
+        CVYFrame* f = Image("m", 2, 2, {c.in[0], c.in[1], c.in[2], c.in[3]});
+        m_Boxes.clear();
+        m_Texts.assign({c.answer});
+        EXPECT_EQ(Run(f, c.id), nullptr) << c.id;
+        EXPECT_EQ(Shown("Wrong parameters"), c.wrong) << c.id << " " << c.answer;
+        const std::vector<float> got = Pixels(f);
+        for (size_t i = 0; i < 4; ++i) {
+            if (std::isnan(c.expected[i])) {
+                EXPECT_TRUE(std::isnan(got[i])) << c.id << " " << c.answer;
+            } else {
+                EXPECT_FLOAT_EQ(got[i], c.expected[i]) << c.id << " " << c.answer << " " << i;
+            }
+        }
+        f->MarkSaved();
+        f->Close(true);
+        Pump();
+    }
+
+    // A volume is inverted over the extremes of all its voxels, not of the shown slice.
+    CVYFrame* v = Volume("v", 2, 2, 2, [](int i) { return 10 + 10 * i; });
+    m_Texts.clear();
+    Run(v, 6235);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(v->m_Img3D[i], 80 - 10 * i) << i;
+    EXPECT_FLOAT_EQ(v->m_FltImg.Data()[0], 80);
+}
+
+TEST_F(VYTool, DataValueMapsInNewWindows)
+{
+    // Clamp extremes with 0 0 copies the image unchanged into "ClampExt"; 10 10 clamps both ends.
+    std::vector<float> ramp(100);
+    for (int i = 0; i < 100; ++i)
+        ramp[size_t(i)] = static_cast<float>(i);
+    CVYFrame* f = VY().CreateFrame("ramp", 10, 10, 0);
+    std::copy(ramp.begin(), ramp.end(), f->m_FltImg.Data());
+    f->m_FltImg.FloatDataChanged();
+    f->UpdateDisp(true, 1);
+    m_Texts.assign({"0 0"});
+    CVYFrame* r = Run(f, 6239);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetTitle(), "ClampExt");
+    EXPECT_EQ(Pixels(r), ramp);
+    m_Texts.assign({"10 10"});
+    r = Run(f, 6239);
+    ASSERT_NE(r, nullptr);
+    const std::vector<float> clamped = Pixels(r);
+    EXPECT_GT(*std::min_element(clamped.begin(), clamped.end()), 5.f);
+    EXPECT_LT(*std::max_element(clamped.begin(), clamped.end()), 95.f);
+    EXPECT_EQ(Pixels(f), ramp);
+
+    // Equalize changes only the drawn rectangle, within the image's own range.
+    DrawRect(f, 6240, CPt2D<double>(2, 2), CPt2D<double>(6, 6));
+    CVYFrame* eq = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(eq->GetTitle(), "Equalize");
+    const std::vector<float> e = Pixels(eq);
+    int changed = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const float got = e[size_t(y * 10 + x)];
+            if (x < 2 || x >= 6 || y < 2 || y >= 6)
+                EXPECT_EQ(got, ramp[size_t(y * 10 + x)]) << x << " " << y;
+            else
+                changed += got != ramp[size_t(y * 10 + x)];
+            EXPECT_GE(got, 0.f);
+            EXPECT_LE(got, 99.f);
+        }
+    EXPECT_GT(changed, 0);
+
+    // Add noise: the same answer gives the same noise; an unreachable ratio closes its window.
+    m_Texts.assign({"12.7 0.3"});
+    CVYFrame* n1 = Run(f, 6241);
+    m_Texts.assign({"12.7 0.3"});
+    CVYFrame* n2 = Run(f, 6241);
+    ASSERT_TRUE(n1 && n2);
+    EXPECT_EQ(n1->GetTitle(), f->GetTitle());
+    EXPECT_EQ(Pixels(n1), Pixels(n2));
+    EXPECT_NE(Pixels(n1), ramp);
+    m_Texts.assign({"0 0.3"});
+    CVYFrame* n3 = Run(f, 6241);
+    ASSERT_NE(n3, nullptr);
+    EXPECT_EQ(Pixels(n3), ramp);
+    CVYFrame* zeros = Image("z", 2, 2, {0, 0, 0, 0});
+    const int windows = VY().GetFrameCount();
+    m_Boxes.clear();
+    m_Texts.assign({"10"});
+    Run(zeros, 6241);
+    EXPECT_EQ(VY().GetFrameCount(), windows);
+    EXPECT_TRUE(Shown("Specified SNR is not achievable."));
+}
+
+TEST_F(VYTool, DataFindLocalExtrema)
+{
+    // Distinct values; the top-left pixel is the smallest so it never competes.
+    const int W = 40, H = 30;
+    CVYFrame* f = VY().CreateFrame("x", W, H, 0);
+    float* p = f->m_FltImg.Data();
+    for (int i = 0; i < W * H; ++i)
+        p[i] = static_cast<float>((i * 7919) % (W * H)) + 1;
+    p[0] = 0;
+    f->m_FltImg.FloatDataChanged();
+    f->UpdateDisp(true, 1);
+    f->m_DispMgr.AddRect(CRect<double>(1, 1, 5, 5), QOR::SColor(1, 2, 3), true);
+    m_Boxes.clear();
+    for (const char* bad : {"1", "1 5 0", "1 0"}) {
+        m_Texts.assign({bad});
+        Run(f, 6242);
+        EXPECT_TRUE(Shown("Wrong parameters")) << bad;
+        EXPECT_EQ(f->m_DispMgr.GetCount(), 1) << bad;
+    }
+    for (int run = 0; run < 2; ++run) {
+        m_Texts.assign({"1 3 3"});
+        Run(f, 6242);
+        std::vector<CPt2D<int>> want;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                bool top = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        if (u >= 0 && v >= 0 && u < W && v < H && p[v * W + u] > p[y * W + x])
+                            top = false;
+                    }
+                if (top)
+                    want.push_back(CPt2D<int>(x, y));
+            }
+        ASSERT_EQ(f->m_DispMgr.GetCount(), int(want.size()) + 1);
+        wxString text;
+        ASSERT_TRUE(f->m_DispMgr.GetText(0, &text));
+        EXPECT_TRUE(text.StartsWith(wxString::Format("%d extrema\nTime: ", int(want.size())))) << text;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const QOR::CRect<double> box = f->m_DispMgr.GetPtr(int(i) + 1)->BoundingRect();
+            EXPECT_DOUBLE_EQ((box.left + box.right) / 2, want[i].x) << i;
+            EXPECT_DOUBLE_EQ((box.top + box.bottom) / 2, want[i].y) << i;
+        }
+    }
+
+    // Radius 30 on two separated bumps: one marker on each top.
+    CVYFrame* g = VY().CreateFrame("g", 120, 60, 0);
+    float* q = g->m_FltImg.Data();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            q[y * 120 + x] = static_cast<float>(std::exp(-((x - 25) * (x - 25) + (y - 30) * (y - 30)) / 200.0) +
+                                                2 * std::exp(-((x - 90) * (x - 90) + (y - 28) * (y - 28)) / 200.0));
+    g->m_FltImg.FloatDataChanged();
+    g->UpdateDisp(true, 1);
+    m_Texts.assign({"1 30"});
+    Run(g, 6242);
+    ASSERT_EQ(g->m_DispMgr.GetCount(), 3);
+    const QOR::CRect<double> a = g->m_DispMgr.GetPtr(1)->BoundingRect();
+    const QOR::CRect<double> b = g->m_DispMgr.GetPtr(2)->BoundingRect();
+    EXPECT_DOUBLE_EQ((a.left + a.right) / 2, 90);
+    EXPECT_DOUBLE_EQ((a.top + a.bottom) / 2, 28);
+    EXPECT_DOUBLE_EQ((b.left + b.right) / 2, 25);
+    EXPECT_DOUBLE_EQ((b.top + b.bottom) / 2, 30);
+}
+
+TEST_F(VYTool, Filters)
+{
+    const int W = 7, H = 6;
+    CVYFrame* f = VY().CreateFrame("src", W, H, 0);
+    float* p = f->m_FltImg.Data();
+    for (int i = 0; i < W * H; ++i)
+        p[i] = static_cast<float>((i * 13) % 17);
+    f->m_FltImg.FloatDataChanged();
+    f->UpdateDisp(true, 1);
+    const std::vector<float> src = Pixels(f);
+    auto at = [&](int x, int y) { return src[size_t(y * W + x)]; };
+    auto close = [&](CVYFrame* r) {
+        r->MarkSaved();
+        r->Close(true);
+        Pump();
+    };
+
+    // Refused sizes open no window.
+    for (auto [id, answer] : {std::pair{6261, "5"}, {6261, "3 3 0"}, {6261, "3 3 101"}, {6261, "32 3"},
+                              {6263, "32 3"}, {6265, "0"}}) {
+        m_Boxes.clear();
+        m_Texts.assign({answer});
+        EXPECT_EQ(Run(f, id), nullptr) << id << " " << answer;
+        EXPECT_TRUE(Shown("Wrong parameters")) << id << " " << answer;
+    }
+
+    // Mean, median and sharpen against direct 3 x 3 computations away from the border.
+    m_Texts.assign({"3 3"});
+    CVYFrame* mean = Run(f, 6261);
+    ASSERT_NE(mean, nullptr);
+    EXPECT_EQ(mean->GetTitle(), "srcMean");
+    EXPECT_TRUE(HasTimeText(mean));
+    m_Texts.assign({"5"});
+    CVYFrame* median = Run(f, 6263);
+    ASSERT_NE(median, nullptr);
+    EXPECT_EQ(median->GetTitle(), "srcMedian");
+    m_Texts.assign({"3"});
+    median = Run(f, 6263);
+    ASSERT_NE(median, nullptr);
+    CVYFrame* sharp = Run(f, 6267);
+    ASSERT_NE(sharp, nullptr);
+    const float kMask[9] = {-0.2f, -0.5f, -0.2f, -0.5f, 3.8f, -0.5f, -0.2f, -0.5f, -0.2f};
+    for (int y = 1; y + 1 < H; ++y)
+        for (int x = 1; x + 1 < W; ++x) {
+            std::vector<float> win;
+            double sum = 0, conv = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    win.push_back(at(x + dx, y + dy));
+                    sum += at(x + dx, y + dy);
+                    conv += kMask[(dy + 1) * 3 + dx + 1] * at(x + dx, y + dy);
+                }
+            std::nth_element(win.begin(), win.begin() + 4, win.end());
+            EXPECT_NEAR(Pixels(mean)[size_t(y * W + x)], sum / 9, 1e-4) << x << " " << y;
+            EXPECT_EQ(Pixels(median)[size_t(y * W + x)], win[4]) << x << " " << y;
+            EXPECT_NEAR(Pixels(sharp)[size_t(y * W + x)], std::clamp(conv, 0.0, 16.0), 1e-4) << x << " " << y;
+        }
+    for (float v : Pixels(sharp)) {
+        EXPECT_GE(v, 0.f);
+        EXPECT_LE(v, 16.f);
+    }
+
+    // A weight of all ones gives the plain mean away from the border.
+    CVYFrame* ones = Image("ones", W, H, {});
+    std::fill(ones->m_FltImg.Data(), ones->m_FltImg.Data() + W * H, 1.0f);
+    ones->m_FltImg.FloatDataChanged();
+    m_Texts.assign({"3 3"});
+    CVYFrame* weighted = Picked(f, 6262, {f, ones});
+    ASSERT_NE(weighted, nullptr);
+    for (int y = 1; y + 1 < H; ++y)
+        for (int x = 1; x + 1 < W; ++x)
+            EXPECT_NEAR(Pixels(weighted)[size_t(y * W + x)], Pixels(mean)[size_t(y * W + x)], 1e-4);
+
+    // Constant images: variance 0, Gauss and sharpen keep the value, Sobel 0 with its frame.
+    CVYFrame* flat = Image("flat", 5, 5, {});
+    std::fill(flat->m_FltImg.Data(), flat->m_FltImg.Data() + 25, 6.0f);
+    flat->m_FltImg.FloatDataChanged();
+    m_Texts.assign({"3"});
+    for (auto [id, want] : {std::pair{6264, 0.0f}, {6265, 6.0f}, {6266, 0.0f}, {6267, 6.0f}}) {
+        m_Texts.assign({"3"});
+        CVYFrame* r = Run(flat, id);
+        ASSERT_NE(r, nullptr) << id;
+        for (float v : Pixels(r))
+            EXPECT_NEAR(v, want, 1e-4) << id;
+        close(r);
+    }
+
+    // Sobel of a vertical unit step: 4 on the two columns beside it, no colour planes.
+    CVYFrame* step = Image("step", 6, 4, {});
+    for (int i = 0; i < 24; ++i)
+        step->m_FltImg.Data()[i] = i % 6 >= 3 ? 1.0f : 0.0f;
+    step->m_FltImg.FloatDataChanged();
+    CVYFrame* sobel = Run(step, 6266);
+    ASSERT_NE(sobel, nullptr);
+    EXPECT_FALSE(sobel->m_FltImg.HasTrueColor());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inner = y > 0 && y < 3 && (x == 2 || x == 3);
+            EXPECT_FLOAT_EQ(Pixels(sobel)[size_t(y * 6 + x)], inner ? 4.0f : 0.0f) << x << " " << y;
+        }
+
+    // Mosaic of a 10 x 10 rectangle in 3 x 3 blocks; the rectangle stays on the source.
+    CVYFrame* big = VY().CreateFrame("big", 12, 12, 0);
+    for (int i = 0; i < 144; ++i)
+        big->m_FltImg.Data()[i] = static_cast<float>(i);
+    big->m_FltImg.FloatDataChanged();
+    big->UpdateDisp(true, 1);
+    const std::vector<float> b0 = Pixels(big);
+    m_Number = 3;
+    DrawRect(big, 6270, CPt2D<double>(1, 1), CPt2D<double>(10, 10));  // the end pixel is inside
+    CVYFrame* mosaic = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(mosaic->GetTitle(), "bigMosaic");
+    EXPECT_EQ(big->m_DispMgr.GetCount(), 1);
+    const std::vector<float> m = Pixels(mosaic);
+    // The block grid starts at the drawn rectangle's corner; blocks at its far sides are cut.
+    const QOR::CRect<double> box = big->m_DispMgr.GetPtr(0)->BoundingRect();
+    const int l = int(box.left), t = int(box.top), r = std::min(int(box.right), 12), b = std::min(int(box.bottom), 12);
+    ASSERT_GE(r - l, 8);
+    ASSERT_GE(b - t, 8);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (x < l || y < t || x >= r || y >= b) {
+                EXPECT_EQ(m[size_t(y * 12 + x)], b0[size_t(y * 12 + x)]);
+                continue;
+            }
+            const int bx = l + (x - l) / 3 * 3, by = t + (y - t) / 3 * 3;
+            double sum = 0;
+            int count = 0;
+            for (int v = by; v < std::min(by + 3, b); ++v)
+                for (int u = bx; u < std::min(bx + 3, r); ++u, ++count)
+                    sum += b0[size_t(v * 12 + u)];
+            EXPECT_NEAR(m[size_t(y * 12 + x)], sum / count, 1e-3) << x << " " << y;
+        }
+
+    // sin/cos: constant phases come back wrapped; alternating 3.1 and -3.1 stays near +-pi.
+    m_Number = 4;
+    CVYFrame* phase = Image("ph", 4, 4, {});
+    std::fill(phase->m_FltImg.Data(), phase->m_FltImg.Data() + 16, 4.0f);
+    phase->m_FltImg.FloatDataChanged();
+    CVYFrame* sc = Run(phase, 6271);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(sc->GetTitle(), "ph_SinCos");
+    for (float v : Pixels(sc))
+        EXPECT_NEAR(v, 4.0 - 2 * std::acos(-1.0), 1e-5);
+    for (int i = 0; i < 16; ++i)
+        phase->m_FltImg.Data()[i] = i % 2 ? 3.1f : -3.1f;
+    phase->m_FltImg.FloatDataChanged();
+    sc = Run(phase, 6271);
+    ASSERT_NE(sc, nullptr);
+    for (float v : Pixels(sc))
+        EXPECT_GT(std::fabs(v), 3.0f);
 }
 
 TEST_F(VYTool, Features)
