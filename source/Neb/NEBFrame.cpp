@@ -221,6 +221,7 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateObjectExplode", nullptr, &CNEBFrame::OnUpdateObjectExplode, nullptr, nullptr},
     {"OnUpdateObject", nullptr, &CNEBFrame::OnUpdateObject, nullptr, nullptr},
     {"OnUpdateObjectAlign", nullptr, &CNEBFrame::OnUpdateObjectAlign, nullptr, nullptr},
+    {"OnHelpMask", &CNEBFrame::OnHelpMask, nullptr, nullptr, nullptr},
 };
 
 const SNebHandler* FindHandler(const char* name)

@@ -343,6 +343,8 @@ public:
     void OnUpdateObjectExplode(wxUpdateUIEvent& event);
     void OnUpdateObject(wxUpdateUIEvent& event);
     void OnUpdateObjectAlign(wxUpdateUIEvent& event);
+    // ---- Help menu (NebHelpCmd.cpp) ----
+    void OnHelpMask(wxCommandEvent& event);
 
 private:
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores
