@@ -1,5 +1,7 @@
 // The Help menu's mask-strap stacker: copies, gaps, tube and colours.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -7,8 +9,14 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/ExternalTools.h"
+#include "Foundation/TempFiles.h"
 #include "Mesh/Cube.h"
+#include "Mesh/StlFile.h"
+#include "Neb/NEBApp.h"
+#include "Neb/NEBFrame.h"
 #include "Neb/NebHelp.h"
+#include "Shell/ShellFixture.h"
 
 using namespace QOR;
 
@@ -111,4 +119,40 @@ TEST(NebMaskStraps, CopiesGapsTubeAndColours)
     StrapTubePosition({}, &tx, &ty);
     EXPECT_EQ(tx, 0.0f);
     EXPECT_EQ(ty, 0.0f);
+}
+
+// Through the window: an unreadable STL is reported; a strap gives a stack written as one STL
+// that admesh reports closed.
+class NebHelpCommands : public CShellTest {};
+
+TEST_F(NebHelpCommands, MaskStackShownAndWritten)
+{
+    QOR::Test::TempFolder folder("wexlo-neb-help");
+    ASSERT_TRUE(folder.Ok());
+    CNEBFrame* frame = Neb().CreateFrame();
+    Pump();
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("missing.stl")));
+    wxCommandEvent event(wxEVT_MENU, 6223);
+    frame->OnHelpMask(event);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Fail to read STL file.");
+    EXPECT_EQ(frame->m_NebFile.NebCount(), 0);
+
+    const std::vector<float> strap = StrapTestBox(0, 0, 0, 10, 4, 2);
+    ASSERT_TRUE(SaveSTL(folder.WPath("strap.stl").c_str(), strap.data(), int(strap.size())));
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("strap.stl")));
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("stack.stl")));
+    m_TextAnswers = {"3 0.5"};
+    frame->OnHelpMask(event);
+    EXPECT_EQ(frame->m_NebFile.NebCount(), 3);
+    EXPECT_TRUE(frame->m_NebFile.GetSharedInfo().bLighting);
+    EXPECT_TRUE(frame->m_NebFile.GetSharedInfo().bFixedAspect);
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("stack.stl")));
+    EXPECT_EQ(std::filesystem::file_size(folder.Path("stack.stl")), 84u + 50u * 36u);
+    if (std::system(QOR::Test::kAdmeshProbe) == 0) {
+        EXPECT_TRUE(QOR::Test::CheckSTL(folder.Path("stack.stl")).Closed());
+    }
 }
