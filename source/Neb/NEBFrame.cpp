@@ -222,6 +222,7 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateObject", nullptr, &CNEBFrame::OnUpdateObject, nullptr, nullptr},
     {"OnUpdateObjectAlign", nullptr, &CNEBFrame::OnUpdateObjectAlign, nullptr, nullptr},
     {"OnHelpMask", &CNEBFrame::OnHelpMask, nullptr, nullptr, nullptr},
+    {"OnDevTime", &CNEBFrame::OnDevTime, nullptr, nullptr, nullptr},
 };
 
 const SNebHandler* FindHandler(const char* name)

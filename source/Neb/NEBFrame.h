@@ -345,6 +345,8 @@ public:
     void OnUpdateObjectAlign(wxUpdateUIEvent& event);
     // ---- Help menu (NebHelpCmd.cpp) ----
     void OnHelpMask(wxCommandEvent& event);
+    // ---- development tools (NebDevCmd.cpp) ----
+    void OnDevTime(wxCommandEvent& event);
 
 private:
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores

@@ -156,3 +156,36 @@ TEST_F(NebHelpCommands, MaskStackShownAndWritten)
         EXPECT_TRUE(QOR::Test::CheckSTL(folder.Path("stack.stl")).Closed());
     }
 }
+
+// Development tool 6229: the lowest byte of every coordinate cleared (1.0 kept, 0.1 changed).
+TEST_F(NebHelpCommands, DevToolClearsTheLowestByteOfEveryCoordinate)
+{
+    QOR::Test::TempFolder folder("wexlo-neb-dev");
+    ASSERT_TRUE(folder.Ok());
+    const float in[9] = {1.0f, 0.1f, 0, 0, 1.0f, 0.1f, 0.1f, 0, 1.0f};
+    ASSERT_TRUE(SaveSTL(folder.WPath("in.stl").c_str(), in, 9));
+    CNEBFrame* frame = Neb().CreateFrame();
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("in.stl")));
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("out.stl")));
+    wxCommandEvent event(wxEVT_MENU, 6229);
+    frame->OnDevTime(event);
+    std::vector<float> out;
+    ASSERT_TRUE(ReadSTL(folder.WPath("out.stl").c_str(), &out));
+    ASSERT_EQ(out.size(), 9u);
+    uint32_t cleared = 0;
+    const float tenth = 0.1f;
+    std::memcpy(&cleared, &tenth, 4);
+    cleared &= ~uint32_t(0xFF);
+    for (size_t k = 0; k < 9; ++k) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &out[k], 4);
+        if (in[k] == 1.0f) {
+            EXPECT_EQ(out[k], 1.0f);
+        } else if (in[k] != 0) {
+            EXPECT_EQ(bits, cleared);
+        }
+    }
+    EXPECT_EQ(cleared, 0x3DCCCC00u);
+}
