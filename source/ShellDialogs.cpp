@@ -4,8 +4,10 @@
 #include <utility>
 
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
 #include <wx/progdlg.h>
@@ -179,4 +181,44 @@ bool CShellProgress::Update(int value, const wxString& message)
 FShellProgress SetShellProgress(FShellProgress handler)
 {
     return std::exchange(ProgressHandler(), std::move(handler));
+}
+
+namespace {
+
+FShellColourChooser& ColourChooserHandler()
+{
+    static FShellColourChooser handler;
+    return handler;
+}
+
+FShellFontChooser& FontChooserHandler()
+{
+    static FShellFontChooser handler;
+    return handler;
+}
+
+}  // namespace
+
+wxColour ShellColourChooser(wxWindow* parent, const wxColour& initial, const wxString& caption)
+{
+    if (const FShellColourChooser& handler = ColourChooserHandler())
+        return handler(parent, initial, caption);
+    return wxGetColourFromUser(parent, initial, caption);
+}
+
+FShellColourChooser SetShellColourChooser(FShellColourChooser handler)
+{
+    return std::exchange(ColourChooserHandler(), std::move(handler));
+}
+
+wxFont ShellFontChooser(wxWindow* parent, const wxFont& initial, const wxString& caption)
+{
+    if (const FShellFontChooser& handler = FontChooserHandler())
+        return handler(parent, initial, caption);
+    return wxGetFontFromUser(parent, initial, caption);
+}
+
+FShellFontChooser SetShellFontChooser(FShellFontChooser handler)
+{
+    return std::exchange(FontChooserHandler(), std::move(handler));
 }

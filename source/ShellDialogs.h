@@ -2,6 +2,8 @@
 #include <functional>
 
 #include <wx/arrstr.h>
+#include <wx/colour.h>
+#include <wx/font.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -84,3 +86,14 @@ private:
 // Answers an update of a progress dialog: its title, value, maximum and message; false aborts.
 using FShellProgress = std::function<bool(const wxString& title, int value, int maximum, const wxString& message)>;
 FShellProgress SetShellProgress(FShellProgress handler);
+
+// The colour chooser (wxGetColourFromUser): the chosen colour, or an invalid colour (IsOk()
+// false) when cancelled.
+wxColour ShellColourChooser(wxWindow* parent, const wxColour& initial, const wxString& caption);
+using FShellColourChooser = std::function<wxColour(wxWindow* parent, const wxColour& initial, const wxString& caption)>;
+FShellColourChooser SetShellColourChooser(FShellColourChooser handler);
+
+// The font chooser (wxGetFontFromUser): the chosen font, or an invalid font when cancelled.
+wxFont ShellFontChooser(wxWindow* parent, const wxFont& initial, const wxString& caption);
+using FShellFontChooser = std::function<wxFont(wxWindow* parent, const wxFont& initial, const wxString& caption)>;
+FShellFontChooser SetShellFontChooser(FShellFontChooser handler);

@@ -300,6 +300,78 @@ public:
     void OnUpdateMesh(wxUpdateUIEvent& event);
     void OnMeshSplit(wxCommandEvent& event);
 
+    // ---- Edit menu (NebEditCmd.cpp) ----
+    void OnEditEnv(wxCommandEvent& event);
+    void OnEditBackground(wxCommandEvent& event);
+    void OnEditAxisSH(wxCommandEvent& event);
+    void OnEditAxisColor(wxCommandEvent& event);
+    void OnEditAxisTickFont(wxCommandEvent& event);
+    void OnEditAxisProperty(wxCommandEvent& event);
+    void OnEditColorbar(wxCommandEvent& event);
+    void OnEditLegend(wxCommandEvent& event);
+    void OnEditLight(wxCommandEvent& event);
+    void OnEditPoint(wxCommandEvent& event);
+    void OnEditEdge(wxCommandEvent& event);
+    void OnEditSurf(wxCommandEvent& event);
+    void OnEditTex(wxCommandEvent& event);
+    void OnEditVolume(wxCommandEvent& event);
+    void OnEditColorScheme(wxCommandEvent& event);
+    void OnEdit3DTextSize(wxCommandEvent& event);
+    void OnEditBarwidth(wxCommandEvent& event);
+    void OnEditName(wxCommandEvent& event);
+    void OnEditSample(wxCommandEvent& event);
+    void OnEditTransparency(wxCommandEvent& event);
+    void OnUpdateEditAxis(wxUpdateUIEvent& event);
+    void OnUpdateEditColorbar(wxUpdateUIEvent& event);
+    void OnUpdateEditLegend(wxUpdateUIEvent& event);
+    void OnUpdateEditLight(wxUpdateUIEvent& event);
+    void OnUpdateEditPoint(wxUpdateUIEvent& event);
+    void OnUpdateEditEdge(wxUpdateUIEvent& event);
+    void OnUpdateEditSurf(wxUpdateUIEvent& event);
+    void OnUpdateEditTex(wxUpdateUIEvent& event);
+    void OnUpdateEditVolume(wxUpdateUIEvent& event);
+    void OnUpdateEdit3DTextSize(wxUpdateUIEvent& event);
+    void OnUpdateEditBarwidth(wxUpdateUIEvent& event);
+    void OnUpdateEditOthers(wxUpdateUIEvent& event);
+    // ---- View menu (NebViewCmd.cpp) ----
+    void OnViewMaximize(wxCommandEvent& event);
+    void OnViewFullScreen(wxCommandEvent& event);
+    void OnViewSize(wxCommandEvent& event);
+    void OnViewViewport(wxCommandEvent& event);
+    void OnViewViewingAngle(wxCommandEvent& event);
+    void OnViewLightingAngle(wxCommandEvent& event);
+    void OnViewResetCoord(wxCommandEvent& event);
+    void OnViewCopy(wxCommandEvent& event);
+    void OnViewPaste(wxCommandEvent& event);
+    void OnUpdateViewMaximize(wxUpdateUIEvent& event);
+    void OnUpdateViewFullScreen(wxUpdateUIEvent& event);
+    void OnUpdateViewViewingAngle(wxUpdateUIEvent& event);
+    void OnUpdateViewLightingAngle(wxUpdateUIEvent& event);
+    void OnUpdateViewResetCoord(wxUpdateUIEvent& event);
+    void OnUpdateViewPaste(wxUpdateUIEvent& event);
+    // The two kinds of pasted content: file names fill a batch list, a numeric text becomes
+    // curves through the data-format dialog; both go to a new window when this one is not empty.
+    void PasteFileNames(const wxArrayString& names);
+    void PasteText(const wxString& text);
+    // ---- Object menu (NebObjectCmd.cpp) ----
+    void OnObjectSelect(wxCommandEvent& event);
+    void OnObjectDelete(wxCommandEvent& event);
+    void OnObjectExplode(wxCommandEvent& event);
+    void OnObjectMirror(wxCommandEvent& event);
+    void OnObjectRescale(wxCommandEvent& event);
+    void OnObjectRotate(wxCommandEvent& event);
+    void OnObjectTranslate(wxCommandEvent& event);
+    void OnObjectAlign(wxCommandEvent& event);
+    void OnUpdateObjectSelect(wxUpdateUIEvent& event);
+    void OnUpdateObjectDelete(wxUpdateUIEvent& event);
+    void OnUpdateObjectExplode(wxUpdateUIEvent& event);
+    void OnUpdateObject(wxUpdateUIEvent& event);
+    void OnUpdateObjectAlign(wxUpdateUIEvent& event);
+    // ---- Help menu (NebHelpCmd.cpp) ----
+    void OnHelpMask(wxCommandEvent& event);
+    // ---- development tools (NebDevCmd.cpp) ----
+    void OnDevTime(wxCommandEvent& event);
+
 private:
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores
     // it in its slot, close is the routine that closes it again.
@@ -315,6 +387,9 @@ private:
     void TakeCopyOf(const CNEBFrame& source);
     // The document's maximised flag, stored size, colour bar and legend applied to the window.
     void RestoreViewState(const QOR::CSize2D<int>& storedSize);
+
+    // Enables, ticks and labels an Edit item by EditItemState (NebEdit.h).
+    void ApplyEditItemState(wxUpdateUIEvent& event);
 
     wxWindow* m_pSidePanel = nullptr;           // the hosted panel, whatever its kind
     std::function<void()> m_fnCloseSidePanel;   // closes it as its kind needs
