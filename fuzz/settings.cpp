@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QOR::ValidatePMParams(&pm);
         if (!QOR::ValidatePMParams(&pm))   // once brought into range, nothing may change again
             __builtin_trap();
-        QOR::ValToStr(pm.m_extMX);
+        QOR::PMValToStr(pm.m_extMX);
     }
 
     // The fabrication panel's record: read, brought into range, written back as lines.

@@ -80,9 +80,9 @@ void WOReliefSizeOf(const CCube<float>& b, SWOReliefSize* size)
 {
     if (!size)
         return;
-    size->text[0] = ValToStr(b.x1 - b.x0);
-    size->text[1] = ValToStr(b.y1 - b.y0);
-    size->text[2] = ValToStr(b.z1 - b.z0);
+    size->text[0] = WOValToStr(b.x1 - b.x0);
+    size->text[1] = WOValToStr(b.y1 - b.y0);
+    size->text[2] = WOValToStr(b.z1 - b.z0);
 }
 
 // The figure buffers of the relief with base.

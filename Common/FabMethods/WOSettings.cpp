@@ -315,7 +315,7 @@ bool WORoundedInt(T v, int* n)
 
 }  // namespace
 
-std::string ValToStr(double value)
+std::string WOValToStr(double value)
 {
     int n = 0;
     if (WORoundedInt(value, &n) && n >= 101)
@@ -323,7 +323,7 @@ std::string ValToStr(double value)
     return WOFormat("%.3g", value);
 }
 
-std::string ValToStr(float value)
+std::string WOValToStr(float value)
 {
     int n = 0;
     if (!WORoundedInt(value, &n))

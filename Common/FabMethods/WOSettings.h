@@ -127,7 +127,7 @@ double ToMM(int unit, double value);
 
 // The text of a value in a text field or label: whole numbers from 100.5 up (double) or from
 // 10000.5 up (float), else "%.3g" (double and small floats) or "%.5g" (floats from 100.5).
-std::string ValToStr(double value);
-std::string ValToStr(float value);
+std::string WOValToStr(double value);
+std::string WOValToStr(float value);
 
 }  // namespace QOR

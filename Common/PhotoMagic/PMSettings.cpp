@@ -227,7 +227,7 @@ bool ValidatePMParams(SPMParams* p)
     return unchanged;
 }
 
-std::string ValToStr(double v)
+std::string PMValToStr(double v)
 {
     const double r = std::trunc(v + 0.5);
     if (r >= 101)

@@ -97,6 +97,6 @@ bool ValidatePMParams(SPMParams* p);
 
 // The text a text field shows for a value: "%d" of trunc(v + 0.5) when that is 101 or more,
 // else "%.3g" of v.
-std::string ValToStr(double v);
+std::string PMValToStr(double v);
 
 }  // namespace QOR

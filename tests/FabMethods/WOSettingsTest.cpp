@@ -179,7 +179,7 @@ TEST(WOSettings, ToMMAndValToStr)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
-        EXPECT_EQ(ValToStr(c.v), c.d);
-        EXPECT_EQ(ValToStr(float(c.v)), c.f);
+        EXPECT_EQ(WOValToStr(c.v), c.d);
+        EXPECT_EQ(WOValToStr(float(c.v)), c.f);
     }
 }

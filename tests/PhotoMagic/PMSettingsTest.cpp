@@ -105,7 +105,7 @@ TEST(PMSettings, ValToStr)
         {0.12345, "0.123"}, {1e12, "1000000000000"},
     };
     for (const auto& [v, text] : cases)
-        EXPECT_EQ(ValToStr(v), text) << v;
+        EXPECT_EQ(PMValToStr(v), text) << v;
 }
 
 TEST(PMSettings, ValidationBringsValuesIntoRange)
