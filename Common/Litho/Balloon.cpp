@@ -60,8 +60,12 @@ void DrawBlnShell(const SLithoParams& p, bool ext, const SLithoBalloon& b, SLith
     const int o = b.m_blnTemplate.Height();
     const double k = p.m_modelZ / (o - 1);
     const double E = p.m_expansion * k;
-    const float S = static_cast<float>(p.m_extraSpace);
-    const float TS = static_cast<float>(p.m_maxThick + p.m_extraSpace);
+    // The hollow's faces keep at least a hair from the middle plane: at an extra space of 0 the
+    // front and back inner skins would meet along the rim (zero inflation there) and the rim band
+    // between them would have no height, so the cushion would not be a closed solid.
+    const double space = std::max(p.m_extraSpace, kBalloonMinSpace);
+    const float S = static_cast<float>(space);
+    const float TS = static_cast<float>(p.m_maxThick + space);
     const float Tr = static_cast<float>(p.m_maxThick - p.m_minThick);
     const double Tmin = p.m_minThick;
     enum ESkin { OuterFront, OuterBack, InnerFront, InnerBack };

@@ -16,6 +16,10 @@ namespace QOR {
 // last, the points between at 10 - 20 i / (n - 1) degrees on the arc.
 void BalloonSide(const CPt3D<float>* p, int n, std::vector<CPt3D<float>>* out);
 
+// The smallest extra space the shells are drawn with, in millimetres: a smaller LP_BAES (0 by
+// default) is drawn as this, so the hollow's rim keeps a band and the cushion stays closed.
+inline constexpr double kBalloonMinSpace = 0.01;
+
 // The shells of every piece of the profile (built by CalcBln). Repeated boundary points are left
 // out of the rims. Nothing is appended without pieces.
 void DrawBlnExt(const SLithoParams& p, const SLithoBalloon& balloon, SLithoBuffers* out);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "Litho/Balloon.h"
 #include "LithoTestUtil.h"
@@ -41,7 +43,6 @@ TEST(BalloonShell, ClosedCushions)
     p.m_modelX = 20;
     p.m_modelZ = 16;
     p.m_resolution = 0.5;
-    p.m_extraSpace = 0.5;   // the hollow keeps its room up to the rim
     // A ring (a disc with a hole) and a separate disc.
     const CFltImg tmpl = Photo(200, 160, [](int x, int y) {
         const float a = float((x - 60) * (x - 60) + (y - 80) * (y - 80));
@@ -52,9 +53,11 @@ TEST(BalloonShell, ClosedCushions)
     SLithoBalloon balloon;
     ASSERT_TRUE(CalcBln(p, tmpl, CRect<int>(0, 0, 200, 160), {photo}, &balloon, SLithoReport()));
     ASSERT_EQ(balloon.m_blnRings.size(), 2u);
-    for (bool ext : {true, false}) {
-        SCOPED_TRACE(ext ? "Ext" : "Int");
+    // Extra space 0 (the default) used to close the hollow to a zero-height rim band.
+    for (const auto& [ext, space] : {std::pair{true, 0.5}, {false, 0.5}, {true, 0.0}, {false, 0.0}}) {
+        SCOPED_TRACE(std::string(ext ? "Ext" : "Int") + " extra space " + std::to_string(space));
         p.m_exterior = ext;
+        p.m_extraSpace = space;
         SLithoBuffers b;
         ASSERT_TRUE(DrawBln(p, balloon, &b, SLithoReport()));
         litho_test::ExpectWellFormed(b);

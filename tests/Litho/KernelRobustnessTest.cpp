@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 
+#include "Litho/Balloon.h"
 #include "Litho/BalloonProfile.h"
 #include "Litho/BoxPrism.h"
 #include "Litho/ArcShell.h"
@@ -163,8 +164,21 @@ TEST(LithoKernels, RandomValidatedRecords)
 
         SLithoBalloon balloon;
         const CFltImg tmpl = Photo(whole(1, 60), whole(1, 60), [&](int x, int y) { return float((x * y) % 7 > 3 ? 255 : 0); });
-        CalcBln(p, tmpl, CRect<int>(whole(-5, 10), whole(-5, 10), whole(0, 70), whole(0, 70)), photos, &balloon,
-                SLithoReport());
+        const bool inflated = CalcBln(p, tmpl, CRect<int>(whole(-5, 10), whole(-5, 10), whole(0, 70), whole(0, 70)),
+                                      photos, &balloon, SLithoReport());
         EXPECT_EQ(balloon.m_blnRings.size(), balloon.m_blnTriangles.size());
+        if (inflated) {
+            std::mt19937 brng(static_cast<unsigned>(round));   // the other kernels' draws stay as they were
+            SLithoParams bp = p;
+            bp.m_shape = LPBalloon;
+            bp.m_extraSpace = std::uniform_real_distribution<double>(-1, 2)(brng);
+            bp.m_exterior = std::uniform_int_distribution<int>(0, 1)(brng) == 1;
+            ValidateLithoParams(&bp);
+            SLithoBuffers bb;
+            DrawBln(bp, balloon, &bb, SLithoReport());
+            litho_test::ExpectWellFormed(bb);
+            for (float f : bb.vertices)
+                ASSERT_TRUE(std::isfinite(f));
+        }
     }
 }
