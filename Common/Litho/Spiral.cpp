@@ -1,6 +1,10 @@
 #include "Litho/Spiral.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "Display/FltImg.h"
@@ -58,23 +62,44 @@ bool DrawSpiral(const SLithoParams& p, const std::vector<CFltImg>& photos, std::
     }
     const float h = plan.h;
     const float s0 = plan.sEnd - L;
+    // The angle of a vertex depends on its x only, and the strip's vertices share few x values (the
+    // grid's columns and the cuts between them), mostly in neighbouring triangles: a small table
+    // of the angles last met saves most of the roots, sines and cosines.
+    struct SBend {
+        float x = std::numeric_limits<float>::quiet_NaN();
+        double theta = 0, c = 1, s = 0;
+    };
+    std::array<SBend, 64> bends;
     for (size_t i = 0; i + 8 < xyz.size(); i += 9) {
         for (size_t k = i; k < i + 9; k += 3) {
             const float x = xyz[k], y = xyz[k + 1], z = xyz[k + 2];
-            const float u = x + s0;
-            const double theta = std::sqrt(2 * (std::sqrt(u * u / (h * h) + 1.0f) - 1.0f));
-            const double rho = h * theta - y;
-            xyz[k] = static_cast<float>(rho * std::cos(theta));
+            uint32_t bits = 0;
+            std::memcpy(&bits, &x, sizeof bits);
+            SBend& b = bends[(bits ^ (bits >> 11) ^ (bits >> 22)) & 63];
+            if (!(b.x == x)) {
+                const float u = x + s0;
+                b.x = x;
+                b.theta = std::sqrt(2 * (std::sqrt(u * u / (h * h) + 1.0f) - 1.0f));
+                b.c = std::cos(b.theta);
+                b.s = std::sin(b.theta);
+            }
+            const double rho = h * b.theta - y;
+            xyz[k] = static_cast<float>(rho * b.c);
             xyz[k + 1] = z;
-            xyz[k + 2] = static_cast<float>(rho * std::sin(theta));
+            xyz[k + 2] = static_cast<float>(rho * b.s);
         }
         for (size_t k = 0; k < 3; ++k)
             std::swap(xyz[i + k], xyz[i + 3 + k]);
         std::swap(colours[i / 3], colours[i / 3 + 1]);
     }
     out->Begin(LithoTriangles);
-    out->vertices.insert(out->vertices.end(), xyz.begin(), xyz.end());
-    out->colours.insert(out->colours.end(), colours.begin(), colours.end());
+    if (out->vertices.empty() && out->colours.empty()) {
+        out->vertices = std::move(xyz);
+        out->colours = std::move(colours);
+    } else {
+        out->vertices.insert(out->vertices.end(), xyz.begin(), xyz.end());
+        out->colours.insert(out->colours.end(), colours.begin(), colours.end());
+    }
     return true;
 }
 

@@ -168,9 +168,29 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
     std::vector<CPt3D<T>> pts;
     std::vector<SColor> ptsColors;
     try {
+        xyz->reserve(size_t(pieces) * 9);
+        if (withColor) colors->reserve(size_t(pieces) * 3);
         for (const SFace& f : faces) {
             const CPt3D<T> tri[3] = {f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos};
             const SColor triColors[3] = {f.vtx[0]->color, f.vtx[1]->color, f.vtx[2]->color};
+            // Most faces of a fine mesh need no cut: they pass as they are, as DensifyTri would
+            // pass them, without its work stack.
+            if (SideLength(tri[0], tri[1]) <= maxLen && SideLength(tri[1], tri[2]) <= maxLen &&
+                SideLength(tri[2], tri[0]) <= maxLen) {
+                if (xyz->size() + 9 > size_t(INT_MAX)) {
+                    std::vector<T>().swap(*xyz);
+                    if (colors) std::vector<SColor>().swap(*colors);
+                    ReportError("CMesh::Densify", "The maximum edge length is too small: the result would hold too many triangles.");
+                    return 0;
+                }
+                for (const CPt3D<T>& p : tri) {
+                    xyz->push_back(p.x);
+                    xyz->push_back(p.y);
+                    xyz->push_back(p.z);
+                }
+                if (withColor) colors->insert(colors->end(), triColors, triColors + 3);
+                continue;
+            }
             const int n = DensifyTri(tri, withColor ? triColors : nullptr, &pts, withColor ? &ptsColors : nullptr, maxLen);
             if (n == 0) break;
             if (xyz->size() + 3 * size_t(n) > size_t(INT_MAX)) {

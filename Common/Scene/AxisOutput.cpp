@@ -90,8 +90,13 @@ bool CAxis::GetMesh(CMesh<float>* mesh) const
                 anyColour = true;
                 col.resize(tri.size() / 3, white);
             }
-            tri.insert(tri.end(), childTri.begin(), childTri.end());
-            col.insert(col.end(), childCol.begin(), childCol.end());
+            if (tri.empty() && col.empty()) {   // the first child's lists are taken, not copied
+                tri.swap(childTri);
+                col.swap(childCol);
+            } else {
+                tri.insert(tri.end(), childTri.begin(), childTri.end());
+                col.insert(col.end(), childCol.begin(), childCol.end());
+            }
         }
         if (tri.size() > static_cast<size_t>(INT_MAX)) {
             ReportError("CAxis::GetMesh", "Too many triangles for one mesh.");
