@@ -1,10 +1,6 @@
 // Reading and building large meshes: the 1M-facet binary STL read, weld and topology.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/StlFile.h"
 #include "Mesh/TriMesh.h"
@@ -260,45 +257,14 @@ int RunPeakChild(const char* mode, const char* path)
     } else if (!mesh.ReadSTL(wpath.c_str())) {
         return 1;
     }
-    long peak = -1;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
-        std::fclose(status);
-    }
-    std::printf("%ld %d\n", peak, mesh.FaceCount());
-    return peak < 0;
+    return bench_support::ReportChildPeak(mesh.FaceCount());
 }
 
 // Starts the child for one import and returns its peak in kilobytes, -1 on failure.
 long PeakOfChild(const char* mode, int* faces)
 {
     const std::wstring& wpath = StlPath();
-    const std::string path(wpath.begin(), wpath.end());
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char exe[] = "/proc/self/exe";
-    std::string option = kPeakOption, modeArg = mode;
-    char* argv[] = {exe, option.data(), modeArg.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    long peak = -1;
-    if (spawned == 0) {
-        char text[64] = {};
-        const ssize_t got = read(fds[0], text, sizeof text - 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) std::sscanf(text, "%ld %d", &peak, faces);
-    }
-    close(fds[0]);
-    return peak;
+    return bench_support::PeakOfChild({kPeakOption, mode, std::string(wpath.begin(), wpath.end())}, faces);
 }
 
 void PeakMemory(benchmark::State& state, const char* mode)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Mesh/StlFile.h"
 #include "Scene/Axis.h"
 #include "Scene/MeshObject.h"
@@ -26,29 +27,7 @@ using namespace QOR;
 
 namespace {
 
-// A closed torus soup of 2 nu nv triangles.
-std::vector<float> Torus(int nu, int nv)
-{
-    std::vector<float> tri;
-    tri.reserve(size_t(nu) * nv * 18);
-    auto at = [&](int i, int j, float* p) {
-        const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
-        p[0] = float((30 + 10 * std::cos(v)) * std::cos(u));
-        p[1] = float((30 + 10 * std::cos(v)) * std::sin(u));
-        p[2] = float(10 * std::sin(v));
-    };
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) {
-            float q[4][3];
-            at(i, j, q[0]);
-            at(i + 1, j, q[1]);
-            at(i + 1, j + 1, q[2]);
-            at(i, j + 1, q[3]);
-            for (int k : {0, 1, 2, 0, 2, 3})
-                tri.insert(tri.end(), q[k], q[k] + 3);
-        }
-    return tri;
-}
+using bench_support::Torus;
 
 // A figure object that holds its triangles and writes them as STL records.
 class CTriFigure : public CMeshObject {

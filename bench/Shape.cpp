@@ -4,9 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "Foundation/ColorTable.h"
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
@@ -116,43 +114,13 @@ int RunPeakChild(const char* path)
     const std::wstring wpath = Wide(path);
     CDispMgr mgr;
     mgr.OpenDXF(wpath.c_str(), false, false, false, false);
-    long peak = -1;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
-        std::fclose(status);
-    }
-    std::printf("%ld %d\n", peak, mgr.GetCount());
-    return peak < 0;
+    return bench_support::ReportChildPeak(mgr.GetCount());
 }
 
 // Starts the child for one open and returns its peak in kilobytes, -1 on failure.
 long PeakOfChild(const std::string& path, int* shapes)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char exe[] = "/proc/self/exe";
-    std::string option = kPeakOption;
-    char* argv[] = {exe, option.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    long peak = -1;
-    if (spawned == 0) {
-        char text[64] = {};
-        const ssize_t got = read(fds[0], text, sizeof text - 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) std::sscanf(text, "%ld %d", &peak, shapes);
-    }
-    close(fds[0]);
-    return peak;
+    return bench_support::PeakOfChild({kPeakOption, path}, shapes);
 }
 
 void PeakMemory(benchmark::State& state, const std::string& path)
