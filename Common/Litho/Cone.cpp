@@ -108,35 +108,12 @@ void DrawConeShell(const SLithoParams& p, bool ext, double A, double rT, double 
     }
 
     if (relief) {
-        const float range = static_cast<float>(p.m_maxThick - p.m_minThick);
-        std::vector<double> tau(v.size());
-        std::vector<SColor> colour(v.size());
-        for (size_t k = 0; k < v.size(); ++k) {
-            tau[k] = p.m_positive ? p.m_maxThick - static_cast<double>(v[k] * range)
-                                  : p.m_minThick + static_cast<double>(v[k] * range);
-            colour[k] = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[0], p.m_positive ? v[k] : 1 - v[k]);
-        }
-        auto at = [&](int i, int l) { return static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(l % K); };
-        auto rel = [&](int i, int l, const SColor& c) { P(theta(l), z[size_t(i)], tau[at(i, l)], c); };
-        for (int i = 1; i < rows; ++i) {
-            out->Begin(LithoQuadStrip);
-            for (int l = 0; l < points; ++l) {
-                if (ext) {
-                    rel(i, l, colour[at(i, l)]);
-                    rel(i - 1, l, colour[at(i - 1, l)]);
-                } else {
-                    rel(i - 1, l, white);
-                    rel(i, l, white);
-                }
-            }
-            if (!ext) {
-                out->Begin(LithoQuadStrip);
-                for (int l = 0; l < points; ++l) {
-                    P(theta(l), z[size_t(i)], 0, colour[at(i, l)]);
-                    P(theta(l), z[size_t(i - 1)], 0, colour[at(i - 1, l)]);
-                }
-            }
-        }
+        const SLithoRelief wall = LithoReliefWalls(p, v, K);
+        auto rel = [&](int i, int l, const SColor& c) { P(theta(l), z[size_t(i)], wall.tau[wall.At(i, l)], c); };
+        LithoReliefBands(
+            out, rows, points, ext,
+            [&](int i, int l, bool coloured) { rel(i, l, coloured ? wall.colour[wall.At(i, l)] : white); },
+            [&](int i, int l) { P(theta(l), z[size_t(i)], 0, wall.colour[wall.At(i, l)]); });
         const SColor cc = ext ? cB : white;
         out->Begin(LithoQuadStrip);
         for (int l = 0; l < points; ++l)

@@ -65,4 +65,19 @@ bool LithoCurvedMap(const SLithoParams& p, const float* image, int w, int h, int
     return true;
 }
 
+SLithoRelief LithoReliefWalls(const SLithoParams& p, const std::vector<float>& v, int K)
+{
+    SLithoRelief r;
+    r.K = K > 0 ? K : 1;
+    const float range = static_cast<float>(p.m_maxThick - p.m_minThick);
+    r.tau.resize(v.size());
+    r.colour.resize(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+        r.tau[k] = p.m_positive ? p.m_maxThick - static_cast<double>(v[k] * range)
+                                : p.m_minThick + static_cast<double>(v[k] * range);
+        r.colour[k] = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[0], p.m_positive ? v[k] : 1 - v[k]);
+    }
+    return r;
+}
+
 }  // namespace QOR

@@ -23,6 +23,7 @@ struct SLithoAngles {
 
 #include <vector>
 
+#include "Litho/LithoBuffers.h"
 #include "Litho/LithoParams.h"
 
 namespace QOR {
@@ -35,5 +36,42 @@ namespace QOR {
 // row by row. False, nothing written, when the crop is under 2 pixels wide or high.
 bool LithoCurvedMap(const SLithoParams& p, const float* image, int w, int h, int cols, int rows, float bandHeight,
                     bool wrap, int* K, int* N, std::vector<float>* values);
+
+// The wall thickness and preview colour of every value of a relief map (K values a row); At
+// wraps the column, so a closed shell's seam column reads column 0.
+struct SLithoRelief {
+    std::vector<double> tau;
+    std::vector<SColor> colour;
+    int K = 1;
+    size_t At(int i, int l) const { return static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(l % K); }
+};
+SLithoRelief LithoReliefWalls(const SLithoParams& p, const std::vector<float>& values, int K);
+
+// The relief bands of a curved shell between its rows: rel(i, l, coloured) puts the relief point
+// of row i, column l; flat(i, l) the point of the smooth face behind it, which an Int shell
+// (relief inside) closes band by band.
+template <class FRel, class FFlat>
+void LithoReliefBands(SLithoBuffers* out, int rows, int points, bool ext, FRel rel, FFlat flat)
+{
+    for (int i = 1; i < rows; ++i) {
+        out->Begin(LithoQuadStrip);
+        for (int l = 0; l < points; ++l) {
+            if (ext) {
+                rel(i, l, true);
+                rel(i - 1, l, true);
+            } else {
+                rel(i - 1, l, false);
+                rel(i, l, false);
+            }
+        }
+        if (!ext) {
+            out->Begin(LithoQuadStrip);
+            for (int l = 0; l < points; ++l) {
+                flat(i, l);
+                flat(i - 1, l);
+            }
+        }
+    }
+}
 
 }  // namespace QOR
