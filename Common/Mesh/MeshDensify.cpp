@@ -167,6 +167,22 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
     }
     std::vector<CPt3D<T>> pts;
     std::vector<SColor> ptsColors;
+    // Appends n corners; false (the output emptied, the reason said) past the int count of floats.
+    auto append = [&](const CPt3D<T>* corners, size_t n, const SColor* cornerColors) {
+        if (xyz->size() + 3 * n > size_t(INT_MAX)) {
+            std::vector<T>().swap(*xyz);
+            if (colors) std::vector<SColor>().swap(*colors);
+            ReportError("CMesh::Densify", "The maximum edge length is too small: the result would hold too many triangles.");
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            xyz->push_back(corners[k].x);
+            xyz->push_back(corners[k].y);
+            xyz->push_back(corners[k].z);
+        }
+        if (withColor) colors->insert(colors->end(), cornerColors, cornerColors + n);
+        return true;
+    };
     try {
         xyz->reserve(size_t(pieces) * 9);
         if (withColor) colors->reserve(size_t(pieces) * 3);
@@ -177,34 +193,12 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
             // pass them, without its work stack.
             if (SideLength(tri[0], tri[1]) <= maxLen && SideLength(tri[1], tri[2]) <= maxLen &&
                 SideLength(tri[2], tri[0]) <= maxLen) {
-                if (xyz->size() + 9 > size_t(INT_MAX)) {
-                    std::vector<T>().swap(*xyz);
-                    if (colors) std::vector<SColor>().swap(*colors);
-                    ReportError("CMesh::Densify", "The maximum edge length is too small: the result would hold too many triangles.");
-                    return 0;
-                }
-                for (const CPt3D<T>& p : tri) {
-                    xyz->push_back(p.x);
-                    xyz->push_back(p.y);
-                    xyz->push_back(p.z);
-                }
-                if (withColor) colors->insert(colors->end(), triColors, triColors + 3);
+                if (!append(tri, 3, triColors)) return 0;
                 continue;
             }
             const int n = DensifyTri(tri, withColor ? triColors : nullptr, &pts, withColor ? &ptsColors : nullptr, maxLen);
             if (n == 0) break;
-            if (xyz->size() + 3 * size_t(n) > size_t(INT_MAX)) {
-                std::vector<T>().swap(*xyz);
-                if (colors) std::vector<SColor>().swap(*colors);
-                ReportError("CMesh::Densify", "The maximum edge length is too small: the result would hold too many triangles.");
-                return 0;
-            }
-            for (const CPt3D<T>& p : pts) {
-                xyz->push_back(p.x);
-                xyz->push_back(p.y);
-                xyz->push_back(p.z);
-            }
-            if (withColor) colors->insert(colors->end(), ptsColors.begin(), ptsColors.end());
+            if (!append(pts.data(), pts.size(), ptsColors.data())) return 0;
         }
     } catch (const std::bad_alloc&) {
         std::vector<T>().swap(*xyz);
