@@ -1,6 +1,7 @@
 #include "PhotoMagic/PMMorphing.h"
 
 #include "Display/FltImg.h"
+#include "Foundation/Records.h"
 #include "Image/ImgStatistics.h"
 #include "Mesh/Planar.h"
 #include "Mesh/TriMesh.h"
@@ -298,6 +299,15 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     const double BT = p.m_morBT;
     const bool withBase = morph.text && BT > 0 && !morph.baseOutline.empty();
     const std::vector<float>& source = morph.text && BT > 0 && !morph.upper.empty() ? morph.upper : morph.soup;
+    // Figures keep their coordinates with the low mantissa byte cleared, which can make two
+    // nearby points of a cut one point. Everything is built from the stored values: a triangle
+    // with two equal corners is left out and a cut does not repeat a point, so the letters, their
+    // walls and the base top still meet edge for edge.
+    auto stored = [](double v) {
+        float f = static_cast<float>(v);
+        ClearLowMantissa(&f, 1);
+        return f;
+    };
     SPMFigure f;
     f.name = "Text";
     f.hasSurfColor = true;
@@ -306,11 +316,17 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     f.Begin(PMTriangles);
     // (x, y, z) to the figure's (x, height, y): swapping two axes turns the winding, so every
     // triangle is taken backwards to keep its face outward.
-    for (size_t t = 0; t + 8 < source.size(); t += 9)
-        for (int k = 2; k >= 0; --k) {
-            const float* q = &source[t + 3 * size_t(k)];
-            f.Vtx(q[0] * sx, q[2] * sz, q[1] * sy);
+    for (size_t t = 0; t + 8 < source.size(); t += 9) {
+        CPt3D<float> c[3];
+        for (int k = 0; k < 3; ++k) {
+            const float* q = &source[t + 3 * size_t(2 - k)];
+            c[k] = CPt3D<float>(stored(q[0] * sx), stored(q[2] * sz), stored(q[1] * sy));
         }
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
+        for (const CPt3D<float>& q : c)
+            f.Vtx(q.x, q.y, q.z);
+    }
     figures->push_back(std::move(f));
     if (!withBase)
         return true;
@@ -320,23 +336,42 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     base.surfColor[0] = 0;
     base.surfColor[1] = 0.7f;
     base.surfColor[2] = 1;
-    // Walls standing in for the letters' cut-off feet, from the base top to each cut.
+    // The cuts in stored figure coordinates: (x, y) on the base top and the cut's height.
+    struct SCutPoint {
+        CPt2D<float> xy;
+        float height;
+    };
+    std::vector<std::vector<SCutPoint>> cuts;
     for (const auto& c : morph.baselines) {
-        if (c.size() < 3)
-            continue;
+        std::vector<SCutPoint> pts;
+        for (const CPt3D<float>& q : c) {
+            const SCutPoint pt{CPt2D<float>(stored(q.x * sx), stored(q.y * sy)), stored(q.z * sz)};
+            if (pts.empty() || !(pts.back().xy == pt.xy))
+                pts.push_back(pt);
+        }
+        while (pts.size() > 1 && pts.back().xy == pts.front().xy)
+            pts.pop_back();
+        if (pts.size() >= 3)
+            cuts.push_back(std::move(pts));
+    }
+    // Walls standing in for the letters' cut-off feet, from the base top to each cut.
+    for (const auto& c : cuts) {
         base.Begin(PMQuadStrip);
         for (size_t j = 0; j <= c.size(); ++j) {
-            const CPt3D<float>& q = c[j % c.size()];
-            base.Vtx(q.x * sx, q.z * sz, q.y * sy);
-            base.Vtx(q.x * sx, 0, q.y * sy);
+            const SCutPoint& q = c[j % c.size()];
+            base.Vtx(q.xy.x, q.height, q.xy.y);
+            base.Vtx(q.xy.x, 0, q.xy.y);
         }
     }
     // The base top: the outline with a hole for every cut.
-    std::vector<std::vector<CPt2D<float>>> loops = {morph.baseOutline};
-    for (const auto& c : morph.baselines) {
+    std::vector<CPt2D<float>> o;
+    for (const CPt2D<float>& q : morph.baseOutline)
+        o.emplace_back(stored(q.x * sx), stored(q.y * sy));
+    std::vector<std::vector<CPt2D<float>>> loops = {o};
+    for (const auto& c : cuts) {
         std::vector<CPt2D<float>> xy;
-        for (const CPt3D<float>& q : c)
-            xy.emplace_back(q.x, q.y);
+        for (const SCutPoint& q : c)
+            xy.push_back(q.xy);
         loops.push_back(std::move(xy));
     }
     std::vector<CRing2D<float>> regions;
@@ -353,18 +388,22 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
             top.push_back(outline[size_t(tris[k])]);
     }
     base.Begin(PMTriangles);
-    for (const CPt2D<float>& q : top)
-        base.Vtx(q.x * sx, 0, q.y * sy);
-    const std::vector<CPt2D<float>>& o = morph.baseOutline;
+    for (size_t k = 0; k + 2 < top.size(); k += 3) {
+        if (top[k] == top[k + 1] || top[k + 1] == top[k + 2] || top[k + 2] == top[k])
+            continue;
+        for (size_t c = k; c < k + 3; ++c)
+            base.Vtx(top[c].x, 0, top[c].y);
+    }
+    const float bottom = stored(-BT);
     base.Begin(PMQuadStrip);
     for (size_t j = 0; j <= o.size(); ++j) {
         const CPt2D<float>& q = o[j % o.size()];
-        base.Vtx(q.x * sx, -BT, q.y * sy);
-        base.Vtx(q.x * sx, 0, q.y * sy);
+        base.Vtx(q.x, bottom, q.y);
+        base.Vtx(q.x, 0, q.y);
     }
     base.Begin(PMPolygon);
     for (const CPt2D<float>& q : o)
-        base.Vtx(q.x * sx, -BT, q.y * sy);
+        base.Vtx(q.x, bottom, q.y);
     figures->push_back(std::move(base));
     return true;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
+#include <string>
 #include <tuple>
 #include <cmath>
 #include <filesystem>
@@ -18,9 +19,9 @@ using namespace pm_test;
 
 namespace {
 
-// Watertight: every edge used as often in one direction as in the other (vertices compared
-// exactly), without asking for a 2-manifold.
-bool Watertight(const std::vector<float>& t)
+// A closed 2-manifold: every edge used exactly once in each direction (vertices compared
+// exactly, as a slicer welds them); returns the number of edges that are not.
+int EdgesNotTwoManifold(const std::vector<float>& t)
 {
     using P = std::tuple<float, float, float>;
     std::map<std::pair<P, P>, int> edges;
@@ -29,12 +30,12 @@ bool Watertight(const std::vector<float>& t)
         for (int k = 0; k < 3; ++k)
             ++edges[{q[k], q[(k + 1) % 3]}];
     }
+    int bad = edges.empty() ? 1 : 0;
     for (const auto& [e, n] : edges) {
         const auto back = edges.find({e.second, e.first});
-        if (back == edges.end() || back->second != n)
-            return false;
+        bad += n != 1 || back == edges.end() || back->second != 1;
     }
-    return !edges.empty();
+    return bad;
 }
 
 }  // namespace
@@ -190,7 +191,6 @@ TEST(PMMorphing, LettersArePairedInOrder)
 
 TEST(PMMorphing, TextMorphStandsOnItsBase)
 {
-    // Bars and blocks (the block font's ring letters carve into edges shared by four faces).
     CBlockTextRaster raster;
     SPMParams p;
     p.m_morPH = false;
@@ -217,10 +217,11 @@ TEST(PMMorphing, TextMorphStandsOnItsBase)
     ASSERT_EQ(figures.size(), 2u);
     EXPECT_EQ(figures[0].name, "Text");
     EXPECT_EQ(figures[1].name, "Base");
-    // The letters' cuts meet their walls and the base top's holes edge for edge. (The simplified
-    // letters and the bridged base top may use an edge twice, so only watertightness is asked.)
+    // The letters' cuts meet their walls and the base top's holes edge for edge, in the stored
+    // coordinates of the figures (nearby cut points of a sliver used to become one point there
+    // and leave edges of four and six faces).
     SPMScene scene(figures);
-    EXPECT_TRUE(Watertight(scene.tri));
+    EXPECT_EQ(EdgesNotTwoManifold(scene.tri), 0);
     QOR::Test::TempFolder folder;
     EXPECT_TRUE(SaveMorphing(scene.scene, folder.path.wstring(), L"Text", true).empty());
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Text_Morphing.stl")));
@@ -236,7 +237,7 @@ TEST(PMMorphing, TextMorphStandsOnItsBase)
     EXPECT_EQ(p.m_morMY, my);
     std::vector<SPMFigure> whole = figures;
     SPMScene wholeScene(whole);
-    EXPECT_TRUE(Watertight(wholeScene.tri));
+    EXPECT_EQ(EdgesNotTwoManifold(wholeScene.tri), 0);
 
     // Cancelled after the first letter: that letter stays, without a base outline.
     SPMProgress cancel;
@@ -247,4 +248,25 @@ TEST(PMMorphing, TextMorphStandsOnItsBase)
     std::wstring said;
     EXPECT_FALSE(MorphText(&p, L"  ", L"OI", SFontInfo(), &raster, &morph, SPMProgress(), Collect(&said)));
     EXPECT_FALSE(said.empty());
+}
+
+TEST(PMMorphing, RingLettersStandOnTheBase)
+{
+    // Ring letters against bars and rings, on the base and whole.
+    for (const auto& [a, b] : {std::pair{L"OI", L"IO"}, std::pair{L"OO", L"OX"}}) {
+        SCOPED_TRACE(std::string(a, a + std::wcslen(a)) + "/" + std::string(b, b + std::wcslen(b)));
+        CBlockTextRaster raster;
+        SPMParams p;
+        p.m_morPH = false;
+        SPMMorph morph;
+        ASSERT_TRUE(MorphText(&p, a, b, SFontInfo(12, 70, 90, 700, "Arial"), &raster, &morph, SPMProgress(), SPMReport()));
+        for (double thickness : {p.m_morBT, 0.0}) {
+            p.m_morBT = thickness;
+            std::vector<SPMFigure> figures;
+            ASSERT_TRUE(DrawMorphing(p, morph, &figures));
+            EXPECT_EQ(figures.size(), thickness > 0 ? 2u : 1u);
+            SPMScene scene(figures);
+            EXPECT_EQ(EdgesNotTwoManifold(scene.tri), 0);
+        }
+    }
 }
