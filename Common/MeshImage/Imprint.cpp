@@ -165,6 +165,40 @@ bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std
     std::vector<std::vector<CPt3D<T>>> contours;
     contours.push_back(face.oRim);
     contours.insert(contours.end(), face.iRims.begin(), face.iRims.end());
+    // The region's rims skip the points of straight runs, but the faces around it may end at
+    // such points: every mesh vertex on a rim's side goes back into the rim, so the new
+    // triangles meet their neighbours edge for edge (no T-junction, no opening).
+    std::vector<std::pair<CPt2D<T>, CPt3D<T>>> onPlane;
+    for (const typename CMesh<T>::SVertex& v : mesh.vertices) {
+        const CPt3D<T> t = Turn(R, v.pos, h0);
+        if (std::fabs(t.z) <= tol) onPlane.emplace_back(CPt2D<T>(t.x, t.y), v.pos);
+    }
+    for (std::vector<CPt3D<T>>& rim : contours) {
+        std::vector<CPt3D<T>> full;
+        std::vector<std::pair<double, CPt3D<T>>> between;
+        for (size_t i = 0; i < rim.size(); ++i) {
+            const CPt3D<T>& a = rim[i];
+            const CPt3D<T>& b = rim[(i + 1) % rim.size()];
+            full.push_back(a);
+            const CPt3D<T> a3 = Turn(R, a, h0), b3 = Turn(R, b, h0);
+            const double ux = double(b3.x) - a3.x, uy = double(b3.y) - a3.y, len2 = ux * ux + uy * uy;
+            if (!(len2 > 0)) continue;
+            between.clear();
+            for (const auto& [q, p] : onPlane) {
+                if (p == a || p == b) continue;
+                const double wx = double(q.x) - a3.x, wy = double(q.y) - a3.y;
+                const double along = (ux * wx + uy * wy) / len2;
+                if (!(along > 0 && along < 1)) continue;
+                const double across = ux * wy - uy * wx;   // the distance times the side's length
+                if (across * across <= double(tol) * double(tol) * len2) between.emplace_back(along, p);
+            }
+            std::sort(between.begin(), between.end(),
+                      [](const auto& l, const auto& r) { return l.first < r.first; });
+            for (const auto& [along, p] : between)
+                if (!(full.back() == p)) full.push_back(p);
+        }
+        rim.swap(full);
+    }
     const size_t firstPit = contours.size();
     for (size_t i = 0; i + 3 < place.corners.size(); i += 4) {
         std::vector<CPt3D<T>> square(4);

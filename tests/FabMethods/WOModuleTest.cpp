@@ -155,9 +155,28 @@ TEST(WOModule, ExportOfABar)
             ++lines;
         }
         EXPECT_EQ(lines, n);
-        // Every part is closed; an imprint that would have opened one is named in the notes.
+        // Every part is closed with its number imprinted: the imprint keeps the points where
+        // the cut faces meet the imprinted face, so none had to be left off.
         for (const std::string& note : result.notes)
-            EXPECT_NE(note.find(": the number could not be imprinted"), std::string::npos);
+            ADD_FAILURE() << note;
+        // The numbers are there: each part has more facets than the same part without them.
+        QOR::Test::TempFolder plainDir("wexlo_module_plain");
+        CNebFile plainDoc;
+        SWOExportResult plainResult;
+        SWOModel plainModel;
+        WOModuleModel(&plainModel, MeshFixtures::Box(0, 0, 0, 250, 60, 40), 2);
+        ASSERT_EQ(SaveModule(s, &plainModel, &plainDoc, plainDir.path.wstring(), "M", {}, &plainResult), n);
+        int compared = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path / "M_Print")) {
+            if (entry.path().extension() != ".stl")
+                continue;
+            ++compared;
+            std::vector<float> numbered, plain;
+            ASSERT_TRUE(ReadSTL(entry.path().wstring().c_str(), &numbered));
+            ASSERT_TRUE(ReadSTL((plainDir.path / "M_Print" / entry.path().filename()).wstring().c_str(), &plain));
+            EXPECT_GT(numbered.size(), plain.size()) << entry.path();
+        }
+        EXPECT_EQ(compared, n);
         // Plugs and their holes nearly cancel: the parts hold the model's volume.
         EXPECT_NEAR(volume, 500.0 * 120 * 80, 500.0 * 120 * 80 * 0.02);
     }

@@ -327,3 +327,41 @@ TEST(Imprint, DoubleMeshRefusesWhatItCannotImprint)
     EXPECT_FALSE(Imprint(&empty, one, 1, 1));
     EXPECT_TRUE(empty.IsEmpty());
 }
+
+TEST(Imprint, FaceBoundaryKeepsTheVerticesItsNeighboursUse)
+{
+    // A 40 x 20 x 2 slab whose side y = 0 is two quads meeting at x = 15 (and 25 on y = 20):
+    // the top and bottom faces have those points on their long sides. The region of the largest
+    // face leaves such straight-run points out, and the re-triangulated face must take them
+    // back, or the sides meet it in T-junctions and the part is open.
+    auto quad = [](std::vector<float>* t, Pt a, Pt b, Pt c, Pt d) {
+        for (const Pt& p : {a, b, c, a, c, d}) t->insert(t->end(), {p.x, p.y, p.z});
+    };
+    std::vector<float> t;
+    const float W = 40, H = 20, Z = 2;
+    for (float z : {0.0f, Z}) {
+        const bool top = z > 0;
+        // The face as a fan around (15, 0) and (25, 20), wound outward.
+        const Pt a(0, 0, z), m(15, 0, z), b(W, 0, z), c(W, H, z), n(25, H, z), d(0, H, z);
+        if (top) {
+            quad(&t, a, m, n, d);
+            quad(&t, m, b, c, n);
+        } else {
+            quad(&t, a, d, n, m);
+            quad(&t, m, n, c, b);
+        }
+    }
+    quad(&t, Pt(0, 0, 0), Pt(15, 0, 0), Pt(15, 0, Z), Pt(0, 0, Z));
+    quad(&t, Pt(15, 0, 0), Pt(W, 0, 0), Pt(W, 0, Z), Pt(15, 0, Z));
+    quad(&t, Pt(W, H, 0), Pt(25, H, 0), Pt(25, H, Z), Pt(W, H, Z));
+    quad(&t, Pt(25, H, 0), Pt(0, H, 0), Pt(0, H, Z), Pt(25, H, Z));
+    quad(&t, Pt(0, 0, 0), Pt(0, 0, Z), Pt(0, H, Z), Pt(0, H, 0));
+    quad(&t, Pt(W, 0, 0), Pt(W, H, 0), Pt(W, H, Z), Pt(W, 0, Z));
+    CMesh<float> slab = Build(t);
+    ASSERT_TRUE(Closed(slab));
+    const char raster[3] = {1, 1, 1};
+    ASSERT_TRUE(Imprint(&slab, raster, 3, 1));
+    EXPECT_TRUE(Closed(slab));
+    EXPECT_EQ(Inside(slab, CCube<float>(0, 0, 0, W, H, Z)).size(), 3u);
+    EXPECT_NEAR(std::fabs(slab.Volume()), W * H * Z, W * H * Z * 0.01);
+}
