@@ -41,14 +41,16 @@ void ImgProjDefm(const T* src, int w, int h, const CRect<int>& roi, T* dst, int 
                     out[x] = src[size_t(iy) * size_t(w) + size_t(ix)];
                 continue;
             }
-            const double fx = std::floor(sx), fy = std::floor(sy);
-            if (!(fx >= Rs.left && fx + 1 < Rs.right && fy >= Rs.top && fy + 1 < Rs.bottom))
+            // Inside from the first to the last pixel centre: a sample on the last column or
+            // row gives its neighbour beyond the weight 0 and reads no further.
+            if (!(sx >= Rs.left && sx <= Rs.right - 1 && sy >= Rs.top && sy <= Rs.bottom - 1))
                 continue;
-            const int ix = int(fx), iy = int(fy);
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            const size_t right = ix + 1 < Rs.right ? 1 : 0, below = iy + 1 < Rs.bottom ? size_t(w) : 0;
             const T* s0 = src + size_t(iy) * size_t(w) + size_t(ix);
-            const T* s1 = s0 + size_t(w);
-            const double v = double(s0[0]) * (ix + 1 - sx) * (iy + 1 - sy) + double(s0[1]) * (sx - ix) * (iy + 1 - sy) +
-                             double(s1[0]) * (ix + 1 - sx) * (sy - iy) + double(s1[1]) * (sx - ix) * (sy - iy);
+            const T* s1 = s0 + below;
+            const double v = double(s0[0]) * (ix + 1 - sx) * (iy + 1 - sy) + double(s0[right]) * (sx - ix) * (iy + 1 - sy) +
+                             double(s1[0]) * (ix + 1 - sx) * (sy - iy) + double(s1[right]) * (sx - ix) * (sy - iy);
             out[x] = StoreProjected(v, static_cast<T*>(nullptr));
         }
     }

@@ -7,7 +7,8 @@
 namespace QOR {
 
 // Every pixel of the destination region is written: the nearest source pixel (linear false) or
-// the bilinear sample of the 2 x 2 block (linear true) when it lies in the source region, else 0
+// the bilinear sample of the 2 x 2 block (linear true, from the first to the last pixel centre
+// of the region, the last column and row included) when it lies in the source region, else 0
 // (also where q is exactly 0). Instances: unsigned char (truncating), float.
 template <class T>
 void ImgProjDefm(const T* src, int w, int h, const CRect<int>& roi, T* dst, int dw, int dh, const CRect<int>& droi,

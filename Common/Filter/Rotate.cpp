@@ -26,17 +26,22 @@ template <class TS, class TD, class SourceOf>
 void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, SourceOf sourceOf)
 {
     constexpr int kTile = 64;
-    for (int i0 = 0; i0 < D.Height(); i0 += kTile) {
-        for (int j0 = 0; j0 < D.Width(); j0 += kTile) {
-            for (int i = i0; i < std::min(i0 + kTile, D.Height()); ++i) {
-                TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
-                for (int j = j0; j < std::min(j0 + kTile, D.Width()); ++j) {
-                    const CPt2D<int> s = sourceOf(i, j);
-                    row[j] = src[std::ptrdiff_t(s.y) * sw + s.x];
+    // Bands of whole tile rows on the worker threads; every pixel is a plain copy, so the
+    // result does not depend on the banding.
+    const int tileRows = (D.Height() + kTile - 1) / kTile;
+    ForEachRowBand(tileRows, 1, [&](int first, int last) {
+        for (int i0 = first * kTile; i0 < std::min(last * kTile, D.Height()); i0 += kTile) {
+            for (int j0 = 0; j0 < D.Width(); j0 += kTile) {
+                for (int i = i0; i < std::min(i0 + kTile, D.Height()); ++i) {
+                    TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
+                    for (int j = j0; j < std::min(j0 + kTile, D.Width()); ++j) {
+                        const CPt2D<int> s = sourceOf(i, j);
+                        row[j] = src[std::ptrdiff_t(s.y) * sw + s.x];
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 // The general-angle frame shared by both samplers: the inverse map, the turned outline and the

@@ -15,8 +15,13 @@ TEST(ProjectiveWarp, IdentityAndRejectedPositions)
     std::vector<float> dst(12, -1.0f);
     ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, identity, false);
     EXPECT_EQ(dst, src);
+    // The bilinear identity copies too, the last column and row included (they used to come
+    // out 0); half a pixel beyond the last centre is outside.
     ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, identity, true);
-    EXPECT_EQ(dst, (std::vector<float>{1, 2, 3, 0, 5, 6, 7, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dst, src);
+    const double halfRight[9] = {1, 0, 0.5, 0, 1, 0.5, 0, 0, 1};
+    ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, halfRight, true);
+    EXPECT_EQ(dst, (std::vector<float>{3.5f, 4.5f, 5.5f, 0, 7.5f, 8.5f, 9.5f, 0, 0, 0, 0, 0}));
     // Scaled homographies are the same map.
     const double scaled[9] = {2, 0, 0, 0, 2, 0, 0, 0, 2};
     ImgProjDefm(src.data(), w, h, all, dst.data(), w, h, all, scaled, false);
