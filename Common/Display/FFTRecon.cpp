@@ -380,21 +380,32 @@ void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float*
 {
     if (!re || !im || !outRe || !outIm || w <= 0 || h <= 0)
         return;
-    std::vector<Complex> buffer(size_t(w) * size_t(h));
-    for (int i = 0; i < h; ++i) {
-        const int row = ((i - h / 2) % h + h) % h;
-        for (int j = 0; j < w; ++j) {
-            const int col = ((j - w / 2) % w + w) % w;
-            buffer[size_t(row) * size_t(w) + size_t(col)] =
-                Complex(re[size_t(i) * size_t(w) + size_t(j)], im[size_t(i) * size_t(w) + size_t(j)]);
+    // Natural layout: centred column j goes to column (j - w/2) mod w, which splits every row in
+    // two runs; rows move the same way.
+    CFftwArray<fftwf_complex> buffer(std::size_t(w) * std::size_t(h));
+    fftwf_complex* data = buffer.Data();
+    const int shift = w - w / 2;  // centred column 0 lands here
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const int row = ((i - h / 2) % h + h) % h;
+            const float* inRe = re + std::size_t(i) * std::size_t(w);
+            const float* inIm = im + std::size_t(i) * std::size_t(w);
+            fftwf_complex* out = data + std::size_t(row) * std::size_t(w);
+            for (int j = 0; j < w; ++j) {
+                const int col = j < w / 2 ? j + shift : j - w / 2;
+                out[col][0] = inRe[j];
+                out[col][1] = inIm[j];
+            }
         }
-    }
-    Transform2D(Fftw(buffer), w, h, FFTW_BACKWARD);
+    });
+    Transform2D(data, w, h, FFTW_BACKWARD);
     const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
-    for (size_t i = 0; i < buffer.size(); ++i) {
-        outRe[i] = buffer[i].real() * scale;
-        outIm[i] = buffer[i].imag() * scale;
-    }
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        for (std::size_t i = std::size_t(first) * std::size_t(w), end = std::size_t(last) * std::size_t(w); i < end; ++i) {
+            outRe[i] = data[i][0] * scale;
+            outIm[i] = data[i][1] * scale;
+        }
+    });
 }
 
 void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag)
