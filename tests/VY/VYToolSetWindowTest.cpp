@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -16,6 +17,7 @@
 
 #include "Display/FltImg.h"
 #include "Shape/GroupDisp.h"
+#include "SettingFile.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
 #include "VY/Dlg_Gamma.h"
@@ -512,8 +514,22 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     EXPECT_EQ(g->m_FltImg.GetColorTable(), 4);
     Pump();
 
-    // Cancel restores the table; a new batch entry and File > Close close the dialog untouched.
+    // A language switch retitles the switching window's dialog only.
+    Dlg_Thre* other = Dlg_Thre::Open(f);
     dialog = Dlg_Thre::Open(g);
+    dialog->SetTitle("old");
+    other->SetTitle("other");
+    m_ChoiceAnswers = {QOR::LangGerman};
+    MenuCommand(g, ID_VY_HELP_LANGUAGE);
+    EXPECT_EQ(dialog->GetTitle(), VY().m_Text[400] + " (" + VY().m_Text[401] + ")");
+    EXPECT_EQ(other->GetTitle(), "other");
+    App().SetLanguage(QOR::LangEnglish);
+    std::error_code ignored;
+    std::filesystem::remove(SettingFilePath(), ignored);
+    Button(other, wxID_CANCEL);
+    EXPECT_EQ(f->m_pDlgThre, nullptr);
+
+    // Cancel restores the table; a new batch entry and File > Close close the dialog untouched.
     Button(dialog, wxID_CANCEL);
     EXPECT_EQ(g->m_FltImg.GetColorTable(), 4);
     EXPECT_EQ(g->m_pDlgThre, nullptr);
