@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,11 @@
 #include <wx/stattext.h>
 
 #include "Display/FltImg.h"
+#include "Shape/ArcDisp.h"
 #include "Shape/GroupDisp.h"
+#include "Shape/LineDisp.h"
+#include "Shape/PolyDisp.h"
+#include "Shape/RectDisp.h"
 #include "SettingFile.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
@@ -265,6 +270,55 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
     CVYFrame* copy = Picked(smooth, 6249, smooth, ones);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Pixels(copy), Pixels(smooth));
+}
+
+TEST_F(VYToolSet, DrawnShapesSetTheirRaster)
+{
+    // The input shape of each command is given exact geometry before the second run.
+    CVYFrame* f = Image("r", 100, 40, [](int, int) { return -1.0f; });
+    struct SCase {
+        int id;
+        QOR::CShape* shape;
+        std::function<bool(int, int)> inside;
+    };
+    const long cx = std::lround(20.3), cy = std::lround(10.6);
+    const std::vector<CPt2D<double>> triangle = {{30, 2}, {45, 2}, {30, 17}};
+    const std::vector<CPt2D<double>> square = {{50.2, 20}, {60, 19.8}, {60, 30}, {49.6, 30.4}};  // open outline
+    const SCase cases[] = {
+        {6244, new QOR::CLineDisp(QOR::CLine2D<double>(-10, 5, 5, 5), QOR::SColor(50, 250, 50), false),
+         [](int x, int y) { return y == 5 && x <= 5; }},
+        {6246, new QOR::CCircleDisp(QOR::CCircle<double>(20.3, 10.6, 3.2), QOR::SColor(50, 250, 50), false),
+         [&](int x, int y) { return float((x - cx) * (x - cx) + (y - cy) * (y - cy)) <= float(3.2 * 3.2); }},
+        {6246, new QOR::CCircleDisp(QOR::CCircle<double>(70, 3, 0.4), QOR::SColor(50, 250, 50), false),
+         [](int x, int y) { return x == 70 && y == 3; }},
+        {6247, new QOR::CPolyDisp(triangle, true, QOR::SColor(50, 250, 50), false),
+         [](int x, int y) { return x >= 30 && y >= 2 && x + y <= 47; }},
+        {6248, new QOR::CPolyDisp(square, false, QOR::SColor(50, 250, 50), false),
+         [](int x, int y) { return x >= 50 && x <= 60 && y >= 20 && y <= 30; }},
+    };
+    float value = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        MenuCommand(f, c.id);
+        ASSERT_TRUE(f->m_Input.IsPending());
+        EXPECT_EQ(f->m_pView->m_strMessage.AfterFirst('[').BeforeLast(']'), "&Data");
+        f->m_DispMgr.Replace(f->m_Input.Index(), c.shape);
+        const std::vector<float> before = Pixels(f);
+        Run(f, c.id, wxString::Format("%g", value));
+        EXPECT_EQ(m_Asked.back(), "&Data");
+        EXPECT_EQ(f->m_DispMgr.GetCount(), 0);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(f->m_FltImg.Data()[y * 100 + x], c.inside(x, y) ? value : before[y * 100 + x]) << x << " " << y;
+        ++value;
+    }
+    // An empty answer ends the command with the input shape gone and nothing set.
+    MenuCommand(f, 6245);
+    const std::vector<float> before = Pixels(f);
+    f->m_DispMgr.Replace(f->m_Input.Index(), new QOR::CRectDisp(CRect<double>(0, 0, 10, 10), QOR::SColor(50, 250, 50), false));
+    Run(f, 6245, "");
+    EXPECT_EQ(f->m_DispMgr.GetCount(), 0);
+    EXPECT_EQ(Pixels(f), before);
 }
 
 TEST_F(VYToolSet, ColourFormsRepaintTheShownPicture)
