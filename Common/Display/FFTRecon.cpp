@@ -401,7 +401,8 @@ void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float*
     Transform2D(data, w, h, FFTW_BACKWARD);
     const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
     ForEachRowBand(h, 16, [&](int first, int last) {
-        for (std::size_t i = std::size_t(first) * std::size_t(w), end = std::size_t(last) * std::size_t(w); i < end; ++i) {
+        const std::size_t end = std::size_t(last) * std::size_t(w);
+        for (std::size_t i = std::size_t(first) * std::size_t(w); i < end; ++i) {
             outRe[i] = data[i][0] * scale;
             outIm[i] = data[i][1] * scale;
         }

@@ -233,7 +233,8 @@ void ImgGamma(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw,
             for (int v = int(lo); v <= int(hi); ++v) {
                 const double curve = std::pow(double(v - int(lo)) / range, gamma) * range;
                 // The sum is kept modulo the type's range, as the storing rule says.
-                table[size_t(v - int(lo))] = static_cast<D>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(TruncInt32(curve)));
+                table[size_t(v - int(lo))] =
+                    static_cast<D>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(TruncInt32(curve)));
             }
         }
     }
@@ -245,7 +246,8 @@ void ImgGamma(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw,
                 if constexpr (std::is_floating_point_v<S>) {
                     const S range = hi - lo;
                     const S rel = s[i] - lo;
-                    const float curve = static_cast<float>(std::pow(double(rel) / double(range), gamma) * double(range));
+                    const float curve =
+                        static_cast<float>(std::pow(double(rel) / double(range), gamma) * double(range));
                     t[i] = static_cast<D>(curve + lo);
                 } else if constexpr (sizeof(S) == 1) {
                     t[i] = table[size_t(int(s[i]) - int(lo))];

@@ -41,7 +41,8 @@ Dlg_Gamma::Dlg_Gamma(CVYFrame* window)
 
     auto channel = [this](int k, wxBoxSizer* into, int border) {
         wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-        m_pValue[k] = new wxStaticText(this, wxID_ANY, k == 0 ? wxString("1") : wxGetTranslation(kGammaChannelStart[k]));
+        const wxString start = k == 0 ? wxString("1") : wxGetTranslation(kGammaChannelStart[k]);
+        m_pValue[k] = new wxStaticText(this, wxID_ANY, start);
         row->Add(new wxStaticText(this, wxID_ANY, "0.2"));
         row->AddStretchSpacer();
         row->Add(m_pValue[k]);

@@ -26,7 +26,8 @@ constexpr int kSetTextInputPolygon = 12;
 constexpr int kSetTextInputFreeform = 13;
 constexpr int kSetTextData = 313;  // "&Data" of the Tool menu
 
-const char* const kSetRGBNote = "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n";
+const char* const kSetRGBNote =
+    "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n";
 
 // A private copy of the window's display picture for a colour form to paint into; false when
 // the image shows nothing.
@@ -222,7 +223,8 @@ void CVYFrame::OnToolDataFillMask(wxCommandEvent& event)
     if (!result)
         return;
     result->m_FltImg = source->m_FltImg;
-    if (result->m_FltImg.Width() != source->m_FltImg.Width() || result->m_FltImg.Height() != source->m_FltImg.Height()) {
+    if (result->m_FltImg.Width() != source->m_FltImg.Width() ||
+        result->m_FltImg.Height() != source->m_FltImg.Height()) {
         ToolDiscard(result);
         ToolNoMemory();
         return;
@@ -276,7 +278,8 @@ void CVYFrame::OnToolDataReplace(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(
-        wxGetTranslation(wxString("Enter old and new values.\n\nPixels of the old value are set to the new value.\n\n") +
+        wxGetTranslation(wxString("Enter old and new values.\n\n"
+                                  "Pixels of the old value are set to the new value.\n\n") +
                          kSetRGBNote +
                          "Example 1: 30 0 (Pixels = 30 are set to 0.)\n\nExample 2: 0 20 10 0 0 0\n"
                          "(Pixels RGB = 0, 20, 10 are set to 0, 0, 0.)\n"),
