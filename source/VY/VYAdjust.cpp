@@ -102,11 +102,12 @@ void VYCirclePixels(const QOR::CCircle<double>& circle, int W, int H, std::vecto
     };
     const int left = rounded(cx - r, 0, W), top = rounded(cy - r, 0, H);
     const int right = rounded(cx + r + 1, 0, W), bottom = rounded(cy + r + 1, 0, H);
-    const long long ix = std::llround(cx), iy = std::llround(cy);
+    // Whole-number differences squared in double: exact below 2^53, and no overflow beyond.
+    const double ix = std::round(cx), iy = std::round(cy);
     const float rr = static_cast<float>(r * r);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
-            const long long d2 = (x - ix) * (x - ix) + (y - iy) * (y - iy);
+            const double d2 = (x - ix) * (x - ix) + (y - iy) * (y - iy);
             if (static_cast<float>(d2) <= rr)
                 pixels->push_back(QOR::CPt2D<int>(x, y));
         }

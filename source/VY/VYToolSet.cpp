@@ -1,5 +1,6 @@
 // Tool > Data: gamma, manual set, masks and replace; Tool > Filter > Wiener; View > Window
 // transparency.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -179,8 +180,11 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
         VYCirclePixels(circle, W, H, &pixels);
     } else {
         std::vector<QOR::CPt2D<int>> vertices;
+        // Rounded half away from zero; far-off vertices are held within the int range.
+        auto whole = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
         for (const QOR::CPt2D<double>& p : polygon.VtxVec())
-            vertices.push_back(QOR::CPt2D<int>(static_cast<int>(std::round(p.x)), static_cast<int>(std::round(p.y))));
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                vertices.push_back(QOR::CPt2D<int>(whole(p.x), whole(p.y)));
         mask.assign(size_t(W) * size_t(H), 0);
         if (!vertices.empty())
             QOR::ImgMaskPolygon(mask.data(), W, H, whole, vertices.data(), static_cast<int>(vertices.size()));
