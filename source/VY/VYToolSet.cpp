@@ -181,10 +181,10 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
     } else {
         std::vector<QOR::CPt2D<int>> vertices;
         // Rounded half away from zero; far-off vertices are held within the int range.
-        auto whole = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
+        auto rounded = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
         for (const QOR::CPt2D<double>& p : polygon.VtxVec())
             if (std::isfinite(p.x) && std::isfinite(p.y))
-                vertices.push_back(QOR::CPt2D<int>(whole(p.x), whole(p.y)));
+                vertices.push_back(QOR::CPt2D<int>(rounded(p.x), rounded(p.y)));
         mask.assign(size_t(W) * size_t(H), 0);
         if (!vertices.empty())
             QOR::ImgMaskPolygon(mask.data(), W, H, whole, vertices.data(), static_cast<int>(vertices.size()));
