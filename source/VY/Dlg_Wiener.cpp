@@ -97,13 +97,14 @@ void Dlg_Wiener::OnScorllChanged(wxScrollEvent& event)
     if (event.GetId() == 1) {
         m_pSNRText->SetLabel(wxString::Format(wxGetTranslation("SNR %.4g"), 1.0 / nsr));
     } else if (event.GetId() == 0) {
-        const float alpha = VYWienerAlpha(alphaPos);
-        if (alphaPos > 0) {
-            VYWienerPSF(alpha, W, H, m_PSF.data());
-            QOR::FFT2D(m_PSF.data(), W, H, m_PSFRe.data(), m_PSFIm.data());
-            VYWienerNormalise(m_PSFRe.data(), m_PSFIm.data(), W, H);
-        }
-        m_pAlphaText->SetLabel(wxString::Format("Alpha %.3f", alpha));
+        m_pAlphaText->SetLabel(wxString::Format("Alpha %.3f", VYWienerAlpha(alphaPos)));
+    }
+    // The PSF spectrum follows the alpha slider, whichever control reported the change.
+    if (alphaPos > 0 && alphaPos != m_nPSFAlpha) {
+        VYWienerPSF(VYWienerAlpha(alphaPos), W, H, m_PSF.data());
+        QOR::FFT2D(m_PSF.data(), W, H, m_PSFRe.data(), m_PSFIm.data());
+        VYWienerNormalise(m_PSFRe.data(), m_PSFIm.data(), W, H);
+        m_nPSFAlpha = alphaPos;
     }
     if (alphaPos < 1) {
         std::copy(m_Saved.Data(), m_Saved.Data() + n, m_pImage->Data());

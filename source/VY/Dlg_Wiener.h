@@ -42,6 +42,7 @@ private:
     std::vector<float> m_PSFRe, m_PSFIm;
     int m_nLastAlpha = -1;
     int m_nLastNSR = -1;
+    int m_nPSFAlpha = -1;  // the alpha position the PSF spectrum was made for
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -417,6 +417,18 @@ TEST_F(VYToolSet, WienerDialogSharpensKeepsScaleAndCancels)
         EXPECT_EQ(Pixels(f), before);
         EXPECT_EQ(f->m_FltImg.GetDisplayMode(), QOR::CFltImg::FixedLimits);
     }
+    // An NSR event after an alpha change it did not report still filters with that alpha.
+    {
+        Dlg_Wiener dialog(f);
+        Scroll(&dialog, dialog.m_pAlphaSlider, 50);
+        const std::vector<float> sharp = Pixels(f);
+        Button(&dialog, wxID_CANCEL);
+        Dlg_Wiener again(f);
+        again.m_pAlphaSlider->SetValue(50);
+        Scroll(&again, again.m_pNSRSlider, 49);
+        EXPECT_EQ(Pixels(f), sharp);
+        Button(&again, wxID_CANCEL);
+    }
     // A constant image stays that constant; OK keeps the result.
     CVYFrame* flat = Image("flat", 64, 48, [](int, int) { return 42.0f; });
     Dlg_Wiener dialog(flat);
