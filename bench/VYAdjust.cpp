@@ -36,11 +36,11 @@ void BM_WienerStep(benchmark::State& state)
     QOR::FFT2D(psf.data(), side, side, hr.data(), hi.data());
     VYWienerNormalise(hr.data(), hi.data(), side, side);
     // The inverse transform of this size is planned before the timing.
-    QOR::IFFT2D(gr.data(), gi.data(), side, side, out.data(), ri.data());
+    QOR::IFFT2DReal(gr.data(), gi.data(), side, side, out.data());
     int position = 0;
     for (auto _ : state) {
         VYWienerFilter(hr.data(), hi.data(), gr.data(), gi.data(), VYWienerNSR(position++ % 50), n, rr.data(), ri.data());
-        QOR::IFFT2D(rr.data(), ri.data(), side, side, out.data(), ri.data());
+        QOR::IFFT2DReal(rr.data(), ri.data(), side, side, out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -111,7 +111,7 @@ void Dlg_Wiener::OnScorllChanged(wxScrollEvent& event)
     } else {
         VYWienerFilter(m_PSFRe.data(), m_PSFIm.data(), m_ImgRe.data(), m_ImgIm.data(), nsr, n, m_ResRe.data(),
                        m_ResIm.data());
-        QOR::IFFT2D(m_ResRe.data(), m_ResIm.data(), W, H, m_pImage->Data(), m_ResIm.data());
+        QOR::IFFT2DReal(m_ResRe.data(), m_ResIm.data(), W, H, m_pImage->Data());
         m_pImage->SetDisplayMode(QOR::CFltImg::Linear);
     }
     m_pImage->FloatDataChanged();
