@@ -49,7 +49,7 @@ private:
 // single-precision planner user shares (Filter/FftwPlanner.h), which also guards the cache;
 // running a plan is safe from any thread. Transforms of a million samples or more run on up to
 // MaxThreads() threads (part of the plan's key).
-enum class EPlanKind { Forward2D, Backward2D, RowsForward, RowsBackward, RealForward2D };
+enum class EPlanKind { Forward2D, Backward2D, RowsForward, RowsBackward, RealForward2D, RealBackward2D };
 
 struct SPlanKey {
     EPlanKind kind;
@@ -60,7 +60,7 @@ struct SPlanKey {
 class CPlanCache {
 public:
     // The plan, or null when FFTW cannot make one. In-place complex transforms for the complex
-    // kinds, out-of-place real input for RealForward2D.
+    // kinds, out-of-place real input for RealForward2D and real output for RealBackward2D.
     std::shared_ptr<fftwf_plan_s> Get(const SPlanKey& key)
     {
         std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
@@ -91,6 +91,11 @@ public:
             case EPlanKind::RealForward2D: {
                 CFftwArray<float> real(count);
                 plan = fftwf_plan_dft_r2c_2d(key.h, key.w, real.Data(), data.Data(), FFTW_MEASURE | FFTW_PRESERVE_INPUT);
+                break;
+            }
+            case EPlanKind::RealBackward2D: {
+                CFftwArray<float> real(count);
+                plan = fftwf_plan_dft_c2r_2d(key.h, key.w, data.Data(), real.Data(), FFTW_MEASURE);
                 break;
             }
             }
@@ -380,21 +385,72 @@ void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float*
 {
     if (!re || !im || !outRe || !outIm || w <= 0 || h <= 0)
         return;
-    std::vector<Complex> buffer(size_t(w) * size_t(h));
-    for (int i = 0; i < h; ++i) {
-        const int row = ((i - h / 2) % h + h) % h;
-        for (int j = 0; j < w; ++j) {
-            const int col = ((j - w / 2) % w + w) % w;
-            buffer[size_t(row) * size_t(w) + size_t(col)] =
-                Complex(re[size_t(i) * size_t(w) + size_t(j)], im[size_t(i) * size_t(w) + size_t(j)]);
+    // Natural layout: centred column j goes to column (j - w/2) mod w, which splits every row in
+    // two runs; rows move the same way.
+    CFftwArray<fftwf_complex> buffer(std::size_t(w) * std::size_t(h));
+    fftwf_complex* data = buffer.Data();
+    const int shift = w - w / 2;  // centred column 0 lands here
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const int row = ((i - h / 2) % h + h) % h;
+            const float* inRe = re + std::size_t(i) * std::size_t(w);
+            const float* inIm = im + std::size_t(i) * std::size_t(w);
+            fftwf_complex* out = data + std::size_t(row) * std::size_t(w);
+            for (int j = 0; j < w; ++j) {
+                const int col = j < w / 2 ? j + shift : j - w / 2;
+                out[col][0] = inRe[j];
+                out[col][1] = inIm[j];
+            }
         }
-    }
-    Transform2D(Fftw(buffer), w, h, FFTW_BACKWARD);
+    });
+    Transform2D(data, w, h, FFTW_BACKWARD);
     const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
-    for (size_t i = 0; i < buffer.size(); ++i) {
-        outRe[i] = buffer[i].real() * scale;
-        outIm[i] = buffer[i].imag() * scale;
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        const std::size_t end = std::size_t(last) * std::size_t(w);
+        for (std::size_t i = std::size_t(first) * std::size_t(w); i < end; ++i) {
+            outRe[i] = data[i][0] * scale;
+            outIm[i] = data[i][1] * scale;
+        }
+    });
+}
+
+void IFFT2DReal(const float* re, const float* im, int w, int h, float* out)
+{
+    if (!re || !im || !out || w <= 0 || h <= 0)
+        return;
+    // Natural row r, column c (c <= w/2) of the half spectrum is centred row (r + h/2) mod h,
+    // column (c + w/2) mod w.
+    const int hw = w / 2 + 1;
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    CFftwArray<fftwf_complex> half(std::size_t(hw) * std::size_t(h));
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            const std::size_t row = std::size_t((r + h / 2) % h) * std::size_t(w);
+            fftwf_complex* o = half.Data() + std::size_t(r) * std::size_t(hw);
+            for (int c = 0; c < hw; ++c) {
+                const std::size_t col = std::size_t((c + w / 2) % w);
+                o[c][0] = re[row + col];
+                o[c][1] = im[row + col];
+            }
+        }
+    });
+    std::unique_ptr<CFftwArray<float>> aligned;
+    float* target = out;
+    if (!KeptPlanFits(out)) {
+        aligned = std::make_unique<CFftwArray<float>>(count);
+        target = aligned->Data();
     }
+    const auto plan = CPlanCache::Instance().Get(SPlanKey{EPlanKind::RealBackward2D, w, h, TransformThreads(count)});
+    if (plan)
+        fftwf_execute_dft_c2r(plan.get(), half.Data(), target);
+    else
+        CPlanCache::RunOnce([&] { return fftwf_plan_dft_c2r_2d(h, w, half.Data(), target, FFTW_ESTIMATE); });
+    const float scale = static_cast<float>(1.0 / std::sqrt(double(w) * double(h)));
+    ForEachRowBand(h, 16, [&](int first, int last) {
+        const std::size_t end = std::size_t(last) * std::size_t(w);
+        for (std::size_t k = std::size_t(first) * std::size_t(w); k < end; ++k)
+            out[k] = target[k] * scale;
+    });
 }
 
 void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag)

@@ -49,6 +49,10 @@ void DH_NearField(const T* holo, fftwf_complex* out, int w, int h, float dx, flo
 void FFT2D(const float* img, int w, int h, float* re, float* im);
 // Its inverse: centred planes in, the image's real and imaginary planes out.
 void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float* outIm);
+// The inverse of the spectrum of a real image (conjugate-symmetric, as FFT2D gives and as
+// pointwise products of such spectra stay): its real plane only, from half the spectrum, at
+// about half the cost of IFFT2D. The result matches IFFT2D's real plane to float rounding.
+void IFFT2DReal(const float* re, const float* im, int w, int h, float* out);
 // Analytic signal of every row: the row without its mean, its Hilbert transform and the envelope.
 void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag);
 

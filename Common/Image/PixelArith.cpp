@@ -1,5 +1,6 @@
 #include "Image/PixelArith.h"
 
+#include "Foundation/Parallel.h"
 #include "Image/ImgStatistics.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
@@ -222,23 +223,42 @@ void ImgGamma(const S* src, int w, int h, const CRect<int>& roi, D* dst, int dw,
     ImgMinMax(src, w, h, roi, &lo, &hi);
     if (!(lo < hi))
         return;
-    for (int k = 0; k < p.rows; ++k) {
-        const S* s = src + ptrdiff_t(p.sy + k) * w + p.sx;
-        D* t = dst + ptrdiff_t(p.dy + k) * dw + p.dx;
-        for (int i = 0; i < p.cols; ++i) {
-            if constexpr (std::is_floating_point_v<S>) {
-                const S range = hi - lo;
-                const S rel = s[i] - lo;
-                const float curve = static_cast<float>(std::pow(double(rel) / double(range), gamma) * double(range));
-                t[i] = static_cast<D>(curve + lo);
-            } else {
-                const int range = int(hi) - int(lo);
-                const double curve = std::pow(double(int(s[i]) - int(lo)) / range, gamma) * range;
+    // Integer pixels take their curve from a table of every possible value (the same formula);
+    // rows are bent on a few threads, each row alike whatever its band.
+    std::vector<D> table;
+    if constexpr (!std::is_floating_point_v<S>) {
+        if constexpr (sizeof(S) == 1) {
+            const int range = int(hi) - int(lo);
+            table.resize(size_t(range) + 1);
+            for (int v = int(lo); v <= int(hi); ++v) {
+                const double curve = std::pow(double(v - int(lo)) / range, gamma) * range;
                 // The sum is kept modulo the type's range, as the storing rule says.
-                t[i] = static_cast<D>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(TruncInt32(curve)));
+                table[size_t(v - int(lo))] =
+                    static_cast<D>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(TruncInt32(curve)));
             }
         }
     }
+    ForEachRowBand(p.rows, 16, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            const S* s = src + ptrdiff_t(p.sy + k) * w + p.sx;
+            D* t = dst + ptrdiff_t(p.dy + k) * dw + p.dx;
+            for (int i = 0; i < p.cols; ++i) {
+                if constexpr (std::is_floating_point_v<S>) {
+                    const S range = hi - lo;
+                    const S rel = s[i] - lo;
+                    const float curve =
+                        static_cast<float>(std::pow(double(rel) / double(range), gamma) * double(range));
+                    t[i] = static_cast<D>(curve + lo);
+                } else if constexpr (sizeof(S) == 1) {
+                    t[i] = table[size_t(int(s[i]) - int(lo))];
+                } else {
+                    const int range = int(hi) - int(lo);
+                    const double curve = std::pow(double(int(s[i]) - int(lo)) / range, gamma) * range;
+                    t[i] = static_cast<D>(static_cast<uint32_t>(lo) + static_cast<uint32_t>(TruncInt32(curve)));
+                }
+            }
+        }
+    });
 }
 
 template bool ImgGetSubpixel<unsigned short>(const unsigned short*, int, int, const CRect<int>&, double, double,

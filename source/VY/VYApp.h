@@ -44,7 +44,8 @@ public:
     // One bit per capture device of the last listing: true free, false held by a camera thread.
     // A camera thread releases its device from its own thread, so every access takes m_CamLock.
     std::vector<bool> m_vbCamFree;
-    wxString m_strFaceDir;
+    // The folder of the trained face models; it starts at the folder of Debian's libdlib-data.
+    wxString m_strFaceDir = "/usr/share/dlib";
 
     // Text k of the VY text table; empty until the first language switch.
     wxString m_Text[kVYTextCount];

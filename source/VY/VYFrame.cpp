@@ -17,6 +17,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
+#include "VY/Dlg_Thre.h"
 #include "VY/VYApp.h"
 #include "VY/VYCommands.h"
 #include "VY/VYIcons.h"
@@ -307,6 +308,9 @@ void CVYFrame::ShowSlice()
 
 void CVYFrame::UpdateDisp(bool resetView, int mode)
 {
+    // A new image (batch entry, volume slice, camera frame) closes the threshold dialog untouched.
+    if (mode >= 2)
+        CloseDlg_Thre();
     if (mode == 1)
         m_FltImg.FloatDataChanged();
     else if (mode == 2 && m_ImgBatch.GetCount() > 0)
@@ -737,6 +741,7 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
         (m_pVYApp->m_AcqInfo.pCamFrame == this || m_pVYApp->m_AcqInfo.pProjFrame == this))
         StopAcquisition();
     m_pView->SetMessage(wxEmptyString);
+    CloseDlg_Thre();
     m_Input.Reset();
     m_FltImg.Free();
     m_FltImg.SetDisplayMode(QOR::CFltImg::Linear);
@@ -779,6 +784,16 @@ void CVYFrame::OnHelpLanguage(wxCommandEvent&)
     // The switch rebuilt the menus; this window's own dialogs take the new texts here.
     if (m_pDlgShape)
         m_pDlgShape->SetTitle(Caption(6436));
+    if (m_pDlgThre)
+        m_pDlgThre->SetTitle(Dlg_Thre::Title(this));
+}
+
+void CVYFrame::CloseDlg_Thre()
+{
+    if (!m_pDlgThre)
+        return;
+    m_pDlgThre->Destroy();
+    m_pDlgThre = nullptr;
 }
 
 void CVYFrame::OnHelpAbout(wxCommandEvent&)

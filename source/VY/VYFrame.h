@@ -24,6 +24,7 @@ class CXAApp;
 class CVYApp;
 class CVYView;
 class CCamThread;
+class Dlg_Thre;
 class wxMenu;
 class wxSplitterWindow;
 class wxBusyInfo;
@@ -75,6 +76,7 @@ public:
     wxSplitterWindow* m_pSplitter = nullptr;
     CVYView* m_pView = nullptr;
     QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog, a child window
+    Dlg_Thre* m_pDlgThre = nullptr;  // the open threshold dialog, a child window
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu "Current selection"; owned
     QOR::CFltImg m_FltImg;
     QOR::CDispMgr m_DispMgr;
@@ -135,7 +137,8 @@ public:
     bool OnDropFiles(const wxArrayString& names);
     bool SelectExportFolder(const wxString& caption, wxString* folder);
     bool PopupShapeMenu();
-    void CloseDlg_Thre() {}
+    // Destroys the threshold dialog, when there is one, and forgets it.
+    void CloseDlg_Thre();
     void ClosePanel_CL() {}
     void SetNormalizedDisplay(float low, float high);
     QOR::CColorbar* GetColorbarPtr(int* index);
@@ -239,6 +242,8 @@ public:
     void OnViewFullScreen(wxCommandEvent& event);
     void OnUpdateViewFullScreen(wxUpdateUIEvent& event);
     void OnViewBKColor(wxCommandEvent& event);
+    void OnViewTransparency(wxCommandEvent& event);
+    void OnUpdateViewTransparency(wxUpdateUIEvent& event);
     void OnViewDispMode(wxCommandEvent& event);
     void OnViewDispModeAll(wxCommandEvent& event);
     void OnViewZoom100InOut(wxCommandEvent& event);
@@ -329,6 +334,16 @@ public:
     void OnToolDataEqualize(wxCommandEvent& event);
     void OnToolDataNoise(wxCommandEvent& event);
     void OnToolDataFindExtrema(wxCommandEvent& event);
+    void OnToolDataGamma(wxCommandEvent& event);
+    void OnToolDataPixel(wxCommandEvent& event);
+    void OnToolDataManual(wxCommandEvent& event);
+    void OnToolDataFillMask(wxCommandEvent& event);
+    void OnToolDataSetMask(wxCommandEvent& event);
+    void OnToolDataReplace(wxCommandEvent& event);
+    void OnToolFeatFaceDetect(wxCommandEvent& event);
+    void OnToolFeatFaceLandmark(wxCommandEvent& event);
+    void OnToolFeatFaceRecog(wxCommandEvent& event);
+    void OnToolFilterWiener(wxCommandEvent& event);
     void OnToolFeatHarris(wxCommandEvent& event);
     void OnToolFeatEdge1D(wxCommandEvent& event);
     void OnToolFeatCurvature(wxCommandEvent& event);

@@ -89,6 +89,7 @@ bool VYNoiseAmplitude(float* img, size_t n, double amplitude, double density, in
 // 0.5 .. 20 (20 when nothing was found).
 float VYExtremaMarkerSize(int width, int height, int count);
 
+inline constexpr int kVYToolTextMaskImage = 31;
 inline constexpr int kVYToolTextWeightImage = 32;
 
 // The sizes of the filter prompts: "Mean" (mean set) reads width, height and an iteration count

@@ -39,6 +39,39 @@ TEST(FFTRecon, CentredTransformPair)
     }
 }
 
+TEST(FFTRecon, RealInverseOfARealImagesSpectrum)
+{
+    // Odd and even sizes, and rows enough for several bands; a pointwise product
+    // of two real images' spectra stays conjugate-symmetric.
+    for (const auto& [ww, hh] : {std::pair{6, 5}, std::pair{7, 9}, std::pair{64, 41}}) {
+        std::mt19937 random(ww);
+        std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+        const size_t n = size_t(ww) * hh;
+        std::vector<float> a(n), b(n), ar(n), ai(n), br(n), bi(n), pr(n), pi(n), full(n), fullIm(n), real(n + 1);
+        for (size_t i = 0; i < n; ++i)
+            a[i] = value(random), b[i] = value(random);
+        FFT2D(a.data(), ww, hh, ar.data(), ai.data());
+        FFT2D(b.data(), ww, hh, br.data(), bi.data());
+        for (size_t i = 0; i < n; ++i) {
+            pr[i] = ar[i] * br[i] - ai[i] * bi[i];
+            pi[i] = ar[i] * bi[i] + ai[i] * br[i];
+        }
+        IFFT2D(pr.data(), pi.data(), ww, hh, full.data(), fullIm.data());
+        // An output that FFTW's kept plans cannot run on (off by one float) takes the other road.
+        for (float* out : {real.data(), real.data() + 1}) {
+            IFFT2DReal(pr.data(), pi.data(), ww, hh, out);
+            float peak = 0;
+            for (size_t i = 0; i < n; ++i)
+                peak = std::max(peak, std::fabs(full[i]));
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(out[i], full[i], peak * 1e-5f) << ww << " " << i;
+        }
+        IFFT2DReal(ar.data(), ai.data(), ww, hh, real.data());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_NEAR(real[i], a[i], 1e-3) << ww << " " << i;
+    }
+}
+
 TEST(FFTRecon, HilbertTransformOfRows)
 {
     const int w = 16, h = 2;

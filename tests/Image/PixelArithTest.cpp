@@ -180,6 +180,43 @@ TEST(ImgGamma, CurveBetweenTheRegionsOwnRange)
     EXPECT_EQ(fout[2], 3.0f);
 }
 
+TEST(ImgGamma, LargeRegionsFollowThePixelRule)
+{
+    // Many rows (several bands) and a region inside the image: every pixel by the formula.
+    const int w = 90, h = 200;
+    const CRect<int> roi(5, 3, 85, 197);
+    std::vector<unsigned char> bytes(w * h);
+    std::vector<float> floats(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        bytes[i] = static_cast<unsigned char>(20 + (i * 37) % 200);
+        floats[i] = float(-3.5 + (i * 13) % 1000 * 0.0173);
+    }
+    std::vector<unsigned char> b = bytes;
+    std::vector<float> f = floats;
+    ImgGamma(b.data(), w, h, roi, b.data(), w, h, roi, 2.2);
+    ImgGamma(f.data(), w, h, roi, f.data(), w, h, roi, 0.45);
+    unsigned char blo = 255, bhi = 0;
+    float flo = 1e9f, fhi = -1e9f;
+    for (int y = roi.top; y < roi.bottom; ++y)
+        for (int x = roi.left; x < roi.right; ++x) {
+            blo = std::min(blo, bytes[y * w + x]), bhi = std::max(bhi, bytes[y * w + x]);
+            flo = std::min(flo, floats[y * w + x]), fhi = std::max(fhi, floats[y * w + x]);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            if (!roi.PtIn(x, y)) {
+                ASSERT_EQ(b[i], bytes[i]);
+                ASSERT_EQ(f[i], floats[i]);
+                continue;
+            }
+            const int range = bhi - blo;
+            ASSERT_EQ(b[i], static_cast<unsigned char>(blo + int(std::pow(double(bytes[i] - blo) / range, 2.2) * range)));
+            const float frange = fhi - flo, rel = floats[i] - flo;
+            ASSERT_EQ(f[i], static_cast<float>(std::pow(double(rel) / double(frange), 0.45) * double(frange)) + flo);
+        }
+}
+
 TEST(ImgGradient, ColumnsAcrossManyStripsMatchTheRule)
 {
     const int w = 150, h = 9;

@@ -1,0 +1,48 @@
+#pragma once
+#include <wx/dialog.h>
+
+class CVYFrame;
+class wxCheckBox;
+class wxScrollEvent;
+class wxSlider;
+namespace QOR {
+class CFltImg;
+}
+
+// The modeless threshold dialog of a VY window (at most one per window, kept by the window's
+// m_pDlgThre and closed through CVYFrame::CloseDlg_Thre). A slider picks a display level; a
+// custom colour table previews the two sides. OK writes the thresholded picture into the float
+// plane; Cancel restores the colour table. It works on whatever image the window shows; the
+// window closes it when it replaces its image.
+class Dlg_Thre : public wxDialog {
+public:
+    explicit Dlg_Thre(CVYFrame* window);
+
+    // Opens the window's threshold dialog, building it when the window has none, and gives it the
+    // focus; the dialog.
+    static Dlg_Thre* Open(CVYFrame* window);
+    // The title in the current language: "&Threshold (Manual)".
+    static wxString Title(CVYFrame* window);
+
+    // Installs the preview table of the slider's threshold, unless it is the last one shown.
+    void UpdateThresholdedColorTable();
+
+    wxSlider* m_pSlider = nullptr;
+    wxCheckBox* m_pPreserveLow = nullptr;
+    wxCheckBox* m_pPreserveHigh = nullptr;
+
+    void OnScorllChanged(wxScrollEvent& event);
+    void OnCheckBox(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+
+private:
+    void OnClose(wxCloseEvent& event);
+
+    CVYFrame* m_pWindow;
+    QOR::CFltImg* m_pImage;
+    int m_nSavedTable;
+    int m_nLastThreshold = -1;
+
+    wxDECLARE_EVENT_TABLE();
+};
