@@ -258,6 +258,13 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
     EXPECT_TRUE(frame->m_pDlgShape->IsShown());
     EXPECT_EQ(shapes.GetDlg(), frame->m_pDlgShape);
+    // A language switch retitles this window's dialog at once; back to English after.
+    frame->m_pDlgShape->SetTitle("stale");
+    m_ChoiceAnswers = {6, 5};
+    Command(frame, &CNEBFrame::OnHelpLanguage, 6221);
+    EXPECT_EQ(frame->m_pDlgShape->GetTitle(), Neb().m_Text[281]);
+    Command(frame, &CNEBFrame::OnHelpLanguage, 6221);
+    EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
 
     // Delete all.
     EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, 6212));
