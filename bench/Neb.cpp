@@ -2,9 +2,11 @@
 // to a document (about 24M vertices), the regularised point cloud of a 1M-face mesh (about 1M
 // points) and the progressive statistics of 10M numbers. The Batch menu: one entry of a batch
 // STL export (read, scene rebuild, write) of a 100k-facet mesh beside its read and its write
-// alone, and Load folder's listing of a 10,000-file tree.
+// alone, and Load folder's listing of a 10,000-file tree. The Help menu: 100 copies of a
+// 100k-facet mask strap stacked, with the memory they take.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "Fabricate/MeshSeparate.h"
 #include "Mesh/Mesh.h"
 #include "Neb/NebCommands.h"
+#include "Neb/NebHelp.h"
 #include "Neb/NebMesh.h"
 #include "Pack/PackMesh.h"
 #include "Scene/Axis.h"
@@ -265,6 +268,66 @@ void BM_BatchListFolder(benchmark::State& state)
     state.counters["files"] = double(found);
 }
 BENCHMARK(BM_BatchListFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Peak resident memory in MB since the last ResetPeakMemory (0 where /proc does not tell).
+double BenchPeakMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double BenchCurrentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The Help menu's strap stacker up to the write: 100 copies of a 100k-facet strap with a tube
+// (tube position, stacked document), and with Arg 1 the scene built from it as the window does.
+// peak_MB is the memory taken on top of the strap while one stack is alive; result_MB the
+// stacked vertex data alone.
+void BM_MaskStrapStack(benchmark::State& state)
+{
+    const bool scene = state.range(0) != 0;
+    const std::vector<float> strap = BenchTorus(250, 200);  // 100k facets
+    double peak = 0, result = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = BenchCurrentMB();
+        float tx = 0, ty = 0;
+        StrapTubePosition(strap, &tx, &ty);
+        CNebFile doc;
+        const bool ok = StackMaskStraps(strap, 100, 0.2f, 0.25f, tx, ty, &doc);
+        if (!ok) {
+            state.SkipWithError("the stack was refused");
+            break;
+        }
+        if (scene) {
+            CAxis axis;
+            axis.SynNebFile(&doc);
+            benchmark::DoNotOptimize(axis);
+        }
+        peak = std::max(peak, BenchPeakMB() - before);
+        result = 100.0 * double(strap.size()) * sizeof(float) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["result_MB"] = result;
+    state.counters["strap_MB"] = double(strap.size()) * sizeof(float) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_MaskStrapStack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
 #include "SettingFile.h"
+#include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
@@ -238,6 +239,28 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateObjectAlign", nullptr, &CNEBFrame::OnUpdateObjectAlign, nullptr, nullptr},
     {"OnHelpMask", &CNEBFrame::OnHelpMask, nullptr, nullptr, nullptr},
     {"OnDevTime", &CNEBFrame::OnDevTime, nullptr, nullptr, nullptr},
+    {"OnDevPackCb", &CNEBFrame::OnDevPackCb, nullptr, nullptr, nullptr},
+    {"OnDevPtcDist", &CNEBFrame::OnDevPtcDist, nullptr, nullptr, nullptr},
+    {"OnDevPatRan", &CNEBFrame::OnDevPatRan, nullptr, nullptr, nullptr},
+    {"OnDevCombine", &CNEBFrame::OnDevCombine, nullptr, nullptr, nullptr},
+    {"OnDevXML", &CNEBFrame::OnDevXML, nullptr, nullptr, nullptr},
+    {"OnDevSphere", &CNEBFrame::OnDevSphere, nullptr, nullptr, nullptr},
+    {"OnDrawCreate", &CNEBFrame::OnDrawCreate, nullptr, nullptr, nullptr},
+    {"OnDrawImage", &CNEBFrame::OnDrawImage, nullptr, nullptr, nullptr},
+    {"OnDrawGrid", &CNEBFrame::OnDrawGrid, nullptr, nullptr, nullptr},
+    {"OnDrawGroup", &CNEBFrame::OnDrawGroup, nullptr, nullptr, nullptr},
+    {"OnDrawUngroup", &CNEBFrame::OnDrawUngroup, nullptr, nullptr, nullptr},
+    {"OnDrawDelAll", &CNEBFrame::OnDrawDelAll, nullptr, nullptr, nullptr},
+    {"OnDrawSel", &CNEBFrame::OnDrawSel, nullptr, nullptr, nullptr},
+    {"OnDrawSelCopyto", &CNEBFrame::OnDrawSelCopyto, nullptr, nullptr, nullptr},
+    {"OnDrawSelRescale", &CNEBFrame::OnDrawSelRescale, nullptr, nullptr, nullptr},
+    {"OnDrawSelRotate", &CNEBFrame::OnDrawSelRotate, nullptr, nullptr, nullptr},
+    {"OnDrawSelProp", &CNEBFrame::OnDrawSelProp, nullptr, nullptr, nullptr},
+    {"OnUpdateDrawCreate", nullptr, &CNEBFrame::OnUpdateDrawCreate, nullptr, nullptr},
+    {"OnUpdateDrawGroup", nullptr, &CNEBFrame::OnUpdateDrawGroup, nullptr, nullptr},
+    {"OnUpdateDrawUngroup", nullptr, &CNEBFrame::OnUpdateDrawUngroup, nullptr, nullptr},
+    {"OnUpdateDrawDelAll", nullptr, &CNEBFrame::OnUpdateDrawDelAll, nullptr, nullptr},
+    {"OnUpdateDrawSel", nullptr, &CNEBFrame::OnUpdateDrawSel, nullptr, nullptr},
 };
 
 const SNebHandler* FindHandler(const char* name)
@@ -1564,6 +1587,11 @@ void CNEBFrame::OnHelpLanguage(wxCommandEvent&)
 {
     if (!m_pApp->ChooseLanguage(this))
         return;
+    // This window's modeless dialogs take their titles in the new language.
+    if (m_pDlgShape)
+        m_pDlgShape->SetTitle(m_pNebApp->m_Text[281]);  // "Properties"
+    if (m_pDlgVolume)
+        m_pDlgVolume->SetTitle(m_pNebApp->m_Text[175]);  // "Color map"
     UpdateDisp(0);
 }
 

@@ -36,6 +36,7 @@ class wxStaticText;
 namespace QOR {
 class CColorbar;
 class CLegend;
+class Dlg_Shape;
 template <class T> class CMesh;
 }  // namespace QOR
 
@@ -85,6 +86,7 @@ public:
     CNEBView* m_pView = nullptr;
     Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     Panel_SP* m_pPanelSP = nullptr;      // the mesh split panel while it is open
+    QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog once used; a child window
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -371,6 +373,29 @@ public:
     void OnHelpMask(wxCommandEvent& event);
     // ---- development tools (NebDevCmd.cpp) ----
     void OnDevTime(wxCommandEvent& event);
+    void OnDevPackCb(wxCommandEvent& event);
+    void OnDevPtcDist(wxCommandEvent& event);
+    void OnDevPatRan(wxCommandEvent& event);
+    void OnDevCombine(wxCommandEvent& event);
+    void OnDevXML(wxCommandEvent& event);
+    void OnDevSphere(wxCommandEvent& event);
+    // ---- Draw menu (NebDrawCmd.cpp) ----
+    void OnDrawCreate(wxCommandEvent& event);
+    void OnDrawImage(wxCommandEvent& event);
+    void OnDrawGrid(wxCommandEvent& event);
+    void OnDrawGroup(wxCommandEvent& event);
+    void OnDrawUngroup(wxCommandEvent& event);
+    void OnDrawDelAll(wxCommandEvent& event);
+    void OnDrawSel(wxCommandEvent& event);
+    void OnDrawSelCopyto(wxCommandEvent& event);
+    void OnDrawSelRescale(wxCommandEvent& event);
+    void OnDrawSelRotate(wxCommandEvent& event);
+    void OnDrawSelProp(wxCommandEvent& event);
+    void OnUpdateDrawCreate(wxUpdateUIEvent& event);
+    void OnUpdateDrawGroup(wxUpdateUIEvent& event);
+    void OnUpdateDrawUngroup(wxUpdateUIEvent& event);
+    void OnUpdateDrawDelAll(wxUpdateUIEvent& event);
+    void OnUpdateDrawSel(wxUpdateUIEvent& event);
 
 private:
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores

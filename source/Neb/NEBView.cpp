@@ -19,6 +19,7 @@
 #include "Filter/Rotate.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebDev.h"
 #include "Neb/NebViewState.h"
 #include "Scene/Axis.h"
 #include "Scene/GLState.h"
@@ -51,7 +52,6 @@ constexpr int kTextFigureSelection = 5;
 constexpr int kTextSelectionCancelled = 8;
 
 constexpr int kClickPeriod = 1000;
-constexpr int kClickInset = 10;
 constexpr double kClickRadius = 10;
 
 int Round(double v)
@@ -314,11 +314,10 @@ void CNEBView::OnTimerClick(wxTimerEvent&)
 {
     const wxSize size = GetClientSize();
     m_bClicked = false;
-    if (size.x < 20 || size.y < 20)
+    const QOR::CPt2D<int> previous = m_ptTarget;
+    if (!NextClickTarget(size.x, size.y, [] { return std::rand(); }, &m_ptTarget))
         return;
-    m_ptTargetPrev = m_ptTarget;
-    m_ptTarget.x = (std::rand() % (size.x - 2 * kClickInset) + m_ptTarget.x + kClickInset) / 2;
-    m_ptTarget.y = (std::rand() % (size.y - 2 * kClickInset) + m_ptTarget.y + kClickInset) / 2;
+    m_ptTargetPrev = previous;
     if (m_pDispMgr->GetCount() > 1)
         m_pDispMgr->Remove(m_pDispMgr->GetCount() - 1);
     m_pDispMgr->AddCircle(QOR::CCircle<double>(m_ptTarget.x, m_ptTarget.y, kClickRadius), QOR::SColor(255, 100, 100),

@@ -16,6 +16,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebHelp.h"
+#include "Scene/MeshCheck.h"
 #include "Shell/ShellFixture.h"
 
 using namespace QOR;
@@ -155,6 +156,23 @@ TEST_F(NebHelpCommands, MaskStackShownAndWritten)
     if (std::system(QOR::Test::kAdmeshProbe) == 0) {
         EXPECT_TRUE(QOR::Test::CheckSTL(folder.Path("stack.stl")).Closed());
     }
+    // Every edge of the written stack is met once in each direction, and the copies face out.
+    std::vector<float> written;
+    ASSERT_TRUE(ReadSTL(folder.WPath("stack.stl").c_str(), &written));
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(written));
+    EXPECT_NEAR(scene_test::SignedVolume6(written), 6 * 3 * 80.0, 1e-3);
+
+    // With the tube: the tube is a closed solid of its own.
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("strap.stl")));
+    m_FileAnswers.push_back(wxArrayString());
+    m_FileAnswers.back().Add(wxString(folder.WPath("tube.stl")));
+    m_TextAnswers = {"3 0.5 0.4"};
+    frame->OnHelpMask(event);
+    EXPECT_EQ(frame->m_NebFile.NebCount(), 4);
+    ASSERT_TRUE(ReadSTL(folder.WPath("tube.stl").c_str(), &written));
+    EXPECT_GT(written.size(), 36u * 9u);
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(written));
 }
 
 // Development tool 6229: the lowest byte of every coordinate cleared (1.0 kept, 0.1 changed).

@@ -222,7 +222,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     EXPECT_EQ(bar->GetLabel(wxID_EXIT), "Exit\tCtrl+Q");
     EXPECT_EQ(bar->GetLabel(ID_NEB_FILE_EXIT_ALL), "Exit all\tCtrl+Shift+Q");
     EXPECT_TRUE(bar->FindItem(ID_NEB_FILE_SET_DATA_REC)->IsCheck());
-    EXPECT_EQ(bar->FindItem(6192), nullptr);  // the Draw menu has no handlers yet
+    EXPECT_NE(bar->FindItem(6192), nullptr);  // Draw > Point has its command
 
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
