@@ -738,6 +738,7 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
         StopAcquisition();
     m_pView->SetMessage(wxEmptyString);
     m_Input.Reset();
+    ClosePanel_CL();
     m_FltImg.Free();
     m_FltImg.SetDisplayMode(QOR::CFltImg::Linear);
     m_DispMgr.Clear(-1);
