@@ -100,6 +100,10 @@ protected:
         };
         prompts.file = [this](const wxString&, const wxString&, const wxString&, long) { return m_Files; };
         m_Old = SetVYPromptHandlers(prompts);
+        // The dialogs and the panel start from their defaults, whatever an earlier run stored.
+        SaveNestSettings(SettingFilePath(), SNestSettings());
+        SaveToolpathSettings(SettingFilePath(), SToolpathSettings());
+        SaveCollageSettings(SettingFilePath(), SCollageSettings());
     }
     void TearDown() override
     {
