@@ -243,7 +243,7 @@ void CalcCollage(const std::vector<CSize2D<int>>& photos, int critical, const SC
     }
 }
 
-void DrawCollage(const std::vector<CFltImg>& photos, const std::vector<int>& angles,
+void DrawCollage(const std::vector<const CFltImg*>& photos, const std::vector<int>& angles,
                  const std::vector<CRect<int>>& places, const SCollageSettings& s, CDispMgr* overlay)
 {
     overlay->Clear(-1);
@@ -255,7 +255,7 @@ void DrawCollage(const std::vector<CFltImg>& photos, const std::vector<int>& ang
         if (place.left >= place.right || place.top >= place.bottom)
             continue;
         const int w = place.right - place.left, h = place.bottom - place.top;
-        const CFltImg& photo = photos[i];
+        const CFltImg& photo = *photos[i];
         const int tilt = i < angles.size() ? angles[i] : 0;
         const bool sized = photo.Width() == w && photo.Height() == h;
         if (sized && s.m_nFrame == 0 && tilt == 0) {
@@ -577,7 +577,10 @@ void Panel_CL::CalcCollage()
 void Panel_CL::Draw()
 {
     SaveSetting();
-    DrawCollage(m_vPhotos, m_vAngles, m_vPlaces, m_Set, &m_pFrame->m_DispMgr);
+    std::vector<const CFltImg*> photos;
+    for (const CFltImg& photo : m_vPhotos)
+        photos.push_back(&photo);
+    DrawCollage(photos, m_vAngles, m_vPlaces, m_Set, &m_pFrame->m_DispMgr);
     m_pFrame->UpdateDisp(true, 0);
 }
 

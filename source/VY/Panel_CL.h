@@ -78,7 +78,7 @@ void CalcCollage(const std::vector<QOR::CSize2D<int>>& photos, int critical, con
                  int* passes = nullptr);
 // Replaces the overlay by the arrangement: canvas size and colour, one image shape per placed
 // photo, scaled once to its place, framed and tilted.
-void DrawCollage(const std::vector<QOR::CFltImg>& photos, const std::vector<int>& angles,
+void DrawCollage(const std::vector<const QOR::CFltImg*>& photos, const std::vector<int>& angles,
                  const std::vector<QOR::CRect<int>>& places, const SCollageSettings& s, QOR::CDispMgr* overlay);
 // Writes "Collage_setting.txt" into the folder; false when it cannot be written.
 bool SavePara(const wxString& folder, const SCollageSettings& s);

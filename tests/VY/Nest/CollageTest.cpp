@@ -149,7 +149,7 @@ TEST(CollageDraw, OverlayHoldsEachPlacedPhotoScaledFramedAndTilted)
     s.m_BKColor = SColor(1, 2, 3);
     CDispMgr overlay;
     overlay.AddText("left over");
-    DrawCollage(photos, angles, places, s, &overlay);
+    DrawCollage({&photos[0], &photos[1], &photos[2]}, angles, places, s, &overlay);
     EXPECT_EQ(overlay.GetCanvWidth(), 300);
     EXPECT_EQ(overlay.GetCanvColor(), SColor(1, 2, 3));
     ASSERT_EQ(overlay.GetCount(), 2);  // the unplaced photo is not drawn
@@ -165,7 +165,7 @@ TEST(CollageDraw, OverlayHoldsEachPlacedPhotoScaledFramedAndTilted)
     EXPECT_EQ(tilted->Image().Height(), 46);
 
     s.m_nFrame = 2;
-    DrawCollage(photos, angles, places, s, &overlay);
+    DrawCollage({&photos[0], &photos[1], &photos[2]}, angles, places, s, &overlay);
     ASSERT_EQ(overlay.GetCount(), 2);
     auto* framed = dynamic_cast<CImgDisp*>(overlay.GetPtr(0));
     EXPECT_TRUE(framed->Image().HasMask());
