@@ -23,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "Foundation/Parallel.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 #include "Pack/PackRc.h"
@@ -243,6 +244,35 @@ void CalcCollage(const std::vector<CSize2D<int>>& photos, int critical, const SC
     }
 }
 
+namespace {
+
+// The picture of one placed photo: scaled once to its place w x h, framed, tilted.
+bool CollageSource(const CFltImg& photo, int w, int h, int tilt, const SCollageSettings& s, CFltImg* out)
+{
+    const SColor& bk = s.m_BKColor;
+    CFltImg source;
+    if (photo.Width() == w && photo.Height() == h)
+        source = photo;
+    else if (!const_cast<CFltImg&>(photo).Resize(&source, w, h, 1))
+        return false;
+    if (s.m_nFrame >= 1)
+        source.Border(s.m_nFrame - 1, bk);
+    if (tilt != 0) {
+        const double a = tilt * M_PI / 180;
+        const double c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+        CFltImg turned;
+        turned.Alloc(int(sn * h + c * w + 0.5), int(sn * w + c * h + 0.5), bk);
+        if (source.Rotate(&turned, tilt * 100, true))
+            source.Swap(turned);
+    }
+    if (s.m_nFrame >= 1)
+        source.SetMaskColor(bk);
+    out->Swap(source);
+    return true;
+}
+
+}  // namespace
+
 void DrawCollage(const std::vector<const CFltImg*>& photos, const std::vector<int>& angles,
                  const std::vector<CRect<int>>& places, const SCollageSettings& s, CDispMgr* overlay)
 {
@@ -250,38 +280,49 @@ void DrawCollage(const std::vector<const CFltImg*>& photos, const std::vector<in
     overlay->SetCanvSize(s.m_nW, s.m_nH);
     const SColor& bk = s.m_BKColor;
     overlay->SetCanvColor(bk.r, bk.g, bk.b);
+    struct SPlaced {
+        size_t photo;
+        int tilt;
+        bool asIs;  // already its place's size, no frame, no tilt: shown unscaled
+    };
+    std::vector<SPlaced> placed;
     for (size_t i = 0; i < photos.size() && i < places.size(); ++i) {
         const CRect<int>& place = places[i];
         if (place.left >= place.right || place.top >= place.bottom)
             continue;
-        const int w = place.right - place.left, h = place.bottom - place.top;
-        const CFltImg& photo = *photos[i];
         const int tilt = i < angles.size() ? angles[i] : 0;
-        const bool sized = photo.Width() == w && photo.Height() == h;
-        if (sized && s.m_nFrame == 0 && tilt == 0) {
-            // Shown unscaled: the shape takes its own copy.
-            overlay->Add(new CImgDisp(photo, CRect<double>(place.left, place.top, place.right, place.bottom), bk));
+        const bool sized = photos[i]->Width() == place.Width() && photos[i]->Height() == place.Height();
+        placed.push_back({i, tilt, sized && s.m_nFrame == 0 && tilt == 0});
+        // The colour planes are brought up to date here, so the threads below only read them.
+        if (photos[i]->HasTrueColor())
+            const_cast<CFltImg*>(photos[i])->PII_to_RGB();
+    }
+    // Each photo is scaled once, straight to its place; the photos are independent of each other.
+    std::vector<CFltImg> sources(placed.size());
+    std::vector<char> made(placed.size(), 0);
+    ForEachRowBand(int(placed.size()), 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k) {
+            const SPlaced& p = placed[size_t(k)];
+            if (p.asIs)
+                continue;
+            const CRect<int>& place = places[p.photo];
+            made[size_t(k)] = CollageSource(*photos[p.photo], place.Width(), place.Height(), p.tilt, s,
+                                            &sources[size_t(k)]);
+        }
+    });
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const CRect<int>& place = places[placed[k].photo];
+        if (placed[k].asIs) {
+            // The shape takes its own copy.
+            overlay->Add(new CImgDisp(*photos[placed[k].photo],
+                                      CRect<double>(place.left, place.top, place.right, place.bottom), bk));
             continue;
         }
-        // Each photo is scaled once, straight to its place.
-        CFltImg source;
-        if (sized)
-            source = photo;
-        else if (!const_cast<CFltImg&>(photo).Resize(&source, w, h, 1))
+        if (!made[k])
             continue;
-        if (s.m_nFrame >= 1)
-            source.Border(s.m_nFrame - 1, bk);
-        if (tilt != 0) {
-            const double a = tilt * M_PI / 180;
-            const double c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
-            CFltImg turned;
-            turned.Alloc(int(sn * h + c * w + 0.5), int(sn * w + c * h + 0.5), bk);
-            if (source.Rotate(&turned, tilt * 100, true))
-                source.Swap(turned);
-        }
+        const CFltImg& source = sources[k];
+        // A tilted photo reaches right and down over the whole extent its packing size reserved.
         const CRect<double> rect(place.left, place.top, place.left + source.Width(), place.top + source.Height());
-        if (s.m_nFrame >= 1)
-            source.SetMaskColor(bk);
         overlay->Add(new CImgDisp(source, rect, bk));
     }
 }
@@ -322,7 +363,7 @@ wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now)
     return wxEmptyString;
 }
 
-bool SaveCollagePicture(CDispMgr* overlay, const wxString& path)
+bool RenderCollage(CDispMgr* overlay, wxImage* picture)
 {
     const int w = int(overlay->GetCanvWidth() + 0.5);
     const int h = int(overlay->GetCanvHeight() + 0.5);
@@ -339,7 +380,8 @@ bool SaveCollagePicture(CDispMgr* overlay, const wxString& path)
         overlay->Draw(&dc, CRect<int>(0, 0, w, h), true);
         dc.SelectObject(wxNullBitmap);
     }
-    return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_JPEG);
+    *picture = bitmap.ConvertToImage();
+    return picture->IsOk();
 }
 
 // ---- the panel ----
@@ -594,13 +636,20 @@ void Panel_CL::OnOk(wxCommandEvent&)
     const wxString folder = VYGetFolder(wxGetTranslation("Save collage to ..."), this);
     if (folder.empty())
         return;
+    wxImage picture;
+    if (!RenderCollage(&m_pFrame->m_DispMgr, &picture)) {
+        // A canvas made larger than the fields allow, through the Draw menu, is not rendered.
+        ShellMessageBox(wxGetTranslation("Wrong parameters"), m_pVYApp->m_Text[kCollageTextCaption],
+                        wxOK | wxICON_ERROR, this);
+        return;
+    }
     const wxString out = CollageOutputFolder(folder, wxDateTime::Now());
     if (out.empty()) {
         wxLogError("%s", wxGetTranslation("Failed to save: ") + folder);
         m_pApp->ShowLogWindow();
         return;
     }
-    SaveCollagePicture(&m_pFrame->m_DispMgr, wxFileName(out, "Collage.jpg").GetFullPath());
+    picture.SaveFile(wxFileName(out, "Collage.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG);
     SavePara(out);
 }
 

@@ -24,6 +24,7 @@ class CXAApp;
 class wxButton;
 class wxChoice;
 class wxDateTime;
+class wxImage;
 class wxSplitterWindow;
 class wxStaticText;
 class wxTextCtrl;
@@ -85,9 +86,9 @@ bool SavePara(const wxString& folder, const SCollageSettings& s);
 // Creates and returns parent/Collage_HH-MM-SS for the time, or, when that exists, the first free
 // one of Collage_HH-MM-SS_2, _3, ...; empty when no folder could be made.
 wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now);
-// Renders the overlay at its canvas size (at most kCollageMaxSide a side) and saves it as a
-// JPEG file; false when nothing was written.
-bool SaveCollagePicture(QOR::CDispMgr* overlay, const wxString& path);
+// Renders the overlay at its canvas size (at most kCollageMaxSide a side) into a picture, with
+// no selection marks; false when the size is out of range or no drawing context can be made.
+bool RenderCollage(QOR::CDispMgr* overlay, wxImage* picture);
 
 class Panel_CL : public wxScrolledWindow {
 public:

@@ -307,6 +307,10 @@ TEST_F(VYNestWindow, CollagePanelLaysOutPhotosAndSavesTheCanvas)
     ASSERT_TRUE(picture.LoadFile(wxString((written / "Collage.jpg").string()), wxBITMAP_TYPE_JPEG));
     EXPECT_EQ(picture.GetWidth(), 600);
     EXPECT_EQ(picture.GetHeight(), 400);
+    // The canvas as shown: black around the photos, the photos' blue 50 where they lie.
+    const QOR::CRect<double> first = host->m_DispMgr.GetPtr(0)->BoundingRect();
+    EXPECT_LT(picture.GetBlue(2, 2), 15);
+    EXPECT_GT(picture.GetBlue(int(first.Center().x), int(first.Center().y)), 35);
 #ifdef WEXLO_TEST_LIBJPEG
     int w = 0, h = 0;
     ASSERT_TRUE(NestJpegSize((written / "Collage.jpg").string(), &w, &h));
