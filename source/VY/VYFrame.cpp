@@ -743,6 +743,7 @@ void CVYFrame::OnFileClose(wxCommandEvent&)
     m_pView->SetMessage(wxEmptyString);
     CloseDlg_Thre();
     m_Input.Reset();
+    ClosePanel_CL();
     m_FltImg.Free();
     m_FltImg.SetDisplayMode(QOR::CFltImg::Linear);
     m_DispMgr.Clear(-1);

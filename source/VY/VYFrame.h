@@ -28,6 +28,7 @@ class Dlg_Thre;
 class wxMenu;
 class wxSplitterWindow;
 class wxBusyInfo;
+class Panel_CL;
 namespace QOR {
 class CColorbar;
 class Dlg_Shape;
@@ -83,6 +84,7 @@ public:
     QOR::CImgBatch m_ImgBatch;
     QOR::CImg3D<unsigned char> m_Img3D;
     CVYShapeInput m_Input;  // the pending two-pass shape input
+    Panel_CL* m_pPanelCL = nullptr;  // the collage panel in the splitter, a child window
     int m_nSlice = 0;       // current volume slice
     bool m_bSliceTitle = false;  // the title ends with the slice number the display update added
     // The last Mandelbrot rendering of this window: its iteration value and the complex-plane
@@ -139,7 +141,8 @@ public:
     bool PopupShapeMenu();
     // Destroys the threshold dialog, when there is one, and forgets it.
     void CloseDlg_Thre();
-    void ClosePanel_CL() {}
+    // Takes the collage panel out of the splitter and destroys it; nothing without one.
+    void ClosePanel_CL();
     void SetNormalizedDisplay(float low, float high);
     QOR::CColorbar* GetColorbarPtr(int* index);
     void EnableColorbar(bool enable);
@@ -289,6 +292,10 @@ public:
     void OnDrawShapeData(wxCommandEvent& event);
     void OnDrawSelProp(wxCommandEvent& event);
     void OnDrawPartition(wxCommandEvent& event);
+    // Draw > Nesting and Draw > Toolpath, File > Create > Collage (VYNestCmd.cpp).
+    void OnDrawNesting(wxCommandEvent& event);
+    void OnDrawToolpath(wxCommandEvent& event);
+    void OnFileCreateCollage(wxCommandEvent& event);
 
     // Developer commands, reachable by id only.
     void OnDevPacking(wxCommandEvent& event);
