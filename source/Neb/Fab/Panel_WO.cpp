@@ -765,42 +765,10 @@ void Panel_WO::OnMethod(wxCommandEvent&)
             return;
         }
     }
-    const SWOReport report = Report();
-    switch (m_s.WO_METHOD) {
-    case WO_Contour:
-        if (m_model.frmCtr.IsEmpty())
-            m_model.frmCtr = m_model.mesh;
-        break;
-    case WO_Stack:
-        if (m_model.stack.IsEmpty())
-            m_model.stack = m_model.mesh;
-        break;
-    case WO_Hash:
-    case WO_Wireframe:
-        if (m_model.hash.IsEmpty())
-            m_model.hash = m_model.mesh;
-        break;
-    case WO_Plate:
-        if (m_model.plateFaces.empty()) {
-            CalcPlateMesh(&m_model, true, report);
-            SetText(WOIdLowPoly, ValToStr(m_model.lowPolyRatio));
-        }
-        break;
-    case WO_Relief:
-        if (CalcReliefODmap(m_s, &m_model, report))
-            CalcReliefPDmap(m_s, &m_model, report);
-        break;
-    case WO_Spin: CalcSpin(m_s, &m_model); break;
-    case WO_Spring:
-        if (m_model.spring.IsEmpty())
-            m_model.spring = m_model.mesh;
-        break;
-    case WO_Wave:
-        if (m_model.waveMesh.IsEmpty())
-            m_model.waveMesh = m_model.mesh;
-        break;
-    default: break;
-    }
+    const bool plateFacesMissing = m_s.WO_METHOD == WO_Plate && m_model.plateFaces.empty();
+    WOPrepareMethod(m_s, &m_model, Report());
+    if (plateFacesMissing)
+        SetText(WOIdLowPoly, ValToStr(m_model.lowPolyRatio));
     const int tolerance = WOMethodTolerance(&m_s);
     if (tolerance == WOIdSlotTol)
         SetText(tolerance, ValToStr(m_s.WO_SLOT_T));

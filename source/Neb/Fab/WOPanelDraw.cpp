@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "FabMethods/WOCalc.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOReadme.h"
 #include "FabMethods/WOSpin.h"
@@ -12,6 +13,43 @@
 #include "Foundation/Report.h"
 
 using namespace QOR;
+
+void WOPrepareMethod(const SWOSettings& s, SWOModel* model, const SWOReport& report)
+{
+    switch (s.WO_METHOD) {
+    case WO_Contour:
+        if (model->frmCtr.IsEmpty())
+            model->frmCtr = model->mesh;
+        break;
+    case WO_Stack:
+        if (model->stack.IsEmpty())
+            model->stack = model->mesh;
+        break;
+    case WO_Hash:
+    case WO_Wireframe:
+        if (model->hash.IsEmpty())
+            model->hash = model->mesh;
+        break;
+    case WO_Plate:
+        if (model->plateFaces.empty())
+            CalcPlateMesh(model, true, report);
+        break;
+    case WO_Relief:
+        if (CalcReliefODmap(s, model, report))
+            CalcReliefPDmap(s, model, report);
+        break;
+    case WO_Spin: CalcSpin(s, model); break;
+    case WO_Spring:
+        if (model->spring.IsEmpty())
+            model->spring = model->mesh;
+        break;
+    case WO_Wave:
+        if (model->waveMesh.IsEmpty())
+            model->waveMesh = model->mesh;
+        break;
+    default: break;
+    }
+}
 
 void WOShowMesh(const CMesh<float>& mesh, float scale, CNebFile* doc)
 {
@@ -91,8 +129,10 @@ void WOFinishDocument(const SWOSettings& s, const SWOModel& model, CNebFile* doc
 }
 
 void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::wstring& folder,
-                   const std::string& title, const SWOExportHooks& hooks, SWOExported* out)
+                   const std::string& modelTitle, const SWOExportHooks& hooks, SWOExported* out)
 {
+    // The title names files and folders inside the export folder.
+    const std::string title = WOSafeName(modelTitle);
     SWOExportResult& result = out->result;
     switch (s->WO_METHOD) {
     case WO_Contour:

@@ -149,6 +149,10 @@ std::string WOExportFolderName(const std::string& title, int method, bool wirefr
 std::wstring MakeWOExportFolder(const std::wstring& parent, const std::string& name);
 
 // ---- the preview ----
+// What the chosen method's preview needs: the generators loaded with the model mesh where
+// they hold none, the plate faces when there are none, the relief maps and the spin body
+// always.
+void WOPrepareMethod(const QOR::SWOSettings& s, QOR::SWOModel* model, const QOR::SWOReport& report);
 // What a preview leaves for the panel: whether it drew, the export button's state (the Module
 // and Wireframe previews decide it) and the Relief read-outs.
 struct SWODrawn {
