@@ -264,6 +264,28 @@ TEST_F(NebFabPanel, MethodUnitAndTypedValues)
     EXPECT_EQ(Ctrl<wxSpinCtrl>(26)->GetMin(), 0);
     Choose(0, WO_Hash);
     EXPECT_EQ(panel->Settings().WO_X_LAYER, 1);
+
+    // Built straight on a mesh: the caller's mesh is emptied; an empty mesh has size 0. Destroyed
+    // without the window's close, the panel leaves the document as the last preview left it.
+    m_pFrame->ClosePanel_WO();
+    Pump();
+    const int figures = m_pFrame->m_NebFile.NebCount();
+    for (bool empty : {false, true}) {
+        std::vector<float> tri(108);
+        CCube<float>(1, 2, 3, 4, 6, 8).GetTri(tri.data());
+        CMesh<float> mesh;
+        if (!empty) {
+            ASSERT_TRUE(mesh.SetMesh(tri.data(), int(tri.size()), nullptr));
+        }
+        m_ChoiceAnswers.push_back(-1);
+        auto* direct = new Panel_WO(m_pFrame->m_pSplitter, m_pFrame, "direct", &mesh);
+        EXPECT_TRUE(mesh.IsEmpty());
+        EXPECT_EQ(direct->ModelSize(), empty ? 0.0 : 5.0);
+        EXPECT_EQ(direct->Model().mesh.BoundingCube(), empty ? CCube<float>() : CCube<float>(0, 0, 0, 3, 4, 5));
+        direct->Destroy();
+        Pump();
+        EXPECT_EQ(m_pFrame->m_NebFile.NebCount(), figures);
+    }
 }
 
 TEST_F(NebFabPanel, HandlersKeepTheirValuesRowsAndPreviewsInStep)
