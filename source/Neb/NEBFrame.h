@@ -26,6 +26,7 @@ class CNEBApp;
 class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
+class Panel_LP;
 class Panel_SP;
 class wxMenu;
 class wxScrollEvent;
@@ -85,6 +86,7 @@ public:
     CNEBView* m_pView = nullptr;
     Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     Panel_SP* m_pPanelSP = nullptr;      // the mesh split panel while it is open
+    Panel_LP* m_pPanelLP = nullptr;      // the lithophane panel while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -241,6 +243,8 @@ public:
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();
+    // Closes the lithophane panel: unsplit and destroyed; its preview stays in the document.
+    void ClosePanel_LP();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -299,6 +303,7 @@ public:
     void OnMeshMinSupt(wxCommandEvent& event);
     void OnUpdateMesh(wxUpdateUIEvent& event);
     void OnMeshSplit(wxCommandEvent& event);
+    void OnFileCreateLithophane(wxCommandEvent& event);
 
     // ---- Edit menu (NebEditCmd.cpp) ----
     void OnEditEnv(wxCommandEvent& event);
