@@ -274,7 +274,8 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     text(LPIdMinThick, _("Min thickness"), p.m_minThick, -1);
     text(LPIdMaxThick, _("Max thickness"), p.m_maxThick, -1);
     text(LPIdResolution, _("Resolution"), p.m_resolution, -1);
-    m_spinSlant = new wxSpinCtrl(this, LPIdSlant, wxEmptyString, wxDefaultPosition, wxSize(60, -1), wxSP_ARROW_KEYS,
+    // GTK draws a spin control's buttons beside its text: narrower than its best width it fails.
+    m_spinSlant = new wxSpinCtrl(this, LPIdSlant, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                  0, 30, p.m_slant);
     labelled(_("Slant (deg)"), m_spinSlant, LPRowSlant);
     text(LPIdExpansion, _("Expansion"), p.m_expansion, LPRowExpansion);
@@ -283,7 +284,7 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(wxEmptyString, LPIdOneBody, _("One body"), _("Assembly"), p.m_oneBody, LPRowOneBody);
     pair(_("Pillar"), LPIdPillarYes, _("Yes"), _("No"), p.m_pillar, LPRowPillar);
     text(LPIdTolerance, _("Tolerance"), p.m_tolerance, LPRowTolerance);
-    m_spinKnot = new wxSpinCtrl(this, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
+    m_spinKnot = new wxSpinCtrl(this, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS, 3, 7, p.m_knotCount);
     labelled(_("Control points"), m_spinKnot, LPRowControlPoints);
     m_knotGrid = new wxFlexGridSizer(2, 3, 5);
@@ -465,10 +466,13 @@ void Panel_LP::UpdateGUI()
 
     m_sizer->Layout();
     FitInside();
+    // The minimums first: the splitter clamps a new sash position to the pane's minimum size
+    // and to its own minimum in force.
     const int width = m_sizer->GetMinSize().GetWidth();
+    SetMinSize(wxSize(width, GetMinSize().GetHeight()));
+    m_splitter->SetMinimumPaneSize(width);
     if (m_splitter->IsSplit())
         m_splitter->SetSashPosition(width, true);
-    m_splitter->SetMinimumPaneSize(width);
 }
 
 void Panel_LP::Draw()
@@ -523,6 +527,11 @@ void Panel_LP::ApplyIntensity()
 
 void Panel_LP::CalcBln()
 {
+    // Before a template is loaded there is no profile to compute, and nothing to say.
+    if (m_template.IsEmpty()) {
+        m_in.balloon.Clear();
+        return;
+    }
     m_drawMessages.clear();
     QOR::CalcBln(m_p, m_template, m_templateRect, m_in.photos, &m_in.balloon, Report());
     for (const std::string& message : m_drawMessages)
