@@ -263,9 +263,15 @@ void PanelIntensityStep(benchmark::State& state)
         recolour += std::chrono::duration<double, std::milli>(t1 - t0).count();
         frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
-    // The recolouring and the frame that records and draws the new colours, per step.
+    // The recolouring and the frame that records and draws the new colours, per step, beside a
+    // frame of the unchanged preview drawn from its kept GL buffers.
     state.counters["recolour_ms"] = recolour / double(step);
     state.counters["frame_ms"] = frame / double(step);
+    const auto t0 = std::chrono::steady_clock::now();
+    root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+    glFinish();
+    state.counters["redraw_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
