@@ -381,10 +381,16 @@ TEST_F(NebLithoPanel, SaveModelWritesAnUprightPlateIntoANewFolder)
     ASSERT_TRUE(ReadSTL((first / "cat_LP_Model.stl").wstring().c_str(), &tri));
     EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
 
-    // A second export never reuses the folder; a parent that is gone is said.
+    // A second export never reuses the folder. A value refused on the way leaves the last preview,
+    // already upright: it is written as it is, not turned twice.
+    Box(LPIdMinThick)->ChangeValue("0");
+    m_Boxes.clear();
     m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
     Button(LPIdOk);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Min thickness must be > 0.");
     EXPECT_NE(panel->LastExportFolder().ToStdWstring(), first.wstring());
+    EXPECT_NEAR(Top(Figure("LP_Model")), 24, 1e-3);
     m_Boxes.clear();
     m_DirAnswers.push_back(wxString((m_Folder.path / "gone").wstring()));
     Button(LPIdOk);

@@ -484,6 +484,7 @@ void Panel_LP::Draw()
         DrawLithoPreview(&m_p, &m_in, &m_frame->m_NebFile, &m_frame->m_Axis, SettingFilePath(), &m_colorBackup,
                          [this]() { m_frame->SynScene(); }, Report());
     m_frame->SetModified(modified);
+    m_tilted = drawn.slanted;
 
     // A message is shown once while the draws keep giving it.
     std::vector<std::string> shown;
@@ -863,9 +864,14 @@ void Panel_LP::OnOk(wxCommandEvent& event)
     const bool modified = m_frame->m_bModified;
     CNebFile& doc = m_frame->m_NebFile;
     if (m_p.m_shape == LPFlat && m_p.m_slant > 0) {
-        if (m_frame->m_pView)
-            m_frame->m_pView->MakeCurrent();
-        m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
+        // Only a tilted preview is turned: a refused value leaves the last one, which an earlier
+        // export may have turned upright already.
+        if (m_tilted) {
+            if (m_frame->m_pView)
+                m_frame->m_pView->MakeCurrent();
+            m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
+            m_tilted = false;
+        }
         m_frame->SetMessage(_("Print lithophane vertically for best quality."));
     } else {
         m_frame->SetMessage(wxEmptyString);

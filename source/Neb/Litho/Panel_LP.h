@@ -119,6 +119,7 @@ private:
     std::vector<std::string> m_drawMessages;
     std::vector<std::string> m_shownMessages;
     bool m_drawQueued = false;
+    bool m_tilted = false;   // the preview stands turned by the slant (until "Save model" turns it upright)
 
     wxBoxSizer* m_sizer = nullptr;
     wxSizer* m_rows[LPRowCount] = {};
