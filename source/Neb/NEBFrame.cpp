@@ -177,6 +177,7 @@ const SNebHandler kNebHandlers[] = {
     {"OnUpdateMesh", nullptr, &CNEBFrame::OnUpdateMesh, nullptr, nullptr},
     {"OnMeshSplit", &CNEBFrame::OnMeshSplit, nullptr, nullptr, nullptr},
     {"OnMeshWexlo", &CNEBFrame::OnMeshWexlo, nullptr, nullptr, nullptr},
+    {"OnFileCreateLithophane", &CNEBFrame::OnFileCreateLithophane, nullptr, nullptr, nullptr},
 
     {"OnEditEnv", &CNEBFrame::OnEditEnv, nullptr, nullptr, nullptr},
     {"OnEditBackground", &CNEBFrame::OnEditBackground, nullptr, nullptr, nullptr},
