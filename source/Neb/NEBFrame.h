@@ -26,6 +26,7 @@ class CNEBApp;
 class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
+class Panel_PM;
 class Panel_SP;
 class wxMenu;
 class wxScrollEvent;
@@ -85,6 +86,7 @@ public:
     CNEBView* m_pView = nullptr;
     Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     Panel_SP* m_pPanelSP = nullptr;      // the mesh split panel while it is open
+    Panel_PM* m_pPanelPM = nullptr;      // the photo-magic panel while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -241,6 +243,8 @@ public:
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();
+    // Closes the photo-magic panel: unsplit and destroyed, the canvas gets the focus.
+    void ClosePanel_PM();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -259,6 +263,7 @@ public:
     void OnFileExit(wxCommandEvent& event);
     void OnFileCreate(wxCommandEvent& event);
     void OnFileCreateImgTo3D(wxCommandEvent& event);
+    void OnFileCreatePhotomagic(wxCommandEvent& event);
     void OnFileImport(wxCommandEvent& event);
     void OnFileImportSTL(wxCommandEvent& event);
     void OnFileExport(wxCommandEvent& event);
