@@ -135,10 +135,12 @@ TEST(PMPanelRules, NumbersConvertCompletelyOrNotAtAll)
         SCOPED_TRACE(c.text);
         double v = -1;
         EXPECT_EQ(PMParseNumber(c.text, &v), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value);
-        else
+        }
+        else {
             EXPECT_EQ(v, -1);
+        }
     }
     double lead = 0;
     EXPECT_TRUE(PMLeadingNumber(" 6x", &lead));
@@ -248,14 +250,17 @@ TEST(PMPanelRules, EnterChecksTheMethodsBoxes)
             boxes.text[id] = text;
         boxes.extent = c.extent;
         EXPECT_EQ(PMTextEnter(&p, c.id, boxes.IO()), c.draw);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(boxes.messages, std::vector<std::string>({c.message}));
-        else
+        }
+        else {
             EXPECT_TRUE(boxes.messages.empty());
+        }
         EXPECT_EQ(boxes.shown, c.shown);
         EXPECT_EQ(boxes.calcs, c.calcs);
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(c.check(p));
+        }
     }
 }
 
