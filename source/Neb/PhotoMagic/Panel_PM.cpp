@@ -521,6 +521,12 @@ wxString Panel_PM::FileSizeText() const
     return m_lblFileSize->GetLabel();
 }
 
+wxString Panel_PM::FaceText(int which) const
+{
+    const wxStaticText* labels[3] = {m_lblCutFont, m_lblExtFont, m_lblMorFont};
+    return which >= 0 && which < 3 ? labels[which]->GetLabel() : wxString();
+}
+
 void Panel_PM::UpdateGUI()
 {
     const unsigned shown = PMGroupsShown(m_model.p.m_method);

@@ -69,6 +69,8 @@ public:
     CPMPanelModel& Model() { return m_model; }
     unsigned GroupsShown() const;
     wxString FileSizeText() const;
+    // The face read-out of the cutter (0), extrusion (1) or morphing (2) font.
+    wxString FaceText(int which) const;
 
 private:
     // Runs a calculation with the panel's texts, message boxes and progress dialog, then shows
