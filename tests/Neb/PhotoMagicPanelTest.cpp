@@ -22,9 +22,11 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/PhotoMagic/Panel_PM.h"
+#include "PictureLoader.h"
 #include "SettingFile.h"
 #include "Shell/ShellFixture.h"
 #include "ShellDialogs.h"
+#include "VY/DispToolkitWx.h"
 
 using namespace QOR;
 
@@ -38,6 +40,15 @@ public:
 
 class NebPhotoMagicPanel : public CShellTest {
 protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        InstallPictureLoader();
+        InstallDispToolkit();   // the photo reader of the program
+        ASSERT_TRUE(m_Folder.Ok());
+    }
     void TearDown() override
     {
         SetShellFontChooser(FShellFontChooser());

@@ -607,7 +607,10 @@ SPMPreview CPMPanelModel::Preview(CNebFile* doc, const CAxis& scene, const std::
     SPMFigure model;
     std::vector<SPMFigure> figures;
     try {
-        if (!photo) {
+        // A method without its object (no photo, no text yet) draws nothing and says nothing.
+        if (!HasResult(method)) {
+        }
+        else if (!photo) {
             if (method == 1 && !p.m_cutPH)
                 DrawCutter(p, cutBound, &model, report);
             else if (method == 2 && !p.m_extPH)
