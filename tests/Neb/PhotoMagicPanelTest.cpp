@@ -409,6 +409,7 @@ TEST_F(NebPhotoMagicPanel, PhotosAreChosenAndModelsExportedIntoNewFolders)
     Box(PMIdMorText1)->ChangeValue("AB");
     Enter(PMIdMorText2, "CD");
     EXPECT_FALSE(model.mor.soup.empty());
+    EXPECT_TRUE(m_pFrame->m_NebFile.GetSharedInfo().bOrthoProj);
     ASSERT_FALSE(m_ProgressSteps.empty());
     EXPECT_EQ(m_ProgressSteps[0].message, "Letter 1");
 

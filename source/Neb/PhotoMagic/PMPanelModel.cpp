@@ -607,28 +607,34 @@ SPMPreview CPMPanelModel::Preview(CNebFile* doc, const CAxis& scene, const std::
     SPMFigure model;
     std::vector<SPMFigure> figures;
     try {
+        bool drawn = false;
         // A method without its object (no photo, no text yet) draws nothing and says nothing.
         if (!HasResult(method)) {
         }
         else if (!photo) {
             if (method == 1 && !p.m_cutPH)
-                DrawCutter(p, cutBound, &model, report);
+                drawn = DrawCutter(p, cutBound, &model, report);
             else if (method == 2 && !p.m_extPH)
-                DrawExtrusion(&p, ext, &figures, report);
+                drawn = DrawExtrusion(&p, ext, &figures, report);
             else if (method == 3 && !p.m_morPH)
-                DrawMorphing(p, mor, &figures);
+                drawn = DrawMorphing(p, mor, &figures);
         }
         else {
             switch (method) {
-            case 0: DrawBalloon(p, bal, &model); break;
-            case 1: DrawCutter(p, cutBound, &model, report); break;
-            case 2: DrawExtrusion(&p, ext, &figures, report); break;
-            case 3: DrawMorphing(p, mor, &figures); break;
-            case 4: DrawPainting(p, paint, &figures); break;
-            case 5: DrawPillar(p, photo, &rng, &pil, &model, report); break;
-            case 6: DrawPuzzle(p, puz, photo, &figures); break;
+            case 0: drawn = DrawBalloon(p, bal, &model); break;
+            case 1: drawn = DrawCutter(p, cutBound, &model, report); break;
+            case 2: drawn = DrawExtrusion(&p, ext, &figures, report); break;
+            case 3: drawn = DrawMorphing(p, mor, &figures); break;
+            case 4: drawn = DrawPainting(p, paint, &figures); break;
+            case 5: drawn = DrawPillar(p, photo, &rng, &pil, &model, report); break;
+            case 6: drawn = DrawPuzzle(p, puz, photo, &figures); break;
             default: break;
             }
+        }
+        // A generator that gave up leaves no half-built figures behind.
+        if (!drawn) {
+            model = SPMFigure();
+            figures.clear();
         }
     }
     catch (const std::bad_alloc&) {
