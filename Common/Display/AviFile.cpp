@@ -188,7 +188,7 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
         ReportError("CGenAVI::Create", "Failed to create: " + PathText(path));
         return false;
     }
-    if (std::fwrite(h.data(), 1, h.size(), m_pFile) != h.size()) {
+    if (std::fwrite(h.data(), 1, h.size(), m_pFile) != h.size() || std::fflush(m_pFile) != 0) {
         ReportError("CGenAVI::Create", "Failed to write: " + PathText(path));
         std::fclose(m_pFile);
         m_pFile = nullptr;
@@ -640,8 +640,8 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     if (!reader.Open(source))
         return false;
     SAviFrame picture;
-    int rc = reader.Next(&picture);
-    if (rc <= 0) {
+    int got = reader.Next(&picture);
+    if (got <= 0) {
         ReportError("CGenAVI::CompressAVI", "The video holds no frame: " + PathText(source));
         return false;
     }
@@ -676,7 +676,8 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     }
     if (o.format->oformat->flags & AVFMT_GLOBALHEADER)
         o.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(o.codec, enc, nullptr)) < 0) {
+    int rc = avcodec_open2(o.codec, enc, nullptr);
+    if (rc < 0) {
         ReportError("CGenAVI::CompressAVI", "The encoder refused the video: " + AviError(rc));
         return false;
     }
@@ -701,7 +702,7 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     if (!o.sws)
         return false;
     bool ok = true;
-    for (int64_t pts = 0; rc > 0 && ok; ++pts) {
+    for (int64_t pts = 0; got > 0 && ok; ++pts) {
         if (picture.width != w || picture.height != h || picture.indexed)
             break;
         ok = av_frame_make_writable(o.frame) >= 0;
@@ -710,9 +711,9 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
         sws_scale(o.sws, src, srcStride, 0, h, o.frame->data, o.frame->linesize);
         o.frame->pts = pts;
         ok = ok && avcodec_send_frame(o.codec, o.frame) >= 0 && AviDrain(o, st);
-        rc = reader.Next(&picture);
+        got = reader.Next(&picture);
     }
-    ok = ok && rc >= 0 && avcodec_send_frame(o.codec, nullptr) >= 0 && AviDrain(o, st);
+    ok = ok && got >= 0 && avcodec_send_frame(o.codec, nullptr) >= 0 && AviDrain(o, st);
     ok = av_write_trailer(o.format) >= 0 && ok;
     if (!ok)
         ReportError("CGenAVI::CompressAVI", "Failed to write: " + PathText(destination));
