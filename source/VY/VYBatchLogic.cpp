@@ -40,12 +40,15 @@ SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const 
     const int remembered = batch->GetSel();
     QOR::CFltImg image;
     QOR::CDispMgr mgr;
-    // The measuring and detection tools stay across image entries, as in the window.
-    for (int i = 0; i < tools.GetCount(); ++i)
-        if (QOR::HoldsImageBound(tools.GetPtr(i)))
-            mgr.Add(tools.GetPtr(i)->Clone());
-    mgr.SetSel(-1);
+    mgr.SetCanvSize(tools.GetCanvWidth(), tools.GetCanvHeight());
     for (int i = 0; i < batch->GetCount(); ++i) {
+        // Every entry starts from the window's measuring and detection tools, so a shape-file
+        // entry, which replaces the whole overlay, does not take them from the entries after it.
+        mgr.Clear(-2);
+        for (int k = 0; k < tools.GetCount(); ++k)
+            if (QOR::HoldsImageBound(tools.GetPtr(k)))
+                mgr.Add(tools.GetPtr(k)->Clone());
+        mgr.SetSel(-1);
         batch->SetSel(i);
         if (progress && !progress(i, batch->GetFullName())) {
             run.aborted = true;
