@@ -9,7 +9,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/progdlg.h>
 
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -90,13 +89,11 @@ bool CVYFrame::WarnEmptyBatch(const wxString& caption)
 SVYBatchRun CVYFrame::RunBatch(const wxString& caption, const wxString& folder, bool shapesToo,
                                const FVYBatchWork& work)
 {
-    wxGenericProgressDialog progress(caption, wxGetTranslation("Progress"), m_ImgBatch.GetCount(), this,
-                                     wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    CShellProgress progress(caption, wxGetTranslation("Progress"), m_ImgBatch.GetCount(), this);
     const wxString working = wxGetTranslation("Working on: ");
     SVYBatchRun run = VYRunBatch(
         &m_ImgBatch, m_DispMgr, folder, shapesToo,
         [&](int i, const wxString& name) { return progress.Update(i, working + name); }, work);
-    progress.Hide();
     LogBatchRun(run);
     return run;
 }

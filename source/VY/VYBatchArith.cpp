@@ -5,7 +5,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/progdlg.h>
 
 #include "Image/PixelArith.h"
 #include "ShellDialogs.h"
@@ -42,8 +41,7 @@ void CVYFrame::OnBatchArithTwoBatches(wxCommandEvent& event)
     const int sel1 = one->m_ImgBatch.GetSel(), sel2 = two->m_ImgBatch.GetSel();
     SVYBatchRun run;
     {
-        wxGenericProgressDialog progress(caption, wxGetTranslation("Progress"), n, this,
-                                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+        CShellProgress progress(caption, wxGetTranslation("Progress"), n, this);
         QOR::CFltImg a, b;
         QOR::CDispMgr ma, mb;
         for (int i = 0; i < n; ++i) {
@@ -69,7 +67,6 @@ void CVYFrame::OnBatchArithTwoBatches(wxCommandEvent& event)
             else
                 run.errors.push_back(wxGetTranslation("Failed to save: ") + out);
         }
-        progress.Hide();
     }
     one->m_ImgBatch.SetSel(sel1);
     two->m_ImgBatch.SetSel(sel2);
@@ -174,9 +171,8 @@ void CVYFrame::OnBatchArithAveMinMax(wxCommandEvent& event)
     SVYBatchRun run;
     int count = 0;
     {
-        wxGenericProgressDialog progress(m_pVYApp->m_Text[kBatchArithTextCaption], wxGetTranslation("Progress"),
-                                         m_ImgBatch.GetCount(), result,
-                                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+        CShellProgress progress(m_pVYApp->m_Text[kBatchArithTextCaption], wxGetTranslation("Progress"),
+                                         m_ImgBatch.GetCount(), result);
         QOR::CFltImg& r = result->m_FltImg;
         run = VYRunBatch(
             &m_ImgBatch, m_DispMgr, wxEmptyString, false,
@@ -197,7 +193,6 @@ void CVYFrame::OnBatchArithAveMinMax(wxCommandEvent& event)
                 ++count;
                 return true;
             });
-        progress.Hide();
     }
     LogBatchRun(run);
     FinishBatchRun();

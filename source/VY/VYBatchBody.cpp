@@ -4,7 +4,6 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/progdlg.h>
 
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
@@ -218,8 +217,7 @@ void CVYFrame::OnBatchBodyJoin(wxCommandEvent& event)
     const int sel1 = one->m_ImgBatch.GetSel(), sel2 = two->m_ImgBatch.GetSel();
     SVYBatchRun run;
     {
-        wxGenericProgressDialog progress(caption, wxGetTranslation("Progress"), std::max(n, 1), result,
-                                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+        CShellProgress progress(caption, wxGetTranslation("Progress"), std::max(n, 1), result);
         QOR::CFltImg a, b;
         QOR::CDispMgr ma, mb;
         for (int i = 0; i < n; ++i) {
@@ -246,7 +244,6 @@ void CVYFrame::OnBatchBodyJoin(wxCommandEvent& event)
             else
                 run.errors.push_back(wxGetTranslation("Failed to save: ") + out.GetFullPath());
         }
-        progress.Hide();
     }
     one->m_ImgBatch.SetSel(sel1);
     two->m_ImgBatch.SetSel(sel2);
