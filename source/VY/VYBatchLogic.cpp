@@ -14,6 +14,7 @@
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
 #include "Shape/MeasureTool.h"
+#include "Shape/ShapeFileHeader.h"
 #include "VY/VYTool.h"
 
 namespace fs = std::filesystem;
@@ -400,5 +401,63 @@ void VYFoldOp(int id, float* r, const float* p, size_t n)
             r[i] = p[i];
         else if (id == 6066 && p[i] > r[i])
             r[i] = p[i];
+    }
+}
+
+namespace {
+
+const char* const kBatchExportExt[22] = {"bmp", "ico", "dxf", "eps", "flt", "jpg", "png", "shp",
+                                         "stl", "svg", "tif", "tiff", "xpm", "asc", "raw", "u8",
+                                         "s8",  "u16", "s16", "u32", "s32", "dbl"};
+
+}  // namespace
+
+const char* VYExportExtension(int id)
+{
+    return id >= 6094 && id <= 6115 ? kBatchExportExt[id - 6094] : "";
+}
+
+void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
+{
+    const wxString out = e.OutPath(wxEmptyString, wxEmptyString, VYExportExtension(id), true);
+    const wchar_t* path = out.wc_str();
+    QOR::CFltImg& image = *e.image;
+    QOR::CDispMgr& mgr = *e.mgr;
+    switch (id) {
+    case 6096:
+        if (mgr.GetCount() > 0)
+            e.Wrote(mgr.SaveDXF(path), out);
+        break;
+    case 6097:
+        if (!image.IsEmpty() || mgr.GetCount() > 0)
+            e.Wrote(QOR::SaveEPS(path, &image, &mgr), out);
+        break;
+    case 6101: {
+        wxString imageName = e.imageName;
+        if (imageName.empty() && !image.IsEmpty())
+            imageName = wxFileName(e.path).GetFullName();
+        if (imageName.empty())
+            e.Wrote(QOR::SaveSHP(path, &mgr), out);
+        else
+            e.Wrote(QOR::SaveSHP(path, imageName.wc_str(), &image, &mgr), out);
+        break;
+    }
+    case 6102:
+        // No closed part: no file, and nothing to report.
+        if (mgr.GetCount() > 0 && mgr.SaveSTL(path, params.thickness))
+            e.Wrote(true, out);
+        break;
+    case 6103:
+        if (mgr.GetCount() > 0)
+            e.Wrote(mgr.SaveSVG(path), out);
+        break;
+    case 6108: e.Wrote(VYSaveRawAs(image, params.rawType, path), out); break;
+    default:
+        if (image.IsEmpty())
+            break;
+        if (id == 6099)
+            image.SetJPEGQuality(params.quality);
+        e.Wrote(image.Save(path), out);
+        break;
     }
 }

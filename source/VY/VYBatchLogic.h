@@ -92,6 +92,18 @@ bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase);
 // Delete: false unless the first token is exactly "delete"; first counts from 0, gap >= 1.
 bool VYParseDelete(const wxString& answer, int* first, int* gap);
 
+// Export (ids 6094 .. 6115): the output extension of an id, and the writing of one entry
+// (named after the entry itself). Formats of the overlay write nothing for an empty overlay, the
+// picture and typed formats nothing for an entry without image data. A plain image entry
+// exported as SHP gets a shape file naming its own image, written beside it.
+struct SVYExportParams {
+    int quality = -1;       // JPEG
+    double thickness = 0;   // STL
+    int rawType = 0;        // Raw data, 0 .. 7
+};
+const char* VYExportExtension(int id);
+void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e);
+
 // Export > Raw data: the image converted to element type `type` (0 u8 .. 7 double, the order of
 // the choice list), integer types truncated toward zero and clamped to the type's range, NaN
 // as 0, and written headerless row by row.
