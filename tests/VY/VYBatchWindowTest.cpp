@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Display/AviFile.h"
+#include "Shape/RectDisp.h"
+#include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -312,4 +314,97 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
     m_Texts.push_back("10 0");
     Run(frame, 6088);
     EXPECT_TRUE(Shown("Failed to create AVI video file."));
+}
+
+TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(Flt(dir, "a.flt", 4, 3, 0));
+    // A shape-file entry whose image is photo.flt: written back as a shape file with its image.
+    {
+        QOR::CFltImg photo(4, 2, 5.0f);
+        QOR::CDispMgr shapes;
+        shapes.SetCanvSize(4, 2);
+        shapes.Add(new QOR::CRectDisp(QOR::CRect<double>(0, 0, 4, 2), QOR::SColor(1, 2, 3), false));
+        ASSERT_TRUE(QOR::SaveSHP(dir.WPath("s.shp").c_str(), L"photo.flt", &photo, &shapes));
+    }
+    frame->m_ImgBatch.Add(wxString(dir.Path("s.shp").wstring()));
+    frame->UpdateDisp(true, 2);
+
+    // The frame selection pending in this window disables the Batch menu.
+    CVYFrame* small = VY().CreateFrame("", 2, 1, 0);
+    small->m_FltImg.Data()[0] = 100;
+    small->m_FltImg.Data()[1] = 200;
+    small->UpdateDisp(true, 1);
+    MenuCommand(frame, 6072);
+    Pump();
+    EXPECT_FALSE(frame->IsCommandEnabled(6100));
+    VY().SelectFrame(small);
+    m_Texts.push_back("8 0 0");  // right-bottom
+    ExportTo(out.path);
+    Pump();
+    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 200}));
+
+    // Resize by half scales a shape entry's shapes with its image.
+    m_Texts.push_back("0.5 0.5 0");
+    ExportTo(out.path);
+    Run(frame, 6074);
+    QOR::CFltImg back;
+    QOR::CDispMgr shapes;
+    wxString name;
+    ASSERT_TRUE(QOR::OpenSHP(out.WPath("s.shp").c_str(), &back, &shapes, true, &name));
+    EXPECT_EQ(name, "photo.flt");
+    EXPECT_EQ(back.Width(), 2);
+    EXPECT_EQ(back.Height(), 1);
+    ASSERT_EQ(shapes.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(shapes.GetPtr(0)->BoundingRect().right, 2.0);
+
+    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection keeps every pixel whose 2 x 2
+    // cell lies inside the image (the last row and column become 0).
+    m_Texts.push_back("-90 0");
+    ExportTo(out.path);
+    Run(frame, 6075);
+    QOR::CFltImg turned;
+    ASSERT_TRUE(turned.Open(out.WPath("a.flt").c_str()));
+    EXPECT_EQ(turned.Width(), 3);
+    EXPECT_EQ(turned.Height(), 4);
+    m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
+    ExportTo(out.path);
+    Run(frame, 6077);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    // Radial distortion needs three numbers.
+    m_Texts.push_back("100 100");
+    Run(frame, 6076);
+    EXPECT_TRUE(Shown("Wrong parameters"));
+
+    // Join <left, right> of two batches into a new window of a_b files.
+    CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
+    other->m_ImgBatch.Add(Flt(dir, "b.flt", 2, 3, 50));
+    other->UpdateDisp(true, 2);
+    MenuCommand(frame, 6080);
+    VY().SelectFrame(frame);
+    VY().SelectFrame(other);
+    m_Answers.push_back(wxYES);  // float data
+    m_Folders.push_back(wxString(out.path.wstring()));
+    const int before = VY().GetFrameCount();
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), before + 1);
+    CVYFrame* joined = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(joined->m_ImgBatch.GetCount(), 1);
+    EXPECT_TRUE(joined->m_ImgBatch.GetAt(0).EndsWith("a_b.flt"));
+    EXPECT_EQ(joined->m_FltImg.Width(), 6);
+
+    // Create 3D image: the [0, 255] notice, then a volume in a new window; a batch without a
+    // readable image names its first entry.
+    CVYFrame* volume = Run(other, 6087);
+    EXPECT_TRUE(Shown("When display is not in normalized mode"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->m_Img3D.Depth(), 1);
+    CVYFrame* junk = VY().CreateFrame("", 0, 0, 0);
+    QOR::Test::WriteBytes(dir.WPath("junk.flt"), "no image");
+    junk->m_ImgBatch.Add(wxString(dir.Path("junk.flt").wstring()));
+    EXPECT_EQ(Run(junk, 6087), nullptr);
+    EXPECT_TRUE(Shown("Failed to open: junk.flt"));
 }
