@@ -19,8 +19,8 @@ namespace QOR {
 
 namespace {
 
-// Frames larger than this are refused before anything is allocated for them.
-constexpr int64_t kAviMaxPixels = int64_t(1) << 28;
+// Frames the reader is given larger than this are refused before anything is allocated for them.
+constexpr int64_t kAviMaxPixels = int64_t(1) << 25;
 
 void AviPut16(std::vector<unsigned char>& b, uint32_t v)
 {
@@ -92,7 +92,7 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
         return false;
     const int64_t stride = AviStride(width, bits);
     const int64_t frameBytes = stride * height;
-    if (int64_t(width) * height > kAviMaxPixels || frameBytes > 0x7FFFFFFF) {
+    if (frameBytes > 0x7FFFFFFF) {
         ReportError("CGenAVI::Create", "The frame size is too large for a video.");
         return false;
     }

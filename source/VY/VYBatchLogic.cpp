@@ -434,8 +434,14 @@ void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
         break;
     case 6101: {
         wxString imageName = e.imageName;
-        if (imageName.empty() && !image.IsEmpty())
+        if (imageName.empty() && !image.IsEmpty()) {
             imageName = wxFileName(e.path).GetFullName();
+            // Without shapes only the image would be written: over the source itself, nothing.
+            wxFileName beside(out);
+            beside.SetFullName(imageName);
+            if (mgr.GetCount() == 0 && beside.SameAs(wxFileName(e.path)))
+                break;
+        }
         if (imageName.empty())
             e.Wrote(QOR::SaveSHP(path, &mgr), out);
         else
