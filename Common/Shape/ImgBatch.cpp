@@ -305,7 +305,9 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
         return false;
     }
     const int w = image->Width(), h = image->Height();
-    const int table = image->HasTrueColor() ? CFltImg::kTrueColor : image->GetColorTable();
+    // The colour table the first image shows: true colour gives 24-bit frames, a built-in table
+    // 8-bit frames with its palette, a custom table no video.
+    const int table = image->GetColorTable();
     const int bits = table == CFltImg::kTrueColor ? 24 : 8;
     CGenAVI avi;
     if (!avi.Create(videoPath.wc_str(), w, h, bits, table, fps)) {
