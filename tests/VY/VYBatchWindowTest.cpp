@@ -162,8 +162,25 @@ TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
         frame->m_ImgBatch.Add(Flt(dir, "f" + std::to_string(i) + ".flt", 3, 2, float(i)));
     QOR::Test::WriteBytes(dir.WPath("img2.flt"), "taken");
     frame->UpdateDisp(true, 2);
-    Run(frame, 6116);  // List names changes nothing
-    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
+
+    // List names: a folder line at every change of folder, a "%" shown as it is.
+    fs::create_directories(dir.Path("100%d"));
+    CVYFrame* listed = VY().CreateFrame("", 0, 0, 0);
+    listed->m_ImgBatch.Add(Flt(dir, "x0.flt", 1, 1, 0));
+    listed->m_ImgBatch.Add(Flt(dir, "100%d/y%s.flt", 1, 1, 0));
+    listed->m_ImgBatch.Add(Flt(dir, "x1.flt", 1, 1, 0));
+    listed->m_ImgBatch.SetSel(1);
+    ASSERT_NE(m_pLog, nullptr);
+    Run(listed, 6116);
+    EXPECT_EQ(listed->m_ImgBatch.GetSel(), 1);
+    std::vector<wxString> lines;
+    for (const auto& [level, text] : m_pLog->records)
+        lines.push_back(text.AfterFirst(' '));  // after the time stamp
+    const wxString top = wxString(dir.path.wstring()) + "/";
+    const std::vector<wxString> expected = {"Batch contains 3 files:", top, "x0.flt", top + "100%d/", "y%s.flt", top,
+                                            "x1.flt"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<wxString>(lines.end() - long(expected.size()), lines.end()), expected);
 
     m_Texts.push_back("a/b");
     Run(frame, 6117);
