@@ -64,7 +64,7 @@ void CVYFrame::TakeBatch(QOR::CImgBatch& batch)
 {
     if (batch.GetCount() == 0)
         return;
-    CVYFrame* frame = IsEmpty() ? this : m_pVYApp->CreateFrame(wxEmptyString, 0, 0, 0);
+    CVYFrame* frame = ReceivingFrame();
     if (!frame)
         return;
     frame->m_ImgBatch = batch;
