@@ -174,8 +174,11 @@ TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
     Run(listed, 6116);
     EXPECT_EQ(listed->m_ImgBatch.GetSel(), 1);
     std::vector<wxString> lines;
-    for (const auto& [level, text] : m_pLog->records)
-        lines.push_back(text.AfterFirst(' '));  // after the time stamp
+    for (const auto& [level, text] : m_pLog->records) {
+        // Without the time stamp "HH:MM:SS: " when the log adds one.
+        const bool stamped = text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':';
+        lines.push_back(stamped ? text.Mid(10) : text);
+    }
     const wxString top = wxString(dir.path.wstring()) + "/";
     const std::vector<wxString> expected = {"Batch contains 3 files:", top, "x0.flt", top + "100%d/", "y%s.flt", top,
                                             "x1.flt"};
