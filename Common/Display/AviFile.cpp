@@ -48,7 +48,6 @@ void AviPatch32(std::vector<unsigned char>& b, size_t at, uint32_t v)
 // Header positions the writer patches at Close.
 constexpr size_t kAviRiffSize = 4;
 constexpr size_t kAviTotalFrames = 48;  // avih dwTotalFrames
-constexpr size_t kAviHeaderBytes = 12 + 8 + 4 + 8 + 56;
 
 std::FILE* AviOpenFile(const wchar_t* path, const char* mode)
 {
@@ -150,7 +149,6 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
     AviPut16(h, 0);
     AviPut16(h, static_cast<uint32_t>(std::min(width, 0xFFFF)));
     AviPut16(h, static_cast<uint32_t>(std::min(height, 0xFFFF)));
-    const size_t strhLength = h.size() - 56 + 32;
     AviPutId(h, "strf");
     AviPut32(h, formatBytes);
     AviPut32(h, 40);
@@ -180,8 +178,6 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
     AviPut32(h, 0);  // movi size, patched
     m_nMoviPos = h.size();
     AviPutId(h, "movi");
-    // The stream length sits 4 + 4 bytes after dwScale, dwRate: kept as a position for Close.
-    (void)strhLength;
 
     m_pFile = AviOpenFile(path, "wb");
     if (!m_pFile) {
