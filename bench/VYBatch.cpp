@@ -128,6 +128,23 @@ void BM_BatchResize(benchmark::State& state)
 }
 BENCHMARK(BM_BatchResize)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The share of the resize itself in a Body > Resize entry: one loaded picture halved.
+void BM_BatchResizeKernel(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchPictures();
+    QOR::CFltImg image;
+    QOR::CDispMgr mgr;
+    batch.SetSel(0);
+    batch.GetFltImg(&image, &mgr, nullptr);
+    for (auto _ : state) {
+        QOR::CFltImg o;
+        image.Resize(&o, image.Width() / 2, image.Height() / 2, 1);
+        benchmark::DoNotOptimize(o.Data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BatchResizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 1000 frames of 640 x 480 at 8 bits.
 void BM_AviWrite(benchmark::State& state)
 {
