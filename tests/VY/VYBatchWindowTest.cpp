@@ -244,6 +244,30 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(product[size_t(i)], float(i + 1) * float(i + 10));
 
+    // Batch1 / Img2 with a zero in Img2: only the box, no folder question; Batch1 - Img2 writes.
+    CVYFrame* img2 = VY().CreateFrame("", 3, 2, 0);
+    for (int i = 0; i < 6; ++i)
+        img2->m_FltImg.Data()[i] = float(i);
+    img2->UpdateDisp(true, 1);
+    const size_t boxes = m_Boxes.size();
+    MenuCommand(one, 6061);
+    VY().SelectFrame(img2);
+    Pump();
+    bool zeroBox = false, folderQuestion = false;
+    for (size_t b = boxes; b < m_Boxes.size(); ++b) {
+        zeroBox = zeroBox || m_Boxes[b].message.StartsWith("The denominator image has pixel value = 0.");
+        folderQuestion = folderQuestion || m_Boxes[b].message.StartsWith("Export images to a separate folder");
+    }
+    EXPECT_TRUE(zeroBox);
+    EXPECT_FALSE(folderQuestion);
+    fs::remove(out.Path("a0.flt"));
+    MenuCommand(one, 6059);
+    VY().SelectFrame(img2);
+    ExportTo(out.path);
+    Pump();
+    EXPECT_EQ(ReadFlt(out.Path("a0.flt")), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(ReadFlt(out.Path("a2.flt")), std::vector<float>(6, 2.0f));
+
     // Average of the batch into a new window.
     CVYFrame* ave = Run(one, 6064);
     ASSERT_NE(ave, nullptr);
