@@ -17,6 +17,8 @@ packages=(
     admesh
     # the tunable-filter controller of the VY instrument commands is reached over libusb
     libusb-1.0-0-dev
+    # the live camera of the VY window reads video devices through libv4l2
+    libv4l-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )
