@@ -132,15 +132,35 @@ inline unsigned char VideoClampByte(int v)
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// The integer BT.601 studio-range conversion of Foundation's YUV_RGB, inline for the frame loops.
-inline void VideoYuvToRgb(int y, int u, int v, unsigned char* rgb)
+// The integer BT.601 studio-range conversion of Foundation's YUV_RGB, split so that a pair of
+// pixels sharing U and V computes the chroma terms once: luma term c = 298 (Y - 16) + 128.
+struct SVideoChroma {
+    int r, g, b;
+};
+inline SVideoChroma VideoChroma(int u, int v)
 {
-    const int c = 298 * (y - 16) + 128;
     const int d = u - 128;
     const int e = v - 128;
-    rgb[0] = VideoClampByte((c + 409 * e) >> 8);
-    rgb[1] = VideoClampByte((c - 100 * d - 208 * e) >> 8);
-    rgb[2] = VideoClampByte((c + 516 * d) >> 8);
+    return {409 * e, -100 * d - 208 * e, 516 * d};
+}
+// (c + chroma) >> 8 lies within -223 .. 480 for every Y, U and V; a table clamps it to a byte.
+struct SVideoClampTable {
+    unsigned char byte[1024];
+    SVideoClampTable()
+    {
+        for (int i = 0; i < 1024; ++i)
+            byte[i] = VideoClampByte(i - 384);
+    }
+};
+const SVideoClampTable kVideoClamp;
+
+inline void VideoPixel(int y, const SVideoChroma& k, unsigned char* rgb)
+{
+    const int c = 298 * (y - 16) + 128;
+    const unsigned char* clamp = kVideoClamp.byte + 384;
+    rgb[0] = clamp[(c + k.r) >> 8];
+    rgb[1] = clamp[(c + k.g) >> 8];
+    rgb[2] = clamp[(c + k.b) >> 8];
 }
 
 }  // namespace
@@ -203,15 +223,22 @@ bool ConvertVideoFrame(const unsigned char* buffer, ptrdiff_t stride, size_t len
             }
             break;
         case kYuyv:
-            for (int x = 0; x < width; ++x, dst += 3) {
-                const unsigned char* pair = row + 4 * (x / 2);
-                VideoYuvToRgb(row[2 * x], pair[1], pair[3], dst);
+            // Y0 U Y1 V: two pixels per four bytes; an odd width ends with half a pair.
+            for (int x = 0; x < width; x += 2, row += 4, dst += 6) {
+                const SVideoChroma k = VideoChroma(row[1], row[3]);
+                VideoPixel(row[0], k, dst);
+                if (x + 1 < width)
+                    VideoPixel(row[2], k, dst + 3);
             }
             break;
         case kNv12: {
             const unsigned char* chroma = first + ptrdiff_t(height + y / 2) * stride;
-            for (int x = 0; x < width; ++x, dst += 3)
-                VideoYuvToRgb(row[x], chroma[2 * (x / 2)], chroma[2 * (x / 2) + 1], dst);
+            for (int x = 0; x < width; x += 2, chroma += 2, dst += 6) {
+                const SVideoChroma k = VideoChroma(chroma[0], chroma[1]);
+                VideoPixel(row[x], k, dst);
+                if (x + 1 < width)
+                    VideoPixel(row[x + 1], k, dst + 3);
+            }
             break;
         }
         default:

@@ -127,6 +127,13 @@ std::vector<int> CamHeldEntries(int index, const SCamCounts& counts)
     return held;
 }
 
+void ShutdownCamBackends()
+{
+    for (int kind = 1; kind <= 6; ++kind)
+        if (const SCamBackendKind* backend = CamBackend(kind); backend && backend->uninitialize)
+            backend->uninitialize();
+}
+
 SCamCounts& LastCamCounts()
 {
     static SCamCounts counts;

@@ -75,5 +75,7 @@ void CamDeviceKind(int index, const SCamCounts& counts, int* kind, int* indexInK
 // The list entries a thread holds for entry index: the four streams of a Kinect sensor (kind 5),
 // else the entry alone.
 std::vector<int> CamHeldEntries(int index, const SCamCounts& counts);
+// Unbinds the SDK back-ends at program exit (kinds 1 .. 6 in order).
+void ShutdownCamBackends();
 // The counts of the last EnumerateCamDevices of the program.
 SCamCounts& LastCamCounts();

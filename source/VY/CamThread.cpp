@@ -195,6 +195,7 @@ void CCamThread::StopDevice()
 
 int CCamThread::GetImageFromDevice()
 {
+    m_tGrab = std::chrono::steady_clock::now();
     const int table = m_Frame.IsEmpty() ? QOR::CFltImg::kTrueColor : m_Frame.GetColorTable();
     if (m_nKind == 0) {
         m_pVideo->SetTarget(&m_Picture);
@@ -335,14 +336,19 @@ void CCamThread::Wait()
         wxCriticalSectionLocker lock(*m_pLock);
         interval = m_nInterval;
     }
+    // The interval runs from the last grab, so the time the frame took to arrive and be
+    // processed counts; the flags are still checked at least every millisecond.
+    const long long sinceGrab =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_tGrab).count();
+    const int remaining = int(std::max<long long>(1, interval - sinceGrab));
     // The lag is taken when the wait starts; one set meanwhile delays the next wait.
     int lag = m_nTimeLag.exchange(0);
-    if (lag + interval <= 100) {
-        SleepSliced(lag + interval);
+    if (lag + remaining <= 100) {
+        SleepSliced(lag + remaining);
         return;
     }
     int slept = 0;
-    while ((slept < interval || lag > 0) && !*m_pStop) {
+    while ((slept < remaining || lag > 0) && !*m_pStop) {
         lag = std::max(0, lag - kCamSlice);
         std::this_thread::sleep_for(std::chrono::milliseconds(kCamSlice));
         slept += kCamSlice;

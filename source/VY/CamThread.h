@@ -123,6 +123,7 @@ private:
     int m_nInterval = 50;
     int m_nFramesSinceMeasure = 0;
     std::chrono::steady_clock::time_point m_tMeasure;
+    std::chrono::steady_clock::time_point m_tGrab;  // when the last frame was asked for
 
     std::vector<float> m_vGridWork;
     std::vector<QOR::CPt2D<double>> m_vGridPoints;

@@ -80,6 +80,7 @@ void CVYApp::OnInit()
 
 void CVYApp::OnExit()
 {
+    ShutdownCamBackends();
     delete m_AcqInfo.pAotf;
     m_AcqInfo.pAotf = nullptr;
     delete m_AcqInfo.pComPort;

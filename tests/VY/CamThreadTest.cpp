@@ -19,7 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using CamClock = std::chrono::steady_clock;
 
 // A window stand-in: the lock, the thread slot, the two flags and an event sink that takes each
 // frame under the lock as the window does (onFrame runs there too, before the flag is cleared).
@@ -31,7 +31,7 @@ public:
     std::atomic<bool> pause {false};
     QOR::CFltImg image;
     int events = 0;
-    std::vector<Clock::time_point> times;
+    std::vector<CamClock::time_point> times;
     std::vector<float> values;  // the frame's value at (0, 0)
     std::vector<int> widths;
     std::function<void(CCamThread*)> onFrame;
@@ -46,7 +46,7 @@ public:
         if (!slot || holdFrames)
             return;
         slot->CopyImage(&image);
-        times.push_back(Clock::now());
+        times.push_back(CamClock::now());
         values.push_back(image.IsEmpty() ? -1.0f : image.Data()[0]);
         widths.push_back(image.Width());
         if (onFrame)
@@ -75,9 +75,9 @@ public:
     // Runs the queued camera events until done() or the time is up.
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        const auto end = CamClock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (Clock::now() > end)
+            if (CamClock::now() > end)
                 return false;
             wxTheApp->ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -87,12 +87,12 @@ public:
     // Stops the thread; the milliseconds it took to clear its slot.
     long long Stop()
     {
-        const auto t0 = Clock::now();
+        const auto t0 = CamClock::now();
         stop = true;
-        while (Alive() && Clock::now() - t0 < std::chrono::seconds(5))
+        while (Alive() && CamClock::now() - t0 < std::chrono::seconds(5))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         DeletePendingEvents();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(CamClock::now() - t0).count();
     }
     ~CCamSink() override
     {
@@ -113,7 +113,7 @@ protected:
     CFakeCamInstall m_Fake;
 };
 
-long long Ms(Clock::duration d)
+long long CamMs(CamClock::duration d)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
@@ -278,7 +278,7 @@ TEST_F(CamThread, TimeLagDelaysOneFrame)
     ASSERT_TRUE(sink.PumpUntil([&] { return sink.times.size() >= mark + 5; }));
     std::vector<long long> gaps;
     for (size_t i = mark; i < sink.times.size(); ++i)
-        gaps.push_back(Ms(sink.times[i] - sink.times[i - 1]));
+        gaps.push_back(CamMs(sink.times[i] - sink.times[i - 1]));
     int delayed = 0;
     for (long long g : gaps) {
         if (g >= 480) {
