@@ -175,6 +175,19 @@ void CVYFrame::SetupToolBar()
         toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL, help, help);
     }
     toolbar->Realize();
+    // The Record and Subtract tools show the state of a running camera thread.
+    bool recording = false, subtracting = false;
+    {
+        wxCriticalSectionLocker lock(m_CamLock);
+        if (m_pCamThread) {
+            recording = m_pCamThread->m_nRecCount >= 0;
+            subtracting = m_pCamThread->m_bSubtracting;
+        }
+    }
+    if (recording)
+        SetCameraTool(ID_VY_FILE_CAMERA_RECORD, true);
+    if (subtracting)
+        SetCameraTool(ID_VY_FILE_CAMERA_SUBTRACTION, true);
     // A window narrower than its toolbar makes GTK clip to an invalid region whenever a menu
     // opens: the window is at least as wide as all its tools.
     const int toolsWidth = toolbar->GetBestSize().x;

@@ -150,6 +150,9 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_SUBTRACTION), "Stop subtraction");
     EXPECT_EQ(f->m_FltImg.GetColorTable(), 0);
     ASSERT_TRUE(PumpUntil([&] { return f->m_FltImg.Data()[0] < 19.0f; }));  // a difference
+    f->SetupToolBar();  // a rebuilt toolbar (a new language) shows the running state
+    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_RECORD), "Stop recording");
+    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_SUBTRACTION), "Stop subtraction");
     MenuCommand(f, ID_VY_FILE_CAMERA_RECORD);  // stops, and keeps the background beside
     EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_RECORD), "Start recording");
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Background.png")));
