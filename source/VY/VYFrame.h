@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,8 +97,8 @@ public:
     double m_dMandeRight = 0;
     double m_dMandeBottom = 0;
     // Flags the camera thread polls through pointers.
-    bool m_bCamStop = false;
-    bool m_bCamPause = false;
+    std::atomic<bool> m_bCamStop {false};
+    std::atomic<bool> m_bCamPause {false};
     // The current series of single camera frames: count, folder, base name and extension.
     int m_nSingleCount = 0;
     wxString m_strSingleDir;
@@ -149,10 +150,38 @@ public:
     void EnableColorbar(bool enable);
     void UpdateColorbar();
 
-    // Camera thread: no device back-end runs a thread on this platform.
+    // Camera thread (VYCamera.cpp). StartCamThread starts a thread on capture device `device`
+    // and stores it in the thread slot; false when it could not be started.
     bool IsCamThreadAlive();
     bool WarnStartCamera();
+    bool StartCamThread(int device, int);
     void StopCamThread();
+    // File > Camera and the camera event.
+    void OnCamera(wxCommandEvent& event);
+    void OnFileCameraOnoff(wxCommandEvent& event);
+    void OnFileCameraSingle(wxCommandEvent& event);
+    void OnFileCameraMultiple(wxCommandEvent& event);
+    void OnFileCameraRecord(wxCommandEvent& event);
+    void OnFileCameraSubtraction(wxCommandEvent& event);
+    void OnFileCameraExpoTime(wxCommandEvent& event);
+    void OnFileCameraFramerate(wxCommandEvent& event);
+    void OnFileCameraFlip(wxCommandEvent& event);
+    void OnFileCameraSquare(wxCommandEvent& event);
+    void OnUpdateFileCameraOnoff(wxUpdateUIEvent& event);
+    void OnUpdateFileCamera(wxUpdateUIEvent& event);
+    // The record and subtract tools in their start or stop look.
+    void SetCameraTool(int id, bool stop);
+    // Acquisition commands 6326 to 6335 (VYAcqCommands.cpp).
+    void OnMetroAcqProjector(wxCommandEvent& event);
+    void OnMetroAcqLinearZL(wxCommandEvent& event);
+    void OnMetroAcqRotaryNM(wxCommandEvent& event);
+    void OnMetroAcqPiezoBJ(wxCommandEvent& event);
+    void OnMetroAcqPiezoPJ(wxCommandEvent& event);
+    void OnMetroAcqPiezoTL(wxCommandEvent& event);
+    void OnMetroAcqAOTF(wxCommandEvent& event);
+    void OnMetroAcqProjTraZL(wxCommandEvent& event);
+    void OnMetroAcqProjRotNM(wxCommandEvent& event);
+    void OnMetroAcqTimeAve(wxCommandEvent& event);
 
     // Image acquisition (the record is CVYApp::m_AcqInfo). StopAcquisition ends any acquisition,
     // resets the record and closes its port and controller. ImageAcquisition takes the frame now
