@@ -19,8 +19,9 @@ TEST(VYCT, AngleCountsAndRefusedSteps)
     for (const auto& c : cases) {
         int n = -7;
         EXPECT_EQ(VYCTAngleCount(c.step, &n), c.count > 0) << c.step;
-        if (c.count > 0)
+        if (c.count > 0) {
             EXPECT_EQ(n, c.count) << c.step;
+        }
     }
 }
 
@@ -75,7 +76,7 @@ TEST(VYCT, RadonOfADiscIsTheSameAtEveryAngleAndBackProjects)
         for (int x = 0; x < w; ++x)
             EXPECT_NEAR(sino[size_t(u) * w + size_t(x)], sino[size_t(x)], 0.08 * peak) << u << ' ' << x;
 
-    // Each filter reconstructs the disc; the inside has a small RMS error relative to its mean.
+    // Each filter reconstructs the disc with a small RMS error inside it.
     const std::vector<double> angles = VYCTAngles(n, 0);
     for (int filter = 0; filter <= 4; ++filter) {
         std::vector<float> slice(size_t(w) * w, -1);
@@ -95,11 +96,9 @@ TEST(VYCT, RadonOfADiscIsTheSameAtEveryAngleAndBackProjects)
             }
         }
         const double mean = sum / k, rms = std::sqrt(std::max(0.0, sum2 / k - mean * mean));
-        EXPECT_GT(mean, 0) << filter;
-        if (filter > 0) {
-            // The filtered reconstructions are flat inside and near zero well outside the disc.
-            EXPECT_LT(rms, 0.1 * mean) << filter;
-            EXPECT_LT(out / m, 0.15 * mean) << filter;
-        }
+        // The disc's value 1 comes back flat inside, and near zero well outside the disc.
+        EXPECT_NEAR(mean, 1, 0.15) << filter;
+        EXPECT_LT(rms, 0.1 * mean) << filter;
+        EXPECT_LT(out / m, 0.15 * mean) << filter;
     }
 }
