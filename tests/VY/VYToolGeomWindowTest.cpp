@@ -161,6 +161,13 @@ TEST_F(VYToolGeomWindow, CTCommands)
     EXPECT_TRUE(std::filesystem::exists(folder.Path("FBP_1.flt")));
     EXPECT_TRUE(std::filesystem::exists(folder.Path("FBP_3.flt")));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("FBP_4.flt")));
+    // Slices that cannot be written are no batch entries.
+    m_nProgressAbortAt = -1;
+    m_Texts = {"0 1"};
+    m_Folders = {wxString(folder.Path("missing").string())};
+    CVYFrame* unwritten = Run(radon3, 6234);
+    ASSERT_NE(unwritten, nullptr);
+    EXPECT_EQ(unwritten->m_ImgBatch.GetCount(), 0);
 }
 
 TEST_F(VYToolGeomWindow, GeometryAndMorphologyCommands)
