@@ -364,6 +364,10 @@ public:
     void OnToolColorRGBToInt(wxCommandEvent& event);
     void OnToolConvertBmpVec(wxCommandEvent& event);
     void OnToolConvertVecBmp(wxCommandEvent& event);
+    void OnToolCTRadon(wxCommandEvent& event);
+    void OnToolCTFBP(wxCommandEvent& event);
+    void OnToolCTRadon3D(wxCommandEvent& event);
+    void OnToolCTFBP3D(wxCommandEvent& event);
     void OnToolDataInvert(wxCommandEvent& event);
     void OnToolDataClamp(wxCommandEvent& event);
     void OnToolDataLinear(wxCommandEvent& event);
@@ -389,6 +393,20 @@ public:
     void OnToolFilter(wxCommandEvent& event);
     void OnToolFilterMosaic(wxCommandEvent& event);
     void OnToolFilterSinCos(wxCommandEvent& event);
+    void OnToolFitPlane(wxCommandEvent& event);
+    void OnToolFitPolynomial(wxCommandEvent& event);
+    void OnToolGeomLabeling(wxCommandEvent& event);
+    void OnToolGeomFilling(wxCommandEvent& event);
+    void OnToolGeomThinning(wxCommandEvent& event);
+    void OnToolGeomBoundary(wxCommandEvent& event);
+    void OnToolGeomOthers(wxCommandEvent& event);
+    void OnToolGeomDistance(wxCommandEvent& event);
+    void OnToolGeomWatershed(wxCommandEvent& event);
+    void OnToolGeomLineDet(wxCommandEvent& event);
+    void OnToolGeomCircleDet(wxCommandEvent& event);
+    void OnToolGeomEllipseDet(wxCommandEvent& event);
+    void OnToolGeomDetPara(wxCommandEvent& event);
+    void OnToolMorphology(wxCommandEvent& event);
 
     // Batch menu (VYBatch*.cpp). RunBatch walks the batch as a batch run over a scratch image
     // and overlay (VYBatchLogic.h) under a progress dialog titled caption, logs what the work
