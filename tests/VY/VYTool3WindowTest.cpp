@@ -253,3 +253,53 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
     EXPECT_EQ(filled->m_Img3D[8 + w * (2 + h * 2)], 90);
     EXPECT_EQ(filled->m_Img3D[2 + w * (2 + h * 2)], 200);
 }
+
+TEST_F(VYTool3Window, ReportCommands)
+{
+    const int w = 21, h = 21;
+    CVYFrame* cone = VY().CreateFrame("cone", w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            cone->m_FltImg.Data()[y * w + x] = 200.0f - 10.0f * float(std::hypot(x - 10.0, y - 10.0));
+    cone->m_FltImg.FloatDataChanged();
+    cone->UpdateDisp(true, 1);
+    CVYFrame* flat = VY().CreateFrame("flat", 4, 3, 0);
+    for (int i = 0; i < 12; ++i)
+        flat->m_FltImg.Data()[i] = 7;
+    flat->m_FltImg.FloatDataChanged();
+
+    // Statistics of all reaches every window with an image.
+    Run(cone, 6302);
+    Pump();
+    EXPECT_TRUE(LastText(flat).StartsWith("W * H = 4 * 3\nRange = [7, 7]")) << LastText(flat);
+    EXPECT_TRUE(LastText(cone).StartsWith("W * H = 21 * 21")) << LastText(cone);
+
+    // Pixel value outside the image is refused.
+    m_Boxes.clear();
+    m_Texts = {"4 3"};
+    Run(flat, 6303);
+    EXPECT_TRUE(Shown(flat->m_pVYApp->m_Text[16]));
+
+    // Isohypse clears the overlay and draws the ring as red lines.
+    m_Texts = {"127"};
+    Run(cone, 6304);
+    EXPECT_GT(cone->m_DispMgr.GetCount(), 8);
+    wxString text;
+    EXPECT_FALSE(cone->m_DispMgr.GetText(0, &text));
+
+    // Projection X goes to a NEB window; the rectangle stays.
+    const int nebWindows = Neb().GetFrameCount();
+    const int shapes = cone->m_DispMgr.GetCount();
+    const CPt2D<double> corner(12, 6);
+    Draw(cone, 6308, CPt2D<double>(2, 3), &corner);
+    EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
+    EXPECT_EQ(cone->m_DispMgr.GetCount(), shapes + 1);
+
+    // Min path leaves the source alone, opens the cost window and draws its polyline.
+    const float before = cone->m_FltImg.Data()[0];
+    CVYFrame* cost = Run(cone, 6314);
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(cone->m_FltImg.Data()[0], before);
+    EXPECT_TRUE(LastText(cost).StartsWith("Time: "));
+    EXPECT_EQ(cone->m_DispMgr.GetCount(), shapes + 2);
+}
