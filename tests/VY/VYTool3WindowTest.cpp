@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Neb/NEBApp.h"
+#include "Neb/NEBFrame.h"
 #include "Shape/MeasureTool.h"
 #include "ShellFixture.h"
 #include "VY/Dlg_Thre.h"
@@ -238,6 +240,16 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
     EXPECT_TRUE(LastText(v).EndsWith(" triangles")) << LastText(v);
     EXPECT_FALSE(LastText(v).EndsWith(" 0 triangles"));
 
+    // Volume of the whole window sends 8 x 8 x 8 voxels with the scaled spacing.
+    m_Texts = {"0 7"};
+    const CPt2D<double> far(w, h);
+    Draw(v, 6399, CPt2D<double>(0, 0), &far);
+    const QOR::CNebFile& figures = Neb().m_lpFrame.back()->m_NebFile;
+    ASSERT_GE(figures.NebCount(), 1);
+    EXPECT_EQ(figures.GetHeader(0).nNebType, QOR::NebVolume);
+    EXPECT_EQ(figures.GetHeader(0).nXCount, 3);
+    EXPECT_EQ(figures.GetHeader(0).nZCount, 8 * 8 * 8);
+
     // Filling from a clicked point on the current slice fills the block it hits.
     v->m_nSlice = 2;
     v->UpdateDisp(false, 3);
@@ -294,6 +306,22 @@ TEST_F(VYTool3Window, ReportCommands)
     Draw(cone, 6308, CPt2D<double>(2, 3), &corner);
     EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
     EXPECT_EQ(cone->m_DispMgr.GetCount(), shapes + 1);
+    const QOR::CNebFile& figures = Neb().m_lpFrame.back()->m_NebFile;
+    ASSERT_GE(figures.NebCount(), 1);
+    EXPECT_EQ(figures.GetHeader(0).nNebType, QOR::NebCurve);
+    // One mean per row of the rectangle as it was drawn.
+    CRect<int> drawn;
+    ASSERT_TRUE(cone->m_DispMgr.GetRect(cone->m_DispMgr.GetCount() - 1, &drawn));
+    EXPECT_EQ(figures.GetHeader(0).nYCount, drawn.Height());
+    EXPECT_EQ(figures.GetHeader(0).nXCount, 0);
+
+    // Gradient map of the cone with distance 9: a 2 x 2 grid of vectors in the same receiver.
+    m_Number = 9;
+    Run(cone, 6312);
+    ASSERT_GE(figures.NebCount(), 1);
+    EXPECT_EQ(figures.GetHeader(0).nNebType, QOR::NebVectorMap2D);
+    EXPECT_EQ(figures.GetHeader(0).nXCount, 4);
+    EXPECT_EQ(figures.GetHeader(0).nZCount, 2);
 
     // Min path leaves the source alone, opens the cost window and draws its polyline.
     const float before = cone->m_FltImg.Data()[0];
