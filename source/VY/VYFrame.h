@@ -439,6 +439,32 @@ public:
     void OnBatchBodyJoin(wxCommandEvent& event);
     void OnBatchColorSepRGB(wxCommandEvent& event);
     void OnBatchColorRGBToInt(wxCommandEvent& event);
+    void OnToolReportStat(wxCommandEvent& event);
+    void OnToolReportStatAll(wxCommandEvent& event);
+    void OnToolReportPixVal(wxCommandEvent& event);
+    void OnToolReportIsohypse(wxCommandEvent& event);
+    void OnToolReportHisto(wxCommandEvent& event);
+    void OnToolReportRGBHisto(wxCommandEvent& event);
+    void OnToolReportCS(wxCommandEvent& event);
+    void OnToolReportProj(wxCommandEvent& event);
+    void OnToolReportHMap(wxCommandEvent& event);
+    void OnToolReportPMap(wxCommandEvent& event);
+    void OnToolReportGMap(wxCommandEvent& event);
+    void OnToolReportVMap2D(wxCommandEvent& event);
+    void OnToolReportMinPath(wxCommandEvent& event);
+    // Histogram, RGB histogram and height map: a drawn rectangle becomes the measuring tool.
+    void ToolReportRectTool(int id);
+    void OnToolThreManual(wxCommandEvent& event);
+    void OnToolThreBetween(wxCommandEvent& event);
+    void OnToolThreAuto(wxCommandEvent& event);
+    void OnToolThreHalftone(wxCommandEvent& event);
+    void OnToolTransformFFT(wxCommandEvent& event);
+    void OnToolTransformIFFT(wxCommandEvent& event);
+    void OnToolTransformHilbertX(wxCommandEvent& event);
+    void OnToolTransformWindow(wxCommandEvent& event);
+    // Three new windows of width x height titled by titles, made in order; false when one cannot
+    // be made (those made before stay open).
+    bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
@@ -450,6 +476,21 @@ public:
     void On3dBodyJoin(wxCommandEvent& event);
     void On3dBodyMatch(wxCommandEvent& event);
     void On3dBodyMotion(wxCommandEvent& event);
+    void On3dFilter(wxCommandEvent& event);
+    void On3dGeomLabeling(wxCommandEvent& event);
+    void On3dGeomFilling(wxCommandEvent& event);
+    void On3dGeomBoundary(wxCommandEvent& event);
+    void On3dGeomDistance(wxCommandEvent& event);
+    void On3dGeomWatershed(wxCommandEvent& event);
+    void On3dReportContour(wxCommandEvent& event);
+    void On3dReportIsoSurf(wxCommandEvent& event);
+    void On3dReportVolume(wxCommandEvent& event);
+    void On3dReportPixSpa(wxCommandEvent& event);
+    void On3dReportZCS(wxCommandEvent& event);
+    // A new window for a volume the size of this window's (null, with the memory box when its
+    // volume could not be made); the label display of labeling and watershed on it.
+    CVYFrame* Tool3DResult(const wxString& title);
+    void Tool3DShowLabels(CVYFrame* result, int count, long long elapsed);
 
     // The steps the Tool and 3D commands share: the parameter prompt (empty when cancelled), the
     // "Wrong parameters" and memory boxes, the time text on this window, a result window (null
