@@ -1,6 +1,7 @@
 #include "Volume/VolumeFilter.h"
 
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace QOR {
@@ -96,6 +98,64 @@ void BoxWindowSums(const T* src, int w, int h, const CCube<int>& r, int wx, int 
     }
 }
 
+// The box mean of 8- and 16-bit voxels, slices [k0, k1) of the clipped region r: the same three
+// running sums as BoxWindowSums, in 64-bit integers. The sums of such voxels are exact in either
+// form, so a band gives the same voxels as one pass over the whole region, and the bands can run
+// on several threads.
+template <class T>
+void MeanSliceBand(const T* src, int w, int h, const CCube<int>& r, int wx, int wy, int wz, T* dst, int dw, int dh,
+                   const SBoxPair& p, int k0, int k1)
+{
+    const int nx = r.Width(), ny = r.Height(), nz = r.Depth();
+    const SReach rx(std::min(wx, nx)), ry(std::min(wy, ny)), rz(std::min(wz, nz));
+    std::vector<int64_t> plane(size_t(nx) * size_t(ny), 0), row(size_t(nx), 0);
+    const auto addSlice = [&](int k, int64_t sign) {
+        for (int j = 0; j < ny; ++j) {
+            const T* line = src + VoxelOffset(w, h, r.x0, r.y0 + j, r.z0 + k);
+            int64_t* q = plane.data() + size_t(j) * nx;
+            for (int i = 0; i < nx; ++i)
+                q[i] += sign * int64_t(line[i]);
+        }
+    };
+    const auto addPlaneRow = [&](int j, int64_t sign) {
+        const int64_t* q = plane.data() + size_t(j) * nx;
+        for (int i = 0; i < nx; ++i)
+            row[size_t(i)] += sign * q[i];
+    };
+    // The plane as the step before k0 leaves it: slices k0 - 1 - low .. k0 - 1 + high.
+    for (int k = std::max(k0 - 1 - rz.low, 0); k < std::min(k0 + rz.high, nz); ++k)
+        addSlice(k, 1);
+    const int rows = std::min(ny, p.rows), cols = std::min(nx, p.cols);
+    for (int k = k0; k < k1; ++k) {
+        if (k + rz.high < nz)
+            addSlice(k + rz.high, 1);
+        if (k - rz.low - 1 >= 0)
+            addSlice(k - rz.low - 1, -1);
+        const int64_t cz = rz.Count(k, nz);
+        std::fill(row.begin(), row.end(), 0);
+        for (int j = 0; j < std::min(ry.high, ny); ++j)
+            addPlaneRow(j, 1);
+        for (int j = 0; j < rows; ++j) {
+            if (j + ry.high < ny)
+                addPlaneRow(j + ry.high, 1);
+            if (j - ry.low - 1 >= 0)
+                addPlaneRow(j - ry.low - 1, -1);
+            const int64_t cyz = cz * ry.Count(j, ny);
+            int64_t sum = 0;
+            for (int i = 0; i < std::min(rx.high, nx); ++i)
+                sum += row[size_t(i)];
+            T* out = dst + VoxelOffset(dw, dh, p.dx, p.dy + j, p.dz + k);
+            for (int i = 0; i < cols; ++i) {
+                if (i + rx.high < nx)
+                    sum += row[size_t(i + rx.high)];
+                if (i - rx.low - 1 >= 0)
+                    sum -= row[size_t(i - rx.low - 1)];
+                out[i] = StorePixel<T>(double(sum) / double(cyz * rx.Count(i, nx)));
+            }
+        }
+    }
+}
+
 // The clipped regions of a filter call; false when there is nothing to do or the call is refused.
 template <class S, class D>
 bool FilterRegions(const char* function, const S* src, int w, int h, int d, const CCube<int>& region, const D* dst,
@@ -127,6 +187,13 @@ bool ImgFltMean3D(const T* src, int w, int h, int d, const CCube<int>& region, T
     if (!FilterRegions("ImgFltMean3D", src, w, h, d, region, dst, dw, dh, dd, dregion, &p))
         return false;
     try {
+        if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
+            // Only the slices that reach the destination are formed.
+            ForEachRowBand(std::min(r.Depth(), p.slices), 16, [&](int k0, int k1) {
+                MeanSliceBand(src, w, h, r, wx, wy, wz, dst, dw, dh, p, k0, k1);
+            });
+            return true;
+        }
         // The sums run over the whole clipped source region; voxels of the block that would fall
         // outside the destination are dropped.
         BoxWindowSums<1>(src, w, h, r, wx, wy, wz, [&](int i, int j, int k, const double* sums, int64_t count) {
