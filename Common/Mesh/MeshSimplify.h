@@ -53,12 +53,15 @@ struct Vertex {
     SymetricMatrix quadric;
 };
 
+// A side's cost is formed again when the side is tried: the forms of its ends change only by a
+// collapse, which renews the cost of every triangle at the collapsed vertex, so it always equals
+// the cost the triangle's smallest was taken from.
 struct Tri {
     int corner[3] = {0, 0, 0};
-    double cost[4] = {0, 0, 0, 0};   // sides 0-1, 1-2, 2-0 and the smallest
-    int removed = 0;
-    int touched = 0;
-    vec3f normal;   // unit normal at the start; zero for a triangle without area
+    unsigned char removed = 0;
+    unsigned char touched = 0;
+    double cost = 0;   // the smallest collapse cost of the sides 0-1, 1-2 and 2-0
+    vec3f normal;      // unit normal at the start; zero for a triangle without area
 };
 
 // One use of a vertex: the triangle and which of its corners the vertex is.
@@ -105,4 +108,14 @@ private:
 };
 
 }  // namespace Simplify
+
+// Simplifies a triangle soup (nine coordinates a triangle) in place as CMesh::Simplify does the
+// mesh that SetMesh builds from it, to at most int(fraction * n) triangles of its n usable ones
+// (corners welded where exactly equal; a triangle with a NaN corner or two corners alike is not
+// usable): the same triangles, without the mesh's records, and the soup released once welded.
+// Returns the coordinates left; 0 with the soup emptied when there is nothing to simplify or too
+// little memory ("[SimplifySoup] Insufficient memory.").
+template <class T>
+int SimplifySoup(std::vector<T>* xyz, double fraction);
+
 }  // namespace QOR
