@@ -86,10 +86,10 @@ bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>
 {
     for (int k = 0; k < va.refCount; ++k) {
         const TriRef& r = refs[size_t(va.refStart + k)];
-        const Tri& t = triangles[size_t(r.tri)];
+        const Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
-        const int id1 = t.corner[(r.corner + 1) % 3];
-        const int id2 = t.corner[(r.corner + 2) % 3];
+        const int id1 = t.corner[(r.corner() + 1) % 3];
+        const int id2 = t.corner[(r.corner() + 2) % 3];
         if (id1 == i1 || id2 == i1) {
             del[size_t(k)] = 1;
             continue;
@@ -121,7 +121,7 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     const Vertex& vb = vertices[size_t(i1)];
     int opposites = 0;
     for (int k = 0; k < va.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri())];
         if (t.removed) continue;
         const bool onEdge = t.corner[0] == i1 || t.corner[1] == i1 || t.corner[2] == i1;
         for (int c : t.corner) {
@@ -137,7 +137,7 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     }
     int sharedOpposites = 0;
     for (int k = 0; k < vb.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri())];
         if (t.removed) continue;
         for (int c : t.corner) {
             if (c == i0 || c == i1) continue;
@@ -153,14 +153,14 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     // A triangle of i1 that stays would take the corners of a triangle of i0 that stays. Its two
     // other corners are then neighbours of both ends: opposite corners, by the link condition.
     for (int k = 0; k < vb.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri())];
         if (t.removed || t.corner[0] == i0 || t.corner[1] == i0 || t.corner[2] == i0) continue;
         int x = -1, y = -1;
         for (int c : t.corner)
             if (c != i1) (x < 0 ? x : y) = c;
         if (linkMark[size_t(x)] != shared || linkMark[size_t(y)] != shared) continue;
         for (int j = 0; j < va.refCount; ++j) {
-            const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri)];
+            const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri())];
             if (u.removed || u.corner[0] == i1 || u.corner[1] == i1 || u.corner[2] == i1) continue;
             int hits = 0;
             for (int c : u.corner) hits += c == x || c == y;
@@ -174,14 +174,14 @@ void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& 
 {
     for (int k = 0; k < v.refCount; ++k) {
         const TriRef r = refs[size_t(v.refStart + k)];
-        Tri& t = triangles[size_t(r.tri)];
+        Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
         if (del[size_t(k)]) {
             t.removed = 1;
             ++removedCount;
             continue;
         }
-        t.corner[r.corner] = i0;
+        t.corner[r.corner()] = i0;
         t.touched = 1;
         UpdateCosts(t);
         refs.push_back(r);
@@ -206,11 +206,12 @@ void CSimplM::update_mesh(int iteration)
         start += v.refCount;
         v.refCount = 0;
     }
+    if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
         for (int j = 0; j < 3; ++j) {
             Vertex& v = vertices[size_t(triangles[i].corner[j])];
-            refs[size_t(v.refStart + v.refCount)] = TriRef{int(i), j};
+            refs[size_t(v.refStart + v.refCount)] = TriRef(int(i), j);
             ++v.refCount;
         }
     if (iteration > 0) return;
@@ -235,7 +236,7 @@ void CSimplM::update_mesh(int iteration)
             Vertex& v = vertices[size_t(i)];
             v.quadric = SymetricMatrix();
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri)];
+                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
                 const vec3f& n = t.normal;
                 if (n.x == 0 && n.y == 0 && n.z == 0) continue;
                 v.quadric += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(t.corner[0])].pos));
@@ -246,7 +247,7 @@ void CSimplM::update_mesh(int iteration)
             ids.clear();
             counts.clear();
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri)];
+                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
                 for (int j = 0; j < 3; ++j) {
                     const int id = t.corner[j];
                     size_t c = 0;
@@ -319,7 +320,10 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
                 va.quadric += vb.quadric;
-                const size_t start = refs.size();
+                // The references grow by a quarter at a time, not doubled: they are the largest
+                // array that grows during a pass.
+                const size_t start = refs.size(), needed = start + size_t(va.refCount) + size_t(vb.refCount);
+                if (needed > refs.capacity()) refs.reserve(std::max(needed, refs.capacity() + refs.capacity() / 4));
                 update_triangles(i0, va, del0, removedCount);
                 update_triangles(i0, vb, del1, removedCount);
                 const int count = int(refs.size() - start);

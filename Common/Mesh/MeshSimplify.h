@@ -5,6 +5,7 @@
 // cost lies below a threshold that grows with the pass number, so no pass needs sorting.
 // All working arrays belong to one CSimplM object: a simplification owns its object, and two
 // simplifications share nothing.
+#include <cstddef>
 #include <vector>
 
 namespace QOR {
@@ -64,10 +65,15 @@ struct Tri {
     vec3f normal;      // unit normal at the start; zero for a triangle without area
 };
 
-// One use of a vertex: the triangle and which of its corners the vertex is.
+// One use of a vertex: the triangle and which of its corners the vertex is, in one word.
 struct TriRef {
-    int tri = 0;
-    int corner = 0;
+    static constexpr size_t kMaxTriangles = size_t(1) << 30;
+    unsigned packed = 0;
+
+    TriRef() = default;
+    TriRef(int tri, int corner) : packed(unsigned(tri) << 2 | unsigned(corner)) {}
+    int tri() const { return int(packed >> 2); }
+    int corner() const { return int(packed & 3u); }
 };
 
 class CSimplM {
@@ -77,7 +83,8 @@ public:
     std::vector<TriRef> refs;
 
     // Simplifies the loaded mesh in place until at most target triangles remain or 100 passes
-    // are done; verbose prints one progress line every fifth pass. Throws bad_alloc.
+    // are done; verbose prints one progress line every fifth pass. Throws bad_alloc (also for
+    // TriRef::kMaxTriangles triangles or more).
     void simplify_mesh(int target, double aggressiveness, bool verbose);
     // Pass 0: quadrics, normals, costs and border marks; every fifth pass: drops removed
     // triangles and rebuilds the reference lists.

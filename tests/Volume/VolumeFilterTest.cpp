@@ -122,6 +122,21 @@ TEST(VolumeFilter, MeanInSliceBandsAgreesWithDirectWindowSums)
                 }
     }
     SetMaxThreads(0);
+
+    // Window sums past 32 bits: large bright windows, sampled.
+    const int bw = 50, bh = 40, bd = 40;
+    std::vector<unsigned short> bright(size_t(bw) * bh * bd), mean(bright.size(), 0);
+    for (unsigned short& c : bright)
+        c = (unsigned short)(60000 + rng() % 5536);
+    const CCube<int> all(0, 0, 0, bw, bh, bd);
+    ASSERT_TRUE(ImgFltMean3D(bright.data(), bw, bh, bd, all, mean.data(), bw, bh, bd, all, 60, 45, 41));
+    for (int sample = 0; sample < 12; ++sample) {
+        const int x = int(rng() % bw), y = int(rng() % bh), z = int(rng() % bd);
+        double sum, sumSq;
+        int64_t n;
+        DirectSums(bright, bw, bh, all, x, y, z, 60, 45, 41, &sum, &sumSq, &n);
+        ASSERT_EQ(mean[FilterAt(bw, bh, x, y, z)], (unsigned short)(int64_t(sum / double(n)))) << x << "," << y << "," << z;
+    }
 }
 
 TEST(VolumeFilter, VarianceAgreesWithDirectWindowSums)
