@@ -74,9 +74,8 @@ TEST(WOModuleRaster, NumbersRenderAndImprintClosedParts)
         QOR::Test::TempFolder dir("wexlo_module_raster");
         CNebFile doc;
         SWOExportResult result;
-        ASSERT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", numbered ? WOTextRaster(WOModuleTextRaster) : WOTextRaster(),
-                             &result),
-                  2);
+        const WOTextRaster raster = numbered ? WOTextRaster(WOModuleTextRaster) : WOTextRaster();
+        ASSERT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", raster, &result), 2);
         EXPECT_TRUE(result.failed.empty());
         for (const std::string& note : result.notes)
             ADD_FAILURE() << note;
