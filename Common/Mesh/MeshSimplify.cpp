@@ -207,6 +207,9 @@ void CSimplM::update_mesh(int iteration)
         v.refCount = 0;
     }
     if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
+    // Room for the references the passes append until the next rebuild: a reallocation would
+    // hold both copies at once, while room not yet written costs no memory.
+    if (iteration == 0) refs.reserve(6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
         for (int j = 0; j < 3; ++j) {
