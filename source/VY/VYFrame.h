@@ -392,6 +392,7 @@ public:
     void OnBatchBodyJoin(wxCommandEvent& event);
     void OnBatchColorSepRGB(wxCommandEvent& event);
     void OnBatchColorRGBToInt(wxCommandEvent& event);
+    void OnBatchReportStat(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
