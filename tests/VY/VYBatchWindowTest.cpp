@@ -407,8 +407,8 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     ASSERT_EQ(shapes.GetCount(), 1);
     EXPECT_DOUBLE_EQ(shapes.GetPtr(0)->BoundingRect().right, 2.0);
 
-    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection keeps every pixel whose 2 x 2
-    // cell lies inside the image (the last row and column become 0).
+    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection copies the whole image (the
+    // warp reads the last column and row's own pixels).
     m_Texts.push_back("-90 0");
     ExportTo(out.path);
     Run(frame, 6075);
@@ -419,7 +419,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
     ExportTo(out.path);
     Run(frame, 6077);
-    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     // Radial distortion needs three numbers.
     m_Texts.push_back("100 100");
     Run(frame, 6076);
