@@ -106,14 +106,14 @@ function(wexlo_library area)
     endif()
 endfunction()
 
-# wexlo_test(<name> [WHOLE] [SERIAL] [DEPS targets...])
+# wexlo_test(<name> [WHOLE] [SERIAL] [DEPS targets...] [ENVIRONMENT VAR=value...])
 # One GoogleTest program per tests/<folder>/, from every .cpp in that folder. Each test runs as
 # its own ctest entry; with WHOLE the program runs once as one entry, for programs whose tests
 # each would start the toolkit afresh (seconds apiece) and share no state between tests. SERIAL
 # runs the program's entries one at a time, for tests that share a file beside the program (the
-# settings file every window reads when it opens).
+# settings file every window reads when it opens). ENVIRONMENT is set on every entry.
 function(wexlo_test name)
-    cmake_parse_arguments(ARG "WHOLE;SERIAL" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WHOLE;SERIAL" "" "DEPS;ENVIRONMENT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -125,15 +125,22 @@ function(wexlo_test name)
     if(ARG_WHOLE)
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600)
+        if(ARG_ENVIRONMENT)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        endif()
     else()
         set(lock)
         if(ARG_SERIAL)
             set(lock RESOURCE_LOCK test_${name})
         endif()
+        set(environment)
+        if(ARG_ENVIRONMENT)
+            set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
+        endif()
         gtest_discover_tests(test_${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${name} TIMEOUT 300 ${lock})
+            PROPERTIES LABELS ${name} TIMEOUT 300 ${lock} ${environment})
     endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "camera/IMAQ.h"
 #include "video/VideoCap.h"
 
 namespace {
@@ -19,6 +20,30 @@ private:
     CVideoCap m_Cap;
 };
 
+// An NI-IMAQ interface as the camera thread sees it.
+class CCamImaq : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
+    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
+    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
+    {
+        return m_Cam.GetImage(picture, frame);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CIMAQ m_Cam;
+};
+
+SCamBackendKind ImaqCamBackend()
+{
+    return {[] { CIMAQ::Initialize(); },
+            [](std::vector<std::string>* names) { return CIMAQ::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new CCamImaq); }, [] { CIMAQ::UnInitialize(); }};
+}
+
 SCamVideoKind DefaultCamVideo()
 {
     return {[](std::vector<std::string>* names) { return CVideoCap::EnumerateCameras(names); },
@@ -33,7 +58,8 @@ std::mutex& CamRegistryMutex()
 
 SCamBackendKind* CamBackendSlots()
 {
-    static SCamBackendKind slots[7];
+    // The SDK back-ends built for this platform; each lists nothing until its SDK is installed.
+    static SCamBackendKind slots[7] = {{}, {}, {}, ImaqCamBackend(), {}, {}, {}};
     return slots;
 }
 
