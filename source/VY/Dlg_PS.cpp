@@ -49,7 +49,8 @@ Dlg_PS::Dlg_PS(wxWindow* parent, QOR::CImgBatch* batch, bool background, bool mo
     stepsRow->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation("Phase-shifting steps")), 0,
                   wxALIGN_CENTER | wxALL, 10);
     stepsRow->AddStretchSpacer();
-    m_pSteps = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+    // The toolkit's own width: GTK cannot draw a spin control's buttons in 50 pixels.
+    m_pSteps = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 3, entries < 3 ? 3 : entries, 3);
     if (m_nSteps >= 3 && m_nSteps <= entries)
         m_pSteps->SetValue(m_nSteps);

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
 #include "ShellFixture.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
