@@ -211,6 +211,13 @@ public:
     void OnMetroDCPiezoTL(wxCommandEvent& event);
     void OnMetroDCFianium(wxCommandEvent& event);
     void OnMetroDCAOTF(wxCommandEvent& event);
+    // Metrology commands without a menu (VYMetro*.cpp).
+    void OnMetroPS(wxCommandEvent& event);
+    void OnBatchMetroPS(wxCommandEvent& event);
+    void OnMetroPW(wxCommandEvent& event);
+    void OnMetroLToRUnw(wxCommandEvent& event);
+    void OnMetroQualUnwGradVar(wxCommandEvent& event);
+    void OnMetroQualUnwGradVarMap(wxCommandEvent& event);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
