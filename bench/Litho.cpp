@@ -1,23 +1,34 @@
 // The flat and revolved lithophane kernels at the sizes users print: a 12-megapixel photo at the defaults and a
 // 200 x 150 mm plate at 0.1 mm. Besides the time, each case reports the process's peak resident
 // set while it ran (peak_MB, the high-water mark reset before the case) and the size of the four
-// buffers it filled (buffers_MB).
+// buffers it filled (buffers_MB). The panel's preview path (settings, kernel, figure, scene and one
+// frame in the headless OpenGL context of the shape tests) and its backlight-intensity step.
 #include "Litho/Litho.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "Display/FltImg.h"
+#include "Figure/NebFile.h"
+#include "Neb/Litho/LithoPanelModel.h"
+#include "Scene/Axis.h"
+#include "Shape/GLContext.h"
 #include "Foundation/Parallel.h"
 
 using namespace QOR;
 
 namespace {
+
+constexpr int kLithoCanvas = 512;
 
 // A smooth 4000 x 3000 picture with some fine detail, made once.
 const std::vector<CFltImg>& Photo12MP()
@@ -169,5 +180,103 @@ BENCHMARK_CAPTURE(RevoCase, Vase12MP, int(LPVase))->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(FlatCase, Default12MP, 50.0)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The same photo on a plate 150 mm high: 200 x 150 mm at 0.1 mm, about 6 million triangles.
 BENCHMARK_CAPTURE(FlatCase, Plate200x150, 150.0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// The lithophane panel's preview of a 1-million-triangle flat plate, as a parameter change runs
+// it: the settings saved, the kernel, the figure added, the scene rebuilt and one frame drawn in
+// the headless OpenGL context; and one backlight-intensity step on that preview (colours in
+// place, one frame).
+CFltImg PanelPhoto()
+{
+    CFltImg img;
+    const int w = 1000, h = 500;
+    img.Alloc(w, h);
+    float* d = img.Data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d[size_t(y) * w + size_t(x)] = 128 + 60 * std::sin(x * 0.03f) * std::cos(y * 0.04f);
+    return img;
+}
+
+SLithoParams PanelParams()
+{
+    SLithoParams p;   // the defaults: 0.1 mm grid, dark border, foot with socket
+    p.m_modelZ = 55;   // 110 x 55 mm: about a million triangles
+    return p;
+}
+
+void PanelDraw(benchmark::State& state)
+{
+    if (!shape_test::MakeGLCurrent(kLithoCanvas, kLithoCanvas)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const std::filesystem::path setting = std::filesystem::temp_directory_path() / "bench_litho_XA_Setting.txt";
+    SLithoParams p = PanelParams();
+    SLithoInput in;
+    in.photos = {PanelPhoto()};
+    CNebFile doc;
+    CAxis root;
+    std::vector<std::vector<SColor>> backup;
+    long long triangles = 0;
+    for (auto _ : state) {
+        const SLithoDrawn drawn = DrawLithoPreview(&p, &in, &doc, &root, setting.wstring(), &backup, nullptr,
+                                                   SLithoReport());
+        root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+        glFinish();
+        triangles = (drawn.stlBytes - 80) / 50;
+    }
+    std::filesystem::remove(setting);
+    state.counters["triangles"] = double(triangles);
+}
+
+void PanelIntensityStep(benchmark::State& state)
+{
+    if (!shape_test::MakeGLCurrent(kLithoCanvas, kLithoCanvas)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    SLithoParams p = PanelParams();
+    SLithoInput in;
+    in.photos = {PanelPhoto()};
+    CNebFile doc;
+    CAxis root;
+    std::vector<std::vector<SColor>> backup;
+    DrawLithoPreview(&p, &in, &doc, &root, std::wstring(), &backup, nullptr, SLithoReport());
+    root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+    glFinish();
+    int step = 0;
+    double recolour = 0, frame = 0;
+    for (auto _ : state) {
+        const int intensity = 5 + (step++ % 4);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<int> changed = ApplyLithoIntensity(&doc, backup, intensity);
+        if (!RecolourLithoScene(&root, doc, changed)) {
+            state.SkipWithError("the scene did not take the colours in place");
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+        glFinish();
+        const auto t2 = std::chrono::steady_clock::now();
+        recolour += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    // The recolouring and the frame that records and draws the new colours, per step, beside a
+    // frame of the unchanged preview drawn from its kept GL buffers.
+    state.counters["recolour_ms"] = recolour / double(step);
+    state.counters["frame_ms"] = frame / double(step);
+    const auto t0 = std::chrono::steady_clock::now();
+    root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+    glFinish();
+    state.counters["redraw_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+BENCHMARK(PanelDraw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PanelIntensityStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -182,7 +182,7 @@ bool ValidateLithoParams(SLithoParams* p, std::vector<std::string>* changed)
             fix.Set("LP_MIN_T", &p->m_minThick, d.m_minThick);
             fix.Set("LP_MAX_T", &p->m_maxThick, d.m_maxThick);
         }
-        if (p->DarkBorder() && p->m_borderThick < 1.05 * p->m_maxThick) {
+        if (p->DarkBorder() && LithoBorderTooThin(p->m_borderThick, p->m_maxThick)) {
             fix.Set("LP_BORDER_T", &p->m_borderThick, d.m_borderThick);
             fix.Set("LP_MAX_T", &p->m_maxThick, d.m_maxThick);
         }

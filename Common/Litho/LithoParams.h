@@ -76,6 +76,13 @@ struct SLithoParams {
     bool DarkBorder() const { return m_borderSize > 0 && !m_brightBorder; }
 };
 
+// A dark border must stand at least 1.05 times the maximum thickness; the product is compared
+// with a relative allowance of 1e-12, so that a typed 3.36 passes over 3.2 as written.
+inline bool LithoBorderTooThin(double borderThick, double maxThick)
+{
+    return borderThick < 1.05 * maxThick * (1 - 1e-12);
+}
+
 // Brings every value into the range its panel control enforces: bounded values to the nearest
 // bound, values that must be greater than 0 (or a non-finite value) to their default, and broken
 // relations (minimum thickness not below the maximum, a dark border thinner than 1.05 times the

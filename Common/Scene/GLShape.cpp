@@ -97,6 +97,17 @@ bool CglShape::Update(int i, const CNebFile& doc)
     return CMeshObject::Update(i, doc);
 }
 
+bool CglShape::ReadColors(int i, const CNebFile& doc)
+{
+    if (i < 0 || i >= doc.NebCount() || m_vColor.empty())
+        return false;
+    if (doc.CByteSize(i) != static_cast<int64_t>(m_vColor.size()) * 3)
+        return false;
+    std::memcpy(m_vColor.data(), doc.CPtr(i), m_vColor.size() * sizeof(SColor));
+    InvalidateBuffers();
+    return true;
+}
+
 void CglShape::InvalidateBuffers()
 {
     m_EdgeBuf.Clear();

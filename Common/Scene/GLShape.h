@@ -38,6 +38,10 @@ public:
     bool Read(int i, const CNebFile& doc) override;
     // The style; the kept GL recordings are rebuilt at the next draw.
     bool Update(int i, const CNebFile& doc) override;
+    // Takes the true colours of figure i again without rebuilding the geometry: false, nothing
+    // changed, unless the figure holds one colour per point of this object and the object kept
+    // true colours when it was read.
+    bool ReadColors(int i, const CNebFile& doc);
     // Limits, solid lists, colour-table indices (per point) and normals from the buffers.
     void CalcLimitsAndColor();
     void CalcNormalVector();

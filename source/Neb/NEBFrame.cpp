@@ -176,6 +176,8 @@ const SNebHandler kNebHandlers[] = {
     {"OnMeshMinSupt", &CNEBFrame::OnMeshMinSupt, nullptr, nullptr, nullptr},
     {"OnUpdateMesh", nullptr, &CNEBFrame::OnUpdateMesh, nullptr, nullptr},
     {"OnMeshSplit", &CNEBFrame::OnMeshSplit, nullptr, nullptr, nullptr},
+    {"OnMeshWexlo", &CNEBFrame::OnMeshWexlo, nullptr, nullptr, nullptr},
+    {"OnFileCreateLithophane", &CNEBFrame::OnFileCreateLithophane, nullptr, nullptr, nullptr},
 
     {"OnEditEnv", &CNEBFrame::OnEditEnv, nullptr, nullptr, nullptr},
     {"OnEditBackground", &CNEBFrame::OnEditBackground, nullptr, nullptr, nullptr},

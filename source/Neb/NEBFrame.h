@@ -26,7 +26,9 @@ class CNEBApp;
 class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
+class Panel_LP;
 class Panel_SP;
+class Panel_WO;
 class wxMenu;
 class wxScrollEvent;
 class wxSlider;
@@ -87,6 +89,8 @@ public:
     Dlg_Volume* m_pDlgVolume = nullptr;  // the modeless volume colour-map dialog while it is open
     Panel_SP* m_pPanelSP = nullptr;      // the mesh split panel while it is open
     QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog once used; a child window
+    Panel_WO* m_pPanelWO = nullptr;      // the fabrication panel while it is open
+    Panel_LP* m_pPanelLP = nullptr;      // the lithophane panel while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -243,6 +247,9 @@ public:
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();
+    void ClosePanel_WO();
+    // Closes the lithophane panel: unsplit and destroyed; its preview stays in the document.
+    void ClosePanel_LP();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -301,6 +308,8 @@ public:
     void OnMeshMinSupt(wxCommandEvent& event);
     void OnUpdateMesh(wxUpdateUIEvent& event);
     void OnMeshSplit(wxCommandEvent& event);
+    void OnMeshWexlo(wxCommandEvent& event);
+    void OnFileCreateLithophane(wxCommandEvent& event);
 
     // ---- Edit menu (NebEditCmd.cpp) ----
     void OnEditEnv(wxCommandEvent& event);

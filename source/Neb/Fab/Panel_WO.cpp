@@ -1,0 +1,1246 @@
+#include "Neb/Fab/Panel_WO.h"
+
+#include <algorithm>
+#include <ctime>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "FabMethods/WOCalc.h"
+#include "Figure/NebFile.h"
+#include "Foundation/Report.h"
+#include "Neb/NEBApp.h"
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
+#include "Scene/Axis.h"
+#include "SettingFile.h"
+#include "ShellDialogs.h"
+#include "VY/VYApp.h"
+#include "XAApp.h"
+
+using namespace QOR;
+
+namespace {
+
+constexpr int kWOTextWexlo = 220;   // "&Wexlo", the command that opens the panel
+// GTK draws a spin control's two buttons beside its text: narrower than its best width it fails.
+const wxSize kWOSpinSize = wxDefaultSize;
+
+wxString WOTr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+}  // namespace
+
+#define WO_TEXT_ENTER(first, last) EVT_COMMAND_RANGE(first, last, wxEVT_TEXT_ENTER, Panel_WO::OnTextEnter)
+
+wxBEGIN_EVENT_TABLE(Panel_WO, wxScrolledWindow)
+    EVT_CHOICE(WOIdMethod, Panel_WO::OnMethod)
+    EVT_CHOICE(WOIdUnit, Panel_WO::OnUnit)
+    WO_TEXT_ENTER(2, 8)
+    WO_TEXT_ENTER(10, 13)
+    WO_TEXT_ENTER(18, 19)
+    WO_TEXT_ENTER(22, 25)
+    WO_TEXT_ENTER(42, 42)
+    WO_TEXT_ENTER(45, 47)
+    WO_TEXT_ENTER(56, 58)
+    WO_TEXT_ENTER(60, 61)
+    WO_TEXT_ENTER(68, 71)
+    WO_TEXT_ENTER(73, 79)
+    WO_TEXT_ENTER(87, 89)
+    WO_TEXT_ENTER(91, 91)
+    WO_TEXT_ENTER(93, 96)
+    WO_TEXT_ENTER(109, 109)
+    WO_TEXT_ENTER(111, 112)
+    EVT_CHOICE(WOIdBed, Panel_WO::OnBedShape)
+    EVT_COMMAND_RANGE(14, 16, wxEVT_RADIOBUTTON, Panel_WO::OnStackDir)
+    EVT_CHOICE(WOIdFrame, Panel_WO::OnFrmShape)
+    EVT_COMMAND_RANGE(20, 21, wxEVT_RADIOBUTTON, Panel_WO::OnOrtRad)
+    EVT_SPINCTRL(WOIdLayerX, Panel_WO::OnLayerX)
+    EVT_SPINCTRL(WOIdLayerY, Panel_WO::OnLayerY)
+    EVT_SPINCTRL(WOIdLayerZ, Panel_WO::OnLayerZ)
+    EVT_SPINCTRL(WOIdTilt, Panel_WO::OnTilt)
+    EVT_SPINCTRL(WOIdTextSize, Panel_WO::OnTextSize)
+    EVT_CHECKBOX(WOIdMold, Panel_WO::OnMold)
+    EVT_COMMAND_RANGE(32, 37, wxEVT_RADIOBUTTON, Panel_WO::OnReliefDir)
+    EVT_COMMAND_RANGE(38, 39, wxEVT_RADIOBUTTON, Panel_WO::OnSglDbl)
+    EVT_COMMAND_RANGE(40, 41, wxEVT_RADIOBUTTON, Panel_WO::OnPosNeg)
+    EVT_CHOICE(WOIdBury, Panel_WO::OnBury)
+    EVT_CHOICE(WOIdBaseShape, Panel_WO::OnBaseShape)
+    EVT_COMMAND_RANGE(48, 49, wxEVT_RADIOBUTTON, Panel_WO::OnPlaneQG)
+    EVT_COMMAND_RANGE(50, 51, wxEVT_RADIOBUTTON, Panel_WO::OnPlugDowel)
+    EVT_COMMAND_RANGE(52, 54, wxEVT_RADIOBUTTON, Panel_WO::OnTCP)
+    EVT_CHOICE(WOIdPlugShape, Panel_WO::OnPlugShape)
+    EVT_CHECKBOX(WOIdPartNo, Panel_WO::OnPartNo)
+    EVT_CHOICE(WOIdSpinShape, Panel_WO::OnSpinShape)
+    EVT_SPINCTRL(WOIdRepeat, Panel_WO::OnSpRepeat)
+    EVT_COMMAND_RANGE(64, 67, wxEVT_RADIOBUTTON, Panel_WO::OnSpOrient)
+    EVT_SPINCTRL(WOIdKnotCount, Panel_WO::OnSpKnot)
+    EVT_COMMAND_SCROLL(80, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(81, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(82, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(83, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(84, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(85, Panel_WO::OnSpEachKT)
+    EVT_COMMAND_SCROLL(86, Panel_WO::OnSpEachKT)
+    EVT_SPINCTRL(WOIdCapLine, Panel_WO::OnSpinCap)
+    EVT_SPINCTRL(WOIdBaseLine, Panel_WO::OnSpinBase)
+    EVT_CHOICE(WOIdOscillate, Panel_WO::OnWaveODir)
+    EVT_SPINCTRL(WOIdSourceCount, Panel_WO::OnWaveSrc)
+    EVT_SPINCTRL(WOIdSourceActive, Panel_WO::OnWSActive)
+    EVT_COMMAND_SCROLL(WOIdSourceX, Panel_WO::OnWaveSrcX)
+    EVT_COMMAND_SCROLL(WOIdSourceY, Panel_WO::OnWaveSrcY)
+    EVT_COMMAND_SCROLL(WOIdSourceZ, Panel_WO::OnWaveSrcZ)
+    EVT_COMMAND_SCROLL(WOIdAmplitude, Panel_WO::OnAmplitude)
+    EVT_COMMAND_SCROLL(WOIdAttenuation, Panel_WO::OnAtten)
+    EVT_COMMAND_SCROLL(WOIdWavelength, Panel_WO::OnWavelen)
+    EVT_COMMAND_SCROLL(WOIdPhase, Panel_WO::OnPhase)
+    EVT_COMMAND_RANGE(107, 108, wxEVT_RADIOBUTTON, Panel_WO::OnWF2D3D)
+    EVT_CHECKBOX(WOIdSocket, Panel_WO::OnBase)
+    EVT_SPINCTRL(WOIdWireT, Panel_WO::OnWireT)
+    EVT_CHOICE(WOIdNesting, Panel_WO::OnNest)
+    EVT_BUTTON(wxID_OK, Panel_WO::OnOk)
+    EVT_BUTTON(wxID_CANCEL, Panel_WO::OnCancel)
+wxEND_EVENT_TABLE()
+
+#undef WO_TEXT_ENTER
+
+Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString& title, CMesh<float>* mesh)
+    : wxScrolledWindow(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel")
+{
+    m_app = frame->m_pApp;
+    m_nebApp = frame->m_pNebApp;
+    m_frame = frame;
+    m_splitter = splitter;
+    m_title = title;
+
+    wxArrayString units;
+    for (const char* word : {"Meter", "Decimeter", "Centimeter", "Millimeter", "Inch"})
+        units.Add(WOTr(word));
+
+    m_modelSize = m_model.TakeMesh(mesh);
+    const CCube<float> bounds = m_model.mesh.BoundingCube();
+    m_extent[0] = bounds.x1 - bounds.x0;
+    m_extent[1] = bounds.y1 - bounds.y0;
+    m_extent[2] = bounds.z1 - bounds.z0;
+
+    // The settings come into range as they are read, so the unit conversion below works on
+    // valid values.
+    ReadSetting();
+    const int unit = ShellChoice(_("Press Cancel to apply the last used unit."), _("Select unit"), units,
+                                 m_s.WO_UNIT, this);
+    if (unit >= 0)
+        ChangeWOUnit(&m_s, unit);
+
+    // ---- controls ----
+    const SWOSettings& s = m_s;
+    m_sizer = new wxBoxSizer(wxVERTICAL);
+    auto keep = [this](int id, wxWindow* w) {
+        m_ctrl[id] = w;
+        return w;
+    };
+    auto heading = [this](const char* text, int flags) {
+        auto* label = new wxStaticText(this, wxID_ANY, WOTr(text));
+        wxFont font = label->GetFont();
+        font.SetPointSize(font.GetPointSize() + 2);
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+        label->SetFont(font);
+        m_sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | flags, 5);
+    };
+    auto separator = [this]() { m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5); };
+    auto text = [this, &keep](int id, const wxString& value, int width = 60) {
+        return static_cast<wxTextCtrl*>(keep(id, new wxTextCtrl(this, id, value, wxDefaultPosition, wxSize(width, -1),
+                                                                wxTE_PROCESS_ENTER)));
+    };
+    auto number = [this, &text](int id, double value) { return text(id, ValToStr(value)); };
+    auto choice = [this, &keep](int id, std::initializer_list<const char*> items, int selection, int width = 100,
+                                bool translate = true) {
+        auto* made = new wxChoice(this, id, wxDefaultPosition, wxSize(width, -1));
+        for (const char* item : items)
+            made->Append(translate ? WOTr(item) : wxString::FromUTF8(item));
+        made->SetSelection(selection);
+        keep(id, made);
+        return made;
+    };
+    auto spin = [this, &keep](int id, int lo, int hi, int value) {
+        return keep(id, new wxSpinCtrl(this, id, wxEmptyString, wxDefaultPosition, kWOSpinSize, wxSP_ARROW_KEYS, lo,
+                                       hi, value));
+    };
+    auto addRow = [this](wxSizer* row) { m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); };
+    // label, stretch, control
+    auto labelled = [this](const wxString& label, wxWindow* control, int border = 2,
+                           wxStaticText** keepLabel = nullptr) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* text = new wxStaticText(this, wxID_ANY, label);
+        if (keepLabel)
+            *keepLabel = text;
+        row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, border);
+        row->AddStretchSpacer(1);
+        row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, border);
+        return row;
+    };
+    auto row = [&](int rowId, const char* label, wxWindow* control, int border = 2) {
+        wxSizer* made = labelled(WOTr(label), control, border);
+        if (rowId >= 0)
+            m_row[rowId] = made;
+        addRow(made);
+        return made;
+    };
+    // A radio group: the buttons with ids first.., checked by index, laid out by the spacers
+    // (proportions before each button and after the last).
+    auto radios = [this, &keep](int rowId, int first, std::initializer_list<const char*> labels, int checked,
+                                std::initializer_list<int> spacers, bool translate = true) {
+        auto* made = new wxBoxSizer(wxHORIZONTAL);
+        const int* spacer = spacers.begin();
+        int k = 0;
+        for (const char* label : labels) {
+            if (spacer != spacers.end() && *spacer > 0)
+                made->AddStretchSpacer(*spacer);
+            ++spacer;
+            auto* button = new wxRadioButton(this, first + k, translate ? WOTr(label) : wxString::FromUTF8(label),
+                                             wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
+            keep(first + k, button);
+            made->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+            ++k;
+        }
+        if (spacer != spacers.end() && *spacer > 0)
+            made->AddStretchSpacer(*spacer);
+        static_cast<wxRadioButton*>(m_ctrl[first + checked])->SetValue(true);
+        m_row[rowId] = made;
+        m_sizer->Add(made, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    };
+    auto grid = [this](int rowId, int cols, int vgap, int hgap, int growable) {
+        auto* made = new wxFlexGridSizer(cols, vgap, hgap);
+        made->AddGrowableCol(growable, 1);
+        m_row[rowId] = made;
+        return made;
+    };
+    auto gridPair = [this](wxFlexGridSizer* g, const char* label, wxWindow* control) {
+        g->Add(new wxStaticText(this, wxID_ANY, WOTr(label)), 0, wxALIGN_CENTER_VERTICAL);
+        g->Add(control, 0, wxALIGN_RIGHT);
+    };
+    auto box = [this, &labelled](std::initializer_list<std::pair<const char*, wxWindow*>> items,
+                                 std::vector<wxSizer*>* rows = nullptr) {
+        auto* made = new wxBoxSizer(wxVERTICAL);
+        for (const auto& item : items) {
+            wxSizer* line = labelled(WOTr(item.first), item.second, 0);
+            made->Add(line, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
+            if (rows)
+                rows->push_back(line);
+        }
+        m_sizer->Add(made, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+        return made;
+    };
+    auto readout = [this](const wxString& value, int width) {
+        return new wxStaticText(this, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1), wxST_NO_AUTORESIZE);
+    };
+
+    // Input
+    heading("Input", wxTOP | wxBOTTOM);
+    addRow(labelled(WOTr("Method"),
+                    choice(WOIdMethod, {"Null", "Contour", "Stack", "Hash", "Plate", "Relief", "Module", "Spin", "Spring",
+                                        "Wave", "Wireframe"},
+                           s.WO_METHOD)));
+    row(WORowUnit, "Unit", choice(WOIdUnit, {"meter", "dm", "cm", "mm", "inch"}, s.WO_UNIT, 60));
+    row(WORowSizeX, "Model size X", text(WOIdSizeX, ValToStr(m_extent[0])));
+    row(WORowSizeY, "Model size Y", text(WOIdSizeY, ValToStr(m_extent[1])));
+    row(WORowSizeZ, "Model size Z", text(WOIdSizeZ, ValToStr(m_extent[2])));
+    row(WORowLowPoly, "Low poly", number(WOIdLowPoly, m_model.lowPolyRatio));
+    separator();
+
+    // Output
+    heading("Output", wxBOTTOM);
+    m_row[WORowSheet] = box({{"Sheet width", number(WOIdSheetW, s.WO_SHEET_W)},
+                             {"Sheet height", number(WOIdSheetH, s.WO_SHEET_H)},
+                             {"Sheet thickness", number(WOIdSheetT, s.WO_SHEET_T)}});
+    std::vector<wxSizer*> printerRows;
+    m_printerBox = box({{"Printer bed", choice(WOIdBed, {"Rectangle", "Circle"}, s.WO_PRINTER_BEDS)},
+                        {"Bed diameter", number(WOIdBedD, s.WO_PRINTER_D)},
+                        {"Print volume X", number(WOIdPrintX, s.WO_PRINTER_X)},
+                        {"Print volume Y", number(WOIdPrintY, s.WO_PRINTER_Y)},
+                        {"Print volume Z", number(WOIdPrintZ, s.WO_PRINTER_Z)}},
+                       &printerRows);
+    m_row[WORowPrinter] = m_printerBox;
+    m_bedDiameterRow = printerRows[1];
+    m_printXRow = printerRows[2];
+    m_printYRow = printerRows[3];
+    {
+        auto* dir = new wxBoxSizer(wxHORIZONTAL);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr("Direction")), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        const char* axes[3] = {"X", "Y", "Z"};
+        for (int k = 0; k < 3; ++k) {
+            dir->AddStretchSpacer(1);
+            auto* button = new wxRadioButton(this, WOIdStackDirX + k, axes[k], wxDefaultPosition, wxDefaultSize,
+                                             k == 0 ? wxRB_GROUP : 0);
+            keep(WOIdStackDirX + k, button);
+            dir->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        }
+        static_cast<wxRadioButton*>(m_ctrl[WOIdStackDirX + std::clamp(s.WO_SDIR, 0, 2)])->SetValue(true);
+        m_row[WORowStackDir] = dir;
+        addRow(dir);
+    }
+    const std::initializer_list<const char*> shapes = {"Triangle", "Rectangle", "Square", "Pentagon",
+                                                       "Hexagon",  "Octagon",   "Circle"};
+    row(WORowFrame, "Frame", choice(WOIdFrame, shapes, s.WO_FRMSHAPE));
+    row(WORowStackDowel, "Dowel size", number(WOIdStackDowel, s.WO_S_DOWEL));
+    row(WORowSlotTol, "Tolerance", number(WOIdSlotTol, s.WO_SLOT_T));
+    radios(WORowOrtRad, WOIdOrt, {"Orthogonal", "Radial"}, s.WO_ORT ? 0 : 1, {1, 2, 1});
+    row(WORowCenterX, "Center X [-1, 1]", number(WOIdCenterX, s.WO_RCX));
+    row(WORowCenterY, "Center Y [-1, 1]", number(WOIdCenterY, s.WO_RCY));
+    row(WORowRingW, "Ring width", number(WOIdRingW, s.WO_CONTOUR_W));
+    row(WORowFingerW, "Finger width", number(WOIdFingerW, s.WO_FINGER_W));
+    radios(WORowWF2D3D, WOId2D, {"2D", "3D"}, s.WO_WF2D ? 0 : 1, {1, 2, 1});
+    row(WORowLayerX, "X layer", spin(WOIdLayerX, 0, 80, s.WO_X_LAYER));
+    row(WORowLayerY, "Y layer", spin(WOIdLayerY, 0, 80, s.WO_Y_LAYER));
+    row(WORowLayerZ, "Z layer", spin(WOIdLayerZ, 0, 80, s.WO_Z_LAYER));
+    row(WORowTilt, "Tilt (deg)", spin(WOIdTilt, -45, 45, s.WO_TILT));
+    row(WORowTextSize, "Text size", spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
+    {
+        auto* mold = new wxCheckBox(this, WOIdMold, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
+        mold->SetValue(s.WO_MOLD);
+        keep(WOIdMold, mold);
+        row(WORowMold, "Mold making", mold, 5);
+    }
+    {
+        auto* dir = new wxBoxSizer(wxHORIZONTAL);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr("Direction")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        dir->AddStretchSpacer(1);
+        auto* cells = new wxFlexGridSizer(3, 5, 5);
+        // Grid order +X +Y +Z / -X -Y -Z; the codes are +X 0, -X 1, +Y 2, -Y 3, +Z 4, -Z 5.
+        const char* labels[6] = {"+X", "+Y", "+Z", "-X", "-Y", "-Z"};
+        for (int k = 0; k < 6; ++k) {
+            auto* button = new wxRadioButton(this, WOIdReliefDir + k, labels[k], wxDefaultPosition, wxDefaultSize,
+                                             k == 0 ? wxRB_GROUP : 0);
+            keep(WOIdReliefDir + k, button);
+            cells->Add(button);
+        }
+        const int idOfCode[6] = {32, 35, 33, 36, 34, 37};
+        static_cast<wxRadioButton*>(m_ctrl[idOfCode[std::clamp(s.WO_RDIR, 0, 5)]])->SetValue(true);
+        dir->Add(cells, 0, wxTOP | wxBOTTOM, 5);
+        m_row[WORowReliefDir] = dir;
+        addRow(dir);
+    }
+    radios(WORowSglDbl, WOIdSingle, {"Single sided", "Double sided"}, s.WO_SGLS ? 0 : 1, {1, 2, 1});
+    radios(WORowPosNeg, WOIdPositive, {"Positive", "Negative"}, s.WO_POS ? 0 : 1, {1, 2, 1});
+    row(WORowReliefT, "Relief thickness", number(WOIdReliefT, s.WO_RELIEF_T));
+    row(WORowBury, "Bury",
+        choice(WOIdBury, {"0", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"}, s.WO_BURY, 60, false));
+    row(WORowBaseShape, "Base", choice(WOIdBaseShape, shapes, s.WO_BASE_S));
+    row(WORowBaseT, "Base thickness", number(WOIdBaseT, s.WO_BASE_T));
+    row(WORowBorderS, "Border size", number(WOIdBorderS, s.WO_BORDER_S));
+    row(WORowBorderT, "Border thickness", number(WOIdBorderT, s.WO_BORDER_T));
+    radios(WORowPlanar, WOIdPlanar, {"Planar cut", "Natural cut"}, s.WO_PLANE ? 0 : 1, {1, 2, 1});
+    radios(WORowPlugDowel, WOIdPlug, {"Plug", "Dowel"}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
+    radios(WORowTCP, WOIdTCP, {"Terrace", "Claw", "Pyramid"}, std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
+    {
+        wxSizer* made = labelled(WOTr("Plug shape"),
+                                 choice(WOIdPlugShape, {"Triangle", "Square", "Pentagon", "Hexagon", "Octagon",
+                                                        "Circle", "D-shape"},
+                                        s.WO_PLUG_S),
+                                 5, &m_labelPlugShape);
+        m_row[WORowPlugShape] = made;
+        addRow(made);
+        made = labelled(WOTr("Plug depth/w"), number(WOIdPlugD, s.WO_PLUG_D), 2, &m_labelPlugDepth);
+        m_row[WORowPlugD] = made;
+        addRow(made);
+    }
+    row(WORowModuleDowel, "Dowel size", number(WOIdModuleDowel, s.WO_M_DOWEL));
+    row(WORowPlugTol, "Tolerance", number(WOIdPlugTol, s.WO_PLUG_T));
+    {
+        auto* partNo = new wxCheckBox(this, WOIdPartNo, WOTr("Imprint part number"));
+        partNo->SetValue(s.WO_PARTNO);
+        keep(WOIdPartNo, partNo);
+        auto* made = new wxBoxSizer(wxHORIZONTAL);
+        made->AddStretchSpacer(1);
+        made->Add(partNo, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        made->AddStretchSpacer(1);
+        m_row[WORowPartNo] = made;
+        addRow(made);
+    }
+    row(WORowStartNo, "Start number", text(WOIdStartNo, wxString::Format("%d", s.WO_STANO)));
+    row(WORowPrefix, "Prefix", text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
+    {
+        wxFlexGridSizer* g = grid(WORowSpinShape, 2, 2, 5, 1);
+        gridPair(g, "Spin shape", choice(WOIdSpinShape, {"Cylinder", "Cone", "Vase", "Sphere", "Spiral"}, s.WO_SPS));
+        gridPair(g, "Repeat", spin(WOIdRepeat, 1, 36, s.WO_RPT));
+        addRow(g);
+    }
+    radios(WORowSpinOri, WOIdSpinOri, {"+X", "-X", "+Y", "-Y"}, std::clamp(s.WO_ORI, 0, 3), {0, 1, 1, 1}, false);
+    row(WORowSphereAngle, "Sphere angle (deg)", number(WOIdSphereAngle, s.WO_SPH));
+    row(WORowInnerD, "Inner diameter", number(WOIdInnerD, s.WO_MID));
+    {
+        wxFlexGridSizer* g = grid(WORowConeD, 2, 2, 5, 1);
+        gridPair(g, "Top diameter", number(WOIdTopD, s.WO_CTD));
+        gridPair(g, "Bottom diameter", number(WOIdBottomD, s.WO_CBD));
+        addRow(g);
+    }
+    row(WORowKnotCount, "Control points", spin(WOIdKnotCount, 3, 7, s.WO_KNOT));
+    {
+        m_knotGrid = grid(WORowKnots, 2, 3, 5, 1);
+        for (int k = 0; k < 7; ++k) {
+            m_knotGrid->Add(text(WOIdKnotText + k, ValToStr(s.WO_TKT[k]), 40), 0, wxALIGN_CENTER);
+            m_knotGrid->Add(keep(WOIdKnotSlider + k, new wxSlider(this, WOIdKnotSlider + k, WOKnotSlider(s.WO_TKT[k]),
+                                                                  1, 100)),
+                            1, wxEXPAND);
+        }
+        addRow(m_knotGrid);
+    }
+    row(WORowArcAngle, "Arc angle (deg)", number(WOIdArcAngle, s.WO_ARA));
+    row(WORowSpinSep, "Separation", number(WOIdSpinSep, s.WO_SEP));
+    {
+        wxFlexGridSizer* g = grid(WORowSpinThick, 2, 2, 5, 1);
+        gridPair(g, "Model thickness", number(WOIdModelT, s.WO_MT));
+        gridPair(g, "Cap line", spin(WOIdCapLine, 0, 20, s.WO_SC));
+        gridPair(g, "Cap thickness", number(WOIdCapT, s.WO_SCT));
+        gridPair(g, "Base line", spin(WOIdBaseLine, 0, 20, s.WO_SB));
+        gridPair(g, "Base thickness", number(WOIdSpinBaseT, s.WO_SBT));
+        addRow(g);
+    }
+    {
+        wxFlexGridSizer* g = grid(WORowSpring, 2, 2, 5, 1);
+        gridPair(g, "Layer width", number(WOIdLayerW, s.WO_SGW));
+        gridPair(g, "Thickness", number(WOIdSpringT, s.WO_SGT));
+        gridPair(g, "Separation", number(WOIdSpringSep, s.WO_SGS));
+        addRow(g);
+    }
+    {
+        auto* made = new wxBoxSizer(wxHORIZONTAL);
+        made->Add(new wxStaticText(this, wxID_ANY, WOTr("Oscillate in")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        made->AddStretchSpacer(1);
+        auto* osc = new wxChoice(this, WOIdOscillate, wxDefaultPosition, wxSize(100, -1));
+        for (const char* item : {"X", "Y", "Z"})
+            osc->Append(item);
+        osc->Append(WOTr("Source"));
+        osc->SetSelection(s.WO_WOD);
+        keep(WOIdOscillate, osc);
+        made->Add(osc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        m_row[WORowOscillate] = made;
+        addRow(made);
+    }
+    row(WORowSourceCount, "Number of source", spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
+    row(WORowSourceActive, "Adjust source", spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
+    {
+        wxFlexGridSizer* g = grid(WORowSourcePos, 3, 2, 5, 2);
+        const char* axes[3] = {"X", "Y", "Z"};
+        const int a = std::clamp(s.WO_WSACT, 0, 3);
+        for (int k = 0; k < 3; ++k) {
+            g->Add(new wxStaticText(this, wxID_ANY, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
+            m_waveReadout[k] = readout(ValToStr(s.WO_WS[a][k]), 30);
+            g->Add(m_waveReadout[k], 0, wxALIGN_CENTER_VERTICAL);
+            auto* slider = new wxSlider(this, WOIdSourceX + k, WOSourceSlider(s.WO_WS[a][k]), 0, 200, wxDefaultPosition,
+                                        wxSize(60, -1));
+            slider->SetPageSize(10);
+            g->Add(keep(WOIdSourceX + k, slider), 1, wxEXPAND);
+        }
+        addRow(g);
+        g = grid(WORowWaveParams, 3, 2, 5, 2);
+        const char* names[4] = {"Amplitude", "Attenuation", "Wavelength", "Phase"};
+        const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
+        const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
+        for (int k = 0; k < 4; ++k) {
+            auto* slider = new wxSlider(this, WOIdAmplitude + k, created[k][0], created[k][1], created[k][2],
+                                        wxDefaultPosition, wxSize(60, -1));
+            const int position = WOWaveSlider(k, values[k]);
+            slider->SetValue(position);
+            g->Add(new wxStaticText(this, wxID_ANY, WOTr(names[k])), 0, wxALIGN_CENTER_VERTICAL);
+            m_waveReadout[3 + k] = readout(wxString::Format("%d", position), 20);
+            g->Add(m_waveReadout[3 + k], 0, wxALIGN_CENTER_VERTICAL);
+            g->Add(keep(WOIdAmplitude + k, slider), 1, wxEXPAND);
+        }
+        addRow(g);
+    }
+    row(WORowClearance, "Boundary clearance", number(WOIdClearance, s.WO_BCL));
+    {
+        auto* socket = new wxCheckBox(this, WOIdSocket, WOTr("Base light socket"));
+        socket->SetValue(s.WO_BASE);
+        keep(WOIdSocket, socket);
+        auto* made = new wxBoxSizer(wxHORIZONTAL);
+        made->AddStretchSpacer(1);
+        made->Add(socket, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        made->AddStretchSpacer(1);
+        m_row[WORowSocket] = made;
+        addRow(made);
+    }
+    row(WORowSocketW, "Socket width", number(WOIdSocketW, s.WO_BASEW));
+    row(WORowSocketH, "Socket height", number(WOIdSocketH, s.WO_BASEH));
+    row(WORowWireT, "Wire thickness", spin(WOIdWireT, 1, 5, s.WO_WIRET));
+    {
+        auto* made = new wxBoxSizer(wxHORIZONTAL);
+        made->Add(new wxStaticText(this, wxID_ANY, WOTr("Nesting")), 0, wxALIGN_CENTER_VERTICAL);
+        made->AddStretchSpacer(1);
+        made->Add(choice(WOIdNesting, {"Balanced", "Compact", "Ordered"}, s.WO_NESTING), 0,
+                  wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        m_row[WORowNesting] = made;
+        addRow(made);
+    }
+    separator();
+
+    // Measure
+    heading("Measure", wxBOTTOM);
+    {
+        const char* names[4] = {"Parts", "Machine time", "Assembly time", "Total time"};
+        auto* measure = new wxBoxSizer(wxVERTICAL);
+        for (int k = 0; k < 4; ++k) {
+            m_info[k] = readout(wxEmptyString, 60);
+            measure->Add(labelled(WOTr(names[k]), m_info[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
+        }
+        m_sizer->Add(measure, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+        m_row[WORowMeasure] = measure;
+        const char* sizes[3] = {"Relief size X", "Relief size Y", "Relief size Z"};
+        auto* relief = new wxBoxSizer(wxVERTICAL);
+        for (int k = 0; k < 3; ++k) {
+            m_reliefSize[k] = readout(wxEmptyString, 60);
+            relief->Add(labelled(WOTr(sizes[k]), m_reliefSize[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
+        }
+        m_sizer->Add(relief, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+        m_row[WORowReliefSize] = relief;
+    }
+    separator();
+    {
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        auto* ok = new wxButton(this, wxID_OK, WOTr("Export parts"));
+        ok->SetDefault();
+        m_ok = ok;
+        buttons->AddStretchSpacer(1);
+        buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
+        buttons->AddStretchSpacer(1);
+        buttons->Add(new wxButton(this, wxID_CANCEL, WOTr("&Close")), 0, wxALIGN_CENTER | wxALL, 5);
+        buttons->AddStretchSpacer(1);
+        m_sizer->Add(buttons, 0, wxEXPAND);
+    }
+
+    // Enabled states.
+    for (int id : {35, 36, 37})
+        Enable(id, s.WO_SGLS);
+    ApplyReliefBaseRule();
+    if (s.WO_METHOD != WO_Relief)
+        Enable(WOIdClearance, true);
+    Enable(WOIdCapT, s.WO_SC > 0);
+    Enable(WOIdSpinBaseT, s.WO_SB > 0);
+
+    SetSizer(m_sizer);
+    SetScrollRate(0, 10);
+
+    wxCommandEvent first(wxEVT_CHOICE, WOIdMethod);
+    first.SetEventObject(this);
+    wxQueueEvent(this, first.Clone());
+}
+
+Panel_WO::~Panel_WO() = default;
+
+// ---- small helpers ----
+
+bool Panel_WO::ReadSetting()
+{
+    return ReadWOSettings(SettingFilePath(), &m_s);
+}
+
+void Panel_WO::SaveSetting() const
+{
+    SaveWOSettings(SettingFilePath(), m_s);
+}
+
+wxString Panel_WO::ValToStr(double x) const { return wxString::FromUTF8(WOValToStr(x)); }
+wxString Panel_WO::ValToStr(float x) const { return wxString::FromUTF8(WOValToStr(x)); }
+
+void Panel_WO::SetText(int id, const wxString& text)
+{
+    if (auto* field = wxDynamicCast(Control(id), wxTextCtrl))
+        field->ChangeValue(text);
+}
+
+wxString Panel_WO::Text(int id) const
+{
+    const auto* field = wxDynamicCast(Control(id), wxTextCtrl);
+    return field ? field->GetValue() : wxString();
+}
+
+bool Panel_WO::Radio(int id) const
+{
+    const auto* button = wxDynamicCast(Control(id), wxRadioButton);
+    return button && button->GetValue();
+}
+
+int Panel_WO::SpinValue(int id) const
+{
+    const auto* spin = wxDynamicCast(Control(id), wxSpinCtrl);
+    return spin ? spin->GetValue() : 0;
+}
+
+int Panel_WO::Selection(int id) const
+{
+    const auto* choice = wxDynamicCast(Control(id), wxChoice);
+    return choice ? choice->GetSelection() : -1;
+}
+
+void Panel_WO::SetSlider(int id, int value)
+{
+    if (auto* slider = wxDynamicCast(Control(id), wxSlider))
+        slider->SetValue(value);
+}
+
+void Panel_WO::Enable(int id, bool enable)
+{
+    if (wxWindow* w = Control(id))
+        w->Enable(enable);
+}
+
+QOR::SWOReport Panel_WO::Report()
+{
+    SWOReport report;
+    report.box = [this](const std::string& text) { Inform(WOTr(text.c_str())); };
+    report.canvas = [this](const std::string& text) {
+        m_frame->SetMessage(text.empty() ? wxString() : WOTr(text.c_str()));
+    };
+    return report;
+}
+
+void Panel_WO::Inform(const wxString& text)
+{
+    const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+    ShellMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
+}
+
+SWOPanelNumbers Panel_WO::Numbers() const
+{
+    SWOPanelNumbers n;
+    n.modelScale = m_model.modelScale;
+    n.modelSize = m_modelSize;
+    for (int a = 0; a < 3; ++a)
+        n.extent[a] = m_extent[a];
+    n.lowPoly = m_model.lowPolyRatio;
+    return n;
+}
+
+void Panel_WO::ShowSizes()
+{
+    const float scale = float(m_model.modelScale);
+    for (int a = 0; a < 3; ++a)
+        SetText(WOIdSizeX + a, ValToStr(m_extent[a] * scale));
+}
+
+void Panel_WO::ApplyReliefBaseRule()
+{
+    const bool base = m_s.WO_BASE_T > 0;
+    Enable(WOIdBaseShape, !m_s.WO_POS || base);
+    Enable(WOIdBorderS, m_s.WO_POS && base);
+    Enable(WOIdBorderT, m_s.WO_POS && base);
+    Enable(WOIdClearance, !m_s.WO_POS || base);
+}
+
+// ---- visibility ----
+
+void Panel_WO::UpdateGUI()
+{
+    const SWOVisibility v = WOVisibleRows(m_s);
+    for (int r = 0; r < WORowCount; ++r)
+        if (m_row[r])
+            m_sizer->Show(m_row[r], v.row[r], true);
+    if (v.setPrinterItems) {
+        m_printerBox->Show(m_bedDiameterRow, v.bedDiameter, true);
+        m_printerBox->Show(m_printXRow, v.printXY, true);
+        m_printerBox->Show(m_printYRow, v.printXY, true);
+    }
+    if (v.row[WORowKnots])
+        for (int k = 0; k < 7; ++k) {
+            m_knotGrid->Show(Control(WOIdKnotText + k), k < v.knotRows);
+            m_knotGrid->Show(Control(WOIdKnotSlider + k), k < v.knotRows);
+        }
+    m_labelPlugDepth->SetLabel(v.plugLabels ? _("Plug depth/w") : _("Dowel depth/w"));
+    m_labelPlugShape->SetLabel(v.plugLabels ? _("Plug shape") : _("Dowel shape"));
+    m_ok->Enable(v.exportEnabled);
+
+    m_sizer->Layout();
+    FitInside();
+    const int width = m_sizer->GetMinSize().GetWidth();
+    if (m_splitter->IsSplit())
+        m_splitter->SetSashPosition(width, true);
+    m_splitter->SetMinimumPaneSize(width);
+}
+
+void Panel_WO::UpdateWSAct()
+{
+    const int a = std::clamp(m_s.WO_WSACT, 0, 3);
+    for (int k = 0; k < 3; ++k) {
+        m_waveReadout[k]->SetLabel(ValToStr(m_s.WO_WS[a][k]));
+        SetSlider(WOIdSourceX + k, WOSourceSlider(m_s.WO_WS[a][k]));
+    }
+    const float values[3] = {m_s.WO_AMP[a], m_s.WO_ATT[a], m_s.WO_WL[a]};
+    for (int k = 0; k < 3; ++k) {
+        const int position = WOWaveSlider(k, values[k]);
+        SetSlider(WOIdAmplitude + k, position);
+        m_waveReadout[3 + k]->SetLabel(wxString::Format("%d", position));
+    }
+}
+
+// ---- the preview ----
+
+void Panel_WO::Draw()
+{
+    ++m_drawCount;
+    m_previewStale = false;
+    SaveSetting();
+    const bool modified = m_frame->IsModified();
+    CNebFile* doc = &m_frame->m_NebFile;
+    if (m_frame->m_pView)
+        m_frame->m_pView->MakeCurrent();
+    const SWODrawn drawn = WODrawPreview(m_s, &m_model, doc, Report());
+    const int method = m_s.WO_METHOD;
+    if (method == WO_Module || method == WO_Wireframe)
+        m_ok->Enable(drawn.exportEnabled);
+    const std::string* info[4] = {&m_model.info.parts, &m_model.info.machineTime, &m_model.info.assemblyTime,
+                                  &m_model.info.totalTime};
+    for (int k = 0; k < 4; ++k)
+        m_info[k]->SetLabel(wxString::FromUTF8(*info[k]));
+    if (drawn.hasReliefSize)
+        for (int k = 0; k < 3; ++k)
+            m_reliefSize[k]->SetLabel(wxString::FromUTF8(drawn.reliefSize.text[k]));
+    WOFinishDocument(m_s, m_model, doc);
+    m_frame->SynScene();
+    m_frame->UpdateDisp(0);
+    m_frame->SetModified(modified);
+}
+
+void Panel_WO::DrawMesh(const CMesh<float>& mesh)
+{
+    WOShowMesh(mesh, float(m_model.modelScale), &m_frame->m_NebFile);
+}
+
+void Panel_WO::RestoreDisplay()
+{
+    const bool modified = m_frame->IsModified();
+    m_model.modelScale = 1.0;
+    WOShowMesh(m_model.mesh, 1.0f, &m_frame->m_NebFile);
+    for (int a = 0; a < 3; ++a)
+        m_frame->m_NebFile.EnableAutoLimit(a, true);
+    m_frame->SynScene();
+    m_frame->SetMessage(wxString());
+    m_frame->UpdateDisp(0);
+    m_frame->SetModified(modified);
+}
+
+void Panel_WO::SetAxisSize(int axis, float size, float* a, float* b)
+{
+    const float e = m_extent[axis];
+    const float scale = e == 0 ? 1.0f : size / e;
+    m_model.modelScale = double(scale);
+    const int other[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+    *a = m_extent[other[axis][0]] * scale;
+    *b = m_extent[other[axis][1]] * scale;
+}
+
+void Panel_WO::SetX(float size, float* a, float* b) { SetAxisSize(0, size, a, b); }
+void Panel_WO::SetY(float size, float* a, float* b) { SetAxisSize(1, size, a, b); }
+void Panel_WO::SetZ(float size, float* a, float* b) { SetAxisSize(2, size, a, b); }
+
+// ---- method, unit and typed values ----
+
+void Panel_WO::OnMethod(wxCommandEvent&)
+{
+    m_s.WO_METHOD = std::max(0, Selection(WOIdMethod));
+    m_frame->SetMessage(wxString());
+    if (WOAsksDownsizing(m_s, m_model.modelScale, m_modelSize)) {
+        const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+        const int answer =
+            ShellMessageBox(_("Excessive processing time needed.\n\nThe model is huge compared to the sheet "
+                              "size.\n\nWould you like to downsize it?"),
+                            caption, wxYES_NO | wxICON_QUESTION, this);
+        if (answer == wxYES) {
+            static_cast<wxChoice*>(Control(WOIdMethod))->SetSelection(WO_Null);
+            wxCommandEvent again(wxEVT_CHOICE, WOIdMethod);
+            again.SetEventObject(this);
+            wxQueueEvent(this, again.Clone());
+            return;
+        }
+    }
+    const bool plateFacesMissing = m_s.WO_METHOD == WO_Plate && m_model.plateFaces.empty();
+    WOPrepareMethod(m_s, &m_model, Report());
+    if (plateFacesMissing)
+        SetText(WOIdLowPoly, ValToStr(m_model.lowPolyRatio));
+    const int tolerance = WOMethodTolerance(&m_s);
+    if (tolerance == WOIdSlotTol)
+        SetText(tolerance, ValToStr(m_s.WO_SLOT_T));
+    else if (tolerance == WOIdPlugTol)
+        SetText(tolerance, ValToStr(m_s.WO_PLUG_T));
+    const bool wireframe = m_s.WO_METHOD == WO_Wireframe;
+    int* layers[3] = {&m_s.WO_X_LAYER, &m_s.WO_Y_LAYER, &m_s.WO_Z_LAYER};
+    for (int k = 0; k < 3; ++k) {
+        auto* spin = static_cast<wxSpinCtrl*>(Control(WOIdLayerX + k));
+        spin->SetRange(wireframe ? 0 : 1, spin->GetMax());
+        if (!wireframe && *layers[k] < 1)
+            *layers[k] = 1;
+        spin->SetValue(*layers[k]);
+    }
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnUnit(wxCommandEvent&)
+{
+    const double d = ChangeWOUnit(&m_s, Selection(WOIdUnit));
+    m_model.modelScale *= d;
+    ShowSizes();
+    for (const SWOLength& length : WOUnitLengths())
+        SetText(length.id, ValToStr(m_s.*length.member));
+    Draw();
+}
+
+void Panel_WO::OnTextEnter(wxCommandEvent& event)
+{
+    SWOPanelNumbers numbers = Numbers();
+    const SWOCascade pass =
+        WOTextEnter(&m_s, &numbers, event.GetId(), [this](int id) { return std::string(Text(id).utf8_str()); });
+    m_model.modelScale = numbers.modelScale;
+    m_model.lowPolyRatio = numbers.lowPoly;
+    for (const SWOCascade::SWrite& write : pass.writes)
+        SetText(write.id, wxString::FromUTF8(write.text));
+    for (const auto& [k, position] : pass.knotSliders)
+        SetSlider(WOIdKnotSlider + k, position);
+    if (pass.plateMesh) {
+        CalcPlateMesh(&m_model, false, Report());
+        SetText(WOIdLowPoly, ValToStr(m_model.lowPolyRatio));
+    }
+    if (pass.reliefEnable)
+        ApplyReliefBaseRule();
+    if (pass.rejected >= 0) {
+        Inform(WOTr(pass.message.c_str()));
+        return;
+    }
+    if (pass.draw)
+        Draw();
+}
+
+// ---- control handlers ----
+
+void Panel_WO::OnBedShape(wxCommandEvent&)
+{
+    m_s.WO_PRINTER_BEDS = std::max(0, Selection(WOIdBed));
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnStackDir(wxCommandEvent&)
+{
+    m_s.WO_SDIR = Radio(WOIdStackDirX) ? 0 : Radio(WOIdStackDirX + 1) ? 1 : 2;
+    Draw();
+}
+
+void Panel_WO::OnFrmShape(wxCommandEvent&)
+{
+    m_s.WO_FRMSHAPE = std::max(0, Selection(WOIdFrame));
+    Draw();
+}
+
+void Panel_WO::OnOrtRad(wxCommandEvent&)
+{
+    if (Radio(WOIdOrt) == m_s.WO_ORT)
+        return;
+    m_s.WO_ORT = Radio(WOIdOrt);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnLayerX(wxSpinEvent&)
+{
+    m_s.WO_X_LAYER = SpinValue(WOIdLayerX);
+    Draw();
+}
+
+void Panel_WO::OnLayerY(wxSpinEvent&)
+{
+    m_s.WO_Y_LAYER = SpinValue(WOIdLayerY);
+    Draw();
+}
+
+void Panel_WO::OnLayerZ(wxSpinEvent&)
+{
+    m_s.WO_Z_LAYER = SpinValue(WOIdLayerZ);
+    Draw();
+}
+
+void Panel_WO::OnTilt(wxSpinEvent&)
+{
+    m_s.WO_TILT = SpinValue(WOIdTilt);
+    Draw();
+}
+
+void Panel_WO::OnTextSize(wxSpinEvent&)
+{
+    m_s.WO_TXTSIZE = float(SpinValue(WOIdTextSize)) * 0.01f;
+    CNebFile& doc = m_frame->m_NebFile;
+    const int selected = doc.GetSel();
+    for (int i = 0; i < doc.NebCount(); ++i) {
+        doc.SetSel(i);
+        doc.Set3DTextSize(m_s.WO_TXTSIZE);
+    }
+    doc.SetSel(selected);
+    const bool modified = m_frame->IsModified();
+    m_frame->SynScene();
+    m_frame->UpdateDisp(0);
+    m_frame->SetModified(modified);
+    SaveSetting();
+}
+
+void Panel_WO::OnMold(wxCommandEvent&)
+{
+    m_s.WO_MOLD = static_cast<wxCheckBox*>(Control(WOIdMold))->GetValue();
+    Draw();
+}
+
+void Panel_WO::OnReliefDir(wxCommandEvent&)
+{
+    // Tested in the order +X, -X, +Y, -Y, +Z; none of them is -Z.
+    const int idOfCode[5] = {32, 35, 33, 36, 34};
+    int code = 5;
+    for (int k = 0; k < 5; ++k)
+        if (Radio(idOfCode[k])) {
+            code = k;
+            break;
+        }
+    m_s.WO_RDIR = code;
+    const SWOReport report = Report();
+    if (CalcReliefODmap(m_s, &m_model, report))
+        CalcReliefPDmap(m_s, &m_model, report);
+    Draw();
+}
+
+void Panel_WO::OnSglDbl(wxCommandEvent&)
+{
+    const bool single = Radio(WOIdSingle);
+    if (single == m_s.WO_SGLS)
+        return;
+    m_s.WO_SGLS = single;
+    for (int id : {35, 36, 37})
+        Enable(id, single);
+    if (!single) {
+        const SWOReport report = Report();
+        if (CalcReliefODmap(m_s, &m_model, report))
+            CalcReliefPDmap(m_s, &m_model, report);
+    }
+    Draw();
+}
+
+void Panel_WO::OnPosNeg(wxCommandEvent&)
+{
+    const bool positive = Radio(WOIdPositive);
+    if (positive == m_s.WO_POS)
+        return;
+    m_s.WO_POS = positive;
+    ApplyReliefBaseRule();
+    InvertReliefPDmap(m_s, &m_model);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnBury(wxCommandEvent&)
+{
+    m_s.WO_BURY = std::max(0, Selection(WOIdBury));
+    CalcReliefPDmap(m_s, &m_model, Report());
+    Draw();
+}
+
+void Panel_WO::OnBaseShape(wxCommandEvent&)
+{
+    m_s.WO_BASE_S = std::max(0, Selection(WOIdBaseShape));
+    Draw();
+}
+
+void Panel_WO::OnPlaneQG(wxCommandEvent&)
+{
+    if (Radio(WOIdPlanar) == m_s.WO_PLANE)
+        return;
+    m_s.WO_PLANE = Radio(WOIdPlanar);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnPlugDowel(wxCommandEvent&)
+{
+    if (Radio(WOIdPlug) == m_s.WO_PLUG)
+        return;
+    m_s.WO_PLUG = Radio(WOIdPlug);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnTCP(wxCommandEvent&)
+{
+    for (int k = 0; k < 3; ++k)
+        if (Radio(WOIdTCP + k)) {
+            m_s.WO_TCP = k;
+            break;
+        }
+    Draw();
+}
+
+void Panel_WO::OnPlugShape(wxCommandEvent&)
+{
+    const int selection = Selection(WOIdPlugShape);
+    if (selection < 0 || selection == m_s.WO_PLUG_S)
+        return;
+    m_s.WO_PLUG_S = selection;
+    Draw();
+}
+
+void Panel_WO::OnPartNo(wxCommandEvent&)
+{
+    m_s.WO_PARTNO = static_cast<wxCheckBox*>(Control(WOIdPartNo))->GetValue();
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnSpinShape(wxCommandEvent&)
+{
+    m_s.WO_SPS = std::max(0, Selection(WOIdSpinShape));
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnSpRepeat(wxSpinEvent&)
+{
+    m_s.WO_RPT = SpinValue(WOIdRepeat);
+    Draw();
+}
+
+void Panel_WO::OnSpOrient(wxCommandEvent&)
+{
+    m_s.WO_ORI = Radio(WOIdSpinOri) ? 0 : Radio(WOIdSpinOri + 1) ? 1 : Radio(WOIdSpinOri + 2) ? 2 : 3;
+    Draw();
+}
+
+void Panel_WO::OnSpKnot(wxSpinEvent&)
+{
+    m_s.WO_KNOT = SpinValue(WOIdKnotCount);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::SliderDraw(const wxScrollEvent& event)
+{
+    // Every thumb step stores its value; steps that arrive while a preview draws are merged,
+    // and the preview then shows the latest value.
+    if (event.GetEventType() == wxEVT_SCROLL_THUMBTRACK) {
+        m_previewStale = true;
+        if (!m_drawQueued) {
+            m_drawQueued = true;
+            CallAfter([this]() {
+                m_drawQueued = false;
+                if (m_previewStale)
+                    Draw();
+            });
+        }
+        return;
+    }
+    Draw();
+}
+
+void Panel_WO::OnSpEachKT(wxScrollEvent& event)
+{
+    const int k = event.GetId() - WOIdKnotSlider;
+    if (k < 0 || k > 6)
+        return;
+    const auto* slider = static_cast<wxSlider*>(Control(WOIdKnotSlider + k));
+    m_s.WO_TKT[k] = slider->GetValue() / 100.0;
+    SetText(WOIdKnotText + k, ValToStr(m_s.WO_TKT[k]));
+    SliderDraw(event);
+}
+
+void Panel_WO::OnSpinCap(wxSpinEvent&)
+{
+    m_s.WO_SC = SpinValue(WOIdCapLine);
+    Enable(WOIdCapT, m_s.WO_SC > 0);
+    CalcSpin(m_s, &m_model);
+    Draw();
+}
+
+void Panel_WO::OnSpinBase(wxSpinEvent&)
+{
+    m_s.WO_SB = SpinValue(WOIdBaseLine);
+    Enable(WOIdSpinBaseT, m_s.WO_SB > 0);
+    CalcSpin(m_s, &m_model);
+    Draw();
+}
+
+void Panel_WO::OnWaveODir(wxCommandEvent&)
+{
+    const int selection = Selection(WOIdOscillate);
+    if (selection < 0 || selection == m_s.WO_WOD)
+        return;
+    m_s.WO_WOD = selection;
+    Draw();
+}
+
+void Panel_WO::OnWaveSrc(wxSpinEvent&)
+{
+    m_s.WO_WSRC = std::clamp(SpinValue(WOIdSourceCount), 1, 4);
+    auto* active = static_cast<wxSpinCtrl*>(Control(WOIdSourceActive));
+    active->SetRange(1, m_s.WO_WSRC);
+    if (m_s.WO_WSACT >= m_s.WO_WSRC) {
+        m_s.WO_WSACT = m_s.WO_WSRC - 1;
+        active->SetValue(m_s.WO_WSRC);
+        UpdateWSAct();
+    }
+    Draw();
+}
+
+void Panel_WO::OnWSActive(wxSpinEvent&)
+{
+    m_s.WO_WSACT = std::clamp(SpinValue(WOIdSourceActive) - 1, 0, std::max(0, m_s.WO_WSRC - 1));
+    UpdateWSAct();
+    Draw();
+}
+
+void Panel_WO::OnWaveSrcX(wxScrollEvent& event)
+{
+    const int a = std::clamp(m_s.WO_WSACT, 0, 3);
+    const int k = event.GetId() - WOIdSourceX;
+    if (k < 0 || k > 2)
+        return;
+    m_s.WO_WS[a][k] = WOSourceValue(static_cast<wxSlider*>(Control(event.GetId()))->GetValue());
+    m_waveReadout[k]->SetLabel(ValToStr(m_s.WO_WS[a][k]));
+    SliderDraw(event);
+}
+
+void Panel_WO::OnWaveSrcY(wxScrollEvent& event) { OnWaveSrcX(event); }
+void Panel_WO::OnWaveSrcZ(wxScrollEvent& event) { OnWaveSrcX(event); }
+
+void Panel_WO::OnAmplitude(wxScrollEvent& event)
+{
+    const int k = event.GetId() - WOIdAmplitude;
+    if (k < 0 || k > 3)
+        return;
+    const int a = std::clamp(m_s.WO_WSACT, 0, 3);
+    const int position = static_cast<wxSlider*>(Control(event.GetId()))->GetValue();
+    const float value = WOWaveValue(k, position);
+    float* target[4] = {&m_s.WO_AMP[a], &m_s.WO_ATT[a], &m_s.WO_WL[a], &m_s.WO_PHASE};
+    *target[k] = value;
+    m_waveReadout[3 + k]->SetLabel(wxString::Format("%d", position));
+    SliderDraw(event);
+}
+
+void Panel_WO::OnAtten(wxScrollEvent& event) { OnAmplitude(event); }
+void Panel_WO::OnWavelen(wxScrollEvent& event) { OnAmplitude(event); }
+void Panel_WO::OnPhase(wxScrollEvent& event) { OnAmplitude(event); }
+
+void Panel_WO::OnWF2D3D(wxCommandEvent&)
+{
+    if (Radio(WOId2D) == m_s.WO_WF2D)
+        return;
+    m_s.WO_WF2D = Radio(WOId2D);
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnBase(wxCommandEvent&)
+{
+    m_s.WO_BASE = static_cast<wxCheckBox*>(Control(WOIdSocket))->GetValue();
+    UpdateGUI();
+    Draw();
+}
+
+void Panel_WO::OnWireT(wxSpinEvent&)
+{
+    m_s.WO_WIRET = SpinValue(WOIdWireT);
+}
+
+void Panel_WO::OnNest(wxCommandEvent&)
+{
+    const int selection = Selection(WOIdNesting);
+    if (selection < 0 || selection == m_s.WO_NESTING)
+        return;
+    m_s.WO_NESTING = selection;
+    SaveSetting();
+}
+
+void Panel_WO::OnCancel(wxCommandEvent&)
+{
+    RestoreDisplay();
+    // The window destroys the panel once this button's event is over.
+    CNEBFrame* frame = m_frame;
+    frame->CallAfter([frame]() { frame->ClosePanel_WO(); });
+}
+
+// ---- export ----
+
+void Panel_WO::OnOk(wxCommandEvent& event)
+{
+    const wxString parent = ShellDirSelector(_("Export parts to ..."), this);
+    if (parent.empty() || m_s.WO_METHOD == WO_Null)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string title(m_title.utf8_str());
+    const std::wstring folder = MakeWOExportFolder(
+        parent.ToStdWstring(),
+        WOExportFolderName(title, m_s.WO_METHOD, m_s.WO_WF2D, local.tm_hour, local.tm_min, local.tm_sec));
+    if (folder.empty()) {
+        Inform(_("Failed to create the export folder in:") + "\n" + parent);
+        return;
+    }
+    OnTextEnter(event);
+
+    SWOExportHooks hooks;
+    hooks.saveAssembly = [this](const std::wstring& path) { return m_frame->SaveFile(wxString(path)); };
+    hooks.render = [this](CImg2D<unsigned short>* depth, SWOView* view) {
+        m_frame->CopyDepthBuffer(depth);
+        m_frame->m_Axis.GetEnv(view->mv, view->pj, view->vp);
+        return depth->Ptr() != nullptr;
+    };
+    hooks.redraw = [this]() { Draw(); };
+    hooks.raster = WOModuleTextRaster;
+    hooks.report = Report();
+    std::unique_ptr<CShellProgress> progress;
+    hooks.progress.update = [this, &progress](int value, int maximum) {
+        if (!progress)
+            progress = std::make_unique<CShellProgress>(_("Exporting parts"), _("Exporting parts"), maximum, this);
+        return progress->Update(std::min(value, maximum), _("Exporting parts"));
+    };
+    if (m_s.WO_METHOD == WO_Wave) {
+        wxArrayString sequences;
+        for (const char* item : {"None", "Amplitude", "Attenuation", "Wavelength", "Phase", "X", "Y", "Z"})
+            sequences.Add(WOTr(item));
+        hooks.waveSequence = ShellChoice(_("Select a sequence"), _("Sequence"), sequences, 0, this);
+    }
+
+    const bool modified = m_frame->IsModified();
+    SWOExported exported;
+    {
+        wxBusyCursor busy;
+        WOExportParts(&m_s, &m_model, &m_frame->m_NebFile, folder, title, hooks, &exported);
+    }
+    progress.reset();
+    if (m_s.WO_METHOD == WO_Module) {
+        // The document holds the coloured assembly of the modules now.
+        m_frame->SynScene();
+        m_frame->UpdateDisp(0);
+    }
+    m_frame->SetModified(modified);
+    if (exported.result.batch.GetCount() > 0 && m_app)
+        m_app->CreateVYFrame(&exported.result.batch);
+    if (exported.hasDrawing && m_app)
+        m_app->CreateVYFrame(&exported.drawing);
+    if (!exported.wireSolid.empty() && m_nebApp) {
+        if (CNEBFrame* shown = m_nebApp->CreateFrame()) {
+            if (shown->m_NebFile.ReadTri(exported.wireSolid.data(), int(exported.wireSolid.size()), nullptr)) {
+                shown->SynScene();
+                shown->UpdateDisp(0);
+            }
+        }
+    }
+    if (exported.sheets && m_app)
+        m_app->m_VYApp.RaiseLatestFrame();
+    Inform(wxString::FromUTF8(WOExportSummary(folder, exported)));
+}

@@ -1,0 +1,588 @@
+#include "Neb/Litho/LithoPanelModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <numbers>
+#include <sstream>
+
+#include "Figure/NebFile.h"
+#include "Foundation/Report.h"
+#include "Scene/Axis.h"
+#include "Scene/GLShape.h"
+
+using namespace QOR;
+
+namespace {
+
+bool LPIsPrism(int s) { return s >= LPRectangle && s <= LPDodecagon; }
+bool LPIsRevolved(int s) { return s >= LPCylinder && s <= LPVase; }
+
+std::string LPTrim(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    const size_t b = text.find_last_not_of(" \t\r\n");
+    return text.substr(a, b - a + 1);
+}
+
+// Two-message boxes choose by the number the text starts with when it is not all a number:
+// below the lower bound the lower message, otherwise the upper one.
+
+// One box of the checks that run for every event, in their order.
+struct SLPCheck {
+    int id;
+    enum { Always, Entered, Vase } when;
+};
+
+const SLPCheck kLPChecks[] = {
+    {LPIdMinThick, SLPCheck::Always},     {LPIdMaxThick, SLPCheck::Always},
+    {LPIdResolution, SLPCheck::Always},   {LPIdExpansion, SLPCheck::Entered},
+    {LPIdExtraSpace, SLPCheck::Entered},  {LPIdTolerance, SLPCheck::Always},
+    {LPIdBorderSize, SLPCheck::Always},   {LPIdBorderThick, SLPCheck::Entered},
+    {LPIdKnotText, SLPCheck::Vase},       {LPIdBaseLength, SLPCheck::Always},
+    {LPIdSocketHeight, SLPCheck::Entered}, {LPIdSocketDiameter, SLPCheck::Entered},
+    {LPIdBaseThick, SLPCheck::Entered},
+};
+
+// The message for a value v of box id that is refused, or empty when v is taken; read tells
+// whether the box's text was a number at all. p holds the values taken so far.
+std::string LPRefusal(const SLithoParams& p, int id, double v, bool read)
+{
+    switch (id) {
+    case LPIdArcAngle:
+        if (v <= 0)
+            return "Arc angle must be > 0.";
+        return !read || v > 360 ? "Arc angle must be <= 360." : "";
+    case LPIdSphereAngle:
+        if (v < 10)
+            return "Sphere angle must be >= 10.";
+        return !read || v > 350 ? "Sphere angle must be <= 350." : "";
+    case LPIdModelDiameter: return read && v > 0 ? "" : "Model diameter must be > 0.";
+    case LPIdTopDiameter: return read && v > 0 ? "" : "Top diameter must be > 0.";
+    case LPIdBottomDiameter: return read && v > 0 ? "" : "Bottom diameter must be > 0.";
+    case LPIdModelX: return read && v > 0 ? "" : "Model size X must be > 0.";
+    case LPIdModelY: return read && v > 0 ? "" : "Model size Y must be > 0.";
+    case LPIdModelZ: return read && v > 0 ? "" : "Model size Z must be > 0.";
+    case LPIdMinThick:
+        if (v <= 0)
+            return "Min thickness must be > 0.";
+        return read && v < p.m_maxThick ? "" : "Min thickness must be < Max thickness.";
+    case LPIdMaxThick:
+        if (v <= 0)
+            return "Max thickness must be > 0.";
+        return read && v > p.m_minThick ? "" : "Max thickness must be > Min thickness.";
+    case LPIdResolution: return read && v > 0 ? "" : "Resolution must be > 0.";
+    case LPIdExpansion: return read && v > 0 ? "" : "Expansion must be > 0.";
+    case LPIdExtraSpace: return read && v >= 0 ? "" : "Extra space must be >= 0.";
+    case LPIdBorderSize: return read && v >= 0 ? "" : "Border size must be >= 0.";
+    case LPIdBorderThick:
+        // The kernels' own check of a dark border, so that a value taken here is drawn.
+        return read && !LithoBorderTooThin(v, p.m_maxThick) ? ""
+                                                            : "Border thickness must be 5% larger than Max thickness.";
+    case LPIdBaseLength: return read && v >= 0 ? "" : "Base length must be >= 0.";
+    case LPIdSocketHeight: return read && v > 0 ? "" : "Socket height must be > 0.";
+    case LPIdSocketDiameter: return read && v >= 0 ? "" : "Socket diameter must be >= 0.";
+    case LPIdBaseThick: return read && v > 0 ? "" : "Base thickness must be > 0.";
+    default:
+        if (id >= LPIdKnotText && id < LPIdKnotText + 7) {
+            if (v <= 0)
+                return "Control point must be > 0.";
+            return !read || v > 1 ? "Control point must be <= 1." : "";
+        }
+        return "";
+    }
+}
+
+}  // namespace
+
+const std::vector<int>& LithoTextIds()
+{
+    static const std::vector<int> ids = {16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 29, 30, 36,
+                                         38, 39, 40, 41, 42, 43, 44, 54, 55, 58, 59, 61, 62};
+    return ids;
+}
+
+double* LithoFieldOf(SLithoParams* p, int id)
+{
+    switch (id) {
+    case LPIdArcAngle: return &p->m_arcAngle;
+    case LPIdSphereAngle: return &p->m_sphereAngle;
+    case LPIdModelDiameter: return &p->m_modelDiameter;
+    case LPIdTopDiameter: return &p->m_topDiameter;
+    case LPIdBottomDiameter: return &p->m_bottomDiameter;
+    case LPIdModelX: return &p->m_modelX;
+    case LPIdModelY: return &p->m_modelY;
+    case LPIdModelZ: return &p->m_modelZ;
+    case LPIdMinThick: return &p->m_minThick;
+    case LPIdMaxThick: return &p->m_maxThick;
+    case LPIdResolution: return &p->m_resolution;
+    case LPIdExpansion: return &p->m_expansion;
+    case LPIdExtraSpace: return &p->m_extraSpace;
+    case LPIdTolerance: return &p->m_tolerance;
+    case LPIdBorderSize: return &p->m_borderSize;
+    case LPIdBorderThick: return &p->m_borderThick;
+    case LPIdBaseLength: return &p->m_baseLength;
+    case LPIdBaseThick: return &p->m_baseThick;
+    case LPIdSocketDiameter: return &p->m_socketDiameter;
+    case LPIdSocketHeight: return &p->m_socketHeight;
+    default:
+        if (id >= LPIdKnotText && id < LPIdKnotText + 7)
+            return &p->m_knotScale[id - LPIdKnotText];
+        return nullptr;
+    }
+}
+
+std::string LithoPanelValToStr(double x)
+{
+    char text[64];
+    // Values beyond the whole numbers of an int are written whole without the cast.
+    if (!std::isfinite(x) || std::fabs(x) >= 2e9)
+        std::snprintf(text, sizeof text, "%.0f", x);
+    else if (static_cast<int>(x + 0.5) < 101)
+        std::snprintf(text, sizeof text, "%.3g", x);
+    else
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(x + 0.5));
+    return text;
+}
+
+SLithoRowState LithoRows(const SLithoParams& p, bool templateLoaded)
+{
+    SLithoRowState r;
+    const int s = p.m_shape;
+    const bool flatArc = s == LPFlat || s == LPArc;
+    const bool prism = LPIsPrism(s), revo = LPIsRevolved(s);
+    const bool socket = p.m_socketDiameter > 0;
+    bool* shown = r.shown;
+    shown[LPRowTemplate] = s == LPBalloon;
+    shown[LPRowUpright] = prism || revo;
+    shown[LPRowExterior] = s == LPArc || revo || s == LPSphere || s == LPBalloon;
+    shown[LPRowFixed] = revo;
+    shown[LPRowAlignBox] = s == LPSphere;
+    shown[LPRowTopOffset] = s == LPSphere && p.m_align != 1;
+    shown[LPRowArcAngle] = s == LPArc;
+    shown[LPRowSphereAngle] = s == LPSphere;
+    shown[LPRowModelDiameter] = s == LPCylinder || s == LPVase || s == LPSphere || s == LPSpiral;
+    shown[LPRowOpeningDiameter] = s == LPSphere && p.m_socketDiameter <= 0;
+    shown[LPRowTopDiameter] = shown[LPRowBottomDiameter] = s == LPCone;
+    shown[LPRowModelX] = s == LPFlat || prism || s == LPBalloon;
+    shown[LPRowModelY] = s == LPRectangle;
+    shown[LPRowModelZ] = s != LPSphere;
+    shown[LPRowArcLength] = s == LPSpiral;
+    shown[LPRowSlant] = s == LPFlat;
+    shown[LPRowExpansion] = shown[LPRowExtraSpace] = s == LPBalloon;
+    shown[LPRowOneBody] = prism;
+    shown[LPRowPillar] = shown[LPRowTolerance] = prism && !p.m_oneBody;
+    shown[LPRowControlPoints] = s == LPVase;
+    shown[LPRowBorder] = s != LPBalloon && p.m_borderSize > 0;
+    shown[LPRowBorderSize] = s != LPBalloon;
+    shown[LPRowBorderThick] = s != LPBalloon && p.m_borderSize > 0 && !p.m_brightBorder;
+    shown[LPRowBase] = revo;
+    shown[LPRowBaseLength] = flatArc;
+    shown[LPRowBaseThick] = (flatArc && p.m_baseLength > 0) || ((prism || s == LPSphere) && socket) ||
+                            (revo && (p.m_solidBase || socket));
+    shown[LPRowSocketType] = flatArc && p.m_baseLength > 0 && socket;
+    shown[LPRowSocketDiameter] = flatArc || prism || s == LPSphere || (revo && !p.m_solidBase);
+    shown[LPRowSocketHeight] = (flatArc && p.m_baseLength > 0 && p.m_socketType == 0 && socket) ||
+                               (revo && !p.m_solidBase && socket) || (s == LPSphere && socket);
+    shown[LPRowHanger] = s == LPFlat || s == LPArc || s == LPCylinder || s == LPVase || (prism && p.m_oneBody) ||
+                         (s == LPSphere && p.m_socketDiameter == 0);
+    shown[LPRowSupport] = flatArc;
+    shown[LPRowIntensity] = p.m_backlight;
+
+    r.photoEnabled = !(s == LPBalloon && !templateLoaded);
+    r.socketDiameterEnabled = flatArc ? p.m_baseLength > 0 : true;
+    r.supportEnabled = s == LPFlat || (s == LPArc && p.m_arcAngle <= 150);
+    r.knotRows = s == LPVase ? std::clamp(p.m_knotCount, 0, 7) : 0;
+    if (p.m_backlight) {
+        static const int faces[4] = {4, 6, 8, 12};
+        r.filamentButtons = prism && !p.m_oneBody ? faces[s - LPRectangle] : 1;
+    }
+    return r;
+}
+
+bool LithoReadNumber(const std::string& typed, double* value)
+{
+    std::string text = LPTrim(typed);
+    const char* first = text.c_str();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || !std::isfinite(v)) {
+        *value = 0;
+        return false;
+    }
+    *value = v;
+    return r.ptr == last;
+}
+
+SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::string(int)>& text, int photoW,
+                           int photoH, const CRect<int>& templateRect)
+{
+    SLithoEntry entry;
+    auto refuse = [&](int box, const std::string& message) {
+        entry.accepted = false;
+        entry.refusedId = box;
+        entry.message = message;
+        entry.show.push_back(box);
+        return entry;
+    };
+
+    // Step 1: the entered box among the ranged sizes.
+    if (id >= LPIdArcAngle && id <= LPIdModelZ) {
+        double v = 0;
+        const bool read = LithoReadNumber(text(id), &v);
+        const std::string message = LPRefusal(*p, id, v, read);
+        if (!message.empty())
+            return refuse(id, message);
+        *LithoFieldOf(p, id) = v;
+        entry.show.push_back(id);
+        if ((id == LPIdModelX || id == LPIdModelZ) && (p->m_shape == LPFlat || p->m_shape == LPBalloon)) {
+            double w = 0, h = 0;
+            if (p->m_shape == LPFlat) {
+                w = photoW;
+                h = photoH;
+            } else {
+                w = templateRect.right - templateRect.left;
+                h = templateRect.bottom - templateRect.top;
+            }
+            const bool aspect = w > 0 && h > 0;
+            if (id == LPIdModelX) {
+                p->m_modelZ = aspect ? v * h / w : v;
+                entry.show.push_back(LPIdModelZ);
+            } else {
+                p->m_modelX = aspect ? v * w / h : v;
+                entry.show.push_back(LPIdModelX);
+            }
+        }
+    }
+
+    // Step 2: the boxes checked for every event, in order.
+    for (const SLPCheck& check : kLPChecks) {
+        if (check.when == SLPCheck::Entered && check.id != id)
+            continue;
+        if (check.when == SLPCheck::Vase) {
+            if (p->m_shape != LPVase)
+                continue;
+            for (int k = 0; k < std::min(p->m_knotCount, 7); ++k) {
+                const int box = LPIdKnotText + k;
+                double v = 0;
+                const bool read = LithoReadNumber(text(box), &v);
+                const std::string message = LPRefusal(*p, box, v, read);
+                if (!message.empty())
+                    return refuse(box, message);
+                p->m_knotScale[k] = v;
+                entry.sliders.push_back(k);
+                entry.show.push_back(box);
+            }
+            continue;
+        }
+        double v = 0;
+        const bool read = LithoReadNumber(text(check.id), &v);
+        if (check.id == LPIdTolerance) {
+            // Any number is taken; other text shows the value in force again.
+            if (read)
+                p->m_tolerance = v;
+            entry.show.push_back(check.id);
+            continue;
+        }
+        const std::string message = LPRefusal(*p, check.id, v, read);
+        if (!message.empty())
+            return refuse(check.id, message);
+        *LithoFieldOf(p, check.id) = v;
+        entry.show.push_back(check.id);
+    }
+    entry.recalcBalloon =
+        p->m_shape == LPBalloon && (id == LPIdModelX || id == LPIdModelZ || id == LPIdResolution);
+    return entry;
+}
+
+std::string LithoFileSizeLabel(long long n)
+{
+    char text[64];
+    if (n <= 1023)
+        std::snprintf(text, sizeof text, "%lld B", n);
+    else if (n <= 1048575)
+        std::snprintf(text, sizeof text, "%d KB", static_cast<int>(double(n) * 0.0009765625 + 0.5));
+    else
+        std::snprintf(text, sizeof text, "%lld MB", static_cast<long long>(double(n) * (1.0 / 1048576.0) + 0.5));
+    return text;
+}
+
+double LithoIntensityFactor(int intensity)
+{
+    return 1 + 0.1 * (intensity - 4);
+}
+
+std::vector<int> ApplyLithoIntensity(CNebFile* doc, const std::vector<std::vector<SColor>>& backup, int intensity)
+{
+    std::vector<int> changed;
+    const double factor = LithoIntensityFactor(intensity);
+    auto scale = [factor](unsigned char c) {
+        return static_cast<unsigned char>(std::min(static_cast<int>(c * factor), 255));
+    };
+    const int count = std::min(doc->NebCount(), static_cast<int>(backup.size()));
+    for (int i = 0; i < count; ++i) {
+        const std::vector<SColor>& from = backup[size_t(i)];
+        const int64_t bytes = doc->CByteSize(i);
+        if (from.empty() || bytes != static_cast<int64_t>(from.size()) * 3)
+            continue;
+        SColor* to = reinterpret_cast<SColor*>(doc->CPtr(i));
+        if (intensity == 4) {
+            std::memcpy(to, from.data(), from.size() * sizeof(SColor));
+        } else {
+            for (size_t k = 0; k < from.size(); ++k)
+                to[k] = SColor{scale(from[k].r), scale(from[k].g), scale(from[k].b)};
+        }
+        changed.push_back(i);
+    }
+    return changed;
+}
+
+bool RecolourLithoScene(CAxis* axis, const CNebFile& doc, const std::vector<int>& figures)
+{
+    if (axis->GetChildCount() != doc.NebCount())
+        return false;
+    for (int i : figures) {
+        auto* shape = dynamic_cast<CglShape*>(axis->GetChild(i));
+        if (!shape || !shape->ReadColors(i, doc))
+            return false;
+    }
+    return true;
+}
+
+void RunLithoKernel(SLithoParams* p, SLithoInput* in, CNebFile* doc, SLithoBuffers* out, const SLithoReport& report,
+                    std::string* arcLength)
+{
+    out->Clear();
+    switch (p->m_shape) {
+    case LPFlat: DrawFlat(p, in->photos, doc, out, report); break;
+    case LPArc: DrawArc(*p, in->photos, doc, out, report); break;
+    case LPRectangle: DrawRect(*p, in->photos, doc, out, report); break;
+    case LPHexagon: DrawPoly(*p, 6, in->photos, doc, out, report); break;
+    case LPOctagon: DrawPoly(*p, 8, in->photos, doc, out, report); break;
+    case LPDodecagon: DrawPoly(*p, 12, in->photos, doc, out, report); break;
+    case LPCylinder:
+    case LPCone:
+    case LPVase: DrawRevo(*p, in->photos, out, report); break;
+    case LPSphere: DrawSphere(*p, in->photos, &in->sphere, out, report); break;
+    case LPSpiral: DrawSpiral(*p, in->photos, arcLength, out, report); break;
+    case LPBalloon:
+        // Without a profile there is nothing to draw yet: no template, or none computed.
+        if (!in->balloon.m_blnTriangles.empty())
+            DrawBln(*p, in->balloon, out, report);
+        break;
+    default: break;
+    }
+}
+
+SLithoDrawn DrawLithoPreview(SLithoParams* p, SLithoInput* in, CNebFile* doc, CAxis* axis,
+                             const std::wstring& settingPath, std::vector<std::vector<SColor>>* backup,
+                             const std::function<void()>& synScene, const SLithoReport& report)
+{
+    SLithoDrawn drawn;
+    CNebFile kept;
+    kept.CopySetting(*doc);
+    doc->Clear(true);
+    if (!settingPath.empty())
+        SaveLithoSetting(settingPath, *p);
+
+    SLithoBuffers buffers;
+    try {
+        RunLithoKernel(p, in, doc, &buffers, report, &drawn.arcLength);
+    } catch (const std::bad_alloc&) {
+        drawn.memoryFailure = true;
+        buffers = SLithoBuffers();
+    } catch (const std::exception& e) {
+        drawn.failure = e.what();
+        buffers = SLithoBuffers();
+    }
+    if (!buffers.Empty()) {
+        if (!AddObject(doc, &buffers, "LP_Model", p->m_backlight)) {
+            drawn.stopped = true;
+            return drawn;
+        }
+        drawn.added = true;
+    }
+    buffers = SLithoBuffers();   // the figure holds its copy: free the kernel's before the scene's
+
+    doc->CopySetting(kept);
+    CSharedInfo& shared = doc->GetSharedInfo();
+    shared.bOrthoProj = false;
+    shared.bFixedAspect = true;
+    shared.bLighting = true;
+    for (int a = 0; a < 3; ++a)
+        doc->EnableAutoLimit(a, true);
+
+    BackupColor(doc, backup);
+    ApplyLithoIntensity(doc, *backup, p->m_backlightIntensity);
+    if (synScene)
+        synScene();
+    else
+        axis->SynNebFile(doc);
+
+    if (p->m_shape == LPFlat && p->m_slant > 0) {
+        axis->Rotate(-p->m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), doc, 0);
+        drawn.slanted = true;
+    }
+    drawn.stlBytes = axis->GetSTLFileSize();
+    return drawn;
+}
+
+// ---- export ----
+
+std::wstring LithoShapeTag(int shape)
+{
+    static const wchar_t* const tags[12] = {L"_LP_Flat_", L"_LP_Arc_",  L"_LP_Rect_",   L"_LP_Hex_",
+                                            L"_LP_Oct_",  L"_LP_Dodec_", L"_LP_Cyl_",   L"_LP_Cone_",
+                                            L"_LP_Vase_", L"_LP_Sphere_", L"_LP_Spiral_", L"_LP_Balloon_"};
+    return tags[std::clamp(shape, 0, 11)];
+}
+
+std::wstring LithoSafeName(const std::wstring& name)
+{
+    std::wstring safe = name;
+    for (wchar_t& c : safe)
+        if (c == L'/' || c == L'\\' || c == L':')
+            c = L'-';
+    return safe;
+}
+
+std::wstring LithoFolderName(const std::wstring& photoName, int shape, int hour, int minute, int second)
+{
+    wchar_t time[16];
+    std::swprintf(time, 16, L"%02d-%02d-%02d", hour, minute, second);
+    return LithoSafeName(photoName) + LithoShapeTag(shape) + time;
+}
+
+std::wstring MakeLithoFolder(const std::wstring& parent, const std::wstring& base)
+{
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 1000; ++n) {
+        const std::wstring name = n == 1 ? base : base + L"_" + std::to_wstring(n);
+        const fs::path folder = fs::path(parent) / name;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(folder, ec)))
+            continue;
+        // create_directory reports false without an error when the name was taken meanwhile.
+        if (fs::create_directory(folder, ec))
+            return folder.wstring();
+        if (ec)
+            return std::wstring();
+    }
+    return std::wstring();
+}
+
+std::wstring LithoObjectFileName(const std::wstring& photoName, const std::string& objectName)
+{
+    const std::wstring object = LithoSafeName(Utf8ToWide(objectName));
+    return (photoName.empty() ? object : LithoSafeName(photoName) + L"_" + object) + L".stl";
+}
+
+std::wstring LithoAllInOneName(const std::wstring& photoName)
+{
+    return photoName.empty() ? std::wstring(L"AllInOne.stl") : LithoSafeName(photoName) + L"_AllInOne.stl";
+}
+
+std::wstring LithoReportName(const std::wstring& photoName)
+{
+    return LithoSafeName(photoName) + L"_Setting.txt";
+}
+
+std::string LithoReport(const SLithoParams& p)
+{
+    static const char* const shapes[12] = {"Flat",      "Arc",      "Rectangle", "Hexagon", "Octagon", "Dodecagon",
+                                           "Cylinder",  "Cone",     "Vase",      "Sphere",  "Spiral",  "Balloon"};
+    auto yes = [](bool b) { return b ? "Yes" : "No"; };
+    std::ostringstream os;
+    os << ">>>>>> Lithophane settings <<<<<<\n";
+    os << "Shape: " << shapes[std::clamp(p.m_shape, 0, 11)] << "\n";
+    os << (p.m_positive ? "Positive" : "Negative") << "\n";
+    os << (p.m_upright ? "Upright" : "Inverted") << "\n";
+    os << (p.m_exterior ? "Exterior" : "Interior") << "\n";
+    os << (p.m_fixedAspect ? "Fixed aspect ratio" : "Stretch aspect ratio") << "\n";
+    os << "Alignment:            " << (p.m_align == 0 ? "Top" : p.m_align == 1 ? "Center" : "Bottom") << "\n";
+    os << "Top offset:           " << p.m_topOffset << "\n";
+    os << "Bottom offset:        " << p.m_bottomOffset << "\n";
+    os << "Arc angle:            " << p.m_arcAngle << "\n";
+    os << "Sphere angle:         " << p.m_sphereAngle << "\n";
+    os << "Model diameter:       " << p.m_modelDiameter << "\n";
+    os << "Cone top    diameter: " << p.m_topDiameter << "\n";
+    os << "Cone bottom diameter: " << p.m_bottomDiameter << "\n";
+    os << "Model X size:         " << p.m_modelX << "\n";
+    os << "Model Y size:         " << p.m_modelY << "\n";
+    os << "Model Z size:         " << p.m_modelZ << "\n";
+    os << "Minimum thickness:    " << p.m_minThick << "\n";
+    os << "Maximum thickness:    " << p.m_maxThick << "\n";
+    os << "Resolution:           " << p.m_resolution << "\n";
+    os << "Slant angle:          " << p.m_slant << "\n";
+    os << "Expansion:            " << p.m_expansion << "\n";
+    os << "Extra space:          " << p.m_extraSpace << "\n";
+    os << (p.m_oneBody ? "One body" : "Assembly") << "\n";
+    os << "Pillar:           " << yes(p.m_pillar) << "\n";
+    os << "Tolerance:        " << p.m_tolerance << "\n";
+    os << "Control points:   " << p.m_knotCount << "\n";
+    os << "Border:           " << (p.m_brightBorder ? "Bright" : "Dark") << "\n";
+    os << "Border size:      " << p.m_borderSize << "\n";
+    os << "Border thickness: " << p.m_borderThick << "\n";
+    os << "Base length:      " << p.m_baseLength << "\n";
+    os << "Base thickness:   " << p.m_baseThick << "\n";
+    os << "Vase base:        " << (p.m_solidBase ? "Solid" : "Hollow") << "\n";
+    os << "Socket Type:      " << (p.m_socketType == 0 ? "O" : "U") << "\n";
+    os << "Socket diameter:  " << p.m_socketDiameter << "\n";
+    os << "Socket height:    " << p.m_socketHeight << "\n";
+    os << "Hanger:           " << yes(p.m_hanger) << "\n";
+    os << "Support:          " << yes(p.m_support) << "\n";
+    os << "Back light:       " << yes(p.m_backlight) << "\n";
+    os << "Intensity:        " << p.m_backlightIntensity << "\n";
+    os << "Color (RGB):      " << int(p.m_backlightColor.r) << " " << int(p.m_backlightColor.g) << " "
+       << int(p.m_backlightColor.b) << "\n";
+    return os.str();
+}
+
+bool SaveLithoReport(const std::wstring& folder, const std::wstring& photoName, const SLithoParams& p)
+{
+    const std::filesystem::path path = std::filesystem::path(folder) / LithoReportName(photoName);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file << LithoReport(p);
+    file.close();
+    return !file.fail();
+}
+
+std::vector<std::wstring> WriteLithoExport(CNebFile* doc, CAxis* axis, const SLithoParams& p,
+                                           const std::wstring& photoName, const std::wstring& folder,
+                                           const std::function<bool(const std::wstring&)>& saveFigure)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::wstring> failed;
+    const int objects = axis->GetChildCount();
+    for (int i = 0; i < objects; ++i) {
+        if (i < doc->NebCount())
+            doc->SetSel(i);
+        const std::string name = i < doc->NebCount() ? doc->GetNebName(i) : std::string("LP_Model");
+        const std::wstring path = (fs::path(folder) / LithoObjectFileName(photoName, name)).wstring();
+        if (!axis->GetChild(i)->SaveSTL(path.c_str()))
+            failed.push_back(path);
+    }
+    if (objects >= 2) {
+        const std::wstring path = (fs::path(folder) / LithoAllInOneName(photoName)).wstring();
+        if (!axis->SaveSTL(path.c_str()))
+            failed.push_back(path);
+    }
+    const std::wstring figure = (fs::path(folder) / L"Wexlo_Model.nbs").wstring();
+    if (!saveFigure || !saveFigure(figure))
+        failed.push_back(figure);
+    if (!SaveLithoReport(folder, photoName, p))
+        failed.push_back((fs::path(folder) / LithoReportName(photoName)).wstring());
+    return failed;
+}

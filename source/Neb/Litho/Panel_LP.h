@@ -1,0 +1,150 @@
+#pragma once
+// The lithophane panel of a NEB window: up to twelve photos or a balloon template become a
+// printable shell on one of twelve shapes, previewed as figures of the window's document and
+// saved as STL files with a settings report. The record, the kernels and the panel's decisions
+// are headless (Common/Litho, LithoPanelModel.h); the panel maps its controls to them.
+#include <string>
+#include <vector>
+
+#include <wx/scrolwin.h>
+#include <wx/string.h>
+
+#include "Display/FltImg.h"
+#include "Geom2D/Rect.h"
+#include "Litho/Litho.h"
+#include "Neb/Litho/LithoPanelModel.h"
+
+class CXAApp;
+class CNEBApp;
+class CNEBFrame;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxButton;
+class wxChoice;
+class wxCommandEvent;
+class wxFlexGridSizer;
+class wxRadioButton;
+class wxScrollEvent;
+class wxSizer;
+class wxSlider;
+class wxSpinCtrl;
+class wxSpinEvent;
+class wxSplitterWindow;
+class wxStaticBoxSizer;
+class wxStaticText;
+class wxTextCtrl;
+class wxWindow;
+
+class Panel_LP : public wxScrolledWindow {
+public:
+    Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame);
+    // Frees the working data; the settings are not written.
+    ~Panel_LP() override;
+
+    bool ReadSetting();
+    void SaveSetting() const;
+    wxString ValToStr(double x) const;
+    void UpdateGUI();
+    void Draw();
+    void ApplyIntensity();
+    // Rebuilds the balloon profile from the template, its rectangle and the photos.
+    void CalcBln();
+
+    void OnShape(wxCommandEvent& event);
+    void OnTemplate(wxCommandEvent& event);
+    void OnPhoto(wxCommandEvent& event);
+    void OnPosNeg(wxCommandEvent& event);
+    void OnUrtInv(wxCommandEvent& event);
+    void OnExtInt(wxCommandEvent& event);
+    void OnFixStr(wxCommandEvent& event);
+    void OnAlignment(wxCommandEvent& event);
+    void OnTOffset(wxCommandEvent& event);
+    void OnBOffset(wxCommandEvent& event);
+    void OnTextEnter(wxCommandEvent& event);
+    void OnSlant(wxSpinEvent& event);
+    void OnOneBodyAsm(wxCommandEvent& event);
+    void OnPillar(wxCommandEvent& event);
+    void OnKnot(wxSpinEvent& event);
+    void OnSliderKT(wxScrollEvent& event);
+    void OnBrightDark(wxCommandEvent& event);
+    void OnSolidBase(wxCommandEvent& event);
+    void OnSocketType(wxCommandEvent& event);
+    void OnHanger(wxCommandEvent& event);
+    void OnSupport(wxCommandEvent& event);
+    void OnBacklight(wxCommandEvent& event);
+    void OnBacklightI(wxScrollEvent& event);
+    void OnBacklightC(wxCommandEvent& event);
+    void OnFilamentC(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void SavePara(const wxString& folder);
+    void OnCancel(wxCommandEvent& event);
+
+    // For the window tests: the state the controls map to.
+    const QOR::SLithoParams& Params() const { return m_p; }
+    const std::vector<QOR::CFltImg>& Photos() const { return m_in.photos; }
+    const wxString& PhotoName() const { return m_photoName; }
+    const QOR::CRect<int>& TemplateRect() const { return m_templateRect; }
+    const QOR::SLithoBalloon& Balloon() const { return m_in.balloon; }
+    const std::vector<std::vector<QOR::SColor>>& ColorBackup() const { return m_colorBackup; }
+    // Whether row r is shown in the panel (its sizer).
+    bool RowShown(int row) const;
+    // The last export folder written by "Save model" (empty before).
+    const wxString& LastExportFolder() const { return m_lastFolder; }
+
+private:
+    void Inform(const wxString& text);
+    void LogFailure(const wxString& path);
+    // Shows a kernel's message once per run of draws that give it.
+    void KernelMessage(const std::string& text);
+    QOR::SLithoReport Report();
+    void ShowField(int id);
+    void PaintSwatch(wxButton* button, const QOR::SColor& colour);
+    bool ChooseColour(QOR::SColor* colour, wxButton* button);
+    // The size of the first photo (0 x 0 without one).
+    void PhotoSize(int* w, int* h) const;
+
+    CXAApp* m_app = nullptr;
+    CNEBApp* m_nebApp = nullptr;
+    CNEBFrame* m_frame = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+
+    QOR::SLithoParams m_p;
+    SLithoInput m_in;
+    wxString m_photoName;
+    QOR::CFltImg m_template;
+    QOR::CRect<int> m_templateRect;
+    std::vector<std::vector<QOR::SColor>> m_colorBackup;
+    wxString m_lastFolder;
+    // The kernel messages of the current draw, and those shown since the last draw without one.
+    std::vector<std::string> m_drawMessages;
+    std::vector<std::string> m_shownMessages;
+    bool m_drawQueued = false;
+    bool m_tilted = false;   // the preview stands turned by the slant (until "Save model" turns it upright)
+
+    wxBoxSizer* m_sizer = nullptr;
+    wxSizer* m_rows[LPRowCount] = {};
+    wxWindow* m_rowWindow[LPRowCount] = {};   // a control of each row, shown with it
+    wxStaticBoxSizer* m_alignBox = nullptr;
+    wxStaticBoxSizer* m_filamentBox = nullptr;
+    wxFlexGridSizer* m_knotGrid = nullptr;
+
+    wxChoice* m_choiceShape = nullptr;
+    wxButton* m_buttonPhoto = nullptr;
+    wxRadioButton* m_radio[69] = {};      // by control id (3 .. 68; the others stay null)
+    wxChoice* m_choiceTOffset = nullptr;
+    wxChoice* m_choiceBOffset = nullptr;
+    wxTextCtrl* m_text[63] = {};          // by control id
+    wxStaticText* m_labelOpening = nullptr;
+    wxStaticText* m_labelArcLength = nullptr;
+    wxStaticText* m_labelFileSize = nullptr;
+    wxSpinCtrl* m_spinSlant = nullptr;
+    wxSpinCtrl* m_spinKnot = nullptr;
+    wxSlider* m_sliderKnot[7] = {};
+    wxChoice* m_choiceSocket = nullptr;
+    wxStaticText* m_labelIntensity = nullptr;
+    wxSlider* m_sliderIntensity = nullptr;
+    wxButton* m_buttonBacklight = nullptr;
+    wxButton* m_buttonFilament[12] = {};
+
+    wxDECLARE_EVENT_TABLE();
+};
