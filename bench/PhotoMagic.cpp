@@ -1,13 +1,20 @@
 // Photo-magic benchmarks: the balloon at the default resolution, a cutter around a long outline,
 // a morph of two 640 x 480 photos and a 10 x 10 puzzle of a 1000 x 1000 photo, with their time
-// and the peak resident memory of the run.
+// and the peak resident memory of the run; and the panel's preview of every method at its
+// defaults (settings saved, generator, figures added, scene rebuilt), what one Enter costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Display/FltImg.h"
+#include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
+#include "Neb/PhotoMagic/PMPanelModel.h"
+#include "Scene/Axis.h"
 #include "PhotoMagic/PMBalloon.h"
 #include "PhotoMagic/PMCutter.h"
 #include "PhotoMagic/PMMorphing.h"
@@ -163,6 +170,49 @@ void BM_Puzzle1000(benchmark::State& state)
     state.counters["peak_MB"] = PMPeakMB();
 }
 BENCHMARK(BM_Puzzle1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A 640 x 480 photo: a bright disc and a bar beside it on a dark ground, grey with a gentle ramp.
+CFltImg PreviewPhoto(bool second)
+{
+    CFltImg img;
+    img.Alloc(640, 480, 0.0f);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool disc = std::hypot(x - (second ? 300 : 260), y - 240.0) < 170;
+            const bool bar = x > 470 && x < 560 && y > 80 && y < 400;
+            img.Data()[size_t(y) * 640 + size_t(x)] = disc || bar ? 0.6f + 0.4f * float(x) / 640 : 0.05f;
+        }
+    return img;
+}
+
+// state.range(0): the method. The object is computed once; the loop times the Draw path.
+void BM_PanelPreview(benchmark::State& state)
+{
+    SColorTable::Initialize();
+    CPMPanelModel model;
+    model.p.m_method = int(state.range(0));
+    model.photos.push_back(PreviewPhoto(false));
+    model.photos.push_back(PreviewPhoto(true));
+    model.photoName = L"bench";
+    static const EPMCalc calcs[7] = {EPMCalc::Balloon, EPMCalc::Cutter, EPMCalc::ExtrusionRetrace,
+                                     EPMCalc::Morphing, EPMCalc::Painting, EPMCalc::Balloon, EPMCalc::Puzzle};
+    if (model.p.m_method != 5)
+        model.Calc(calcs[model.p.m_method], SPMReport(), SPMProgress());
+    const std::wstring settings = (std::filesystem::temp_directory_path() / "wexlo-bench-pm-setting.txt").wstring();
+    CNebFile doc;
+    CAxis scene;
+    long long bytes = 0;
+    for (auto _ : state) {
+        SavePMSetting(settings, model.p);
+        bytes = model.Preview(&doc, scene, [&]() { scene.SynNebFile(&doc); }, SPMReport()).stlBytes;
+        if (doc.NebCount() == 0)
+            state.SkipWithError("no preview");
+    }
+    std::filesystem::remove(std::filesystem::path(settings));
+    state.counters["stl_MB"] = double(bytes) / 1048576.0;
+    state.SetLabel(std::to_string(doc.NebCount()) + " figures");
+}
+BENCHMARK(BM_PanelPreview)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

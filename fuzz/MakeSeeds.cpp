@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target with the system's own writers (round-trip
 // files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
+#include "Display/AviFile.h"
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image",
-                          "figure", "shp", "dicom"})
+                          "figure", "shp", "dicom", "avi"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -311,6 +312,29 @@ int main(int argc, char** argv)
     }
 
     DicomSeeds(root / "dicom");
+
+    {
+        // AVI videos of our own writer: 8-bit with a palette, 24-bit with odd rows, 16-bit.
+        SColorTable::Initialize();
+        const float values[12] = {0, 1, 2, 3, 40, 50, 60, 70, 200, 210, 220, 255};
+        const unsigned char rgb[5 * 3 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 200, 100, 50};
+        CGenAVI pal;
+        if (pal.Create(Wide(root / "avi" / "pal8.avi").c_str(), 4, 3, 8, 3, 10)) {
+            pal.AddImage(values, 0, 255);
+            pal.AddImage(values, 255, 0);
+            pal.Close();
+        }
+        CGenAVI colour;
+        if (colour.Create(Wide(root / "avi" / "bgr24.avi").c_str(), 5, 3, 24, 0, 0.2)) {
+            colour.AddImage(rgb);
+            colour.Close();
+        }
+        CGenAVI deep;
+        if (deep.Create(Wide(root / "avi" / "grey16.avi").c_str(), 4, 3, 16, 0, 30)) {
+            deep.AddImage(values, 0, 255);
+            deep.Close();
+        }
+    }
 
     return 0;
 }

@@ -17,6 +17,9 @@ packages=(
     admesh
     # the tunable-filter controller of the VY instrument commands is reached over libusb
     libusb-1.0-0-dev
+    # AVI video import decodes through libavformat, libavcodec and libswscale; the tests make
+    # their fixtures and check our files with ffmpeg and ffprobe
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

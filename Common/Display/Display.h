@@ -1,5 +1,6 @@
 #pragma once
 // The displayed float image: colour mapping, picture files, display-image operations and FFT reconstruction.
+#include "Display/AviFile.h"
 #include "Display/DispToolkit.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"

@@ -2,6 +2,8 @@
 
 #include "Foundation/Report.h"
 #include "Image/PixelArith.h"
+#include "Display/AviFile.h"
+#include "Image/ImgStatistics.h"
 #include "Shape/ShapeFileHeader.h"
 
 #include <algorithm>
@@ -213,6 +215,13 @@ void CImgBatch::Delete(int first, int step)
 
 bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
 {
+    return Create3DImg(low, high, vol, nullptr);
+}
+
+bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory)
+{
+    if (outOfMemory)
+        *outOfMemory = false;
     const int remembered = m_nSel;
     CFltImg image;
     CDispMgr mgr;
@@ -248,6 +257,8 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
             vol->AddXYImg(slice.data(), w, h);
         } catch (const std::bad_alloc&) {
             std::cerr << "[CImgBatch::Create3DImg] Insufficient memory.\n";
+            if (outOfMemory)
+                *outOfMemory = true;
             ok = false;
             break;
         }
@@ -255,6 +266,148 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
     m_nSel = m_Paths.empty() ? -1 : std::clamp(remembered, 0, GetCount() - 1);
     progress.reset();
     return ok && !vol->IsEmpty();
+}
+
+namespace {
+
+// A name beside path that no file has yet: <name>_tem.<ext>, then _tem1, _tem2, ...
+wxString BatchUnusedTempName(const wxString& path)
+{
+    const wxFileName file(path);
+    const wxString dir = file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    const wxString ext = file.HasExt() ? "." + file.GetExt() : wxString();
+    for (int k = 0;; ++k) {
+        const wxString candidate = dir + file.GetName() + "_tem" + (k ? wxString::Format("%d", k) : wxString()) + ext;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate.ToStdWstring(), ec)))
+            return candidate;
+    }
+}
+
+}  // namespace
+
+bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
+                          const std::function<int(const wxArrayString&)>& chooseEncoder)
+{
+    const int remembered = m_nSel;
+    auto restore = [&]() { m_nSel = m_Paths.empty() ? -1 : std::clamp(remembered, 0, GetCount() - 1); };
+    if (!(fps > 0))
+        fps = 1;
+    const wxString target(path);
+    const wxString videoPath = compress ? BatchUnusedTempName(target) : target;
+    if (m_Paths.empty())
+        return false;
+    CDispMgr mgr;
+    m_nSel = 0;
+    if (GetFltImg(image, &mgr, nullptr) != 1) {
+        std::cerr << "[CImgBatch::CreateAVI] Failed to open the first image.\n";
+        restore();
+        return false;
+    }
+    const int w = image->Width(), h = image->Height();
+    // The colour table the first image shows: true colour gives 24-bit frames, a built-in table
+    // 8-bit frames with its palette, a custom table no video.
+    const int table = image->GetColorTable();
+    const int bits = table == CFltImg::kTrueColor ? 24 : 8;
+    CGenAVI avi;
+    if (!avi.Create(videoPath.wc_str(), w, h, bits, table, fps)) {
+        restore();
+        return false;
+    }
+    std::unique_ptr<wxGenericProgressDialog> progress;
+    if (wxTheApp)
+        progress = std::make_unique<wxGenericProgressDialog>(
+            _("Progress"), _("Creating AVI video"), GetCount(), nullptr,
+            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    bool ok = true;
+    for (int i = 0; i < GetCount() && ok; ++i) {
+        m_nSel = i;
+        if (progress && !progress->Update(i, _("Working on: ") + GetFullName()))
+            break;
+        // The first image is loaded already.
+        if (i > 0 && GetFltImg(image, &mgr, nullptr) != 1)
+            continue;
+        if (image->Width() != w || image->Height() != h)
+            continue;
+        if (bits == 24) {
+            const SDispPicture* picture = image->GetwxImage();
+            ok = picture && avi.AddImage(picture->rgb.data());
+        } else {
+            float low = 0, high = 0;
+            if (!image->GetDisplayLimit(&low, &high))
+                ImgMinMax<float>(image->Data(), w, h, CRect<int>(0, 0, w, h), &low, &high);
+            ok = avi.AddImage(image->Data(), low, high);
+        }
+    }
+    restore();
+    progress.reset();
+    ok = avi.Close() && ok;
+    if (!ok)
+        return false;
+    if (compress) {
+        const std::vector<std::pair<std::string, std::string>> encoders = AviCompressEncoders();
+        wxArrayString labels;
+        for (const auto& e : encoders)
+            labels.Add(wxString::FromUTF8(e.second));
+        const int chosen = chooseEncoder && !encoders.empty() ? chooseEncoder(labels) : -1;
+        const bool compressed = chosen >= 0 && chosen < int(encoders.size()) &&
+                                AviCompress(videoPath.wc_str(), path, encoders[size_t(chosen)].first);
+        if (compressed) {
+            wxRemoveFile(videoPath);
+        } else if (!wxRenameFile(videoPath, target, true)) {
+            std::cerr << "[CImgBatch::CreateAVI] Failed to rename the video.\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder)
+{
+    CAviReader reader;
+    if (!reader.Open(path.wc_str()))
+        return false;
+    const int n = reader.FrameCount();
+    std::unique_ptr<wxGenericProgressDialog> progress;
+    if (wxTheApp)
+        progress = std::make_unique<wxGenericProgressDialog>(
+            _("Progress"), _("Importing AVI video"), std::max(n, 1), nullptr,
+            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    long long p = 10;
+    while (p <= n)
+        p *= 10;
+    const wxString base = wxFileName(path).GetName();
+    wxFileName dir = wxFileName::DirName(folder);
+    SAviFrame frame;
+    for (int i = 0;; ++i) {
+        if (progress && !progress->Update(std::min(i, std::max(n, 1)), _("Importing all frames ...")))
+            break;
+        const int rc = reader.Next(&frame);
+        if (rc <= 0)
+            break;
+        // Frames past the announced count keep counting with more digits.
+        const wxString label = i + 1 < p ? wxString::Format("%lld", p + i + 1).Mid(1) : wxString::Format("%d", i + 1);
+        wxFileName out(dir);
+        out.SetFullName(base + "_" + label + (frame.indexed ? ".u8" : ".bmp"));
+        const wxString outPath = out.GetFullPath();
+        bool saved = false;
+        if (frame.indexed) {
+            CImg2D<unsigned char> img;
+            try {
+                img.Alloc(frame.width, frame.height);
+            } catch (const std::bad_alloc&) {
+                std::cerr << "[CImgBatch::ImportAVI] Insufficient memory.\n";
+                break;
+            }
+            std::copy(frame.data.begin(), frame.data.end(), img.Ptr());
+            saved = img.Save(outPath.wc_str());
+        } else {
+            saved = AviSaveBmp24(outPath.wc_str(), frame.data.data(), frame.width, frame.height);
+        }
+        if (saved)
+            Add(outPath);
+    }
+    return true;
 }
 
 }  // namespace QOR

@@ -8,7 +8,9 @@
 #include "Image/Img3D.h"
 #include "Shape/DispMgr.h"
 
+#include <functional>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class wxImage;
@@ -64,6 +66,22 @@ public:
     // Every image of the batch of the first image's size as one slice of an 8-bit volume,
     // low .. high mapped to 0 .. 255; true when the volume holds voxels.
     bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol);
+    // As above; *outOfMemory tells a memory failure from a batch without a usable image.
+    bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory);
+
+    // Every image of the first image's size as one frame of an AVI video (true colour as 24-bit
+    // frames, else 8-bit frames with the first image's colour table, scaled between each image's
+    // display limits). With compress, the video is written to a temporary file beside path and
+    // chooseEncoder picks one of the offered encoders (its index, -1 cancels, which keeps the
+    // uncompressed video under path). False when the first image cannot be used, the video cannot
+    // be created or a frame could not be written; an abort keeps the frames so far and is true.
+    // image holds the last file loaded.
+    bool CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
+                   const std::function<int(const wxArrayString&)>& chooseEncoder = {});
+    // Writes every frame of the AVI video into folder as <name>_<label>.u8 (palette frames) or
+    // .bmp (colour frames) and adds the written files to the batch; false when the video cannot
+    // be read.
+    bool ImportAVI(const wxString& path, const wxString& folder);
 
 private:
     void SelectFirstIfNone();

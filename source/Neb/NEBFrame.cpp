@@ -136,6 +136,7 @@ const SNebHandler kNebHandlers[] = {
     {"OnFileExit", &CNEBFrame::OnFileExit, nullptr, nullptr, nullptr},
     {"OnFileCreate", &CNEBFrame::OnFileCreate, nullptr, nullptr, nullptr},
     {"OnFileCreateImgTo3D", &CNEBFrame::OnFileCreateImgTo3D, nullptr, nullptr, nullptr},
+    {"OnFileCreatePhotomagic", &CNEBFrame::OnFileCreatePhotomagic, nullptr, nullptr, nullptr},
     {"OnFileImport", &CNEBFrame::OnFileImport, nullptr, nullptr, nullptr},
     {"OnFileImportSTL", &CNEBFrame::OnFileImportSTL, nullptr, nullptr, nullptr},
     {"OnFileExport", &CNEBFrame::OnFileExport, nullptr, nullptr, nullptr},

@@ -27,6 +27,7 @@ class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
 class Panel_LP;
+class Panel_PM;
 class Panel_SP;
 class Panel_WO;
 class wxMenu;
@@ -91,6 +92,7 @@ public:
     QOR::Dlg_Shape* m_pDlgShape = nullptr;  // the shape property dialog once used; a child window
     Panel_WO* m_pPanelWO = nullptr;      // the fabrication panel while it is open
     Panel_LP* m_pPanelLP = nullptr;      // the lithophane panel while it is open
+    Panel_PM* m_pPanelPM = nullptr;      // the photo-magic panel while it is open
     wxMenu* m_pShapeMenu = nullptr;  // pop-up menu of the selected overlay shapes; owned
     wxSlider* m_pSliderObject = nullptr;
     wxStaticText* m_pObjectName = nullptr;
@@ -250,6 +252,8 @@ public:
     void ClosePanel_WO();
     // Closes the lithophane panel: unsplit and destroyed; its preview stays in the document.
     void ClosePanel_LP();
+    // Closes the photo-magic panel: unsplit and destroyed, the canvas gets the focus.
+    void ClosePanel_PM();
 
     void OnClose(wxCloseEvent& event);
     void OnSliderObject(wxScrollEvent& event);
@@ -268,6 +272,7 @@ public:
     void OnFileExit(wxCommandEvent& event);
     void OnFileCreate(wxCommandEvent& event);
     void OnFileCreateImgTo3D(wxCommandEvent& event);
+    void OnFileCreatePhotomagic(wxCommandEvent& event);
     void OnFileImport(wxCommandEvent& event);
     void OnFileImportSTL(wxCommandEvent& event);
     void OnFileExport(wxCommandEvent& event);

@@ -18,6 +18,7 @@
 #include "Image/Img3D.h"
 #include "Shape/DispMgr.h"
 #include "Shape/ImgBatch.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYLogic.h"
 
 class CXAApp;
@@ -359,6 +360,38 @@ public:
     void OnToolFilter(wxCommandEvent& event);
     void OnToolFilterMosaic(wxCommandEvent& event);
     void OnToolFilterSinCos(wxCommandEvent& event);
+
+    // Batch menu (VYBatch*.cpp). RunBatch walks the batch as a batch run over a scratch image
+    // and overlay (VYBatchLogic.h) under a progress dialog titled caption, logs what the work
+    // recorded (bringing the log window up for errors) and ends with FinishBatchRun.
+    void OnBatchLoad(wxCommandEvent& event);
+    void OnBatchLoadFolder(wxCommandEvent& event);
+    void OnUpdateBatch(wxUpdateUIEvent& event);
+    bool WarnEmptyBatch(const wxString& caption);
+    // Gives a loaded batch to this window when it is empty, else to a new one, and shows it.
+    void TakeBatch(QOR::CImgBatch& batch);
+    SVYBatchRun RunBatch(const wxString& caption, const wxString& folder, bool shapesToo, const FVYBatchWork& work);
+    // Logs a run's lines; the log window comes up when it holds errors.
+    void LogBatchRun(const SVYBatchRun& run);
+    // The end of every run: the selection back on the remembered entry and the window redrawn.
+    // Without unsaved work the entry is reloaded (an entry that no longer reads is dropped);
+    // with it the window keeps its image and only a vanished entry leaves the batch.
+    void FinishBatchRun();
+    void OnBatchFileList(wxCommandEvent& event);
+    void OnBatchFileRename(wxCommandEvent& event);
+    void OnBatchFileDelete(wxCommandEvent& event);
+    void OnBatchExport(wxCommandEvent& event);
+    void OnBatchCreateI3D(wxCommandEvent& event);
+    void OnBatchCreateAVI(wxCommandEvent& event);
+    void OnFileImportAVI(wxCommandEvent& event);
+    void OnBatchArithTwoBatches(wxCommandEvent& event);
+    void OnBatchArithBatchImage(wxCommandEvent& event);
+    void OnBatchArithOneBatch(wxCommandEvent& event);
+    void OnBatchArithAveMinMax(wxCommandEvent& event);
+    void OnBatchBody(wxCommandEvent& event);
+    void OnBatchBodyJoin(wxCommandEvent& event);
+    void OnBatchColorSepRGB(wxCommandEvent& event);
+    void OnBatchColorRGBToInt(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);

@@ -1,0 +1,56 @@
+// Batch > Export: every entry of the batch written in one of 22 formats.
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "Foundation/Token.h"
+#include "ShellDialogs.h"
+#include "VY/VYApp.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPrompts.h"
+
+namespace {
+
+constexpr int kBatchExportTextMenu = 149;  // "&Export" of the Batch menu
+
+}  // namespace
+
+void CVYFrame::OnBatchExport(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id < 6094 || id > 6115)
+        return;
+    SVYExportParams params;
+    if (id == 6099) {
+        const long quality = VYGetNumber(wxGetTranslation("Enter JPEG quality (0 ~ 100)."), wxGetTranslation("Quality"),
+                              wxGetTranslation("JPEG qualtiy"), 75, 0, 100, this);
+        if (quality < 0)
+            return;
+        params.quality = static_cast<int>(quality);
+    } else if (id == 6102) {
+        const wxString answer = VYGetText(wxGetTranslation("Enter a thickness.\n"), "STL", "10", this);
+        if (answer.empty())
+            return;
+        QOR::CToken t;
+        t.SetString(std::string(answer.utf8_str()));
+        params.thickness = t.ToDouble(0, 0);
+    } else if (id == 6108) {
+        wxArrayString types;
+        for (const char* type : {"1-byte unsigned integer", "1-byte signed integer", "2-byte unsigned integer",
+                                 "2-byte signed integer", "4-byte unsigned integer", "4-byte signed integer",
+                                 "4-byte float", "8-byte double"})
+            types.Add(wxGetTranslation(type));
+        params.rawType = ShellChoice(wxGetTranslation("Select raw data type"), wxGetTranslation("Export raw data"), types, 0,
+                              this);
+        if (params.rawType < 0)
+            return;
+    }
+    const wxString caption = m_pVYApp->m_Text[kBatchExportTextMenu];
+    wxString folder;
+    if (!SelectExportFolder(caption, &folder))
+        return;
+    RunBatch(caption, folder, true, [&](SVYBatchEntry& e) {
+        VYExportEntry(id, params, e);
+        return true;
+    });
+    FinishBatchRun();
+}

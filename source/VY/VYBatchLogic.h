@@ -1,0 +1,130 @@
+#pragma once
+// The rules of the Batch menu that need no window: the batch run over a scratch image and
+// overlay, the output path of an entry, the folder listing of Load folder, the parameters and
+// counters of Rename and Delete, the typed conversion of Export > Raw data, the geometry of the
+// body commands and the pixel rules of the arithmetic and colour commands.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "Display/FltImg.h"
+#include "Geom2D/Pt2D.h"
+#include "Shape/DispMgr.h"
+#include "Shape/ImgBatch.h"
+
+// One entry of a batch run, as the per-entry work sees it: the entry loaded into the run's own
+// image and overlay (the window's are never touched), and the run's records of what happened.
+struct SVYBatchEntry {
+    int index = 0;
+    wxString path;        // the entry's full path
+    wxString imageName;   // the image file a shape-file entry names, else empty
+    int loaded = 0;       // 1 an image, 2 shapes only
+    wxString folder;      // the export folder; empty: beside the sources
+    QOR::CFltImg* image = nullptr;
+    QOR::CDispMgr* mgr = nullptr;
+    std::vector<wxString>* errors = nullptr;   // lines for the log window, which then comes up
+    std::vector<wxString>* messages = nullptr;  // ordinary log lines
+    std::vector<wxString>* written = nullptr;   // every file written, in order
+
+    // The output path (see VYBatchOutputPath); ownName: named after the entry itself.
+    wxString OutPath(const wxString& prefix, const wxString& suffix, const wxString& ext, bool ownName) const;
+    void Error(const wxString& text) const { errors->push_back(text); }
+    void Message(const wxString& text) const { messages->push_back(text); }
+    // Records a write: a success is listed as written, a failure logged as "Failed to save: ".
+    bool Wrote(bool ok, const wxString& path) const;
+};
+
+// What the run did: the entries processed, whether it was aborted or stopped by the work.
+struct SVYBatchRun {
+    int processed = 0;
+    bool aborted = false;
+    bool stopped = false;
+    std::vector<wxString> errors;
+    std::vector<wxString> messages;
+    std::vector<wxString> written;
+};
+
+// Progress: told the entry index and its file name before the entry loads; false aborts.
+using FVYBatchProgress = std::function<bool(int index, const wxString& name)>;
+// Per entry: false stops the run after this entry.
+using FVYBatchWork = std::function<bool(SVYBatchEntry& entry)>;
+
+// Walks the batch in order: selects each entry, asks the progress, loads the entry into a
+// scratch image and an overlay holding copies of tools' image-bound shapes, skips what cannot be
+// read (and shape-only entries unless shapesToo), and hands the rest to work. The selection is
+// restored at the end; the batch is not changed otherwise.
+SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const wxString& folder, bool shapesToo,
+                       const FVYBatchProgress& progress, const FVYBatchWork& work);
+
+// The output path of an entry: the folder plus the entry's file name (or the entry's own path
+// without a folder); the file name replaced by imageName when that is given; prefix and suffix
+// around the base name and the extension replaced by ext (each only when not empty).
+wxString VYBatchOutputPath(const wxString& entry, const wxString& folder, const wxString& imageName,
+                           const wxString& prefix, const wxString& suffix, const wxString& ext);
+
+// Load folder: the 22 choice texts (English) and the files of folder and its subfolders for a
+// choice, hidden ones included. Within a folder the subfolders come first, each folder's names
+// sorted; single-format patterns match without regard to case; links to folders are not
+// followed. Choice 0 keeps the 22 readable extensions, 21 everything.
+extern const char* const kVYLoadFolderChoices[22];
+std::vector<wxString> VYListFolder(const wxString& folder, int choice);
+
+// Rename: the answer's prefix, start index, digit count and postfix; false ("Wrong
+// parameters") for 0 or more than 4 tokens, a prefix or postfix holding a path separator or a
+// control character, or more than 9 digits.
+struct SVYRename {
+    std::string prefix;
+    int start = 0;
+    int digits = 0;
+    std::string postfix;
+};
+bool VYParseRename(const wxString& answer, SVYRename* out);
+// The counter text of entry k: the number k + start with leading zeros to the digit count.
+std::string VYRenameNumber(const SVYRename& r, int k);
+// Renames the image a renamed shape file names (a plain name beside it, a regular file) to
+// newBase with its own extension, never replacing a file, and rewrites the IMAGEFILE line;
+// false, with the shape file unchanged, when there is nothing to carry or it cannot be done.
+bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase);
+
+// Delete: false unless the first token is exactly "delete"; first counts from 0, gap >= 1.
+bool VYParseDelete(const wxString& answer, int* first, int* gap);
+
+// Export (ids 6094 .. 6115): the output extension of an id, and the writing of one entry
+// (named after the entry itself). Formats of the overlay write nothing for an empty overlay, the
+// picture and typed formats nothing for an entry without image data. A plain image entry
+// exported as SHP gets a shape file naming its own image, written beside it.
+struct SVYExportParams {
+    int quality = -1;       // JPEG
+    double thickness = 0;   // STL
+    int rawType = 0;        // Raw data, 0 .. 7
+};
+const char* VYExportExtension(int id);
+void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e);
+
+// Export > Raw data: the image converted to element type `type` (0 u8 .. 7 double, the order of
+// the choice list), integer types truncated toward zero and clamped to the type's range, NaN
+// as 0, and written headerless row by row.
+bool VYSaveRawAs(const QOR::CFltImg& image, int type, const wchar_t* path);
+template <class T>
+T VYClampCast(float v);
+
+// Body geometry.
+QOR::CPt2D<int> VYInsertAnchor(int alignment, int w, int h, int pw, int ph);
+// The size of the rotated image for an angle in whole degrees (any value).
+void VYRotateSize(int angle, int w, int h, int* rw, int* rh, int* normalized);
+
+// Arithmetic of two images into a (ids 6053-6057 and 6058-6061 as ops 0..4 = + - * / norm);
+// false for a quotient whose divisor holds a 0 (a is then left partly divided: caller discards).
+bool VYPairOp(int op, float* a, const float* b, size_t n);
+// Batch with a value or point function (ids 6062, 6063, 6067, 6068).
+void VYValueOp(int id, float* f, size_t n, float v);
+// Folding for the reductions (ids 6064-6066) of p into r.
+void VYFoldOp(int id, float* r, const float* p, size_t n);
+// Colour to intensity of one pixel.
+inline float VYIntensity(unsigned char r, unsigned char g, unsigned char b, float cR, float cG, float cB)
+{
+    return (cG * float(g) + cR * float(r)) + cB * float(b);
+}

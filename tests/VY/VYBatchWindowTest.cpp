@@ -1,0 +1,454 @@
+// The Batch menu in windows: loading, the enabling rule and a run that leaves the window's own
+// work alone; the file commands; arithmetic, body and colour runs; the AVI video round trip.
+#include <deque>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "Display/AviFile.h"
+#include "Shape/RectDisp.h"
+#include "Shape/ShapeFileHeader.h"
+#include "ShellFixture.h"
+#include "VY/VYApp.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPrompts.h"
+#include "VYTestSupport.h"
+
+namespace fs = std::filesystem;
+using QOR::Test::TempFolder;
+
+class VYBatchWindow : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        PrepareVYTest();
+        SVYPromptHandlers prompts;
+        prompts.text = [this](const wxString& message, const wxString&, const wxString&) {
+            m_Asked.push_back(message);
+            return Next(m_Texts);
+        };
+        prompts.folder = [this](const wxString&) { return Next(m_Folders); };
+        prompts.file = [this](const wxString&, const wxString&, const wxString&, long) { return Next(m_Files); };
+        prompts.number = [this](const wxString&, const wxString&, const wxString&, long, long, long) {
+            return m_Number;
+        };
+        m_Old = SetVYPromptHandlers(prompts);
+    }
+    void TearDown() override
+    {
+        SetVYPromptHandlers(m_Old);
+        CShellTest::TearDown();
+    }
+    static wxString Next(std::deque<wxString>& answers)
+    {
+        if (answers.empty())
+            return wxString();
+        const wxString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    CVYFrame* Run(CVYFrame* from, int id)
+    {
+        const int before = VY().GetFrameCount();
+        MenuCommand(from, id);
+        Pump();
+        return VY().GetFrameCount() > before ? VY().GetFramePtr(VY().GetFrameCount() - 1) : nullptr;
+    }
+    // Answers the export-folder question with a separate folder.
+    void ExportTo(const fs::path& folder)
+    {
+        m_Answers.push_back(wxYES);
+        m_Folders.push_back(wxString(folder.wstring()));
+    }
+    bool Shown(const wxString& text) const
+    {
+        for (const SShownBox& box : m_Boxes)
+            if (box.message.StartsWith(text))
+                return true;
+        return false;
+    }
+    // A float image file of w x h whose pixel i holds i + offset.
+    static wxString Flt(const TempFolder& dir, const std::string& name, int w, int h, float offset)
+    {
+        QOR::CFltImg img(w, h, 0.0f);
+        for (int i = 0; i < w * h; ++i)
+            img.Data()[i] = float(i) + offset;
+        img.Save(dir.WPath(name).c_str());
+        return wxString(dir.Path(name).wstring());
+    }
+    static std::vector<float> ReadFlt(const fs::path& path)
+    {
+        QOR::CFltImg img;
+        if (!img.Open(path.wstring().c_str()))
+            return {};
+        return std::vector<float>(img.Data(), img.Data() + img.Width() * img.Height());
+    }
+
+    std::deque<wxString> m_Texts, m_Folders, m_Files;
+    std::vector<wxString> m_Asked;
+    long m_Number = -1;
+    SVYPromptHandlers m_Old;
+};
+
+TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRule)
+{
+    TempFolder src("wexlo-batch"), out("wexlo-batch-out");
+    fs::create_directories(src.Path("sub"));
+    WritePicture(src, "sub/B.PNG", 6, 4);
+    WritePicture(src, "a.png", 5, 3);
+    WritePicture(src, "c.bmp", 4, 4);
+    QOR::Test::WriteBytes(src.WPath("notes.txt"), "text");
+
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    EXPECT_FALSE(frame->IsCommandEnabled(6100));  // an empty batch
+    EXPECT_TRUE(frame->IsCommandEnabled(6052));
+    m_Folders.push_back(wxString(src.path.wstring()));
+    m_ChoiceAnswers.push_back(0);
+    EXPECT_EQ(Run(frame, 6052), nullptr);  // the empty window takes the batch
+    ASSERT_EQ(frame->m_ImgBatch.GetCount(), 3);
+    EXPECT_TRUE(frame->m_ImgBatch.GetAt(0).EndsWith("B.PNG"));
+    EXPECT_EQ(frame->m_FltImg.Width(), 6);
+    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+
+    // An unsaved edit of the shown entry, and entry 1 selected.
+    frame->m_ImgBatch.SetSel(1);
+    frame->UpdateDisp(false, 2);
+    frame->m_FltImg.Data()[0] = 999;
+    frame->m_FltImg.FloatDataChanged();
+    ASSERT_TRUE(frame->IsModified());
+    ExportTo(out.path);
+    Run(frame, 6100);
+    for (const char* name : {"B.png", "a.png", "c.png"})
+        EXPECT_TRUE(fs::exists(out.Path(name))) << name;
+    EXPECT_EQ(frame->m_FltImg.Data()[0], 999);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
+    EXPECT_TRUE(frame->IsModified());
+
+    // Load into a window that shows an image opens a new one; a file chosen twice comes once.
+    m_Files.push_back(wxString(src.Path("a.png").wstring()) + "\n" + wxString(src.Path("a.png").wstring()));
+    CVYFrame* second = Run(frame, 6051);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_ImgBatch.GetCount(), 1);
+
+    // A selected entry whose file went away leaves the batch at the end of a run; the window
+    // without unsaved work shows the next readable entry.
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(false, 2);
+    fs::remove(src.Path("sub/B.PNG"));
+    m_Number = 80;
+    ExportTo(out.path);
+    Run(frame, 6099);
+    EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
+    EXPECT_EQ(frame->m_FltImg.Width(), 5);
+    EXPECT_TRUE(fs::exists(out.Path("a.jpg")));
+
+    // A pending shape input disables the menu; a cancelled folder question writes nothing.
+    QOR::CRect<int> unused;
+    EXPECT_FALSE(frame->CreateRect(6202, "x", &unused, true));
+    EXPECT_FALSE(frame->IsCommandEnabled(6100));
+    frame->EndCreateShape();
+    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    m_Answers.push_back(wxYES);  // a separate folder, but the chooser is cancelled
+    Run(frame, 6098);
+    EXPECT_FALSE(fs::exists(out.Path("a.flt")));
+}
+
+TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
+{
+    TempFolder dir("wexlo-batch");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        frame->m_ImgBatch.Add(Flt(dir, "f" + std::to_string(i) + ".flt", 3, 2, float(i)));
+    QOR::Test::WriteBytes(dir.WPath("img2.flt"), "taken");
+    frame->UpdateDisp(true, 2);
+
+    // List names: a folder line at every change of folder, a "%" shown as it is.
+    fs::create_directories(dir.Path("100%d"));
+    CVYFrame* listed = VY().CreateFrame("", 0, 0, 0);
+    listed->m_ImgBatch.Add(Flt(dir, "x0.flt", 1, 1, 0));
+    listed->m_ImgBatch.Add(Flt(dir, "100%d/y%s.flt", 1, 1, 0));
+    listed->m_ImgBatch.Add(Flt(dir, "x1.flt", 1, 1, 0));
+    listed->m_ImgBatch.SetSel(1);
+    ASSERT_NE(m_pLog, nullptr);
+    Run(listed, 6116);
+    EXPECT_EQ(listed->m_ImgBatch.GetSel(), 1);
+    std::vector<wxString> lines;
+    for (const auto& [level, text] : m_pLog->records) {
+        // Without the time stamp "HH:MM:SS: " when the log adds one.
+        const bool stamped = text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':';
+        lines.push_back(stamped ? text.Mid(10) : text);
+    }
+    const wxString top = wxString(dir.path.wstring()) + "/";
+    const std::vector<wxString> expected = {"Batch contains 3 files:", top, "x0.flt", top + "100%d/", "y%s.flt", top,
+                                            "x1.flt"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<wxString>(lines.end() - long(expected.size()), lines.end()), expected);
+
+    m_Texts.push_back("a/b");
+    Run(frame, 6117);
+    EXPECT_TRUE(Shown("Wrong parameters"));
+    EXPECT_TRUE(fs::exists(dir.Path("f0.flt")));
+
+    m_Texts.push_back("img");
+    Run(frame, 6117);
+    for (const char* name : {"img0.flt", "img1.flt", "img3.flt"})
+        EXPECT_TRUE(fs::exists(dir.Path(name))) << name;
+    EXPECT_TRUE(fs::exists(dir.Path("f2.flt")));  // its new name was taken
+    EXPECT_EQ(QOR::Test::ReadBytes(dir.WPath("img2.flt")), "taken");
+    EXPECT_FALSE(Shown("Source files have been renamed."));
+    EXPECT_TRUE(frame->m_ImgBatch.GetAt(0).EndsWith("img0.flt"));
+
+    const size_t boxes = m_Boxes.size();
+    m_Texts.push_back("Delete");
+    Run(frame, 6118);
+    EXPECT_EQ(m_Boxes.size(), boxes);  // silently nothing
+    EXPECT_EQ(frame->m_ImgBatch.GetCount(), 4);
+    m_Texts.push_back("delete 2 2");
+    Run(frame, 6118);
+    EXPECT_TRUE(Shown("Source files have been deleted."));
+    EXPECT_FALSE(fs::exists(dir.Path("img1.flt")));
+    EXPECT_FALSE(fs::exists(dir.Path("img3.flt")));
+    EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
+    m_Texts.push_back("delete 9");
+    Run(frame, 6118);
+    EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
+    m_Texts.push_back("delete");
+    Run(frame, 6118);
+    EXPECT_EQ(frame->m_ImgBatch.GetCount(), 0);
+    EXPECT_FALSE(frame->m_FltImg.IsEmpty());  // the window keeps its last image
+}
+
+TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    CVYFrame* one = VY().CreateFrame("", 0, 0, 0);
+    CVYFrame* two = VY().CreateFrame("", 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        one->m_ImgBatch.Add(Flt(dir, "a" + std::to_string(i) + ".flt", 3, 2, float(i)));
+    for (int i = 0; i < 2; ++i)
+        two->m_ImgBatch.Add(Flt(dir, "b" + std::to_string(i) + ".flt", 3, 2, float(10 * i)));
+    one->UpdateDisp(true, 2);
+    two->UpdateDisp(true, 2);
+
+    // Batch1 * Batch2: two pairs, each the per-pixel product.
+    MenuCommand(one, 6055);
+    VY().SelectFrame(one);
+    VY().SelectFrame(two);
+    ExportTo(out.path);
+    Pump();
+    ASSERT_TRUE(fs::exists(out.Path("a1.flt")));
+    EXPECT_FALSE(fs::exists(out.Path("a2.flt")));
+    const std::vector<float> product = ReadFlt(out.Path("a1.flt"));
+    ASSERT_EQ(product.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(product[size_t(i)], float(i + 1) * float(i + 10));
+
+    // Batch1 / Img2 with a zero in Img2: only the box, no folder question; Batch1 - Img2 writes.
+    CVYFrame* img2 = VY().CreateFrame("", 3, 2, 0);
+    for (int i = 0; i < 6; ++i)
+        img2->m_FltImg.Data()[i] = float(i);
+    img2->UpdateDisp(true, 1);
+    const size_t boxes = m_Boxes.size();
+    MenuCommand(one, 6061);
+    VY().SelectFrame(img2);
+    Pump();
+    bool zeroBox = false, folderQuestion = false;
+    for (size_t b = boxes; b < m_Boxes.size(); ++b) {
+        zeroBox = zeroBox || m_Boxes[b].message.StartsWith("The denominator image has pixel value = 0.");
+        folderQuestion = folderQuestion || m_Boxes[b].message.StartsWith("Export images to a separate folder");
+    }
+    EXPECT_TRUE(zeroBox);
+    EXPECT_FALSE(folderQuestion);
+    fs::remove(out.Path("a0.flt"));
+    MenuCommand(one, 6059);
+    VY().SelectFrame(img2);
+    ExportTo(out.path);
+    Pump();
+    EXPECT_EQ(ReadFlt(out.Path("a0.flt")), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(ReadFlt(out.Path("a2.flt")), std::vector<float>(6, 2.0f));
+
+    // Average of the batch into a new window.
+    CVYFrame* ave = Run(one, 6064);
+    ASSERT_NE(ave, nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(ave->m_FltImg.Data()[i], float(i) + 1.0f);
+
+    // Crop and resize: results named after the entries; an empty crop writes nothing and logs.
+    m_Texts.push_back("1 0 3 2");
+    ExportTo(out.path);
+    Run(one, 6071);
+    std::vector<float> cropped = ReadFlt(out.Path("a2.flt"));
+    EXPECT_EQ(cropped, (std::vector<float>{3, 4, 6, 7}));
+    fs::remove(out.Path("a0.flt"));
+    m_Texts.push_back("5 5 9 9");
+    ExportTo(out.path);
+    Run(one, 6071);
+    EXPECT_FALSE(fs::exists(out.Path("a0.flt")));
+    ASSERT_NE(m_pLog, nullptr);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Crop region empty: a0.flt"));
+
+    // Flip left-right twice in place gives the sources back.
+    m_Answers.push_back(wxNO);
+    m_Answers.push_back(wxYES);
+    Run(two, 6078);
+    EXPECT_EQ(ReadFlt(dir.Path("b1.flt")), (std::vector<float>{12, 11, 10, 15, 14, 13}));
+    m_Answers.push_back(wxNO);
+    m_Answers.push_back(wxYES);
+    Run(two, 6078);
+    EXPECT_EQ(ReadFlt(dir.Path("b1.flt")), (std::vector<float>{10, 11, 12, 13, 14, 15}));
+
+    // Separate RGB writes the components of the picture as R_, G_ and B_ files.
+    CVYFrame* colour = VY().CreateFrame("", 0, 0, 0);
+    colour->m_ImgBatch.Add(WritePicture(dir, "p.png", 4, 3));
+    colour->UpdateDisp(true, 2);
+    ExportTo(out.path);
+    Run(colour, 6082);
+    for (const char* name : {"R_p.u8", "G_p.u8", "B_p.u8"}) {
+        SCOPED_TRACE(name);
+        QOR::CFltImg component;
+        ASSERT_TRUE(component.Open(out.WPath(name).c_str()));
+        const float expected = name[0] == 'R' ? 30.0f : name[0] == 'G' ? 20.0f : 50.0f;  // pixel (3, 2)
+        EXPECT_EQ(component.Data()[2 * 4 + 3], expected);
+    }
+    // Colour to intensity skips an entry without true colour and logs it.
+    m_Texts.push_back("0 1 0");
+    ExportTo(out.path);
+    Run(one, 6083);
+    EXPECT_FALSE(fs::exists(out.Path("a0.flt")));
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Image without true color skipped."));
+}
+
+TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
+{
+    TempFolder dir("wexlo-batch"), frames("wexlo-batch-frames");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        frame->m_ImgBatch.Add(WritePicture(dir, "p" + std::to_string(i) + ".png", 8, 6));
+    frame->UpdateDisp(true, 2);
+    const fs::path video = dir.Path("movie.avi");
+    m_Files.push_back(wxString(video.wstring()));
+    m_Texts.push_back("abc 0");  // not a number: one frame per second
+    Run(frame, 6088);
+    ASSERT_TRUE(fs::exists(video));
+    QOR::CAviReader reader;
+    ASSERT_TRUE(reader.Open(video.wstring().c_str()));
+    EXPECT_EQ(reader.FrameCount(), 3);
+    int num = 0, den = 0;
+    reader.FrameRate(&num, &den);
+    EXPECT_EQ(num, den);
+
+    m_Files.push_back(wxString(video.wstring()));
+    m_Folders.push_back(wxString(frames.path.wstring()));
+    CVYFrame* imported = Run(frame, 6012);
+    ASSERT_NE(imported, nullptr);  // the window shows an image: a new one takes the frames
+    ASSERT_EQ(imported->m_ImgBatch.GetCount(), 3);
+    EXPECT_TRUE(imported->m_ImgBatch.GetAt(0).EndsWith("movie_1.bmp"));
+    EXPECT_EQ(imported->m_FltImg.Width(), 8);
+    EXPECT_TRUE(imported->m_FltImg.HasTrueColor());
+    unsigned char r = 0, g = 0, b = 0;
+    float v = 0;
+    ASSERT_TRUE(imported->m_FltImg.GetPixelInfo(3, 2, &v, &r, &g, &b));
+    EXPECT_EQ(r, 30);
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(b, 50);
+
+    // A file that cannot become a video: the box and the log window.
+    m_Files.push_back(wxString(dir.Path("no-such-folder/x.avi").wstring()));
+    m_Texts.push_back("10 0");
+    Run(frame, 6088);
+    EXPECT_TRUE(Shown("Failed to create AVI video file."));
+}
+
+TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(Flt(dir, "a.flt", 4, 3, 0));
+    // A shape-file entry whose image is photo.flt: written back as a shape file with its image.
+    {
+        QOR::CFltImg photo(4, 2, 5.0f);
+        QOR::CDispMgr shapes;
+        shapes.SetCanvSize(4, 2);
+        shapes.Add(new QOR::CRectDisp(QOR::CRect<double>(0, 0, 4, 2), QOR::SColor(1, 2, 3), false));
+        ASSERT_TRUE(QOR::SaveSHP(dir.WPath("s.shp").c_str(), L"photo.flt", &photo, &shapes));
+    }
+    frame->m_ImgBatch.Add(wxString(dir.Path("s.shp").wstring()));
+    frame->UpdateDisp(true, 2);
+
+    // The frame selection pending in this window disables the Batch menu.
+    CVYFrame* small = VY().CreateFrame("", 2, 1, 0);
+    small->m_FltImg.Data()[0] = 100;
+    small->m_FltImg.Data()[1] = 200;
+    small->UpdateDisp(true, 1);
+    MenuCommand(frame, 6072);
+    Pump();
+    EXPECT_FALSE(frame->IsCommandEnabled(6100));
+    VY().SelectFrame(small);
+    m_Texts.push_back("8 0 0");  // right-bottom
+    ExportTo(out.path);
+    Pump();
+    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 200}));
+
+    // Resize by half scales a shape entry's shapes with its image.
+    m_Texts.push_back("0.5 0.5 0");
+    ExportTo(out.path);
+    Run(frame, 6074);
+    QOR::CFltImg back;
+    QOR::CDispMgr shapes;
+    wxString name;
+    ASSERT_TRUE(QOR::OpenSHP(out.WPath("s.shp").c_str(), &back, &shapes, true, &name));
+    EXPECT_EQ(name, "photo.flt");
+    EXPECT_EQ(back.Width(), 2);
+    EXPECT_EQ(back.Height(), 1);
+    ASSERT_EQ(shapes.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(shapes.GetPtr(0)->BoundingRect().right, 2.0);
+
+    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection keeps every pixel whose 2 x 2
+    // cell lies inside the image (the last row and column become 0).
+    m_Texts.push_back("-90 0");
+    ExportTo(out.path);
+    Run(frame, 6075);
+    QOR::CFltImg turned;
+    ASSERT_TRUE(turned.Open(out.WPath("a.flt").c_str()));
+    EXPECT_EQ(turned.Width(), 3);
+    EXPECT_EQ(turned.Height(), 4);
+    m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
+    ExportTo(out.path);
+    Run(frame, 6077);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    // Radial distortion needs three numbers.
+    m_Texts.push_back("100 100");
+    Run(frame, 6076);
+    EXPECT_TRUE(Shown("Wrong parameters"));
+
+    // Join <left, right> of two batches into a new window of a_b files.
+    CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
+    other->m_ImgBatch.Add(Flt(dir, "b.flt", 2, 3, 50));
+    other->UpdateDisp(true, 2);
+    MenuCommand(frame, 6080);
+    VY().SelectFrame(frame);
+    VY().SelectFrame(other);
+    m_Answers.push_back(wxYES);  // float data
+    m_Folders.push_back(wxString(out.path.wstring()));
+    const int before = VY().GetFrameCount();
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), before + 1);
+    CVYFrame* joined = VY().GetFramePtr(VY().GetFrameCount() - 1);
+    ASSERT_EQ(joined->m_ImgBatch.GetCount(), 1);
+    EXPECT_TRUE(joined->m_ImgBatch.GetAt(0).EndsWith("a_b.flt"));
+    EXPECT_EQ(joined->m_FltImg.Width(), 6);
+
+    // Create 3D image: the [0, 255] notice, then a volume in a new window; a batch without a
+    // readable image names its first entry.
+    CVYFrame* volume = Run(other, 6087);
+    EXPECT_TRUE(Shown("When display is not in normalized mode"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->m_Img3D.Depth(), 1);
+    CVYFrame* junk = VY().CreateFrame("", 0, 0, 0);
+    QOR::Test::WriteBytes(dir.WPath("junk.flt"), "no image");
+    junk->m_ImgBatch.Add(wxString(dir.Path("junk.flt").wstring()));
+    EXPECT_EQ(Run(junk, 6087), nullptr);
+    EXPECT_TRUE(Shown("Failed to open: junk.flt"));
+}
