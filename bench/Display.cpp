@@ -2,6 +2,7 @@
 #include "Display/DcmImg.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
+#include "Filter/Projection.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Parallel.h"
 
@@ -75,6 +76,54 @@ void BM_FBP(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(N) * N * P);
 }
 BENCHMARK(BM_FBP)->Unit(benchmark::kMillisecond);
+
+// The Tool > CT commands on a 512 x 512 disc phantom with 180 angles (1 degree steps): the Radon
+// transform into a 512 x 180 sinogram, and its back projection with the ramp filter.
+const std::vector<float>& CTPhantom512()
+{
+    static const std::vector<float> img = [] {
+        const int n = 512;
+        std::vector<float> v(size_t(n) * n, 0.0f);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double dx = x - 255.5, dy = y - 255.5;
+                v[size_t(y) * n + size_t(x)] = dx * dx + dy * dy < 180.0 * 180.0 ? 1.0f : 0.0f;
+            }
+        return v;
+    }();
+    return img;
+}
+
+void BM_CTRadon512(benchmark::State& state)
+{
+    const int N = 512, P = 180;
+    std::vector<float> sinogram(size_t(N) * P);
+    for (auto _ : state) {
+        QOR::ImgRadon<float, float>(CTPhantom512().data(), N, N, QOR::CRect<int>(0, 0, N, N), sinogram.data(), N, P,
+                                    QOR::CRect<int>(0, 0, N, P), 0.0, 3.141592653589793 / 180);
+        benchmark::DoNotOptimize(sinogram.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(N) * N * P);
+}
+BENCHMARK(BM_CTRadon512)->Unit(benchmark::kMillisecond);
+
+void BM_CTFBP512(benchmark::State& state)
+{
+    const int N = 512, P = 180;
+    std::vector<float> sinogram(size_t(N) * P), slice(size_t(N) * N);
+    QOR::ImgRadon<float, float>(CTPhantom512().data(), N, N, QOR::CRect<int>(0, 0, N, N), sinogram.data(), N, P,
+                                QOR::CRect<int>(0, 0, N, P), 0.0, 3.141592653589793 / 180);
+    std::vector<double> angles(P);
+    for (int i = 0; i < P; ++i)
+        angles[size_t(i)] = i * 3.141592653589793 / P;
+    for (auto _ : state) {
+        QOR::ImgFBP<float, float>(sinogram.data(), N, P, QOR::CRect<int>(0, 0, N, P), slice.data(), N, N,
+                                  QOR::CRect<int>(0, 0, N, N), angles.data(), 1);
+        benchmark::DoNotOptimize(slice.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(N) * N * P);
+}
+BENCHMARK(BM_CTFBP512)->Unit(benchmark::kMillisecond);
 
 // numpy's time for the same kernel on the same data, by bench/reference_numpy.py (median of
 // its repetitions, in seconds); 0 when python3 with numpy is not there.

@@ -20,6 +20,8 @@ packages=(
     # AVI video import decodes through libavformat, libavcodec and libswscale; the tests make
     # their fixtures and check our files with ffmpeg and ffprobe
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+    # the live camera of the VY window reads video devices through libv4l2
+    libv4l-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

@@ -23,6 +23,7 @@
 
 #include "Foundation/Token.h"
 #include "ShellDialogs.h"
+#include "VY/CamThread.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
@@ -281,8 +282,12 @@ void CVYFrame::ImageAcquisition()
     if (acq.nStep > acq.nSteps) {
         acq.nStep = 0;
         ++acq.nCycle;
-        // The pause between cycles belongs to the camera thread, which this window does not run
-        // here; with a thread it would take nTimeLag when nTimeLag > 0 and nCycle < nCycles.
+        // The camera pauses between cycles (the lock is re-entrant: the camera event holds it).
+        if (acq.nTimeLag > 0 && acq.nCycle < acq.nCycles) {
+            wxCriticalSectionLocker lock(m_CamLock);
+            if (m_pCamThread)
+                m_pCamThread->SetTimeLag(acq.nTimeLag);
+        }
     }
     // 4. The end.
     if (acq.nCycle == acq.nCycles) {

@@ -9,6 +9,7 @@
 
 #include "FrameRegistry.h"
 #include "ShellDialogs.h"
+#include "VY/CamThread.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
 
@@ -38,7 +39,9 @@ EVYPick CheckVYPick(bool selectAny, bool sameSize, const QOR::CSize2D<int>& size
 
 std::vector<std::string> PlatformCaptureDevices()
 {
-    return {};
+    std::vector<std::string> names;
+    CCamThread::EnumerateCaptureDevices(&names);
+    return names;
 }
 
 int ListCaptureDevices(const std::vector<std::string>& devices, std::vector<bool>* holdSet,
@@ -46,7 +49,7 @@ int ListCaptureDevices(const std::vector<std::string>& devices, std::vector<bool
 {
     names->clear();
     for (const std::string& device : devices)
-        names->push_back(wxString(device.c_str(), wxConvLibc));
+        names->push_back(wxString::FromUTF8(device.c_str()));
     if (holdSet->size() == names->size()) {
         for (size_t i = 0; i < names->size(); ++i)
             if (!(*holdSet)[i])
@@ -77,6 +80,7 @@ void CVYApp::OnInit()
 
 void CVYApp::OnExit()
 {
+    ShutdownCamBackends();
     delete m_AcqInfo.pAotf;
     m_AcqInfo.pAotf = nullptr;
     delete m_AcqInfo.pComPort;

@@ -100,8 +100,8 @@ enum class EVYPick { Accept, NoData, OtherSize };
 EVYPick CheckVYPick(bool selectAny, bool sameSize, const QOR::CSize2D<int>& size, bool firstPick,
                     QOR::CSize2D<int>* reference);
 
-// The names of the capture devices of this platform, in the order the camera threads number
-// them. No device back-end exists here, so the list is empty.
+// The names (UTF-8) of the capture devices of every back-end, in the order the camera threads
+// number them.
 std::vector<std::string> PlatformCaptureDevices();
 
 // The listing step of EnumerateCaptureDevices on a given device list: fills names, marks held

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AboutDlg.h"
+#include "VY/CamThread.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
@@ -123,6 +124,7 @@ CVYFrame::CVYFrame(const wxString& title, int width, int height, int depth)
     Bind(wxEVT_MENU, &CVYFrame::OnCommand, this, kVYFirstId, kVYLastId);
     Bind(wxEVT_UPDATE_UI, &CVYFrame::OnUpdateCommand, this, kVYFirstId, kVYLastId);
     Bind(wxEVT_CLOSE_WINDOW, &CVYFrame::OnClose, this);
+    Bind(ID_CAMERA_EVENT, &CVYFrame::OnCamera, this);
     // A new window's blank image is nothing to save; what a command writes into it is.
     MarkSaved();
     Show();
@@ -174,6 +176,19 @@ void CVYFrame::SetupToolBar()
         toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL, help, help);
     }
     toolbar->Realize();
+    // The Record and Subtract tools show the state of a running camera thread.
+    bool recording = false, subtracting = false;
+    {
+        wxCriticalSectionLocker lock(m_CamLock);
+        if (m_pCamThread) {
+            recording = m_pCamThread->m_nRecCount >= 0;
+            subtracting = m_pCamThread->m_bSubtracting;
+        }
+    }
+    if (recording)
+        SetCameraTool(ID_VY_FILE_CAMERA_RECORD, true);
+    if (subtracting)
+        SetCameraTool(ID_VY_FILE_CAMERA_SUBTRACTION, true);
     // A window narrower than its toolbar makes GTK clip to an invalid region whenever a menu
     // opens: the window is at least as wide as all its tools.
     const int toolsWidth = toolbar->GetBestSize().x;
@@ -491,14 +506,8 @@ void CVYFrame::UpdateColorbar()
     bar->Offset(QOR::CPt2D<double>(centre.x - now.x, centre.y - now.y));
 }
 
-// Camera thread. No device back-end exists on this platform, so no thread is ever started; the
-// stop still waits, with a time-out, for a thread that a back-end would have started.
-
-bool CVYFrame::IsCamThreadAlive()
-{
-    wxCriticalSectionLocker lock(m_CamLock);
-    return m_pCamThread != nullptr;
-}
+// Camera thread (the commands are in VYCamera.cpp). The stop waits, with a time-out, for the
+// thread to clear its slot; the thread answers a stop within about 10 ms.
 
 bool CVYFrame::WarnStartCamera()
 {

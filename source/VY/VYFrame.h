@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,8 +97,8 @@ public:
     double m_dMandeRight = 0;
     double m_dMandeBottom = 0;
     // Flags the camera thread polls through pointers.
-    bool m_bCamStop = false;
-    bool m_bCamPause = false;
+    std::atomic<bool> m_bCamStop {false};
+    std::atomic<bool> m_bCamPause {false};
     // The current series of single camera frames: count, folder, base name and extension.
     int m_nSingleCount = 0;
     wxString m_strSingleDir;
@@ -149,10 +150,38 @@ public:
     void EnableColorbar(bool enable);
     void UpdateColorbar();
 
-    // Camera thread: no device back-end runs a thread on this platform.
+    // Camera thread (VYCamera.cpp). StartCamThread starts a thread on capture device `device`
+    // and stores it in the thread slot; false when it could not be started.
     bool IsCamThreadAlive();
     bool WarnStartCamera();
+    bool StartCamThread(int device, int);
     void StopCamThread();
+    // File > Camera and the camera event.
+    void OnCamera(wxCommandEvent& event);
+    void OnFileCameraOnoff(wxCommandEvent& event);
+    void OnFileCameraSingle(wxCommandEvent& event);
+    void OnFileCameraMultiple(wxCommandEvent& event);
+    void OnFileCameraRecord(wxCommandEvent& event);
+    void OnFileCameraSubtraction(wxCommandEvent& event);
+    void OnFileCameraExpoTime(wxCommandEvent& event);
+    void OnFileCameraFramerate(wxCommandEvent& event);
+    void OnFileCameraFlip(wxCommandEvent& event);
+    void OnFileCameraSquare(wxCommandEvent& event);
+    void OnUpdateFileCameraOnoff(wxUpdateUIEvent& event);
+    void OnUpdateFileCamera(wxUpdateUIEvent& event);
+    // The record and subtract tools in their start or stop look.
+    void SetCameraTool(int id, bool stop);
+    // Acquisition commands 6326 to 6335 (VYAcqCommands.cpp).
+    void OnMetroAcqProjector(wxCommandEvent& event);
+    void OnMetroAcqLinearZL(wxCommandEvent& event);
+    void OnMetroAcqRotaryNM(wxCommandEvent& event);
+    void OnMetroAcqPiezoBJ(wxCommandEvent& event);
+    void OnMetroAcqPiezoPJ(wxCommandEvent& event);
+    void OnMetroAcqPiezoTL(wxCommandEvent& event);
+    void OnMetroAcqAOTF(wxCommandEvent& event);
+    void OnMetroAcqProjTraZL(wxCommandEvent& event);
+    void OnMetroAcqProjRotNM(wxCommandEvent& event);
+    void OnMetroAcqTimeAve(wxCommandEvent& event);
 
     // Image acquisition (the record is CVYApp::m_AcqInfo). StopAcquisition ends any acquisition,
     // resets the record and closes its port and controller. ImageAcquisition takes the frame now
@@ -335,6 +364,10 @@ public:
     void OnToolColorRGBToInt(wxCommandEvent& event);
     void OnToolConvertBmpVec(wxCommandEvent& event);
     void OnToolConvertVecBmp(wxCommandEvent& event);
+    void OnToolCTRadon(wxCommandEvent& event);
+    void OnToolCTFBP(wxCommandEvent& event);
+    void OnToolCTRadon3D(wxCommandEvent& event);
+    void OnToolCTFBP3D(wxCommandEvent& event);
     void OnToolDataInvert(wxCommandEvent& event);
     void OnToolDataClamp(wxCommandEvent& event);
     void OnToolDataLinear(wxCommandEvent& event);
@@ -360,6 +393,20 @@ public:
     void OnToolFilter(wxCommandEvent& event);
     void OnToolFilterMosaic(wxCommandEvent& event);
     void OnToolFilterSinCos(wxCommandEvent& event);
+    void OnToolFitPlane(wxCommandEvent& event);
+    void OnToolFitPolynomial(wxCommandEvent& event);
+    void OnToolGeomLabeling(wxCommandEvent& event);
+    void OnToolGeomFilling(wxCommandEvent& event);
+    void OnToolGeomThinning(wxCommandEvent& event);
+    void OnToolGeomBoundary(wxCommandEvent& event);
+    void OnToolGeomOthers(wxCommandEvent& event);
+    void OnToolGeomDistance(wxCommandEvent& event);
+    void OnToolGeomWatershed(wxCommandEvent& event);
+    void OnToolGeomLineDet(wxCommandEvent& event);
+    void OnToolGeomCircleDet(wxCommandEvent& event);
+    void OnToolGeomEllipseDet(wxCommandEvent& event);
+    void OnToolGeomDetPara(wxCommandEvent& event);
+    void OnToolMorphology(wxCommandEvent& event);
 
     // Batch menu (VYBatch*.cpp). RunBatch walks the batch as a batch run over a scratch image
     // and overlay (VYBatchLogic.h) under a progress dialog titled caption, logs what the work
@@ -392,6 +439,32 @@ public:
     void OnBatchBodyJoin(wxCommandEvent& event);
     void OnBatchColorSepRGB(wxCommandEvent& event);
     void OnBatchColorRGBToInt(wxCommandEvent& event);
+    void OnToolReportStat(wxCommandEvent& event);
+    void OnToolReportStatAll(wxCommandEvent& event);
+    void OnToolReportPixVal(wxCommandEvent& event);
+    void OnToolReportIsohypse(wxCommandEvent& event);
+    void OnToolReportHisto(wxCommandEvent& event);
+    void OnToolReportRGBHisto(wxCommandEvent& event);
+    void OnToolReportCS(wxCommandEvent& event);
+    void OnToolReportProj(wxCommandEvent& event);
+    void OnToolReportHMap(wxCommandEvent& event);
+    void OnToolReportPMap(wxCommandEvent& event);
+    void OnToolReportGMap(wxCommandEvent& event);
+    void OnToolReportVMap2D(wxCommandEvent& event);
+    void OnToolReportMinPath(wxCommandEvent& event);
+    // Histogram, RGB histogram and height map: a drawn rectangle becomes the measuring tool.
+    void ToolReportRectTool(int id);
+    void OnToolThreManual(wxCommandEvent& event);
+    void OnToolThreBetween(wxCommandEvent& event);
+    void OnToolThreAuto(wxCommandEvent& event);
+    void OnToolThreHalftone(wxCommandEvent& event);
+    void OnToolTransformFFT(wxCommandEvent& event);
+    void OnToolTransformIFFT(wxCommandEvent& event);
+    void OnToolTransformHilbertX(wxCommandEvent& event);
+    void OnToolTransformWindow(wxCommandEvent& event);
+    // Three new windows of width x height titled by titles, made in order; false when one cannot
+    // be made (those made before stay open).
+    bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
@@ -403,6 +476,21 @@ public:
     void On3dBodyJoin(wxCommandEvent& event);
     void On3dBodyMatch(wxCommandEvent& event);
     void On3dBodyMotion(wxCommandEvent& event);
+    void On3dFilter(wxCommandEvent& event);
+    void On3dGeomLabeling(wxCommandEvent& event);
+    void On3dGeomFilling(wxCommandEvent& event);
+    void On3dGeomBoundary(wxCommandEvent& event);
+    void On3dGeomDistance(wxCommandEvent& event);
+    void On3dGeomWatershed(wxCommandEvent& event);
+    void On3dReportContour(wxCommandEvent& event);
+    void On3dReportIsoSurf(wxCommandEvent& event);
+    void On3dReportVolume(wxCommandEvent& event);
+    void On3dReportPixSpa(wxCommandEvent& event);
+    void On3dReportZCS(wxCommandEvent& event);
+    // A new window for a volume the size of this window's (null, with the memory box when its
+    // volume could not be made); the label display of labeling and watershed on it.
+    CVYFrame* Tool3DResult(const wxString& title);
+    void Tool3DShowLabels(CVYFrame* result, int count, long long elapsed);
 
     // The steps the Tool and 3D commands share: the parameter prompt (empty when cancelled), the
     // "Wrong parameters" and memory boxes, the time text on this window, a result window (null

@@ -23,6 +23,7 @@
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "CamTestSupport.h"
 #include "VYTestSupport.h"
 
 namespace {
@@ -53,6 +54,21 @@ protected:
                 return wxString();
             const wxString answer = m_Texts.front();
             m_Texts.pop_front();
+            return answer;
+        };
+        prompts.file = [this](const wxString&, const wxString&, const wxString&, long) {
+            if (m_Files.empty())
+                return wxString();
+            const wxString answer = m_Files.front();
+            m_Files.pop_front();
+            return answer;
+        };
+        prompts.number = [this](const wxString&, const wxString&, const wxString& caption, long value, long, long) {
+            m_Asked.push_back(caption + "|" + wxString::Format("%ld", value));
+            if (m_Numbers.empty())
+                return -1L;
+            const long answer = m_Numbers.front();
+            m_Numbers.pop_front();
             return answer;
         };
         m_OldPrompts = SetVYPromptHandlers(prompts);
@@ -103,6 +119,8 @@ protected:
     std::vector<int> m_Sleeps;
     std::function<void()> m_OnSleep;
     std::deque<wxString> m_Texts;
+    std::deque<wxString> m_Files;  // group-name answers
+    std::deque<long> m_Numbers;
     std::vector<wxString> m_Asked;
     CVYFrame* m_pFrame = nullptr;
 };
@@ -672,4 +690,116 @@ TEST_F(VYAcq, QuillCommandRemindsUntilToldNotTo)
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_EQ(Acq().nLastCOM, 1);
     SetQuillPort(old);
+}
+
+TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
+{
+    CFakeCamInstall fake;
+    QOR::Test::TempFolder folder;
+    const wxString rec(folder.Path("Rec.bmp").string());
+    // Without a camera on this window nothing is asked.
+    m_Texts = {"1 3.125 3 10"};
+    MenuCommand(m_pFrame, 6327);
+    EXPECT_EQ(m_Boxes.back().message, "Camera must be started on this frame.");
+    EXPECT_EQ(m_Texts.size(), 1u);
+    std::vector<wxString> names;
+    ASSERT_EQ(VY().EnumerateCaptureDevices(&names), 1);
+    ASSERT_TRUE(m_pFrame->StartCamThread(0, 0));
+
+    struct SCase {
+        int id;
+        const char* answer;
+        bool group;      // the group-name dialog is answered
+        const char* box; // empty: none
+        int kind;        // 0: the record stays idle
+        int steps;
+        const char* sent;
+    };
+    const SCase cases[] = {
+        {6327, "1 3.125 3 10", true, "", 3, 3, ""},
+        {6327, "1 3.125 3 -5.3", true, "", 3, 3, ""},
+        {6327, "1 3.125 0 10", true, "Wrong parameters", 0, 0, ""},
+        {6327, "1 3.125 3 0.001", true, "Wrong parameters", 0, 0, ""},
+        {6327, "1 3.125 3 10", false, "", 0, 0, ""},  // cancelled: the port is closed again
+        {6328, "2 4 -4.5", true, "", 4, 4, ""},
+        {6329, "1 3 38 5", true, "", 7, 3, ""},
+        {6329, "1 3 38 15", true, "Wrong parameters", 0, 0, ""},  // the last step would be 68 V
+        {6329, "1 3 37 1", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 0 3 -20 10", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 1 3 -2 10", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 0 3 -2 10", true, "", 6, 3, "i1\rol\r"},
+        {6331, "1 30 1", true, "Wrong parameters", 0, 0, ""},
+        {6331, "4 -1 1", true, "Wrong parameters", 0, 0, ""},
+        {6332, "9 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+        {6332, "0 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));
+        m_Boxes.clear();
+        m_Texts = {c.answer};
+        m_Files.clear();
+        if (c.group)
+            m_Files = {rec};
+        MenuCommand(m_pFrame, c.id);
+        EXPECT_EQ(m_Boxes.empty() ? wxString() : m_Boxes.back().message, c.box);
+        EXPECT_EQ(Acq().nKind, c.kind);
+        EXPECT_EQ(Received(), c.sent);
+        if (c.kind != 0) {
+            EXPECT_EQ(Acq().nSteps, c.steps);
+            EXPECT_EQ(Acq().pCamFrame, m_pFrame);
+            EXPECT_EQ(Acq().strGroup, "Rec");
+            EXPECT_EQ(Acq().strExt, "bmp");
+            EXPECT_EQ(Acq().pComPort->IsOpen(), c.kind != 5);
+            if (c.kind == 3) {
+                EXPECT_EQ(Acq().nPulses, std::string(c.answer).find('-') != std::string::npos ? -1696 : 3200);
+            } else if (c.kind == 4) {
+                EXPECT_EQ(Acq().fAngle, -4.5f);
+            } else if (c.kind == 7) {
+                EXPECT_EQ(Acq().fIncrement, 5.0f);
+            }
+        }
+        EXPECT_EQ(Acq().pComPort->IsOpen(), c.kind != 0);
+        m_pFrame->StopAcquisition();
+    }
+
+    // The default answer starts with the last port; the time average keeps its value on cancel.
+    Acq().nLastCOM = 4;
+    m_Asked.clear();
+    m_Texts.clear();
+    MenuCommand(m_pFrame, 6327);
+    ASSERT_EQ(m_Asked.size(), 1u);
+    EXPECT_EQ(m_Asked[0], "Linear stage (Zolix)|4 3.125 3 10");
+    Acq().nAveNum = 7;
+    MenuCommand(m_pFrame, 6335);
+    EXPECT_EQ(Acq().nAveNum, 7);
+    EXPECT_EQ(m_Asked.back(), "Time average|7");
+    m_Numbers = {12};
+    MenuCommand(m_pFrame, 6335);
+    EXPECT_EQ(Acq().nAveNum, 12);
+
+    // The projector: the two windows picked in turn; an empty pattern batch is refused, then
+    // every pattern at every stage position.
+    CVYFrame* proj = VY().CreateFrame("proj", 0, 0, 0);
+    MenuCommand(m_pFrame, 6334);
+    m_Answers = {wxYES, wxYES};
+    VY().SelectFrame(proj);
+    VY().SelectFrame(m_pFrame);
+    Pump();
+    EXPECT_EQ(m_Boxes.back().message, "Fringe patterns must be loaded into\nthe batch of the projection window.");
+    for (const char* name : {"p1.png", "p2.png", "p3.png"})
+        proj->m_ImgBatch.Add(wxString(folder.Path(name).string()));
+    m_Texts = {"1 2 90"};
+    m_Files = {rec};
+    MenuCommand(m_pFrame, 6334);
+    m_Answers = {wxYES, wxYES};
+    VY().SelectFrame(proj);
+    VY().SelectFrame(m_pFrame);
+    Pump();
+    EXPECT_EQ(Acq().nKind, 10);
+    EXPECT_EQ(Acq().nSteps, 9);
+    EXPECT_EQ(Acq().fAngle, 90.0f);
+    EXPECT_EQ(Acq().pProjFrame, proj);
+    EXPECT_EQ(Acq().pCamFrame, m_pFrame);
+    m_pFrame->StopAcquisition();
+    m_pFrame->StopCamThread();
 }

@@ -1,0 +1,141 @@
+#include "VY/CamDevice.h"
+
+#include <mutex>
+
+#include "video/VideoCap.h"
+
+namespace {
+
+// The V4L2 capture object behind the camera thread's hand-over record.
+class CCamV4l2 : public ICamVideo {
+public:
+    bool Start(int indexInKind) override { return m_Cap.Start(indexInKind); }
+    void Stop() override { m_Cap.Stop(); }
+    void SetTarget(QOR::SDispPicture* target) override { m_Cap.SetTarget(target); }
+    std::atomic<bool>& Request() override { return m_Cap.m_bRequest; }
+    std::atomic<bool>& Error() override { return m_Cap.m_bError; }
+
+private:
+    CVideoCap m_Cap;
+};
+
+SCamVideoKind DefaultCamVideo()
+{
+    return {[](std::vector<std::string>* names) { return CVideoCap::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamVideo>(new CCamV4l2); }};
+}
+
+std::mutex& CamRegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SCamBackendKind* CamBackendSlots()
+{
+    static SCamBackendKind slots[7];
+    return slots;
+}
+
+SCamVideoKind& CamVideoSlot()
+{
+    static SCamVideoKind video = DefaultCamVideo();
+    return video;
+}
+
+}  // namespace
+
+void RegisterCamBackend(int kind, const SCamBackendKind& backend)
+{
+    if (kind < 1 || kind > 6)
+        return;
+    std::lock_guard<std::mutex> lock(CamRegistryMutex());
+    CamBackendSlots()[kind] = backend;
+}
+
+const SCamBackendKind* CamBackend(int kind)
+{
+    if (kind < 1 || kind > 6)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(CamRegistryMutex());
+    const SCamBackendKind* slot = &CamBackendSlots()[kind];
+    return slot->create ? slot : nullptr;
+}
+
+SCamVideoKind SetCamVideo(const SCamVideoKind& video)
+{
+    std::lock_guard<std::mutex> lock(CamRegistryMutex());
+    SCamVideoKind old = CamVideoSlot();
+    CamVideoSlot() = video.enumerate && video.create ? video : DefaultCamVideo();
+    return old;
+}
+
+SCamVideoKind CamVideo()
+{
+    std::lock_guard<std::mutex> lock(CamRegistryMutex());
+    return CamVideoSlot();
+}
+
+int EnumerateCamDevices(std::vector<std::string>* names, SCamCounts* counts)
+{
+    names->clear();
+    *counts = SCamCounts();
+    for (int kind = 1; kind <= 6; ++kind)
+        if (const SCamBackendKind* backend = CamBackend(kind); backend && backend->initialize)
+            backend->initialize();
+    for (int kind = 1; kind <= 6; ++kind) {
+        const SCamBackendKind* backend = CamBackend(kind);
+        if (!backend || !backend->enumerate)
+            continue;
+        const size_t before = names->size();
+        backend->enumerate(names);
+        // The entries appended count, whatever the back-end returned.
+        counts->n[kind] = int(names->size() - before);
+    }
+    const SCamVideoKind video = CamVideo();
+    video.enumerate(names);
+    return int(names->size());
+}
+
+void CamDeviceKind(int index, const SCamCounts& counts, int* kind, int* indexInKind)
+{
+    int before = 0;
+    for (int k = 1; k <= 6; ++k) {
+        if (index >= before && index < before + counts.n[k]) {
+            *kind = k;
+            *indexInKind = index - before;
+            return;
+        }
+        before += counts.n[k];
+    }
+    *kind = 0;
+    *indexInKind = index - before;
+}
+
+std::vector<int> CamHeldEntries(int index, const SCamCounts& counts)
+{
+    int kind = 0, inKind = 0;
+    CamDeviceKind(index, counts, &kind, &inKind);
+    if (kind != 5)
+        return {index};
+    int before = 0;
+    for (int k = 1; k < 5; ++k)
+        before += counts.n[k];
+    std::vector<int> held;
+    for (int j = 0; j < 4; ++j)
+        held.push_back(before + 4 * (inKind / 4) + j);
+    return held;
+}
+
+void ShutdownCamBackends()
+{
+    for (int kind = 1; kind <= 6; ++kind)
+        if (const SCamBackendKind* backend = CamBackend(kind); backend && backend->uninitialize)
+            backend->uninitialize();
+}
+
+SCamCounts& LastCamCounts()
+{
+    static SCamCounts counts;
+    return counts;
+}
