@@ -1,5 +1,6 @@
-// Display image: colour mapping of a 4096^2 float image and filtered back projection.
+// Display image: colour mapping of a 4096^2 float image, filtered back projection and face detection.
 #include "Display/DcmImg.h"
+#include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
 #include "Filter/Projection.h"
@@ -223,6 +224,59 @@ void BM_DicomImport(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DicomImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Face detection on a camera frame (a smooth random texture; the cost is the detector's scan over
+// the image pyramid): 640 x 480 is doubled to 1280 x 960 before the scan, 1280 x 960 is not.
+// The first call in a thread makes the detector; later calls reuse it.
+std::vector<float> FaceBenchFrame(int w, int h)
+{
+    std::vector<float> frame(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            frame[size_t(y) * size_t(w) + size_t(x)] =
+                float(127.5 + 60.0 * std::sin(x * 0.05) * std::cos(y * 0.07) + 40.0 * std::sin((x + y) * 0.013));
+    return frame;
+}
+
+void BM_FaceDetection(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::vector<float> frame = FaceBenchFrame(w, h);
+    std::vector<QOR::CRect<int>> faces;
+    const auto t0 = std::chrono::steady_clock::now();
+    QOR::ImgFaceDetection<float>(frame.data(), w, h, QOR::CRect<int>(0, 0, w, h), &faces, nullptr, nullptr, nullptr,
+                                 nullptr);
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QOR::ImgFaceDetection<float>(frame.data(), w, h, QOR::CRect<int>(0, 0, w, h), &faces,
+                                                              nullptr, nullptr, nullptr, nullptr));
+}
+BENCHMARK(BM_FaceDetection)->Args({640, 480})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+
+// Loading Debian's 68-point landmark model (libdlib-data), checked and read: a copy whose time
+// stamp changes every pass, so the detector reads it again.
+void BM_FaceModelLoad(benchmark::State& state)
+{
+    const std::filesystem::path model = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+    if (!std::filesystem::exists(model)) {
+        state.SkipWithError("libdlib-data is not installed");
+        return;
+    }
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() / "wexlo_bench_face68.dat";
+    std::filesystem::copy_file(model, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::vector<float> frame = FaceBenchFrame(64, 48);
+    std::vector<std::vector<QOR::CPt2D<int>>> landmarks;
+    auto stamp = std::filesystem::last_write_time(copy);
+    for (auto _ : state) {
+        stamp += std::chrono::seconds(1);
+        std::filesystem::last_write_time(copy, stamp);
+        QOR::ImgFaceDetection<float>(frame.data(), 64, 48, QOR::CRect<int>(0, 0, 64, 48), nullptr, copy.c_str(), nullptr,
+                                     &landmarks, nullptr);
+    }
+    std::filesystem::remove(copy);
+}
+BENCHMARK(BM_FaceModelLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

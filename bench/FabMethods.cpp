@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace QOR;
@@ -158,6 +160,14 @@ void WireSculptureAtDefaults(benchmark::State& state)
     }
     state.counters["voxels"] = double(size[0] * size[1] * size[2]);
     state.counters["triangles"] = double(tri.size() / 9);
+    // A digest of the coordinates' bits, to tell that a faster kernel kept the result.
+    uint32_t digest = 2166136261u;
+    for (float v : tri) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        digest = (digest ^ bits) * 16777619u;
+    }
+    state.counters["digest"] = double(digest % 1000000);
     state.counters["peakMiB"] = PeakMiB();
 }
 BENCHMARK(WireSculptureAtDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -15,6 +15,9 @@ packages=(
     python3-ezdxf ghostscript
     # the STL-writing tests check closed solids with admesh
     admesh
+    # face detection: dlib and its 68-point landmark model (/usr/share/dlib); the face tests use
+    # the public-domain astronaut portrait that python3-skimage ships
+    libdlib-dev libdlib-data python3-skimage
     # the tunable-filter controller of the VY instrument commands is reached over libusb
     libusb-1.0-0-dev
     # AVI video import decodes through libavformat, libavcodec and libswscale; the tests make

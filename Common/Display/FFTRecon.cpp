@@ -479,27 +479,11 @@ void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag)
     }
 }
 
-template <class T>
-int ImgFaceDetection(const T*, int, int, const CRect<int>&, std::vector<CRect<int>>* faces, const char*, const char*,
-                     std::vector<std::vector<CPt2D<int>>>* landmarks, std::vector<std::vector<float>>* descriptors)
-{
-    if (faces)
-        faces->clear();
-    if (landmarks)
-        landmarks->clear();
-    if (descriptors)
-        descriptors->clear();
-    return 0;
-}
-
 template void ImgFBP<unsigned char, float>(const unsigned char*, int, int, const CRect<int>&, float*, int, int,
                                            const CRect<int>&, const double*, int);
 template void ImgFBP<float, float>(const float*, int, int, const CRect<int>&, float*, int, int, const CRect<int>&,
                                    const double*, int);
 template void DH_FarField<float>(const float*, fftwf_complex*, int, int, float, float, float);
 template void DH_NearField<float>(const float*, fftwf_complex*, int, int, float, float, float);
-template int ImgFaceDetection<float>(const float*, int, int, const CRect<int>&, std::vector<CRect<int>>*, const char*,
-                                     const char*, std::vector<std::vector<CPt2D<int>>>*,
-                                     std::vector<std::vector<float>>*);
 
 }  // namespace QOR

@@ -56,10 +56,4 @@ void IFFT2DReal(const float* re, const float* im, int w, int h, float* out);
 // Analytic signal of every row: the row without its mean, its Hilbert transform and the envelope.
 void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag);
 
-// Face detection; this build has no detector and finds no faces: the lists given come back empty.
-template <class T>
-int ImgFaceDetection(const T* img, int w, int h, const CRect<int>& roi, std::vector<CRect<int>>* faces,
-                     const char* landmarkModel, const char* recognitionModel,
-                     std::vector<std::vector<CPt2D<int>>>* landmarks, std::vector<std::vector<float>>* descriptors);
-
 }  // namespace QOR

@@ -2,6 +2,7 @@
 
 #include "FabMethods/WOInfo.h"
 #include "FabMethods/WOSpring.h"
+#include "Fabricate/CutCap.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
@@ -153,13 +154,27 @@ bool DrawRelief_NoBase(const SWOSettings& s, const SWOModel& model, CNebFile* do
     CMesh<float> mesh;
     if (!mesh.SetMesh(pts.data(), int(pts.size()), tri.data(), int(tri.size())))
         return false;
+    std::vector<CPt3D<float>>().swap(pts);
+    std::vector<CPt3D<int>>().swap(tri);
     mesh.SetNormalOutward(true);
     const float c = float(0.01 * g.T);
     CPt3D<float> normal(0, 0, 0);
     (g.dir <= 1 ? normal.x : g.dir <= 3 ? normal.y : normal.z) = 1;
-    CMesh<float> above, below;
-    if (!Split(mesh, normal, CPt3D<float>(c, c, c), false, true, true, false, nullptr, 0, &above, &below, nullptr))
+    // The cut and its cap as soups: only the part above the cut level becomes a mesh, built once
+    // the field's mesh and the part below are given back.
+    std::vector<float> a, b;
+    CContourSet<float> contours;
+    if (!Split(mesh, normal, CPt3D<float>(c, c, c), false, true, nullptr, 0, &a, &b, &contours) ||
+        !CloseCutPlane(mesh, false, normal, contours, &a, &b, nullptr))
         return false;
+    std::vector<float>().swap(b);
+    CContourSet<float>().swap(contours);
+    mesh.Clear();
+    CMesh<float> above;
+    if (!above.SetMesh(a.data(), int(a.size()), nullptr))
+        return false;
+    std::vector<float>().swap(a);
+    above.SetNormalOutward(true);
     WOReliefSizeOf(above.BoundingCube(), size);
     return doc->ReadMesh(above, 1.0f, false, false);
 }

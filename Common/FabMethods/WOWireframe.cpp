@@ -9,6 +9,7 @@
 #include "Geom2D/Hull.h"
 #include "Geom2D/PolyEdit.h"
 #include "Image/PixelArith.h"
+#include "Mesh/MeshSimplify.h"
 #include "Mesh/StlFile.h"
 #include "Scene/GLState.h"
 #include "Segment/Boundary.h"
@@ -287,13 +288,14 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
     }
     a.clear();
     a.shrink_to_fit();
-    CMesh<float> mesh;
-    if (!mesh.SetMesh(iso.data(), int(iso.size()), nullptr) ||
-        mesh.Simplify(int(0.1 * mesh.FaceCount()), triangles, nullptr) <= 0 || triangles->empty()) {
+    // Straight from the iso-surface's triangles: a mesh's records of several million triangles
+    // would more than double the memory.
+    if (SimplifySoup(&iso, 0.1) <= 0 || iso.empty()) {
         triangles->clear();
         *message = "Insufficient memory.";
         return false;
     }
+    triangles->swap(iso);
     for (float& v : *triangles)
         v /= scale;
     return true;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/TriMesh.h"
@@ -75,18 +77,19 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
 void CSimplM::UpdateCosts(Tri& t) const
 {
     vec3f p;
-    for (int j = 0; j < 3; ++j) t.cost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-    t.cost[3] = std::min(t.cost[0], std::min(t.cost[1], t.cost[2]));
+    double cost[3];
+    for (int j = 0; j < 3; ++j) cost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
+    t.cost = std::min(cost[0], std::min(cost[1], cost[2]));
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
 {
     for (int k = 0; k < va.refCount; ++k) {
         const TriRef& r = refs[size_t(va.refStart + k)];
-        const Tri& t = triangles[size_t(r.tri)];
+        const Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
-        const int id1 = t.corner[(r.corner + 1) % 3];
-        const int id2 = t.corner[(r.corner + 2) % 3];
+        const int id1 = t.corner[(r.corner() + 1) % 3];
+        const int id2 = t.corner[(r.corner() + 2) % 3];
         if (id1 == i1 || id2 == i1) {
             del[size_t(k)] = 1;
             continue;
@@ -118,7 +121,7 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     const Vertex& vb = vertices[size_t(i1)];
     int opposites = 0;
     for (int k = 0; k < va.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri())];
         if (t.removed) continue;
         const bool onEdge = t.corner[0] == i1 || t.corner[1] == i1 || t.corner[2] == i1;
         for (int c : t.corner) {
@@ -134,7 +137,7 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     }
     int sharedOpposites = 0;
     for (int k = 0; k < vb.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri())];
         if (t.removed) continue;
         for (int c : t.corner) {
             if (c == i0 || c == i1) continue;
@@ -150,14 +153,14 @@ bool CSimplM::breaks_manifold(int i0, int i1)
     // A triangle of i1 that stays would take the corners of a triangle of i0 that stays. Its two
     // other corners are then neighbours of both ends: opposite corners, by the link condition.
     for (int k = 0; k < vb.refCount; ++k) {
-        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri)];
+        const Tri& t = triangles[size_t(refs[size_t(vb.refStart + k)].tri())];
         if (t.removed || t.corner[0] == i0 || t.corner[1] == i0 || t.corner[2] == i0) continue;
         int x = -1, y = -1;
         for (int c : t.corner)
             if (c != i1) (x < 0 ? x : y) = c;
         if (linkMark[size_t(x)] != shared || linkMark[size_t(y)] != shared) continue;
         for (int j = 0; j < va.refCount; ++j) {
-            const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri)];
+            const Tri& u = triangles[size_t(refs[size_t(va.refStart + j)].tri())];
             if (u.removed || u.corner[0] == i1 || u.corner[1] == i1 || u.corner[2] == i1) continue;
             int hits = 0;
             for (int c : u.corner) hits += c == x || c == y;
@@ -171,14 +174,14 @@ void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& 
 {
     for (int k = 0; k < v.refCount; ++k) {
         const TriRef r = refs[size_t(v.refStart + k)];
-        Tri& t = triangles[size_t(r.tri)];
+        Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
         if (del[size_t(k)]) {
             t.removed = 1;
             ++removedCount;
             continue;
         }
-        t.corner[r.corner] = i0;
+        t.corner[r.corner()] = i0;
         t.touched = 1;
         UpdateCosts(t);
         refs.push_back(r);
@@ -193,24 +196,6 @@ void CSimplM::update_mesh(int iteration)
             if (!triangles[i].removed) triangles[dst++] = triangles[i];
         triangles.resize(dst);
     }
-    if (iteration == 0) {
-        for (Vertex& v : vertices) v.quadric = SymetricMatrix();
-        for (Tri& t : triangles) {
-            const vec3f& p0 = vertices[size_t(t.corner[0])].pos;
-            const vec3f& p1 = vertices[size_t(t.corner[1])].pos;
-            const vec3f& p2 = vertices[size_t(t.corner[2])].pos;
-            vec3f n;
-            // A triangle without area has no plane: zero normal, no form.
-            if (!Unit((p1 - p0).cross(p2 - p0), &n)) {
-                t.normal = vec3f();
-                continue;
-            }
-            t.normal = n;
-            const SymetricMatrix form(n.x, n.y, n.z, -n.dot(p0));
-            for (int j = 0; j < 3; ++j) vertices[size_t(t.corner[j])].quadric += form;
-        }
-        for (Tri& t : triangles) UpdateCosts(t);
-    }
     // The reference lists, rebuilt in triangle order.
     for (Vertex& v : vertices) v.refCount = 0;
     for (const Tri& t : triangles)
@@ -221,23 +206,51 @@ void CSimplM::update_mesh(int iteration)
         start += v.refCount;
         v.refCount = 0;
     }
+    if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
+    // Room for the references the passes append until the next rebuild: a reallocation would
+    // hold both copies at once, while room not yet written costs no memory.
+    if (iteration == 0) refs.reserve(6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
         for (int j = 0; j < 3; ++j) {
             Vertex& v = vertices[size_t(triangles[i].corner[j])];
-            refs[size_t(v.refStart + v.refCount)] = TriRef{int(i), j};
+            refs[size_t(v.refStart + v.refCount)] = TriRef(int(i), j);
             ++v.refCount;
         }
-    if (iteration == 0) {
-        // A vertex is on a border when it is the far end of a side that only one triangle uses:
-        // among the corners of the triangles around some vertex it then occurs exactly once.
+    if (iteration > 0) return;
+    // The first pass runs on the worker threads; every value is formed as one thread would: a
+    // vertex's form adds the planes of its triangles in triangle order (the order of its
+    // references), and each vertex sets only its own border mark.
+    constexpr int kBand = 4096;
+    const int nt = int(triangles.size()), nv = int(vertices.size());
+    ForEachRowBand(nt, kBand, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            Tri& t = triangles[size_t(i)];
+            const vec3f& p0 = vertices[size_t(t.corner[0])].pos;
+            const vec3f& p1 = vertices[size_t(t.corner[1])].pos;
+            const vec3f& p2 = vertices[size_t(t.corner[2])].pos;
+            // A triangle without area has no plane: zero normal, no form.
+            if (!Unit((p1 - p0).cross(p2 - p0), &t.normal)) t.normal = vec3f();
+        }
+    });
+    ForEachRowBand(nv, kBand, [&](int first, int last) {
         std::vector<int> ids, counts;
-        for (Vertex& v : vertices) v.onBorder = 0;
-        for (const Vertex& v : vertices) {
+        for (int i = first; i < last; ++i) {
+            Vertex& v = vertices[size_t(i)];
+            v.quadric = SymetricMatrix();
+            for (int k = 0; k < v.refCount; ++k) {
+                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
+                const vec3f& n = t.normal;
+                if (n.x == 0 && n.y == 0 && n.z == 0) continue;
+                v.quadric += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(t.corner[0])].pos));
+            }
+            // A vertex is on a border when it ends a side that only one triangle uses: among the
+            // corners of its triangles some vertex then occurs exactly once (itself, when it has a
+            // single triangle; triangles have three distinct corners).
             ids.clear();
             counts.clear();
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri)];
+                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
                 for (int j = 0; j < 3; ++j) {
                     const int id = t.corner[j];
                     size_t c = 0;
@@ -250,10 +263,12 @@ void CSimplM::update_mesh(int iteration)
                     }
                 }
             }
-            for (size_t c = 0; c < ids.size(); ++c)
-                if (counts[c] == 1) vertices[size_t(ids[c])].onBorder = 1;
+            v.onBorder = std::find(counts.begin(), counts.end(), 1) != counts.end() ? 1 : 0;
         }
-    }
+    });
+    ForEachRowBand(nt, kBand, [&](int first, int last) {
+        for (int i = first; i < last; ++i) UpdateCosts(triangles[size_t(i)]);
+    });
 }
 
 void CSimplM::compact_mesh()
@@ -294,22 +309,24 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
         for (size_t i = 0; i < triangles.size(); ++i) {
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
-            if (t.cost[3] > threshold || t.removed || t.touched) continue;
+            if (t.cost > threshold || t.removed || t.touched) continue;
             for (int j = 0; j < 3; ++j) {
-                if (!(t.cost[j] < threshold)) continue;
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
+                vec3f p;
+                if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
                 Vertex& vb = vertices[size_t(i1)];
                 if (va.onBorder != vb.onBorder) continue;
-                vec3f p;
-                calculate_error(i0, i1, p);
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
                 if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) continue;
                 if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
                 va.quadric += vb.quadric;
-                const size_t start = refs.size();
+                // The references grow by a quarter at a time, not doubled: they are the largest
+                // array that grows during a pass.
+                const size_t start = refs.size(), needed = start + size_t(va.refCount) + size_t(vb.refCount);
+                if (needed > refs.capacity()) refs.reserve(std::max(needed, refs.capacity() + refs.capacity() / 4));
                 update_triangles(i0, va, del0, removedCount);
                 update_triangles(i0, vb, del1, removedCount);
                 const int count = int(refs.size() - start);
@@ -381,6 +398,109 @@ int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* col
     }
     return int(xyz->size());
 }
+
+namespace {
+
+// Hash of an exact position: -0 and +0 hash alike, as they compare equal.
+template <class T>
+size_t SoupPositionHash(const T* p)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (int k = 0; k < 3; ++k) {
+        const T v = T(p[k] + T(0));
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &v, sizeof(T));
+        h = (h ^ bits) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
+
+// Welds the soup's corners where exactly equal into positions and the usable triangles'
+// corner numbers (in soup order).
+template <class T>
+void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<Simplify::Tri>* triangles)
+{
+    const size_t n = xyz.size() / 9;
+    size_t capacity = 1024;
+    while (capacity < n) capacity <<= 1;
+    std::vector<int> table(capacity, -1);
+    triangles->reserve(n);
+    const auto find = [&](const T* p) {
+        if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return -1;
+        size_t mask = table.size() - 1, slot = SoupPositionHash(p) & mask;
+        for (;; slot = (slot + 1) & mask) {
+            const int id = table[slot];
+            if (id < 0) break;
+            const T* q = positions->data() + 3 * size_t(id);
+            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) return id;
+        }
+        const int id = int(positions->size() / 3);
+        table[slot] = id;
+        positions->insert(positions->end(), p, p + 3);
+        if (2 * size_t(id + 1) > table.size()) {
+            table.assign(2 * table.size(), -1);
+            mask = table.size() - 1;
+            for (int d = 0; d <= id; ++d) {
+                size_t s = SoupPositionHash(positions->data() + 3 * size_t(d)) & mask;
+                while (table[s] >= 0) s = (s + 1) & mask;
+                table[s] = d;
+            }
+        }
+        return id;
+    };
+    for (size_t t = 0; t < n; ++t) {
+        const T* p = xyz.data() + 9 * t;
+        const int a = find(p), b = find(p + 3), c = find(p + 6);
+        if (a < 0 || b < 0 || c < 0 || a == b || b == c || c == a) continue;
+        Simplify::Tri tri;
+        tri.corner[0] = a;
+        tri.corner[1] = b;
+        tri.corner[2] = c;
+        triangles->push_back(tri);
+    }
+}
+
+}  // namespace
+
+template <class T>
+int SimplifySoup(std::vector<T>* xyz, double fraction)
+{
+    try {
+        Simplify::CSimplM s;
+        {
+            std::vector<T> positions;
+            WeldSoup(*xyz, &positions, &s.triangles);
+            std::vector<T>().swap(*xyz);
+            s.triangles.shrink_to_fit();
+            s.vertices.resize(positions.size() / 3);
+            for (size_t i = 0; i < s.vertices.size(); ++i)
+                s.vertices[i].pos =
+                    Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
+        }
+        const size_t usable = s.triangles.size();
+        if (usable == 0) return 0;
+        const int target = int(fraction * double(int(usable)));
+        s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
+        if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
+        xyz->reserve(9 * s.triangles.size());
+        for (const Simplify::Tri& t : s.triangles)
+            for (int j = 0; j < 3; ++j) {
+                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
+                xyz->push_back(T(p.x));
+                xyz->push_back(T(p.y));
+                xyz->push_back(T(p.z));
+            }
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(*xyz);
+        ReportError("SimplifySoup", "Insufficient memory.");
+        return 0;
+    }
+    return int(xyz->size());
+}
+
+template int SimplifySoup<float>(std::vector<float>*, double);
+template int SimplifySoup<double>(std::vector<double>*, double);
 
 template int CMesh<float>::Simplify(int, std::vector<float>*, std::vector<SColor>*) const;
 template int CMesh<double>::Simplify(int, std::vector<double>*, std::vector<SColor>*) const;

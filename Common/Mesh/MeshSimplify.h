@@ -5,6 +5,7 @@
 // cost lies below a threshold that grows with the pass number, so no pass needs sorting.
 // All working arrays belong to one CSimplM object: a simplification owns its object, and two
 // simplifications share nothing.
+#include <cstddef>
 #include <vector>
 
 namespace QOR {
@@ -53,18 +54,26 @@ struct Vertex {
     SymetricMatrix quadric;
 };
 
+// A side's cost is formed again when the side is tried: the forms of its ends change only by a
+// collapse, which renews the cost of every triangle at the collapsed vertex, so it always equals
+// the cost the triangle's smallest was taken from.
 struct Tri {
     int corner[3] = {0, 0, 0};
-    double cost[4] = {0, 0, 0, 0};   // sides 0-1, 1-2, 2-0 and the smallest
-    int removed = 0;
-    int touched = 0;
-    vec3f normal;   // unit normal at the start; zero for a triangle without area
+    unsigned char removed = 0;
+    unsigned char touched = 0;
+    double cost = 0;   // the smallest collapse cost of the sides 0-1, 1-2 and 2-0
+    vec3f normal;      // unit normal at the start; zero for a triangle without area
 };
 
-// One use of a vertex: the triangle and which of its corners the vertex is.
+// One use of a vertex: the triangle and which of its corners the vertex is, in one word.
 struct TriRef {
-    int tri = 0;
-    int corner = 0;
+    static constexpr size_t kMaxTriangles = size_t(1) << 30;
+    unsigned packed = 0;
+
+    TriRef() = default;
+    TriRef(int tri, int corner) : packed(unsigned(tri) << 2 | unsigned(corner)) {}
+    int tri() const { return int(packed >> 2); }
+    int corner() const { return int(packed & 3u); }
 };
 
 class CSimplM {
@@ -74,7 +83,8 @@ public:
     std::vector<TriRef> refs;
 
     // Simplifies the loaded mesh in place until at most target triangles remain or 100 passes
-    // are done; verbose prints one progress line every fifth pass. Throws bad_alloc.
+    // are done; verbose prints one progress line every fifth pass. Throws bad_alloc (also for
+    // TriRef::kMaxTriangles triangles or more).
     void simplify_mesh(int target, double aggressiveness, bool verbose);
     // Pass 0: quadrics, normals, costs and border marks; every fifth pass: drops removed
     // triangles and rebuilds the reference lists.
@@ -105,4 +115,14 @@ private:
 };
 
 }  // namespace Simplify
+
+// Simplifies a triangle soup (nine coordinates a triangle) in place as CMesh::Simplify does the
+// mesh that SetMesh builds from it, to at most int(fraction * n) triangles of its n usable ones
+// (corners welded where exactly equal; a triangle with a NaN corner or two corners alike is not
+// usable): the same triangles, without the mesh's records, and the soup released once welded.
+// Returns the coordinates left; 0 with the soup emptied when there is nothing to simplify or too
+// little memory ("[SimplifySoup] Insufficient memory.").
+template <class T>
+int SimplifySoup(std::vector<T>* xyz, double fraction);
+
 }  // namespace QOR

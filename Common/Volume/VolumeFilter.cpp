@@ -1,6 +1,7 @@
 #include "Volume/VolumeFilter.h"
 
 #include "Filter/FilterSupport.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace QOR {
@@ -96,6 +99,103 @@ void BoxWindowSums(const T* src, int w, int h, const CCube<int>& r, int wx, int 
     }
 }
 
+// The box mean of 8- and 16-bit voxels, slices [k0, k1) of the clipped region r: the same three
+// running sums as BoxWindowSums, in integers of S (unsigned, so the sums wrap but come out exact
+// while the window's largest sum fits). The sums of such voxels are exact in either form, so a
+// band gives the same voxels as one pass over the whole region, and the bands can run on several
+// threads. A row's window sums are differences of its prefix sums.
+template <class T, class S>
+void MeanSliceBand(const T* src, int w, int h, const CCube<int>& r, int wx, int wy, int wz, T* dst, int dw, int dh,
+                   const SBoxPair& p, int k0, int k1)
+{
+    using Signed = std::make_signed_t<S>;
+    const int nx = r.Width(), ny = r.Height(), nz = r.Depth();
+    const SReach rx(std::min(wx, nx)), ry(std::min(wy, ny)), rz(std::min(wz, nz));
+    std::vector<S> plane(size_t(nx) * size_t(ny), 0), row(size_t(nx), 0), prefix(size_t(nx) + 1, 0);
+    const size_t columns = size_t(nx);
+    std::vector<int> low(columns), high(columns), countX(columns);
+    for (int i = 0; i < nx; ++i) {
+        low[size_t(i)] = std::max(i - rx.low, 0);
+        high[size_t(i)] = std::min(i + rx.high, nx - 1) + 1;
+        countX[size_t(i)] = rx.Count(i, nx);
+    }
+    const auto line = [&](int j, int k) { return src + VoxelOffset(w, h, r.x0, r.y0 + j, r.z0 + k); };
+    // The plane as the step before k0 leaves it: slices k0 - 1 - low .. k0 - 1 + high.
+    for (int k = std::max(k0 - 1 - rz.low, 0); k < std::min(k0 + rz.high, nz); ++k)
+        for (int j = 0; j < ny; ++j) {
+            const T* in = line(j, k);
+            S* q = plane.data() + size_t(j) * nx;
+            for (int i = 0; i < nx; ++i)
+                q[i] += S(in[i]);
+        }
+    const int rows = std::min(ny, p.rows), cols = std::min(nx, p.cols);
+    for (int k = k0; k < k1; ++k) {
+        const bool slideIn = k + rz.high < nz, slideOut = k - rz.low - 1 >= 0;
+        for (int j = 0; j < ny && (slideIn || slideOut); ++j) {
+            S* q = plane.data() + size_t(j) * nx;
+            const T* in = slideIn ? line(j, k + rz.high) : nullptr;
+            const T* out = slideOut ? line(j, k - rz.low - 1) : nullptr;
+            if (in && out)
+                for (int i = 0; i < nx; ++i)
+                    q[i] += S(in[i]) - S(out[i]);
+            else if (in)
+                for (int i = 0; i < nx; ++i)
+                    q[i] += S(in[i]);
+            else
+                for (int i = 0; i < nx; ++i)
+                    q[i] -= S(out[i]);
+        }
+        const int64_t cz = rz.Count(k, nz);
+        std::fill(row.begin(), row.end(), S(0));
+        for (int j = 0; j < std::min(ry.high, ny); ++j) {
+            const S* q = plane.data() + size_t(j) * nx;
+            for (int i = 0; i < nx; ++i)
+                row[size_t(i)] += q[i];
+        }
+        for (int j = 0; j < rows; ++j) {
+            const S* in = j + ry.high < ny ? plane.data() + size_t(j + ry.high) * nx : nullptr;
+            const S* out = j - ry.low - 1 >= 0 ? plane.data() + size_t(j - ry.low - 1) * nx : nullptr;
+            S* q = row.data();
+            if (in && out)
+                for (int i = 0; i < nx; ++i)
+                    q[i] += in[i] - out[i];
+            else if (in)
+                for (int i = 0; i < nx; ++i)
+                    q[i] += in[i];
+            else if (out)
+                for (int i = 0; i < nx; ++i)
+                    q[i] -= out[i];
+            for (int i = 0; i < nx; ++i)
+                prefix[size_t(i) + 1] = prefix[size_t(i)] + q[i];
+            const int64_t cyz = cz * ry.Count(j, ny);
+            T* dstLine = dst + VoxelOffset(dw, dh, p.dx, p.dy + j, p.dz + k);
+            for (int i = 0; i < cols; ++i) {
+                const Signed sum = Signed(prefix[size_t(high[size_t(i)])] - prefix[size_t(low[size_t(i)])]);
+                // A mean of non-negative voxels lies within T's range: the cast truncates as
+                // StorePixel does.
+                dstLine[i] = T(int(double(sum) / double(cyz * countX[size_t(i)])));
+            }
+        }
+    }
+}
+
+// The box mean of 8- and 16-bit voxels on the worker threads, in 32-bit sums when the window's
+// largest sum fits in 31 bits.
+template <class T>
+void MeanInSliceBands(const T* src, int w, int h, const CCube<int>& r, int wx, int wy, int wz, T* dst, int dw,
+                      int dh, const SBoxPair& p)
+{
+    const int64_t window =
+        int64_t(std::min(wx, r.Width())) * std::min(wy, r.Height()) * std::min(wz, r.Depth());
+    const bool narrow = window <= int64_t(std::numeric_limits<int32_t>::max()) / std::numeric_limits<T>::max();
+    ForEachRowBand(std::min(r.Depth(), p.slices), 16, [&](int k0, int k1) {
+        if (narrow)
+            MeanSliceBand<T, uint32_t>(src, w, h, r, wx, wy, wz, dst, dw, dh, p, k0, k1);
+        else
+            MeanSliceBand<T, uint64_t>(src, w, h, r, wx, wy, wz, dst, dw, dh, p, k0, k1);
+    });
+}
+
 // The clipped regions of a filter call; false when there is nothing to do or the call is refused.
 template <class S, class D>
 bool FilterRegions(const char* function, const S* src, int w, int h, int d, const CCube<int>& region, const D* dst,
@@ -127,6 +227,11 @@ bool ImgFltMean3D(const T* src, int w, int h, int d, const CCube<int>& region, T
     if (!FilterRegions("ImgFltMean3D", src, w, h, d, region, dst, dw, dh, dd, dregion, &p))
         return false;
     try {
+        if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
+            // Only the slices that reach the destination are formed.
+            MeanInSliceBands(src, w, h, r, wx, wy, wz, dst, dw, dh, p);
+            return true;
+        }
         // The sums run over the whole clipped source region; voxels of the block that would fall
         // outside the destination are dropped.
         BoxWindowSums<1>(src, w, h, r, wx, wy, wz, [&](int i, int j, int k, const double* sums, int64_t count) {

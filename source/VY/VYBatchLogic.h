@@ -128,3 +128,8 @@ inline float VYIntensity(unsigned char r, unsigned char g, unsigned char b, floa
 {
     return (cG * float(g) + cR * float(r)) + cB * float(b);
 }
+
+// Batch > Report > Statistics: the header line and the line of one image: its name, then width,
+// height, minimum, maximum, mean, sample standard deviation (n - 1) and root mean square.
+extern const char* const kVYBatchStatHeader;
+wxString VYBatchStatLine(const wxString& name, const QOR::CFltImg& image);

@@ -55,6 +55,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6116, 6116, OnBatchFileList),
     VY_CMD(6117, 6117, OnBatchFileRename),
     VY_CMD(6118, 6118, OnBatchFileDelete),
+    VY_CMD(6139, 6139, OnBatchReportStat),
     VY_CMD(6146, 6146, OnViewLog),
     VY_CMD(6147, 6147, OnViewMaximize),
     VY_CMD(6148, 6148, OnViewFullScreen),

@@ -465,6 +465,7 @@ public:
     // Three new windows of width x height titled by titles, made in order; false when one cannot
     // be made (those made before stay open).
     bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
+    void OnBatchReportStat(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);

@@ -4,7 +4,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "Display/FFTRecon.h"
+#include "Display/FaceDetection.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYAdjust.h"

@@ -244,23 +244,6 @@ TEST(FFTRecon, FarFieldOfAnImpulseHasAFlatMagnitude)
         EXPECT_NEAR(std::hypot(c[0], c[1]), 0.0, 1e-3);
 }
 
-TEST(FFTRecon, FaceDetectionFindsNothingHere)
-{
-    std::vector<float> img(16, 1.0f);
-    std::vector<CRect<int>> faces = {CRect<int>(0, 0, 1, 1)};
-    std::vector<std::vector<CPt2D<int>>> marks(2);
-    std::vector<std::vector<float>> descriptors(1);
-    EXPECT_EQ(ImgFaceDetection<float>(img.data(), 4, 4, CRect<int>(0, 0, 4, 4), &faces, "a", "b", &marks,
-                                      &descriptors),
-              0);
-    EXPECT_TRUE(faces.empty());
-    EXPECT_TRUE(marks.empty());
-    EXPECT_TRUE(descriptors.empty());
-    EXPECT_EQ(ImgFaceDetection<float>(img.data(), 4, 4, CRect<int>(0, 0, 4, 4), &faces, nullptr, nullptr, nullptr,
-                                      nullptr),
-              0);
-}
-
 // The centred transform against the direct sums in double precision, odd and even sizes and
 // single rows and columns; calls from several threads at once (one kept plan per size) give
 // the same bits as a call alone.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -195,4 +196,103 @@ TEST(WOModule, NoPartsWithoutABed)
     EXPECT_TRUE(fs::is_directory(dir.path / "M_Print"));
     EXPECT_EQ(fs::file_size(dir.Path("M_Sequence.txt")), 0u);
     EXPECT_EQ(doc.NebCount(), 0);
+}
+
+namespace {
+
+// The extent of a triangle soup along each axis.
+std::array<float, 3> WOModuleExtent(const std::vector<float>& tri)
+{
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (size_t k = 0; k < tri.size(); ++k)
+        lo[k % 3] = std::min(lo[k % 3], tri[k]), hi[k % 3] = std::max(hi[k % 3], tri[k]);
+    return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+}
+
+}  // namespace
+
+// A dumbbell whose thin rod leaves tiny pieces in the middle volume: the tiny parts are written
+// as Tiny_n, take no part number and stay out of the assembly, and the normal parts around them
+// are numbered on.
+TEST(WOModule, TinyPartsBetweenNormalOnes)
+{
+    std::vector<float> tri = MeshFixtures::Box(0, 0, 0, 190, 100, 100);
+    for (const std::vector<float>& more :
+         {MeshFixtures::Box(195, 49.5f, 49.5f, 405, 50.5f, 50.5f), MeshFixtures::Box(410, 0, 0, 600, 100, 100)})
+        tri.insert(tri.end(), more.begin(), more.end());
+    SWOSettings s;
+    s.WO_PLUG = false;
+    SWOModel model;
+    WOModuleModel(&model, tri);
+    QOR::Test::TempFolder dir("wexlo_module");
+    CNebFile doc;
+    SWOExportResult result;
+    ASSERT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", WOBlockRaster, &result), 4);
+    EXPECT_TRUE(result.failed.empty());
+    std::ifstream seq(dir.Path("M_Sequence.txt"));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(seq, line);)
+        names.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(names, (std::vector<std::string>{"Part_1", "Tiny_1", "Tiny_2", "Part_2"}));
+    for (const std::string& name : names)
+        EXPECT_TRUE(fs::exists(dir.path / "M_Print" / (name + ".stl"))) << name;
+    EXPECT_EQ(doc.NebCount(), 2);
+    EXPECT_EQ(model.info.parts, "2");
+}
+
+// Dowels are written in model units: the same bar as 500 x 120 x 80 mesh units at scale 1 and
+// 250 x 60 x 40 at scale 2 gives the same dowel.
+TEST(WOModule, DowelsInModelUnits)
+{
+    std::array<float, 3> extent[2];
+    for (int k = 0; k < 2; ++k) {
+        SWOSettings s;
+        s.WO_PLUG = false;
+        SWOModel model;
+        WOModuleModel(&model, k == 0 ? MeshFixtures::Box(0, 0, 0, 500, 120, 80) : MeshFixtures::Box(0, 0, 0, 250, 60, 40),
+                      k == 0 ? 1 : 2);
+        QOR::Test::TempFolder dir("wexlo_module");
+        CNebFile doc;
+        SWOExportResult result;
+        ASSERT_GE(SaveModule(s, &model, &doc, dir.path.wstring(), "M", {}, &result), 3);
+        std::vector<float> dowel;
+        ASSERT_TRUE(ReadSTL((dir.path / "M_Print" / "Dowel.stl").wstring().c_str(), &dowel));
+        ASSERT_FALSE(dowel.empty());
+        extent[k] = WOModuleExtent(dowel);
+    }
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(extent[1][size_t(a)], extent[0][size_t(a)], 1e-3) << a;
+        // Thicker than the 5-unit dowel size, far smaller than the cut faces.
+        EXPECT_GT(extent[0][size_t(a)], 5);
+        EXPECT_LT(extent[0][size_t(a)], 30);
+    }
+}
+
+// Twelve parts (an L of two slabs: 4 x 2 printer volumes and 2 x 2 beside them): numbered from 1
+// they take two digits, from 95 with the prefix "A-" three.
+TEST(WOModule, TwelvePartNames)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        SWOSettings s;
+        s.WO_STANO = variant == 0 ? 1 : 95;
+        s.WO_PREFIX = variant == 0 ? "" : "A-";
+        s.WO_PLUG = false;
+        SWOModel model;
+        std::vector<float> tri = MeshFixtures::Box(0, 0, 0, 790, 215, 130);
+        const std::vector<float> arm = MeshFixtures::Box(0, 225, 0, 390, 440, 130);
+        tri.insert(tri.end(), arm.begin(), arm.end());
+        WOModuleModel(&model, tri);
+        QOR::Test::TempFolder dir("wexlo_module");
+        CNebFile doc;
+        SWOExportResult result;
+        ASSERT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", {}, &result), 12);
+        std::ifstream seq(dir.Path("M_Sequence.txt"));
+        std::vector<std::string> names, expected;
+        for (std::string line; std::getline(seq, line);)
+            names.push_back(line.substr(0, line.find(':')));
+        for (int k = 0; k < 12; ++k)
+            expected.push_back(variant == 0 ? "Part_" + WOModulePadded(1 + k, 2) : "A-" + WOModulePadded(95 + k, 3));
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(model.info.parts, "12");
+    }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Parallel.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
@@ -293,11 +294,46 @@ TEST(MeshSimplify, DegenerateTrianglesGiveFiniteCosts)
         s.triangles.push_back(tri);
     }
     s.update_mesh(0);
-    for (const auto& tri : s.triangles)
-        for (double c : tri.cost) EXPECT_TRUE(std::isfinite(c));
+    for (const auto& tri : s.triangles) {
+        EXPECT_TRUE(std::isfinite(tri.cost));
+        for (int j = 0; j < 3; ++j) {
+            Simplify::vec3f p;
+            EXPECT_TRUE(std::isfinite(s.calculate_error(tri.corner[j], tri.corner[(j + 1) % 3], p)));
+        }
+    }
     std::vector<float> out;
     ASSERT_GT(m.Simplify(m.FaceCount() / 2, &out, nullptr), 0);
     for (float v : out) ASSERT_TRUE(std::isfinite(v));
+}
+
+// The soup form welds as SetMesh does (-0 and +0 alike, triangles with a NaN corner or two equal
+// corners dropped) and gives the triangles of the mesh form, whose first pass runs on threads.
+TEST(MeshSimplify, SoupGivesTheTrianglesOfTheMesh)
+{
+    std::vector<float> soup = MeshFixtures::Torus(40, 24);
+    const std::vector<float> sheet = MeshFixtures::Sheet(9);
+    for (size_t i = 0; i < sheet.size(); ++i) soup.push_back(sheet[i] + (i % 3 == 2 ? -0.0f : 5.0f));
+    const float odd[] = {0, 0, 0, 1, 0, 0, 1, 0, 0,                    // two corners alike
+                         0, 0, 0, 1, 0, 0, std::nanf(""), 1, 0,         // a NaN corner
+                         -0.0f, 0, 7, 1, -0.0f, 7, 0, 1, 7};            // -0 meets +0 below
+    soup.insert(soup.end(), std::begin(odd), std::end(odd));
+    const float far[] = {0, 0, 7, 0, 1, 7, -1, 0, 7};
+    soup.insert(soup.end(), std::begin(far), std::end(far));
+    SetMaxThreads(3);
+    for (const double fraction : {0.5, 0.1}) {
+        SCOPED_TRACE(fraction);
+        const Mesh m(soup.data(), int(soup.size()));
+        std::vector<float> expected, got = soup;
+        ASSERT_GT(m.Simplify(int(fraction * m.FaceCount()), &expected, nullptr), 0);
+        ASSERT_EQ(SimplifySoup(&got, fraction), int(expected.size()));
+        EXPECT_EQ(got, expected);
+    }
+    SetMaxThreads(0);
+    std::vector<float> none(soup.begin(), soup.begin() + 9), nothing;
+    none[3] = none[0], none[4] = none[1], none[5] = none[2];
+    EXPECT_EQ(SimplifySoup(&none, 0.5), 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(SimplifySoup(&nothing, 0.5), 0);
 }
 
 TEST(MeshSimplify, CornersTakeTheNearestColour)

@@ -1,11 +1,13 @@
 // The Batch menu in windows: loading, the enabling rule and a run that leaves the window's own
 // work alone; the file commands; arithmetic, body and colour runs; the AVI video round trip.
+#include <cmath>
 #include <deque>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "Display/AviFile.h"
+#include "Shape/MeasureTool.h"
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
@@ -405,8 +407,8 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     ASSERT_EQ(shapes.GetCount(), 1);
     EXPECT_DOUBLE_EQ(shapes.GetPtr(0)->BoundingRect().right, 2.0);
 
-    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection keeps every pixel whose 2 x 2
-    // cell lies inside the image (the last row and column become 0).
+    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection copies the whole image (the
+    // warp reads the last column and row's own pixels).
     m_Texts.push_back("-90 0");
     ExportTo(out.path);
     Run(frame, 6075);
@@ -417,7 +419,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
     ExportTo(out.path);
     Run(frame, 6077);
-    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     // Radial distortion needs three numbers.
     m_Texts.push_back("100 100");
     Run(frame, 6076);
@@ -451,4 +453,41 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     junk->m_ImgBatch.Add(wxString(dir.Path("junk.flt").wstring()));
     EXPECT_EQ(Run(junk, 6087), nullptr);
     EXPECT_TRUE(Shown("Failed to open: junk.flt"));
+}
+
+TEST_F(VYBatchWindow, ReportStatisticsLogsImagesOnlyAndKeepsTheWindowsTools)
+{
+    TempFolder dir("wexlo-batch");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(Flt(dir, "a.flt", 3, 2, 0));
+    QOR::CDispMgr canvasShapes;
+    canvasShapes.SetCanvSize(10, 10);
+    canvasShapes.Add(new QOR::CRectDisp(QOR::CRect<double>(1, 1, 5, 5), QOR::SColor(9, 9, 9), false));
+    ASSERT_TRUE(QOR::SaveSHP(dir.WPath("canvas.shp").c_str(), &canvasShapes));
+    frame->m_ImgBatch.Add(wxString(dir.Path("canvas.shp").wstring()));
+    frame->m_ImgBatch.Add(Flt(dir, "100%d.flt", 2, 2, 5));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+    frame->m_DispMgr.Add(new QOR::CRectStat(&frame->m_FltImg, QOR::CRect<int>(0, 0, 2, 2), QOR::SColor(1, 1, 1),
+                                            QOR::CRectStat::ERectStatMode(0)));
+    const int shapesBefore = frame->m_DispMgr.GetCount();
+
+    ASSERT_NE(m_pLog, nullptr);
+    const size_t before = m_pLog->records.size();
+    Run(frame, 6139);
+    std::vector<wxString> lines;
+    for (size_t i = before; i < m_pLog->records.size(); ++i) {
+        const wxString& text = m_pLog->records[i].second;
+        const bool stamped = text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':';
+        lines.push_back(stamped ? text.Mid(10) : text);
+    }
+    // a.flt holds 0..5; 100%d.flt holds 5..8.
+    const std::vector<wxString> expected = {
+        "Name\tW\tH\tMin\tMax\tMean\tStdDev\tRMS",
+        wxString::Format("a.flt\t3\t2\t0\t5\t2.5\t%g\t%g", std::sqrt(3.5), std::sqrt(55.0 / 6)),
+        wxString::Format("100%%d.flt\t2\t2\t5\t8\t6.5\t%g\t%g", std::sqrt(5.0 / 3), std::sqrt(174.0 / 4))};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
+    EXPECT_EQ(frame->m_FltImg.Width(), 3);
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), shapesBefore);
 }

@@ -373,3 +373,28 @@ TEST(VYBatchLogic, RunSkipsWhatCannotBeReadAndAbortLetsTheEntryFinish)
     EXPECT_EQ(run.errors.size(), 3u);
     EXPECT_EQ(windowImage.Width(), 4);  // the window's own image never changes
 }
+
+TEST(VYBatchLogic, StatisticsLinesMatchDirectSums)
+{
+    EXPECT_STREQ(kVYBatchStatHeader, "Name\tW\tH\tMin\tMax\tMean\tStdDev\tRMS");
+
+    // A 3 x 2 image against sums formed here: divisor n - 1, RMS over w x h.
+    const float values[6] = {1.5f, -2.0f, 4.0f, 0.25f, 3.0f, -1.0f};
+    CFltImg img(3, 2, 0.0f);
+    std::memcpy(img.Data(), values, sizeof values);
+    img.FloatDataChanged();
+    double sum = 0, squares = 0;
+    for (float v : values) {
+        sum += v;
+        squares += double(v * v);
+    }
+    const double mean = sum / 6, sd = std::sqrt((squares - sum * sum / 6) / 5), rms = std::sqrt(squares / 6);
+    const wxString expected =
+        wxString::Format("%%d.flt\t3\t2\t%g\t%g\t%g\t%g\t%g", -2.0, 4.0, double(float(mean)), sd, rms);
+    // "%d" in the name stays as it is.
+    EXPECT_EQ(VYBatchStatLine("%d.flt", img), expected);
+
+    // The Part's own cases: one pixel (deviation 0) and a constant image of 5.
+    EXPECT_EQ(VYBatchStatLine("one.u8", CFltImg(1, 1, 7.0f)), "one.u8\t1\t1\t7\t7\t7\t0\t7");
+    EXPECT_EQ(VYBatchStatLine("five.flt", CFltImg(4, 3, 5.0f)), "five.flt\t4\t3\t5\t5\t5\t0\t5");
+}

@@ -1,5 +1,7 @@
 #include "Volume/VolumeFilter.h"
 
+#include "Foundation/Parallel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +85,58 @@ TEST(VolumeFilter, MeanAgreesWithDirectWindowSums)
     CheckMeanAgainstDirectSums<unsigned char>(1, 0, 255);
     CheckMeanAgainstDirectSums<unsigned short>(2, 0, 65535);
     CheckMeanAgainstDirectSums<long>(3, -100000, 100000);
+}
+
+// A deep volume is filtered in slice bands on several threads: every band, its first slices
+// included, must give the voxels of the whole-volume sums, also into a shifted destination.
+TEST(VolumeFilter, MeanInSliceBandsAgreesWithDirectWindowSums)
+{
+    std::mt19937 rng(11);
+    const int w = 13, h = 11, d = 83;
+    std::vector<unsigned short> src(size_t(w) * h * d);
+    for (unsigned short& c : src)
+        c = (unsigned short)(rng() % 65536);
+    SetMaxThreads(4);
+    const int windows[][3] = {{3, 3, 3}, {2, 4, 7}, {5, 1, 20}, {1, 1, 1}, {4, 3, 90}};
+    const CCube<int> r(1, 2, 3, w, h - 1, d);
+    for (const int* win : windows) {
+        SCOPED_TRACE(testing::Message() << "window " << win[0] << "x" << win[1] << "x" << win[2]);
+        // The destination holds the region one voxel further along each axis, so its last
+        // plane of each axis is dropped.
+        std::vector<unsigned short> dst(src.size(), 7);
+        ASSERT_TRUE(ImgFltMean3D(src.data(), w, h, d, r, dst.data(), w, h, d,
+                                 CCube<int>(r.x0 + 1, r.y0 + 1, r.z0 + 1, r.x1 + 1, r.y1 + 1, r.z1 + 1), win[0],
+                                 win[1], win[2]));
+        for (int z = 0; z < d; ++z)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const unsigned short got = dst[FilterAt(w, h, x, y, z)];
+                    if (x <= r.x0 || y <= r.y0 || z <= r.z0 || y > r.y1) {
+                        ASSERT_EQ(got, 7) << x << "," << y << "," << z;
+                        continue;
+                    }
+                    double sum, sumSq;
+                    int64_t n;
+                    DirectSums(src, w, h, r, x - 1, y - 1, z - 1, win[0], win[1], win[2], &sum, &sumSq, &n);
+                    ASSERT_EQ(got, (unsigned short)(int64_t(sum / double(n)))) << x << "," << y << "," << z;
+                }
+    }
+    SetMaxThreads(0);
+
+    // Window sums past 32 bits: large bright windows, sampled.
+    const int bw = 50, bh = 40, bd = 40;
+    std::vector<unsigned short> bright(size_t(bw) * bh * bd), mean(bright.size(), 0);
+    for (unsigned short& c : bright)
+        c = (unsigned short)(60000 + rng() % 5536);
+    const CCube<int> all(0, 0, 0, bw, bh, bd);
+    ASSERT_TRUE(ImgFltMean3D(bright.data(), bw, bh, bd, all, mean.data(), bw, bh, bd, all, 60, 45, 41));
+    for (int sample = 0; sample < 12; ++sample) {
+        const int x = int(rng() % bw), y = int(rng() % bh), z = int(rng() % bd);
+        double sum, sumSq;
+        int64_t n;
+        DirectSums(bright, bw, bh, all, x, y, z, 60, 45, 41, &sum, &sumSq, &n);
+        ASSERT_EQ(mean[FilterAt(bw, bh, x, y, z)], (unsigned short)(int64_t(sum / double(n)))) << x << "," << y << "," << z;
+    }
 }
 
 TEST(VolumeFilter, VarianceAgreesWithDirectWindowSums)
