@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ inline std::vector<float> Torus(int nu, int nv)
                 tri.insert(tri.end(), q[k], q[k] + 3);
         }
     return tri;
+}
+
+// The process's peak resident set (VmHWM) in MiB since the last ResetPeak (or the start).
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline double PeakMiB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmHWM: %ld", &kb) == 1)
+            return double(kb) / 1024.0;
+    }
+    return -1;
 }
 
 // In the child: prints this process's peak in kilobytes and a count, and gives the exit status

@@ -342,22 +342,35 @@ void ResampleXY(const T1* src, int w, int h, const CRect<int>& region, T2* dst, 
             return a.i0 + 1 - a.p;
         return k == a.i1 ? a.p + scale - a.i1 : 1.0;
     };
+    // Every column's weights once (the same values the sums take at each pixel).
+    std::vector<std::size_t> firstWeight(static_cast<std::size_t>(dstW) + 1, 0);
+    for (int j = 0; j < dstW; ++j)
+        firstWeight[j + 1] = firstWeight[j] + static_cast<std::size_t>(columns[j].i1 - columns[j].i0 + 1);
+    std::vector<double> columnWeights(firstWeight.back());
+    for (int j = 0; j < dstW; ++j)
+        for (int x = columns[j].i0; x <= columns[j].i1; ++x)
+            columnWeights[firstWeight[j] + static_cast<std::size_t>(x - columns[j].i0)] = weight(columns[j], sx, x);
     const double area = sx * sy;
-    for (int i = 0; i < dstH; ++i) {
-        const SAxisSample row = ys.At(i);
-        T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
-        for (int j = 0; j < dstW; ++j) {
-            const SAxisSample& col = columns[j];
-            double sum = 0;
-            for (int y = row.i0; y <= row.i1; ++y) {
-                const double wy = weight(row, sy, y);
-                const T1* s = src + std::ptrdiff_t(y) * w;
-                for (int x = col.i0; x <= col.i1; ++x)
-                    sum += double(s[x]) * (wy * weight(col, sx, x));
+    // Destination rows are independent: bands of them on the worker threads, each pixel summed
+    // in the same order as on one thread.
+    ForEachRowBand(dstH, 4, [&](int firstRow, int lastRow) {
+        for (int i = firstRow; i < lastRow; ++i) {
+            const SAxisSample row = ys.At(i);
+            T2* d = dst + std::ptrdiff_t(droi.top + i) * dw + droi.left;
+            for (int j = 0; j < dstW; ++j) {
+                const SAxisSample& col = columns[j];
+                const double* wx = columnWeights.data() + firstWeight[j];
+                double sum = 0;
+                for (int y = row.i0; y <= row.i1; ++y) {
+                    const double wy = weight(row, sy, y);
+                    const T1* s = src + std::ptrdiff_t(y) * w;
+                    for (int x = col.i0; x <= col.i1; ++x)
+                        sum += double(s[x]) * (wy * wx[x - col.i0]);
+                }
+                d[j] = StorePixel<T2>(sum / area);
             }
-            d[j] = StorePixel<T2>(sum / area);
         }
-    }
+    });
 }
 
 template <class T1, class T2>

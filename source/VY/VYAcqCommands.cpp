@@ -94,6 +94,22 @@ void AcqCmdStoreGroup(SAcqInfo* acq, const wxString& folder, const wxString& gro
     acq->strExt = ext;
 }
 
+// Asks for the group name: false, with a port this command opened given back, when cancelled;
+// otherwise the record takes the steps, the group and the camera window.
+bool AcqCmdTakeGroup(CVYFrame* frame, CVYFrame* camera, int steps, bool opened)
+{
+    wxString folder, group, ext;
+    if (!AcqCmdGroup(frame, &folder, &group, &ext)) {
+        AcqCmdGiveBack(frame, opened);
+        return false;
+    }
+    SAcqInfo& acq = frame->m_pVYApp->m_AcqInfo;
+    acq.nSteps = steps;
+    AcqCmdStoreGroup(&acq, folder, group, ext);
+    acq.pCamFrame = camera;
+    return true;
+}
+
 // Linear-stage answer: port, resolution (um), steps, displacement (mm) per step. The pulses per
 // step are displacement x 1000 / resolution in single precision, truncated toward zero.
 bool AcqCmdLinear(const QOR::CToken& token, int minSteps, int* port, int* steps, int* pulses)
@@ -129,15 +145,9 @@ void CVYFrame::OnMetroAcqLinearZL(wxCommandEvent&)
     bool opened = false;
     if (!AcqCmdOpen(this, id, port, 19200, &opened))
         return;
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext)) {
-        AcqCmdGiveBack(this, opened);
+    if (!AcqCmdTakeGroup(this, this, steps, opened))
         return;
-    }
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
-    acq.nSteps = steps;
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = this;
     acq.nPulses = pulses;
     acq.nLastCOM = port;
     acq.nKind = 3;
@@ -161,15 +171,9 @@ void CVYFrame::OnMetroAcqRotaryNM(wxCommandEvent&)
     bool opened = false;
     if (!AcqCmdOpen(this, id, port, 9600, &opened))
         return;
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext)) {
-        AcqCmdGiveBack(this, opened);
+    if (!AcqCmdTakeGroup(this, this, steps, opened))
         return;
-    }
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
-    acq.nSteps = steps;
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = this;
     acq.fAngle = angle;
     acq.nLastCOM = port;
     acq.nKind = 4;
@@ -200,15 +204,9 @@ void CVYFrame::OnMetroAcqPiezoBJ(wxCommandEvent&)
     bool opened = false;
     if (!AcqCmdOpen(this, id, port, 38400, &opened))
         return;
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext)) {
-        AcqCmdGiveBack(this, opened);
+    if (!AcqCmdTakeGroup(this, this, steps, opened))
         return;
-    }
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
-    acq.nSteps = steps;
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = this;
     acq.fStart = start;
     acq.fIncrement = increment;
     acq.nLastCOM = port;
@@ -243,20 +241,14 @@ void CVYFrame::OnMetroAcqPiezoPJ(wxCommandEvent&)
     bool opened = false;
     if (!AcqCmdOpen(this, id, port, 9600, &opened))
         return;
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext)) {
-        AcqCmdGiveBack(this, opened);
+    if (!AcqCmdTakeGroup(this, this, steps, opened))
         return;
-    }
     CComPort* com = m_pVYApp->m_AcqInfo.pComPort;
     com->Write("i1\r", 3);
     AcqSleep(50);
     com->Write(closedLoop ? "cl\r" : "ol\r", 3);
     AcqSleep(50);
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
-    acq.nSteps = steps;
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = this;
     acq.fStart = start;
     acq.fIncrement = increment;
     acq.nLastCOM = port;
@@ -288,12 +280,8 @@ void CVYFrame::OnMetroAcqPiezoTL(wxCommandEvent&)
         return;
     }
     SendVoltageTL(start);
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext))
+    if (!AcqCmdTakeGroup(this, this, steps, false))
         return;
-    acq.nSteps = steps;
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = this;
     acq.fStart = start;
     acq.fIncrement = increment;
     acq.nKind = 5;
@@ -409,15 +397,9 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
         AcqCmdWrong(this, id);
         return;
     }
-    wxString folder, group, ext;
-    if (!AcqCmdGroup(this, &folder, &group, &ext)) {
-        AcqCmdGiveBack(this, opened);
+    if (!AcqCmdTakeGroup(this, cam, int(steps), opened))
         return;
-    }
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
-    acq.nSteps = int(steps);
-    AcqCmdStoreGroup(&acq, folder, group, ext);
-    acq.pCamFrame = cam;
     acq.pProjFrame = proj;
     if (id == 6333) {
         acq.nPulses = pulses;
