@@ -4,6 +4,8 @@
 #include "Foundation/Records.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
+#include "Mesh/StlFile.h"
+#include "Scene/MeshCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +203,69 @@ TEST(WOSpring, PreviewAndExportOfABox)
     s.WO_SGS = -1;
     EXPECT_FALSE(DrawSpring(s, &model, &doc, report));
     EXPECT_EQ(canvas, "Failed to generate spring.");
+}
+
+// The exported band is one closed surface: every edge of its triangles met once each way, for
+// springs of one to five coils, a ring without an inner rim, and the preview of a box and a ball
+// (first, middle and last coils, junction faces, springs that end where the sections branch).
+TEST(WOSpring, ExportIsOneClosedSurface)
+{
+    SWOSettings s;
+    const float pitch = float(s.WO_SGT + s.WO_SGS);
+    QOR::Test::TempFolder dir("wexlo_spring");
+    const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
+    auto check = [&](CNebFile* doc, const std::string& what) {
+        SCOPED_TRACE(what);
+        SWOModel none;
+        SWOExportResult result;
+        const std::filesystem::path folder = dir.path / what;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SaveSpring(none, doc, folder.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL((folder / "Spring.stl").wstring().c_str(), &tri));
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
+        EXPECT_GT(scene_test::SignedVolume6(tri), 0);
+        if (admesh) {
+            EXPECT_TRUE(QOR::Test::CheckSTL(folder / "Spring.stl").Closed());
+        }
+    };
+    auto figure = [&](const std::vector<CRing3D<float>>& springs, const std::vector<std::vector<CPt2D<int>>>& counts,
+                      CNebFile* doc) {
+        std::vector<float> x, starts, codes;
+        int skipped = -1;
+        SpringFigure(s, springs, counts, &x, &starts, &codes, &skipped);
+        EXPECT_EQ(skipped, 0);
+        ASSERT_TRUE(doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, ""));
+    };
+    for (int coils : {1, 2, 3, 4, 5}) {
+        std::vector<CRing3D<float>> springs;
+        std::vector<std::vector<CPt2D<int>>> counts;
+        WOSpringFixture(coils, pitch, &springs, &counts);
+        CNebFile doc;
+        figure(springs, counts, &doc);
+        check(&doc, std::to_string(coils) + "coils");
+    }
+    {
+        // One turn without an inner rim: a flat ring of a coil's height.
+        std::vector<CRing3D<float>> springs;
+        std::vector<std::vector<CPt2D<int>>> counts;
+        WOSpringFixture(1, pitch, &springs, &counts);
+        springs[0].iRims.clear();
+        counts[0][0].y = 0;
+        CNebFile doc;
+        figure(springs, counts, &doc);
+        check(&doc, "disc");
+    }
+    struct Model { const char* name; std::vector<float> soup; };
+    const Model models[] = {{"box", MeshFixtures::Box(0, 0, 0, 60, 40, 30)}, {"ball", MeshFixtures::Sphere(32, 16, 25)}};
+    for (const Model& m : models) {
+        SWOModel model;
+        CMesh<float> mesh(m.soup.data(), int(m.soup.size()));
+        model.TakeMesh(&mesh);
+        model.spring = model.mesh;
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+        EXPECT_TRUE(model.openSolid.empty());
+        check(&doc, m.name);
+    }
 }
