@@ -148,36 +148,53 @@ void WOSpringCaps(int count, const std::vector<char>& built,
         for (const CPt3D<float>& p : poly)
             WOSpringPut(p, x);
     };
-    std::vector<std::vector<CPt3D<float>>> faces;
+    // The face between two paths of 2K points with the same ends, the first walked forwards and
+    // the second backwards round it: a ladder of triangles between corresponding points (the
+    // nested profiles are scaled copies of each other about their shared end).
+    std::vector<float> ladder;
+    auto rungs = [&](const std::vector<CPt3D<float>>& u0, const std::vector<CPt3D<float>>& u1) {
+        auto tri = [&](const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c) {
+            if (a == b || b == c || c == a)
+                return;
+            WOSpringPut(a, &ladder);
+            WOSpringPut(b, &ladder);
+            WOSpringPut(c, &ladder);
+        };
+        for (size_t j = 0; j + 1 < u0.size(); ++j) {
+            tri(u0[j], u0[j + 1], u1[j + 1]);
+            tri(u0[j], u1[j + 1], u1[j]);
+        }
+    };
+    for (int d = 0; d + 1 < count; ++d) {
+        auto& caps = (*coilCaps)[size_t(d)];
+        auto& next = (*coilCaps)[size_t(d) + 1];
+        if (!built[size_t(d)] || !built[size_t(d) + 1] || !whole(caps[1]) || !whole(next[0]) || count < 3)
+            continue;
+        std::vector<CPt3D<float>> u0, u1;
+        if (d == 0) {
+            // End cap: outer profile top to bottom, inner bottom to top; start cap: outer bottom
+            // to top, inner top to bottom. The shared top edge drops out.
+            u0 = caps[1];
+            around(next[0], K - 1, &u1);
+            std::reverse(u1.begin(), u1.end());
+        } else if (d == count - 2) {
+            u0 = next[0];
+            around(caps[1], K - 1, &u1);
+            std::reverse(u1.begin(), u1.end());
+        } else {
+            continue;
+        }
+        rungs(u0, u1);
+        caps[1].clear();
+        next[0].clear();
+    }
+    if (!ladder.empty()) {
+        WOSpringBegin(x, starts, codes, 5);
+        x->insert(x->end(), ladder.begin(), ladder.end());
+    }
     for (int d = 0; d < count; ++d) {
         auto& caps = (*coilCaps)[size_t(d)];
-        if (d + 1 < count && built[size_t(d)] && built[size_t(d) + 1]) {
-            auto& next = (*coilCaps)[size_t(d) + 1];
-            const bool firstMiddle = d == 0 && count > 2, middleLast = d == count - 2 && count > 2;
-            if (firstMiddle && whole(caps[1]) && whole(next[0])) {
-                // End cap: outer profile top to bottom, inner bottom to top; start cap: outer
-                // bottom to top, inner top to bottom. The shared top edge drops out.
-                std::vector<CPt3D<float>> poly(caps[1]);
-                poly.pop_back();
-                around(next[0], K - 1, &poly);
-                poly.pop_back();
-                faces.push_back(std::move(poly));
-                caps[1].clear();
-                next[0].clear();
-            } else if (middleLast && whole(caps[1]) && whole(next[0])) {
-                std::vector<CPt3D<float>> poly(next[0]);
-                poly.pop_back();
-                around(caps[1], K - 1, &poly);
-                poly.pop_back();
-                faces.push_back(std::move(poly));
-                caps[1].clear();
-                next[0].clear();
-            }
-        }
         put(caps[0]);
-        for (const auto& f : faces)
-            put(f);
-        faces.clear();
         put(caps[1]);
     }
 }
