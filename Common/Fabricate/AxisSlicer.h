@@ -35,7 +35,8 @@ public:
             m_hi[k] = std::max(Coord(a), Coord(b));
             m_byLow.push_back(int(k));
         }
-        std::stable_sort(m_byLow.begin(), m_byLow.end(), [this](int i, int j) { return m_lo[size_t(i)] < m_lo[size_t(j)]; });
+        // The order among equal low ends does not matter: the active list is kept by index.
+        std::sort(m_byLow.begin(), m_byLow.end(), [this](int i, int j) { return m_lo[size_t(i)] < m_lo[size_t(j)]; });
     }
 
     // The section at position p along the axis (IntsecPlane with that normal and point). The

@@ -195,8 +195,13 @@ void CglBuffer::PointSize(float size)
 void CglBuffer::Call(const std::function<void()>& draw)
 {
     if (m_bRecolour) {
-        // The call draws with the colours it was made with: it cannot be recoloured.
-        m_bRecolourFailed = true;
+        // The call draws with the colours it was made with: the new one takes its place.
+        while (m_nCallCursor < m_vOp.size() && m_vOp[m_nCallCursor].kind != SOp::Call)
+            ++m_nCallCursor;
+        if (m_nCallCursor < m_vOp.size())
+            m_vOp[m_nCallCursor++].call = draw;
+        else
+            m_bRecolourFailed = true;
         return;
     }
     m_bRecorded = true;
@@ -212,9 +217,7 @@ void CglBuffer::BeginColors()
         End();
     m_bRecolour = true;
     m_bRecolourFailed = !m_bRecorded;
-    for (const SOp& op : m_vOp)
-        if (op.kind == SOp::Call)
-            m_bRecolourFailed = true;
+    m_nCallCursor = 0;
     m_vNewColor.clear();
     m_vNewColor.reserve(size_t(m_nVertices) * 4);
     m_nNewVertices = 0;
@@ -234,6 +237,9 @@ bool CglBuffer::EndColors()
     m_bRecolour = false;
     std::vector<unsigned char> colours;
     colours.swap(m_vNewColor);
+    for (size_t k = m_nCallCursor; k < m_vOp.size(); ++k)
+        if (m_vOp[k].kind == SOp::Call)
+            m_bRecolourFailed = true;   // fewer calls than recorded
     if (m_bRecolourFailed || m_nNewVertices != m_nVertices)
         return false;
     if (!m_bColorVaries)

@@ -70,7 +70,7 @@ public:
     // new colours; positions, normals, point sizes and draws stay as recorded. EndColors (GL
     // context current) puts the colours into the kept buffers and is true, or is false and leaves
     // the recording unusable (Clear it) when the calls did not match it vertex for vertex or the
-    // recording holds drawing that keeps its own colours (Call).
+    // recording's calls (Call) were not matched one for one; the calls given replace them.
     void BeginColors();
     bool EndColors();
 
@@ -120,6 +120,7 @@ private:
     bool m_bRecolourFailed = false;
     std::vector<unsigned char> m_vNewColor;
     long long m_nNewVertices = 0;
+    size_t m_nCallCursor = 0;  // the next recorded call a recolouring replaces
 };
 
 }  // namespace QOR

@@ -174,7 +174,7 @@ TEST(GLShapeDraw, CoverageOfABoxAndRebuildAfterAStyleChange)
 
 // New true colours reach the kept GL recordings in place: the frame after ReadColors shows the
 // pixels of a shape read afresh with those colours, for edges and surfaces in true colour, from
-// one colour to many and back, and with a polygon (drawn by the tessellator, so recorded again).
+// one colour to many and back, and with a polygon (drawn by the tessellator at each replay).
 TEST(GLShapeDraw, NewTrueColoursGiveThePixelsOfARebuild)
 {
     if (!shape_test::MakeGLCurrent(kDrawSize, kDrawSize))
