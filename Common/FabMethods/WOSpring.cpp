@@ -11,6 +11,7 @@
 #include "Scene/Axis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -121,6 +122,83 @@ bool WOSpringFace(const std::vector<CPt3D<float>>& outer, const std::vector<CPt3
     return true;
 }
 
+// A coil's start and end caps.
+using WOSpringCoilCaps = std::array<std::vector<CPt3D<float>>, 2>;
+
+// The caps of one spring's coils, as polygons. Where the first coil meets a middle one, the
+// first coil's end (down to the flat bottom) holds the middle coil's start (half the thickness
+// either side of the rising edge) under the same top edge: the face between them is the first
+// cap with the second cut out of it. Likewise the last coil's start over a middle coil's end,
+// which share the bottom edge. A cap whose coil's neighbour was left out stays whole.
+void WOSpringCaps(int count, const std::vector<char>& built,
+                  std::vector<WOSpringCoilCaps>* coilCaps, std::vector<float>* x,
+                  std::vector<float>* starts, std::vector<float>* codes)
+{
+    constexpr size_t K = kSpringProfile;
+    auto whole = [](const std::vector<CPt3D<float>>& cap) { return cap.size() == 2 * K; };
+    // The cap's points from a + 1 round to a (indices mod 2K).
+    auto around = [](const std::vector<CPt3D<float>>& cap, size_t a, std::vector<CPt3D<float>>* out) {
+        for (size_t k = 1; k <= 2 * K; ++k)
+            out->push_back(cap[(a + k) % (2 * K)]);
+    };
+    auto put = [&](const std::vector<CPt3D<float>>& poly) {
+        if (poly.empty())
+            return;
+        WOSpringBegin(x, starts, codes, 10);
+        for (const CPt3D<float>& p : poly)
+            WOSpringPut(p, x);
+    };
+    // The face between two paths of 2K points with the same ends, the first walked forwards and
+    // the second backwards round it: a ladder of triangles between corresponding points (the
+    // nested profiles are scaled copies of each other about their shared end).
+    std::vector<float> ladder;
+    auto rungs = [&](const std::vector<CPt3D<float>>& u0, const std::vector<CPt3D<float>>& u1) {
+        auto tri = [&](const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c) {
+            if (a == b || b == c || c == a)
+                return;
+            WOSpringPut(a, &ladder);
+            WOSpringPut(b, &ladder);
+            WOSpringPut(c, &ladder);
+        };
+        for (size_t j = 0; j + 1 < u0.size(); ++j) {
+            tri(u0[j], u0[j + 1], u1[j + 1]);
+            tri(u0[j], u1[j + 1], u1[j]);
+        }
+    };
+    for (int d = 0; d + 1 < count; ++d) {
+        auto& caps = (*coilCaps)[size_t(d)];
+        auto& next = (*coilCaps)[size_t(d) + 1];
+        if (!built[size_t(d)] || !built[size_t(d) + 1] || !whole(caps[1]) || !whole(next[0]) || count < 3)
+            continue;
+        std::vector<CPt3D<float>> u0, u1;
+        if (d == 0) {
+            // End cap: outer profile top to bottom, inner bottom to top; start cap: outer bottom
+            // to top, inner top to bottom. The shared top edge drops out.
+            u0 = caps[1];
+            around(next[0], K - 1, &u1);
+            std::reverse(u1.begin(), u1.end());
+        } else if (d == count - 2) {
+            u0 = next[0];
+            around(caps[1], K - 1, &u1);
+            std::reverse(u1.begin(), u1.end());
+        } else {
+            continue;
+        }
+        rungs(u0, u1);
+        caps[1].clear();
+        next[0].clear();
+    }
+    if (!ladder.empty()) {
+        WOSpringBegin(x, starts, codes, 5);
+        x->insert(x->end(), ladder.begin(), ladder.end());
+    }
+    for (int d = 0; d < count; ++d) {
+        auto& caps = (*coilCaps)[size_t(d)];
+        put(caps[0]);
+        put(caps[1]);
+    }
+}
+
 }  // namespace
 
 void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& springs,
@@ -137,6 +215,9 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
         static const std::vector<CPt3D<float>> kNoRim;
         const std::vector<CPt3D<float>>& I = ring.CountIRim() > 0 ? ring.IRim(0) : kNoRim;
         const int count = int(counts.size());
+        // Per coil: built, and its start and end caps.
+        std::vector<char> built(size_t(count), 0);
+        std::vector<WOSpringCoilCaps> coilCaps(static_cast<size_t>(count));
         int64_t c = 0, c2 = 0;
         for (int d = 0; d < count; ++d) {
             const int64_t nx = std::max(0, counts[size_t(d)].x), ny = std::max(0, counts[size_t(d)].y);
@@ -181,6 +262,7 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
 
             // Side walls and end caps.
             std::vector<CPt3D<float>> caps[2];
+            const bool ringWall = kind == WOCoilOnly && inner.empty() && outer.size() > 2;
             for (int e = 0; e < 2; ++e) {
                 const std::vector<CPt3D<float>>& P = e == 0 ? outer : inner;
                 const int n = int(P.size());
@@ -208,16 +290,17 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
                     if (k < n - 1) {
                         abc[2] = top(P[size_t(k) + 1]);
                         found = true;
-                    } else if (kind == WOCoilMiddle) {
-                        if (e == 0 && d + 1 < count - 1 && cStart + nx + 1 < int64_t(O.size())) {
-                            const CPt3D<float>& q = O[size_t(cStart + nx + 1)];
-                            abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
-                            found = true;
-                        } else if (e == 1 && d - 1 > 0 && c2Start - 1 >= 0 && c2Start - 1 < int64_t(I.size())) {
-                            const CPt3D<float>& q = I[size_t(c2Start - 1)];
-                            abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
-                            found = true;
-                        }
+                    } else if (e == 0 && d + 1 < count && cStart + nx + 1 < int64_t(O.size())) {
+                        // A wall's last profile stands where the next coil's first does, turned
+                        // by the same neighbour (only its plan position sets the profile's plane),
+                        // so the two profiles lie in one plane and the junction face joins them.
+                        const CPt3D<float>& q = O[size_t(cStart + nx + 1)];
+                        abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
+                        found = true;
+                    } else if (e == 1 && d > 0 && c2Start - 1 >= 0 && c2Start - 1 < int64_t(I.size())) {
+                        const CPt3D<float>& q = I[size_t(c2Start - 1)];
+                        abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
+                        found = true;
                     }
                     if (!found) {
                         const CPt3D<float> prev = k > 0 ? top(P[size_t(k) - 1]) : abc[0];
@@ -230,12 +313,16 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
                     for (int i = 0; i < 2; ++i) {
                         if ((i == 0 && k != 0) || (i == 1 && (k != n - 1 || n == 1)))
                             continue;
-                        bool wanted = kind != WOCoilMiddle || e == 1;
-                        if (kind == WOCoilMiddle && e == 0)
-                            wanted = (i == 0 && d == 1) || (i == 1 && d == count - 2);
+                        // list 0 the coil's start cap, 1 its end cap (the inner rim runs
+                        // backwards). A middle coil meets middle coils without a cap; its caps
+                        // towards the first and last coils go into their junction faces. A band
+                        // without an inner rim closes its ring with a wall instead.
+                        const int list = e == 0 ? i : 1 - i;
+                        bool wanted = !ringWall;
+                        if (kind == WOCoilMiddle)
+                            wanted = (list == 0 && d == 1) || (list == 1 && d == count - 2);
                         if (!wanted)
                             continue;
-                        const int list = e == 0 ? i : 1 - i;
                         std::vector<CPt3D<float>>& cap = caps[n == 1 ? 0 : list];
                         if (list == e)
                             cap.insert(cap.end(), profiles.rbegin(), profiles.rbegin() + kSpringProfile);
@@ -244,22 +331,23 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
                     }
                 }
                 const size_t nProfiles = profiles.size() / kSpringProfile;
-                for (size_t k = 0; k + 1 < nProfiles; ++k) {
+                auto strip = [&](size_t from, size_t to) {
                     WOSpringBegin(x, starts, codes, 9);
                     for (int j = 0; j < kSpringProfile; ++j) {
-                        WOSpringPut(profiles[(k + 1) * kSpringProfile + size_t(j)], x);
-                        WOSpringPut(profiles[k * kSpringProfile + size_t(j)], x);
+                        WOSpringPut(profiles[to * kSpringProfile + size_t(j)], x);
+                        WOSpringPut(profiles[from * kSpringProfile + size_t(j)], x);
                     }
-                }
+                };
+                for (size_t k = 0; k + 1 < nProfiles; ++k)
+                    strip(k, k + 1);
+                if (ringWall && nProfiles > 2)
+                    strip(nProfiles - 1, 0);
             }
-            for (const std::vector<CPt3D<float>>& cap : caps) {
-                if (cap.empty())
-                    continue;
-                WOSpringBegin(x, starts, codes, 10);
-                for (const CPt3D<float>& p : cap)
-                    WOSpringPut(p, x);
-            }
+            built[size_t(d)] = 1;
+            coilCaps[size_t(d)][0].swap(caps[0]);
+            coilCaps[size_t(d)][1].swap(caps[1]);
         }
+        WOSpringCaps(count, built, &coilCaps, x, starts, codes);
     }
     if (skipped)
         *skipped = left;

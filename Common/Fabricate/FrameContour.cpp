@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Fabricate/AxisSlicer.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/Polygon.h"
 
@@ -92,12 +93,10 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
         return false;   // a pitch too fine to count the planes
     const int N = int(e / step);
     T p = T(lo + (e - N * step) / 2);
-    CPt3D<T> normal(0, 0, 0), point(0, 0, 0);
-    (axis == 0 ? normal.x : (axis == 1 ? normal.y : normal.z)) = 1;
+    CAxisSlicer<T> slicer(*this, axis);
     std::vector<std::vector<CPt3D<T>>> contours;
     for (int k = 0; k <= N; ++k, p = p + T(step)) {
-        (axis == 0 ? point.x : (axis == 1 ? point.y : point.z)) = p;
-        this->IntsecPlane(normal, point, &contours, nullptr, nullptr);
+        slicer.Section(p, &contours);
         parts->emplace_back(outline);
         heights->push_back(T(double(p) * scale));
         for (const std::vector<CPt3D<T>>& c : contours) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Fabricate/AxisSlicer.h"
 #include "Foundation/Binder.h"
 #include "Foundation/Report.h"
 #include "Geom2D/Polygon.h"
@@ -150,14 +151,12 @@ bool CMeshStack<T>::Gen(int axis_, bool hollow_, double scale_, double wallWidth
         return false;
     }
 
-    CPt3D<T> normal(0, 0, 0), point(0, 0, 0);
-    (axis == 0 ? normal.x : (axis == 1 ? normal.y : normal.z)) = 1;
+    CAxisSlicer<T> slicer(*this, axis);
     std::vector<std::vector<CPt3D<T>>> contours;
     std::vector<CRing2D<T>> regions;
     int slice = 0;
     for (T p = lo + t; p <= hi; ++slice) {
-        (axis == 0 ? point.x : (axis == 1 ? point.y : point.z)) = p;
-        this->IntsecPlane(normal, point, &contours, nullptr, nullptr);
+        slicer.Section(p, &contours);
         SortContours(&contours);
         GenIRim(contours, T(wallWidth), &regions);
         for (int n = 0; n < int(regions.size()); ++n) {

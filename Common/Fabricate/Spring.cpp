@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Fabricate/AxisSlicer.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
 #include "Geom2D/PolyEdit.h"
@@ -97,8 +98,9 @@ bool CMeshSpring<T>::Gen(double scale_, double width_, double thickness_, double
     std::vector<std::vector<CRing2D<T>>> layers;
     std::vector<T> heights;
     std::vector<std::vector<CPt3D<T>>> contours;
+    CAxisSlicer<T> slicer(*this, 2);
     for (T z = zMin + t; z <= T(zMax - T(0.5) * t);) {
-        this->IntsecPlane(CPt3D<T>(0, 0, 1), CPt3D<T>(0, 0, z), &contours, nullptr, nullptr);
+        slicer.Section(z, &contours);
         layers.emplace_back();
         GenIRim(contours, T(width), &layers.back());
         heights.push_back(z);

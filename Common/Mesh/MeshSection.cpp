@@ -223,6 +223,36 @@ int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std:
 }
 
 template <class T>
+int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<int>& candidates,
+                          std::vector<char>* visited, std::vector<std::vector<CPt3D<T>>>* contours,
+                          std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const
+{
+    return SectionContours(*this, n, p, &candidates, visited, contours, edgeIds, faceIds);
+}
+
+template <class T>
+void CMesh<T>::AxisPlaneEdges(int axis, const std::vector<T>& positions, std::vector<std::vector<int>>* lists) const
+{
+    lists->assign(positions.size(), {});
+    auto coord = [axis](const CPt3D<T>& v) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); };
+    auto finite = [](const CPt3D<T>& v) {
+        return std::isfinite(double(v.x)) && std::isfinite(double(v.y)) && std::isfinite(double(v.z));
+    };
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const CPt3D<T>& a = edges[k].from->pos;
+        const CPt3D<T>& b = edges[k].to->pos;
+        size_t first = 0, last = positions.size();
+        if (finite(a) && finite(b)) {
+            const T lo = std::min(coord(a), coord(b)), hi = std::max(coord(a), coord(b));
+            first = size_t(std::lower_bound(positions.begin(), positions.end(), lo) - positions.begin());
+            last = size_t(std::upper_bound(positions.begin(), positions.end(), hi) - positions.begin());
+        }
+        for (size_t i = first; i < last; ++i)
+            (*lists)[i].push_back(int(k));
+    }
+}
+
+template <class T>
 int ResamplePolyline(const CPt3D<T>* pts, int n, bool closed, double step, std::vector<CPt3D<T>>* out)
 {
     out->clear();
@@ -338,6 +368,14 @@ template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&,
 template int CMesh<double>::IntsecPlane(const CPt3D<double>&, const CPt3D<double>&,
                                         std::vector<std::vector<CPt3D<double>>>*, std::vector<std::vector<int>>*,
                                         std::vector<std::vector<int>>*) const;
+template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&, const std::vector<int>&,
+                                       std::vector<char>*, std::vector<std::vector<CPt3D<float>>>*,
+                                       std::vector<std::vector<int>>*, std::vector<std::vector<int>>*) const;
+template int CMesh<double>::IntsecPlane(const CPt3D<double>&, const CPt3D<double>&, const std::vector<int>&,
+                                        std::vector<char>*, std::vector<std::vector<CPt3D<double>>>*,
+                                        std::vector<std::vector<int>>*, std::vector<std::vector<int>>*) const;
+template void CMesh<float>::AxisPlaneEdges(int, const std::vector<float>&, std::vector<std::vector<int>>*) const;
+template void CMesh<double>::AxisPlaneEdges(int, const std::vector<double>&, std::vector<std::vector<int>>*) const;
 template int CMesh<float>::GetRegPtc(float, std::vector<CPt3D<float>>*) const;
 template int CMesh<double>::GetRegPtc(double, std::vector<CPt3D<double>>*) const;
 

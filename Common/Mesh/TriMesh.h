@@ -159,6 +159,16 @@ public:
     // Plane sections. Contours are point lists; a closed one repeats its first point.
     int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
                     std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const;
+    // The same section over the edges listed in candidates (ascending indices), which must list
+    // every edge the plane crosses or touches: a series of planes each looks at a few edges
+    // (AxisPlaneEdges). visited holds one zero per edge on entry and is left so.
+    int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<int>& candidates,
+                    std::vector<char>* visited, std::vector<std::vector<CPt3D<T>>>* contours,
+                    std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const;
+    // For planes normal to axis 0, 1 or 2 at the ascending positions given, the candidate list of
+    // each plane: the edges whose extent along the axis holds it, and every edge with a coordinate
+    // that is not finite.
+    void AxisPlaneEdges(int axis, const std::vector<T>& positions, std::vector<std::vector<int>>* lists) const;
     int TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& x0, const SEdge* e0,
                     std::vector<char>* visited, std::vector<CPt3D<T>>* pts, std::vector<int>* edgeIds,
                     std::vector<int>* faceIds) const;

@@ -64,6 +64,10 @@ void CglBuffer::Clear()
     m_bColorSet = false;
     m_bColorVaries = false;
     m_bHasNormal = false;
+    m_bRecolour = false;
+    m_bRecolourFailed = false;
+    std::vector<unsigned char>().swap(m_vNewColor);
+    m_nNewVertices = 0;
 }
 
 void CglBuffer::DeleteBuffers()
@@ -76,10 +80,11 @@ void CglBuffer::DeleteBuffers()
 
 void CglBuffer::Begin(unsigned mode)
 {
-    m_bRecorded = true;
+    if (!m_bRecolour)
+        m_bRecorded = true;
     m_bInside = true;
     m_nMode = mode;
-    m_nBeginVertex = m_nVertices;
+    m_nBeginVertex = Count();
 }
 
 void CglBuffer::End()
@@ -90,6 +95,15 @@ void CglBuffer::End()
     // Leftover vertices of an unfinished element draw nothing; dropping them keeps the elements
     // of a merged draw aligned.
     const int element = ElementSize(m_nMode);
+    if (m_bRecolour) {
+        // The draws are kept; only the vertex count has to follow the recording's.
+        if (element > 0) {
+            const long long count = m_nNewVertices - m_nBeginVertex;
+            m_nNewVertices = m_nBeginVertex + count - count % element;
+            m_vNewColor.resize(size_t(m_nNewVertices) * 4);
+        }
+        return;
+    }
     long long count = m_nVertices - m_nBeginVertex;
     if (element > 0) {
         const long long whole = count - count % element;
@@ -127,12 +141,13 @@ void CglBuffer::Color4ub(unsigned char r, unsigned char g, unsigned char b, unsi
 
 void CglBuffer::Color4f(float r, float g, float b, float a)
 {
-    m_bRecorded = true;
+    if (!m_bRecolour)
+        m_bRecorded = true;
     const float c[4] = {r, g, b, a};
-    if (m_nVertices > 0 && !std::equal(c, c + 4, m_fFirstColor))
+    if (Count() > 0 && !std::equal(c, c + 4, m_fFirstColor))
         m_bColorVaries = true;
     std::copy(c, c + 4, m_fColor);
-    if (m_nVertices == 0) {
+    if (Count() == 0) {
         std::copy(c, c + 4, m_fFirstColor);
         m_bColorSet = true;
     }
@@ -140,6 +155,8 @@ void CglBuffer::Color4f(float r, float g, float b, float a)
 
 void CglBuffer::Normal3f(float x, float y, float z)
 {
+    if (m_bRecolour)
+        return;
     m_bRecorded = true;
     m_fNormal[0] = x;
     m_fNormal[1] = y;
@@ -151,6 +168,12 @@ void CglBuffer::Vertex3f(float x, float y, float z)
 {
     if (!m_bInside)
         return;
+    if (m_bRecolour) {
+        m_vNewColor.insert(m_vNewColor.end(), {ColorByte(m_fColor[0]), ColorByte(m_fColor[1]),
+                                               ColorByte(m_fColor[2]), ColorByte(m_fColor[3])});
+        ++m_nNewVertices;
+        return;
+    }
     m_vPos.insert(m_vPos.end(), {x, y, z});
     m_vNormal.insert(m_vNormal.end(), m_fNormal, m_fNormal + 3);
     m_vColor.insert(m_vColor.end(), {ColorByte(m_fColor[0]), ColorByte(m_fColor[1]), ColorByte(m_fColor[2]),
@@ -160,6 +183,8 @@ void CglBuffer::Vertex3f(float x, float y, float z)
 
 void CglBuffer::PointSize(float size)
 {
+    if (m_bRecolour)
+        return;
     m_bRecorded = true;
     SOp op;
     op.kind = SOp::PointSize;
@@ -169,11 +194,69 @@ void CglBuffer::PointSize(float size)
 
 void CglBuffer::Call(const std::function<void()>& draw)
 {
+    if (m_bRecolour) {
+        // The call draws with the colours it was made with: the new one takes its place.
+        while (m_nCallCursor < m_vOp.size() && m_vOp[m_nCallCursor].kind != SOp::Call)
+            ++m_nCallCursor;
+        if (m_nCallCursor < m_vOp.size())
+            m_vOp[m_nCallCursor++].call = draw;
+        else
+            m_bRecolourFailed = true;
+        return;
+    }
     m_bRecorded = true;
     SOp op;
     op.kind = SOp::Call;
     op.call = draw;
     m_vOp.push_back(std::move(op));
+}
+
+void CglBuffer::BeginColors()
+{
+    if (m_bInside)
+        End();
+    m_bRecolour = true;
+    m_bRecolourFailed = !m_bRecorded;
+    m_nCallCursor = 0;
+    m_vNewColor.clear();
+    m_vNewColor.reserve(size_t(m_nVertices) * 4);
+    m_nNewVertices = 0;
+    // The colour state is that of a new recording.
+    std::fill(m_fColor, m_fColor + 4, 1.0f);
+    std::fill(m_fFirstColor, m_fFirstColor + 4, 1.0f);
+    m_bColorSet = false;
+    m_bColorVaries = false;
+}
+
+bool CglBuffer::EndColors()
+{
+    if (!m_bRecolour)
+        return false;
+    if (m_bInside)
+        End();
+    m_bRecolour = false;
+    std::vector<unsigned char> colours;
+    colours.swap(m_vNewColor);
+    for (size_t k = m_nCallCursor; k < m_vOp.size(); ++k)
+        if (m_vOp[k].kind == SOp::Call)
+            m_bRecolourFailed = true;   // fewer calls than recorded
+    if (m_bRecolourFailed || m_nNewVertices != m_nVertices)
+        return false;
+    if (!m_bColorVaries)
+        return true;  // one colour, set at each draw
+    if (!m_nPosBuf) {
+        m_vColor.swap(colours);
+        return true;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_nColorBuf);
+    GLint bytes = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    if (static_cast<size_t>(bytes) == colours.size())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(colours.size()), colours.data());
+    else
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colours.size()), colours.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return glGetError() != GL_OUT_OF_MEMORY;
 }
 
 bool CglBuffer::BuffersSupported()

@@ -65,6 +65,15 @@ public:
     // Whether the recording lives in GL buffer objects.
     bool IsUploaded() const { return m_nPosBuf != 0; }
 
+    // Recolouring a finished recording in place: between BeginColors and EndColors the calls of
+    // the same drawing (same primitives and vertices, only other colours) give the recording its
+    // new colours; positions, normals, point sizes and draws stay as recorded. EndColors (GL
+    // context current) puts the colours into the kept buffers and is true, or is false and leaves
+    // the recording unusable (Clear it) when the calls did not match it vertex for vertex or the
+    // recording's calls (Call) were not matched one for one; the calls given replace them.
+    void BeginColors();
+    bool EndColors();
+
     void Begin(unsigned mode) override;
     void End() override;
     void Color4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a) override;
@@ -88,6 +97,8 @@ private:
     };
     void Upload();
     void DeleteBuffers();
+    // Vertices of the pass under way: the recording's, or those of a recolouring.
+    long long Count() const { return m_bRecolour ? m_nNewVertices : m_nVertices; }
 
     std::vector<SOp> m_vOp;
     std::vector<float> m_vPos, m_vNormal;
@@ -104,6 +115,12 @@ private:
     bool m_bColorVaries = false;  // the colour changed after the first vertex
     bool m_bHasNormal = false;
     unsigned m_nPosBuf = 0, m_nNormalBuf = 0, m_nColorBuf = 0;
+    // Recolouring: the new colours, four bytes per vertex, and its counts.
+    bool m_bRecolour = false;
+    bool m_bRecolourFailed = false;
+    std::vector<unsigned char> m_vNewColor;
+    long long m_nNewVertices = 0;
+    size_t m_nCallCursor = 0;  // the next recorded call a recolouring replaces
 };
 
 }  // namespace QOR

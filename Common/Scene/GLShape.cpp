@@ -104,7 +104,7 @@ bool CglShape::ReadColors(int i, const CNebFile& doc)
     if (doc.CByteSize(i) != static_cast<int64_t>(m_vColor.size()) * 3)
         return false;
     std::memcpy(m_vColor.data(), doc.CPtr(i), m_vColor.size() * sizeof(SColor));
-    InvalidateBuffers();
+    m_bEdgeNewColours = m_bSurfNewColours = true;
     return true;
 }
 
@@ -112,6 +112,7 @@ void CglShape::InvalidateBuffers()
 {
     m_EdgeBuf.Clear();
     m_SurfBuf.Clear();
+    m_bEdgeNewColours = m_bSurfNewColours = false;
 }
 
 void CglShape::UseGLBuffers(bool on)

@@ -40,7 +40,8 @@ public:
     bool Update(int i, const CNebFile& doc) override;
     // Takes the true colours of figure i again without rebuilding the geometry: false, nothing
     // changed, unless the figure holds one colour per point of this object and the object kept
-    // true colours when it was read.
+    // true colours when it was read. The kept GL recordings keep their vertices: the next draw
+    // only puts the new colours into them.
     bool ReadColors(int i, const CNebFile& doc);
     // Limits, solid lists, colour-table indices (per point) and normals from the buffers.
     void CalcLimitsAndColor();
@@ -148,6 +149,9 @@ protected:
     bool CanWriteBack(const CNebFile* doc, int i) const;
     void WriteBack(CNebFile* doc, int i) const;
     void InvalidateBuffers();
+    // Draws a pass from its kept recording: recorded first when there is none, recoloured first
+    // when the true colours changed since.
+    void DrawKept(CglBuffer& buf, bool& newColours, int table, bool edge);
     // Calls f(solid) on solid k of the list of solid code 11 .. 15 when the list holds it.
     template <class F>
     void WithSolid(int code, size_t k, F&& f) const;
@@ -163,6 +167,8 @@ protected:
 private:
     bool m_bUseBuffers = true;
     CglBuffer m_EdgeBuf, m_SurfBuf;
+    // The true colours changed since the recording of each pass.
+    bool m_bEdgeNewColours = false, m_bSurfNewColours = false;
 };
 
 // Block sizes of the solid codes 11 .. 15 (0 for other codes).

@@ -37,11 +37,7 @@ void CglShape::DrawEdge()
         DrawPassBy(sink, m_nEdgeColorTable, true);
         return;
     }
-    if (!m_EdgeBuf.IsRecorded()) {
-        DrawPassBy(m_EdgeBuf, m_nEdgeColorTable, true);
-        m_EdgeBuf.Finish();
-    }
-    m_EdgeBuf.Draw();
+    DrawKept(m_EdgeBuf, m_bEdgeNewColours, m_nEdgeColorTable, true);
 }
 
 void CglShape::DrawSurface()
@@ -53,11 +49,24 @@ void CglShape::DrawSurface()
         DrawPassBy(sink, m_nSurfColorTable, false);
         return;
     }
-    if (!m_SurfBuf.IsRecorded()) {
-        DrawPassBy(m_SurfBuf, m_nSurfColorTable, false);
-        m_SurfBuf.Finish();
+    DrawKept(m_SurfBuf, m_bSurfNewColours, m_nSurfColorTable, false);
+}
+
+void CglShape::DrawKept(CglBuffer& buf, bool& newColours, int table, bool edge)
+{
+    // Only a pass in true colours shows the true colours; the others keep their recording.
+    if (newColours && buf.IsRecorded() && table == -2) {
+        buf.BeginColors();
+        DrawPassBy(buf, table, edge);
+        if (!buf.EndColors())
+            buf.Clear();
     }
-    m_SurfBuf.Draw();
+    newColours = false;
+    if (!buf.IsRecorded()) {
+        DrawPassBy(buf, table, edge);
+        buf.Finish();
+    }
+    buf.Draw();
 }
 
 void CglShape::DrawPassBy(CglSink& sink, int table, bool edge) const

@@ -4,6 +4,8 @@
 #include "Foundation/Records.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
+#include "Mesh/StlFile.h"
+#include "Scene/MeshCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +17,20 @@ namespace {
 
 // A synthetic spring: square outer (side 40) and inner (side 20) rims of eight points a coil,
 // climbing one pitch a coil.
+// As the generator makes them (shaped): the rims run opposite ways round, and each coil
+// is a little narrower than the one below, so no coil ends exactly over its start.
 void WOSpringFixture(int coils, float pitch, std::vector<CRing3D<float>>* springs,
-                     std::vector<std::vector<CPt2D<int>>>* counts)
+                     std::vector<std::vector<CPt2D<int>>>* counts, bool shaped = false)
 {
     const float sq[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
     std::vector<CPt3D<float>> outer, inner;
     for (int c = 0; c < coils; ++c)
         for (int k = 0; k < 8; ++k) {
             const float z = pitch * (float(c) + float(k) / 8);
-            outer.emplace_back(20 * sq[k][0], 20 * sq[k][1], z);
-            inner.emplace_back(10 * sq[k][0], 10 * sq[k][1], z);
+            const float shrink = shaped ? 0.5f * (float(c) + float(k) / 8) : 0;
+            const int ko = shaped ? (8 - k) % 8 : k;
+            outer.emplace_back((20 - shrink) * sq[ko][0], (20 - shrink) * sq[ko][1], z);
+            inner.emplace_back((10 - shrink) * sq[k][0], (10 - shrink) * sq[k][1], z);
         }
     CRing3D<float> ring;
     ring.SetORim(outer);
@@ -82,7 +88,8 @@ TEST(WOSpring, SideProfileIsAQuarterCircle)
     EXPECT_EQ(out.size(), 2u);
 }
 
-// Per coil: faces, walls, then the end caps; their point counts tell which profiles each got.
+// Per coil: faces and walls; then the junction faces and end caps; the caps' point counts tell
+// which profiles each got (middle coils meet without caps).
 TEST(WOSpring, CoilsFacesAndEndCaps)
 {
     SWOSettings s;
@@ -92,8 +99,9 @@ TEST(WOSpring, CoilsFacesAndEndCaps)
         std::vector<size_t> capSizes;
     } cases[] = {
         {1, {20, 20}},
-        {3, {20, 20, 20, 20, 20, 20}},
-        {5, {20, 20, 20, 10, 10, 10, 10, 20, 20, 20}},
+        {2, {20, 20, 20, 20}},
+        {3, {20, 20}},
+        {5, {20, 20}},
     };
     for (const SCase& c : cases) {
         std::vector<CRing3D<float>> springs;
@@ -116,7 +124,9 @@ TEST(WOSpring, CoilsFacesAndEndCaps)
             }
         }
         EXPECT_EQ(caps, c.capSizes) << c.coils << " coils";
-        ASSERT_EQ(faces.size(), size_t(c.coils));
+        // The coils' faces, then (from three coils) the faces where the first and last coils
+        // meet the middle ones.
+        ASSERT_EQ(faces.size(), size_t(c.coils) + (c.coils > 2 ? 1 : 0));
         // Each face primitive: top then bottom, the same number of vertices.
         for (int d = 0; d < c.coils; ++d) {
             const std::vector<CPt3D<float>>& f = faces[size_t(d)]->pts;
@@ -201,4 +211,69 @@ TEST(WOSpring, PreviewAndExportOfABox)
     s.WO_SGS = -1;
     EXPECT_FALSE(DrawSpring(s, &model, &doc, report));
     EXPECT_EQ(canvas, "Failed to generate spring.");
+}
+
+// The exported band is one closed surface: every edge of its triangles met once each way, for
+// springs of one to five coils, a ring without an inner rim, and the preview of a box and a ball
+// (first, middle and last coils, junction faces, springs that end where the sections branch).
+TEST(WOSpring, ExportIsOneClosedSurface)
+{
+    SWOSettings s;
+    const float pitch = float(s.WO_SGT + s.WO_SGS);
+    QOR::Test::TempFolder dir("wexlo_spring");
+    const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
+    auto check = [&](CNebFile* doc, const std::string& what) {
+        SCOPED_TRACE(what);
+        SWOModel none;
+        SWOExportResult result;
+        const std::filesystem::path folder = dir.path / what;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SaveSpring(none, doc, folder.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL((folder / "Spring.stl").wstring().c_str(), &tri));
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
+        EXPECT_GT(scene_test::SignedVolume6(tri), 0);
+        if (admesh) {
+            EXPECT_TRUE(QOR::Test::CheckSTL(folder / "Spring.stl").Closed());
+        }
+    };
+    auto figure = [&](const std::vector<CRing3D<float>>& springs, const std::vector<std::vector<CPt2D<int>>>& counts,
+                      CNebFile* doc) {
+        std::vector<float> x, starts, codes;
+        int skipped = -1;
+        SpringFigure(s, springs, counts, &x, &starts, &codes, &skipped);
+        EXPECT_EQ(skipped, 0);
+        ASSERT_TRUE(doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, ""));
+    };
+    for (int coils : {1, 2, 3, 4, 5}) {
+        std::vector<CRing3D<float>> springs;
+        std::vector<std::vector<CPt2D<int>>> counts;
+        WOSpringFixture(coils, pitch, &springs, &counts, true);
+        CNebFile doc;
+        figure(springs, counts, &doc);
+        check(&doc, std::to_string(coils) + "coils");
+    }
+    {
+        // One turn without an inner rim: a flat ring of a coil's height.
+        std::vector<CRing3D<float>> springs;
+        std::vector<std::vector<CPt2D<int>>> counts;
+        WOSpringFixture(1, pitch, &springs, &counts, true);
+        springs[0].iRims.clear();
+        counts[0][0].y = 0;
+        CNebFile doc;
+        figure(springs, counts, &doc);
+        check(&doc, "disc");
+    }
+    struct Model { const char* name; std::vector<float> soup; };
+    const Model models[] = {{"box", MeshFixtures::Box(0, 0, 0, 60, 40, 30)}, {"ball", MeshFixtures::Sphere(32, 16, 25)}};
+    for (const Model& m : models) {
+        SWOModel model;
+        CMesh<float> mesh(m.soup.data(), int(m.soup.size()));
+        model.TakeMesh(&mesh);
+        model.spring = model.mesh;
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+        EXPECT_TRUE(model.openSolid.empty());
+        check(&doc, m.name);
+    }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <GL/gl.h>
@@ -169,4 +170,68 @@ TEST(GLShapeDraw, CoverageOfABoxAndRebuildAfterAStyleChange)
     info.nClipDir = 1;
     ASSERT_TRUE(s.Update(0, doc));
     EXPECT_GT(Covered(DrawRender(s)), side);
+}
+
+// New true colours reach the kept GL recordings in place: the frame after ReadColors shows the
+// pixels of a shape read afresh with those colours, for edges and surfaces in true colour, from
+// one colour to many and back, and with a polygon (drawn by the tessellator at each replay).
+TEST(GLShapeDraw, NewTrueColoursGiveThePixelsOfARebuild)
+{
+    if (!shape_test::MakeGLCurrent(kDrawSize, kDrawSize))
+        GTEST_SKIP() << "no OpenGL context";
+    SColorTable::Initialize();
+    SetView();
+    const CNebFile geometry = SceneDoc();
+    std::vector<float> x, y, z;
+    ASSERT_TRUE(geometry.OutputData<float>(0, 0, &x) && geometry.OutputData<float>(0, 1, &y) &&
+                geometry.OutputData<float>(0, 2, &z));
+    const size_t points = x.size() / 3;
+    auto colours = [points](int seed) {
+        std::vector<SColor> c(points);
+        for (size_t k = 0; k < points; ++k)
+            c[k] = seed == 0 ? SColor(200, 60, 30)
+                             : SColor(static_cast<unsigned char>(40 * k + seed), static_cast<unsigned char>(255 - 17 * k),
+                                      static_cast<unsigned char>(90 + seed * k));
+        return c;
+    };
+    auto doc = [&](const std::vector<float>& codes, const std::vector<SColor>& c) {
+        CNebFile d;
+        EXPECT_TRUE((d.ReadBuffer<float, float, float>(NebBasicShape, x.data(), int(x.size()), y.data(), int(y.size()),
+                                                       codes.data(), int(codes.size()), c.data(), int(c.size()))));
+        SNebInfo& info = d.GetInfo(0);
+        info.nSample = 1;
+        info.bShowEdge = true;
+        info.bShowSurf = true;
+        info.nEdgeColorTable = -2;
+        info.nSurfColorTable = -2;
+        info.fAlpha = 1;
+        info.nClipDir = -1;
+        return d;
+    };
+    // The scene as given, and without its polygon (code 10 becomes a line loop).
+    std::vector<float> noPolygon = z;
+    std::replace(noPolygon.begin(), noPolygon.end(), 10.0f, 4.0f);
+    for (const std::vector<float>* codes : {&noPolygon, &z}) {
+        for (bool lighting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "polygon " << (codes == &z) << " lighting " << lighting);
+            CNebFile shown = doc(*codes, colours(0));
+            shown.GetSharedInfo().bLighting = lighting;
+            CglShape s;
+            ASSERT_TRUE(s.Read(0, shown));
+            std::vector<unsigned char> previous = DrawRender(s);
+            for (int seed : {7, 0, 3}) {
+                CNebFile next = doc(*codes, colours(seed));
+                next.GetSharedInfo().bLighting = lighting;
+                ASSERT_TRUE(s.ReadColors(0, next));
+                const std::vector<unsigned char> inPlace = DrawRender(s);
+                CglShape fresh;
+                ASSERT_TRUE(fresh.Read(0, next));
+                const std::vector<unsigned char> rebuilt = DrawRender(fresh);
+                EXPECT_TRUE(inPlace == rebuilt) << seed;
+                EXPECT_TRUE(DrawRender(s) == rebuilt) << seed;
+                EXPECT_FALSE(inPlace == previous) << seed;
+                previous = inPlace;
+            }
+        }
+    }
 }

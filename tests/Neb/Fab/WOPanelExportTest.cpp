@@ -193,9 +193,6 @@ TEST_F(WOPanelExportAll, EachMethodWritesItsFolderWithAssemblyAndReadme)
             if (path.extension() == ".stl") {
                 std::vector<float> tri;
                 ASSERT_TRUE(ReadSTL(path.wstring().c_str(), &tri)) << f;
-                // The spring's band is not yet one closed surface (a gap of its generator).
-                if (c.method == WO_Spring)
-                    continue;
                 EXPECT_TRUE(scene_test::EdgesSharedTwice(tri)) << f;
                 if (admesh) {
                     EXPECT_TRUE(QOR::Test::CheckSTL(path).Closed()) << f;
