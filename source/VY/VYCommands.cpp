@@ -135,6 +135,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6295, 6295, OnToolGeomEllipseDet),
     VY_CMD(6296, 6296, OnToolGeomDetPara),
     VY_CMD(6297, 6300, OnToolMorphology),
+    VY_CMD(6365, 6365, OnMetroDTo3D1V),
     VY_CMD(6374, 6375, On3dArithTwoImages),
     VY_CMD(6376, 6377, On3dArithOneImage),
     VY_CMD(6378, 6378, On3dBodyCrop),

@@ -440,6 +440,9 @@ public:
     void OnBatchColorSepRGB(wxCommandEvent& event);
     void OnBatchColorRGBToInt(wxCommandEvent& event);
 
+    // Depth to 3D surface (no menu).
+    void OnMetroDTo3D1V(wxCommandEvent& event);
+
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
     void On3dArithOneImage(wxCommandEvent& event);
