@@ -157,6 +157,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6322, 6322, OnToolTransformIFFT),
     VY_CMD(6323, 6323, OnToolTransformHilbertX),
     VY_CMD(6324, 6325, OnToolTransformWindow),
+    VY_CMD(6365, 6365, OnMetroDTo3D1V),
     VY_CMD(6374, 6375, On3dArithTwoImages),
     VY_CMD(6376, 6377, On3dArithOneImage),
     VY_CMD(6378, 6378, On3dBodyCrop),

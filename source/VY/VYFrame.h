@@ -474,6 +474,9 @@ public:
     bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
     void OnBatchReportStat(wxCommandEvent& event);
 
+    // Depth to 3D surface (no menu).
+    void OnMetroDTo3D1V(wxCommandEvent& event);
+
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
     void On3dArithOneImage(wxCommandEvent& event);
