@@ -1,4 +1,4 @@
-// The plain rules of the depth-to-3D commands (see VYMetroLogic.h).
+// The plain rules of the depth-to-3D commands (see VYMetro3DLogic.h).
 #include "VY/VYMetro3DLogic.h"
 
 #include "Foundation/Records.h"
