@@ -414,10 +414,11 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     ASSERT_TRUE(turned.Open(out.WPath("a.flt").c_str()));
     EXPECT_EQ(turned.Width(), 3);
     EXPECT_EQ(turned.Height(), 4);
+    // The identity warp copies the whole image, the last row and column included.
     m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
     ExportTo(out.path);
     Run(frame, 6077);
-    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     // Radial distortion needs three numbers.
     m_Texts.push_back("100 100");
     Run(frame, 6076);
