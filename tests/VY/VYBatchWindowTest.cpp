@@ -416,6 +416,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     ASSERT_TRUE(turned.Open(out.WPath("a.flt").c_str()));
     EXPECT_EQ(turned.Width(), 3);
     EXPECT_EQ(turned.Height(), 4);
+    // The identity warp copies the whole image, the last row and column included.
     m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
     ExportTo(out.path);
     Run(frame, 6077);

@@ -314,6 +314,25 @@ TEST_F(VYTool, BodyInOneImage)
     // Unfan without two lines.
     EXPECT_EQ(Run(g, 6211), nullptr);
     EXPECT_TRUE(Shown("Draw two lines on the edge of the fan.\n\nUse Draw -> Create -> Line."));
+    // Unfan of a quarter fan opening downwards from (100, 0) over rows holding their own index:
+    // rows of the result are radii, so the middle column climbs from the centre to the rim.
+    CVYFrame* rows = VY().CreateFrame("rows", 200, 101, 0);
+    for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 200; ++x)
+            rows->m_FltImg.Data()[y * 200 + x] = float(y);
+    rows->m_FltImg.FloatDataChanged();
+    rows->m_DispMgr.AddLine(QOR::CLine2D<double>(0, 100, 50, 50), QOR::SColor(255, 0, 0), true);
+    rows->m_DispMgr.AddLine(QOR::CLine2D<double>(200, 100, 150, 50), QOR::SColor(255, 0, 0), true);
+    rows->UpdateDisp(true, 1);
+    CVYFrame* unfan = Run(rows, 6211);
+    ASSERT_NE(unfan, nullptr);
+    EXPECT_EQ(unfan->GetTitle(), "Unfan");
+    EXPECT_EQ(unfan->GetImageSize(), QOR::CSize2D<int>(79, 100));
+    const float* u = unfan->m_FltImg.Data();
+    EXPECT_LT(u[39], 5.0f);
+    EXPECT_GT(u[99 * 79 + 39], 90.0f);
+    for (int y = 1; y < 100; ++y)
+        ASSERT_GE(u[y * 79 + 39], u[(y - 1) * 79 + 39]) << y;
 
     // Radial with k < 0 keeps the size; a huge k is refused before a window opens.
     m_Texts = {"49.5 49.5 -0.3 1"};
@@ -330,17 +349,33 @@ TEST_F(VYTool, BodyInOneImage)
     CVYFrame* proj = Run(f, 6209);
     ASSERT_NE(proj, nullptr);
     EXPECT_EQ(proj->GetTitle(), "Projective");
-    // The last row and column have no 2 x 2 block for the bilinear sample.
-    for (int y = 0; y < 99; ++y)
-        for (int x = 0; x < 99; ++x)
+    // Every pixel, the last row and column included.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
             ASSERT_EQ(proj->m_FltImg.Data()[y * 100 + x], f->m_FltImg.Data()[y * 100 + x]) << x << " " << y;
 }
 
 TEST_F(VYTool, BodyInTwoImages)
 {
-    // Insert outside the destination opens nothing; blend averages the overlap.
+    // Insert outside the destination opens nothing; inside, or partly outside, it replaces the
+    // overlap and brings the inserted image's shapes along; blend averages the overlap.
     CVYFrame* dst = Image("d", 3, 2, {10, 10, 10, 10, 10, 10});
     CVYFrame* ins = Image("i", 2, 1, {2, 4});
+    ins->m_DispMgr.AddRect(CRect<double>(0, 0, 1, 1), QOR::SColor(1, 2, 3), true);
+    m_Texts = {"1 1"};
+    CVYFrame* inserted = Picked(dst, 6203, {ins, dst});
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(Pixels(inserted), (std::vector<float>{10, 10, 10, 10, 2, 4}));
+    ASSERT_EQ(inserted->m_DispMgr.GetCount(), 1);
+    CRect<double> moved;
+    ASSERT_TRUE(inserted->m_DispMgr.GetRect(0, &moved));
+    EXPECT_EQ(moved, CRect<double>(1, 1, 2, 2));
+    EXPECT_EQ(Pixels(dst), (std::vector<float>{10, 10, 10, 10, 10, 10}));
+    m_Texts = {"2,-0"};
+    CVYFrame* clipped = Picked(dst, 6203, {ins, dst});
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_EQ(Pixels(clipped), (std::vector<float>{10, 10, 2, 10, 10, 10}));
+    ins->m_DispMgr.Remove(0);
     m_Texts = {"5 0"};
     EXPECT_EQ(Picked(dst, 6203, {ins, dst}), nullptr);
     EXPECT_TRUE(Shown("The insertion region is completely outside\nthe image region. Nothing is done."));
@@ -642,6 +677,20 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
     ASSERT_NE(aligned, nullptr);
     EXPECT_EQ(aligned->GetTitle(), "left_to_right");
     EXPECT_EQ(aligned->m_DispMgr.GetCount(), 1);
+    // Elastic alignment of a view bent by a smooth displacement of up to 2 pixels opens its window
+    // with the time text.
+    CVYFrame* bent = VY().CreateFrame("bent", 96, 96, 0);
+    CVYFrame* straight = VY().CreateFrame("straight", 96, 96, 0);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            straight->m_FltImg.Data()[y * 96 + x] = scene(x, y);
+            const double dx = 2 * std::sin(y * 0.033), dy = 1.5 * std::cos(x * 0.033);
+            bent->m_FltImg.Data()[y * 96 + x] = scene(int(std::lround(x + dx)), int(std::lround(y + dy)));
+        }
+    CVYFrame* elastic = Picked(bent, 6221, {bent, straight});
+    ASSERT_NE(elastic, nullptr);
+    EXPECT_EQ(elastic->GetTitle(), "bent_to_straight");
+    EXPECT_TRUE(HasTimeText(elastic));
 
     // Edges of a ring traced into lines; its outlines into two closed polygons.
     CVYFrame* ring = VY().CreateFrame("ring", 80, 80, 0);
