@@ -407,8 +407,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     ASSERT_EQ(shapes.GetCount(), 1);
     EXPECT_DOUBLE_EQ(shapes.GetPtr(0)->BoundingRect().right, 2.0);
 
-    // Rotate by -90 turns 4 x 3 into 3 x 4; the identity projection copies the whole image (the
-    // warp reads the last column and row's own pixels).
+    // Rotate by -90 turns 4 x 3 into 3 x 4.
     m_Texts.push_back("-90 0");
     ExportTo(out.path);
     Run(frame, 6075);
