@@ -91,10 +91,18 @@ void CSonix::Initialize()
 
 void CSonix::UnInitialize()
 {
+    // The shutdown runs outside the binding lock: the SDK may wait there for a raw-data callback
+    // that looks the binding up.
+    FPortaShutdown shutdown = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(SonixBindingMutex());
+        if (SonixBinding().lib.IsLoaded() && g_SonixProbeSystem)
+            shutdown = SonixBinding().Fn<FPortaShutdown>(14);
+    }
+    if (shutdown)
+        shutdown();
     std::lock_guard<std::mutex> lock(SonixBindingMutex());
     SSonixBinding& b = SonixBinding();
-    if (b.lib.IsLoaded() && g_SonixProbeSystem)
-        b.Fn<FPortaShutdown>(14)();
     // The probe system goes with the library that held it.
     g_SonixProbeSystem = false;
     for (void*& slot : b.slots)

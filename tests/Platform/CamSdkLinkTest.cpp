@@ -168,6 +168,35 @@ TEST_F(CImperxTest, ListsBoardsAndDeliversOnlyUsableFrames)
     EXPECT_EQ(fake->log, (std::vector<std::string>{"StopGrabEx", "ReleaseDMAAccessEx", "Done"}));
 }
 
+TEST_F(CImperxTest, TheCameraThreadsWaitTakesAFrameFromTheSdkThread)
+{
+    CImperx cam;
+    ASSERT_TRUE(cam.Start(0));
+    std::vector<uint16_t> pixels(12, 513);
+    std::atomic<bool> done{false};
+    // The SDK's grab thread: frames without a pending request or with a bad status are dropped.
+    std::thread grab([&] {
+        SLinkFrameRecord record;
+        record.data = pixels.data();
+        record.size = 24;
+        for (uint32_t i = 0; !done; ++i) {
+            record.status = i % 3 == 0 ? 0 : 1;
+            fake->callback(fake->context, &record);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::atomic<bool> stop{false};
+    for (int pass = 0; pass < 3; ++pass) {
+        QOR::CFltImg frame;
+        ASSERT_TRUE(cam.m_HandOver.Wait(&frame, stop, 10000));
+        ASSERT_EQ(frame.Width(), 4);
+        EXPECT_EQ(frame.Data()[11], 513.0f);
+    }
+    done = true;
+    grab.join();
+    cam.Stop();
+}
+
 TEST_F(CImperxTest, FailingStartStepsReportAndUndo)
 {
     struct SCase {
