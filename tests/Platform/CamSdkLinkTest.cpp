@@ -521,3 +521,50 @@ TEST_F(CSonixTest, FailingStartStepsReport)
 }
 
 }  // namespace
+
+namespace {
+
+// Run by its own test entry against the fakes that lack one entry point each; skipped against
+// the complete ones.
+TEST(CamSdkPartial, AnyMissingEntryPointLeavesTheSdkUnused)
+{
+    struct SCase {
+        int kind;
+        void (*initialize)();
+        int (*enumerate)(std::vector<std::string>*);
+        bool (*bound)();
+        void (*uninitialize)();
+        const char* message;
+    };
+    const SCase cases[] = {
+        {4, CImperx::Initialize, CImperx::EnumerateCameras, CImperx::IsBound, CImperx::UnInitialize,
+         "[CImperx::Initialize] GetProcAddress failed."},
+        {5, CKinect::Initialize, CKinect::EnumerateCameras, CKinect::IsBound, CKinect::UnInitialize,
+         "[CKinect::Initialize] GetProcAddress failed."},
+        {6, CSonix::Initialize, CSonix::EnumerateCameras, CSonix::IsBound, CSonix::UnInitialize,
+         "[CSonix::Initialize] GetProcAddress failed."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        void* fake = dlopen(CamSdkLibraryName(c.kind), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(fake, nullptr);
+        const bool partial = dlsym(fake, "FakeSdkPartial") != nullptr;
+        dlclose(fake);
+        if (!partial)
+            GTEST_SKIP() << "run by the entry that finds the incomplete fakes";
+        c.uninitialize();
+        // At every enumeration the message again, and no devices.
+        for (int pass = 0; pass < 2; ++pass) {
+            testing::internal::CaptureStderr();
+            c.initialize();
+            EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+            EXPECT_FALSE(c.bound());
+            std::vector<std::string> names;
+            EXPECT_EQ(c.enumerate(&names), 0);
+            EXPECT_TRUE(names.empty());
+        }
+        c.uninitialize();
+    }
+}
+
+}  // namespace

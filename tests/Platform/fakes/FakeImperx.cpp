@@ -71,4 +71,8 @@ FAKE_IMPERX_EXPORT int32_t VCECLB_StartGrabEx(void*, uint8_t, uint32_t, void (*c
     return FakeImperxCall("StartGrabEx");
 }
 FAKE_IMPERX_EXPORT int32_t VCECLB_StopGrabEx(void*, uint8_t) { return FakeImperxCall("StopGrabEx"); }
+#ifndef WEXLO_FAKE_SDK_PARTIAL
 FAKE_IMPERX_EXPORT int32_t VCECLB_UnpackRawPixelsEx() { return FakeImperxCall("UnpackRawPixelsEx"); }
+#else
+FAKE_IMPERX_EXPORT int FakeSdkPartial() { return 1; }
+#endif

@@ -52,7 +52,7 @@ int32_t FakeNuiDepthTexture(SKinectSensor*, void*, SKinectImageFrame*, int32_t* 
 }
 const SKinectSensorMethods g_FakeKinectSensorMethods = {FakeNuiInitialize, FakeNuiShutdown, FakeNuiOpen, FakeNuiNext,
                                                         FakeNuiRelease,    FakeNuiStatus,   FakeNuiDepthTexture};
-SKinectSensor g_FakeKinectSensor = {&g_FakeKinectSensorMethods};
+[[maybe_unused]] SKinectSensor g_FakeKinectSensor = {&g_FakeKinectSensorMethods};
 
 }  // namespace
 
@@ -62,6 +62,7 @@ FAKE_KINECT_EXPORT int32_t NuiGetSensorCount(int32_t* count)
     *count = g_FakeKinect.sensorCount;
     return g_FakeKinect.countResult;
 }
+#ifndef WEXLO_FAKE_SDK_PARTIAL
 FAKE_KINECT_EXPORT int32_t NuiCreateSensorByIndex(int32_t index, SKinectSensor** sensor)
 {
     if (FakeKinectCall("NuiCreateSensorByIndex " + std::to_string(index)) != 0 || index >= g_FakeKinect.sensorCount)
@@ -69,3 +70,6 @@ FAKE_KINECT_EXPORT int32_t NuiCreateSensorByIndex(int32_t index, SKinectSensor**
     *sensor = &g_FakeKinectSensor;
     return 0;
 }
+#else
+FAKE_KINECT_EXPORT int FakeSdkPartial() { return 1; }
+#endif

@@ -52,7 +52,11 @@ FAKE_SONIX_EXPORT void portaSetRawDataCallback(bool (*callback)(void*, const sho
 }
 FAKE_SONIX_EXPORT bool portaRunImage() { return FakeSonixCall("portaRunImage"); }
 FAKE_SONIX_EXPORT bool portaStopImage() { return FakeSonixCall("portaStopImage"); }
+#ifndef WEXLO_FAKE_SDK_PARTIAL
 FAKE_SONIX_EXPORT bool portaShutdown() { return FakeSonixCall("portaShutdown"); }
+#else
+FAKE_SONIX_EXPORT int FakeSdkPartial() { return 1; }
+#endif
 FAKE_SONIX_EXPORT int portaGetParam(const char* name)
 {
     if (std::strcmp(name, "porta-rfsamples") == 0)
