@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "camera/IMAQ.h"
+#include "camera/Imperx.h"
+#include "camera/Kinect.h"
+#include "camera/Sonix.h"
 #include "video/VideoCap.h"
 
 namespace {
@@ -44,6 +47,52 @@ SCamBackendKind ImaqCamBackend()
             [] { return std::unique_ptr<ICamBackend>(new CCamImaq); }, [] { CIMAQ::UnInitialize(); }};
 }
 
+// How long a callback-driven SDK may take to deliver one frame before the thread gives up.
+constexpr int kCamHandOverTimeoutMs = 5000;
+
+// A Camera Link channel or an ultrasound probe: frames come through the hand-over record; these
+// devices offer no exposure or frame-rate control (the thread runs them at its defaults).
+template <class TCam>
+class CCamHandOverBackend : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return 0; }
+    float GetFrameRate() override { return 0.0f; }
+    int SetExpoTime(int /*us*/) override { return 0; }
+    bool GetImage(QOR::SDispPicture* /*picture*/, QOR::CFltImg* frame, const std::atomic<bool>& stop) override
+    {
+        return m_Cam.m_HandOver.Wait(frame, stop, kCamHandOverTimeoutMs);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    TCam m_Cam;
+};
+
+// One stream of a Kinect sensor, polled.
+class CCamKinect : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return 0; }
+    float GetFrameRate() override { return 0.0f; }
+    int SetExpoTime(int /*us*/) override { return 0; }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
+    {
+        return m_Cam.GetImage(picture, frame);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CKinect m_Cam;
+};
+
+template <class TCam, class TBackend>
+SCamBackendKind SdkCamBackend()
+{
+    return {[] { TCam::Initialize(); }, [](std::vector<std::string>* names) { return TCam::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new TBackend); }, [] { TCam::UnInitialize(); }};
+}
+
 SCamVideoKind DefaultCamVideo()
 {
     return {[](std::vector<std::string>* names) { return CVideoCap::EnumerateCameras(names); },
@@ -60,6 +109,13 @@ SCamBackendKind* CamBackendSlots()
 {
     // The SDK back-ends built for this platform; each lists nothing until its SDK is installed.
     static SCamBackendKind slots[7] = {{}, {}, {}, ImaqCamBackend(), {}, {}, {}};
+    static const bool linkKinectSonixRegistered = [] {
+        slots[4] = SdkCamBackend<CImperx, CCamHandOverBackend<CImperx>>();
+        slots[5] = SdkCamBackend<CKinect, CCamKinect>();
+        slots[6] = SdkCamBackend<CSonix, CCamHandOverBackend<CSonix>>();
+        return true;
+    }();
+    (void)linkKinectSonixRegistered;
     return slots;
 }
 
