@@ -466,6 +466,13 @@ public:
     // be made (those made before stay open).
     bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
     void OnBatchReportStat(wxCommandEvent& event);
+    void OnBatchFilter(wxCommandEvent& event);
+    void OnBatchFilterMeanWei(wxCommandEvent& event);
+    void OnBatchFilterSinCos(wxCommandEvent& event);
+    void OnBatchMorphology(wxCommandEvent& event);
+    void OnBatchThreHalftone(wxCommandEvent& event);
+    void OnBatchTransformFFT(wxCommandEvent& event);
+    void OnBatchTransformIFFT(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
