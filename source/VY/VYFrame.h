@@ -473,6 +473,13 @@ public:
     // be made (those made before stay open).
     bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
     void OnBatchReportStat(wxCommandEvent& event);
+    void OnBatchFilter(wxCommandEvent& event);
+    void OnBatchFilterMeanWei(wxCommandEvent& event);
+    void OnBatchFilterSinCos(wxCommandEvent& event);
+    void OnBatchMorphology(wxCommandEvent& event);
+    void OnBatchThreHalftone(wxCommandEvent& event);
+    void OnBatchTransformFFT(wxCommandEvent& event);
+    void OnBatchTransformIFFT(wxCommandEvent& event);
 
     // Depth to 3D surface (no menu).
     void OnMetroDTo3D1V(wxCommandEvent& event);
