@@ -51,16 +51,20 @@ void CVYFrame::OnMetroDigitalHolo(wxCommandEvent& event)
         return;
     }
     if (params.IsSeries()) {
-        bool finished = false;
+        bool finished = false, aborted = false;
         {
             CShellProgress progress(caption, wxGetTranslation("Progress"), params.nFrames, intensity);
             const wxString text = m_pVYApp->m_Text[kMetroHoloTextProcessing];
-            finished = VYHoloSeries(holo.Data(), w, h, params, farField, intensity->m_Img3D.Ptr(),
-                                    [&](int i) { return progress.Update(i, text); });
+            finished = VYHoloSeries(holo.Data(), w, h, params, farField, intensity->m_Img3D.Ptr(), [&](int i) {
+                aborted = !progress.Update(i, text);
+                return !aborted;
+            });
         }
         // An abort keeps the slices made so far, without a refresh.
         if (finished)
             intensity->UpdateDisp(true, 3);
+        else if (!aborted)
+            ToolNoMemory();
         return;
     }
     CVYFrame* phase = ToolResultFrame(wxGetTranslation("Phase"), w, h, 0);
