@@ -218,6 +218,14 @@ public:
     void OnMetroLToRUnw(wxCommandEvent& event);
     void OnMetroQualUnwGradVar(wxCommandEvent& event);
     void OnMetroQualUnwGradVarMap(wxCommandEvent& event);
+    void OnMetroQualUnwArbQual(wxCommandEvent& event);
+    void OnMetroMFUnw(wxCommandEvent& event);
+    void OnMetroPM(wxCommandEvent& event);
+    void OnMetroDigitalHolo(wxCommandEvent& event);
+    void OnBatchMetroPWUnw(wxCommandEvent& event);
+    void OnBatchMetroMFUnw(wxCommandEvent& event);
+    void OnBatchMetroPM(wxCommandEvent& event);
+    void OnBatchMetroDeflect(wxCommandEvent& event);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
