@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "camera/AVTGigE.h"
+#include "camera/FlyCap.h"
 #include "camera/IMAQ.h"
 #include "video/VideoCap.h"
 
@@ -37,6 +39,54 @@ private:
     CIMAQ m_Cam;
 };
 
+// An Allied Vision GigE camera; its frame wait gives up when the thread is told to stop.
+class CCamAvt : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
+    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
+    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& stop) override
+    {
+        return m_Cam.GetImage(picture, frame, &stop);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CAVTGigE m_Cam;
+};
+
+// A FlyCapture camera.
+class CCamFlyCap : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
+    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
+    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
+    {
+        return m_Cam.GetImage(picture, frame);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CFlyCap m_Cam;
+};
+
+SCamBackendKind AvtCamBackend()
+{
+    return {[] { CAVTGigE::Initialize(); },
+            [](std::vector<std::string>* names) { return CAVTGigE::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new CCamAvt); }, [] { CAVTGigE::UnInitialize(); }};
+}
+
+SCamBackendKind FlyCapCamBackend()
+{
+    return {[] { CFlyCap::Initialize(); },
+            [](std::vector<std::string>* names) { return CFlyCap::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new CCamFlyCap); }, [] { CFlyCap::UnInitialize(); }};
+}
+
 SCamBackendKind ImaqCamBackend()
 {
     return {[] { CIMAQ::Initialize(); },
@@ -59,7 +109,7 @@ std::mutex& CamRegistryMutex()
 SCamBackendKind* CamBackendSlots()
 {
     // The SDK back-ends built for this platform; each lists nothing until its SDK is installed.
-    static SCamBackendKind slots[7] = {{}, {}, {}, ImaqCamBackend(), {}, {}, {}};
+    static SCamBackendKind slots[7] = {{}, AvtCamBackend(), FlyCapCamBackend(), ImaqCamBackend(), {}, {}, {}};
     return slots;
 }
 
