@@ -122,6 +122,13 @@ void CAVTGigE::Initialize()
         QOR::ReportError("CAVTGigE::Initialize", "pPvInitialize failed.");
         return;
     }
+    // An SDK that lacks an entry point is shut down again before it is freed.
+    for (const char* name : kAvtEntryNames)
+        if (!b.lib.Symbol(name)) {
+            if (auto shutdown = reinterpret_cast<FPvUnInitialize>(b.lib.Symbol("PvUnInitialize")))
+                shutdown();
+            break;
+        }
     if (!b.lib.Bind(kAvtEntryNames, b.slots, kAvtEntryCount))
         QOR::ReportError("CAVTGigE::Initialize", "GetProcAddress failed.");
 }

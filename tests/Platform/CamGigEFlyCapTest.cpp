@@ -66,6 +66,11 @@ TEST(CamGigEFlyCapBinding, IncompleteOrFailingSdksListNothing)
             EXPECT_EQ(listed, 0);
             EXPECT_TRUE(names.empty());
         }
+        // The GigE SDK, started by PvInitialize, is shut down again each time.
+        if (auto control = reinterpret_cast<SFakeAvt* (*)()>(dlsym(handle, "FakeAvtControl"))) {
+            EXPECT_EQ(control()->initializeCalls, 2);
+            EXPECT_EQ(control()->unInitializeCalls, 2);
+        }
         dlclose(handle);
     }
 
