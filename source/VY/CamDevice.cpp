@@ -109,7 +109,13 @@ std::mutex& CamRegistryMutex()
 SCamBackendKind* CamBackendSlots()
 {
     // The SDK back-ends built for this platform; each lists nothing until its SDK is installed.
-    static SCamBackendKind slots[7] = {{}, AvtCamBackend(), FlyCapCamBackend(), ImaqCamBackend(), {}, {}, {}};
+    static SCamBackendKind slots[7] = {{},
+                                       BuiltInCamBackend(1),
+                                       BuiltInCamBackend(2),
+                                       BuiltInCamBackend(3),
+                                       BuiltInCamBackend(4),
+                                       BuiltInCamBackend(5),
+                                       BuiltInCamBackend(6)};
     return slots;
 }
 
@@ -120,6 +126,20 @@ SCamVideoKind& CamVideoSlot()
 }
 
 }  // namespace
+
+SCamBackendKind BuiltInCamBackend(int kind)
+{
+    switch (kind) {
+    case 1:
+        return AvtCamBackend();
+    case 2:
+        return FlyCapCamBackend();
+    case 3:
+        return ImaqCamBackend();
+    default:
+        return {};
+    }
+}
 
 void RegisterCamBackend(int kind, const SCamBackendKind& backend)
 {
