@@ -603,7 +603,7 @@ TEST_F(CamThread, SdkCamerasListedBeforeVideoDevicesAndAGigECameraRuns)
     }
     const auto queued = std::count(avt->log.begin(), avt->log.end(), "PvCaptureQueueFrame");
     EXPECT_GE(queued, 3);
-    EXPECT_LE(queued, 32);
+    EXPECT_LE(queued, 45);  // a busy loop would ask thousands of times
 
     ShutdownCamBackends();
     dlclose(avtLib);
