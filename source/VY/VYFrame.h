@@ -218,6 +218,10 @@ public:
     void OnMetroLToRUnw(wxCommandEvent& event);
     void OnMetroQualUnwGradVar(wxCommandEvent& event);
     void OnMetroQualUnwGradVarMap(wxCommandEvent& event);
+    void OnMetroSpeckle(wxCommandEvent& event);
+    void OnMetroDeflect(wxCommandEvent& event);
+    void OnMetroLineScan(wxCommandEvent& event);
+    void OnMetroVSI(wxCommandEvent& event);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
