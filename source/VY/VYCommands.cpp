@@ -221,6 +221,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6346, 6346, OnMetroDeflect),
     VY_CMD(6343, 6343, OnMetroLineScan),
     VY_CMD(6348, 6348, OnMetroVSI),
+    VY_CMD(6347, 6347, OnMetroDIC),
     VY_CMD(6459, 6459, OnHelpLanguage),
     VY_CMD(6444, 6444, OnDrawPartition),
     VY_CMD(6460, 6460, OnHelpAbout),

@@ -6,14 +6,21 @@
 #include <new>
 #include <sstream>
 
+#include <wx/filename.h>
+#include <wx/intl.h>
+
 #include "Display/FltImg.h"
 #include "Filter/EdgeSearch.h"
 #include "Filter/MeanFilter.h"
+#include "Filter/Resize.h"
+#include "Foundation/Report.h"
 #include "Geom2D/Rect.h"
 #include "Image/PixelArith.h"
+#include "Segment/CorrelationStrain.h"
 #include "Segment/Deflectometry.h"
 #include "Segment/PhaseUnwrap.h"
 #include "Shape/DispMgr.h"
+#include "Shape/ShapeFileHeader.h"
 
 // One 3 x 3 mean pass of img into spare, then the two swap.
 static void FieldSmooth(QOR::CImg2D<float>* img, QOR::CImg2D<float>* spare)
@@ -171,4 +178,74 @@ void VYToShortSlice(const float* src, size_t n, short* dst)
         dst[i] = !(v == v) ? short(0) : v >= 32767.0f ? short(32767) : v <= -32768.0f ? short(-32768)
                                                                                       : static_cast<short>(v);
     }
+}
+
+int VYDICSubsetSize(int w, int h)
+{
+    const int s = static_cast<int>(std::sqrt(double(w) * double(h)) / 100.0);
+    return s < 7 ? 7 : s;
+}
+
+const char* const kVYDICMapNames[5] = {"DispX", "DispY", "Dxx", "Dyy", "Shear"};
+
+bool VYDICRun(const QOR::CFltImg& img1, QOR::CFltImg& img2, const QOR::CFltImg& mask, const wxString& folder,
+              const wxString& suffix, QOR::CFltImg* target, QOR::CDispMgr* shapes,
+              std::vector<wxString>* shapeFiles)
+{
+    const int w = img1.Width(), h = img1.Height();
+    if (img1.IsEmpty() || img2.Width() != w || img2.Height() != h || mask.Width() != w || mask.Height() != h)
+        return false;
+    const int step = 10;
+    std::vector<float> maps[5];
+    float low[5] = {}, high[5] = {};
+    if (!QOR::ImgDICStrain(img1.Data(), img2.Data(), mask.Data(), w, h, VYDICSubsetSize(w, h), step, 3, maps, low,
+                           high))
+        return false;
+    const int gw = w / step, gh = h / step;
+    if (maps[0].size() != size_t(gw) * size_t(gh) || gw < 1 || gh < 1)
+        return false;
+    // The picture of image 2 as its own display settings render it.
+    const QOR::SDispPicture* under = img2.GetwxImage();
+    std::vector<unsigned char> base;
+    if (under && under->IsOk() && under->width == w && under->height == h)
+        base = under->rgb;
+    QOR::CFltImg out(w, h, 0.0f);
+    const QOR::CRect<int> grid(0, 0, gw, gh), whole(0, 0, w, h);
+    const size_t area = size_t(w) * size_t(h);
+    for (int i = 0; i < 5; ++i) {
+        if (maps[i].size() != size_t(gw) * size_t(gh))
+            return false;
+        QOR::ImgResize(maps[i].data(), gw, gh, grid, out.Data(), w, h, whole, 2);
+        const wxString stem = folder + wxFILE_SEP_PATH + kVYDICMapNames[i] + suffix;
+        if (!out.Save((stem + ".flt").ToStdWstring().c_str()))
+            QOR::ReportError("VYDICRun", "Failed to save: " + (stem + ".flt").ToStdString());
+        out.FloatDataChanged();
+        out.SetColorTable(11);
+        out.SetDisplayMode(QOR::CFltImg::FixedLimits);
+        out.SetDisplayLimit(low[i], high[i]);
+        const QOR::SDispPicture* shown = out.GetwxImage();
+        if (shown && shown->IsOk() && base.size() == area * 3) {
+            QOR::SDispPicture blended = *shown;
+            for (size_t p = 0; p < area; ++p)
+                for (size_t c = 0; c < 3; ++c) {
+                    unsigned char& b = blended.rgb[p * 3 + c];
+                    b = mask.Data()[p] <= 0 ? base[p * 3 + c]
+                                            : static_cast<unsigned char>(0.6 * base[p * 3 + c] + 0.4 * b + 0.5);
+                }
+            out.SetwxImage(blended, true);
+        }
+        shapes->Clear(-2);
+        shapes->SetCanvSize(w, h);
+        shapes->AddText(wxGetTranslation(i < 2 ? "Unit: pixel" : "Unit: milli-strain"));
+        shapes->SetColorbar(w, h, 11, low[i], high[i]);
+        const wxString shp = stem + ".shp";
+        const wxString jpg = wxString(kVYDICMapNames[i]) + suffix + ".jpg";
+        if (QOR::SaveSHP(shp.ToStdWstring().c_str(), jpg.ToStdWstring().c_str(), &out, shapes))
+            shapeFiles->push_back(shp);
+        else
+            QOR::ReportError("VYDICRun", "Failed to save: " + shp.ToStdString());
+    }
+    out.SetDisplayLimit(0, 255);
+    target->Swap(out);
+    return true;
 }

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
+#include "Display/FltImg.h"
 #include "Image/Img2D.h"
 #include "Image/Img3D.h"
+#include "Shape/DispMgr.h"
 #include "Shape/ImgBatch.h"
 
 // Speckle processing from the wrapped phases before and after: the difference, its sine and
@@ -51,3 +55,17 @@ bool VYLineScanImage(const std::vector<float>& values, int h, QOR::CImg2D<float>
 // White-light scanning: every slice of the float stack truncated toward zero to 16 bits (values
 // beyond the 16-bit range clamp to it).
 void VYToShortSlice(const float* src, size_t n, short* dst);
+
+// Image correlation: the subset size max(7, trunc(sqrt(w h) / 100)).
+int VYDICSubsetSize(int w, int h);
+// The five maps of the correlation, in the order of their files.
+extern const char* const kVYDICMapNames[5];
+// Correlates image 2 with image 1 inside the mask (one size, else false) on a 10-pixel grid and
+// writes, for every map N into folder: N + suffix + ".flt" (the map resampled to the image
+// size), ".jpg" (the map in colour over image 2's picture inside the mask) and ".shp" (the unit
+// text and colour bar over that picture). target and shapes receive the last map; the shape
+// files written are appended to shapeFiles (a file that fails is logged and left out). False,
+// with nothing written, when the sizes differ or the correlation fails.
+bool VYDICRun(const QOR::CFltImg& img1, QOR::CFltImg& img2, const QOR::CFltImg& mask, const wxString& folder,
+              const wxString& suffix, QOR::CFltImg* target, QOR::CDispMgr* shapes,
+              std::vector<wxString>* shapeFiles);
