@@ -2,16 +2,23 @@
 // with a known change, fringe sets of a curved mirror, step edges and contrast peaks.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/image.h>
+
 #include "Display/FltImg.h"
+#include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
+#include "Shape/DispMgr.h"
 #include "Geom2D/Rect.h"
 #include "Segment/Deflectometry.h"
+#include "PictureLoader.h"
+#include "VY/DispToolkitWx.h"
 #include "VY/VYMetroFieldLogic.h"
 
 using QOR::CFltImg;
@@ -254,4 +261,89 @@ TEST(VYMetroFieldLogic, WhiteLightStackRecoversHeight)
     short dst[6];
     VYToShortSlice(src, 6, dst);
     EXPECT_EQ(std::vector<short>(dst, dst + 6), (std::vector<short>{1, -1, 32767, -32768, 32767, 0}));
+}
+
+TEST(VYMetroFieldLogic, ImageCorrelationFiles)
+{
+    struct Size { int w, h, subset; };
+    for (const Size& s : {Size{640, 480, 7}, Size{2000, 2000, 20}, Size{1, 1, 7}, Size{5000, 3000, 38}})
+        EXPECT_EQ(VYDICSubsetSize(s.w, s.h), s.subset) << s.w << "x" << s.h;
+
+    // The pictures need the colour tables and the toolkit's JPEG writer.
+    QOR::SColorTable::Initialize();
+    static bool fieldToolkit = false;
+    if (!fieldToolkit) {
+        fieldToolkit = true;
+        wxInitAllImageHandlers();
+        InstallPictureLoader();
+        InstallDispToolkit();
+    }
+
+    // A speckle pattern of Gaussian spots at fixed pseudo-random places, moved by (0.4, -0.3)
+    // pixel, inside a mask that spares the border.
+    const int w = 160, h = 120;
+    std::vector<double> spots;
+    unsigned state = 12345;
+    auto next = [&state](double range) {
+        state = state * 1103515245u + 12345u;
+        return range * ((state >> 8) & 0xFFFF) / 65536.0;
+    };
+    for (int i = 0; i < 1400; ++i) {
+        spots.push_back(next(w + 10) - 5);
+        spots.push_back(next(h + 10) - 5);
+    }
+    auto speckle = [&spots](double x, double y) {
+        double v = 20;
+        for (size_t i = 0; i < spots.size(); i += 2) {
+            const double dx = x - spots[i], dy = y - spots[i + 1];
+            if (dx * dx + dy * dy < 30)
+                v += 120 * std::exp(-(dx * dx + dy * dy) / 4.0);
+        }
+        return v;
+    };
+    CFltImg img1 = FieldFlt(FieldMap(w, h, [&](int x, int y) { return speckle(x, y); }));
+    CFltImg img2 = FieldFlt(FieldMap(w, h, [&](int x, int y) { return speckle(x - 0.4, y + 0.3); }));
+    CFltImg mask = FieldFlt(FieldMap(w, h, [&](int x, int y) { return x >= 20 && x < w - 20 && y >= 20 && y < h - 20; }));
+    TempFolder dir;
+    const wxString folder(dir.Path("").wstring());
+    CFltImg target;
+    QOR::CDispMgr shapes;
+    std::vector<wxString> files;
+    ASSERT_TRUE(VYDICRun(img1, img2, mask, folder, "_1_2", &target, &shapes, &files));
+    ASSERT_EQ(files.size(), 5u);
+    EXPECT_EQ(target.Width(), w);
+    const float expected[2] = {0.4f, -0.3f};
+    float signs[2] = {0, 0};
+    for (int i = 0; i < 5; ++i) {
+        const std::string stem = std::string(kVYDICMapNames[i]) + "_1_2";
+        EXPECT_TRUE(files[size_t(i)].EndsWith(wxString(stem + ".shp")));
+        EXPECT_TRUE(std::filesystem::exists(dir.Path(stem + ".jpg"))) << stem;
+        CFltImg map;
+        ASSERT_TRUE(map.Open(dir.WPath(stem + ".flt").c_str())) << stem;
+        ASSERT_EQ(map.Width(), w);
+        ASSERT_EQ(map.Height(), h);
+        for (int y = 50; y < 70; y += 5)
+            for (int x = 60; x < 100; x += 5) {
+                const float v = map.Data()[y * w + x];
+                // The magnitude of the motion; its sign follows the correlation routine's
+                // convention (image 1 against image 2), so only the two opposite signs are held.
+                if (i < 2)
+                    ASSERT_NEAR(std::fabs(v), std::fabs(expected[i]), 0.05) << stem << " " << x << "," << y;
+                else
+                    ASSERT_NEAR(v, 0.0f, 1.0f) << stem << " " << x << "," << y;
+                if (i < 2)
+                    signs[i] = v;
+            }
+    }
+    EXPECT_LT(signs[0] * signs[1], 0.0f);
+
+    // Another size or an empty mask: false and nothing written.
+    TempFolder other;
+    const wxString otherFolder(other.Path("").wstring());
+    files.clear();
+    CFltImg small(w / 2, h, 0.0f), zero(w, h, 0.0f);
+    EXPECT_FALSE(VYDICRun(img1, small, mask, otherFolder, "", &target, &shapes, &files));
+    EXPECT_FALSE(VYDICRun(img1, img2, zero, otherFolder, "", &target, &shapes, &files));
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(other.Path("")));
 }
