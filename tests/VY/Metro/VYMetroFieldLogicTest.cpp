@@ -337,6 +337,17 @@ TEST(VYMetroFieldLogic, ImageCorrelationFiles)
     }
     EXPECT_LT(signs[0] * signs[1], 0.0f);
 
+    // A uniform stretch of 0.1 % along x: Dxx about one milli-strain, Dyy about none.
+    CFltImg stretched = FieldFlt(FieldMap(w, h, [&](int x, int y) { return speckle(80 + (x - 80) / 1.001, y); }));
+    TempFolder strainDir;
+    files.clear();
+    ASSERT_TRUE(VYDICRun(img1, stretched, mask, wxString(strainDir.Path("").wstring()), "", &target, &shapes, &files));
+    CFltImg dxx, dyy;
+    ASSERT_TRUE(dxx.Open(strainDir.WPath("Dxx.flt").c_str()));
+    ASSERT_TRUE(dyy.Open(strainDir.WPath("Dyy.flt").c_str()));
+    EXPECT_NEAR(std::fabs(dxx.Data()[60 * w + 80]), 1.0f, 0.3f);
+    EXPECT_NEAR(dyy.Data()[60 * w + 80], 0.0f, 0.3f);
+
     // Another size or an empty mask: false and nothing written.
     TempFolder other;
     const wxString otherFolder(other.Path("").wstring());
