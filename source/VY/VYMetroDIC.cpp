@@ -10,6 +10,7 @@
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroFieldLogic.h"
+#include "VY/VYPrompts.h"
 
 bool CVYFrame::DIC(QOR::CFltImg& img1, QOR::CFltImg& img2, QOR::CFltImg& mask, const wxString& folder,
                    const wxString& suffix, CVYFrame* target)
@@ -31,7 +32,7 @@ void CVYFrame::OnMetroDIC(wxCommandEvent& event)
     std::vector<CVYFrame*> picked;
     if (!SelectFrame(prompts, 3, true, event.GetId(), &picked) || picked.size() < 3)
         return;
-    const wxString folder = ShellDirSelector(wxGetTranslation("Select an exporting folder"), this);
+    const wxString folder = VYGetFolder(wxGetTranslation("Select an exporting folder"), this);
     if (folder.IsEmpty())
         return;
     CVYFrame* result = ToolResultFrame(wxString(), 0, 0, 0);
