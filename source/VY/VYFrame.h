@@ -226,6 +226,15 @@ public:
     void OnBatchMetroMFUnw(wxCommandEvent& event);
     void OnBatchMetroPM(wxCommandEvent& event);
     void OnBatchMetroDeflect(wxCommandEvent& event);
+    void OnMetroSpeckle(wxCommandEvent& event);
+    void OnMetroDeflect(wxCommandEvent& event);
+    void OnMetroLineScan(wxCommandEvent& event);
+    void OnMetroVSI(wxCommandEvent& event);
+    void OnMetroDIC(wxCommandEvent& event);
+    // Correlates img2 with img1 inside mask into five maps written to folder (names + suffix);
+    // the shape files become target's batch. False when nothing was produced.
+    bool DIC(QOR::CFltImg& img1, QOR::CFltImg& img2, QOR::CFltImg& mask, const wxString& folder,
+             const wxString& suffix, CVYFrame* target);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
