@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "camera/AVTGigE.h"
+#include "camera/FlyCap.h"
 #include "camera/IMAQ.h"
 #include "camera/Imperx.h"
 #include "camera/Kinect.h"
@@ -39,6 +41,54 @@ public:
 private:
     CIMAQ m_Cam;
 };
+
+// An Allied Vision GigE camera; its frame wait gives up when the thread is told to stop.
+class CCamAvt : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
+    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
+    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& stop) override
+    {
+        return m_Cam.GetImage(picture, frame, &stop);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CAVTGigE m_Cam;
+};
+
+// A FlyCapture camera.
+class CCamFlyCap : public ICamBackend {
+public:
+    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
+    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
+    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
+    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
+    {
+        return m_Cam.GetImage(picture, frame);
+    }
+    void Stop() override { m_Cam.Stop(); }
+
+private:
+    CFlyCap m_Cam;
+};
+
+SCamBackendKind AvtCamBackend()
+{
+    return {[] { CAVTGigE::Initialize(); },
+            [](std::vector<std::string>* names) { return CAVTGigE::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new CCamAvt); }, [] { CAVTGigE::UnInitialize(); }};
+}
+
+SCamBackendKind FlyCapCamBackend()
+{
+    return {[] { CFlyCap::Initialize(); },
+            [](std::vector<std::string>* names) { return CFlyCap::EnumerateCameras(names); },
+            [] { return std::unique_ptr<ICamBackend>(new CCamFlyCap); }, [] { CFlyCap::UnInitialize(); }};
+}
 
 SCamBackendKind ImaqCamBackend()
 {
@@ -108,14 +158,13 @@ std::mutex& CamRegistryMutex()
 SCamBackendKind* CamBackendSlots()
 {
     // The SDK back-ends built for this platform; each lists nothing until its SDK is installed.
-    static SCamBackendKind slots[7] = {{}, {}, {}, ImaqCamBackend(), {}, {}, {}};
-    static const bool linkKinectSonixRegistered = [] {
-        slots[4] = SdkCamBackend<CImperx, CCamHandOverBackend<CImperx>>();
-        slots[5] = SdkCamBackend<CKinect, CCamKinect>();
-        slots[6] = SdkCamBackend<CSonix, CCamHandOverBackend<CSonix>>();
-        return true;
-    }();
-    (void)linkKinectSonixRegistered;
+    static SCamBackendKind slots[7] = {{},
+                                       BuiltInCamBackend(1),
+                                       BuiltInCamBackend(2),
+                                       BuiltInCamBackend(3),
+                                       BuiltInCamBackend(4),
+                                       BuiltInCamBackend(5),
+                                       BuiltInCamBackend(6)};
     return slots;
 }
 
@@ -126,6 +175,26 @@ SCamVideoKind& CamVideoSlot()
 }
 
 }  // namespace
+
+SCamBackendKind BuiltInCamBackend(int kind)
+{
+    switch (kind) {
+    case 1:
+        return AvtCamBackend();
+    case 2:
+        return FlyCapCamBackend();
+    case 3:
+        return ImaqCamBackend();
+    case 4:
+        return SdkCamBackend<CImperx, CCamHandOverBackend<CImperx>>();
+    case 5:
+        return SdkCamBackend<CKinect, CCamKinect>();
+    case 6:
+        return SdkCamBackend<CSonix, CCamHandOverBackend<CSonix>>();
+    default:
+        return {};
+    }
+}
 
 void RegisterCamBackend(int kind, const SCamBackendKind& backend)
 {

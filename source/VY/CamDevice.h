@@ -37,6 +37,8 @@ struct SCamBackendKind {
 };
 // Registers (or with empty functions removes) the back-end of kind 1 .. 6.
 void RegisterCamBackend(int kind, const SCamBackendKind& backend);
+// The back-end this platform builds for kind 1 .. 6 (empty functions where none is built).
+SCamBackendKind BuiltInCamBackend(int kind);
 const SCamBackendKind* CamBackend(int kind);
 
 // The system video capture as the camera thread sees it: the hand-over record of a

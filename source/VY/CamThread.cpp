@@ -16,6 +16,7 @@ namespace {
 constexpr int kCamDefaultExpo = 10000;
 constexpr float kCamDefaultFPS = 60.0f;
 constexpr int kCamSlice = 10;  // ms: a stop is answered within one slice
+constexpr int kCamRetryMs = 10;  // ms between passes after a GigE camera gave no frame
 
 }  // namespace
 
@@ -125,7 +126,8 @@ wxThread::ExitCode CCamThread::Entry()
         if (got == 0)
             break;
         if (got == 1) {
-            Wait();
+            // A GigE camera that gave no frame is asked again after a pause, not at once.
+            SleepSliced(kCamRetryMs);
             continue;
         }
         ++m_nFrames;

@@ -133,3 +133,26 @@ inline float VYIntensity(unsigned char r, unsigned char g, unsigned char b, floa
 // height, minimum, maximum, mean, sample standard deviation (n - 1) and root mean square.
 extern const char* const kVYBatchStatHeader;
 wxString VYBatchStatLine(const wxString& name, const QOR::CFltImg& image);
+
+// Batch > Filter. The filter size answer: nx, then ny (nx when missing), each 1 to 31; the Mean
+// with weight answer: nx and ny (a missing one reads 0), then iterations 1 to 100 (1 when
+// missing). False for a value out of range ("Wrong parameters").
+bool VYParseFilterSize(const wxString& answer, int* nx, int* ny);
+bool VYParseMeanWeiAnswer(const wxString& answer, int* nx, int* ny, int* iterations);
+// Mean (6119), median (6121) or local variance (6122) of the image's float plane in place over
+// nx x ny windows; its colour planes stay. False (nothing done) for another id or no image.
+bool VYBatchFilterImage(int id, QOR::CFltImg& image, int nx, int ny);
+// The weighted mean repeated iterations times, each pass over the previous result; weight holds
+// one value per pixel of the image. The image loses its true colour.
+bool VYBatchFilterMeanWeighted(QOR::CFltImg& image, const float* weight, int nx, int ny, int iterations);
+// Phase smoothing: sine and cosine of every value each smoothed iterations times by a 3 x 3 box
+// mean, then atan2(sine, cosine). The image loses its true colour.
+bool VYBatchFilterSinCos(QOR::CFltImg& image, int iterations);
+
+// Batch > Morphology (6135 dilation, 6136 erosion, 6137 opening, 6138 closing) of the image's
+// float plane with the five offsets (+-d, 0), (0, +-d) and (0, 0); dilation and erosion drop the
+// true colour, opening and closing keep it. False (nothing done) for another id or no image.
+bool VYBatchMorphImage(int id, QOR::CFltImg& image, int distance);
+// Batch > Transform > Inverse FFT: the output path without extension whose base name is cut
+// before its last "_" (a name without "_" is kept whole); the suffixes follow it.
+wxString VYBatchIfftBase(const wxString& outPath);

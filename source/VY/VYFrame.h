@@ -218,6 +218,23 @@ public:
     void OnMetroLToRUnw(wxCommandEvent& event);
     void OnMetroQualUnwGradVar(wxCommandEvent& event);
     void OnMetroQualUnwGradVarMap(wxCommandEvent& event);
+    void OnMetroQualUnwArbQual(wxCommandEvent& event);
+    void OnMetroMFUnw(wxCommandEvent& event);
+    void OnMetroPM(wxCommandEvent& event);
+    void OnMetroDigitalHolo(wxCommandEvent& event);
+    void OnBatchMetroPWUnw(wxCommandEvent& event);
+    void OnBatchMetroMFUnw(wxCommandEvent& event);
+    void OnBatchMetroPM(wxCommandEvent& event);
+    void OnBatchMetroDeflect(wxCommandEvent& event);
+    void OnMetroSpeckle(wxCommandEvent& event);
+    void OnMetroDeflect(wxCommandEvent& event);
+    void OnMetroLineScan(wxCommandEvent& event);
+    void OnMetroVSI(wxCommandEvent& event);
+    void OnMetroDIC(wxCommandEvent& event);
+    // Correlates img2 with img1 inside mask into five maps written to folder (names + suffix);
+    // the shape files become target's batch. False when nothing was produced.
+    bool DIC(QOR::CFltImg& img1, QOR::CFltImg& img2, QOR::CFltImg& mask, const wxString& folder,
+             const wxString& suffix, CVYFrame* target);
     // Two-pass selection of other VY windows. The first form accepts any window, the second only
     // windows with image data, with the same-size rule when asked.
     bool SelectFrame(const wxString* prompts, int n, int commandId, std::vector<CVYFrame*>* out);
@@ -473,6 +490,13 @@ public:
     // be made (those made before stay open).
     bool ToolThreeFrames(const char* const titles[3], int width, int height, CVYFrame* out[3]);
     void OnBatchReportStat(wxCommandEvent& event);
+    void OnBatchFilter(wxCommandEvent& event);
+    void OnBatchFilterMeanWei(wxCommandEvent& event);
+    void OnBatchFilterSinCos(wxCommandEvent& event);
+    void OnBatchMorphology(wxCommandEvent& event);
+    void OnBatchThreHalftone(wxCommandEvent& event);
+    void OnBatchTransformFFT(wxCommandEvent& event);
+    void OnBatchTransformIFFT(wxCommandEvent& event);
 
     // Depth to 3D surface (no menu).
     void OnMetroDTo3D1V(wxCommandEvent& event);

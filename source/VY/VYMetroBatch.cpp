@@ -1,5 +1,9 @@
-// Batch > Metrology > Phase shifting: every group of N entries through the phase-shifting
-// dialog into WP_, BK_ and MD_ float files.
+// Batch > Metrology: phase shifting of every group of N entries through the phase-shifting
+// dialog into WP_, BK_ and MD_ float files; phase wrapping, unwrapping and phase mapping of
+// every entry.
+#include <vector>
+
+#include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -8,11 +12,20 @@
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroLogic.h"
+#include "VY/VYMetroMaps.h"
+#include "VY/VYPrompts.h"
+#include "XAApp.h"
 
 namespace {
 
 // The VY text of the label "&Phase shifting".
 constexpr int kMetroBatchTextPS = 187;
+// The VY texts of the group label "&Metrology" and of "&Multi-frequency unwrapping" and
+// "Phase &mapping" in it.
+constexpr int kMetroBatchTextMetrology = 186;
+constexpr int kMetroBatchTextDeflect = 188;
+constexpr int kMetroBatchTextMF = 193;
+constexpr int kMetroBatchTextPM = 194;
 
 }  // namespace
 
@@ -43,6 +56,132 @@ void CVYFrame::OnBatchMetroPS(wxCommandEvent&)
             for (int k = 0; k < 3; ++k)
                 if (!out[k].IsEmpty() && !out[k].Save(names[k].ToStdWstring().c_str()))
                     wxLogError("%s", wxGetTranslation("Failed to save: ") + names[k]);
+        }
+    }
+    m_ImgBatch.SetSel(remembered);
+    FinishBatchRun();
+}
+
+// Batch > Metrology > Phase wrapping, Left-to-right and Quality-guided unwrapping (6130-6132):
+// every entry as a batch run into a float file.
+void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id < 6130 || id > 6132)
+        return;
+    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextMetrology];
+    if (WarnEmptyBatch(caption))
+        return;
+    wxString folder;
+    if (!SelectExportFolder(caption, &folder))
+        return;
+    RunBatch(caption, folder, false, [id](SVYBatchEntry& e) { return VYBatchPhaseWork(id, e); });
+    FinishBatchRun();
+}
+
+// Batch > Metrology > Multi-frequency unwrapping (6133): groups of n consecutive wrapped phases.
+void CVYFrame::OnBatchMetroMFUnw(wxCommandEvent&)
+{
+    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextMF];
+    if (WarnEmptyBatch(caption))
+        return;
+    const wxString answer =
+        ToolAsk(wxGetTranslation("Enter the number of wrapped phase images\nper group and frequency amplification.\n\n"
+                                 "Example: 8 2 (8 images per group, double frequency)\n"),
+                caption, "8 2");
+    if (answer.empty())
+        return;
+    SVYMultiFrequencyRun run;
+    if (!VYMultiFrequencyParams(answer, &run.n, &run.m)) {
+        ToolWrongParameters(caption);
+        return;
+    }
+    wxString folder;
+    if (!SelectExportFolder(caption, &folder))
+        return;
+    RunBatch(caption, folder, true, [&run](SVYBatchEntry& e) { return run.Work(e); });
+    FinishBatchRun();
+}
+
+// Batch > Metrology > Phase mapping (6134): every entry between the phases of two reference
+// planes chosen from other windows.
+void CVYFrame::OnBatchMetroPM(wxCommandEvent& event)
+{
+    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextPM];
+    if (WarnEmptyBatch(caption))
+        return;
+    const wxString prompts[2] = {wxGetTranslation("Phase of reference plane 1"),
+                                 wxGetTranslation("Phase of reference plane 2")};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+        return;
+    const QOR::CFltImg& ref1 = picked[0]->m_FltImg;
+    const QOR::CFltImg& ref2 = picked[1]->m_FltImg;
+    const int w = ref1.Width(), h = ref1.Height();
+    if (ref1.IsEmpty() || ref2.Width() != w || ref2.Height() != h)
+        return;
+    wxString folder;
+    if (!SelectExportFolder(caption, &folder))
+        return;
+    double coefficients[12];
+    if (!VYReferenceCoefficients(ref1.Data(), ref2.Data(), w, h, coefficients)) {
+        wxLogError("%s", wxGetTranslation("Failed to fit a surface to the reference phases."));
+        m_pApp->ShowLogWindow();
+        return;
+    }
+    RunBatch(caption, folder, false,
+             [&](SVYBatchEntry& e) { return VYBatchMappingWork(coefficients, w, h, e); });
+    FinishBatchRun();
+}
+
+// Batch > Metrology > Deflectometry (6128): sets of 2N entries (N fringe frames per direction)
+// into the chosen curvature images, named after the set number, in the chosen folder.
+void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
+{
+    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextDeflect];
+    if (WarnEmptyBatch(caption))
+        return;
+    Dlg_PS dialog(this, &m_ImgBatch, false, false);
+    if (dialog.ShowModal() == wxID_CANCEL)
+        return;
+    wxArrayString types;
+    for (const char* type : {"X curvature", "Y curvature", "Min curvature", "Max curvature", "Gauss curvature"})
+        types.Add(wxGetTranslation(type));
+    wxArrayInt chosen;
+    chosen.Add(2);
+    chosen.Add(3);
+    // Cancel ends the command (the toolkit would hand back the preset choice).
+    if (wxGetSelectedChoices(chosen, wxGetTranslation("Select curvature types"), caption, types, this, -1, -1, true,
+                             200, 150) < 0 ||
+        chosen.IsEmpty())
+        return;
+    const wxString folder = VYGetFolder(wxGetTranslation("Select an exporting folder"), this);
+    if (folder.empty())
+        return;
+    const int remembered = m_ImgBatch.GetSel();
+    {
+        CShellProgress progress(caption, wxGetTranslation("Progress"), m_ImgBatch.GetCount(), this);
+        const int n = dialog.m_nSteps;
+        for (int s : VYDeflectSetStarts(m_ImgBatch.GetCount(), n)) {
+            const int k = s / (2 * n) + 1;
+            if (!progress.Update(s, wxString::Format(wxGetTranslation("Working on set %d"), k)))
+                break;
+            QOR::CImg2D<float> out[5];
+            const EVYDeflectSet result =
+                VYDeflectometrySet(&m_ImgBatch, s, n, dialog.m_bKnownShift, dialog.m_fPhaseStep, out);
+            if (result == EVYDeflectSet::NoMemory) {
+                wxLogError("%s", wxGetTranslation("Insufficient memory."));
+                m_pApp->ShowLogWindow();
+            }
+            if (result != EVYDeflectSet::Ok)
+                continue;
+            for (int type : chosen) {
+                const wxString name = VYDeflectOutputName(folder, type, k);
+                if (!out[type].Save(name.wc_str())) {
+                    wxLogError("%s", wxGetTranslation("Failed to save: ") + name);
+                    m_pApp->ShowLogWindow();
+                }
+            }
         }
     }
     m_ImgBatch.SetSel(remembered);

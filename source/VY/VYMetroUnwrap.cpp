@@ -4,17 +4,24 @@
 #include <vector>
 
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include "Geom2D/Rect.h"
 #include "Segment/PhaseUnwrap.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroLogic.h"
+#include "VY/VYMetroMaps.h"
+#include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
+#include "XAApp.h"
 
 namespace {
 
 enum class EMetroUnwrapKind { Wrap, LToR, GradVarGuided, GradVarMap };
+
+// The VY text of the label "&Multi-frequency unwrapping".
+constexpr int kMetroUnwrapTextMF = 448;
 
 }  // namespace
 
@@ -82,4 +89,56 @@ void CVYFrame::OnMetroQualUnwGradVar(wxCommandEvent&)
 void CVYFrame::OnMetroQualUnwGradVarMap(wxCommandEvent&)
 {
     MetroUnwrapRun(this, EMetroUnwrapKind::GradVarMap);
+}
+
+// 6355: the first chosen window's wrapped phase unwrapped with the second one's image as quality.
+void CVYFrame::OnMetroQualUnwArbQual(wxCommandEvent& event)
+{
+    const wxString prompts[2] = {wxGetTranslation("Wrapped phase"), wxGetTranslation("Quality image")};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+        return;
+    const QOR::CFltImg& src = picked[0]->m_FltImg;
+    const QOR::CFltImg& quality = picked[1]->m_FltImg;
+    const int w = src.Width(), h = src.Height();
+    if (src.IsEmpty() || w < 1 || h < 1 || quality.Width() != w || quality.Height() != h)
+        return;
+    CVYFrame* result = ToolResultFrame(wxGetTranslation("Unwrapped phase"), w, h, 0);
+    if (!result || result->m_FltImg.Width() != w || result->m_FltImg.Height() != h)
+        return;
+    const QOR::CRect<int> region(0, 0, w, h);
+    const auto start = std::chrono::steady_clock::now();
+    QOR::ImgPhaseUnwrapping_QG(src.Data(), w, h, region, quality.Data(), w, h, region, result->m_FltImg.Data(), w, h,
+                               region);
+    result->ToolTimeText(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    result->m_FltImg.FloatDataChanged();
+    result->UpdateDisp(true, 1);
+}
+
+// 6356: the batch's wrapped maps at rising fringe frequencies into one unwrapped phase. With no
+// usable batch image the result window is closed again and the log says why.
+void CVYFrame::OnMetroMFUnw(wxCommandEvent&)
+{
+    const wxString caption = m_pVYApp->m_Text[kMetroUnwrapTextMF];
+    if (WarnEmptyBatch(caption))
+        return;
+    const int w = m_FltImg.Width(), h = m_FltImg.Height();
+    if (m_FltImg.IsEmpty() || w < 1 || h < 1)
+        return;
+    const long amplification = VYGetNumber(wxGetTranslation("Enter frequency amplification (2 ~ 10)."),
+                                           wxGetTranslation("Amplification"), caption, 2, 2, 10, this);
+    if (amplification < 0)
+        return;
+    CVYFrame* result = ToolResultFrame(wxGetTranslation("Unwrapped phase"), w, h, 0);
+    if (!result || result->m_FltImg.Width() != w || result->m_FltImg.Height() != h)
+        return;
+    if (VYMultiFrequencyUnwrap(&m_ImgBatch, w, h, double(amplification), result->m_FltImg.Data()) == 0) {
+        ToolDiscard(result);
+        wxLogError("%s", wxGetTranslation("Multi-frequency unwrapping: no batch image of this window's size."));
+        m_pApp->ShowLogWindow();
+        return;
+    }
+    result->m_FltImg.FloatDataChanged();
+    result->UpdateDisp(true, 0);
 }

@@ -1,3 +1,6 @@
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -10,6 +13,8 @@
 #include <wx/app.h>
 
 #include "Foundation/TempFiles.h"
+#include "Platform/fakes/FakeAvt.h"
+#include "Platform/fakes/FakeFlyCap.h"
 #include "ShellFixture.h"
 #include "VY/CamMeasure.h"
 #include "VY/CamThread.h"
@@ -208,8 +213,8 @@ TEST(CameraDevices, IndexToKindHoldsAndEnumeration)
         EXPECT_EQ(CamHeldEntries(3, kinect), (std::vector<int> {1, 2, 3, 4}));
         EXPECT_EQ(CamHeldEntries(0, kinect), std::vector<int> {0});
     }
-    RegisterCamBackend(1, {});
-    RegisterCamBackend(2, {});
+    RegisterCamBackend(1, BuiltInCamBackend(1));
+    RegisterCamBackend(2, BuiltInCamBackend(2));
     auto none = std::make_shared<SFakeCamBus>();
     none->names.clear();
     CFakeCamInstall fake(none);
@@ -445,7 +450,7 @@ TEST_F(CamThread, SdkKindWithoutRateRunsAt15)
         EXPECT_EQ(sink.slot->m_nExpoTime, 5000);
         EXPECT_EQ(sink.values.front(), 7.0f);
     }
-    RegisterCamBackend(2, {});
+    RegisterCamBackend(2, BuiltInCamBackend(2));
     CCamThread::EnumerateCaptureDevices(&names);
 }
 
@@ -531,4 +536,76 @@ TEST(CameraMeasure, AveragingWindowAndHistoryKeepTheNewest)
     // The history starts with the second strain value: average (2 + 3) / 2 = 2.5 against 2.
     EXPECT_NEAR(record.history[1].front(), 250000.0f, 1.0f);
     EXPECT_NEAR(record.history[1].back(), float(record.strain[1]), 1.0f);
+}
+
+// The built-in GigE and FlyCapture back-ends over the fake SDK libraries of tests/Platform, loaded
+// here by path so that the back-ends' loads by bare name find them in the process.
+TEST_F(CamThread, SdkCamerasListedBeforeVideoDevicesAndAGigECameraRuns)
+{
+    void* avtLib = dlopen(WEXLO_FAKE_AVT_LIB, RTLD_NOW | RTLD_LOCAL);
+    void* flyLib = dlopen(WEXLO_FAKE_FLYCAP_LIB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(avtLib, nullptr);
+    ASSERT_NE(flyLib, nullptr);
+    SFakeAvt* avt = reinterpret_cast<SFakeAvt* (*)()>(dlsym(avtLib, "FakeAvtControl"))();
+    SFakeFlyCap* fly = reinterpret_cast<SFakeFlyCap* (*)()>(dlsym(flyLib, "FakeFlyCapControl"))();
+    *avt = SFakeAvt();
+    *fly = SFakeFlyCap();
+    avt->cameras = {{11, "GC650"}, {22, "GC1380"}};
+    avt->uint32s = {{"TotalBytesPerFrame", 12}, {"Width", 4}, {"Height", 3}, {"ExposureValue", 5000}};
+    avt->frame.assign(12, 90);
+    avt->frameRate = 200.0f;
+    fly->cameras = {{"Flea3", "1280x1024", false}};
+    m_Fake.Bus().names = {"video 0", "video 1"};
+
+    // Two AVT cameras, one FlyCapture camera, two video devices: five entries in kind order.
+    std::vector<std::string> names;
+    SCamCounts counts;
+    ASSERT_EQ(EnumerateCamDevices(&names, &counts), 5);
+    EXPECT_EQ(names, (std::vector<std::string>{"GC650", "GC1380", "Flea3 1280x1024 gray", "video 0", "video 1"}));
+    int kind = -1, inKind = -1;
+    CamDeviceKind(2, counts, &kind, &inKind);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(inKind, 0);
+    CamDeviceKind(4, counts, &kind, &inKind);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(inKind, 1);
+    ASSERT_EQ(CCamThread::EnumerateCaptureDevices(&names), 5);
+
+    // The second AVT camera runs in its own thread; its exposure is clamped to the range.
+    {
+        CCamSink sink;
+        ASSERT_TRUE(sink.Start(1));
+        ASSERT_TRUE(sink.PumpUntil([&] { return !sink.values.empty(); }));
+        {
+            wxCriticalSectionLocker lock(sink.lock);
+            EXPECT_EQ(sink.slot->m_nKind, 1);
+            EXPECT_EQ(sink.slot->m_nExpoTime, 5000);
+            sink.slot->SetExpoTime(500000);
+            EXPECT_EQ(sink.slot->m_nExpoTime, 100000);
+        }
+        EXPECT_EQ(sink.values.front(), 90.0f);
+        EXPECT_EQ(sink.widths.front(), 4);
+        sink.Stop();
+    }
+    EXPECT_EQ(avt->log.front(), "PvCameraOpen 22 4");
+    EXPECT_EQ(avt->log.back(), "PvCameraClose");
+
+    // A camera that delivers nothing is asked again every 10 ms, not in a busy loop, and a stop
+    // is answered within the frame wait's slices.
+    avt->waitResult = 17;
+    avt->log.clear();
+    {
+        CCamSink sink;
+        ASSERT_TRUE(sink.Start(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(sink.Stop(), 100);
+        EXPECT_EQ(sink.events, 0);
+    }
+    const auto queued = std::count(avt->log.begin(), avt->log.end(), "PvCaptureQueueFrame");
+    EXPECT_GE(queued, 3);
+    EXPECT_LE(queued, 45);  // a busy loop would ask thousands of times
+
+    ShutdownCamBackends();
+    dlclose(avtLib);
+    dlclose(flyLib);
 }

@@ -491,3 +491,144 @@ TEST_F(VYBatchWindow, ReportStatisticsLogsImagesOnlyAndKeepsTheWindowsTools)
     EXPECT_EQ(frame->m_FltImg.Width(), 3);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), shapesBefore);
 }
+
+TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(Flt(dir, "a.flt", 3, 2, 0));
+    frame->m_ImgBatch.Add(WritePicture(dir, "p.png", 5, 3));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+
+    // A size out of range: the box, and no folder question.
+    const size_t boxes = m_Boxes.size();
+    m_Texts.push_back("0 3");
+    Run(frame, 6119);
+    ASSERT_EQ(m_Boxes.size(), boxes + 1);
+    EXPECT_TRUE(Shown("Wrong parameters"));
+
+    // Mean 1 x 3 (along y only) keeps the entries' own formats; Variance writes float files.
+    // The window is cut to the image's two rows: the top row averages both, the bottom itself.
+    m_Texts.push_back("1 3");
+    ExportTo(out.path);
+    Run(frame, 6119);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{1.5f, 2.5f, 3.5f, 3, 4, 5}));
+    EXPECT_TRUE(fs::exists(out.Path("p.png")));
+    m_Texts.push_back("3 1");
+    ExportTo(out.path);
+    Run(frame, 6122);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0.5f, 1, 0.5f, 0.5f, 1, 0.5f}));
+    EXPECT_TRUE(fs::exists(out.Path("p.flt")));
+
+    // Mean with weight, one weight image of the first entry's size, two passes: the other entry
+    // is skipped and logged.
+    fs::remove(out.Path("a.flt"));
+    fs::remove(out.Path("p.png"));
+    CVYFrame* weight = VY().CreateFrame("", 3, 2, 0);
+    for (int i = 0; i < 6; ++i)
+        weight->m_FltImg.Data()[i] = 1.0f;
+    weight->UpdateDisp(true, 1);
+    MenuCommand(frame, 6120);
+    VY().SelectFrame(weight);
+    m_Texts.push_back("3 1 2");
+    ExportTo(out.path);
+    Pump();
+    const std::vector<float> twice = ReadFlt(out.Path("a.flt"));
+    ASSERT_EQ(twice.size(), 6u);
+    EXPECT_FLOAT_EQ(twice[0], 0.75f);  // (0.5 + 1) / 2 after (0 + 1) / 2 and (0 + 1 + 2) / 3
+    EXPECT_FLOAT_EQ(twice[1], 1.0f);
+    EXPECT_FALSE(fs::exists(out.Path("p.png")));
+    ASSERT_NE(m_pLog, nullptr);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Different-sized image skipped."));
+
+    // Per-entry weights from a batch of the same length: entry 0 weighted by a spot, entry 1 by
+    // a weight of its own size. The weight window keeps its selection.
+    std::vector<float> spot(6, 0.0f);
+    spot[4] = 1.0f;
+    QOR::CFltImg w0(3, 2, 0.0f), w1(5, 3, 1.0f);
+    std::copy(spot.begin(), spot.end(), w0.Data());
+    w0.Save(dir.WPath("w0.flt").c_str());
+    w1.Save(dir.WPath("w1.flt").c_str());
+    CVYFrame* weights = VY().CreateFrame("", 0, 0, 0);
+    weights->m_ImgBatch.Add(wxString(dir.Path("w0.flt").wstring()));
+    weights->m_ImgBatch.Add(wxString(dir.Path("w1.flt").wstring()));
+    weights->m_ImgBatch.SetSel(1);
+    weights->UpdateDisp(true, 2);
+    MenuCommand(frame, 6120);
+    VY().SelectFrame(weights);
+    m_Answers.push_back(wxYES);
+    m_Texts.push_back("3 3");
+    ExportTo(out.path);
+    Pump();
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), std::vector<float>(6, 4.0f));
+    EXPECT_TRUE(fs::exists(out.Path("p.png")));
+    EXPECT_EQ(weights->m_ImgBatch.GetSel(), 1);
+
+    // sin/cos: a cancelled number does nothing; one pass writes every entry.
+    fs::remove(out.Path("a.flt"));
+    m_Number = -1;
+    Run(frame, 6123);
+    EXPECT_FALSE(fs::exists(out.Path("a.flt")));
+    m_Number = 1;
+    ExportTo(out.path);
+    Run(frame, 6123);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")).size(), 6u);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
+    EXPECT_EQ(frame->m_FltImg.Width(), 3);
+    EXPECT_EQ(frame->m_FltImg.Data()[5], 5.0f);
+}
+
+TEST_F(VYBatchWindow, MorphologyHalftoneAndTransformRoundTrip)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out"), back("wexlo-batch-back");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(Flt(dir, "a.flt", 4, 3, 0));
+    frame->m_ImgBatch.Add(WritePicture(dir, "p.png", 5, 3));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+
+    // Dilation by 1: every pixel takes the largest of itself and its four neighbours.
+    m_Number = 1;
+    ExportTo(out.path);
+    Run(frame, 6135);
+    EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{4, 5, 6, 7, 8, 9, 10, 11, 9, 10, 11, 11}));
+    EXPECT_TRUE(fs::exists(out.Path("p.png")));
+
+    // Halftone: a line or gap below 1 is refused before the run; dot screens write PNG files.
+    m_Texts.push_back("0 0 7 0");
+    const size_t boxes = m_Boxes.size();
+    Run(frame, 6143);
+    ASSERT_EQ(m_Boxes.size(), boxes + 1);
+    EXPECT_TRUE(Shown("Wrong parameters"));
+    ExportTo(out.path);
+    Run(frame, 6142);
+    EXPECT_TRUE(fs::exists(out.Path("a.png")));
+
+    // FFT writes the two spectrum planes; Inverse FFT of the pair (imaginary first) gives the
+    // image back in the real part and zero in the imaginary part.
+    ExportTo(out.path);
+    Run(frame, 6144);
+    ASSERT_TRUE(fs::exists(out.Path("a_real.flt")));
+    ASSERT_TRUE(fs::exists(out.Path("a_imaginary.flt")));
+    EXPECT_TRUE(fs::exists(out.Path("p_real.flt")));
+    CVYFrame* spectra = VY().CreateFrame("", 0, 0, 0);
+    spectra->m_ImgBatch.Add(wxString(out.Path("a_imaginary.flt").wstring()));
+    spectra->m_ImgBatch.Add(wxString(out.Path("a_real.flt").wstring()));
+    spectra->m_ImgBatch.Add(wxString(out.Path("p_real.flt").wstring()));  // no partner: ignored
+    spectra->m_ImgBatch.SetSel(0);
+    spectra->UpdateDisp(true, 2);
+    ExportTo(back.path);
+    Run(spectra, 6145);
+    const std::vector<float> re = ReadFlt(back.Path("a_real.flt")), im = ReadFlt(back.Path("a_imaginary.flt"));
+    ASSERT_EQ(re.size(), 12u);
+    ASSERT_EQ(im.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_NEAR(re[i], float(i), 1e-4f) << i;
+        EXPECT_NEAR(im[i], 0.0f, 1e-4f) << i;
+    }
+    EXPECT_EQ(ReadFlt(back.Path("a_phase.flt")).size(), 12u);
+    EXPECT_FALSE(fs::exists(back.Path("p_real.flt")));
+    EXPECT_EQ(spectra->m_ImgBatch.GetSel(), 0);
+    EXPECT_EQ(frame->m_FltImg.Data()[5], 5.0f);
+}

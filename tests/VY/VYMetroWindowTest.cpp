@@ -189,3 +189,56 @@ TEST_F(VYMetroWindow, BatchPhaseShiftingWritesOnePhasePerGroup)
     EXPECT_FALSE(fs::exists(out.Path("WP_g1.flt")));
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 5);
 }
+
+TEST_F(VYMetroWindow, MultiFrequencyUnwrappingAndBatchWrapping)
+{
+    // Three wrapped maps at frequencies 1, 3, 9 of a ramp, and one of another size (skipped).
+    TempFolder dir("wexlo-metro-mf"), out("wexlo-metro-mf-out");
+    const int w = 12, h = 6;
+    auto low = [](int x, int y) { return -2.8 + 0.4 * x + 0.1 * y; };
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    for (int k = 0; k < 3; ++k) {
+        QOR::CFltImg img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.Data()[y * w + x] = float(std::remainder(std::pow(3.0, k) * low(x, y), 2 * kMetroWinPi));
+        const std::string name = "m" + std::to_string(k) + ".flt";
+        ASSERT_TRUE(img.Save(dir.WPath(name).c_str()));
+        frame->m_ImgBatch.Add(wxString(dir.Path(name).wstring()));
+    }
+    QOR::CFltImg other(3, 3, 1.0f);
+    ASSERT_TRUE(other.Save(dir.WPath("other.flt").c_str()));
+    frame->m_ImgBatch.Add(wxString(dir.Path("other.flt").wstring()));
+    frame->m_ImgBatch.SetSel(1);
+    frame->UpdateDisp(true, 2);
+
+    SVYPromptHandlers prompts = SetVYPromptHandlers(SVYPromptHandlers());
+    long asked = 0;
+    prompts.number = [&asked](const wxString&, const wxString&, const wxString&, long value, long minimum,
+                              long maximum) {
+        asked = value * 100 + minimum * 10 + maximum;
+        return 3L;
+    };
+    SetVYPromptHandlers(prompts);
+    const int before = VY().GetFrameCount();
+    MenuCommand(frame, 6356);
+    Pump();
+    EXPECT_EQ(asked, 2 * 100 + 2 * 10 + 10);
+    ASSERT_EQ(VY().GetFrameCount(), before + 1);
+    CVYFrame* result = VY().GetFramePtr(before);
+    EXPECT_EQ(result->GetTitle(), "Unwrapped phase");
+    ASSERT_EQ(result->m_FltImg.Width(), w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_NEAR(result->m_FltImg.Data()[y * w + x], 9 * low(x, y), 1e-3) << x << " " << y;
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
+
+    // Batch phase wrapping writes every entry, the odd-sized one too, under its own name.
+    m_Answers.push_back(wxYES);
+    m_Folders.push_back(wxString(out.path.wstring()));
+    MenuCommand(frame, 6130);
+    Pump();
+    for (const char* name : {"m0.flt", "m1.flt", "m2.flt", "other.flt"})
+        EXPECT_TRUE(fs::exists(out.Path(name))) << name;
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
+}
