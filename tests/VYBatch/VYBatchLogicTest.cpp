@@ -394,7 +394,7 @@ TEST(VYBatchLogic, StatisticsLinesMatchDirectSums)
     // "%d" in the name stays as it is.
     EXPECT_EQ(VYBatchStatLine("%d.flt", img), expected);
 
-    // The Part's own cases: one pixel (deviation 0) and a constant image of 5.
+    // Edge cases: one pixel (deviation 0) and a constant image of 5.
     EXPECT_EQ(VYBatchStatLine("one.u8", CFltImg(1, 1, 7.0f)), "one.u8\t1\t1\t7\t7\t7\t0\t7");
     EXPECT_EQ(VYBatchStatLine("five.flt", CFltImg(4, 3, 5.0f)), "five.flt\t4\t3\t5\t5\t5\t0\t5");
 }
