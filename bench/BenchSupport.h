@@ -57,6 +57,18 @@ inline double PeakMiB()
     return -1;
 }
 
+// The process's current resident set (VmRSS) in MiB, -1 when /proc does not tell.
+inline double CurrentMiB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld", &kb) == 1)
+            return double(kb) / 1024.0;
+    }
+    return -1;
+}
+
 // In the child: prints this process's peak in kilobytes and a count, and gives the exit status
 // (non-zero when the peak could not be read).
 inline int ReportChildPeak(int count)

@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <GL/gl.h>
 
+#include "BenchSupport.h"
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Neb/Litho/LithoPanelModel.h"
@@ -25,6 +25,8 @@
 #include "Foundation/Parallel.h"
 
 using namespace QOR;
+using bench_support::PeakMiB;
+using bench_support::ResetPeak;
 
 namespace {
 
@@ -47,125 +49,76 @@ const std::vector<CFltImg>& Photo12MP()
     return photos;
 }
 
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMB()
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        long kb = 0;
-        if (std::sscanf(line.c_str(), "VmHWM: %ld", &kb) == 1)
-            return kb / 1024.0;
-    }
-    return -1;
-}
-
-void FlatCase(benchmark::State& state, double modelZ)
+// Runs one lithophane kernel (draw(photos, &buffers)) on the 12 MP photo on one thread and
+// reports the peak resident set, the size of the buffers it filled and their vertex count
+// (about one triangle per strip vertex).
+template <class Draw>
+void LithoCase(benchmark::State& state, Draw draw)
 {
     SetMaxThreads(1);
     const std::vector<CFltImg>& photos = Photo12MP();
     double peak = 0, bytes = 0;
-    size_t triangles = 0;
+    size_t vertices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ResetPeak();
-        SLithoParams p;   // the defaults: 0.1 mm grid, dark border with its ledge, foot with socket
-        p.m_modelZ = modelZ;
         SLithoBuffers out;
         state.ResumeTiming();
-        DrawFlat(&p, photos, nullptr, &out, SLithoReport());
+        draw(photos, &out);
         state.PauseTiming();
-        peak = std::max(peak, PeakMB());
+        peak = std::max(peak, PeakMiB());
         bytes = double(out.vertices.capacity() + out.starts.capacity() + out.codes.capacity()) * sizeof(float) +
                 double(out.colours.capacity()) * sizeof(SColor);
-        triangles = out.vertices.size() / 3;   // about one triangle per strip vertex
+        vertices = out.vertices.size() / 3;
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peak;
     state.counters["buffers_MB"] = bytes / (1 << 20);
-    state.counters["vertices"] = double(triangles);
+    state.counters["vertices"] = double(vertices);
+}
+
+// A flat plate at the defaults (0.1 mm grid, dark border with its ledge, foot with socket).
+void FlatCase(benchmark::State& state, double modelZ)
+{
+    LithoCase(state, [modelZ](const std::vector<CFltImg>& photos, SLithoBuffers* out) {
+        SLithoParams p;
+        p.m_modelZ = modelZ;
+        DrawFlat(&p, photos, nullptr, out, SLithoReport());
+    });
 }
 
 // A revolved shell (6 cylinder, 7 cone, 8 vase) 50 mm across and high at 0.1 mm from the 12 MP
 // photo: the panorama, the shell (about 1.6 million triangles) and the solid base.
 void RevoCase(benchmark::State& state, int shape)
 {
-    SetMaxThreads(1);
-    const std::vector<CFltImg>& photos = Photo12MP();
-    double peak = 0, bytes = 0;
-    size_t vertices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
+    LithoCase(state, [shape](const std::vector<CFltImg>& photos, SLithoBuffers* out) {
         SLithoParams p;
         p.m_shape = shape;
-        SLithoBuffers out;
-        state.ResumeTiming();
-        DrawRevo(p, photos, &out, SLithoReport());
-        state.PauseTiming();
-        peak = std::max(peak, PeakMB());
-        bytes = double(out.vertices.capacity() + out.starts.capacity() + out.codes.capacity()) * sizeof(float) +
-                double(out.colours.capacity()) * sizeof(SColor);
-        vertices = out.vertices.size() / 3;
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["buffers_MB"] = bytes / (1 << 20);
-    state.counters["vertices"] = double(vertices);
+        DrawRevo(p, photos, out, SLithoReport());
+    });
 }
 
 // The sphere at the defaults (D 50, 180 degrees, 0.1 mm) from the 12 MP photo, centred.
 void SphereCase(benchmark::State& state)
 {
-    SetMaxThreads(1);
-    const std::vector<CFltImg>& photos = Photo12MP();
-    double peak = 0;
-    size_t vertices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
+    LithoCase(state, [](const std::vector<CFltImg>& photos, SLithoBuffers* out) {
         SLithoParams p;
         p.m_shape = LPSphere;
-        SLithoBuffers out;
         SLithoSphereState sphere;
-        state.ResumeTiming();
-        DrawSphere(p, photos, &sphere, &out, SLithoReport());
-        state.PauseTiming();
-        peak = std::max(peak, PeakMB());
-        vertices = out.vertices.size() / 3;
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["vertices"] = double(vertices);
+        DrawSphere(p, photos, &sphere, out, SLithoReport());
+    });
 }
 
 // The spiral at the defaults (D 50, 50 mm high) from the 12 MP photo: the flat strip, its
 // triangulation, the densify to 0.5 mm and the bend.
 void SpiralCase(benchmark::State& state)
 {
-    SetMaxThreads(1);
-    const std::vector<CFltImg>& photos = Photo12MP();
-    double peak = 0;
-    size_t vertices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
+    LithoCase(state, [](const std::vector<CFltImg>& photos, SLithoBuffers* out) {
         SLithoParams p;
         p.m_shape = LPSpiral;
-        SLithoBuffers out;
         std::string arc;
-        state.ResumeTiming();
-        DrawSpiral(p, photos, &arc, &out, SLithoReport());
-        state.PauseTiming();
-        peak = std::max(peak, PeakMB());
-        vertices = out.vertices.size() / 3;
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["vertices"] = double(vertices);
+        DrawSpiral(p, photos, &arc, out, SLithoReport());
+    });
 }
 
 }  // namespace

@@ -269,32 +269,6 @@ void BM_BatchListFolder(benchmark::State& state)
 }
 BENCHMARK(BM_BatchListFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Peak resident memory in MB since the last ResetPeakMemory (0 where /proc does not tell).
-double BenchPeakMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-double BenchCurrentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // The Help menu's strap stacker up to the write: 100 copies of a 100k-facet strap with a tube
 // (tube position, stacked document), and with Arg 1 the scene built from it as the window does.
 // peak_MB is the memory taken on top of the strap while one stack is alive; result_MB the
@@ -305,8 +279,8 @@ void BM_MaskStrapStack(benchmark::State& state)
     const std::vector<float> strap = BenchTorus(250, 200);  // 100k facets
     double peak = 0, result = 0;
     for (auto _ : state) {
-        ResetPeakMemory();
-        const double before = BenchCurrentMB();
+        bench_support::ResetPeak();
+        const double before = bench_support::CurrentMiB();
         float tx = 0, ty = 0;
         StrapTubePosition(strap, &tx, &ty);
         CNebFile doc;
@@ -320,7 +294,7 @@ void BM_MaskStrapStack(benchmark::State& state)
             axis.SynNebFile(&doc);
             benchmark::DoNotOptimize(axis);
         }
-        peak = std::max(peak, BenchPeakMB() - before);
+        peak = std::max(peak, bench_support::PeakMiB() - before);
         result = 100.0 * double(strap.size()) * sizeof(float) / (1024.0 * 1024.0);
     }
     state.counters["peak_MB"] = peak;

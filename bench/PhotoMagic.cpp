@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
@@ -23,30 +24,6 @@
 using namespace QOR;
 
 namespace {
-
-// Starts a new high-water mark of the resident set (Linux: "5" to clear_refs).
-void ResetPMPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// The resident set's high-water mark in megabytes, -1 when unknown.
-double PMPeakMB()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
-            break;
-    std::fclose(f);
-    return kb < 0 ? -1 : kb / 1024.0;
-}
 
 // A 4000 x 3000 photo of a bright blob with two lobes on a dark ground.
 const CFltImg& BalloonPhoto()
@@ -69,7 +46,7 @@ const CFltImg& BalloonPhoto()
 void BM_BalloonDefaults(benchmark::State& state)
 {
     const CFltImg& photo = BalloonPhoto();
-    ResetPMPeak();
+    bench_support::ResetPeak();
     size_t triangles = 0;
     for (auto _ : state) {
         SPMParams p;
@@ -83,7 +60,7 @@ void BM_BalloonDefaults(benchmark::State& state)
         benchmark::DoNotOptimize(fig.x.data());
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["peak_MB"] = PMPeakMB();
+    state.counters["peak_MB"] = bench_support::PeakMiB();
 }
 BENCHMARK(BM_BalloonDefaults)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -104,14 +81,14 @@ void BM_Cutter2000(benchmark::State& state)
     const auto outlines = WavyOutline(2000);
     SPMParams p;
     p.m_cutIN = p.m_cutBH = state.range(0) == 1;
-    ResetPMPeak();
+    bench_support::ResetPeak();
     for (auto _ : state) {
         SPMFigure fig;
         if (!DrawCutter(p, outlines, &fig, SPMReport()))
             state.SkipWithError("no cutter");
         benchmark::DoNotOptimize(fig.x.data());
     }
-    state.counters["peak_MB"] = PMPeakMB();
+    state.counters["peak_MB"] = bench_support::PeakMiB();
 }
 BENCHMARK(BM_Cutter2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +104,7 @@ void BM_Morph640(benchmark::State& state)
             const bool cross = (std::abs(x - 320) < 120 && y > 10 && y < 470) || (std::abs(y - 240) < 90 && x > 10 && x < 630);
             b.Data()[size_t(y) * 640 + size_t(x)] = cross ? 1.0f : 0.0f;
         }
-    ResetPMPeak();
+    bench_support::ResetPeak();
     size_t triangles = 0;
     for (auto _ : state) {
         SPMParams p;
@@ -138,7 +115,7 @@ void BM_Morph640(benchmark::State& state)
         benchmark::DoNotOptimize(morph.soup.data());
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["peak_MB"] = PMPeakMB();
+    state.counters["peak_MB"] = bench_support::PeakMiB();
 }
 BENCHMARK(BM_Morph640)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -150,7 +127,7 @@ void BM_Puzzle1000(benchmark::State& state)
     for (int y = 0; y < 1000; ++y)
         for (int x = 0; x < 1000; ++x)
             photo.Data()[size_t(y) * 1000 + size_t(x)] = float(std::sin(x * 0.01) * std::cos(y * 0.013));
-    ResetPMPeak();
+    bench_support::ResetPeak();
     size_t triangles = 0;
     for (auto _ : state) {
         SPMParams p;
@@ -167,7 +144,7 @@ void BM_Puzzle1000(benchmark::State& state)
         benchmark::DoNotOptimize(figures.data());
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["peak_MB"] = PMPeakMB();
+    state.counters["peak_MB"] = bench_support::PeakMiB();
 }
 BENCHMARK(BM_Puzzle1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

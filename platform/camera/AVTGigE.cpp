@@ -44,16 +44,8 @@ constexpr uint32_t kAvtMaxSide = 32768;
 constexpr unsigned long kAvtWaitSlice = 10;
 constexpr int kAvtWaitSlices = 100;
 
-struct SAvtBinding {
-    CSdkLibrary lib;
-    void* slots[kAvtEntryCount] = {};
+struct SAvtBinding : TSdkBinding<kAvtEntryCount> {
     std::vector<SPvCameraInfoEx> cameras;
-
-    template <class F>
-    F Fn(size_t i) const
-    {
-        return reinterpret_cast<F>(slots[i]);
-    }
     FPvAttrEnumGet AttrEnumGet() const { return Fn<FPvAttrEnumGet>(0); }
     FPvAttrEnumSet AttrEnumSet() const { return Fn<FPvAttrEnumSet>(1); }
     FPvAttrFloat32Get AttrFloat32Get() const { return Fn<FPvAttrFloat32Get>(2); }
@@ -74,24 +66,10 @@ struct SAvtBinding {
     FPvUnInitialize UnInitialize() const { return Fn<FPvUnInitialize>(17); }
 };
 
-std::mutex& AvtBindingMutex()
+TSdkBindingHolder<SAvtBinding>& AvtHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SAvtBinding& AvtBinding()
-{
-    static SAvtBinding binding;
-    return binding;
-}
-
-// The bound SDK, null when absent. Binding and unbinding happen at enumeration and exit, never
-// while a camera is open.
-const SAvtBinding* AvtBound()
-{
-    std::lock_guard<std::mutex> lock(AvtBindingMutex());
-    return AvtBinding().lib.IsLoaded() ? &AvtBinding() : nullptr;
+    static TSdkBindingHolder<SAvtBinding> holder;
+    return holder;
 }
 
 void AvtForget(SAvtBinding& b)
@@ -110,8 +88,8 @@ CAVTGigE::CAVTGigE() { std::memset(&m_Frame, 0, sizeof(m_Frame)); }
 
 void CAVTGigE::Initialize()
 {
-    std::lock_guard<std::mutex> lock(AvtBindingMutex());
-    SAvtBinding& b = AvtBinding();
+    std::lock_guard<std::mutex> lock(AvtHolder().mutex);
+    SAvtBinding& b = AvtHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(1)))
@@ -135,16 +113,16 @@ void CAVTGigE::Initialize()
 
 void CAVTGigE::UnInitialize()
 {
-    std::lock_guard<std::mutex> lock(AvtBindingMutex());
-    AvtForget(AvtBinding());
+    std::lock_guard<std::mutex> lock(AvtHolder().mutex);
+    AvtForget(AvtHolder().binding);
 }
 
-bool CAVTGigE::IsBound() { return AvtBound() != nullptr; }
+bool CAVTGigE::IsBound() { return AvtHolder().Bound() != nullptr; }
 
 int CAVTGigE::EnumerateCameras(std::vector<std::string>* names)
 {
-    std::lock_guard<std::mutex> lock(AvtBindingMutex());
-    SAvtBinding& b = AvtBinding();
+    std::lock_guard<std::mutex> lock(AvtHolder().mutex);
+    SAvtBinding& b = AvtHolder().binding;
     b.cameras.clear();
     if (!b.lib.IsLoaded())
         return 0;
@@ -163,7 +141,7 @@ int CAVTGigE::EnumerateCameras(std::vector<std::string>* names)
 
 void CAVTGigE::Close()
 {
-    if (const SAvtBinding* b = AvtBound(); b && m_hCamera)
+    if (const SAvtBinding* b = AvtHolder().Bound(); b && m_hCamera)
         b->CameraClose()(m_hCamera);
     m_hCamera = nullptr;
 }
@@ -171,10 +149,10 @@ void CAVTGigE::Close()
 bool CAVTGigE::Start(int n)
 {
     Stop();
-    const SAvtBinding* b = AvtBound();
+    const SAvtBinding* b = AvtHolder().Bound();
     uint32_t uniqueId = 0;
     {
-        std::lock_guard<std::mutex> lock(AvtBindingMutex());
+        std::lock_guard<std::mutex> lock(AvtHolder().mutex);
         if (!b || n < 0 || size_t(n) >= b->cameras.size())
             return false;
         uniqueId = b->cameras[size_t(n)].uniqueId;
@@ -248,7 +226,7 @@ bool CAVTGigE::Start(int n)
 
 bool CAVTGigE::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>* stop)
 {
-    const SAvtBinding* b = AvtBound();
+    const SAvtBinding* b = AvtHolder().Bound();
     if (!b || !m_hCamera || m_vBuf.empty())
         return false;
     m_Frame.status = 0;
@@ -306,7 +284,7 @@ bool CAVTGigE::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const s
 
 int CAVTGigE::GetExpoTime()
 {
-    const SAvtBinding* b = AvtBound();
+    const SAvtBinding* b = AvtHolder().Bound();
     if (!b || !m_hCamera)
         return 0;
     uint32_t value = 0;
@@ -319,7 +297,7 @@ int CAVTGigE::GetExpoTime()
 
 float CAVTGigE::GetFrameRate()
 {
-    const SAvtBinding* b = AvtBound();
+    const SAvtBinding* b = AvtHolder().Bound();
     if (!b || !m_hCamera)
         return 0.0f;
     float value = 0.0f;
@@ -332,7 +310,7 @@ float CAVTGigE::GetFrameRate()
 
 int CAVTGigE::SetExpoTime(int us)
 {
-    const SAvtBinding* b = AvtBound();
+    const SAvtBinding* b = AvtHolder().Bound();
     if (us <= 0 || !b || !m_hCamera)
         return 0;
     if (b->AttrEnumSet()(m_hCamera, "ExposureMode", "Manual") != 0) {
@@ -357,7 +335,7 @@ void CAVTGigE::Stop()
 {
     if (!m_hCamera)
         return;
-    if (const SAvtBinding* b = AvtBound()) {
+    if (const SAvtBinding* b = AvtHolder().Bound()) {
         b->CommandRun()(m_hCamera, "AcquisitionStop");
         b->CaptureQueueClear()(m_hCamera);
         b->CaptureEnd()(m_hCamera);

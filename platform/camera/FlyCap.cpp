@@ -33,16 +33,8 @@ constexpr size_t kFlyCapEntryCount = sizeof(kFlyCapEntryNames) / sizeof(kFlyCapE
 constexpr uint32_t kFlyCapMaxCameras = 256;
 constexpr uint32_t kFlyCapMaxSide = 32768;
 
-struct SFlyCapBinding {
-    CSdkLibrary lib;
-    void* slots[kFlyCapEntryCount] = {};
+struct SFlyCapBinding : TSdkBinding<kFlyCapEntryCount> {
     std::vector<uint32_t> sdkIndex;  // the SDK index of each listed camera
-
-    template <class F>
-    F Fn(size_t i) const
-    {
-        return reinterpret_cast<F>(slots[i]);
-    }
     FFc2Connect Connect() const { return Fn<FFc2Connect>(0); }
     FFc2ConvertImageTo ConvertImageTo() const { return Fn<FFc2ConvertImageTo>(1); }
     FFc2CreateContext CreateContext() const { return Fn<FFc2CreateContext>(2); }
@@ -61,22 +53,10 @@ struct SFlyCapBinding {
     FFc2Context StopCapture() const { return Fn<FFc2Context>(15); }
 };
 
-std::mutex& FlyCapBindingMutex()
+TSdkBindingHolder<SFlyCapBinding>& FlyCapHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SFlyCapBinding& FlyCapBinding()
-{
-    static SFlyCapBinding binding;
-    return binding;
-}
-
-const SFlyCapBinding* FlyCapBound()
-{
-    std::lock_guard<std::mutex> lock(FlyCapBindingMutex());
-    return FlyCapBinding().lib.IsLoaded() ? &FlyCapBinding() : nullptr;
+    static TSdkBindingHolder<SFlyCapBinding> holder;
+    return holder;
 }
 
 std::string FlyCapText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
@@ -91,8 +71,8 @@ CFlyCap::CFlyCap()
 
 void CFlyCap::Initialize()
 {
-    std::lock_guard<std::mutex> lock(FlyCapBindingMutex());
-    SFlyCapBinding& b = FlyCapBinding();
+    std::lock_guard<std::mutex> lock(FlyCapHolder().mutex);
+    SFlyCapBinding& b = FlyCapHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(2)))
@@ -103,20 +83,20 @@ void CFlyCap::Initialize()
 
 void CFlyCap::UnInitialize()
 {
-    std::lock_guard<std::mutex> lock(FlyCapBindingMutex());
-    SFlyCapBinding& b = FlyCapBinding();
+    std::lock_guard<std::mutex> lock(FlyCapHolder().mutex);
+    SFlyCapBinding& b = FlyCapHolder().binding;
     for (void*& slot : b.slots)
         slot = nullptr;
     b.sdkIndex.clear();
     b.lib.Free();
 }
 
-bool CFlyCap::IsBound() { return FlyCapBound() != nullptr; }
+bool CFlyCap::IsBound() { return FlyCapHolder().Bound() != nullptr; }
 
 int CFlyCap::EnumerateCameras(std::vector<std::string>* names)
 {
-    std::lock_guard<std::mutex> lock(FlyCapBindingMutex());
-    SFlyCapBinding& b = FlyCapBinding();
+    std::lock_guard<std::mutex> lock(FlyCapHolder().mutex);
+    SFlyCapBinding& b = FlyCapHolder().binding;
     b.sdkIndex.clear();
     if (!b.lib.IsLoaded())
         return 0;
@@ -162,10 +142,10 @@ int CFlyCap::EnumerateCameras(std::vector<std::string>* names)
 bool CFlyCap::Start(int n)
 {
     Stop();
-    const SFlyCapBinding* b = FlyCapBound();
+    const SFlyCapBinding* b = FlyCapHolder().Bound();
     uint32_t index = 0;
     {
-        std::lock_guard<std::mutex> lock(FlyCapBindingMutex());
+        std::lock_guard<std::mutex> lock(FlyCapHolder().mutex);
         if (!b || n < 0 || size_t(n) >= b->sdkIndex.size())
             return false;
         index = b->sdkIndex[size_t(n)];
@@ -206,7 +186,7 @@ bool CFlyCap::Start(int n)
 
 bool CFlyCap::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame)
 {
-    const SFlyCapBinding* b = FlyCapBound();
+    const SFlyCapBinding* b = FlyCapHolder().Bound();
     if (!b || !m_hContext || b->RetrieveBuffer()(m_hContext, &m_rawI) != 0)
         return false;
     const uint32_t width = m_rawI.cols, height = m_rawI.rows;
@@ -260,7 +240,7 @@ bool CFlyCap::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame)
 
 bool CFlyCap::GetProperty(int32_t type, SFc2Property* property)
 {
-    const SFlyCapBinding* b = FlyCapBound();
+    const SFlyCapBinding* b = FlyCapHolder().Bound();
     std::memset(property, 0, sizeof(*property));
     property->type = type;
     return b && m_hContext && b->GetProperty()(m_hContext, property) == 0;
@@ -293,7 +273,7 @@ float CFlyCap::GetFrameRate()
 
 int CFlyCap::SetExpoTime(int us)
 {
-    const SFlyCapBinding* b = FlyCapBound();
+    const SFlyCapBinding* b = FlyCapHolder().Bound();
     if (us <= 0 || !b || !m_hContext)
         return 0;
     const float rate = GetFrameRate();
@@ -319,7 +299,7 @@ void CFlyCap::Stop()
 {
     if (!m_hContext)
         return;
-    if (const SFlyCapBinding* b = FlyCapBound()) {
+    if (const SFlyCapBinding* b = FlyCapHolder().Bound()) {
         b->DestroyImage()(&m_rawI);
         b->DestroyImage()(&m_conI);
         b->StopCapture()(m_hContext);

@@ -41,16 +41,8 @@ constexpr const char* kImaqEntryNames[] = {"imgClose",           "imgGetAttribut
                                            "imgSetAttribute",    "imgShowError"};
 constexpr size_t kImaqEntryCount = sizeof(kImaqEntryNames) / sizeof(kImaqEntryNames[0]);
 
-struct SImaqBinding {
-    CSdkLibrary lib;
-    void* slots[kImaqEntryCount] = {};
+struct SImaqBinding : TSdkBinding<kImaqEntryCount> {
     std::vector<std::string> interfaces;
-
-    template <class F>
-    F Fn(size_t i) const
-    {
-        return reinterpret_cast<F>(slots[i]);
-    }
     FImgClose Close() const { return Fn<FImgClose>(0); }
     FImgGetAttribute GetAttribute() const { return Fn<FImgGetAttribute>(1); }
     FImgGrab Grab() const { return Fn<FImgGrab>(2); }
@@ -63,32 +55,18 @@ struct SImaqBinding {
     FImgShowError ShowError() const { return Fn<FImgShowError>(9); }
 };
 
-std::mutex& ImaqBindingMutex()
+TSdkBindingHolder<SImaqBinding>& ImaqHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SImaqBinding& ImaqBinding()
-{
-    static SImaqBinding binding;
-    return binding;
-}
-
-// The bound SDK, null when absent. Binding and unbinding happen at enumeration and exit, never
-// while a camera is open.
-const SImaqBinding* ImaqBound()
-{
-    std::lock_guard<std::mutex> lock(ImaqBindingMutex());
-    return ImaqBinding().lib.IsLoaded() ? &ImaqBinding() : nullptr;
+    static TSdkBindingHolder<SImaqBinding> holder;
+    return holder;
 }
 
 }  // namespace
 
 void CIMAQ::Initialize()
 {
-    std::lock_guard<std::mutex> lock(ImaqBindingMutex());
-    SImaqBinding& b = ImaqBinding();
+    std::lock_guard<std::mutex> lock(ImaqHolder().mutex);
+    SImaqBinding& b = ImaqHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(3)))
@@ -99,20 +77,20 @@ void CIMAQ::Initialize()
 
 void CIMAQ::UnInitialize()
 {
-    std::lock_guard<std::mutex> lock(ImaqBindingMutex());
-    SImaqBinding& b = ImaqBinding();
+    std::lock_guard<std::mutex> lock(ImaqHolder().mutex);
+    SImaqBinding& b = ImaqHolder().binding;
     for (void*& slot : b.slots)
         slot = nullptr;
     b.interfaces.clear();
     b.lib.Free();
 }
 
-bool CIMAQ::IsBound() { return ImaqBound() != nullptr; }
+bool CIMAQ::IsBound() { return ImaqHolder().Bound() != nullptr; }
 
 int CIMAQ::EnumerateCameras(std::vector<std::string>* names)
 {
-    std::lock_guard<std::mutex> lock(ImaqBindingMutex());
-    SImaqBinding& b = ImaqBinding();
+    std::lock_guard<std::mutex> lock(ImaqHolder().mutex);
+    SImaqBinding& b = ImaqHolder().binding;
     b.interfaces.clear();
     if (!b.lib.IsLoaded())
         return 0;
@@ -131,7 +109,7 @@ int CIMAQ::EnumerateCameras(std::vector<std::string>* names)
 void CIMAQ::ReportStatus(int32_t status)
 {
     char text[256] = {};
-    if (const SImaqBinding* b = ImaqBound())
+    if (const SImaqBinding* b = ImaqHolder().Bound())
         b->ShowError()(status, text);
     text[sizeof(text) - 1] = '\0';
     QOR::ReportError("CIMAQ::Start", text);
@@ -141,10 +119,10 @@ void CIMAQ::ReportStatus(int32_t status)
 bool CIMAQ::Start(int n)
 {
     Stop();
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     std::string name;
     {
-        std::lock_guard<std::mutex> lock(ImaqBindingMutex());
+        std::lock_guard<std::mutex> lock(ImaqHolder().mutex);
         if (!b || n < 0 || size_t(n) >= b->interfaces.size())
             return false;
         name = b->interfaces[size_t(n)];
@@ -199,7 +177,7 @@ bool CIMAQ::Start(int n)
 
 bool CIMAQ::GetImage(QOR::SDispPicture* /*picture*/, QOR::CFltImg* frame)
 {
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     if (!b || m_nInterface == 0 || m_nSession == 0 || m_vBuf.empty())
         return false;
     void* address = m_vBuf.data();
@@ -237,7 +215,7 @@ bool CIMAQ::GetImage(QOR::SDispPicture* /*picture*/, QOR::CFltImg* frame)
 
 int CIMAQ::GetExpoTime()
 {
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     if (!b || m_nSession == 0)
         return 0;
     uint32_t value = 0;
@@ -248,7 +226,7 @@ int CIMAQ::GetExpoTime()
 
 float CIMAQ::GetFrameRate()
 {
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     if (!b || m_nSession == 0)
         return 0.0f;
     uint32_t value = 0;
@@ -260,7 +238,7 @@ float CIMAQ::GetFrameRate()
 
 int CIMAQ::SetExpoTime(int us)
 {
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     if (us <= 0 || !b || m_nSession == 0)
         return 0;
     return b->SetAttribute()(m_nSession, kImaqAttrExposure, uint32_t(us)) == 0 ? us : 0;
@@ -268,7 +246,7 @@ int CIMAQ::SetExpoTime(int us)
 
 void CIMAQ::Stop()
 {
-    const SImaqBinding* b = ImaqBound();
+    const SImaqBinding* b = ImaqHolder().Bound();
     if (m_nSession != 0) {
         if (b) {
             b->StopAcquisition()(m_nSession);

@@ -34,33 +34,12 @@ constexpr const char* kImperxEntryNames[] = {
     "VCECLB_UnpackRawPixelsEx"};
 constexpr size_t kImperxEntryCount = sizeof(kImperxEntryNames) / sizeof(kImperxEntryNames[0]);
 
-struct SImperxBinding {
-    CSdkLibrary lib;
-    void* slots[kImperxEntryCount] = {};
+using SImperxBinding = TSdkBinding<kImperxEntryCount>;
 
-    template <class F>
-    F Fn(size_t i) const
-    {
-        return reinterpret_cast<F>(slots[i]);
-    }
-};
-
-std::mutex& ImperxBindingMutex()
+TSdkBindingHolder<SImperxBinding>& ImperxHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SImperxBinding& ImperxBinding()
-{
-    static SImperxBinding binding;
-    return binding;
-}
-
-const SImperxBinding* ImperxBound()
-{
-    std::lock_guard<std::mutex> lock(ImperxBindingMutex());
-    return ImperxBinding().lib.IsLoaded() ? &ImperxBinding() : nullptr;
+    static TSdkBindingHolder<SImperxBinding> holder;
+    return holder;
 }
 
 // The enumeration record: its size first, the device name pointer at byte 16.
@@ -75,8 +54,8 @@ static_assert(sizeof(SImperxEnumInfo) == 24 && offsetof(SImperxEnumInfo, name) =
 
 void CImperx::Initialize()
 {
-    std::lock_guard<std::mutex> lock(ImperxBindingMutex());
-    SImperxBinding& b = ImperxBinding();
+    std::lock_guard<std::mutex> lock(ImperxHolder().mutex);
+    SImperxBinding& b = ImperxHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(4)))
@@ -87,18 +66,18 @@ void CImperx::Initialize()
 
 void CImperx::UnInitialize()
 {
-    std::lock_guard<std::mutex> lock(ImperxBindingMutex());
-    SImperxBinding& b = ImperxBinding();
+    std::lock_guard<std::mutex> lock(ImperxHolder().mutex);
+    SImperxBinding& b = ImperxHolder().binding;
     for (void*& slot : b.slots)
         slot = nullptr;
     b.lib.Free();
 }
 
-bool CImperx::IsBound() { return ImperxBound() != nullptr; }
+bool CImperx::IsBound() { return ImperxHolder().Bound() != nullptr; }
 
 int CImperx::EnumerateCameras(std::vector<std::string>* names)
 {
-    const SImperxBinding* b = ImperxBound();
+    const SImperxBinding* b = ImperxHolder().Bound();
     if (!b)
         return 0;
     void* handle = b->Fn<FVceEnumInit>(2)();
@@ -119,7 +98,7 @@ int CImperx::EnumerateCameras(std::vector<std::string>* names)
 bool CImperx::Start(int n)
 {
     Stop();
-    const SImperxBinding* b = ImperxBound();
+    const SImperxBinding* b = ImperxHolder().Bound();
     if (!b || n < 0 || n > 255)
         return false;
     m_nChannel = uint8_t(n);
@@ -198,7 +177,7 @@ void CImperx::FrameCallback(void* context, const void* record)
 void CImperx::Stop()
 {
     if (m_hBoard) {
-        if (const SImperxBinding* b = ImperxBound()) {
+        if (const SImperxBinding* b = ImperxHolder().Bound()) {
             b->Fn<FVceStopGrab>(11)(m_hBoard, m_nChannel);
             b->Fn<FVceReleaseDmaAccess>(9)(m_hBoard, m_nChannel);
             b->Fn<FVceDone>(0)(m_hBoard);

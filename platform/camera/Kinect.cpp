@@ -19,35 +19,20 @@ using FNuiCreateSensorByIndex = int32_t (*)(int32_t, SKinectSensor**);
 constexpr const char* kKinectEntryNames[] = {"NuiGetSensorCount", "NuiCreateSensorByIndex"};
 constexpr size_t kKinectEntryCount = 2;
 
-struct SKinectBinding {
-    CSdkLibrary lib;
-    void* slots[kKinectEntryCount] = {};
-};
+using SKinectBinding = TSdkBinding<kKinectEntryCount>;
 
-std::mutex& KinectBindingMutex()
+TSdkBindingHolder<SKinectBinding>& KinectHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SKinectBinding& KinectBinding()
-{
-    static SKinectBinding binding;
-    return binding;
-}
-
-const SKinectBinding* KinectBound()
-{
-    std::lock_guard<std::mutex> lock(KinectBindingMutex());
-    return KinectBinding().lib.IsLoaded() ? &KinectBinding() : nullptr;
+    static TSdkBindingHolder<SKinectBinding> holder;
+    return holder;
 }
 
 }  // namespace
 
 void CKinect::Initialize()
 {
-    std::lock_guard<std::mutex> lock(KinectBindingMutex());
-    SKinectBinding& b = KinectBinding();
+    std::lock_guard<std::mutex> lock(KinectHolder().mutex);
+    SKinectBinding& b = KinectHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(5)))
@@ -58,18 +43,18 @@ void CKinect::Initialize()
 
 void CKinect::UnInitialize()
 {
-    std::lock_guard<std::mutex> lock(KinectBindingMutex());
-    SKinectBinding& b = KinectBinding();
+    std::lock_guard<std::mutex> lock(KinectHolder().mutex);
+    SKinectBinding& b = KinectHolder().binding;
     for (void*& slot : b.slots)
         slot = nullptr;
     b.lib.Free();
 }
 
-bool CKinect::IsBound() { return KinectBound() != nullptr; }
+bool CKinect::IsBound() { return KinectHolder().Bound() != nullptr; }
 
 int CKinect::EnumerateCameras(std::vector<std::string>* names)
 {
-    const SKinectBinding* b = KinectBound();
+    const SKinectBinding* b = KinectHolder().Bound();
     if (!b)
         return 0;
     int32_t count = 0;
@@ -87,7 +72,7 @@ int CKinect::EnumerateCameras(std::vector<std::string>* names)
 bool CKinect::Start(int n)
 {
     Stop();
-    const SKinectBinding* b = KinectBound();
+    const SKinectBinding* b = KinectHolder().Bound();
     if (!b || n < 0)
         return false;
     const int kind = n % 4;
@@ -119,7 +104,7 @@ bool CKinect::Start(int n)
 
 bool CKinect::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame)
 {
-    if (!m_pSensor || !m_hStream || !KinectBound())
+    if (!m_pSensor || !m_hStream || !KinectHolder().Bound())
         return false;
     const size_t count = size_t(kKinectWidth) * kKinectHeight;
     try {
@@ -195,7 +180,7 @@ bool CKinect::GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame)
 void CKinect::Stop()
 {
     if (m_pSensor) {
-        if (KinectBound())
+        if (KinectHolder().Bound())
             m_pSensor->methods->NuiShutdown(m_pSensor);
         m_pSensor = nullptr;
     }

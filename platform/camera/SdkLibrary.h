@@ -3,6 +3,7 @@
 // name (only the system loader's path is searched) and its entry points are resolved by name,
 // all or nothing: a library that lacks one entry point is closed again and never used.
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 // The library file name of each camera SDK back-end kind (1 .. 6), null for any other kind.
@@ -28,4 +29,33 @@ public:
 
 private:
     void* m_hLib = nullptr;
+};
+
+// The bound entry points of one SDK: the library and its resolved slots, in the order of the
+// back-end's name table.
+template <size_t N>
+struct TSdkBinding {
+    CSdkLibrary lib;
+    void* slots[N] = {};
+
+    template <class F>
+    F Fn(size_t i) const
+    {
+        return reinterpret_cast<F>(slots[i]);
+    }
+};
+
+// A back-end's one binding for the process with the mutex that guards binding and unbinding.
+template <class B>
+struct TSdkBindingHolder {
+    std::mutex mutex;
+    B binding;
+
+    // The bound SDK, null when absent. Binding and unbinding happen at enumeration and exit,
+    // never while a camera is open.
+    const B* Bound()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return binding.lib.IsLoaded() ? &binding : nullptr;
+    }
 };

@@ -36,37 +36,16 @@ constexpr const char* kSonixEntryNames[] = {
     "portaSetRawDataCallback",     "portaStopImage",   "portaShutdown"};
 constexpr size_t kSonixEntryCount = sizeof(kSonixEntryNames) / sizeof(kSonixEntryNames[0]);
 
-struct SSonixBinding {
-    CSdkLibrary lib;
-    void* slots[kSonixEntryCount] = {};
+using SSonixBinding = TSdkBinding<kSonixEntryCount>;
 
-    template <class F>
-    F Fn(size_t i) const
-    {
-        return reinterpret_cast<F>(slots[i]);
-    }
-};
-
-std::mutex& SonixBindingMutex()
+TSdkBindingHolder<SSonixBinding>& SonixHolder()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SSonixBinding& SonixBinding()
-{
-    static SSonixBinding binding;
-    return binding;
+    static TSdkBindingHolder<SSonixBinding> holder;
+    return holder;
 }
 
 // Set once the probe system started; cleared only when the SDK is forgotten.
 std::atomic<bool> g_SonixProbeSystem{false};
-
-const SSonixBinding* SonixBound()
-{
-    std::lock_guard<std::mutex> lock(SonixBindingMutex());
-    return SonixBinding().lib.IsLoaded() ? &SonixBinding() : nullptr;
-}
 
 // The probe id on a connector, or -1 when it holds none.
 int SonixProbeOn(const SSonixBinding* b, int connector)
@@ -79,8 +58,8 @@ int SonixProbeOn(const SSonixBinding* b, int connector)
 
 void CSonix::Initialize()
 {
-    std::lock_guard<std::mutex> lock(SonixBindingMutex());
-    SSonixBinding& b = SonixBinding();
+    std::lock_guard<std::mutex> lock(SonixHolder().mutex);
+    SSonixBinding& b = SonixHolder().binding;
     if (b.lib.IsLoaded())
         return;
     if (!b.lib.Load(CamSdkLibraryName(6)))
@@ -95,14 +74,14 @@ void CSonix::UnInitialize()
     // that looks the binding up.
     FPortaShutdown shutdown = nullptr;
     {
-        std::lock_guard<std::mutex> lock(SonixBindingMutex());
-        if (SonixBinding().lib.IsLoaded() && g_SonixProbeSystem)
-            shutdown = SonixBinding().Fn<FPortaShutdown>(14);
+        std::lock_guard<std::mutex> lock(SonixHolder().mutex);
+        if (SonixHolder().binding.lib.IsLoaded() && g_SonixProbeSystem)
+            shutdown = SonixHolder().binding.Fn<FPortaShutdown>(14);
     }
     if (shutdown)
         shutdown();
-    std::lock_guard<std::mutex> lock(SonixBindingMutex());
-    SSonixBinding& b = SonixBinding();
+    std::lock_guard<std::mutex> lock(SonixHolder().mutex);
+    SSonixBinding& b = SonixHolder().binding;
     // The probe system goes with the library that held it.
     g_SonixProbeSystem = false;
     for (void*& slot : b.slots)
@@ -110,11 +89,11 @@ void CSonix::UnInitialize()
     b.lib.Free();
 }
 
-bool CSonix::IsBound() { return SonixBound() != nullptr; }
+bool CSonix::IsBound() { return SonixHolder().Bound() != nullptr; }
 
 int CSonix::EnumerateCameras(std::vector<std::string>* names)
 {
-    const SSonixBinding* b = SonixBound();
+    const SSonixBinding* b = SonixHolder().Bound();
     if (!b)
         return 0;
     if (!g_SonixProbeSystem) {
@@ -144,7 +123,7 @@ int CSonix::EnumerateCameras(std::vector<std::string>* names)
 bool CSonix::Start(int n)
 {
     Stop();
-    const SSonixBinding* b = SonixBound();
+    const SSonixBinding* b = SonixHolder().Bound();
     if (!b || !g_SonixProbeSystem || n < 0)
         return false;
     int connector = -1, id = -1;
@@ -185,7 +164,7 @@ bool CSonix::Start(int n)
 bool CSonix::GetRFData(void* context, const short* data)
 {
     auto* self = static_cast<CSonix*>(context);
-    const SSonixBinding* b = SonixBound();
+    const SSonixBinding* b = SonixHolder().Bound();
     if (!self || !b)
         return false;
     SCamHandOver& h = self->m_HandOver;
@@ -227,7 +206,7 @@ bool CSonix::GetRFData(void* context, const short* data)
 void CSonix::Stop()
 {
     if (m_bRunning && g_SonixProbeSystem)
-        if (const SSonixBinding* b = SonixBound())
+        if (const SSonixBinding* b = SonixHolder().Bound())
             b->Fn<FPortaStopImage>(13)();
     m_bRunning = false;
     m_HandOver.SetTarget(nullptr);
