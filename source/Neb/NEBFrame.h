@@ -33,6 +33,8 @@ class Panel_WO;
 class wxMenu;
 class wxScrollEvent;
 class wxSlider;
+class wxScrolledWindow;
+class wxSizer;
 class wxSplitterWindow;
 class wxStaticText;
 
@@ -247,6 +249,9 @@ public:
     template <class TPanel>
     TPanel* OpenMeshPanel(TPanel** slot);
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
+    // Lays a side panel out again after its rows were shown or hidden and moves the sash to its
+    // new width.
+    static void FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitterWindow* splitter);
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();
     void ClosePanel_WO();

@@ -1,4 +1,6 @@
 // The side panel that a NEB window hosts left of its canvas: the steps every panel kind shares.
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 
 #include "Neb/NEBFrame.h"
@@ -55,4 +57,17 @@ void CNEBFrame::CloseSidePanel()
     m_fnCloseSidePanel = nullptr;
     if (close)
         close();
+}
+
+void CNEBFrame::FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitterWindow* splitter)
+{
+    sizer->Layout();
+    panel->FitInside();
+    // The minimums first: the splitter clamps a new sash position to the pane's minimum size
+    // and to its own minimum in force, so a narrower panel would keep the old width.
+    const int width = sizer->GetMinSize().GetWidth();
+    panel->SetMinSize(wxSize(width, panel->GetMinSize().GetHeight()));
+    splitter->SetMinimumPaneSize(width);
+    if (splitter->IsSplit())
+        splitter->SetSashPosition(width, true);
 }

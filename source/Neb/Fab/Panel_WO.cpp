@@ -662,12 +662,7 @@ void Panel_WO::UpdateGUI()
     m_labelPlugShape->SetLabel(v.plugLabels ? _("Plug shape") : _("Dowel shape"));
     m_ok->Enable(v.exportEnabled);
 
-    m_sizer->Layout();
-    FitInside();
-    const int width = m_sizer->GetMinSize().GetWidth();
-    if (m_splitter->IsSplit())
-        m_splitter->SetSashPosition(width, true);
-    m_splitter->SetMinimumPaneSize(width);
+    CNEBFrame::FitSidePanel(this, m_sizer, m_splitter);
 }
 
 void Panel_WO::UpdateWSAct()

@@ -464,15 +464,7 @@ void Panel_LP::UpdateGUI()
     for (int k = 0; k < 12; ++k)
         m_buttonFilament[k]->Show(k < state.filamentButtons);
 
-    m_sizer->Layout();
-    FitInside();
-    // The minimums first: the splitter clamps a new sash position to the pane's minimum size
-    // and to its own minimum in force.
-    const int width = m_sizer->GetMinSize().GetWidth();
-    SetMinSize(wxSize(width, GetMinSize().GetHeight()));
-    m_splitter->SetMinimumPaneSize(width);
-    if (m_splitter->IsSplit())
-        m_splitter->SetSashPosition(width, true);
+    CNEBFrame::FitSidePanel(this, m_sizer, m_splitter);
 }
 
 void Panel_LP::Draw()

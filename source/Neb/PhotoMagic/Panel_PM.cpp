@@ -532,12 +532,7 @@ void Panel_PM::UpdateGUI()
     const unsigned shown = PMGroupsShown(m_model.p.m_method);
     for (unsigned bit = 1; bit & PMGroupAll; bit <<= 1)
         m_sizer->Show(GroupSizer(EPMGroup(bit)), (shown & bit) != 0, true);
-    m_sizer->Layout();
-    FitInside();
-    const int width = m_sizer->GetMinSize().GetWidth();
-    if (m_pSplitter->IsSplit())
-        m_pSplitter->SetSashPosition(width, true);
-    m_pSplitter->SetMinimumPaneSize(width);
+    CNEBFrame::FitSidePanel(this, m_sizer, m_pSplitter);
 }
 
 void Panel_PM::ApplyEnabling()

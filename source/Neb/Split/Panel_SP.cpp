@@ -719,12 +719,7 @@ void Panel_SP::UpdateGUI()
     m_labelPlugDepth->SetLabel(m_s.m_plug ? _("Plug depth/w") : _("Dowel depth/w"));
     m_labelPlugShape->SetLabel(m_s.m_plug ? _("Plug shape") : _("Dowel shape"));
 
-    m_sizer->Layout();
-    FitInside();
-    const int width = m_sizer->GetMinSize().GetWidth();
-    if (m_splitter->IsSplit())
-        m_splitter->SetSashPosition(width, true);
-    m_splitter->SetMinimumPaneSize(width);
+    CNEBFrame::FitSidePanel(this, m_sizer, m_splitter);
 }
 
 void Panel_SP::Draw()
