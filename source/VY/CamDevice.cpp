@@ -25,77 +25,45 @@ private:
     CVideoCap m_Cap;
 };
 
-// An NI-IMAQ interface as the camera thread sees it.
-class CCamImaq : public ICamBackend {
+// A polled SDK camera as the camera thread sees it. Cameras that expose exposure and frame
+// rate (GigE, FlyCapture, IMAQ) pass them on, the others (Kinect streams) run at the thread's
+// defaults; a frame wait that can watch the stop flag (GigE) gives up when the thread is told
+// to stop.
+template <class TCam, bool kControls>
+class CCamPolledBackend : public ICamBackend {
 public:
     bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
-    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
-    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
-    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
-    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
+    int GetExpoTime() override
     {
-        return m_Cam.GetImage(picture, frame);
+        if constexpr (kControls)
+            return m_Cam.GetExpoTime();
+        return 0;
     }
-    void Stop() override { m_Cam.Stop(); }
-
-private:
-    CIMAQ m_Cam;
-};
-
-// An Allied Vision GigE camera; its frame wait gives up when the thread is told to stop.
-class CCamAvt : public ICamBackend {
-public:
-    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
-    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
-    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
-    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
+    float GetFrameRate() override
+    {
+        if constexpr (kControls)
+            return m_Cam.GetFrameRate();
+        return 0.0f;
+    }
+    int SetExpoTime(int us) override
+    {
+        if constexpr (kControls)
+            return m_Cam.SetExpoTime(us);
+        (void)us;
+        return 0;
+    }
     bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& stop) override
     {
-        return m_Cam.GetImage(picture, frame, &stop);
+        if constexpr (requires { m_Cam.GetImage(picture, frame, &stop); })
+            return m_Cam.GetImage(picture, frame, &stop);
+        else
+            return m_Cam.GetImage(picture, frame);
     }
     void Stop() override { m_Cam.Stop(); }
 
 private:
-    CAVTGigE m_Cam;
+    TCam m_Cam;
 };
-
-// A FlyCapture camera.
-class CCamFlyCap : public ICamBackend {
-public:
-    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
-    int GetExpoTime() override { return m_Cam.GetExpoTime(); }
-    float GetFrameRate() override { return m_Cam.GetFrameRate(); }
-    int SetExpoTime(int us) override { return m_Cam.SetExpoTime(us); }
-    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
-    {
-        return m_Cam.GetImage(picture, frame);
-    }
-    void Stop() override { m_Cam.Stop(); }
-
-private:
-    CFlyCap m_Cam;
-};
-
-SCamBackendKind AvtCamBackend()
-{
-    return {[] { CAVTGigE::Initialize(); },
-            [](std::vector<std::string>* names) { return CAVTGigE::EnumerateCameras(names); },
-            [] { return std::unique_ptr<ICamBackend>(new CCamAvt); }, [] { CAVTGigE::UnInitialize(); }};
-}
-
-SCamBackendKind FlyCapCamBackend()
-{
-    return {[] { CFlyCap::Initialize(); },
-            [](std::vector<std::string>* names) { return CFlyCap::EnumerateCameras(names); },
-            [] { return std::unique_ptr<ICamBackend>(new CCamFlyCap); }, [] { CFlyCap::UnInitialize(); }};
-}
-
-SCamBackendKind ImaqCamBackend()
-{
-    return {[] { CIMAQ::Initialize(); },
-            [](std::vector<std::string>* names) { return CIMAQ::EnumerateCameras(names); },
-            [] { return std::unique_ptr<ICamBackend>(new CCamImaq); }, [] { CIMAQ::UnInitialize(); }};
-}
 
 // How long a callback-driven SDK may take to deliver one frame before the thread gives up.
 constexpr int kCamHandOverTimeoutMs = 5000;
@@ -117,23 +85,6 @@ public:
 
 private:
     TCam m_Cam;
-};
-
-// One stream of a Kinect sensor, polled.
-class CCamKinect : public ICamBackend {
-public:
-    bool Start(int indexInKind) override { return m_Cam.Start(indexInKind); }
-    int GetExpoTime() override { return 0; }
-    float GetFrameRate() override { return 0.0f; }
-    int SetExpoTime(int /*us*/) override { return 0; }
-    bool GetImage(QOR::SDispPicture* picture, QOR::CFltImg* frame, const std::atomic<bool>& /*stop*/) override
-    {
-        return m_Cam.GetImage(picture, frame);
-    }
-    void Stop() override { m_Cam.Stop(); }
-
-private:
-    CKinect m_Cam;
 };
 
 template <class TCam, class TBackend>
@@ -180,15 +131,15 @@ SCamBackendKind BuiltInCamBackend(int kind)
 {
     switch (kind) {
     case 1:
-        return AvtCamBackend();
+        return SdkCamBackend<CAVTGigE, CCamPolledBackend<CAVTGigE, true>>();
     case 2:
-        return FlyCapCamBackend();
+        return SdkCamBackend<CFlyCap, CCamPolledBackend<CFlyCap, true>>();
     case 3:
-        return ImaqCamBackend();
+        return SdkCamBackend<CIMAQ, CCamPolledBackend<CIMAQ, true>>();
     case 4:
         return SdkCamBackend<CImperx, CCamHandOverBackend<CImperx>>();
     case 5:
-        return SdkCamBackend<CKinect, CCamKinect>();
+        return SdkCamBackend<CKinect, CCamPolledBackend<CKinect, false>>();
     case 6:
         return SdkCamBackend<CSonix, CCamHandOverBackend<CSonix>>();
     default:
