@@ -200,7 +200,8 @@ void NearFieldSeries(benchmark::State& state)
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const double rx = (x - side / 2) * pixel, ry = (y - side / 2) * pixel;
-            holo[size_t(y) * side + x] = float(2 + 2 * std::cos(3.141592653589793 * (rx * rx + ry * ry) / (lambda * z)));
+            const double chirp = 3.141592653589793 * (rx * rx + ry * ry) / (lambda * z);
+            holo[size_t(y) * side + x] = float(2 + 2 * std::cos(chirp));
         }
     SVYHoloParams params;
     params.fPixel = float(pixel);

@@ -209,8 +209,8 @@ void CVYFrame::OnBatchMetroDIC(wxCommandEvent& event)
     wxArrayString sequences;
     sequences.Add(wxGetTranslation("Correlate with the first image"));
     sequences.Add(wxGetTranslation("Correlate each pair of images"));
-    const int sequence =
-        ShellChoice(wxGetTranslation("Select a correlation sequence"), wxGetTranslation("Sequence"), sequences, 0, this);
+    const int sequence = ShellChoice(wxGetTranslation("Select a correlation sequence"), wxGetTranslation("Sequence"),
+                                     sequences, 0, this);
     if (sequence < 0)
         return;
     const wxString folder = VYGetFolder(wxGetTranslation("Select an exporting folder"), this);
