@@ -234,6 +234,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6133, 6133, OnBatchMetroMFUnw),
     VY_CMD(6134, 6134, OnBatchMetroPM),
     VY_CMD(6128, 6128, OnBatchMetroDeflect),
+    VY_CMD(6129, 6129, OnBatchMetroDIC),
     VY_CMD(6345, 6345, OnMetroSpeckle),
     VY_CMD(6346, 6346, OnMetroDeflect),
     VY_CMD(6343, 6343, OnMetroLineScan),

@@ -226,6 +226,7 @@ public:
     void OnBatchMetroMFUnw(wxCommandEvent& event);
     void OnBatchMetroPM(wxCommandEvent& event);
     void OnBatchMetroDeflect(wxCommandEvent& event);
+    void OnBatchMetroDIC(wxCommandEvent& event);
     void OnMetroSpeckle(wxCommandEvent& event);
     void OnMetroDeflect(wxCommandEvent& event);
     void OnMetroLineScan(wxCommandEvent& event);

@@ -1,6 +1,8 @@
 // Batch > Metrology: phase shifting of every group of N entries through the phase-shifting
 // dialog into WP_, BK_ and MD_ float files; phase wrapping, unwrapping and phase mapping of
-// every entry.
+// every entry; deflectometry of sets of 2N entries; image correlation of every entry with the
+// first or the previous one.
+#include <memory>
 #include <vector>
 
 #include <wx/choicdlg.h>
@@ -11,6 +13,7 @@
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
+#include "VY/VYMetroFieldLogic.h"
 #include "VY/VYMetroLogic.h"
 #include "VY/VYMetroMaps.h"
 #include "VY/VYPrompts.h"
@@ -24,6 +27,7 @@ constexpr int kMetroBatchTextPS = 187;
 // "Phase &mapping" in it.
 constexpr int kMetroBatchTextMetrology = 186;
 constexpr int kMetroBatchTextDeflect = 188;
+constexpr int kMetroBatchTextDIC = 189;
 constexpr int kMetroBatchTextMF = 193;
 constexpr int kMetroBatchTextPM = 194;
 
@@ -186,4 +190,63 @@ void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
     }
     m_ImgBatch.SetSel(remembered);
     FinishBatchRun();
+}
+
+// Batch > Metrology > Image correlation (6129): every entry after the first correlated under a
+// mask from another window with the first entry or with the entry before it; the maps' shape
+// files become the batch of a new window.
+void CVYFrame::OnBatchMetroDIC(wxCommandEvent& event)
+{
+    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextDIC];
+    if (WarnEmptyBatch(caption))
+        return;
+    const wxString prompt = wxGetTranslation("Mask image");
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(&prompt, 1, false, event.GetId(), &picked) || picked.empty())
+        return;
+    // A copy: the run yields to the toolkit, and the mask's window may close meanwhile.
+    QOR::CFltImg mask = picked[0]->m_FltImg;
+    wxArrayString sequences;
+    sequences.Add(wxGetTranslation("Correlate with the first image"));
+    sequences.Add(wxGetTranslation("Correlate each pair of images"));
+    const int sequence = ShellChoice(wxGetTranslation("Select a correlation sequence"), wxGetTranslation("Sequence"),
+                                     sequences, 0, this);
+    if (sequence < 0)
+        return;
+    const wxString folder = VYGetFolder(wxGetTranslation("Select an exporting folder"), this);
+    if (folder.empty())
+        return;
+    CVYFrame* result = nullptr;
+    std::unique_ptr<CShellProgress> progress;
+    SVYDICBatchHooks hooks;
+    hooks.open = [&]() {
+        result = ToolResultFrame(wxString(), 0, 0, 0);
+        if (!result)
+            return false;
+        progress = std::make_unique<CShellProgress>(caption, wxGetTranslation("Progress"), m_ImgBatch.GetCount(),
+                                                    result);
+        return true;
+    };
+    const wxString working = wxGetTranslation("Working on: ");
+    hooks.progress = [&](int i, const wxString& name) { return progress->Update(i, working + name); };
+    hooks.correlate = [&](QOR::CFltImg& reference, QOR::CFltImg& current, const wxString& suffix) {
+        return DIC(reference, current, mask, folder, suffix, result);
+    };
+    hooks.skipped = [this](int) {
+        wxLogMessage("%s", wxGetTranslation("Different-sized image skipped."));
+        m_pApp->ShowLogWindow();
+    };
+    const EVYDICBatch done = VYDICBatch(&m_ImgBatch, mask.Width(), mask.Height(), sequence == 1, hooks);
+    progress.reset();
+    if (done == EVYDICBatch::ReferenceMismatch) {
+        ShellMessageBox(wxGetTranslation("Image size different from the mask image."), caption, wxOK | wxICON_ERROR,
+                        this);
+        return;
+    }
+    if (!result)
+        return;
+    if (result->m_ImgBatch.GetCount() < 1)
+        ToolDiscard(result);
+    else
+        result->UpdateDisp(true, 2);
 }

@@ -249,3 +249,48 @@ bool VYDICRun(const QOR::CFltImg& img1, QOR::CFltImg& img2, const QOR::CFltImg& 
     target->Swap(out);
     return true;
 }
+
+wxString VYDICPairSuffix(bool eachPair, int i)
+{
+    return eachPair ? wxString::Format("_%d_%d", i, i + 1) : wxString::Format("_1_%d", i + 1);
+}
+
+// Loads entry i of batch into img (its shapes into a scratch overlay); true for an image of w x h.
+static bool FieldDICLoad(QOR::CImgBatch* batch, int i, int w, int h, QOR::CFltImg* img)
+{
+    QOR::CDispMgr shapes;
+    batch->SetSel(i);
+    return batch->GetFltImg(img, &shapes, nullptr) == 1 && !img->IsEmpty() && img->Width() == w &&
+           img->Height() == h;
+}
+
+EVYDICBatch VYDICBatch(QOR::CImgBatch* batch, int w, int h, bool eachPair, const SVYDICBatchHooks& hooks)
+{
+    if (!batch || batch->GetCount() < 1)
+        return EVYDICBatch::ReferenceMismatch;
+    const int selected = batch->GetSel();
+    QOR::CFltImg reference, current;
+    EVYDICBatch result = EVYDICBatch::Done;
+    if (w < 1 || h < 1 || !FieldDICLoad(batch, 0, w, h, &reference)) {
+        result = EVYDICBatch::ReferenceMismatch;
+    } else if (!hooks.open()) {
+        result = EVYDICBatch::NoWindow;
+    } else {
+        for (int i = 1; i < batch->GetCount(); ++i) {
+            batch->SetSel(i);
+            if (!hooks.progress(i, batch->GetFullName())) {
+                result = EVYDICBatch::Aborted;
+                break;
+            }
+            if (!FieldDICLoad(batch, i, w, h, &current)) {
+                hooks.skipped(i);
+                continue;
+            }
+            hooks.correlate(reference, current, VYDICPairSuffix(eachPair, i));
+            if (eachPair)
+                reference.Swap(current);
+        }
+    }
+    batch->SetSel(selected);
+    return result;
+}

@@ -2,6 +2,7 @@
 // The rules of the speckle, deflectometry, line-scan and white-light commands without a window:
 // the speckle filter chain, the stacking of a batch's images through a scratch image, the
 // line-scan parameters, columns and transposition.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,31 @@ extern const char* const kVYDICMapNames[5];
 // size), ".jpg" (the map in colour over image 2's picture inside the mask) and ".shp" (the unit
 // text and colour bar over that picture). target and shapes receive the last map; the shape
 // files written are appended to shapeFiles (a file that fails is logged and left out). False,
-// with nothing written, when the sizes differ or the correlation fails.
+// with nothing written, when the sizes differ or the correlation fails. The displacements lead
+// from image 2 back to image 1 (image 2 moved right by 0.4 pixel reads DispX = -0.4; image 2
+// stretched reads a negative Dxx), as the correlation routine defines them.
 bool VYDICRun(const QOR::CFltImg& img1, QOR::CFltImg& img2, const QOR::CFltImg& mask, const wxString& folder,
               const wxString& suffix, QOR::CFltImg* target, QOR::CDispMgr* shapes,
               std::vector<wxString>* shapeFiles);
+
+// Batch image correlation: the file suffix of entry i (from 1) correlated with the first entry,
+// "_1_<i + 1>", or with the entry before it, "_<i>_<i + 1>".
+wxString VYDICPairSuffix(bool eachPair, int i);
+// What the batch image correlation asks of its window.
+struct SVYDICBatchHooks {
+    // Once the reference has loaded: opens the result window; false ends the run.
+    std::function<bool()> open;
+    // Before entry index loads, with its file name; false aborts.
+    std::function<bool(int index, const wxString& name)> progress;
+    // Correlates current with reference and writes the maps named with suffix.
+    std::function<bool(QOR::CFltImg& reference, QOR::CFltImg& current, const wxString& suffix)> correlate;
+    // Entry index did not load as an image of the mask's size and was passed over.
+    std::function<void(int index)> skipped;
+};
+enum class EVYDICBatch { Done, Aborted, ReferenceMismatch, NoWindow };
+// Reads entry 0 through a scratch image as the reference (ReferenceMismatch, before anything is
+// opened, when it is not an image of w x h), opens the result window, then correlates every
+// further entry of w x h with the reference; the others are passed over. With eachPair every
+// entry read, whether its correlation succeeded or not, becomes the reference of the next one.
+// The batch's selection comes back where it was.
+EVYDICBatch VYDICBatch(QOR::CImgBatch* batch, int w, int h, bool eachPair, const SVYDICBatchHooks& hooks);

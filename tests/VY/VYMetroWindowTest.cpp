@@ -1,14 +1,18 @@
 // The metrology commands in windows: phase shifting of a batch of fringe images into a new
-// window, and the batch form writing one wrapped phase per group.
+// window, and the batch form writing one wrapped phase per group; speckle processing of two
+// batches, deflectometry of a curved mirror, and image correlation of a pair and of a batch.
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -67,6 +71,92 @@ void MetroWinAnswerPS(CVYFrame* frame, std::function<void(Dlg_PS*)> fill)
                 return;
             }
     });
+}
+
+// Answers the curvature-type dialog without showing it: OK with its preset choice, or Cancel.
+class CMetroWinChoiceHook : public wxModalDialogHook {
+public:
+    int answer = wxID_OK;
+    int asked = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxMultiChoiceDialog*>(dialog))
+            return wxID_NONE;
+        ++asked;
+        if (answer == wxID_OK)
+            dialog->TransferDataFromWindow();  // the preset choice becomes the answer
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// A window of w x h holding the image f(x, y).
+template <class F>
+CVYFrame* MetroWinImage(CVYApp& app, int w, int h, F f)
+{
+    CVYFrame* frame = app.CreateFrame("", w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            frame->m_FltImg.Data()[y * w + x] = static_cast<float>(f(x, y));
+    frame->m_FltImg.FloatDataChanged();
+    frame->UpdateDisp(true, 1);
+    return frame;
+}
+
+// A speckle pattern of Gaussian spots at fixed pseudo-random places, seen at (x - dx, y).
+class CMetroWinSpeckle {
+public:
+    CMetroWinSpeckle(int w, int h)
+    {
+        unsigned state = 12345;
+        auto next = [&state](double range) {
+            state = state * 1103515245u + 12345u;
+            return range * ((state >> 8) & 0xFFFF) / 65536.0;
+        };
+        for (int i = 0; i < 1400; ++i) {
+            m_Spots.push_back(next(w + 10) - 5);
+            m_Spots.push_back(next(h + 10) - 5);
+        }
+    }
+    double operator()(double x, double y) const
+    {
+        double v = 20;
+        for (size_t i = 0; i < m_Spots.size(); i += 2) {
+            const double dx = x - m_Spots[i], dy = y - m_Spots[i + 1];
+            if (dx * dx + dy * dy < 30)
+                v += 120 * std::exp(-(dx * dx + dy * dy) / 4.0);
+        }
+        return v;
+    }
+    wxString Save(const TempFolder& dir, const std::string& name, int w, int h, double shift) const
+    {
+        QOR::CFltImg img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.Data()[y * w + x] = static_cast<float>((*this)(x - shift, y));
+        EXPECT_TRUE(img.Save(dir.WPath(name).c_str()));
+        return wxString(dir.Path(name).wstring());
+    }
+
+private:
+    std::vector<double> m_Spots;
+};
+
+// The mean of a float file over the middle of the correlated area.
+double MetroWinMiddle(const TempFolder& dir, const std::string& name, int w, int h)
+{
+    QOR::CFltImg map;
+    EXPECT_TRUE(map.Open(dir.WPath(name).c_str())) << name;
+    if (map.Width() != w || map.Height() != h)
+        return 1e9;
+    double sum = 0;
+    int n = 0;
+    for (int y = h / 2 - 10; y < h / 2 + 10; y += 5)
+        for (int x = w / 2 - 20; x < w / 2 + 20; x += 5, ++n)
+            sum += map.Data()[y * w + x];
+    return sum / n;
 }
 
 }  // namespace
@@ -241,4 +331,222 @@ TEST_F(VYMetroWindow, MultiFrequencyUnwrappingAndBatchWrapping)
     for (const char* name : {"m0.flt", "m1.flt", "m2.flt", "other.flt"})
         EXPECT_TRUE(fs::exists(out.Path(name))) << name;
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
+}
+
+TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
+{
+    // Speckle: two batches of four fringe images before and after a smooth phase change.
+    TempFolder dir("wexlo-metro-sp"), out("wexlo-metro-sp-out");
+    const int w = 72, h = 64;
+    auto phase = [](int x, int y) { return 0.9 * x - 0.4 * y + 0.01 * x * y; };
+    auto change = [](int x, int y) { return 0.08 * x + 0.05 * y; };
+    auto fringes = [&](const std::string& name, int fw, int fh, int k, double amount) {
+        QOR::CFltImg img(fw, fh);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                img.Data()[y * fw + x] =
+                    static_cast<float>(120 + 80 * std::cos(phase(x, y) + amount * change(x, y) + k * kMetroWinPi / 2));
+        EXPECT_TRUE(img.Save(dir.WPath(name).c_str()));
+        return wxString(dir.Path(name).wstring());
+    };
+    CVYFrame* before = VY().CreateFrame("", 0, 0, 0);
+    CVYFrame* after = VY().CreateFrame("", 0, 0, 0);
+    // A window showing an image of the others' size over a batch of narrower frames.
+    CVYFrame* odd = VY().CreateFrame("", w, h, 0);
+    for (int k = 0; k < 4; ++k) {
+        before->m_ImgBatch.Add(fringes("b" + std::to_string(k) + ".flt", w, h, k, 0));
+        after->m_ImgBatch.Add(fringes("a" + std::to_string(k) + ".flt", w, h, k, 1));
+        odd->m_ImgBatch.Add(fringes("o" + std::to_string(k) + ".flt", w - 8, h, k, 1));
+    }
+    for (CVYFrame* f : {before, after})
+        f->UpdateDisp(true, 2);
+    odd->UpdateDisp(true, 1);
+    int count = VY().GetFrameCount();
+    MenuCommand(before, 6345);
+    VY().SelectFrame(before);
+    VY().SelectFrame(after);
+    MetroWinAnswerPS(before, [](Dlg_PS*) {});
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), count + 2);
+    CVYFrame* wrapped = VY().GetFramePtr(count);
+    CVYFrame* unwrapped = VY().GetFramePtr(count + 1);
+    EXPECT_EQ(wrapped->GetTitle(), "Wrapped phase");
+    EXPECT_EQ(unwrapped->GetTitle(), "Unwrapped phase");
+    ASSERT_EQ(unwrapped->m_FltImg.Width(), w);
+    ASSERT_EQ(unwrapped->m_FltImg.Height(), h);
+    // The change up to one whole number of turns, away from the borders the smoothing reaches.
+    const float* u = unwrapped->m_FltImg.Data();
+    const double offset = u[32 * w + 36] - change(36, 32);
+    EXPECT_NEAR(std::remainder(offset, 2 * kMetroWinPi), 0.0, 0.03);
+    for (int y = 24; y < 40; y += 3)
+        for (int x = 24; x < 48; x += 3) {
+            EXPECT_NEAR(u[y * w + x] - offset, change(x, y), 0.03) << x << "," << y;
+            EXPECT_NEAR(std::remainder(wrapped->m_FltImg.Data()[y * w + x] - u[y * w + x], 2 * kMetroWinPi), 0, 1e-3);
+        }
+    // Phases of two sizes: refused, nothing opened.
+    count = VY().GetFrameCount();
+    const size_t boxes = m_Boxes.size();
+    MenuCommand(before, 6345);
+    VY().SelectFrame(before);
+    VY().SelectFrame(odd);
+    MetroWinAnswerPS(before, [](Dlg_PS*) {});
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), count);
+    ASSERT_GT(m_Boxes.size(), boxes);
+    EXPECT_EQ(m_Boxes.back().message, "Not enough identical-sized images.");
+
+    // Deflectometry: a concave mirror inside a bright disk, fringes along x then along y, four
+    // frames each at 90 degrees; the fringe phase grows with the square of the distance from the
+    // centre, so the principal curvatures where the slopes are opposite are -/+ 2 a d 4.
+    const int dw = 56, dh = 48;
+    const double a = 0.01, cx = dw / 2.0, cy = dh / 2.0;
+    CVYFrame* mirror = VY().CreateFrame("", 0, 0, 0);
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < 4; ++k) {
+            QOR::CFltImg img(dw, dh);
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw; ++x) {
+                    const double d = set == 0 ? x - cx : y - cy;
+                    const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < 18 * 18;
+                    img.Data()[y * dw + x] =
+                        static_cast<float>(120 + (inside ? 80 : 4) * std::cos(a * d * d + k * kMetroWinPi / 2));
+                }
+            const std::string name = "d" + std::to_string(set * 4 + k) + ".flt";
+            ASSERT_TRUE(img.Save(dir.WPath(name).c_str()));
+            mirror->m_ImgBatch.Add(wxString(dir.Path(name).wstring()));
+        }
+    mirror->m_ImgBatch.SetSel(3);
+    mirror->UpdateDisp(true, 2);
+    CMetroWinChoiceHook hook;
+    hook.Register();
+    count = VY().GetFrameCount();
+    MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
+    MenuCommand(mirror, 6346);
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), count + 2);  // the preset choice: Min and Max curvature
+    CVYFrame* minimum = VY().GetFramePtr(count);
+    CVYFrame* maximum = VY().GetFramePtr(count + 1);
+    EXPECT_EQ(minimum->GetTitle(), "Min curvature");
+    EXPECT_EQ(maximum->GetTitle(), "Max curvature");
+    const double expected = 2 * a * 6 * 4;
+    const int corner = (int(cy) + 6) * dw + int(cx) + 6;
+    ASSERT_EQ(minimum->m_FltImg.Width(), dw);
+    EXPECT_NEAR(minimum->m_FltImg.Data()[corner], -expected, 0.03 * expected);
+    EXPECT_NEAR(maximum->m_FltImg.Data()[corner], expected, 0.03 * expected);
+    EXPECT_EQ(minimum->m_FltImg.Data()[2 * dw + 2], 0.0f);  // outside the bright disk
+
+    // The batch form writes the same maps of set 1; Cancel in the curvature-type dialog ends
+    // either command with nothing opened or written.
+    m_Folders.push_back(wxString(out.path.wstring()));
+    MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
+    MenuCommand(mirror, 6128);
+    Pump();
+    QOR::CFltImg min1;
+    ASSERT_TRUE(min1.Open(out.WPath("Min_1.flt").c_str()));
+    EXPECT_NEAR(min1.Data()[corner], -expected, 0.03 * expected);
+    EXPECT_TRUE(fs::exists(out.Path("Max_1.flt")));
+    EXPECT_FALSE(fs::exists(out.Path("Gau_1.flt")));
+    EXPECT_EQ(mirror->m_ImgBatch.GetSel(), 3);
+    fs::remove(out.Path("Min_1.flt"));
+    hook.answer = wxID_CANCEL;
+    count = VY().GetFrameCount();
+    for (int id : {6346, 6128}) {
+        m_Folders.push_back(wxString(out.path.wstring()));
+        MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
+        MenuCommand(mirror, id);
+        Pump();
+    }
+    EXPECT_EQ(hook.asked, 4);
+    EXPECT_EQ(VY().GetFrameCount(), count);
+    EXPECT_FALSE(fs::exists(out.Path("Min_1.flt")));
+    hook.Unregister();
+    m_Folders.clear();
+}
+
+TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
+{
+    // A speckle image, the same moved 0.4 pixel to the right, a mask sparing a 20-pixel border.
+    TempFolder dir("wexlo-metro-dic"), one("wexlo-metro-dic1"), first("wexlo-metro-dic2"), pairs("wexlo-metro-dic3");
+    const int w = 160, h = 120;
+    const CMetroWinSpeckle speckle(w, h);
+    CVYFrame* img1 = MetroWinImage(VY(), w, h, [&](int x, int y) { return speckle(x, y); });
+    CVYFrame* img2 = MetroWinImage(VY(), w, h, [&](int x, int y) { return speckle(x - 0.4, y); });
+    CVYFrame* mask =
+        MetroWinImage(VY(), w, h, [&](int x, int y) { return x >= 20 && x < w - 20 && y >= 20 && y < h - 20; });
+    CVYFrame* zero = MetroWinImage(VY(), w, h, [](int, int) { return 0.0; });
+
+    // 6347: five maps into the folder, their shape files the batch of a new window showing the
+    // first; the displacement leads from image 2 back to image 1.
+    int count = VY().GetFrameCount();
+    m_Folders.push_back(wxString(one.path.wstring()));
+    MenuCommand(img1, 6347);
+    VY().SelectFrame(img1);
+    VY().SelectFrame(img2);
+    VY().SelectFrame(mask);
+    Pump();
+    ASSERT_EQ(VY().GetFrameCount(), count + 1);
+    CVYFrame* result = VY().GetFramePtr(count);
+    ASSERT_EQ(result->m_ImgBatch.GetCount(), 5);
+    EXPECT_EQ(result->m_ImgBatch.GetSel(), 0);
+    EXPECT_EQ(result->m_ImgBatch.GetFullName(), "DispX.shp");
+    EXPECT_EQ(result->m_FltImg.Width(), w);
+    for (const char* name : {"DispX", "DispY", "Dxx", "Dyy", "Shear"})
+        for (const char* ext : {".flt", ".jpg", ".shp"})
+            EXPECT_TRUE(fs::exists(one.Path(std::string(name) + ext))) << name << ext;
+    EXPECT_NEAR(MetroWinMiddle(one, "DispX.flt", w, h), -0.4, 0.05);
+    EXPECT_NEAR(MetroWinMiddle(one, "DispY.flt", w, h), 0.0, 0.05);
+    EXPECT_NEAR(MetroWinMiddle(one, "Dxx.flt", w, h), 0.0, 0.5);
+    // A mask without a pixel inside: no window stays, nothing is written.
+    count = VY().GetFrameCount();
+    m_Folders.push_back(wxString(first.path.wstring()));
+    MenuCommand(img1, 6347);
+    VY().SelectFrame(img1);
+    VY().SelectFrame(img2);
+    VY().SelectFrame(zero);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), count);
+    EXPECT_TRUE(fs::is_empty(first.path));
+
+    // 6129 over a batch: the reference, moved by 0.4, one of another size, moved by 0.8.
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(speckle.Save(dir, "s0.flt", w, h, 0));
+    frame->m_ImgBatch.Add(speckle.Save(dir, "s1.flt", w, h, 0.4));
+    frame->m_ImgBatch.Add(speckle.Save(dir, "s2.flt", w / 2, h, 0.4));
+    frame->m_ImgBatch.Add(speckle.Save(dir, "s3.flt", w, h, 0.8));
+    frame->m_ImgBatch.SetSel(2);
+    frame->UpdateDisp(true, 2);
+    for (int sequence : {0, 1}) {
+        SCOPED_TRACE(sequence);
+        const TempFolder& folder = sequence == 0 ? first : pairs;
+        count = VY().GetFrameCount();
+        MenuCommand(frame, 6129);
+        VY().SelectFrame(mask);
+        m_ChoiceAnswers.push_back(sequence);
+        m_Folders.push_back(wxString(folder.path.wstring()));
+        Pump();
+        ASSERT_EQ(VY().GetFrameCount(), count + 1);
+        CVYFrame* batchResult = VY().GetFramePtr(count);
+        EXPECT_EQ(batchResult->m_ImgBatch.GetCount(), 10);
+        EXPECT_EQ(batchResult->m_ImgBatch.GetFullName(), "DispX_1_2.shp");
+        EXPECT_NEAR(MetroWinMiddle(folder, "DispX_1_2.flt", w, h), -0.4, 0.05);
+        // With the first image the last pair moved 0.8; each pair against the last one read.
+        EXPECT_NEAR(MetroWinMiddle(folder, sequence == 0 ? "DispX_1_4.flt" : "DispX_3_4.flt", w, h),
+                    sequence == 0 ? -0.8 : -0.4, 0.05);
+        EXPECT_FALSE(fs::exists(folder.Path(sequence == 0 ? "DispX_1_3.flt" : "DispX_2_3.flt")));
+        EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
+        EXPECT_EQ(frame->m_FltImg.Width(), w / 2);  // the window's own image untouched
+    }
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "Different-sized image skipped."));
+    // A mask of another size than the first entry: the message box, no window.
+    CVYFrame* small = MetroWinImage(VY(), w / 2, h, [](int, int) { return 1.0; });
+    count = VY().GetFrameCount();
+    MenuCommand(frame, 6129);
+    VY().SelectFrame(small);
+    m_ChoiceAnswers.push_back(0);
+    m_Folders.push_back(wxString(pairs.path.wstring()));
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), count);
+    ASSERT_FALSE(m_Boxes.empty());
+    EXPECT_EQ(m_Boxes.back().message, "Image size different from the mask image.");
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
 }

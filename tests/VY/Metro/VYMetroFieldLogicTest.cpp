@@ -312,8 +312,9 @@ TEST(VYMetroFieldLogic, ImageCorrelationFiles)
     ASSERT_TRUE(VYDICRun(img1, img2, mask, folder, "_1_2", &target, &shapes, &files));
     ASSERT_EQ(files.size(), 5u);
     EXPECT_EQ(target.Width(), w);
-    const float expected[2] = {0.4f, -0.3f};
-    float signs[2] = {0, 0};
+    // Image 2 is image 1 moved by (+0.4, -0.3): the displacements lead from image 2 back to
+    // image 1, so they read (-0.4, +0.3).
+    const float expected[2] = {-0.4f, 0.3f};
     for (int i = 0; i < 5; ++i) {
         const std::string stem = std::string(kVYDICMapNames[i]) + "_1_2";
         EXPECT_TRUE(files[size_t(i)].EndsWith(wxString(stem + ".shp")));
@@ -325,19 +326,12 @@ TEST(VYMetroFieldLogic, ImageCorrelationFiles)
         for (int y = 50; y < 70; y += 5)
             for (int x = 60; x < 100; x += 5) {
                 const float v = map.Data()[y * w + x];
-                // The magnitude of the motion; its sign follows the correlation routine's
-                // convention (image 1 against image 2), so only the two opposite signs are held.
-                if (i < 2)
-                    ASSERT_NEAR(std::fabs(v), std::fabs(expected[i]), 0.05) << stem << " " << x << "," << y;
-                else
-                    ASSERT_NEAR(v, 0.0f, 1.0f) << stem << " " << x << "," << y;
-                if (i < 2)
-                    signs[i] = v;
+                ASSERT_NEAR(v, i < 2 ? expected[i] : 0.0f, i < 2 ? 0.05f : 1.0f) << stem << " " << x << "," << y;
             }
     }
-    EXPECT_LT(signs[0] * signs[1], 0.0f);
 
-    // A uniform stretch of 0.1 % along x: Dxx about one milli-strain, Dyy about none.
+    // A uniform stretch of 0.1 % along x: Dxx about -1 milli-strain (measured from the stretched
+    // image back to the reference), Dyy about none.
     CFltImg stretched = FieldFlt(FieldMap(w, h, [&](int x, int y) { return speckle(80 + (x - 80) / 1.001, y); }));
     TempFolder strainDir;
     files.clear();
@@ -345,7 +339,7 @@ TEST(VYMetroFieldLogic, ImageCorrelationFiles)
     CFltImg dxx, dyy;
     ASSERT_TRUE(dxx.Open(strainDir.WPath("Dxx.flt").c_str()));
     ASSERT_TRUE(dyy.Open(strainDir.WPath("Dyy.flt").c_str()));
-    EXPECT_NEAR(std::fabs(dxx.Data()[60 * w + 80]), 1.0f, 0.3f);
+    EXPECT_NEAR(dxx.Data()[60 * w + 80], -1.0f, 0.3f);
     EXPECT_NEAR(dyy.Data()[60 * w + 80], 0.0f, 0.3f);
 
     // Another size or an empty mask: false and nothing written.
@@ -357,4 +351,66 @@ TEST(VYMetroFieldLogic, ImageCorrelationFiles)
     EXPECT_FALSE(VYDICRun(img1, img2, zero, otherFolder, "", &target, &shapes, &files));
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(std::filesystem::is_empty(other.Path("")));
+}
+
+TEST(VYMetroFieldLogic, BatchCorrelationPairs)
+{
+    // Entries 0, 1, 3 and 5 are images of the mask's size (value = entry), 2 is of another size,
+    // 4 cannot be read.
+    TempFolder dir;
+    CImgBatch batch;
+    const int w = 6, h = 4;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "c" + std::to_string(i) + ".flt";
+        if (i == 4)
+            batch.Add(wxString(dir.Path(name).wstring()));
+        else
+            FieldAdd(dir, &batch, name, CFltImg(i == 2 ? w + 1 : w, h, float(i)));
+    }
+    batch.SetSel(3);
+    struct Run {
+        EVYDICBatch result;
+        std::vector<std::string> pairs;  // "reference>current suffix"
+        std::vector<int> skipped, progress;
+        int opened = 0;
+    };
+    auto run = [&](bool eachPair, int abortAt, int maskW) {
+        Run r;
+        SVYDICBatchHooks hooks;
+        hooks.open = [&r]() { return ++r.opened == 1; };
+        hooks.progress = [&r, abortAt](int i, const wxString&) {
+            r.progress.push_back(i);
+            return i != abortAt;
+        };
+        hooks.correlate = [&r](CFltImg& reference, CFltImg& current, const wxString& suffix) {
+            r.pairs.push_back(std::to_string(int(reference.Data()[0])) + ">" + std::to_string(int(current.Data()[0])) +
+                              " " + suffix.ToStdString());
+            return true;
+        };
+        hooks.skipped = [&r](int i) { r.skipped.push_back(i); };
+        r.result = VYDICBatch(&batch, maskW, h, eachPair, hooks);
+        EXPECT_EQ(batch.GetSel(), 3);
+        return r;
+    };
+    using Pairs = std::vector<std::string>;
+    const Run first = run(false, -1, w);
+    EXPECT_EQ(first.result, EVYDICBatch::Done);
+    EXPECT_EQ(first.opened, 1);
+    EXPECT_EQ(first.pairs, (Pairs{"0>1 _1_2", "0>3 _1_4", "0>5 _1_6"}));
+    EXPECT_EQ(first.skipped, (std::vector<int>{2, 4}));
+    EXPECT_EQ(first.progress, (std::vector<int>{1, 2, 3, 4, 5}));
+    // Each pair: an entry read becomes the next reference; a skipped one leaves it.
+    const Run pairs = run(true, -1, w);
+    EXPECT_EQ(pairs.pairs, (Pairs{"0>1 _1_2", "1>3 _3_4", "3>5 _5_6"}));
+    // An abort ends the run at that entry.
+    const Run aborted = run(true, 3, w);
+    EXPECT_EQ(aborted.result, EVYDICBatch::Aborted);
+    EXPECT_EQ(aborted.pairs, (Pairs{"0>1 _1_2"}));
+    // A first entry of another size than the mask: nothing opened, nothing correlated.
+    const Run mismatch = run(false, -1, w + 1);
+    EXPECT_EQ(mismatch.result, EVYDICBatch::ReferenceMismatch);
+    EXPECT_EQ(mismatch.opened, 0);
+    EXPECT_TRUE(mismatch.pairs.empty());
+    EXPECT_EQ(VYDICPairSuffix(false, 4), "_1_5");
+    EXPECT_EQ(VYDICPairSuffix(true, 4), "_4_5");
 }
