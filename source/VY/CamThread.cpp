@@ -288,7 +288,12 @@ void CCamThread::DSM()
 
 bool CCamThread::KWENFacesDemo()
 {
-    if (m_Frame.IsEmpty() || !m_bFace)
+    if (!m_bFace) {
+        // No faces of an earlier frame reach the window when the demo is switched on again.
+        m_FaceDemo.m_vFaces.clear();
+        return true;
+    }
+    if (m_Frame.IsEmpty())
         return true;
     float fps = 0;
     {

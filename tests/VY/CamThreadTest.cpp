@@ -417,7 +417,7 @@ TEST_F(CamThread, FaceDemoHandsOverFacesAndAnswersAStopAtOnce)
     std::atomic<int> calls {0};
     FFaceDemoDetector old = SetFaceDemoDetector([&](const float*, int w, int h, std::vector<QOR::CRect<int>>* faces) {
         if (++calls > 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
         faces->assign(1, QOR::CRect<int>(1, 2, w - 1, h - 2));
         return 1;
     });

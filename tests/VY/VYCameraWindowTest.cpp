@@ -204,8 +204,10 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     const char* const portrait = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
     if (!std::filesystem::exists(portrait))
         GTEST_SKIP() << "the portrait of python3-skimage is not installed";
-    wxImage image;
-    ASSERT_TRUE(image.LoadFile(portrait));
+    wxImage whole;
+    ASSERT_TRUE(whole.LoadFile(portrait));
+    // The head and shoulders alone: a smaller frame keeps the detector's time per frame short.
+    const wxImage image = whole.GetSubImage(wxRect(96, 0, 256, 256));
     auto bus = std::make_shared<SFakeCamBus>();
     bus->fps = 15;
     bus->picture = QOR::SDispPicture(image.GetWidth(), image.GetHeight());
@@ -270,7 +272,8 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     ASSERT_EQ(faces.size(), 1u);
     const QOR::CRect<int>& face = faces[0];
     EXPECT_GT(face.right - face.left, 40);
-    EXPECT_TRUE(face.left >= 0 && face.top >= 0 && face.right <= 512 && face.bottom <= 512);
+    EXPECT_TRUE(face.left >= 0 && face.top >= 0 && face.right <= 256 && face.bottom <= 256)
+        << face.left << " " << face.top << " " << face.right << " " << face.bottom;
     float v = 0;
     unsigned char r = 0, g = 0, b = 0;
     f->m_FltImg.GetwxImage();
