@@ -23,7 +23,7 @@ constexpr int kCamRetryMs = 10;  // ms between passes after a GigE camera gave n
 CCamThread::CCamThread(CVYApp* app, wxCriticalSection* lock, CCamThread** slot, wxEvtHandler* sink,
                        std::atomic<bool>* stop, std::atomic<bool>* pause, int device)
     : wxThread(wxTHREAD_DETACHED), m_nDevice(device), m_pApp(app), m_pLock(lock), m_pSlot(slot), m_pSink(sink),
-      m_pStop(stop), m_pPause(pause), m_tMeasure(std::chrono::steady_clock::now())
+      m_pStop(stop), m_pPause(pause), m_tMeasure(std::chrono::steady_clock::now()), m_FaceDemo(FaceDemoFolder())
 {
     const SCamCounts& counts = LastCamCounts();
     CamDeviceKind(device, counts, &m_nKind, &m_nIndexInKind);
@@ -112,6 +112,11 @@ void CCamThread::CopyDSMData(double* values, QOR::CLine2D<double>* sides, std::v
     points->swap(m_vEdgePoints);
 }
 
+void CCamThread::CopyFaceData(std::vector<QOR::CRect<int>>* faces)
+{
+    faces->swap(m_FaceDemo.m_vFaces);
+}
+
 wxThread::ExitCode CCamThread::Entry()
 {
     const wxCommandEvent event(ID_CAMERA_EVENT, 0);
@@ -134,6 +139,8 @@ wxThread::ExitCode CCamThread::Entry()
         TimeStamp();
         DetectBlock();
         DSM();
+        if (!KWENFacesDemo())
+            break;
         Record();
         Subtract();
         {
@@ -277,6 +284,24 @@ void CCamThread::DSM()
     for (int i = 0; i < 4; ++i)
         m_DSM.sides[i] = sides[i];
     m_DSM.DSM_TimeAve(lengths);
+}
+
+bool CCamThread::KWENFacesDemo()
+{
+    if (!m_bFace) {
+        // No faces of an earlier frame reach the window when the demo is switched on again.
+        m_FaceDemo.m_vFaces.clear();
+        return true;
+    }
+    if (m_Frame.IsEmpty())
+        return true;
+    float fps = 0;
+    {
+        wxCriticalSectionLocker lock(*m_pLock);
+        fps = m_fDesiredFPS;
+    }
+    // The faces are found on the demo's own thread; a stop is answered while it works.
+    return m_FaceDemo.KWENFacesDemo(&m_Frame, true, fps, m_nFrames, *m_pStop);
 }
 
 void CCamThread::Record()

@@ -1,7 +1,7 @@
 #pragma once
 // The camera thread of a VY window: opens one capture device, grabs frames, runs the per-frame
-// steps (frame-rate regulation, grid detection, strain measurement, recording, background
-// subtraction) and hands each frame to the window through the window's camera lock and a camera
+// steps (frame-rate regulation, grid detection, strain measurement, the face demo, recording,
+// background subtraction) and hands each frame to the window through the window's camera lock and a camera
 // event. At most one frame is pending: the thread grabs nothing while its frame-pending flag is
 // set; the window takes the frame under the lock and clears the flag.
 //
@@ -23,6 +23,7 @@
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Pt2D.h"
 #include "VY/CamDevice.h"
+#include "VY/CamFaceDemo.h"
 #include "VY/CamMeasure.h"
 
 class CVYApp;
@@ -62,6 +63,8 @@ public:
     void CopySquareData(std::vector<QOR::CPt2D<double>>* points, std::vector<QOR::CLine2D<int>>* lines);
     void CopyDSMData(double* values, QOR::CLine2D<double>* sides, std::vector<float>* histories,
                      std::vector<QOR::CPt2D<double>>* points);
+    // The face rectangles of the last frame, swapped with the caller's vector.
+    void CopyFaceData(std::vector<QOR::CRect<int>>* faces);
     void SetBaseLength() { m_DSM.SetBaseLength(); }
     int FrameInterval() const { return m_nInterval; }
 
@@ -79,6 +82,7 @@ public:
     // The measuring switches the window toggles.
     std::atomic<bool> m_bSquare {false};
     std::atomic<bool> m_bDSM {false};
+    std::atomic<bool> m_bFace {false};  // the face demo
     int m_nKind = 0;
     int m_nDevice = 0;
     int m_nIndexInKind = 0;
@@ -96,6 +100,8 @@ private:
     void TimeStamp();
     void DetectBlock();
     void DSM();
+    // False when a stop came while the faces were being found.
+    bool KWENFacesDemo();
     void Record();
     void Subtract();
     void Wait();
@@ -130,4 +136,5 @@ private:
     std::vector<QOR::CLine2D<int>> m_vGridLines;
     SDSMRecord m_DSM;
     std::vector<QOR::CPt2D<double>> m_vEdgePoints;
+    CCamFaceDemo m_FaceDemo;
 };

@@ -35,6 +35,8 @@ enum ECameraText {
     kCamTextStopSubtraction = 88,
     kCamTextEnableSquare = 93,
     kCamTextDisableSquare = 94,
+    kCamTextEnableFace = 95,
+    kCamTextDisableFace = 96,
 };
 
 constexpr int kCamCmdMultiple = 6041;
@@ -43,6 +45,7 @@ constexpr int kCamCmdRate = 6045;
 constexpr int kCamCmdFlipLR = 6046;
 constexpr int kCamCmdFlipTB = 6047;
 constexpr int kCamCmdSquare = 6048;
+constexpr int kCamCmdFace = 6049;
 
 // The group-name dialog of Single shot, Multiple shots and Record: the chosen path split into
 // folder, name and extension ("bmp" when none was typed); false when cancelled.
@@ -151,25 +154,30 @@ void CVYFrame::OnCamera(wxCommandEvent&)
         RunAcquisitionStep();
     const bool wasEmpty = m_FltImg.IsEmpty();
     float rate = 0;
-    bool square = false;
+    bool square = false, face = false;
     std::vector<QOR::CPt2D<double>> points;
     std::vector<QOR::CLine2D<int>> lines;
+    std::vector<QOR::CRect<int>> faces;
     {
         wxCriticalSectionLocker lock(m_CamLock);
         if (!m_pCamThread)
             return;
         rate = m_pCamThread->m_fFPS;
         square = m_pCamThread->m_bSquare;
+        face = m_pCamThread->m_bFace;
         m_pCamThread->CopyImage(&m_FltImg);
         if (square)
             m_pCamThread->CopySquareData(&points, &lines);
+        if (face)
+            m_pCamThread->CopyFaceData(&faces);
         if (acq.nKind != 0 && acq.pCamFrame == this)
             ImageAcquisition();
         if (m_pCamThread)
             m_pCamThread->SetImageReady(false);
     }
     const int w = m_FltImg.Width(), h = m_FltImg.Height();
-    if (square) {
+    // The overlays of a detection replace every shape; without one the user's shapes stay.
+    if (square || face) {
         m_DispMgr.Clear(-1);
         EndCreateShape();
     }
@@ -197,6 +205,8 @@ void CVYFrame::OnCamera(wxCommandEvent&)
                 shape->SetSolidBK(false);
         }
     }
+    for (const QOR::CRect<int>& r : faces)
+        m_DispMgr.AddRect(r, QOR::SColor(255, 0, 0), false);
     UpdateDisp(wasEmpty, 4);
 }
 
@@ -414,6 +424,13 @@ void CVYFrame::OnFileCameraSquare(wxCommandEvent&)
         m_pCamThread->m_bSquare = !m_pCamThread->m_bSquare;
 }
 
+void CVYFrame::OnFileCameraFace(wxCommandEvent&)
+{
+    wxCriticalSectionLocker lock(m_CamLock);
+    if (m_pCamThread)
+        m_pCamThread->m_bFace = !m_pCamThread->m_bFace;
+}
+
 void CVYFrame::OnUpdateFileCameraOnoff(wxUpdateUIEvent& event)
 {
     event.Enable(true);
@@ -439,6 +456,9 @@ void CVYFrame::OnUpdateFileCamera(wxUpdateUIEvent& event)
         break;
     case kCamCmdSquare:
         event.SetText(m_pVYApp->m_Text[thread->m_bSquare ? kCamTextDisableSquare : kCamTextEnableSquare]);
+        break;
+    case kCamCmdFace:
+        event.SetText(m_pVYApp->m_Text[thread->m_bFace ? kCamTextDisableFace : kCamTextEnableFace]);
         break;
     default:
         break;

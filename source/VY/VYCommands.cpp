@@ -35,6 +35,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6045, 6045, OnFileCameraFramerate),
     VY_CMD(6046, 6047, OnFileCameraFlip),
     VY_CMD(6048, 6048, OnFileCameraSquare),
+    VY_CMD(6049, 6049, OnFileCameraFace),
     VY_CMD(5006, 5006, OnFileExit),
     VY_CMD(6050, 6050, OnFileExit),
     VY_CMD(6012, 6012, OnFileImportAVI),
@@ -258,7 +259,7 @@ const SVYUpdate kVYUpdates[] = {
     VY_CMD(6017, 6038, OnUpdateRule),  // OnUpdateFileExport
     VY_CMD(6053, 6145, OnUpdateBatch),
     VY_CMD(6039, 6039, OnUpdateFileCameraOnoff),
-    VY_CMD(6040, 6048, OnUpdateFileCamera),
+    VY_CMD(6040, 6049, OnUpdateFileCamera),
     VY_CMD(6147, 6147, OnUpdateViewMaximize),
     VY_CMD(6148, 6148, OnUpdateViewFullScreen),
     VY_CMD(6150, 6150, OnUpdateViewTransparency),

@@ -167,6 +167,7 @@ public:
     void OnFileCameraFramerate(wxCommandEvent& event);
     void OnFileCameraFlip(wxCommandEvent& event);
     void OnFileCameraSquare(wxCommandEvent& event);
+    void OnFileCameraFace(wxCommandEvent& event);
     void OnUpdateFileCameraOnoff(wxUpdateUIEvent& event);
     void OnUpdateFileCamera(wxUpdateUIEvent& event);
     // The record and subtract tools in their start or stop look.

@@ -1,7 +1,8 @@
 #pragma once
 // A fake system video device for the camera-thread and camera-window tests: it makes frames at
 // a set rate and converts one into the thread's picture only when asked, as the V4L2 layer does.
-// Delivered frame k is grey 20 + 3 x (k mod 70) everywhere, so a test knows every frame it gets.
+// Delivered frame k is grey 20 + 3 x (k mod 70) everywhere, so a test knows every frame it gets,
+// unless the bus holds a picture: then every frame is that picture, at its size.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,6 +23,7 @@ struct SFakeCamBus {
     std::atomic<int> delivered {0};       // frames converted so far
     std::atomic<int> started {0};
     std::atomic<int> running {0};
+    QOR::SDispPicture picture;  // set before the device starts
 
     static unsigned char Grey(int k) { return static_cast<unsigned char>(20 + 3 * (k % 70)); }
 };
@@ -70,6 +72,13 @@ private:
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (!m_pTarget || !m_bRequest)
                 continue;
+            if (m_pBus->picture.IsOk()) {
+                *m_pTarget = m_pBus->picture;
+                ++m_pBus->delivered;
+                m_pTarget = nullptr;
+                m_bRequest = false;
+                continue;
+            }
             const int w = m_pBus->width, h = m_pBus->height;
             if (m_pTarget->width != w || m_pTarget->height != h)
                 *m_pTarget = QOR::SDispPicture(w, h);

@@ -409,6 +409,39 @@ TEST_F(CamThread, DeviceFailureEndsTheThreadAndFreesIt)
     EXPECT_EQ(bus.running, 0);
 }
 
+// The face demo finds the faces on a thread of its own: a stop while a frame is examined is
+// answered within a slice, the rectangles reach the window, and the examination left behind ends
+// with the thread object.
+TEST_F(CamThread, FaceDemoHandsOverFacesAndAnswersAStopAtOnce)
+{
+    std::atomic<int> calls {0};
+    FFaceDemoDetector old = SetFaceDemoDetector([&](const float*, int w, int h, std::vector<QOR::CRect<int>>* faces) {
+        if (++calls > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        faces->assign(1, QOR::CRect<int>(1, 2, w - 1, h - 2));
+        return 1;
+    });
+    CCamSink sink;
+    std::vector<QOR::CRect<int>> faces;
+    sink.onFrame = [&](CCamThread* t) {
+        if (t->m_bFace)
+            t->CopyFaceData(&faces);
+    };
+    ASSERT_TRUE(sink.Start());
+    {
+        wxCriticalSectionLocker lock(sink.lock);
+        sink.slot->m_bFace = true;
+    }
+    ASSERT_TRUE(sink.PumpUntil([&] { return !faces.empty(); }));
+    EXPECT_EQ(faces[0], QOR::CRect<int>(1, 2, 63, 46));
+    ASSERT_TRUE(sink.PumpUntil([&] { return calls >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(sink.Stop(), 60);
+    EXPECT_EQ(m_Fake.Bus().running, 0);
+    EXPECT_TRUE(sink.PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }, 5000));
+    SetFaceDemoDetector(old);
+}
+
 TEST_F(CamThread, SdkKindWithoutRateRunsAt15)
 {
     // An SDK camera that reports no frame rate and fills the frame itself.

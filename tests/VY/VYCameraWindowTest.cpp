@@ -4,11 +4,16 @@
 #include <functional>
 #include <thread>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/toolbar.h>
 
 #include "Foundation/TempFiles.h"
+#include "Shape/RectDisp.h"
 #include "Shape/TextDisp.h"
+#include "VY/CamFaceDemo.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -188,4 +193,115 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     EXPECT_EQ(m_Asked.size(), asked + 2);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("After_1.bmp")));
     Pump();
+}
+
+// File > Camera > Enable Face detection on the fake camera showing the astronaut portrait of
+// python3-skimage (skipped without it), with a mask in the demo's folder: the user's shapes stay
+// while no detection runs; with it the face comes back as a red rectangle over the mask; off
+// again, shapes stay; a stop while the demo works is answered at once.
+TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
+{
+    const char* const portrait = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
+    if (!std::filesystem::exists(portrait))
+        GTEST_SKIP() << "the portrait of python3-skimage is not installed";
+    wxImage whole;
+    ASSERT_TRUE(whole.LoadFile(portrait));
+    // The head and shoulders alone: a smaller frame keeps the detector's time per frame short.
+    const wxImage image = whole.GetSubImage(wxRect(96, 0, 256, 256));
+    auto bus = std::make_shared<SFakeCamBus>();
+    bus->fps = 15;
+    bus->picture = QOR::SDispPicture(image.GetWidth(), image.GetHeight());
+    std::copy(image.GetData(), image.GetData() + bus->picture.rgb.size(), bus->picture.rgb.begin());
+    CFakeCamInstall fake(bus);
+    // The demo's folder under a data folder of the test's own: one green mask.
+    QOR::Test::TempFolder data;
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    const std::filesystem::path masks = FaceDemoFolder() / "FaceMask";
+    std::filesystem::create_directories(masks);
+    wxImage mask(200, 200);
+    mask.SetRGB(wxRect(0, 0, 200, 200), 0, 200, 0);
+    ASSERT_TRUE(mask.SaveFile(wxString((masks / "green_100_50.png").string()), wxBITMAP_TYPE_PNG));
+
+    CVYFrame* f = VY().CreateFrame("face", 0, 0, 0);
+    MenuCommand(f, 6039);
+    ASSERT_TRUE(f->IsCamThreadAlive());
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    if (!oldData)
+        unsetenv("XDG_DATA_HOME");
+    auto label = [f] {
+        wxUpdateUIEvent query(6049);
+        query.SetEventObject(f);
+        f->ProcessWindowEventLocally(query);
+        return query.GetText();
+    };
+    auto redRects = [f] {
+        std::vector<QOR::CRect<int>> found;
+        for (int i = 0; i < f->m_DispMgr.GetCount(); ++i) {
+            auto* r = dynamic_cast<QOR::CRectDisp*>(f->m_DispMgr.GetPtr(i));
+            if (r && r->GetColor() == QOR::SColor(255, 0, 0) && !r->IsDragEnabled()) {
+                found.emplace_back();
+                r->GetRect(&found.back());
+            }
+        }
+        return found;
+    };
+    auto userKept = [f] {
+        for (int i = 0; i < f->m_DispMgr.GetCount(); ++i)
+            if (f->m_DispMgr.GetPtr(i)->GetColor() == QOR::SColor(0, 0, 255))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(label(), "Enable Face detection");
+
+    // Both detections off: a shape of the user's stays beside the rate text.
+    ASSERT_TRUE(PumpUntil([&] { return !f->m_FltImg.IsEmpty(); }));
+    f->m_DispMgr.AddRect(QOR::CRect<int>(5, 5, 40, 40), QOR::SColor(0, 0, 255), true);
+    const int delivered = bus->delivered;
+    ASSERT_TRUE(PumpUntil([&] { return bus->delivered >= delivered + 3; }));
+    Pump();
+    EXPECT_TRUE(userKept());
+    EXPECT_TRUE(redRects().empty());
+
+    // On: the face comes back as one red rectangle, masked in the picture; the user's shape goes.
+    MenuCommand(f, 6049);
+    EXPECT_EQ(label(), "Disable Face detection");
+    ASSERT_TRUE(PumpUntil([&] { return !redRects().empty(); }, 30000));
+    const std::vector<QOR::CRect<int>> faces = redRects();
+    ASSERT_EQ(faces.size(), 1u);
+    const QOR::CRect<int>& face = faces[0];
+    EXPECT_GT(face.right - face.left, 40);
+    EXPECT_TRUE(face.left >= 0 && face.top >= 0 && face.right <= 256 && face.bottom <= 256)
+        << face.left << " " << face.top << " " << face.right << " " << face.bottom;
+    float v = 0;
+    unsigned char r = 0, g = 0, b = 0;
+    f->m_FltImg.GetwxImage();
+    ASSERT_TRUE(f->m_FltImg.GetPixelInfo((face.left + face.right) / 2, (face.top + face.bottom) / 2, &v, &r, &g, &b));
+    EXPECT_TRUE(r < 10 && g > 190 && b < 10) << int(r) << " " << int(g) << " " << int(b);  // the mask
+    EXPECT_FALSE(userKept());
+
+    // Off: a new shape of the user's stays.
+    MenuCommand(f, 6049);
+    EXPECT_EQ(label(), "Enable Face detection");
+    Pump();
+    f->m_DispMgr.Clear(-1);
+    f->m_DispMgr.AddRect(QOR::CRect<int>(5, 5, 40, 40), QOR::SColor(0, 0, 255), true);
+    const int later = bus->delivered;
+    // (a detection under way when the switch went off finishes first)
+    ASSERT_TRUE(PumpUntil([&] { return bus->delivered >= later + 3; }, 30000));
+    Pump();
+    EXPECT_TRUE(redRects().empty());
+    EXPECT_TRUE(userKept());
+
+    // A stop while the demo examines a frame ends the camera at once.
+    MenuCommand(f, 6049);
+    const int now = bus->delivered;
+    ASSERT_TRUE(PumpUntil([&] { return bus->delivered > now; }, 30000));
+    const auto t0 = std::chrono::steady_clock::now();
+    MenuCommand(f, 6039);
+    EXPECT_FALSE(f->IsCamThreadAlive());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
+    EXPECT_EQ(bus->running, 0);
+    EXPECT_TRUE(PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }, 30000));
 }
