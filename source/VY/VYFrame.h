@@ -537,6 +537,9 @@ public:
     void ToolNoMemory();
     void ToolTimeText(long long microseconds);
     CVYFrame* ToolResultFrame(const wxString& title, int width, int height, int depth);
+    // A result window holding a copy of this window's image; null when either could not be made
+    // (the memory box shown and the window closed when the copy failed).
+    CVYFrame* ToolCopyResult(const wxString& title, int width, int height);
     // Closes a result window of a failed command without the unsaved-changes question.
     void ToolDiscard(CVYFrame* result);
     std::unique_ptr<wxBusyInfo> ToolBusy();

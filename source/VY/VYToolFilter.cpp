@@ -191,16 +191,10 @@ void CVYFrame::OnToolFilterMosaic(wxCommandEvent& event)
                                3, 2, 31, this);
     if (n == -1)
         return;
-    CVYFrame* result = ToolResultFrame(GetTitle() + caption, 0, 0, 0);
+    CVYFrame* result = ToolCopyResult(GetTitle() + caption, 0, 0);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    out = m_FltImg;
-    if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     QOR::ImgMosaic(out.Data(), W, H, rect, int(n), int(n));
     out.FloatDataChanged();
     result->UpdateDisp(true, 1);

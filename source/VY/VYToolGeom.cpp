@@ -168,16 +168,10 @@ void CVYFrame::OnToolGeomFilling(wxCommandEvent& event)
         return;
     const QOR::CToken tokens = VYAnswerTokens(answer);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Filling"), W, H, 0);
+    CVYFrame* result = ToolCopyResult(wxGetTranslation("Filling"), W, H);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    out = m_FltImg;
-    if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     wxStopWatch watch;
     VYGeomFill(out.Data(), W, H, tokens.ToFloat(0, 0), tokens.ToDouble(0, 1), seed, tokens.ToInt(0, 2));
     out.FloatDataChanged();

@@ -234,6 +234,20 @@ CVYFrame* CVYFrame::ToolResultFrame(const wxString& title, int width, int height
     return m_pVYApp->CreateFrame(title, width, height, depth);
 }
 
+CVYFrame* CVYFrame::ToolCopyResult(const wxString& title, int width, int height)
+{
+    CVYFrame* result = ToolResultFrame(title, width, height, 0);
+    if (!result)
+        return nullptr;
+    result->m_FltImg = m_FltImg;
+    if (result->m_FltImg.Width() != m_FltImg.Width() || result->m_FltImg.Height() != m_FltImg.Height()) {
+        ToolDiscard(result);
+        ToolNoMemory();
+        return nullptr;
+    }
+    return result;
+}
+
 std::unique_ptr<wxBusyInfo> CVYFrame::ToolBusy()
 {
     return std::make_unique<wxBusyInfo>(m_pVYApp->m_Text[kVYToolTextProcessing], this);

@@ -118,17 +118,11 @@ void CVYFrame::OnToolDataClampExt(wxCommandEvent& event)
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
     const double pl = t.ToDouble(0, 0), pu = t.ToDouble(0, 1);
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("ClampExt"), 0, 0, 0);
+    CVYFrame* result = ToolCopyResult(wxGetTranslation("ClampExt"), 0, 0);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    out = m_FltImg;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     QOR::ImgClampExtreme<float>(out.Data(), W, H, QOR::CRect<int>(0, 0, W, H), pl / 100, pu / 100, nullptr, nullptr);
     out.FloatDataChanged();
     result->UpdateDisp(true, 1);
@@ -144,17 +138,11 @@ void CVYFrame::OnToolDataEqualize(wxCommandEvent& event)
     EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Equalize"), 0, 0, 0);
+    CVYFrame* result = ToolCopyResult(wxGetTranslation("Equalize"), 0, 0);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    out = m_FltImg;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     float lo = 0, hi = 0;
     QOR::ImgMinMax(m_FltImg.Data(), W, H, QOR::CRect<int>(0, 0, W, H), &lo, &hi);
     QOR::ImgHistoEqu(out.Data(), W, H, rect, lo, hi, 256);
@@ -176,17 +164,11 @@ void CVYFrame::OnToolDataNoise(wxCommandEvent& event)
         return;
     int seed = -10;
     const QOR::CToken t = VYAnswerTokens(answer);
-    CVYFrame* result = ToolResultFrame(GetTitle(), 0, 0, 0);
+    CVYFrame* result = ToolCopyResult(GetTitle(), 0, 0);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    out = m_FltImg;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     if (t.TokenCount(0) < 2) {
         if (!QOR::ImgNoise(out.Data(), W, H, QOR::CRect<int>(0, 0, W, H), t.ToDouble(0, 0), seed)) {
             ToolDiscard(result);
