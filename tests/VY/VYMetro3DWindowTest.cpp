@@ -1,8 +1,8 @@
 // Calibration and depth to 3D in windows: a camera calibrated from two rendered target views
 // (6360) serves the one-view depth command (6365), whose surface arrives in the NEB window; the
 // two-view form (6366) opens its "Surface" and "Quality" windows; the detection commands mark
-// their grids; the batch calibrations refuse empty batches and calibrate from a batch of target
-// views (6362).
+// their grids on rendered disc and square targets; the batch calibrations refuse empty batches
+// and calibrate from a batch of target views (6362).
 #include <cmath>
 #include <deque>
 #include <string>
@@ -157,6 +157,18 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
     Run(depth, 6358);
     EXPECT_TRUE(Shown("Failed to detect a circle grid."));
     EXPECT_EQ(depth->m_DispMgr.GetCount(), 0);
+    // A rendered 5 x 4 disc target: a white point on every centre, row by row.
+    CVYFrame* discs = M3DWindow(VY(), VYMetroTest::RenderCircleTarget(cam, kM3DW, kM3DH, 5, 4, 8, 2));
+    m_Texts = {"50"};
+    Run(discs, 6358);
+    ASSERT_EQ(discs->m_DispMgr.GetCount(), 20);
+    for (int i = 0; i < 20; ++i) {
+        QOR::CPt2D<double> p;
+        ASSERT_TRUE(discs->m_DispMgr.GetPoint(i, &p));
+        const QOR::CPt2D<double> want = M3DProject(P, 8 * (i % 5), 8 * (i / 5), 0);
+        EXPECT_NEAR(p.x, want.x, 0.5) << i;
+        EXPECT_NEAR(p.y, want.y, 0.5) << i;
+    }
 
     // A view without a target ends the command: the calibrated record stays.
     const QOR::SCameraInfo kept = VY().m_CamInfo1;

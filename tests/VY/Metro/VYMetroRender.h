@@ -1,7 +1,7 @@
 #pragma once
 // Synthetic views for the calibration, stereo and depth tests: a pinhole camera K [R | -R C]
-// and pictures of a plane rendered through it with supersampling, either a target of black
-// squares on white or a smooth random texture.
+// and pictures of a plane rendered through it with supersampling: a target of black squares or
+// of black discs on white, or a smooth random texture.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -122,6 +122,23 @@ inline std::vector<float> RenderSquareTarget(const SRenderCamera& cam, int w, in
                                return 200.0f;
                            const bool black = X[0] - 2 * s * i < s && X[1] - 2 * s * j < s;
                            return black ? 20.0f : 200.0f;
+                       },
+                       200.0f);
+}
+
+// A target of nc x nr black discs of radius r on white, spaced by step, on the plane Z = 0, the
+// first centred at the origin.
+inline std::vector<float> RenderCircleTarget(const SRenderCamera& cam, int w, int h, int nc, int nr, double step,
+                                             double r)
+{
+    const double n[3] = {0, 0, 1};
+    return RenderPlane(cam, w, h, 4, n, 0,
+                       [nc, nr, step, r](const double* X) -> float {
+                           const double i = std::round(X[0] / step), j = std::round(X[1] / step);
+                           if (i < 0 || j < 0 || i >= nc || j >= nr)
+                               return 200.0f;
+                           const double dx = X[0] - i * step, dy = X[1] - j * step;
+                           return dx * dx + dy * dy <= r * r ? 20.0f : 200.0f;
                        },
                        200.0f);
 }
