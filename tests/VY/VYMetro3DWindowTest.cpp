@@ -2,7 +2,7 @@
 // (6360) serves the one-view depth command (6365), whose surface arrives in the NEB window; the
 // two-view form (6366) opens its "Surface" and "Quality" windows; the detection commands mark
 // their grids on rendered disc and square targets; the batch calibrations refuse empty batches
-// and calibrate from a batch of target views (6362).
+// and calibrate one camera (6362) or two (6363) from batches of target views.
 #include <cmath>
 #include <deque>
 #include <string>
@@ -270,4 +270,49 @@ TEST_F(VYMetro3DWindow, BatchCalibrationRefusesEmptyBatchesAndCalibratesFromView
     const QOR::CPt2D<double> got = M3DProject(VY().m_CamInfo1.dCamMat, 18, 9, 0);
     EXPECT_NEAR(got.x, want.x, 1.0);
     EXPECT_NEAR(got.y, want.y, 1.0);
+
+    // Two cameras: camera 2's views of the same target placements in the second window's batch.
+    const double poses2[4][2] = {{0.25, 0.12}, {-0.25, 0.17}, {0, 0.16}, {0.05, -0.16}};
+    std::vector<wxString> second;
+    for (int v = 0; v < 4; ++v) {
+        QOR::CFltImg img(kM3DW, kM3DH);
+        const std::vector<float> px =
+            VYMetroTest::RenderSquareTarget(M3DCamera(poses2[v][0], poses2[v][1]), kM3DW, kM3DH, 6, 4, 3, 0);
+        std::copy(px.begin(), px.end(), img.Data());
+        const std::string name = "cam2_" + std::to_string(v) + ".flt";
+        ASSERT_TRUE(img.Save(dir.WPath(name).c_str()));
+        second.push_back(wxString(dir.Path(name).wstring()));
+        other->m_ImgBatch.Add(second.back());
+    }
+    m_Texts = {"50 3 1"};
+    testing::internal::CaptureStdout();
+    Run(frame, 6363, {frame, other});
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Shown("Failed to calibrate the camera."));
+    ASSERT_TRUE(VYCameraCalibrated(VY().m_CamInfo2.dCamMat));
+    for (int e = 0; e < 4; ++e)
+        EXPECT_NE(report.find("Frame " + std::to_string(e) + " error: mean "), std::string::npos) << e;
+    EXPECT_NE(report.find("Extrinsic camera matrix:"), std::string::npos);
+    // Record 2 is camera 2 in the first placement.
+    M3DCamera(poses2[0][0], poses2[0][1]).Matrix(P);
+    const QOR::CPt2D<double> want2 = M3DProject(P, 18, 9, 0);
+    const QOR::CPt2D<double> got2 = M3DProject(VY().m_CamInfo2.dCamMat, 18, 9, 0);
+    EXPECT_NEAR(got2.x, want2.x, 1.0);
+    EXPECT_NEAR(got2.y, want2.y, 1.0);
+
+    // A camera 2 view of another grid ends the command; both records stay.
+    QOR::CFltImg odd(kM3DW, kM3DH);
+    const std::vector<float> px =
+        VYMetroTest::RenderSquareTarget(M3DCamera(poses2[2][0], poses2[2][1]), kM3DW, kM3DH, 5, 4, 3, 0);
+    std::copy(px.begin(), px.end(), odd.Data());
+    ASSERT_TRUE(odd.Save(dir.WPath("cam2_2.flt").c_str()));
+    const QOR::SCameraInfo kept1 = VY().m_CamInfo1, kept2 = VY().m_CamInfo2;
+    m_Boxes.clear();
+    m_Texts = {"50 3 2"};
+    Run(frame, 6363, {frame, other});
+    EXPECT_EQ(other->m_ImgBatch.GetSel(), 2);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(VY().m_CamInfo1.dCamMat[i], kept1.dCamMat[i]);
+        EXPECT_EQ(VY().m_CamInfo2.dCamMat[i], kept2.dCamMat[i]);
+    }
 }
