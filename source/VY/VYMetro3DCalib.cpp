@@ -12,6 +12,8 @@
 #include "Segment/CaliPtoP.h"
 #include "Segment/CalibTarget.h"
 #include "Segment/Stereo.h"
+#include "Shape/DispMgr.h"
+#include "Shape/RectDisp.h"
 
 namespace {
 
@@ -215,6 +217,22 @@ void VYCalibStereoCheck(const std::vector<QOR::SCameraInfo>& records1, const std
             << QOR::ImgStdDev(z.data(), g1.cols, g1.rows, all) << " square size\n";
     }
     out.flush();
+}
+
+QOR::CRect<int> VYStereoRegion(const QOR::CDispMgr& shapes, int w, int h)
+{
+    const QOR::CRect<int> all(0, 0, w, h);
+    for (int i = 0; i < shapes.GetCount(); ++i) {
+        const auto* rect = dynamic_cast<const QOR::CRectDisp*>(shapes.GetPtr(i));
+        if (!rect)
+            continue;
+        QOR::CRect<int> r;
+        rect->GetRect(&r);
+        r = all & r;
+        if (!r.IsEmpty())
+            return r;
+    }
+    return QOR::CRect<int>();
 }
 
 bool VYStereoEqualise(QOR::CRect<int>* r1, QOR::CRect<int>* r2)

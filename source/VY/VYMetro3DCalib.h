@@ -14,6 +14,10 @@
 #include "Segment/Camera.h"
 #include "VY/VYMetro3DLogic.h"
 
+namespace QOR {
+class CDispMgr;
+}
+
 // The square grid of one calibration view: image points in row order and the grid size.
 struct SVYCalibGrid {
     std::vector<QOR::CPt2D<double>> points;
@@ -118,6 +122,10 @@ private:
 void VYCalibStereoCheck(const std::vector<QOR::SCameraInfo>& records1, const std::vector<QOR::SCameraInfo>& records2,
                         const std::vector<SVYCalibGrid>& grids1, const std::vector<SVYCalibGrid>& grids2, int w,
                         int h, std::ostream& out);
+
+// The stereo command's region of one image: the first rectangle shape of the manager that is
+// not empty once clipped to the w x h image, clipped; an empty region when there is none.
+QOR::CRect<int> VYStereoRegion(const QOR::CDispMgr& shapes, int w, int h);
 
 // The stereo command's regions: both made as wide and as high as the smaller, the odd pixel
 // taken from the right or the bottom. False when either is empty or below 20 x 20 pixels.

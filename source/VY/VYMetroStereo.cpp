@@ -6,7 +6,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "Shape/RectDisp.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -16,24 +15,6 @@
 namespace {
 
 constexpr int kVYStereoTextLabel = 457;
-
-// The first rectangle shape of the window that is not empty once clipped to the image; an empty
-// region when there is none.
-QOR::CRect<int> VYStereoRegion(CVYFrame* frame)
-{
-    const QOR::CRect<int> all(0, 0, frame->m_FltImg.Width(), frame->m_FltImg.Height());
-    for (int i = 0; i < frame->m_DispMgr.GetCount(); ++i) {
-        const auto* rect = dynamic_cast<const QOR::CRectDisp*>(frame->m_DispMgr.GetPtr(i));
-        if (!rect)
-            continue;
-        QOR::CRect<int> r;
-        rect->GetRect(&r);
-        r = all & r;
-        if (!r.IsEmpty())
-            return r;
-    }
-    return QOR::CRect<int>();
-}
 
 }  // namespace
 
@@ -52,7 +33,7 @@ void CVYFrame::OnMetroCVStereo(wxCommandEvent& event)
     const int w = picked[0]->m_FltImg.Width(), h = picked[0]->m_FltImg.Height();
     if (picked[1]->m_FltImg.Width() != w || picked[1]->m_FltImg.Height() != h)
         return;
-    QOR::CRect<int> r1 = VYStereoRegion(picked[0]), r2 = VYStereoRegion(picked[1]);
+    QOR::CRect<int> r1 = VYStereoRegion(picked[0]->m_DispMgr, w, h), r2 = VYStereoRegion(picked[1]->m_DispMgr, w, h);
     if (!VYStereoEqualise(&r1, &r2)) {
         ShellMessageBox(
             wxGetTranslation("Label on both images an ROI by a rectangle.\n\nDimension of the ROI should be > 20 pixels."),

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Segment/CaliPtoP.h"
+#include "Shape/DispMgr.h"
 #include "VY/VYMetro3DCalib.h"
 #include "VYMetroRender.h"
 
@@ -253,7 +254,7 @@ TEST(VYMetroCalib, MultiViewTwoCamerasAndTheStereoCheck)
     EXPECT_EQ(kept[0].dCamMat[11], 2.0);
 }
 
-TEST(VYMetroStereo, RegionsAreEqualisedAndChecked)
+TEST(VYMetroStereo, RegionsAreChosenEqualisedAndChecked)
 {
     struct SCase {
         QOR::CRect<int> r1, r2, want1, want2;
@@ -276,6 +277,16 @@ TEST(VYMetroStereo, RegionsAreEqualisedAndChecked)
     }
     QOR::CRect<int> empty, other(0, 0, 50, 50);
     EXPECT_FALSE(VYStereoEqualise(&empty, &other));
+
+    // The region of an image: the first rectangle shape that keeps pixels once clipped.
+    QOR::CDispMgr shapes;
+    EXPECT_TRUE(VYStereoRegion(shapes, 100, 80).IsEmpty());
+    shapes.AddPoint(QOR::CPt2D<double>(10, 10), 0, 4, QOR::SColor(255, 0, 0), false);
+    shapes.AddRect(QOR::CRect<double>(120, 10, 150, 40), QOR::SColor(0, 255, 0), false);  // wholly outside
+    EXPECT_TRUE(VYStereoRegion(shapes, 100, 80).IsEmpty());
+    shapes.AddRect(QOR::CRect<double>(70.4, -5, 130, 50.6), QOR::SColor(0, 255, 0), false);
+    shapes.AddRect(QOR::CRect<double>(0, 0, 30, 30), QOR::SColor(0, 255, 0), false);
+    EXPECT_EQ(VYStereoRegion(shapes, 100, 80), QOR::CRect<int>(70, 0, 100, 51));
 }
 
 TEST(VYMetroStereo, TexturedPlaneReconstructsToAPlane)
