@@ -502,6 +502,16 @@ public:
 
     // Depth to 3D surface (no menu).
     void OnMetroDTo3D1V(wxCommandEvent& event);
+    void OnMetroDTo3D2V(wxCommandEvent& event);
+
+    // Calibration commands and stereo shape (no menu).
+    void OnMetroCVBlackCircle(wxCommandEvent& event);
+    void OnMetroCVBlackSquare(wxCommandEvent& event);
+    void OnMetroCV2VCali(wxCommandEvent& event);
+    void OnMetroCV2V2CamCali(wxCommandEvent& event);
+    void OnMetroCVMVCali(wxCommandEvent& event);
+    void OnMetroCVMV2CamCali(wxCommandEvent& event);
+    void OnMetroCVStereo(wxCommandEvent& event);
 
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);

@@ -103,3 +103,8 @@ bool VYDepthTo3DParseGrid(const std::wstring& answer, int* wg, int* hg, float* t
     *t = tokens.ToFloat(0, 2);
     return *wg >= 1 && *hg >= 1;
 }
+
+std::wstring VYDepthTo3DDefaultGrid(int w0, int h0)
+{
+    return std::to_wstring(w0) + L" " + std::to_wstring(h0) + L" 30";
+}

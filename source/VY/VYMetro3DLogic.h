@@ -40,3 +40,6 @@ bool VYDepthTo3DTwoViewQuads(const float* surface, const float* quality, int wg,
 // The grid width, height and quality threshold of the two-view answer ("640 480 30"); missing
 // tokens read as 0. False when the width or height is below 1.
 bool VYDepthTo3DParseGrid(const std::wstring& answer, int* wg, int* hg, float* t);
+
+// The default answer of the two-view grid prompt: the depth images' size and the threshold 30.
+std::wstring VYDepthTo3DDefaultGrid(int w0, int h0);

@@ -162,4 +162,7 @@ TEST(VYMetroDepth, GridAnswer)
         EXPECT_EQ(hg, c.hg);
         EXPECT_EQ(t, c.t);
     }
+    // The default answer offers the depth images' size with the threshold 30.
+    EXPECT_EQ(VYDepthTo3DDefaultGrid(512, 512), L"512 512 30");
+    EXPECT_EQ(VYDepthTo3DDefaultGrid(640, 480), L"640 480 30");
 }
