@@ -687,6 +687,27 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     EXPECT_EQ(drawn.GetRed(2, 2), 10);
     EXPECT_EQ(drawn.GetBlue(2, 2), 30);
     EXPECT_FALSE(fs::exists(out.Path("d.png")));
+    // A shape file with an image: the shapes drawn over the image's picture at its size.
+    QOR::CDispMgr over;
+    over.SetCanvSize(40, 30);
+    over.Add(new QOR::CRectDisp(QOR::CRect<double>(2, 2, 12, 12), QOR::SColor(250, 0, 0), false));
+    ASSERT_TRUE(QOR::SaveSHP(dir.WPath("i.shp").c_str(), L"i.flt", &disc, &over));
+    CVYFrame* withImage = VY().CreateFrame("", 0, 0, 0);
+    withImage->m_ImgBatch.Add(wxString(dir.Path("i.shp").wstring()));
+    withImage->m_ImgBatch.SetSel(0);
+    withImage->UpdateDisp(true, 2);
+    ExportTo(out.path);
+    Run(withImage, 6086);
+    wxImage overImage;
+    ASSERT_TRUE(overImage.LoadFile(wxString(out.Path("i.png").wstring())));
+    ASSERT_EQ(overImage.GetWidth(), 40);
+    EXPECT_EQ(overImage.GetRed(20, 15), 255);  // the disc, white in the picture
+    EXPECT_EQ(overImage.GetRed(30, 2), 0);
+    int red = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 14; ++x)
+            red += overImage.GetRed(x, y) > 200 && overImage.GetGreen(x, y) < 50;
+    EXPECT_GT(red, 10);
 
     // Invert: 0 and 200 swap.
     ExportTo(out.path);
