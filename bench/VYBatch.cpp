@@ -2,7 +2,13 @@
 // pictures (entries per second, bound by decoding and encoding: nothing is redrawn), and AVI
 // video written and imported back (frames per second). WEXLO_BENCH_BATCH_COUNT sets the number
 // of pictures (500 by default, 2048 x 1536 each); they are made once in a temporary folder.
+// Filter > Median 5 x 5 and Transform > FFT run over a folder of float images
+// (WEXLO_BENCH_BATCH_FLT_COUNT, 200 by default, of WEXLO_BENCH_BATCH_FLT_SIZE squared, 2048 by
+// default) through the batch run, and beside it as the same load, kernel and save by hand: the
+// two entries-per-second figures give the share of the batch machinery.
 #include "Display/AviFile.h"
+#include "Display/FFTRecon.h"
+#include "Filter/MedianFilter.h"
 #include "Foundation/ColorTable.h"
 #include "PictureLoader.h"
 #include "Shape/ImgBatch.h"
@@ -144,6 +150,149 @@ void BM_BatchResizeKernel(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BatchResizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int BatchBenchEnv(const char* name, int fallback)
+{
+    const char* n = std::getenv(name);
+    return n && std::atoi(n) > 0 ? std::atoi(n) : fallback;
+}
+
+// The float images of the filter and transform runs, made on first use: one written, the rest
+// copies of it.
+QOR::CImgBatch& BatchBenchFloats()
+{
+    static SBenchFolder folder("wexlo-bench-batch-flt");
+    static QOR::CImgBatch batch;
+    if (batch.GetCount() > 0)
+        return batch;
+    BatchBenchPrepare();
+    const int n = BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_SIZE", 2048);
+    QOR::CFltImg image(n, n, 0.0f);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            image.Data()[size_t(y) * size_t(n) + size_t(x)] = float((x * 37 + y * 11) % 255) + 0.25f * float(x ^ y);
+    const fs::path first = folder.path / "f0000.flt";
+    image.Save(first.wstring().c_str());
+    batch.Add(wxString(first.wstring()));
+    for (int i = 1; i < BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_COUNT", 200); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.flt", i);
+        const fs::path p = folder.path / name;
+        fs::copy_file(first, p);
+        batch.Add(wxString(p.wstring()));
+    }
+    return batch;
+}
+
+// The paths of the batch, for the runs by hand.
+std::vector<wxString> BatchBenchPaths(QOR::CImgBatch& batch)
+{
+    std::vector<wxString> paths;
+    const int sel = batch.GetSel();
+    for (int i = 0; i < batch.GetCount(); ++i) {
+        batch.SetSel(i);
+        paths.push_back(batch.GetFullPath());
+    }
+    batch.SetSel(sel);
+    return paths;
+}
+
+wxString BatchBenchOut(const SBenchFolder& out, const wxString& path, const char* suffix)
+{
+    return VYBatchOutputPath(path, wxString(out.path.wstring()), wxEmptyString, wxEmptyString, suffix, "flt");
+}
+
+// The transform of one image into its two spectrum files, as Transform > FFT writes them.
+void BatchBenchFFT(QOR::CFltImg& image, const wxString& realPath, const wxString& imagPath)
+{
+    const int w = image.Width(), h = image.Height();
+    QOR::CFltImg re(w, h), im(w, h);
+    QOR::FFT2D(image.Data(), w, h, re.Data(), im.Data());
+    re.FloatDataChanged();
+    im.FloatDataChanged();
+    re.Save(realPath.wc_str());
+    im.Save(imagPath.wc_str());
+}
+
+void BM_BatchMedian5(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchFloats();
+    SBenchFolder out("wexlo-bench-out");
+    int64_t entries = 0;
+    for (auto _ : state) {
+        const SVYBatchRun run =
+            VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
+                if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
+                    const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
+                    e.Wrote(e.image->Save(path.wc_str()), path);
+                }
+                return true;
+            });
+        entries += run.processed;
+    }
+    state.SetItemsProcessed(entries);
+}
+BENCHMARK(BM_BatchMedian5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same files opened, filtered by the median kernel and saved without the batch run.
+void BM_BatchMedian5ByHand(benchmark::State& state)
+{
+    const std::vector<wxString> paths = BatchBenchPaths(BatchBenchFloats());
+    SBenchFolder out("wexlo-bench-out");
+    int64_t entries = 0;
+    for (auto _ : state) {
+        for (const wxString& path : paths) {
+            QOR::CFltImg image;
+            if (!image.Open(path.wc_str()))
+                continue;
+            const int w = image.Width(), h = image.Height();
+            const QOR::CRect<int> all(0, 0, w, h);
+            const std::vector<float> source(image.Data(), image.Data() + size_t(w) * size_t(h));
+            QOR::ImgFltMedian<float>(source.data(), w, h, all, image.Data(), w, h, all, 5, 5);
+            image.FloatDataChanged();
+            image.Save(BatchBenchOut(out, path, "").wc_str());
+            ++entries;
+        }
+    }
+    state.SetItemsProcessed(entries);
+}
+BENCHMARK(BM_BatchMedian5ByHand)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_BatchFFT(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchFloats();
+    SBenchFolder out("wexlo-bench-out");
+    int64_t entries = 0;
+    for (auto _ : state) {
+        const SVYBatchRun run =
+            VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
+                BatchBenchFFT(*e.image, e.OutPath(wxEmptyString, "_real", "flt", false),
+                              e.OutPath(wxEmptyString, "_imaginary", "flt", false));
+                return true;
+            });
+        entries += run.processed;
+    }
+    state.SetItemsProcessed(entries);
+}
+BENCHMARK(BM_BatchFFT)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_BatchFFTByHand(benchmark::State& state)
+{
+    const std::vector<wxString> paths = BatchBenchPaths(BatchBenchFloats());
+    SBenchFolder out("wexlo-bench-out");
+    int64_t entries = 0;
+    for (auto _ : state) {
+        for (const wxString& path : paths) {
+            QOR::CFltImg image;
+            if (!image.Open(path.wc_str()))
+                continue;
+            BatchBenchFFT(image, BatchBenchOut(out, path, "_real"), BatchBenchOut(out, path, "_imaginary"));
+            ++entries;
+        }
+    }
+    state.SetItemsProcessed(entries);
+}
+BENCHMARK(BM_BatchFFTByHand)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // 1000 frames of 640 x 480 at 8 bits.
 void BM_AviWrite(benchmark::State& state)

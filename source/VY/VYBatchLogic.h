@@ -12,6 +12,7 @@
 
 #include "Display/FltImg.h"
 #include "Geom2D/Pt2D.h"
+#include "Image/Img3D.h"
 #include "Shape/DispMgr.h"
 #include "Shape/ImgBatch.h"
 
@@ -156,3 +157,67 @@ bool VYBatchMorphImage(int id, QOR::CFltImg& image, int distance);
 // Batch > Transform > Inverse FFT: the output path without extension whose base name is cut
 // before its last "_" (a name without "_" is kept whole); the suffixes follow it.
 wxString VYBatchIfftBase(const wxString& outPath);
+
+// Batch > Convert. Bitmap -> Vector (6084 the outlines of the regions above threshold, 6085 the
+// edge lines of a photograph at a level of detail 1 to 5): mgr is emptied, then holds one black
+// polygon of line width 0 per outline, a white canvas of the image's size. Returns the outline
+// count (0: no file to write).
+int VYBatchTraceImage(int id, const QOR::CFltImg& image, float threshold, int level, QOR::CDispMgr& mgr);
+// Vector -> Bitmap: the shapes drawn over the image's display picture (or, for an empty image,
+// over the canvas colour at the canvas size rounded), the result becoming the image's picture.
+// Needs the toolkit's drawing; false when nothing could be drawn.
+bool VYBatchDrawShapes(QOR::CFltImg& image, QOR::CDispMgr& mgr);
+
+// Batch > Data. Add noise: fewer than two numbers give a signal-to-noise ratio in decibels,
+// otherwise an amplitude and a density, each above 0 (false: the command ends).
+struct SVYBatchNoise {
+    bool ratioMode = true;
+    double ratio = 0;
+    double amplitude = 0;
+    double density = 0;
+};
+bool VYParseNoiseAnswer(const wxString& answer, SVYBatchNoise* noise);
+// Threshold: exactly two numbers a band [t1, t2], any other count one threshold t1 (t2 0).
+void VYParseThresholdAnswer(const wxString& answer, float* t1, float* t2, bool* band);
+// Set mask value: exactly three numbers an RGB colour, otherwise the first number as a value.
+struct SVYBatchMaskValue {
+    bool colour = false;
+    float value = 0;
+    int r = 0, g = 0, b = 0;
+};
+void VYParseMaskValueAnswer(const wxString& answer, SVYBatchMaskValue* value);
+// v := (min + max) - v.
+bool VYBatchInvert(QOR::CFltImg& image);
+// Uniform noise of the amplitude on a share (density) of the pixels, row by row: below density 1
+// one draw of NR::ran1 decides, a pixel that gets noise takes a second draw u, v += (u - 0.5) a.
+bool VYBatchAddNoise(QOR::CFltImg& image, double amplitude, double density, int& seed);
+// 0 or 255: single mode 0 below t1; band mode 255 inside [t1, t2]. Fixed display limits 0, 255.
+bool VYBatchThreshold(QOR::CFltImg& image, float t1, float t2, bool band);
+// The pixels whose mask value is <= 0 (one mask value per pixel) set to value, or, in the
+// picture, to the colour's low 8 bits.
+bool VYBatchMaskValue(QOR::CFltImg& image, const float* mask, float value);
+bool VYBatchMaskColour(QOR::SDispPicture& picture, const float* mask, int r, int g, int b);
+
+// Batch > Fitting: the plane z = a x + b y + c fitted inside the rectangle (clipped to the
+// image), on every pixel outside it, weighted by one weight value per pixel, or through the
+// pixels under the vertices (+0.5, cut toward zero; those outside the image dropped); then
+// subtracted from the whole image (remove) or written over it. False, image unchanged, when the
+// fit fails (fewer than three samples, a singular system).
+enum class EVYBatchFitSource { Inner, Outer, Weight, Points };
+struct SVYBatchPlaneFit {
+    EVYBatchFitSource source = EVYBatchFitSource::Inner;
+    QOR::CRect<int> rect;
+    std::vector<QOR::CPt2D<double>> vertices;
+    bool remove = true;
+};
+bool VYBatchFitPlaneImage(QOR::CFltImg& image, const SVYBatchPlaneFit& fit, const float* weight);
+
+// Batch > Report > cross-sections: the image appended as the next z slice of the stack when it
+// has the stack's size (the first image fixes it). 1 appended, 0 skipped for its size (or no
+// image), -1 when the grown stack would need more than limit bytes or cannot be allocated (the
+// stack is then unchanged).
+int VYBatchStackAppend(QOR::CImg3D<float>& stack, const QOR::CFltImg& image, uint64_t limit);
+// The bytes a stack may take: the machine's physical memory, or what VYSetBatchStackLimit set
+// (0 returns to the physical memory).
+uint64_t VYBatchStackLimit();
+void VYSetBatchStackLimit(uint64_t bytes);

@@ -1,13 +1,73 @@
-// Batch > Report: per-image statistics of the batch in the log window.
+// Batch > Report: per-image statistics of the batch in the log window, and the cross-sections
+// through the stack of the batch's images (or of two batches), plotted by a point tool.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include <unistd.h>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "Image/ImgStatistics.h"
+#include "Shape/MeasureTool.h"
+#include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
+
+namespace {
+
+inline constexpr int kBatchReportTextInputPoint = 6;  // "Input point"
+uint64_t g_batchStackLimit = 0;                       // 0: the machine's physical memory
+
+uint64_t BatchStackBytes(const QOR::CImg3D<float>& stack)
+{
+    return uint64_t(stack.Width()) * uint64_t(stack.Height()) * uint64_t(stack.Depth()) * sizeof(float);
+}
+
+}  // namespace
+
+void VYSetBatchStackLimit(uint64_t bytes)
+{
+    g_batchStackLimit = bytes;
+}
+
+uint64_t VYBatchStackLimit()
+{
+    if (g_batchStackLimit > 0)
+        return g_batchStackLimit;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return UINT64_MAX;
+    return uint64_t(pages) * uint64_t(pageSize);
+}
+
+int VYBatchStackAppend(QOR::CImg3D<float>& stack, const QOR::CFltImg& image, uint64_t limit)
+{
+    const int w = image.Width(), h = image.Height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (!stack.IsEmpty() && (w != stack.Width() || h != stack.Height()))
+        return 0;
+    // The grown stack, counted in 64 bits, must stay within the limit: on Linux a large
+    // allocation seldom fails at once, the program is ended later instead.
+    const uint64_t slice = uint64_t(w) * uint64_t(h) * sizeof(float);
+    const uint64_t bytes = BatchStackBytes(stack) + slice;
+    if (bytes > limit || stack.Depth() >= INT32_MAX - 1)
+        return -1;
+    try {
+        stack.AddXYImg(image.Data(), w, h);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    } catch (const std::length_error&) {
+        return -1;
+    }
+    return 1;
+}
 
 const char* const kVYBatchStatHeader = "Name\tW\tH\tMin\tMax\tMean\tStdDev\tRMS";
 
@@ -40,4 +100,94 @@ void CVYFrame::OnBatchReportStat(wxCommandEvent&)
         return true;
     });
     FinishBatchRun();
+}
+
+void CVYFrame::OnBatchReportZCS(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString caption = wxGetTranslation("Z axis cross-section");
+    QOR::CPt2D<int> pixel;
+    if (!CreatePoint(id, m_pVYApp->m_Text[kBatchReportTextInputPoint] + " [" + caption + "]", &pixel, true))
+        return;
+    EndCreateShape();
+    QOR::CImg3D<float> stack;
+    const uint64_t limit = VYBatchStackLimit();
+    bool outOfMemory = false;
+    // Every entry loads into the run's scratch image: the window's image and tools stay.
+    RunBatch(caption, wxEmptyString, false, [&](SVYBatchEntry& e) {
+        outOfMemory = VYBatchStackAppend(stack, *e.image, limit) < 0;
+        return !outOfMemory;
+    });
+    if (outOfMemory) {
+        ShellMessageBox(wxGetTranslation("Insufficient memory."), m_pApp->AppName(), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    FinishBatchRun();
+    if (stack.IsEmpty())
+        return;
+    // Added after the reload, so that a shape-file entry's overlay does not replace the tool.
+    m_DispMgr.Add(new QOR::CPtLnStat(&stack, pixel, QOR::SColor(250, 150, 0)));
+    UpdateDisp(false, 0);
+}
+
+void CVYFrame::OnBatchReportDBCS(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString prompts[2] = {wxGetTranslation("Batch 1 for X axis"), wxGetTranslation("Batch 2 for Y axis")};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+        return;
+    CVYFrame* first = picked[0];
+    CVYFrame* second = picked[1];
+    QOR::CImgBatch& b1 = first->m_ImgBatch;
+    QOR::CImgBatch& b2 = second->m_ImgBatch;
+    const int sel1 = b1.GetSel(), sel2 = b2.GetSel();
+    const int n = std::min(b1.GetCount(), b2.GetCount());
+    const wxString caption = wxGetTranslation("Dual batch cross-section");
+    const uint64_t limit = VYBatchStackLimit();
+    QOR::CImg3D<float> stack1, stack2;
+    // The pairs load into scratch images: both windows keep their images and tools.
+    QOR::CFltImg img1, img2;
+    QOR::CDispMgr shapes1, shapes2;
+    bool outOfMemory = false;
+    {
+        CShellProgress progress(caption, wxGetTranslation("Progress"), n, this);
+        const wxString working = wxGetTranslation("Working on: ");
+        for (int i = 0; i < n; ++i) {
+            b1.SetSel(i);
+            b2.SetSel(i);
+            if (!progress.Update(i, working + b1.GetFullName()))
+                break;
+            shapes1.Clear(-1);
+            shapes2.Clear(-1);
+            if (b1.GetFltImg(&img1, &shapes1, nullptr) != 1 || b2.GetFltImg(&img2, &shapes2, nullptr) != 1)
+                continue;
+            // A pair of two sizes, or of another size than the first pair used, is skipped.
+            if (img1.Width() != img2.Width() || img1.Height() != img2.Height())
+                continue;
+            if (!stack1.IsEmpty() && (img1.Width() != stack1.Width() || img1.Height() != stack1.Height()))
+                continue;
+            if (VYBatchStackAppend(stack1, img1, limit - std::min(limit, BatchStackBytes(stack2))) < 0 ||
+                VYBatchStackAppend(stack2, img2, limit - std::min(limit, BatchStackBytes(stack1))) < 0) {
+                outOfMemory = true;
+                break;
+            }
+        }
+    }
+    if (n > 0) {
+        b1.SetSel(sel1);
+        b2.SetSel(sel2);
+    }
+    if (outOfMemory) {
+        ShellMessageBox(wxGetTranslation("Insufficient memory."), m_pApp->AppName(), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    first->FinishBatchRun();
+    if (second != first)
+        second->FinishBatchRun();
+    if (stack1.IsEmpty() || stack2.Depth() != stack1.Depth())
+        return;
+    const QOR::CPt2D<int> centre(stack1.Width() / 2, stack1.Height() / 2);
+    second->m_DispMgr.Add(new QOR::CPtLnStat(&stack1, &stack2, centre, QOR::SColor(250, 150, 0)));
+    second->UpdateDisp(false, 0);
 }

@@ -499,6 +499,12 @@ public:
     void OnBatchThreHalftone(wxCommandEvent& event);
     void OnBatchTransformFFT(wxCommandEvent& event);
     void OnBatchTransformIFFT(wxCommandEvent& event);
+    void OnBatchConvertBmpVec(wxCommandEvent& event);
+    void OnBatchConvertVecBmp(wxCommandEvent& event);
+    void OnBatchData(wxCommandEvent& event);
+    void OnBatchFitPlane(wxCommandEvent& event);
+    void OnBatchReportZCS(wxCommandEvent& event);
+    void OnBatchReportDBCS(wxCommandEvent& event);
 
     // Depth to 3D surface (no menu).
     void OnMetroDTo3D1V(wxCommandEvent& event);

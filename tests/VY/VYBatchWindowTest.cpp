@@ -1,17 +1,21 @@
 // The Batch menu in windows: loading, the enabling rule and a run that leaves the window's own
-// work alone; the file commands; arithmetic, body and colour runs; the AVI video round trip.
+// work alone; the file commands; arithmetic, body and colour runs; the AVI video round trip;
+// conversion, data, plane fitting and the cross-sections.
 #include <cmath>
 #include <deque>
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include "Display/AviFile.h"
 #include "Shape/MeasureTool.h"
+#include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -631,4 +635,263 @@ TEST_F(VYBatchWindow, MorphologyHalftoneAndTransformRoundTrip)
     EXPECT_FALSE(fs::exists(back.Path("p_real.flt")));
     EXPECT_EQ(spectra->m_ImgBatch.GetSel(), 0);
     EXPECT_EQ(frame->m_FltImg.Data()[5], 5.0f);
+}
+
+TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    // A disc of 200 on 0, and a shape file without image on a canvas of 99.5 x 50.2.
+    QOR::CFltImg disc(40, 30, 0.0f);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x - 20) * (x - 20) + (y - 15) * (y - 15) <= 64)
+                disc.Data()[y * 40 + x] = 200.0f;
+    disc.Save(dir.WPath("d.flt").c_str());
+    QOR::CDispMgr drawing;
+    drawing.SetCanvSize(99.5, 50.2);
+    drawing.SetCanvColor(10, 20, 30);
+    drawing.Add(new QOR::CRectDisp(QOR::CRect<double>(20, 10, 60, 40), QOR::SColor(250, 0, 0), false));
+    ASSERT_TRUE(QOR::SaveSHP(dir.WPath("s.shp").c_str(), &drawing));
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_ImgBatch.Add(wxString(dir.Path("d.flt").wstring()));
+    frame->m_ImgBatch.Add(wxString(dir.Path("s.shp").wstring()));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+
+    // Bitmap -> Vector: one closed outline in d.shp; the shape file without image gives nothing.
+    m_Texts.push_back("127");
+    ExportTo(out.path);
+    Run(frame, 6084);
+    {
+        QOR::CImgBatch traced;
+        traced.Add(wxString(out.Path("d.shp").wstring()));
+        traced.SetSel(0);
+        QOR::CFltImg none;
+        QOR::CDispMgr shapes;
+        ASSERT_EQ(traced.GetFltImg(&none, &shapes, nullptr), 2);
+        ASSERT_EQ(shapes.GetCount(), 1);
+        const auto* poly = dynamic_cast<const QOR::CPolyDisp*>(shapes.GetPtr(0));
+        ASSERT_NE(poly, nullptr);
+        EXPECT_TRUE(poly->IsClosed());
+        EXPECT_EQ(shapes.GetCanvWidth(), 40);
+    }
+    EXPECT_FALSE(fs::exists(out.Path("s.shp")));
+
+    // Vector -> Bitmap: the shape file drawn on its canvas colour at 100 x 50; no picture for d.
+    ExportTo(out.path);
+    Run(frame, 6086);
+    wxImage drawn;
+    ASSERT_TRUE(drawn.LoadFile(wxString(out.Path("s.png").wstring())));
+    EXPECT_EQ(drawn.GetWidth(), 100);
+    EXPECT_EQ(drawn.GetHeight(), 50);
+    EXPECT_EQ(drawn.GetRed(2, 2), 10);
+    EXPECT_EQ(drawn.GetBlue(2, 2), 30);
+    EXPECT_FALSE(fs::exists(out.Path("d.png")));
+    // A shape file with an image: the shapes drawn over the image's picture at its size.
+    QOR::CDispMgr over;
+    over.SetCanvSize(40, 30);
+    over.Add(new QOR::CRectDisp(QOR::CRect<double>(2, 2, 12, 12), QOR::SColor(250, 0, 0), false));
+    ASSERT_TRUE(QOR::SaveSHP(dir.WPath("i.shp").c_str(), L"i.flt", &disc, &over));
+    CVYFrame* withImage = VY().CreateFrame("", 0, 0, 0);
+    withImage->m_ImgBatch.Add(wxString(dir.Path("i.shp").wstring()));
+    withImage->m_ImgBatch.SetSel(0);
+    withImage->UpdateDisp(true, 2);
+    ExportTo(out.path);
+    Run(withImage, 6086);
+    wxImage overImage;
+    ASSERT_TRUE(overImage.LoadFile(wxString(out.Path("i.png").wstring())));
+    ASSERT_EQ(overImage.GetWidth(), 40);
+    EXPECT_EQ(overImage.GetRed(20, 15), 255);  // the disc, white in the picture
+    EXPECT_EQ(overImage.GetRed(30, 2), 0);
+    int red = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 14; ++x)
+            red += overImage.GetRed(x, y) > 200 && overImage.GetGreen(x, y) < 50;
+    EXPECT_GT(red, 10);
+
+    // Invert: 0 and 200 swap.
+    ExportTo(out.path);
+    Run(frame, 6089);
+    std::vector<float> inverted = ReadFlt(out.Path("d.flt"));
+    ASSERT_EQ(inverted.size(), 1200u);
+    EXPECT_EQ(inverted[0], 200.0f);
+    EXPECT_EQ(inverted[15 * 40 + 20], 0.0f);
+
+    // Set mask value with one mask window (no question: the batches differ in length): a value
+    // writes .flt, a colour .png with exactly that colour under the mask.
+    CVYFrame* mask = VY().CreateFrame("", 40, 30, 0);
+    for (int i = 0; i < 1200; ++i)
+        mask->m_FltImg.Data()[i] = i < 40 ? 0.0f : 1.0f;
+    mask->UpdateDisp(true, 1);
+    MenuCommand(frame, 6092);
+    VY().SelectFrame(mask);
+    m_Texts.push_back("27.7");
+    ExportTo(out.path);
+    Pump();
+    std::vector<float> set = ReadFlt(out.Path("d.flt"));
+    ASSERT_EQ(set.size(), 1200u);
+    EXPECT_FLOAT_EQ(set[5], 27.7f);
+    EXPECT_EQ(set[15 * 40 + 20], 200.0f);
+    MenuCommand(frame, 6092);
+    VY().SelectFrame(mask);
+    m_Texts.push_back("0 200 100");
+    ExportTo(out.path);
+    Pump();
+    wxImage coloured;
+    ASSERT_TRUE(coloured.LoadFile(wxString(out.Path("d.png").wstring())));
+    EXPECT_EQ(coloured.GetGreen(5, 0), 200);
+    EXPECT_EQ(coloured.GetBlue(5, 0), 100);
+    EXPECT_EQ(coloured.GetGreen(5, 1), coloured.GetRed(5, 1));  // grey outside the mask
+
+    // Per-entry masks (Yes): entry 0 masked by its own mask; the mask window keeps its entry.
+    QOR::CFltImg m0(40, 30, 1.0f);
+    m0.Data()[15 * 40 + 20] = 0.0f;
+    m0.Save(dir.WPath("m0.flt").c_str());
+    m0.Save(dir.WPath("m1.flt").c_str());
+    CVYFrame* masks = VY().CreateFrame("", 0, 0, 0);
+    masks->m_ImgBatch.Add(wxString(dir.Path("m0.flt").wstring()));
+    masks->m_ImgBatch.Add(wxString(dir.Path("m1.flt").wstring()));
+    masks->m_ImgBatch.SetSel(1);
+    masks->UpdateDisp(true, 2);
+    MenuCommand(frame, 6092);
+    VY().SelectFrame(masks);
+    m_Answers.push_back(wxYES);
+    m_Texts.push_back("-5");
+    ExportTo(out.path);
+    Pump();
+    set = ReadFlt(out.Path("d.flt"));
+    ASSERT_EQ(set.size(), 1200u);
+    EXPECT_EQ(set[15 * 40 + 20], -5.0f);
+    EXPECT_EQ(set[5], 0.0f);
+    EXPECT_EQ(masks->m_ImgBatch.GetSel(), 1);
+
+    // Threshold band: the disc's 200 lies inside [100, 250].
+    m_Texts.push_back("100 250");
+    ExportTo(out.path);
+    Run(frame, 6093);
+    set = ReadFlt(out.Path("d.flt"));
+    ASSERT_EQ(set.size(), 1200u);
+    EXPECT_EQ(set[0], 0.0f);
+    EXPECT_EQ(set[15 * 40 + 20], 255.0f);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
+    EXPECT_EQ(frame->m_FltImg.Data()[15 * 40 + 20], 200.0f);
+}
+
+namespace {
+
+// Records the curves handed to the figure window.
+class CBatchCurveRecorder : public QOR::CNebPlotter {
+public:
+    std::vector<std::vector<float>> xs, ys;
+    bool ShowNeb(QOR::ENebType, const float* x, int nx, const float* y, int ny, const int*, int, const QOR::SColor*,
+                 int, bool) override
+    {
+        xs.emplace_back(x, x + nx);
+        ys.emplace_back(y, y + ny);
+        return true;
+    }
+    bool ShowNeb(QOR::ENebType, const int*, int, const float* y, int ny, const int*, int, const QOR::SColor*, int,
+                 bool) override
+    {
+        xs.emplace_back();
+        ys.emplace_back(y, y + ny);
+        return true;
+    }
+    bool ShowNeb(QOR::SNebHeader*, void**, int, bool) override { return true; }
+    bool CmdNeb(const std::string&, bool) override { return true; }
+};
+
+}  // namespace
+
+TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
+{
+    TempFolder dir("wexlo-batch"), out("wexlo-batch-out");
+    // Five ramps r<k> of 6 x 4 holding i + 10 k (a plane each), and one image of another size.
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    for (int k = 0; k < 5; ++k)
+        frame->m_ImgBatch.Add(Flt(dir, "r" + std::to_string(k) + ".flt", 6, 4, float(10 * k)));
+    frame->m_ImgBatch.Add(Flt(dir, "o.flt", 3, 3, 0));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+
+    // Plane over the inner rectangle (4, 0)-(6, 4), removed: every ramp becomes 0; the small image
+    // lies wholly outside the rectangle and is logged.
+    MenuCommand(frame, 6124);
+    ASSERT_TRUE(frame->m_Input.IsPending());
+    SetRect(frame->m_DispMgr, frame->m_Input.Index(), QOR::CRect<double>(4, 0, 6, 4));
+    m_Answers.push_back(wxYES);  // inner
+    m_Answers.push_back(wxYES);  // remove
+    ExportTo(out.path);
+    MenuCommand(frame, 6124);
+    Pump();
+    const std::vector<float> flat = ReadFlt(out.Path("r3.flt"));
+    ASSERT_EQ(flat.size(), 24u);
+    for (float v : flat)
+        EXPECT_NEAR(v, 0.0f, 1e-3f);
+    EXPECT_FALSE(fs::exists(out.Path("o.flt")));
+    ASSERT_NE(m_pLog, nullptr);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Plane fitting failed: o.flt"));
+
+    // Plane with one weight image, output: the plane itself; the other size is skipped.
+    CVYFrame* weight = VY().CreateFrame("", 6, 4, 0);
+    for (int i = 0; i < 24; ++i)
+        weight->m_FltImg.Data()[i] = 1.0f;
+    weight->UpdateDisp(true, 1);
+    MenuCommand(frame, 6125);
+    VY().SelectFrame(weight);
+    m_Answers.push_back(wxNO);  // output the plane
+    ExportTo(out.path);
+    Pump();
+    const std::vector<float> plane = ReadFlt(out.Path("r1.flt"));
+    ASSERT_EQ(plane.size(), 24u);
+    EXPECT_NEAR(plane[23], 33.0f, 1e-3f);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Different-sized image skipped."));
+
+    // Z axis cross-section at (2, 1): five slices (the small image left out), the curve handed
+    // over, and the window's own image untouched.
+    CBatchCurveRecorder recorder;
+    QOR::CNebPlotter* before = QOR::GetNebPlotter();
+    QOR::SetNebPlotter(&recorder);
+    const int shapes = frame->m_DispMgr.GetCount();
+    MenuCommand(frame, 6140);
+    ASSERT_TRUE(frame->m_Input.IsPending());
+    SetPoint(frame->m_DispMgr, frame->m_Input.Index(), QOR::CPt2D<double>(2, 1));
+    MenuCommand(frame, 6140);
+    Pump();
+    ASSERT_EQ(frame->m_DispMgr.GetCount(), shapes + 1);
+    const auto* tool = dynamic_cast<const QOR::CPtLnStat*>(frame->m_DispMgr.GetPtr(shapes));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->GetInfo().StartsWith("(2, 1)\nRange = [8, 48]"));
+    ASSERT_FALSE(recorder.ys.empty());
+    EXPECT_EQ(recorder.ys.back(), (std::vector<float>{8, 18, 28, 38, 48}));
+    EXPECT_EQ(frame->m_FltImg.Data()[8], 8.0f);
+    EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
+
+    // A stack that may not grow: "Insufficient memory." and no tool.
+    VYSetBatchStackLimit(100);
+    MenuCommand(frame, 6140);
+    SetPoint(frame->m_DispMgr, frame->m_Input.Index(), QOR::CPt2D<double>(1, 1));
+    MenuCommand(frame, 6140);
+    Pump();
+    VYSetBatchStackLimit(0);
+    EXPECT_TRUE(Shown("Insufficient memory."));
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), shapes + 1);
+
+    // Dual batch cross-section over 6 and 3 entries: three pairs, the X curve from batch 1, the
+    // tool at the centre of the window picked second.
+    CVYFrame* second = VY().CreateFrame("", 0, 0, 0);
+    for (int k = 0; k < 3; ++k)
+        second->m_ImgBatch.Add(Flt(dir, "q" + std::to_string(k) + ".flt", 6, 4, float(100 * k)));
+    second->m_ImgBatch.SetSel(0);
+    second->UpdateDisp(true, 2);
+    const int secondShapes = second->m_DispMgr.GetCount();
+    MenuCommand(frame, 6141);
+    VY().SelectFrame(frame);
+    VY().SelectFrame(second);
+    Pump();
+    ASSERT_EQ(second->m_DispMgr.GetCount(), secondShapes + 1);
+    EXPECT_NE(dynamic_cast<const QOR::CPtLnStat*>(second->m_DispMgr.GetPtr(secondShapes)), nullptr);
+    EXPECT_EQ(recorder.xs.back(), (std::vector<float>{15, 25, 35}));  // (3, 2) of r0 .. r2
+    EXPECT_EQ(recorder.ys.back(), (std::vector<float>{15, 115, 215}));
+    QOR::SetNebPlotter(before);
 }
