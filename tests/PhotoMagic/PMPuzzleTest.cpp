@@ -2,6 +2,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Geom2D/Polygon.h"
+#include "Mesh/StlFile.h"
 #include "PMTestSupport.h"
 #include "PhotoMagic/PMPuzzle.h"
 
@@ -49,6 +54,54 @@ double Dist(const CPt2D<float>& q, const std::vector<CPt3D<float>>& rim)
         best = std::min(best, std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y));
     }
     return best;
+}
+
+// What keeps a triangle list (nine floats each, vertices compared exactly) from being a closed
+// 2-manifold: a triangle with two equal corners, a directed edge not met by exactly one reverse
+// edge, or a vertex whose faces form more than one fan. Empty when there is none.
+std::string PuzManifoldFault(const std::vector<float>& t)
+{
+    using P = std::tuple<float, float, float>;
+    std::map<P, int> ids;
+    auto id = [&](size_t i) { return ids.try_emplace(P(t[i], t[i + 1], t[i + 2]), int(ids.size())).first->second; };
+    std::map<std::pair<int, int>, int> edges;
+    std::map<int, std::map<int, int>> fans;   // per vertex: the opposite edge of each face, as a link
+    std::ostringstream fault;
+    for (size_t i = 0; i + 8 < t.size(); i += 9) {
+        const int v[3] = {id(i), id(i + 3), id(i + 6)};
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
+            fault << "triangle with two equal corners at " << t[i] << "," << t[i + 1] << "," << t[i + 2];
+            return fault.str();
+        }
+        for (int k = 0; k < 3; ++k) {
+            ++edges[{v[k], v[(k + 1) % 3]}];
+            fans[v[k]][v[(k + 1) % 3]] = v[(k + 2) % 3];
+        }
+    }
+    for (const auto& [e, n] : edges) {
+        const auto back = edges.find({e.second, e.first});
+        if (n != 1 || back == edges.end() || back->second != 1) {
+            fault << "edge used " << n << " times forward and " << (back == edges.end() ? 0 : back->second)
+                  << " backward";
+            return fault.str();
+        }
+    }
+    for (const auto& [v, link] : fans) {
+        size_t steps = 0;
+        int at = link.begin()->first;
+        do {
+            const auto next = link.find(at);
+            if (next == link.end())
+                break;
+            at = next->second;
+            ++steps;
+        } while (at != link.begin()->first && steps <= link.size());
+        if (steps != link.size()) {
+            fault << "vertex " << v << " joins " << link.size() << " faces in more than one fan";
+            return fault.str();
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -243,4 +296,105 @@ TEST(PMPuzzle, UniformPhotoGivesTheMinimumThicknessAndSeedsDiffer)
     ASSERT_TRUE(CalcPuzzle(&p, &photo, &other, &b, SPMReport()));
     EXPECT_EQ(a.cuts, puz.cuts);
     EXPECT_NE(b.cuts, puz.cuts);
+}
+
+// Over many tab patterns and a table of photos, piece counts and options (the panel's defaults
+// first): every piece is a closed 2-manifold whose figure holds its whole rim, the rims meet
+// their neighbours along every cut with the gap the tolerance gives, and the written all-in-one
+// scene is closed as well.
+TEST(PMPuzzle, EveryPatternGivesClosedPiecesThatFit)
+{
+    SColorTable::Initialize();
+    struct Case {
+        const char* what;
+        int w, h;
+        bool disc;
+        double reso, mx;
+        int xs, ys;
+        double tol, ch;
+        unsigned seeds;
+    };
+    const Case cases[] = {
+        {"panel export test", 48, 40, true, 1, 100, 2, 2, 0, 0.2, 40},
+        {"tolerance, wide chamfer", 201, 141, false, 0, 200, 3, 2, -0.2, 0.5, 6},
+        {"shrunk photo", 240, 160, false, 2, 120, 4, 3, -0.1, 0.2, 6},
+        {"defaults on a small photo", 120, 90, false, 0.1, 100, 4, 4, 0, 0.2, 6},
+        {"no chamfer", 90, 60, true, 0, 100, 2, 3, 0, 0, 6},
+        {"many small pieces", 160, 128, false, 0, 100, 8, 8, -0.05, 0.2, 3},
+    };
+    const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFltImg photo = c.disc ? DiscPhoto(c.w, c.h, c.h * 0.4, 0, false) : PuzzlePhoto(c.w, c.h, false);
+        for (unsigned seed = 1; seed <= c.seeds; ++seed) {
+            SCOPED_TRACE(seed);
+            SPMParams p;
+            p.m_reso = c.reso;
+            p.m_puzMX = c.mx;
+            p.m_puzXS = c.xs;
+            p.m_puzYS = c.ys;
+            p.m_tol = c.tol;
+            p.m_puzCH = c.ch;
+            PMRandom rng(seed);
+            SPMPuzzle puz;
+            ASSERT_TRUE(CalcPuzzle(&p, &photo, &rng, &puz, SPMReport()));
+            std::vector<SPMFigure> figures;
+            ASSERT_TRUE(DrawPuzzle(p, puz, &photo, &figures));
+            ASSERT_EQ(figures.size(), size_t(c.xs * c.ys));
+            SPMScene scene(figures);   // stores the figures' coordinates as the panel does
+            const double sx = p.m_puzMX / (puz.w - 1), sy = p.m_puzMY / (puz.h - 1);
+            for (size_t k = 0; k < figures.size(); ++k) {
+                SCOPED_TRACE(figures[k].name);
+                std::vector<float> tri;
+                scene.scene.GetChild(int(k))->GetTri(&tri, nullptr);
+                EXPECT_EQ(PuzManifoldFault(tri), "");
+                EXPECT_GT(ClosedVolume(tri), 0);
+                // The walls stand on the whole rim: every rim point is a vertex of the figure.
+                std::set<std::pair<float, float>> xy;
+                const std::vector<float>& x = figures[k].x;
+                for (size_t i = 0; i + 2 < x.size(); i += 3)
+                    xy.emplace(x[i], x[i + 2]);
+                int missing = 0;
+                for (const CPt3D<float>& q : puz.rims[k]) {
+                    float mx = float(q.x * sx), my = float(q.y * sy);
+                    ClearLowMantissa(&mx, 1);
+                    ClearLowMantissa(&my, 1);
+                    missing += !xy.count({mx, my});
+                }
+                EXPECT_EQ(missing, 0);
+            }
+            // Neighbours meet: a cut point away from the grid nodes lies |tol| from both pieces.
+            const float pw = float(puz.w - 1) / c.xs, ph = float(puz.h - 1) / c.ys;
+            const double gap = -2 * (puz.w - 1) * c.tol / c.mx;
+            int checked = 0, off = 0;
+            for (size_t l = 0; l < puz.cuts.size(); ++l) {
+                const bool vertical = int(l) < c.xs - 1;
+                const int line = vertical ? int(l) : int(l) - (c.xs - 1);
+                for (const CPt2D<float>& q : puz.cuts[l]) {
+                    const float along = vertical ? q.y : q.x, span = vertical ? ph : pw;
+                    const float inSpan = std::fmod(along, span);
+                    if (std::min(inSpan, span - inSpan) < 0.2f * span)
+                        continue;
+                    const int k = int(along / span);
+                    const int a = vertical ? k * c.xs + line : line * c.xs + k, b = vertical ? a + 1 : a + c.xs;
+                    const CPt2D<float> flipped(q.x, float(puz.h - 1) - q.y);
+                    const double sum = Dist(flipped, puz.rims[size_t(a)]) + Dist(flipped, puz.rims[size_t(b)]);
+                    off += std::abs(sum - gap) > 0.05 + 0.02 * gap;
+                    ++checked;
+                }
+            }
+            EXPECT_GT(checked, 4 * int(puz.cuts.size()));
+            EXPECT_EQ(off, 0);
+            // The all-in-one file as written, its pieces spread apart.
+            QOR::Test::TempFolder folder;
+            ASSERT_TRUE(SavePuzzle(p, puz, false, &scene.scene, &scene.doc, folder.path.wstring(), L"cat").empty());
+            const std::filesystem::path all = folder.path / "cat_STL" / "AllInOne.stl";
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(all.wstring().c_str(), &tri));
+            EXPECT_EQ(PuzManifoldFault(tri), "");
+            if (admesh && seed == 1) {
+                EXPECT_TRUE(QOR::Test::CheckSTL(all).Closed());
+            }
+        }
+    }
 }
