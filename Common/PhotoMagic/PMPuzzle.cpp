@@ -85,14 +85,15 @@ void PuzKeepFar(const std::vector<CPt2D<float>>& ring, size_t a, size_t b, doubl
     }
 }
 
-// The chamfer's inner rim as the figure can hold it. GenIRim offsets a densified copy of a rim
-// with a sharp inside corner, which for a chamfer of a fraction of a pixel gives thousands of
-// points a piece, and at the outline's corners the offset doubles back by a thousandth of a
-// pixel. Stored with the low mantissa byte cleared, such neighbours become one point: edges used
-// twice, triangles with two equal corners. Points within tol (pixels) of the chord of the points
-// kept around them are dropped; then, compared as stored (sx, sy: model units a pixel), a point
-// equal to the one before, and a spike's tip with the point after it where the spike returns to
-// its start.
+// The chamfer's inner rim as the figure can hold it. For a chamfer of a fraction of a pixel
+// GenIRim offsets a densified copy of the rim (points d / 4 apart, thousands a piece), and beside
+// the outline's corners that offset doubles back by about a thousandth of a pixel. The figure
+// keeps its coordinates with the low mantissa byte cleared, which makes such neighbours one
+// point: triangles with two equal corners, edges used twice one way. So the inner points nearest
+// to the outer points stay (the band joins those, and keeps its order); of the others, those
+// within tol (pixels) of the chord of the points kept around them go; then, compared as stored
+// (sx, sy: model units a pixel), a point equal to the one before goes, and so do a spike's tip
+// and its end where the spike comes back to its start.
 std::vector<CPt2D<float>> PuzChamferRim(const std::vector<CPt2D<float>>& outer, const std::vector<CPt2D<float>>& rim,
                                         double tol, double sx, double sy)
 {

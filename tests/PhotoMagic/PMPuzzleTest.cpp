@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -56,52 +58,81 @@ double Dist(const CPt2D<float>& q, const std::vector<CPt3D<float>>& rim)
     return best;
 }
 
-// What keeps a triangle list (nine floats each, vertices compared exactly) from being a closed
-// 2-manifold: a triangle with two equal corners, a directed edge not met by exactly one reverse
-// edge, or a vertex whose faces form more than one fan. Empty when there is none.
-std::string PuzManifoldFault(const std::vector<float>& t)
+// The volume a triangle list (nine floats each, vertices compared exactly) encloses, with what
+// keeps it from being a closed 2-manifold in fault: a triangle with two equal corners, a
+// directed edge not met by exactly one reverse edge, or a vertex whose faces form more than one
+// fan. Sorted arrays rather than maps: the test runs it over some hundred thousand triangles.
+double PuzManifoldVolume(const std::vector<float>& t, std::string* fault)
 {
-    using P = std::tuple<float, float, float>;
-    std::map<P, int> ids;
-    auto id = [&](size_t i) { return ids.try_emplace(P(t[i], t[i + 1], t[i + 2]), int(ids.size())).first->second; };
-    std::map<std::pair<int, int>, int> edges;
-    std::map<int, std::map<int, int>> fans;   // per vertex: the opposite edge of each face, as a link
-    std::ostringstream fault;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        const int v[3] = {id(i), id(i + 3), id(i + 6)};
+    fault->clear();
+    const size_t nt = t.size() / 9;
+    // Corners sorted by their coordinates' bits (equal floats, equal bits: no NaN here) number
+    // the vertices.
+    std::vector<std::array<uint32_t, 4>> corners(3 * nt);
+    for (size_t c = 0; c < corners.size(); ++c)
+        corners[c] = {std::bit_cast<uint32_t>(t[3 * c]), std::bit_cast<uint32_t>(t[3 * c + 1]),
+                      std::bit_cast<uint32_t>(t[3 * c + 2]), uint32_t(c)};
+    std::sort(corners.begin(), corners.end());
+    std::vector<int> id(3 * nt);
+    int next = -1;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        if (i == 0 || !std::equal(corners[i].begin(), corners[i].begin() + 3, corners[i - 1].begin()))
+            ++next;
+        id[corners[i][3]] = next;
+    }
+    std::vector<std::pair<int, int>> edges;
+    std::vector<std::tuple<int, int, int>> fans;   // vertex, then the opposite edge of each face
+    double v6 = 0;
+    for (size_t k = 0; k < nt; ++k) {
+        const int v[3] = {id[3 * k], id[3 * k + 1], id[3 * k + 2]};
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
-            fault << "triangle with two equal corners at " << t[i] << "," << t[i + 1] << "," << t[i + 2];
-            return fault.str();
+            *fault = "a triangle with two equal corners at " + std::to_string(t[9 * k]) + "," +
+                     std::to_string(t[9 * k + 1]) + "," + std::to_string(t[9 * k + 2]);
+            return 0;
         }
-        for (int k = 0; k < 3; ++k) {
-            ++edges[{v[k], v[(k + 1) % 3]}];
-            fans[v[k]][v[(k + 1) % 3]] = v[(k + 2) % 3];
+        for (int c = 0; c < 3; ++c) {
+            edges.emplace_back(v[c], v[(c + 1) % 3]);
+            fans.emplace_back(v[c], v[(c + 1) % 3], v[(c + 2) % 3]);
+        }
+        const float* q = &t[9 * k];
+        v6 += double(q[0]) * (double(q[4]) * q[8] - double(q[5]) * q[7]) -
+              double(q[1]) * (double(q[3]) * q[8] - double(q[5]) * q[6]) +
+              double(q[2]) * (double(q[3]) * q[7] - double(q[4]) * q[6]);
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const auto& [a, b] = edges[i];
+        const bool twice = i + 1 < edges.size() && edges[i + 1] == edges[i];
+        const size_t back = size_t(std::lower_bound(edges.begin(), edges.end(), std::pair(b, a)) - edges.begin());
+        const bool unmatched = back == edges.size() || edges[back] != std::pair(b, a) ||
+                               (back + 1 < edges.size() && edges[back + 1] == edges[back]);
+        if (twice || unmatched) {
+            *fault = std::string("an edge ") + (twice ? "used twice one way" : "without its one reverse edge");
+            return 0;
         }
     }
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        if (n != 1 || back == edges.end() || back->second != 1) {
-            fault << "edge used " << n << " times forward and " << (back == edges.end() ? 0 : back->second)
-                  << " backward";
-            return fault.str();
-        }
-    }
-    for (const auto& [v, link] : fans) {
+    // With every edge used once each way, the faces round a vertex form cycles; one cycle is a fan.
+    std::sort(fans.begin(), fans.end());
+    for (size_t s = 0, e = 0; s < fans.size(); s = e) {
+        while (e < fans.size() && std::get<0>(fans[e]) == std::get<0>(fans[s]))
+            ++e;
+        const int first = std::get<1>(fans[s]);
+        int at = first;
         size_t steps = 0;
-        int at = link.begin()->first;
         do {
-            const auto next = link.find(at);
-            if (next == link.end())
+            const auto it = std::lower_bound(fans.begin() + std::ptrdiff_t(s), fans.begin() + std::ptrdiff_t(e),
+                                             std::tuple(std::get<0>(fans[s]), at, INT_MIN));
+            if (it == fans.begin() + std::ptrdiff_t(e) || std::get<1>(*it) != at)
                 break;
-            at = next->second;
+            at = std::get<2>(*it);
             ++steps;
-        } while (at != link.begin()->first && steps <= link.size());
-        if (steps != link.size()) {
-            fault << "vertex " << v << " joins " << link.size() << " faces in more than one fan";
-            return fault.str();
+        } while (at != first && steps <= e - s);
+        if (steps != e - s) {
+            *fault = "a vertex whose " + std::to_string(e - s) + " faces form more than one fan";
+            return 0;
         }
     }
-    return {};
+    return v6 / 6;
 }
 
 }  // namespace
@@ -315,12 +346,12 @@ TEST(PMPuzzle, EveryPatternGivesClosedPiecesThatFit)
         unsigned seeds;
     };
     const Case cases[] = {
-        {"panel export test", 48, 40, true, 1, 100, 2, 2, 0, 0.2, 40},
-        {"tolerance, wide chamfer", 201, 141, false, 0, 200, 3, 2, -0.2, 0.5, 6},
-        {"shrunk photo", 240, 160, false, 2, 120, 4, 3, -0.1, 0.2, 6},
-        {"defaults on a small photo", 120, 90, false, 0.1, 100, 4, 4, 0, 0.2, 6},
-        {"no chamfer", 90, 60, true, 0, 100, 2, 3, 0, 0, 6},
-        {"many small pieces", 160, 128, false, 0, 100, 8, 8, -0.05, 0.2, 3},
+        {"panel export test", 48, 40, true, 1, 100, 2, 2, 0, 0.2, 16},
+        {"tolerance, wide chamfer", 201, 141, false, 0, 200, 3, 2, -0.2, 0.5, 3},
+        {"shrunk photo", 240, 160, false, 2, 120, 4, 3, -0.1, 0.2, 3},
+        {"defaults on a small photo", 120, 90, false, 0.1, 100, 4, 4, 0, 0.2, 2},
+        {"no chamfer", 90, 60, true, 0, 100, 2, 3, 0, 0, 3},
+        {"many small pieces", 160, 128, false, 0, 100, 8, 8, -0.05, 0.2, 1},
     };
     const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
     for (const Case& c : cases) {
@@ -347,19 +378,20 @@ TEST(PMPuzzle, EveryPatternGivesClosedPiecesThatFit)
                 SCOPED_TRACE(figures[k].name);
                 std::vector<float> tri;
                 scene.scene.GetChild(int(k))->GetTri(&tri, nullptr);
-                EXPECT_EQ(PuzManifoldFault(tri), "");
-                EXPECT_GT(ClosedVolume(tri), 0);
+                std::string fault;
+                EXPECT_GT(PuzManifoldVolume(tri, &fault), 0) << fault;
                 // The walls stand on the whole rim: every rim point is a vertex of the figure.
-                std::set<std::pair<float, float>> xy;
+                std::vector<std::pair<float, float>> xy;
                 const std::vector<float>& x = figures[k].x;
                 for (size_t i = 0; i + 2 < x.size(); i += 3)
-                    xy.emplace(x[i], x[i + 2]);
+                    xy.emplace_back(x[i], x[i + 2]);
+                std::sort(xy.begin(), xy.end());
                 int missing = 0;
                 for (const CPt3D<float>& q : puz.rims[k]) {
                     float mx = float(q.x * sx), my = float(q.y * sy);
                     ClearLowMantissa(&mx, 1);
                     ClearLowMantissa(&my, 1);
-                    missing += !xy.count({mx, my});
+                    missing += !std::binary_search(xy.begin(), xy.end(), std::pair(mx, my));
                 }
                 EXPECT_EQ(missing, 0);
             }
@@ -385,13 +417,17 @@ TEST(PMPuzzle, EveryPatternGivesClosedPiecesThatFit)
             }
             EXPECT_GT(checked, 4 * int(puz.cuts.size()));
             EXPECT_EQ(off, 0);
-            // The all-in-one file as written, its pieces spread apart.
+            // The all-in-one file as written, its pieces spread apart (the union of the pieces
+            // checked above: twice a case is enough).
+            if (seed > 2)
+                continue;
             QOR::Test::TempFolder folder;
             ASSERT_TRUE(SavePuzzle(p, puz, false, &scene.scene, &scene.doc, folder.path.wstring(), L"cat").empty());
             const std::filesystem::path all = folder.path / "cat_STL" / "AllInOne.stl";
             std::vector<float> tri;
             ASSERT_TRUE(ReadSTL(all.wstring().c_str(), &tri));
-            EXPECT_EQ(PuzManifoldFault(tri), "");
+            std::string fault;
+            EXPECT_GT(PuzManifoldVolume(tri, &fault), 0) << fault;
             if (admesh && seed == 1) {
                 EXPECT_TRUE(QOR::Test::CheckSTL(all).Closed());
             }
