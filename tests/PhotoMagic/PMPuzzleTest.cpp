@@ -345,6 +345,8 @@ TEST(PMPuzzle, EveryPatternGivesClosedPiecesThatFit)
         double tol, ch;
         unsigned seeds;
     };
+    // The panel's export test (48 x 40, 2 x 2, the defaults) first: six of its first 16 seeds
+    // gave a chamfered piece with a triangle of two equal corners or an edge used twice.
     const Case cases[] = {
         {"panel export test", 48, 40, true, 1, 100, 2, 2, 0, 0.2, 16},
         {"tolerance, wide chamfer", 201, 141, false, 0, 200, 3, 2, -0.2, 0.5, 3},
