@@ -2,6 +2,8 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Records.h"
+#include "Geom2D/Nearest.h"
 #include "Geom2D/Ring2D.h"
 #include "Geom2D/RingOffset.h"
 #include "Geom2D/Triangulate.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace QOR {
 
@@ -40,6 +43,112 @@ void PuzTabSpline(CNCSpl<float>* s, const CPt2D<float>& a, const CPt2D<float>& b
     knot(n2, off);
     knot(n2, line);
     s->AddKnot(b);
+}
+
+// A coordinate as the figure keeps it (Vtx's float, then the low mantissa byte cleared).
+float PuzStored(double v)
+{
+    float f = static_cast<float>(v);
+    ClearLowMantissa(&f, 1);
+    return f;
+}
+
+// Marks the points of the closed ring between a and b (indices modulo the size, a before b)
+// that lie farther than tol from the chord of the points kept around them (Douglas-Peucker).
+void PuzKeepFar(const std::vector<CPt2D<float>>& ring, size_t a, size_t b, double tol, std::vector<char>* keep)
+{
+    const size_t n = ring.size();
+    std::vector<std::pair<size_t, size_t>> spans = {{a, b}};
+    while (!spans.empty()) {
+        const auto [s, e] = spans.back();
+        spans.pop_back();
+        const CPt2D<float>& p = ring[s % n];
+        const CPt2D<float>& q = ring[e % n];
+        const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, l2 = dx * dx + dy * dy;
+        double farthest = -1;
+        size_t at = s;
+        for (size_t i = s + 1; i < e; ++i) {
+            const CPt2D<float>& r = ring[i % n];
+            double t = l2 > 0 ? ((double(r.x) - p.x) * dx + (double(r.y) - p.y) * dy) / l2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double dist = std::hypot(p.x + t * dx - r.x, p.y + t * dy - r.y);
+            if (dist > farthest) {
+                farthest = dist;
+                at = i;
+            }
+        }
+        if (farthest > tol) {
+            (*keep)[at % n] = 1;
+            spans.emplace_back(s, at);
+            spans.emplace_back(at, e);
+        }
+    }
+}
+
+// The chamfer's inner rim as the figure can hold it. For a chamfer of a fraction of a pixel
+// GenIRim offsets a densified copy of the rim (points d / 4 apart, thousands a piece), and beside
+// the outline's corners that offset doubles back by about a thousandth of a pixel. The figure
+// keeps its coordinates with the low mantissa byte cleared, which makes such neighbours one
+// point: triangles with two equal corners, edges used twice one way. So the inner points nearest
+// to the outer points stay (the band joins those, and keeps its order); of the others, those
+// within tol (pixels) of the chord of the points kept around them go; then, compared as stored
+// (sx, sy: model units a pixel), a point equal to the one before goes, and so do a spike's tip
+// and its end where the spike comes back to its start.
+std::vector<CPt2D<float>> PuzChamferRim(const std::vector<CPt2D<float>>& outer, const std::vector<CPt2D<float>>& rim,
+                                        double tol, double sx, double sy)
+{
+    const size_t n = rim.size();
+    if (n < 4)
+        return rim;
+    // The band joins every outer point to its nearest inner point: those stay, so the band
+    // keeps the order it has over the whole rim.
+    std::vector<char> keep(n, 0);
+    const std::unique_ptr<CKDNode<float, 2>> tree(ConstructKDTree(rim.data(), int(n)));
+    for (const CPt2D<float>& q : outer) {
+        const float at[2] = {q.x, q.y};
+        keep[size_t(tree->ClosestNode(at)->id)] = 1;
+    }
+    keep[0] = 1;
+    size_t worst = 0;
+    double worstD = -1;
+    for (size_t i = 1; i < n; ++i) {
+        const double dist = Distance(rim[0], rim[i]);
+        if (dist > worstD) {
+            worstD = dist;
+            worst = i;
+        }
+    }
+    keep[worst] = 1;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < n; ++i)
+        if (keep[i])
+            kept.push_back(i);
+    for (size_t k = 0; k < kept.size(); ++k)
+        PuzKeepFar(rim, kept[k], k + 1 < kept.size() ? kept[k + 1] : n, tol, &keep);
+    std::vector<CPt2D<float>> out;
+    for (size_t i = 0; i < n; ++i)
+        if (keep[i])
+            out.push_back(rim[i]);
+    auto same = [&](const CPt2D<float>& a, const CPt2D<float>& b) {
+        return PuzStored(a.x * sx) == PuzStored(b.x * sx) && PuzStored(a.y * sy) == PuzStored(b.y * sy);
+    };
+    for (bool changed = true; changed && out.size() >= 3;) {
+        changed = false;
+        for (size_t i = 0; i < out.size() && out.size() >= 3;) {
+            const size_t m = out.size(), i1 = (i + 1) % m, i2 = (i + 2) % m;
+            if (same(out[i], out[i1])) {
+                out.erase(out.begin() + std::ptrdiff_t(i1));
+                changed = true;
+            } else if (same(out[i], out[i2])) {
+                out.erase(out.begin() + std::ptrdiff_t(std::max(i1, i2)));
+                out.erase(out.begin() + std::ptrdiff_t(std::min(i1, i2)));
+                changed = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -278,10 +387,11 @@ bool DrawPuzzle(const SPMParams& p, const SPMPuzzle& puz, const CFltImg* photo, 
             std::vector<CPt2D<float>> copy = outer;
             ring.SetRing(&copy);
             std::vector<int> tris;
-            if (ring.GenIRim(float(2 * CH / (sx + sy)), true, nullptr) && ring.CountIRim() == 1 &&
-                TriangulateBand(outer.data(), int(outer.size()), ring.IRim(0).data(), int(ring.IRim(0).size()), true,
-                                &tris) > 0) {
-                inner = ring.IRim(0);
+            const double d = 2 * CH / (sx + sy);
+            if (ring.GenIRim(float(d), true, nullptr) && ring.CountIRim() == 1)
+                inner = PuzChamferRim(outer, ring.IRim(0), d / 64, sx, sy);
+            if (inner.size() >= 3 &&
+                TriangulateBand(outer.data(), int(outer.size()), inner.data(), int(inner.size()), true, &tris) > 0) {
                 f.Begin(PMTriangles);
                 for (size_t t = tris.size(); t-- > 0;) {
                     const int idx = tris[t];
@@ -291,6 +401,8 @@ bool DrawPuzzle(const SPMParams& p, const SPMPuzzle& puz, const CFltImg* photo, 
                         put(inner[size_t(idx) - outer.size()].x, 0, inner[size_t(idx) - outer.size()].y);
                 }
                 wallBottom = CH;
+            } else {
+                inner.clear();
             }
         }
         f.Begin(PMQuads);

@@ -171,8 +171,7 @@ TEST(PMPanelPreview, EveryMethodExportsClosedSolids)
         SCOPED_TRACE(c.what);
         SPMPreviewRig rig;
         // The panel draws its random patterns from a fresh seed; the test fixes one, so a run is
-        // repeatable (some puzzle tab patterns give a piece that is not closed: see the puzzle's
-        // own tests).
+        // repeatable (the puzzle's own tests go through many tab patterns).
         rig.model.rng.seed(20261217u);
         SPMParams& p = rig.model.p;
         p.m_method = c.method;
