@@ -252,4 +252,11 @@ TEST(VYPreviewLogic, ReducedJpegDecodeAndThumbnails)
     EXPECT_FALSE(VYPreviewPictureThumb(wxString(dir.WPath("text.jpg")), 100, 75, &thumb));
     WriteBytes(dir.WPath("broken.png"), "\x89PNG\r\n\x1a\n broken");
     EXPECT_FALSE(VYPreviewPictureThumb(wxString(dir.WPath("broken.png")), 100, 75, &thumb));
+    // A PNG whose header announces 100000 x 100000 pixels is refused before it is decoded.
+    std::string announced = ReadBytes(dir.WPath("small.png"));
+    const char side[4] = {0x00, 0x01, char(0x86), char(0xA0)};
+    std::memcpy(&announced[16], side, 4);
+    std::memcpy(&announced[20], side, 4);
+    WriteBytes(dir.WPath("announced.png"), announced);
+    EXPECT_FALSE(VYPreviewPictureThumb(wxString(dir.WPath("announced.png")), 100, 75, &thumb));
 }
