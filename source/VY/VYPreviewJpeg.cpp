@@ -41,8 +41,9 @@ int VYPreviewJpegScale(int iw, int ih, int cw, int ch)
 
 namespace {
 
-// Decoded pixels past which the reduced decode refuses a file (the toolkit's loader is tried).
-constexpr long long kPreviewJpegMaxPixels = 16LL << 20;
+// Decoded pixels past which the reduced decode refuses a file (the toolkit's loader is tried):
+// at the largest reduction that is a picture of 256 megapixels.
+constexpr long long kPreviewJpegMaxPixels = 4LL << 20;
 // Scans past which a progressive file is taken as hostile: real files have about ten.
 constexpr int kPreviewJpegMaxScans = 256;
 

@@ -96,7 +96,7 @@ int VYPreviewJpegScale(int iw, int ih, int cw, int ch);
 
 // Decodes a JPEG file reduced as far as a cell of cw x ch allows. False with a message on
 // standard error for a file that is no JPEG, is damaged, uses a colour space without an RGB
-// conversion (CMYK) or would decode to more than 16 million pixels; the picture is then unchanged.
+// conversion (CMYK) or would decode to more than 4 million pixels; the picture is then unchanged.
 bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture);
 
 // A picture scaled to its fitted size in the cell with the toolkit's high-quality resampling.
