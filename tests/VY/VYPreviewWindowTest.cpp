@@ -229,4 +229,15 @@ TEST_F(VYPreviewWindow, VolumeSlicesAndTheirTitle)
     frame->m_Img3D.Free();
     Pump();
     EXPECT_EQ(PreviewOf(frame), nullptr);
+
+    // A preview still loading goes with its window; the cell size 400 50 is taken.
+    frame->m_Img3D.Alloc(40, 30, 50);
+    m_Cells.push_back("400 50");
+    MenuCommand(frame, 6183);
+    ASSERT_NE(PreviewOf(frame), nullptr);
+    Pump();
+    frame->MarkSaved();
+    frame->Close(true);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
 }
