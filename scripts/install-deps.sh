@@ -25,6 +25,8 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     # the live camera of the VY window reads video devices through libv4l2
     libv4l-dev
+    # the multi-image preview decodes JPEG thumbnails at a reduced size through libjpeg
+    libjpeg-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

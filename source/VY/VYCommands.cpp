@@ -84,6 +84,7 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(5032, 5032, OnViewCopy),
     VY_CMD(5033, 5033, OnViewPaste),
     VY_CMD(6177, 6182, OnViewGoto),
+    VY_CMD(6183, 6183, OnViewMultiImg),
     VY_CMD(6185, 6192, OnToolArithTwoImages),
     VY_CMD(6193, 6201, OnToolArithOneImage),
     VY_CMD(6202, 6202, OnToolBodyCrop),

@@ -314,6 +314,8 @@ public:
     void OnViewPaste(wxCommandEvent& event);
     void OnUpdateViewPaste(wxUpdateUIEvent& event);
     void OnViewGoto(wxCommandEvent& event);
+    // View > Multiple-image preview (VYPreview.cpp).
+    void OnViewMultiImg(wxCommandEvent& event);
     void OnHelpLanguage(wxCommandEvent& event);
     void OnHelpAbout(wxCommandEvent& event);
 

@@ -1,0 +1,163 @@
+// The reduced JPEG decode of the preview's thumbnails and the fitted size it aims at. Kept
+// apart from the toolkit code so that its fuzz target builds with libjpeg alone.
+#include "VY/VYPreviewLogic.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <jpeglib.h>
+
+#include "Foundation/Report.h"
+
+QOR::CSize2D<int> VYPreviewFittedSize(int iw, int ih, int cw, int ch)
+{
+    int tw = cw, th = ch;
+    if (iw > 0 && ih > 0) {
+        // Products in 64 bits: a 12-megapixel side times a cell side passes 2^31 in none of the
+        // uses, but a hostile header could.
+        const long long wide = (long long)iw * ch, tall = (long long)ih * cw;
+        if (wide < tall)
+            tw = int(float(wide) / float(ih) + 0.5f);
+        else if (tall < wide)
+            th = int(float(tall) / float(iw) + 0.5f);
+    }
+    return QOR::CSize2D<int>(std::max(1, tw), std::max(1, th));
+}
+
+int VYPreviewJpegScale(int iw, int ih, int cw, int ch)
+{
+    const QOR::CSize2D<int> fit = VYPreviewFittedSize(iw, ih, cw, ch);
+    int scale = 1;
+    for (int s : {2, 4, 8}) {
+        // libjpeg rounds a reduced side up.
+        if ((iw + s - 1) / s < fit.width || (ih + s - 1) / s < fit.height)
+            break;
+        scale = s;
+    }
+    return scale;
+}
+
+namespace {
+
+// Decoded pixels past which the reduced decode refuses a file (the toolkit's loader is tried):
+// at the largest reduction that is a picture of 256 megapixels.
+constexpr long long kPreviewJpegMaxPixels = 4LL << 20;
+// Scans past which a progressive file is taken as hostile: real files have about ten.
+constexpr int kPreviewJpegMaxScans = 256;
+
+struct SPreviewJpegError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void PreviewJpegErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<SPreviewJpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+void PreviewJpegQuiet(j_common_ptr, int)
+{
+}
+
+void PreviewJpegProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kPreviewJpegMaxScans) {
+        auto* error = reinterpret_cast<SPreviewJpegError*>(info->err);
+        std::snprintf(error->message, sizeof(error->message), "Too many scans.");
+        std::longjmp(error->jump, 1);
+    }
+}
+
+struct SPreviewFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The decode itself, apart from the objects that must survive a jump out of libjpeg.
+bool PreviewJpegDecode(jpeg_decompress_struct* info, SPreviewJpegError* error, std::FILE* file, int cw, int ch,
+                       SVYJpegPicture* out, std::vector<JSAMPROW>* rows)
+{
+    if (setjmp(error->jump))
+        return false;
+    jpeg_stdio_src(info, file);
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
+        std::snprintf(error->message, sizeof(error->message), "No image.");
+        return false;
+    }
+    const int fullWidth = int(info->image_width), fullHeight = int(info->image_height);
+    if (fullWidth <= 0 || fullHeight <= 0) {
+        std::snprintf(error->message, sizeof(error->message), "Empty image.");
+        return false;
+    }
+    const int scale = VYPreviewJpegScale(fullWidth, fullHeight, cw, ch);
+    info->scale_num = 1;
+    info->scale_denom = unsigned(scale);
+    info->out_color_space = JCS_RGB;
+    info->dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(info);
+    const long long pixels = (long long)info->output_width * info->output_height;
+    if (pixels <= 0 || pixels > kPreviewJpegMaxPixels) {
+        std::snprintf(error->message, sizeof(error->message), "Too large: %u x %u.", info->output_width,
+                      info->output_height);
+        return false;
+    }
+    jpeg_start_decompress(info);
+    if (info->output_components != 3) {
+        std::snprintf(error->message, sizeof(error->message), "Unsupported colour layout.");
+        return false;
+    }
+    out->width = int(info->output_width);
+    out->height = int(info->output_height);
+    out->fullWidth = fullWidth;
+    out->fullHeight = fullHeight;
+    out->scale = scale;
+    out->rgb.assign(size_t(pixels) * 3, 0);
+    rows->resize(size_t(out->height));
+    for (int y = 0; y < out->height; ++y)
+        (*rows)[size_t(y)] = out->rgb.data() + size_t(y) * size_t(out->width) * 3;
+    while (info->output_scanline < info->output_height) {
+        if (jpeg_read_scanlines(info, rows->data() + info->output_scanline,
+                                info->output_height - info->output_scanline) == 0) {
+            std::snprintf(error->message, sizeof(error->message), "Truncated data.");
+            return false;
+        }
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+}  // namespace
+
+bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture)
+{
+    std::unique_ptr<std::FILE, SPreviewFileCloser> file(std::fopen(std::filesystem::path(path).c_str(), "rb"));
+    if (!file) {
+        QOR::ReportError("VYReadJpegReduced", "Failed to open: " + std::filesystem::path(path).string());
+        return false;
+    }
+    jpeg_decompress_struct info {};
+    SPreviewJpegError error {};
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = PreviewJpegErrorExit;
+    error.base.emit_message = PreviewJpegQuiet;
+    jpeg_progress_mgr progress {};
+    progress.progress_monitor = PreviewJpegProgress;
+    jpeg_create_decompress(&info);
+    info.progress = &progress;
+    SVYJpegPicture out;
+    std::vector<JSAMPROW> rows;
+    const bool ok = PreviewJpegDecode(&info, &error, file.get(), cw, ch, &out, &rows);
+    jpeg_destroy_decompress(&info);
+    if (!ok) {
+        QOR::ReportError("VYReadJpegReduced",
+                         std::string(error.message) + " " + std::filesystem::path(path).string());
+        return false;
+    }
+    std::swap(*picture, out);
+    return true;
+}
