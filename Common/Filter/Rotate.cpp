@@ -20,10 +20,14 @@ namespace QOR {
 
 namespace {
 
-// Destination pixel (D.left + j, D.top + i) takes source pixel sourceOf(i, j); the region is
-// walked in square tiles so that rows and columns of both images stay in cache.
-template <class TS, class TD, class SourceOf>
-void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, SourceOf sourceOf)
+// Destination pixel (D.left + j, D.top + i) takes the source pixel at origin + i * di + j * dj
+// (steps in pixels: +-1 along a source row, +-sw along a source column). The region is walked in
+// square tiles, and each tile in square blocks of block pixels a side: a quarter turn reads
+// down source columns, and a block that spans many source rows (a power of two apart, as often)
+// keeps evicting its own cache lines, so quarter turns use blocks of 16.
+template <class TS, class TD>
+void MovePixels(const TS* origin, std::ptrdiff_t di, std::ptrdiff_t dj, TD* dst, int dw, const CRect<int>& D,
+                int block)
 {
     constexpr int kTile = 64;
     // Bands of whole tile rows on the worker threads; every pixel is a plain copy, so the
@@ -31,14 +35,24 @@ void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, Sou
     const int tileRows = (D.Height() + kTile - 1) / kTile;
     ForEachRowBand(tileRows, 1, [&](int first, int last) {
         for (int i0 = first * kTile; i0 < std::min(last * kTile, D.Height()); i0 += kTile) {
+            const int i1 = std::min(i0 + kTile, D.Height());
             for (int j0 = 0; j0 < D.Width(); j0 += kTile) {
-                for (int i = i0; i < std::min(i0 + kTile, D.Height()); ++i) {
-                    TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
-                    for (int j = j0; j < std::min(j0 + kTile, D.Width()); ++j) {
-                        const CPt2D<int> s = sourceOf(i, j);
-                        row[j] = src[std::ptrdiff_t(s.y) * sw + s.x];
+                const int j1 = std::min(j0 + kTile, D.Width());
+                for (int ib = i0; ib < i1; ib += block)
+                    for (int jb = j0; jb < j1; jb += block) {
+                        const int ie = std::min(ib + block, i1), je = std::min(jb + block, j1);
+                        for (int i = ib; i < ie; ++i) {
+                            TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
+                            const TS* p = origin + i * di + jb * dj;
+                            if (dj == -1) {  // the half turn: a row read backwards
+                                for (int j = jb; j < je; ++j)
+                                    row[j] = p[jb - j];
+                            } else {
+                                for (int j = jb; j < je; ++j, p += dj)
+                                    row[j] = *p;
+                            }
+                        }
                     }
-                }
             }
         }
     });
@@ -324,13 +338,13 @@ void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
         ImgCopy(src, sw, sh, S, dst, dw, dh, D);
         break;
     case 9000:  // the rightmost source column becomes the top row, read top-down
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - i, S.top + j); });
+        MovePixels(src + std::ptrdiff_t(S.top) * sw + (S.right - 1), -1, sw, dst, dw, D, 16);
         break;
     case 18000:
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - j, S.bottom - 1 - i); });
+        MovePixels(src + std::ptrdiff_t(S.bottom - 1) * sw + (S.right - 1), -sw, -1, dst, dw, D, 64);
         break;
     case 27000:  // the leftmost source column becomes the top row, read bottom-up
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.left + i, S.bottom - 1 - j); });
+        MovePixels(src + std::ptrdiff_t(S.bottom - 1) * sw + S.left, 1, -sw, dst, dw, D, 16);
         break;
     default: {
         const double theta = a * 3.141592653589793 / 18000;
