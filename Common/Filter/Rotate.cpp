@@ -141,8 +141,8 @@ inline TD LinearSample(const TS* src, int sw, const CRect<int>& S, double u, dou
     return StorePixel<TD>(value);
 }
 
-// The bilinear sample of LinearSample, four pixels at a time: positions are first
-// stepped along the row one by one (the same repeated additions), then clamped, split and
+// The bilinear sample of LinearSample, four pixels at a time: the four positions are stepped
+// along the row one by one (the same repeated additions, in registers), then clamped, split and
 // weighted in vector lanes with the plain form's operations in its order.
 typedef int IntLanes __attribute__((vector_size(16)));
 
@@ -159,17 +159,10 @@ struct SLinearRows {
     CRect<int> S;
     TD* dst;
     int dw;
-    std::vector<double> us, vs;
 
     void operator()(int y, int kL, int kR, double u, double v, double c, double s)
     {
         const int n = kR - kL + 1;
-        us.resize(std::size_t(n));
-        vs.resize(std::size_t(n));
-        for (int k = 0; k < n; ++k, u += c, v += s) {
-            us[std::size_t(k)] = u;
-            vs[std::size_t(k)] = v;
-        }
         TD* row = dst + std::ptrdiff_t(y) * dw + kL;
         const DoubleLanes left = Broadcast(S.left), right = Broadcast(S.right);
         const DoubleLanes top = Broadcast(S.top), bottom = Broadcast(S.bottom);
@@ -179,7 +172,10 @@ struct SLinearRows {
         const IntLanes iBottom = iTop + (S.Height() - 2);
         int k = 0;
         for (; k + 4 <= n; k += 4) {
-            const DoubleLanes U = LoadLanes(us.data() + k), V = LoadLanes(vs.data() + k);
+            const double u1 = u + c, v1 = v + s, u2 = u1 + c, v2 = v1 + s, u3 = u2 + c, v3 = v2 + s;
+            const DoubleLanes U = {u, u1, u2, u3}, V = {v, v1, v2, v3};
+            u = u3 + c;
+            v = v3 + s;
             IntLanes iu = __builtin_convertvector(ClampLanes(U, left, right), IntLanes);
             IntLanes iv = __builtin_convertvector(ClampLanes(V, top, bottom), IntLanes);
             iu = iu < iLeft ? iLeft : (iRight < iu ? iRight : iu);
@@ -203,8 +199,8 @@ struct SLinearRows {
                     row[k + l] = StorePixel<TD>(value[l]);
             }
         }
-        for (; k < n; ++k)
-            row[k] = LinearSample<TD>(src, sw, S, us[std::size_t(k)], vs[std::size_t(k)]);
+        for (; k < n; ++k, u += c, v += s)
+            row[k] = LinearSample<TD>(src, sw, S, u, v);
     }
 };
 
@@ -255,7 +251,7 @@ void RotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst
     RotateRows(
         S, D, angle, valid,
         [&] {
-            return [rows = SLinearRows<TS, TD>{src, sw, S, dst, dw, {}, {}}, avx2](
+            return [rows = SLinearRows<TS, TD>{src, sw, S, dst, dw}, avx2](
                        int y, int kL, int kR, double u, double v, double c, double s) mutable {
                 if (avx2)
                     LinearRowsAvx2(rows, y, kL, kR, u, v, c, s);
