@@ -63,6 +63,7 @@ void MovePixels(const TS* origin, std::ptrdiff_t di, std::ptrdiff_t dj, TD* dst,
 // goes to rowSampler(y, kL, kR, u, v, c, s): pixels kL..kR of the row, the first at source
 // position (u, v), each next one step (c, s) further by repeated addition. Rows depend on
 // nothing but y: makeRowSampler() gives one sampler per band of rows, on threads when threaded.
+// A sampler that holds rows back writes them in its Finish(), called at the end of its band.
 template <class Valid, class MakeRowSampler>
 void RotateRows(const CRect<int>& S, const CRect<int>& D, double angle, Valid valid, MakeRowSampler makeRowSampler,
                 bool threaded)
@@ -108,6 +109,8 @@ void RotateRows(const CRect<int>& S, const CRect<int>& D, double angle, Valid va
                 continue;
             rowSampler(y, kL, kR, sourceX(kL, y), sourceY(kL, y), c, s);
         }
+        if constexpr (requires { rowSampler.Finish(); })
+            rowSampler.Finish();
     };
     if (threaded)
         ForEachRowBand(D.Height(), 16, rows);
@@ -144,6 +147,12 @@ inline TD LinearSample(const TS* src, int sw, const CRect<int>& S, double u, dou
 // The bilinear sample of LinearSample, four pixels at a time: the four positions are stepped
 // along the row one by one (the same repeated additions, in registers), then clamped, split and
 // weighted in vector lanes with the plain form's operations in its order.
+//
+// The rows of a band are sampled in tiles of kLinearTileRows rows by kLinearTileWidth columns:
+// a turned row crosses a new source row every pixel or two, so row by row every destination row
+// walks across thousands of source rows (and pages) before the next one comes back to them; a
+// tile reads a small turned parallelogram that stays in cache. Each row keeps its own running
+// position from tile to tile, so every pixel sees the positions of the plain row-by-row walk.
 typedef int IntLanes __attribute__((vector_size(16)));
 
 inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
@@ -151,6 +160,8 @@ inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
     // std::clamp(v, lo, hi): v < lo ? lo : hi < v ? hi : v.
     return v < lo ? lo : (hi < v ? hi : v);
 }
+
+constexpr int kLinearTileRows = 32, kLinearTileWidth = 32;
 
 template <class TS, class TD>
 struct SLinearRows {
@@ -160,7 +171,46 @@ struct SLinearRows {
     TD* dst;
     int dw;
 
-    void operator()(int y, int kL, int kR, double u, double v, double c, double s)
+    // The rows waiting for their tile.
+    struct SPendingRow {
+        int y, k, kR;  // the row, its next pixel and its last one
+        double u, v;   // the source position of pixel k
+    };
+    std::vector<SPendingRow> pending;
+    double c = 0, s = 0;
+
+    // Takes row y (pixels kL..kR, the first at (u, v), each next one step further); true when a
+    // tile's worth of rows waits for Flush().
+    bool Add(int y, int kL, int kR, double u, double v, double stepU, double stepV)
+    {
+        c = stepU;
+        s = stepV;
+        pending.push_back({y, kL, kR, u, v});
+        return int(pending.size()) >= kLinearTileRows;
+    }
+
+    void Flush()
+    {
+        if (pending.empty())
+            return;
+        int left = pending.front().k, right = pending.front().kR;
+        for (const SPendingRow& r : pending) {
+            left = std::min(left, r.k);
+            right = std::max(right, r.kR);
+        }
+        for (int x0 = left; x0 <= right; x0 += kLinearTileWidth)
+            for (SPendingRow& r : pending) {
+                const int last = std::min(r.kR, x0 + kLinearTileWidth - 1);
+                if (r.k <= last) {
+                    Span(r.y, r.k, last, r.u, r.v);
+                    r.k = last + 1;
+                }
+            }
+        pending.clear();
+    }
+
+    // Pixels kL..kR of row y, the first at (u, v); leaves (u, v) at the position after kR.
+    void Span(int y, int kL, int kR, double& u, double& v)
     {
         const int n = kR - kL + 1;
         TD* row = dst + std::ptrdiff_t(y) * dw + kL;
@@ -205,16 +255,36 @@ struct SLinearRows {
 };
 
 template <class TS, class TD>
-QOR_TARGET_AVX2 void LinearRowsAvx2(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c,
-                                    double s)
+QOR_TARGET_AVX2 void LinearFlushAvx2(SLinearRows<TS, TD>& rows)
 {
-    rows(y, kL, kR, u, v, c, s);
+    rows.Flush();
 }
 template <class TS, class TD>
-void LinearRowsBaseline(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c, double s)
+void LinearFlushBaseline(SLinearRows<TS, TD>& rows)
 {
-    rows(y, kL, kR, u, v, c, s);
+    rows.Flush();
 }
+
+// The row sampler of the fast bilinear path: rows gathered into tiles, written when a tile's
+// worth waits and when the band ends (Finish).
+template <class TS, class TD>
+struct SLinearTiles {
+    SLinearRows<TS, TD> rows;
+    bool avx2;
+
+    void operator()(int y, int kL, int kR, double u, double v, double c, double s)
+    {
+        if (rows.Add(y, kL, kR, u, v, c, s))
+            Finish();
+    }
+    void Finish()
+    {
+        if (avx2)
+            LinearFlushAvx2(rows);
+        else
+            LinearFlushBaseline(rows);
+    }
+};
 
 template <class TS, class TD>
 bool RotateRegions(const char* function, const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw,
@@ -250,16 +320,7 @@ void RotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst
     const bool avx2 = UseAvx2();
     RotateRows(
         S, D, angle, valid,
-        [&] {
-            return [rows = SLinearRows<TS, TD>{src, sw, S, dst, dw}, avx2](
-                       int y, int kL, int kR, double u, double v, double c, double s) mutable {
-                if (avx2)
-                    LinearRowsAvx2(rows, y, kL, kR, u, v, c, s);
-                else
-                    LinearRowsBaseline(rows, y, kL, kR, u, v, c, s);
-            };
-        },
-        true);
+        [&] { return SLinearTiles<TS, TD>{SLinearRows<TS, TD>{src, sw, S, dst, dw, {}, 0, 0}, avx2}; }, true);
 }
 
 template <class TS, class TD>
