@@ -1,5 +1,6 @@
 // The live steps of the VY adjustment dialogs and the heavy Tool commands at full size: one
-// Wiener slider step, one gamma slider step, median 31 x 31 and local extrema at radius 30.
+// Wiener slider step, one gamma slider step, one rotation slider step, median 31 x 31 and local
+// extrema at radius 30.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
 #include "Filter/LocalExtrema.h"
+#include "VY/Dlg_Rotate.h"
 #include "VY/VYAdjust.h"
 
 namespace {
@@ -84,6 +86,34 @@ void BM_GammaStepGrey(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GammaStepGrey)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One slider step of the rotation dialog on 4096 x 4096, as the dialog computes its preview: the
+// compact size of the angle, the window's image sized to it and the kept source turned into it
+// (linear or nearest; +-90 degrees is the quarter turn). The redisplay is not included.
+void BM_RotateStep(benchmark::State& state)
+{
+    const int side = 4096, degrees = int(state.range(0));
+    const bool linear = state.range(1) != 0;
+    QOR::CFltImg source(side, side);
+    const std::vector<float> img = AdjustScene(side);
+    std::copy(img.begin(), img.end(), source.Data());
+    source.FloatDataChanged();
+    QOR::CFltImg image;
+    for (auto _ : state) {
+        int W = 0, H = 0;
+        VYRotateTargetSize(degrees, side, side, EVYRotateSize::Compact, &W, &H);
+        image.Alloc(W, H, 0.0f);
+        source.Rotate(&image, degrees * 100, linear);
+        benchmark::DoNotOptimize(image.Data());
+    }
+}
+BENCHMARK(BM_RotateStep)
+    ->ArgNames({"degrees", "linear"})
+    ->Args({30, 1})
+    ->Args({30, 0})
+    ->Args({90, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Tool > Filter > Median 31 x 31 on 4096 x 4096.
 void BM_MedianCommand(benchmark::State& state)

@@ -20,10 +20,14 @@ namespace QOR {
 
 namespace {
 
-// Destination pixel (D.left + j, D.top + i) takes source pixel sourceOf(i, j); the region is
-// walked in square tiles so that rows and columns of both images stay in cache.
-template <class TS, class TD, class SourceOf>
-void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, SourceOf sourceOf)
+// Destination pixel (D.left + j, D.top + i) takes the source pixel at origin + i * di + j * dj
+// (steps in pixels: +-1 along a source row, +-sw along a source column). The region is walked in
+// square tiles, and each tile in square blocks of block pixels a side: a quarter turn reads
+// down source columns, and a block that spans many source rows (a power of two apart, as often)
+// keeps evicting its own cache lines, so quarter turns use blocks of 16.
+template <class TS, class TD>
+void MovePixels(const TS* origin, std::ptrdiff_t di, std::ptrdiff_t dj, TD* dst, int dw, const CRect<int>& D,
+                int block)
 {
     constexpr int kTile = 64;
     // Bands of whole tile rows on the worker threads; every pixel is a plain copy, so the
@@ -31,14 +35,24 @@ void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, Sou
     const int tileRows = (D.Height() + kTile - 1) / kTile;
     ForEachRowBand(tileRows, 1, [&](int first, int last) {
         for (int i0 = first * kTile; i0 < std::min(last * kTile, D.Height()); i0 += kTile) {
+            const int i1 = std::min(i0 + kTile, D.Height());
             for (int j0 = 0; j0 < D.Width(); j0 += kTile) {
-                for (int i = i0; i < std::min(i0 + kTile, D.Height()); ++i) {
-                    TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
-                    for (int j = j0; j < std::min(j0 + kTile, D.Width()); ++j) {
-                        const CPt2D<int> s = sourceOf(i, j);
-                        row[j] = src[std::ptrdiff_t(s.y) * sw + s.x];
+                const int j1 = std::min(j0 + kTile, D.Width());
+                for (int ib = i0; ib < i1; ib += block)
+                    for (int jb = j0; jb < j1; jb += block) {
+                        const int ie = std::min(ib + block, i1), je = std::min(jb + block, j1);
+                        for (int i = ib; i < ie; ++i) {
+                            TD* row = dst + std::ptrdiff_t(D.top + i) * dw + D.left;
+                            const TS* p = origin + i * di + jb * dj;
+                            if (dj == -1) {  // the half turn: a row read backwards
+                                for (int j = jb; j < je; ++j)
+                                    row[j] = p[jb - j];
+                            } else {
+                                for (int j = jb; j < je; ++j, p += dj)
+                                    row[j] = *p;
+                            }
+                        }
                     }
-                }
             }
         }
     });
@@ -49,6 +63,7 @@ void MovePixels(const TS* src, int sw, TD* dst, int dw, const CRect<int>& D, Sou
 // goes to rowSampler(y, kL, kR, u, v, c, s): pixels kL..kR of the row, the first at source
 // position (u, v), each next one step (c, s) further by repeated addition. Rows depend on
 // nothing but y: makeRowSampler() gives one sampler per band of rows, on threads when threaded.
+// A sampler that holds rows back writes them in its Finish(), called at the end of its band.
 template <class Valid, class MakeRowSampler>
 void RotateRows(const CRect<int>& S, const CRect<int>& D, double angle, Valid valid, MakeRowSampler makeRowSampler,
                 bool threaded)
@@ -94,6 +109,8 @@ void RotateRows(const CRect<int>& S, const CRect<int>& D, double angle, Valid va
                 continue;
             rowSampler(y, kL, kR, sourceX(kL, y), sourceY(kL, y), c, s);
         }
+        if constexpr (requires { rowSampler.Finish(); })
+            rowSampler.Finish();
     };
     if (threaded)
         ForEachRowBand(D.Height(), 16, rows);
@@ -127,9 +144,15 @@ inline TD LinearSample(const TS* src, int sw, const CRect<int>& S, double u, dou
     return StorePixel<TD>(value);
 }
 
-// The bilinear sample of LinearSample, four pixels at a time: positions are first
-// stepped along the row one by one (the same repeated additions), then clamped, split and
+// The bilinear sample of LinearSample, four pixels at a time: the four positions are stepped
+// along the row one by one (the same repeated additions, in registers), then clamped, split and
 // weighted in vector lanes with the plain form's operations in its order.
+//
+// The rows of a band are sampled in tiles of kLinearTileRows rows by kLinearTileWidth columns:
+// a turned row crosses a new source row every pixel or two, so row by row every destination row
+// walks across thousands of source rows (and pages) before the next one comes back to them; a
+// tile reads a small turned parallelogram that stays in cache. Each row keeps its own running
+// position from tile to tile, so every pixel sees the positions of the plain row-by-row walk.
 typedef int IntLanes __attribute__((vector_size(16)));
 
 inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
@@ -138,6 +161,8 @@ inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
     return v < lo ? lo : (hi < v ? hi : v);
 }
 
+constexpr int kLinearTileRows = 32, kLinearTileWidth = 32;
+
 template <class TS, class TD>
 struct SLinearRows {
     const TS* src;
@@ -145,17 +170,49 @@ struct SLinearRows {
     CRect<int> S;
     TD* dst;
     int dw;
-    std::vector<double> us, vs;
 
-    void operator()(int y, int kL, int kR, double u, double v, double c, double s)
+    // The rows waiting for their tile.
+    struct SPendingRow {
+        int y, k, kR;  // the row, its next pixel and its last one
+        double u, v;   // the source position of pixel k
+    };
+    std::vector<SPendingRow> pending;
+    double c = 0, s = 0;
+
+    // Takes row y (pixels kL..kR, the first at (u, v), each next one step further); true when a
+    // tile's worth of rows waits for Flush().
+    bool Add(int y, int kL, int kR, double u, double v, double stepU, double stepV)
+    {
+        c = stepU;
+        s = stepV;
+        pending.push_back({y, kL, kR, u, v});
+        return int(pending.size()) >= kLinearTileRows;
+    }
+
+    void Flush()
+    {
+        if (pending.empty())
+            return;
+        int left = pending.front().k, right = pending.front().kR;
+        for (const SPendingRow& r : pending) {
+            left = std::min(left, r.k);
+            right = std::max(right, r.kR);
+        }
+        for (int x0 = left; x0 <= right; x0 += kLinearTileWidth)
+            for (SPendingRow& r : pending) {
+                const int last = std::min(r.kR, x0 + kLinearTileWidth - 1);
+                if (r.k <= last) {
+                    Span(r.y, r.k, last, r.u, r.v);
+                    r.k = last + 1;
+                }
+            }
+        pending.clear();
+    }
+
+    // Pixels kL..kR of row y, the first at (u, v); leaves (u, v) at the position after kR.
+    void Span(int y, int kL, int kR, double& u, double& v)
     {
         const int n = kR - kL + 1;
-        us.resize(std::size_t(n));
-        vs.resize(std::size_t(n));
-        for (int k = 0; k < n; ++k, u += c, v += s) {
-            us[std::size_t(k)] = u;
-            vs[std::size_t(k)] = v;
-        }
         TD* row = dst + std::ptrdiff_t(y) * dw + kL;
         const DoubleLanes left = Broadcast(S.left), right = Broadcast(S.right);
         const DoubleLanes top = Broadcast(S.top), bottom = Broadcast(S.bottom);
@@ -165,7 +222,10 @@ struct SLinearRows {
         const IntLanes iBottom = iTop + (S.Height() - 2);
         int k = 0;
         for (; k + 4 <= n; k += 4) {
-            const DoubleLanes U = LoadLanes(us.data() + k), V = LoadLanes(vs.data() + k);
+            const double u1 = u + c, v1 = v + s, u2 = u1 + c, v2 = v1 + s, u3 = u2 + c, v3 = v2 + s;
+            const DoubleLanes U = {u, u1, u2, u3}, V = {v, v1, v2, v3};
+            u = u3 + c;
+            v = v3 + s;
             IntLanes iu = __builtin_convertvector(ClampLanes(U, left, right), IntLanes);
             IntLanes iv = __builtin_convertvector(ClampLanes(V, top, bottom), IntLanes);
             iu = iu < iLeft ? iLeft : (iRight < iu ? iRight : iu);
@@ -189,22 +249,42 @@ struct SLinearRows {
                     row[k + l] = StorePixel<TD>(value[l]);
             }
         }
-        for (; k < n; ++k)
-            row[k] = LinearSample<TD>(src, sw, S, us[std::size_t(k)], vs[std::size_t(k)]);
+        for (; k < n; ++k, u += c, v += s)
+            row[k] = LinearSample<TD>(src, sw, S, u, v);
     }
 };
 
 template <class TS, class TD>
-QOR_TARGET_AVX2 void LinearRowsAvx2(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c,
-                                    double s)
+QOR_TARGET_AVX2 void LinearFlushAvx2(SLinearRows<TS, TD>& rows)
 {
-    rows(y, kL, kR, u, v, c, s);
+    rows.Flush();
 }
 template <class TS, class TD>
-void LinearRowsBaseline(SLinearRows<TS, TD>& rows, int y, int kL, int kR, double u, double v, double c, double s)
+void LinearFlushBaseline(SLinearRows<TS, TD>& rows)
 {
-    rows(y, kL, kR, u, v, c, s);
+    rows.Flush();
 }
+
+// The row sampler of the fast bilinear path: rows gathered into tiles, written when a tile's
+// worth waits and when the band ends (Finish).
+template <class TS, class TD>
+struct SLinearTiles {
+    SLinearRows<TS, TD> rows;
+    bool avx2;
+
+    void operator()(int y, int kL, int kR, double u, double v, double c, double s)
+    {
+        if (rows.Add(y, kL, kR, u, v, c, s))
+            Finish();
+    }
+    void Finish()
+    {
+        if (avx2)
+            LinearFlushAvx2(rows);
+        else
+            LinearFlushBaseline(rows);
+    }
+};
 
 template <class TS, class TD>
 bool RotateRegions(const char* function, const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, int dw,
@@ -240,16 +320,7 @@ void RotateLinear(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst
     const bool avx2 = UseAvx2();
     RotateRows(
         S, D, angle, valid,
-        [&] {
-            return [rows = SLinearRows<TS, TD>{src, sw, S, dst, dw, {}, {}}, avx2](
-                       int y, int kL, int kR, double u, double v, double c, double s) mutable {
-                if (avx2)
-                    LinearRowsAvx2(rows, y, kL, kR, u, v, c, s);
-                else
-                    LinearRowsBaseline(rows, y, kL, kR, u, v, c, s);
-            };
-        },
-        true);
+        [&] { return SLinearTiles<TS, TD>{SLinearRows<TS, TD>{src, sw, S, dst, dw, {}, 0, 0}, avx2}; }, true);
 }
 
 template <class TS, class TD>
@@ -324,13 +395,13 @@ void ImgRotate(const TS* src, int sw, int sh, const CRect<int>& sroi, TD* dst, i
         ImgCopy(src, sw, sh, S, dst, dw, dh, D);
         break;
     case 9000:  // the rightmost source column becomes the top row, read top-down
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - i, S.top + j); });
+        MovePixels(src + std::ptrdiff_t(S.top) * sw + (S.right - 1), -1, sw, dst, dw, D, 16);
         break;
     case 18000:
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.right - 1 - j, S.bottom - 1 - i); });
+        MovePixels(src + std::ptrdiff_t(S.bottom - 1) * sw + (S.right - 1), -sw, -1, dst, dw, D, 64);
         break;
     case 27000:  // the leftmost source column becomes the top row, read bottom-up
-        MovePixels(src, sw, dst, dw, D, [&](int i, int j) { return CPt2D<int>(S.left + i, S.bottom - 1 - j); });
+        MovePixels(src + std::ptrdiff_t(S.bottom - 1) * sw + S.left, 1, -sw, dst, dw, D, 16);
         break;
     default: {
         const double theta = a * 3.141592653589793 / 18000;

@@ -95,3 +95,70 @@ TEST(ElasticAlign, WarpSampling)
     ImgElasDefm(bytes.data(), w, h, all, mx.data(), w, h, all, zero.data(), w, h, all, out.data(), w, h, all, true);
     EXPECT_EQ(out[1], 11);
 }
+
+TEST(ElasticAlign, KnownDisplacementsWarpImage1OntoImage2)
+{
+    // Image 1 is a textured scene displaced by a known integer field d: image 1 at (x, y) shows the
+    // scene at (x, y) + d, so the scene of image 2 at (x, y) lies at (x, y) - d in image 1 and the maps
+    // hold about -d. Warping image 1 by them brings it onto image 2; warping by the negated maps
+    // moves it further away.
+    struct SCase {
+        const char* name;
+        double ax, ay;  // constant part of d
+        double bx, by;  // amplitude of the bend: dx = ax + bx sin(0.033 y), dy = ay + by cos(0.033 x)
+    };
+    const SCase cases[] = {
+        {"right 2", 2, 0, 0, 0},
+        {"up 3", 0, -3, 0, 0},
+        {"left 1, down 2", -1, 2, 0, 0},
+        {"bent by up to 2", 0, 0, 2, 1.5},
+    };
+    const int n = 96;
+    auto scene = [](int x, int y) {
+        return float(100 + 60 * std::sin(x * 0.11) * std::cos(y * 0.13) + 40 * std::sin((x + 2 * y) * 0.05) +
+                     30 * std::sin(x * 0.9 + y * 0.4) * std::cos(y * 0.7));
+    };
+    const CRect<int> all(0, 0, n, n);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> img1(n * n), img2(n * n), mx(n * n), my(n * n), out(n * n);
+        std::vector<int> dx(n * n), dy(n * n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const size_t i = size_t(y) * n + size_t(x);
+                dx[i] = int(std::lround(c.ax + c.bx * std::sin(y * 0.033)));
+                dy[i] = int(std::lround(c.ay + c.by * std::cos(x * 0.033)));
+                img1[i] = scene(x + dx[i], y + dy[i]);
+                img2[i] = scene(x, y);
+            }
+        ASSERT_TRUE(ImgElasAlign(img1.data(), n, n, all, img2.data(), n, n, all, mx.data(), n, n, all, my.data(), n, n,
+                                 all));
+        // Mean absolute differences to image 2 inside a margin of 8 pixels.
+        auto error = [&](const std::vector<float>& img) {
+            double sum = 0;
+            for (int y = 8; y < n - 8; ++y)
+                for (int x = 8; x < n - 8; ++x)
+                    sum += std::fabs(img[size_t(y) * n + size_t(x)] - img2[size_t(y) * n + size_t(x)]);
+            return sum / double((n - 16) * (n - 16));
+        };
+        double mapError = 0;
+        for (int y = 8; y < n - 8; ++y)
+            for (int x = 8; x < n - 8; ++x) {
+                const size_t i = size_t(y) * n + size_t(x);
+                mapError += std::fabs(mx[i] + float(dx[i])) + std::fabs(my[i] + float(dy[i]));
+            }
+        EXPECT_LT(mapError / double((n - 16) * (n - 16)), 0.25);
+        const double before = error(img1);
+        ASSERT_GT(before, 5.0);
+        for (bool linear : {false, true}) {
+            ImgElasDefm(img1.data(), n, n, all, mx.data(), n, n, all, my.data(), n, n, all, out.data(), n, n, all, linear);
+            EXPECT_LT(error(out), 0.1 * before) << "linear " << linear;
+        }
+        for (size_t i = 0; i < mx.size(); ++i) {
+            mx[i] = -mx[i];
+            my[i] = -my[i];
+        }
+        ImgElasDefm(img1.data(), n, n, all, mx.data(), n, n, all, my.data(), n, n, all, out.data(), n, n, all, true);
+        EXPECT_GT(error(out), before);
+    }
+}

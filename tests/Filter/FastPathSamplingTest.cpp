@@ -240,4 +240,7 @@ TEST(FastPathSampling, Rotation)
     CrossCheckRotation<char>(43, 50, 30);
     // Tall enough for several row bands.
     CrossCheckRotation<float>(44, 4, 140);
+    // Many tiles of rows and columns in each band, and bands that end inside a tile.
+    CrossCheckRotation<float>(45, 3, 400);
+    CrossCheckRotation<unsigned char>(46, 2, 400);
 }

@@ -35,6 +35,40 @@ TEST(Rotate, QuarterTurns)
     }
 }
 
+TEST(Rotate, ExactTurnsOfRegionsAcrossBlocks)
+{
+    // A 70 x 37 region at (3, 2) of a 75 x 41 image turned into regions at (2, 1): many copy blocks
+    // and tiles, cut ones at the ends. Pixels outside the destination region stay untouched.
+    const int w = 75, h = 41;
+    const CRect<int> S(3, 2, 73, 39);
+    const auto src = RandomImage<float>(w, h, 74, 0, 1000, false);
+    const auto at = [&](int x, int y) { return src[size_t(y) * w + size_t(x)]; };
+    struct Case {
+        int angle;
+        int dw, dh;  // the destination image; its region starts at (2, 1)
+    };
+    const Case cases[] = {{9000, 40, 73}, {18000, 73, 40}, {27000, 40, 73}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const CRect<int> D = c.angle == 18000 ? CRect<int>(2, 1, 72, 38) : CRect<int>(2, 1, 39, 71);
+        std::vector<float> dst(size_t(c.dw) * size_t(c.dh), -1);
+        ImgRotate(src.data(), w, h, S, dst.data(), c.dw, c.dh, D, c.angle, true);
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                const float got = dst[size_t(y) * size_t(c.dw) + size_t(x)];
+                if (!D.PtIn(x, y)) {
+                    ASSERT_EQ(got, -1) << x << "," << y;
+                    continue;
+                }
+                const int i = y - D.top, j = x - D.left;  // destination row i, column j
+                const float expected = c.angle == 9000    ? at(S.right - 1 - i, S.top + j)
+                                       : c.angle == 18000 ? at(S.right - 1 - j, S.bottom - 1 - i)
+                                                          : at(S.left + i, S.bottom - 1 - j);
+                ASSERT_EQ(got, expected) << x << "," << y;
+            }
+    }
+}
+
 TEST(Rotate, SizeMismatchOfExactTurns)
 {
     const auto src = RandomImage<unsigned char>(4, 3, 71, 0, 256);

@@ -327,6 +327,7 @@ TEST_F(VYTool, BodyInOneImage)
     CVYFrame* unfan = Run(rows, 6211);
     ASSERT_NE(unfan, nullptr);
     EXPECT_EQ(unfan->GetTitle(), "Unfan");
+    EXPECT_FALSE(HasTimeText(unfan));  // the one body command that reports no time
     EXPECT_EQ(unfan->GetImageSize(), QOR::CSize2D<int>(79, 100));
     const float* u = unfan->m_FltImg.Data();
     EXPECT_LT(u[39], 5.0f);
@@ -677,20 +678,32 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
     ASSERT_NE(aligned, nullptr);
     EXPECT_EQ(aligned->GetTitle(), "left_to_right");
     EXPECT_EQ(aligned->m_DispMgr.GetCount(), 1);
-    // Elastic alignment of a view bent by a smooth displacement of up to 2 pixels opens its window
-    // with the time text.
+    // Elastic alignment of a view bent by a displacement of up to 2 pixels opens its window with the
+    // time text and the bent view warped back onto the straight one. The scene carries fine texture:
+    // on 96 pixels the matching windows are 3 pixels wide, too small to place a smooth scene.
+    auto textured = [&](int x, int y) {
+        return scene(x, y) + float(30 * std::sin(x * 0.9 + y * 0.4) * std::cos(y * 0.7));
+    };
     CVYFrame* bent = VY().CreateFrame("bent", 96, 96, 0);
     CVYFrame* straight = VY().CreateFrame("straight", 96, 96, 0);
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
-            straight->m_FltImg.Data()[y * 96 + x] = scene(x, y);
+            straight->m_FltImg.Data()[y * 96 + x] = textured(x, y);
             const double dx = 2 * std::sin(y * 0.033), dy = 1.5 * std::cos(x * 0.033);
-            bent->m_FltImg.Data()[y * 96 + x] = scene(int(std::lround(x + dx)), int(std::lround(y + dy)));
+            bent->m_FltImg.Data()[y * 96 + x] = textured(int(std::lround(x + dx)), int(std::lround(y + dy)));
         }
     CVYFrame* elastic = Picked(bent, 6221, {bent, straight});
     ASSERT_NE(elastic, nullptr);
     EXPECT_EQ(elastic->GetTitle(), "bent_to_straight");
     EXPECT_TRUE(HasTimeText(elastic));
+    double bentError = 0, alignedError = 0;
+    for (int y = 8; y < 88; ++y)
+        for (int x = 8; x < 88; ++x) {
+            const float reference = straight->m_FltImg.Data()[y * 96 + x];
+            bentError += std::fabs(bent->m_FltImg.Data()[y * 96 + x] - reference);
+            alignedError += std::fabs(elastic->m_FltImg.Data()[y * 96 + x] - reference);
+        }
+    EXPECT_LT(alignedError, 0.1 * bentError);
 
     // Edges of a ring traced into lines; its outlines into two closed polygons.
     CVYFrame* ring = VY().CreateFrame("ring", 80, 80, 0);
