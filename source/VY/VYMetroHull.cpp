@@ -63,6 +63,8 @@ static CVYFrame* VYHullResult(CVYFrame* frame, const wxString& title, int w, int
 
 void CVYFrame::OnMetroVHFP(wxCommandEvent& event)
 {
+    if (m_FltImg.IsEmpty())
+        return;
     const wxString caption = VYHullCaption(m_pVYApp, event.GetId());
     const wxString answer = ToolAsk(wxGetTranslation(kVYHullFPPrompt), caption, "127 1 1");
     if (answer.empty())
@@ -88,12 +90,14 @@ void CVYFrame::OnMetroVHFP(wxCommandEvent& event)
 
 void CVYFrame::OnMetroVHBP(wxCommandEvent& event)
 {
+    if (m_FltImg.IsEmpty())
+        return;
     const wxString caption = VYHullCaption(m_pVYApp, event.GetId());
     const wxString answer = ToolAsk(wxGetTranslation(kVYHullBPPrompt), caption, "127 1 0");
     if (answer.empty())
         return;
     const SVYHullParams p = VYHullParse(answer.ToStdWstring());
-    if (p.direction == 0 || m_FltImg.IsEmpty()) {
+    if (p.direction == 0) {
         ToolWrongParameters(caption);
         return;
     }
@@ -247,7 +251,7 @@ void CVYFrame::OnMetroVHProjBP(wxCommandEvent& event)
             m_pApp->ShowLogWindow();
     }
     m_ImgBatch.SetSel(selected);
-    UpdateDisp(false, 2);
+    FinishBatchRun();
     double sx = 1, sy = 1, sz = 1;
     VYCarveSpacing(p, &sx, &sy, &sz);
     result->m_Img3D.SetXSpacing(sx);

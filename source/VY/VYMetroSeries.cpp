@@ -95,7 +95,7 @@ void CVYFrame::OnOvrinSubtractPhaseMaps(wxCommandEvent&)
         return;
     // The batch clamps the selection to its last entry.
     m_ImgBatch.SetSel(m_ImgBatch.GetCount());
-    UpdateDisp(false, 2);
+    FinishBatchRun();
 }
 
 void CVYFrame::OnOvrinRMS(wxCommandEvent& event)
@@ -120,7 +120,6 @@ void CVYFrame::OnOvrinRMS(wxCommandEvent& event)
         else
             wxLogMessage("%s", line.text);
     }
-    if (m_ImgBatch.GetCount() > 0)
-        UpdateDisp(false, 2);
+    FinishBatchRun();
     m_pApp->ShowLogWindow();
 }

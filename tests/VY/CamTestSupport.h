@@ -22,6 +22,9 @@ struct SFakeCamBus {
     std::atomic<int> delivered {0};       // frames converted so far
     std::atomic<int> started {0};
     std::atomic<int> running {0};
+    // When it holds width x height grey levels (set before the camera starts), every frame shows
+    // this picture instead of the changing grey.
+    std::vector<unsigned char> picture;
 
     static unsigned char Grey(int k) { return static_cast<unsigned char>(20 + 3 * (k % 70)); }
 };
@@ -73,7 +76,12 @@ private:
             const int w = m_pBus->width, h = m_pBus->height;
             if (m_pTarget->width != w || m_pTarget->height != h)
                 *m_pTarget = QOR::SDispPicture(w, h);
-            std::fill(m_pTarget->rgb.begin(), m_pTarget->rgb.end(), SFakeCamBus::Grey(m_pBus->delivered));
+            if (m_pBus->picture.size() == size_t(w) * size_t(h)) {
+                for (size_t i = 0; i < m_pBus->picture.size(); ++i)
+                    std::fill_n(m_pTarget->rgb.begin() + std::ptrdiff_t(3 * i), 3, m_pBus->picture[i]);
+            } else {
+                std::fill(m_pTarget->rgb.begin(), m_pTarget->rgb.end(), SFakeCamBus::Grey(m_pBus->delivered));
+            }
             ++m_pBus->delivered;
             m_pTarget = nullptr;
             m_bRequest = false;
