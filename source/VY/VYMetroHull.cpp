@@ -80,7 +80,13 @@ void CVYFrame::OnMetroVHFP(wxCommandEvent& event)
     if (!result)
         return;
     QOR::CImg2D<float> proj;
-    VYHullProject(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(), p, rows, &proj);
+    try {
+        VYHullProject(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(), p, rows, &proj);
+    } catch (const std::bad_alloc&) {
+        ToolDiscard(result);
+        ToolNoMemory();
+        return;
+    }
     result->m_FltImg.Swap(proj);
     result->m_FltImg.FloatDataChanged();
     result->m_DispMgr.AddText(wxGetTranslation("Each line stores the\nprojection at an angle.\nThe angle is in [0, PI) "
@@ -107,7 +113,13 @@ void CVYFrame::OnMetroVHBP(wxCommandEvent& event)
         return;
     wxStopWatch watch;
     QOR::CImg2D<float> back;
-    VYHullBackproject(m_FltImg.Data(), w, m_FltImg.Height(), p, &back);
+    try {
+        VYHullBackproject(m_FltImg.Data(), w, m_FltImg.Height(), p, &back);
+    } catch (const std::bad_alloc&) {
+        ToolDiscard(result);
+        ToolNoMemory();
+        return;
+    }
     result->m_FltImg.Swap(back);
     result->m_FltImg.FloatDataChanged();
     result->ToolTimeText(watch.TimeInMicro().GetValue());

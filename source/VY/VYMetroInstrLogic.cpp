@@ -351,10 +351,18 @@ void VYHullBackproject(const float* proj, int w, int n, const SVYHullParams& p, 
                            QOR::bind2nd(std::less<float>(), p.threshold), angles.data(), 255.0f);
 }
 
+// The low 8 bits of the threshold read as an int; a value beyond the int range reads as 0.
+static unsigned char VYHullByte(float threshold)
+{
+    if (!(threshold > -2147483648.0f && threshold < 2147483647.0f))
+        return 0;
+    return static_cast<unsigned char>(static_cast<int>(threshold) & 0xff);
+}
+
 void VYHullProject8(const unsigned char* slice, int w, int h, const SVYHullParams& p, int rows, unsigned char* out,
                     int wp)
 {
-    const unsigned char t = static_cast<unsigned char>(int(p.threshold) & 0xff);
+    const unsigned char t = VYHullByte(p.threshold);
     const QOR::CRect<int> src(0, 0, w, h), dst(0, 0, wp, rows);
     const double step = p.value * kVYInstrPi / 180;
     const unsigned char value = 200;
@@ -368,7 +376,7 @@ void VYHullProject8(const unsigned char* slice, int w, int h, const SVYHullParam
 
 void VYHullBackproject8(const unsigned char* proj, int w, int n, const SVYHullParams& p, unsigned char* out)
 {
-    const unsigned char t = static_cast<unsigned char>(int(p.threshold) & 0xff);
+    const unsigned char t = VYHullByte(p.threshold);
     const std::vector<double> angles = VYHullAngles(n, p.value);
     const QOR::CRect<int> src(0, 0, w, n), dst(0, 0, w, w);
     const unsigned char value = 200;

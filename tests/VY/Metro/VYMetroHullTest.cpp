@@ -1,6 +1,7 @@
 // Visual hulls without a window: the projection rows and angles, the parallel projection and
 // back projection of a disc (float image and 8-bit slices), the projective-carving answer and
 // the carving of a sphere seen from eight calibrated silhouettes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -146,6 +147,10 @@ TEST(VYMetroHull, DiscProjectionAndBackProjection)
     for (unsigned char v : none)
         full += v == 200;
     EXPECT_GT(full, 0);  // the background pixels (0 < 44) are the object now
+    // A threshold beyond the int range reads as 0: nothing is below it.
+    p.threshold = 1e30f;
+    VYHullProject8(slice.data(), n, n, p, rows, none.data(), n);
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](unsigned char v) { return v == 0; }));
 }
 
 // A sphere off the turning axis, seen by one calibrated camera while it turns: eight
