@@ -272,15 +272,18 @@ void CCamThread::DetectBlock()
 
 void CCamThread::DSM()
 {
-    m_vEdgePoints.clear();
-    if (m_Frame.IsEmpty() || !m_bDSM)
-        return;
+    // The edge points are found aside and handed over under the lock, which CopyDSMData holds
+    // while it takes them.
+    std::vector<QOR::CPt2D<double>> edges;
     QOR::CLine2D<double> sides[4];
     double lengths[4];
-    if (!DSMFrame(m_Frame.Data(), m_Frame.Width(), m_Frame.Height(), &m_vEdgePoints, sides, lengths))
-        return;
+    const bool measured = !m_Frame.IsEmpty() && m_bDSM &&
+                          DSMFrame(m_Frame.Data(), m_Frame.Width(), m_Frame.Height(), &edges, sides, lengths);
     // The reference is taken on the GUI thread under the same lock.
     wxCriticalSectionLocker lock(*m_pLock);
+    m_vEdgePoints.swap(edges);
+    if (!measured)
+        return;
     for (int i = 0; i < 4; ++i)
         m_DSM.sides[i] = sides[i];
     m_DSM.DSM_TimeAve(lengths);

@@ -182,6 +182,25 @@ const SVYCommand kVYCommands[] = {
     VY_CMD(6364, 6364, OnMetroCVStereo),
     VY_CMD(6365, 6365, OnMetroDTo3D1V),
     VY_CMD(6366, 6366, OnMetroDTo3D2V),
+    VY_CMD(6367, 6367, OnMetroVHFP),
+    VY_CMD(6368, 6368, OnMetroVHBP),
+    VY_CMD(6369, 6369, OnMetroVHFP3D),
+    VY_CMD(6370, 6370, OnMetroVHBP3D),
+    VY_CMD(6371, 6371, OnMetroVHProjBP),
+    VY_CMD(6445, 6445, OnOvrinForward),
+    VY_CMD(6446, 6446, OnOvrinPtoD),
+    VY_CMD(6447, 6447, OnOvrinForward),
+    VY_CMD(6448, 6448, OnOvrinPtoD),
+    VY_CMD(6449, 6449, OnOvrinForward),
+    VY_CMD(6450, 6450, OnOvrinPtoD),
+    VY_CMD(6451, 6451, OnOvrinForward),
+    VY_CMD(6452, 6452, OnOvrinFringeProjection),
+    VY_CMD(6453, 6453, OnOvrinDSMOnoff),
+    VY_CMD(6454, 6454, OnOvrinDSMZero),
+    VY_CMD(6455, 6455, OnOvrinConRecord),
+    VY_CMD(6456, 6456, OnOvrinAveragePhaseMaps),
+    VY_CMD(6457, 6457, OnOvrinSubtractPhaseMaps),
+    VY_CMD(6458, 6458, OnOvrinRMS),
     VY_CMD(6374, 6375, On3dArithTwoImages),
     VY_CMD(6376, 6377, On3dArithOneImage),
     VY_CMD(6378, 6378, On3dBodyCrop),
@@ -294,6 +313,8 @@ const SVYUpdate kVYUpdates[] = {
     VY_CMD(6437, 6437, OnUpdateRule),  // OnUpdateDrawGroup
     VY_CMD(6438, 6438, OnUpdateRule),  // OnUpdateDrawUngroup
     VY_CMD(6439, 6444, OnUpdateRule),  // OnUpdateDraw
+    VY_CMD(6453, 6453, OnUpdateOvrinDSMOnoff),
+    VY_CMD(6454, 6454, OnUpdateOvrinDSMZero),
 };
 const size_t kVYUpdateCount = sizeof(kVYUpdates) / sizeof(kVYUpdates[0]);
 

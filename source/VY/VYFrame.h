@@ -521,6 +521,27 @@ public:
     void OnMetroCVMV2CamCali(wxCommandEvent& event);
     void OnMetroCVStereo(wxCommandEvent& event);
 
+    // Visual hull (no menu, VYMetroHull.cpp).
+    void OnMetroVHFP(wxCommandEvent& event);
+    void OnMetroVHBP(wxCommandEvent& event);
+    void OnMetroVHFP3D(wxCommandEvent& event);
+    void OnMetroVHBP3D(wxCommandEvent& event);
+    void OnMetroVHProjBP(wxCommandEvent& event);
+    // Instrument menu (no menu, VYMetroInstr.cpp): 6445, 6447, 6449 and 6451 hand over to
+    // acquisition or image correlation; 6446, 6448 and 6450 turn phase into deformation.
+    void OnOvrinForward(wxCommandEvent& event);
+    void OnOvrinPtoD(wxCommandEvent& event);
+    void OnOvrinFringeProjection(wxCommandEvent& event);
+    void OnOvrinDSMOnoff(wxCommandEvent& event);
+    void OnUpdateOvrinDSMOnoff(wxUpdateUIEvent& event);
+    void OnOvrinDSMZero(wxCommandEvent& event);
+    void OnUpdateOvrinDSMZero(wxUpdateUIEvent& event);
+    void OnOvrinConRecord(wxCommandEvent& event);
+    // Speckle phase-map series (VYMetroSeries.cpp).
+    void OnOvrinAveragePhaseMaps(wxCommandEvent& event);
+    void OnOvrinSubtractPhaseMaps(wxCommandEvent& event);
+    void OnOvrinRMS(wxCommandEvent& event);
+
     // 3D menu.
     void On3dArithTwoImages(wxCommandEvent& event);
     void On3dArithOneImage(wxCommandEvent& event);

@@ -28,6 +28,15 @@ struct SFakeCamBus {
     static unsigned char Grey(int k) { return static_cast<unsigned char>(20 + 3 * (k % 70)); }
 };
 
+// A picture of width x height grey levels (row by row) for the bus.
+inline QOR::SDispPicture FakeCamGreyPicture(int width, int height, const std::vector<unsigned char>& grey)
+{
+    QOR::SDispPicture picture(width, height);
+    for (size_t i = 0; i < grey.size() && 3 * i + 2 < picture.rgb.size(); ++i)
+        std::fill_n(picture.rgb.begin() + std::ptrdiff_t(3 * i), 3, grey[i]);
+    return picture;
+}
+
 class CFakeCamVideo : public ICamVideo {
 public:
     explicit CFakeCamVideo(std::shared_ptr<SFakeCamBus> bus) : m_pBus(std::move(bus)) {}

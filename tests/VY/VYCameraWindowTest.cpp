@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "Shape/TextDisp.h"
 #include "VY/CamFaceDemo.h"
 #include "ShellFixture.h"
+#include "VY/CamThread.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -304,4 +306,118 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
     EXPECT_EQ(bus->running, 0);
     EXPECT_TRUE(PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }, 30000));
+}
+
+namespace {
+
+// A black square of side s at (x0, y0) on white, its edges blurred over about a pixel and a half,
+// as grey levels of a w x h frame.
+std::vector<unsigned char> CamWinSquare(int w, int h, double x0, double y0, double s)
+{
+    auto inside = [](double c, double a, double b) {
+        const double k = 1.0 / (1.5 * std::sqrt(2.0));
+        return 0.5 * (std::erf((c - a) * k) - std::erf((c - b) * k));
+    };
+    std::vector<unsigned char> grey(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            grey[size_t(y) * size_t(w) + size_t(x)] = static_cast<unsigned char>(
+                std::lround(255.0 * (1.0 - inside(x + 0.5, x0, x0 + s) * inside(y + 0.5, y0, y0 + s))));
+    return grey;
+}
+
+}  // namespace
+
+// The instrument menu on a live camera: strain measurement switched on and off (6453) with its
+// label, the reference taken (6454) only while it runs, and the continuous recording (6455)
+// filling the acquisition record after the companion-program reminder.
+TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
+{
+    QOR::Test::TempFolder folder;
+    auto bus = std::make_shared<SFakeCamBus>();
+    bus->width = 640;
+    bus->height = 480;
+    bus->fps = 20;
+    bus->picture = FakeCamGreyPicture(640, 480, CamWinSquare(640, 480, 140.3, 60.6, 360.0));
+    CFakeCamInstall fake(bus);
+    CVYFrame* f = VY().CreateFrame("w", 0, 0, 0);
+    auto label = [f] {
+        wxUpdateUIEvent update(6453);
+        f->OnUpdateOvrinDSMOnoff(update);
+        return update.GetText();
+    };
+
+    // Without a camera: the warning; the reference command does nothing and is disabled.
+    MenuCommand(f, 6453);
+    EXPECT_EQ(m_Boxes.back().message, "Camera must be started on this frame.");
+    const size_t boxes = m_Boxes.size();
+    MenuCommand(f, 6454);
+    EXPECT_EQ(m_Boxes.size(), boxes);
+    EXPECT_FALSE(f->IsCommandEnabled(6454));
+    EXPECT_EQ(label(), "Start");
+
+    MenuCommand(f, 6039);
+    ASSERT_TRUE(f->IsCamThreadAlive());
+    EXPECT_FALSE(f->IsCommandEnabled(6454));
+    MenuCommand(f, 6453);
+    EXPECT_EQ(label(), "Stop");
+    EXPECT_TRUE(f->IsCommandEnabled(6454));
+    auto strain = [f](double* values) {
+        wxCriticalSectionLocker lock(f->m_CamLock);
+        QOR::CLine2D<double> sides[4];
+        std::vector<float> histories[4];
+        std::vector<QOR::CPt2D<double>> points;
+        if (f->m_pCamThread)
+            f->m_pCamThread->CopyDSMData(values, sides, histories, &points);
+    };
+    double values[4] = {0, 0, 0, 0};
+    // Before a reference the values are the averaged side lengths.
+    ASSERT_TRUE(PumpUntil([&] {
+        strain(values);
+        return values[0] > 0;
+    }));
+    for (double v : values)
+        EXPECT_NEAR(v, 360.0, 1.0);
+    MenuCommand(f, 6454);
+    ASSERT_TRUE(PumpUntil([&] {
+        strain(values);
+        return values[0] < 100;
+    }));
+    for (double v : values)
+        EXPECT_NEAR(v, 0.0, 1.0);  // parts per million of an unchanged square
+    MenuCommand(f, 6453);
+    EXPECT_EQ(label(), "Start");
+    EXPECT_FALSE(f->IsCommandEnabled(6454));
+
+    // Continuous recording: "No" stops the reminder; wrong answers send nothing.
+    const int oldPort = SetQuillPort(1);  // nothing listens there: the voltage fails at once
+    m_Answers.push_back(wxNO);
+    m_Texts = {"1 20 3 10"};
+    MenuCommand(f, 6455);
+    EXPECT_EQ(m_Boxes[m_Boxes.size() - 2].message.Left(30), "Please make sure Quill.exe is ");
+    EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
+    EXPECT_EQ(m_Boxes.back().caption, "Continuous recording");
+    EXPECT_FALSE(VY().m_AcqInfo.bRemindQuill);
+    EXPECT_EQ(VY().m_AcqInfo.nKind, 0);
+    const size_t shown = m_Boxes.size();
+    m_Texts = {"7 62 -4.5 100 10"};
+    m_Files = {wxString(folder.Path("Ser.png").string())};
+    MenuCommand(f, 6455);
+    EXPECT_EQ(m_Boxes.size(), shown);  // no reminder any more
+    const SAcqInfo& acq = VY().m_AcqInfo;
+    EXPECT_EQ(acq.nKind, 5);
+    EXPECT_EQ(acq.nSteps, 7);
+    EXPECT_EQ(acq.nCycles, 100);
+    EXPECT_EQ(acq.nTimeLag, 10000);
+    EXPECT_EQ(acq.fStart, 62.0f);
+    EXPECT_EQ(acq.fIncrement, -4.5f);
+    EXPECT_EQ(acq.strGroup, "Ser");
+    EXPECT_EQ(acq.strExt, "png");
+    EXPECT_EQ(acq.pCamFrame, f);
+    f->StopAcquisition();
+    SetQuillPort(oldPort);
+    VY().m_AcqInfo.bRemindQuill = true;
+    MenuCommand(f, 6039);
+    EXPECT_FALSE(f->IsCamThreadAlive());
+    Pump();
 }
