@@ -151,8 +151,7 @@ void CVYFrame::On3dBodyResize(wxCommandEvent& event)
                          QOR::CCube<int>(0, 0, 0, W, H, D), method);
         elapsed = watch.TimeInMicro().GetValue();
     } catch (const std::bad_alloc&) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(elapsed);
@@ -242,8 +241,7 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
     if (!result)
         return;
     if (!result->m_Img3D.Join(a, b, axis)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->SetNormalizedDisplay(0, 255);

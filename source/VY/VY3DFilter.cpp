@@ -272,8 +272,7 @@ void CVYFrame::On3dFilter(wxCommandEvent& event)
             VY3DGauss(m_Img3D, int(n), &out);
         elapsed = watch.TimeInMicro().GetValue();
         if (done == EVY3DResult::NoMemory) {
-            ToolDiscard(result);
-            ToolNoMemory();
+            ToolOutOfMemory(result);
             return;
         }
     }
@@ -358,8 +357,7 @@ void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
         return;
     result->m_Img3D = m_Img3D;
     if (result->m_Img3D.Size() != m_Img3D.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     const int z = std::clamp(m_nSlice, 0, m_Img3D.Depth() - 1);
@@ -410,8 +408,7 @@ void CVYFrame::On3dGeomDistance(wxCommandEvent& event)
         elapsed = watch.TimeInMicro().GetValue();
     }
     if (done == EVY3DResult::NoMemory) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(elapsed);

@@ -558,6 +558,8 @@ public:
     CVYFrame* ToolCopyResult(const wxString& title, int width, int height);
     // Closes a result window of a failed command without the unsaved-changes question.
     void ToolDiscard(CVYFrame* result);
+    // The same for a command that ran out of memory, followed by the memory box.
+    void ToolOutOfMemory(CVYFrame* result);
     std::unique_ptr<wxBusyInfo> ToolBusy();
 
 private:

@@ -44,8 +44,7 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
     QOR::CFltImg& out = result->m_FltImg;
     out = img2;
     if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_DispMgr.SetCanvSize(W, H);
@@ -143,8 +142,7 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     if (id >= 6197 && id <= 6199)
         out = m_FltImg;
     if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     float* dst = out.Data();

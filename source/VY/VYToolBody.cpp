@@ -253,8 +253,7 @@ void CVYFrame::OnToolBodyRadial(wxCommandEvent& event)
     if (!result)
         return;
     if (!m_FltImg.Radial(&result->m_FltImg, QOR::CPt2D<double>(t.ToDouble(0, 0), t.ToDouble(0, 1)), k, expand)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->UpdateDisp(true, 0);
@@ -275,8 +274,7 @@ void CVYFrame::OnToolBodyProjDefm(wxCommandEvent& event)
     if (!result)
         return;
     if (!m_FltImg.ProjDefm(&result->m_FltImg, matrix, true)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->UpdateDisp(true, 0);

@@ -89,8 +89,7 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
         ok = scratch.FltMean(&out, weight, nx, ny);
     }
     if (!ok) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());
@@ -166,8 +165,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
         }
     }
     if (!ok) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     out.FloatDataChanged();

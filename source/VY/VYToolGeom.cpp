@@ -221,8 +221,7 @@ void CVYFrame::OnToolGeomBoundary(wxCommandEvent& event)
     try {
         n = VYGeomBoundary(m_FltImg.Data(), W, H, threshold, id == 6281, result->m_FltImg.Data(), &us);
     } catch (const std::bad_alloc&) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_FltImg.FloatDataChanged();

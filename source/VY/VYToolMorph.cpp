@@ -133,8 +133,7 @@ void CVYFrame::OnToolGeomDistance(wxCommandEvent& event)
         return;
     wxStopWatch watch;
     if (!VYGeomDistance(m_FltImg.Data(), W, H, threshold, result->m_FltImg.Data())) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());
@@ -161,8 +160,7 @@ void CVYFrame::OnToolGeomWatershed(wxCommandEvent& event)
     const int n = VYGeomWatershed(m_FltImg.Data(), W, H, tokens.ToFloat(0, 0), tokens.ToInt(0, 1),
                                   result->m_FltImg.Data());
     if (n < 0) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     const long long us = watch.TimeInMicro().GetValue();
@@ -272,8 +270,7 @@ void CVYFrame::OnToolMorphology(wxCommandEvent& event)
         return;
     wxStopWatch watch;
     if (!VYMorphology(id, m_FltImg.Data(), W, H, static_cast<int>(d), result->m_FltImg.Data())) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());

@@ -73,8 +73,7 @@ void CVYFrame::OnToolBodyJoin(wxCommandEvent& event)
     if (!result)
         return;
     if (!ok || !result->m_FltImg.Join(a, b, side)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_DispMgr = sa;

@@ -229,6 +229,12 @@ void CVYFrame::ToolDiscard(CVYFrame* result)
     result->Close(true);
 }
 
+void CVYFrame::ToolOutOfMemory(CVYFrame* result)
+{
+    ToolDiscard(result);
+    ToolNoMemory();
+}
+
 CVYFrame* CVYFrame::ToolResultFrame(const wxString& title, int width, int height, int depth)
 {
     return m_pVYApp->CreateFrame(title, width, height, depth);
@@ -241,8 +247,7 @@ CVYFrame* CVYFrame::ToolCopyResult(const wxString& title, int width, int height)
         return nullptr;
     result->m_FltImg = m_FltImg;
     if (result->m_FltImg.Width() != m_FltImg.Width() || result->m_FltImg.Height() != m_FltImg.Height()) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return nullptr;
     }
     return result;
