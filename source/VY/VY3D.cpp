@@ -45,15 +45,10 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
                         this);
         return;
     }
-    CVYFrame* result = ToolResultFrame(Label(id), a.Width(), a.Height(), a.Depth());
+    CVYFrame* result = ToolSizedResult(Label(id), a.Width(), a.Height(), a.Depth());
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != a.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const size_t n = size_t(a.Volume());
     for (size_t i = 0; i < n; ++i)
         out[int(i)] = id == 6374 ? std::min(a[int(i)], b[int(i)]) : std::max(a[int(i)], b[int(i)]);
@@ -133,15 +128,10 @@ void CVYFrame::On3dBodyResize(wxCommandEvent& event)
         ToolWrongParameters(caption);
         return;
     }
-    CVYFrame* result = ToolResultFrame(Caption(event.GetId()), W, H, D);
+    CVYFrame* result = ToolSizedResult(Caption(event.GetId()), W, H, D);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != QOR::CSize3D<int>(W, H, D)) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     long long elapsed = 0;
     try {
         std::unique_ptr<wxBusyInfo> busy = result->ToolBusy();
@@ -181,15 +171,10 @@ void CVYFrame::On3dBodyRotate(wxCommandEvent& event)
         ToolWrongParameters(caption);
         return;
     }
-    CVYFrame* result = ToolResultFrame(caption, size[0], size[1], size[2]);
+    CVYFrame* result = ToolSizedResult(caption, size[0], size[1], size[2]);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != QOR::CSize3D<int>(size[0], size[1], size[2])) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     long long elapsed = 0;
     {
         std::unique_ptr<wxBusyInfo> busy = result->ToolBusy();

@@ -233,16 +233,7 @@ void VY3DFilterHandDown(const QOR::CImg3D<unsigned char>& src, QOR::CImg3D<unsig
 
 CVYFrame* CVYFrame::Tool3DResult(const wxString& title)
 {
-    const int w = m_Img3D.Width(), h = m_Img3D.Height(), d = m_Img3D.Depth();
-    CVYFrame* result = ToolResultFrame(title, w, h, d);
-    if (!result)
-        return nullptr;
-    if (result->m_Img3D.Size() != m_Img3D.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return nullptr;
-    }
-    return result;
+    return ToolSizedResult(title, m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth());
 }
 
 void CVYFrame::On3dFilter(wxCommandEvent& event)

@@ -553,6 +553,10 @@ public:
     void ToolNoMemory();
     void ToolTimeText(long long microseconds);
     CVYFrame* ToolResultFrame(const wxString& title, int width, int height, int depth);
+    // A result window whose image is width x height (its volume width x height x depth when depth
+    // is positive); null when either could not be made (the memory box shown and the window
+    // closed when the image failed).
+    CVYFrame* ToolSizedResult(const wxString& title, int width, int height, int depth);
     // A result window holding a copy of this window's image; null when either could not be made
     // (the memory box shown and the window closed when the copy failed).
     CVYFrame* ToolCopyResult(const wxString& title, int width, int height);

@@ -143,15 +143,10 @@ void CVYFrame::OnToolCTRadon3D(wxCommandEvent& event)
         ToolNoMemory();
         return;
     }
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Radon3D"), L, D, n);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Radon3D"), L, D, n);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Width() != L || out.Height() != D || out.Depth() != n) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     {
         CShellProgress progress(caption, wxGetTranslation("Progress"), D, result);
         const QOR::CRect<int> whole(0, 0, L, n);

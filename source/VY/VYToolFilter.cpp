@@ -209,14 +209,9 @@ void CVYFrame::OnToolFilterSinCos(wxCommandEvent& event)
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     const size_t n = size_t(W) * size_t(H);
     std::vector<float> t(n, 0.0f), s(n), c(n);
-    CVYFrame* result = ToolResultFrame(GetTitle() + "_SinCos", W, H, 0);
+    CVYFrame* result = ToolSizedResult(GetTitle() + "_SinCos", W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const float* src = m_FltImg.Data();
     for (size_t i = 0; i < n; ++i) {
         s[i] = std::sin(src[i]);

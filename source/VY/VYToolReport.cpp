@@ -332,14 +332,9 @@ void CVYFrame::OnToolReportMinPath(wxCommandEvent&)
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Min path"), W, H, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Min path"), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     std::copy(m_FltImg.Data(), m_FltImg.Data() + size_t(W) * size_t(H), result->m_FltImg.Data());
     wxStopWatch watch;
     std::vector<int> path;

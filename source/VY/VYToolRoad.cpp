@@ -240,6 +240,20 @@ CVYFrame* CVYFrame::ToolResultFrame(const wxString& title, int width, int height
     return m_pVYApp->CreateFrame(title, width, height, depth);
 }
 
+CVYFrame* CVYFrame::ToolSizedResult(const wxString& title, int width, int height, int depth)
+{
+    CVYFrame* result = ToolResultFrame(title, width, height, depth);
+    if (!result)
+        return nullptr;
+    const bool made = depth > 0 ? result->m_Img3D.Size() == QOR::CSize3D<int>(width, height, depth)
+                                : result->m_FltImg.Width() == width && result->m_FltImg.Height() == height;
+    if (!made) {
+        ToolOutOfMemory(result);
+        return nullptr;
+    }
+    return result;
+}
+
 CVYFrame* CVYFrame::ToolCopyResult(const wxString& title, int width, int height)
 {
     CVYFrame* result = ToolResultFrame(title, width, height, 0);
