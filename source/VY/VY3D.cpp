@@ -33,9 +33,8 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6374 && id != 6375)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const QOR::CImg3D<unsigned char>& a = picked[0]->m_Img3D;
     const QOR::CImg3D<unsigned char>& b = picked[1]->m_Img3D;
@@ -205,9 +204,8 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6384 || id > 6386)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const QOR::CImg3D<unsigned char>& a = picked[0]->m_Img3D;
     const QOR::CImg3D<unsigned char>& b = picked[1]->m_Img3D;
@@ -236,9 +234,9 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
 void CVYFrame::On3dBodyMatch(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextChildImage], m_pVYApp->m_Text[kVYToolTextMotherImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextChildImage],
+                     m_pVYApp->m_Text[kVYToolTextMotherImage], picked))
         return;
     const wxString caption = Caption(id);
     const QOR::CImg3D<unsigned char>& child = picked[0]->m_Img3D;
@@ -273,9 +271,8 @@ void CVYFrame::On3dBodyMatch(wxCommandEvent& event)
 void CVYFrame::On3dBodyMotion(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const wxString caption = Caption(id);
     CVYFrame* f1 = picked[0];

@@ -564,6 +564,9 @@ public:
     void ToolDiscard(CVYFrame* result);
     // The same for a command that ran out of memory, followed by the memory box.
     void ToolOutOfMemory(CVYFrame* result);
+    // Two other windows with image data picked in order (the same size when asked), prompted by
+    // first and second; false while the selection runs or when it was given up.
+    bool ToolPickTwo(int id, bool sameSize, const wxString& first, const wxString& second, CVYFrame* pair[2]);
     std::unique_ptr<wxBusyInfo> ToolBusy();
 
 private:

@@ -53,10 +53,9 @@ void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6203 && id != 6204)
         return;
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextImageToInsert],
-                                 m_pVYApp->m_Text[kVYToolTextDestinationImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextImageToInsert],
+                     m_pVYApp->m_Text[kVYToolTextDestinationImage], picked))
         return;
     const wxString caption = Caption(id);
     const wxString answer =

@@ -101,9 +101,9 @@ void CVYFrame::OnToolColorMergeRGB(wxCommandEvent& event)
 
 void CVYFrame::OnToolColorCopyTrue(wxCommandEvent& event)
 {
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextSourceImage], m_pVYApp->m_Text[kVYToolTextDestinationImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, m_pVYApp->m_Text[kVYToolTextSourceImage],
+                     m_pVYApp->m_Text[kVYToolTextDestinationImage], picked))
         return;
     if (!picked[1]->m_FltImg.CopyTrueColor(picked[0]->m_FltImg)) {
         ShellMessageBox(wxGetTranslation("Source image dose not have true color."), Caption(event.GetId()),

@@ -54,9 +54,9 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
     CVYFrame* source = this;
     const float* weight = nullptr;
     if (id == 6262) {
-        const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextSourceImage], m_pVYApp->m_Text[kVYToolTextWeightImage]};
-        std::vector<CVYFrame*> picked;
-        if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+        CVYFrame* picked[2] = {};
+        if (!ToolPickTwo(id, true, m_pVYApp->m_Text[kVYToolTextSourceImage],
+                         m_pVYApp->m_Text[kVYToolTextWeightImage], picked))
             return;
         source = picked[0];
         if (picked[1]->m_FltImg.Width() != source->m_FltImg.Width() ||

@@ -309,9 +309,8 @@ void CVYFrame::OnToolReportGMap(wxCommandEvent& event)
 
 void CVYFrame::OnToolReportVMap2D(wxCommandEvent& event)
 {
-    const wxString prompts[2] = {wxGetTranslation("X component"), wxGetTranslation("Y component")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, wxGetTranslation("X component"), wxGetTranslation("Y component"), picked))
         return;
     const QOR::CFltImg& first = picked[0]->m_FltImg;
     const QOR::CFltImg& second = picked[1]->m_FltImg;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
@@ -227,6 +228,17 @@ void CVYFrame::ToolDiscard(CVYFrame* result)
     // What a failed command left in its own window is nothing to save.
     result->MarkSaved();
     result->Close(true);
+}
+
+bool CVYFrame::ToolPickTwo(int id, bool sameSize, const wxString& first, const wxString& second, CVYFrame* pair[2])
+{
+    const wxString prompts[2] = {first, second};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, sameSize, id, &picked) || picked.size() < 2)
+        return false;
+    pair[0] = picked[0];
+    pair[1] = picked[1];
+    return true;
 }
 
 void CVYFrame::ToolOutOfMemory(CVYFrame* result)

@@ -199,9 +199,8 @@ void CVYFrame::OnToolTransformFFT(wxCommandEvent&)
 void CVYFrame::OnToolTransformIFFT(wxCommandEvent& event)
 {
     const wxString* text = m_pVYApp->m_Text;
-    const wxString prompts[2] = {text[kThreTextRealPart], text[kThreTextImaginaryPart]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, text[kThreTextRealPart], text[kThreTextImaginaryPart], picked))
         return;
     const QOR::CFltImg& re = picked[0]->m_FltImg;
     const QOR::CFltImg& im = picked[1]->m_FltImg;
@@ -247,9 +246,8 @@ void CVYFrame::OnToolTransformWindow(wxCommandEvent& event)
     QOR::CRect<int> rect;
     if (!CreateRect(id, text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, false))
         return;
-    const wxString prompts[2] = {text[kThreTextRealPart], text[kThreTextImaginaryPart]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, text[kThreTextRealPart], text[kThreTextImaginaryPart], picked))
         return;
     EndCreateShape();
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
