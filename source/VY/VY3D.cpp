@@ -74,9 +74,8 @@ void CVYFrame::On3dBodyCrop(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> drawn;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &drawn, false))
+    if (!ToolDrawnRect(id, caption, false, &drawn))
         return;
-    EndCreateShape();
     if (m_Img3D.IsEmpty())
         return;
     const wxString answer = ToolAsk(

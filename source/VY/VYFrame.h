@@ -567,6 +567,9 @@ public:
     // Two other windows with image data picked in order (the same size when asked), prompted by
     // first and second; false while the selection runs or when it was given up.
     bool ToolPickTwo(int id, bool sameSize, const wxString& first, const wxString& second, CVYFrame* pair[2]);
+    // The rectangle drawn for command id, prompted by the input-rectangle text with caption; the
+    // input ends once it is drawn. False on the first run.
+    bool ToolDrawnRect(int id, const wxString& caption, bool remove, QOR::CRect<int>* rect);
     std::unique_ptr<wxBusyInfo> ToolBusy();
 
 private:

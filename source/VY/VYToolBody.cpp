@@ -21,9 +21,8 @@ void CVYFrame::OnToolBodyCrop(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> drawn;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &drawn, false))
+    if (!ToolDrawnRect(id, caption, false, &drawn))
         return;
-    EndCreateShape();
     const wxString answer = ToolAsk(
         wxGetTranslation("Enter crop region: left top right bottom.\n\nExample: 26 11 400 300\nCrop region: x: [26, "
                          "400), y: [11, 300)\nNote: x = 400, y = 300 are not included."),

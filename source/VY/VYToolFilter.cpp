@@ -178,9 +178,8 @@ void CVYFrame::OnToolFilterMosaic(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Label(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+    if (!ToolDrawnRect(id, caption, false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();

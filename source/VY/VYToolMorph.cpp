@@ -175,9 +175,8 @@ void CVYFrame::OnToolGeomLineDet(wxCommandEvent& event)
 {
     const int id = event.GetId();
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Caption(id) + "]", &rect, true))
+    if (!ToolDrawnRect(id, Caption(id), true, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     m_DispMgr.Add(new QOR::CLineDet(&m_FltImg, rect, QOR::SColor(250, 150, 0)));

@@ -204,9 +204,8 @@ void CVYFrame::ToolReportRectTool(int id)
     else if (id != 6305)
         return;
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, true))
+    if (!ToolDrawnRect(id, Label(id), true, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     m_DispMgr.Add(new QOR::CRectStat(&m_FltImg, rect, kReportToolColour, mode));
@@ -232,9 +231,8 @@ void CVYFrame::OnToolReportProj(wxCommandEvent& event)
     if (id != 6308 && id != 6309)
         return;
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, false))
+    if (!ToolDrawnRect(id, Label(id), false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     std::vector<float> profile;
@@ -251,9 +249,8 @@ void CVYFrame::OnToolReportPMap(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Label(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+    if (!ToolDrawnRect(id, caption, false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(wxGetTranslation("Enter wrapping angle."), caption, "360");

@@ -241,6 +241,14 @@ bool CVYFrame::ToolPickTwo(int id, bool sameSize, const wxString& first, const w
     return true;
 }
 
+bool CVYFrame::ToolDrawnRect(int id, const wxString& caption, bool remove, QOR::CRect<int>* rect)
+{
+    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", rect, remove))
+        return false;
+    EndCreateShape();
+    return true;
+}
+
 void CVYFrame::ToolOutOfMemory(CVYFrame* result)
 {
     ToolDiscard(result);
