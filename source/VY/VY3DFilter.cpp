@@ -292,15 +292,7 @@ void CVYFrame::On3dGeomLabeling(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(
-        wxGetTranslation(
-            "Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 (Pixels "
-            "> 127 are object. 4-neighbor labeling)\nExample 2: 2.1 1 (Pixels > 2.1 are object. 8-neighbor "
-            "labeling)\nExample 3: -12 7 (Pixels > -12 are object.\nPoints within 7-pixel distance are "
-            "neighbours.)\n\nExample 4: 90 1 35 (Pixels > 90 are object. 8-neighbor labeling.\nObjects fewer than 35 "
-            "pixels are discarded.)\n\nExample 5: 90 1 35 5200 (In addition to Example 4,\nobjects more than 5200 "
-            "pixels are discarded.)\n"),
-        Caption(event.GetId()), "127 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYLabelingPrompt), Caption(event.GetId()), "127 1");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
@@ -334,12 +326,7 @@ void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
     EndCreateShape();
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(
-        wxGetTranslation("Enter filling value, boundary type and connectivity.\n\nExample 1: 127 0 0 (filling value: "
-                         "127.\nPixels = 127 are boundary. 4-neighbor filling)\n\nExample 2: 2.1 -1 1 (filling value: "
-                         "2.1.\nPixels <= 2.1 are boundary. 8-neighbor filling)\n\nExample 3: -12 1 7 (filling value: "
-                         "-12.\nPixels >= -12 are boundary.\nRegions within 7-pixel distance are filled.)\n"),
-        caption, "127 1 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYFillingPrompt), caption, "127 1 1");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);

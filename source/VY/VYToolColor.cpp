@@ -159,8 +159,7 @@ void CVYFrame::OnToolConvertBmpVec(wxCommandEvent& event)
     std::vector<std::vector<QOR::CPt2D<double>>> lines;
     std::vector<bool> closed;
     if (id == 6228) {
-        const wxString answer =
-            ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"), caption, "127");
+        const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
         if (answer.empty())
             return;
         QOR::ImgTraceBoundary<float, double>(m_FltImg.Data(), W, H, whole, VYAnswerTokens(answer).ToFloat(0, 0), 5,

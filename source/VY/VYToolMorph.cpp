@@ -122,8 +122,7 @@ void CVYFrame::OnToolGeomDistance(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Caption(event.GetId()), "127");
     if (answer.empty())
         return;
     const float threshold = VYAnswerTokens(answer).ToFloat(0, 0);

@@ -161,9 +161,7 @@ void CVYFrame::OnToolReportIsohypse(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer =
-        ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"), Label(event.GetId()),
-                "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Label(event.GetId()), "127");
     if (answer.empty())
         return;
     const float level = VYAnswerTokens(answer).ToFloat(0, 0);
