@@ -229,6 +229,45 @@ void VY3DFilterHandDown(const QOR::CImg3D<unsigned char>& src, QOR::CImg3D<unsig
     dst->SetZSpacing(src.ZSpacing());
 }
 
+// A finished result of src: the time text, the spacing of src and the display.
+void VY3DFilterShow(const QOR::CImg3D<unsigned char>& src, CVYFrame* result, long long elapsed)
+{
+    result->ToolTimeText(elapsed);
+    VY3DFilterHandDown(src, &result->m_Img3D);
+    result->UpdateDisp(true, 3);
+}
+
+// The threshold of Boundary and Distance map; false when the prompt was cancelled.
+bool VY3DFilterAskThreshold(CVYFrame* frame, int id, int* threshold)
+{
+    const wxString answer = frame->ToolAsk(wxGetTranslation(kVYThresholdPrompt), frame->Caption(id), "127");
+    if (answer.empty())
+        return false;
+    *threshold = VYAnswerTokens(answer).ToInt(0, 0);
+    return true;
+}
+
+// Labeling and watershed into result: run(&memory) makes the labels under the busy notice and
+// returns their count; then the labels are shown, or the memory box when memory ran out.
+template <class Run>
+void VY3DFilterLabels(CVYFrame* frame, CVYFrame* result, Run run)
+{
+    bool memory = true;
+    int count = 0;
+    long long elapsed = 0;
+    {
+        const auto busy = result->ToolBusy();
+        wxStopWatch watch;
+        count = run(&memory);
+        elapsed = watch.TimeInMicro().GetValue();
+    }
+    if (!memory) {
+        frame->ToolOutOfMemory(result);
+        return;
+    }
+    frame->Tool3DShowLabels(result, count, elapsed);
+}
+
 }  // namespace
 
 CVYFrame* CVYFrame::Tool3DResult(const wxString& title)
@@ -267,9 +306,7 @@ void CVYFrame::On3dFilter(wxCommandEvent& event)
             return;
         }
     }
-    result->ToolTimeText(elapsed);
-    VY3DFilterHandDown(m_Img3D, &out);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, elapsed);
 }
 
 // Labeling and watershed: the count text, the high-contrast colours, the spacing and the display.
@@ -299,21 +336,9 @@ void CVYFrame::On3dGeomLabeling(wxCommandEvent& event)
     CVYFrame* result = Tool3DResult(wxGetTranslation("Labeling"));
     if (!result)
         return;
-    bool memory = true;
-    int count = 0;
-    long long elapsed = 0;
-    {
-        const auto busy = result->ToolBusy();
-        wxStopWatch watch;
-        count = VY3DLabel(m_Img3D, t.ToInt(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3), &result->m_Img3D, &memory);
-        elapsed = watch.TimeInMicro().GetValue();
-    }
-    if (!memory) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
-    Tool3DShowLabels(result, count, elapsed);
+    VY3DFilterLabels(this, result, [&](bool* memory) {
+        return VY3DLabel(m_Img3D, t.ToInt(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3), &result->m_Img3D, memory);
+    });
 }
 
 void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
@@ -349,30 +374,24 @@ void CVYFrame::On3dGeomBoundary(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
-    if (answer.empty())
+    int threshold = 0;
+    if (!VY3DFilterAskThreshold(this, event.GetId(), &threshold))
         return;
-    const int threshold = VYAnswerTokens(answer).ToInt(0, 0);
     CVYFrame* result = Tool3DResult(wxGetTranslation("Boundary"));
     if (!result)
         return;
     wxStopWatch watch;
     VY3DBoundary(m_Img3D, threshold, &result->m_Img3D);
-    result->ToolTimeText(watch.TimeInMicro().GetValue());
-    VY3DFilterHandDown(m_Img3D, &result->m_Img3D);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, watch.TimeInMicro().GetValue());
 }
 
 void CVYFrame::On3dGeomDistance(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
-    if (answer.empty())
+    int threshold = 0;
+    if (!VY3DFilterAskThreshold(this, event.GetId(), &threshold))
         return;
-    const int threshold = VYAnswerTokens(answer).ToInt(0, 0);
     CVYFrame* result = Tool3DResult(wxGetTranslation("Distance map"));
     if (!result)
         return;
@@ -389,9 +408,7 @@ void CVYFrame::On3dGeomDistance(wxCommandEvent& event)
         ToolOutOfMemory(result);
         return;
     }
-    result->ToolTimeText(elapsed);
-    VY3DFilterHandDown(m_Img3D, &result->m_Img3D);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, elapsed);
 }
 
 void CVYFrame::On3dGeomWatershed(wxCommandEvent& event)
@@ -408,20 +425,8 @@ void CVYFrame::On3dGeomWatershed(wxCommandEvent& event)
     CVYFrame* result = Tool3DResult(wxGetTranslation("Watershed"));
     if (!result)
         return;
-    bool memory = true;
-    int count = 0;
-    long long elapsed = 0;
-    {
-        const auto busy = result->ToolBusy();
-        wxStopWatch watch;
-        count = VY3DWatershed(m_Img3D, t.ToInt(0, 0), VY3DDistanceRatio(m_Img3D.XSpacing(), m_Img3D.ZSpacing()),
-                              t.ToInt(0, 1), &result->m_Img3D, &memory);
-        elapsed = watch.TimeInMicro().GetValue();
-    }
-    if (!memory) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
-    Tool3DShowLabels(result, count, elapsed);
+    VY3DFilterLabels(this, result, [&](bool* memory) {
+        return VY3DWatershed(m_Img3D, t.ToInt(0, 0), VY3DDistanceRatio(m_Img3D.XSpacing(), m_Img3D.ZSpacing()),
+                             t.ToInt(0, 1), &result->m_Img3D, memory);
+    });
 }
