@@ -15,6 +15,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -40,14 +41,9 @@ Dlg_Gamma::Dlg_Gamma(CVYFrame* window)
     m_pCurve = group;
 
     auto channel = [this](int k, wxBoxSizer* into, int border) {
-        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
         const wxString start = k == 0 ? wxString("1") : wxGetTranslation(kGammaChannelStart[k]);
         m_pValue[k] = new wxStaticText(this, wxID_ANY, start);
-        row->Add(new wxStaticText(this, wxID_ANY, "0.2"));
-        row->AddStretchSpacer();
-        row->Add(m_pValue[k]);
-        row->AddStretchSpacer();
-        row->Add(new wxStaticText(this, wxID_ANY, "4.8"));
+        wxBoxSizer* row = VYScaleRow(this, "0.2", m_pValue[k], "4.8");
         m_pSlider[k] = new wxSlider(this, k, 1, -20, 20);
         into->Add(row, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
         into->Add(m_pSlider[k], 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
@@ -63,13 +59,7 @@ Dlg_Gamma::Dlg_Gamma(CVYFrame* window)
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
     m_pMode = new wxButton(this, kGammaModeButton, wxGetTranslation("RGB mode"));
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(m_pMode, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel")), 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
+    VYAddSpaced(buttons, {ok, m_pMode, new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel"))});
     m_pTop->Add(buttons, 0, wxEXPAND);
     ok->SetDefault();
     m_pTop->Show(m_pRGBGroup, false);

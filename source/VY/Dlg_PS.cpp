@@ -14,6 +14,7 @@
 
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -80,24 +81,10 @@ Dlg_PS::Dlg_PS(wxWindow* parent, QOR::CImgBatch* batch, bool background, bool mo
     m_pModulationBox->SetValue(m_bModulation);
     m_pBackgroundBox->Enable(background);
     m_pModulationBox->Enable(modulation);
-    output->AddStretchSpacer();
-    output->Add(m_pBackgroundBox, 0, wxALIGN_CENTER | wxALL, 5);
-    output->AddStretchSpacer();
-    output->Add(m_pModulationBox, 0, wxALIGN_CENTER | wxALL, 5);
-    output->AddStretchSpacer();
+    VYAddSpaced(output, {m_pBackgroundBox, m_pModulationBox});
     top->Add(output, 0, wxEXPAND | wxALL, 5);
 
-    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
-    wxButton* cancel = new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel"));
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(cancel, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND);
-
-    ok->SetDefault();
+    top->Add(VYOkCancelRow(this), 0, wxEXPAND);
     SetSizerAndFit(top);
 }
 

@@ -13,6 +13,7 @@
 #include <wx/stopwatch.h>
 
 #include "Geom2D/Intersection.h"
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 
@@ -100,26 +101,13 @@ Dlg_Rotate::Dlg_Rotate(CVYFrame* frame)
     m_pLinear = new wxRadioButton(method->GetStaticBox(), 3, wxGetTranslation("Linear"), wxDefaultPosition,
                                   wxDefaultSize, wxRB_GROUP);
     m_pNearest = new wxRadioButton(method->GetStaticBox(), 4, wxGetTranslation("Nearest neighbour"));
-    method->AddStretchSpacer();
-    method->Add(m_pLinear, 0, wxALIGN_CENTER | wxALL, 5);
-    method->AddStretchSpacer();
-    method->Add(m_pNearest, 0, wxALIGN_CENTER | wxALL, 5);
-    method->AddStretchSpacer();
+    VYAddSpaced(method, {m_pLinear, m_pNearest});
     top->Add(method, 0, wxEXPAND | wxALL, 5);
 
-    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
-    wxButton* cancel = new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel"));
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(cancel, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND);
+    top->Add(VYOkCancelRow(this), 0, wxEXPAND);
 
     m_pSize[1]->SetValue(true);
     m_pLinear->SetValue(true);
-    ok->SetDefault();
     SetSizerAndFit(top);
 }
 

@@ -8,6 +8,7 @@
 
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -55,15 +56,7 @@ Dlg_Thre::Dlg_Thre(CVYFrame* window)
     boxes->Add(m_pPreserveLow, 0, wxALIGN_CENTER | wxALL, 5);
     boxes->Add(m_pPreserveHigh, 0, wxALIGN_CENTER | wxALL, 5);
     top->Add(boxes, 0, wxEXPAND | wxALL, 5);
-    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel")), 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND);
-    ok->SetDefault();
+    top->Add(VYOkCancelRow(this), 0, wxEXPAND);
     SetSizerAndFit(top);
 
     m_pImage->SetColorTable(0);

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
 wxBEGIN_EVENT_TABLE(Dlg_Transpa, wxDialog)
@@ -20,15 +21,7 @@ Dlg_Transpa::Dlg_Transpa(CVYFrame* window)
     m_pSlider = new wxSlider(this, wxID_ANY, m_nStart, 0, 255, wxDefaultPosition, wxDefaultSize,
                              wxSL_HORIZONTAL | wxSL_LABELS);
     top->Add(m_pSlider, 0, wxEXPAND | wxALL, 5);
-    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel")), 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND);
-    ok->SetDefault();
+    top->Add(VYOkCancelRow(this), 0, wxEXPAND);
     SetSizerAndFit(top);
 }
 

@@ -11,6 +11,7 @@
 #include "Display/FFTRecon.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -30,33 +31,16 @@ Dlg_Wiener::Dlg_Wiener(CVYFrame* window)
                wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pWindow(window), m_pImage(&window->m_FltImg)
 {
-    auto scaleRow = [this](const char* low, wxStaticText* value, const char* high) {
-        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, low));
-        row->AddStretchSpacer();
-        row->Add(value);
-        row->AddStretchSpacer();
-        row->Add(new wxStaticText(this, wxID_ANY, high));
-        return row;
-    };
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     m_pAlphaText = new wxStaticText(this, wxID_ANY, "Alpha 0.00");
     m_pSNRText = new wxStaticText(this, wxID_ANY, wxGetTranslation("SNR 1000"));
     m_pAlphaSlider = new wxSlider(this, 0, 0, 0, 50);
     m_pNSRSlider = new wxSlider(this, 1, 49, -9, 49);
-    top->Add(scaleRow("0", m_pAlphaText, "0.5"), 0, wxEXPAND | wxALL, 5);
+    top->Add(VYScaleRow(this, "0", m_pAlphaText, "0.5"), 0, wxEXPAND | wxALL, 5);
     top->Add(m_pAlphaSlider, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    top->Add(scaleRow("2", m_pSNRText, "1000"), 0, wxEXPAND | wxALL, 5);
+    top->Add(VYScaleRow(this, "2", m_pSNRText, "1000"), 0, wxEXPAND | wxALL, 5);
     top->Add(m_pNSRSlider, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok");
-    buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel")), 0, wxALIGN_CENTER | wxALL, 5);
-    buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND);
-    ok->SetDefault();
+    top->Add(VYOkCancelRow(this), 0, wxEXPAND);
     SetSizerAndFit(top);
 
     m_Saved = *m_pImage;

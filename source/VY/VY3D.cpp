@@ -33,9 +33,8 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6374 && id != 6375)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const QOR::CImg3D<unsigned char>& a = picked[0]->m_Img3D;
     const QOR::CImg3D<unsigned char>& b = picked[1]->m_Img3D;
@@ -45,15 +44,10 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
                         this);
         return;
     }
-    CVYFrame* result = ToolResultFrame(Label(id), a.Width(), a.Height(), a.Depth());
+    CVYFrame* result = ToolSizedResult(Label(id), a.Width(), a.Height(), a.Depth());
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != a.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const size_t n = size_t(a.Volume());
     for (size_t i = 0; i < n; ++i)
         out[int(i)] = id == 6374 ? std::min(a[int(i)], b[int(i)]) : std::max(a[int(i)], b[int(i)]);
@@ -80,9 +74,8 @@ void CVYFrame::On3dBodyCrop(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> drawn;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &drawn, false))
+    if (!ToolDrawnRect(id, caption, false, &drawn))
         return;
-    EndCreateShape();
     if (m_Img3D.IsEmpty())
         return;
     const wxString answer = ToolAsk(
@@ -133,15 +126,10 @@ void CVYFrame::On3dBodyResize(wxCommandEvent& event)
         ToolWrongParameters(caption);
         return;
     }
-    CVYFrame* result = ToolResultFrame(Caption(event.GetId()), W, H, D);
+    CVYFrame* result = ToolSizedResult(Caption(event.GetId()), W, H, D);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != QOR::CSize3D<int>(W, H, D)) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     long long elapsed = 0;
     try {
         std::unique_ptr<wxBusyInfo> busy = result->ToolBusy();
@@ -151,8 +139,7 @@ void CVYFrame::On3dBodyResize(wxCommandEvent& event)
                          QOR::CCube<int>(0, 0, 0, W, H, D), method);
         elapsed = watch.TimeInMicro().GetValue();
     } catch (const std::bad_alloc&) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(elapsed);
@@ -182,15 +169,10 @@ void CVYFrame::On3dBodyRotate(wxCommandEvent& event)
         ToolWrongParameters(caption);
         return;
     }
-    CVYFrame* result = ToolResultFrame(caption, size[0], size[1], size[2]);
+    CVYFrame* result = ToolSizedResult(caption, size[0], size[1], size[2]);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Size() != QOR::CSize3D<int>(size[0], size[1], size[2])) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     long long elapsed = 0;
     {
         std::unique_ptr<wxBusyInfo> busy = result->ToolBusy();
@@ -221,9 +203,8 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6384 || id > 6386)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const QOR::CImg3D<unsigned char>& a = picked[0]->m_Img3D;
     const QOR::CImg3D<unsigned char>& b = picked[1]->m_Img3D;
@@ -242,8 +223,7 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
     if (!result)
         return;
     if (!result->m_Img3D.Join(a, b, axis)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->SetNormalizedDisplay(0, 255);
@@ -253,9 +233,9 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
 void CVYFrame::On3dBodyMatch(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextChildImage], m_pVYApp->m_Text[kVYToolTextMotherImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextChildImage],
+                     m_pVYApp->m_Text[kVYToolTextMotherImage], picked))
         return;
     const wxString caption = Caption(id);
     const QOR::CImg3D<unsigned char>& child = picked[0]->m_Img3D;
@@ -290,9 +270,8 @@ void CVYFrame::On3dBodyMatch(wxCommandEvent& event)
 void CVYFrame::On3dBodyMotion(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const wxString caption = Caption(id);
     CVYFrame* f1 = picked[0];

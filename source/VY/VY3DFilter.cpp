@@ -229,20 +229,50 @@ void VY3DFilterHandDown(const QOR::CImg3D<unsigned char>& src, QOR::CImg3D<unsig
     dst->SetZSpacing(src.ZSpacing());
 }
 
+// A finished result of src: the time text, the spacing of src and the display.
+void VY3DFilterShow(const QOR::CImg3D<unsigned char>& src, CVYFrame* result, long long elapsed)
+{
+    result->ToolTimeText(elapsed);
+    VY3DFilterHandDown(src, &result->m_Img3D);
+    result->UpdateDisp(true, 3);
+}
+
+// The threshold of Boundary and Distance map; false when the prompt was cancelled.
+bool VY3DFilterAskThreshold(CVYFrame* frame, int id, int* threshold)
+{
+    const wxString answer = frame->ToolAsk(wxGetTranslation(kVYThresholdPrompt), frame->Caption(id), "127");
+    if (answer.empty())
+        return false;
+    *threshold = VYAnswerTokens(answer).ToInt(0, 0);
+    return true;
+}
+
+// Labeling and watershed into result: run(&memory) makes the labels under the busy notice and
+// returns their count; then the labels are shown, or the memory box when memory ran out.
+template <class Run>
+void VY3DFilterLabels(CVYFrame* frame, CVYFrame* result, Run run)
+{
+    bool memory = true;
+    int count = 0;
+    long long elapsed = 0;
+    {
+        const auto busy = result->ToolBusy();
+        wxStopWatch watch;
+        count = run(&memory);
+        elapsed = watch.TimeInMicro().GetValue();
+    }
+    if (!memory) {
+        frame->ToolOutOfMemory(result);
+        return;
+    }
+    frame->Tool3DShowLabels(result, count, elapsed);
+}
+
 }  // namespace
 
 CVYFrame* CVYFrame::Tool3DResult(const wxString& title)
 {
-    const int w = m_Img3D.Width(), h = m_Img3D.Height(), d = m_Img3D.Depth();
-    CVYFrame* result = ToolResultFrame(title, w, h, d);
-    if (!result)
-        return nullptr;
-    if (result->m_Img3D.Size() != m_Img3D.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return nullptr;
-    }
-    return result;
+    return ToolSizedResult(title, m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth());
 }
 
 void CVYFrame::On3dFilter(wxCommandEvent& event)
@@ -272,14 +302,11 @@ void CVYFrame::On3dFilter(wxCommandEvent& event)
             VY3DGauss(m_Img3D, int(n), &out);
         elapsed = watch.TimeInMicro().GetValue();
         if (done == EVY3DResult::NoMemory) {
-            ToolDiscard(result);
-            ToolNoMemory();
+            ToolOutOfMemory(result);
             return;
         }
     }
-    result->ToolTimeText(elapsed);
-    VY3DFilterHandDown(m_Img3D, &out);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, elapsed);
 }
 
 // Labeling and watershed: the count text, the high-contrast colours, the spacing and the display.
@@ -302,36 +329,16 @@ void CVYFrame::On3dGeomLabeling(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(
-        wxGetTranslation(
-            "Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 (Pixels "
-            "> 127 are object. 4-neighbor labeling)\nExample 2: 2.1 1 (Pixels > 2.1 are object. 8-neighbor "
-            "labeling)\nExample 3: -12 7 (Pixels > -12 are object.\nPoints within 7-pixel distance are "
-            "neighbours.)\n\nExample 4: 90 1 35 (Pixels > 90 are object. 8-neighbor labeling.\nObjects fewer than 35 "
-            "pixels are discarded.)\n\nExample 5: 90 1 35 5200 (In addition to Example 4,\nobjects more than 5200 "
-            "pixels are discarded.)\n"),
-        Caption(event.GetId()), "127 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYLabelingPrompt), Caption(event.GetId()), "127 1");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
     CVYFrame* result = Tool3DResult(wxGetTranslation("Labeling"));
     if (!result)
         return;
-    bool memory = true;
-    int count = 0;
-    long long elapsed = 0;
-    {
-        const auto busy = result->ToolBusy();
-        wxStopWatch watch;
-        count = VY3DLabel(m_Img3D, t.ToInt(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3), &result->m_Img3D, &memory);
-        elapsed = watch.TimeInMicro().GetValue();
-    }
-    if (!memory) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
-    Tool3DShowLabels(result, count, elapsed);
+    VY3DFilterLabels(this, result, [&](bool* memory) {
+        return VY3DLabel(m_Img3D, t.ToInt(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3), &result->m_Img3D, memory);
+    });
 }
 
 void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
@@ -344,12 +351,7 @@ void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
     EndCreateShape();
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(
-        wxGetTranslation("Enter filling value, boundary type and connectivity.\n\nExample 1: 127 0 0 (filling value: "
-                         "127.\nPixels = 127 are boundary. 4-neighbor filling)\n\nExample 2: 2.1 -1 1 (filling value: "
-                         "2.1.\nPixels <= 2.1 are boundary. 8-neighbor filling)\n\nExample 3: -12 1 7 (filling value: "
-                         "-12.\nPixels >= -12 are boundary.\nRegions within 7-pixel distance are filled.)\n"),
-        caption, "127 1 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYFillingPrompt), caption, "127 1 1");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
@@ -358,8 +360,7 @@ void CVYFrame::On3dGeomFilling(wxCommandEvent& event)
         return;
     result->m_Img3D = m_Img3D;
     if (result->m_Img3D.Size() != m_Img3D.Size()) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     const int z = std::clamp(m_nSlice, 0, m_Img3D.Depth() - 1);
@@ -373,30 +374,24 @@ void CVYFrame::On3dGeomBoundary(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
-    if (answer.empty())
+    int threshold = 0;
+    if (!VY3DFilterAskThreshold(this, event.GetId(), &threshold))
         return;
-    const int threshold = VYAnswerTokens(answer).ToInt(0, 0);
     CVYFrame* result = Tool3DResult(wxGetTranslation("Boundary"));
     if (!result)
         return;
     wxStopWatch watch;
     VY3DBoundary(m_Img3D, threshold, &result->m_Img3D);
-    result->ToolTimeText(watch.TimeInMicro().GetValue());
-    VY3DFilterHandDown(m_Img3D, &result->m_Img3D);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, watch.TimeInMicro().GetValue());
 }
 
 void CVYFrame::On3dGeomDistance(wxCommandEvent& event)
 {
     if (m_Img3D.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
-    if (answer.empty())
+    int threshold = 0;
+    if (!VY3DFilterAskThreshold(this, event.GetId(), &threshold))
         return;
-    const int threshold = VYAnswerTokens(answer).ToInt(0, 0);
     CVYFrame* result = Tool3DResult(wxGetTranslation("Distance map"));
     if (!result)
         return;
@@ -410,13 +405,10 @@ void CVYFrame::On3dGeomDistance(wxCommandEvent& event)
         elapsed = watch.TimeInMicro().GetValue();
     }
     if (done == EVY3DResult::NoMemory) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
-    result->ToolTimeText(elapsed);
-    VY3DFilterHandDown(m_Img3D, &result->m_Img3D);
-    result->UpdateDisp(true, 3);
+    VY3DFilterShow(m_Img3D, result, elapsed);
 }
 
 void CVYFrame::On3dGeomWatershed(wxCommandEvent& event)
@@ -433,20 +425,8 @@ void CVYFrame::On3dGeomWatershed(wxCommandEvent& event)
     CVYFrame* result = Tool3DResult(wxGetTranslation("Watershed"));
     if (!result)
         return;
-    bool memory = true;
-    int count = 0;
-    long long elapsed = 0;
-    {
-        const auto busy = result->ToolBusy();
-        wxStopWatch watch;
-        count = VY3DWatershed(m_Img3D, t.ToInt(0, 0), VY3DDistanceRatio(m_Img3D.XSpacing(), m_Img3D.ZSpacing()),
-                              t.ToInt(0, 1), &result->m_Img3D, &memory);
-        elapsed = watch.TimeInMicro().GetValue();
-    }
-    if (!memory) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
-    Tool3DShowLabels(result, count, elapsed);
+    VY3DFilterLabels(this, result, [&](bool* memory) {
+        return VY3DWatershed(m_Img3D, t.ToInt(0, 0), VY3DDistanceRatio(m_Img3D.XSpacing(), m_Img3D.ZSpacing()),
+                             t.ToInt(0, 1), &result->m_Img3D, memory);
+    });
 }

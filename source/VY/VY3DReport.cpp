@@ -231,9 +231,8 @@ void CVYFrame::On3dReportVolume(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+    if (!ToolDrawnRect(id, caption, false, &rect))
         return;
-    EndCreateShape();
     if (m_Img3D.IsEmpty())
         return;
     const int w = m_Img3D.Width(), h = m_Img3D.Height(), d = m_Img3D.Depth();

@@ -576,11 +576,23 @@ public:
     void ToolNoMemory();
     void ToolTimeText(long long microseconds);
     CVYFrame* ToolResultFrame(const wxString& title, int width, int height, int depth);
+    // A result window whose image is width x height (its volume width x height x depth when depth
+    // is positive); null when either could not be made (the memory box shown and the window
+    // closed when the image failed).
+    CVYFrame* ToolSizedResult(const wxString& title, int width, int height, int depth);
     // A result window holding a copy of this window's image; null when either could not be made
     // (the memory box shown and the window closed when the copy failed).
     CVYFrame* ToolCopyResult(const wxString& title, int width, int height);
     // Closes a result window of a failed command without the unsaved-changes question.
     void ToolDiscard(CVYFrame* result);
+    // The same for a command that ran out of memory, followed by the memory box.
+    void ToolOutOfMemory(CVYFrame* result);
+    // Two other windows with image data picked in order (the same size when asked), prompted by
+    // first and second; false while the selection runs or when it was given up.
+    bool ToolPickTwo(int id, bool sameSize, const wxString& first, const wxString& second, CVYFrame* pair[2]);
+    // The rectangle drawn for command id, prompted by the input-rectangle text with caption; the
+    // input ends once it is drawn. False on the first run.
+    bool ToolDrawnRect(int id, const wxString& caption, bool remove, QOR::CRect<int>* rect);
     std::unique_ptr<wxBusyInfo> ToolBusy();
 
 private:

@@ -17,9 +17,8 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6185 || id > 6192)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     QOR::CFltImg& img1 = picked[0]->m_FltImg;
     QOR::CFltImg& img2 = picked[1]->m_FltImg;
@@ -44,8 +43,7 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
     QOR::CFltImg& out = result->m_FltImg;
     out = img2;
     if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_DispMgr.SetCanvSize(W, H);
@@ -143,8 +141,7 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     if (id >= 6197 && id <= 6199)
         out = m_FltImg;
     if (out.Width() != W || out.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     float* dst = out.Data();

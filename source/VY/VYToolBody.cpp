@@ -21,9 +21,8 @@ void CVYFrame::OnToolBodyCrop(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> drawn;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &drawn, false))
+    if (!ToolDrawnRect(id, caption, false, &drawn))
         return;
-    EndCreateShape();
     const wxString answer = ToolAsk(
         wxGetTranslation("Enter crop region: left top right bottom.\n\nExample: 26 11 400 300\nCrop region: x: [26, "
                          "400), y: [11, 300)\nNote: x = 400, y = 300 are not included."),
@@ -53,10 +52,9 @@ void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6203 && id != 6204)
         return;
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextImageToInsert],
-                                 m_pVYApp->m_Text[kVYToolTextDestinationImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextImageToInsert],
+                     m_pVYApp->m_Text[kVYToolTextDestinationImage], picked))
         return;
     const wxString caption = Caption(id);
     const wxString answer =
@@ -253,8 +251,7 @@ void CVYFrame::OnToolBodyRadial(wxCommandEvent& event)
     if (!result)
         return;
     if (!m_FltImg.Radial(&result->m_FltImg, QOR::CPt2D<double>(t.ToDouble(0, 0), t.ToDouble(0, 1)), k, expand)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->UpdateDisp(true, 0);
@@ -275,8 +272,7 @@ void CVYFrame::OnToolBodyProjDefm(wxCommandEvent& event)
     if (!result)
         return;
     if (!m_FltImg.ProjDefm(&result->m_FltImg, matrix, true)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->UpdateDisp(true, 0);

@@ -38,6 +38,30 @@ int VYCTFilterType(const QOR::CToken& answer)
     return std::isfinite(f) && std::fabs(f) < 1e9 ? static_cast<int>(f) : 0;
 }
 
+// The step and angle count of a Radon transform; false when cancelled or refused (with its box).
+bool VYCTAskStep(CVYFrame* frame, const wxString& message, const wxString& caption, double* step, int* count)
+{
+    const wxString answer = frame->ToolAsk(message, caption, " 1");
+    if (answer.empty())
+        return false;
+    *step = VYAnswerTokens(answer).ToDouble(0, 0);
+    if (!VYCTAngleCount(*step, count)) {
+        frame->ToolWrongParameters(caption);
+        return false;
+    }
+    return true;
+}
+
+// True when the window holds a volume, else the box that says the command needs one.
+bool VYCTHasVolume(CVYFrame* frame, const wxString& caption)
+{
+    if (!frame->m_Img3D.IsEmpty())
+        return true;
+    ShellMessageBox(wxGetTranslation("This function works on 3D image only."), caption, wxOK | wxICON_EXCLAMATION,
+                    frame);
+    return false;
+}
+
 }  // namespace
 
 bool VYCTAngleCount(double stepDegrees, int* count)
@@ -72,15 +96,10 @@ void CVYFrame::OnToolCTRadon(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(event.GetId());
-    const wxString answer = ToolAsk(wxGetTranslation(wxString(kVYCTStepPrompt) + "\n"), caption, " 1");
-    if (answer.empty())
-        return;
-    const double step = VYAnswerTokens(answer).ToDouble(0, 0);
+    double step = 0;
     int n = 0;
-    if (!VYCTAngleCount(step, &n)) {
-        ToolWrongParameters(caption);
+    if (!VYCTAskStep(this, wxGetTranslation(wxString(kVYCTStepPrompt) + "\n"), caption, &step, &n))
         return;
-    }
     const int W = m_FltImg.Width(), H = m_FltImg.Height(), L = std::max(W, H);
     CVYFrame* result = ToolResultFrame(wxGetTranslation("Radon"), L, n, 0);
     if (!result)
@@ -121,20 +140,12 @@ void CVYFrame::OnToolCTFBP(wxCommandEvent& event)
 void CVYFrame::OnToolCTRadon3D(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
-    if (m_Img3D.IsEmpty()) {
-        ShellMessageBox(wxGetTranslation("This function works on 3D image only."), caption, wxOK | wxICON_EXCLAMATION,
-                        this);
+    if (!VYCTHasVolume(this, caption))
         return;
-    }
-    const wxString answer = ToolAsk(wxGetTranslation(kVYCTStepPrompt), caption, " 1");
-    if (answer.empty())
-        return;
-    const double step = VYAnswerTokens(answer).ToDouble(0, 0);
+    double step = 0;
     int n = 0;
-    if (!VYCTAngleCount(step, &n)) {
-        ToolWrongParameters(caption);
+    if (!VYCTAskStep(this, wxGetTranslation(kVYCTStepPrompt), caption, &step, &n))
         return;
-    }
     const int W = m_Img3D.Width(), H = m_Img3D.Height(), D = m_Img3D.Depth(), L = std::max(W, H);
     std::vector<unsigned char> sinogram;
     try {
@@ -143,15 +154,10 @@ void CVYFrame::OnToolCTRadon3D(wxCommandEvent& event)
         ToolNoMemory();
         return;
     }
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Radon3D"), L, D, n);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Radon3D"), L, D, n);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
-    if (out.Width() != L || out.Height() != D || out.Depth() != n) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     {
         CShellProgress progress(caption, wxGetTranslation("Progress"), D, result);
         const QOR::CRect<int> whole(0, 0, L, n);
@@ -170,11 +176,8 @@ void CVYFrame::OnToolCTRadon3D(wxCommandEvent& event)
 void CVYFrame::OnToolCTFBP3D(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
-    if (m_Img3D.IsEmpty()) {
-        ShellMessageBox(wxGetTranslation("This function works on 3D image only."), caption, wxOK | wxICON_EXCLAMATION,
-                        this);
+    if (!VYCTHasVolume(this, caption))
         return;
-    }
     const wxString answer = ToolAsk(wxGetTranslation(kVYCTFBPPrompt), caption, "0 1");
     if (answer.empty())
         return;

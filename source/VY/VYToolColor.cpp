@@ -101,9 +101,9 @@ void CVYFrame::OnToolColorMergeRGB(wxCommandEvent& event)
 
 void CVYFrame::OnToolColorCopyTrue(wxCommandEvent& event)
 {
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextSourceImage], m_pVYApp->m_Text[kVYToolTextDestinationImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, m_pVYApp->m_Text[kVYToolTextSourceImage],
+                     m_pVYApp->m_Text[kVYToolTextDestinationImage], picked))
         return;
     if (!picked[1]->m_FltImg.CopyTrueColor(picked[0]->m_FltImg)) {
         ShellMessageBox(wxGetTranslation("Source image dose not have true color."), Caption(event.GetId()),
@@ -159,8 +159,7 @@ void CVYFrame::OnToolConvertBmpVec(wxCommandEvent& event)
     std::vector<std::vector<QOR::CPt2D<double>>> lines;
     std::vector<bool> closed;
     if (id == 6228) {
-        const wxString answer =
-            ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"), caption, "127");
+        const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
         if (answer.empty())
             return;
         QOR::ImgTraceBoundary<float, double>(m_FltImg.Data(), W, H, whole, VYAnswerTokens(answer).ToFloat(0, 0), 5,

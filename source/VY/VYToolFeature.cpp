@@ -29,14 +29,9 @@ void CVYFrame::OnToolFeatHarris(wxCommandEvent& event)
     const int size = t.ToInt(0, 0);
     const float threshold = t.ToFloat(0, 1);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Corner strength"), W, H, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Corner strength"), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     m_DispMgr.Clear(-1);
     EndCreateShape();
     const QOR::CRect<int> whole(0, 0, W, H);
@@ -133,16 +128,11 @@ void CVYFrame::OnToolFeatEdge2D(wxCommandEvent& event)
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(caption, W, H, 0);
+    CVYFrame* result = ToolSizedResult(caption, W, H, 0);
     if (!result)
         return;
     const auto busy = ToolBusy();
     float* out = result->m_FltImg.Data();
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     std::copy(m_FltImg.Data(), m_FltImg.Data() + size_t(W) * size_t(H), out);
     wxStopWatch watch;
     const QOR::CRect<int> whole(0, 0, W, H);

@@ -54,9 +54,9 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
     CVYFrame* source = this;
     const float* weight = nullptr;
     if (id == 6262) {
-        const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextSourceImage], m_pVYApp->m_Text[kVYToolTextWeightImage]};
-        std::vector<CVYFrame*> picked;
-        if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+        CVYFrame* picked[2] = {};
+        if (!ToolPickTwo(id, true, m_pVYApp->m_Text[kVYToolTextSourceImage],
+                         m_pVYApp->m_Text[kVYToolTextWeightImage], picked))
             return;
         source = picked[0];
         if (picked[1]->m_FltImg.Width() != source->m_FltImg.Width() ||
@@ -89,8 +89,7 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
         ok = scratch.FltMean(&out, weight, nx, ny);
     }
     if (!ok) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());
@@ -166,8 +165,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
         }
     }
     if (!ok) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     out.FloatDataChanged();
@@ -180,9 +178,8 @@ void CVYFrame::OnToolFilterMosaic(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Label(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+    if (!ToolDrawnRect(id, caption, false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
@@ -211,14 +208,9 @@ void CVYFrame::OnToolFilterSinCos(wxCommandEvent& event)
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     const size_t n = size_t(W) * size_t(H);
     std::vector<float> t(n, 0.0f), s(n), c(n);
-    CVYFrame* result = ToolResultFrame(GetTitle() + "_SinCos", W, H, 0);
+    CVYFrame* result = ToolSizedResult(GetTitle() + "_SinCos", W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const float* src = m_FltImg.Data();
     for (size_t i = 0; i < n; ++i) {
         s[i] = std::sin(src[i]);

@@ -117,9 +117,8 @@ void CVYFrame::OnToolFitPolynomial(wxCommandEvent& event)
     QOR::CPoly2D<double> polygon;
     std::vector<CVYFrame*> picked;
     if (variant == 0) {
-        if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+        if (!ToolDrawnRect(id, caption, false, &rect))
             return;
-        EndCreateShape();
     } else if (variant == 2) {
         if (!CreatePolygon(id, m_pVYApp->m_Text[kVYFitTextInputPolygon] + " [" + caption + "]", &polygon, true, true,
                            QOR::CPolyDisp::eByVertex))

@@ -25,8 +25,6 @@ namespace {
 inline constexpr int kVYGeomTextInputPoint = 6;
 inline constexpr int kVYGeomLabelColorTable = 13;
 
-const char* const kVYGeomThresholdPrompt = "Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n";
-
 long long VYGeomMicroseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
@@ -109,15 +107,7 @@ void CVYFrame::OnToolGeomLabeling(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(event.GetId());
-    const wxString answer = ToolAsk(
-        wxGetTranslation(
-            "Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 "
-            "(Pixels > 127 are object. 4-neighbor labeling)\nExample 2: 2.1 1 (Pixels > 2.1 are object. 8-neighbor "
-            "labeling)\nExample 3: -12 7 (Pixels > -12 are object.\nPoints within 7-pixel distance are "
-            "neighbours.)\n\nExample 4: 90 1 35 (Pixels > 90 are object. 8-neighbor labeling.\nObjects fewer than 35 "
-            "pixels are discarded.)\n\nExample 5: 90 1 35 5200 (In addition to Example 4,\nobjects more than 5200 "
-            "pixels are discarded.)\n"),
-        caption, "127 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYLabelingPrompt), caption, "127 1");
     if (answer.empty())
         return;
     const QOR::CToken tokens = VYAnswerTokens(answer);
@@ -157,13 +147,7 @@ void CVYFrame::OnToolGeomFilling(wxCommandEvent& event)
     EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer = ToolAsk(
-        wxGetTranslation(
-            "Enter filling value, boundary type and connectivity.\n\nExample 1: 127 0 0 (filling value: "
-            "127.\nPixels = 127 are boundary. 4-neighbor filling)\n\nExample 2: 2.1 -1 1 (filling value: "
-            "2.1.\nPixels <= 2.1 are boundary. 8-neighbor filling)\n\nExample 3: -12 1 7 (filling value: "
-            "-12.\nPixels >= -12 are boundary.\nRegions within 7-pixel distance are filled.)\n"),
-        caption, "127 1 1");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYFillingPrompt), caption, "127 1 1");
     if (answer.empty())
         return;
     const QOR::CToken tokens = VYAnswerTokens(answer);
@@ -184,7 +168,7 @@ void CVYFrame::OnToolGeomThinning(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(event.GetId());
-    const wxString answer = ToolAsk(wxGetTranslation(kVYGeomThresholdPrompt), caption, "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
     if (answer.empty())
         return;
     const float threshold = VYAnswerTokens(answer).ToFloat(0, 0);
@@ -208,7 +192,7 @@ void CVYFrame::OnToolGeomBoundary(wxCommandEvent& event)
     if ((id != 6281 && id != 6282) || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
-    const wxString answer = ToolAsk(wxGetTranslation(kVYGeomThresholdPrompt), caption, "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
     if (answer.empty())
         return;
     const float threshold = VYAnswerTokens(answer).ToFloat(0, 0);
@@ -221,8 +205,7 @@ void CVYFrame::OnToolGeomBoundary(wxCommandEvent& event)
     try {
         n = VYGeomBoundary(m_FltImg.Data(), W, H, threshold, id == 6281, result->m_FltImg.Data(), &us);
     } catch (const std::bad_alloc&) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_FltImg.FloatDataChanged();

@@ -25,13 +25,7 @@ namespace {
 
 const double kVYGeomShapePi = 3.141592653589793;
 
-const char* const kVYGeomShapeLabelPrompt =
-    "Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 (Pixels > "
-    "127 are object. 4-neighbor labeling)\nExample 2: 2.1 1 (Pixels > 2.1 are object. 8-neighbor "
-    "labeling)\nExample 3: -12 7 (Pixels > -12 are object.\nPoints within 7-pixel distance are neighbours.)\n\nExample "
-    "4: 90 1 35 (Pixels > 90 are object. 8-neighbor labeling.\nObjects fewer than 35 pixels are "
-    "discarded.)\n\nExample 5: 90 1 35 5200 (In addition to Example 4,\nobjects more than 5200 pixels are "
-    "discarded.)\n";
+
 
 }  // namespace
 
@@ -115,7 +109,7 @@ void CVYFrame::OnToolGeomOthers(wxCommandEvent& event)
                                               "1 30 (Pixels > 127 are object.\n8-neighbor labeling, angle: 30 "
                                               "degree)\n"),
                              caption, "127 1 30")
-                   : ToolAsk(wxGetTranslation(kVYGeomShapeLabelPrompt), caption, "127 1");
+                   : ToolAsk(wxGetTranslation(kVYLabelingPrompt), caption, "127 1");
     if (answer.empty())
         return;
     const QOR::CToken tokens = VYAnswerTokens(answer);

@@ -122,8 +122,7 @@ void CVYFrame::OnToolGeomDistance(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"),
-                                    Caption(event.GetId()), "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Caption(event.GetId()), "127");
     if (answer.empty())
         return;
     const float threshold = VYAnswerTokens(answer).ToFloat(0, 0);
@@ -133,8 +132,7 @@ void CVYFrame::OnToolGeomDistance(wxCommandEvent& event)
         return;
     wxStopWatch watch;
     if (!VYGeomDistance(m_FltImg.Data(), W, H, threshold, result->m_FltImg.Data())) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());
@@ -161,8 +159,7 @@ void CVYFrame::OnToolGeomWatershed(wxCommandEvent& event)
     const int n = VYGeomWatershed(m_FltImg.Data(), W, H, tokens.ToFloat(0, 0), tokens.ToInt(0, 1),
                                   result->m_FltImg.Data());
     if (n < 0) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     const long long us = watch.TimeInMicro().GetValue();
@@ -177,9 +174,8 @@ void CVYFrame::OnToolGeomLineDet(wxCommandEvent& event)
 {
     const int id = event.GetId();
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Caption(id) + "]", &rect, true))
+    if (!ToolDrawnRect(id, Caption(id), true, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     m_DispMgr.Add(new QOR::CLineDet(&m_FltImg, rect, QOR::SColor(250, 150, 0)));
@@ -272,8 +268,7 @@ void CVYFrame::OnToolMorphology(wxCommandEvent& event)
         return;
     wxStopWatch watch;
     if (!VYMorphology(id, m_FltImg.Data(), W, H, static_cast<int>(d), result->m_FltImg.Data())) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->ToolTimeText(watch.TimeInMicro().GetValue());

@@ -40,9 +40,8 @@ void CVYFrame::OnToolBodyJoin(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6215 && id != 6216)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const bool side = id == 6215;
     CVYFrame* f1 = picked[0];
@@ -73,8 +72,7 @@ void CVYFrame::OnToolBodyJoin(wxCommandEvent& event)
     if (!result)
         return;
     if (!ok || !result->m_FltImg.Join(a, b, side)) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_DispMgr = sa;
@@ -87,9 +85,8 @@ void CVYFrame::OnToolBodyJoin(wxCommandEvent& event)
 void CVYFrame::OnToolBodyStitch(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const QOR::CFltImg& a = picked[0]->m_FltImg;
     const QOR::CFltImg& b = picked[1]->m_FltImg;
@@ -113,9 +110,9 @@ void CVYFrame::OnToolBodyStitch(wxCommandEvent& event)
 void CVYFrame::OnToolBodyMatch(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {m_pVYApp->m_Text[kVYToolTextChildImage], m_pVYApp->m_Text[kVYToolTextMotherImage]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, false, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextChildImage],
+                     m_pVYApp->m_Text[kVYToolTextMotherImage], picked))
         return;
     const wxString caption = Caption(id);
     const QOR::CFltImg& child = picked[0]->m_FltImg;
@@ -149,9 +146,8 @@ void CVYFrame::OnToolBodyMatch(wxCommandEvent& event)
 void CVYFrame::OnToolBodyMotion(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     const wxString answer = ToolAsk(
         wxGetTranslation(
@@ -225,9 +221,8 @@ void CVYFrame::OnToolBodyAlign(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6220 && id != 6221)
         return;
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     CVYFrame* f1 = picked[0];
     CVYFrame* f2 = picked[1];
@@ -255,9 +250,8 @@ void CVYFrame::OnToolBodyAlign(wxCommandEvent& event)
 void CVYFrame::OnToolBodyAllfocus(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString prompts[2] = {wxGetTranslation("Image 1"), wxGetTranslation("Image 2")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
     CVYFrame* result = ToolResultFrame(wxGetTranslation("All focus"), 0, 0, 0);
     if (!result)

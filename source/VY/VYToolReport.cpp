@@ -161,9 +161,7 @@ void CVYFrame::OnToolReportIsohypse(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer =
-        ToolAsk(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"), Label(event.GetId()),
-                "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Label(event.GetId()), "127");
     if (answer.empty())
         return;
     const float level = VYAnswerTokens(answer).ToFloat(0, 0);
@@ -204,9 +202,8 @@ void CVYFrame::ToolReportRectTool(int id)
     else if (id != 6305)
         return;
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, true))
+    if (!ToolDrawnRect(id, Label(id), true, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     m_DispMgr.Add(new QOR::CRectStat(&m_FltImg, rect, kReportToolColour, mode));
@@ -232,9 +229,8 @@ void CVYFrame::OnToolReportProj(wxCommandEvent& event)
     if (id != 6308 && id != 6309)
         return;
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, false))
+    if (!ToolDrawnRect(id, Label(id), false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     std::vector<float> profile;
@@ -251,9 +247,8 @@ void CVYFrame::OnToolReportPMap(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Label(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, false))
+    if (!ToolDrawnRect(id, caption, false, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(wxGetTranslation("Enter wrapping angle."), caption, "360");
@@ -309,9 +304,8 @@ void CVYFrame::OnToolReportGMap(wxCommandEvent& event)
 
 void CVYFrame::OnToolReportVMap2D(wxCommandEvent& event)
 {
-    const wxString prompts[2] = {wxGetTranslation("X component"), wxGetTranslation("Y component")};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, wxGetTranslation("X component"), wxGetTranslation("Y component"), picked))
         return;
     const QOR::CFltImg& first = picked[0]->m_FltImg;
     const QOR::CFltImg& second = picked[1]->m_FltImg;
@@ -332,14 +326,9 @@ void CVYFrame::OnToolReportMinPath(wxCommandEvent&)
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Min path"), W, H, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Min path"), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     std::copy(m_FltImg.Data(), m_FltImg.Data() + size_t(W) * size_t(H), result->m_FltImg.Data());
     wxStopWatch watch;
     std::vector<int> path;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
@@ -229,9 +230,48 @@ void CVYFrame::ToolDiscard(CVYFrame* result)
     result->Close(true);
 }
 
+bool CVYFrame::ToolPickTwo(int id, bool sameSize, const wxString& first, const wxString& second, CVYFrame* pair[2])
+{
+    const wxString prompts[2] = {first, second};
+    std::vector<CVYFrame*> picked;
+    if (!SelectFrame(prompts, 2, sameSize, id, &picked) || picked.size() < 2)
+        return false;
+    pair[0] = picked[0];
+    pair[1] = picked[1];
+    return true;
+}
+
+bool CVYFrame::ToolDrawnRect(int id, const wxString& caption, bool remove, QOR::CRect<int>* rect)
+{
+    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", rect, remove))
+        return false;
+    EndCreateShape();
+    return true;
+}
+
+void CVYFrame::ToolOutOfMemory(CVYFrame* result)
+{
+    ToolDiscard(result);
+    ToolNoMemory();
+}
+
 CVYFrame* CVYFrame::ToolResultFrame(const wxString& title, int width, int height, int depth)
 {
     return m_pVYApp->CreateFrame(title, width, height, depth);
+}
+
+CVYFrame* CVYFrame::ToolSizedResult(const wxString& title, int width, int height, int depth)
+{
+    CVYFrame* result = ToolResultFrame(title, width, height, depth);
+    if (!result)
+        return nullptr;
+    const bool made = depth > 0 ? result->m_Img3D.Size() == QOR::CSize3D<int>(width, height, depth)
+                                : result->m_FltImg.Width() == width && result->m_FltImg.Height() == height;
+    if (!made) {
+        ToolOutOfMemory(result);
+        return nullptr;
+    }
+    return result;
 }
 
 CVYFrame* CVYFrame::ToolCopyResult(const wxString& title, int width, int height)
@@ -241,8 +281,7 @@ CVYFrame* CVYFrame::ToolCopyResult(const wxString& title, int width, int height)
         return nullptr;
     result->m_FltImg = m_FltImg;
     if (result->m_FltImg.Width() != m_FltImg.Width() || result->m_FltImg.Height() != m_FltImg.Height()) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return nullptr;
     }
     return result;

@@ -229,8 +229,7 @@ void CVYFrame::OnToolDataFillMask(wxCommandEvent& event)
     result->m_FltImg = source->m_FltImg;
     if (result->m_FltImg.Width() != source->m_FltImg.Width() ||
         result->m_FltImg.Height() != source->m_FltImg.Height()) {
-        ToolDiscard(result);
-        ToolNoMemory();
+        ToolOutOfMemory(result);
         return;
     }
     result->m_FltImg.Complete(mask->m_FltImg);

@@ -106,14 +106,9 @@ void CVYFrame::OnToolThreBetween(wxCommandEvent& event)
         return;
     }
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(GetTitle(), W, H, 0);
+    CVYFrame* result = ToolSizedResult(GetTitle(), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     VYThreBetween(m_FltImg.Data(), size_t(W) * size_t(H), lo, hi, result->m_FltImg.Data());
     result->m_FltImg.FloatDataChanged();
     result->UpdateDisp(true, 1);
@@ -125,14 +120,9 @@ void CVYFrame::OnToolThreAuto(wxCommandEvent& event)
     if ((id != 6317 && id != 6318) || m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(Label(id), W, H, 0);
+    CVYFrame* result = ToolSizedResult(Label(id), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const QOR::CRect<int> whole(0, 0, W, H);
     const float level = id == 6317 ? QOR::ImgThre_TwoPeak<float>(m_FltImg.Data(), W, H, whole)
                                    : QOR::ImgThre_IterSel<float>(m_FltImg.Data(), W, H, whole);
@@ -164,14 +154,9 @@ void CVYFrame::OnToolThreHalftone(wxCommandEvent& event)
         }
     }
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Halftone"), W, H, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Halftone"), W, H, 0);
     if (!result)
         return;
-    if (result->m_FltImg.Width() != W || result->m_FltImg.Height() != H) {
-        ToolDiscard(result);
-        ToolNoMemory();
-        return;
-    }
     const QOR::CRect<int> whole(0, 0, W, H);
     if (id == 6319)
         QOR::ImgHalftoneDot<float>(m_FltImg.Data(), W, H, whole, result->m_FltImg.Data(), W, H, whole);
@@ -185,14 +170,9 @@ void CVYFrame::OnToolThreHalftone(wxCommandEvent& event)
 bool CVYFrame::ToolThreeFrames(const char* const titles[3], int w, int h, CVYFrame* out[3])
 {
     for (int i = 0; i < 3; ++i) {
-        out[i] = ToolResultFrame(wxGetTranslation(titles[i]), w, h, 0);
+        out[i] = ToolSizedResult(wxGetTranslation(titles[i]), w, h, 0);
         if (!out[i])
             return false;
-        if (out[i]->m_FltImg.Width() != w || out[i]->m_FltImg.Height() != h) {
-            ToolDiscard(out[i]);
-            ToolNoMemory();
-            return false;
-        }
     }
     return true;
 }
@@ -219,9 +199,8 @@ void CVYFrame::OnToolTransformFFT(wxCommandEvent&)
 void CVYFrame::OnToolTransformIFFT(wxCommandEvent& event)
 {
     const wxString* text = m_pVYApp->m_Text;
-    const wxString prompts[2] = {text[kThreTextRealPart], text[kThreTextImaginaryPart]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, event.GetId(), &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(event.GetId(), true, text[kThreTextRealPart], text[kThreTextImaginaryPart], picked))
         return;
     const QOR::CFltImg& re = picked[0]->m_FltImg;
     const QOR::CFltImg& im = picked[1]->m_FltImg;
@@ -267,9 +246,8 @@ void CVYFrame::OnToolTransformWindow(wxCommandEvent& event)
     QOR::CRect<int> rect;
     if (!CreateRect(id, text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, false))
         return;
-    const wxString prompts[2] = {text[kThreTextRealPart], text[kThreTextImaginaryPart]};
-    std::vector<CVYFrame*> picked;
-    if (!SelectFrame(prompts, 2, true, id, &picked) || picked.size() < 2)
+    CVYFrame* picked[2] = {};
+    if (!ToolPickTwo(id, true, text[kThreTextRealPart], text[kThreTextImaginaryPart], picked))
         return;
     EndCreateShape();
     const int W = m_FltImg.Width(), H = m_FltImg.Height();

@@ -133,9 +133,8 @@ void CVYFrame::OnToolDataEqualize(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString caption = Caption(id);
     QOR::CRect<int> rect;
-    if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + caption + "]", &rect, true))
+    if (!ToolDrawnRect(id, caption, true, &rect))
         return;
-    EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
     CVYFrame* result = ToolCopyResult(wxGetTranslation("Equalize"), 0, 0);
