@@ -11,6 +11,9 @@ packages=(
     libdcmtk-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gettext locales fonts-dejavu-core fonts-liberation2
+    # translations: the toolkit's own catalogues, the catalogue checker (scripts/check-po.py)
+    # and a CJK font, so Chinese and Japanese menus show their script
+    wx3.2-i18n python3-polib fonts-wqy-microhei
     # the NEB export tests audit canvas DXF drawings and render canvas EPS pages with these
     python3-ezdxf ghostscript
     # the STL-writing tests check closed solids with admesh

@@ -16,6 +16,13 @@ namespace {
 
 const char kLanguageKey[] = "XA_LANGUAGE";
 
+// The library's table of names lacks Japanese; without a name a Japanese user would start in
+// English every time, so the suite's key stores it as "Japanese".
+const char* SuiteLanguageName(int language)
+{
+    return language == LangJapanese ? "Japanese" : LanguageSettingName(language);
+}
+
 bool IsWritableFolder(const std::wstring& folder)
 {
     std::string name;
@@ -60,7 +67,7 @@ bool ReadLanguageSetting(const std::wstring& path, ELanguage* language)
         const std::string name = table.GetToken(row, 1);
         found = LangEnglish;
         for (int value = 0; value < kLanguageCount; ++value) {
-            const char* known = LanguageSettingName(value);
+            const char* known = SuiteLanguageName(value);
             if (known && name == known) {
                 found = static_cast<ELanguage>(value);
                 break;
@@ -74,6 +81,6 @@ bool ReadLanguageSetting(const std::wstring& path, ELanguage* language)
 
 bool SaveLanguageSetting(const std::wstring& path, ELanguage language)
 {
-    const char* name = LanguageSettingName(language);
+    const char* name = SuiteLanguageName(language);
     return SaveSettingLines(path, {kLanguageKey}, {std::string(kLanguageKey) + " " + (name ? name : "English")});
 }

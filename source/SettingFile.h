@@ -30,6 +30,7 @@ std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgCo
 // (English for an unknown name) and returns true; false and *language unchanged when the file
 // is missing or unreadable.
 bool ReadLanguageSetting(const std::wstring& path, QOR::ELanguage* language);
-// Replaces the XA_LANGUAGE line by one for language; Japanese and values outside the table
-// are stored as "English".
+// Replaces the XA_LANGUAGE line by one for language: the library's settings name, "Japanese"
+// for Japanese (which the library's table leaves without one); values outside the table are
+// stored as "English".
 bool SaveLanguageSetting(const std::wstring& path, QOR::ELanguage language);

@@ -1,11 +1,17 @@
 #include "XAApp.h"
 
 #include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
 
 #include <wx/choicdlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
 
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
@@ -28,10 +34,48 @@ const char* const kToolkitLanguageNames[QOR::kLanguageCount] = {
 
 // The names of the language choice, in ELanguage order; shown translated.
 const char* const kLanguageNames[QOR::kLanguageCount] = {
-    "Chinese (Simplified)", "Chinese (Traditional)", "Czech", "Danish", "Dutch", "English", "French",
-    "German", "Greek", "Hebrew", "Italian", "Japanese", "Lithuanian", "Malay", "Polish", "Portuguese",
-    "Portuguese (Brazilian)", "Russian", "Slovak", "Slovenian", "Spanish",
+    wxTRANSLATE("Chinese (Simplified)"), wxTRANSLATE("Chinese (Traditional)"), wxTRANSLATE("Czech"),
+    wxTRANSLATE("Danish"), wxTRANSLATE("Dutch"), wxTRANSLATE("English"), wxTRANSLATE("French"),
+    wxTRANSLATE("German"), wxTRANSLATE("Greek"), wxTRANSLATE("Hebrew"), wxTRANSLATE("Italian"),
+    wxTRANSLATE("Japanese"), wxTRANSLATE("Lithuanian"), wxTRANSLATE("Malay"), wxTRANSLATE("Polish"),
+    wxTRANSLATE("Portuguese"), wxTRANSLATE("Portuguese (Brazilian)"), wxTRANSLATE("Russian"),
+    wxTRANSLATE("Slovak"), wxTRANSLATE("Slovenian"), wxTRANSLATE("Spanish"),
 };
+
+// The catalogues built with the program lie in "locale" beside the executable; the toolkit's own
+// places (the installation's share/locale among them) are searched after it. Added once.
+void AddExecutableCatalogFolder()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(exe.GetPath() + "/locale");
+}
+
+bool IsUtf8CharacterType()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// Every category of the C library's locale returns to "C", so numbers are written and parsed
+// with a point in every language, except two: messages follow the language (GTK's own dialog
+// texts), and the character type keeps the language's UTF-8 locale, because under "C" the C
+// library converts only ASCII and the toolkit's conversions would drop every file name or answer
+// holding another letter. Without a UTF-8 locale for the language, "C.UTF-8" serves.
+void KeepOnlyTextCategories()
+{
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    const std::string ctypeName = ctype ? ctype : "C";
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string messagesName = messages ? messages : "C";
+    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_MESSAGES, messagesName.c_str());
+    if (!std::setlocale(LC_CTYPE, ctypeName.c_str()) || !IsUtf8CharacterType())
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 }  // namespace
 
@@ -102,6 +146,7 @@ void CXAApp::SetLanguage(const QOR::ELanguage& language)
         // The toolkit reports a missing system locale with a warning that would become a modal
         // box before the log window exists; the missing locale is reported below instead.
         wxLogNull quiet;
+        AddExecutableCatalogFolder();
         m_pLocale = new wxLocale;
         m_pLocale->Init(toolkitLanguage, wxLOCALE_LOAD_DEFAULT);
         m_pLocale->AddCatalog("XA");
@@ -113,8 +158,7 @@ void CXAApp::SetLanguage(const QOR::ELanguage& language)
         if (m_pLogWindow)
             wxLogWarning("%s", message);
     }
-    // Numbers are written and parsed with a decimal point in every language.
-    std::setlocale(LC_ALL, "C");
+    KeepOnlyTextCategories();
 
     m_NebApp.SetLanguage(language);
     m_VYApp.SetLanguage(language);

@@ -98,7 +98,11 @@ bool SaveReplacing(const wxFileName& shapeFile, const wxString& imageName, QOR::
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path folder(shapeFile.GetPath().ToStdWstring());
+    // The library's wide-to-narrow conversion of paths is ASCII-only (it throws on any other
+    // letter): paths are formed from and read back as their UTF-8 bytes.
+    auto native = [](const wxString& text) { return fs::path(std::string(text.utf8_str())); };
+    auto back = [](const fs::path& path) { return wxString::FromUTF8(path.string()); };
+    const fs::path folder = native(shapeFile.GetPath());
     fs::path work;
     for (int n = 0; n < 1000 && work.empty(); ++n) {
         const fs::path candidate = folder / (".wexlo-save-" + std::to_string(n));
@@ -107,16 +111,16 @@ bool SaveReplacing(const wxFileName& shapeFile, const wxString& imageName, QOR::
     }
     if (work.empty())
         return false;
-    const wxString workShape = wxString((work / shapeFile.GetFullName().ToStdWstring()).wstring());
+    const wxString workShape = back(work / native(shapeFile.GetFullName()));
     const bool named = !imageName.empty();
     bool ok = QOR::SaveSHP(workShape.wc_str(), named ? imageName.wc_str() : nullptr, image, mgr);
     std::vector<fs::path> written;
     if (mgr->GetCount() > 0)
-        written.push_back(work / shapeFile.GetFullName().ToStdWstring());
+        written.push_back(work / native(shapeFile.GetFullName()));
     if (named && !image->IsEmpty())
-        written.push_back(work / imageName.ToStdWstring());
+        written.push_back(work / native(imageName));
     if (ok && finish && named)
-        ok = finish(wxString((work / imageName.ToStdWstring()).wstring()));
+        ok = finish(back(work / native(imageName)));
     for (const fs::path& file : written)
         ok = ok && fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0;
     for (const fs::path& file : written) {

@@ -94,7 +94,8 @@ TEST_F(SettingFileRules, LanguageNames)
         {"XA_LANGUAGE\tPortugueseBr\r", LangPortugueseBr, "PortugueseBr"},
         {"XA_LANGUAGE ChineseS", LangChineseS, "ChineseS"},
         {"XA_LANGUAGE german\n", LangEnglish, "English"},   // names are case-sensitive
-        {"XA_LANGUAGE Japanese\n", LangEnglish, "English"},   // Japanese has no name
+        {"XA_LANGUAGE Japanese\n", LangJapanese, "Japanese"},
+        {"XA_LANGUAGE japanese\n", LangEnglish, "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -120,7 +121,7 @@ TEST_F(SettingFileRules, OnlyExactFirstTokensRead)
     // it, or start with a longer key, stay.
     ASSERT_TRUE(SaveLanguageSetting(path, LangJapanese));
     EXPECT_EQ(ReadBytes(path), "xa_language French\nXA_LANGUAGE2 German\nCL_W 800\nnote XA_LANGUAGE Dutch\n"
-                               "NEST_SEQ 1\nXA_LANGUAGE English\n");
+                               "NEST_SEQ 1\nXA_LANGUAGE Japanese\n");
 }
 
 TEST_F(SettingFileRules, MissingFileIsCreatedBySave)

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <clocale>
 #include <fstream>
+#include <langinfo.h>
 #include <sstream>
 #include <string>
 
@@ -34,6 +35,16 @@ std::string ReadText(const std::wstring& path)
 void WriteText(const std::wstring& path, const std::string& text)
 {
     std::ofstream(wxString(path).fn_str(), std::ios::binary) << text;
+}
+
+// Numbers keep the point of the "C" locale; texts convert as UTF-8.
+void ExpectPointNumbersAndUtf8Text()
+{
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_COLLATE, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_MONETARY, nullptr), "C");
+    EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
 }
 
 }  // namespace
@@ -81,7 +92,7 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     EXPECT_EQ(Neb().m_Text[26], "&New\tCtrl+N");
     ASSERT_NE(App().m_pLocale, nullptr);
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "en_GB");
-    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    ExpectPointNumbersAndUtf8Text();
 
     // A switch rebuilds the menus and toolbars of every window of both applications.
     CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
@@ -102,26 +113,30 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     vy->GetEventHandler()->ProcessEvent(language);
     EXPECT_EQ(App().m_Language, QOR::LangGerman);
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "de_DE");
-    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    ExpectPointNumbersAndUtf8Text();
     EXPECT_EQ(ReadText(path), "XA_LANGUAGE German\n");
     size_t nebMenus = 0;
     for (const SMenuRow& row : NebMenuRowsShown([](const char* name) { return CNEBFrame::HasHandler(name); }))
         nebMenus += row.kind == EMenuRow::Top;
     EXPECT_EQ(neb->GetMenuBar()->GetMenuCount(), nebMenus);
-    EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
+    // The labels come from the tests' German catalogue beside the test program.
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&Datei");
     const std::vector<SMenuRow> vyRows = VYBuiltMenuRows();
     EXPECT_EQ(vy->GetMenuBar()->GetMenuCount(),
               size_t(std::count_if(vyRows.begin(), vyRows.end(), [](const SMenuRow& r) { return r.kind == EMenuRow::Top; })));
-    EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
-    EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), "Open");
-    EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), "Open");
-    EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Program output");
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&Datei");
+    EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8("\xc3\x96" "ffnen"));
+    EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8("\xc3\x96" "ffnen"));
+    EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), "Programmausgabe");
 
-    // Japanese has no name in the settings file: it is remembered as English.
+    // Japanese is remembered under its own name and comes back at the next start.
     App().SetLanguage(QOR::LangJapanese);
     EXPECT_EQ(App().m_pLocale->GetCanonicalName(), "ja_JP");
     EXPECT_EQ(App().m_Language, QOR::LangJapanese);
-    EXPECT_EQ(ReadText(path), "XA_LANGUAGE English\n");
+    EXPECT_EQ(ReadText(path), "XA_LANGUAGE Japanese\n");
+    App().m_Language = QOR::LangEnglish;
+    EXPECT_TRUE(App().ReadSetting());
+    EXPECT_EQ(App().m_Language, QOR::LangJapanese);
 
     // Closing the last window of both applications deletes the log window.
     CloseAll();
