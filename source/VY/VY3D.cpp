@@ -93,7 +93,7 @@ void CVYFrame::On3dBodyCrop(wxCommandEvent& event)
         return;
     }
     const int w = box.x1 - box.x0, h = box.y1 - box.y0, d = box.z1 - box.z0;
-    CVYFrame* result = ToolResultFrame(GetTitle(), w, h, d);
+    CVYFrame* result = ToolSizedResult(GetTitle(), w, h, d);
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;

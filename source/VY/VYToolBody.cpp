@@ -40,8 +40,10 @@ void CVYFrame::OnToolBodyCrop(wxCommandEvent& event)
     CVYFrame* result = ToolResultFrame(GetTitle(), 0, 0, 0);
     if (!result)
         return;
-    if (!m_FltImg.Crop(&result->m_FltImg, region))
+    if (!m_FltImg.Crop(&result->m_FltImg, region)) {
+        ToolOutOfMemory(result);
         return;
+    }
     result->m_DispMgr.SetCanvSize(region.Width(), region.Height());
     VYCropShapes(m_DispMgr, region, &result->m_DispMgr);
     result->UpdateDisp(true, 0);

@@ -101,7 +101,7 @@ void CVYFrame::OnToolCTRadon(wxCommandEvent& event)
     if (!VYCTAskStep(this, wxGetTranslation(wxString(kVYCTStepPrompt) + "\n"), caption, &step, &n))
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height(), L = std::max(W, H);
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("Radon"), L, n, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("Radon"), L, n, 0);
     if (!result)
         return;
     {
@@ -125,7 +125,7 @@ void CVYFrame::OnToolCTFBP(wxCommandEvent& event)
         return;
     const QOR::CToken tokens = VYAnswerTokens(answer);
     const int W = m_FltImg.Width(), n = m_FltImg.Height();
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("FBP"), W, W, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("FBP"), W, W, 0);
     if (!result)
         return;
     const std::vector<double> angles = VYCTAngles(n, tokens.ToDouble(0, 0));
@@ -195,7 +195,7 @@ void CVYFrame::OnToolCTFBP3D(wxCommandEvent& event)
     }
     const std::vector<double> angles = VYCTAngles(D, tokens.ToDouble(0, 0));
     const int filter = VYCTFilterType(tokens);
-    CVYFrame* result = ToolResultFrame(wxGetTranslation("FBP"), W, W, 0);
+    CVYFrame* result = ToolSizedResult(wxGetTranslation("FBP"), W, W, 0);
     if (!result)
         return;
     {

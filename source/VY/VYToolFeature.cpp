@@ -93,12 +93,14 @@ void CVYFrame::OnToolFeatCurvature(wxCommandEvent& event)
     if (distance == -1)
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* lo = ToolResultFrame("Min curvature", W, H, 0);
+    CVYFrame* lo = ToolSizedResult("Min curvature", W, H, 0);
     if (!lo)
         return;
-    CVYFrame* hi = ToolResultFrame("Max curvature", W, H, 0);
-    if (!hi)
+    CVYFrame* hi = ToolSizedResult("Max curvature", W, H, 0);
+    if (!hi) {
+        ToolDiscard(lo);
         return;
+    }
     const QOR::CRect<int> whole(0, 0, W, H);
     QOR::ImgCurvature(m_FltImg.Data(), W, H, whole, lo->m_FltImg.Data(), W, H, whole, hi->m_FltImg.Data(), W, H, whole,
                       int(distance));

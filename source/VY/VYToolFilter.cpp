@@ -2,6 +2,7 @@
 // and the sin/cos smoothing of phase images. A filter that fails closes its result window.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include <wx/busyinfo.h>
@@ -207,7 +208,15 @@ void CVYFrame::OnToolFilterSinCos(wxCommandEvent& event)
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     const size_t n = size_t(W) * size_t(H);
-    std::vector<float> t(n, 0.0f), s(n), c(n);
+    std::vector<float> t, s, c;
+    try {
+        t.assign(n, 0.0f);
+        s.resize(n);
+        c.resize(n);
+    } catch (const std::bad_alloc&) {
+        ToolNoMemory();
+        return;
+    }
     CVYFrame* result = ToolSizedResult(GetTitle() + "_SinCos", W, H, 0);
     if (!result)
         return;

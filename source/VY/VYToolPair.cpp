@@ -196,10 +196,16 @@ void CVYFrame::OnToolBodyMotion(wxCommandEvent& event)
                                          QOR::SColor(250, 100, 0), false);
         f2->m_DispMgr.SetInfo(shape, wxString::Format("Disp: (%d, %d)\nCorr: %.3g", d.x, d.y, double(scores[i])));
     }
-    CVYFrame* dx = ToolResultFrame(wxGetTranslation("DispX"), nx, ny, 0);
-    CVYFrame* dy = dx ? ToolResultFrame(wxGetTranslation("DispY"), nx, ny, 0) : nullptr;
+    // A window that could not be made, or whose map could not be allocated, ends the command
+    // without leaving the others open and blank.
+    CVYFrame* dx = ToolSizedResult(wxGetTranslation("DispX"), nx, ny, 0);
+    CVYFrame* dy = dx ? ToolSizedResult(wxGetTranslation("DispY"), nx, ny, 0) : nullptr;
     CVYFrame* corr = dy ? ToolResultFrame(wxGetTranslation("Corr"), 0, 0, 0) : nullptr;
     if (!dx || !dy || !corr) {
+        if (dy)
+            ToolDiscard(dy);
+        if (dx)
+            ToolDiscard(dx);
         f1->UpdateDisp(false, 0);
         f2->UpdateDisp(false, 0);
         return;
