@@ -1,6 +1,7 @@
 // Face detection over dlib: the frontal face detector, a shape predictor and the face-recognition
 // network. The only library source that includes dlib (kept out of unity batches).
 #include "Display/FaceDetection.h"
+#include "Display/FaceNetCheck.h"
 #include "Foundation/Report.h"
 
 #include <dlib/dnn.h>
@@ -278,6 +279,9 @@ FaceNet::Net& LoadNetModel(SFaceCache& cache, const char* path)
         return *cache.net;
     cache.net.reset();
     std::vector<char> bytes = ReadFaceModel(path);
+    // The network's tensor sizes come from the file: walk it first, so none is larger than the file.
+    if (std::string why; !CheckFaceNetModel(bytes.data(), bytes.size(), &why))
+        throw std::runtime_error(why);
     CFaceModelBuf buf(bytes);
     std::istream in(&buf);
     auto net = std::make_unique<FaceNet::Net>();
