@@ -270,9 +270,15 @@ private:
         int64_t g[4], b[4];
         const uint64_t gamma = Alias(g), beta = Alias(b);
         Views(params, gamma, beta);
+        if (beta != gamma)
+            Fail("affine views of different sizes");
         if (fromNorm) {
-            for (int i = 0; i < 4; ++i)  // means, inverse deviations, running means and variances
-                Tensor();
+            // Means and inverse deviations of the last batch (unused), then the running means and
+            // variances, from which the affine form is computed: one per scale.
+            Tensor();
+            Tensor();
+            if (Tensor() != gamma || Tensor() != gamma)
+                Fail("running statistics of the wrong size");
             Unsigned();
             Unsigned();
             for (int i = 0; i < 5; ++i)
