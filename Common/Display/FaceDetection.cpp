@@ -226,7 +226,11 @@ private:
     }
     uint64_t Matrix()
     {
+        // Negative sizes mark the current form; the reader negates both when either is negative,
+        // so sizes of different signs would give it a negative row count.
         const int64_t r = Int(), c = Int();
+        if ((r < 0) != (c < 0) && r != 0 && c != 0)
+            Fail("bad matrix");
         const uint64_t rows = uint64_t(r < 0 ? -r : r), cols = uint64_t(c < 0 ? -c : c);
         const uint64_t left = uint64_t(m_end - m_p);
         if (cols != 1 || rows > left)
