@@ -2,6 +2,7 @@
 // files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
 #include "Display/AviFile.h"
+#include "Display/FaceDetection.h"
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
@@ -334,6 +335,23 @@ int main(int argc, char** argv)
             deep.AddImage(values, 0, 255);
             deep.Close();
         }
+    }
+
+    {
+        // A written face-recognition network is some 30 MB of weights: the seed keeps its first
+        // 64 KB (every layer's version, the input and the first convolution) behind the byte that
+        // makes the target read the rest as a network.
+        fs::create_directories(root / "face_model");
+        const fs::path net = root / "face_model" / "net_random.tmp";
+        if (SaveRandomFaceNetwork(net.string().c_str())) {
+            std::ifstream in(net, std::ios::binary);
+            std::vector<uint8_t> head(1 + 65536, 0);
+            head[0] = 1;
+            in.read(reinterpret_cast<char*>(head.data() + 1), 65536);
+            head.resize(1 + size_t(in.gcount()));
+            Bytes(root / "face_model" / "net_random_head.bin", head);
+        }
+        fs::remove(net);
     }
 
     return 0;

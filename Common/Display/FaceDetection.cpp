@@ -1,6 +1,7 @@
 // Face detection over dlib: the frontal face detector, a shape predictor and the face-recognition
 // network. The only library source that includes dlib (kept out of unity batches).
 #include "Display/FaceDetection.h"
+#include "Display/FaceNetCheck.h"
 #include "Foundation/Report.h"
 
 #include <dlib/dnn.h>
@@ -225,7 +226,11 @@ private:
     }
     uint64_t Matrix()
     {
+        // Negative sizes mark the current form; the reader negates both when either is negative,
+        // so sizes of different signs would give it a negative row count.
         const int64_t r = Int(), c = Int();
+        if ((r < 0) != (c < 0) && r != 0 && c != 0)
+            Fail("bad matrix");
         const uint64_t rows = uint64_t(r < 0 ? -r : r), cols = uint64_t(c < 0 ? -c : c);
         const uint64_t left = uint64_t(m_end - m_p);
         if (cols != 1 || rows > left)
@@ -278,6 +283,9 @@ FaceNet::Net& LoadNetModel(SFaceCache& cache, const char* path)
         return *cache.net;
     cache.net.reset();
     std::vector<char> bytes = ReadFaceModel(path);
+    // The network's tensor sizes come from the file: walk it first, so none is larger than the file.
+    if (std::string why; !CheckFaceNetModel(bytes.data(), bytes.size(), &why))
+        throw std::runtime_error(why);
     CFaceModelBuf buf(bytes);
     std::istream in(&buf);
     auto net = std::make_unique<FaceNet::Net>();

@@ -200,6 +200,9 @@ TEST_F(FaceDetection, UnreadableModels)
                            std::string("\x01\x00\x01\x00\x01\x00\x01\x00", 8) +
                            std::string("\x08\x00\x00\x00\x00\x00\x00\x00\x01", 9)},
         {"truncated", std::string(head.data(), head.size())},
+        // version 1, an initial shape of 4 rows and -1 columns (read as -4 rows), four zeros, no forests
+        {"mixed_signs", std::string("\x01\x01\x01\x04\x81\x01", 6) + std::string("\x01\x00\x01\x00\x01\x00\x01\x00", 8) +
+                            std::string("\x01\x00\x01\x00\x01\x00\x01\x00", 8) + std::string("\x01\x00\x01\x00\x01\x00", 6)},
     };
     const SFaceTestImage& p = m_portrait;
     for (const SCase& c : cases) {
