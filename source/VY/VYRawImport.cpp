@@ -134,7 +134,8 @@ bool CRawImport::Import2D(const std::wstring& path, const std::wstring& folder, 
             name += L"_" + number;
         }
         const std::wstring out =
-            QOR::WideFromPath(QOR::PathFromWide(folder) / QOR::PathFromWide(name + L"." + std::wstring(ext.begin(), ext.end())));
+            QOR::WideFromPath(QOR::PathFromWide(folder) /
+                              QOR::PathFromWide(name + L"." + std::wstring(ext.begin(), ext.end())));
         if (img.Save(out.c_str()))
             m_Written.push_back(out);
         else

@@ -61,7 +61,8 @@ TEST(WidePath, RoundTripAndRealFilesUnderTheCLocale)
         EXPECT_EQ(fromString, fromPointer);
         EXPECT_EQ(WideFromPath(fromPointer), c.wide);
         // Parts taken from the path convert back as well.
-        EXPECT_EQ(WideFromPath(fromPointer.filename()), std::wstring(c.wide).substr(std::wstring(c.wide).rfind(L'/') + 1));
+        const std::wstring wide(c.wide);
+        EXPECT_EQ(WideFromPath(fromPointer.filename()), wide.substr(wide.rfind(L'/') + 1));
     }
     EXPECT_TRUE(PathFromWide(static_cast<const wchar_t*>(nullptr)).empty());
     EXPECT_TRUE(WideFromPath(std::filesystem::path()).empty());
