@@ -293,7 +293,7 @@ int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* wr
             const uint8_t* frame = m_pU8 + size_t(f) * 3 * area;
             picture.rgb.assign(frame, frame + 3 * area);
             const std::string path = out(m_Name + "_" + DcmPadded(f + 1, m_nFrames), "png");
-            note(toolkit && toolkit->SavePicture(std::filesystem::path(path).wstring().c_str(), picture), path, true);
+            note(toolkit && toolkit->SavePicture(Utf8ToWide(path).c_str(), picture), path, true);
         }
         return 1;
     }
@@ -305,7 +305,7 @@ int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* wr
                 continue;
             const std::string path =
                 m_nVolumes >= 1 ? out(m_Name + "_" + DcmPadded(v + 1, m_nVolumes), "im3") : out(m_Name, "im3");
-            note(vol.Save(std::filesystem::path(path).wstring().c_str()), path, false);
+            note(vol.Save(Utf8ToWide(path).c_str()), path, false);
             volume->Swap(vol);
         }
         return 2;
@@ -321,7 +321,7 @@ int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* wr
         if (!Export(f, &image, &rescaled))
             continue;
         const std::string path = out(m_Name + "_" + DcmPadded(f + 1, total), rescaled ? "flt" : ext);
-        note(image.Save(std::filesystem::path(path).wstring().c_str()), path, true);
+        note(image.Save(Utf8ToWide(path).c_str()), path, true);
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Mesh/StlFile.h"
 #include "MeshImage/Imprint.h"
 #include "Shape/TextDisp.h"
@@ -188,7 +189,7 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
     Module(model->mesh, !s.WO_PLANE, cylinder, CSize3D<float>(float(bed[0]), float(bed[1]), float(bed[2])), &parts,
            &dowels, &paths);
 
-    const fs::path dir(folder);
+    const fs::path dir = PathFromWide(folder);
     const fs::path seqPath = dir / (title + "_Sequence.txt");
     std::ofstream seq(seqPath, std::ios::out | std::ios::trunc);
     if (!seq) {
@@ -234,7 +235,7 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
             }
         }
         part.Rescale(float(scale));
-        if (SaveOBJSTL(part, (print / name).wstring()).empty())
+        if (SaveOBJSTL(part, WideFromPath(print / name)).empty())
             result->failed.push_back((print / name).string());
         if (seq) {
             seq << name << ": ";
@@ -260,7 +261,7 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
         for (float& v : dowels)
             v = float(v * scale);
         const fs::path dowelPath = print / "Dowel.stl";
-        if (!SaveSTL(dowelPath.wstring().c_str(), dowels.data(), int(dowels.size())))
+        if (!SaveSTL(WideFromPath(dowelPath).c_str(), dowels.data(), int(dowels.size())))
             result->failed.push_back(dowelPath.string());
     }
     model->info = UpdateInfo(s.WO_UNIT, -1, volumeSum, int(counted));

@@ -2,6 +2,7 @@
 
 #include "FabMethods/WOSheetExport.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -186,13 +187,13 @@ std::string WOReadmeText(const SWOSettings& s, const SWOModel& model)
 bool SavePara(const SWOSettings& s, const SWOModel& model, const std::wstring& folder, const std::string& title)
 {
     const std::filesystem::path path =
-        std::filesystem::path(folder) / std::filesystem::path(Utf8ToWide(WOSafeName(title) + "_Readme.txt"));
+        PathFromWide(folder) / std::filesystem::path(WOSafeName(title) + "_Readme.txt");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string text = WOReadmeText(s, model);
     out << text;
     out.close();
     if (!out) {
-        ReportError("SavePara", "Failed to write: " + WideToUtf8(path.wstring()));
+        ReportError("SavePara", "Failed to write: " + path.string());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 #include "Image/ImgStatistics.h"
@@ -383,7 +384,7 @@ bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefS
 
 bool SaveRelief(CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
 {
-    const std::wstring path = (std::filesystem::path(folder) / L"Relief.stl").wstring();
+    const std::wstring path = WideFromPath(PathFromWide(folder) / "Relief.stl");
     if (SaveSceneSTL(doc, path))
         return true;
     result->failed.push_back(WideToUtf8(path));

@@ -2,6 +2,7 @@
 
 #include "FabMethods/WOPreview.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
 #include "Mesh/RingStl.h"
@@ -27,7 +28,7 @@ const SColor kWOGrey(220, 220, 220);
 
 std::wstring WOJoin(const std::wstring& folder, const std::string& name)
 {
-    return (std::filesystem::path(folder) / std::filesystem::path(Utf8ToWide(name))).wstring();
+    return WideFromPath(PathFromWide(folder) / std::filesystem::path(name));
 }
 
 void WONoteFailure(SWOExportResult* result, const std::wstring& path) { result->failed.push_back(WideToUtf8(path)); }
@@ -203,9 +204,9 @@ void PrepareLayer(SLayer* layers)
 bool MakeWOFolder(const std::wstring& path, SWOExportResult* result)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(PathFromWide(path), ec))
         return true;
-    if (std::filesystem::create_directory(path, ec) && !ec)
+    if (std::filesystem::create_directory(PathFromWide(path), ec) && !ec)
         return true;
     ReportError("MakeWOFolder", "Failed to create the folder " + WideToUtf8(path));
     WONoteFailure(result, path);
@@ -441,13 +442,13 @@ void SaveAsmStack(const SWOSettings& s, const SWOModel& model, const std::wstrin
 
 std::wstring SaveOBJSTL(const CMesh<float>& mesh, const std::wstring& path)
 {
-    std::filesystem::path p(path);
+    std::filesystem::path p = PathFromWide(path);
     if (mesh.HasColor()) {
         p.replace_extension(".obj");
-        return mesh.SaveOBJ(p.wstring().c_str()) ? p.wstring() : std::wstring();
+        return mesh.SaveOBJ(WideFromPath(p).c_str()) ? WideFromPath(p) : std::wstring();
     }
     p.replace_extension(".stl");
-    return mesh.SaveSTL(p.wstring().c_str()) ? p.wstring() : std::wstring();
+    return mesh.SaveSTL(WideFromPath(p).c_str()) ? WideFromPath(p) : std::wstring();
 }
 
 void ExportSheetMethod(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,

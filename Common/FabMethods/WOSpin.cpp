@@ -4,6 +4,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 
@@ -388,7 +389,7 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
 
 bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
 {
-    const std::wstring path = (std::filesystem::path(folder) / L"Spin.stl").wstring();
+    const std::wstring path = WideFromPath(PathFromWide(folder) / "Spin.stl");
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
     if (SaveSceneSTL(doc, path))

@@ -4,6 +4,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Nearest.h"
@@ -396,7 +397,7 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
 
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
 {
-    const std::wstring path = (std::filesystem::path(folder) / L"Spring.stl").wstring();
+    const std::wstring path = WideFromPath(PathFromWide(folder) / "Spring.stl");
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
     if (SaveSceneSTL(doc, path))

@@ -4,6 +4,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,8 +162,8 @@ void WOWriteWave(const SWOModel& model, const std::filesystem::path& path, SWOEx
     CMesh<float> out(model.waveMesh);
     if (model.modelScale != 1.0)
         out.Rescale(float(model.modelScale));
-    if (out.IsEmpty() || SaveOBJSTL(out, path.wstring()).empty())
-        result->failed.push_back(WideToUtf8(path.wstring()));
+    if (out.IsEmpty() || SaveOBJSTL(out, WideFromPath(path)).empty())
+        result->failed.push_back(path.string());
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ void SaveWave(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::wstring
     const float amp = s->WO_AMP[active], att = s->WO_ATT[active], wl = s->WO_WL[active];
     const float pos[3] = {s->WO_WS[active][0], s->WO_WS[active][1], s->WO_WS[active][2]};
     const float phase = s->WO_PHASE;
-    const std::filesystem::path dir(folder);
+    const std::filesystem::path dir = PathFromWide(folder);
     WOWriteWave(*model, dir / (title + "_Wave"), result);
     if (sequence <= WOSeqNone || sequence > WOSeqZ)
         return;

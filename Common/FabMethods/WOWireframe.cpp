@@ -6,6 +6,7 @@
 #include "Foundation/Binder.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/PolyEdit.h"
 #include "Image/PixelArith.h"
@@ -213,13 +214,13 @@ void SaveWF2D(const SWOSettings& s, const SWOModel& model, const CImg2D<unsigned
     shapes->SetCanvColor(255, 255, 255);
     shapes->SetCanvSize(R.right - R.left, R.bottom - R.top);
     shapes->Offset(CPt2D<double>(-R.left, -R.top));
-    const fs::path dir(folder);
+    const fs::path dir = PathFromWide(folder);
     const fs::path dxf = dir / (title + "_WF2D.dxf"), shp = dir / (title + "_WF2D.shp"), svg = dir / (title + "_WF2D.svg");
-    if (!shapes->SaveDXF(dxf.wstring().c_str()))
+    if (!shapes->SaveDXF(WideFromPath(dxf).c_str()))
         result->failed.push_back(dxf.string());
-    if (!SaveSHP(shp.wstring().c_str(), shapes))
+    if (!SaveSHP(WideFromPath(shp).c_str(), shapes))
         result->failed.push_back(shp.string());
-    if (!shapes->SaveSVG(svg.wstring().c_str()))
+    if (!shapes->SaveSVG(WideFromPath(svg).c_str()))
         result->failed.push_back(svg.string());
 }
 
@@ -324,8 +325,8 @@ bool SaveWF3D(const SWOSettings& s, const SWOModel& model, const std::wstring& f
         result->notes.push_back(message);
         return false;
     }
-    const std::filesystem::path path = std::filesystem::path(folder) / (title + "_WF3D.stl");
-    if (!SaveSTL(path.wstring().c_str(), tri.data(), int(tri.size())))
+    const std::filesystem::path path = PathFromWide(folder) / (title + "_WF3D.stl");
+    if (!SaveSTL(WideFromPath(path).c_str(), tri.data(), int(tri.size())))
         result->failed.push_back(path.string());
     if (display) {
         *display = tri;

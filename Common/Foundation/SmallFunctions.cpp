@@ -190,6 +190,21 @@ bool WidePathToNarrow(const wchar_t* path, std::string* name)
     return true;
 }
 
+std::filesystem::path PathFromWide(const wchar_t* path)
+{
+    return path ? std::filesystem::path(WideToUtf8(path)) : std::filesystem::path();
+}
+
+std::filesystem::path PathFromWide(const std::wstring& path)
+{
+    return std::filesystem::path(WideToUtf8(path));
+}
+
+std::wstring WideFromPath(const std::filesystem::path& path)
+{
+    return Utf8ToWide(path.string());
+}
+
 namespace {
 
 template <class Stream>

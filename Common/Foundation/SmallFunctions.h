@@ -1,6 +1,7 @@
 #pragma once
 // Small shared functions: YUV to RGB, Gaussian weights, polynomial roots, label-table merging,
 // the sparse-description check, file streams on wide paths and find-and-replace.
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -39,6 +40,13 @@ bool CheckIndexAndDim(int nMatASize, const int* pnIdx, int nIdxSize, int nRow, i
 // The file-system name of a wide path: its UTF-8 bytes, whatever the C locale. False for a null
 // path or one holding a value that is no Unicode character (a lone surrogate).
 bool WidePathToNarrow(const wchar_t* path, std::string* name);
+
+// A file-system path from a wide name: its UTF-8 bytes as the native name, never the C-locale
+// conversion of std::filesystem (which throws on any non-ASCII character). Null gives an empty path.
+std::filesystem::path PathFromWide(const wchar_t* path);
+std::filesystem::path PathFromWide(const std::wstring& path);
+// The wide name of a path whose native name is UTF-8 (the reverse of PathFromWide).
+std::wstring WideFromPath(const std::filesystem::path& path);
 
 // Opens the stream on a wide path with mode plus in (out); the path is converted to UTF-8.
 // False, stream untouched, when the path cannot be converted; false with failbit set when the

@@ -1,4 +1,5 @@
 #include "PhotoMagic/PMPainting.h"
+#include "Foundation/SmallFunctions.h"
 
 #include "Display/DispToolkit.h"
 #include "Display/FltImg.h"
@@ -47,12 +48,12 @@ struct SPaintGrid {
 
 std::wstring PMMakeSubFolder(const std::wstring& folder, const std::wstring& sub)
 {
-    const std::filesystem::path path = std::filesystem::path(folder) / sub;
+    const std::filesystem::path path = PathFromWide(folder) / PathFromWide(sub);
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (!std::filesystem::is_directory(path, ec))
         return std::wstring();
-    return path.wstring();
+    return WideFromPath(path);
 }
 
 bool CalcPainting(SPMParams* p, const CFltImg* photo, SPMPainting* paint, const SPMReport& report)

@@ -1,6 +1,7 @@
 #include "Shape/ImgBatch.h"
 
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Image/PixelArith.h"
 #include "Display/AviFile.h"
 #include "Image/ImgStatistics.h"
@@ -182,7 +183,7 @@ bool CImgBatch::RenameFile(const wxString& newName)
     const wxString newPath = target.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + newName +
                              (old.HasExt() ? wxT(".") + old.GetExt() : wxString());
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(newPath.ToStdWstring()), ec))
+    if (std::filesystem::exists(PathFromWide(newPath.ToStdWstring()), ec))
         return false;
     if (!wxRenameFile(GetFullPath(), newPath, false))
         return false;
@@ -204,7 +205,7 @@ void CImgBatch::Delete(int first, int step)
         const wxString path = m_Paths[size_t(e)];
         // Only a regular file (or a link, which goes itself) is removed: never a folder.
         std::error_code ec;
-        const auto status = std::filesystem::symlink_status(std::filesystem::path(path.ToStdWstring()), ec);
+        const auto status = std::filesystem::symlink_status(PathFromWide(path.ToStdWstring()), ec);
         const bool removable = !ec && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status));
         if (removable && wxRemoveFile(path))
             Clear(e);
@@ -279,7 +280,7 @@ wxString BatchUnusedTempName(const wxString& path)
     for (int k = 0;; ++k) {
         const wxString candidate = dir + file.GetName() + "_tem" + (k ? wxString::Format("%d", k) : wxString()) + ext;
         std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate.ToStdWstring(), ec)))
+        if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromWide(candidate.ToStdWstring()), ec)))
             return candidate;
     }
 }

@@ -1,4 +1,5 @@
 #include "Shape/ImgDisp.h"
+#include "Foundation/SmallFunctions.h"
 
 #include "Shape/ShapeOutput.h"
 
@@ -42,7 +43,7 @@ CImgDisp::CImgDisp(const CRectDisp& rect, bool frame, const std::string& fileNam
     const wxString path = PictureBesideShapeFile(wxString::FromUTF8(fileName.data(), fileName.size()));
     // Only a regular file: a pipe or device named in a file must not block or be read.
     std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path.ToStdWstring()), ec))
+    if (!path.empty() && std::filesystem::is_regular_file(PathFromWide(path.ToStdWstring()), ec))
         m_Image.Open(path.wc_str());
 }
 

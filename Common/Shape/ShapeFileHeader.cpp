@@ -38,7 +38,7 @@ std::wstring BesidePath(const wchar_t* path, const std::wstring& name)
 bool IsRegularFile(const std::wstring& path)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+    return std::filesystem::is_regular_file(PathFromWide(path), ec);
 }
 
 // Writes through a temporary file beside the target that replaces it only when every byte was
@@ -50,7 +50,7 @@ bool WriteReplacing(const char* who, const wchar_t* path, Write write)
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
         temp = std::wstring(path) + L".part" + std::to_wstring(n);
-        if (!std::filesystem::exists(std::filesystem::path(temp), ec))
+        if (!std::filesystem::exists(PathFromWide(temp), ec))
             break;
     }
     std::ofstream out;
@@ -61,13 +61,13 @@ bool WriteReplacing(const char* who, const wchar_t* path, Write write)
     const bool written = write(out);
     out.close();
     if (!written || out.fail()) {
-        std::filesystem::remove(std::filesystem::path(temp), ec);
+        std::filesystem::remove(PathFromWide(temp), ec);
         ReportError(who, "Failed to save: " + PathText(path));
         return false;
     }
-    std::filesystem::rename(std::filesystem::path(temp), std::filesystem::path(path), ec);
+    std::filesystem::rename(PathFromWide(temp), PathFromWide(path), ec);
     if (ec) {
-        std::filesystem::remove(std::filesystem::path(temp), ec);
+        std::filesystem::remove(PathFromWide(temp), ec);
         ReportError(who, "Failed to save: " + PathText(path));
         return false;
     }

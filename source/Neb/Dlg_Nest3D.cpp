@@ -1,4 +1,5 @@
 #include "Neb/Dlg_Nest3D.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +53,7 @@ constexpr int kNest3DGrid = 300;  // voxels along the largest bin side
 
 std::wstring Nest3DStem(const std::wstring& path)
 {
-    return std::filesystem::path(path).stem().wstring();
+    return QOR::WideFromPath(QOR::PathFromWide(path).stem());
 }
 
 }  // namespace
@@ -251,7 +252,7 @@ void Nest3DWriteBins(const SNest3DRun& run, const std::wstring& folder, SNest3DO
         if (bin.empty())
             continue;
         const std::wstring path =
-            (std::filesystem::path(folder) / (NumberedName("Nest_", b + 1, bins) + ".stl")).wstring();
+            QOR::WideFromPath(QOR::PathFromWide(folder) / (NumberedName("Nest_", b + 1, bins) + ".stl"));
         if (SaveSTL(path.c_str(), bin.data(), int(bin.size())))
             out->m_vWritten.push_back(path);
         else

@@ -782,7 +782,7 @@ bool CNEBFrame::OnDropFiles(const wxArrayString& names)
     wxArrayString files;
     for (const wxString& name : names) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(std::filesystem::path(name.ToStdWstring()), error))
+        if (std::filesystem::is_regular_file(QOR::PathFromWide(name.ToStdWstring()), error))
             files.Add(name);
         else
             LogFailure(m_pNebApp->m_Text[kTextFailedToOpen], name);

@@ -44,7 +44,7 @@ void FinishSave(std::ofstream& out, const wxString& path)
     if (!out.fail())
         return;
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(path.wc_str()), ec);
+    std::filesystem::remove(QOR::PathFromWide(path.wc_str()), ec);
     wxLogError("%s%s", _("Failed to save: "), path);
     wxGetApp().ShowLogWindow();
 }

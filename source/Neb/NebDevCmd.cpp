@@ -51,7 +51,7 @@ void DevMessage(const char* text)
 
 std::filesystem::path DevPath(const wxString& path)
 {
-    return std::filesystem::path(path.ToStdWstring());
+    return QOR::PathFromWide(path.ToStdWstring());
 }
 
 int DevCells(double extent)
@@ -189,7 +189,7 @@ bool WriteSphereFiles(const std::vector<std::vector<CPt2D<double>>>& lists, cons
         if (i % 6 == 0) {
             file.close();
             const std::filesystem::path path = folder / SphereFileName(static_cast<int>(i / 6), frames);
-            if (OpenFileStream(file, path.wstring().c_str()))
+            if (OpenFileStream(file, QOR::WideFromPath(path).c_str()))
                 file << "QOR_SPHERE\n";
             else
                 unwritable->push_back(path);
@@ -262,7 +262,7 @@ void CNEBFrame::OnDevPackCb(wxCommandEvent&)
         std::snprintf(name, sizeof(name), "Pack_%d.txt", static_cast<int>(k + 1));
         const std::filesystem::path path = DevPath(folder) / name;
         std::ofstream out;
-        if (!OpenFileStream(out, path.wstring().c_str())) {
+        if (!OpenFileStream(out, QOR::WideFromPath(path).c_str())) {
             LogFailure(wxGetTranslation("Failed to save: "), wxString(name));
             continue;
         }
@@ -389,7 +389,7 @@ void CNEBFrame::OnDevXML(wxCommandEvent&)
     std::vector<std::filesystem::path> unwritable;
     const bool done = WriteSphereFiles(lists, DevPath(folder), &unwritable);
     for (const std::filesystem::path& path : unwritable)
-        LogFailure(wxGetTranslation("Failed to save: "), wxString(path.wstring()));
+        LogFailure(wxGetTranslation("Failed to save: "), wxString(QOR::WideFromPath(path)));
     DevMessage(done ? "Done." : "Error.");
 }
 

@@ -131,7 +131,7 @@ bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, lon
         else
             m_pView->SaveEPS(path);
         std::error_code error;
-        return std::filesystem::is_regular_file(std::filesystem::path(path.ToStdWstring()), error);
+        return std::filesystem::is_regular_file(QOR::PathFromWide(path.ToStdWstring()), error);
     }
     case EExportWriter::OBJ:
         if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str())) {

@@ -1,4 +1,5 @@
 #include "VY/CamFaceDemo.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <wx/string.h>
 
@@ -51,7 +52,7 @@ bool FaceDemoLoad(const std::filesystem::path& path, QOR::SDispPicture* picture)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
-    const std::wstring name = wxString(path.c_str(), wxConvFile).ToStdWstring();
+    const std::wstring name = QOR::WideFromPath(path);
     QOR::SDispPicture loaded;
     if (name.empty() || !toolkit->LoadPicture(name.c_str(), &loaded, true) || !loaded.IsOk())
         return false;

@@ -1,4 +1,5 @@
 #include "VY/Panel_CL.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <climits>
@@ -329,7 +330,7 @@ void DrawCollage(const std::vector<const CFltImg*>& photos, const std::vector<in
 
 bool SavePara(const wxString& folder, const SCollageSettings& s)
 {
-    std::ofstream out(std::filesystem::path(wxFileName(folder, "Collage_setting.txt").GetFullPath().ToStdWstring()));
+    std::ofstream out(QOR::PathFromWide(wxFileName(folder, "Collage_setting.txt").GetFullPath().ToStdWstring()));
     if (!out)
         return false;
     out << ">>>>>> Collage settings <<<<<<\n"
@@ -348,7 +349,7 @@ bool SavePara(const wxString& folder, const SCollageSettings& s)
 wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now)
 {
     const std::filesystem::path base =
-        std::filesystem::path(parent.ToStdWstring()) / ("Collage_" + now.Format("%H-%M-%S").ToStdString());
+        QOR::PathFromWide(parent.ToStdWstring()) / ("Collage_" + now.Format("%H-%M-%S").ToStdString());
     // An earlier run's folder is never written into: the first free name is taken.
     for (int k = 1; k <= 1000; ++k) {
         std::filesystem::path candidate = base;
@@ -356,7 +357,7 @@ wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now)
             candidate += "_" + std::to_string(k);
         std::error_code error;
         if (std::filesystem::create_directory(candidate, error))
-            return wxString(candidate.wstring());
+            return wxString(QOR::WideFromPath(candidate));
         if (error)
             return wxEmptyString;
     }

@@ -1,6 +1,7 @@
 // Batch menu: Load, Load folder, the enabling rule, the empty-batch warning and the batch run
 // every entry-by-entry command goes through.
 #include <filesystem>
+#include "Foundation/SmallFunctions.h"
 #include <memory>
 #include <system_error>
 
@@ -120,7 +121,7 @@ void CVYFrame::FinishBatchRun()
     }
     // The window holds work of its own: it stays; only an entry whose file is gone leaves.
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(m_ImgBatch.GetFullPath().ToStdWstring()), ec))
+    if (!std::filesystem::exists(QOR::PathFromWide(m_ImgBatch.GetFullPath().ToStdWstring()), ec))
         m_ImgBatch.Clear(m_ImgBatch.GetSel());
     UpdateDisp(false, 0);
 }

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
 #include "Shape/MeasureTool.h"
@@ -144,7 +145,7 @@ void BatchListInto(const fs::path& dir, int choice, int depth, std::vector<wxStr
         BatchListInto(f, choice, depth + 1, out);
     const wxString pattern = wxString(kBatchFolderPatterns[choice]).Lower();
     for (const fs::path& f : files) {
-        const wxString path(f.wstring());
+        const wxString path(QOR::WideFromPath(f));
         const wxString name = wxFileName(path).GetFullName();
         bool keep = true;
         if (choice == 0)
@@ -170,7 +171,7 @@ std::vector<wxString> VYListFolder(const wxString& folder, int choice)
     std::vector<wxString> out;
     if (choice < 0 || choice > 21 || folder.empty())
         return out;
-    BatchListInto(fs::path(folder.ToStdWstring()), choice, 0, &out);
+    BatchListInto(QOR::PathFromWide(folder.ToStdWstring()), choice, 0, &out);
     return out;
 }
 
@@ -209,7 +210,7 @@ bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase)
 {
     std::vector<std::string> lines;
     {
-        std::ifstream in(fs::path(shapePath.ToStdWstring()), std::ios::binary);
+        std::ifstream in(QOR::PathFromWide(shapePath.ToStdWstring()), std::ios::binary);
         if (!in)
             return false;
         std::string line;
@@ -229,17 +230,17 @@ bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase)
         const wxString dir = shape.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
         const wxFileName image(dir + name);
         std::error_code ec;
-        const fs::path imagePath(image.GetFullPath().ToStdWstring());
+        const fs::path imagePath = QOR::PathFromWide(image.GetFullPath().ToStdWstring());
         if (fs::is_symlink(fs::symlink_status(imagePath, ec)) || !fs::is_regular_file(imagePath, ec))
             return false;
         const wxString newName = newBase + (image.HasExt() ? "." + image.GetExt() : wxString());
-        const fs::path target((dir + newName).ToStdWstring());
+        const fs::path target = QOR::PathFromWide((dir + newName).ToStdWstring());
         if (fs::exists(fs::symlink_status(target, ec)))
             return false;
         if (!wxRenameFile(image.GetFullPath(), dir + newName, false))
             return false;
         line = "IMAGEFILE " + std::string(newName.utf8_str());
-        std::ofstream out(fs::path(shapePath.ToStdWstring()), std::ios::binary | std::ios::trunc);
+        std::ofstream out(QOR::PathFromWide(shapePath.ToStdWstring()), std::ios::binary | std::ios::trunc);
         for (const std::string& l : lines)
             out << l << '\n';
         return static_cast<bool>(out);
@@ -293,7 +294,7 @@ bool BatchSaveRawTyped(const QOR::CFltImg& image, const wchar_t* path)
         data[i] = VYClampCast<T>(src[i]);
     if (data.empty()) {
         // An entry without image data gives an empty file.
-        std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+        std::ofstream out(QOR::PathFromWide(path), std::ios::binary | std::ios::trunc);
         return static_cast<bool>(out);
     }
     return QOR::ImgSaveRaw<T>(data.data(), w, h, QOR::CRect<int>(0, 0, w, h), path);

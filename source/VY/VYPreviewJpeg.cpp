@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 
 QOR::CSize2D<int> VYPreviewFittedSize(int iw, int ih, int cw, int ch)
 {
@@ -135,9 +136,9 @@ bool PreviewJpegDecode(jpeg_decompress_struct* info, SPreviewJpegError* error, s
 
 bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture)
 {
-    std::unique_ptr<std::FILE, SPreviewFileCloser> file(std::fopen(std::filesystem::path(path).c_str(), "rb"));
+    std::unique_ptr<std::FILE, SPreviewFileCloser> file(std::fopen(QOR::PathFromWide(path).c_str(), "rb"));
     if (!file) {
-        QOR::ReportError("VYReadJpegReduced", "Failed to open: " + std::filesystem::path(path).string());
+        QOR::ReportError("VYReadJpegReduced", "Failed to open: " + QOR::PathFromWide(path).string());
         return false;
     }
     jpeg_decompress_struct info {};
@@ -155,7 +156,7 @@ bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture*
     jpeg_destroy_decompress(&info);
     if (!ok) {
         QOR::ReportError("VYReadJpegReduced",
-                         std::string(error.message) + " " + std::filesystem::path(path).string());
+                         std::string(error.message) + " " + QOR::PathFromWide(path).string());
         return false;
     }
     std::swap(*picture, out);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 
 using QOR::ReportError;
 
@@ -31,7 +32,7 @@ bool RawParseField(const std::string& text, int64_t* out)
 
 std::string RawNarrow(const std::wstring& path)
 {
-    return std::filesystem::path(path).string();
+    return QOR::PathFromWide(path).string();
 }
 
 // Frame bytes of the layout; 0 when the product overflows.
@@ -64,7 +65,7 @@ bool ParseRawLayout(const std::string& width, const std::string& height, const s
 int64_t CRawImport::FrameCount(const std::wstring& path) const
 {
     std::error_code ec;
-    const std::filesystem::path p(path);
+    const std::filesystem::path p = QOR::PathFromWide(path);
     if (!std::filesystem::is_regular_file(p, ec))
         return -1;
     const uintmax_t size = std::filesystem::file_size(p, ec);
@@ -103,7 +104,7 @@ bool CRawImport::Import2D(const std::wstring& path, const std::wstring& folder, 
         ReportError("Import2D", "Insufficient memory.");
         return false;
     }
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ifstream in(QOR::PathFromWide(path), std::ios::binary);
     if (!in) {
         ReportError("Import2D", "Failed to open: " + RawNarrow(path));
         return false;
@@ -133,7 +134,8 @@ bool CRawImport::Import2D(const std::wstring& path, const std::wstring& folder, 
             name += L"_" + number;
         }
         const std::wstring out =
-            (std::filesystem::path(folder) / (name + L"." + std::wstring(ext.begin(), ext.end()))).wstring();
+            QOR::WideFromPath(QOR::PathFromWide(folder) /
+                              QOR::PathFromWide(name + L"." + std::wstring(ext.begin(), ext.end())));
         if (img.Save(out.c_str()))
             m_Written.push_back(out);
         else
@@ -176,7 +178,7 @@ bool CRawImport::Import3D(const std::wstring& path, const std::wstring& folder, 
         ReportError("Import3D", "Insufficient memory.");
         return false;
     }
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ifstream in(QOR::PathFromWide(path), std::ios::binary);
     in.seekg(std::streamoff(l.offset));
     if (!in || !in.read(reinterpret_cast<char*>(volume.Ptr()), std::streamsize(voxels))) {
         ReportError("Import3D", "File length error: " + RawNarrow(path));
@@ -184,7 +186,7 @@ bool CRawImport::Import3D(const std::wstring& path, const std::wstring& folder, 
     }
     m_Volume.Swap(volume);
     if (!folder.empty()) {
-        const std::wstring out = (std::filesystem::path(folder) / (m_BaseName + L".im3")).wstring();
+        const std::wstring out = QOR::WideFromPath(QOR::PathFromWide(folder) / QOR::PathFromWide(m_BaseName + L".im3"));
         if (!m_Volume.Save(out.c_str()))
             m_Failed.push_back(out);
     }
@@ -193,7 +195,7 @@ bool CRawImport::Import3D(const std::wstring& path, const std::wstring& folder, 
 
 bool CRawImport::ImportFile(const std::wstring& path, const std::wstring& folder)
 {
-    m_BaseName = std::filesystem::path(path).stem().wstring();
+    m_BaseName = QOR::WideFromPath(QOR::PathFromWide(path).stem());
     const int64_t depth = FrameCount(path);
     if (depth < 0) {
         ReportError("ImportFile", "Failed to open: " + RawNarrow(path));

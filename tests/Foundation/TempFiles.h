@@ -33,7 +33,7 @@ struct TempFolder {
     bool Ok() const { return !path.empty(); }
     std::filesystem::path Path(const std::string& file) const { return path / file; }
     // A file in the folder as the wide path the library takes.
-    std::wstring WPath(const std::string& file) const { return Path(file).wstring(); }
+    std::wstring WPath(const std::string& file) const { return Utf8ToWide(Path(file).string()); }
     std::wstring Wide(const std::wstring& file) const { return Utf8ToWide(path.string()) + L"/" + file; }
 };
 

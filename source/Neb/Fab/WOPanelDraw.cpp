@@ -11,6 +11,7 @@
 #include "FabMethods/WOWave.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 
 using namespace QOR;
 
@@ -166,13 +167,13 @@ void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::ws
         break;
     default: return;
     }
-    const std::filesystem::path dir(folder);
-    const std::wstring assembly = (dir / Utf8ToWide(WOSafeName(title) + "_Asm3D.nbs")).wstring();
+    const std::filesystem::path dir = QOR::PathFromWide(folder);
+    const std::wstring assembly = QOR::WideFromPath(dir / (WOSafeName(title) + "_Asm3D.nbs"));
     if (hooks.saveAssembly && hooks.saveAssembly(assembly))
         out->assembly = assembly;
     else
         result.failed.push_back(WideToUtf8(assembly));
-    const std::wstring readme = (dir / Utf8ToWide(WOSafeName(title) + "_Readme.txt")).wstring();
+    const std::wstring readme = QOR::WideFromPath(dir / (WOSafeName(title) + "_Readme.txt"));
     if (SavePara(*s, *model, folder, title))
         out->readme = readme;
     else
@@ -181,7 +182,7 @@ void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::ws
 
 std::string WOExportSummary(const std::wstring& folder, const SWOExported& exported)
 {
-    auto name = [](const std::wstring& path) { return WideToUtf8(std::filesystem::path(path).filename().wstring()); };
+    auto name = [](const std::wstring& path) { return QOR::PathFromWide(path).filename().string(); };
     std::string text = "Parts exported to " + WideToUtf8(folder) + ".";
     if (!exported.assembly.empty())
         text += "\nAssembly file: " + name(exported.assembly);

@@ -1,4 +1,5 @@
 #include "Neb/Fab/WOPanelLogic.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -444,14 +445,14 @@ std::wstring MakeWOExportFolder(const std::wstring& parent, const std::string& n
     namespace fs = std::filesystem;
     if (name.empty())
         return {};
-    const fs::path base = fs::path(parent) / fs::u8path(name);
+    const fs::path base = QOR::PathFromWide(parent) / fs::u8path(name);
     for (int k = 1; k < 10000; ++k) {
         fs::path path = base;
         if (k > 1)
             path += "_" + std::to_string(k);
         std::error_code ec;
         if (fs::create_directory(path, ec))
-            return path.wstring();
+            return QOR::WideFromPath(path);
         if (ec || !fs::exists(path, ec))
             return {};
     }

@@ -13,6 +13,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Scene/Axis.h"
 #include "Scene/GLShape.h"
 
@@ -468,13 +469,13 @@ std::wstring MakeLithoFolder(const std::wstring& parent, const std::wstring& bas
     namespace fs = std::filesystem;
     for (int n = 1; n < 1000; ++n) {
         const std::wstring name = n == 1 ? base : base + L"_" + std::to_wstring(n);
-        const fs::path folder = fs::path(parent) / name;
+        const fs::path folder = PathFromWide(parent) / PathFromWide(name);
         std::error_code ec;
         if (fs::exists(fs::symlink_status(folder, ec)))
             continue;
         // create_directory reports false without an error when the name was taken meanwhile.
         if (fs::create_directory(folder, ec))
-            return folder.wstring();
+            return WideFromPath(folder);
         if (ec)
             return std::wstring();
     }
@@ -550,7 +551,7 @@ std::string LithoReport(const SLithoParams& p)
 
 bool SaveLithoReport(const std::wstring& folder, const std::wstring& photoName, const SLithoParams& p)
 {
-    const std::filesystem::path path = std::filesystem::path(folder) / LithoReportName(photoName);
+    const std::filesystem::path path = PathFromWide(folder) / PathFromWide(LithoReportName(photoName));
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
@@ -570,19 +571,20 @@ std::vector<std::wstring> WriteLithoExport(CNebFile* doc, CAxis* axis, const SLi
         if (i < doc->NebCount())
             doc->SetSel(i);
         const std::string name = i < doc->NebCount() ? doc->GetNebName(i) : std::string("LP_Model");
-        const std::wstring path = (fs::path(folder) / LithoObjectFileName(photoName, name)).wstring();
+        const std::wstring path =
+            WideFromPath(PathFromWide(folder) / PathFromWide(LithoObjectFileName(photoName, name)));
         if (!axis->GetChild(i)->SaveSTL(path.c_str()))
             failed.push_back(path);
     }
     if (objects >= 2) {
-        const std::wstring path = (fs::path(folder) / LithoAllInOneName(photoName)).wstring();
+        const std::wstring path = WideFromPath(PathFromWide(folder) / PathFromWide(LithoAllInOneName(photoName)));
         if (!axis->SaveSTL(path.c_str()))
             failed.push_back(path);
     }
-    const std::wstring figure = (fs::path(folder) / L"Wexlo_Model.nbs").wstring();
+    const std::wstring figure = WideFromPath(PathFromWide(folder) / "Wexlo_Model.nbs");
     if (!saveFigure || !saveFigure(figure))
         failed.push_back(figure);
     if (!SaveLithoReport(folder, photoName, p))
-        failed.push_back((fs::path(folder) / LithoReportName(photoName)).wstring());
+        failed.push_back(WideFromPath(PathFromWide(folder) / PathFromWide(LithoReportName(photoName))));
     return failed;
 }

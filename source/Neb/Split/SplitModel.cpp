@@ -1,4 +1,5 @@
 #include "Neb/Split/SplitModel.h"
+#include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,12 +241,12 @@ std::wstring MakeSplitFolder(const std::wstring& parent, const std::wstring& bas
     namespace fs = std::filesystem;
     for (int n = 1; n < 1000; ++n) {
         const std::wstring name = n == 1 ? base : base + L"_" + std::to_wstring(n);
-        const fs::path folder = fs::path(parent) / name;
+        const fs::path folder = QOR::PathFromWide(parent) / QOR::PathFromWide(name);
         std::error_code ec;
         if (fs::exists(folder, ec))
             continue;
         if (fs::create_directory(folder, ec))
-            return folder.wstring();
+            return QOR::WideFromPath(folder);
         if (ec)
             return std::wstring();
     }
