@@ -39,10 +39,10 @@ struct SSolidPrompt {
     const char* answer;
 };
 const SSolidPrompt kSolidPrompts[] = {
-    {"Enter cube size in X, Y, and Z.", "10 10 10"},
-    {"Enter cylinder height and radius.", "10 5"},
-    {"Enter sphere radius.", "10"},
-    {"Enter torus and tube radius.", "20 5"},
+    {wxTRANSLATE("Enter cube size in X, Y, and Z."), "10 10 10"},
+    {wxTRANSLATE("Enter cylinder height and radius."), "10 5"},
+    {wxTRANSLATE("Enter sphere radius."), "10"},
+    {wxTRANSLATE("Enter torus and tube radius."), "20 5"},
 };
 
 // A scene vertex (x, y, z), z up, as the figure stores it: x, z, y.

@@ -51,10 +51,10 @@ const SColor kDrawStartColour(250, 50, 50);
 const SColor kDrawPictureFrame(250, 150, 0);
 
 const char kDrawPictureWildcard[] =
-    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM|Float image (*.flt)|*.flt;*.FLT|"
     "BMP image (*.bmp)|*.bmp;*.BMP|JPEG image (*.jpg, *.jpeg)|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image (*.png)|*.png;"
-    "*.PNG|All files (*)|*";
+    "*.PNG|All files (*)|*");
 
 // The colour of a new shape; false when the chooser was cancelled.
 bool AskDrawColour(wxWindow* parent, SColor* out)

@@ -309,7 +309,7 @@ void CNEBFrame::OnEditBackground(wxCommandEvent&)
 {
     float rgb[3];
     m_NebFile.GetBKColor(rgb);
-    if (!EditChooseColor(this, rgb, "Background color", rgb))
+    if (!EditChooseColor(this, rgb, wxTRANSLATE("Background color"), rgb))
         return;
     m_NebFile.SetBKColor(rgb);
     UpdateColorbar();
@@ -330,7 +330,7 @@ void CNEBFrame::OnEditAxisColor(wxCommandEvent&)
 {
     float rgb[3];
     m_NebFile.GetAxisColor(rgb);
-    if (!EditChooseColor(this, rgb, "Axis color", rgb))
+    if (!EditChooseColor(this, rgb, wxTRANSLATE("Axis color"), rgb))
         return;
     m_NebFile.SetAxisColor(rgb);
     UpdateColorbar();
@@ -434,7 +434,7 @@ void CNEBFrame::OnEditPoint(wxCommandEvent& event)
     } else if (id == 6088) {
         float rgb[3];
         m_NebFile.GetPointColor(rgb);
-        if (!EditChooseColor(this, rgb, "Point color", rgb))
+        if (!EditChooseColor(this, rgb, wxTRANSLATE("Point color"), rgb))
             return;
         m_NebFile.SetPointColor(rgb);
         m_NebFile.SetPointColorTable(-1);
@@ -468,7 +468,7 @@ void CNEBFrame::OnEditEdge(wxCommandEvent& event)
     } else if (id == 6108) {
         float rgb[3];
         m_NebFile.GetEdgeColor(rgb);
-        if (!EditChooseColor(this, rgb, "Edge color", rgb))
+        if (!EditChooseColor(this, rgb, wxTRANSLATE("Edge color"), rgb))
             return;
         m_NebFile.SetEdgeColor(rgb);
         m_NebFile.SetEdgeColorTable(-1);
@@ -508,7 +508,7 @@ void CNEBFrame::OnEditSurf(wxCommandEvent& event)
         }
         float rgb[3];
         m_NebFile.GetSurfColor(rgb);
-        if (!EditChooseColor(this, rgb, "Surface color", rgb))
+        if (!EditChooseColor(this, rgb, wxTRANSLATE("Surface color"), rgb))
             return;
         m_NebFile.SetSurfColor(rgb);
         m_NebFile.SetSurfColorTable(-1);
@@ -598,8 +598,8 @@ void CNEBFrame::OnEdit3DTextSize(wxCommandEvent&)
 {
     float value = 0;
     if (!EditAskFloat(this,
-                      "Enter ratio of the font size to the longest\nside of the 3D scene (0 ~ 1).\n\nEnter 0 to "
-                      "disable the display of 3D text.",
+                      wxTRANSLATE("Enter ratio of the font size to the longest\nside of the 3D scene (0 ~ 1).\n\nEnter 0 to "
+                      "disable the display of 3D text."),
                       m_pNebApp->m_Text[kEditText3DTextSize], m_NebFile.Get3DTextSize(), &value))
         return;
     m_NebFile.Set3DTextSize(value);
@@ -611,7 +611,7 @@ void CNEBFrame::OnUpdateEdit3DTextSize(wxUpdateUIEvent& event) { ApplyEditItemSt
 void CNEBFrame::OnEditBarwidth(wxCommandEvent&)
 {
     float value = 0;
-    if (!EditAskFloat(this, "Enter bar width percentage (0.1 ~ 1).", m_pNebApp->m_Text[kEditTextBarWidth],
+    if (!EditAskFloat(this, wxTRANSLATE("Enter bar width percentage (0.1 ~ 1)."), m_pNebApp->m_Text[kEditTextBarWidth],
                       m_NebFile.GetBarWidth(), &value))
         return;
     m_NebFile.SetBarWidth(value);

@@ -45,14 +45,14 @@ struct SExportFormat {
 };
 
 const SExportFormat kExportFormats[] = {
-    {6023, "bmp", "BMP image (*.bmp)|*.bmp", EExportWriter::Picture, wxBITMAP_TYPE_BMP},
-    {6024, "dxf", "AutoCAD DXF image (*.dxf)|*.dxf", EExportWriter::DXF, wxBITMAP_TYPE_INVALID},
-    {6025, "eps", "EPS image (*.eps)|*.eps", EExportWriter::EPS, wxBITMAP_TYPE_INVALID},
-    {6026, "jpg", "JPEG image (*.jpg)|*.jpg", EExportWriter::Picture, wxBITMAP_TYPE_JPEG},
-    {6027, "obj", "OBJ file (*.obj)|*.obj", EExportWriter::OBJ, wxBITMAP_TYPE_INVALID},
-    {6028, "png", "PNG image (*.png)|*.png", EExportWriter::Picture, wxBITMAP_TYPE_PNG},
-    {6029, "stl", "STL file (*.stl)|*.stl", EExportWriter::STL, wxBITMAP_TYPE_INVALID},
-    {6030, "tif", "TIFF image (*.tif)|*.tif", EExportWriter::Picture, wxBITMAP_TYPE_TIF},
+    {6023, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp"), EExportWriter::Picture, wxBITMAP_TYPE_BMP},
+    {6024, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf"), EExportWriter::DXF, wxBITMAP_TYPE_INVALID},
+    {6025, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps"), EExportWriter::EPS, wxBITMAP_TYPE_INVALID},
+    {6026, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg"), EExportWriter::Picture, wxBITMAP_TYPE_JPEG},
+    {6027, "obj", wxTRANSLATE("OBJ file (*.obj)|*.obj"), EExportWriter::OBJ, wxBITMAP_TYPE_INVALID},
+    {6028, "png", wxTRANSLATE("PNG image (*.png)|*.png"), EExportWriter::Picture, wxBITMAP_TYPE_PNG},
+    {6029, "stl", wxTRANSLATE("STL file (*.stl)|*.stl"), EExportWriter::STL, wxBITMAP_TYPE_INVALID},
+    {6030, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif"), EExportWriter::Picture, wxBITMAP_TYPE_TIF},
 };
 
 constexpr int kExportJpegId = 6026;

@@ -79,8 +79,8 @@ const char kMeshPromptInflate[] =
 const char kMeshPromptDensify[] = "Enter edge length.\n";
 const char kMeshPromptSimplify[] = "Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n";
 const char kMeshPromptRelief[] =
-    "Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "
-    "depth: 5)\n";
+    wxTRANSLATE("Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "
+    "depth: 5)\n");
 
 // The extents across a depth-map direction: horizontal, then vertical.
 void DepthMapExtents(const CCube<float>& box, int direction, double* horizontal, double* vertical)

@@ -20,8 +20,8 @@
 
 namespace {
 constexpr int kGammaModeButton = 4;
-const char* const kGammaChannelLabel[4] = {"%.2g", "Red %.2g", "Green %.2g", "Blue %.2g"};
-const char* const kGammaChannelStart[4] = {"1", "Red 1", "Green 1", "Blue 1"};
+const char* const kGammaChannelLabel[4] = {"%.2g", wxTRANSLATE("Red %.2g"), wxTRANSLATE("Green %.2g"), wxTRANSLATE("Blue %.2g")};
+const char* const kGammaChannelStart[4] = {"1", wxTRANSLATE("Red 1"), wxTRANSLATE("Green 1"), wxTRANSLATE("Blue 1")};
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(Dlg_Gamma, wxDialog)

@@ -87,7 +87,7 @@ Dlg_Rotate::Dlg_Rotate(CVYFrame* frame)
     top->Add(m_pSlider, 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* size = new wxStaticBoxSizer(wxHORIZONTAL, this, wxGetTranslation("Rotated image size"));
-    const char* sizeLabels[3] = {"Full", "Compact", "Same as source"};
+    const char* sizeLabels[3] = {wxTRANSLATE("Full"), wxTRANSLATE("Compact"), wxTRANSLATE("Same as source")};
     size->AddStretchSpacer();
     for (int i = 0; i < 3; ++i) {
         m_pSize[i] = new wxRadioButton(size->GetStaticBox(), i, wxGetTranslation(sizeLabels[i]), wxDefaultPosition,

@@ -327,7 +327,7 @@ void CVYFrame::LinearStageZL()
             return;
         AcqSleep(300);
     }
-    AcqInstrumentFailed(this, "No communication signal.");
+    AcqInstrumentFailed(this, wxTRANSLATE("No communication signal."));
 }
 
 void CVYFrame::RotaryStageNM()
@@ -346,7 +346,7 @@ void CVYFrame::RotaryStageNM()
         if (token.FindInColumn(0, "FALSE") >= 0)
             return;
     }
-    AcqInstrumentFailed(this, "No communication signal.");
+    AcqInstrumentFailed(this, wxTRANSLATE("No communication signal."));
 }
 
 void CVYFrame::ApplyVoltageBJ()
@@ -385,7 +385,7 @@ void CVYFrame::AOTF()
         const int64_t nm = centre + 10 * i - 5 * channels + 5;
         const std::string text = AotfChannelText(i, int(std::clamp<int64_t>(nm, INT32_MIN, INT32_MAX)));
         if (!SendCommand(acq.pAotf, text.c_str(), acq.bEcho)) {
-            AcqInstrumentFailed(this, "Failed to send command.");
+            AcqInstrumentFailed(this, wxTRANSLATE("Failed to send command."));
             return;
         }
     }

@@ -17,7 +17,7 @@ namespace {
 constexpr int kBatchCreateTextAvi = 142;  // "AVI video file" of the Batch menu
 constexpr int kBatchCreateTextFolder = 23;  // "Select an exporting folder"
 constexpr int kBatchCreateTextFailedOpen = 17;
-const char* const kBatchAviFilter = "AVI video (*.avi)|*.avi|All files (*)|*";
+const char* const kBatchAviFilter = wxTRANSLATE("AVI video (*.avi)|*.avi|All files (*)|*");
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kBatchDataSizeSkipped = "Different-sized image skipped.";
+const char* const kBatchDataSizeSkipped = wxTRANSLATE("Different-sized image skipped.");
 
 }  // namespace
 

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kBatchFilterTextCaption = 176;  // "&Filter"
-const char* const kBatchFilterMeanWeiCaption = "Mean with weight";
-const char* const kBatchFilterSize = "Different-sized image skipped.";
+const char* const kBatchFilterMeanWeiCaption = wxTRANSLATE("Mean with weight");
+const char* const kBatchFilterSize = wxTRANSLATE("Different-sized image skipped.");
 
 bool BatchFilterSizeOk(int n)
 {

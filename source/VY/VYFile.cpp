@@ -29,11 +29,11 @@ constexpr int kTextFailedOpen = 17;
 constexpr int kTextExportMenu = 57;
 
 const char* const kOpenWildcard =
-    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
+    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
     "*.JPG;*.pcx;*.PCX;*.png;*.PNG;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*."
     "s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP "
     "image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|Image with shapes "
-    "(*.shp)|*.shp;*.SHP|All files (*)|*";
+    "(*.shp)|*.shp;*.SHP|All files (*)|*");
 
 // One entry of File > Export: extension and file-dialog wildcard.
 struct SExportKind {
@@ -312,9 +312,9 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         return;
     case 6029: {
         wxArrayString types;
-        for (const char* type : {"1-byte unsigned integer", "1-byte signed integer", "2-byte unsigned integer",
-                                 "2-byte signed integer", "4-byte unsigned integer", "4-byte signed integer",
-                                 "4-byte float", "8-byte double"})
+        for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"), wxTRANSLATE("2-byte unsigned integer"),
+                                 wxTRANSLATE("2-byte signed integer"), wxTRANSLATE("4-byte unsigned integer"), wxTRANSLATE("4-byte signed integer"),
+                                 wxTRANSLATE("4-byte float"), wxTRANSLATE("8-byte double")})
             types.Add(wxGetTranslation(type));
         const int chosen = ShellChoice(wxGetTranslation("Select raw data type"), wxGetTranslation("Export raw data"),
                                        types, 0, this);

@@ -236,7 +236,7 @@ bool VYDICRun(const QOR::CFltImg& img1, QOR::CFltImg& img2, const QOR::CFltImg& 
         }
         shapes->Clear(-2);
         shapes->SetCanvSize(w, h);
-        shapes->AddText(wxGetTranslation(i < 2 ? "Unit: pixel" : "Unit: milli-strain"));
+        shapes->AddText(wxGetTranslation(i < 2 ? wxTRANSLATE("Unit: pixel") : wxTRANSLATE("Unit: milli-strain")));
         shapes->SetColorbar(w, h, 11, low[i], high[i]);
         const wxString shp = stem + ".shp";
         const wxString jpg = wxString(kVYDICMapNames[i]) + suffix + ".jpg";

@@ -30,7 +30,7 @@ void CVYFrame::OnMetroPS(wxCommandEvent&)
     QOR::CImg2D<float> out[3];
     if (!dialog.Compute(0, out))
         return;
-    const char* titles[3] = {"Wrapped phase", "Background", "Modulation"};
+    const char* titles[3] = {wxTRANSLATE("Wrapped phase"), wxTRANSLATE("Background"), wxTRANSLATE("Modulation")};
     for (int k = 0; k < 3; ++k) {
         if (out[k].IsEmpty())
             continue;

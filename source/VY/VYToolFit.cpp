@@ -18,7 +18,7 @@ namespace {
 inline constexpr int kVYFitTextInputPolygon = 12;
 inline constexpr int kVYFitTextFitting = 353;
 
-const char* const kVYFitRegionQuestion = "Fit inner or outer region?\n\nYes: inner.  No: outer.";
+const char* const kVYFitRegionQuestion = wxTRANSLATE("Fit inner or outer region?\n\nYes: inner.  No: outer.");
 
 // The pixels outside rect, row by row.
 std::vector<QOR::CPt3D<float>> VYFitOuterSamples(const float* img, int w, int h, const QOR::CRect<int>& rect)

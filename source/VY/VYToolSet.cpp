@@ -27,9 +27,6 @@ constexpr int kSetTextInputPolygon = 12;
 constexpr int kSetTextInputFreeform = 13;
 constexpr int kSetTextData = 313;  // "&Data" of the Tool menu
 
-const char* const kSetRGBNote =
-    "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n";
-
 // A private copy of the window's display picture for a colour form to paint into; false when
 // the image shows nothing.
 bool SetCopyPicture(QOR::CFltImg& image, QOR::SDispPicture* copy)
@@ -95,7 +92,8 @@ void CVYFrame::OnToolDataPixel(wxCommandEvent& event)
         return;
     const wxString caption = Caption(event.GetId());
     const wxString answer = ToolAsk(
-        wxGetTranslation(wxString("Enter pixel coordinate and value.\n\n") + kSetRGBNote +
+        wxGetTranslation("Enter pixel coordinate and value.\n\n"
+                         "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
                          "Example 1: 20 34 2.3 (x: 20, y: 34, value: 2.3)\n\n"
                          "Example 2: 0 0 35  28 100 (x: 0, y: 0, RGB: 35, 28, 100)\n"),
         caption, "0 0 0");
@@ -156,7 +154,8 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer =
-        ToolAsk(wxGetTranslation(wxString("Enter mask value.\n\n") + kSetRGBNote +
+        ToolAsk(wxGetTranslation("Enter mask value.\n\n"
+                                 "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
                                  "Example 1: 2.3 (value: 2.3)\n\nExample 2: 35 28 100 (RGB: 35, 28, 100)\n"),
                 text[kSetTextData], "0");
     if (answer.empty())
@@ -248,9 +247,9 @@ void CVYFrame::OnToolDataSetMask(wxCommandEvent& event)
     if (source->m_FltImg.IsEmpty() || mask->m_FltImg.Width() != W || mask->m_FltImg.Height() != H)
         return;
     const wxString answer = ToolAsk(
-        wxGetTranslation(wxString("Enter mask value.\n\nPixels of the source image are set to the mask value,\n"
-                                  "if corresponding pixels in the mask image are <= 0.\n\n") +
-                         kSetRGBNote +
+        wxGetTranslation("Enter mask value.\n\nPixels of the source image are set to the mask value,\n"
+                         "if corresponding pixels in the mask image are <= 0.\n\n"
+                         "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
                          "Example 1: 27.7 (mask value: 27.7)\n\nExample 2: 0 200 100 (RGB mask: 0 200 100)\n"),
         Caption(event.GetId()), "0");
     if (answer.empty())
@@ -281,9 +280,9 @@ void CVYFrame::OnToolDataReplace(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(
-        wxGetTranslation(wxString("Enter old and new values.\n\n"
-                                  "Pixels of the old value are set to the new value.\n\n") +
-                         kSetRGBNote +
+        wxGetTranslation("Enter old and new values.\n\n"
+                         "Pixels of the old value are set to the new value.\n\n"
+                         "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
                          "Example 1: 30 0 (Pixels = 30 are set to 0.)\n\nExample 2: 0 20 10 0 0 0\n"
                          "(Pixels RGB = 0, 20, 10 are set to 0, 0, 0.)\n"),
         Caption(event.GetId()), "100 0");

@@ -182,7 +182,7 @@ void CVYFrame::OnToolTransformFFT(wxCommandEvent&)
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    const char* const titles[3] = {"FFT_real", "FFT_imaginary", "FFT_power"};
+    const char* const titles[3] = {wxTRANSLATE("FFT_real"), wxTRANSLATE("FFT_imaginary"), wxTRANSLATE("FFT_power")};
     CVYFrame* out[3] = {};
     if (!ToolThreeFrames(titles, W, H, out))
         return;
@@ -207,7 +207,7 @@ void CVYFrame::OnToolTransformIFFT(wxCommandEvent& event)
     const int W = re.Width(), H = re.Height();
     if (re.IsEmpty() || im.Width() != W || im.Height() != H)
         return;
-    const char* const titles[3] = {"IFFT_real", "IFFT_imaginary", "IFFT_phase"};
+    const char* const titles[3] = {wxTRANSLATE("IFFT_real"), wxTRANSLATE("IFFT_imaginary"), wxTRANSLATE("IFFT_phase")};
     CVYFrame* out[3] = {};
     if (!ToolThreeFrames(titles, W, H, out))
         return;
@@ -226,7 +226,7 @@ void CVYFrame::OnToolTransformHilbertX(wxCommandEvent&)
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    const char* const titles[3] = {"Hilbert_real", "Hilbert_imaginary", "Hilbert_power"};
+    const char* const titles[3] = {wxTRANSLATE("Hilbert_real"), wxTRANSLATE("Hilbert_imaginary"), wxTRANSLATE("Hilbert_power")};
     CVYFrame* out[3] = {};
     if (!ToolThreeFrames(titles, W, H, out))
         return;

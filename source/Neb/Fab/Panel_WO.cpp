@@ -127,7 +127,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_title = title;
 
     wxArrayString units;
-    for (const char* word : {"Meter", "Decimeter", "Centimeter", "Millimeter", "Inch"})
+    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"), wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
         units.Add(WOTr(word));
 
     m_modelSize = m_model.TakeMesh(mesh);
@@ -248,29 +248,29 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     };
 
     // Input
-    heading("Input", wxTOP | wxBOTTOM);
-    addRow(labelled(WOTr("Method"),
-                    choice(WOIdMethod, {"Null", "Contour", "Stack", "Hash", "Plate", "Relief", "Module", "Spin", "Spring",
-                                        "Wave", "Wireframe"},
+    heading(wxTRANSLATE("Input"), wxTOP | wxBOTTOM);
+    addRow(labelled(WOTr(wxTRANSLATE("Method")),
+                    choice(WOIdMethod, {wxTRANSLATE("Null"), wxTRANSLATE("Contour"), wxTRANSLATE("Stack"), wxTRANSLATE("Hash"), wxTRANSLATE("Plate"), wxTRANSLATE("Relief"), wxTRANSLATE("Module"), wxTRANSLATE("Spin"), wxTRANSLATE("Spring"),
+                                        wxTRANSLATE("Wave"), wxTRANSLATE("Wireframe")},
                            s.WO_METHOD)));
-    row(WORowUnit, "Unit", choice(WOIdUnit, {"meter", "dm", "cm", "mm", "inch"}, s.WO_UNIT, 60));
-    row(WORowSizeX, "Model size X", text(WOIdSizeX, ValToStr(m_extent[0])));
-    row(WORowSizeY, "Model size Y", text(WOIdSizeY, ValToStr(m_extent[1])));
-    row(WORowSizeZ, "Model size Z", text(WOIdSizeZ, ValToStr(m_extent[2])));
-    row(WORowLowPoly, "Low poly", number(WOIdLowPoly, m_model.lowPolyRatio));
+    row(WORowUnit, wxTRANSLATE("Unit"), choice(WOIdUnit, {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")}, s.WO_UNIT, 60));
+    row(WORowSizeX, wxTRANSLATE("Model size X"), text(WOIdSizeX, ValToStr(m_extent[0])));
+    row(WORowSizeY, wxTRANSLATE("Model size Y"), text(WOIdSizeY, ValToStr(m_extent[1])));
+    row(WORowSizeZ, wxTRANSLATE("Model size Z"), text(WOIdSizeZ, ValToStr(m_extent[2])));
+    row(WORowLowPoly, wxTRANSLATE("Low poly"), number(WOIdLowPoly, m_model.lowPolyRatio));
     separator();
 
     // Output
-    heading("Output", wxBOTTOM);
-    m_row[WORowSheet] = box({{"Sheet width", number(WOIdSheetW, s.WO_SHEET_W)},
-                             {"Sheet height", number(WOIdSheetH, s.WO_SHEET_H)},
-                             {"Sheet thickness", number(WOIdSheetT, s.WO_SHEET_T)}});
+    heading(wxTRANSLATE("Output"), wxBOTTOM);
+    m_row[WORowSheet] = box({{wxTRANSLATE("Sheet width"), number(WOIdSheetW, s.WO_SHEET_W)},
+                             {wxTRANSLATE("Sheet height"), number(WOIdSheetH, s.WO_SHEET_H)},
+                             {wxTRANSLATE("Sheet thickness"), number(WOIdSheetT, s.WO_SHEET_T)}});
     std::vector<wxSizer*> printerRows;
-    m_printerBox = box({{"Printer bed", choice(WOIdBed, {"Rectangle", "Circle"}, s.WO_PRINTER_BEDS)},
-                        {"Bed diameter", number(WOIdBedD, s.WO_PRINTER_D)},
-                        {"Print volume X", number(WOIdPrintX, s.WO_PRINTER_X)},
-                        {"Print volume Y", number(WOIdPrintY, s.WO_PRINTER_Y)},
-                        {"Print volume Z", number(WOIdPrintZ, s.WO_PRINTER_Z)}},
+    m_printerBox = box({{wxTRANSLATE("Printer bed"), choice(WOIdBed, {wxTRANSLATE("Rectangle"), wxTRANSLATE("Circle")}, s.WO_PRINTER_BEDS)},
+                        {wxTRANSLATE("Bed diameter"), number(WOIdBedD, s.WO_PRINTER_D)},
+                        {wxTRANSLATE("Print volume X"), number(WOIdPrintX, s.WO_PRINTER_X)},
+                        {wxTRANSLATE("Print volume Y"), number(WOIdPrintY, s.WO_PRINTER_Y)},
+                        {wxTRANSLATE("Print volume Z"), number(WOIdPrintZ, s.WO_PRINTER_Z)}},
                        &printerRows);
     m_row[WORowPrinter] = m_printerBox;
     m_bedDiameterRow = printerRows[1];
@@ -278,7 +278,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_printYRow = printerRows[3];
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr("Direction")), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         const char* axes[3] = {"X", "Y", "Z"};
         for (int k = 0; k < 3; ++k) {
             dir->AddStretchSpacer(1);
@@ -291,31 +291,31 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowStackDir] = dir;
         addRow(dir);
     }
-    const std::initializer_list<const char*> shapes = {"Triangle", "Rectangle", "Square", "Pentagon",
-                                                       "Hexagon",  "Octagon",   "Circle"};
-    row(WORowFrame, "Frame", choice(WOIdFrame, shapes, s.WO_FRMSHAPE));
-    row(WORowStackDowel, "Dowel size", number(WOIdStackDowel, s.WO_S_DOWEL));
-    row(WORowSlotTol, "Tolerance", number(WOIdSlotTol, s.WO_SLOT_T));
-    radios(WORowOrtRad, WOIdOrt, {"Orthogonal", "Radial"}, s.WO_ORT ? 0 : 1, {1, 2, 1});
-    row(WORowCenterX, "Center X [-1, 1]", number(WOIdCenterX, s.WO_RCX));
-    row(WORowCenterY, "Center Y [-1, 1]", number(WOIdCenterY, s.WO_RCY));
-    row(WORowRingW, "Ring width", number(WOIdRingW, s.WO_CONTOUR_W));
-    row(WORowFingerW, "Finger width", number(WOIdFingerW, s.WO_FINGER_W));
+    const std::initializer_list<const char*> shapes = {wxTRANSLATE("Triangle"), wxTRANSLATE("Rectangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"),
+                                                       wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"),   wxTRANSLATE("Circle")};
+    row(WORowFrame, wxTRANSLATE("Frame"), choice(WOIdFrame, shapes, s.WO_FRMSHAPE));
+    row(WORowStackDowel, wxTRANSLATE("Dowel size"), number(WOIdStackDowel, s.WO_S_DOWEL));
+    row(WORowSlotTol, wxTRANSLATE("Tolerance"), number(WOIdSlotTol, s.WO_SLOT_T));
+    radios(WORowOrtRad, WOIdOrt, {wxTRANSLATE("Orthogonal"), wxTRANSLATE("Radial")}, s.WO_ORT ? 0 : 1, {1, 2, 1});
+    row(WORowCenterX, wxTRANSLATE("Center X [-1, 1]"), number(WOIdCenterX, s.WO_RCX));
+    row(WORowCenterY, wxTRANSLATE("Center Y [-1, 1]"), number(WOIdCenterY, s.WO_RCY));
+    row(WORowRingW, wxTRANSLATE("Ring width"), number(WOIdRingW, s.WO_CONTOUR_W));
+    row(WORowFingerW, wxTRANSLATE("Finger width"), number(WOIdFingerW, s.WO_FINGER_W));
     radios(WORowWF2D3D, WOId2D, {"2D", "3D"}, s.WO_WF2D ? 0 : 1, {1, 2, 1});
-    row(WORowLayerX, "X layer", spin(WOIdLayerX, 0, 80, s.WO_X_LAYER));
-    row(WORowLayerY, "Y layer", spin(WOIdLayerY, 0, 80, s.WO_Y_LAYER));
-    row(WORowLayerZ, "Z layer", spin(WOIdLayerZ, 0, 80, s.WO_Z_LAYER));
-    row(WORowTilt, "Tilt (deg)", spin(WOIdTilt, -45, 45, s.WO_TILT));
-    row(WORowTextSize, "Text size", spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
+    row(WORowLayerX, wxTRANSLATE("X layer"), spin(WOIdLayerX, 0, 80, s.WO_X_LAYER));
+    row(WORowLayerY, wxTRANSLATE("Y layer"), spin(WOIdLayerY, 0, 80, s.WO_Y_LAYER));
+    row(WORowLayerZ, wxTRANSLATE("Z layer"), spin(WOIdLayerZ, 0, 80, s.WO_Z_LAYER));
+    row(WORowTilt, wxTRANSLATE("Tilt (deg)"), spin(WOIdTilt, -45, 45, s.WO_TILT));
+    row(WORowTextSize, wxTRANSLATE("Text size"), spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
     {
         auto* mold = new wxCheckBox(this, WOIdMold, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
         mold->SetValue(s.WO_MOLD);
         keep(WOIdMold, mold);
-        row(WORowMold, "Mold making", mold, 5);
+        row(WORowMold, wxTRANSLATE("Mold making"), mold, 5);
     }
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr("Direction")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         dir->AddStretchSpacer(1);
         auto* cells = new wxFlexGridSizer(3, 5, 5);
         // Grid order +X +Y +Z / -X -Y -Z; the codes are +X 0, -X 1, +Y 2, -Y 3, +Z 4, -Z 5.
@@ -332,34 +332,34 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowReliefDir] = dir;
         addRow(dir);
     }
-    radios(WORowSglDbl, WOIdSingle, {"Single sided", "Double sided"}, s.WO_SGLS ? 0 : 1, {1, 2, 1});
-    radios(WORowPosNeg, WOIdPositive, {"Positive", "Negative"}, s.WO_POS ? 0 : 1, {1, 2, 1});
-    row(WORowReliefT, "Relief thickness", number(WOIdReliefT, s.WO_RELIEF_T));
-    row(WORowBury, "Bury",
+    radios(WORowSglDbl, WOIdSingle, {wxTRANSLATE("Single sided"), wxTRANSLATE("Double sided")}, s.WO_SGLS ? 0 : 1, {1, 2, 1});
+    radios(WORowPosNeg, WOIdPositive, {wxTRANSLATE("Positive"), wxTRANSLATE("Negative")}, s.WO_POS ? 0 : 1, {1, 2, 1});
+    row(WORowReliefT, wxTRANSLATE("Relief thickness"), number(WOIdReliefT, s.WO_RELIEF_T));
+    row(WORowBury, wxTRANSLATE("Bury"),
         choice(WOIdBury, {"0", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"}, s.WO_BURY, 60, false));
-    row(WORowBaseShape, "Base", choice(WOIdBaseShape, shapes, s.WO_BASE_S));
-    row(WORowBaseT, "Base thickness", number(WOIdBaseT, s.WO_BASE_T));
-    row(WORowBorderS, "Border size", number(WOIdBorderS, s.WO_BORDER_S));
-    row(WORowBorderT, "Border thickness", number(WOIdBorderT, s.WO_BORDER_T));
-    radios(WORowPlanar, WOIdPlanar, {"Planar cut", "Natural cut"}, s.WO_PLANE ? 0 : 1, {1, 2, 1});
-    radios(WORowPlugDowel, WOIdPlug, {"Plug", "Dowel"}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
-    radios(WORowTCP, WOIdTCP, {"Terrace", "Claw", "Pyramid"}, std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
+    row(WORowBaseShape, wxTRANSLATE("Base"), choice(WOIdBaseShape, shapes, s.WO_BASE_S));
+    row(WORowBaseT, wxTRANSLATE("Base thickness"), number(WOIdBaseT, s.WO_BASE_T));
+    row(WORowBorderS, wxTRANSLATE("Border size"), number(WOIdBorderS, s.WO_BORDER_S));
+    row(WORowBorderT, wxTRANSLATE("Border thickness"), number(WOIdBorderT, s.WO_BORDER_T));
+    radios(WORowPlanar, WOIdPlanar, {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut")}, s.WO_PLANE ? 0 : 1, {1, 2, 1});
+    radios(WORowPlugDowel, WOIdPlug, {wxTRANSLATE("Plug"), wxTRANSLATE("Dowel")}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
+    radios(WORowTCP, WOIdTCP, {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")}, std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
     {
-        wxSizer* made = labelled(WOTr("Plug shape"),
-                                 choice(WOIdPlugShape, {"Triangle", "Square", "Pentagon", "Hexagon", "Octagon",
-                                                        "Circle", "D-shape"},
+        wxSizer* made = labelled(WOTr(wxTRANSLATE("Plug shape")),
+                                 choice(WOIdPlugShape, {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"),
+                                                        wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")},
                                         s.WO_PLUG_S),
                                  5, &m_labelPlugShape);
         m_row[WORowPlugShape] = made;
         addRow(made);
-        made = labelled(WOTr("Plug depth/w"), number(WOIdPlugD, s.WO_PLUG_D), 2, &m_labelPlugDepth);
+        made = labelled(WOTr(wxTRANSLATE("Plug depth/w")), number(WOIdPlugD, s.WO_PLUG_D), 2, &m_labelPlugDepth);
         m_row[WORowPlugD] = made;
         addRow(made);
     }
-    row(WORowModuleDowel, "Dowel size", number(WOIdModuleDowel, s.WO_M_DOWEL));
-    row(WORowPlugTol, "Tolerance", number(WOIdPlugTol, s.WO_PLUG_T));
+    row(WORowModuleDowel, wxTRANSLATE("Dowel size"), number(WOIdModuleDowel, s.WO_M_DOWEL));
+    row(WORowPlugTol, wxTRANSLATE("Tolerance"), number(WOIdPlugTol, s.WO_PLUG_T));
     {
-        auto* partNo = new wxCheckBox(this, WOIdPartNo, WOTr("Imprint part number"));
+        auto* partNo = new wxCheckBox(this, WOIdPartNo, WOTr(wxTRANSLATE("Imprint part number")));
         partNo->SetValue(s.WO_PARTNO);
         keep(WOIdPartNo, partNo);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
@@ -369,24 +369,24 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowPartNo] = made;
         addRow(made);
     }
-    row(WORowStartNo, "Start number", text(WOIdStartNo, wxString::Format("%d", s.WO_STANO)));
-    row(WORowPrefix, "Prefix", text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
+    row(WORowStartNo, wxTRANSLATE("Start number"), text(WOIdStartNo, wxString::Format("%d", s.WO_STANO)));
+    row(WORowPrefix, wxTRANSLATE("Prefix"), text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
     {
         wxFlexGridSizer* g = grid(WORowSpinShape, 2, 2, 5, 1);
-        gridPair(g, "Spin shape", choice(WOIdSpinShape, {"Cylinder", "Cone", "Vase", "Sphere", "Spiral"}, s.WO_SPS));
-        gridPair(g, "Repeat", spin(WOIdRepeat, 1, 36, s.WO_RPT));
+        gridPair(g, wxTRANSLATE("Spin shape"), choice(WOIdSpinShape, {wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"), wxTRANSLATE("Sphere"), wxTRANSLATE("Spiral")}, s.WO_SPS));
+        gridPair(g, wxTRANSLATE("Repeat"), spin(WOIdRepeat, 1, 36, s.WO_RPT));
         addRow(g);
     }
     radios(WORowSpinOri, WOIdSpinOri, {"+X", "-X", "+Y", "-Y"}, std::clamp(s.WO_ORI, 0, 3), {0, 1, 1, 1}, false);
-    row(WORowSphereAngle, "Sphere angle (deg)", number(WOIdSphereAngle, s.WO_SPH));
-    row(WORowInnerD, "Inner diameter", number(WOIdInnerD, s.WO_MID));
+    row(WORowSphereAngle, wxTRANSLATE("Sphere angle (deg)"), number(WOIdSphereAngle, s.WO_SPH));
+    row(WORowInnerD, wxTRANSLATE("Inner diameter"), number(WOIdInnerD, s.WO_MID));
     {
         wxFlexGridSizer* g = grid(WORowConeD, 2, 2, 5, 1);
-        gridPair(g, "Top diameter", number(WOIdTopD, s.WO_CTD));
-        gridPair(g, "Bottom diameter", number(WOIdBottomD, s.WO_CBD));
+        gridPair(g, wxTRANSLATE("Top diameter"), number(WOIdTopD, s.WO_CTD));
+        gridPair(g, wxTRANSLATE("Bottom diameter"), number(WOIdBottomD, s.WO_CBD));
         addRow(g);
     }
-    row(WORowKnotCount, "Control points", spin(WOIdKnotCount, 3, 7, s.WO_KNOT));
+    row(WORowKnotCount, wxTRANSLATE("Control points"), spin(WOIdKnotCount, 3, 7, s.WO_KNOT));
     {
         m_knotGrid = grid(WORowKnots, 2, 3, 5, 1);
         for (int k = 0; k < 7; ++k) {
@@ -397,40 +397,40 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         addRow(m_knotGrid);
     }
-    row(WORowArcAngle, "Arc angle (deg)", number(WOIdArcAngle, s.WO_ARA));
-    row(WORowSpinSep, "Separation", number(WOIdSpinSep, s.WO_SEP));
+    row(WORowArcAngle, wxTRANSLATE("Arc angle (deg)"), number(WOIdArcAngle, s.WO_ARA));
+    row(WORowSpinSep, wxTRANSLATE("Separation"), number(WOIdSpinSep, s.WO_SEP));
     {
         wxFlexGridSizer* g = grid(WORowSpinThick, 2, 2, 5, 1);
-        gridPair(g, "Model thickness", number(WOIdModelT, s.WO_MT));
-        gridPair(g, "Cap line", spin(WOIdCapLine, 0, 20, s.WO_SC));
-        gridPair(g, "Cap thickness", number(WOIdCapT, s.WO_SCT));
-        gridPair(g, "Base line", spin(WOIdBaseLine, 0, 20, s.WO_SB));
-        gridPair(g, "Base thickness", number(WOIdSpinBaseT, s.WO_SBT));
+        gridPair(g, wxTRANSLATE("Model thickness"), number(WOIdModelT, s.WO_MT));
+        gridPair(g, wxTRANSLATE("Cap line"), spin(WOIdCapLine, 0, 20, s.WO_SC));
+        gridPair(g, wxTRANSLATE("Cap thickness"), number(WOIdCapT, s.WO_SCT));
+        gridPair(g, wxTRANSLATE("Base line"), spin(WOIdBaseLine, 0, 20, s.WO_SB));
+        gridPair(g, wxTRANSLATE("Base thickness"), number(WOIdSpinBaseT, s.WO_SBT));
         addRow(g);
     }
     {
         wxFlexGridSizer* g = grid(WORowSpring, 2, 2, 5, 1);
-        gridPair(g, "Layer width", number(WOIdLayerW, s.WO_SGW));
-        gridPair(g, "Thickness", number(WOIdSpringT, s.WO_SGT));
-        gridPair(g, "Separation", number(WOIdSpringSep, s.WO_SGS));
+        gridPair(g, wxTRANSLATE("Layer width"), number(WOIdLayerW, s.WO_SGW));
+        gridPair(g, wxTRANSLATE("Thickness"), number(WOIdSpringT, s.WO_SGT));
+        gridPair(g, wxTRANSLATE("Separation"), number(WOIdSpringSep, s.WO_SGS));
         addRow(g);
     }
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
-        made->Add(new wxStaticText(this, wxID_ANY, WOTr("Oscillate in")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         made->AddStretchSpacer(1);
         auto* osc = new wxChoice(this, WOIdOscillate, wxDefaultPosition, wxSize(100, -1));
         for (const char* item : {"X", "Y", "Z"})
             osc->Append(item);
-        osc->Append(WOTr("Source"));
+        osc->Append(WOTr(wxTRANSLATE("Source")));
         osc->SetSelection(s.WO_WOD);
         keep(WOIdOscillate, osc);
         made->Add(osc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         m_row[WORowOscillate] = made;
         addRow(made);
     }
-    row(WORowSourceCount, "Number of source", spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
-    row(WORowSourceActive, "Adjust source", spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
+    row(WORowSourceCount, wxTRANSLATE("Number of source"), spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
+    row(WORowSourceActive, wxTRANSLATE("Adjust source"), spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
     {
         wxFlexGridSizer* g = grid(WORowSourcePos, 3, 2, 5, 2);
         const char* axes[3] = {"X", "Y", "Z"};
@@ -446,7 +446,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         addRow(g);
         g = grid(WORowWaveParams, 3, 2, 5, 2);
-        const char* names[4] = {"Amplitude", "Attenuation", "Wavelength", "Phase"};
+        const char* names[4] = {wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"), wxTRANSLATE("Phase")};
         const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
         const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
         for (int k = 0; k < 4; ++k) {
@@ -461,9 +461,9 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         addRow(g);
     }
-    row(WORowClearance, "Boundary clearance", number(WOIdClearance, s.WO_BCL));
+    row(WORowClearance, wxTRANSLATE("Boundary clearance"), number(WOIdClearance, s.WO_BCL));
     {
-        auto* socket = new wxCheckBox(this, WOIdSocket, WOTr("Base light socket"));
+        auto* socket = new wxCheckBox(this, WOIdSocket, WOTr(wxTRANSLATE("Base light socket")));
         socket->SetValue(s.WO_BASE);
         keep(WOIdSocket, socket);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
@@ -473,14 +473,14 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowSocket] = made;
         addRow(made);
     }
-    row(WORowSocketW, "Socket width", number(WOIdSocketW, s.WO_BASEW));
-    row(WORowSocketH, "Socket height", number(WOIdSocketH, s.WO_BASEH));
-    row(WORowWireT, "Wire thickness", spin(WOIdWireT, 1, 5, s.WO_WIRET));
+    row(WORowSocketW, wxTRANSLATE("Socket width"), number(WOIdSocketW, s.WO_BASEW));
+    row(WORowSocketH, wxTRANSLATE("Socket height"), number(WOIdSocketH, s.WO_BASEH));
+    row(WORowWireT, wxTRANSLATE("Wire thickness"), spin(WOIdWireT, 1, 5, s.WO_WIRET));
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
-        made->Add(new wxStaticText(this, wxID_ANY, WOTr("Nesting")), 0, wxALIGN_CENTER_VERTICAL);
+        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Nesting"))), 0, wxALIGN_CENTER_VERTICAL);
         made->AddStretchSpacer(1);
-        made->Add(choice(WOIdNesting, {"Balanced", "Compact", "Ordered"}, s.WO_NESTING), 0,
+        made->Add(choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")}, s.WO_NESTING), 0,
                   wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         m_row[WORowNesting] = made;
         addRow(made);
@@ -488,9 +488,9 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     separator();
 
     // Measure
-    heading("Measure", wxBOTTOM);
+    heading(wxTRANSLATE("Measure"), wxBOTTOM);
     {
-        const char* names[4] = {"Parts", "Machine time", "Assembly time", "Total time"};
+        const char* names[4] = {wxTRANSLATE("Parts"), wxTRANSLATE("Machine time"), wxTRANSLATE("Assembly time"), wxTRANSLATE("Total time")};
         auto* measure = new wxBoxSizer(wxVERTICAL);
         for (int k = 0; k < 4; ++k) {
             m_info[k] = readout(wxEmptyString, 60);
@@ -498,7 +498,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         m_sizer->Add(measure, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
         m_row[WORowMeasure] = measure;
-        const char* sizes[3] = {"Relief size X", "Relief size Y", "Relief size Z"};
+        const char* sizes[3] = {wxTRANSLATE("Relief size X"), wxTRANSLATE("Relief size Y"), wxTRANSLATE("Relief size Z")};
         auto* relief = new wxBoxSizer(wxVERTICAL);
         for (int k = 0; k < 3; ++k) {
             m_reliefSize[k] = readout(wxEmptyString, 60);
@@ -510,13 +510,13 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     separator();
     {
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        auto* ok = new wxButton(this, wxID_OK, WOTr("Export parts"));
+        auto* ok = new wxButton(this, wxID_OK, WOTr(wxTRANSLATE("Export parts")));
         ok->SetDefault();
         m_ok = ok;
         buttons->AddStretchSpacer(1);
         buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
         buttons->AddStretchSpacer(1);
-        buttons->Add(new wxButton(this, wxID_CANCEL, WOTr("&Close")), 0, wxALIGN_CENTER | wxALL, 5);
+        buttons->Add(new wxButton(this, wxID_CANCEL, WOTr(wxTRANSLATE("&Close"))), 0, wxALIGN_CENTER | wxALL, 5);
         buttons->AddStretchSpacer(1);
         m_sizer->Add(buttons, 0, wxEXPAND);
     }
@@ -1205,7 +1205,7 @@ void Panel_WO::OnOk(wxCommandEvent& event)
     };
     if (m_s.WO_METHOD == WO_Wave) {
         wxArrayString sequences;
-        for (const char* item : {"None", "Amplitude", "Attenuation", "Wavelength", "Phase", "X", "Y", "Z"})
+        for (const char* item : {wxTRANSLATE("None"), wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"), wxTRANSLATE("Phase"), "X", "Y", "Z"})
             sequences.Add(WOTr(item));
         hooks.waveSequence = ShellChoice(_("Select a sequence"), _("Sequence"), sequences, 0, this);
     }

@@ -44,10 +44,10 @@ constexpr int kLPTextLithophane = 41;    // "Lithophane"
 constexpr int kLPTextFailedToOpen = 21;  // "Failed to open: "
 
 const char kLPWildcard[] =
-    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;"
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
-    "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*";
+    "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
 
 const char* const kLPShapeLabels[12] = {"Flat",     "Arc",  "Rectangle", "Hexagon", "Octagon", "Dodecagon",
                                         "Cylinder", "Cone", "Vase",      "Sphere",  "Spiral",  "Balloon"};

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <wx/translation.h>
+
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -88,7 +90,7 @@ bool PMTakeOrdered(const SPMEnterIO& io, int id, double* field, bool valid, doub
 bool PMEnterBalloon(SPMParams* p, int id, const SPMEnterIO& io)
 {
     if (id == PMIdBalMX) {
-        if (!PMTake(io, id, &p->m_balMX, EPMRule::Positive, "Model size X must be > 0."))
+        if (!PMTake(io, id, &p->m_balMX, EPMRule::Positive, wxTRANSLATE("Model size X must be > 0.")))
             return false;
         const SPMExtent e = io.extent();
         if (e.known && e.x > 0) {
@@ -97,7 +99,7 @@ bool PMEnterBalloon(SPMParams* p, int id, const SPMEnterIO& io)
         }
     }
     else if (id == PMIdBalMZ) {
-        if (!PMTake(io, id, &p->m_balMZ, EPMRule::Positive, "Model size Z must be > 0."))
+        if (!PMTake(io, id, &p->m_balMZ, EPMRule::Positive, wxTRANSLATE("Model size Z must be > 0.")))
             return false;
         const SPMExtent e = io.extent();
         if (e.known && e.y > 0) {
@@ -106,10 +108,10 @@ bool PMEnterBalloon(SPMParams* p, int id, const SPMEnterIO& io)
         }
     }
     else if (id == PMIdBalEX) {
-        if (!PMTake(io, id, &p->m_balEX, EPMRule::Positive, "Expansion must be > 0."))
+        if (!PMTake(io, id, &p->m_balEX, EPMRule::Positive, wxTRANSLATE("Expansion must be > 0.")))
             return false;
     }
-    if (!PMTake(io, PMIdReso, &p->m_reso, EPMRule::Positive, "Resolution must be > 0."))
+    if (!PMTake(io, PMIdReso, &p->m_reso, EPMRule::Positive, wxTRANSLATE("Resolution must be > 0.")))
         return false;
     if (id == PMIdBalMX || id == PMIdBalMZ || id == PMIdReso)
         io.calc(EPMCalc::Balloon);
@@ -123,20 +125,20 @@ bool PMEnterCutter(SPMParams* p, int id, const SPMEnterIO& io)
     const double walls[3] = {p->m_cutBL, p->m_cutWT, p->m_cutBW};
     struct SBox { int id; double* field; const char* message; };
     const SBox boxes[] = {
-        {PMIdCutW, &p->m_cutW, "Width in X must be > 0."},
-        {PMIdCutD, &p->m_cutD, "Depth in Z must be > 0."},
-        {PMIdCutID, &p->m_cutID, "Inner depth must be > 0."},
-        {PMIdCutIC, &p->m_cutIC, "Inner clearance must be > 0."},
-        {PMIdCutBL, &p->m_cutBL, "Blade wall must be > 0."},
-        {PMIdCutWT, &p->m_cutWT, "Cutter wall must be > 0."},
-        {PMIdCutBW, &p->m_cutBW, "Base wall must be > 0."},
-        {PMIdCutBT, &p->m_cutBT, "Base thickness must be > 0."},
+        {PMIdCutW, &p->m_cutW, wxTRANSLATE("Width in X must be > 0.")},
+        {PMIdCutD, &p->m_cutD, wxTRANSLATE("Depth in Z must be > 0.")},
+        {PMIdCutID, &p->m_cutID, wxTRANSLATE("Inner depth must be > 0.")},
+        {PMIdCutIC, &p->m_cutIC, wxTRANSLATE("Inner clearance must be > 0.")},
+        {PMIdCutBL, &p->m_cutBL, wxTRANSLATE("Blade wall must be > 0.")},
+        {PMIdCutWT, &p->m_cutWT, wxTRANSLATE("Cutter wall must be > 0.")},
+        {PMIdCutBW, &p->m_cutBW, wxTRANSLATE("Base wall must be > 0.")},
+        {PMIdCutBT, &p->m_cutBT, wxTRANSLATE("Base thickness must be > 0.")},
     };
     for (const SBox& b : boxes)
         if (!PMTake(io, b.id, b.field, EPMRule::Positive, b.message))
             return false;
-    const char* order = p->m_cutBL >= p->m_cutWT   ? "Blade wall must be < Cutter wall."
-                        : p->m_cutWT >= p->m_cutBW ? "Cutter wall must be < Base wall."
+    const char* order = p->m_cutBL >= p->m_cutWT   ? wxTRANSLATE("Blade wall must be < Cutter wall.")
+                        : p->m_cutWT >= p->m_cutBW ? wxTRANSLATE("Cutter wall must be < Base wall.")
                                                    : nullptr;
     if (!order)
         return true;
@@ -158,7 +160,7 @@ bool PMEnterExtrusion(SPMParams* p, int id, const SPMEnterIO& io)
         io.calc(EPMCalc::ExtrusionRetrace);
         break;
     case PMIdExtMX: {
-        if (!PMTake(io, id, &p->m_extMX, EPMRule::Positive, "Model size X must be > 0."))
+        if (!PMTake(io, id, &p->m_extMX, EPMRule::Positive, wxTRANSLATE("Model size X must be > 0.")))
             return false;
         const SPMExtent e = io.extent();
         if (e.known && e.x > 0) {
@@ -168,7 +170,7 @@ bool PMEnterExtrusion(SPMParams* p, int id, const SPMEnterIO& io)
         break;
     }
     case PMIdExtMY: {
-        if (!PMTake(io, id, &p->m_extMY, EPMRule::Positive, "Model size Y must be > 0."))
+        if (!PMTake(io, id, &p->m_extMY, EPMRule::Positive, wxTRANSLATE("Model size Y must be > 0.")))
             return false;
         const SPMExtent e = io.extent();
         if (e.known && e.y > 0) {
@@ -178,32 +180,32 @@ bool PMEnterExtrusion(SPMParams* p, int id, const SPMEnterIO& io)
         break;
     }
     case PMIdExtMZ:
-        if (!PMTake(io, id, &p->m_extMZ, EPMRule::Positive, "Model size Z must be > 0."))
+        if (!PMTake(io, id, &p->m_extMZ, EPMRule::Positive, wxTRANSLATE("Model size Z must be > 0.")))
             return false;
         break;
     case PMIdExtEL:
-        if (!PMTake(io, id, &p->m_extEL, EPMRule::NonNegative, "Elevation must be >= 0."))
+        if (!PMTake(io, id, &p->m_extEL, EPMRule::NonNegative, wxTRANSLATE("Elevation must be >= 0.")))
             return false;
         break;
     case PMIdExtEX:
-        if (!PMTake(io, id, &p->m_extEX, EPMRule::Positive, "Expansion must be > 0."))
+        if (!PMTake(io, id, &p->m_extEX, EPMRule::Positive, wxTRANSLATE("Expansion must be > 0.")))
             return false;
         break;
     case PMIdExtBT:
-        if (!PMTake(io, id, &p->m_extBT, EPMRule::NonNegative, "Base thickness must be >= 0."))
+        if (!PMTake(io, id, &p->m_extBT, EPMRule::NonNegative, wxTRANSLATE("Base thickness must be >= 0.")))
             return false;
         io.calc(EPMCalc::ExtrusionRebuild);
         break;
     default:
         break;
     }
-    return PMTake(io, PMIdExtKH, &p->m_extKH, EPMRule::NonNegative, "Keychain hole must be >= 0.");
+    return PMTake(io, PMIdExtKH, &p->m_extKH, EPMRule::NonNegative, wxTRANSLATE("Keychain hole must be >= 0."));
 }
 
 bool PMEnterMorphing(SPMParams* p, int id, const SPMEnterIO& io)
 {
     double* size[3] = {&p->m_morMX, &p->m_morMY, &p->m_morMZ};
-    const char* messages[3] = {"Model size X must be > 0.", "Model size Y must be > 0.", "Model size Z must be > 0."};
+    const char* messages[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."), wxTRANSLATE("Model size Z must be > 0.")};
     if (id == PMIdMorText1 || id == PMIdMorText2) {
         io.calc(EPMCalc::Morphing);
     }
@@ -221,7 +223,7 @@ bool PMEnterMorphing(SPMParams* p, int id, const SPMEnterIO& io)
                 }
     }
     else if (id == PMIdMorBT) {
-        if (!PMTake(io, id, &p->m_morBT, EPMRule::NonNegative, "Base thickness must be >= 0."))
+        if (!PMTake(io, id, &p->m_morBT, EPMRule::NonNegative, wxTRANSLATE("Base thickness must be >= 0.")))
             return false;
     }
     return true;
@@ -231,12 +233,12 @@ bool PMEnterPainting(SPMParams* p, int id, const SPMEnterIO& io)
 {
     struct SBox { int id; double* field; const char* message; };
     const SBox boxes[] = {
-        {PMIdPatMX, &p->m_patMX, "Model size X must be > 0."},
-        {PMIdPatMY, &p->m_patMY, "Model size Y must be > 0."},
-        {PMIdPatPS, &p->m_patPS, "Pixel size must be > 0."},
-        {PMIdPatCL, &p->m_patCL, "Color layer must be > 0."},
-        {PMIdPatBT, &p->m_patBT, "Base thickness must be > 0."},
-        {PMIdPatBS, &p->m_patBS, "Border size must be > 0."},
+        {PMIdPatMX, &p->m_patMX, wxTRANSLATE("Model size X must be > 0.")},
+        {PMIdPatMY, &p->m_patMY, wxTRANSLATE("Model size Y must be > 0.")},
+        {PMIdPatPS, &p->m_patPS, wxTRANSLATE("Pixel size must be > 0.")},
+        {PMIdPatCL, &p->m_patCL, wxTRANSLATE("Color layer must be > 0.")},
+        {PMIdPatBT, &p->m_patBT, wxTRANSLATE("Base thickness must be > 0.")},
+        {PMIdPatBS, &p->m_patBS, wxTRANSLATE("Border size must be > 0.")},
     };
     for (const SBox& b : boxes) {
         if (b.id != id)
@@ -253,7 +255,7 @@ bool PMEnterPainting(SPMParams* p, int id, const SPMEnterIO& io)
             io.show(PMIdPatMX, p->m_patMX);
         }
     }
-    if (!PMTake(io, PMIdTol, &p->m_tol, EPMRule::NonPositive, "Tolerance must be <= 0."))
+    if (!PMTake(io, PMIdTol, &p->m_tol, EPMRule::NonPositive, wxTRANSLATE("Tolerance must be <= 0.")))
         return false;
     if (id == PMIdPatMX || id == PMIdPatMY || id == PMIdPatPS)
         io.calc(EPMCalc::Painting);
@@ -264,12 +266,12 @@ bool PMEnterPillar(SPMParams* p, const SPMEnterIO& io)
 {
     struct SBox { int id; double* field; EPMRule rule; const char* message; };
     const SBox boxes[] = {
-        {PMIdPilW, &p->m_pilW, EPMRule::Positive, "Width in X must be > 0."},
-        {PMIdPilH, &p->m_pilH, EPMRule::Positive, "Height in Z must be > 0."},
-        {PMIdPilT, &p->m_pilT, EPMRule::Positive, "Thickness must be > 0."},
-        {PMIdPilD, &p->m_pilD, EPMRule::Positive, "Depth must be > 0."},
-        {PMIdPilCH, &p->m_pilCH, EPMRule::NonNegative, "Cap height must be >= 0."},
-        {PMIdPilBH, &p->m_pilBH, EPMRule::NonNegative, "Base height must be >= 0."},
+        {PMIdPilW, &p->m_pilW, EPMRule::Positive, wxTRANSLATE("Width in X must be > 0.")},
+        {PMIdPilH, &p->m_pilH, EPMRule::Positive, wxTRANSLATE("Height in Z must be > 0.")},
+        {PMIdPilT, &p->m_pilT, EPMRule::Positive, wxTRANSLATE("Thickness must be > 0.")},
+        {PMIdPilD, &p->m_pilD, EPMRule::Positive, wxTRANSLATE("Depth must be > 0.")},
+        {PMIdPilCH, &p->m_pilCH, EPMRule::NonNegative, wxTRANSLATE("Cap height must be >= 0.")},
+        {PMIdPilBH, &p->m_pilBH, EPMRule::NonNegative, wxTRANSLATE("Base height must be >= 0.")},
     };
     for (const SBox& b : boxes)
         if (!PMTake(io, b.id, b.field, b.rule, b.message))
@@ -283,7 +285,7 @@ bool PMEnterPuzzle(SPMParams* p, int id, const SPMEnterIO& io)
     if (id == PMIdPuzMX || id == PMIdPuzMY) {
         const bool isX = id == PMIdPuzMX;
         if (!PMTake(io, id, isX ? &p->m_puzMX : &p->m_puzMY, EPMRule::Positive,
-                    isX ? "Model size X must be > 0." : "Model size Y must be > 0."))
+                    isX ? wxTRANSLATE("Model size X must be > 0.") : wxTRANSLATE("Model size Y must be > 0.")))
             return false;
         const SPMExtent e = io.extent();
         if (e.known && e.x > 0 && e.y > 0) {
@@ -301,21 +303,21 @@ bool PMEnterPuzzle(SPMParams* p, int id, const SPMEnterIO& io)
     std::string text = io.text(PMIdPuzT1);
     bool ok = PMParseNumber(text, &v), leading = PMLeadingNumber(text, &lead);
     if (!PMTakeOrdered(io, PMIdPuzT1, &p->m_puzT1, ok && v > 0 && v < p->m_puzT2, v, leading, lead <= 0,
-                       "Min thickness must be > 0.", "Min thickness must be < Max thickness."))
+                       wxTRANSLATE("Min thickness must be > 0."), wxTRANSLATE("Min thickness must be < Max thickness.")))
         return false;
     text = io.text(PMIdPuzT2);
     ok = PMParseNumber(text, &v);
     leading = PMLeadingNumber(text, &lead);
     if (!PMTakeOrdered(io, PMIdPuzT2, &p->m_puzT2, ok && v > 0 && v > p->m_puzT1, v, leading, lead <= 0,
-                       "Max thickness must be > 0.", "Max thickness must be > Min thickness."))
+                       wxTRANSLATE("Max thickness must be > 0."), wxTRANSLATE("Max thickness must be > Min thickness.")))
         return false;
     text = io.text(PMIdPuzCH);
     ok = PMParseNumber(text, &v);
     leading = PMLeadingNumber(text, &lead);
     if (!PMTakeOrdered(io, PMIdPuzCH, &p->m_puzCH, ok && v >= 0 && v < p->m_puzT1, v, leading, lead < 0,
-                       "Base chamfer must be >= 0.", "Base chamfer must be < Min thickness."))
+                       wxTRANSLATE("Base chamfer must be >= 0."), wxTRANSLATE("Base chamfer must be < Min thickness.")))
         return false;
-    if (!PMTake(io, PMIdReso, &p->m_reso, EPMRule::Positive, "Resolution must be > 0."))
+    if (!PMTake(io, PMIdReso, &p->m_reso, EPMRule::Positive, wxTRANSLATE("Resolution must be > 0.")))
         return false;
     PMTakeAny(io, PMIdTol, &p->m_tol);
     if (id == PMIdPuzMX || id == PMIdPuzMY || id == PMIdReso || id == PMIdTol)

@@ -42,10 +42,10 @@ constexpr int kPMTextCaption = 42;        // "Photo magic"
 const wxSize kPMSpinSize = wxDefaultSize;
 
 const char kPMPhotoWildcard[] =
-    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;"
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
-    "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*";
+    "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
 
 // Text rendered through the toolkit's text shape: at (0, 0), unturned, top-left aligned.
 class CPMShapeTextRaster : public IPMTextRaster {
@@ -236,139 +236,139 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     title->SetFont(titleFont);
 
     // ---- method and photo ----
-    m_choMethod = choice(PMIdMethod, {"Balloon", "Cutter", "Extrusion", "Morphing", "Painting", "Pillar", "Puzzle"},
+    m_choMethod = choice(PMIdMethod, {wxTRANSLATE("Balloon"), wxTRANSLATE("Cutter"), wxTRANSLATE("Extrusion"), wxTRANSLATE("Morphing"), wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
                          p.m_method);
-    wxBoxSizer* rowMethod = labelRow(label("Method"), m_choMethod);
+    wxBoxSizer* rowMethod = labelRow(label(wxTRANSLATE("Method")), m_choMethod);
     auto* browse = new wxButton(this, PMIdBrowse, _("Browse"), wxDefaultPosition, wxSize(60, -1));
-    wxBoxSizer* rowPhoto = labelRow(label("Select photo"), browse);
+    wxBoxSizer* rowPhoto = labelRow(label(wxTRANSLATE("Select photo")), browse);
 
     // ---- Balloon ----
     m_gridBal = grid();
     m_txtBalMX = number(PMIdBalMX, p.m_balMX);
     m_txtBalMZ = number(PMIdBalMZ, p.m_balMZ);
     m_txtBalEX = number(PMIdBalEX, p.m_balEX);
-    cell(m_gridBal, label("Model size X"), m_txtBalMX, wxALIGN_RIGHT);
-    cell(m_gridBal, label("Model size Z"), m_txtBalMZ, wxALIGN_RIGHT);
-    cell(m_gridBal, label("Expansion"), m_txtBalEX, wxALIGN_RIGHT);
+    cell(m_gridBal, label(wxTRANSLATE("Model size X")), m_txtBalMX, wxALIGN_RIGHT);
+    cell(m_gridBal, label(wxTRANSLATE("Model size Z")), m_txtBalMZ, wxALIGN_RIGHT);
+    cell(m_gridBal, label(wxTRANSLATE("Expansion")), m_txtBalEX, wxALIGN_RIGHT);
 
     // ---- Cutter ----
-    wxStaticText* flipLabel = label("Flip photo");
+    wxStaticText* flipLabel = label(wxTRANSLATE("Flip photo"));
     wxRadioButton* flipNo = nullptr;
-    m_radCutFlipYes = pair(PMIdCutFlipYes, "Yes", "No", p.m_cutFL, &flipNo);
+    m_radCutFlipYes = pair(PMIdCutFlipYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutFL, &flipNo);
     m_rowCutFlip = yesNoRow(flipLabel, m_radCutFlipYes, flipNo);
-    wxStaticText* innerLabel = label("Inner pattern");
+    wxStaticText* innerLabel = label(wxTRANSLATE("Inner pattern"));
     wxRadioButton* innerNo = nullptr;
-    m_radCutInnerYes = pair(PMIdCutInnerYes, "Yes", "No", p.m_cutIN, &innerNo);
+    m_radCutInnerYes = pair(PMIdCutInnerYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutIN, &innerNo);
     m_rowCutInner = yesNoRow(innerLabel, m_radCutInnerYes, innerNo);
     wxRadioButton* cutText = nullptr;
-    m_radCutPhoto = pair(PMIdCutPhoto, "Photo", "Text", p.m_cutPH, &cutText);
+    m_radCutPhoto = pair(PMIdCutPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_cutPH, &cutText);
     m_rowCutPhTx = pairRow(m_radCutPhoto, cutText, 1);
     m_gridCut = grid();
     m_btnCutFont = new wxButton(this, PMIdCutFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
     m_lblCutFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontCut), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridCut, m_btnCutFont, m_lblCutFont, wxALIGN_RIGHT);
     m_txtCutText = entry(PMIdCutText);
-    cell(m_gridCut, label("Text"), m_txtCutText, wxALIGN_RIGHT);
-    const char* cutLabels[8] = {"Width in X", "Depth in Z", "Inner depth", "Inner clearance",
-                                "Blade wall", "Cutter Wall", "Base wall", "Base thickness"};
+    cell(m_gridCut, label(wxTRANSLATE("Text")), m_txtCutText, wxALIGN_RIGHT);
+    const char* cutLabels[8] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Depth in Z"), wxTRANSLATE("Inner depth"), wxTRANSLATE("Inner clearance"),
+                                wxTRANSLATE("Blade wall"), wxTRANSLATE("Cutter Wall"), wxTRANSLATE("Base wall"), wxTRANSLATE("Base thickness")};
     const double cutValues[8] = {p.m_cutW, p.m_cutD, p.m_cutID, p.m_cutIC, p.m_cutBL, p.m_cutWT, p.m_cutBW, p.m_cutBT};
     for (int k = 0; k < 8; ++k) {
         wxStaticText* text = label(cutLabels[k]);
         m_txtCut[k] = number(PMIdCutW + k, cutValues[k]);
         cell(m_gridCut, text, m_txtCut[k], wxALIGN_RIGHT);
     }
-    wxStaticText* baseHoleLabel = label("Base hole");
-    m_radCutBaseHYes = pair(PMIdCutBaseHYes, "Yes", "No", p.m_cutBH, &m_radCutBaseHNo);
+    wxStaticText* baseHoleLabel = label(wxTRANSLATE("Base hole"));
+    m_radCutBaseHYes = pair(PMIdCutBaseHYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutBH, &m_radCutBaseHNo);
     m_rowCutBaseH = yesNoRow(baseHoleLabel, m_radCutBaseHYes, m_radCutBaseHNo);
 
     // ---- Extrusion ----
     wxRadioButton* extNeg = nullptr;
-    m_radExtPos = pair(PMIdExtPos, "Positive", "Negative", p.m_extPOS, &extNeg);
+    m_radExtPos = pair(PMIdExtPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_extPOS, &extNeg);
     m_rowExtPosNeg = pairRow(m_radExtPos, extNeg, 2);
     wxRadioButton* extText = nullptr;
-    m_radExtPhoto = pair(PMIdExtPhoto, "Photo", "Text", p.m_extPH, &extText);
+    m_radExtPhoto = pair(PMIdExtPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_extPH, &extText);
     m_rowExtPhTx = pairRow(m_radExtPhoto, extText, 1);
     m_gridExt = grid();
     m_btnExtFont = new wxButton(this, PMIdExtFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
     m_lblExtFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontExt), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridExt, m_btnExtFont, m_lblExtFont, wxALIGN_LEFT);
-    wxStaticText* extTextLabel = label("Text");
+    wxStaticText* extTextLabel = label(wxTRANSLATE("Text"));
     m_txtExtText = entry(PMIdExtText);
     cell(m_gridExt, extTextLabel, m_txtExtText, wxALIGN_RIGHT);
-    wxStaticText* extLabel = label("Model size X");
+    wxStaticText* extLabel = label(wxTRANSLATE("Model size X"));
     m_txtExtMX = number(PMIdExtMX, p.m_extMX);
     cell(m_gridExt, extLabel, m_txtExtMX, wxALIGN_RIGHT);
-    extLabel = label("Model size Y");
+    extLabel = label(wxTRANSLATE("Model size Y"));
     m_txtExtMY = number(PMIdExtMY, p.m_extMY);
     cell(m_gridExt, extLabel, m_txtExtMY, wxALIGN_RIGHT);
-    extLabel = label("Extrusion");
+    extLabel = label(wxTRANSLATE("Extrusion"));
     m_txtExtMZ = number(PMIdExtMZ, p.m_extMZ);
     cell(m_gridExt, extLabel, m_txtExtMZ, wxALIGN_RIGHT);
-    extLabel = label("Elevation");
+    extLabel = label(wxTRANSLATE("Elevation"));
     m_txtExtEL = number(PMIdExtEL, p.m_extEL);
     cell(m_gridExt, extLabel, m_txtExtEL, wxALIGN_RIGHT);
-    extLabel = label("Elevation angle");
+    extLabel = label(wxTRANSLATE("Elevation angle"));
     m_spnExtEA = spin(PMIdExtEA, 0, 90, p.m_extEA);
     cell(m_gridExt, extLabel, m_spnExtEA, wxALIGN_RIGHT);
-    extLabel = label("Expansion");
+    extLabel = label(wxTRANSLATE("Expansion"));
     m_txtExtEX = number(PMIdExtEX, p.m_extEX);
     cell(m_gridExt, extLabel, m_txtExtEX, wxALIGN_RIGHT);
-    extLabel = label("Clearance");
+    extLabel = label(wxTRANSLATE("Clearance"));
     m_spnExtBC = spin(PMIdExtBC, 0, 10, p.m_extBC);
     cell(m_gridExt, extLabel, m_spnExtBC, wxALIGN_RIGHT);
-    extLabel = label("Support");
-    m_choExtSU = choice(PMIdExtSU, {"Concave Arc", "Convex Arc", "Triangle", "Vertical", "Void"}, p.m_extSU);
+    extLabel = label(wxTRANSLATE("Support"));
+    m_choExtSU = choice(PMIdExtSU, {wxTRANSLATE("Concave Arc"), wxTRANSLATE("Convex Arc"), wxTRANSLATE("Triangle"), wxTRANSLATE("Vertical"), wxTRANSLATE("Void")}, p.m_extSU);
     cell(m_gridExt, extLabel, m_choExtSU, wxALIGN_RIGHT);
-    extLabel = label("Base shape");
+    extLabel = label(wxTRANSLATE("Base shape"));
     m_choExtBS = choice(PMIdExtBS,
-                        {"Rectangle", "Rounded Rect", "Pentagon", "Hexagon", "Octagon", "Circle", "Original",
-                         "Photo size"},
+                        {wxTRANSLATE("Rectangle"), wxTRANSLATE("Rounded Rect"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("Original"),
+                         wxTRANSLATE("Photo size")},
                         p.m_extBS);
     cell(m_gridExt, extLabel, m_choExtBS, wxALIGN_RIGHT);
-    extLabel = label("Base thickness");
+    extLabel = label(wxTRANSLATE("Base thickness"));
     m_txtExtBT = number(PMIdExtBT, p.m_extBT);
     cell(m_gridExt, extLabel, m_txtExtBT, wxALIGN_RIGHT);
-    extLabel = label("Keychain hole");
+    extLabel = label(wxTRANSLATE("Keychain hole"));
     m_txtExtKH = number(PMIdExtKH, p.m_extKH);
     cell(m_gridExt, extLabel, m_txtExtKH, wxALIGN_RIGHT);
 
     // ---- Morphing ----
     wxRadioButton* morNeg = nullptr;
-    m_radMorPos = pair(PMIdMorPos, "Positive", "Negative", p.m_morPOS, &morNeg);
+    m_radMorPos = pair(PMIdMorPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_morPOS, &morNeg);
     m_rowMorPosNeg = pairRow(m_radMorPos, morNeg, 2);
     wxRadioButton* morText = nullptr;
-    m_radMorPhoto = pair(PMIdMorPhoto, "Photo", "Text", p.m_morPH, &morText);
+    m_radMorPhoto = pair(PMIdMorPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_morPH, &morText);
     m_rowMorPhTx = pairRow(m_radMorPhoto, morText, 1);
     m_gridMor = grid();
     m_btnMorFont = new wxButton(this, PMIdMorFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
     m_lblMorFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontMor), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridMor, m_btnMorFont, m_lblMorFont, wxALIGN_LEFT);
-    wxStaticText* morLabel = label("Text 1");
+    wxStaticText* morLabel = label(wxTRANSLATE("Text 1"));
     m_txtMorText1 = entry(PMIdMorText1);
     cell(m_gridMor, morLabel, m_txtMorText1, wxALIGN_RIGHT);
-    morLabel = label("Text 2");
+    morLabel = label(wxTRANSLATE("Text 2"));
     m_txtMorText2 = entry(PMIdMorText2);
     cell(m_gridMor, morLabel, m_txtMorText2, wxALIGN_RIGHT);
-    morLabel = label("Model size X");
+    morLabel = label(wxTRANSLATE("Model size X"));
     m_txtMorMX = number(PMIdMorMX, p.m_morMX);
     cell(m_gridMor, morLabel, m_txtMorMX, wxALIGN_RIGHT);
-    morLabel = label("Model size Y");
+    morLabel = label(wxTRANSLATE("Model size Y"));
     m_txtMorMY = number(PMIdMorMY, p.m_morMY);
     cell(m_gridMor, morLabel, m_txtMorMY, wxALIGN_RIGHT);
-    morLabel = label("Model size Z");
+    morLabel = label(wxTRANSLATE("Model size Z"));
     m_txtMorMZ = number(PMIdMorMZ, p.m_morMZ);
     cell(m_gridMor, morLabel, m_txtMorMZ, wxALIGN_RIGHT);
-    morLabel = label("Text baseline");
+    morLabel = label(wxTRANSLATE("Text baseline"));
     m_spnMorTB = spin(PMIdMorTB, 1, 20, p.m_morTB);
     cell(m_gridMor, morLabel, m_spnMorTB, wxALIGN_RIGHT);
-    morLabel = label("Base thickness");
+    morLabel = label(wxTRANSLATE("Base thickness"));
     m_txtMorBT = number(PMIdMorBT, p.m_morBT);
     cell(m_gridMor, morLabel, m_txtMorBT, wxALIGN_RIGHT);
 
     // ---- Painting ----
     m_gridPat = grid();
-    const char* patLabels[6] = {"Model size X", "Model size Y", "Pixel size", "Color layer", "Base thickness",
-                                "Border size"};
+    const char* patLabels[6] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"), wxTRANSLATE("Pixel size"), wxTRANSLATE("Color layer"), wxTRANSLATE("Base thickness"),
+                                wxTRANSLATE("Border size")};
     const double patValues[6] = {p.m_patMX, p.m_patMY, p.m_patPS, p.m_patCL, p.m_patBT, p.m_patBS};
     for (int k = 0; k < 6; ++k) {
         wxStaticText* text = label(patLabels[k]);
@@ -378,13 +378,13 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
 
     // ---- Pillar ----
     wxRadioButton* pilDark = nullptr;
-    m_radPilBright = pair(PMIdPilBright, "Bright", "Dark", p.m_pilBRI, &pilDark);
+    m_radPilBright = pair(PMIdPilBright, wxTRANSLATE("Bright"), wxTRANSLATE("Dark"), p.m_pilBRI, &pilDark);
     m_rowPilBriDar = pairRow(m_radPilBright, pilDark, 2);
-    wxStaticText* patternLabel = label("Pattern");
-    m_choPilPat = choice(PMIdPilPat, {"Line", "Circle", "Semicircle", "Sawtooth", "Sine", "Random"}, p.m_pilPAT);
+    wxStaticText* patternLabel = label(wxTRANSLATE("Pattern"));
+    m_choPilPat = choice(PMIdPilPat, {wxTRANSLATE("Line"), wxTRANSLATE("Circle"), wxTRANSLATE("Semicircle"), wxTRANSLATE("Sawtooth"), wxTRANSLATE("Sine"), wxTRANSLATE("Random")}, p.m_pilPAT);
     m_rowPilPat = labelRow(patternLabel, m_choPilPat);
     m_gridPil = grid();
-    const char* pilLabels[6] = {"Width in X", "Height in Z", "Thickness", "Depth in Y", "Cap height", "Base height"};
+    const char* pilLabels[6] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Height in Z"), wxTRANSLATE("Thickness"), wxTRANSLATE("Depth in Y"), wxTRANSLATE("Cap height"), wxTRANSLATE("Base height")};
     const double pilValues[6] = {p.m_pilW, p.m_pilH, p.m_pilT, p.m_pilD, p.m_pilCH, p.m_pilBH};
     for (int k = 0; k < 6; ++k) {
         wxStaticText* text = label(pilLabels[k]);
@@ -394,39 +394,39 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
 
     // ---- Puzzle ----
     m_gridPuz = grid();
-    wxStaticText* puzLabel = label("Model size X");
+    wxStaticText* puzLabel = label(wxTRANSLATE("Model size X"));
     m_txtPuzMX = number(PMIdPuzMX, p.m_puzMX);
     cell(m_gridPuz, puzLabel, m_txtPuzMX, wxALIGN_LEFT);
-    puzLabel = label("Model size Y");
+    puzLabel = label(wxTRANSLATE("Model size Y"));
     m_txtPuzMY = number(PMIdPuzMY, p.m_puzMY);
     cell(m_gridPuz, puzLabel, m_txtPuzMY, wxALIGN_LEFT);
-    puzLabel = label("Min thickness");
+    puzLabel = label(wxTRANSLATE("Min thickness"));
     m_txtPuzT1 = number(PMIdPuzT1, p.m_puzT1);
     cell(m_gridPuz, puzLabel, m_txtPuzT1, wxALIGN_LEFT);
-    puzLabel = label("Max thickness");
+    puzLabel = label(wxTRANSLATE("Max thickness"));
     m_txtPuzT2 = number(PMIdPuzT2, p.m_puzT2);
     cell(m_gridPuz, puzLabel, m_txtPuzT2, wxALIGN_LEFT);
-    puzLabel = label("X section");
+    puzLabel = label(wxTRANSLATE("X section"));
     m_spnPuzXS = spin(PMIdPuzXS, 2, 100, p.m_puzXS);
     cell(m_gridPuz, puzLabel, m_spnPuzXS, wxALIGN_LEFT);
-    puzLabel = label("Y section");
+    puzLabel = label(wxTRANSLATE("Y section"));
     m_spnPuzYS = spin(PMIdPuzYS, 2, 100, p.m_puzYS);
     cell(m_gridPuz, puzLabel, m_spnPuzYS, wxALIGN_LEFT);
-    puzLabel = label("Base chamfer");
+    puzLabel = label(wxTRANSLATE("Base chamfer"));
     m_txtPuzCH = number(PMIdPuzCH, p.m_puzCH);
     cell(m_gridPuz, puzLabel, m_txtPuzCH, wxALIGN_LEFT);
 
     // ---- shared rows ----
-    wxStaticText* resoLabel = label("Resolution");
+    wxStaticText* resoLabel = label(wxTRANSLATE("Resolution"));
     m_txtReso = number(PMIdReso, p.m_reso);
     m_rowReso = labelRow(resoLabel, m_txtReso);
-    wxStaticText* tolLabel = label("Tolerance");
+    wxStaticText* tolLabel = label(wxTRANSLATE("Tolerance"));
     m_txtTol = number(PMIdTol, p.m_tol);
     m_rowTol = labelRow(tolLabel, m_txtTol);
-    wxStaticText* sizeLabel = label("Text size");
+    wxStaticText* sizeLabel = label(wxTRANSLATE("Text size"));
     m_spnTxtSize = spin(PMIdTxtSize, 0, 10, int(p.m_txtSize * 100.0f));
     m_rowTxtSize = labelRow(sizeLabel, m_spnTxtSize);
-    wxStaticText* fileLabel = label("File size");
+    wxStaticText* fileLabel = label(wxTRANSLATE("File size"));
     m_lblFileSize = new wxStaticText(this, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
     wxBoxSizer* rowFile = labelRow(fileLabel, m_lblFileSize);
     m_btnSave = new wxButton(this, wxID_OK, _("Save model"));

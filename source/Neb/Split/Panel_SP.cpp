@@ -140,7 +140,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_secOfs[a].assign(size_t(a == 0 ? m_s.m_secX : a == 1 ? m_s.m_secY : m_s.m_secZ) - 1, 0.0f);
 
     wxArrayString units;
-    for (const char* word : {"Meter", "Decimeter", "Centimeter", "Millimeter", "Inch"})
+    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"), wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
         units.Add(wxGetTranslation(word));
     const int choice = ShellChoice(_("Press Cancel to apply the last used unit."), _("Select unit"), units,
                                    m_s.m_unit, this);
@@ -183,18 +183,18 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     auto* input = new wxFlexGridSizer(2, 4, 5);
     input->AddGrowableCol(0);
     m_choiceMethod = new wxChoice(this, 0, wxDefaultPosition, wxSize(100, -1));
-    for (const char* item : {"Planar cut", "Natural cut", "Grid cut", "Radial cut"})
+    for (const char* item : {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut"), wxTRANSLATE("Grid cut"), wxTRANSLATE("Radial cut")})
         m_choiceMethod->Append(wxGetTranslation(item));
     m_choiceMethod->SetSelection(s.m_method);
     m_choiceUnit = new wxChoice(this, 1, wxDefaultPosition, wxSize(60, -1));
-    for (const char* item : {"meter", "dm", "cm", "mm", "inch"})
+    for (const char* item : {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")})
         m_choiceUnit->Append(wxGetTranslation(item));
     m_choiceUnit->SetSelection(s.m_unit >= 0 && s.m_unit <= 4 ? s.m_unit : 4);
     input->Add(new wxStaticText(this, wxID_ANY, _("Method")), 0, wxALIGN_CENTER_VERTICAL);
     input->Add(m_choiceMethod, 0, wxALIGN_RIGHT);
     input->Add(new wxStaticText(this, wxID_ANY, _("Unit")), 0, wxALIGN_CENTER_VERTICAL);
     input->Add(m_choiceUnit, 0, wxALIGN_RIGHT);
-    const char* sizeLabels[3] = {"Model size X", "Model size Y", "Model size Z"};
+    const char* sizeLabels[3] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"), wxTRANSLATE("Model size Z")};
     for (int a = 0; a < 3; ++a) {
         m_textSize[a] = text(kSplitSizeIds + a, m_sizes[a], 60);
         input->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(sizeLabels[a])), 0, wxALIGN_CENTER_VERTICAL);
@@ -318,7 +318,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     plugDowel->Add(m_radioDowel);
     row(plugDowel);
     auto* connType = new wxBoxSizer(wxHORIZONTAL);
-    const char* forms[3] = {"Terrace", "Claw", "Pyramid"};
+    const char* forms[3] = {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")};
     for (int k = 0; k < 3; ++k) {
         m_radioTCP[k] = new wxRadioButton(this, kSplitTCPIds + k, wxGetTranslation(forms[k]), wxDefaultPosition,
                                           wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
@@ -329,7 +329,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_radioTCP[s.m_connType]->SetValue(true);
     row(connType);
     m_choicePlugShape = new wxChoice(this, kSplitPlugShapeId, wxDefaultPosition, wxSize(100, -1));
-    for (const char* item : {"Triangle", "Square", "Pentagon", "Hexagon", "Octagon", "Circle", "D-shape"})
+    for (const char* item : {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")})
         m_choicePlugShape->Append(wxGetTranslation(item));
     m_choicePlugShape->SetSelection(s.m_plugShape);
     labelled(_("Plug shape"), m_choicePlugShape, &m_labelPlugShape);
@@ -477,8 +477,8 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
     double v = 0;
     if (id >= kSplitSizeIds && id < kSplitSizeIds + 3) {
         const int a = id - kSplitSizeIds;
-        const char* messages[3] = {"Model size X must be > 0.", "Model size Y must be > 0.",
-                                   "Model size Z must be > 0."};
+        const char* messages[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."),
+                                   wxTRANSLATE("Model size Z must be > 0.")};
         if (!TakeBox(m_textSize[a], 0, HUGE_VAL, true, messages[a], m_sizes[a] * float(m_scale), &v))
             return;
         SetXYZ(a, float(v));
@@ -486,8 +486,8 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
     }
     if (m_s.m_method < 2) {
         float* coef[4] = {&m_s.m_a, &m_s.m_b, &m_s.m_c, &m_s.m_d};
-        const char* coefMessages[4] = {"A must be between -1 and 1.", "B must be between -1 and 1.",
-                                       "C must be between -1 and 1.", "D must be between -1 and 1."};
+        const char* coefMessages[4] = {wxTRANSLATE("A must be between -1 and 1."), wxTRANSLATE("B must be between -1 and 1."),
+                                       wxTRANSLATE("C must be between -1 and 1."), wxTRANSLATE("D must be between -1 and 1.")};
         for (int k = 0; k < 4; ++k) {
             if (!TakeBox(m_textCoef[k], -1, 1, false, coefMessages[k], *coef[k], &v))
                 return;
@@ -496,8 +496,8 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         }
         if (m_s.m_region) {
             float* reg[4] = {&m_s.m_rr, &m_s.m_rx, &m_s.m_ry, &m_s.m_rz};
-            const char* regMessages[4] = {"R must be between 0.01 and 1.", "X must be between 0 and 1.",
-                                          "Y must be between 0 and 1.", "Z must be between 0 and 1."};
+            const char* regMessages[4] = {wxTRANSLATE("R must be between 0.01 and 1."), wxTRANSLATE("X must be between 0 and 1."),
+                                          wxTRANSLATE("Y must be between 0 and 1."), wxTRANSLATE("Z must be between 0 and 1.")};
             for (int k = 0; k < 4; ++k) {
                 if (!TakeBox(m_textReg[k], k == 0 ? 0.01 : 0, 1, false, regMessages[k], *reg[k], &v))
                     return;
@@ -510,7 +510,7 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         std::vector<float>& list = m_secOfs[m_s.m_adjDir];
         if (m_s.m_adjPlane >= 0 && m_s.m_adjPlane < int(list.size())) {
             float& offset = list[size_t(m_s.m_adjPlane)];
-            if (!TakeBox(m_textAdjPos, -0.5, 0.5, false, "Adjustment must be between -0.5 and 0.5.", offset, &v))
+            if (!TakeBox(m_textAdjPos, -0.5, 0.5, false, wxTRANSLATE("Adjustment must be between -0.5 and 0.5."), offset, &v))
                 return;
             offset = float(v);
             m_sliderAdjPos->SetValue(SplitNearest(offset) + 50);
@@ -534,7 +534,7 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
     else
         m_textPlugDepth->ChangeValue(ValToStr(m_s.m_plugDepth));
     if (!m_s.m_plug) {
-        if (!TakeBox(m_textDowel, 0, HUGE_VAL, true, "Dowel size must be > 0.", m_s.m_dowelSize, &v))
+        if (!TakeBox(m_textDowel, 0, HUGE_VAL, true, wxTRANSLATE("Dowel size must be > 0."), m_s.m_dowelSize, &v))
             return;
         m_s.m_dowelSize = v;
     }
