@@ -64,20 +64,20 @@ constexpr int kMeshOffsetResolution = 300;
 constexpr int kMeshSphereLines = 72;
 
 const char kMeshPromptBox[] =
-    "Enter wall thickness and box shape.\n\nExample 1: 10 (wall: 10, cube box).\n\nExample 2: -8 cylinder "
-    "(wall: -8, cylinder box)\n\nExample 3: 0 sphere (wall: 0, sphere box)\n";
+    wxTRANSLATE("Enter wall thickness and box shape.\n\nExample 1: 10 (wall: 10, cube box).\n\nExample 2: -8 cylinder "
+    "(wall: -8, cylinder box)\n\nExample 3: 0 sphere (wall: 0, sphere box)\n");
 const char kMeshPromptDepth[] =
-    "Enter direction and resolution of the depth map.\n\nExample 1: +x 300 (+x direction, 300-pixel wide).\n"
+    wxTRANSLATE("Enter direction and resolution of the depth map.\n\nExample 1: +x 300 (+x direction, 300-pixel wide).\n"
     "Example 2: -x 200 (-x direction, 200-pixel wide).\nExample 3: +y 500 (+y direction, 500-pixel wide).\n"
     "Example 4: -y 400 (-y direction, 400-pixel wide).\nExample 5: +z 700 (+z direction, 700-pixel wide).\n"
-    "Example 6: -z 600 (-z direction, 600-pixel wide).\n";
-const char kMeshPromptHollow[] = "Enter distance between the original surface and\nthe inner surface (to be generated).";
-const char kMeshPromptImprint[] = "Enter any text. It will be imprinted on\nthe largest planar face of the model.";
+    "Example 6: -z 600 (-z direction, 600-pixel wide).\n");
+const char kMeshPromptHollow[] = wxTRANSLATE("Enter distance between the original surface and\nthe inner surface (to be generated).");
+const char kMeshPromptImprint[] = wxTRANSLATE("Enter any text. It will be imprinted on\nthe largest planar face of the model.");
 const char kMeshPromptInflate[] =
-    "Enter inflation distance. To deflate the mesh,\nenter a negative distance.\n\nExample 1: 3.2 (Inflate by 3.2)"
-    "\n\nExample 2: -5.7 (Deflate by 5.7)\n";
-const char kMeshPromptDensify[] = "Enter edge length.\n";
-const char kMeshPromptSimplify[] = "Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n";
+    wxTRANSLATE("Enter inflation distance. To deflate the mesh,\nenter a negative distance.\n\nExample 1: 3.2 (Inflate by 3.2)"
+    "\n\nExample 2: -5.7 (Deflate by 5.7)\n");
+const char kMeshPromptDensify[] = wxTRANSLATE("Enter edge length.\n");
+const char kMeshPromptSimplify[] = wxTRANSLATE("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n");
 const char kMeshPromptRelief[] =
     wxTRANSLATE("Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "
     "depth: 5)\n");
@@ -323,7 +323,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
     case kMeshProcDepth: {
         const CCube<float> box = mesh.BoundingCube();
         if (!(double(box.x1 - box.x0) * double(box.y1 - box.y0) * double(box.z1 - box.z0) != 0)) {
-            inform("Failed to generate the depth map.");
+            inform(wxTRANSLATE("Failed to generate the depth map."));
             return;
         }
         if (!ask(kMeshPromptDepth, "+x 500"))
@@ -342,7 +342,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
                 throw std::bad_alloc();
             image.Alloc(w, h);
         } catch (const std::bad_alloc&) {
-            inform("Insufficient memory.");
+            inform(wxTRANSLATE("Insufficient memory."));
             return;
         }
         mesh.GetCoord(&list, nullptr);
@@ -355,7 +355,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
             return;
         const int made = HollowMesh(mesh, answer.ToFloat(0, 0), &list);
         if (made == 0) {
-            inform("Failed to hollow the mesh.");
+            inform(wxTRANSLATE("Failed to hollow the mesh."));
             return;
         }
         if (made < 0) {
@@ -373,7 +373,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
         if (!text.GetTextImage(&raster))
             return;
         if (!Imprint(&mesh, raster.Ptr(), raster.Width(), raster.Height())) {
-            inform("Failed to imprint the text.");
+            inform(wxTRANSLATE("Failed to imprint the text."));
             return;
         }
         break;
@@ -385,7 +385,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
         std::vector<float> result;
         if (list.empty() || InflateMesh(list.data(), int(list.size()), answer.ToFloat(0, 0), kMeshOffsetResolution,
                                         &result) <= 0) {
-            inform("Failed to inflate/deflate the mesh.");
+            inform(wxTRANSLATE("Failed to inflate/deflate the mesh."));
             return;
         }
         list = std::move(result);
@@ -394,13 +394,13 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
     case kMeshProcRepair:
         switch (Repair(&mesh)) {
         case 0:
-            inform("No holes found on the mesh.");
+            inform(wxTRANSLATE("No holes found on the mesh."));
             return;
         case -1:
-            inform("Failed to repair the mesh.");
+            inform(wxTRANSLATE("Failed to repair the mesh."));
             return;
         case 2:
-            inform("Some holes cannot be repaired.");
+            inform(wxTRANSLATE("Some holes cannot be repaired."));
             break;
         default:
             break;
@@ -413,7 +413,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
         if (!ask(kMeshPromptDensify, "10"))
             return;
         if (mesh.Densify(answer.ToDouble(0, 0), &list, &colours) <= 0 || list.empty()) {
-            inform("Failed to densify the mesh.");
+            inform(wxTRANSLATE("Failed to densify the mesh."));
             return;
         }
         break;
@@ -422,7 +422,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
             return;
         if (mesh.Simplify(SimplifyTarget(answer.ToDouble(0, 0), mesh.FaceCount()), &list, &colours) <= 0 ||
             list.empty()) {
-            inform("Failed to simplify the mesh.");
+            inform(wxTRANSLATE("Failed to simplify the mesh."));
             return;
         }
         break;

@@ -153,6 +153,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
     int maskW = 0, maskH = 0;
     if (id == 6090) {
         const wxString answer = VYGetText(
+            // xgettext:no-c-format
             wxGetTranslation("Enter noise amplitude and density; or\nenter expected signal-to-noise ratio "
                              "(SNR).\n\nExample 1: 12.7 0.3 (Max noise amplitude: 12.7.\nNoise is added to 30% "
                              "pixels)\n\nExample 2: 10 (SNR: 10 dB. Noise is addedd to all pixels.)\n"),

@@ -189,6 +189,7 @@ void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
     const int id = 6341;
     QOR::CToken token;
     if (!InstrAsk(this, id,
+                  // xgettext:no-c-format
                   wxTRANSLATE("Enter COM port and percentage of power.\n\nExample 1: 1 10 (COM1, 10% power)\nExample 2: 7 100 "
                   "(COM7, 100% power)\nExample 3: 8 -1 (COM8, exit PC control)\n"),
                   m_pVYApp->GetLastUsedCOM() + " 10", &token))

@@ -98,7 +98,7 @@ void CVYFrame::OnToolCTRadon(wxCommandEvent& event)
     const wxString caption = Caption(event.GetId());
     double step = 0;
     int n = 0;
-    if (!VYCTAskStep(this, wxGetTranslation(wxString(kVYCTStepPrompt) + "\n"), caption, &step, &n))
+    if (!VYCTAskStep(this, wxGetTranslation(kVYCTStepPrompt) + "\n", caption, &step, &n))
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height(), L = std::max(W, H);
     CVYFrame* result = ToolSizedResult(wxGetTranslation("Radon"), L, n, 0);

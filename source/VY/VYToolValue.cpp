@@ -112,6 +112,7 @@ void CVYFrame::OnToolDataClampExt(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(
+        // xgettext:no-c-format
         wxGetTranslation("Enter percentage of extrema.\n\nExample: 0.5 0.2 (Clamp 0.5% min and 0.2% max)\n"),
         Caption(event.GetId()), "0.5 0.5");
     if (answer.empty())
@@ -155,6 +156,7 @@ void CVYFrame::OnToolDataNoise(wxCommandEvent& event)
         return;
     const wxString caption = Caption(event.GetId());
     const wxString answer = ToolAsk(
+        // xgettext:no-c-format
         wxGetTranslation("Enter noise amplitude and density; or\nenter expected signal-to-noise ratio (SNR).\n\n"
                          "Example 1: 12.7 0.3 (Max noise amplitude: 12.7.\nNoise is added to 30% pixels)\n\n"
                          "Example 2: 10 (SNR: 10 dB. Noise is addedd to all pixels.)\n"),

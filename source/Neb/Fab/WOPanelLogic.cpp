@@ -10,6 +10,8 @@
 #include <limits>
 #include <system_error>
 
+#include <wx/translation.h>
+
 using namespace QOR;
 
 SWOVisibility WOVisibleRows(const SWOSettings& s)
@@ -206,12 +208,12 @@ public:
     bool ModelSize(int eventId)
     {
         const int a = eventId - WOIdSizeX;
-        static const char* const kLow[3] = {"Model size X must be > 0.", "Model size Y must be > 0.",
-                                            "Model size Z must be > 0."};
-        static const char* const kHigh[3] = {"Model size X is too large.", "Model size Y is too large.",
-                                             "Model size Z is too large."};
-        static const char* const kFlat[3] = {"The model has no extent along X.", "The model has no extent along Y.",
-                                             "The model has no extent along Z."};
+        static const char* const kLow[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."),
+                                            wxTRANSLATE("Model size Z must be > 0.")};
+        static const char* const kHigh[3] = {wxTRANSLATE("Model size X is too large."), wxTRANSLATE("Model size Y is too large."),
+                                             wxTRANSLATE("Model size Z is too large.")};
+        static const char* const kFlat[3] = {wxTRANSLATE("The model has no extent along X."), wxTRANSLATE("The model has no extent along Y."),
+                                             wxTRANSLATE("The model has no extent along Z.")};
         const double e = m_n.extent[a];
         const std::string shown = WOValToStr(e * m_n.modelScale);
         const SWONumber n = WOReadNumber(m_text(eventId));
@@ -240,27 +242,27 @@ public:
         const bool sheet = m >= WO_Contour && m <= WO_Plate;
         if (sheet) {
             auto sheetSide = [this](double v) { return v > 0 && MM(v) <= 10000; };
-            if (!Take(WOIdSheetW, &m_s.WO_SHEET_W, sheetSide, "Sheet width must be > 0.", "Sheet width is too large.") ||
-                !Take(WOIdSheetH, &m_s.WO_SHEET_H, sheetSide, "Sheet height must be > 0.",
-                      "Sheet height is too large.") ||
-                !Take(WOIdSheetT, &m_s.WO_SHEET_T, positive, "Sheet thickness must be > 0."))
+            if (!Take(WOIdSheetW, &m_s.WO_SHEET_W, sheetSide, wxTRANSLATE("Sheet width must be > 0."), wxTRANSLATE("Sheet width is too large.")) ||
+                !Take(WOIdSheetH, &m_s.WO_SHEET_H, sheetSide, wxTRANSLATE("Sheet height must be > 0."),
+                      wxTRANSLATE("Sheet height is too large.")) ||
+                !Take(WOIdSheetT, &m_s.WO_SHEET_T, positive, wxTRANSLATE("Sheet thickness must be > 0.")))
                 return false;
         }
         if (m == WO_Module) {
-            if (!Take(WOIdBedD, &m_s.WO_PRINTER_D, positive, "Printer bed diameter must be > 0.") ||
-                !Take(WOIdPrintX, &m_s.WO_PRINTER_X, positive, "Printer X dimension must be > 0.") ||
-                !Take(WOIdPrintY, &m_s.WO_PRINTER_Y, positive, "Printer Y dimension must be > 0.") ||
-                !Take(WOIdPrintZ, &m_s.WO_PRINTER_Z, positive, "Printer Z dimension must be > 0."))
+            if (!Take(WOIdBedD, &m_s.WO_PRINTER_D, positive, wxTRANSLATE("Printer bed diameter must be > 0.")) ||
+                !Take(WOIdPrintX, &m_s.WO_PRINTER_X, positive, wxTRANSLATE("Printer X dimension must be > 0.")) ||
+                !Take(WOIdPrintY, &m_s.WO_PRINTER_Y, positive, wxTRANSLATE("Printer Y dimension must be > 0.")) ||
+                !Take(WOIdPrintZ, &m_s.WO_PRINTER_Z, positive, wxTRANSLATE("Printer Z dimension must be > 0.")))
                 return false;
         }
         auto dowel = [this](double v) { return MM(v) >= 1; };
         if (m == WO_Stack && eventId == WOIdStackDowel &&
-            !Take(WOIdStackDowel, &m_s.WO_S_DOWEL, dowel, "Dowel size must be > 1 mm."))
+            !Take(WOIdStackDowel, &m_s.WO_S_DOWEL, dowel, wxTRANSLATE("Dowel size must be > 1 mm.")))
             return false;
         if (m == WO_Hash || m == WO_Plate) {
             const double t = m_s.WO_SHEET_T;
             if (!Take(WOIdSlotTol, &m_s.WO_SLOT_T, [t](double v) { return std::fabs(v) < 0.5 * t; },
-                      "Tolerance must be less than\nhalf of the sheet thickness."))
+                      wxTRANSLATE("Tolerance must be less than\nhalf of the sheet thickness.")))
                 return false;
             if (m == WO_Hash && !m_s.WO_ORT) {
                 TakeAny(WOIdCenterX, &m_s.WO_RCX);
@@ -268,28 +270,28 @@ public:
             }
         }
         if ((m == WO_Stack || m == WO_Hash) &&
-            !Take(WOIdRingW, &m_s.WO_CONTOUR_W, positive, "Ring width must be > 0."))
+            !Take(WOIdRingW, &m_s.WO_CONTOUR_W, positive, wxTRANSLATE("Ring width must be > 0.")))
             return false;
         if (m == WO_Plate) {
             if (eventId == WOIdLowPoly) {
                 if (!Take(WOIdLowPoly, &m_n.lowPoly, [](double v) { return v > 0 && v <= 1; },
-                          "Low poly must be in between (0, 1]."))
+                          wxTRANSLATE("Low poly must be in between (0, 1].")))
                     return false;
                 m_out.plateMesh = true;
             }
             const double t = m_s.WO_SHEET_T;
             if (!Take(WOIdFingerW, &m_s.WO_FINGER_W, [t](double v) { return v >= t; },
-                      "Finger width must be >= sheet thickness."))
+                      wxTRANSLATE("Finger width must be >= sheet thickness.")))
                 return false;
         }
         if (m == WO_Relief) {
-            if (!Take(WOIdReliefT, &m_s.WO_RELIEF_T, positive, "Relief thickness must be > 0.") ||
-                !Take(WOIdBaseT, &m_s.WO_BASE_T, nonNegative, "Base thickness must be >= 0."))
+            if (!Take(WOIdReliefT, &m_s.WO_RELIEF_T, positive, wxTRANSLATE("Relief thickness must be > 0.")) ||
+                !Take(WOIdBaseT, &m_s.WO_BASE_T, nonNegative, wxTRANSLATE("Base thickness must be >= 0.")))
                 return false;
             m_out.reliefEnable = true;
             if (m_s.WO_POS && m_s.WO_BASE_T > 0 &&
-                (!Take(WOIdBorderS, &m_s.WO_BORDER_S, nonNegative, "Border size must be >= 0.") ||
-                 !Take(WOIdBorderT, &m_s.WO_BORDER_T, nonNegative, "Border thickness must be >= 0.")))
+                (!Take(WOIdBorderS, &m_s.WO_BORDER_S, nonNegative, wxTRANSLATE("Border size must be >= 0.")) ||
+                 !Take(WOIdBorderT, &m_s.WO_BORDER_T, nonNegative, wxTRANSLATE("Border thickness must be >= 0."))))
                 return false;
         }
         if (m == WO_Module && !Module(eventId, dowel))
@@ -297,16 +299,16 @@ public:
         if (m == WO_Spin && !Spin(eventId, positive))
             return false;
         if (m == WO_Spring &&
-            (!Take(WOIdLayerW, &m_s.WO_SGW, positive, "Layer width must be > 0.") ||
-             !Take(WOIdSpringT, &m_s.WO_SGT, positive, "Layer thickness must be > 0.") ||
-             !Take(WOIdSpringSep, &m_s.WO_SGS, positive, "Layer separation must be > 0.")))
+            (!Take(WOIdLayerW, &m_s.WO_SGW, positive, wxTRANSLATE("Layer width must be > 0.")) ||
+             !Take(WOIdSpringT, &m_s.WO_SGT, positive, wxTRANSLATE("Layer thickness must be > 0.")) ||
+             !Take(WOIdSpringSep, &m_s.WO_SGS, positive, wxTRANSLATE("Layer separation must be > 0."))))
             return false;
         if ((m == WO_Contour || m == WO_Relief || m == WO_Wireframe) &&
-            !Take(WOIdClearance, &m_s.WO_BCL, nonNegative, "Boundary clearance must be >= 0."))
+            !Take(WOIdClearance, &m_s.WO_BCL, nonNegative, wxTRANSLATE("Boundary clearance must be >= 0.")))
             return false;
         if ((m == WO_Contour || m == WO_Wireframe) &&
-            (!Take(WOIdSocketW, &m_s.WO_BASEW, positive, "Socket width must be > 0.") ||
-             !Take(WOIdSocketH, &m_s.WO_BASEH, positive, "Socket height must be > 0.")))
+            (!Take(WOIdSocketW, &m_s.WO_BASEW, positive, wxTRANSLATE("Socket width must be > 0.")) ||
+             !Take(WOIdSocketH, &m_s.WO_BASEH, positive, wxTRANSLATE("Socket height must be > 0."))))
             return false;
         return true;
     }
@@ -317,10 +319,10 @@ public:
         // A negative depth/width ratio would turn the connectors inside out: left out like text.
         TakeAny(WOIdPlugD, &m_s.WO_PLUG_D, false, true);
         if (eventId == WOIdModuleDowel &&
-            !Take(WOIdModuleDowel, &m_s.WO_M_DOWEL, dowel, "Dowel size must be > 1 mm."))
+            !Take(WOIdModuleDowel, &m_s.WO_M_DOWEL, dowel, wxTRANSLATE("Dowel size must be > 1 mm.")))
             return false;
         if (!Take(WOIdPlugTol, &m_s.WO_PLUG_T, [this](double v) { return std::fabs(MM(v)) <= 2; },
-                  "Absolute tolerance must be <= 2 mm."))
+                  wxTRANSLATE("Absolute tolerance must be <= 2 mm.")))
             return false;
         if (!m_s.WO_PARTNO)
             return true;
@@ -331,7 +333,7 @@ public:
         const long number = std::strtol(begin, &end, 10);
         if (end == begin || *end != '\0' || errno == ERANGE || number <= 0 ||
             number > std::numeric_limits<int>::max())
-            return Refuse(WOIdStartNo, "Start number must be >= 1.", std::to_string(m_s.WO_STANO));
+            return Refuse(WOIdStartNo, wxTRANSLATE("Start number must be >= 1."), std::to_string(m_s.WO_STANO));
         m_s.WO_STANO = int(number);
         // The prefix becomes part of file names and of figure command text.
         const std::string prefix = m_text(WOIdPrefix);
@@ -342,7 +344,7 @@ public:
                 clean = false;
         }
         if (!clean)
-            return Refuse(WOIdPrefix, "The prefix must not hold a path separator or a control character.",
+            return Refuse(WOIdPrefix, wxTRANSLATE("The prefix must not hold a path separator or a control character."),
                           m_s.WO_PREFIX);
         m_s.WO_PREFIX = prefix;
         return true;
@@ -353,24 +355,24 @@ public:
     {
         if (eventId == WOIdSphereAngle &&
             !Take(WOIdSphereAngle, &m_s.WO_SPH, [](double v) { return v >= 10 && v <= 350; },
-                  "Sphere angle must be >= 10.", "Sphere angle must be <= 350.", 10.0))
+                  wxTRANSLATE("Sphere angle must be >= 10."), wxTRANSLATE("Sphere angle must be <= 350."), 10.0))
             return false;
-        if (!Take(WOIdInnerD, &m_s.WO_MID, positive, "Inner diameter must be > 0.") ||
-            !Take(WOIdTopD, &m_s.WO_CTD, positive, "Top diameter must be > 0.") ||
-            !Take(WOIdBottomD, &m_s.WO_CBD, positive, "Bottom diameter must be > 0."))
+        if (!Take(WOIdInnerD, &m_s.WO_MID, positive, wxTRANSLATE("Inner diameter must be > 0.")) ||
+            !Take(WOIdTopD, &m_s.WO_CTD, positive, wxTRANSLATE("Top diameter must be > 0.")) ||
+            !Take(WOIdBottomD, &m_s.WO_CBD, positive, wxTRANSLATE("Bottom diameter must be > 0.")))
             return false;
         const int knots = std::min(std::max(m_s.WO_KNOT, 0), 7);
         for (int k = 0; k < knots; ++k) {
             if (!Take(WOIdKnotText + k, &m_s.WO_TKT[k], [](double v) { return v > 0 && v <= 1; },
-                      "Control point must be > 0.", "Control point must be <= 1."))
+                      wxTRANSLATE("Control point must be > 0."), wxTRANSLATE("Control point must be <= 1.")))
                 return false;
             m_out.knotSliders.push_back({k, WOKnotSlider(m_s.WO_TKT[k])});
         }
         TakeAny(WOIdArcAngle, &m_s.WO_ARA, true);
-        return Take(WOIdSpinSep, &m_s.WO_SEP, positive, "Separation must be > 0.") &&
-               Take(WOIdModelT, &m_s.WO_MT, positive, "Model thickness must be > 0.") &&
-               Take(WOIdCapT, &m_s.WO_SCT, positive, "Cap thickness must be > 0.") &&
-               Take(WOIdSpinBaseT, &m_s.WO_SBT, positive, "Base thickness must be > 0.");
+        return Take(WOIdSpinSep, &m_s.WO_SEP, positive, wxTRANSLATE("Separation must be > 0.")) &&
+               Take(WOIdModelT, &m_s.WO_MT, positive, wxTRANSLATE("Model thickness must be > 0.")) &&
+               Take(WOIdCapT, &m_s.WO_SCT, positive, wxTRANSLATE("Cap thickness must be > 0.")) &&
+               Take(WOIdSpinBaseT, &m_s.WO_SBT, positive, wxTRANSLATE("Base thickness must be > 0."));
     }
 
 private:

@@ -11,6 +11,8 @@
 #include <numbers>
 #include <sstream>
 
+#include <wx/translation.h>
+
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -59,43 +61,45 @@ std::string LPRefusal(const SLithoParams& p, int id, double v, bool read)
     switch (id) {
     case LPIdArcAngle:
         if (v <= 0)
-            return "Arc angle must be > 0.";
-        return !read || v > 360 ? "Arc angle must be <= 360." : "";
+            return wxTRANSLATE("Arc angle must be > 0.");
+        return !read || v > 360 ? wxTRANSLATE("Arc angle must be <= 360.") : "";
     case LPIdSphereAngle:
         if (v < 10)
-            return "Sphere angle must be >= 10.";
-        return !read || v > 350 ? "Sphere angle must be <= 350." : "";
-    case LPIdModelDiameter: return read && v > 0 ? "" : "Model diameter must be > 0.";
-    case LPIdTopDiameter: return read && v > 0 ? "" : "Top diameter must be > 0.";
-    case LPIdBottomDiameter: return read && v > 0 ? "" : "Bottom diameter must be > 0.";
-    case LPIdModelX: return read && v > 0 ? "" : "Model size X must be > 0.";
-    case LPIdModelY: return read && v > 0 ? "" : "Model size Y must be > 0.";
-    case LPIdModelZ: return read && v > 0 ? "" : "Model size Z must be > 0.";
+            return wxTRANSLATE("Sphere angle must be >= 10.");
+        return !read || v > 350 ? wxTRANSLATE("Sphere angle must be <= 350.") : "";
+    case LPIdModelDiameter: return read && v > 0 ? "" : wxTRANSLATE("Model diameter must be > 0.");
+    case LPIdTopDiameter: return read && v > 0 ? "" : wxTRANSLATE("Top diameter must be > 0.");
+    case LPIdBottomDiameter: return read && v > 0 ? "" : wxTRANSLATE("Bottom diameter must be > 0.");
+    case LPIdModelX: return read && v > 0 ? "" : wxTRANSLATE("Model size X must be > 0.");
+    case LPIdModelY: return read && v > 0 ? "" : wxTRANSLATE("Model size Y must be > 0.");
+    case LPIdModelZ: return read && v > 0 ? "" : wxTRANSLATE("Model size Z must be > 0.");
     case LPIdMinThick:
         if (v <= 0)
-            return "Min thickness must be > 0.";
-        return read && v < p.m_maxThick ? "" : "Min thickness must be < Max thickness.";
+            return wxTRANSLATE("Min thickness must be > 0.");
+        return read && v < p.m_maxThick ? "" : wxTRANSLATE("Min thickness must be < Max thickness.");
     case LPIdMaxThick:
         if (v <= 0)
-            return "Max thickness must be > 0.";
-        return read && v > p.m_minThick ? "" : "Max thickness must be > Min thickness.";
-    case LPIdResolution: return read && v > 0 ? "" : "Resolution must be > 0.";
-    case LPIdExpansion: return read && v > 0 ? "" : "Expansion must be > 0.";
-    case LPIdExtraSpace: return read && v >= 0 ? "" : "Extra space must be >= 0.";
-    case LPIdBorderSize: return read && v >= 0 ? "" : "Border size must be >= 0.";
+            return wxTRANSLATE("Max thickness must be > 0.");
+        return read && v > p.m_minThick ? "" : wxTRANSLATE("Max thickness must be > Min thickness.");
+    case LPIdResolution: return read && v > 0 ? "" : wxTRANSLATE("Resolution must be > 0.");
+    case LPIdExpansion: return read && v > 0 ? "" : wxTRANSLATE("Expansion must be > 0.");
+    case LPIdExtraSpace: return read && v >= 0 ? "" : wxTRANSLATE("Extra space must be >= 0.");
+    case LPIdBorderSize: return read && v >= 0 ? "" : wxTRANSLATE("Border size must be >= 0.");
     case LPIdBorderThick:
         // The kernels' own check of a dark border, so that a value taken here is drawn.
-        return read && !LithoBorderTooThin(v, p.m_maxThick) ? ""
-                                                            : "Border thickness must be 5% larger than Max thickness.";
-    case LPIdBaseLength: return read && v >= 0 ? "" : "Base length must be >= 0.";
-    case LPIdSocketHeight: return read && v > 0 ? "" : "Socket height must be > 0.";
-    case LPIdSocketDiameter: return read && v >= 0 ? "" : "Socket diameter must be >= 0.";
-    case LPIdBaseThick: return read && v > 0 ? "" : "Base thickness must be > 0.";
+        return read && !LithoBorderTooThin(v, p.m_maxThick)
+                   ? ""
+                   // xgettext:no-c-format
+                   : wxTRANSLATE("Border thickness must be 5% larger than Max thickness.");
+    case LPIdBaseLength: return read && v >= 0 ? "" : wxTRANSLATE("Base length must be >= 0.");
+    case LPIdSocketHeight: return read && v > 0 ? "" : wxTRANSLATE("Socket height must be > 0.");
+    case LPIdSocketDiameter: return read && v >= 0 ? "" : wxTRANSLATE("Socket diameter must be >= 0.");
+    case LPIdBaseThick: return read && v > 0 ? "" : wxTRANSLATE("Base thickness must be > 0.");
     default:
         if (id >= LPIdKnotText && id < LPIdKnotText + 7) {
             if (v <= 0)
-                return "Control point must be > 0.";
-            return !read || v > 1 ? "Control point must be <= 1." : "";
+                return wxTRANSLATE("Control point must be > 0.");
+            return !read || v > 1 ? wxTRANSLATE("Control point must be <= 1.") : "";
         }
         return "";
     }

@@ -49,8 +49,8 @@ const char kLPWildcard[] =
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
     "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
 
-const char* const kLPShapeLabels[12] = {"Flat",     "Arc",  "Rectangle", "Hexagon", "Octagon", "Dodecagon",
-                                        "Cylinder", "Cone", "Vase",      "Sphere",  "Spiral",  "Balloon"};
+const char* const kLPShapeLabels[12] = {wxTRANSLATE("Flat"),     wxTRANSLATE("Arc"),  wxTRANSLATE("Rectangle"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Dodecagon"),
+                                        wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"),      wxTRANSLATE("Sphere"),  wxTRANSLATE("Spiral"),  wxTRANSLATE("Balloon")};
 
 }  // namespace
 
@@ -229,7 +229,7 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(wxEmptyString, LPIdFixed, _("Fixed"), _("Stretch"), p.m_fixedAspect, LPRowFixed);
 
     m_alignBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Photo alignment"));
-    const char* aligns[3] = {"Top to surface center", "Center to surface center", "Bottom to surface center"};
+    const char* aligns[3] = {wxTRANSLATE("Top to surface center"), wxTRANSLATE("Center to surface center"), wxTRANSLATE("Bottom to surface center")};
     for (int k = 0; k < 3; ++k) {
         m_radio[LPIdAlignTop + k] = new wxRadioButton(m_alignBox->GetStaticBox(), LPIdAlignTop + k,
                                                       wxGetTranslation(aligns[k]), wxDefaultPosition, wxDefaultSize,
