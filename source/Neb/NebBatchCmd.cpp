@@ -106,10 +106,10 @@ const char* const kLoadFolderWildcards[] = {"*",     "*.nbs", "*.nbd", "*.bmp", 
                                             "*.ti*", "*.wrl", "*.xbm", "*.xpm", "*.im3"};
 
 const char* const kLoadFolderChoices[] = {
-    wxTRANSLATE("All supported format"), wxTRANSLATE("NEB text file *.nbs"), wxTRANSLATE("NEB binary data *.nbd"), "BMP  *.bmp", "CUR  *.cur",
-    "FLT  *.flt",          "GIF  *.gif",          "ICON *.ico",            "JPEG *.jpg", "OBJ  *.obj",
-    "PCX  *.pcx",          "PLY  *.ply",          "PNG  *.png",            "STL  *.stl", "TIFF *.tif",
-    "VRML *.wrl",          "XBM  *.xbm",          "XPM  *.xpm",            wxTRANSLATE("3D image *.im3")};
+    wxTRANSLATE("All supported format"), wxTRANSLATE("NEB text file *.nbs"), wxTRANSLATE("NEB binary data *.nbd"),
+    "BMP  *.bmp", "CUR  *.cur", "FLT  *.flt", "GIF  *.gif", "ICON *.ico", "JPEG *.jpg", "OBJ  *.obj", "PCX  *.pcx",
+    "PLY  *.ply", "PNG  *.png", "STL  *.stl", "TIFF *.tif", "VRML *.wrl", "XBM  *.xbm", "XPM  *.xpm",
+    wxTRANSLATE("3D image *.im3")};
 
 }  // namespace
 

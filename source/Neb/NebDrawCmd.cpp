@@ -50,8 +50,8 @@ constexpr int kDrawBackId = 6216;
 const SColor kDrawStartColour(250, 50, 50);
 const SColor kDrawPictureFrame(250, 150, 0);
 
-const char kDrawPictureWildcard[] =
-    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+const char kDrawPictureWildcard[] = wxTRANSLATE(
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM|Float image (*.flt)|*.flt;*.FLT|"
     "BMP image (*.bmp)|*.bmp;*.BMP|JPEG image (*.jpg, *.jpeg)|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image (*.png)|*.png;"
     "*.PNG|All files (*)|*");

@@ -597,10 +597,11 @@ static bool EditAskFloat(CNEBFrame* frame, const char* message, const wxString& 
 void CNEBFrame::OnEdit3DTextSize(wxCommandEvent&)
 {
     float value = 0;
-    if (!EditAskFloat(this,
-                      wxTRANSLATE("Enter ratio of the font size to the longest\nside of the 3D scene (0 ~ 1).\n\nEnter 0 to "
-                      "disable the display of 3D text."),
-                      m_pNebApp->m_Text[kEditText3DTextSize], m_NebFile.Get3DTextSize(), &value))
+    if (!EditAskFloat(
+            this,
+            wxTRANSLATE("Enter ratio of the font size to the longest\nside of the 3D scene (0 ~ 1).\n\nEnter 0 to "
+                        "disable the display of 3D text."),
+            m_pNebApp->m_Text[kEditText3DTextSize], m_NebFile.Get3DTextSize(), &value))
         return;
     m_NebFile.Set3DTextSize(value);
     UpdateDisp(0);

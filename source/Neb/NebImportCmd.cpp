@@ -42,15 +42,15 @@ enum EImportKind {
 
 constexpr int kRasterMaxSize = 300;
 
-const char kImportPromptHisto1V[] =
-    wxTRANSLATE("Enter the number of levels (2 ~ 3000) and range.\n\nExample 1: 100 (100 levels, default to the data "
+const char kImportPromptHisto1V[] = wxTRANSLATE(
+    "Enter the number of levels (2 ~ 3000) and range.\n\nExample 1: 100 (100 levels, default to the data "
     "range)\n\nExample 2: 23 -17 18 (23 levels, from -17 to 18)\n");
-const char kImportPromptHisto2V[] =
-    wxTRANSLATE("Enter the number of levels (2 ~ 3000) and range.\n\nExample 1: 100 20 (1st value 100 and 2nd value 20 "
+const char kImportPromptHisto2V[] = wxTRANSLATE(
+    "Enter the number of levels (2 ~ 3000) and range.\n\nExample 1: 100 20 (1st value 100 and 2nd value 20 "
     "levels,\ndefault to the data range)\n\nExample 2: 23 30 -17 18 0 32 (1st value 23 and 2nd value\n30 levels, "
     "histogram of 1st value [-17, 18] and\nof 2nd value [0, 32])\n");
-const char kImportPromptPtc[] =
-    wxTRANSLATE("Enter the number of neighbours in each\npoint's vicinity and a hole-filling strength.\n\nMore neighbours "
+const char kImportPromptPtc[] = wxTRANSLATE(
+    "Enter the number of neighbours in each\npoint's vicinity and a hole-filling strength.\n\nMore neighbours "
     "produce smoother surface\nbut need longer processing time.\n\nSuggested hole-filling strength: 1 ~ 5.\n");
 
 }  // namespace

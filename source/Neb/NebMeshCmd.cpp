@@ -63,23 +63,26 @@ enum EMeshProc {
 constexpr int kMeshOffsetResolution = 300;
 constexpr int kMeshSphereLines = 72;
 
-const char kMeshPromptBox[] =
-    wxTRANSLATE("Enter wall thickness and box shape.\n\nExample 1: 10 (wall: 10, cube box).\n\nExample 2: -8 cylinder "
+const char kMeshPromptBox[] = wxTRANSLATE(
+    "Enter wall thickness and box shape.\n\nExample 1: 10 (wall: 10, cube box).\n\nExample 2: -8 cylinder "
     "(wall: -8, cylinder box)\n\nExample 3: 0 sphere (wall: 0, sphere box)\n");
-const char kMeshPromptDepth[] =
-    wxTRANSLATE("Enter direction and resolution of the depth map.\n\nExample 1: +x 300 (+x direction, 300-pixel wide).\n"
+const char kMeshPromptDepth[] = wxTRANSLATE(
+    "Enter direction and resolution of the depth map.\n\nExample 1: +x 300 (+x direction, 300-pixel wide).\n"
     "Example 2: -x 200 (-x direction, 200-pixel wide).\nExample 3: +y 500 (+y direction, 500-pixel wide).\n"
     "Example 4: -y 400 (-y direction, 400-pixel wide).\nExample 5: +z 700 (+z direction, 700-pixel wide).\n"
     "Example 6: -z 600 (-z direction, 600-pixel wide).\n");
-const char kMeshPromptHollow[] = wxTRANSLATE("Enter distance between the original surface and\nthe inner surface (to be generated).");
-const char kMeshPromptImprint[] = wxTRANSLATE("Enter any text. It will be imprinted on\nthe largest planar face of the model.");
-const char kMeshPromptInflate[] =
-    wxTRANSLATE("Enter inflation distance. To deflate the mesh,\nenter a negative distance.\n\nExample 1: 3.2 (Inflate by 3.2)"
+const char kMeshPromptHollow[] =
+    wxTRANSLATE("Enter distance between the original surface and\nthe inner surface (to be generated).");
+const char kMeshPromptImprint[] =
+    wxTRANSLATE("Enter any text. It will be imprinted on\nthe largest planar face of the model.");
+const char kMeshPromptInflate[] = wxTRANSLATE(
+    "Enter inflation distance. To deflate the mesh,\nenter a negative distance.\n\nExample 1: 3.2 (Inflate by 3.2)"
     "\n\nExample 2: -5.7 (Deflate by 5.7)\n");
 const char kMeshPromptDensify[] = wxTRANSLATE("Enter edge length.\n");
-const char kMeshPromptSimplify[] = wxTRANSLATE("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n");
-const char kMeshPromptRelief[] =
-    wxTRANSLATE("Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "
+const char kMeshPromptSimplify[] =
+    wxTRANSLATE("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n");
+const char kMeshPromptRelief[] = wxTRANSLATE(
+    "Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "
     "depth: 5)\n");
 
 // The extents across a depth-map direction: horizontal, then vertical.

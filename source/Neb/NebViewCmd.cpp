@@ -297,7 +297,8 @@ void CNEBFrame::PasteText(const wxString& text)
     table.AddString(text.utf8_string());
     CNebFile doc;
     const int code = dialog.Read2Ddata(table, &doc);
-    static const char* const kMessages[3] = {wxTRANSLATE("No data available."), wxTRANSLATE("Some datum is not a number."),
+    static const char* const kMessages[3] = {wxTRANSLATE("No data available."),
+                                             wxTRANSLATE("Some datum is not a number."),
                                              wxTRANSLATE("Some data are ignored due to mismatching size.")};
     if (code >= 0 && code <= 2)
         ShellMessageBox(wxGetTranslation(kMessages[code]), caption, wxOK | wxICON_INFORMATION, this);

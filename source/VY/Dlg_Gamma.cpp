@@ -20,7 +20,8 @@
 
 namespace {
 constexpr int kGammaModeButton = 4;
-const char* const kGammaChannelLabel[4] = {"%.2g", wxTRANSLATE("Red %.2g"), wxTRANSLATE("Green %.2g"), wxTRANSLATE("Blue %.2g")};
+const char* const kGammaChannelLabel[4] = {"%.2g", wxTRANSLATE("Red %.2g"), wxTRANSLATE("Green %.2g"),
+                                           wxTRANSLATE("Blue %.2g")};
 const char* const kGammaChannelStart[4] = {"1", wxTRANSLATE("Red 1"), wxTRANSLATE("Green 1"), wxTRANSLATE("Blue 1")};
 }  // namespace
 

@@ -64,10 +64,12 @@ Dlg_Raw::Dlg_Raw(CVYFrame* frame)
         const char* label;
         int first, last;
     };
-    const char* names[12] = {"1", "2", "4", "8", wxTRANSLATE("Integer"), wxTRANSLATE("Float"), wxTRANSLATE("Signed"), wxTRANSLATE("Unsigned"),
-                             wxTRANSLATE("2D"), wxTRANSLATE("3D"), wxTRANSLATE("Low - high (C/C++)"), wxTRANSLATE("High - low")};
-    for (const SGroup& g : {SGroup{wxTRANSLATE("Bytes per pixel"), 0, 3}, SGroup{wxTRANSLATE("Data type"), 4, 5}, SGroup{wxTRANSLATE("Data sign"), 6, 7},
-                            SGroup{wxTRANSLATE("Dimension"), 8, 9}, SGroup{wxTRANSLATE("Byte order"), 10, 11}}) {
+    const char* names[12] = {"1", "2", "4", "8", wxTRANSLATE("Integer"), wxTRANSLATE("Float"), wxTRANSLATE("Signed"),
+                             wxTRANSLATE("Unsigned"), wxTRANSLATE("2D"), wxTRANSLATE("3D"),
+                             wxTRANSLATE("Low - high (C/C++)"), wxTRANSLATE("High - low")};
+    for (const SGroup& g : {SGroup{wxTRANSLATE("Bytes per pixel"), 0, 3}, SGroup{wxTRANSLATE("Data type"), 4, 5},
+                            SGroup{wxTRANSLATE("Data sign"), 6, 7}, SGroup{wxTRANSLATE("Dimension"), 8, 9},
+                            SGroup{wxTRANSLATE("Byte order"), 10, 11}}) {
         wxStaticBoxSizer* box = new wxStaticBoxSizer(wxHORIZONTAL, this, wxGetTranslation(g.label));
         for (int id = g.first; id <= g.last; ++id) {
             const wxString label = id <= 3 ? wxString(names[id]) : wxGetTranslation(names[id]);

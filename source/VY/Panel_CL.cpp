@@ -63,8 +63,8 @@ int CollageClamp(int v, int lo, int hi)
     return std::min(std::max(v, lo), hi);
 }
 
-const char* const kCollageWildcard =
-    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+const char* const kCollageWildcard = wxTRANSLATE(
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;"
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
     "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
@@ -456,8 +456,9 @@ void Panel_CL::CreateControls()
     m_pColor = new wxButton(this, kCollageColorId, wxEmptyString, wxDefaultPosition, wxSize(60, -1));
     m_pColor->SetBitmap(Swatch(), wxLEFT);
     addRow(wxGetTranslation("Background color"), m_pColor);
-    const char* labels[6] = {wxTRANSLATE("Critical factor"), wxTRANSLATE("Width (pixel)"), wxTRANSLATE("Height"), wxTRANSLATE("Photo to boundary"), wxTRANSLATE("Photo to photo"),
-                             wxTRANSLATE("Rotation (degree)")};
+    const char* labels[6] = {wxTRANSLATE("Critical factor"), wxTRANSLATE("Width (pixel)"),
+                             wxTRANSLATE("Height"),          wxTRANSLATE("Photo to boundary"),
+                             wxTRANSLATE("Photo to photo"),  wxTRANSLATE("Rotation (degree)")};
     const int values[6] = {m_Set.m_nCF, m_Set.m_nW, m_Set.m_nH, m_Set.m_nPBC, m_Set.m_nPPC, m_Set.m_nAR};
     for (int i = 0; i < 6; ++i) {
         m_pText[i] = new wxTextCtrl(this, kCollageFirstTextId + i, wxString::Format("%d", values[i]),
@@ -472,7 +473,8 @@ void Panel_CL::CreateControls()
     frameRow->AddSpacer(10);
     frameRow->AddStretchSpacer();
     wxArrayString frames;
-    for (const char* item : {wxTRANSLATE("None"), wxTRANSLATE("Rounded"), wxTRANSLATE("Circle"), wxTRANSLATE("Ellipse")})
+    for (const char* item :
+         {wxTRANSLATE("None"), wxTRANSLATE("Rounded"), wxTRANSLATE("Circle"), wxTRANSLATE("Ellipse")})
         frames.Add(wxGetTranslation(item));
     m_pFrameChoice = new wxChoice(this, kCollageFrameId, wxDefaultPosition, wxSize(100, -1), frames);
     m_pFrameChoice->SetSelection(m_Set.m_nFrame);
@@ -573,9 +575,11 @@ void Panel_CL::OnTextEnter(wxCommandEvent&)
         {1, INT_MAX, wxTRANSLATE("Critical factor must be an integer >= 1."), nullptr},
         {1, kCollageMaxSide, wxTRANSLATE("Width must be > 0."), wxTRANSLATE("Width must be <= 10000.")},
         {1, kCollageMaxSide, wxTRANSLATE("Height must be > 0."), wxTRANSLATE("Height must be <= 10000.")},
-        {0, kCollageMaxSide, wxTRANSLATE("Photo-to-boundary clearance must be >= 0."), wxTRANSLATE("Photo-to-boundary clearance must be <= 10000.")},
+        {0, kCollageMaxSide, wxTRANSLATE("Photo-to-boundary clearance must be >= 0."),
+         wxTRANSLATE("Photo-to-boundary clearance must be <= 10000.")},
         {-kCollageMaxSide, kCollageMaxSide, nullptr, nullptr},
-        {0, 45, wxTRANSLATE("Rotation must be an integer in [0, 45]."), wxTRANSLATE("Rotation must be an integer in [0, 45].")},
+        {0, 45, wxTRANSLATE("Rotation must be an integer in [0, 45]."),
+         wxTRANSLATE("Rotation must be an integer in [0, 45].")},
     };
     static_assert(kCollageMaxSide == 10000, "the messages name the limit");
     for (int i = 0; i < 6; ++i) {

@@ -22,12 +22,12 @@ constexpr int kAcqCmdTextSaveFilter = 18;
 constexpr int kAcqCmdTextRemindQuill = 33;
 constexpr int kAcqCmdTextFirstLabel = 415;  // "Projector", the label of 6326
 
-const char* const kAcqLinearPrompt =
-    wxTRANSLATE("Enter COM port, resolution (micron), the number of\nsteps and displacement (mm) per step.\nResolution is "
+const char* const kAcqLinearPrompt = wxTRANSLATE(
+    "Enter COM port, resolution (micron), the number of\nsteps and displacement (mm) per step.\nResolution is "
     "determined by the model of a stage.\n\nExample 1: 1 3.125 3 10 (COM1,\nresolution 3.125 micron, 3 steps, 10 "
     "mm/step).\n\nExample 2: 7 3.125 5 -5.3 (COM7,\nresolution 3.125 micron, 5 steps, -5.3 mm/step)\n");
-const char* const kAcqRotaryPrompt =
-    wxTRANSLATE("Enter COM port, number of steps and\nangle of rotation (degree) per step.\n\nExample 1: 1 360 1 (COM1, 360 "
+const char* const kAcqRotaryPrompt = wxTRANSLATE(
+    "Enter COM port, number of steps and\nangle of rotation (degree) per step.\n\nExample 1: 1 360 1 (COM1, 360 "
     "steps, 1 degree/step)\nExample 2: 7 1 -4.5 (COM7, 1 step, -4.5 degrees/step)\n");
 
 wxString AcqCmdCaption(const CVYApp* app, int id)
@@ -185,11 +185,13 @@ void CVYFrame::OnMetroAcqPiezoBJ(wxCommandEvent&)
     if (WarnStartCamera())
         return;
     QOR::CToken token;
-    if (!AcqCmdAsk(this, id,
-                   wxTRANSLATE("Enter (1) COM port, (2) number of steps (>1),\n(3) start voltage (V) and (4) voltage increment "
-                   "per step.\n\nExample 1: 1 3 38 5 (COM1, 3 steps, start at 38V, 5V/step)\n\nExample 2: 7 5 50 -2 "
-                   "(COM7, 5 steps, start at 50V, -2V/step)\n"),
-                   m_pVYApp->GetLastUsedCOM() + " 3 38 4", &token))
+    if (!AcqCmdAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter (1) COM port, (2) number of steps (>1),\n(3) start voltage (V) and (4) voltage increment "
+                "per step.\n\nExample 1: 1 3 38 5 (COM1, 3 steps, start at 38V, 5V/step)\n\nExample 2: 7 5 50 -2 "
+                "(COM7, 5 steps, start at 50V, -2V/step)\n"),
+            m_pVYApp->GetLastUsedCOM() + " 3 38 4", &token))
         return;
     const int port = token.ToInt(0, 0);
     const int steps = token.ToInt(0, 1);
@@ -219,14 +221,16 @@ void CVYFrame::OnMetroAcqPiezoPJ(wxCommandEvent&)
     if (WarnStartCamera())
         return;
     QOR::CToken token;
-    if (!AcqCmdAsk(this, id,
-                   wxTRANSLATE("Enter (1) COM port,\n(2) open/closed loop control (0 or 1),\n(3) number of steps (>1),\n(4) start "
-                   "voltage (V) or position (micron) and\n(5) voltage or position increment per step.\n\nIf open "
-                   "loop, parameters 4 and 5 are voltages (-10 ~ 150V).\nIf closed loop, parameters 4 and 5 are "
-                   "positions (0 ~ max).\nThe max is determined by a piezo device.\n\nExample 1: 1 0 3 -2 10 (COM1, "
-                   "open loop,\n3 steps, start at -2V, 10V/step)\n\nExample 2: 7 1 5 0 10 (COM7, closed loop,\n5 "
-                   "steps, start at 0, 10 microns/step)\n"),
-                   m_pVYApp->GetLastUsedCOM() + " 1 3 0 10", &token))
+    if (!AcqCmdAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter (1) COM port,\n(2) open/closed loop control (0 or 1),\n(3) number of steps (>1),\n(4) start "
+                "voltage (V) or position (micron) and\n(5) voltage or position increment per step.\n\nIf open "
+                "loop, parameters 4 and 5 are voltages (-10 ~ 150V).\nIf closed loop, parameters 4 and 5 are "
+                "positions (0 ~ max).\nThe max is determined by a piezo device.\n\nExample 1: 1 0 3 -2 10 (COM1, "
+                "open loop,\n3 steps, start at -2V, 10V/step)\n\nExample 2: 7 1 5 0 10 (COM7, closed loop,\n5 "
+                "steps, start at 0, 10 microns/step)\n"),
+            m_pVYApp->GetLastUsedCOM() + " 1 3 0 10", &token))
         return;
     const int port = token.ToInt(0, 0);
     const bool closedLoop = token.ToInt(0, 1) != 0;
@@ -267,10 +271,12 @@ void CVYFrame::OnMetroAcqPiezoTL(wxCommandEvent&)
         acq.bRemindQuill = answer == wxYES;
     }
     QOR::CToken token;
-    if (!AcqCmdAsk(this, id,
-                   wxTRANSLATE("Enter number of steps (>1), start voltage and\nvoltage increment per step.\n\nExample 1: 4 20 3 "
-                   "(4 steps, start at 20V, 3V/step)\nExample 2: 7 62 -4.5 (7 steps, start at 62V, -4.5V/step)\n"),
-                   "4 30 1", &token))
+    if (!AcqCmdAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter number of steps (>1), start voltage and\nvoltage increment per step.\n\nExample 1: 4 20 3 "
+                "(4 steps, start at 20V, 3V/step)\nExample 2: 7 62 -4.5 (7 steps, start at 62V, -4.5V/step)\n"),
+            "4 30 1", &token))
         return;
     const int steps = token.ToInt(0, 0);
     const float start = token.ToFloat(0, 1);
@@ -293,12 +299,14 @@ void CVYFrame::OnMetroAcqAOTF(wxCommandEvent&)
     if (WarnStartCamera())
         return;
     QOR::CToken token;
-    if (!AcqCmdAsk(this, id,
-                   wxTRANSLATE("Enter number of channels, number of steps (>1),\nstart wavelength and wavelength increment per "
-                   "step.\n\nExample 1: 8 4 1200 100 (8 channels,\n4 steps, start at 1200nm, 100nm/step)\n\nExample 2: "
-                   "5 7 1650 -50 (5 channels,\n7 steps, start at 1650nm, -50nm/step)\n\nWavelength difference between "
-                   "two channels is 10nm.\n"),
-                   "8 4 1000 50", &token))
+    if (!AcqCmdAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter number of channels, number of steps (>1),\nstart wavelength and wavelength increment per "
+                "step.\n\nExample 1: 8 4 1200 100 (8 channels,\n4 steps, start at 1200nm, 100nm/step)\n\nExample 2: "
+                "5 7 1650 -50 (5 channels,\n7 steps, start at 1650nm, -50nm/step)\n\nWavelength difference between "
+                "two channels is 10nm.\n"),
+            "8 4 1000 50", &token))
         return;
     const int channels = token.ToInt(0, 0);
     const int steps = token.ToInt(0, 1);

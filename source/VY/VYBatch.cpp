@@ -19,9 +19,8 @@
 
 namespace {
 
-
-const char* const kBatchLoadFilter =
-    wxTRANSLATE("All supported "
+const char* const kBatchLoadFilter = wxTRANSLATE(
+    "All supported "
     "format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;*.pcx;*.PCX;*.png;"
     "*.PNG;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*."
     "s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG "

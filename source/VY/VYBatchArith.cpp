@@ -17,7 +17,8 @@
 namespace {
 
 constexpr int kBatchArithTextCaption = 102;  // "&Arithmetic"
-const char* const kBatchArithZero = wxTRANSLATE("The denominator image has pixel value = 0.\n\nImage division is not valid.");
+const char* const kBatchArithZero =
+    wxTRANSLATE("The denominator image has pixel value = 0.\n\nImage division is not valid.");
 const char* const kBatchArithSize = wxTRANSLATE("Different-sized image skipped.");
 
 }  // namespace

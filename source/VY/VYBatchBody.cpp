@@ -17,28 +17,29 @@ namespace {
 
 constexpr int kBatchBodyTextCaption = 121;  // "&Body"
 
-const char* const kBatchBodyInsertMessage =
-    wxTRANSLATE("Enter alignment and offset.\nAlignment option: (0 ~ 8)\n0: left-top, 1: center-top, 2: right-top,\n3: "
+const char* const kBatchBodyInsertMessage = wxTRANSLATE(
+    "Enter alignment and offset.\nAlignment option: (0 ~ 8)\n0: left-top, 1: center-top, 2: right-top,\n3: "
     "left-center, 4: center-center, 5: right-center,\n6: left-bottom, 7: center-bottom, 8: right-bottom.\n\nExample "
     "1: 0 20 15\n(left-top align, offset x: 20, y: 15)\n\nExample 2: 4 0 0\n(center-center align, offset x: 0, y: "
     "0)\n\nExample 3: 8 -15 -20\n(right-bottom align, offset x: -15, y: -20)\n");
-const char* const kBatchBodyBlendMessage =
-    wxTRANSLATE("Enter alignment, offset and blending coefficients.\nAlignment option: (0 ~ 8)\n0: left-top, 1: center-top, 2: "
+const char* const kBatchBodyBlendMessage = wxTRANSLATE(
+    "Enter alignment, offset and blending coefficients.\nAlignment option: (0 ~ 8)\n0: left-top, 1: center-top, 2: "
     "right-top,\n3: left-center, 4: center-center, 5: right-center,\n6: left-bottom, 7: center-bottom, 8: "
     "right-bottom.\n\nBlending equation: c1 * img + c2 * batch.\n\nExample 1: 0 20 15 0.5 1 (left-top align,\noffset "
     "x: 20, y: 15, blend c1: 0.5, c2: 1)\n\nExample 2: 4 0 0 0.5 0.5 (center-center align,\noffset x: 0, y: 0, blend "
     "c1: 0.5, c2: 0.5)\n\nExample 3: 8 -15 -20 -0.5 0.7 (right-bottom align,\noffset x: -15, y: -20, blend c1: -0.5, "
     "c2: 0.7)\n");
-const char* const kBatchBodyResizeMessage =
-    wxTRANSLATE("Enter resize ratios in X and Y and resize algorithm.\n0: nearest neighbour algorithm,\n1: linear "
+const char* const kBatchBodyResizeMessage = wxTRANSLATE(
+    "Enter resize ratios in X and Y and resize algorithm.\n0: nearest neighbour algorithm,\n1: linear "
     "interpolation,\n2: cubic B-spline interpolation,\n3: Catmull-Rom spline interpolation,\n4: natural cubic spline "
     "interpolation.\n\nExample: 0.5 0.5 1 (half size, linear interpolation)\n\nNote: as unsigned char is used to "
     "store color data,\nalgorithm 3 and 4 wrap data < 0 or > 255 onto [0, 255].\n");
-const char* const kBatchBodyRotateMessage =
-    wxTRANSLATE("Enter angle of rotation and interpolation algorithm.\n(0: nearest neighbour, 1: linear interpolation),\n\nExample: "
+const char* const kBatchBodyRotateMessage = wxTRANSLATE(
+    "Enter angle of rotation and interpolation algorithm.\n(0: nearest neighbour, 1: linear "
+    "interpolation),\n\nExample: "
     "30 1 (angle: 30 degree, linear interpolation)\n");
-const char* const kBatchBodyRadialMessage =
-    wxTRANSLATE("Enter radial center, distortion coefficient and whether\nto expand the resultant image to include all "
+const char* const kBatchBodyRadialMessage = wxTRANSLATE(
+    "Enter radial center, distortion coefficient and whether\nto expand the resultant image to include all "
     "pixels.\n\nExample 1: 452 511 0.1 1 (center x: 452, y: 511,\ndistortion equation: 1 + 0.1R^2, expand "
     "image)\n\nExample 2: 98 -12 -0.3 0 (center x: 98, y: -12,\ndistortion equation: 1 - 0.3R^2, no expansion)\n");
 
@@ -57,7 +58,12 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             return;
         insert = picked[0]->m_FltImg;
     }
-    static const char* const kCaptions[] = {wxTRANSLATE("Crop"), wxTRANSLATE("Insert"), wxTRANSLATE("Blend"), wxTRANSLATE("Resize"), wxTRANSLATE("Rotate"), wxTRANSLATE("Radial distortion"),
+    static const char* const kCaptions[] = {wxTRANSLATE("Crop"),
+                                            wxTRANSLATE("Insert"),
+                                            wxTRANSLATE("Blend"),
+                                            wxTRANSLATE("Resize"),
+                                            wxTRANSLATE("Rotate"),
+                                            wxTRANSLATE("Radial distortion"),
                                             wxTRANSLATE("Projective deformation")};
     QOR::CToken t;
     if (id <= 6077) {

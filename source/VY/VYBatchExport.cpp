@@ -35,8 +35,9 @@ void CVYFrame::OnBatchExport(wxCommandEvent& event)
         params.thickness = t.ToDouble(0, 0);
     } else if (id == 6108) {
         wxArrayString types;
-        for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"), wxTRANSLATE("2-byte unsigned integer"),
-                                 wxTRANSLATE("2-byte signed integer"), wxTRANSLATE("4-byte unsigned integer"), wxTRANSLATE("4-byte signed integer"),
+        for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"),
+                                 wxTRANSLATE("2-byte unsigned integer"), wxTRANSLATE("2-byte signed integer"),
+                                 wxTRANSLATE("4-byte unsigned integer"), wxTRANSLATE("4-byte signed integer"),
                                  wxTRANSLATE("4-byte float"), wxTRANSLATE("8-byte double")})
             types.Add(wxGetTranslation(type));
         params.rawType = ShellChoice(wxGetTranslation("Select raw data type"), wxGetTranslation("Export raw data"), types, 0,

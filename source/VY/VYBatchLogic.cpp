@@ -97,10 +97,11 @@ wxString VYBatchOutputPath(const wxString& entry, const wxString& folder, const 
 }
 
 const char* const kVYLoadFolderChoices[22] = {
-    wxTRANSLATE("All supported format"), "BMP  *.bmp", "CUR  *.cur", "FLT  *.flt", "GIF  *.gif", "ICON *.ico", "JPEG *.jpg",
-    "PCX  *.pcx", "PNG  *.png", "SHP  *.shp", "TIFF *.tif", "XBM  *.xbm", "XPM  *.xpm", "Stradwin *.sw",
-    wxTRANSLATE("1-byte unsigned data file *.u8"), wxTRANSLATE("1-byte signed data file *.s8"), wxTRANSLATE("2-byte unsigned data file *.u16"),
-    wxTRANSLATE("2-byte signed data file *.s16"), wxTRANSLATE("4-byte unsigned data file *.u32"), wxTRANSLATE("4-byte signed data file *.s32"),
+    wxTRANSLATE("All supported format"), "BMP  *.bmp", "CUR  *.cur", "FLT  *.flt", "GIF  *.gif", "ICON *.ico",
+    "JPEG *.jpg", "PCX  *.pcx", "PNG  *.png", "SHP  *.shp", "TIFF *.tif", "XBM  *.xbm", "XPM  *.xpm", "Stradwin *.sw",
+    wxTRANSLATE("1-byte unsigned data file *.u8"), wxTRANSLATE("1-byte signed data file *.s8"),
+    wxTRANSLATE("2-byte unsigned data file *.u16"), wxTRANSLATE("2-byte signed data file *.s16"),
+    wxTRANSLATE("4-byte unsigned data file *.u32"), wxTRANSLATE("4-byte signed data file *.s32"),
     wxTRANSLATE("8-byte double float data file *.dbl"), wxTRANSLATE("All files *"),
 };
 

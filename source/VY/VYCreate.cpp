@@ -73,11 +73,13 @@ void CVYFrame::OnFileCreateCos(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
     QOR::CToken t;
-    if (!CreateAsk(this,
-                   wxTRANSLATE("Enter image (1) width, (2) height, (3) start angle and\n(4) pitch of the cosine patterns, and\n(5) "
-                   "the number of phase-shifting steps.\n\nExample: 256 256 0 40 4 (w: 256, h: 256,\nstart angle: "
-                   "0-deg, 40 pixels/cycle,\n4-step 90-degree phase-shifted patterns)\n"),
-                   caption, "256 256 0 40 1", &t))
+    if (!CreateAsk(
+            this,
+            wxTRANSLATE(
+                "Enter image (1) width, (2) height, (3) start angle and\n(4) pitch of the cosine patterns, and\n(5) "
+                "the number of phase-shifting steps.\n\nExample: 256 256 0 40 4 (w: 256, h: 256,\nstart angle: "
+                "0-deg, 40 pixels/cycle,\n4-step 90-degree phase-shifted patterns)\n"),
+            caption, "256 256 0 40 1", &t))
         return;
     const int w = t.ToInt(0, 0), h = t.ToInt(0, 1), pitch = t.ToInt(0, 3), n = t.ToInt(0, 4);
     const float angle = t.ToFloat(0, 2);
@@ -123,12 +125,14 @@ void CVYFrame::OnFileCreateMFCos(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
     QOR::CToken t;
-    if (!CreateAsk(this,
-                   wxTRANSLATE("Enter image (1) width, (2) height,\n(3) the number of phase-shifting steps,\n(4) the level and (5) "
-                   "amplification of frequencies.\n\nExample 1: 256 256 4 6 2 (w: 256, h: 256,\n4-step 90-degree "
-                   "phase-shifted cosine patterns,\n6 levels, double frequency)\n\nExample 2: 400 600 8 3 3 (w: 400, "
-                   "h: 600,\n8-step 45-degree phase-shifted cosine patterns,\n3 levels, triple frequency)\n"),
-                   caption, "256 256 4 6 2", &t))
+    if (!CreateAsk(
+            this,
+            wxTRANSLATE(
+                "Enter image (1) width, (2) height,\n(3) the number of phase-shifting steps,\n(4) the level and (5) "
+                "amplification of frequencies.\n\nExample 1: 256 256 4 6 2 (w: 256, h: 256,\n4-step 90-degree "
+                "phase-shifted cosine patterns,\n6 levels, double frequency)\n\nExample 2: 400 600 8 3 3 (w: 400, "
+                "h: 600,\n8-step 45-degree phase-shifted cosine patterns,\n3 levels, triple frequency)\n"),
+            caption, "256 256 4 6 2", &t))
         return;
     const int w = t.ToInt(0, 0), h = t.ToInt(0, 1), n = t.ToInt(0, 2), levels = t.ToInt(0, 3), amp = t.ToInt(0, 4);
     if (!CreateSideOk(w) || !CreateSideOk(h) || n < 1 || n > 360 || levels < 1 || amp < 2) {
@@ -180,7 +184,8 @@ void CVYFrame::OnFileCreateWindowFunction(wxCommandEvent& event)
     const wxString caption = Caption(id);
     const bool gauss = id == 6004;
     QOR::CToken t;
-    if (!CreateAsk(this, gauss ? wxTRANSLATE("Enter image width, height and Gauss function alpha value.")
+    if (!CreateAsk(this,
+                   gauss ? wxTRANSLATE("Enter image width, height and Gauss function alpha value.")
                          : wxTRANSLATE("Enter image width and height."),
                    caption, gauss ? "256 256 0.5" : "256 256", &t))
         return;

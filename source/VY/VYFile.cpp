@@ -28,8 +28,8 @@ constexpr int kTextProcessing = 15;
 constexpr int kTextFailedOpen = 17;
 constexpr int kTextExportMenu = 57;
 
-const char* const kOpenWildcard =
-    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
+const char* const kOpenWildcard = wxTRANSLATE(
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
     "*.JPG;*.pcx;*.PCX;*.png;*.PNG;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*."
     "s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP "
     "image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|Image with shapes "
@@ -312,8 +312,9 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         return;
     case 6029: {
         wxArrayString types;
-        for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"), wxTRANSLATE("2-byte unsigned integer"),
-                                 wxTRANSLATE("2-byte signed integer"), wxTRANSLATE("4-byte unsigned integer"), wxTRANSLATE("4-byte signed integer"),
+        for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"),
+                                 wxTRANSLATE("2-byte unsigned integer"), wxTRANSLATE("2-byte signed integer"),
+                                 wxTRANSLATE("4-byte unsigned integer"), wxTRANSLATE("4-byte signed integer"),
                                  wxTRANSLATE("4-byte float"), wxTRANSLATE("8-byte double")})
             types.Add(wxGetTranslation(type));
         const int chosen = ShellChoice(wxGetTranslation("Select raw data type"), wxGetTranslation("Export raw data"),

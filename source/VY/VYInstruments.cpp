@@ -72,11 +72,13 @@ void CVYFrame::OnMetroDCLinearZL(wxCommandEvent&)
 {
     const int id = 6336;
     QOR::CToken token;
-    if (!InstrAsk(this, id,
-                  wxTRANSLATE("Enter COM port, resolution (micron) and displacement (mm).\nResolution is determined by the model "
-                  "of a stage.\n\nExample 1: 1 3.125 10 (COM1,\nresolution 3.125 micron, displacement 10 mm).\n\n"
-                  "Example 2: 7 3.125 -50.3 (COM7,\nresolution 3.125 micron, displacement -50.3 mm)\n"),
-                  m_pVYApp->GetLastUsedCOM() + " 3.125 30", &token))
+    if (!InstrAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter COM port, resolution (micron) and displacement (mm).\nResolution is determined by the model "
+                "of a stage.\n\nExample 1: 1 3.125 10 (COM1,\nresolution 3.125 micron, displacement 10 mm).\n\n"
+                "Example 2: 7 3.125 -50.3 (COM7,\nresolution 3.125 micron, displacement -50.3 mm)\n"),
+            m_pVYApp->GetLastUsedCOM() + " 3.125 30", &token))
         return;
     const int port = token.ToInt(0, 0);
     const double resolution = token.ToDouble(0, 1);
@@ -99,10 +101,12 @@ void CVYFrame::OnMetroDCRotaryNM(wxCommandEvent&)
 {
     const int id = 6337;
     QOR::CToken token;
-    if (!InstrAsk(this, id,
-                  wxTRANSLATE("Enter COM port and angle of rotation.\n\nExample 1: 1 10 (COM1, rotate 10 degree)\nExample 2: 7 -5 "
-                  "(COM7, rotate -5 degree)\n"),
-                  m_pVYApp->GetLastUsedCOM() + " 10", &token))
+    if (!InstrAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter COM port and angle of rotation.\n\nExample 1: 1 10 (COM1, rotate 10 degree)\nExample 2: 7 -5 "
+                "(COM7, rotate -5 degree)\n"),
+            m_pVYApp->GetLastUsedCOM() + " 10", &token))
         return;
     const int port = token.ToInt(0, 0);
     const float angle = token.ToFloat(0, 1);
@@ -118,8 +122,9 @@ void CVYFrame::OnMetroDCPiezoBJ(wxCommandEvent&)
     const int id = 6338;
     QOR::CToken token;
     if (!InstrAsk(this, id,
-                  wxTRANSLATE("Enter COM port and voltage (38 ~ 58V).\n\nExample 1: 1 38 (COM1, 38V)\n\nExample 2: 7 50 (COM7, "
-                  "50V)\n"),
+                  wxTRANSLATE(
+                      "Enter COM port and voltage (38 ~ 58V).\n\nExample 1: 1 38 (COM1, 38V)\n\nExample 2: 7 50 (COM7, "
+                      "50V)\n"),
                   m_pVYApp->GetLastUsedCOM() + " 38", &token))
         return;
     const int port = token.ToInt(0, 0);
@@ -139,13 +144,15 @@ void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
 {
     const int id = 6339;
     QOR::CToken token;
-    if (!InstrAsk(this, id,
-                  wxTRANSLATE("Enter COM port, open/closed loop control (0 or 1)\nand voltage (V) / position (micron).\n\nIf open "
-                  "loop, the 3rd parameter is voltage (-10 ~ 150V).\nIf closed loop, the 3rd parameter is position (0 ~ "
-                  "max).\nThe max is determined by a piezo device.\n\nExample 1: 1 0 10 (COM1, open loop, 10V)\n"
-                  "Example 2: 7 1 10 (COM7, closed loop, 10 micron)\nExample 3: 8 (COM8, no other parameter: switch "
-                  "to manual)\n"),
-                  m_pVYApp->GetLastUsedCOM() + " 1 10", &token))
+    if (!InstrAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter COM port, open/closed loop control (0 or 1)\nand voltage (V) / position (micron).\n\nIf open "
+                "loop, the 3rd parameter is voltage (-10 ~ 150V).\nIf closed loop, the 3rd parameter is position (0 ~ "
+                "max).\nThe max is determined by a piezo device.\n\nExample 1: 1 0 10 (COM1, open loop, 10V)\n"
+                "Example 2: 7 1 10 (COM7, closed loop, 10 micron)\nExample 3: 8 (COM8, no other parameter: switch "
+                "to manual)\n"),
+            m_pVYApp->GetLastUsedCOM() + " 1 10", &token))
         return;
     const int port = token.ToInt(0, 0);
     const bool manual = token.TokenCount(0) == 1;
@@ -189,9 +196,10 @@ void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
     const int id = 6341;
     QOR::CToken token;
     if (!InstrAsk(this, id,
-                  // xgettext:no-c-format
-                  wxTRANSLATE("Enter COM port and percentage of power.\n\nExample 1: 1 10 (COM1, 10% power)\nExample 2: 7 100 "
-                  "(COM7, 100% power)\nExample 3: 8 -1 (COM8, exit PC control)\n"),
+                  wxTRANSLATE(
+                      // xgettext:no-c-format
+                      "Enter COM port and percentage of power.\n\nExample 1: 1 10 (COM1, 10% power)\nExample 2: 7 100 "
+                      "(COM7, 100% power)\nExample 3: 8 -1 (COM8, exit PC control)\n"),
                   m_pVYApp->GetLastUsedCOM() + " 10", &token))
         return;
     const int port = token.ToInt(0, 0);
@@ -215,11 +223,13 @@ void CVYFrame::OnMetroDCAOTF(wxCommandEvent&)
 {
     const int id = 6342;
     QOR::CToken token;
-    if (!InstrAsk(this, id,
-                  wxTRANSLATE("Enter channel (0 ~ 7 or 8) and wavelength.\n\nExample 1: 0 1100 (Channel 0, 1100 nm)\nExample 2: 7 "
-                  "1500 (Channel 7, 1500 nm)\nExample 3: 8 1300 (Open all channels,\ncentral wavelength 1300 nm.)\n"
-                  "Example 4: 0 (Close all channels.)\n"),
-                  "8 1200", &token))
+    if (!InstrAsk(
+            this, id,
+            wxTRANSLATE(
+                "Enter channel (0 ~ 7 or 8) and wavelength.\n\nExample 1: 0 1100 (Channel 0, 1100 nm)\nExample 2: 7 "
+                "1500 (Channel 7, 1500 nm)\nExample 3: 8 1300 (Open all channels,\ncentral wavelength 1300 nm.)\n"
+                "Example 4: 0 (Close all channels.)\n"),
+            "8 1200", &token))
         return;
     const int numbers = token.TokenCount(0);
     const int channel = std::clamp(token.ToInt(0, 0), 0, 8);

@@ -149,7 +149,8 @@ void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
     if (dialog.ShowModal() == wxID_CANCEL)
         return;
     wxArrayString types;
-    for (const char* type : {wxTRANSLATE("X curvature"), wxTRANSLATE("Y curvature"), wxTRANSLATE("Min curvature"), wxTRANSLATE("Max curvature"), wxTRANSLATE("Gauss curvature")})
+    for (const char* type : {wxTRANSLATE("X curvature"), wxTRANSLATE("Y curvature"), wxTRANSLATE("Min curvature"),
+                             wxTRANSLATE("Max curvature"), wxTRANSLATE("Gauss curvature")})
         types.Add(wxGetTranslation(type));
     wxArrayInt chosen;
     chosen.Add(2);

@@ -24,16 +24,16 @@ namespace {
 // The VY text of the label of 6367; the five labels follow in id order.
 constexpr int kVYHullTextFirstLabel = 462;
 
-const char* const kVYHullFPPrompt =
-    wxTRANSLATE("Enter threshold, thresholding direction (1 or -1)\nand angular step increase.\n\nExample 1: 127 1 1 (threshold: "
+const char* const kVYHullFPPrompt = wxTRANSLATE(
+    "Enter threshold, thresholding direction (1 or -1)\nand angular step increase.\n\nExample 1: 127 1 1 (threshold: "
     "127, positive direction: \npixels > 127 are objects, 1 degree each step)\n\nExample 2: 200 -1 16 (threshold: "
     "200, negative direction: \npixels < 200 are objects, 16 degree each step)\n");
-const char* const kVYHullBPPrompt =
-    wxTRANSLATE("Enter threshold, thresholding direction (1 or -1) and start angle.\n\nExample 1: 50 1 0 (threshold: 50, "
+const char* const kVYHullBPPrompt = wxTRANSLATE(
+    "Enter threshold, thresholding direction (1 or -1) and start angle.\n\nExample 1: 50 1 0 (threshold: 50, "
     "positive direction: \npixels > 50 are objects, start angle: 0 degree)\n\nExample 2: 200 -1 16 (threshold: 200, "
     "negative direction: \npixels < 200 are objects, start angle: 16 degree)\n");
-const char* const kVYHullProjBPPrompt =
-    wxTRANSLATE("Enter backprojection parameters.\n\n(1) threshold and (2) thresholding direction (1 or -1)\n(1: pixels > "
+const char* const kVYHullProjBPPrompt = wxTRANSLATE(
+    "Enter backprojection parameters.\n\n(1) threshold and (2) thresholding direction (1 or -1)\n(1: pixels > "
     "threshold are objects.\n-1: pixels < threshold are objects.)\n\n(3, 4) the rotation center's x and z world "
     "coordinate,\n(5) start angle of rotation\n\n(6 ~ 11) Backprojected 3D space coordinates:\nleft, top, front, "
     "right, bottom, back.\n\n(12 ~ 14) Corresponding 3D data dimension:\nwidth, height, depth.\n");

@@ -32,8 +32,8 @@ constexpr int kVYInstrTextStart = 557;
 constexpr int kVYInstrTextStop = 558;
 constexpr int kVYInstrTextConRecord = 560;
 
-const char* const kVYConRecordPrompt =
-    wxTRANSLATE("Enter number of steps (>1), start voltage,\nvoltage increment per step, number of repeats,\nand time lag (s) "
+const char* const kVYConRecordPrompt = wxTRANSLATE(
+    "Enter number of steps (>1), start voltage,\nvoltage increment per step, number of repeats,\nand time lag (s) "
     "between two repeats.\n\nExample 1: 4 20 3 10 (4 steps, start at 20V,\n3V/step, repeat 10 times, no time "
     "lag)\n\nExample 2: 7 62 -4.5 100 10 (7 steps, start at 62V,\n-4.5V/step, repeat 100 times, time lag 10s)\n");
 

@@ -84,7 +84,8 @@ void CVYFrame::OnMetroDeflect(wxCommandEvent&)
     Dlg_PS dialog(this, &m_ImgBatch, false, false);
     if (dialog.ShowModal() == wxID_CANCEL)
         return;
-    const char* names[kVYCurvCount] = {wxTRANSLATE("X curvature"), wxTRANSLATE("Y curvature"), wxTRANSLATE("Min curvature"), wxTRANSLATE("Max curvature"),
+    const char* names[kVYCurvCount] = {wxTRANSLATE("X curvature"), wxTRANSLATE("Y curvature"),
+                                       wxTRANSLATE("Min curvature"), wxTRANSLATE("Max curvature"),
                                        wxTRANSLATE("Gauss curvature")};
     wxArrayString choices;
     for (const char* name : names)

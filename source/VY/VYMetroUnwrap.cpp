@@ -33,7 +33,8 @@ static void MetroUnwrapRun(CVYFrame* frame, EMetroUnwrapKind kind)
     const int w = src.Width(), h = src.Height();
     if (src.IsEmpty() || w < 1 || h < 1)
         return;
-    const char* titles[4] = {wxTRANSLATE("Wrapped phase"), wxTRANSLATE("L-to-R unwrapping"), wxTRANSLATE("PGV-guided unwrapping"), wxTRANSLATE("PGV")};
+    const char* titles[4] = {wxTRANSLATE("Wrapped phase"), wxTRANSLATE("L-to-R unwrapping"),
+                             wxTRANSLATE("PGV-guided unwrapping"), wxTRANSLATE("PGV")};
     CVYFrame* result = frame->ToolResultFrame(wxGetTranslation(titles[int(kind)]), w, h, 0);
     if (!result || result->m_FltImg.Width() != w || result->m_FltImg.Height() != h)
         return;

@@ -32,16 +32,17 @@ inline constexpr int kVYToolText3DBody = 473;  // "&Body" of the 3D menu
 
 // The prompts several Tool and 3D commands share, untranslated (they pass through
 // wxGetTranslation where they are shown).
-inline constexpr const char* kVYThresholdPrompt = wxTRANSLATE("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n");
-inline constexpr const char* kVYLabelingPrompt =
-    wxTRANSLATE("Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 (Pixels > "
+inline constexpr const char* kVYThresholdPrompt =
+    wxTRANSLATE("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n");
+inline constexpr const char* kVYLabelingPrompt = wxTRANSLATE(
+    "Enter threshold, connectivity and optionally\nminimum and maximum object size.\n\nExample 1: 127 0 (Pixels > "
     "127 are object. 4-neighbor labeling)\nExample 2: 2.1 1 (Pixels > 2.1 are object. 8-neighbor "
     "labeling)\nExample 3: -12 7 (Pixels > -12 are object.\nPoints within 7-pixel distance are neighbours.)\n\nExample "
     "4: 90 1 35 (Pixels > 90 are object. 8-neighbor labeling.\nObjects fewer than 35 pixels are "
     "discarded.)\n\nExample 5: 90 1 35 5200 (In addition to Example 4,\nobjects more than 5200 pixels are "
     "discarded.)\n");
-inline constexpr const char* kVYFillingPrompt =
-    wxTRANSLATE("Enter filling value, boundary type and connectivity.\n\nExample 1: 127 0 0 (filling value: 127.\n"
+inline constexpr const char* kVYFillingPrompt = wxTRANSLATE(
+    "Enter filling value, boundary type and connectivity.\n\nExample 1: 127 0 0 (filling value: 127.\n"
     "Pixels = 127 are boundary. 4-neighbor filling)\n\nExample 2: 2.1 -1 1 (filling value: 2.1.\n"
     "Pixels <= 2.1 are boundary. 8-neighbor filling)\n\nExample 3: -12 1 7 (filling value: -12.\n"
     "Pixels >= -12 are boundary.\nRegions within 7-pixel distance are filled.)\n");

@@ -26,8 +26,8 @@ namespace {
 const double kVYCTPi = 3.141592653589793;
 
 const char* const kVYCTStepPrompt = wxTRANSLATE("Enter the angular step increase.\n\nExample: 1 (1 degree/step)");
-const char* const kVYCTFBPPrompt =
-    wxTRANSLATE("Enter start angle and filter type.\n0: no filter,\n1: cropped Ram-Lak or ramp filter,\n2: Shepp-Logan "
+const char* const kVYCTFBPPrompt = wxTRANSLATE(
+    "Enter start angle and filter type.\n0: no filter,\n1: cropped Ram-Lak or ramp filter,\n2: Shepp-Logan "
     "(Ram-Lak * sinc function),\n3: Hamming (Ram-Lak * Hamming window),\n4: Hann (Ram-Lak * Hann window).\nFrom 1 "
     "to 4, the smoothing effect increases.\n\nExample: 0 1 (start from 0 degree, Ram-Lak filter)\n");
 

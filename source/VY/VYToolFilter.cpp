@@ -27,12 +27,12 @@ const float kVYSobelX[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
 const float kVYSobelY[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
 const float kVYSharpen[9] = {-0.2f, -0.5f, -0.2f, -0.5f, 3.8f, -0.5f, -0.2f, -0.5f, -0.2f};
 
-const char* const kVYMeanPrompt =
-    wxTRANSLATE("Enter filter size (1 ~ 31) and iterations (1 ~ 100).\n\nExample 1: 3 3 (3 by 3 filter, 1 iteration)\nExample 2: "
+const char* const kVYMeanPrompt = wxTRANSLATE(
+    "Enter filter size (1 ~ 31) and iterations (1 ~ 100).\n\nExample 1: 3 3 (3 by 3 filter, 1 iteration)\nExample 2: "
     "1 7 (no filtering in x, 7-pixel filter in y, 1 iteration)\nExample 3: 3 6 7 (3-pixel in x, 6-pixel in y, 7 "
     "iterations)\n");
-const char* const kVYSizePrompt =
-    wxTRANSLATE("Enter filter size (1 ~ 31).\n\nExample 1: 3 (3-pixel filter in x and y)\nExample 2: 1 7 (no filtering in x, "
+const char* const kVYSizePrompt = wxTRANSLATE(
+    "Enter filter size (1 ~ 31).\n\nExample 1: 3 (3-pixel filter in x and y)\nExample 2: 1 7 (no filtering in x, "
     "7-pixel filter in y)\nExample 3: 3 6 (3-pixel in x and 6-pixel in y)\n");
 
 }  // namespace

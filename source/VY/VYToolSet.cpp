@@ -153,11 +153,11 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
     EndCreateShape();
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer =
-        ToolAsk(wxGetTranslation("Enter mask value.\n\n"
-                                 "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
-                                 "Example 1: 2.3 (value: 2.3)\n\nExample 2: 35 28 100 (RGB: 35, 28, 100)\n"),
-                text[kSetTextData], "0");
+    const wxString answer = ToolAsk(
+        wxGetTranslation("Enter mask value.\n\n"
+                         "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
+                         "Example 1: 2.3 (value: 2.3)\n\nExample 2: 35 28 100 (RGB: 35, 28, 100)\n"),
+        text[kSetTextData], "0");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);

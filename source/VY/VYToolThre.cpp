@@ -226,7 +226,8 @@ void CVYFrame::OnToolTransformHilbertX(wxCommandEvent&)
     if (m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    const char* const titles[3] = {wxTRANSLATE("Hilbert_real"), wxTRANSLATE("Hilbert_imaginary"), wxTRANSLATE("Hilbert_power")};
+    const char* const titles[3] = {wxTRANSLATE("Hilbert_real"), wxTRANSLATE("Hilbert_imaginary"),
+                                   wxTRANSLATE("Hilbert_power")};
     CVYFrame* out[3] = {};
     if (!ToolThreeFrames(titles, W, H, out))
         return;

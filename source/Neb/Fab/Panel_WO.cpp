@@ -127,7 +127,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_title = title;
 
     wxArrayString units;
-    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"), wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
+    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"),
+                             wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
         units.Add(WOTr(word));
 
     m_modelSize = m_model.TakeMesh(mesh);
@@ -250,10 +251,13 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     // Input
     heading(wxTRANSLATE("Input"), wxTOP | wxBOTTOM);
     addRow(labelled(WOTr(wxTRANSLATE("Method")),
-                    choice(WOIdMethod, {wxTRANSLATE("Null"), wxTRANSLATE("Contour"), wxTRANSLATE("Stack"), wxTRANSLATE("Hash"), wxTRANSLATE("Plate"), wxTRANSLATE("Relief"), wxTRANSLATE("Module"), wxTRANSLATE("Spin"), wxTRANSLATE("Spring"),
-                                        wxTRANSLATE("Wave"), wxTRANSLATE("Wireframe")},
+                    choice(WOIdMethod,
+                           {wxTRANSLATE("Null"), wxTRANSLATE("Contour"), wxTRANSLATE("Stack"), wxTRANSLATE("Hash"),
+                            wxTRANSLATE("Plate"), wxTRANSLATE("Relief"), wxTRANSLATE("Module"), wxTRANSLATE("Spin"),
+                            wxTRANSLATE("Spring"), wxTRANSLATE("Wave"), wxTRANSLATE("Wireframe")},
                            s.WO_METHOD)));
-    row(WORowUnit, wxTRANSLATE("Unit"), choice(WOIdUnit, {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")}, s.WO_UNIT, 60));
+    row(WORowUnit, wxTRANSLATE("Unit"),
+        choice(WOIdUnit, {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")}, s.WO_UNIT, 60));
     row(WORowSizeX, wxTRANSLATE("Model size X"), text(WOIdSizeX, ValToStr(m_extent[0])));
     row(WORowSizeY, wxTRANSLATE("Model size Y"), text(WOIdSizeY, ValToStr(m_extent[1])));
     row(WORowSizeZ, wxTRANSLATE("Model size Z"), text(WOIdSizeZ, ValToStr(m_extent[2])));
@@ -266,7 +270,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
                              {wxTRANSLATE("Sheet height"), number(WOIdSheetH, s.WO_SHEET_H)},
                              {wxTRANSLATE("Sheet thickness"), number(WOIdSheetT, s.WO_SHEET_T)}});
     std::vector<wxSizer*> printerRows;
-    m_printerBox = box({{wxTRANSLATE("Printer bed"), choice(WOIdBed, {wxTRANSLATE("Rectangle"), wxTRANSLATE("Circle")}, s.WO_PRINTER_BEDS)},
+    m_printerBox = box({{wxTRANSLATE("Printer bed"),
+                         choice(WOIdBed, {wxTRANSLATE("Rectangle"), wxTRANSLATE("Circle")}, s.WO_PRINTER_BEDS)},
                         {wxTRANSLATE("Bed diameter"), number(WOIdBedD, s.WO_PRINTER_D)},
                         {wxTRANSLATE("Print volume X"), number(WOIdPrintX, s.WO_PRINTER_X)},
                         {wxTRANSLATE("Print volume Y"), number(WOIdPrintY, s.WO_PRINTER_Y)},
@@ -278,7 +283,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_printYRow = printerRows[3];
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0,
+                 wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         const char* axes[3] = {"X", "Y", "Z"};
         for (int k = 0; k < 3; ++k) {
             dir->AddStretchSpacer(1);
@@ -291,8 +297,9 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowStackDir] = dir;
         addRow(dir);
     }
-    const std::initializer_list<const char*> shapes = {wxTRANSLATE("Triangle"), wxTRANSLATE("Rectangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"),
-                                                       wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"),   wxTRANSLATE("Circle")};
+    const std::initializer_list<const char*> shapes = {
+        wxTRANSLATE("Triangle"), wxTRANSLATE("Rectangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"),
+        wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"),   wxTRANSLATE("Circle")};
     row(WORowFrame, wxTRANSLATE("Frame"), choice(WOIdFrame, shapes, s.WO_FRMSHAPE));
     row(WORowStackDowel, wxTRANSLATE("Dowel size"), number(WOIdStackDowel, s.WO_S_DOWEL));
     row(WORowSlotTol, wxTRANSLATE("Tolerance"), number(WOIdSlotTol, s.WO_SLOT_T));
@@ -315,7 +322,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     }
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 5);
         dir->AddStretchSpacer(1);
         auto* cells = new wxFlexGridSizer(3, 5, 5);
         // Grid order +X +Y +Z / -X -Y -Z; the codes are +X 0, -X 1, +Y 2, -Y 3, +Z 4, -Z 5.
@@ -332,7 +340,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_row[WORowReliefDir] = dir;
         addRow(dir);
     }
-    radios(WORowSglDbl, WOIdSingle, {wxTRANSLATE("Single sided"), wxTRANSLATE("Double sided")}, s.WO_SGLS ? 0 : 1, {1, 2, 1});
+    radios(WORowSglDbl, WOIdSingle, {wxTRANSLATE("Single sided"), wxTRANSLATE("Double sided")}, s.WO_SGLS ? 0 : 1,
+           {1, 2, 1});
     radios(WORowPosNeg, WOIdPositive, {wxTRANSLATE("Positive"), wxTRANSLATE("Negative")}, s.WO_POS ? 0 : 1, {1, 2, 1});
     row(WORowReliefT, wxTRANSLATE("Relief thickness"), number(WOIdReliefT, s.WO_RELIEF_T));
     row(WORowBury, wxTRANSLATE("Bury"),
@@ -341,15 +350,19 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(WORowBaseT, wxTRANSLATE("Base thickness"), number(WOIdBaseT, s.WO_BASE_T));
     row(WORowBorderS, wxTRANSLATE("Border size"), number(WOIdBorderS, s.WO_BORDER_S));
     row(WORowBorderT, wxTRANSLATE("Border thickness"), number(WOIdBorderT, s.WO_BORDER_T));
-    radios(WORowPlanar, WOIdPlanar, {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut")}, s.WO_PLANE ? 0 : 1, {1, 2, 1});
+    radios(WORowPlanar, WOIdPlanar, {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut")}, s.WO_PLANE ? 0 : 1,
+           {1, 2, 1});
     radios(WORowPlugDowel, WOIdPlug, {wxTRANSLATE("Plug"), wxTRANSLATE("Dowel")}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
-    radios(WORowTCP, WOIdTCP, {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")}, std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
+    radios(WORowTCP, WOIdTCP, {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")},
+           std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
     {
-        wxSizer* made = labelled(WOTr(wxTRANSLATE("Plug shape")),
-                                 choice(WOIdPlugShape, {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"),
-                                                        wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")},
-                                        s.WO_PLUG_S),
-                                 5, &m_labelPlugShape);
+        wxSizer* made = labelled(
+            WOTr(wxTRANSLATE("Plug shape")),
+            choice(WOIdPlugShape,
+                   {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
+                    wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")},
+                   s.WO_PLUG_S),
+            5, &m_labelPlugShape);
         m_row[WORowPlugShape] = made;
         addRow(made);
         made = labelled(WOTr(wxTRANSLATE("Plug depth/w")), number(WOIdPlugD, s.WO_PLUG_D), 2, &m_labelPlugDepth);
@@ -373,7 +386,11 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(WORowPrefix, wxTRANSLATE("Prefix"), text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
     {
         wxFlexGridSizer* g = grid(WORowSpinShape, 2, 2, 5, 1);
-        gridPair(g, wxTRANSLATE("Spin shape"), choice(WOIdSpinShape, {wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"), wxTRANSLATE("Sphere"), wxTRANSLATE("Spiral")}, s.WO_SPS));
+        gridPair(g, wxTRANSLATE("Spin shape"),
+                 choice(WOIdSpinShape,
+                        {wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"), wxTRANSLATE("Sphere"),
+                         wxTRANSLATE("Spiral")},
+                        s.WO_SPS));
         gridPair(g, wxTRANSLATE("Repeat"), spin(WOIdRepeat, 1, 36, s.WO_RPT));
         addRow(g);
     }
@@ -417,7 +434,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     }
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
-        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0,
+                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         made->AddStretchSpacer(1);
         auto* osc = new wxChoice(this, WOIdOscillate, wxDefaultPosition, wxSize(100, -1));
         for (const char* item : {"X", "Y", "Z"})
@@ -430,7 +448,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         addRow(made);
     }
     row(WORowSourceCount, wxTRANSLATE("Number of source"), spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
-    row(WORowSourceActive, wxTRANSLATE("Adjust source"), spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
+    row(WORowSourceActive, wxTRANSLATE("Adjust source"),
+        spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
     {
         wxFlexGridSizer* g = grid(WORowSourcePos, 3, 2, 5, 2);
         const char* axes[3] = {"X", "Y", "Z"};
@@ -446,7 +465,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         addRow(g);
         g = grid(WORowWaveParams, 3, 2, 5, 2);
-        const char* names[4] = {wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"), wxTRANSLATE("Phase")};
+        const char* names[4] = {wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"),
+                                wxTRANSLATE("Phase")};
         const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
         const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
         for (int k = 0; k < 4; ++k) {
@@ -480,8 +500,9 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Nesting"))), 0, wxALIGN_CENTER_VERTICAL);
         made->AddStretchSpacer(1);
-        made->Add(choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")}, s.WO_NESTING), 0,
-                  wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+        made->Add(choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")},
+                         s.WO_NESTING),
+                  0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         m_row[WORowNesting] = made;
         addRow(made);
     }
@@ -490,7 +511,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     // Measure
     heading(wxTRANSLATE("Measure"), wxBOTTOM);
     {
-        const char* names[4] = {wxTRANSLATE("Parts"), wxTRANSLATE("Machine time"), wxTRANSLATE("Assembly time"), wxTRANSLATE("Total time")};
+        const char* names[4] = {wxTRANSLATE("Parts"), wxTRANSLATE("Machine time"), wxTRANSLATE("Assembly time"),
+                                wxTRANSLATE("Total time")};
         auto* measure = new wxBoxSizer(wxVERTICAL);
         for (int k = 0; k < 4; ++k) {
             m_info[k] = readout(wxEmptyString, 60);
@@ -498,7 +520,8 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         }
         m_sizer->Add(measure, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
         m_row[WORowMeasure] = measure;
-        const char* sizes[3] = {wxTRANSLATE("Relief size X"), wxTRANSLATE("Relief size Y"), wxTRANSLATE("Relief size Z")};
+        const char* sizes[3] = {wxTRANSLATE("Relief size X"), wxTRANSLATE("Relief size Y"),
+                                wxTRANSLATE("Relief size Z")};
         auto* relief = new wxBoxSizer(wxVERTICAL);
         for (int k = 0; k < 3; ++k) {
             m_reliefSize[k] = readout(wxEmptyString, 60);
@@ -1205,7 +1228,8 @@ void Panel_WO::OnOk(wxCommandEvent& event)
     };
     if (m_s.WO_METHOD == WO_Wave) {
         wxArrayString sequences;
-        for (const char* item : {wxTRANSLATE("None"), wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"), wxTRANSLATE("Phase"), "X", "Y", "Z"})
+        for (const char* item : {wxTRANSLATE("None"), wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"),
+                                 wxTRANSLATE("Wavelength"), wxTRANSLATE("Phase"), "X", "Y", "Z"})
             sequences.Add(WOTr(item));
         hooks.waveSequence = ShellChoice(_("Select a sequence"), _("Sequence"), sequences, 0, this);
     }

@@ -208,11 +208,14 @@ public:
     bool ModelSize(int eventId)
     {
         const int a = eventId - WOIdSizeX;
-        static const char* const kLow[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."),
+        static const char* const kLow[3] = {wxTRANSLATE("Model size X must be > 0."),
+                                            wxTRANSLATE("Model size Y must be > 0."),
                                             wxTRANSLATE("Model size Z must be > 0.")};
-        static const char* const kHigh[3] = {wxTRANSLATE("Model size X is too large."), wxTRANSLATE("Model size Y is too large."),
+        static const char* const kHigh[3] = {wxTRANSLATE("Model size X is too large."),
+                                             wxTRANSLATE("Model size Y is too large."),
                                              wxTRANSLATE("Model size Z is too large.")};
-        static const char* const kFlat[3] = {wxTRANSLATE("The model has no extent along X."), wxTRANSLATE("The model has no extent along Y."),
+        static const char* const kFlat[3] = {wxTRANSLATE("The model has no extent along X."),
+                                             wxTRANSLATE("The model has no extent along Y."),
                                              wxTRANSLATE("The model has no extent along Z.")};
         const double e = m_n.extent[a];
         const std::string shown = WOValToStr(e * m_n.modelScale);
@@ -242,7 +245,8 @@ public:
         const bool sheet = m >= WO_Contour && m <= WO_Plate;
         if (sheet) {
             auto sheetSide = [this](double v) { return v > 0 && MM(v) <= 10000; };
-            if (!Take(WOIdSheetW, &m_s.WO_SHEET_W, sheetSide, wxTRANSLATE("Sheet width must be > 0."), wxTRANSLATE("Sheet width is too large.")) ||
+            if (!Take(WOIdSheetW, &m_s.WO_SHEET_W, sheetSide, wxTRANSLATE("Sheet width must be > 0."),
+                      wxTRANSLATE("Sheet width is too large.")) ||
                 !Take(WOIdSheetH, &m_s.WO_SHEET_H, sheetSide, wxTRANSLATE("Sheet height must be > 0."),
                       wxTRANSLATE("Sheet height is too large.")) ||
                 !Take(WOIdSheetT, &m_s.WO_SHEET_T, positive, wxTRANSLATE("Sheet thickness must be > 0.")))

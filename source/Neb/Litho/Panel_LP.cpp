@@ -43,14 +43,16 @@ namespace {
 constexpr int kLPTextLithophane = 41;    // "Lithophane"
 constexpr int kLPTextFailedToOpen = 21;  // "Failed to open: "
 
-const char kLPWildcard[] =
-    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+const char kLPWildcard[] = wxTRANSLATE(
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;"
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
     "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
 
-const char* const kLPShapeLabels[12] = {wxTRANSLATE("Flat"),     wxTRANSLATE("Arc"),  wxTRANSLATE("Rectangle"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Dodecagon"),
-                                        wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"),      wxTRANSLATE("Sphere"),  wxTRANSLATE("Spiral"),  wxTRANSLATE("Balloon")};
+const char* const kLPShapeLabels[12] = {wxTRANSLATE("Flat"),     wxTRANSLATE("Arc"),     wxTRANSLATE("Rectangle"),
+                                        wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"), wxTRANSLATE("Dodecagon"),
+                                        wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"),    wxTRANSLATE("Vase"),
+                                        wxTRANSLATE("Sphere"),   wxTRANSLATE("Spiral"),  wxTRANSLATE("Balloon")};
 
 }  // namespace
 
@@ -229,7 +231,8 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(wxEmptyString, LPIdFixed, _("Fixed"), _("Stretch"), p.m_fixedAspect, LPRowFixed);
 
     m_alignBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Photo alignment"));
-    const char* aligns[3] = {wxTRANSLATE("Top to surface center"), wxTRANSLATE("Center to surface center"), wxTRANSLATE("Bottom to surface center")};
+    const char* aligns[3] = {wxTRANSLATE("Top to surface center"), wxTRANSLATE("Center to surface center"),
+                             wxTRANSLATE("Bottom to surface center")};
     for (int k = 0; k < 3; ++k) {
         m_radio[LPIdAlignTop + k] = new wxRadioButton(m_alignBox->GetStaticBox(), LPIdAlignTop + k,
                                                       wxGetTranslation(aligns[k]), wxDefaultPosition, wxDefaultSize,

@@ -205,7 +205,8 @@ bool PMEnterExtrusion(SPMParams* p, int id, const SPMEnterIO& io)
 bool PMEnterMorphing(SPMParams* p, int id, const SPMEnterIO& io)
 {
     double* size[3] = {&p->m_morMX, &p->m_morMY, &p->m_morMZ};
-    const char* messages[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."), wxTRANSLATE("Model size Z must be > 0.")};
+    const char* messages[3] = {wxTRANSLATE("Model size X must be > 0."), wxTRANSLATE("Model size Y must be > 0."),
+                               wxTRANSLATE("Model size Z must be > 0.")};
     if (id == PMIdMorText1 || id == PMIdMorText2) {
         io.calc(EPMCalc::Morphing);
     }
@@ -303,13 +304,15 @@ bool PMEnterPuzzle(SPMParams* p, int id, const SPMEnterIO& io)
     std::string text = io.text(PMIdPuzT1);
     bool ok = PMParseNumber(text, &v), leading = PMLeadingNumber(text, &lead);
     if (!PMTakeOrdered(io, PMIdPuzT1, &p->m_puzT1, ok && v > 0 && v < p->m_puzT2, v, leading, lead <= 0,
-                       wxTRANSLATE("Min thickness must be > 0."), wxTRANSLATE("Min thickness must be < Max thickness.")))
+                       wxTRANSLATE("Min thickness must be > 0."),
+                       wxTRANSLATE("Min thickness must be < Max thickness.")))
         return false;
     text = io.text(PMIdPuzT2);
     ok = PMParseNumber(text, &v);
     leading = PMLeadingNumber(text, &lead);
     if (!PMTakeOrdered(io, PMIdPuzT2, &p->m_puzT2, ok && v > 0 && v > p->m_puzT1, v, leading, lead <= 0,
-                       wxTRANSLATE("Max thickness must be > 0."), wxTRANSLATE("Max thickness must be > Min thickness.")))
+                       wxTRANSLATE("Max thickness must be > 0."),
+                       wxTRANSLATE("Max thickness must be > Min thickness.")))
         return false;
     text = io.text(PMIdPuzCH);
     ok = PMParseNumber(text, &v);

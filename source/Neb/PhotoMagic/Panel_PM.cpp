@@ -41,8 +41,8 @@ constexpr int kPMTextCaption = 42;        // "Photo magic"
 // GTK draws a spin control's two buttons beside its text: narrower than its best width it fails.
 const wxSize kPMSpinSize = wxDefaultSize;
 
-const char kPMPhotoWildcard[] =
-    wxTRANSLATE("All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+const char kPMPhotoWildcard[] = wxTRANSLATE(
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
     "*.pcx;*.PCX;*.png;*.PNG;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;"
     "*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|"
     "JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|All files (*)|*");
@@ -236,8 +236,11 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     title->SetFont(titleFont);
 
     // ---- method and photo ----
-    m_choMethod = choice(PMIdMethod, {wxTRANSLATE("Balloon"), wxTRANSLATE("Cutter"), wxTRANSLATE("Extrusion"), wxTRANSLATE("Morphing"), wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
-                         p.m_method);
+    m_choMethod =
+        choice(PMIdMethod,
+               {wxTRANSLATE("Balloon"), wxTRANSLATE("Cutter"), wxTRANSLATE("Extrusion"), wxTRANSLATE("Morphing"),
+                wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
+               p.m_method);
     wxBoxSizer* rowMethod = labelRow(label(wxTRANSLATE("Method")), m_choMethod);
     auto* browse = new wxButton(this, PMIdBrowse, _("Browse"), wxDefaultPosition, wxSize(60, -1));
     wxBoxSizer* rowPhoto = labelRow(label(wxTRANSLATE("Select photo")), browse);
@@ -269,8 +272,10 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     cell(m_gridCut, m_btnCutFont, m_lblCutFont, wxALIGN_RIGHT);
     m_txtCutText = entry(PMIdCutText);
     cell(m_gridCut, label(wxTRANSLATE("Text")), m_txtCutText, wxALIGN_RIGHT);
-    const char* cutLabels[8] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Depth in Z"), wxTRANSLATE("Inner depth"), wxTRANSLATE("Inner clearance"),
-                                wxTRANSLATE("Blade wall"), wxTRANSLATE("Cutter Wall"), wxTRANSLATE("Base wall"), wxTRANSLATE("Base thickness")};
+    const char* cutLabels[8] = {wxTRANSLATE("Width in X"),  wxTRANSLATE("Depth in Z"),
+                                wxTRANSLATE("Inner depth"), wxTRANSLATE("Inner clearance"),
+                                wxTRANSLATE("Blade wall"),  wxTRANSLATE("Cutter Wall"),
+                                wxTRANSLATE("Base wall"),   wxTRANSLATE("Base thickness")};
     const double cutValues[8] = {p.m_cutW, p.m_cutD, p.m_cutID, p.m_cutIC, p.m_cutBL, p.m_cutWT, p.m_cutBW, p.m_cutBT};
     for (int k = 0; k < 8; ++k) {
         wxStaticText* text = label(cutLabels[k]);
@@ -317,13 +322,17 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_spnExtBC = spin(PMIdExtBC, 0, 10, p.m_extBC);
     cell(m_gridExt, extLabel, m_spnExtBC, wxALIGN_RIGHT);
     extLabel = label(wxTRANSLATE("Support"));
-    m_choExtSU = choice(PMIdExtSU, {wxTRANSLATE("Concave Arc"), wxTRANSLATE("Convex Arc"), wxTRANSLATE("Triangle"), wxTRANSLATE("Vertical"), wxTRANSLATE("Void")}, p.m_extSU);
+    m_choExtSU = choice(PMIdExtSU,
+                        {wxTRANSLATE("Concave Arc"), wxTRANSLATE("Convex Arc"), wxTRANSLATE("Triangle"),
+                         wxTRANSLATE("Vertical"), wxTRANSLATE("Void")},
+                        p.m_extSU);
     cell(m_gridExt, extLabel, m_choExtSU, wxALIGN_RIGHT);
     extLabel = label(wxTRANSLATE("Base shape"));
-    m_choExtBS = choice(PMIdExtBS,
-                        {wxTRANSLATE("Rectangle"), wxTRANSLATE("Rounded Rect"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("Original"),
-                         wxTRANSLATE("Photo size")},
-                        p.m_extBS);
+    m_choExtBS =
+        choice(PMIdExtBS,
+               {wxTRANSLATE("Rectangle"), wxTRANSLATE("Rounded Rect"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
+                wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("Original"), wxTRANSLATE("Photo size")},
+               p.m_extBS);
     cell(m_gridExt, extLabel, m_choExtBS, wxALIGN_RIGHT);
     extLabel = label(wxTRANSLATE("Base thickness"));
     m_txtExtBT = number(PMIdExtBT, p.m_extBT);
@@ -367,8 +376,8 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
 
     // ---- Painting ----
     m_gridPat = grid();
-    const char* patLabels[6] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"), wxTRANSLATE("Pixel size"), wxTRANSLATE("Color layer"), wxTRANSLATE("Base thickness"),
-                                wxTRANSLATE("Border size")};
+    const char* patLabels[6] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"),   wxTRANSLATE("Pixel size"),
+                                wxTRANSLATE("Color layer"),  wxTRANSLATE("Base thickness"), wxTRANSLATE("Border size")};
     const double patValues[6] = {p.m_patMX, p.m_patMY, p.m_patPS, p.m_patCL, p.m_patBT, p.m_patBS};
     for (int k = 0; k < 6; ++k) {
         wxStaticText* text = label(patLabels[k]);
@@ -381,10 +390,14 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_radPilBright = pair(PMIdPilBright, wxTRANSLATE("Bright"), wxTRANSLATE("Dark"), p.m_pilBRI, &pilDark);
     m_rowPilBriDar = pairRow(m_radPilBright, pilDark, 2);
     wxStaticText* patternLabel = label(wxTRANSLATE("Pattern"));
-    m_choPilPat = choice(PMIdPilPat, {wxTRANSLATE("Line"), wxTRANSLATE("Circle"), wxTRANSLATE("Semicircle"), wxTRANSLATE("Sawtooth"), wxTRANSLATE("Sine"), wxTRANSLATE("Random")}, p.m_pilPAT);
+    m_choPilPat = choice(PMIdPilPat,
+                         {wxTRANSLATE("Line"), wxTRANSLATE("Circle"), wxTRANSLATE("Semicircle"),
+                          wxTRANSLATE("Sawtooth"), wxTRANSLATE("Sine"), wxTRANSLATE("Random")},
+                         p.m_pilPAT);
     m_rowPilPat = labelRow(patternLabel, m_choPilPat);
     m_gridPil = grid();
-    const char* pilLabels[6] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Height in Z"), wxTRANSLATE("Thickness"), wxTRANSLATE("Depth in Y"), wxTRANSLATE("Cap height"), wxTRANSLATE("Base height")};
+    const char* pilLabels[6] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Height in Z"), wxTRANSLATE("Thickness"),
+                                wxTRANSLATE("Depth in Y"), wxTRANSLATE("Cap height"),  wxTRANSLATE("Base height")};
     const double pilValues[6] = {p.m_pilW, p.m_pilH, p.m_pilT, p.m_pilD, p.m_pilCH, p.m_pilBH};
     for (int k = 0; k < 6; ++k) {
         wxStaticText* text = label(pilLabels[k]);

@@ -140,7 +140,8 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_secOfs[a].assign(size_t(a == 0 ? m_s.m_secX : a == 1 ? m_s.m_secY : m_s.m_secZ) - 1, 0.0f);
 
     wxArrayString units;
-    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"), wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
+    for (const char* word : {wxTRANSLATE("Meter"), wxTRANSLATE("Decimeter"), wxTRANSLATE("Centimeter"),
+                             wxTRANSLATE("Millimeter"), wxTRANSLATE("Inch")})
         units.Add(wxGetTranslation(word));
     const int choice = ShellChoice(_("Press Cancel to apply the last used unit."), _("Select unit"), units,
                                    m_s.m_unit, this);
@@ -183,7 +184,8 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     auto* input = new wxFlexGridSizer(2, 4, 5);
     input->AddGrowableCol(0);
     m_choiceMethod = new wxChoice(this, 0, wxDefaultPosition, wxSize(100, -1));
-    for (const char* item : {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut"), wxTRANSLATE("Grid cut"), wxTRANSLATE("Radial cut")})
+    for (const char* item :
+         {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut"), wxTRANSLATE("Grid cut"), wxTRANSLATE("Radial cut")})
         m_choiceMethod->Append(wxGetTranslation(item));
     m_choiceMethod->SetSelection(s.m_method);
     m_choiceUnit = new wxChoice(this, 1, wxDefaultPosition, wxSize(60, -1));
@@ -329,7 +331,9 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_radioTCP[s.m_connType]->SetValue(true);
     row(connType);
     m_choicePlugShape = new wxChoice(this, kSplitPlugShapeId, wxDefaultPosition, wxSize(100, -1));
-    for (const char* item : {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")})
+    for (const char* item :
+         {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
+          wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")})
         m_choicePlugShape->Append(wxGetTranslation(item));
     m_choicePlugShape->SetSelection(s.m_plugShape);
     labelled(_("Plug shape"), m_choicePlugShape, &m_labelPlugShape);
@@ -486,8 +490,9 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
     }
     if (m_s.m_method < 2) {
         float* coef[4] = {&m_s.m_a, &m_s.m_b, &m_s.m_c, &m_s.m_d};
-        const char* coefMessages[4] = {wxTRANSLATE("A must be between -1 and 1."), wxTRANSLATE("B must be between -1 and 1."),
-                                       wxTRANSLATE("C must be between -1 and 1."), wxTRANSLATE("D must be between -1 and 1.")};
+        const char* coefMessages[4] = {
+            wxTRANSLATE("A must be between -1 and 1."), wxTRANSLATE("B must be between -1 and 1."),
+            wxTRANSLATE("C must be between -1 and 1."), wxTRANSLATE("D must be between -1 and 1.")};
         for (int k = 0; k < 4; ++k) {
             if (!TakeBox(m_textCoef[k], -1, 1, false, coefMessages[k], *coef[k], &v))
                 return;
@@ -496,8 +501,9 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         }
         if (m_s.m_region) {
             float* reg[4] = {&m_s.m_rr, &m_s.m_rx, &m_s.m_ry, &m_s.m_rz};
-            const char* regMessages[4] = {wxTRANSLATE("R must be between 0.01 and 1."), wxTRANSLATE("X must be between 0 and 1."),
-                                          wxTRANSLATE("Y must be between 0 and 1."), wxTRANSLATE("Z must be between 0 and 1.")};
+            const char* regMessages[4] = {
+                wxTRANSLATE("R must be between 0.01 and 1."), wxTRANSLATE("X must be between 0 and 1."),
+                wxTRANSLATE("Y must be between 0 and 1."), wxTRANSLATE("Z must be between 0 and 1.")};
             for (int k = 0; k < 4; ++k) {
                 if (!TakeBox(m_textReg[k], k == 0 ? 0.01 : 0, 1, false, regMessages[k], *reg[k], &v))
                     return;
@@ -510,7 +516,8 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         std::vector<float>& list = m_secOfs[m_s.m_adjDir];
         if (m_s.m_adjPlane >= 0 && m_s.m_adjPlane < int(list.size())) {
             float& offset = list[size_t(m_s.m_adjPlane)];
-            if (!TakeBox(m_textAdjPos, -0.5, 0.5, false, wxTRANSLATE("Adjustment must be between -0.5 and 0.5."), offset, &v))
+            if (!TakeBox(m_textAdjPos, -0.5, 0.5, false, wxTRANSLATE("Adjustment must be between -0.5 and 0.5."),
+                         offset, &v))
                 return;
             offset = float(v);
             m_sliderAdjPos->SetValue(SplitNearest(offset) + 50);
