@@ -32,5 +32,16 @@ cmake -S . -B "$build" -G Ninja \
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
+log=Testing/Temporary/test-sh-run.log
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+    ctest --output-on-failure --parallel "$jobs" --timeout 600 --output-log "$log" "$@" || status=$?
+# LeakSanitizer's tracer sometimes crashes at exit after a test has passed (it never got to look
+# for leaks); such tests, and only when they are all that failed, run once more.
+if [ "$status" -ne 0 ] &&
+    /usr/bin/env python3 ../../scripts/lsan-tracer-only.py "$log" Testing/Temporary/LastTestsFailed.log; then
+    status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 600 --rerun-failed || status=$?
+fi
+exit "$status"
