@@ -5,7 +5,8 @@ Every <language>.po must compile with msgfmt --check, translate every entry of X
 untranslated, none fuzzy) and keep, in every translation:
   - the mnemonics: as many single "&" as the English text (Chinese and Japanese put the English
     letter in parentheses after the text, "(&F)"), and as many literal "&&";
-  - the text after a tab (the accelerator) unchanged;
+  - the text after a tab (the accelerator) unchanged in a one-line text, the number of tabs in a
+    text of several lines;
   - every printf directive, in the same order;
   - the leading and trailing blanks and the number of line ends;
   - the "|*.ext" patterns of file-dialog filters unchanged;
@@ -85,7 +86,11 @@ def check_pair(language, english, translated, c_format):
             broken.append("mnemonic form (&X)")
     if english_literal != literal:
         broken.append("literal &&")
-    if ("\t" in english) != ("\t" in translated) or (
+    if "\n" in english:
+        # A text of several lines is no menu label: its tabs lay out columns, their count stays.
+        if english.count("\t") != translated.count("\t"):
+            broken.append("tab count")
+    elif ("\t" in english) != ("\t" in translated) or (
             "\t" in english and english.split("\t", 1)[1] != translated.split("\t", 1)[1]):
         broken.append("text after tab")
     if c_format and DIRECTIVE.findall(english) != DIRECTIVE.findall(translated):

@@ -59,7 +59,7 @@ bool CalcPlateMesh(SWOModel* model, bool reset, const SWOReport& report)
     }
     if (!ok) {
         model->plateFaces.clear();
-        report.Box("Failed to simplify the mesh.");
+        report.Box(QOR_UI_TEXT("Failed to simplify the mesh."));
     }
     return ok;
 }
@@ -118,7 +118,7 @@ bool CalcReliefODmap(const SWOSettings& s, SWOModel* model, const SWOReport& rep
     WOViewExtent(model->mesh.BoundingCube(), direction, &width, &height);
     int w = 0, h = 0;
     if (!ReliefMapSize(model->mesh.FaceCount(), width, height, &w, &h)) {
-        report.Box("The model has no extent across the relief direction.");
+        report.Box(QOR_UI_TEXT("The model has no extent across the relief direction."));
         return false;
     }
     int codes[2] = {direction, -1};
@@ -137,7 +137,7 @@ bool CalcReliefODmap(const SWOSettings& s, SWOModel* model, const SWOReport& rep
             ImgAssignBorder(map.Ptr(), w, h, CRect<int>(0, 0, w, h), 0.0f, 3, 3, 3, 3);
         }
     } catch (const std::bad_alloc&) {
-        report.Box("Insufficient memory.");
+        report.Box(QOR_UI_TEXT("Insufficient memory."));
         return false;
     }
     return true;
@@ -212,7 +212,7 @@ bool CalcReliefPDmap(const SWOSettings& s, SWOModel* model, const SWOReport& rep
             mean.assign(size_t(n) * size_t(h), 0.0f);
         } catch (const std::bad_alloc&) {
             height.Free();
-            report.Box("Insufficient memory.");
+            report.Box(QOR_UI_TEXT("Insufficient memory."));
             return false;
         }
         const CRect<int> whole(0, 0, n, h);

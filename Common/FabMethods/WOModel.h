@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fabricate/FrameContour.h"
+#include "Foundation/Report.h"
 #include "Fabricate/MeshHash.h"
 #include "Fabricate/MeshStack.h"
 #include "Fabricate/PolyMesh.h"
@@ -24,12 +25,15 @@ namespace QOR {
 // What a calculation or preview would tell the user goes through the caller: box for a message
 // box, canvas for the NEB window's canvas message line (an empty text clears it). Either may be
 // empty; the text is the untranslated message.
+// A message that takes values is looked up through translate before they go in.
 struct SWOReport {
     std::function<void(const std::string&)> box;
     std::function<void(const std::string&)> canvas;
+    std::function<std::string(const std::string&)> translate;
 
     void Box(const std::string& text) const { if (box) box(text); }
     void Canvas(const std::string& text) const { if (canvas) canvas(text); }
+    std::string Tr(const char* text) const { return Translated(translate, text); }
 };
 
 // The four value texts of the panel's info block (empty when a value does not apply).

@@ -127,7 +127,7 @@ int DrawModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORe
     std::vector<float> x, starts, codes;
     const int result = s.WO_PRINTER_BEDS != 0 ? PartitionByCylinder(s, *model, &x, &starts, &codes)
                                               : PartitionByCube(s, *model, &x, &starts, &codes);
-    report.Canvas(result == WONeedsCut ? "" : result == WOTooBig ? "The model is too big." : "Print in one body.");
+    report.Canvas(result == WONeedsCut ? "" : result == WOTooBig ? QOR_UI_TEXT("The model is too big.") : QOR_UI_TEXT("Print in one body."));
     if (x.empty())
         return result;
     const int previous = doc->GetSel();
@@ -224,12 +224,12 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
                 CImg2D<char> mask;
                 if (raster(prefix + std::to_string(number), &mask) && mask.Ptr()) {
                     // An imprint that leaves the part open would spoil the print: such a part
-                    // is written without it, and the closing message says so.
+                    // is written without it, and the closing message names it.
                     CMesh<float> plain(part);
                     if (Imprint(&part, mask.Ptr(), mask.Width(), mask.Height()) && WOMeshOpen(part) &&
                         !WOMeshOpen(plain)) {
                         part.Swap(plain);
-                        result->notes.push_back(name + ": the number could not be imprinted without opening the part.");
+                        result->unimprinted.push_back(name);
                     }
                 }
             }

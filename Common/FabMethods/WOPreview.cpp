@@ -185,7 +185,7 @@ bool DrawFrmCtr(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
     const bool socket = s.WO_BASE;
     if (!model->frmCtr.Gen(s.WO_SDIR, model->modelScale, s.WO_SHEET_T, s.WO_FRMSHAPE, s.WO_BCL,
                            socket ? s.WO_BASEW : 0.0, socket ? s.WO_BASEH : 0.0, &model->m_sheetParts, &values)) {
-        WOFailed(s, model, report, "Failed to generate contour.");
+        WOFailed(s, model, report, QOR_UI_TEXT("Failed to generate contour."));
         return false;
     }
     report.Canvas("");
@@ -241,7 +241,7 @@ bool DrawStack(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORe
     std::vector<float> values;
     if (!gen.Gen(s.WO_SDIR, hollow, model->modelScale, s.WO_CONTOUR_W, s.WO_S_DOWEL, WOSheetSize(s, s.WO_SHEET_T),
                  &model->m_sheetParts, &model->m_sheetPartIds, &values)) {
-        WOFailed(s, model, report, "Failed to generate stack.");
+        WOFailed(s, model, report, QOR_UI_TEXT("Failed to generate stack."));
         return false;
     }
     report.Canvas("");
@@ -358,7 +358,7 @@ bool DrawHash(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
                            &model->m_sheetParts, &model->m_sheetPartIds, &zValues);
     }
     if (!ok) {
-        WOFailed(s, model, report, s.WO_ORT ? "Failed to generate hash contours." : "Failed to generate radial contours.");
+        WOFailed(s, model, report, s.WO_ORT ? QOR_UI_TEXT("Failed to generate hash contours.") : QOR_UI_TEXT("Failed to generate radial contours."));
         return false;
     }
     report.Canvas("");
@@ -414,7 +414,7 @@ bool DrawPlate(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORe
     const double tGen = s.WO_MOLD ? s.WO_SHEET_T : -s.WO_SHEET_T;
     if (!model->plateGen.GenJoint(&model->m_plates, model->modelScale, s.WO_FINGER_W, s.WO_SLOT_T,
                                   WOSheetSize(s, tGen))) {
-        WOFailed(s, model, report, "Failed to generate plates.");
+        WOFailed(s, model, report, QOR_UI_TEXT("Failed to generate plates."));
         return false;
     }
     report.Canvas("");

@@ -357,7 +357,7 @@ bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefS
     model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
     auto empty = [](const CRect<int>& r) { return !(r.left < r.right && r.top < r.bottom); };
     if (empty(model->reliefRect[0]) || (!s.WO_SGLS && empty(model->reliefRect[1]))) {
-        report.Canvas("Failed to generate relief.");
+        report.Canvas(QOR_UI_TEXT("Failed to generate relief."));
         return false;
     }
     report.Canvas("");
@@ -368,8 +368,8 @@ bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefS
     const bool ok = noBase ? DrawRelief_NoBase(s, *model, doc, size) : DrawRelief_Base(s, *model, doc, size);
     if (!ok) {
         doc->Clear(true);
-        model->openSolid = "Failed to generate relief.";
-        report.Canvas("Failed to generate relief.");
+        model->openSolid = QOR_UI_TEXT("Failed to generate relief.");
+        report.Canvas(QOR_UI_TEXT("Failed to generate relief."));
         return false;
     }
     model->openSolid.clear();

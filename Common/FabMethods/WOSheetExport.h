@@ -25,6 +25,8 @@ struct SWOExportResult {
     std::vector<std::string> oversize;
     // Further lines for the closing message (a part that is not a closed solid).
     std::vector<std::string> notes;
+    // Parts written without their imprinted number (the imprint would have opened them).
+    std::vector<std::string> unimprinted;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the

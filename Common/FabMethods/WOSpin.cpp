@@ -341,12 +341,12 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
                     contours[e][size_t(i) * n + k].resize((*ends[e])[k].size());
         }
     } catch (const std::bad_alloc&) {
-        report.Box("Insufficient memory.");
+        report.Box(QOR_UI_TEXT("Insufficient memory."));
         return false;
     }
     CWOSpinMap map;
     if (!map.Init(s, *model) || s.WO_SPS < 0 || s.WO_SPS > 4 || !WrapSpin(s, *model, &wrapped, contours)) {
-        model->openSolid = "Failed to generate spin.";
+        model->openSolid = QOR_UI_TEXT("Failed to generate spin.");
         report.Canvas(model->openSolid);
         return false;
     }
@@ -378,7 +378,7 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
         doc->SetSurfColor(grey);
     }
     if (left > 0) {
-        model->openSolid = "The spin plates are not closed: " + std::to_string(left) + " region(s) left out.";
+        model->openSolid = FillIn(report.Tr(QOR_UI_TEXT("The spin plates are not closed: %s region(s) left out.")), {std::to_string(left)});
         report.Canvas(model->openSolid);
     } else {
         report.Canvas("");

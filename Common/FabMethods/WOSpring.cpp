@@ -362,7 +362,7 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
     std::vector<CRing3D<float>> springs;
     std::vector<std::vector<CPt2D<int>>> counts;
     if (!model->spring.Gen(model->modelScale, s.WO_SGW, s.WO_SGT, s.WO_SGS, &springs, &counts)) {
-        report.Canvas("Failed to generate spring.");
+        report.Canvas(QOR_UI_TEXT("Failed to generate spring."));
         return false;
     }
     report.Canvas("");
@@ -374,7 +374,7 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
     SpringFigure(s, springs, counts, &x, &starts, &codes, &skipped);
     model->openSolid.clear();
     if (skipped > 0) {
-        model->openSolid = "The spring is not closed: " + std::to_string(skipped) + " coil(s) could not be built.";
+        model->openSolid = FillIn(report.Tr(QOR_UI_TEXT("The spring is not closed: %s coil(s) could not be built.")), {std::to_string(skipped)});
         report.Canvas(model->openSolid);
     }
     if (x.empty() || !doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, ""))

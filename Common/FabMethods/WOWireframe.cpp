@@ -59,7 +59,7 @@ bool DrawWireframe(const SWOSettings& s, SWOModel* model, CNebFile* doc, const S
                               : model->hash.ContourRadial(s.WO_Z_LAYER, s.WO_X_LAYER, tilt, &model->wires);
     if (made <= 0 || model->wires.empty()) {
         model->wires.clear();
-        report.Canvas(s.WO_ORT ? "Failed to generate hash wireframe." : "Failed to generate radial wireframe.");
+        report.Canvas(s.WO_ORT ? QOR_UI_TEXT("Failed to generate hash wireframe.") : QOR_UI_TEXT("Failed to generate radial wireframe."));
         return false;
     }
     report.Canvas("");
@@ -247,7 +247,7 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
     const double physical = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0;
     if (size[0] < 1 || size[1] < 1 || size[2] < 1 || voxels > std::numeric_limits<int>::max() ||
         (physical > 0 && 4.0 * double(voxels) > 0.75 * physical)) {
-        *message = "Insufficient memory.";
+        *message = QOR_UI_TEXT("Insufficient memory.");
         return false;
     }
     std::vector<unsigned short> a, b;
@@ -255,7 +255,7 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
         a.assign(size_t(voxels), 0);
         b.assign(size_t(voxels), 0);
     } catch (const std::bad_alloc&) {
-        *message = "Insufficient memory.";
+        *message = QOR_UI_TEXT("Insufficient memory.");
         return false;
     }
     const int w = int(size[0]), h = int(size[1]), d = int(size[2]);
@@ -269,7 +269,7 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
         }
     for (int pass = 0; pass < 10; ++pass) {
         if (!ImgFltMean3D(a.data(), w, h, d, region, b.data(), w, h, d, region, 3, 3, 3)) {
-            *message = "Insufficient memory.";
+            *message = QOR_UI_TEXT("Insufficient memory.");
             return false;
         }
         a.swap(b);
@@ -284,7 +284,7 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
     const int level = WF3DLevel(count ? sum / double(count) : 256, thickness);
     std::vector<float> iso;
     if (ImgIsoSurface(a.data(), w, h, d, region, (unsigned short)level, &iso) <= 0 || iso.empty()) {
-        *message = "Failed to generate 3D wireframe.";
+        *message = QOR_UI_TEXT("Failed to generate 3D wireframe.");
         return false;
     }
     a.clear();
@@ -293,7 +293,7 @@ bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale,
     // would more than double the memory.
     if (SimplifySoup(&iso, 0.1) <= 0 || iso.empty()) {
         triangles->clear();
-        *message = "Insufficient memory.";
+        *message = QOR_UI_TEXT("Insufficient memory.");
         return false;
     }
     triangles->swap(iso);
@@ -310,8 +310,8 @@ bool SaveWF3D(const SWOSettings& s, const SWOModel& model, const std::wstring& f
     const double largest = std::max({ext[0], ext[1], ext[2]}) * model.modelScale;
     const int N = WF3DResolution(s);
     if (!(largest > 0) || model.wires.empty()) {
-        report.Box("Failed to generate 3D wireframe.");
-        result->notes.push_back("Failed to generate 3D wireframe.");
+        report.Box(QOR_UI_TEXT("Failed to generate 3D wireframe."));
+        result->notes.push_back(QOR_UI_TEXT("Failed to generate 3D wireframe."));
         return false;
     }
     const float scale = float(N / largest);

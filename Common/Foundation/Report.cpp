@@ -103,4 +103,38 @@ std::wstring Utf8ToWide(const std::string& text)
     return out;
 }
 
+namespace {
+
+template <class String, class View>
+String FillInText(View text, std::initializer_list<View> values)
+{
+    String out;
+    out.reserve(text.size());
+    auto next = values.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == '%')) {
+            if (text[i + 1] == '%')
+                out += text[i];
+            else if (next != values.end())
+                out += *next++;
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values)
+{
+    return FillInText<std::string>(text, values);
+}
+
+std::wstring FillIn(std::wstring_view text, std::initializer_list<std::wstring_view> values)
+{
+    return FillInText<std::wstring>(text, values);
+}
+
 }  // namespace QOR

@@ -425,7 +425,7 @@ bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile
     const bool dark = p.DarkBorder();
     const double Tb = dark ? p.m_borderThick : 0.9 * p.m_minThick;
     if (!(R > std::max(p.m_exterior ? (dark ? p.m_borderThick : p.m_maxThick) : Tb, p.m_maxThick)) || !std::isfinite(R)) {
-        report.Message("The arc's radius is too small for its wall.");
+        report.Message(QOR_UI_TEXT("The arc's radius is too small for its wall."));
         return false;
     }
     bool base = p.m_baseLength > 0 && p.m_arcAngle <= 300;
@@ -442,18 +442,18 @@ bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile
     (p.m_exterior ? DrawArcExt : DrawArcInt)(q, A, R, static_cast<float>(H), photo ? photo->Data() : nullptr, w, h, &N,
                                              &rIn, &rOut, out);
     if (out->vertices.size() == floats) {
-        report.Message("The photo is too narrow for the shape of the arc.");
+        report.Message(QOR_UI_TEXT("The photo is too narrow for the shape of the arc."));
         return false;
     }
     if (N < 2) {
         out->Truncate(floats, prims);
-        report.Message("The border leaves no room for the photo.");
+        report.Message(QOR_UI_TEXT("The border leaves no room for the photo."));
         return false;
     }
     if (base)
         DrawArcBase(q, A, R, N, rIn, rOut, out);
     else if (p.m_baseLength > 0 && p.m_arcAngle <= 300)
-        report.Message("The base's front tab does not fit the arc: the arc stands without its base.");
+        report.Message(QOR_UI_TEXT("The base's front tab does not fit the arc: the arc stands without its base."));
     if (p.m_support && p.m_arcAngle <= 150 && doc)
         DrawSupport(p, photos, doc);
     return true;

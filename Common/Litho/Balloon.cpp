@@ -219,7 +219,7 @@ bool DrawBln(const SLithoParams& p, const SLithoBalloon& balloon, SLithoBuffers*
     const auto sameGrid = [&](const CFltImg& g) { return g.Data() && g.Width() == m && g.Height() == o; };
     if (balloon.m_blnRings.empty() || balloon.m_blnRings.size() != balloon.m_blnTriangles.size() || o < 2 ||
         !sameGrid(balloon.m_blnTemplate) || !sameGrid(balloon.m_blnPhoto1) || !sameGrid(balloon.m_blnPhoto2)) {
-        report.Message("The balloon template has no bright region to inflate.");
+        report.Message(QOR_UI_TEXT("The balloon template has no bright region to inflate."));
         return false;
     }
     (p.m_exterior ? DrawBlnExt : DrawBlnInt)(p, balloon, out);

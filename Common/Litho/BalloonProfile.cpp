@@ -58,16 +58,16 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
     };
     std::string why;
     if (!IsValidLithoParams(p, &why)) {
-        report.Message("Invalid lithophane setting: " + why);
+        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {why}));
         return false;
     }
     if (templateRect.IsEmpty())
-        return stop("The balloon template has no selected region.");
+        return stop(QOR_UI_TEXT("The balloon template has no selected region."));
     if (!BalloonUsable(tmpl))
-        return stop("The balloon template is too small.");
+        return stop(QOR_UI_TEXT("The balloon template is too small."));
     for (const CFltImg& photo : photos)
         if (photo.Data() && photo.Width() > 0 && !BalloonUsable(photo))
-            return stop("A photo is too small for the balloon.");
+            return stop(QOR_UI_TEXT("A photo is too small for the balloon."));
 
     // Only the grey values of the template count.
     out->m_blnTemplate = tmpl;
@@ -92,7 +92,7 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
             grey.RemoveTrueColor();
             const CRect<int> crop = BalloonCentreCrop(grey.Width(), grey.Height(), a);
             if (crop.IsEmpty() || !grey.Crop(targets[taken], crop))
-                return stop("A photo cannot be cropped to the template's shape.");
+                return stop(QOR_UI_TEXT("A photo cannot be cropped to the template's shape."));
             ++taken;
         }
     }
@@ -109,7 +109,7 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
         if (cut.left == all.left && cut.top == all.top && cut.right == all.right && cut.bottom == all.bottom)
             continue;
         if (cut.IsEmpty() || !img.Crop(&img, cut))
-            return stop(i == 0 ? "The template's region cannot be cut out." : "A photo cannot be cropped to the template's region.");
+            return stop(i == 0 ? QOR_UI_TEXT("The template's region cannot be cut out.") : QOR_UI_TEXT("A photo cannot be cropped to the template's region."));
     }
 
     // The grid, never taller than the tallest working image.
@@ -122,14 +122,14 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
         H = tallest;
     }
     if (W < 2 || H < 2)
-        return stop("The balloon grid is too small.");
+        return stop(QOR_UI_TEXT("The balloon grid is too small."));
     if (W * H > (int64_t(1) << 27))
-        return stop("Insufficient memory.");
+        return stop(QOR_UI_TEXT("Insufficient memory."));
     const int gw = static_cast<int>(W), gh = static_cast<int>(H);
     const CRect<int> grid(0, 0, gw, gh);
 
     if (!out->m_blnTemplate.Resize(&out->m_blnTemplate, gw, gh, 1))
-        return stop("The template cannot be resized to the balloon grid.");
+        return stop(QOR_UI_TEXT("The template cannot be resized to the balloon grid."));
     if (!withPhotos) {
         // The template's mask, widened by 3 cells.
         CFltImg mask;
@@ -141,12 +141,12 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
         out->m_blnPhoto1.Alloc(gw, gh);
         ImgDilation(mask.Data(), gw, gh, grid, out->m_blnPhoto1.Data(), gw, gh, grid, 1.0f, 3.0);
     } else if (!out->m_blnPhoto1.Resize(&out->m_blnPhoto1, gw, gh, 1)) {
-        return stop("A photo cannot be resized to the balloon grid.");
+        return stop(QOR_UI_TEXT("A photo cannot be resized to the balloon grid."));
     }
     if (photoCount < 2)
         out->m_blnPhoto2 = out->m_blnPhoto1;
     else if (!out->m_blnPhoto2.Resize(&out->m_blnPhoto2, gw, gh, 1))
-        return stop("A photo cannot be resized to the balloon grid.");
+        return stop(QOR_UI_TEXT("A photo cannot be resized to the balloon grid."));
     if (withPhotos)
         out->m_blnPhoto1.Flip(true);
 

@@ -395,7 +395,7 @@ bool RingBuildable(const SLithoParams& p, const SLithoWallPlan& plan, std::strin
         return true;
     };
     if (!fits(plan, plan.a)) {
-        *why = "The model is too small for the thickness of its walls.";
+        *why = QOR_UI_TEXT("The model is too small for the thickness of its walls.");
         return false;
     }
     if (p.m_oneBody)
@@ -405,11 +405,11 @@ bool RingBuildable(const SLithoParams& p, const SLithoWallPlan& plan, std::strin
     const double S = border ? plan.a : p.m_maxThick, T = p.m_tolerance, b = p.m_baseThick;
     const double r = border ? p.m_borderSize : 0.05 * p.m_modelZ;
     if (!(S - T > T)) {
-        *why = "The tolerance leaves no groove for the walls.";
+        *why = QOR_UI_TEXT("The tolerance leaves no groove for the walls.");
         return false;
     }
     if (!fits(frame, static_cast<float>(S - T + b))) {
-        *why = "The model is too small for its base and cap.";
+        *why = QOR_UI_TEXT("The model is too small for its base and cap.");
         return false;
     }
     if (p.m_pillar) {
@@ -418,7 +418,7 @@ bool RingBuildable(const SLithoParams& p, const SLithoWallPlan& plan, std::strin
         for (int k = 0; k < frame.N; ++k)
             room = room && frame.Length(k) > 2 * end;
         if (!room) {
-            *why = "The pillars do not fit the model.";
+            *why = QOR_UI_TEXT("The pillars do not fit the model.");
             return false;
         }
     }
@@ -431,7 +431,7 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
     if (!LithoCheckInput(p, photos, report))
         return false;
     if (!p.m_oneBody && !doc) {
-        report.Message("No document to take the parts.");
+        report.Message(QOR_UI_TEXT("No document to take the parts."));
         return false;
     }
     const SLithoWallPlan plan = LithoWallPlan(p, N);
@@ -461,7 +461,7 @@ bool DrawRing(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
                 turned.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
             } catch (const std::bad_alloc&) {
                 out->Truncate(startFloats, startPrims);
-                report.Message("Insufficient memory.");
+                report.Message(QOR_UI_TEXT("Insufficient memory."));
                 return false;
             }
             const CRect<int> all(0, 0, w, h);
@@ -570,7 +570,7 @@ bool DrawPoly(const SLithoParams& p, int N, const std::vector<CFltImg>& photos, 
               const SLithoReport& report)
 {
     if (N != 6 && N != 8 && N != 12) {
-        report.Message("A prism has 6, 8 or 12 sides.");
+        report.Message(QOR_UI_TEXT("A prism has 6, 8 or 12 sides."));
         return false;
     }
     return DrawRing(p, N, photos, doc, out, report);

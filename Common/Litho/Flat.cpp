@@ -25,7 +25,7 @@ bool LithoPhotoUsable(const CFltImg& photo, std::string* why)
     for (size_t i = 0; i < count; ++i)
         notFinite |= static_cast<uint32_t>((std::bit_cast<uint32_t>(data[i]) & 0x7f800000u) == 0x7f800000u);
     if (notFinite) {
-        *why = "The photo holds values that are not numbers.";
+        *why = QOR_UI_TEXT("The photo holds values that are not numbers.");
         return false;
     }
     return true;
@@ -35,7 +35,7 @@ bool LithoCheckInput(const SLithoParams& p, const std::vector<CFltImg>& photos, 
 {
     std::string why;
     if (!IsValidLithoParams(p, &why)) {
-        report.Message("Invalid lithophane setting: " + why);
+        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {why}));
         return false;
     }
     for (const CFltImg& photo : photos)
@@ -56,7 +56,7 @@ bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc
     const bool foot = p->m_baseLength > 0 && p->m_shape != LPSpiral;
     if (foot && !(static_cast<float>(p->m_baseThick / std::cos(p->m_slant * 3.14159265358979323846 / 180)) <
                   static_cast<float>(p->m_modelZ))) {
-        report.Message("The base is too thick for the height of the plate at this slant.");
+        report.Message(QOR_UI_TEXT("The base is too thick for the height of the plate at this slant."));
         return false;
     }
     const CFltImg* photo = !photos.empty() && photos[0].Data() && photos[0].Width() > 0 ? &photos[0] : nullptr;
@@ -69,7 +69,7 @@ bool DrawFlat(SLithoParams* p, const std::vector<CFltImg>& photos, CNebFile* doc
     DrawFlatExt(*p, X, Z, &r, photo ? photo->Data() : nullptr, w, h, p->m_filamentColor[0], out);
     if (out->vertices.size() == before) {
         // Only a photo whose crop to the plate's aspect is under 2 pixels leaves nothing.
-        report.Message("The photo is too narrow for the plate's shape.");
+        report.Message(QOR_UI_TEXT("The photo is too narrow for the plate's shape."));
         return false;
     }
 

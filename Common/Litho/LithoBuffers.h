@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 
 namespace QOR {
 
@@ -47,13 +48,16 @@ inline constexpr SColor kLithoWhite{255, 255, 255};
 inline constexpr SColor kLithoGrey{50, 50, 50};
 
 // What a kernel would tell the user: a message (UTF-8, untranslated) for the caller to show.
+// A message that takes values is looked up through translate before they go in.
 struct SLithoReport {
     std::function<void(const std::string&)> message;
+    std::function<std::string(const std::string&)> translate;
     void Message(const std::string& text) const
     {
         if (message)
             message(text);
     }
+    std::string Tr(const char* text) const { return Translated(translate, text); }
 };
 
 // Appends the buffers to the document as one BasicShape figure: the low mantissa byte of every

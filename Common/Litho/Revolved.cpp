@@ -253,7 +253,7 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
     if (!LithoCheckInput(p, photos, report))
         return false;
     if (p.m_shape != LPCylinder && p.m_shape != LPCone && p.m_shape != LPVase) {
-        report.Message("The revolved lithophane is a cylinder, a cone or a vase.");
+        report.Message(QOR_UI_TEXT("The revolved lithophane is a cylinder, a cone or a vase."));
         return false;
     }
     const bool cone = p.m_shape == LPCone, vase = p.m_shape == LPVase;
@@ -279,13 +279,13 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
     const double slant = cone ? std::hypot(Hs, rB - rT) / Hs : 1;
     const double narrowest = cone ? std::min(rT, rB) : vase ? (R - wall) * knotMin - (p.m_exterior ? 0 : thickest) : R;
     if (!(narrowest > (vase ? 0 : thickest * slant))) {
-        report.Message(cone ? "Cone diameters are too small." : "Model diameter is too small.");
+        report.Message(cone ? QOR_UI_TEXT("Cone diameters are too small.") : QOR_UI_TEXT("Model diameter is too small."));
         return false;
     }
     CFltImg pano;
     const bool anyPhoto = std::any_of(photos.begin(), photos.end(), [](const CFltImg& ph) { return ph.Data() && ph.Width() > 0; });
     if (anyPhoto && !LithoPanorama(p, photos, Rc, Hu, &pano)) {
-        report.Message("Insufficient memory.");
+        report.Message(QOR_UI_TEXT("Insufficient memory."));
         return false;
     }
     const size_t floats = out->vertices.size(), prims = out->starts.size();
@@ -304,12 +304,12 @@ bool DrawRevo(const SLithoParams& p, const std::vector<CFltImg>& photos, SLithoB
         (p.m_exterior ? DrawArcExt : DrawArcInt)(p, kRevoTwoPi, R, static_cast<float>(Hs), src, w, h, &N, &rIn, &rOut,
                                                  out);
     if (out->vertices.size() == floats) {
-        report.Message("The photos are too narrow for the shape of the shell.");
+        report.Message(QOR_UI_TEXT("The photos are too narrow for the shape of the shell."));
         return false;
     }
     if (N < 2) {
         out->Truncate(floats, prims);
-        report.Message("The border leaves no room for the photo.");
+        report.Message(QOR_UI_TEXT("The border leaves no room for the photo."));
         return false;
     }
     DrawRevoBase(p, N, rIn, rOut, zIn, zOut, out);

@@ -111,7 +111,7 @@ bool SphBase(const SLithoParams& p, bool ext, double r, int N, SLithoSphereState
     const double s = 0.3826834323650898;
     if (!(p.m_socketDiameter < 2 * rho)) {
         if (state->refusedSocket != p.m_socketDiameter)
-            report.Message("Socket diameter is too big.");
+            report.Message(QOR_UI_TEXT("Socket diameter is too big."));
         state->refusedSocket = p.m_socketDiameter;
         return false;
     }
@@ -385,7 +385,7 @@ bool DrawSphere(const SLithoParams& p, const std::vector<CFltImg>& photos, SLith
     const double r = p.m_modelDiameter / 2;
     const SSphDerived d = SphDerive(p, r);
     if (!(r > std::max(p.m_borderThick, p.m_maxThick))) {
-        report.Message("Model diameter is too small.");
+        report.Message(QOR_UI_TEXT("Model diameter is too small."));
         return false;
     }
     auto kernel = [&](const float* img, int w, int h) {
@@ -400,7 +400,7 @@ bool DrawSphere(const SLithoParams& p, const std::vector<CFltImg>& photos, SLith
     // Without a photo, or with a border that leaves no photo zone, the cap is plain.
     if (!photo || !(eta > 0)) {
         kernel(nullptr, 0, 0);
-        return !out->Empty() || (report.Message("The photo is too narrow for the sphere."), false);
+        return !out->Empty() || (report.Message(QOR_UI_TEXT("The photo is too narrow for the sphere.")), false);
     }
     const int w = photo->Width(), h = photo->Height();
     const CRect<int> whole(0, 0, w, h);
@@ -440,7 +440,7 @@ bool DrawSphere(const SLithoParams& p, const std::vector<CFltImg>& photos, SLith
         const int b = static_cast<int>(w / kSphPi), e = 2 * b;
         if (!(cd >= 1 && cd < 1e9) || static_cast<int64_t>(cd) * I > kSphMaxPixels ||
             static_cast<int64_t>(e) * e > kSphMaxPixels) {
-            report.Message("Insufficient memory.");
+            report.Message(QOR_UI_TEXT("Insufficient memory."));
             return false;
         }
         const int c = static_cast<int>(cd);
@@ -462,7 +462,7 @@ bool DrawSphere(const SLithoParams& p, const std::vector<CFltImg>& photos, SLith
         }
     }
     if (out->vertices.size() == before) {
-        report.Message("The photo is too narrow for the sphere.");
+        report.Message(QOR_UI_TEXT("The photo is too narrow for the sphere."));
         return false;
     }
     return true;

@@ -37,7 +37,7 @@ bool DrawSpiral(const SLithoParams& p, const std::vector<CFltImg>& photos, std::
     *arcLength = "  " + LithoValToStr(L);
     const SLithoSpiral plan = LithoSpiralPlan(D, t);
     if (1.1f * L > plan.sEnd || !(plan.sEnd > 0)) {
-        report.Message("Model diameter is too small.");
+        report.Message(QOR_UI_TEXT("Model diameter is too small."));
         return false;
     }
     // The flat strip, through a scratch document and scene: the scene's triangles, corner order
@@ -51,13 +51,13 @@ bool DrawSpiral(const SLithoParams& p, const std::vector<CFltImg>& photos, std::
     CAxis root;
     CMesh<float> mesh;
     if (!AddObject(&doc, &strip, "Temp", p.m_backlight) || (root.SynNebFile(&doc), !root.GetMesh(&mesh))) {
-        report.Message("The strip could not be triangulated.");
+        report.Message(QOR_UI_TEXT("The strip could not be triangulated."));
         return false;
     }
     std::vector<float> xyz;
     std::vector<SColor> colours;
     if (mesh.Densify(5 * p.m_resolution, &xyz, &colours) == 0 || colours.size() * 3 != xyz.size()) {
-        report.Message("The strip could not be cut for bending.");
+        report.Message(QOR_UI_TEXT("The strip could not be cut for bending."));
         return false;
     }
     const float h = plan.h;

@@ -22,7 +22,7 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
     bal->surfaces.clear();
     bal->grid = CSize2D<int>(0, 0);
     if (!photo || photo->Width() <= 0 || photo->Height() <= 0 || !photo->Data()) {
-        report.Say(L"No photo is loaded.");
+        report.Say(QOR_UI_TEXT(L"No photo is loaded."));
         return false;
     }
     const int pw = photo->Width(), ph = photo->Height();
@@ -31,7 +31,7 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
     const double wd = p->m_reso > 0 ? std::trunc(p->m_balMX / p->m_reso) : pw;
     const double hd = p->m_reso > 0 ? std::trunc(p->m_balMZ / p->m_reso) : ph;
     if (!(wd >= 2 && hd >= 2)) {
-        report.Say(L"The resolution leaves fewer than 2 x 2 samples.");
+        report.Say(QOR_UI_TEXT(L"The resolution leaves fewer than 2 x 2 samples."));
         return false;
     }
     // The float plane, shrunk linearly with area averaging when the photo is larger both ways.
@@ -88,9 +88,9 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
         bal->surfaces.push_back(std::move(tris));
     }
     if (failed > 0)
-        report.Say(L"A region of the balloon could not be triangulated and is left out.");
+        report.Say(QOR_UI_TEXT(L"A region of the balloon could not be triangulated and is left out."));
     if (bal->surfaces.empty() || bal->box.IsEmpty()) {
-        report.Say(L"The photo gives no shape to inflate.");
+        report.Say(QOR_UI_TEXT(L"The photo gives no shape to inflate."));
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ bool DrawCutter(const SPMParams& p, const std::vector<std::vector<CPt2D<float>>>
                 const SPMReport& report)
 {
     if (outlines.empty()) {
-        report.Say(L"There is no outline to cut.");
+        report.Say(QOR_UI_TEXT(L"There is no outline to cut."));
         return false;
     }
     const bool FL = p.m_cutFL, IN = p.m_cutIN;
@@ -71,13 +71,13 @@ bool DrawCutter(const SPMParams& p, const std::vector<std::vector<CPt2D<float>>>
         region.AddIRim(&o);
     CRect<float> R = region.BoundingRect();
     if (!(R.right > R.left)) {
-        report.Say(L"The outline has no width.");
+        report.Say(QOR_UI_TEXT(L"The outline has no width."));
         return false;
     }
     const float s = float(p.m_cutW / (R.right - R.left));
     region.Rescale(FL ? -double(s) : double(s), -double(s), CPt2D<float>(0, 0));
     if (!region.GenORim(IN ? float(p.m_cutIC) : 0.0f)) {
-        report.Say(L"The cutter's outline could not be formed.");
+        report.Say(QOR_UI_TEXT(L"The cutter's outline could not be formed."));
         return false;
     }
 
@@ -90,7 +90,7 @@ bool DrawCutter(const SPMParams& p, const std::vector<std::vector<CPt2D<float>>>
         CRing2D<float> band;
         band.AddIRim(inner);
         if (!band.GenORim(grow[k])) {
-            report.Say(L"The cutter's walls could not be formed.");
+            report.Say(QOR_UI_TEXT(L"The cutter's walls could not be formed."));
             return false;
         }
         rings.push_back(band);
@@ -173,7 +173,7 @@ bool DrawCutter(const SPMParams& p, const std::vector<std::vector<CPt2D<float>>>
     for (size_t i = 0; i < rings.size(); ++i) {
         PMOrient(&rings[i].ORim(), kPMRimSign);
         if (!PMTriangulateRegion(rings[i], &poly, &tris)) {
-            report.Say(L"A face of the cutter could not be triangulated; the solid is open there.");
+            report.Say(QOR_UI_TEXT(L"A face of the cutter could not be triangulated; the solid is open there."));
             break;
         }
         if (i == 3)
@@ -194,7 +194,7 @@ void DrawCutterBaseHole(const SPMParams& p, const CRect<float>& A, std::vector<C
     const int nx = !extent ? 0 : w > h ? 50 : int(50 * w / h);
     const int ny = !extent ? 0 : h > w ? 50 : int(50 * h / w);
     if (nx <= 0 || ny <= 0 || rings->empty()) {
-        report.Say(L"No space for base holes.");
+        report.Say(QOR_UI_TEXT(L"No space for base holes."));
         return;
     }
     const float BT = float(p.m_cutBT);
@@ -235,7 +235,7 @@ void DrawCutterBaseHole(const SPMParams& p, const CRect<float>& A, std::vector<C
             }
     }
     if (rings->back().CountIRim() == 0)
-        report.Say(L"No space for base holes.");
+        report.Say(QOR_UI_TEXT(L"No space for base holes."));
 }
 
 std::vector<std::wstring> SaveCutter(const CGLObject& scene, const std::wstring& folder, const std::wstring& photoName)

@@ -106,7 +106,7 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
         CalcBoundary(source.photo, p.m_extPH, source.text, source.font, source.raster, &ext->contours, report);
     if (ext->contours.empty()) {
         if (!retrace)
-            report.Say(L"Nothing was traced to extrude.");
+            report.Say(QOR_UI_TEXT(L"Nothing was traced to extrude."));
         return false;
     }
     std::vector<std::vector<CPt2D<float>>> copy = ext->contours;
@@ -129,7 +129,7 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
             all.insert(all.end(), c.begin(), c.end());
         double r = 0;
         if (!MinBoundingCircle(all.data(), int(all.size()), &circleCentre, &r)) {
-            report.Say(L"No circle encloses the outline.");
+            report.Say(QOR_UI_TEXT(L"No circle encloses the outline."));
             return false;
         }
         const int counts[4] = {5, 6, 8, 72};
@@ -187,7 +187,7 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
     ext->centre = CPt2D<float>(ext->centre.x + shift.x, ext->centre.y + shift.y);
     ext->bounds = CRect<float>(0, lift, b.right - b.left, b.bottom - b.top + lift);
     if (ext->regions.empty()) {
-        report.Say(L"The outline gives no region to extrude.");
+        report.Say(QOR_UI_TEXT(L"The outline gives no region to extrude."));
         return false;
     }
     return true;
@@ -250,7 +250,7 @@ void DrawExtKeyH(const SPMParams& p, const SPMExtrusion& ext, double s, std::vec
             return;
         }
     }
-    report.Say(L"No space for the key-ring hole.");
+    report.Say(QOR_UI_TEXT(L"No space for the key-ring hole."));
 }
 
 void DrawExtFace(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
@@ -321,7 +321,7 @@ void DrawExtFace(const SPMParams& p, const SPMExtrusion& ext, double s, const st
                         [&](const CPt2D<float>& q) { g.Top(q, &face); });
     }
     if (failed > 0)
-        report.Say(L"A region of the relief could not be triangulated; the solid is open there.");
+        report.Say(QOR_UI_TEXT(L"A region of the relief could not be triangulated; the solid is open there."));
     if (!face.Empty())
         figures->push_back(std::move(face));
 }
@@ -456,7 +456,7 @@ void DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const st
         ok = faces(&bottom, -BT, true);
     }
     if (!ok) {
-        report.Say(L"The base could not be triangulated and is left out.");
+        report.Say(QOR_UI_TEXT(L"The base could not be triangulated and is left out."));
         return;
     }
     figures->push_back(std::move(base));

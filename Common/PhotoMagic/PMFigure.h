@@ -2,6 +2,7 @@
 // What the photo-magic generators hand back: figures as plain records, the way they tell the
 // user something, and the seam through which the program supplies rendered text.
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 #include "Geom2D/Pt2D.h"
 #include "Image/Img2D.h"
 
@@ -44,13 +45,16 @@ struct SPMFigure {
 };
 
 // Messages for the user (the panel shows them on its message line or in a box).
+// A message that takes values is looked up through translate before they go in.
 struct SPMReport {
     std::function<void(const std::wstring&)> message;
+    std::function<std::wstring(const std::wstring&)> translate;
     void Say(const std::wstring& text) const
     {
         if (message)
             message(text);
     }
+    std::wstring Tr(const wchar_t* text) const { return Translated(translate, text); }
 };
 
 // Renders a line of text in a font at a pixel size into a char raster: 127 on the glyphs, 0

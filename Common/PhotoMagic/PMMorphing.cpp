@@ -100,16 +100,16 @@ bool MorphText(SPMParams* p, const std::wstring& text1, const std::wstring& text
     morph->text = true;
     const std::vector<SPMLetterPair> pairs = PMPairLetters(text1, text2);
     if (pairs.empty()) {
-        report.Say(L"Morphing needs two texts with letters.");
+        report.Say(QOR_UI_TEXT(L"Morphing needs two texts with letters."));
         return false;
     }
     if (!raster) {
-        report.Say(L"Texts cannot be rendered here.");
+        report.Say(QOR_UI_TEXT(L"Texts cannot be rendered here."));
         return false;
     }
     CImg2D<char> I1, I2, space;
     if (!raster->GetTextImage(L" ", font, 200, &space)) {
-        report.Say(L"Texts cannot be rendered here.");
+        report.Say(QOR_UI_TEXT(L"Texts cannot be rendered here."));
         return false;
     }
     const int sw = space.Width();
@@ -127,7 +127,7 @@ bool MorphText(SPMParams* p, const std::wstring& text1, const std::wstring& text
         oy += pr.blanks2 * sw;
         if (!raster->GetTextImage(pr.part1, font, 200, &I1) || !raster->GetTextImage(pr.part2, font, 200, &I2) ||
             I1.IsEmpty() || I2.IsEmpty()) {
-            report.Say(L"A letter could not be rendered.");
+            report.Say(QOR_UI_TEXT(L"A letter could not be rendered."));
             stopped = true;
             break;
         }
@@ -148,7 +148,7 @@ bool MorphText(SPMParams* p, const std::wstring& text1, const std::wstring& text
         if (!ImgMorphing<char>(I1.Ptr(), W1, H1, CRect<int>(0, 0, W1, H1), I2.Ptr(), W2, H2, CRect<int>(0, 0, W2, H2),
                                p->m_morPOS, 2, 3, &soup) ||
             soup.empty()) {
-            report.Say(L"The letters " + pr.part1 + L" / " + pr.part2 + L" could not be carved.");
+            report.Say(FillIn(report.Tr(QOR_UI_TEXT(L"The letters %s / %s could not be carved.")), {pr.part1, pr.part2}));
             stopped = true;
             break;
         }
@@ -196,7 +196,7 @@ bool MorphText(SPMParams* p, const std::wstring& text1, const std::wstring& text
         } catch (const std::bad_alloc&) {
             morph->soup.clear();
             morph->upper.clear();
-            report.Say(L"Insufficient memory.");
+            report.Say(QOR_UI_TEXT(L"Insufficient memory."));
             stopped = true;
             break;
         }
@@ -238,7 +238,7 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
     morph->soup.clear();
     morph->box = CCube<float>();
     if (!photo1 || !photo2 || photo1->IsEmpty() || photo2->IsEmpty()) {
-        report.Say(L"Morphing needs two photos.");
+        report.Say(QOR_UI_TEXT(L"Morphing needs two photos."));
         return false;
     }
     const int w1 = photo1->Width(), h1 = photo1->Height(), w2 = photo2->Width(), h2 = photo2->Height();
@@ -247,7 +247,7 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
         float lo = 0, hi = 0;
         ImgMinMax(ph->Data(), ph->Width(), ph->Height(), CRect<int>(0, 0, ph->Width(), ph->Height()), &lo, &hi);
         if (!(lo < hi)) {
-            report.Say(ph == photo1 ? L"The first photo shows no object." : L"The second photo shows no object.");
+            report.Say(ph == photo1 ? QOR_UI_TEXT(L"The first photo shows no object.") : QOR_UI_TEXT(L"The second photo shows no object."));
             return false;
         }
     }
@@ -259,7 +259,7 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
         morph->soup.empty()) {
         morph->soup.clear();
         // The carving printed its reason (no object, or the memory) on the error stream.
-        report.Say(L"The two photos could not be morphed.");
+        report.Say(QOR_UI_TEXT(L"The two photos could not be morphed."));
         return false;
     }
     auto finish = [&] { MorphSizes(p, morph); };

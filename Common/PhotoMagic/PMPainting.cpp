@@ -63,25 +63,25 @@ bool CalcPainting(SPMParams* p, const CFltImg* photo, SPMPainting* paint, const 
     paint->nx = paint->ny = 0;
     paint->colour = false;
     if (!photo || photo->IsEmpty()) {
-        report.Say(L"No photo is loaded.");
+        report.Say(QOR_UI_TEXT(L"No photo is loaded."));
         return false;
     }
     const int pw = photo->Width(), ph = photo->Height();
     p->m_patMY = double(ph) * p->m_patMX / pw;
     const double nxd = std::trunc(p->m_patMX / p->m_patPS + 0.5), nyd = std::trunc(p->m_patMY / p->m_patPS + 0.5);
     if (!(nxd >= 1 && nyd >= 1)) {
-        report.Say(L"Pixel size is too big compared to model size.");
+        report.Say(QOR_UI_TEXT(L"Pixel size is too big compared to model size."));
         return false;
     }
     // Every cell becomes boxes and pockets of dozens of floats: beyond this the model cannot be held.
     if (nxd * nyd > 4.0e6) {
-        report.Say(L"Pixel size is too small compared to model size.");
+        report.Say(QOR_UI_TEXT(L"Pixel size is too small compared to model size."));
         return false;
     }
     const int nx = int(nxd), ny = int(nyd);
     CFltImg source(*photo), cells;
     if (!source.Resize(&cells, nx, ny, 1)) {
-        report.Say(L"Insufficient memory.");
+        report.Say(QOR_UI_TEXT(L"Insufficient memory."));
         return false;
     }
     // The bytes the photo shows: its colour planes, or the grey picture of its display mapping.
@@ -93,14 +93,14 @@ bool CalcPainting(SPMParams* p, const CFltImg* photo, SPMPainting* paint, const 
         planes[1] = cells.Green().Ptr();
         planes[2] = cells.Blue().Ptr();
     } else if (!(pic = cells.GetwxImage()) || pic->width != nx || pic->height != ny) {
-        report.Say(L"The photo cannot be shown.");
+        report.Say(QOR_UI_TEXT(L"The photo cannot be shown."));
         return false;
     }
     const CRect<int> all(0, 0, nx, ny);
     CImg2D<short> channel, tone;
     for (int k = 0; k < (colour ? 3 : 1); ++k) {
         if (colour && (!planes[k] || cells.Red().Width() != nx)) {
-            report.Say(L"The photo cannot be shown.");
+            report.Say(QOR_UI_TEXT(L"The photo cannot be shown."));
             return false;
         }
         channel.Alloc(nx, ny, short(0));

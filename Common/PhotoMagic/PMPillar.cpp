@@ -114,24 +114,24 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
     pil->numbers.clear();
     pil->baseCap.Clear();
     if (!photo || photo->IsEmpty()) {
-        report.Say(L"No photo is loaded.");
+        report.Say(QOR_UI_TEXT(L"No photo is loaded."));
         return false;
     }
     const int w = photo->Width(), h = photo->Height();
     const double H = p.m_pilH, T = p.m_pilT, CH = p.m_pilCH, BH = p.m_pilBH, W = p.m_pilW, D = p.m_pilD;
     const double PH = H - BH - CH;
     if (!(PH > 0)) {
-        report.Say(L"Pillar height is too small.");
+        report.Say(QOR_UI_TEXT(L"Pillar height is too small."));
         return false;
     }
     const double s = PH / h;
     const double cd = std::trunc(h * W / PH + 1.5);
     if (!(cd > 1)) {
-        report.Say(L"Pillar width is too small.");
+        report.Say(QOR_UI_TEXT(L"Pillar width is too small."));
         return false;
     }
     if (cd > w) {
-        report.Say(L"The photo is too narrow for one pillar.");
+        report.Say(QOR_UI_TEXT(L"The photo is too narrow for one pillar."));
         return false;
     }
     const int c = int(cd);
@@ -142,7 +142,7 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
         label.assign(size_t(w) * size_t(h), 0);
         tone.assign(size_t(w) * size_t(h), 0.0f);
     } catch (const std::bad_alloc&) {
-        report.Say(L"Insufficient memory.");
+        report.Say(QOR_UI_TEXT(L"Insufficient memory."));
         return false;
     }
     ImgHalftoneLine<float>(photo->Data(), w, h, all, tone.data(), w, h, all, !p.m_pilBRI, c, 2 * c);
@@ -177,7 +177,7 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
         // Thin halftone arms can make the pixel outline touch itself; such a plate would not
         // close, so the pillar is left out (its number stays free) and said so.
         if (!PillarOutlineSimple(outline, 1e-3 * s)) {
-            report.Say(L"Pillar " + std::to_wstring(n + 1) + L" touches itself and is left out.");
+            report.Say(FillIn(report.Tr(QOR_UI_TEXT(L"Pillar %s touches itself and is left out.")), {std::to_wstring(n + 1)}));
             continue;
         }
         const double cx = (xLeft + xRight) / 2.0;
@@ -217,7 +217,7 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
         pil->numbers.push_back(n + 1);
     }
     if (pil->outlines.empty()) {
-        report.Say(L"No stripe of the photo gives a pillar.");
+        report.Say(QOR_UI_TEXT(L"No stripe of the photo gives a pillar."));
         return false;
     }
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;

@@ -211,7 +211,7 @@ bool CalcPuzzle(SPMParams* p, const CFltImg* photo, PMRandom* rng, SPMPuzzle* pu
 {
     puz->Clear();
     if (!photo || photo->IsEmpty()) {
-        report.Say(L"No photo is loaded.");
+        report.Say(QOR_UI_TEXT(L"No photo is loaded."));
         return false;
     }
     const int pw0 = photo->Width(), ph0 = photo->Height();
@@ -219,7 +219,7 @@ bool CalcPuzzle(SPMParams* p, const CFltImg* photo, PMRandom* rng, SPMPuzzle* pu
     const double wd = p->m_reso > 0 ? std::trunc(p->m_puzMX / p->m_reso) : pw0;
     const double hd = p->m_reso > 0 ? std::trunc(p->m_puzMY / p->m_reso) : ph0;
     if (!(wd >= 2 && hd >= 2)) {
-        report.Say(L"The resolution leaves fewer than 2 x 2 samples.");
+        report.Say(QOR_UI_TEXT(L"The resolution leaves fewer than 2 x 2 samples."));
         return false;
     }
     int w = pw0, h = ph0;
@@ -227,7 +227,7 @@ bool CalcPuzzle(SPMParams* p, const CFltImg* photo, PMRandom* rng, SPMPuzzle* pu
     if (wd < pw0 && hd < ph0) {
         CFltImg source(*photo);
         if (!source.Resize(&puz->work, int(wd), int(hd), 1)) {
-            report.Say(L"Insufficient memory.");
+            report.Say(QOR_UI_TEXT(L"Insufficient memory."));
             puz->Clear();
             return false;
         }
@@ -243,7 +243,7 @@ bool CalcPuzzle(SPMParams* p, const CFltImg* photo, PMRandom* rng, SPMPuzzle* pu
     const float tol = float((w - 1) * p->m_tol / p->m_puzMX);
     const int XS = p->m_puzXS, YS = p->m_puzYS;
     if (XS < 1 || YS < 1) {
-        report.Say(L"The puzzle needs at least one piece each way.");
+        report.Say(QOR_UI_TEXT(L"The puzzle needs at least one piece each way."));
         puz->Clear();
         return false;
     }
@@ -333,7 +333,7 @@ bool CalcPuzzle(SPMParams* p, const CFltImg* photo, PMRandom* rng, SPMPuzzle* pu
             }
             if (piece->size() < 3 || !CalcPuzSurf(img, w, h, low, high, *piece, puz)) {
                 const int n = r * XS + c + 1;
-                report.Say(L"Piece " + std::to_wstring(n) + L" of the puzzle could not be triangulated.");
+                report.Say(FillIn(report.Tr(QOR_UI_TEXT(L"Piece %s of the puzzle could not be triangulated.")), {std::to_wstring(n)}));
                 puz->Clear();
                 return false;
             }

@@ -12,7 +12,7 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
     outlines->clear();
     if (photoMode) {
         if (!photo || photo->Width() <= 0 || photo->Height() <= 0 || !photo->Data()) {
-            report.Say(L"No photo is loaded.");
+            report.Say(QOR_UI_TEXT(L"No photo is loaded."));
             return false;
         }
         const int w = photo->Width(), h = photo->Height();
@@ -24,12 +24,12 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
             ImgTraceBoundary<float, float>(photo->Data(), w, h, region, threshold, 5, outlines);
     } else {
         if (text.empty()) {
-            report.Say(L"The text is empty.");
+            report.Say(QOR_UI_TEXT(L"The text is empty."));
             return false;
         }
         CImg2D<char> image;
         if (!raster || !raster->GetTextImage(text, font, 200, &image) || !image.Ptr()) {
-            report.Say(L"The text cannot be rendered.");
+            report.Say(QOR_UI_TEXT(L"The text cannot be rendered."));
             return false;
         }
         ImgTraceBoundary<char, float>(image.Ptr(), image.Width(), image.Height(),
@@ -39,7 +39,7 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
         if ((*outlines)[i].size() < 3)
             outlines->erase(outlines->begin() + std::ptrdiff_t(i));
     if (outlines->empty()) {
-        report.Say(photoMode ? L"The photo shows no outline." : L"The text shows no outline.");
+        report.Say(photoMode ? QOR_UI_TEXT(L"The photo shows no outline.") : QOR_UI_TEXT(L"The text shows no outline."));
         return false;
     }
     return true;

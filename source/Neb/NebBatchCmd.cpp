@@ -540,6 +540,7 @@ void CNEBFrame::OnBatchMeshSimp(wxCommandEvent&)
         m_pView->StopTimerFloat();
     const wxString caption = m_pNebApp->m_Text[kBatchTextSimplify];
     const wxString answer = ShellTextEntry(
+        // xgettext:no-c-format
         wxGetTranslation("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n"), caption, "0.3",
         this);
     if (answer.empty())

@@ -80,6 +80,7 @@ const char kMeshPromptInflate[] = wxTRANSLATE(
     "\n\nExample 2: -5.7 (Deflate by 5.7)\n");
 const char kMeshPromptDensify[] = wxTRANSLATE("Enter edge length.\n");
 const char kMeshPromptSimplify[] =
+    // xgettext:no-c-format
     wxTRANSLATE("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n");
 const char kMeshPromptRelief[] = wxTRANSLATE(
     "Enter relief hole size and depth.\nHoles can only be added to a flat base.\n\nExample: 10 5 (size: 10, "

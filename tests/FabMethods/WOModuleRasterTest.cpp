@@ -79,6 +79,8 @@ TEST(WOModuleRaster, NumbersRenderAndImprintClosedParts)
         EXPECT_TRUE(result.failed.empty());
         for (const std::string& note : result.notes)
             ADD_FAILURE() << note;
+        for (const std::string& part : result.unimprinted)
+            ADD_FAILURE() << part << " has no number";
         for (int k = 0; k < 2; ++k) {
             const std::string name = "Part_" + std::to_string(k + 1) + ".stl";
             std::vector<float>& tri = parts[numbered][k];

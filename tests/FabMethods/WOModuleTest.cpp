@@ -160,6 +160,8 @@ TEST(WOModule, ExportOfABar)
         // the cut faces meet the imprinted face, so none had to be left off.
         for (const std::string& note : result.notes)
             ADD_FAILURE() << note;
+        for (const std::string& part : result.unimprinted)
+            ADD_FAILURE() << part << " has no number";
         // The numbers are there: each part has more facets than the same part without them.
         QOR::Test::TempFolder plainDir("wexlo_module_plain");
         CNebFile plainDoc;

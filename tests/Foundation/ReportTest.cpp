@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace QOR;
 
 TEST(Report, WritesOneBracketedLine)
@@ -31,4 +34,34 @@ TEST(Report, MalformedTextBecomesReplacementCharacter)
     EXPECT_EQ(Utf8ToWide("\xc0\xaf"), L"\uFFFD\uFFFD");    // overlong form
     const wchar_t lone[] = {0xD800, L'x', 0};
     EXPECT_EQ(WideToUtf8(lone), "\xef\xbf\xbdx");
+}
+
+TEST(Report, FillInPutsValuesInOrder)
+{
+    struct Case { std::string text; std::vector<std::string> values; std::string expected; };
+    const Case cases[] = {
+        {"Pillar %s touches itself.", {"2"}, "Pillar 2 touches itself."},
+        {"%s / %s", {"A", "B"}, "A / B"},
+        {"100%% of %s", {"x"}, "100% of x"},
+        {"%s and %s", {"only"}, "only and "},     // a missing value leaves nothing
+        {"no values %d", {"x"}, "no values %d"},  // only %s takes values
+        {"ends in %", {}, "ends in %"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> views(c.values.begin(), c.values.end());
+        std::string got;
+        if (views.empty())
+            got = FillIn(c.text, {});
+        else if (views.size() == 1)
+            got = FillIn(c.text, {views[0]});
+        else
+            got = FillIn(c.text, {views[0], views[1]});
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+    EXPECT_EQ(FillIn(std::wstring_view(L"Größe %s"), {std::wstring_view(L"ä")}), L"Größe ä");
+    // A kernel without a lookup keeps the English text; with one, the values go into its answer.
+    std::function<std::string(const std::string&)> lookup;
+    EXPECT_EQ(Translated(lookup, "Piece %s"), "Piece %s");
+    lookup = [](const std::string& s) { return "Teil %s" + std::string(s == "Piece %s" ? "" : "?"); };
+    EXPECT_EQ(FillIn(Translated(lookup, "Piece %s"), {"7"}), "Teil 7");
 }

@@ -23,7 +23,8 @@ def run_checker(po_dir):
 
 class CheckPo(unittest.TestCase):
     def test_good_catalogues_pass(self):
-        # Plurals, CJK mnemonics "(&F)", "&&", accelerators, directives, filters, allow-listed
+        # Plurals, CJK mnemonics "(&F)", "&&", accelerators, tabs of a text of several lines
+        # (translated around them), directives, filters, allow-listed
         # and letterless texts that stay as they are.
         code, lines = run_checker(os.path.join(HERE, "data", "good"))
         self.assertEqual(lines, [])
@@ -41,6 +42,7 @@ class CheckPo(unittest.TestCase):
             ("de_DE.po", "literal &&", "'Save && close'"),
             ("de_DE.po", "text after tab", "'&Open\\tCtrl+O'"),
             ("de_DE.po", "text after tab", "'Close'"),
+            ("de_DE.po", "tab count", "'Shape data\\nPoint:\\tx\\ty'"),
             ("de_DE.po", "printf directives", "'%d of %s'"),
             ("de_DE.po", "printf directives", "'Progress %.3g'"),
             ("de_DE.po", "printf directives", "'%d images'"),

@@ -133,7 +133,7 @@ TEST(BalloonProfile, StopsAreReported)
         SCOPED_TRACE(c.what);
         SLithoBalloon b;
         std::vector<std::string> messages;
-        EXPECT_FALSE(CalcBln(p, c.tmpl, c.rect, c.photos, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+        EXPECT_FALSE(CalcBln(p, c.tmpl, c.rect, c.photos, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_TRUE(b.m_blnRings.empty());
         EXPECT_TRUE(b.m_blnTriangles.empty());
@@ -143,6 +143,6 @@ TEST(BalloonProfile, StopsAreReported)
     p.m_modelZ = 0.1;
     SLithoBalloon b;
     std::vector<std::string> messages;
-    EXPECT_FALSE(CalcBln(p, tmpl, CRect<int>(0, 0, 100, 100), {}, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    EXPECT_FALSE(CalcBln(p, tmpl, CRect<int>(0, 0, 100, 100), {}, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
     EXPECT_EQ(messages.size(), 1u);
 }

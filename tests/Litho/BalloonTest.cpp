@@ -75,7 +75,7 @@ TEST(BalloonShell, ClosedCushions)
     }
     SLithoBuffers none;
     std::vector<std::string> messages;
-    EXPECT_FALSE(DrawBln(p, SLithoBalloon(), &none, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    EXPECT_FALSE(DrawBln(p, SLithoBalloon(), &none, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(messages.size(), 1u);
 }

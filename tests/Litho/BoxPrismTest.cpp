@@ -213,7 +213,7 @@ TEST(BoxPrism, RefusesBadInput)
     SLithoParams p;
     SLithoBuffers b;
     std::vector<std::string> messages;
-    const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+    const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
     EXPECT_FALSE(DrawPoly(p, 5, {}, nullptr, &b, report));
     p.m_minThick = 5;
     EXPECT_FALSE(DrawRect(p, {}, nullptr, &b, report));

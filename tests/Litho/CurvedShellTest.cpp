@@ -134,7 +134,7 @@ TEST(CurvedShell, ClosedCylindersAndArcs)
         c.set(&p);
         SLithoBuffers b;
         std::vector<std::string> messages;
-        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
         ASSERT_TRUE(DrawRevo(p, c.photo ? photos : std::vector<CFltImg>{}, &b, report)) << (messages.empty() ? "" : messages[0]);
         EXPECT_TRUE(messages.empty());
         ExpectClosedModel(&b, c.what);
@@ -190,7 +190,7 @@ TEST(CurvedShell, ClosedArcs)
         c.set(&p);
         SLithoBuffers b;
         std::vector<std::string> messages;
-        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
         ASSERT_TRUE(DrawArc(p, c.photo ? photos : std::vector<CFltImg>{}, nullptr, &b, report));
         EXPECT_TRUE(messages.empty()) << messages[0];
         ExpectClosedModel(&b, c.what);
@@ -282,7 +282,7 @@ TEST(CurvedShell, ArcBaseTabMustFit)
     p.m_resolution = 0.5;
     SLithoBuffers b;
     std::vector<std::string> messages;
-    ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
     EXPECT_EQ(messages.size(), 1u);
     ExpectClosedModel(&b, "arc without its tab");
 }
@@ -352,7 +352,7 @@ TEST(CurvedShell, DegenerateInputs)
                 p.m_modelZ = 12;
             SLithoBuffers b;
             std::vector<std::string> messages;
-            const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+            const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
             const bool drawn = shape == LPArc ? DrawArc(p, c.photos, nullptr, &b, report) : DrawRevo(p, c.photos, &b, report);
             for (float f : b.vertices)
                 ASSERT_TRUE(std::isfinite(f));

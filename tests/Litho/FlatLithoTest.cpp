@@ -59,7 +59,7 @@ TEST(FlatLitho, ClosedSolids)
         CNebFile doc;
         SLithoBuffers b;
         std::vector<std::string> messages;
-        SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
         ASSERT_TRUE(DrawFlat(&p, c.photo ? photos : std::vector<CFltImg>{}, &doc, &b, report));
         EXPECT_TRUE(messages.empty());
         litho_test::ExpectWellFormed(b);
@@ -128,7 +128,7 @@ TEST(FlatLitho, RefusesBadInputWithoutAppending)
         SLithoBuffers b;
         CNebFile doc;
         std::vector<std::string> messages;
-        EXPECT_FALSE(DrawFlat(&p, c.photos, &doc, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+        EXPECT_FALSE(DrawFlat(&p, c.photos, &doc, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
         EXPECT_TRUE(b.Empty());
         EXPECT_TRUE(b.starts.empty());
         EXPECT_EQ(doc.NebCount(), 0);
@@ -307,7 +307,7 @@ TEST(FlatLitho, NarrowPlateKeepsItsSocketInsideTheFoot)
     tall.m_slant = 30;   // 4 / cos 30 = 4.62
     SLithoBuffers b;
     std::vector<std::string> messages;
-    EXPECT_FALSE(DrawFlat(&tall, portrait, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+    EXPECT_FALSE(DrawFlat(&tall, portrait, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(messages.size(), 1u);
 }

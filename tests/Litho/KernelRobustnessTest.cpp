@@ -55,7 +55,7 @@ TEST(LithoKernels, RandomValidatedRecords)
 
         // A kernel either draws or says why once and appends nothing.
         std::vector<std::string> messages;
-        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
         SLithoParams flat = p;
         CNebFile doc;
         SLithoBuffers b;
@@ -111,7 +111,7 @@ TEST(LithoKernels, RandomValidatedRecords)
                 SCOPED_TRACE(shape);
                 c.m_shape = shape;
                 std::vector<std::string> said;
-                const SLithoReport tell{[&](const std::string& m) { said.push_back(m); }};
+                const SLithoReport tell{[&](const std::string& m) { said.push_back(m); }, {}};
                 SLithoBuffers cb;
                 const bool done = shape == LPArc ? DrawArc(c, photos, nullptr, &cb, tell) : DrawRevo(c, photos, &cb, tell);
                 litho_test::ExpectWellFormed(cb);
@@ -137,7 +137,7 @@ TEST(LithoKernels, RandomValidatedRecords)
                 std::vector<std::string> said;
                 SLithoSphereState sphere;
                 SLithoBuffers sb;
-                const bool done = DrawSphere(c, photos, &sphere, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                const bool done = DrawSphere(c, photos, &sphere, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }, {}});
                 litho_test::ExpectWellFormed(sb);
                 for (float f : sb.vertices)
                     ASSERT_TRUE(std::isfinite(f));
@@ -154,7 +154,7 @@ TEST(LithoKernels, RandomValidatedRecords)
                 std::vector<std::string> said;
                 std::string arc;
                 SLithoBuffers sb;
-                const bool done = DrawSpiral(c, photos, &arc, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }});
+                const bool done = DrawSpiral(c, photos, &arc, &sb, SLithoReport{[&](const std::string& m) { said.push_back(m); }, {}});
                 for (float f : sb.vertices)
                     ASSERT_TRUE(std::isfinite(f));
                 EXPECT_EQ(said.size(), done ? 0u : 1u);

@@ -53,7 +53,7 @@ TEST(SphereLitho, ClosedCaps)
             SLithoBuffers b;
             std::vector<std::string> messages;
             ASSERT_TRUE(DrawSphere(p, c.photo ? photos : std::vector<CFltImg>{}, &state, &b,
-                                   SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+                                   SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
             for (float v : b.vertices)
                 ASSERT_TRUE(std::isfinite(v));
             litho_test::ExpectWellFormed(b);
@@ -79,7 +79,7 @@ TEST(SphereLitho, OpeningAndSocket)
     std::vector<std::string> messages;
     for (int i = 0; i < 3; ++i) {
         SLithoBuffers c;
-        ASSERT_TRUE(DrawSphere(p, {}, &state, &c, SLithoReport{[&](const std::string& m) { messages.push_back(m); }}));
+        ASSERT_TRUE(DrawSphere(p, {}, &state, &c, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Socket diameter is too big.");

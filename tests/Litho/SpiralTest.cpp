@@ -25,7 +25,7 @@ TEST(SpiralLitho, PlanNumbers)
     p.m_borderThick = 4;
     std::string arc;
     std::vector<std::string> messages;
-    const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }};
+    const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
     for (double z : {241.0, 241.5}) {
         p.m_modelZ = z;
         SLithoBuffers b;

@@ -627,6 +627,7 @@ QOR::SWOReport Panel_WO::Report()
     report.canvas = [this](const std::string& text) {
         m_frame->SetMessage(text.empty() ? wxString() : WOTr(text.c_str()));
     };
+    report.translate = [](const std::string& text) { return WOTr(text.c_str()).utf8_string(); };
     return report;
 }
 

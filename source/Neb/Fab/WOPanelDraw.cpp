@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <wx/translation.h>
+
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOReadme.h"
@@ -183,26 +185,30 @@ void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::ws
 std::string WOExportSummary(const std::wstring& folder, const SWOExported& exported)
 {
     auto name = [](const std::wstring& path) { return QOR::PathFromWide(path).filename().string(); };
-    std::string text = "Parts exported to " + WideToUtf8(folder) + ".";
+    auto tr = [](const char* english) { return wxGetTranslation(wxString::FromUTF8(english)).utf8_string(); };
+    std::string text = FillIn(tr(wxTRANSLATE("Parts exported to %s.")), {WideToUtf8(folder)});
     if (!exported.assembly.empty())
-        text += "\nAssembly file: " + name(exported.assembly);
+        text += "\n" + FillIn(tr(wxTRANSLATE("Assembly file: %s")), {name(exported.assembly)});
     if (!exported.readme.empty())
-        text += "\nReadme: " + name(exported.readme);
+        text += "\n" + FillIn(tr(wxTRANSLATE("Readme: %s")), {name(exported.readme)});
     const SWOExportResult& r = exported.result;
     if (!r.failed.empty()) {
-        text += "\n\nThese files could not be written:";
+        text += "\n\n" + tr(wxTRANSLATE("These files could not be written:"));
         for (const std::string& path : r.failed)
             text += "\n" + path;
     }
     if (!r.oversize.empty()) {
-        text += "\n\nThese parts fit no sheet and have a sheet of their own:";
+        text += "\n\n" + tr(wxTRANSLATE("These parts fit no sheet and have a sheet of their own:"));
         for (const std::string& label : r.oversize)
             text += "\n" + label;
     }
-    if (!r.notes.empty()) {
+    if (!r.notes.empty() || !r.unimprinted.empty()) {
         text += "\n";
+        // A note is either a kernel's English message or one it already put in the user's language.
         for (const std::string& note : r.notes)
-            text += "\n" + note;
+            text += "\n" + tr(note.c_str());
+        for (const std::string& part : r.unimprinted)
+            text += "\n" + FillIn(tr(wxTRANSLATE("%s: the number could not be imprinted without opening the part.")), {part});
     }
     return text;
 }

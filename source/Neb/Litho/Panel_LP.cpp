@@ -401,6 +401,7 @@ SLithoReport Panel_LP::Report()
 {
     SLithoReport report;
     report.message = [this](const std::string& text) { KernelMessage(text); };
+    report.translate = [](const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)).utf8_string(); };
     return report;
 }
 

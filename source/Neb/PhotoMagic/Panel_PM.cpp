@@ -565,6 +565,7 @@ SPMReport Panel_PM::Report()
 {
     SPMReport report;
     report.message = [this](const std::wstring& text) { Inform(wxGetTranslation(wxString(text))); };
+    report.translate = [](const std::wstring& text) { return wxGetTranslation(wxString(text)).ToStdWstring(); };
     return report;
 }
 
