@@ -1,0 +1,146 @@
+// Both windows in every language with the project's own catalogues: each language's words come
+// back from the catalogue beside the program, German reaches every visible place, Hebrew lays
+// the windows out right to left, and English restores every text.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "AboutDlg.h"
+#include "Neb/NEBFrame.h"
+#include "SettingFile.h"
+#include "ShellFixture.h"
+#include "VY/VYFrame.h"
+
+namespace {
+
+// What the catalogues make of the File menu and of the log window's title.
+struct SLanguageTexts {
+    QOR::ELanguage language;
+    const char* canonical;
+    const char* file;           // "&File"
+    const char* programOutput;  // "Program output"
+};
+
+constexpr int kProgramOutputRow = 211;  // the VY text table's row for the log window's title
+
+const SLanguageTexts kLanguageTexts[] = {
+    {QOR::LangChineseS, "zh_CN", "\xe6\x96\x87\xe4\xbb\xb6(&F)",
+     "\xe7\xa8\x8b\xe5\xba\x8f\xe8\xbe\x93\xe5\x87\xba"},
+    {QOR::LangChineseT, "zh_TW", "\xe6\xaa\x94\xe6\xa1\x88(&F)",
+     "\xe7\xa8\x8b\xe5\xbc\x8f\xe8\xbc\xb8\xe5\x87\xba"},
+    {QOR::LangCzech, "cs_CZ", "&Soubor", "V\xc3\xbdstup programu"},
+    {QOR::LangDanish, "da_DK", "&Filer", "Programoutput"},
+    {QOR::LangDutch, "nl_NL", "&Bestand", "Programma-uitvoer"},
+    {QOR::LangFrench, "fr_FR", "&Fichier", "Sortie du programme"},
+    {QOR::LangGerman, "de_DE", "&Datei", "Programmausgabe"},
+    {QOR::LangGreek, "el_GR", "&\xce\x91\xcf\x81\xcf\x87\xce\xb5\xce\xaf\xce\xbf",
+     "\xce\x88\xce\xbe\xce\xbf\xce\xb4\xce\xbf\xcf\x82 \xcf\x80\xcf\x81\xce\xbf\xce\xb3\xcf\x81\xce"
+     "\xac\xce\xbc\xce\xbc\xce\xb1\xcf\x84\xce\xbf\xcf\x82"},
+    {QOR::LangHebrew, "he_IL", "&\xd7\xa7\xd7\x95\xd7\x91\xd7\xa5",
+     "\xd7\xa4\xd7\x9c\xd7\x98 \xd7\x94\xd7\xaa\xd7\x95\xd7\x9b\xd7\xa0\xd7\x99\xd7\xaa"},
+    {QOR::LangItalian, "it_IT", "&File", "Output del programma"},
+    {QOR::LangJapanese, "ja_JP", "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab(&F)",
+     "\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\xa0\xe3\x81\xae\xe5\x87\xba\xe5\x8a\x9b"},
+    {QOR::LangLithuanian, "lt_LT", "&Failas", "Programos i\xc5\xa1vestis"},
+    {QOR::LangMalay, "ms_MY", "&Fail", "Output program"},
+    {QOR::LangPolish, "pl_PL", "&Plik", "Wyj\xc5\x9b" "cie programu"},
+    {QOR::LangPortuguese, "pt_PT", "&Ficheiro", "Sa\xc3\xad" "da do programa"},
+    {QOR::LangPortugueseBr, "pt_BR", "&Arquivo", "Sa\xc3\xad" "da do programa"},
+    {QOR::LangRussian, "ru_RU", "&\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb",
+     "\xd0\x92\xd1\x8b\xd0\xb2\xd0\xbe\xd0\xb4 \xd0\xbf\xd1\x80\xd0\xbe\xd0\xb3\xd1\x80\xd0\xb0\xd0"
+     "\xbc\xd0\xbc\xd1\x8b"},
+    {QOR::LangSlovak, "sk_SK", "&S\xc3\xba" "bor", "V\xc3\xbdstup programu"},
+    {QOR::LangSlovenian, "sl_SI", "&Datoteka", "Izhod programa"},
+    {QOR::LangSpanish, "es_ES", "&Archivo", "Salida del programa"},
+};
+
+class Translations : public CShellTest {
+protected:
+    void TearDown() override
+    {
+        App().SetLanguage(QOR::LangEnglish);
+        wxRemoveFile(wxString(SettingFilePath()));
+        CShellTest::TearDown();
+    }
+
+    wxString OpenLabel(wxFrame* frame) { return frame->GetMenuBar()->FindItem(wxID_OPEN)->GetItemLabel(); }
+};
+
+}  // namespace
+
+TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
+{
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    for (const SLanguageTexts& t : kLanguageTexts) {
+        SCOPED_TRACE(t.canonical);
+        m_pLog->records.clear();
+        App().SetLanguage(t.language);
+        ASSERT_TRUE(App().m_pLocale);
+        EXPECT_EQ(App().m_pLocale->GetCanonicalName(), t.canonical);
+        EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8(t.file));
+        EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8(t.file));
+        EXPECT_EQ(VY().m_Text[kProgramOutputRow], wxString::FromUTF8(t.programOutput));
+        EXPECT_FALSE(m_pLog->Has(wxLOG_Error, ""));
+        EXPECT_FALSE(m_pLog->Has(wxLOG_Warning, ""));
+    }
+    App().SetLanguage(QOR::LangEnglish);
+    EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
+    EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
+    EXPECT_TRUE(m_Boxes.empty());
+}
+
+TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
+{
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    struct Expected { QOR::ELanguage language; const char* open; const char* openHelp; const char* about;
+                      const char* log; };
+    const Expected steps[] = {
+        {QOR::LangGerman, "\xc3\x96&ffnen\tCtrl+O", "\xc3\x96" "ffnen", "\xc3\x9c" "ber", "Programmausgabe"},
+        {QOR::LangEnglish, "&Open\tCtrl+O", "Open", "About", "Program output"},
+    };
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        EXPECT_EQ(OpenLabel(vy), wxString::FromUTF8(e.open));
+        EXPECT_EQ(OpenLabel(neb), wxString::FromUTF8(e.open));
+        EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8(e.openHelp));
+        EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8(e.openHelp));
+        {
+            Dlg_About about(vy, wxBitmap(), App().AppName());
+            EXPECT_EQ(about.GetTitle(), wxString::FromUTF8(e.about));
+        }
+        // The log window takes the title of the language it was made in and follows a switch.
+        App().CreateLogWindow();
+        ASSERT_TRUE(App().m_pLogWindow);
+        EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), wxString::FromUTF8(e.log));
+        App().SetLanguage(e.language == QOR::LangGerman ? QOR::LangEnglish : QOR::LangGerman);
+        EXPECT_NE(App().m_pLogWindow->GetFrame()->GetTitle(), wxString::FromUTF8(e.log));
+        App().SetLanguage(e.language);
+        EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), wxString::FromUTF8(e.log));
+        App().DeleteLogWindow();
+        delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+    }
+}
+
+TEST_F(Translations, HebrewLaysTheWindowsOutRightToLeft)
+{
+    App().SetLanguage(QOR::LangHebrew);
+    EXPECT_EQ(wxTheApp->GetLayoutDirection(), wxLayout_RightToLeft);
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    EXPECT_EQ(vy->GetLayoutDirection(), wxLayout_RightToLeft);
+    EXPECT_EQ(neb->GetLayoutDirection(), wxLayout_RightToLeft);
+    App().SetLanguage(QOR::LangEnglish);
+    EXPECT_EQ(wxTheApp->GetLayoutDirection(), wxLayout_LeftToRight);
+    CVYFrame* later = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->GetLayoutDirection(), wxLayout_LeftToRight);
+}
