@@ -7,6 +7,9 @@
 // Marks an English text the user reads for the translation catalogue. The library shows nothing
 // itself: the window that shows the text looks it up in the user's language. Expands to the literal.
 #define QOR_UI_TEXT(text) text
+// The same for a text whose English words mean something else elsewhere ("Open" a file, "Open"
+// in morphology): the catalogue keeps it apart under the context, where the lookup must ask.
+#define QOR_UI_TEXT_IN_CONTEXT(context, text) text
 
 namespace QOR {
 

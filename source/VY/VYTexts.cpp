@@ -4,6 +4,8 @@
 
 #include <wx/translation.h>
 
+#include "Foundation/Report.h"
+
 // Plain ASCII, exactly as the catalogues know them: blanks, "\n" paragraphs and "\t" accelerators
 // count. A text used in several places keeps one entry per place. The accelerators are the Linux
 // ones: Ctrl+Q quits, Back deletes shapes.
@@ -258,8 +260,8 @@ const char* const kVYTexts[] = {
     /* 195 */ wxTRANSLATE("&Morphology"),
     /* 196 */ wxTRANSLATE("Dilation"),
     /* 197 */ wxTRANSLATE("Erosion"),
-    /* 198 */ wxTRANSLATE("Open"),
-    /* 199 */ wxTRANSLATE("Close"),
+    /* 198 */ QOR_UI_TEXT_IN_CONTEXT("morphology", "Open"),
+    /* 199 */ QOR_UI_TEXT_IN_CONTEXT("morphology", "Close"),
 
     // Batch > Report submenu
     /* 200 */ wxTRANSLATE("&Report"),
@@ -483,8 +485,8 @@ const char* const kVYTexts[] = {
     /* 380 */ wxTRANSLATE("&Morphology"),
     /* 381 */ wxTRANSLATE("Dilation"),
     /* 382 */ wxTRANSLATE("Erosion"),
-    /* 383 */ wxTRANSLATE("Open"),
-    /* 384 */ wxTRANSLATE("Close"),
+    /* 383 */ QOR_UI_TEXT_IN_CONTEXT("morphology", "Open"),
+    /* 384 */ QOR_UI_TEXT_IN_CONTEXT("morphology", "Close"),
 
     // Tool > Report submenu
     /* 385 */ wxTRANSLATE("&Report"),
@@ -705,10 +707,18 @@ const char* const kVYTexts[] = {
 
 static_assert(std::size(kVYTexts) == kVYTextCount);
 
+namespace {
+
+// The morphology operations "Open" and "Close" are not the file commands of the same words.
+bool IsMorphologyRow(int k) { return k == 198 || k == 199 || k == 383 || k == 384; }
+
+}  // namespace
+
 void TranslateVYTexts(wxString (&texts)[kVYTextCount])
 {
-    // wxGetTranslation with the default domain and context searches every loaded catalogue and
-    // falls back to the toolkit's copy of the English text when there is no translation.
+    // wxGetTranslation with the default domain searches every loaded catalogue and falls back to
+    // the toolkit's copy of the English text when there is no translation.
     for (int k = 0; k < kVYTextCount; ++k)
-        texts[k] = wxGetTranslation(wxString::FromAscii(kVYTexts[k]));
+        texts[k] = wxGetTranslation(wxString::FromAscii(kVYTexts[k]), wxString(),
+                                    IsMorphologyRow(k) ? wxString("morphology") : wxString());
 }

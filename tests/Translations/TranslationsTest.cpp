@@ -25,6 +25,7 @@ struct SLanguageTexts {
 };
 
 constexpr int kProgramOutputRow = 211;  // the VY text table's row for the log window's title
+constexpr int kMorphologyOpenRow = 383;  // Tool > Morphology > Open
 
 const SLanguageTexts kLanguageTexts[] = {
     {QOR::LangChineseS, "zh_CN", "\xe6\x96\x87\xe4\xbb\xb6(&F)",
@@ -100,10 +101,11 @@ TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
     CNEBFrame* neb = Neb().CreateFrame();
     ASSERT_TRUE(vy && neb);
     struct Expected { QOR::ELanguage language; const char* open; const char* openHelp; const char* about;
-                      const char* log; };
+                      const char* log; const char* morphologyOpen; };
     const Expected steps[] = {
-        {QOR::LangGerman, "\xc3\x96&ffnen\tCtrl+O", "\xc3\x96" "ffnen", "\xc3\x9c" "ber", "Programmausgabe"},
-        {QOR::LangEnglish, "&Open\tCtrl+O", "Open", "About", "Program output"},
+        {QOR::LangGerman, "\xc3\x96&ffnen\tCtrl+O", "\xc3\x96" "ffnen", "\xc3\x9c" "ber", "Programmausgabe",
+         "\xc3\x96" "ffnung"},
+        {QOR::LangEnglish, "&Open\tCtrl+O", "Open", "About", "Program output", "Open"},
     };
     for (const Expected& e : steps) {
         SCOPED_TRACE(e.language);
@@ -112,6 +114,8 @@ TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
         EXPECT_EQ(OpenLabel(neb), wxString::FromUTF8(e.open));
         EXPECT_EQ(vy->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8(e.openHelp));
         EXPECT_EQ(neb->GetToolBar()->GetToolShortHelp(wxID_OPEN), wxString::FromUTF8(e.openHelp));
+        // Morphology's "Open" is the operation, kept apart from the file command of the same word.
+        EXPECT_EQ(VY().m_Text[kMorphologyOpenRow], wxString::FromUTF8(e.morphologyOpen));
         {
             Dlg_About about(vy, wxBitmap(), App().AppName());
             EXPECT_EQ(about.GetTitle(), wxString::FromUTF8(e.about));
