@@ -468,6 +468,8 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<u
         }
     }
     if (kept == 0) return;
+    // Edge records and face list entries are counted in 32 bits, and kNoFace stays free.
+    if (kept > (UINT32_MAX - 1) / 3) throw std::bad_alloc();
     for (size_t v = 0; v < nv; ++v) (*bucket)[v + 1] += (*bucket)[v];
     ResizeLarge(&mesh->faces, kept);
     typename CMesh<T>::SFace* face = mesh->faces.data();
