@@ -147,13 +147,13 @@ void BM_Simplify200kSphereToTenth(benchmark::State& state)
     }
     const CMesh<float> result(out.data(), int(out.size()));
     int open = 0;
-    for (const auto& e : result.edges) open += e.adjFace == nullptr;
+    for (const auto& e : result.edges) open += e.IsOpen();
     double outward = 0, inward = 0;
     for (const auto& v : result.vertices) outward = std::max(outward, std::fabs(v.pos.Norm() - 1));
     for (const auto& f : result.faces) {
-        const CPt3D<double> c((double(f.vtx[0]->pos.x) + f.vtx[1]->pos.x + f.vtx[2]->pos.x) / 3,
-                              (double(f.vtx[0]->pos.y) + f.vtx[1]->pos.y + f.vtx[2]->pos.y) / 3,
-                              (double(f.vtx[0]->pos.z) + f.vtx[1]->pos.z + f.vtx[2]->pos.z) / 3);
+        const CPt3D<double> c((double(result.Corner(f, 0).x) + result.Corner(f, 1).x + result.Corner(f, 2).x) / 3,
+                              (double(result.Corner(f, 0).y) + result.Corner(f, 1).y + result.Corner(f, 2).y) / 3,
+                              (double(result.Corner(f, 0).z) + result.Corner(f, 1).z + result.Corner(f, 2).z) / 3);
         inward = std::max(inward, 1 - c.Norm());
     }
     state.counters["facets_out"] = double(result.FaceCount());

@@ -45,7 +45,7 @@ CCube<double> WOScaledBox(const SWOModel& model)
 bool WOMeshOpen(const CMesh<float>& mesh)
 {
     for (const CMesh<float>::SEdge& e : mesh.edges)
-        if (!e.adjFace)
+        if (e.IsOpen())
             return true;
     return false;
 }

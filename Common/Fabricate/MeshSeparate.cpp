@@ -54,7 +54,6 @@ template <class T>
 static int LabelComponents(const CMesh<T>& mesh, std::vector<int>* faceComp)
 {
     const size_t nf = mesh.faces.size();
-    const typename CMesh<T>::SFace* f0 = mesh.faces.data();
     std::vector<int>& label = *faceComp;
     label.assign(nf, -1);
     std::vector<int> table;
@@ -63,11 +62,12 @@ static int LabelComponents(const CMesh<T>& mesh, std::vector<int>* faceComp)
             label[f] = int(table.size());
             table.push_back(label[f]);
         }
-        for (const typename CMesh<T>::SEdge* e : mesh.faces[f].edge) {
-            if (!e) continue;
-            for (const typename CMesh<T>::SFace* g : {e->face, e->adjFace}) {
-                if (!g) continue;
-                const size_t gi = size_t(g - f0);
+        for (uint32_t ei : mesh.faces[f].edge) {
+            if (ei == CMesh<T>::kNoEdge) continue;
+            const typename CMesh<T>::SEdge& e = mesh.edges[ei];
+            for (uint32_t g : {e.face, e.adjFace}) {
+                if (g == CMesh<T>::kNoFace) continue;
+                const size_t gi = g;
                 if (gi == f) continue;
                 if (label[gi] < 0) label[gi] = label[f];
                 else if (label[gi] != label[f]) UpdateTable(table, label[gi], label[f]);
@@ -103,9 +103,10 @@ int Separate(const CMesh<T>& mesh, std::vector<std::vector<T>>* soups,
         if (withColor) colors->resize(size_t(count));
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
             std::vector<T>& s = (*soups)[size_t(comp[f])];
-            for (const typename CMesh<T>::SVertex* v : mesh.faces[f].vtx) {
-                s.insert(s.end(), {v->pos.x, v->pos.y, v->pos.z});
-                if (withColor) (*colors)[size_t(comp[f])].push_back(v->color);
+            for (uint32_t vi : mesh.faces[f].vtx) {
+                const typename CMesh<T>::SVertex& v = mesh.vertices[vi];
+                s.insert(s.end(), {v.pos.x, v.pos.y, v.pos.z});
+                if (withColor) (*colors)[size_t(comp[f])].push_back(v.color);
             }
         }
         return count;
@@ -176,29 +177,29 @@ int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShel
 template <class T>
 int Repair(CMesh<T>* mesh)
 {
-    using SVertex = typename CMesh<T>::SVertex;
+    const std::vector<typename CMesh<T>::SVertex>& vertices = mesh->vertices;
     std::vector<const typename CMesh<T>::SEdge*> open;
     for (const auto& e : mesh->edges)
-        if (!e.adjFace) open.push_back(&e);
+        if (e.IsOpen()) open.push_back(&e);
     if (open.empty()) return 0;
     int result = 0;
     std::vector<char> used(open.size(), 0);
     std::vector<CPt3D<T>> patch;
     std::vector<SColor> patchColor;
-    std::vector<const SVertex*> chain;
+    std::vector<uint32_t> chain;   // vertex indices
     size_t firstFree = 0;
     auto closeChain = [&]() {
         if (chain.size() >= 2 && chain.front() == chain.back()) {
             chain.pop_back();
             std::vector<CPt3D<T>> poly;
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) poly.push_back((*it)->pos);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) poly.push_back(vertices[*it].pos);
             std::vector<CPt3D<T>> tris;
             if (poly.size() >= 3 && TriangulatePolygon(poly.data(), int(poly.size()), &tris) > 0) {
                 // Corners are the loop's own positions: each takes the colour of its vertex.
                 for (const CPt3D<T>& p : tris) {
                     patch.push_back(p);
-                    for (const SVertex* v : chain)
-                        if (v->pos == p) { patchColor.push_back(v->color); break; }
+                    for (uint32_t v : chain)
+                        if (vertices[v].pos == p) { patchColor.push_back(vertices[v].color); break; }
                 }
             } else {
                 result = 2;
@@ -214,8 +215,8 @@ int Repair(CMesh<T>* mesh)
         bool attached = false;
         for (size_t i = firstFree; i < open.size(); ++i) {
             if (used[i]) continue;
-            const SVertex* a = open[i]->from;
-            const SVertex* b = open[i]->to;
+            const uint32_t a = open[i]->from;
+            const uint32_t b = open[i]->to;
             bool ok = true;
             if (chain.empty()) chain = {a, b};
             else if (a == chain.back()) chain.push_back(b);
@@ -244,7 +245,7 @@ int Repair(CMesh<T>* mesh)
     const bool withColor = mesh->hasColor && patchColor.size() == patch.size();
     if (withColor) {
         for (const auto& f : mesh->faces)
-            for (const SVertex* v : f.vtx) cornerColor.push_back(v->color);
+            for (uint32_t v : f.vtx) cornerColor.push_back(vertices[v].color);
         cornerColor.insert(cornerColor.end(), patchColor.begin(), patchColor.end());
     }
     corners.insert(corners.end(), patch.begin(), patch.end());

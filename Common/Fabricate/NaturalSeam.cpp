@@ -128,7 +128,7 @@ int WhichFace(const CMesh<T>& mesh, CPt3D<T> point, int f1, int f2)
     auto holds = [&](int f) {
         if (!ValidFace(mesh, f)) return false;
         const typename CMesh<T>::SFace& face = mesh.faces[size_t(f)];
-        const CPt3D<T> tri[3] = {face.vtx[0]->pos, face.vtx[1]->pos, face.vtx[2]->pos};
+        const CPt3D<T> tri[3] = {mesh.Corner(face, 0), mesh.Corner(face, 1), mesh.Corner(face, 2)};
         CPt3D<T> hit;
         return IntsecLnPy3D(NormalVector(tri[0], tri[1], tri[2]), point, tri, 3, &hit) > 0;
     };
@@ -198,9 +198,9 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
 {
     if (!ValidFace(mesh, fromFace) || !ValidFace(mesh, toFace)) return false;
     if (fromFace == toFace) return true;
-    const typename CMesh<T>::SFace* f0 = mesh.faces.data();
+    constexpr uint32_t kNone = CMesh<T>::kNoFace;
     struct SBranch {
-        const typename CMesh<T>::SFace* face;
+        uint32_t face;
         const typename CMesh<T>::SEdge* entry;
         std::vector<CPt3D<T>> pts;
         std::vector<int> fs;
@@ -209,17 +209,18 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
     std::vector<SBranch> branches;
     bool hitOpen = false;
     const typename CMesh<T>::SFace& from = mesh.faces[size_t(fromFace)];
-    for (const typename CMesh<T>::SEdge* e : from.edge) {
-        if (!e) continue;
+    for (uint32_t ei : from.edge) {
+        if (ei == CMesh<T>::kNoEdge) continue;
+        const typename CMesh<T>::SEdge* e = &mesh.edges[ei];
         CPt3D<T> x;
-        if (e->IntsecPl(planeNormal, start, &x) <= 0) continue;
-        SBranch b{nullptr, e, {x}, {fromFace}, true};
-        const typename CMesh<T>::SFace* next = e->face == &from ? e->adjFace : e->face;
-        if (!next) {
+        if (e->IntsecPl(mesh.vertices, planeNormal, start, &x) <= 0) continue;
+        SBranch b{kNone, e, {x}, {fromFace}, true};
+        const uint32_t next = e->Across(uint32_t(fromFace));
+        if (next == kNone) {
             hitOpen = true;
             continue;
         }
-        if (next - f0 == toFace) {
+        if (int(next) == toFace) {
             points->insert(points->end(), b.pts.begin(), b.pts.end());
             faces->insert(faces->end(), b.fs.begin(), b.fs.end());
             return true;
@@ -235,9 +236,11 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
             if (!b.alive) continue;
             const typename CMesh<T>::SEdge* exit = nullptr;
             CPt3D<T> x;
-            for (const typename CMesh<T>::SEdge* e : b.face->edge) {
-                if (!e || *e == *b.entry) continue;
-                if (e->IntsecPl(planeNormal, start, &x) > 0) {
+            for (uint32_t ei : mesh.faces[b.face].edge) {
+                if (ei == CMesh<T>::kNoEdge) continue;
+                const typename CMesh<T>::SEdge* e = &mesh.edges[ei];
+                if (*e == *b.entry) continue;
+                if (e->IntsecPl(mesh.vertices, planeNormal, start, &x) > 0) {
                     exit = e;
                     break;
                 }
@@ -248,15 +251,15 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
             }
             if (x != b.pts.back()) {
                 b.pts.push_back(x);
-                b.fs.push_back(int(b.face - f0));
+                b.fs.push_back(int(b.face));
             }
-            const typename CMesh<T>::SFace* next = exit->face == b.face ? exit->adjFace : exit->face;
-            if (!next) {
+            const uint32_t next = exit->Across(b.face);
+            if (next == kNone) {
                 b.alive = false;
                 if (close) return false;
                 continue;
             }
-            if (next - f0 == toFace) {
+            if (int(next) == toFace) {
                 points->insert(points->end(), b.pts.begin(), b.pts.end());
                 faces->insert(faces->end(), b.fs.begin(), b.fs.end());
                 return true;
@@ -504,7 +507,6 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         const size_t nv = mesh.vertices.size();
         sides->assign(nv, 2);
         std::vector<double> acc(nv, 0.0);
-        const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
         std::vector<int> front;
         for (size_t s = 0; s < seams.size() && s < seamFaces.size(); ++s) {
             const std::vector<CPt3D<T>>& pts = seams[s];
@@ -516,9 +518,8 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
                 const CPt3D<T> g = CrossProduct(d, sv);
                 if (g == CPt3D<T>()) break;
                 const double gl = g.Norm();
-                for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(fs[k])].vtx) {
-                    const size_t vi = size_t(v - v0);
-                    acc[vi] += DotProduct(v->pos - pts[k], g) / gl;
+                for (uint32_t vi : mesh.faces[size_t(fs[k])].vtx) {
+                    acc[vi] += DotProduct(mesh.vertices[vi].pos - pts[k], g) / gl;
                     (*sides)[vi] = char(SeamSign(acc[vi]));
                     front.push_back(int(vi));
                 }
@@ -530,9 +531,8 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         while (!front.empty()) {
             next.clear();
             for (int vi : front)
-                for (const typename CMesh<T>::SFace* f : mesh.vertices[size_t(vi)].faces)
-                    for (const typename CMesh<T>::SVertex* w : f->vtx) {
-                        const size_t wi = size_t(w - v0);
+                for (uint32_t f : mesh.FacesOf(size_t(vi)))
+                    for (uint32_t wi : mesh.faces[f].vtx) {
                         if ((*sides)[wi] != 2) continue;
                         (*sides)[wi] = (*sides)[size_t(vi)];
                         next.push_back(int(wi));
@@ -551,9 +551,8 @@ bool SplitVtx_QG(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
                 sx += v.pos.x;
                 sy += v.pos.y;
                 sz += v.pos.z;
-                for (const typename CMesh<T>::SFace* f : v.faces)
-                    for (const typename CMesh<T>::SVertex* w : f->vtx) {
-                        const size_t wi = size_t(w - v0);
+                for (uint32_t f : mesh.FacesOf(size_t(part[q])))
+                    for (uint32_t wi : mesh.faces[f].vtx) {
                         if ((*sides)[wi] == 2) {
                             (*sides)[wi] = 3;
                             part.push_back(int(wi));
@@ -585,8 +584,10 @@ void PrintPath(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const 
     std::cout << "GL_TRIANGLES\n";
     for (int f : faces) {
         if (!ValidFace(mesh, f)) continue;
-        for (const typename CMesh<T>::SVertex* v : mesh.faces[size_t(f)].vtx)
-            std::cout << v->pos.x << ' ' << v->pos.y << ' ' << v->pos.z << '\n';
+        for (uint32_t v : mesh.faces[size_t(f)].vtx) {
+            const CPt3D<T>& p = mesh.vertices[v].pos;
+            std::cout << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        }
     }
 }
 

@@ -42,9 +42,12 @@ double CrossLength(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
 }
 
 template <class T>
-void PutFace(const typename CMesh<T>::SFace& f, std::vector<T>* soup)
+void PutFace(const CMesh<T>& mesh, const typename CMesh<T>::SFace& f, std::vector<T>* soup)
 {
-    for (const typename CMesh<T>::SVertex* v : f.vtx) soup->insert(soup->end(), {v->pos.x, v->pos.y, v->pos.z});
+    for (uint32_t v : f.vtx) {
+        const CPt3D<T>& p = mesh.vertices[v].pos;
+        soup->insert(soup->end(), {p.x, p.y, p.z});
+    }
 }
 
 template <class T>
@@ -185,11 +188,10 @@ bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CCont
     for (size_t c = 0; c < faces.size(); ++c)
         for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
     std::sort(records.begin(), records.end());
-    const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
     for (size_t fi = mesh.faces.size(); fi-- > 0;) {
         const typename CMesh<T>::SFace& f = mesh.faces[fi];
         const int face = int(fi);
-        const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
+        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
         while (!records.empty() && records.back().z > face) records.pop_back();
         const bool straddles = s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0;
         bool placed = false;
@@ -206,7 +208,7 @@ bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CCont
             degenerate->push_back(face);
             continue;
         }
-        PutFace(f, s[0] + s[1] + s[2] > 0 ? first : second);
+        PutFace(mesh, f, s[0] + s[1] + s[2] > 0 ? first : second);
     }
     return true;
 }
@@ -218,18 +220,17 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
     if (degenerate.empty()) return true;
     const std::vector<T> firstSnap = *first, secondSnap = *second;
     const double tol = Tolerance(mesh);
-    const typename CMesh<T>::SVertex* v0 = mesh.vertices.data();
     bool ok = true;
     for (int fi : degenerate) {
         if (fi < 0 || size_t(fi) >= mesh.faces.size()) continue;
         const typename CMesh<T>::SFace& f = mesh.faces[size_t(fi)];
-        const char s[3] = {sides[size_t(f.vtx[0] - v0)], sides[size_t(f.vtx[1] - v0)], sides[size_t(f.vtx[2] - v0)]};
+        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
         int odd = -1;
         for (int k = 0; k < 3 && odd < 0; ++k)
             if (s[k] != 0 && s[k] != s[(k + 1) % 3] && s[k] != s[(k + 2) % 3]) odd = k;
         if (odd < 0) continue;
         const std::vector<T>& snap = s[odd] < 0 ? firstSnap : secondSnap;
-        const CPt3D<T>& q = f.vtx[odd]->pos;
+        const CPt3D<T>& q = mesh.Corner(f, odd);
         double best = -1;
         size_t bestAt = 0;
         for (size_t i = 0; i + 2 < snap.size(); i += 3) {
@@ -242,12 +243,12 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
         }
         if (best < 0 || std::sqrt(best) > tol) {
             // A sliver below the tolerance leaves no gap worth a failure; a real face does.
-            if (CrossLength(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos) >= tol) ok = false;
+            if (CrossLength(mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2)) >= tol) ok = false;
             continue;
         }
         std::vector<T>* soup = s[odd] < 0 ? first : second;
         for (int k = 0; k < 3; ++k) {
-            const CPt3D<T>& p = f.vtx[k]->pos;
+            const CPt3D<T>& p = mesh.Corner(f, k);
             if (k == odd) soup->insert(soup->end(), {snap[bestAt], snap[bestAt + 1], snap[bestAt + 2]});
             else soup->insert(soup->end(), {p.x, p.y, p.z});
         }

@@ -16,14 +16,14 @@ int CMesh<T>::GetCoord(std::vector<T>* xyz, std::vector<SColor>* colors) const
         xyz->reserve(9 * faces.size());
         for (const SFace& f : faces)
             for (int k = 0; k < 3; ++k) {
-                xyz->push_back(f.vtx[k]->pos.x);
-                xyz->push_back(f.vtx[k]->pos.y);
-                xyz->push_back(f.vtx[k]->pos.z);
+                xyz->push_back(Corner(f, k).x);
+                xyz->push_back(Corner(f, k).y);
+                xyz->push_back(Corner(f, k).z);
             }
         if (colors && hasColor) {
             colors->reserve(3 * faces.size());
             for (const SFace& f : faces)
-                for (int k = 0; k < 3; ++k) colors->push_back(f.vtx[k]->color);
+                for (int k = 0; k < 3; ++k) colors->push_back(vertices[f.vtx[k]].color);
         }
     } catch (const std::bad_alloc&) {
         ReportError("CMesh::GetCoord", "Insufficient memory.");
@@ -54,7 +54,7 @@ int CMesh<T>::GetTriVtx(std::vector<CPt3D<T>>* pts) const
     try {
         pts->reserve(3 * faces.size());
         for (const SFace& f : faces)
-            for (int k = 0; k < 3; ++k) pts->push_back(f.vtx[k]->pos);
+            for (int k = 0; k < 3; ++k) pts->push_back(Corner(f, k));
     } catch (const std::bad_alloc&) {
         pts->clear();
         ReportError("CMesh::GetTriVtx", "Insufficient memory.");
@@ -103,7 +103,7 @@ void CMesh<T>::Reverse()
         std::swap(f.vtx[0], f.vtx[1]);
         std::swap(f.edge[1], f.edge[2]);
         for (int k = 0; k < 3; ++k)
-            if (f.edge[k]) std::swap(f.edge[k]->from, f.edge[k]->to);
+            if (f.edge[k] != kNoEdge) std::swap(edges[f.edge[k]].from, edges[f.edge[k]].to);
     }
 }
 
@@ -128,7 +128,7 @@ double CMesh<T>::Volume() const
     if (faces.empty()) return 0;
     const CPt3D<T> centre(T((box.x0 + box.x1) * T(0.5)), T((box.y0 + box.y1) * T(0.5)), T((box.z0 + box.z1) * T(0.5)));
     double sum = 0;
-    for (const SFace& f : faces) sum += QOR::Volume(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos, centre);
+    for (const SFace& f : faces) sum += QOR::Volume(Corner(f, 0), Corner(f, 1), Corner(f, 2), centre);
     return std::fabs(sum);
 }
 
@@ -136,9 +136,9 @@ template <class T>
 double CMesh<T>::SEdge::GetQualAt(const std::vector<SVertex>& vtx, const std::vector<double>& quality,
                                   const CPt3D<T>& x) const
 {
-    const double d0 = Distance(x, from->pos);
-    const double d1 = Distance(x, to->pos);
-    return (quality[size_t(from - vtx.data())] * d1 + quality[size_t(to - vtx.data())] * d0) / (d0 + d1);
+    const double d0 = Distance(x, vtx[from].pos);
+    const double d1 = Distance(x, vtx[to].pos);
+    return (quality[from] * d1 + quality[to] * d0) / (d0 + d1);
 }
 
 template <class T>

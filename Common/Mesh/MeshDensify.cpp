@@ -152,11 +152,11 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
     const double pieceArea = std::sqrt(3.0) / 4 * maxLen * maxLen;
     double pieces = 0;
     for (const SFace& f : faces) {
-        const CPt3D<T>& a = f.vtx[0]->pos;
-        const double ux = double(f.vtx[1]->pos.x) - a.x, uy = double(f.vtx[1]->pos.y) - a.y,
-                     uz = double(f.vtx[1]->pos.z) - a.z;
-        const double wx = double(f.vtx[2]->pos.x) - a.x, wy = double(f.vtx[2]->pos.y) - a.y,
-                     wz = double(f.vtx[2]->pos.z) - a.z;
+        const CPt3D<T>& a = Corner(f, 0);
+        const double ux = double(Corner(f, 1).x) - a.x, uy = double(Corner(f, 1).y) - a.y,
+                     uz = double(Corner(f, 1).z) - a.z;
+        const double wx = double(Corner(f, 2).x) - a.x, wy = double(Corner(f, 2).y) - a.y,
+                     wz = double(Corner(f, 2).z) - a.z;
         const double cx = uy * wz - uz * wy, cy = uz * wx - ux * wz, cz = ux * wy - uy * wx;
         const double area = std::sqrt(cx * cx + cy * cy + cz * cz) / 2;
         if (std::isfinite(area)) pieces += std::max(1.0, area / pieceArea);
@@ -187,8 +187,8 @@ int CMesh<T>::Densify(double maxLen, std::vector<T>* xyz, std::vector<SColor>* c
         xyz->reserve(size_t(pieces) * 9);
         if (withColor) colors->reserve(size_t(pieces) * 3);
         for (const SFace& f : faces) {
-            const CPt3D<T> tri[3] = {f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos};
-            const SColor triColors[3] = {f.vtx[0]->color, f.vtx[1]->color, f.vtx[2]->color};
+            const CPt3D<T> tri[3] = {Corner(f, 0), Corner(f, 1), Corner(f, 2)};
+            const SColor triColors[3] = {vertices[f.vtx[0]].color, vertices[f.vtx[1]].color, vertices[f.vtx[2]].color};
             // Most faces of a fine mesh need no cut: they pass as they are, as DensifyTri would
             // pass them, without its work stack.
             if (SideLength(tri[0], tri[1]) <= maxLen && SideLength(tri[1], tri[2]) <= maxLen &&

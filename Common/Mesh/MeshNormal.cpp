@@ -24,9 +24,9 @@ double AngleBetween(const CPt3D<T>& u, const CPt3D<T>& w)
 
 // The unit normal of a face by the right-hand rule; the raw cross product when it has no length.
 template <class T>
-CPt3D<T> UnitFaceNormal(const typename CMesh<T>::SFace& f)
+CPt3D<T> UnitFaceNormal(const CMesh<T>& mesh, const typename CMesh<T>::SFace& f)
 {
-    return NormalVector(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos).Normalize();
+    return NormalVector(mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2)).Normalize();
 }
 
 }  // namespace
@@ -46,17 +46,17 @@ bool CMesh<T>::CalcVertexNormal(std::vector<CPt3D<T>>* out) const
         ReportError("CMesh::CalcVertexNormal", "Insufficient memory.");
         return false;
     }
-    for (size_t i = 0; i < faces.size(); ++i) faceNormal[i] = UnitFaceNormal<T>(faces[i]);
-    const SFace* first = faces.data();
+    for (size_t i = 0; i < faces.size(); ++i) faceNormal[i] = UnitFaceNormal<T>(*this, faces[i]);
     for (size_t i = 0; i < vertices.size(); ++i) {
         const SVertex& v = vertices[i];
         CPt3D<T> sum;
-        for (const SFace* f : v.faces) {
-            const int k = f->vtx[0]->pos == v.pos ? 0 : (f->vtx[1]->pos == v.pos ? 1 : 2);
-            const CPt3D<T> u = f->vtx[(k + 1) % 3]->pos - v.pos;
-            const CPt3D<T> w = f->vtx[(k + 2) % 3]->pos - v.pos;
+        for (uint32_t fi : FacesOf(i)) {
+            const SFace& f = faces[fi];
+            const int k = Corner(f, 0) == v.pos ? 0 : (Corner(f, 1) == v.pos ? 1 : 2);
+            const CPt3D<T> u = Corner(f, (k + 1) % 3) - v.pos;
+            const CPt3D<T> w = Corner(f, (k + 2) % 3) - v.pos;
             const double a = AngleBetween(u, w);
-            const CPt3D<T>& nf = faceNormal[size_t(f - first)];
+            const CPt3D<T>& nf = faceNormal[fi];
             sum.x += T(nf.x * a);
             sum.y += T(nf.y * a);
             sum.z += T(nf.z * a);
@@ -81,18 +81,20 @@ bool CMesh<T>::CalcVertexQuality(std::vector<double>* out) const
     const T third = T(0.33333334f);
     for (size_t i = 0; i < vertices.size(); ++i) {
         const SVertex& v = vertices[i];
-        if (v.faces.empty()) {
+        const std::span<const uint32_t> around = FacesOf(i);
+        if (around.empty()) {
             (*out)[i] = 0;
             continue;
         }
         double sum = 0;
-        for (const SFace* f : v.faces) {
-            const CPt3D<T> c = (f->vtx[0]->pos + f->vtx[1]->pos + f->vtx[2]->pos) * third;
+        for (uint32_t fi : around) {
+            const SFace& f = faces[fi];
+            const CPt3D<T> c = (Corner(f, 0) + Corner(f, 1) + Corner(f, 2)) * third;
             CPt3D<T> d = c - v.pos;
             d.Normalize();
             sum += AngleBetween(d, normal[i]);
         }
-        (*out)[i] = sum / double(v.faces.size());
+        (*out)[i] = sum / double(around.size());
     }
     return true;
 }
@@ -114,7 +116,7 @@ double CMesh<T>::DistToMesh(const CMesh& other, int step, std::vector<double>* d
         records.reserve(other.vertices.size());
         for (size_t i = 0; i < other.vertices.size(); ++i) {
             const SVertex& v = other.vertices[i];
-            if (v.faces.empty()) continue;
+            if (other.FacesOf(i).empty()) continue;
             SIdPt<T, 3> r;
             r.id = int(i);
             v.pos.GetCoord(r.pt);
@@ -133,11 +135,12 @@ double CMesh<T>::DistToMesh(const CMesh& other, int step, std::vector<double>* d
         const CPt3D<T>& p = vertices[i].pos;
         T coord[3];
         p.GetCoord(coord);
-        const SVertex& q = other.vertices[size_t(tree->ClosestNode(coord)->id)];
+        const size_t q = size_t(tree->ClosestNode(coord)->id);
         double m = 0;
         bool any = false;
-        for (const SFace* f : q.faces) {
-            const CPt3D<T> tri[3] = {f->vtx[0]->pos, f->vtx[1]->pos, f->vtx[2]->pos};
+        for (uint32_t fi : other.FacesOf(q)) {
+            const SFace& f = other.faces[fi];
+            const CPt3D<T> tri[3] = {other.Corner(f, 0), other.Corner(f, 1), other.Corner(f, 2)};
             const double e = DistPtPy(p, tri, 3);
             if (!any || e < m) m = e;
             any = true;

@@ -48,9 +48,10 @@ int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D
 }
 
 template <class T>
-int CMesh<T>::SEdge::IntsecPl(const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const
+int CMesh<T>::SEdge::IntsecPl(const std::vector<SVertex>& vertices, const CPt3D<T>& n, const CPt3D<T>& p,
+                              CPt3D<T>* x) const
 {
-    const CPt3D<T> seg[2] = {from->pos, to->pos};
+    const CPt3D<T> seg[2] = {vertices[from].pos, vertices[to].pos};
     return IntsecSegPl(seg, n, p, x);
 }
 
@@ -76,15 +77,17 @@ int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& 
     };
     // Walks from face to face until the contour closes, meets the border or stops; returns
     // true when it ended on e0's twin while standing in e0's adjacent face.
-    auto walk = [&](const SFace* face) {
+    auto walk = [&](uint32_t face) {
         const SEdge* cur = e0;
-        while (face) {
+        while (face != kNoFace) {
             const SEdge* exit = cur;
             CPt3D<T> x;
             for (int k = 0; k < 3; ++k) {
-                const SEdge* e = face->edge[k];
-                if (!e || *e == *cur || (*visited)[size_t(EdgeIndex(e))]) continue;
-                const int r = e->IntsecPl(n, p, &x);
+                const uint32_t ei = faces[face].edge[k];
+                if (ei == kNoEdge) continue;
+                const SEdge* e = &edges[ei];
+                if (*e == *cur || (*visited)[ei]) continue;
+                const int r = e->IntsecPl(vertices, n, p, &x);
                 if (r <= 0) continue;
                 mark(e);
                 if (x == pts->back()) {
@@ -92,18 +95,18 @@ int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& 
                     continue;
                 }
                 pts->push_back(x);
-                if (edgeIds) edgeIds->push_back(EdgeIndex(e));
-                if (faceIds) faceIds->push_back(FaceIndex(face));
+                if (edgeIds) edgeIds->push_back(int(ei));
+                if (faceIds) faceIds->push_back(int(face));
                 exit = e;
                 if (r == 1) break;
                 // The plane passes through a vertex: on a border face keep looking for a way on.
-                const bool onlyFace = (e->face == face && !e->adjFace) || (!e->face && e->adjFace == face);
+                const bool onlyFace = (e->face == face && e->IsOpen()) || (e->face == kNoFace && e->adjFace == face);
                 if (!onlyFace) break;
             }
             if (exit == cur) return false;
             if (*exit == *e0) return face == e0->adjFace;
             if (pts->size() >= 2 && pts->front() == pts->back()) return false;
-            face = exit->face == face ? exit->adjFace : exit->face;
+            face = exit->Across(face);
             cur = exit;
         }
         return false;
@@ -171,7 +174,7 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         // Of a pair of twin records only the second starts a contour.
         if ((*visited)[k] || (k + 1 < m && edges[k + 1] == e)) continue;
         CPt3D<T> x;
-        if (e.IntsecPl(n, p, &x) <= 0) continue;
+        if (e.IntsecPl(mesh.vertices, n, p, &x) <= 0) continue;
         if (found.count(x)) continue;
         contours->emplace_back();
         if (edgeIds) edgeIds->emplace_back();
@@ -239,8 +242,8 @@ void CMesh<T>::AxisPlaneEdges(int axis, const std::vector<T>& positions, std::ve
         return std::isfinite(double(v.x)) && std::isfinite(double(v.y)) && std::isfinite(double(v.z));
     };
     for (size_t k = 0; k < edges.size(); ++k) {
-        const CPt3D<T>& a = edges[k].from->pos;
-        const CPt3D<T>& b = edges[k].to->pos;
+        const CPt3D<T>& a = vertices[edges[k].from].pos;
+        const CPt3D<T>& b = vertices[edges[k].to].pos;
         size_t first = 0, last = positions.size();
         if (finite(a) && finite(b)) {
             const T lo = std::min(coord(a), coord(b)), hi = std::max(coord(a), coord(b));
@@ -313,8 +316,8 @@ int CMesh<T>::GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const
         // crosses no other edge); edges with a coordinate that is not finite go to every slice.
         std::vector<std::vector<int>> slices(heights.size());
         for (size_t k = 0; k < edges.size(); ++k) {
-            const CPt3D<T>& a = edges[k].from->pos;
-            const CPt3D<T>& b = edges[k].to->pos;
+            const CPt3D<T>& a = vertices[edges[k].from].pos;
+            const CPt3D<T>& b = vertices[edges[k].to].pos;
             size_t first = 0, last = heights.size();
             if (std::isfinite(double(a.x)) && std::isfinite(double(a.y)) && std::isfinite(double(a.z)) &&
                 std::isfinite(double(b.x)) && std::isfinite(double(b.y)) && std::isfinite(double(b.z))) {
@@ -352,8 +355,10 @@ template int IntsecSegPl<float>(const CPt3D<float>*, const CPt3D<float>&, const 
 template int IntsecSegPl<double>(const CPt3D<double>*, const CPt3D<double>&, const CPt3D<double>&, CPt3D<double>*);
 template int ResamplePolyline<float>(const CPt3D<float>*, int, bool, double, std::vector<CPt3D<float>>*);
 template int ResamplePolyline<double>(const CPt3D<double>*, int, bool, double, std::vector<CPt3D<double>>*);
-template int CMesh<float>::SEdge::IntsecPl(const CPt3D<float>&, const CPt3D<float>&, CPt3D<float>*) const;
-template int CMesh<double>::SEdge::IntsecPl(const CPt3D<double>&, const CPt3D<double>&, CPt3D<double>*) const;
+template int CMesh<float>::SEdge::IntsecPl(const std::vector<SVertex>&, const CPt3D<float>&,
+                                           const CPt3D<float>&, CPt3D<float>*) const;
+template int CMesh<double>::SEdge::IntsecPl(const std::vector<SVertex>&, const CPt3D<double>&,
+                                            const CPt3D<double>&, CPt3D<double>*) const;
 template const CMesh<float>::SEdge* CMesh<float>::Twin(const SEdge*) const;
 template const CMesh<double>::SEdge* CMesh<double>::Twin(const SEdge*) const;
 template int CMesh<float>::TrackIntsec(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&, const SEdge*,

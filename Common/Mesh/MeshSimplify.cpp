@@ -362,9 +362,8 @@ int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* col
             const CPt3D<T>& p = vertices[i].pos;
             s.vertices[i].pos = Simplify::vec3f(double(p.x), double(p.y), double(p.z));
         }
-        const SVertex* base = vertices.data();
         for (size_t k = 0; k < faces.size(); ++k)
-            for (int j = 0; j < 3; ++j) s.triangles[k].corner[j] = int(faces[k].vtx[j] - base);
+            for (int j = 0; j < 3; ++j) s.triangles[k].corner[j] = int(faces[k].vtx[j]);
         s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
         if (s.triangles.empty() || s.triangles.size() >= faces.size()) return 0;
         xyz->reserve(9 * s.triangles.size());

@@ -26,13 +26,10 @@ const char* const kNoMemory = "Insufficient memory.";
 template <class T>
 bool CMesh<T>::CmpEdge(const SEdge& a, const SEdge& b)
 {
-    const std::less<const SVertex*> less;
-    const SVertex* aLo = less(a.from, a.to) ? a.from : a.to;
-    const SVertex* aHi = less(a.from, a.to) ? a.to : a.from;
-    const SVertex* bLo = less(b.from, b.to) ? b.from : b.to;
-    const SVertex* bHi = less(b.from, b.to) ? b.to : b.from;
-    if (aLo != bLo) return less(aLo, bLo);
-    return less(aHi, bHi);
+    const uint32_t aLo = std::min(a.from, a.to), aHi = std::max(a.from, a.to);
+    const uint32_t bLo = std::min(b.from, b.to), bHi = std::max(b.from, b.to);
+    if (aLo != bLo) return aLo < bLo;
+    return aHi < bHi;
 }
 
 template <class T>
@@ -89,6 +86,8 @@ void CMesh<T>::Clear()
     vertices.clear();
     edges.clear();
     faces.clear();
+    vertexFaceStart.clear();
+    vertexFaces.clear();
     ResetConnector();
 }
 
@@ -101,6 +100,8 @@ void CMesh<T>::Swap(CMesh& o) noexcept
     vertices.swap(o.vertices);
     edges.swap(o.edges);
     faces.swap(o.faces);
+    vertexFaceStart.swap(o.vertexFaceStart);
+    vertexFaces.swap(o.vertexFaces);
     std::swap(connType, o.connType);
     std::swap(connShape, o.connShape);
     std::swap(connSize, o.connSize);
@@ -133,6 +134,8 @@ void CMesh<T>::SetMesh(const CMesh& other)
         vertices = other.vertices;
         edges = other.edges;
         faces = other.faces;
+        vertexFaceStart = other.vertexFaceStart;
+        vertexFaces = other.vertexFaces;
     } catch (const std::bad_alloc&) {
         Clear();
         ReportError("CMesh::SetMesh", kNoMemory);
@@ -143,27 +146,6 @@ void CMesh<T>::SetMesh(const CMesh& other)
     box = other.box;
     SetConnector(other.connType, other.connShape, other.connSize, other.connParam, other.connLength, other.connGap,
                  other.connCount);
-    // Every link is translated by index from the other mesh's vectors to ours.
-    const SVertex* ov = other.vertices.data();
-    const SEdge* oe = other.edges.data();
-    const SFace* of = other.faces.data();
-    SVertex* v = vertices.data();
-    SEdge* e = edges.data();
-    SFace* f = faces.data();
-    for (SVertex& vx : vertices)
-        for (SFace*& p : vx.faces) p = f + (p - of);
-    for (SEdge& ed : edges) {
-        ed.from = v + (ed.from - ov);
-        ed.to = v + (ed.to - ov);
-        ed.face = f + (ed.face - of);
-        if (ed.adjFace) ed.adjFace = f + (ed.adjFace - of);
-    }
-    for (SFace& fc : faces) {
-        for (int k = 0; k < 3; ++k) {
-            fc.vtx[k] = v + (fc.vtx[k] - ov);
-            if (fc.edge[k]) fc.edge[k] = e + (fc.edge[k] - oe);
-        }
-    }
 }
 
 template <class T>
@@ -324,7 +306,7 @@ void CMesh<T>::PrepareVertex(std::vector<int>* cornerToVertex)
 }
 
 template <class T>
-bool CMesh<T>::PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor)
+bool CMesh<T>::PrepareEachFace(uint32_t a, uint32_t b, uint32_t c, SEdge** edgeCursor, SFace** faceCursor)
 {
     if (a == b || b == c || c == a) {
         // The dropped face gives back the last slots, so no unwritten record is left at the end.
@@ -334,19 +316,13 @@ bool CMesh<T>::PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeC
     }
     SFace* f = *faceCursor;
     SEdge* e = *edgeCursor;
-    try {
-        a->faces.push_back(f);
-        e[0].Set(a, b, f);
-        e[0].adjFace = nullptr;
-        b->faces.push_back(f);
-        e[1].Set(b, c, f);
-        e[1].adjFace = nullptr;
-        c->faces.push_back(f);
-        e[2].Set(c, a, f);
-        e[2].adjFace = nullptr;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    const uint32_t fi = uint32_t(f - faces.data());
+    e[0].Set(a, b, fi);
+    e[0].adjFace = kNoFace;
+    e[1].Set(b, c, fi);
+    e[1].adjFace = kNoFace;
+    e[2].Set(c, a, fi);
+    e[2].adjFace = kNoFace;
     f->SetVtx(a, b, c);
     *edgeCursor = e + 3;
     *faceCursor = f + 1;
@@ -395,16 +371,40 @@ template <class T>
 static void LinkSortedEdges(CMesh<T>* mesh)
 {
     std::vector<typename CMesh<T>::SEdge>& edges = mesh->edges;
+    typename CMesh<T>::SFace* faces = mesh->faces.data();
     const size_t m = edges.size();
     for (size_t i = 0; i < m; ++i) {
         typename CMesh<T>::SEdge& e = edges[i];
-        typename CMesh<T>::SFace* f = e.face;
-        f->edge[f->vtx[0] == e.from ? 0 : (f->vtx[1] == e.from ? 1 : 2)] = &e;
-        if (!e.adjFace && i + 1 < m && e == edges[i + 1]) {
+        typename CMesh<T>::SFace& f = faces[e.face];
+        f.edge[f.vtx[0] == e.from ? 0 : (f.vtx[1] == e.from ? 1 : 2)] = uint32_t(i);
+        if (e.adjFace == CMesh<T>::kNoFace && i + 1 < m && e == edges[i + 1]) {
             e.adjFace = edges[i + 1].face;
             edges[i + 1].adjFace = e.face;
         }
     }
+}
+
+// The flat face lists of the vertices from the faces, each in face order: counted, summed to
+// ends, then filled from the last face backwards so the ends move down to the starts.
+template <class T>
+static void ListVertexFaces(CMesh<T>* mesh)
+{
+    const size_t nv = mesh->vertices.size();
+    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
+    std::vector<uint32_t>& start = mesh->vertexFaceStart;
+    std::vector<uint32_t>& list = mesh->vertexFaces;
+    start.clear();
+    list.clear();
+    ResizeLarge(&start, nv + 1, 0u);
+    for (const typename CMesh<T>::SFace& f : faces)
+        for (uint32_t v : f.vtx) ++start[size_t(v) + 1];
+    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    ResizeLarge(&list, 3 * faces.size());
+    for (size_t f = faces.size(); f-- > 0;)
+        for (uint32_t v : faces[f].vtx) list[--start[size_t(v) + 1]] = uint32_t(f);
+    // start[v + 1] now holds the start of vertex v.
+    for (size_t v = 0; v < nv; ++v) start[v] = start[v + 1];
+    start[nv] = uint32_t(list.size());
 }
 
 template <class T>
@@ -416,7 +416,6 @@ bool CMesh<T>::PrepareEdge()
     }
     // The CmpEdge order is the order of the key (lower index, higher index); records are
     // reduced to 16-byte keys, sorted by radix and written back in order.
-    SVertex* base = vertices.data();
     int indexBits = 1;
     while (indexBits < 32 && (size_t(1) << indexBits) < vertices.size()) ++indexBits;
     const size_t m = edges.size();
@@ -424,42 +423,40 @@ bool CMesh<T>::PrepareEdge()
     ResizeLarge(&keys, m);
     for (size_t i = 0; i < m; ++i) {
         const SEdge& e = edges[i];
-        const uint64_t from = uint64_t(e.from - base), to = uint64_t(e.to - base);
-        const SFace* f = e.face;
-        const uint32_t k = f->vtx[0] == e.from ? 0 : (f->vtx[1] == e.from ? 1 : 2);
+        const uint64_t from = e.from, to = e.to;
+        const SFace& f = faces[e.face];
+        const uint32_t k = f.vtx[0] == e.from ? 0 : (f.vtx[1] == e.from ? 1 : 2);
         keys[i].key = from < to ? (from << indexBits) | to : (to << indexBits) | from;
-        keys[i].face = uint32_t(f - faces.data());
+        keys[i].face = e.face;
         keys[i].sideAndDir = k | (from < to ? 0u : 4u);
     }
     RadixSortKeys(&keys, 2 * indexBits);
     const uint64_t lowMask = (uint64_t(1) << indexBits) - 1;
     for (size_t i = 0; i < m; ++i) {
         const SEdgeKey& k = keys[i];
-        SVertex* lo = base + (k.key >> indexBits);
-        SVertex* hi = base + (k.key & lowMask);
-        SFace* f = faces.data() + k.face;
-        if (k.sideAndDir & 4u) edges[i].Set(hi, lo, f);
-        else edges[i].Set(lo, hi, f);
-        edges[i].adjFace = nullptr;
+        const uint32_t lo = uint32_t(k.key >> indexBits);
+        const uint32_t hi = uint32_t(k.key & lowMask);
+        if (k.sideAndDir & 4u) edges[i].Set(hi, lo, k.face);
+        else edges[i].Set(lo, hi, k.face);
+        edges[i].adjFace = kNoFace;
     }
+    std::vector<SEdgeKey>().swap(keys);
     LinkSortedEdges(this);
+    ListVertexFaces(this);
     return true;
 }
 
 // Builds the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none),
-// in input order, with their vertex lists; vertex face lists are sized exactly first. bucket
-// receives, per lower vertex index, the start of its edge records (nv + 1 entries), for
-// FillEdges. Throws bad_alloc.
+// in input order. bucket receives, per lower vertex index, the start of its edge records
+// (nv + 1 entries), for FillEdges. Throws bad_alloc.
 template <class T, class Corner>
 static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<uint32_t>* bucket)
 {
-    using SVertex = typename CMesh<T>::SVertex;
     auto usable = [&corner](size_t t) {
         const int a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
     };
     const size_t nv = mesh->vertices.size();
-    std::vector<uint32_t> degree(nv, 0);
     bucket->assign(nv + 1, 0);   // records per lower vertex, then bucket starts
     size_t kept = 0;
     for (size_t t = 0; t < count; ++t) {
@@ -467,73 +464,69 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<u
         ++kept;
         for (int k = 0; k < 3; ++k) {
             const int a = corner(t, k), b = corner(t, (k + 1) % 3);
-            ++degree[size_t(a)];
             ++(*bucket)[size_t(std::min(a, b)) + 1];
         }
     }
     if (kept == 0) return;
-    for (size_t v = 0; v < nv; ++v) {
-        mesh->vertices[v].faces.reserve(degree[v]);
-        (*bucket)[v + 1] += (*bucket)[v];
-    }
-    std::vector<uint32_t>().swap(degree);
+    // Edge records and face list entries are counted in 32 bits, and kNoFace stays free.
+    if (kept > (UINT32_MAX - 1) / 3) throw std::bad_alloc();
+    for (size_t v = 0; v < nv; ++v) (*bucket)[v + 1] += (*bucket)[v];
     ResizeLarge(&mesh->faces, kept);
-    SVertex* v = mesh->vertices.data();
-    size_t f = 0;
+    typename CMesh<T>::SFace* face = mesh->faces.data();
     for (size_t t = 0; t < count; ++t) {
         if (!usable(t)) continue;
-        typename CMesh<T>::SFace* face = &mesh->faces[f++];
-        const int c0 = corner(t, 0), c1 = corner(t, 1), c2 = corner(t, 2);
-        face->SetVtx(v + c0, v + c1, v + c2);
-        v[c0].faces.push_back(face);
-        v[c1].faces.push_back(face);
-        v[c2].faces.push_back(face);
+        (face++)->SetVtx(uint32_t(corner(t, 0)), uint32_t(corner(t, 1)), uint32_t(corner(t, 2)));
     }
 }
 
 // The edge records of the faces, already in CmpEdge order: each record goes straight to its
-// bucket of lower vertex index (in face order), buckets are then ordered by the higher index;
-// then the records are paired and linked. The corner table of the faces is no longer needed
-// here, so callers can free it before the largest array is allocated. Throws bad_alloc.
+// bucket of lower vertex index (in face order; filled from the last face backwards, so the
+// bucket ends serve as cursors and end as the starts), buckets are then ordered by the higher
+// index; then the records are paired and linked and the vertices' face lists are made. The
+// corner table of the faces is no longer needed here, so callers can free it before the
+// largest array is allocated. Throws bad_alloc.
 template <class T>
-static void FillEdges(CMesh<T>* mesh, const std::vector<uint32_t>& bucket)
+static void FillEdges(CMesh<T>* mesh, std::vector<uint32_t>* bucket)
 {
-    using SVertex = typename CMesh<T>::SVertex;
     using SEdge = typename CMesh<T>::SEdge;
     if (mesh->faces.empty()) return;
     const size_t nv = mesh->vertices.size();
     ResizeLarge(&mesh->edges, 3 * mesh->faces.size());
-    std::vector<uint32_t> next(bucket.begin(), bucket.end() - 1);
-    SVertex* v = mesh->vertices.data();
+    std::vector<uint32_t>& end = *bucket;
+    // end[lo + 1] is the end of bucket lo; it moves down to the bucket's start.
     SEdge* e = mesh->edges.data();
-    for (typename CMesh<T>::SFace& face : mesh->faces) {
-        for (int k = 0; k < 3; ++k) {
-            SVertex* a = face.vtx[k];
-            SVertex* b = face.vtx[(k + 1) % 3];
-            SEdge& rec = e[next[size_t(std::min(a, b) - v)]++];
-            rec.Set(a, b, &face);
-            rec.adjFace = nullptr;
+    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
+    for (size_t f = faces.size(); f-- > 0;) {
+        const uint32_t* vtx = faces[f].vtx;
+        for (int k = 3; k-- > 0;) {
+            const uint32_t a = vtx[k], b = vtx[(k + 1) % 3];
+            SEdge& rec = e[--end[size_t(std::min(a, b)) + 1]];
+            rec.Set(a, b, uint32_t(f));
+            rec.adjFace = CMesh<T>::kNoFace;
         }
     }
-    std::vector<uint32_t>().swap(next);
-    const std::less<const SVertex*> less;
-    auto high = [&less](const SEdge& r) { return less(r.from, r.to) ? r.to : r.from; };
+    for (size_t v = 0; v < nv; ++v) end[v] = end[v + 1];
+    end[nv] = uint32_t(mesh->edges.size());
+    const std::vector<uint32_t>& start = end;
+    auto high = [](const SEdge& r) { return std::max(r.from, r.to); };
     for (size_t lo = 0; lo < nv; ++lo) {
-        SEdge* first = e + bucket[lo];
-        SEdge* last = e + bucket[lo + 1];
+        SEdge* first = e + start[lo];
+        SEdge* last = e + start[lo + 1];
         if (last - first < 2) continue;
         if (last - first > 16) {
-            std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return less(high(x), high(y)); });
+            std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return high(x) < high(y); });
             continue;
         }
         for (SEdge* i = first + 1; i < last; ++i) {
             const SEdge key = *i;
             SEdge* j = i;
-            for (; j > first && less(high(key), high(*(j - 1))); --j) *j = *(j - 1);
+            for (; j > first && high(key) < high(*(j - 1)); --j) *j = *(j - 1);
             *j = key;
         }
     }
+    std::vector<uint32_t>().swap(*bucket);
     LinkSortedEdges(mesh);
+    ListVertexFaces(mesh);
 }
 
 // Runs a build on a cleared mesh; no surviving face or a memory failure leaves it empty.
@@ -569,7 +562,7 @@ bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor
         std::vector<uint32_t> bucket;
         FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
         std::vector<int>().swap(map);
-        FillEdges(this, bucket);
+        FillEdges(this, &bucket);
     });
 }
 
@@ -598,7 +591,7 @@ bool CMesh<T>::BuildFromCornerBlocks(size_t nTri, CornerReader read, void* conte
         std::vector<uint32_t> bucket;
         FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
         std::vector<int>().swap(map);
-        FillEdges(this, bucket);
+        FillEdges(this, &bucket);
     });
     if (!readAll) Clear();
     return built && readAll;
@@ -617,7 +610,7 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
             const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
             return i >= 0 && i < n ? i : -1;
         }, &bucket);
-        FillEdges(this, bucket);
+        FillEdges(this, &bucket);
     });
 }
 
@@ -628,7 +621,7 @@ bool CMesh<T>::IsNormalOutward() const
     // A closed surface: the signed enclosed volume tells the orientation.
     bool closed = !edges.empty();
     for (const SEdge& e : edges)
-        if (!e.adjFace) {
+        if (e.IsOpen()) {
             closed = false;
             break;
         }
@@ -636,33 +629,35 @@ bool CMesh<T>::IsNormalOutward() const
         const CPt3D<T>& r = vertices[0].pos;
         double sum = 0;
         for (const SFace& f : faces) {
-            const double ax = double(f.vtx[0]->pos.x) - r.x, ay = double(f.vtx[0]->pos.y) - r.y,
-                         az = double(f.vtx[0]->pos.z) - r.z;
-            const double bx = double(f.vtx[1]->pos.x) - r.x, by = double(f.vtx[1]->pos.y) - r.y,
-                         bz = double(f.vtx[1]->pos.z) - r.z;
-            const double cx = double(f.vtx[2]->pos.x) - r.x, cy = double(f.vtx[2]->pos.y) - r.y,
-                         cz = double(f.vtx[2]->pos.z) - r.z;
+            const double ax = double(vertices[f.vtx[0]].pos.x) - r.x, ay = double(vertices[f.vtx[0]].pos.y) - r.y,
+                         az = double(vertices[f.vtx[0]].pos.z) - r.z;
+            const double bx = double(vertices[f.vtx[1]].pos.x) - r.x, by = double(vertices[f.vtx[1]].pos.y) - r.y,
+                         bz = double(vertices[f.vtx[1]].pos.z) - r.z;
+            const double cx = double(vertices[f.vtx[2]].pos.x) - r.x, cy = double(vertices[f.vtx[2]].pos.y) - r.y,
+                         cz = double(vertices[f.vtx[2]].pos.z) - r.z;
             sum += ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
         }
         if (sum > 0) return true;
         if (sum < 0) return false;
     }
     // Open surface (or no volume): faces at the top should point up, at the bottom down.
-    auto meanNormalZ = [](const SVertex& v, T* mean) {
-        if (v.faces.empty()) return false;
+    auto meanNormalZ = [this](size_t v, T* mean) {
+        const std::span<const uint32_t> around = FacesOf(v);
+        if (around.empty()) return false;
         T sum = 0;
-        for (const SFace* f : v.faces) {
-            const CPt3D<T> u = f->vtx[1]->pos - f->vtx[0]->pos;
-            const CPt3D<T> w = f->vtx[2]->pos - f->vtx[0]->pos;
+        for (uint32_t fi : around) {
+            const SFace& f = faces[fi];
+            const CPt3D<T> u = vertices[f.vtx[1]].pos - vertices[f.vtx[0]].pos;
+            const CPt3D<T> w = vertices[f.vtx[2]].pos - vertices[f.vtx[0]].pos;
             const T nx = T(u.y * w.z - u.z * w.y), ny = T(u.z * w.x - u.x * w.z), nz = T(u.x * w.y - u.y * w.x);
             const double len = std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz);
             sum += len > 0 ? T(nz / len) : nz;
         }
-        *mean = T(sum / T(v.faces.size()));
+        *mean = T(sum / T(around.size()));
         return true;
     };
     T low = 0, high = 0;
-    if (!meanNormalZ(vertices.front(), &low) || !meanNormalZ(vertices.back(), &high)) return false;
+    if (!meanNormalZ(0, &low) || !meanNormalZ(vertices.size() - 1, &high)) return false;
     return high > low;
 }
 

@@ -282,9 +282,8 @@ bool CMesh<T>::SaveOBJ(const wchar_t* path) const
         }
         out << '\n';
     }
-    const SVertex* base = vertices.data();
     for (const SFace& f : faces)
-        out << "f " << (f.vtx[0] - base) + 1 << ' ' << (f.vtx[1] - base) + 1 << ' ' << (f.vtx[2] - base) + 1 << '\n';
+        out << "f " << f.vtx[0] + 1 << ' ' << f.vtx[1] + 1 << ' ' << f.vtx[2] + 1 << '\n';
     return FinishWriting(out, path, "CMesh::SaveOBJ");
 }
 

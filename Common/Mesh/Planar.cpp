@@ -99,7 +99,7 @@ void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, cons
     const std::vector<CPt3D<T>>& contour = contours[size_t(idx.y)];
     if (idx.x < 0 || size_t(idx.x) + 1 >= contour.size()) return;
     const SFace& f = faces[size_t(idx.z)];
-    const CPt3D<T> P[3] = {f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos};
+    const CPt3D<T> P[3] = {Corner(f, 0), Corner(f, 1), Corner(f, 2)};
     CPt3D<T> X1 = contour[size_t(idx.x)], X2 = contour[size_t(idx.x) + 1];
     auto sign = [side](int k) { return side[k] > 0 ? 1 : (side[k] < 0 ? -1 : 0); };
     int a = -1;

@@ -43,20 +43,21 @@ CPt2D<T> DropAxis(const CPt3D<T>& p, int axis)
 
 // The boundary of a growing region: face sides in list order, found by their two vertices
 // through a hash, so that growing over a large planar face stays linear.
-template <class Edge, class Vertex>
+template <class Edge>
 class CBoundary {
 public:
     using List = std::list<const Edge*>;
     using It = typename List::iterator;
 
-    explicit CBoundary(const Vertex* base) : m_base(base) {}
+    explicit CBoundary(const Edge* edges) : m_edges(edges) {}
 
     List& Sides() { return m_sides; }
-    void Reset(const Edge* const* sides, int n)
+    // The sides given by their edge indices.
+    void Reset(const uint32_t* sides, int n)
     {
         m_sides.clear();
         m_where.clear();
-        for (int i = 0; i < n; ++i) Insert(m_sides.end(), sides[i]);
+        for (int i = 0; i < n; ++i) Insert(m_sides.end(), m_edges + sides[i]);
     }
     It Insert(It before, const Edge* e)
     {
@@ -95,11 +96,11 @@ public:
 private:
     uint64_t Key(const Edge* e) const
     {
-        const uint64_t a = uint64_t(e->from - m_base), b = uint64_t(e->to - m_base);
+        const uint64_t a = e->from, b = e->to;
         return a < b ? (a << 32) | b : (b << 32) | a;
     }
 
-    const Vertex* m_base;
+    const Edge* m_edges;
     List m_sides;
     std::unordered_multimap<uint64_t, It> m_where;
 };
@@ -114,11 +115,9 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
     std::vector<CPt3D<T>> normal(nf);
     std::vector<char> visited(nf, 0);
     for (size_t i = 0; i < nf; ++i)
-        normal[i] = NormalVector(faces[i].vtx[0]->pos, faces[i].vtx[1]->pos, faces[i].vtx[2]->pos).Normalize();
-    const SFace* first = faces.data();
-    auto index = [first](const SFace* f) { return size_t(f - first); };
+        normal[i] = NormalVector(Corner(faces[i], 0), Corner(faces[i], 1), Corner(faces[i], 2)).Normalize();
     const double tol = 0.0017453292519943296;   // 0.1 degree
-    CBoundary<SEdge, SVertex> grown(vertices.data());
+    CBoundary<SEdge> grown(edges.data());
     std::vector<const SEdge*> boundary;
     for (size_t s = 0; s < nf; ++s) {
         if (visited[s]) continue;
@@ -131,16 +130,17 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
         auto f = grown.Sides().begin();
         while (f != grown.Sides().end()) {
             const SEdge* e = *f;
-            const SFace* A = e->adjFace;
+            const uint32_t a = e->adjFace;
             // The coplanarity bound is the single-precision 0.999 in both instances (the double
             // one compares with 0.9990000128746033).
-            if (!A || visited[index(A)] || !(DotT(normal[index(A)], ns) >= T(0.999f))) {
+            if (a == kNoFace || visited[a] || !(DotT(normal[a], ns) >= T(0.999f))) {
                 ++f;
                 continue;
             }
+            const SFace& A = faces[a];
             int k = 0;
-            while (k < 2 && *A->edge[k] != *e) ++k;
-            const SEdge* sides[2] = {A->edge[(k + 1) % 3], A->edge[(k + 2) % 3]};
+            while (k < 2 && edges[A.edge[k]] != *e) ++k;
+            const SEdge* sides[2] = {&edges[A.edge[(k + 1) % 3]], &edges[A.edge[(k + 2) % 3]]};
             bool shared[2] = {false, false};
             for (int m = 0; m < 2; ++m) {
                 const auto same = grown.Find(sides[m], f);
@@ -152,7 +152,7 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
             f = next;
             for (int m = 1; m >= 0; --m)
                 if (!shared[m]) f = grown.Insert(f, sides[m]);
-            visited[index(A)] = 1;
+            visited[a] = 1;
         }
         if (grown.Sides().empty()) continue;
         boundary.assign(grown.Sides().begin(), grown.Sides().end());
@@ -161,11 +161,11 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
         std::vector<std::vector<CPt3D<T>>> loops(1);
         std::vector<const SEdge*> lastSide(1, nullptr);
         size_t current = 0;
-        loops[0].push_back(boundary[0]->from->pos);
+        loops[0].push_back(vertices[boundary[0]->from].pos);
         for (size_t j = 1; j < boundary.size(); ++j) {
             const SEdge* side = boundary[j];
             if (side->from == boundary[j - 1]->to) {
-                loops[current].push_back(side->from->pos);
+                loops[current].push_back(vertices[side->from].pos);
                 continue;
             }
             lastSide[current] = boundary[j - 1];
@@ -176,7 +176,7 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
                 lastSide.push_back(nullptr);
             }
             current = q;
-            loops[current].push_back(side->from->pos);
+            loops[current].push_back(vertices[side->from].pos);
         }
         if (loops.size() > 1) {
             size_t heaviest = 0;

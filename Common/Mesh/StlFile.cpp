@@ -195,16 +195,16 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
         char* rec = block.data();
         for (size_t i = first; i < last; ++i, rec += kFacetBytes) {
             const SFace& f = faces[i];
-            const CPt3D<T>& a = f.vtx[0]->pos;
-            const CPt3D<T> u = f.vtx[1]->pos - a, w = f.vtx[2]->pos - a;
+            const CPt3D<T>& a = Corner(f, 0);
+            const CPt3D<T> u = Corner(f, 1) - a, w = Corner(f, 2) - a;
             // The normal is formed in T and only then rounded to float.
             const float normal[3] = {float(T(u.y * w.z - u.z * w.y)), float(T(u.z * w.x - u.x * w.z)),
                                      float(T(u.x * w.y - u.y * w.x))};
             float corners[9];
             for (int k = 0; k < 3; ++k) {
-                corners[3 * k] = float(f.vtx[k]->pos.x);
-                corners[3 * k + 1] = float(f.vtx[k]->pos.y);
-                corners[3 * k + 2] = float(f.vtx[k]->pos.z);
+                corners[3 * k] = float(Corner(f, k).x);
+                corners[3 * k + 1] = float(Corner(f, k).y);
+                corners[3 * k + 2] = float(Corner(f, k).z);
             }
             PutFacet(rec, normal, corners);
         }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Foundation/Records.h"
@@ -35,9 +37,10 @@ enum EConnectorShape : int {
 // Triangle mesh with welded vertices, one edge record per face side paired across faces,
 // an orientation flag and a bounding box. Instances: float (used everywhere) and double.
 //
-// Every link is a raw pointer into the mesh's own three vectors: nothing may change their sizes
-// after a build except another build, Clear or Swap. A copy re-points every link into its own
-// vectors; a move swaps the buffers, which keeps the links valid.
+// Records link each other by 32-bit indices into the mesh's own vectors (vertices, edges,
+// faces); kNoFace marks an open side. The faces of each vertex form one flat list:
+// vertexFaces[vertexFaceStart[v] .. vertexFaceStart[v + 1]) (FacesOf). Copies and moves keep
+// every link valid; only a build, Clear or Swap changes the counts.
 //
 // After a build from a triangle list the vertices are sorted by z, then y, then x, and exactly
 // equal positions are welded; faces keep the input order (less dropped ones); edge records are
@@ -45,32 +48,35 @@ enum EConnectorShape : int {
 template <class T>
 class CMesh {
 public:
-    struct SFace;
-    struct SEdge;
+    static constexpr uint32_t kNoFace = UINT32_MAX;
+    static constexpr uint32_t kNoEdge = UINT32_MAX;
 
     struct SVertex {
         CPt3D<T> pos;
         SColor color;
-        std::vector<SFace*> faces;   // the faces using this vertex, in face order
 
         bool operator==(const SVertex& b) const { return pos == b.pos; }
         bool operator<(const SVertex& b) const { return pos < b.pos; }
         bool operator<(const CPt3D<T>& p) const { return pos < p; }
     };
 
-    // One directed side of one face; adjFace is the face across it, null for an open side.
+    // One directed side of one face (vertex and face indices); adjFace is the face across it,
+    // kNoFace for an open side.
     struct SEdge {
-        SVertex* from = nullptr;
-        SVertex* to = nullptr;
-        SFace* face = nullptr;
-        SFace* adjFace = nullptr;
+        uint32_t from = 0;
+        uint32_t to = 0;
+        uint32_t face = kNoFace;
+        uint32_t adjFace = kNoFace;
 
-        void Set(SVertex* a, SVertex* b, SFace* f) { from = a; to = b; face = f; }
+        void Set(uint32_t a, uint32_t b, uint32_t f) { from = a; to = b; face = f; }
+        bool IsOpen() const { return adjFace == kNoFace; }
+        // The face across this side from face f (kNoFace when open).
+        uint32_t Across(uint32_t f) const { return face == f ? adjFace : face; }
         // Same two vertices in either direction.
         bool operator==(const SEdge& e) const { return (from == e.from && to == e.to) || (from == e.to && to == e.from); }
         bool operator!=(const SEdge& e) const { return !(*this == e); }
         // IntsecSegPl on the positions (from, to).
-        int IntsecPl(const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const;
+        int IntsecPl(const std::vector<SVertex>& vertices, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const;
         // A per-vertex value (indexed like vertices) interpolated at the point x of this side.
         double GetQualAt(const std::vector<SVertex>& vertices, const std::vector<double>& quality,
                          const CPt3D<T>& x) const;
@@ -78,13 +84,13 @@ public:
 
     // Edge k runs from vtx[k] to vtx[(k + 1) % 3].
     struct SFace {
-        SVertex* vtx[3] = {nullptr, nullptr, nullptr};
-        SEdge* edge[3] = {nullptr, nullptr, nullptr};
+        uint32_t vtx[3] = {0, 0, 0};
+        uint32_t edge[3] = {kNoEdge, kNoEdge, kNoEdge};
 
-        void SetVtx(SVertex* a, SVertex* b, SVertex* c) { vtx[0] = a; vtx[1] = b; vtx[2] = c; }
+        void SetVtx(uint32_t a, uint32_t b, uint32_t c) { vtx[0] = a; vtx[1] = b; vtx[2] = c; }
     };
 
-    // Order of edge records by (lower, higher) vertex address: the order of vertex indices.
+    // Order of edge records by (lower, higher) vertex index.
     static bool CmpEdge(const SEdge& a, const SEdge& b);
 
     bool hasColor = false;
@@ -93,6 +99,8 @@ public:
     std::vector<SVertex> vertices;
     std::vector<SEdge> edges;
     std::vector<SFace> faces;
+    std::vector<uint32_t> vertexFaceStart;   // vertex count + 1 entries (none for an empty mesh)
+    std::vector<uint32_t> vertexFaces;       // the faces of each vertex, in face order
     EConnectorType connType = CONNECTOR_NONE;
     EConnectorShape connShape = SHAPE_SQUARE;
     T connSize = 0;
@@ -124,6 +132,14 @@ public:
     bool HasColor() const { return hasColor; }
     int VertexCount() const { return int(vertices.size()); }
     int FaceCount() const { return int(faces.size()); }
+    // The faces using vertex v, in face order (none when the lists are not built).
+    std::span<const uint32_t> FacesOf(size_t v) const
+    {
+        if (v + 1 >= vertexFaceStart.size()) return {};
+        return {vertexFaces.data() + vertexFaceStart[v], vertexFaces.data() + vertexFaceStart[v + 1]};
+    }
+    // Position of corner k of face f.
+    const CPt3D<T>& Corner(const SFace& f, int k) const { return vertices[f.vtx[k]].pos; }
     CCube<T> BoundingCube() const { return box; }
     void SetConnector(EConnectorType type, EConnectorShape shape, T size, double param, T length, T gap, int count);
     void SetNormalOutward(bool b) { normalOutward = b; }
@@ -135,12 +151,12 @@ public:
     // cornerToVertex is given it receives the welded index of every corner, -1 for a corner
     // with a NaN coordinate, which is removed.
     void PrepareVertex(std::vector<int>* cornerToVertex = nullptr);
-    // Writes the face of three vertices at *faceCursor and its three edge records at
+    // Writes the face of three vertex indices at *faceCursor and its three edge records at
     // *edgeCursor and advances both; a face with a repeated corner is dropped, and the edge and
-    // face vectors give up their last 3 and 1 slots. False when a vertex's face list cannot grow.
-    bool PrepareEachFace(SVertex* a, SVertex* b, SVertex* c, SEdge** edgeCursor, SFace** faceCursor);
-    // Sorts and pairs the edge records and links every face to its edges; false (mesh cleared)
-    // when there is none.
+    // face vectors give up their last 3 and 1 slots.
+    bool PrepareEachFace(uint32_t a, uint32_t b, uint32_t c, SEdge** edgeCursor, SFace** faceCursor);
+    // Sorts and pairs the edge records, links every face to its edges and lists the faces of
+    // every vertex; false (mesh cleared) when there is no edge.
     bool PrepareEdge();
     void CalcBoundingCube();
 
@@ -237,7 +253,6 @@ private:
     void ResetConnector();
     int EdgeIndex(const SEdge* e) const { return int(e - edges.data()); }
     int FaceIndex(const SFace* f) const { return int(f - faces.data()); }
-    bool SameSide(const SEdge* a, const SEdge* b) const { return *a == *b; }
     const SEdge* Twin(const SEdge* e) const;
 };
 

@@ -134,9 +134,9 @@ bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std
     // The coplanarity bound is the single-precision 0.999 in both precisions.
     const T third = 3, coplanar = T(0.999f);
     for (const typename CMesh<T>::SFace& f : mesh.faces) {
-        const CPt3D<T>& a = f.vtx[0]->pos;
-        const CPt3D<T>& b = f.vtx[1]->pos;
-        const CPt3D<T>& c = f.vtx[2]->pos;
+        const CPt3D<T>& a = mesh.Corner(f, 0);
+        const CPt3D<T>& b = mesh.Corner(f, 1);
+        const CPt3D<T>& c = mesh.Corner(f, 2);
         const CPt3D<T> nf = NormalVector(a, b, c).Normalize();
         if (T(T(nf.x * n.x) + T(nf.y * n.y)) + T(nf.z * n.z) >= coplanar) {
             const CPt3D<T> sum = a + b + c;

@@ -103,7 +103,8 @@ bool Signature(CMesh<T>* mesh, const char* raster, int w, int h, unsigned int se
 
     // Silhouette: every cell whose corner point lies in or on a face's grid triangle.
     for (const typename CMesh<T>::SFace& f : mesh->faces) {
-        const CPt2D<T> tri[3] = {gridPoint(f.vtx[0]->pos), gridPoint(f.vtx[1]->pos), gridPoint(f.vtx[2]->pos)};
+        const CPt2D<T> tri[3] = {gridPoint(mesh->Corner(f, 0)), gridPoint(mesh->Corner(f, 1)),
+                                 gridPoint(mesh->Corner(f, 2))};
         const CRect<T> r = BoundingRect(tri, 3);
         const int i0 = std::max(0, int(r.left)), i1 = std::min(L, int(r.right + 1));
         const int j0 = std::max(0, int(r.top)), j1 = std::min(M, int(r.bottom + 1));

@@ -15,7 +15,7 @@ bool Closed(const CMesh<T>& m)
 {
     if (m.faces.empty()) return false;
     for (const auto& e : m.edges)
-        if (!e.adjFace) return false;
+        if (e.IsOpen()) return false;
     return true;
 }
 
@@ -34,7 +34,7 @@ template <class T>
 double SignedVolume(const CMesh<T>& m)
 {
     double v = 0;
-    for (const auto& f : m.faces) v += QOR::Volume(QOR::CPt3D<T>(), f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos);
+    for (const auto& f : m.faces) v += QOR::Volume(QOR::CPt3D<T>(), m.Corner(f, 0), m.Corner(f, 1), m.Corner(f, 2));
     return v;
 }
 

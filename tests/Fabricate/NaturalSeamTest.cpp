@@ -85,7 +85,7 @@ TEST(NaturalSeam, SeamOnEdgesNearThePlane)
     for (size_t k = 0; k < seamFaces.size(); ++k) {
         // Both ends of step k lie on face k; every point stays within a fifth of the extent.
         const auto& f = m.faces[size_t(seamFaces[k])];
-        const CPt3D<float> tri[3] = {f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos};
+        const CPt3D<float> tri[3] = {m.Corner(f, 0), m.Corner(f, 1), m.Corner(f, 2)};
         EXPECT_LT(DistPtPy(seam[k], tri, 3), 1e-4);
         EXPECT_LT(DistPtPy(seam[k + 1], tri, 3), 1e-4);
         const double h = ((seam[k].x - p.x) * n.x + (seam[k].y - p.y) * n.y + (seam[k].z - p.z) * n.z) / nl;

@@ -46,7 +46,7 @@ inline std::vector<float> SceneTriangles(QOR::CNebFile* doc, QOR::CAxis* root = 
         return tri;
     for (const auto& face : mesh.faces)
         for (int k = 0; k < 3; ++k) {
-            const QOR::CPt3D<float>& v = face.vtx[k]->pos;
+            const QOR::CPt3D<float>& v = mesh.Corner(face, k);
             tri.insert(tri.end(), {v.x, v.y, v.z});
         }
     return tri;

@@ -82,15 +82,15 @@ TEST(MeshAccess, RotateReverseAndMove)
     EXPECT_FALSE(r.IsNormalOutward());
     for (size_t f = 0; f < r.faces.size(); ++f)
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(r.faces[f].edge[k]->from, r.faces[f].vtx[k]);
-            EXPECT_EQ(r.faces[f].edge[k]->to, r.faces[f].vtx[(k + 1) % 3]);
+            EXPECT_EQ(r.edges[r.faces[f].edge[k]].from, r.faces[f].vtx[k]);
+            EXPECT_EQ(r.edges[r.faces[f].edge[k]].to, r.faces[f].vtx[(k + 1) % 3]);
         }
     r.Reverse();
     EXPECT_TRUE(r.normalOutward);
     for (size_t f = 0; f < r.faces.size(); ++f)
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(r.faces[f].vtx[k] - r.vertices.data(), original.faces[f].vtx[k] - original.vertices.data());
-            EXPECT_EQ(r.faces[f].edge[k] - r.edges.data(), original.faces[f].edge[k] - original.edges.data());
+            EXPECT_EQ(r.faces[f].vtx[k], original.faces[f].vtx[k]);
+            EXPECT_EQ(r.faces[f].edge[k], original.faces[f].edge[k]);
         }
 
     m.SetMesh(cube.data(), int(cube.size()), nullptr);
@@ -138,9 +138,10 @@ TEST(MeshAccess, ArraysOutAndIn)
     // A per-vertex value along an edge.
     const auto& e = m.edges[0];
     std::vector<double> quality = {1, 3, 5, 7};
-    const size_t a = size_t(e.from - m.vertices.data()), b = size_t(e.to - m.vertices.data());
-    EXPECT_DOUBLE_EQ(e.GetQualAt(m.vertices, quality, e.from->pos), quality[a]);
-    const CPt3D<float> mid((e.from->pos.x + e.to->pos.x) / 2, (e.from->pos.y + e.to->pos.y) / 2,
-                           (e.from->pos.z + e.to->pos.z) / 2);
+    const size_t a = e.from, b = e.to;
+    const CPt3D<float>& pa = m.vertices[a].pos;
+    const CPt3D<float>& pb = m.vertices[b].pos;
+    EXPECT_DOUBLE_EQ(e.GetQualAt(m.vertices, quality, pa), quality[a]);
+    const CPt3D<float> mid((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2);
     EXPECT_DOUBLE_EQ(e.GetQualAt(m.vertices, quality, mid), (quality[a] + quality[b]) / 2);
 }

@@ -44,7 +44,7 @@ TEST(MeshDensify, EveryEdgeBoundedAndTheSoupClosesAgain)
         // torus with the same orientation and a volume no larger than before.
         const Mesh dense(out.data(), n);
         int open = 0;
-        for (const auto& e : dense.edges) open += e.adjFace == nullptr;
+        for (const auto& e : dense.edges) open += e.IsOpen();
         EXPECT_EQ(open, 0);
         EXPECT_EQ(dense.VertexCount() - int(dense.edges.size()) / 2 + dense.FaceCount(), 0);
         EXPECT_TRUE(dense.normalOutward);

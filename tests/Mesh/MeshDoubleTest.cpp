@@ -87,9 +87,9 @@ TEST(MeshDouble, StlFileInSinglePrecision)
         float rec[12];
         std::memcpy(rec, bytes.data() + 84 + 50 * f, sizeof rec);
         const auto& face = m.faces[size_t(f)];
-        const D u = face.vtx[1]->pos - face.vtx[0]->pos, w = face.vtx[2]->pos - face.vtx[0]->pos;
+        const D u = m.Corner(face, 1) - m.Corner(face, 0), w = m.Corner(face, 2) - m.Corner(face, 0);
         EXPECT_EQ(rec[2], float(u.x * w.y - u.y * w.x));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(rec[3 + 3 * k], float(face.vtx[k]->pos.x));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(rec[3 + 3 * k], float(m.Corner(face, k).x));
     }
     CMesh<double> empty;
     EXPECT_FALSE(empty.SaveSTL(path.c_str()));

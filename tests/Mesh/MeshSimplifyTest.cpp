@@ -22,7 +22,7 @@ namespace {
 int OpenEdges(const Mesh& m)
 {
     int open = 0;
-    for (const auto& e : m.edges) open += e.adjFace == nullptr;
+    for (const auto& e : m.edges) open += e.IsOpen();
     return open;
 }
 
@@ -181,9 +181,9 @@ TEST(MeshSimplify, SphereToATenthStaysClosedAndClose)
     for (const auto& v : s.vertices) EXPECT_NEAR(v.pos.Norm(), 1.0, 1e-2);
     double deepest = 0;
     for (const auto& f : s.faces) {
-        const CPt3D<double> c((f.vtx[0]->pos.x + f.vtx[1]->pos.x + f.vtx[2]->pos.x) / 3.0,
-                              (f.vtx[0]->pos.y + f.vtx[1]->pos.y + f.vtx[2]->pos.y) / 3.0,
-                              (f.vtx[0]->pos.z + f.vtx[1]->pos.z + f.vtx[2]->pos.z) / 3.0);
+        const CPt3D<double> c((s.Corner(f, 0).x + s.Corner(f, 1).x + s.Corner(f, 2).x) / 3.0,
+                              (s.Corner(f, 0).y + s.Corner(f, 1).y + s.Corner(f, 2).y) / 3.0,
+                              (s.Corner(f, 0).z + s.Corner(f, 1).z + s.Corner(f, 2).z) / 3.0);
         deepest = std::max(deepest, 1 - c.Norm());
     }
     EXPECT_LT(deepest, 0.02);
@@ -221,7 +221,7 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
         EXPECT_TRUE(v.pos.x >= 0 && v.pos.x <= 12 && v.pos.y >= 0 && v.pos.y <= 12);
     }
     for (const auto& f : s.faces) {
-        const CPt3D<float> u = f.vtx[1]->pos - f.vtx[0]->pos, w = f.vtx[2]->pos - f.vtx[0]->pos;
+        const CPt3D<float> u = s.Corner(f, 1) - s.Corner(f, 0), w = s.Corner(f, 2) - s.Corner(f, 0);
         EXPECT_GT(double(u.x) * w.y - double(u.y) * w.x, 0);
     }
 
@@ -235,7 +235,7 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
     }
     for (const auto& f : m.faces) {
         Simplify::Tri tri;
-        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j]);
         simp.triangles.push_back(tri);
     }
     simp.update_mesh(0);
@@ -290,7 +290,7 @@ TEST(MeshSimplify, DegenerateTrianglesGiveFiniteCosts)
     }
     for (const auto& f : m.faces) {
         Simplify::Tri tri;
-        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j]);
         s.triangles.push_back(tri);
     }
     s.update_mesh(0);
@@ -369,7 +369,7 @@ TEST(MeshSimplify, VerboseLineEveryFifthPass)
     }
     for (const auto& f : m.faces) {
         Simplify::Tri tri;
-        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j] - m.vertices.data());
+        for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j]);
         s.triangles.push_back(tri);
     }
     testing::internal::CaptureStdout();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -20,17 +21,19 @@ int CheckTopology(const CMesh<T>& m)
     for (size_t i = 1; i < m.vertices.size(); ++i) {
         EXPECT_FALSE(m.vertices[i].pos == m.vertices[i - 1].pos);
     }
-    for (const auto& f : m.faces) {
+    for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+        const auto& f = m.faces[fi];
         for (int k = 0; k < 3; ++k) {
-            const auto* e = f.edge[k];
-            EXPECT_NE(e, nullptr);
-            if (!e) continue;
+            EXPECT_LT(f.edge[k], m.edges.size());
+            if (f.edge[k] >= m.edges.size()) continue;
+            const auto* e = &m.edges[f.edge[k]];
             EXPECT_EQ(e->from, f.vtx[k]);
             EXPECT_EQ(e->to, f.vtx[(k + 1) % 3]);
-            EXPECT_EQ(e->face, &f);
-            // Each corner's face list holds the face.
-            const auto& list = f.vtx[k]->faces;
-            EXPECT_NE(std::find(list.begin(), list.end(), &f), list.end());
+            EXPECT_EQ(e->face, fi);
+            // Each corner's face list holds the face, in face order.
+            const auto list = m.FacesOf(f.vtx[k]);
+            EXPECT_NE(std::find(list.begin(), list.end(), uint32_t(fi)), list.end());
+            EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
         }
     }
     for (size_t i = 0; i < m.edges.size(); ++i) {
@@ -38,7 +41,7 @@ int CheckTopology(const CMesh<T>& m)
         if (i + 1 < m.edges.size()) {
             EXPECT_FALSE(CMesh<T>::CmpEdge(m.edges[i + 1], e));
         }
-        if (!e.adjFace) {
+        if (e.IsOpen()) {
             ++open;
             continue;
         }
@@ -50,7 +53,7 @@ int CheckTopology(const CMesh<T>& m)
         EXPECT_EQ(partner->adjFace, e.face);
     }
     size_t listed = 0;
-    for (const auto& v : m.vertices) listed += v.faces.size();
+    for (size_t v = 0; v < m.vertices.size(); ++v) listed += m.FacesOf(v).size();
     EXPECT_EQ(listed, 3 * m.faces.size());
     return open;
 }
@@ -60,7 +63,8 @@ template <class T>
 bool ConsistentlyOriented(const CMesh<T>& m)
 {
     for (size_t i = 0; i + 1 < m.edges.size(); ++i)
-        if (m.edges[i].adjFace && m.edges[i] == m.edges[i + 1] && m.edges[i].from == m.edges[i + 1].from) return false;
+        if (!m.edges[i].IsOpen() && m.edges[i] == m.edges[i + 1] && m.edges[i].from == m.edges[i + 1].from)
+            return false;
     return true;
 }
 
@@ -152,10 +156,12 @@ TEST(MeshTopology, FinPairsTwoOfThreeRecords)
     ASSERT_TRUE(m.SetMesh(tri, 27, nullptr));
     int onSpine = 0, pairedOnSpine = 0;
     for (const auto& e : m.edges) {
-        const bool spine = (e.from->pos == CPt3D<float>(0, 0, 0) && e.to->pos == CPt3D<float>(1, 0, 0)) ||
-                           (e.to->pos == CPt3D<float>(0, 0, 0) && e.from->pos == CPt3D<float>(1, 0, 0));
+        const CPt3D<float>& from = m.vertices[e.from].pos;
+        const CPt3D<float>& to = m.vertices[e.to].pos;
+        const bool spine = (from == CPt3D<float>(0, 0, 0) && to == CPt3D<float>(1, 0, 0)) ||
+                           (to == CPt3D<float>(0, 0, 0) && from == CPt3D<float>(1, 0, 0));
         onSpine += spine;
-        pairedOnSpine += spine && e.adjFace;
+        pairedOnSpine += spine && !e.IsOpen();
     }
     EXPECT_EQ(onSpine, 3);
     EXPECT_EQ(pairedOnSpine, 2);
@@ -193,7 +199,7 @@ TEST(MeshTopology, IndexedBuildKeepsOrderAndDropsBadTriples)
     EXPECT_EQ(m.VertexCount(), 5);
     EXPECT_EQ(m.FaceCount(), 4);
     EXPECT_EQ(m.vertices[4].pos, CPt3D<float>(9, 9, 9));
-    EXPECT_TRUE(m.vertices[4].faces.empty());
+    EXPECT_TRUE(m.FacesOf(4).empty());
     EXPECT_EQ(CheckTopology(m), 0);
     EXPECT_TRUE(m.normalOutward);
     const CPt3D<int> none[] = {{0, 0, 1}};
@@ -212,10 +218,8 @@ TEST(MeshTopology, CopiesRepointAndMovesSwap)
     EXPECT_EQ(b.connCount, 2);
     for (const auto& f : b.faces)
         for (int k = 0; k < 3; ++k) {
-            EXPECT_GE(f.vtx[k], b.vertices.data());
-            EXPECT_LT(f.vtx[k], b.vertices.data() + b.vertices.size());
-            EXPECT_GE(f.edge[k], b.edges.data());
-            EXPECT_LT(f.edge[k], b.edges.data() + b.edges.size());
+            EXPECT_LT(f.vtx[k], b.vertices.size());
+            EXPECT_LT(f.edge[k], b.edges.size());
         }
     const auto* facesBefore = b.faces.data();
     Mesh c(std::move(b));
@@ -274,8 +278,8 @@ TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
     Mesh::SEdge* edgeCursor = m.edges.data();
     Mesh::SFace* faceCursor = m.faces.data();
     for (size_t f = 0; f < corners / 3; ++f) {
-        Mesh::SVertex* v = m.vertices.data();
-        ASSERT_TRUE(m.PrepareEachFace(v + map[3 * f], v + map[3 * f + 1], v + map[3 * f + 2], &edgeCursor, &faceCursor));
+        ASSERT_TRUE(m.PrepareEachFace(uint32_t(map[3 * f]), uint32_t(map[3 * f + 1]), uint32_t(map[3 * f + 2]),
+                                      &edgeCursor, &faceCursor));
     }
     EXPECT_EQ(m.FaceCount(), built.FaceCount());
     EXPECT_EQ(faceCursor, m.faces.data() + m.faces.size());
@@ -283,8 +287,7 @@ TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
     EXPECT_EQ(CheckTopology(m), 0);
     ASSERT_EQ(m.edges.size(), built.edges.size());
     for (size_t i = 0; i < m.edges.size(); ++i) {
-        const auto lo = [](const auto& mesh, const auto& e) { return std::min(e.from, e.to) - mesh.vertices.data(); };
-        EXPECT_EQ(lo(m, m.edges[i]), lo(built, built.edges[i]));
+        EXPECT_EQ(std::min(m.edges[i].from, m.edges[i].to), std::min(built.edges[i].from, built.edges[i].to));
     }
     EXPECT_TRUE(m.IsNormalOutward());
     Mesh none;

@@ -83,7 +83,7 @@ TEST(PolyFace, CubeGivesSixSquares)
 
     ASSERT_EQ(cube.ExportPolyFace(&regions, 1), 1);   // stops after the region of the first face
     for (int k = 0; k < 3; ++k) {
-        const Pt& corner = cube.faces[0].vtx[k]->pos;
+        const Pt& corner = cube.Corner(cube.faces[0], k);
         EXPECT_NE(std::find(regions[0].oRim.begin(), regions[0].oRim.end(), corner), regions[0].oRim.end());
     }
 }

@@ -209,14 +209,13 @@ TEST(StlFile, MeshReadWeldsAsItReads)
         ASSERT_EQ(m.FaceCount(), expected.FaceCount());
         ASSERT_EQ(m.edges.size(), expected.edges.size());
         for (int i = 0; i < m.VertexCount(); ++i) EXPECT_EQ(m.vertices[size_t(i)].pos, expected.vertices[size_t(i)].pos);
-        auto index = [](const CMesh<float>& mesh, const CMesh<float>::SVertex* v) { return v - mesh.vertices.data(); };
         for (size_t f = 0; f < m.faces.size(); ++f)
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(index(m, m.faces[f].vtx[k]), index(expected, expected.faces[f].vtx[k]));
-                EXPECT_EQ(m.faces[f].edge[k] - m.edges.data(), expected.faces[f].edge[k] - expected.edges.data());
+                EXPECT_EQ(m.faces[f].vtx[k], expected.faces[f].vtx[k]);
+                EXPECT_EQ(m.faces[f].edge[k], expected.faces[f].edge[k]);
             }
         for (size_t e = 0; e < m.edges.size(); ++e)
-            EXPECT_EQ(m.edges[e].adjFace == nullptr, expected.edges[e].adjFace == nullptr);
+            EXPECT_EQ(m.edges[e].IsOpen(), expected.edges[e].IsOpen());
         EXPECT_EQ(m.normalOutward, expected.normalOutward);
         EXPECT_EQ(m.box.x1, expected.box.x1);
         // The double mesh reads the same positions.

@@ -25,7 +25,7 @@ CMesh<float> Build(const std::vector<float>& t, const std::vector<SColor>* color
 bool Closed(const CMesh<float>& m)
 {
     for (const auto& e : m.edges)
-        if (!e.adjFace) return false;
+        if (e.IsOpen()) return false;
     return !m.edges.empty();
 }
 
@@ -157,8 +157,8 @@ TEST(Imprint, PictureThatFitsOnNoGridOnlyRetriangulatesTheFace)
     EXPECT_EQ(frame.VertexCount(), 8);
     double area = 0;
     for (const auto& f : frame.faces) {
-        EXPECT_GT(NormalVector(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos).z, 0);
-        area += NormalVector(f.vtx[0]->pos, f.vtx[1]->pos, f.vtx[2]->pos).Norm() / 2;
+        EXPECT_GT(NormalVector(frame.Corner(f, 0), frame.Corner(f, 1), frame.Corner(f, 2)).z, 0);
+        area += NormalVector(frame.Corner(f, 0), frame.Corner(f, 1), frame.Corner(f, 2)).Norm() / 2;
     }
     EXPECT_NEAR(area, 100 * 100 - 98 * 98, 1e-3);
 }
@@ -179,7 +179,7 @@ TEST(Imprint, CoplanarFacesOutsideTheChosenFaceAreKept)
     int small = 0, pitApexes = 0;
     for (const auto& f : m.faces) {
         bool inSmall = true;
-        for (int k = 0; k < 3; ++k) inSmall = inSmall && f.vtx[k]->pos.x >= 20;
+        for (int k = 0; k < 3; ++k) inSmall = inSmall && m.Corner(f, k).x >= 20;
         small += inSmall;
     }
     for (const auto& v : m.vertices) pitApexes += v.pos.z < -1e-3f;
@@ -271,7 +271,7 @@ TEST(Imprint, DoublePitsArePyramidsToDoublePrecision)
     CMesh<double> cube = BuildDouble(MeshFixtures::Box(0, 0, 0, 10, 10, 10));
     const char raster[3] = {1, 1, 1};
     ASSERT_TRUE(Imprint(&cube, raster, 3, 1));
-    for (const auto& e : cube.edges) ASSERT_NE(e.adjFace, nullptr);
+    for (const auto& e : cube.edges) ASSERT_FALSE(e.IsOpen());
     std::vector<CPt3D<double>> apex;
     for (const auto& v : cube.vertices)
         if (v.pos.x > 1e-9 && v.pos.x < 10 - 1e-9 && v.pos.y > 1e-9 && v.pos.y < 10 - 1e-9 && v.pos.z > 1e-9 &&

@@ -69,7 +69,7 @@ TEST(Signature, FlatSheetGetsShallowDentsUnderThePicture)
     EXPECT_EQ(a.faces.size(), sheet.faces.size());
     for (size_t f = 0; f < a.faces.size(); ++f)
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(a.faces[f].vtx[k] - a.vertices.data(), sheet.faces[f].vtx[k] - sheet.vertices.data());
+            EXPECT_EQ(a.faces[f].vtx[k], sheet.faces[f].vtx[k]);
 
     // The same seed gives the same relief; other seeds normally choose other places.
     CMesh<float> b = sheet;

@@ -46,7 +46,7 @@ SSurface Inspect(const std::vector<float>& soup)
         return s;
     s.closed = true;
     for (const auto& e : mesh.edges)
-        s.closed &= e.adjFace != nullptr;
+        s.closed &= !e.IsOpen();
     s.euler = long(mesh.vertices.size()) - long(mesh.edges.size() / 2) + long(mesh.faces.size());
     for (size_t i = 0; i + 8 < soup.size(); i += 9) {
         const double ax = soup[i], ay = soup[i + 1], az = soup[i + 2];

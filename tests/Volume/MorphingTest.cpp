@@ -126,7 +126,7 @@ TEST(Morphing, TwoSilhouettesGiveAClosedSolidTopUp)
         CMesh<float> mesh;
         ASSERT_TRUE(mesh.SetMesh(tri.data(), int(tri.size()), nullptr));
         for (const auto& e : mesh.edges)
-            ASSERT_NE(e.adjFace, nullptr);
+            ASSERT_FALSE(e.IsOpen());
         EXPECT_EQ(long(mesh.vertices.size()) - long(mesh.edges.size() / 2) + long(mesh.faces.size()), 2);
         // Outward normals: positive enclosed volume.
         double volume = 0;

@@ -61,7 +61,7 @@ TEST(PointCloudSurface, SphereWithoutNormalsFacesOutward)
     CMesh<float> mesh;
     ASSERT_TRUE(mesh.SetMesh(tri.data(), int(tri.size()), nullptr));
     for (const auto& e : mesh.edges)
-        ASSERT_NE(e.adjFace, nullptr);
+        ASSERT_FALSE(e.IsOpen());
     EXPECT_EQ(long(mesh.vertices.size()) - long(mesh.edges.size() / 2) + long(mesh.faces.size()), 2);
 
     // k below 3 acts as 3, and the factor's sign does not matter.
