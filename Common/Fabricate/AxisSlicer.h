@@ -24,8 +24,8 @@ public:
         m_hi.resize(m);
         m_visited.assign(m, 0);
         for (size_t k = 0; k < m; ++k) {
-            const CPt3D<T>& a = mesh.vertices[mesh.edges[k].from].pos;
-            const CPt3D<T>& b = mesh.vertices[mesh.edges[k].to].pos;
+            const CPt3D<T>& a = mesh.vertices[mesh.edges[k].From(mesh.faces)].pos;
+            const CPt3D<T>& b = mesh.vertices[mesh.edges[k].To(mesh.faces)].pos;
             if (!Finite(a) || !Finite(b)) {
                 // Such an edge goes to every plane, as IntsecPlane sees it.
                 m_always.push_back(int(k));

@@ -65,7 +65,7 @@ static int LabelComponents(const CMesh<T>& mesh, std::vector<int>* faceComp)
         for (uint32_t ei : mesh.faces[f].edge) {
             if (ei == CMesh<T>::kNoEdge) continue;
             const typename CMesh<T>::SEdge& e = mesh.edges[ei];
-            for (uint32_t g : {e.face, e.adjFace}) {
+            for (uint32_t g : {e.Face(), e.adjFace}) {
                 if (g == CMesh<T>::kNoFace) continue;
                 const size_t gi = g;
                 if (gi == f) continue;
@@ -215,8 +215,8 @@ int Repair(CMesh<T>* mesh)
         bool attached = false;
         for (size_t i = firstFree; i < open.size(); ++i) {
             if (used[i]) continue;
-            const uint32_t a = open[i]->from;
-            const uint32_t b = open[i]->to;
+            const uint32_t a = open[i]->From(mesh->faces);
+            const uint32_t b = open[i]->To(mesh->faces);
             bool ok = true;
             if (chain.empty()) chain = {a, b};
             else if (a == chain.back()) chain.push_back(b);

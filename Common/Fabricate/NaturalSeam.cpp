@@ -213,7 +213,7 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
         if (ei == CMesh<T>::kNoEdge) continue;
         const typename CMesh<T>::SEdge* e = &mesh.edges[ei];
         CPt3D<T> x;
-        if (e->IntsecPl(mesh.vertices, planeNormal, start, &x) <= 0) continue;
+        if (e->IntsecPl(mesh, planeNormal, start, &x) <= 0) continue;
         SBranch b{kNone, e, {x}, {fromFace}, true};
         const uint32_t next = e->Across(uint32_t(fromFace));
         if (next == kNone) {
@@ -239,8 +239,8 @@ bool IntsecSegment(const CMesh<T>& mesh, const CPt3D<T>& planeNormal, const CPt3
             for (uint32_t ei : mesh.faces[b.face].edge) {
                 if (ei == CMesh<T>::kNoEdge) continue;
                 const typename CMesh<T>::SEdge* e = &mesh.edges[ei];
-                if (*e == *b.entry) continue;
-                if (e->IntsecPl(mesh.vertices, planeNormal, start, &x) > 0) {
+                if (e->SameEnds(mesh.faces, *b.entry)) continue;
+                if (e->IntsecPl(mesh, planeNormal, start, &x) > 0) {
                     exit = e;
                     break;
                 }
@@ -460,8 +460,8 @@ bool GetMinPath(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<
             const size_t ja = size_t(j), jb = (size_t(j) + 1) % cnt;
             const CPt3D<T>& a = secPts[ja];
             const CPt3D<T>& b = secPts[jb];
-            const double qa = mesh.edges[size_t(secEdges[ja])].GetQualAt(mesh.vertices, quality, a);
-            const double qb = mesh.edges[size_t(secEdges[jb])].GetQualAt(mesh.vertices, quality, b);
+            const double qa = mesh.edges[size_t(secEdges[ja])].GetQualAt(mesh, quality, a);
+            const double qb = mesh.edges[size_t(secEdges[jb])].GetQualAt(mesh, quality, b);
             const double da = Distance(a, P), db = Distance(b, P);
             row[size_t(k + m)] = da + db > 0 ? (qb * da + qa * db) / (da + db) : qa;
         }

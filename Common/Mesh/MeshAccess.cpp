@@ -97,13 +97,15 @@ template <class T>
 void CMesh<T>::Reverse()
 {
     normalOutward = !normalOutward;
-    // Corners 0 and 1 swap, edge links 1 and 2 swap and every record turns round, so edge k
-    // again runs from corner k to corner k + 1 and the pairing stays valid.
-    for (SFace& f : faces) {
+    // Corners 0 and 1 swap and edge links 1 and 2 swap, so edge k again runs from corner k to
+    // corner k + 1; every record turns round with its side (sides 1 and 2 trade places), and the
+    // pairing stays valid.
+    for (size_t fi = 0; fi < faces.size(); ++fi) {
+        SFace& f = faces[fi];
         std::swap(f.vtx[0], f.vtx[1]);
         std::swap(f.edge[1], f.edge[2]);
-        for (int k = 0; k < 3; ++k)
-            if (f.edge[k] != kNoEdge) std::swap(edges[f.edge[k]].from, edges[f.edge[k]].to);
+        for (uint32_t k = 0; k < 3; ++k)
+            if (f.edge[k] != kNoEdge) edges[f.edge[k]].Set(uint32_t(fi), k);
     }
 }
 
@@ -133,11 +135,11 @@ double CMesh<T>::Volume() const
 }
 
 template <class T>
-double CMesh<T>::SEdge::GetQualAt(const std::vector<SVertex>& vtx, const std::vector<double>& quality,
-                                  const CPt3D<T>& x) const
+double CMesh<T>::SEdge::GetQualAt(const CMesh& mesh, const std::vector<double>& quality, const CPt3D<T>& x) const
 {
-    const double d0 = Distance(x, vtx[from].pos);
-    const double d1 = Distance(x, vtx[to].pos);
+    const uint32_t from = From(mesh.faces), to = To(mesh.faces);
+    const double d0 = Distance(x, mesh.vertices[from].pos);
+    const double d1 = Distance(x, mesh.vertices[to].pos);
     return (quality[from] * d1 + quality[to] * d0) / (d0 + d1);
 }
 
@@ -209,9 +211,9 @@ template void CMesh<float>::Rotate(double, double, double);
 template void CMesh<double>::Rotate(double, double, double);
 template double CMesh<float>::Volume() const;
 template double CMesh<double>::Volume() const;
-template double CMesh<float>::SEdge::GetQualAt(const std::vector<SVertex>&, const std::vector<double>&,
+template double CMesh<float>::SEdge::GetQualAt(const CMesh<float>&, const std::vector<double>&,
                                                 const CPt3D<float>&) const;
-template double CMesh<double>::SEdge::GetQualAt(const std::vector<SVertex>&, const std::vector<double>&,
+template double CMesh<double>::SEdge::GetQualAt(const CMesh<double>&, const std::vector<double>&,
                                                  const CPt3D<double>&) const;
 template void RotationMat<float>(double, double, double, float*);
 template void RotationMat<double>(double, double, double, double*);

@@ -48,18 +48,17 @@ int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D
 }
 
 template <class T>
-int CMesh<T>::SEdge::IntsecPl(const std::vector<SVertex>& vertices, const CPt3D<T>& n, const CPt3D<T>& p,
-                              CPt3D<T>* x) const
+int CMesh<T>::SEdge::IntsecPl(const CMesh& mesh, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const
 {
-    const CPt3D<T> seg[2] = {vertices[from].pos, vertices[to].pos};
+    const CPt3D<T> seg[2] = {mesh.vertices[From(mesh.faces)].pos, mesh.vertices[To(mesh.faces)].pos};
     return IntsecSegPl(seg, n, p, x);
 }
 
 template <class T>
 const typename CMesh<T>::SEdge* CMesh<T>::Twin(const SEdge* e) const
 {
-    if (e > edges.data() && *(e - 1) == *e) return e - 1;
-    if (e + 1 < edges.data() + edges.size() && *(e + 1) == *e) return e + 1;
+    if (e > edges.data() && (e - 1)->SameEnds(faces, *e)) return e - 1;
+    if (e + 1 < edges.data() + edges.size() && (e + 1)->SameEnds(faces, *e)) return e + 1;
     return nullptr;
 }
 
@@ -86,8 +85,8 @@ int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& 
                 const uint32_t ei = faces[face].edge[k];
                 if (ei == kNoEdge) continue;
                 const SEdge* e = &edges[ei];
-                if (*e == *cur || (*visited)[ei]) continue;
-                const int r = e->IntsecPl(vertices, n, p, &x);
+                if (e->SameEnds(faces, *cur) || (*visited)[ei]) continue;
+                const int r = e->IntsecPl(*this, n, p, &x);
                 if (r <= 0) continue;
                 mark(e);
                 if (x == pts->back()) {
@@ -100,18 +99,18 @@ int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& 
                 exit = e;
                 if (r == 1) break;
                 // The plane passes through a vertex: on a border face keep looking for a way on.
-                const bool onlyFace = (e->face == face && e->IsOpen()) || (e->face == kNoFace && e->adjFace == face);
+                const bool onlyFace = (e->Face() == face && e->IsOpen()) || (e->Face() == kNoFace && e->adjFace == face);
                 if (!onlyFace) break;
             }
             if (exit == cur) return false;
-            if (*exit == *e0) return face == e0->adjFace;
+            if (exit->SameEnds(faces, *e0)) return face == e0->adjFace;
             if (pts->size() >= 2 && pts->front() == pts->back()) return false;
             face = exit->Across(face);
             cur = exit;
         }
         return false;
     };
-    if (walk(e0->face)) {
+    if (walk(e0->Face())) {
         if (pts->size() > 1) pts->back() = pts->front();
         return int(pts->size());
     }
@@ -172,9 +171,9 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         const size_t k = candidates ? size_t((*candidates)[c]) : c;
         const SEdge& e = edges[k];
         // Of a pair of twin records only the second starts a contour.
-        if ((*visited)[k] || (k + 1 < m && edges[k + 1] == e)) continue;
+        if ((*visited)[k] || (k + 1 < m && edges[k + 1].SameEnds(mesh.faces, e))) continue;
         CPt3D<T> x;
-        if (e.IntsecPl(mesh.vertices, n, p, &x) <= 0) continue;
+        if (e.IntsecPl(mesh, n, p, &x) <= 0) continue;
         if (found.count(x)) continue;
         contours->emplace_back();
         if (edgeIds) edgeIds->emplace_back();
@@ -242,8 +241,8 @@ void CMesh<T>::AxisPlaneEdges(int axis, const std::vector<T>& positions, std::ve
         return std::isfinite(double(v.x)) && std::isfinite(double(v.y)) && std::isfinite(double(v.z));
     };
     for (size_t k = 0; k < edges.size(); ++k) {
-        const CPt3D<T>& a = vertices[edges[k].from].pos;
-        const CPt3D<T>& b = vertices[edges[k].to].pos;
+        const CPt3D<T>& a = vertices[edges[k].From(faces)].pos;
+        const CPt3D<T>& b = vertices[edges[k].To(faces)].pos;
         size_t first = 0, last = positions.size();
         if (finite(a) && finite(b)) {
             const T lo = std::min(coord(a), coord(b)), hi = std::max(coord(a), coord(b));
@@ -316,8 +315,8 @@ int CMesh<T>::GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const
         // crosses no other edge); edges with a coordinate that is not finite go to every slice.
         std::vector<std::vector<int>> slices(heights.size());
         for (size_t k = 0; k < edges.size(); ++k) {
-            const CPt3D<T>& a = vertices[edges[k].from].pos;
-            const CPt3D<T>& b = vertices[edges[k].to].pos;
+            const CPt3D<T>& a = vertices[edges[k].From(faces)].pos;
+            const CPt3D<T>& b = vertices[edges[k].To(faces)].pos;
             size_t first = 0, last = heights.size();
             if (std::isfinite(double(a.x)) && std::isfinite(double(a.y)) && std::isfinite(double(a.z)) &&
                 std::isfinite(double(b.x)) && std::isfinite(double(b.y)) && std::isfinite(double(b.z))) {
@@ -355,9 +354,9 @@ template int IntsecSegPl<float>(const CPt3D<float>*, const CPt3D<float>&, const 
 template int IntsecSegPl<double>(const CPt3D<double>*, const CPt3D<double>&, const CPt3D<double>&, CPt3D<double>*);
 template int ResamplePolyline<float>(const CPt3D<float>*, int, bool, double, std::vector<CPt3D<float>>*);
 template int ResamplePolyline<double>(const CPt3D<double>*, int, bool, double, std::vector<CPt3D<double>>*);
-template int CMesh<float>::SEdge::IntsecPl(const std::vector<SVertex>&, const CPt3D<float>&,
+template int CMesh<float>::SEdge::IntsecPl(const CMesh<float>&, const CPt3D<float>&,
                                            const CPt3D<float>&, CPt3D<float>*) const;
-template int CMesh<double>::SEdge::IntsecPl(const std::vector<SVertex>&, const CPt3D<double>&,
+template int CMesh<double>::SEdge::IntsecPl(const CMesh<double>&, const CPt3D<double>&,
                                             const CPt3D<double>&, CPt3D<double>*) const;
 template const CMesh<float>::SEdge* CMesh<float>::Twin(const SEdge*) const;
 template const CMesh<double>::SEdge* CMesh<double>::Twin(const SEdge*) const;

@@ -24,10 +24,11 @@ const char* const kNoMemory = "Insufficient memory.";
 }  // namespace
 
 template <class T>
-bool CMesh<T>::CmpEdge(const SEdge& a, const SEdge& b)
+bool CMesh<T>::CmpEdge(const SEdge& a, const SEdge& b) const
 {
-    const uint32_t aLo = std::min(a.from, a.to), aHi = std::max(a.from, a.to);
-    const uint32_t bLo = std::min(b.from, b.to), bHi = std::max(b.from, b.to);
+    const uint32_t af = a.From(faces), at = a.To(faces), bf = b.From(faces), bt = b.To(faces);
+    const uint32_t aLo = std::min(af, at), aHi = std::max(af, at);
+    const uint32_t bLo = std::min(bf, bt), bHi = std::max(bf, bt);
     if (aLo != bLo) return aLo < bLo;
     return aHi < bHi;
 }
@@ -317,12 +318,10 @@ bool CMesh<T>::PrepareEachFace(uint32_t a, uint32_t b, uint32_t c, SEdge** edgeC
     SFace* f = *faceCursor;
     SEdge* e = *edgeCursor;
     const uint32_t fi = uint32_t(f - faces.data());
-    e[0].Set(a, b, fi);
-    e[0].adjFace = kNoFace;
-    e[1].Set(b, c, fi);
-    e[1].adjFace = kNoFace;
-    e[2].Set(c, a, fi);
-    e[2].adjFace = kNoFace;
+    for (uint32_t k = 0; k < 3; ++k) {
+        e[k].Set(fi, k);
+        e[k].adjFace = kNoFace;
+    }
     f->SetVtx(a, b, c);
     *edgeCursor = e + 3;
     *faceCursor = f + 1;
@@ -331,12 +330,12 @@ bool CMesh<T>::PrepareEachFace(uint32_t a, uint32_t b, uint32_t c, SEdge** edgeC
 
 namespace {
 
-// One edge record reduced to its sort key (lower vertex index, higher vertex index), its face,
-// its side k in that face and whether it runs from the higher to the lower vertex.
+// One edge record reduced to its sort key (lower vertex index, higher vertex index) and its
+// corner (3 * face + side).
 struct SEdgeKey {
     uint64_t key;
-    uint32_t face;
-    uint32_t sideAndDir;
+    uint32_t corner;
+    uint32_t unused;
 };
 
 // Stable LSD radix sort on the low `bits` bits of the keys, 11 bits a pass; a pass in which all
@@ -367,20 +366,33 @@ void RadixSortKeys(std::vector<SEdgeKey>* keys, int bits)
 
 // With the edge records in CmpEdge order: links every face to its three records and pairs each
 // record with the next one on the same two vertices (the first two of three on a fin).
+// adjFace is rewritten for every record, whatever it holds on entry.
 template <class T>
 static void LinkSortedEdges(CMesh<T>* mesh)
 {
     std::vector<typename CMesh<T>::SEdge>& edges = mesh->edges;
     typename CMesh<T>::SFace* faces = mesh->faces.data();
     const size_t m = edges.size();
+    // (lower, higher) vertex of the previous record, and whether it is still unpaired.
+    uint32_t prevLo = 0, prevHi = 0;
+    bool prevOpen = false;
     for (size_t i = 0; i < m; ++i) {
         typename CMesh<T>::SEdge& e = edges[i];
-        typename CMesh<T>::SFace& f = faces[e.face];
-        f.edge[f.vtx[0] == e.from ? 0 : (f.vtx[1] == e.from ? 1 : 2)] = uint32_t(i);
-        if (e.adjFace == CMesh<T>::kNoFace && i + 1 < m && e == edges[i + 1]) {
-            e.adjFace = edges[i + 1].face;
-            edges[i + 1].adjFace = e.face;
+        const uint32_t face = e.corner / 3, k = e.corner % 3;
+        typename CMesh<T>::SFace& f = faces[face];
+        f.edge[k] = uint32_t(i);
+        const uint32_t a = f.vtx[k], b = f.vtx[k == 2 ? 0 : k + 1];
+        const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        if (prevOpen && lo == prevLo && hi == prevHi) {
+            edges[i - 1].adjFace = face;
+            e.adjFace = edges[i - 1].corner / 3;
+            prevOpen = false;
+        } else {
+            e.adjFace = CMesh<T>::kNoFace;
+            prevOpen = true;
         }
+        prevLo = lo;
+        prevHi = hi;
     }
 }
 
@@ -415,7 +427,7 @@ bool CMesh<T>::PrepareEdge()
         return false;
     }
     // The CmpEdge order is the order of the key (lower index, higher index); records are
-    // reduced to 16-byte keys, sorted by radix and written back in order.
+    // reduced to 16-byte keys, sorted by radix and their corners written back in order.
     int indexBits = 1;
     while (indexBits < 32 && (size_t(1) << indexBits) < vertices.size()) ++indexBits;
     const size_t m = edges.size();
@@ -423,23 +435,13 @@ bool CMesh<T>::PrepareEdge()
     ResizeLarge(&keys, m);
     for (size_t i = 0; i < m; ++i) {
         const SEdge& e = edges[i];
-        const uint64_t from = e.from, to = e.to;
-        const SFace& f = faces[e.face];
-        const uint32_t k = f.vtx[0] == e.from ? 0 : (f.vtx[1] == e.from ? 1 : 2);
+        const uint64_t from = e.From(faces), to = e.To(faces);
         keys[i].key = from < to ? (from << indexBits) | to : (to << indexBits) | from;
-        keys[i].face = e.face;
-        keys[i].sideAndDir = k | (from < to ? 0u : 4u);
+        keys[i].corner = e.corner;
+        keys[i].unused = 0;
     }
     RadixSortKeys(&keys, 2 * indexBits);
-    const uint64_t lowMask = (uint64_t(1) << indexBits) - 1;
-    for (size_t i = 0; i < m; ++i) {
-        const SEdgeKey& k = keys[i];
-        const uint32_t lo = uint32_t(k.key >> indexBits);
-        const uint32_t hi = uint32_t(k.key & lowMask);
-        if (k.sideAndDir & 4u) edges[i].Set(hi, lo, k.face);
-        else edges[i].Set(lo, hi, k.face);
-        edges[i].adjFace = kNoFace;
-    }
+    for (size_t i = 0; i < m; ++i) edges[i].corner = keys[i].corner;
     std::vector<SEdgeKey>().swap(keys);
     LinkSortedEdges(this);
     ListVertexFaces(this);
@@ -468,7 +470,8 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<u
         }
     }
     if (kept == 0) return;
-    // Edge records and face list entries are counted in 32 bits, and kNoFace stays free.
+    // Edge records, their corners (3 * face + side) and face list entries are counted in 32
+    // bits, and kNoFace stays free.
     if (kept > (UINT32_MAX - 1) / 3) throw std::bad_alloc();
     for (size_t v = 0; v < nv; ++v) (*bucket)[v + 1] += (*bucket)[v];
     ResizeLarge(&mesh->faces, kept);
@@ -498,17 +501,18 @@ static void FillEdges(CMesh<T>* mesh, std::vector<uint32_t>* bucket)
     const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
     for (size_t f = faces.size(); f-- > 0;) {
         const uint32_t* vtx = faces[f].vtx;
-        for (int k = 3; k-- > 0;) {
+        for (uint32_t k = 3; k-- > 0;) {
             const uint32_t a = vtx[k], b = vtx[(k + 1) % 3];
             SEdge& rec = e[--end[size_t(std::min(a, b)) + 1]];
-            rec.Set(a, b, uint32_t(f));
-            rec.adjFace = CMesh<T>::kNoFace;
+            rec.Set(uint32_t(f), k);
+            // adjFace holds the higher vertex while the buckets are ordered.
+            rec.adjFace = std::max(a, b);
         }
     }
     for (size_t v = 0; v < nv; ++v) end[v] = end[v + 1];
     end[nv] = uint32_t(mesh->edges.size());
     const std::vector<uint32_t>& start = end;
-    auto high = [](const SEdge& r) { return std::max(r.from, r.to); };
+    auto high = [](const SEdge& r) { return r.adjFace; };
     for (size_t lo = 0; lo < nv; ++lo) {
         SEdge* first = e + start[lo];
         SEdge* last = e + start[lo + 1];

@@ -43,13 +43,13 @@ CPt2D<T> DropAxis(const CPt3D<T>& p, int axis)
 
 // The boundary of a growing region: face sides in list order, found by their two vertices
 // through a hash, so that growing over a large planar face stays linear.
-template <class Edge>
+template <class Edge, class Face>
 class CBoundary {
 public:
     using List = std::list<const Edge*>;
     using It = typename List::iterator;
 
-    explicit CBoundary(const Edge* edges) : m_edges(edges) {}
+    CBoundary(const Edge* edges, const std::vector<Face>& faces) : m_edges(edges), m_faces(faces) {}
 
     List& Sides() { return m_sides; }
     // The sides given by their edge indices.
@@ -89,18 +89,19 @@ public:
             }
         if (count > 1)   // the same side more than once (a non-manifold seam): the first in order
             for (It it = m_sides.begin(); it != m_sides.end(); ++it)
-                if (it != skip && **it == *e) return it;
+                if (it != skip && (*it)->SameEnds(m_faces, *e)) return it;
         return found;
     }
 
 private:
     uint64_t Key(const Edge* e) const
     {
-        const uint64_t a = e->from, b = e->to;
+        const uint64_t a = e->From(m_faces), b = e->To(m_faces);
         return a < b ? (a << 32) | b : (b << 32) | a;
     }
 
     const Edge* m_edges;
+    const std::vector<Face>& m_faces;
     List m_sides;
     std::unordered_multimap<uint64_t, It> m_where;
 };
@@ -117,7 +118,7 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
     for (size_t i = 0; i < nf; ++i)
         normal[i] = NormalVector(Corner(faces[i], 0), Corner(faces[i], 1), Corner(faces[i], 2)).Normalize();
     const double tol = 0.0017453292519943296;   // 0.1 degree
-    CBoundary<SEdge> grown(edges.data());
+    CBoundary<SEdge, SFace> grown(edges.data(), faces);
     std::vector<const SEdge*> boundary;
     for (size_t s = 0; s < nf; ++s) {
         if (visited[s]) continue;
@@ -139,7 +140,7 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
             }
             const SFace& A = faces[a];
             int k = 0;
-            while (k < 2 && edges[A.edge[k]] != *e) ++k;
+            while (k < 2 && !edges[A.edge[k]].SameEnds(faces, *e)) ++k;
             const SEdge* sides[2] = {&edges[A.edge[(k + 1) % 3]], &edges[A.edge[(k + 2) % 3]]};
             bool shared[2] = {false, false};
             for (int m = 0; m < 2; ++m) {
@@ -161,22 +162,22 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
         std::vector<std::vector<CPt3D<T>>> loops(1);
         std::vector<const SEdge*> lastSide(1, nullptr);
         size_t current = 0;
-        loops[0].push_back(vertices[boundary[0]->from].pos);
+        loops[0].push_back(vertices[boundary[0]->From(faces)].pos);
         for (size_t j = 1; j < boundary.size(); ++j) {
             const SEdge* side = boundary[j];
-            if (side->from == boundary[j - 1]->to) {
-                loops[current].push_back(vertices[side->from].pos);
+            if (side->From(faces) == boundary[j - 1]->To(faces)) {
+                loops[current].push_back(vertices[side->From(faces)].pos);
                 continue;
             }
             lastSide[current] = boundary[j - 1];
             size_t q = 0;
-            while (q < loops.size() && !(lastSide[q] && lastSide[q]->to == side->from)) ++q;
+            while (q < loops.size() && !(lastSide[q] && lastSide[q]->To(faces) == side->From(faces))) ++q;
             if (q == loops.size()) {
                 loops.emplace_back();
                 lastSide.push_back(nullptr);
             }
             current = q;
-            loops[current].push_back(vertices[side->from].pos);
+            loops[current].push_back(vertices[side->From(faces)].pos);
         }
         if (loops.size() > 1) {
             size_t heaviest = 0;

@@ -38,7 +38,8 @@ enum EConnectorShape : int {
 // an orientation flag and a bounding box. Instances: float (used everywhere) and double.
 //
 // Records link each other by 32-bit indices into the mesh's own vectors (vertices, edges,
-// faces); kNoFace marks an open side. The faces of each vertex form one flat list:
+// faces); kNoFace marks an open side. An edge record holds only its face side and the face
+// across it: its vertices are read from its face. The faces of each vertex form one flat list:
 // vertexFaces[vertexFaceStart[v] .. vertexFaceStart[v + 1]) (FacesOf). Copies and moves keep
 // every link valid; only a build, Clear or Swap changes the counts.
 //
@@ -60,28 +61,6 @@ public:
         bool operator<(const CPt3D<T>& p) const { return pos < p; }
     };
 
-    // One directed side of one face (vertex and face indices); adjFace is the face across it,
-    // kNoFace for an open side.
-    struct SEdge {
-        uint32_t from = 0;
-        uint32_t to = 0;
-        uint32_t face = kNoFace;
-        uint32_t adjFace = kNoFace;
-
-        void Set(uint32_t a, uint32_t b, uint32_t f) { from = a; to = b; face = f; }
-        bool IsOpen() const { return adjFace == kNoFace; }
-        // The face across this side from face f (kNoFace when open).
-        uint32_t Across(uint32_t f) const { return face == f ? adjFace : face; }
-        // Same two vertices in either direction.
-        bool operator==(const SEdge& e) const { return (from == e.from && to == e.to) || (from == e.to && to == e.from); }
-        bool operator!=(const SEdge& e) const { return !(*this == e); }
-        // IntsecSegPl on the positions (from, to).
-        int IntsecPl(const std::vector<SVertex>& vertices, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const;
-        // A per-vertex value (indexed like vertices) interpolated at the point x of this side.
-        double GetQualAt(const std::vector<SVertex>& vertices, const std::vector<double>& quality,
-                         const CPt3D<T>& x) const;
-    };
-
     // Edge k runs from vtx[k] to vtx[(k + 1) % 3].
     struct SFace {
         uint32_t vtx[3] = {0, 0, 0};
@@ -90,8 +69,39 @@ public:
         void SetVtx(uint32_t a, uint32_t b, uint32_t c) { vtx[0] = a; vtx[1] = b; vtx[2] = c; }
     };
 
+    // One directed side of one face: corner = 3 * face + k names side k of the face, so its
+    // vertices are read from the face (From, To); adjFace is the face across it, kNoFace for an
+    // open side.
+    struct SEdge {
+        uint32_t corner = 0;
+        uint32_t adjFace = kNoFace;
+
+        void Set(uint32_t face, uint32_t side) { corner = 3 * face + side; }
+        uint32_t Face() const { return corner / 3; }
+        uint32_t Side() const { return corner % 3; }
+        uint32_t From(const std::vector<SFace>& faces) const { return faces[corner / 3].vtx[corner % 3]; }
+        uint32_t To(const std::vector<SFace>& faces) const
+        {
+            const uint32_t k = corner % 3;
+            return faces[corner / 3].vtx[k == 2 ? 0 : k + 1];
+        }
+        bool IsOpen() const { return adjFace == kNoFace; }
+        // The face across this side from face f (kNoFace when open).
+        uint32_t Across(uint32_t f) const { return Face() == f ? adjFace : Face(); }
+        // Same two vertices in either direction.
+        bool SameEnds(const std::vector<SFace>& faces, const SEdge& e) const
+        {
+            const uint32_t a = From(faces), b = To(faces), c = e.From(faces), d = e.To(faces);
+            return (a == c && b == d) || (a == d && b == c);
+        }
+        // IntsecSegPl on the positions (From, To).
+        int IntsecPl(const CMesh& mesh, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x) const;
+        // A per-vertex value (indexed like vertices) interpolated at the point x of this side.
+        double GetQualAt(const CMesh& mesh, const std::vector<double>& quality, const CPt3D<T>& x) const;
+    };
+
     // Order of edge records by (lower, higher) vertex index.
-    static bool CmpEdge(const SEdge& a, const SEdge& b);
+    bool CmpEdge(const SEdge& a, const SEdge& b) const;
 
     bool hasColor = false;
     bool normalOutward = false;   // face normals (right-hand rule) point out of the solid

@@ -82,8 +82,19 @@ TEST(MeshAccess, RotateReverseAndMove)
     EXPECT_FALSE(r.IsNormalOutward());
     for (size_t f = 0; f < r.faces.size(); ++f)
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(r.edges[r.faces[f].edge[k]].from, r.faces[f].vtx[k]);
-            EXPECT_EQ(r.edges[r.faces[f].edge[k]].to, r.faces[f].vtx[(k + 1) % 3]);
+            EXPECT_EQ(r.edges[r.faces[f].edge[k]].From(r.faces), r.faces[f].vtx[k]);
+            EXPECT_EQ(r.edges[r.faces[f].edge[k]].To(r.faces), r.faces[f].vtx[(k + 1) % 3]);
+            // The record names its face and side, and its twin still faces it.
+            const auto& e = r.edges[r.faces[f].edge[k]];
+            EXPECT_EQ(e.Face(), f);
+            EXPECT_EQ(e.Side(), uint32_t(k));
+            ASSERT_FALSE(e.IsOpen());
+            const auto& adj = r.faces[e.adjFace];
+            int t = 0;
+            while (t < 2 && !r.edges[adj.edge[t]].SameEnds(r.faces, e)) ++t;
+            const auto& twin = r.edges[adj.edge[t]];
+            EXPECT_EQ(twin.adjFace, f);
+            EXPECT_EQ(twin.From(r.faces), e.To(r.faces));
         }
     r.Reverse();
     EXPECT_TRUE(r.normalOutward);
@@ -138,10 +149,10 @@ TEST(MeshAccess, ArraysOutAndIn)
     // A per-vertex value along an edge.
     const auto& e = m.edges[0];
     std::vector<double> quality = {1, 3, 5, 7};
-    const size_t a = e.from, b = e.to;
+    const size_t a = e.From(m.faces), b = e.To(m.faces);
     const CPt3D<float>& pa = m.vertices[a].pos;
     const CPt3D<float>& pb = m.vertices[b].pos;
-    EXPECT_DOUBLE_EQ(e.GetQualAt(m.vertices, quality, pa), quality[a]);
+    EXPECT_DOUBLE_EQ(e.GetQualAt(m, quality, pa), quality[a]);
     const CPt3D<float> mid((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2);
-    EXPECT_DOUBLE_EQ(e.GetQualAt(m.vertices, quality, mid), (quality[a] + quality[b]) / 2);
+    EXPECT_DOUBLE_EQ(e.GetQualAt(m, quality, mid), (quality[a] + quality[b]) / 2);
 }

@@ -38,15 +38,15 @@ void CheckIndices(const CMesh<float>& m, const Contours& c, const std::vector<st
         for (size_t j = 0; j < c[k].size(); ++j) {
             EXPECT_NEAR(c[k][j].z, z, 1e-6);
             const auto& rec = m.edges[size_t(e[k][j])];
-            const CPt3D<float>& from = m.vertices[rec.from].pos;
-            const CPt3D<float>& to = m.vertices[rec.to].pos;
+            const CPt3D<float>& from = m.vertices[rec.From(m.faces)].pos;
+            const CPt3D<float>& to = m.vertices[rec.To(m.faces)].pos;
             const double along = Distance(from, c[k][j]) + Distance(c[k][j], to);
             EXPECT_NEAR(along, Distance(from, to), 1e-5);
         }
         for (size_t j = 0; j < f[k].size(); ++j) {
             const uint32_t face = uint32_t(f[k][j]);
             const auto& rec = m.edges[size_t(e[k][j + 1])];
-            EXPECT_TRUE(rec.face == face || rec.adjFace == face);
+            EXPECT_TRUE(rec.Face() == face || rec.adjFace == face);
         }
     }
 }

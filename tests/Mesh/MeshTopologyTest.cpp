@@ -27,9 +27,10 @@ int CheckTopology(const CMesh<T>& m)
             EXPECT_LT(f.edge[k], m.edges.size());
             if (f.edge[k] >= m.edges.size()) continue;
             const auto* e = &m.edges[f.edge[k]];
-            EXPECT_EQ(e->from, f.vtx[k]);
-            EXPECT_EQ(e->to, f.vtx[(k + 1) % 3]);
-            EXPECT_EQ(e->face, fi);
+            EXPECT_EQ(e->From(m.faces), f.vtx[k]);
+            EXPECT_EQ(e->To(m.faces), f.vtx[(k + 1) % 3]);
+            EXPECT_EQ(e->Face(), fi);
+            EXPECT_EQ(e->Side(), uint32_t(k));
             // Each corner's face list holds the face, in face order.
             const auto list = m.FacesOf(f.vtx[k]);
             EXPECT_NE(std::find(list.begin(), list.end(), uint32_t(fi)), list.end());
@@ -39,18 +40,18 @@ int CheckTopology(const CMesh<T>& m)
     for (size_t i = 0; i < m.edges.size(); ++i) {
         const auto& e = m.edges[i];
         if (i + 1 < m.edges.size()) {
-            EXPECT_FALSE(CMesh<T>::CmpEdge(m.edges[i + 1], e));
+            EXPECT_FALSE(m.CmpEdge(m.edges[i + 1], e));
         }
         if (e.IsOpen()) {
             ++open;
             continue;
         }
         // The partner record is a neighbour and points back.
-        const auto* partner = (i > 0 && m.edges[i - 1] == e && m.edges[i - 1].face == e.adjFace) ? &m.edges[i - 1]
+        const auto* partner = (i > 0 && m.edges[i - 1].SameEnds(m.faces, e) && m.edges[i - 1].Face() == e.adjFace) ? &m.edges[i - 1]
                                                                                                   : &m.edges[i + 1];
-        EXPECT_EQ(*partner, e);
-        EXPECT_EQ(partner->face, e.adjFace);
-        EXPECT_EQ(partner->adjFace, e.face);
+        EXPECT_TRUE(partner->SameEnds(m.faces, e));
+        EXPECT_EQ(partner->Face(), e.adjFace);
+        EXPECT_EQ(partner->adjFace, e.Face());
     }
     size_t listed = 0;
     for (size_t v = 0; v < m.vertices.size(); ++v) listed += m.FacesOf(v).size();
@@ -63,7 +64,8 @@ template <class T>
 bool ConsistentlyOriented(const CMesh<T>& m)
 {
     for (size_t i = 0; i + 1 < m.edges.size(); ++i)
-        if (!m.edges[i].IsOpen() && m.edges[i] == m.edges[i + 1] && m.edges[i].from == m.edges[i + 1].from)
+        if (!m.edges[i].IsOpen() && m.edges[i].SameEnds(m.faces, m.edges[i + 1]) &&
+            m.edges[i].From(m.faces) == m.edges[i + 1].From(m.faces))
             return false;
     return true;
 }
@@ -156,8 +158,8 @@ TEST(MeshTopology, FinPairsTwoOfThreeRecords)
     ASSERT_TRUE(m.SetMesh(tri, 27, nullptr));
     int onSpine = 0, pairedOnSpine = 0;
     for (const auto& e : m.edges) {
-        const CPt3D<float>& from = m.vertices[e.from].pos;
-        const CPt3D<float>& to = m.vertices[e.to].pos;
+        const CPt3D<float>& from = m.vertices[e.From(m.faces)].pos;
+        const CPt3D<float>& to = m.vertices[e.To(m.faces)].pos;
         const bool spine = (from == CPt3D<float>(0, 0, 0) && to == CPt3D<float>(1, 0, 0)) ||
                            (to == CPt3D<float>(0, 0, 0) && from == CPt3D<float>(1, 0, 0));
         onSpine += spine;
@@ -287,7 +289,8 @@ TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
     EXPECT_EQ(CheckTopology(m), 0);
     ASSERT_EQ(m.edges.size(), built.edges.size());
     for (size_t i = 0; i < m.edges.size(); ++i) {
-        EXPECT_EQ(std::min(m.edges[i].from, m.edges[i].to), std::min(built.edges[i].from, built.edges[i].to));
+        EXPECT_EQ(std::min(m.edges[i].From(m.faces), m.edges[i].To(m.faces)),
+                  std::min(built.edges[i].From(built.faces), built.edges[i].To(built.faces)));
     }
     EXPECT_TRUE(m.IsNormalOutward());
     Mesh none;
