@@ -166,14 +166,38 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
     std::unordered_set<CPt3D<T>, SPointHash<T>> found;
     const std::vector<SEdge>& edges = mesh.edges;
     const size_t m = edges.size();
-    const size_t count = candidates ? candidates->size() : m;
+    std::vector<int> crossing;
+    if (!candidates) {
+        // Every edge the plane crosses or touches, found face by face (each side with its face
+        // at hand), in edge order. The vertices' plane distances, as IntsecSegPl computes them,
+        // pass over the sides whose ends lie strictly on one side; the others are tested in full.
+        std::vector<T> dist(mesh.vertices.size());
+        for (size_t v = 0; v < dist.size(); ++v) {
+            const CPt3D<T> pv = p - mesh.vertices[v].pos;
+            dist[v] = T(T(T(n.x * pv.x) + T(n.y * pv.y)) + T(n.z * pv.z));
+        }
+        for (const typename CMesh<T>::SFace& f : mesh.faces)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = f.vtx[k], b = f.vtx[k == 2 ? 0 : k + 1];
+                const T da = dist[a], db = dist[b];
+                if ((da == 0 && db == 0) || double(da) * double(db) > 0) continue;
+                if (f.edge[k] == CMesh<T>::kNoEdge) continue;
+                const CPt3D<T> seg[2] = {mesh.vertices[a].pos, mesh.vertices[b].pos};
+                CPt3D<T> x;
+                if (IntsecSegPl(seg, n, p, &x) > 0) crossing.push_back(int(f.edge[k]));
+            }
+        std::sort(crossing.begin(), crossing.end());
+        candidates = &crossing;
+    }
+    const size_t count = candidates->size();
     for (size_t c = 0; c < count; ++c) {
-        const size_t k = candidates ? size_t((*candidates)[c]) : c;
+        const size_t k = size_t((*candidates)[c]);
         const SEdge& e = edges[k];
-        // Of a pair of twin records only the second starts a contour.
-        if ((*visited)[k] || (k + 1 < m && edges[k + 1].SameEnds(mesh.faces, e))) continue;
+        if ((*visited)[k]) continue;
         CPt3D<T> x;
         if (e.IntsecPl(mesh, n, p, &x) <= 0) continue;
+        // Of a pair of twin records only the second starts a contour.
+        if (k + 1 < m && edges[k + 1].SameEnds(mesh.faces, e)) continue;
         if (found.count(x)) continue;
         contours->emplace_back();
         if (edgeIds) edgeIds->emplace_back();
@@ -189,8 +213,7 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         found.insert(contours->back().begin(), contours->back().end());
     }
     // The walk marks only edges the plane crosses and their twins, all of them listed.
-    for (size_t c = 0; c < count; ++c)
-        (*visited)[candidates ? size_t((*candidates)[c]) : c] = 0;
+    for (size_t c = 0; c < count; ++c) (*visited)[size_t((*candidates)[c])] = 0;
     // All contours turn the way the first usable one does.
     bool haveReference = false;
     CPt3D<double> reference;
