@@ -18,17 +18,11 @@
 #include "Segment/PhaseUnwrap.h"
 #include "Shape/DispMgr.h"
 #include "VY/VYAcquisition.h"
+#include "VY/VYTool.h"
 
 namespace {
 
 const double kVYInstrPi = 3.141592653589793;
-
-QOR::CToken VYInstrTokens(const std::wstring& answer)
-{
-    QOR::CToken tokens;
-    tokens.AddLine(std::string(wxString(answer).mb_str()));
-    return tokens;
-}
 
 // One 3 x 3 mean of img into spare, then the two exchange contents.
 void VYInstrSmooth(QOR::CImg2D<float>* img, QOR::CImg2D<float>* spare)
@@ -240,7 +234,7 @@ EVYPtoD VYPhaseToDeformationFactor(int id, const std::wstring& answer, float* k)
     }
     if (wxString(answer).Trim().Trim(false).empty())
         return EVYPtoD::Cancelled;
-    const QOR::CToken t = VYInstrTokens(answer);
+    const QOR::CToken t = VYAnswerTokens(wxString(answer));
     const double angle = t.ToDouble(0, 0);
     if (id == 6446) {
         if (!(angle > 0))
@@ -265,7 +259,7 @@ void VYScaleFloats(float* values, size_t n, float k)
 
 bool VYConRecordParse(const std::wstring& answer, SVYConRecord* out)
 {
-    const QOR::CToken t = VYInstrTokens(answer);
+    const QOR::CToken t = VYAnswerTokens(wxString(answer));
     SVYConRecord p;
     p.steps = t.ToInt(0, 0);
     p.start = t.ToFloat(0, 1);
@@ -316,7 +310,7 @@ std::vector<double> VYHullAngles(int n, double startDegrees)
 
 SVYHullParams VYHullParse(const std::wstring& answer)
 {
-    const QOR::CToken t = VYInstrTokens(answer);
+    const QOR::CToken t = VYAnswerTokens(wxString(answer));
     SVYHullParams p;
     p.threshold = t.ToFloat(0, 0);
     p.direction = t.ToInt(0, 1);
@@ -390,7 +384,7 @@ void VYHullBackproject8(const unsigned char* proj, int w, int n, const SVYHullPa
 
 bool VYCarveParse(const std::wstring& answer, SVYCarveParams* out)
 {
-    const QOR::CToken t = VYInstrTokens(answer);
+    const QOR::CToken t = VYAnswerTokens(wxString(answer));
     if (t.TokenCount(0) != 14)
         return false;
     SVYCarveParams p;
