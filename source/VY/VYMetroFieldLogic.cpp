@@ -31,6 +31,32 @@ static void FieldSmooth(QOR::CImg2D<float>* img, QOR::CImg2D<float>* spare)
     img->Swap(*spare);
 }
 
+void VYFilteredPhaseDifference(QOR::CImg2D<float>* diff, QOR::CImg2D<float>* wrapped,
+                               QOR::CImg2D<float>* unwrapped)
+{
+    const int w = diff->Width(), h = diff->Height();
+    const size_t n = size_t(w) * size_t(h);
+    const QOR::CRect<int> region(0, 0, w, h);
+    QOR::CImg2D<float> s(w, h, 0.0f), c(w, h, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        s.Ptr()[i] = std::sin(diff->Ptr()[i]);
+        c.Ptr()[i] = std::cos(diff->Ptr()[i]);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        FieldSmooth(&s, diff);
+        FieldSmooth(&c, diff);
+    }
+    QOR::CImg2D<float> phase(w, h, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+        phase.Ptr()[i] = std::atan2(s.Ptr()[i], c.Ptr()[i]);
+    // The quality map and the unwrapped phase reuse the sine and cosine buffers (both are
+    // written whole).
+    QOR::ImgPhaseGradVar(phase.Ptr(), w, h, region, s.Ptr(), w, h, region);
+    QOR::ImgPhaseUnwrapping_QG(phase.Ptr(), w, h, region, s.Ptr(), w, h, region, c.Ptr(), w, h, region);
+    wrapped->Swap(phase);
+    unwrapped->Swap(c);
+}
+
 bool VYSpeckleDifference(const QOR::CImg2D<float>& before, const QOR::CImg2D<float>& after,
                          QOR::CImg2D<float>* wrapped, QOR::CImg2D<float>* unwrapped)
 {
@@ -39,25 +65,12 @@ bool VYSpeckleDifference(const QOR::CImg2D<float>& before, const QOR::CImg2D<flo
         return false;
     const size_t n = size_t(w) * size_t(h);
     const QOR::CRect<int> region(0, 0, w, h);
-    QOR::CImg2D<float> diff(w, h, 0.0f), s(w, h, 0.0f), c(w, h, 0.0f), spare(w, h, 0.0f);
+    QOR::CImg2D<float> diff(w, h, 0.0f), w1, c;
     QOR::ImgBlend(after.Ptr(), w, h, region, diff.Ptr(), w, h, region, 1.0, 0.0);
     QOR::ImgBlend(before.Ptr(), w, h, region, diff.Ptr(), w, h, region, -1.0, 1.0);
-    for (size_t i = 0; i < n; ++i) {
-        s.Ptr()[i] = std::sin(diff.Ptr()[i]);
-        c.Ptr()[i] = std::cos(diff.Ptr()[i]);
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        FieldSmooth(&s, &spare);
-        FieldSmooth(&c, &spare);
-    }
-    QOR::CImg2D<float> w1(w, h, 0.0f);
-    for (size_t i = 0; i < n; ++i)
-        w1.Ptr()[i] = std::atan2(s.Ptr()[i], c.Ptr()[i]);
-    // The quality map and the unwrapped phase reuse the sine and cosine buffers.
-    QOR::ImgPhaseGradVar(w1.Ptr(), w, h, region, s.Ptr(), w, h, region);
-    QOR::ImgPhaseUnwrapping_QG(w1.Ptr(), w, h, region, s.Ptr(), w, h, region, c.Ptr(), w, h, region);
+    VYFilteredPhaseDifference(&diff, &w1, &c);
     for (int pass = 0; pass < 50; ++pass)
-        FieldSmooth(&c, &spare);
+        FieldSmooth(&c, &diff);
     for (size_t i = 0; i < n; ++i)
         w1.Ptr()[i] = std::atan2(std::sin(c.Ptr()[i]), std::cos(c.Ptr()[i]));
     wrapped->Swap(w1);

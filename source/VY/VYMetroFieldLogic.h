@@ -14,6 +14,12 @@
 #include "Shape/DispMgr.h"
 #include "Shape/ImgBatch.h"
 
+// The filtered phase of diff (after minus before, both wrapped phases): its sine and cosine
+// smoothed three times each (3 x 3 mean), their angle into *wrapped and that angle's
+// quality-guided unwrapping into *unwrapped. diff serves as scratch.
+void VYFilteredPhaseDifference(QOR::CImg2D<float>* diff, QOR::CImg2D<float>* wrapped,
+                               QOR::CImg2D<float>* unwrapped);
+
 // Speckle processing from the wrapped phases before and after: the difference, its sine and
 // cosine smoothed three times each (3 x 3 mean), the filtered wrapped difference, its
 // quality-guided unwrapping, fifty 3 x 3 smoothings of that and the wrapped form of the result.

@@ -8,30 +8,20 @@
 #include <wx/intl.h>
 
 #include "Display/FltImg.h"
-#include "Filter/MeanFilter.h"
 #include "Filter/VisualHull.h"
 #include "Foundation/Binder.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Rect.h"
 #include "Image/ImgStatistics.h"
 #include "Image/PixelArith.h"
-#include "Segment/PhaseUnwrap.h"
 #include "Shape/DispMgr.h"
 #include "VY/VYAcquisition.h"
+#include "VY/VYMetroFieldLogic.h"
 #include "VY/VYTool.h"
 
 namespace {
 
 const double kVYInstrPi = 3.141592653589793;
-
-// One 3 x 3 mean of img into spare, then the two exchange contents.
-void VYInstrSmooth(QOR::CImg2D<float>* img, QOR::CImg2D<float>* spare)
-{
-    const int w = img->Width(), h = img->Height();
-    const QOR::CRect<int> region(0, 0, w, h);
-    QOR::ImgFltMean(img->Ptr(), w, h, region, spare->Ptr(), w, h, region, 3, 3);
-    img->Swap(*spare);
-}
 
 wxString VYSeriesName(const wxString& folder, const char* stem, int k)
 {
@@ -60,23 +50,10 @@ bool VYSeriesPhaseDifference(const QOR::CImg2D<float>& ref, const QOR::CImg2D<fl
     const int w = map.Width(), h = map.Height();
     if (map.IsEmpty() || ref.Width() != w || ref.Height() != h)
         return false;
-    const size_t n = size_t(w) * size_t(h);
     const QOR::CRect<int> region(0, 0, w, h);
-    QOR::CImg2D<float> d(map), s(w, h, 0.0f), c(w, h, 0.0f), q(w, h, 0.0f), u(w, h, 0.0f);
+    QOR::CImg2D<float> d(map), wrapped;
     QOR::ImgBlend(ref.Ptr(), w, h, region, d.Ptr(), w, h, region, -1.0, 1.0);
-    for (size_t i = 0; i < n; ++i) {
-        s.Ptr()[i] = std::sin(d.Ptr()[i]);
-        c.Ptr()[i] = std::cos(d.Ptr()[i]);
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        VYInstrSmooth(&s, &d);
-        VYInstrSmooth(&c, &d);
-    }
-    for (size_t i = 0; i < n; ++i)
-        d.Ptr()[i] = std::atan2(s.Ptr()[i], c.Ptr()[i]);
-    QOR::ImgPhaseGradVar(d.Ptr(), w, h, region, q.Ptr(), w, h, region);
-    QOR::ImgPhaseUnwrapping_QG(d.Ptr(), w, h, region, q.Ptr(), w, h, region, u.Ptr(), w, h, region);
-    unwrapped->Swap(u);
+    VYFilteredPhaseDifference(&d, &wrapped, unwrapped);
     return true;
 }
 
