@@ -18,6 +18,7 @@
 #include "VY/VYAcquisition.h"
 #include "VY/VYMetroFieldLogic.h"
 #include "VY/VYTool.h"
+#include "VY/VYToolGeom.h"
 
 namespace {
 
@@ -277,14 +278,6 @@ bool VYHullRows(double stepDegrees, int* rows)
     return true;
 }
 
-std::vector<double> VYHullAngles(int n, double startDegrees)
-{
-    std::vector<double> angles(size_t(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        angles[size_t(i)] = i * kVYInstrPi / n + startDegrees * kVYInstrPi / 180;
-    return angles;
-}
-
 SVYHullParams VYHullParse(const std::wstring& answer)
 {
     const QOR::CToken t = VYAnswerTokens(wxString(answer));
@@ -312,7 +305,7 @@ void VYHullProject(const float* img, int w, int h, const SVYHullParams& p, int r
 void VYHullBackproject(const float* proj, int w, int n, const SVYHullParams& p, QOR::CImg2D<float>* out)
 {
     out->Alloc(w, w, 0.0f);
-    const std::vector<double> angles = VYHullAngles(n, p.value);
+    const std::vector<double> angles = VYCTAngles(n, p.value);
     const QOR::CRect<int> src(0, 0, w, n), dst(0, 0, w, w);
     if (p.direction >= 1)
         QOR::ImgBackprojVH(proj, w, n, src, out->Ptr(), w, w, dst,
@@ -348,7 +341,7 @@ void VYHullProject8(const unsigned char* slice, int w, int h, const SVYHullParam
 void VYHullBackproject8(const unsigned char* proj, int w, int n, const SVYHullParams& p, unsigned char* out)
 {
     const unsigned char t = VYHullByte(p.threshold);
-    const std::vector<double> angles = VYHullAngles(n, p.value);
+    const std::vector<double> angles = VYCTAngles(n, p.value);
     const QOR::CRect<int> src(0, 0, w, n), dst(0, 0, w, w);
     const unsigned char value = 200;
     if (p.direction >= 1)

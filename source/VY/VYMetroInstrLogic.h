@@ -125,8 +125,7 @@ inline constexpr int kVYHullMaxRows = 3600;
 // The rows of a projection over half a turn at step degrees: int(180 / step + 0.5). False for a
 // step not above 0 or a count outside 1 .. kVYHullMaxRows.
 bool VYHullRows(double stepDegrees, int* rows);
-// The back-projection angles: i pi / n + start (start in degrees) for i < n.
-std::vector<double> VYHullAngles(int n, double startDegrees);
+// The back-projection angles are the CT reconstruction's: VYCTAngles (VY/VYToolGeom.h).
 
 // Threshold, direction and a third value (step or start angle) of the projection prompts.
 struct SVYHullParams {

@@ -10,6 +10,7 @@
 
 #include "Image/Img2D.h"
 #include "VY/VYMetroInstrLogic.h"
+#include "VY/VYToolGeom.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(VYMetroHull, RowsAnglesAndAnswers)
         }
     }
     // Any number of rows spreads over half a turn from the start angle.
-    const std::vector<double> angles = VYHullAngles(11, 10);
+    const std::vector<double> angles = VYCTAngles(11, 10);
     ASSERT_EQ(angles.size(), 11u);
     EXPECT_NEAR(angles[0], 10 * kHullTestPi / 180, 1e-12);
     EXPECT_NEAR((angles[1] - angles[0]) * 180 / kHullTestPi, 16.3636, 1e-4);
