@@ -41,7 +41,14 @@ function(wexlo_unity target size)
         if(file MATCHES "\\.cpp$" AND EXISTS "${file}")
             file(STRINGS "${file}" feature_macros REGEX
                  "^[ \t]*#[ \t]*define[ \t]+(GL_GLEXT_PROTOTYPES|EGL_EGLEXT_PROTOTYPES|_GNU_SOURCE|_USE_MATH_DEFINES|_FILE_OFFSET_BITS)")
-            if(feature_macros)
+            # clang refuses a whole-class explicit instantiation in a translation unit that
+            # already instantiated some of that class's members (another file of the batch does
+            # that where the member is defined): such a file keeps its own unit under clang.
+            set(class_instances)
+            if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+                file(STRINGS "${file}" class_instances REGEX "^template (class|struct) [A-Za-z0-9_:]+<")
+            endif()
+            if(feature_macros OR class_instances)
                 set_source_files_properties("${file}" TARGET_DIRECTORY ${target}
                                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()
@@ -60,6 +67,11 @@ endfunction()
 if(NOT DEFINED WEXLO_LIBRARY_OPTIMISATION)
     set(WEXLO_LIBRARY_OPTIMISATION "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O3>")
 endif()
+
+# The test programs' own code: the sanitizer build compiles it at -O0 (test.sh), where the
+# GoogleTest macros compile several times faster than at -O1 and the time is spent in the library
+# anyway. Empty: the build type's level.
+set(WEXLO_TEST_OPTIMISATION "" CACHE STRING "Optimisation option of the test programs' own code")
 
 # wexlo_library(<Area> [DEPS targets...] [PUBLIC_LIBS libs...])
 # One static library per Common/<Area>/ folder, from every .cpp in that folder (an interface
@@ -97,7 +109,7 @@ function(wexlo_library area)
         add_library(${area} STATIC ${sources} ${headers})
         target_include_directories(${area} PUBLIC "${PROJECT_SOURCE_DIR}/Common")
         target_link_libraries(${area} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
-        target_compile_options(${area} PRIVATE ${WEXLO_LIBRARY_OPTIMISATION})
+        target_compile_options(${area} PRIVATE ${WEXLO_LIBRARY_OPTIMISATION} ${WEXLO_COVERAGE_OPTIONS})
         wexlo_unity(${area} ${WEXLO_UNITY_BATCH_LIBRARY})
     else()
         add_library(${area} INTERFACE)
@@ -121,6 +133,7 @@ function(wexlo_test name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_options(test_${name} PRIVATE ${WEXLO_TEST_OPTIMISATION})
     wexlo_unity(test_${name} ${WEXLO_UNITY_BATCH_TEST})
     if(ARG_WHOLE)
         add_test(NAME ${name} COMMAND test_${name})
@@ -149,6 +162,7 @@ function(wexlo_bench name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     add_executable(bench_${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
     target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    add_dependencies(bench_all bench_${name})
 endfunction()
 
 # wxWidgets (with its GL canvas) and OpenGL as one interface target, for the program,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs each for the
-# given number of seconds (default 60) on top of its seed corpus in fuzz/corpus/<target>.
+# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in test.sh's sanitizer
+# build (build/test, whose library is compiled once for both) and runs each for the given number
+# of seconds (default 60) on top of its seed corpus in fuzz/corpus/<target>.
 # Prints one line per target: executions, crashes, peak RSS. Exits non-zero when any target
 # crashed, leaked, timed out or went beyond the memory cap; the input that did it is kept in
 # build/fuzz/artifacts/<target>/ and the target's log in build/fuzz/logs/<target>.log.
@@ -13,45 +14,59 @@ shift || true
 
 ./scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+source scripts/build-env.sh
+configure_sanitize >/dev/null
+cmake --build "$sanitize_build" --parallel "$jobs" --target fuzz_all make_seeds
 build=build/fuzz
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DWEXLO_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build "$build" --parallel "$jobs" --target fuzz_all make_seeds
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    for f in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
+    for f in "$sanitize_build"/fuzz/fuzz_*; do targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/logs"
-failed=0
-for t in "${targets[@]}"; do
-    seeds="fuzz/corpus/$t"
-    work="$build/corpus/$t"
-    artifacts="$build/artifacts/$t"
+
+# Runs one target and prints its line; its exit status says whether it failed. The targets are
+# single-threaded, so as many run at once as there are cores.
+fuzz_one() {
+    local t=$1
+    local seeds="fuzz/corpus/$t" work="$build/corpus/$t" artifacts="$build/artifacts/$t"
+    local log="$build/logs/$t.log" rc=0
     rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts" "$seeds"
-    log="$build/logs/$t.log"
-    rc=0
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+    "$sanitize_build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1 || rc=$?
+    local execs rss crashes rate=""
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
     crashes=$(find "$artifacts" -type f | wc -l)
     [ "$rc" -ne 0 ] && [ "$crashes" -eq 0 ] && crashes=1
-    rate=""
     if [ -n "$execs" ] && [ "$seconds" -gt 0 ]; then rate=" ($((execs / seconds))/s)"; fi
-    printf 'fuzz %-12s executions %s%s, crashes %s, peak RSS %s MB\n' "$t" "${execs:-?}" "$rate" "$crashes" "${rss:-?}"
+    local report
+    report=$(printf 'fuzz %-12s executions %s%s, crashes %s, peak RSS %s MB' "$t" "${execs:-?}" "$rate" "$crashes" "${rss:-?}")
     if [ "$rc" -ne 0 ] || [ "$crashes" -ne 0 ]; then
-        failed=1
-        echo "  see $log and $artifacts/"
-        grep -m3 -E "ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error" "$log" | sed 's/^/  /' || true
+        report+=$'\n'"  see $log and $artifacts/"
+        report+=$'\n'$(grep -m3 -E "ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error" "$log" | sed 's/^/  /' || true)
+        echo "$report"
+        return 1
     fi
+    echo "$report"
+}
+
+failed=0
+running=0
+for t in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || failed=1
+        running=$((running - 1))
+    fi
+    fuzz_one "$t" &
+    running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
 done
 exit "$failed"

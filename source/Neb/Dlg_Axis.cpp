@@ -23,7 +23,7 @@ using QOR::CNebFile;
 namespace {
 
 enum EAxisDlgId { kIdX = 0, kIdY = 1, kIdZ = 2, kIdFont = 3, kIdTicks = 4, kIdMin = 5, kIdMax = 6 };
-constexpr int kBorder = 5;
+constexpr int kAxisBorder = 5;
 // NEB text of the Edit > Axis submenu: the dialog's title and the caption of its message.
 constexpr int kTextAxis = 107;
 
@@ -145,47 +145,47 @@ Dlg_Axis::Dlg_Axis(CNEBFrame* frame)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
     radios->AddStretchSpacer(1);
-    radios->Add(m_pRadioX, 0, flags, kBorder);
+    radios->Add(m_pRadioX, 0, flags, kAxisBorder);
     radios->AddStretchSpacer(2);
-    radios->Add(m_pRadioY, 0, flags, kBorder);
+    radios->Add(m_pRadioY, 0, flags, kAxisBorder);
     radios->AddStretchSpacer(2);
-    radios->Add(m_pRadioZ, 0, flags, kBorder);
+    radios->Add(m_pRadioZ, 0, flags, kAxisBorder);
     radios->AddStretchSpacer(1);
-    top->Add(radios, 0, wxEXPAND | wxALL, kBorder);
+    top->Add(radios, 0, wxEXPAND | wxALL, kAxisBorder);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_pCheckGrid, 0, flags, kBorder);
+    titleRow->Add(m_pCheckGrid, 0, flags, kAxisBorder);
     titleRow->AddStretchSpacer();
-    titleRow->Add(titleLabel, 0, flags, kBorder);
-    titleRow->Add(m_pTextTitle, 0, flags, kBorder);
-    titleRow->Add(fontButton, 0, flags, kBorder);
-    top->Add(titleRow, 0, wxEXPAND | wxALL, kBorder);
+    titleRow->Add(titleLabel, 0, flags, kAxisBorder);
+    titleRow->Add(m_pTextTitle, 0, flags, kAxisBorder);
+    titleRow->Add(fontButton, 0, flags, kAxisBorder);
+    top->Add(titleRow, 0, wxEXPAND | wxALL, kAxisBorder);
 
     auto* tickRow = new wxBoxSizer(wxHORIZONTAL);
-    tickRow->Add(m_pCheckAutoTick, 0, flags, kBorder);
+    tickRow->Add(m_pCheckAutoTick, 0, flags, kAxisBorder);
     tickRow->AddStretchSpacer();
-    tickRow->Add(m_pTextTicks, 0, flags, kBorder);
-    top->Add(tickRow, 0, wxEXPAND | wxALL, kBorder);
+    tickRow->Add(m_pTextTicks, 0, flags, kAxisBorder);
+    top->Add(tickRow, 0, wxEXPAND | wxALL, kAxisBorder);
 
     auto* limitRow = new wxBoxSizer(wxHORIZONTAL);
-    limitRow->Add(m_pCheckAutoLimit, 0, flags, kBorder);
+    limitRow->Add(m_pCheckAutoLimit, 0, flags, kAxisBorder);
     limitRow->AddStretchSpacer();
-    limitRow->Add(minLabel, 0, flags, kBorder);
-    limitRow->Add(m_pTextMin, 0, flags, kBorder);
-    limitRow->Add(maxLabel, 0, flags, kBorder);
-    limitRow->Add(m_pTextMax, 0, flags, kBorder);
-    top->Add(limitRow, 0, wxEXPAND | wxALL, kBorder);
+    limitRow->Add(minLabel, 0, flags, kAxisBorder);
+    limitRow->Add(m_pTextMin, 0, flags, kAxisBorder);
+    limitRow->Add(maxLabel, 0, flags, kAxisBorder);
+    limitRow->Add(m_pTextMax, 0, flags, kAxisBorder);
+    top->Add(limitRow, 0, wxEXPAND | wxALL, kAxisBorder);
 
-    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, kBorder);
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, kAxisBorder);
     top->Add(help, 0, wxLEFT | wxBOTTOM, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, flags, kBorder);
+    buttons->Add(ok, 0, flags, kAxisBorder);
     buttons->AddStretchSpacer();
-    buttons->Add(cancel, 0, flags, kBorder);
+    buttons->Add(cancel, 0, flags, kAxisBorder);
     buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxEXPAND | wxALL, kBorder);
+    top->Add(buttons, 0, wxEXPAND | wxALL, kAxisBorder);
     SetSizerAndFit(top);
 }
 

@@ -21,7 +21,7 @@ using QOR::CToken;
 
 namespace {
 
-constexpr int kBorder = 5;
+constexpr int kFmt2DBorder = 5;
 // Curves are coloured from this built-in table, entries 1 .. 255 in turn.
 constexpr int kCurveColorTable = 13;
 
@@ -287,29 +287,29 @@ Dlg_Fmt2D::Dlg_Fmt2D(wxWindow* parent)
                                        wxDefaultSize, wxRB_GROUP);
     m_pRadioRow = new wxRadioButton(direction->GetStaticBox(), wxID_ANY, _("Row-based"));
     direction->AddStretchSpacer();
-    direction->Add(m_pRadioColumn, 0, wxALL, kBorder);
+    direction->Add(m_pRadioColumn, 0, wxALL, kFmt2DBorder);
     direction->AddStretchSpacer();
-    direction->Add(m_pRadioRow, 0, wxALL, kBorder);
+    direction->Add(m_pRadioRow, 0, wxALL, kFmt2DBorder);
     direction->AddStretchSpacer();
-    top->Add(direction, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kBorder);
+    top->Add(direction, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kFmt2DBorder);
 
     auto* layout = new wxStaticBoxSizer(wxVERTICAL, this, _("Type of data series"));
     for (int i = 0; i < 6; ++i) {
         m_pRadioLayout[i] = new wxRadioButton(layout->GetStaticBox(), wxID_ANY, kLayoutLabels[i], wxDefaultPosition,
                                               wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
-        layout->Add(m_pRadioLayout[i], 0, wxALL, kBorder);
+        layout->Add(m_pRadioLayout[i], 0, wxALL, kFmt2DBorder);
     }
-    top->Add(layout, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kBorder);
+    top->Add(layout, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kFmt2DBorder);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, "&Ok");
     ok->SetDefault();
     buttons->AddStretchSpacer();
-    buttons->Add(ok, 0, wxALL, kBorder);
+    buttons->Add(ok, 0, wxALL, kFmt2DBorder);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL, kFmt2DBorder);
     buttons->AddStretchSpacer();
-    top->Add(buttons, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kBorder);
+    top->Add(buttons, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, kFmt2DBorder);
 
     m_pRadioColumn->SetValue(true);
     m_pRadioLayout[0]->SetValue(true);

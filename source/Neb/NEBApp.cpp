@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kTextFigureSelection = 5;
+constexpr int kNebAppTextFigureSelection = 5;
 constexpr int kTextNoFigureData = 9;
 
 }  // namespace
@@ -140,10 +140,10 @@ bool CNEBApp::RequestFrameSelection(const wxString* prompts, int n, int commandI
 
 void CNEBApp::SelectFrame(CNEBFrame* w)
 {
-    m_Select.Select(w, m_Text[kTextFigureSelection], [this](CNEBFrame* frame) {
+    m_Select.Select(w, m_Text[kNebAppTextFigureSelection], [this](CNEBFrame* frame) {
         if (!frame->IsEmpty())
             return false;
-        ShellMessageBox(m_Text[kTextNoFigureData], m_Text[kTextFigureSelection], wxOK | wxICON_ERROR, nullptr);
+        ShellMessageBox(m_Text[kTextNoFigureData], m_Text[kNebAppTextFigureSelection], wxOK | wxICON_ERROR, nullptr);
         return true;
     });
 }

@@ -48,8 +48,8 @@ enum ECanvasCommand {
 };
 
 // NEB texts of the frame selection.
-constexpr int kTextFigureSelection = 5;
-constexpr int kTextSelectionCancelled = 8;
+constexpr int kNebViewTextFigureSelection = 5;
+constexpr int kNebViewTextSelectionCancelled = 8;
 
 constexpr int kClickPeriod = 1000;
 constexpr double kClickRadius = 10;
@@ -452,7 +452,7 @@ void CNEBView::OnKeyDown(wxKeyEvent& event)
             m_pFrame->UpdateDisp(0);
         }
         if (m_pNebApp->IsSelecting()) {
-            ShellMessageBox(m_pNebApp->m_Text[kTextSelectionCancelled], m_pNebApp->m_Text[kTextFigureSelection],
+            ShellMessageBox(m_pNebApp->m_Text[kNebViewTextSelectionCancelled], m_pNebApp->m_Text[kNebViewTextFigureSelection],
                             wxOK | wxICON_INFORMATION, nullptr);
             m_pNebApp->EndFrameSelection();
             return;

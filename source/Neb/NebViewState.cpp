@@ -16,7 +16,7 @@ using QOR::CSize2D;
 
 namespace {
 
-constexpr float kZoomStep = 0.05f;       // each side grows by 5 % of the extent
+constexpr float kViewStateZoomStep = 0.05f;       // each side grows by 5 % of the extent
 constexpr float kZoomInTest = 1.05f;
 constexpr float kZoomOutLimit = 0.6f;    // smallest mean extent that may still zoom out
 constexpr float kSnap = 0.001f;
@@ -24,7 +24,7 @@ constexpr float kEdgeStep = 0.01f;
 constexpr float kPixelsPerRadian = 180.0f;
 constexpr float kFloatPixelsPerRadian = 700.0f;
 constexpr double kLightDegreesPerPixel = 0.4;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kViewStatePi = 3.14159265358979323846;
 constexpr float kClipPixels = 500.0f;
 
 float ExtentX(const CRect<float>& r) { return r.right - r.left; }
@@ -55,15 +55,15 @@ bool ChangeScale(CRect<float>* r, int step, const CSize2D<int>& client, const CS
     if (step > 0) {
         if (IsMaxScale(n, client, maxViewport))
             return false;
-        n.left -= kZoomStep * ex;
-        n.top -= kZoomStep * ey;
-        n.right += kZoomStep * ex;
-        n.bottom += kZoomStep * ey;
+        n.left -= kViewStateZoomStep * ex;
+        n.top -= kViewStateZoomStep * ey;
+        n.right += kViewStateZoomStep * ex;
+        n.bottom += kViewStateZoomStep * ey;
     } else if (step < 0) {
         if (IsMinScale(n))
             return false;
         // Exactly one step in undone: the step in grew the extent by 1.1.
-        const float fx = kZoomStep * ex / 1.1f, fy = kZoomStep * ey / 1.1f;
+        const float fx = kViewStateZoomStep * ex / 1.1f, fy = kViewStateZoomStep * ey / 1.1f;
         n.left += fx;
         n.top += fy;
         n.right -= fx;
@@ -157,9 +157,9 @@ void MoveLight(CNebFile* doc, int dx, int dy)
 {
     const float* a = doc->GetSharedInfo().lightAngle;
     if (std::abs(dy) > std::abs(dx))
-        doc->SetLightXAngle(static_cast<float>(a[0] + dy * kLightDegreesPerPixel * kPi / 180));
+        doc->SetLightXAngle(static_cast<float>(a[0] + dy * kLightDegreesPerPixel * kViewStatePi / 180));
     else
-        doc->SetLightYAngle(static_cast<float>(a[1] + dx * kLightDegreesPerPixel * kPi / 180));
+        doc->SetLightYAngle(static_cast<float>(a[1] + dx * kLightDegreesPerPixel * kViewStatePi / 180));
 }
 
 int FloatSpinPeriod(CPt2D<int>* step)

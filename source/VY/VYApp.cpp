@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTextImageSelection = 1;
+constexpr int kVYAppTextImageSelection = 1;
 constexpr int kTextNoImageData = 5;
 
 }  // namespace
@@ -142,7 +142,7 @@ bool CVYApp::RequestFrameSelection(const wxString* prompts, int n, bool selectAn
 
 void CVYApp::SelectFrame(CVYFrame* frame)
 {
-    const wxString& caption = m_Text[kTextImageSelection];
+    const wxString& caption = m_Text[kVYAppTextImageSelection];
     m_Select.Select(frame, caption, [&](CVYFrame* picked) {
         switch (CheckVYPick(m_bSelectAny, m_bSameSize, picked->GetImageSize(), m_Select.m_vpSelected.empty(),
                             &m_szSelect)) {

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kTextProcessing = 15;
-constexpr int kTextFailedOpen = 17;
+constexpr int kVYFileTextFailedOpen = 17;
 constexpr int kTextExportMenu = 57;
 
 const char* const kOpenWildcard = wxTRANSLATE(
@@ -196,7 +196,7 @@ bool CVYFrame::OpenInto(const wxString& path)
         read = image.Open(path.wc_str());
     }
     if (!read) {
-        wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + path);
+        wxLogError("%s", m_pVYApp->m_Text[kVYFileTextFailedOpen] + path);
         m_pApp->ShowLogWindow();
         return true;
     }

@@ -18,7 +18,7 @@ using QOR::CRect;
 
 namespace {
 
-constexpr double kZoomStep = 1.26;
+constexpr double kVYViewZoomStep = 1.26;
 // Largest displayed size of a picture with image pixels and of a drawing canvas alone: the
 // display update keeps the picture within the first pair, a zoom step within the second.
 constexpr int kDisplayLimitImage = 4096;
@@ -30,8 +30,8 @@ constexpr int kZoomLimitCanvas = 65535;
 constexpr int kMessageLeft = 5;
 constexpr int kMessageTop = 5;
 
-constexpr int kTextImageSelection = 1;
-constexpr int kTextSelectionCancelled = 4;
+constexpr int kVYViewTextImageSelection = 1;
+constexpr int kVYViewTextSelectionCancelled = 4;
 
 // The displayed length of n picture pixels at a scale.
 int Displayed(double scale, int n)
@@ -132,9 +132,9 @@ bool VYUpdateView(SVYView* view, const SVYViewContext& ctx, bool resetView, int*
         // Start from scale 1 and step down until the picture fits three quarters of the screen.
         view->fScale = 1.0f;
         int dw = w, dh = h;
-        while (Displayed(view->fScale / kZoomStep, w) >= 2 && Displayed(view->fScale / kZoomStep, h) >= 2 &&
+        while (Displayed(view->fScale / kVYViewZoomStep, w) >= 2 && Displayed(view->fScale / kVYViewZoomStep, h) >= 2 &&
                (dw > ctx.nScreenWidth * 3 / 4 || dh > ctx.nScreenHeight * 3 / 4)) {
-            view->fScale = static_cast<float>(view->fScale / kZoomStep);
+            view->fScale = static_cast<float>(view->fScale / kVYViewZoomStep);
             dw = Displayed(view->fScale, w);
             dh = Displayed(view->fScale, h);
         }
@@ -153,8 +153,8 @@ bool VYUpdateView(SVYView* view, const SVYViewContext& ctx, bool resetView, int*
     } else {
         const int limit = ctx.bHasPixels ? kDisplayLimitImage : kDisplayLimitCanvas;
         while ((Displayed(view->fScale, w) > limit || Displayed(view->fScale, h) > limit) &&
-               Displayed(view->fScale / kZoomStep, w) >= 2 && Displayed(view->fScale / kZoomStep, h) >= 2)
-            view->fScale = static_cast<float>(view->fScale / kZoomStep);
+               Displayed(view->fScale / kVYViewZoomStep, w) >= 2 && Displayed(view->fScale / kVYViewZoomStep, h) >= 2)
+            view->fScale = static_cast<float>(view->fScale / kVYViewZoomStep);
     }
     SizeImageRect(view, ctx);
     VYCorrectImageRect(view, placed, placed.nClientWidth, placed.nClientHeight);
@@ -165,7 +165,7 @@ bool VYIsMinScale(const SVYView& view, const SVYViewContext& ctx)
 {
     if (!HasExtent(ctx))
         return true;
-    return Displayed(view.fScale / kZoomStep, ctx.nWidth) < 2 || Displayed(view.fScale / kZoomStep, ctx.nHeight) < 2;
+    return Displayed(view.fScale / kVYViewZoomStep, ctx.nWidth) < 2 || Displayed(view.fScale / kVYViewZoomStep, ctx.nHeight) < 2;
 }
 
 bool VYIsMaxScale(const SVYView& view, const SVYViewContext& ctx)
@@ -173,8 +173,8 @@ bool VYIsMaxScale(const SVYView& view, const SVYViewContext& ctx)
     if (!HasExtent(ctx))
         return true;
     const int limit = ctx.bHasPixels ? kZoomLimitImage : kZoomLimitCanvas;
-    return Displayed(kZoomStep * view.fScale, ctx.nWidth) > limit ||
-           Displayed(kZoomStep * view.fScale, ctx.nHeight) > limit;
+    return Displayed(kVYViewZoomStep * view.fScale, ctx.nWidth) > limit ||
+           Displayed(kVYViewZoomStep * view.fScale, ctx.nHeight) > limit;
 }
 
 bool VYIsNormalScale(const SVYView& view, const SVYViewContext& ctx)
@@ -200,7 +200,7 @@ bool VYChangeScale(SVYView* view, const SVYViewContext& ctx, int step, const CPt
         anchored.y = static_cast<int>(std::lround((anchor->y - rc.top) / view->fScale));
     }
     view->bBestFit = false;
-    double scale = step > 0 ? view->fScale * kZoomStep : step < 0 ? view->fScale / kZoomStep : 1.0;
+    double scale = step > 0 ? view->fScale * kVYViewZoomStep : step < 0 ? view->fScale / kVYViewZoomStep : 1.0;
     if (std::fabs(scale - 1.0) < 0.1)
         scale = 1.0;
     view->fScale = static_cast<float>(scale);
@@ -242,9 +242,9 @@ void VYSetBestFit(SVYView* view, bool bestFit)
         return;
     double c = 1.0;
     while (c > view->fScale)
-        c /= kZoomStep;
-    while (c * kZoomStep < view->fScale)
-        c *= kZoomStep;
+        c /= kVYViewZoomStep;
+    while (c * kVYViewZoomStep < view->fScale)
+        c *= kVYViewZoomStep;
     view->fScale = static_cast<float>(c);
 }
 
@@ -431,7 +431,7 @@ void CVYView::OnKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE) {
         if (m_pVYApp->IsSelecting()) {
-            ShellMessageBox(m_pVYApp->m_Text[kTextSelectionCancelled], m_pVYApp->m_Text[kTextImageSelection],
+            ShellMessageBox(m_pVYApp->m_Text[kVYViewTextSelectionCancelled], m_pVYApp->m_Text[kVYViewTextImageSelection],
                             wxOK | wxICON_INFORMATION, nullptr);
             m_pVYApp->EndFrameSelection();
         } else if (m_pFrame->IsFullScreen()) {

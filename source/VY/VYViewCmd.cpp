@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kTextWrongParameters = 16;
-constexpr int kTextFailedOpen = 17;
+constexpr int kVYViewCmdTextFailedOpen = 17;
 
 }  // namespace
 
@@ -223,7 +223,7 @@ void CVYFrame::OnViewPaste(wxCommandEvent& event)
             }
             QOR::CImg3D<unsigned char> volume;
             if (!volume.Open(path.wc_str())) {
-                wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + path);
+                wxLogError("%s", m_pVYApp->m_Text[kVYViewCmdTextFailedOpen] + path);
                 m_pApp->ShowLogWindow();
                 continue;
             }
