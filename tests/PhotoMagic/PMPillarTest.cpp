@@ -342,4 +342,9 @@ TEST(PMPillar, BrightPillarsSpanThePicture)
         EXPECT_LE(lo, top) << "pillar " << pil.numbers[k];
         EXPECT_GE(hi, bottom) << "pillar " << pil.numbers[k];
     }
+    // Six pillars, the base and the cap, each a closed solid.
+    const std::vector<SPMFigure> plates = SplitPlates(fig);
+    ASSERT_EQ(plates.size(), 8u);
+    for (size_t k = 0; k < plates.size(); ++k)
+        EXPECT_GT(PlateVolume(plates[k]), 0) << k;
 }
