@@ -93,6 +93,9 @@ bool DrawCutter(const SPMParams& p, const std::vector<std::vector<CPt2D<float>>>
             report.Say(QOR_UI_TEXT(L"The cutter's walls could not be formed."));
             return false;
         }
+        // A tail left in a narrow gap would cross the face the band grew from; what cannot be
+        // cleared is said when the band's cap is clipped.
+        PMClearGrownRim(&band.ORim(), inner);
         rings.push_back(band);
         work[size_t(k)] = inner;
         inner = band.ORim();

@@ -172,9 +172,11 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
             b |= region.BoundingRect();
     }
     const float lift = 0.05f * (b.bottom - b.top);
+    // The outline moves by the regions' own offset, rounded alike: in Negative mode it is also
+    // the relief plate's outer rim, and the base's walls meet the plate's there exactly.
     const CPt2D<float> shift(-b.left, lift - b.top);
     for (CPt2D<float>& pt : outline)
-        pt = CPt2D<float>(pt.x - b.left, pt.y + lift - b.top);
+        pt += shift;
     for (CRing2D<float>& region : ext->regions) {
         region.Offset(shift);
         PMOrientRegion(&region);
@@ -239,11 +241,14 @@ void DrawExtKeyH(const SPMParams& p, const SPMExtrusion& ext, double s, std::vec
     }
     for (const CPt2D<float>& c : candidates) {
         std::vector<CPt2D<float>> circle = PMCircle36(c.x, c.y, r);
-        if (p.m_extPH && p.m_extBS == 6 &&
-            PolyInPolygon(circle.data(), 36, true, ext.outline.data(), int(ext.outline.size())) != 1)
+        // The hole pierces the base (or the relief plate), so it lies inside the outline; a
+        // hole too wide for the base has its candidates outside or around it. It stays clear
+        // of the relief: no rim crossed, none inside the hole.
+        if (PolyInPolygon(circle.data(), 36, true, ext.outline.data(), int(ext.outline.size())) != 1)
             continue;
         const bool blocked = std::any_of(obstacles.begin(), obstacles.end(), [&](const std::vector<CPt2D<float>>* o) {
-            return PolyInPolygon(circle.data(), 36, true, o->data(), int(o->size())) != 0;
+            return PolyInPolygon(circle.data(), 36, true, o->data(), int(o->size())) != 0 ||
+                   PolyInPolygon(o->data(), int(o->size()), true, circle.data(), 36) != 0;
         });
         if (!blocked) {
             hole->swap(circle);

@@ -17,8 +17,18 @@ void PMOrient(std::vector<CPt2D<float>>* rim, int sign);
 void PMOrientRegion(CRing2D<float>* region);
 
 // The region's holes bridged to its outer rim and ear-clipped: index triples into *outline,
-// turning as the outer rim. False when no triangle results.
+// turning as the outer rim. False unless the triangles cover the whole region (every edge of
+// the bridged outline bounds one): a cap with a part left over leaves its solid open.
 bool PMTriangulateRegion(const CRing2D<float>& region, std::vector<CPt2D<float>>* outline, std::vector<int>* tris);
+
+// The segments a-b and c-d cross at a point inside both (touching or overlapping does not count).
+bool PMSegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>& c, const CPt2D<float>& d);
+
+// An outer rim grown from inner by an offset can keep a thin tail that runs back across inner
+// (where inner has a gap about twice the offset wide); a band between the two then cannot be
+// capped. Each such stretch is cut off by the shortest chord, over a few vertices, that crosses
+// neither rim. False when a crossing remains.
+bool PMClearGrownRim(std::vector<CPt2D<float>>* outer, const std::vector<CPt2D<float>>& inner);
 
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.

@@ -6,6 +6,7 @@
 #include "Image/Halftone.h"
 #include "Image/ImgStatistics.h"
 #include "Mesh/RingStl.h"
+#include "PhotoMagic/PMGeometry.h"
 #include "PhotoMagic/PMPainting.h"
 #include "Segment/BoundingShape.h"
 #include "Segment/LabelPlace.h"
@@ -43,7 +44,6 @@ void PillarPlate(SPMFigure* fig, float T, const std::vector<const std::vector<CP
 bool PillarOutlineSimple(const std::vector<CPt2D<float>>& o, double tol)
 {
     const size_t n = o.size();
-    auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
     for (size_t j = 0; j < n; ++j) {
         const CPt2D<float>& a = o[j];
         const CPt2D<float>& b = o[(j + 1) % n];
@@ -57,17 +57,9 @@ bool PillarOutlineSimple(const std::vector<CPt2D<float>>& o, double tol)
             if (std::hypot(a.x + t * ex - v.x, a.y + t * ey - v.y) <= tol)
                 return false;
         }
-        for (size_t k = j + 2; k < n; ++k) {
-            if ((k + 1) % n == j)
-                continue;
-            const CPt2D<float>& c = o[k];
-            const CPt2D<float>& d = o[(k + 1) % n];
-            const double d1 = cross(ex, ey, c.x - a.x, c.y - a.y), d2 = cross(ex, ey, d.x - a.x, d.y - a.y);
-            const double fx = d.x - c.x, fy = d.y - c.y;
-            const double d3 = cross(fx, fy, a.x - c.x, a.y - c.y), d4 = cross(fx, fy, b.x - c.x, b.y - c.y);
-            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        for (size_t k = j + 2; k < n; ++k)
+            if ((k + 1) % n != j && PMSegsCross(a, b, o[k], o[(k + 1) % n]))
                 return false;
-        }
     }
     return true;
 }
@@ -154,8 +146,11 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
     for (int n = 0, m = c; m + c < w; ++n, m += 3 * c) {
         const CRect<int> window(m - c, 0, std::min(m + 2 * c, w), h);
         CRect<int> rect;
+        // A pillar is one plate: its pixels join through their edges (connectivity 0, the
+        // 4-neighbourhood). A wider reach joins blobs across gaps, and the traced outline of
+        // such an object is no longer the stripe.
         if (ImgBiggestObj(tone.data(), w, h, window, label.data(), w, h, window,
-                          binder2nd<std::equal_to<float>>(std::equal_to<float>(), f), 4, &rect) <= 0)
+                          binder2nd<std::equal_to<float>>(std::equal_to<float>(), f), 0, &rect) <= 0)
             continue;
         // The object's pixels, the rectangle taken with its far edges inside the window.
         const CRect<int> box(std::max(rect.left, window.left), std::max(rect.top, 0),

@@ -14,7 +14,7 @@ namespace {
 enum class EPMKind { Int, Flag, Double, Float };
 
 // One persisted value: its key, its kind and the field holding it. For lengths, rule says
-// what the value's text field accepts: '+' above 0, '0' 0 or more, ' ' anything.
+// what the value's text field accepts: '+' above 0, '0' 0 or more, '-' 0 or less, ' ' anything.
 struct SPMKey {
     const char* key;
     EPMKind kind;
@@ -90,7 +90,7 @@ const std::vector<SPMKey>& PMKeyTable()
         KeyI("PM_PUZ_YS", &SPMParams::m_puzYS),
         KeyD("PM_PUZ_CH", &SPMParams::m_puzCH, '0'),
         KeyD("PM_RESO", &SPMParams::m_reso, '+'),
-        KeyD("PM_TOL", &SPMParams::m_tol, ' '),
+        KeyD("PM_TOL", &SPMParams::m_tol, '-'),
         {"PM_TXTSIZE", EPMKind::Float, nullptr, nullptr, nullptr, &SPMParams::m_txtSize, ' '},
     };
     return table;
@@ -198,9 +198,11 @@ bool ValidatePMParams(SPMParams* p)
         if (e.kind != EPMKind::Double)
             continue;
         const double v = p->*e.d;
-        // NaN fails every comparison, so it takes the default like a value out of range.
-        const bool ok = e.rule == '+' ? v > 0 && std::isfinite(v) : e.rule == '0' ? v >= 0 && std::isfinite(v)
-                                                                                   : std::isfinite(v);
+        // A value that is not finite (NaN too) takes the default like a value out of range.
+        const bool ok = std::isfinite(v) && (e.rule == '+'   ? v > 0
+                                             : e.rule == '0' ? v >= 0
+                                             : e.rule == '-' ? v <= 0
+                                                             : true);
         if (!ok)
             reset(e.d);
     }

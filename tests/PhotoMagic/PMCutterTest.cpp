@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -229,4 +230,48 @@ TEST(PMCutter, EveryOptionIsClosed)
         SCutterRun run = Cut(p, source);
         ExpectClosed(run.fig);
     }
+}
+
+namespace {
+
+// skimage's horse silhouette (bool, True on the background) as a photo of 1 and 0, read through
+// Debian's python3-skimage; an empty photo where either is missing.
+CFltImg HorsePhoto()
+{
+    CFltImg img;
+    FILE* pipe = ::popen("/usr/bin/python3 -c \"import sys, skimage.data as d; h = d.horse(); "
+                         "sys.stdout.write('%d %d\\n' % (h.shape[1], h.shape[0])); "
+                         "sys.stdout.write(''.join('1' if v else '0' for v in h.ravel()))\" 2>/dev/null",
+                         "r");
+    if (!pipe)
+        return img;
+    int w = 0, h = 0;
+    if (std::fscanf(pipe, "%d %d\n", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+        img.Alloc(w, h, 0.0f);
+        for (int i = 0; i < w * h; ++i) {
+            const int ch = std::fgetc(pipe);
+            if (ch != '0' && ch != '1') {
+                img = CFltImg();
+                break;
+            }
+            img.Data()[i] = ch == '1' ? 1.0f : 0.0f;
+        }
+    }
+    ::pclose(pipe);
+    return img;
+}
+
+}  // namespace
+
+TEST(PMCutter, HorseSilhouetteIsClosed)
+{
+    CFltImg horse = HorsePhoto();
+    if (horse.IsEmpty())
+        GTEST_SKIP() << "python3-skimage is not installed";
+    SPMSource source;
+    source.photo = &horse;
+    SPMParams p;
+    SCutterRun run = Cut(p, source);
+    EXPECT_TRUE(run.said.empty()) << std::string(run.said.begin(), run.said.end());
+    ExpectClosed(run.fig, "horse.stl");
 }

@@ -261,3 +261,58 @@ TEST(PMExtrusion, RegionThatCannotBeTriangulatedIsReported)
     ASSERT_FALSE(figures.empty());
     EXPECT_EQ(figures[0].name, "Face");
 }
+
+// A key-ring hole wider than the base fits nowhere: no hole outside the base, the message, and a
+// closed model. A hole that fits lies inside the base and clear of the relief.
+TEST(PMExtrusion, KeyRingHoleStaysInsideTheBase)
+{
+    CFltImg photo = DiscPhoto(80, 60, 20, 0, false);
+    SPMSource source;
+    source.photo = &photo;
+    struct Case {
+        int shape, clearance;
+        bool positive;
+        double hole;
+        bool fits;
+    };
+    const Case cases[] = {{0, 1, true, 130, false}, {0, 1, true, 1e6, false}, {0, 1, false, 130, false},
+                          {5, 1, true, 1e6, false}, {1, 1, true, 1e6, false}, {0, 1, true, 8, true},
+                          {0, 1, false, 8, true},   {5, 10, true, 8, true},   {5, 10, true, 90, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " clearance " << c.clearance
+                                        << (c.positive ? " positive" : " negative") << " hole " << c.hole);
+        SPMParams p;
+        p.m_extBS = c.shape;
+        p.m_extBC = c.clearance;
+        p.m_extPOS = c.positive;
+        p.m_extMX = 100;
+        p.m_extEL = 0;
+        p.m_extKH = c.hole;
+        SPMExtrusion ext;
+        std::wstring said;
+        ASSERT_TRUE(CalcExtrusion(p, source, true, &ext, Collect(&said)));
+        const double s = p.m_extMX / ext.bounds.Width();
+        std::vector<CPt2D<float>> hole;
+        DrawExtKeyH(p, ext, s, &hole, Collect(&said));
+        EXPECT_EQ(!hole.empty(), c.fits);
+        EXPECT_EQ(said.find(L"No space for the key-ring hole.") != std::wstring::npos, !c.fits);
+        if (!hole.empty()) {
+            EXPECT_EQ(PolyInPolygon(hole.data(), 36, true, ext.outline.data(), int(ext.outline.size())), 1);
+            for (const CRing2D<float>& r : ext.regions)
+                for (int k = -1; k < r.CountIRim(); ++k) {
+                    const std::vector<CPt2D<float>>& rim = k < 0 ? r.ORim() : r.IRim(k);
+                    // The relief plate of Negative mode: its outer rim is the outline.
+                    if (!c.positive && k < 0 && std::abs(Area2(rim.data(), int(rim.size()))) >=
+                                                    0.999 * std::abs(Area2(ext.outline.data(), int(ext.outline.size()))))
+                        continue;
+                    EXPECT_EQ(PolyInPolygon(hole.data(), 36, true, rim.data(), int(rim.size())), 0);
+                    EXPECT_EQ(PolyInPolygon(rim.data(), int(rim.size()), true, hole.data(), 36), 0);
+                }
+        }
+        std::vector<SPMFigure> figures;
+        ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+        ASSERT_EQ(figures.size(), 2u);   // Face and Base
+        SPMScene scene(figures);
+        EXPECT_GT(ClosedVolume(scene.tri), 0);
+    }
+}

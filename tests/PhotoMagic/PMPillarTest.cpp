@@ -311,3 +311,40 @@ TEST(PMPillar, SelfTouchingOutlineIsLeftOutAndSaid)
         EXPECT_GT(ClosedVolume(tri), 0) << name;
     }
 }
+
+// Soft waves of brightness: every bright halftone stripe is one region from the picture's top
+// row to its bottom row, so every pillar spans the picture's height and stands in the base.
+TEST(PMPillar, BrightPillarsSpanThePicture)
+{
+    const int w = 300, h = 200;
+    CFltImg photo;
+    photo.Alloc(w, h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            photo.Data()[size_t(y) * w + size_t(x)] = float(128 + 100 * std::sin(x / 40.0) * std::cos(y / 30.0));
+    SPMParams p;
+    PMRandom rng(1);
+    SPMPillars pil;
+    SPMFigure fig;
+    std::wstring said;
+    ASSERT_TRUE(DrawPillar(p, &photo, &rng, &pil, &fig, Collect(&said)));
+    EXPECT_TRUE(said.empty()) << std::string(said.begin(), said.end());
+    // Rows 0 and h - 1 of the picture lie at CH and CH + (h - 1) x PH / h in the outline.
+    const double PH = p.m_pilH - p.m_pilBH - p.m_pilCH;
+    const float top = float(p.m_pilCH), bottom = float(p.m_pilCH + (h - 1) * PH / h);
+    EXPECT_EQ(pil.numbers, std::vector<int>({1, 2, 3, 4, 5, 6}));
+    for (size_t k = 0; k < pil.outlines.size(); ++k) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const CPt2D<float>& q : pil.outlines[k]) {
+            lo = std::min(lo, q.y);
+            hi = std::max(hi, q.y);
+        }
+        EXPECT_LE(lo, top) << "pillar " << pil.numbers[k];
+        EXPECT_GE(hi, bottom) << "pillar " << pil.numbers[k];
+    }
+    // Six pillars, the base and the cap, each a closed solid.
+    const std::vector<SPMFigure> plates = SplitPlates(fig);
+    ASSERT_EQ(plates.size(), 8u);
+    for (size_t k = 0; k < plates.size(); ++k)
+        EXPECT_GT(PlateVolume(plates[k]), 0) << k;
+}

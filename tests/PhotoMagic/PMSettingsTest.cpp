@@ -140,6 +140,9 @@ TEST(PMSettings, ValidationBringsValuesIntoRange)
         {"min > max thickness", [](SPMParams* p) { p->m_puzT1 = 6; },
          [](const SPMParams& p) { return p.m_puzT1 == 2 && p.m_puzT2 == 5; }},
         {"chamfer = min", [](SPMParams* p) { p->m_puzCH = 2; }, [](const SPMParams& p) { return p.m_puzCH == 0.2; }},
+        // The tolerance field takes only values <= 0 (holes larger than what they hold).
+        {"tolerance 0.5", [](SPMParams* p) { p->m_tol = 0.5; }, [](const SPMParams& p) { return p.m_tol == 0; }},
+        {"tolerance -0.3 kept", [](SPMParams* p) { p->m_tol = -0.3; }, [](const SPMParams& p) { return p.m_tol == -0.3; }},
     };
     SPMParams defaults;
     EXPECT_TRUE(ValidatePMParams(&defaults));
@@ -149,7 +152,7 @@ TEST(PMSettings, ValidationBringsValuesIntoRange)
         c.set(&p);
         const bool changed = !ValidatePMParams(&p);
         EXPECT_TRUE(c.check(p));
-        EXPECT_EQ(changed, std::string(c.what) != "elevation 0 kept");
+        EXPECT_EQ(changed, std::string(c.what).find("kept") == std::string::npos);
         EXPECT_TRUE(ValidatePMParams(&p));   // once valid, stays so
     }
 }
