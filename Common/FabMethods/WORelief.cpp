@@ -357,6 +357,9 @@ bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefS
     model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
     auto empty = [](const CRect<int>& r) { return !(r.left < r.right && r.top < r.bottom); };
     if (empty(model->reliefRect[0]) || (!s.WO_SGLS && empty(model->reliefRect[1]))) {
+        // The document still shows what it showed before, which is no relief: the export must
+        // not write it as one.
+        model->openSolid = QOR_UI_TEXT("Failed to generate relief.");
         report.Canvas(QOR_UI_TEXT("Failed to generate relief."));
         return false;
     }
@@ -382,8 +385,12 @@ bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefS
     return true;
 }
 
-bool SaveRelief(CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
+bool SaveRelief(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)
 {
+    if (!model.openSolid.empty()) {
+        result->notes.push_back(QOR_UI_TEXT("No relief file was written: the relief could not be generated."));
+        return false;
+    }
     const std::wstring path = WideFromPath(PathFromWide(folder) / "Relief.stl");
     if (SaveSceneSTL(doc, path))
         return true;

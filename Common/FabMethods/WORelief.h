@@ -31,11 +31,12 @@ bool DrawRelief_Base(const SWOSettings& s, const SWOModel& model, CNebFile* doc,
 // canvas with the document untouched; otherwise the document is cleared (its view kept) and
 // filled by the builder the settings choose (without base for a single-sided positive relief
 // without base thickness). A failed builder leaves it empty with the message. False when
-// nothing was drawn.
+// nothing was drawn; model->openSolid then holds the message, and is cleared on success.
 bool DrawRelief(const SWOSettings& s, SWOModel* model, CNebFile* doc, SWOReliefSize* size, const SWOReport& report);
 
 // The document's scene as folder/Relief.stl; nothing is written for an empty scene (noted as a
-// failure together with any other write failure).
-bool SaveRelief(CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
+// failure together with any other write failure), nor after a preview that generated no relief
+// (model.openSolid set; a note says so).
+bool SaveRelief(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
 
 }  // namespace QOR

@@ -2,6 +2,7 @@
 // Arc and cylinder lithophane shells: a band of a circular cylinder about the vertical axis whose
 // wall follows the photo, relief outside (Ext) or inside (Int), with border, rims, end faces and
 // hangers, and the arc driver that stands an arc on its base.
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace QOR {
 class CFltImg;
 class CNebFile;
 
-// An arc angle of 350 degrees or more (in radians) is a full turn.
-inline constexpr double kLithoClosedAngle = 6.1086523819801535;
+// An arc angle of 350 degrees or more (in radians) is a full turn. Computed as the arc driver
+// converts the typed degrees, so that a typed 350 is closed and not one unit in the last place short.
+inline constexpr double kLithoClosedAngle = 350 * std::numbers::pi / 180;
 
 // Whether a revolved shell closes its own bottom: no solid base, and no light socket that fits
 // inside the bottom ring of inner radius rimIn (the revolved base's test, negated).

@@ -438,23 +438,26 @@ bool DrawSphere(const SLithoParams& p, const std::vector<CFltImg>& photos, SLith
         const double C = 2 * kSphPi * I / eta;
         const double cd = C * std::sin(eta * (T + h / 2) / I);
         const int b = static_cast<int>(w / kSphPi), e = 2 * b;
-        if (!(cd >= 1 && cd < 1e9) || static_cast<int64_t>(cd) * I > kSphMaxPixels ||
+        // A photo one pixel high without top offset has its middle row on the pole: the band
+        // has no circle to go round, and the cap is drawn plain, as for a disc under 2 pixels.
+        const bool aroundPole = cd >= 1;
+        if (!(cd < 1e9) || (aroundPole && static_cast<int64_t>(cd) * I > kSphMaxPixels) ||
             static_cast<int64_t>(e) * e > kSphMaxPixels) {
             report.Message(QOR_UI_TEXT("Insufficient memory."));
             return false;
         }
-        const int c = static_cast<int>(cd);
-        std::vector<float> band(static_cast<size_t>(c) * static_cast<size_t>(I), fill);
-        if (c < 2 * w) {
-            ImgResize(src, w, h, whole, band.data(), c, I, CRect<int>(0, T, c, T + h), 1);
-        } else {
-            const int n = c / w, g = (c % w) / n;
-            for (int i = 0; i < n; ++i)
-                ImgCopy(src, w, h, whole, band.data(), c, I, CRect<int>(i * (w + g), T, i * (w + g) + w, T + h));
-        }
-        if (e < 2) {
+        if (!aroundPole || e < 2) {
             kernel(nullptr, 0, 0);
         } else {
+            const int c = static_cast<int>(cd);
+            std::vector<float> band(static_cast<size_t>(c) * static_cast<size_t>(I), fill);
+            if (c < 2 * w) {
+                ImgResize(src, w, h, whole, band.data(), c, I, CRect<int>(0, T, c, T + h), 1);
+            } else {
+                const int n = c / w, g = (c % w) / n;
+                for (int i = 0; i < n; ++i)
+                    ImgCopy(src, w, h, whole, band.data(), c, I, CRect<int>(i * (w + g), T, i * (w + g) + w, T + h));
+            }
             std::vector<float> disc(static_cast<size_t>(e) * static_cast<size_t>(e), fill);
             ImgFan(band.data(), c, I, CRect<int>(0, 0, c, I), disc.data(), e, e, CRect<int>(0, 0, e, e), 2 * kSphPi, 0.0,
                    static_cast<double>(b), true);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
+#include <unordered_map>
 
 #include "Foundation/Binder.h"
 #include "Foundation/KDTree.h"
@@ -105,6 +107,100 @@ void PlacePicture(const CRing2D<T>& ring, const CRect<T>& bounds, const char* ra
     }
 }
 
+// The boundary of the removed faces: their sides with a kept face (or none) across, in their
+// faces' direction, chained into loops. False when a vertex starts two such sides (loops that
+// touch, which chaining cannot tell apart) or a chain does not close.
+template <class T>
+bool RemovedFaceLoops(const CMesh<T>& mesh, const std::vector<char>& removed,
+                      std::vector<std::vector<CPt3D<T>>>* loops)
+{
+    loops->clear();
+    std::vector<std::pair<uint32_t, uint32_t>> sides;
+    std::unordered_map<uint32_t, uint32_t> next;
+    for (size_t f = 0; f < removed.size(); ++f) {
+        if (!removed[f]) continue;
+        const typename CMesh<T>::SFace& face = mesh.faces[f];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t e = face.edge[k];
+            const uint32_t across = e == CMesh<T>::kNoEdge ? CMesh<T>::kNoFace : mesh.edges[e].Across(uint32_t(f));
+            if (across != CMesh<T>::kNoFace && removed[across]) continue;
+            const uint32_t from = face.vtx[k], to = face.vtx[(k + 1) % 3];
+            if (!next.emplace(from, to).second) return false;
+            sides.emplace_back(from, to);
+        }
+    }
+    // Loops start at their first side in face order, so the result does not hang on the hash.
+    for (const auto& [first, unused] : sides) {
+        if (next.find(first) == next.end()) continue;   // already on a loop
+        std::vector<CPt3D<T>> loop;
+        uint32_t v = first;
+        do {
+            const auto step = next.find(v);
+            if (step == next.end()) return false;
+            loop.push_back(mesh.vertices[v].pos);
+            v = step->second;
+            next.erase(step);
+        } while (v != first);
+        if (loop.size() < 3) return false;
+        loops->push_back(std::move(loop));
+    }
+    return !loops->empty();
+}
+
+// True when every loop passes at least one point of the region's rims.
+template <class T>
+bool LoopsFollowRims(const std::vector<std::vector<CPt3D<T>>>& loops, const CRing3D<T>& region)
+{
+    std::set<CPt3D<T>> rimPoints(region.oRim.begin(), region.oRim.end());
+    for (const std::vector<CPt3D<T>>& rim : region.iRims) rimPoints.insert(rim.begin(), rim.end());
+    for (const std::vector<CPt3D<T>>& loop : loops)
+        if (std::none_of(loop.begin(), loop.end(), [&](const CPt3D<T>& p) { return rimPoints.count(p) > 0; }))
+            return false;
+    return true;
+}
+
+// The region's rims, with every mesh vertex that lies within tol on a rim's side taken back
+// into it, in order along the side.
+template <class T>
+void RimsWithTheirSkippedPoints(const CMesh<T>& mesh, const CRing3D<T>& face, const T* R, T h0, T tol,
+                                std::vector<std::vector<CPt3D<T>>>* contours)
+{
+    contours->clear();
+    contours->push_back(face.oRim);
+    contours->insert(contours->end(), face.iRims.begin(), face.iRims.end());
+    std::vector<std::pair<CPt2D<T>, CPt3D<T>>> onPlane;
+    for (const typename CMesh<T>::SVertex& v : mesh.vertices) {
+        const CPt3D<T> t = Turn(R, v.pos, h0);
+        if (std::fabs(t.z) <= tol) onPlane.emplace_back(CPt2D<T>(t.x, t.y), v.pos);
+    }
+    for (std::vector<CPt3D<T>>& rim : *contours) {
+        std::vector<CPt3D<T>> full;
+        std::vector<std::pair<double, CPt3D<T>>> between;
+        for (size_t i = 0; i < rim.size(); ++i) {
+            const CPt3D<T>& a = rim[i];
+            const CPt3D<T>& b = rim[(i + 1) % rim.size()];
+            full.push_back(a);
+            const CPt3D<T> a3 = Turn(R, a, h0), b3 = Turn(R, b, h0);
+            const double ux = double(b3.x) - a3.x, uy = double(b3.y) - a3.y, len2 = ux * ux + uy * uy;
+            if (!(len2 > 0)) continue;
+            between.clear();
+            for (const auto& [q, p] : onPlane) {
+                if (p == a || p == b) continue;
+                const double wx = double(q.x) - a3.x, wy = double(q.y) - a3.y;
+                const double along = (ux * wx + uy * wy) / len2;
+                if (!(along > 0 && along < 1)) continue;
+                const double across = ux * wy - uy * wx;   // the distance times the side's length
+                if (across * across <= double(tol) * double(tol) * len2) between.emplace_back(along, p);
+            }
+            std::sort(between.begin(), between.end(),
+                      [](const auto& l, const auto& r) { return l.first < r.first; });
+            for (const auto& [along, p] : between)
+                if (!(full.back() == p)) full.push_back(p);
+        }
+        rim.swap(full);
+    }
+}
+
 template <class T>
 bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std::vector<CPt3D<T>>* soup)
 {
@@ -133,7 +229,9 @@ bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std
     soup->clear();
     // The coplanarity bound is the single-precision 0.999 in both precisions.
     const T third = 3, coplanar = T(0.999f);
-    for (const typename CMesh<T>::SFace& f : mesh.faces) {
+    std::vector<char> removed(mesh.faces.size(), 0);
+    for (size_t i = 0; i < mesh.faces.size(); ++i) {
+        const typename CMesh<T>::SFace& f = mesh.faces[i];
         const CPt3D<T>& a = mesh.Corner(f, 0);
         const CPt3D<T>& b = mesh.Corner(f, 1);
         const CPt3D<T>& c = mesh.Corner(f, 2);
@@ -142,7 +240,10 @@ bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std
             const CPt3D<T> sum = a + b + c;
             const CPt3D<T> centroid(sum.x / third, sum.y / third, sum.z / third);
             const CPt3D<T> t = Turn(R, centroid, h0);
-            if (std::fabs(t.z) <= tol && flat.PtIn(CPt2D<T>(t.x, t.y)) != 0) continue;
+            if (std::fabs(t.z) <= tol && flat.PtIn(CPt2D<T>(t.x, t.y)) != 0) {
+                removed[i] = 1;
+                continue;
+            }
         }
         soup->insert(soup->end(), {a, b, c});
     }
@@ -162,43 +263,14 @@ bool ImprintGeometry(const CMesh<T>& mesh, const char* raster, int w, int h, std
     // Pit squares of 0.8 cells in their cells, back into space.
     T Rinv[9];
     if (!MatInverse(R, Rinv, 3)) return false;
+    // The face around the pits is bounded by exactly the sides the kept faces leave open, so
+    // the new triangles meet them edge for edge. The region's rims are that boundary only up to
+    // the points of nearly straight runs that they skip (and a sliver on the rim that they count
+    // in while its centroid lies outside them); they stand in where the boundary does not come
+    // apart into loops, or where a loop is not the region's (a removed face apart from it).
     std::vector<std::vector<CPt3D<T>>> contours;
-    contours.push_back(face.oRim);
-    contours.insert(contours.end(), face.iRims.begin(), face.iRims.end());
-    // The region's rims skip the points of straight runs, but the faces around it may end at
-    // such points: every mesh vertex on a rim's side goes back into the rim, so the new
-    // triangles meet their neighbours edge for edge (no T-junction, no opening).
-    std::vector<std::pair<CPt2D<T>, CPt3D<T>>> onPlane;
-    for (const typename CMesh<T>::SVertex& v : mesh.vertices) {
-        const CPt3D<T> t = Turn(R, v.pos, h0);
-        if (std::fabs(t.z) <= tol) onPlane.emplace_back(CPt2D<T>(t.x, t.y), v.pos);
-    }
-    for (std::vector<CPt3D<T>>& rim : contours) {
-        std::vector<CPt3D<T>> full;
-        std::vector<std::pair<double, CPt3D<T>>> between;
-        for (size_t i = 0; i < rim.size(); ++i) {
-            const CPt3D<T>& a = rim[i];
-            const CPt3D<T>& b = rim[(i + 1) % rim.size()];
-            full.push_back(a);
-            const CPt3D<T> a3 = Turn(R, a, h0), b3 = Turn(R, b, h0);
-            const double ux = double(b3.x) - a3.x, uy = double(b3.y) - a3.y, len2 = ux * ux + uy * uy;
-            if (!(len2 > 0)) continue;
-            between.clear();
-            for (const auto& [q, p] : onPlane) {
-                if (p == a || p == b) continue;
-                const double wx = double(q.x) - a3.x, wy = double(q.y) - a3.y;
-                const double along = (ux * wx + uy * wy) / len2;
-                if (!(along > 0 && along < 1)) continue;
-                const double across = ux * wy - uy * wx;   // the distance times the side's length
-                if (across * across <= double(tol) * double(tol) * len2) between.emplace_back(along, p);
-            }
-            std::sort(between.begin(), between.end(),
-                      [](const auto& l, const auto& r) { return l.first < r.first; });
-            for (const auto& [along, p] : between)
-                if (!(full.back() == p)) full.push_back(p);
-        }
-        rim.swap(full);
-    }
+    if (!RemovedFaceLoops(mesh, removed, &contours) || !LoopsFollowRims(contours, face))
+        RimsWithTheirSkippedPoints(mesh, face, R, h0, tol, &contours);
     const size_t firstPit = contours.size();
     for (size_t i = 0; i + 3 < place.corners.size(); i += 4) {
         std::vector<CPt3D<T>> square(4);

@@ -185,6 +185,49 @@ TEST(WOModule, ExportOfABar)
     }
 }
 
+TEST(WOModule, DefaultsNumberEveryClosedPart)
+{
+    // A block three beds wide, high and deep at the default settings: dozens of modules whose
+    // planar cut faces end at corners a hair off their straight sides. Every part that is a
+    // closed solid without its number stays one with it, and every part gets its number.
+    const SWOSettings s;
+    std::vector<std::vector<float>> parts[2];
+    std::vector<std::string> names;
+    for (int numbered = 0; numbered < 2; ++numbered) {
+        SWOModel model;
+        WOModuleModel(&model, MeshFixtures::Box(0, 0, 0, 600, 400, 300));
+        QOR::Test::TempFolder dir("wexlo_module_defaults");
+        CNebFile doc;
+        SWOExportResult result;
+        const int n = SaveModule(s, &model, &doc, dir.path.wstring(), "M", numbered ? WOTextRaster(WOBlockRaster) : WOTextRaster(),
+                                 &result);
+        ASSERT_GE(n, 27);
+        EXPECT_TRUE(result.failed.empty());
+        for (const std::string& part : result.unimprinted)
+            ADD_FAILURE() << part << " has no number";
+        for (int k = 0; k < n; ++k) {
+            const std::string name = "Part_" + WOModulePadded(k + 1, WOModuleDigits(n, s.WO_STANO, true));
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL((dir.path / "M_Print" / (name + ".stl")).wstring().c_str(), &tri)) << name;
+            parts[numbered].push_back(std::move(tri));
+            if (!numbered)
+                names.push_back(name);
+        }
+    }
+    int closed = 0;
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::vector<float>& plain = parts[0][k];
+        const std::vector<float>& numbered = parts[1][k];
+        if (!scene_test::EdgesSharedTwice(plain) || !(scene_test::SignedVolume6(plain) > 0))
+            continue;
+        ++closed;
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(numbered)) << names[k];
+        EXPECT_GT(scene_test::SignedVolume6(numbered), 0) << names[k];
+        EXPECT_GT(numbered.size(), plain.size()) << names[k];
+    }
+    EXPECT_EQ(closed, int(names.size()));
+}
+
 TEST(WOModule, NoPartsWithoutABed)
 {
     SWOSettings s;

@@ -1,3 +1,4 @@
+#include "FabMethods/WOCalc.h"
 #include "FabMethods/WORelief.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
@@ -44,11 +45,11 @@ void WOReliefFixture(SWOModel* model, bool twoSided, bool negative)
 }
 
 // The preview's scene triangles, as the export writes them.
-std::vector<float> WOReliefTriangles(CNebFile* doc, const QOR::Test::TempFolder& dir)
+std::vector<float> WOReliefTriangles(const SWOModel& model, CNebFile* doc, const QOR::Test::TempFolder& dir)
 {
     SWOExportResult result;
     std::vector<float> tri;
-    if (SaveRelief(doc, dir.path.wstring(), &result))
+    if (SaveRelief(model, doc, dir.path.wstring(), &result))
         ReadSTL(dir.WPath("Relief.stl").c_str(), &tri);
     return tri;
 }
@@ -75,7 +76,7 @@ TEST(WORelief, BuilderChoice)
         ASSERT_TRUE(DrawRelief(s, &model, &doc, &size, {})) << c.single << c.positive << c.baseT;
         ASSERT_EQ(doc.NebCount(), 1);
         // The relief without base begins at 0.01 T; every other relief at or under the floor.
-        const std::vector<float> tri = WOReliefTriangles(&doc, dir);
+        const std::vector<float> tri = WOReliefTriangles(model, &doc, dir);
         float lo = 1e9f;
         for (size_t k = 0; k < tri.size(); k += 3)
             lo = std::min(lo, tri[k]);
@@ -103,7 +104,7 @@ TEST(WORelief, WithoutBaseIsTheFieldAboveOnePercent)
         ASSERT_TRUE(DrawRelief(s, &model, &doc, &size, {}));
         const int depth = rdir == 4 ? 2 : 0;
         EXPECT_EQ(size.text[depth], "9.9") << rdir;
-        const std::vector<float> tri = WOReliefTriangles(&doc, dir);
+        const std::vector<float> tri = WOReliefTriangles(model, &doc, dir);
         ASSERT_FALSE(tri.empty());
         EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
         // Depth range (the file is in model coordinates).
@@ -155,7 +156,7 @@ TEST(WORelief, WithBaseEveryShapeIsClosed)
             CNebFile doc;
             SWOReliefSize size;
             ASSERT_TRUE(DrawRelief(s, &model, &doc, &size, {})) << shape << " " << variant;
-            const std::vector<float> tri = WOReliefTriangles(&doc, dir);
+            const std::vector<float> tri = WOReliefTriangles(model, &doc, dir);
             EXPECT_TRUE(scene_test::EdgesSharedTwice(tri)) << shape << " " << variant;
             EXPECT_GT(std::fabs(scene_test::SignedVolume6(tri)), 0);
             if (shape == 1 && variant == 0 && QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
@@ -232,8 +233,49 @@ TEST(WORelief, EmptyMapIsRefused)
             EXPECT_EQ(doc.NebCount(), 0);
             QOR::Test::TempFolder dir("wexlo_relief");
             SWOExportResult result;
-            EXPECT_FALSE(SaveRelief(&doc, dir.path.wstring(), &result));
+            EXPECT_FALSE(SaveRelief(bad, &doc, dir.path.wstring(), &result));
             EXPECT_FALSE(fs::exists(dir.Path("Relief.stl")));
         }
+    }
+}
+
+TEST(WORelief, ExportAfterARefusedPreviewWritesNoRelief)
+{
+    // A flat model seen along +X has no extent across the view: the maps are refused, the preview
+    // with them, and the window still shows the model. The export must not pass that off as the
+    // relief; it writes no file and says why. A good preview afterwards exports again.
+    for (double baseT : {0.0, 5.0}) {
+        SCOPED_TRACE(baseT);
+        SWOSettings s;
+        s.WO_BASE_T = baseT;
+        SWOModel model;
+        const std::vector<float> sheet = MeshFixtures::Sheet(20, true);   // in the plane y = 0
+        CMesh<float> mesh(sheet.data(), int(sheet.size()));
+        model.TakeMesh(&mesh);
+        CNebFile doc;
+        ASSERT_TRUE(doc.ReadMesh(model.mesh, 1, false, false));
+        std::vector<std::string> boxes;
+        SWOReport report;
+        report.box = [&boxes](const std::string& t) { boxes.push_back(t); };
+        EXPECT_FALSE(CalcReliefODmap(s, &model, report));
+        ASSERT_EQ(boxes, std::vector<std::string>{"The model has no extent across the relief direction."});
+        SWOReliefSize size;
+        EXPECT_FALSE(DrawRelief(s, &model, &doc, &size, report));
+        QOR::Test::TempFolder dir("wexlo_relief");
+        SWOExportResult result;
+        EXPECT_FALSE(SaveRelief(model, &doc, dir.path.wstring(), &result));
+        EXPECT_FALSE(fs::exists(dir.Path("Relief.stl")));
+        EXPECT_EQ(result.notes, std::vector<std::string>{"No relief file was written: the relief could not be generated."});
+        EXPECT_TRUE(result.failed.empty());
+
+        WOReliefFixture(&model, false, false);
+        ASSERT_TRUE(DrawRelief(s, &model, &doc, &size, report));
+        SWOExportResult again;
+        EXPECT_TRUE(SaveRelief(model, &doc, dir.path.wstring(), &again));
+        EXPECT_TRUE(again.notes.empty());
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(dir.WPath("Relief.stl").c_str(), &tri));
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
+        EXPECT_GT(scene_test::SignedVolume6(tri), 0);
     }
 }

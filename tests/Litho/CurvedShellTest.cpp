@@ -11,6 +11,7 @@
 #include "Litho/ArcShell.h"
 #include "Litho/Cone.h"
 #include "Litho/FlatShell.h"
+#include "Litho/Hanger.h"
 #include "Litho/Revolved.h"
 #include "Litho/Vase.h"
 #include "LithoTestUtil.h"
@@ -194,6 +195,37 @@ TEST(CurvedShell, ClosedArcs)
         ASSERT_TRUE(DrawArc(p, c.photo ? photos : std::vector<CFltImg>{}, nullptr, &b, report));
         EXPECT_TRUE(messages.empty()) << messages[0];
         ExpectClosedModel(&b, c.what);
+    }
+}
+
+TEST(CurvedShell, TypedAngleOf350IsClosed)
+{
+    // The angle the user types decides: 350 degrees and more make the full turn (its plain band
+    // repeats the first pair, 37 pairs) with three hangers; anything less an open arc with one.
+    SLithoBuffers lone;
+    DrawHanger(CPt2D<float>(0, 0), 0, 10, 1, 5, 10, &lone);
+    const size_t perHanger = lone.starts.size();
+    ASSERT_GT(perHanger, 0u);
+    struct Case { double angle; bool ext; bool closed; };
+    const Case cases[] = {{349.9, true, false}, {350, true, true}, {350, false, true}, {355, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << (c.ext ? " Ext" : " Int"));
+        size_t prims[2] = {0, 0};
+        for (bool hanger : {false, true}) {
+            SLithoParams p;
+            p.m_shape = LPArc;
+            p.m_arcAngle = c.angle;
+            p.m_exterior = c.ext;
+            p.m_modelZ = 100;   // without a photo the radius is the height over the angle
+            p.m_hanger = hanger;
+            SLithoBuffers b;
+            const SLithoReport report{[](const std::string&) {}, {}};
+            ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, report));
+            prims[hanger] = b.starts.size();
+            EXPECT_EQ(FloatToIndex(b.starts[1]) - FloatToIndex(b.starts[0]), 6 * (c.closed ? 37 : 36));
+            ExpectClosedModel(&b, hanger ? "with hangers" : "without hangers");
+        }
+        EXPECT_EQ(prims[1] - prims[0], (c.closed ? 3 : 1) * perHanger);
     }
 }
 

@@ -109,3 +109,33 @@ TEST(SphereLitho, ThicknessFromTheCentre)
         }
     }
 }
+
+TEST(SphereLitho, PhotoOneRowHighAtThePoleIsPlain)
+{
+    // Fanned from its top or bottom without top offset, a photo one pixel high has its middle row
+    // on the pole: nothing to wrap round, so the cap is the plain one, drawn without complaint.
+    struct Case { int w; int align; bool ext; };
+    const Case cases[] = {{1, 0, true}, {300, 0, true}, {300, 0, false}, {300, 2, true}, {1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x 1, align " << c.align << (c.ext ? " Ext" : " Int"));
+        SLithoParams p;
+        p.m_shape = LPSphere;
+        p.m_modelDiameter = 30;
+        p.m_resolution = 0.6;
+        p.m_align = c.align;
+        p.m_exterior = c.ext;
+        p.m_bottomOffset = 1;
+        std::vector<std::string> messages;
+        const SLithoReport report{[&](const std::string& m) { messages.push_back(m); }, {}};
+        SLithoSphereState state, plainState;
+        SLithoBuffers b, plain;
+        ASSERT_TRUE(DrawSphere(p, {Photo(c.w, 1, [](int x, int) { return float(x % 7); })}, &state, &b, report));
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        ASSERT_TRUE(DrawSphere(p, {}, &plainState, &plain, report));
+        EXPECT_EQ(b.vertices, plain.vertices);
+        EXPECT_EQ(b.starts, plain.starts);
+        CNebFile doc;
+        ASSERT_TRUE(AddObject(&doc, &b, "LP_Model", true));
+        litho_test::ExpectClosedSolid(&doc, "one row");
+    }
+}

@@ -9,6 +9,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/TriMesh.h"
 #include "MeshImage/Imprint.h"
+#include "Scene/MeshCheck.h"
 
 using namespace QOR;
 using Pt = CPt3D<float>;
@@ -364,4 +365,48 @@ TEST(Imprint, FaceBoundaryKeepsTheVerticesItsNeighboursUse)
     EXPECT_TRUE(Closed(slab));
     EXPECT_EQ(Inside(slab, CCube<float>(0, 0, 0, W, H, Z)).size(), 3u);
     EXPECT_NEAR(std::fabs(slab.Volume()), W * H * Z, W * H * Z * 0.01);
+}
+
+TEST(Imprint, FaceBoundaryKeepsNearlyStraightCornersItsNeighboursUse)
+{
+    // As above, but the corners where the side quads meet lie a little off the straight side
+    // (inward or outward of the slab): far more than a millionth of the slab off it, yet a turn
+    // well under the 0.1 degree that face export passes over. The plane cuts of the module
+    // export leave such corners; the imprinted face must still end where its neighbours do.
+    auto quad = [](std::vector<float>* t, Pt a, Pt b, Pt c, Pt d) {
+        for (const Pt& p : {a, b, c, a, c, d}) t->insert(t->end(), {p.x, p.y, p.z});
+    };
+    const float W = 40, H = 20, Z = 2;
+    for (float off : {0.005f, -0.005f}) {
+        SCOPED_TRACE(off);
+        std::vector<float> t;
+        for (float z : {0.0f, Z}) {
+            const Pt a(0, 0, z), m(15, off, z), b(W, 0, z), c(W, H, z), n(25, H - off, z), d(0, H, z);
+            if (z > 0) {
+                quad(&t, a, m, n, d);
+                quad(&t, m, b, c, n);
+            } else {
+                quad(&t, a, d, n, m);
+                quad(&t, m, n, c, b);
+            }
+        }
+        quad(&t, Pt(0, 0, 0), Pt(15, off, 0), Pt(15, off, Z), Pt(0, 0, Z));
+        quad(&t, Pt(15, off, 0), Pt(W, 0, 0), Pt(W, 0, Z), Pt(15, off, Z));
+        quad(&t, Pt(W, H, 0), Pt(25, H - off, 0), Pt(25, H - off, Z), Pt(W, H, Z));
+        quad(&t, Pt(25, H - off, 0), Pt(0, H, 0), Pt(0, H, Z), Pt(25, H - off, Z));
+        quad(&t, Pt(0, 0, 0), Pt(0, 0, Z), Pt(0, H, Z), Pt(0, H, 0));
+        quad(&t, Pt(W, 0, 0), Pt(W, H, 0), Pt(W, H, Z), Pt(W, 0, Z));
+        ASSERT_TRUE(scene_test::EdgesSharedTwice(t));
+        const double before = scene_test::SignedVolume6(t) / 6;
+        CMesh<float> slab = Build(t);
+        const char raster[3] = {1, 1, 1};
+        ASSERT_TRUE(Imprint(&slab, raster, 3, 1));
+        std::vector<float> after;
+        slab.GetCoord(&after, nullptr);
+        EXPECT_TRUE(scene_test::EdgesSharedTwice(after));
+        EXPECT_EQ(Inside(slab, CCube<float>(0, std::max(0.0f, off), 0, W, H - std::max(0.0f, off), Z)).size(), 3u);
+        // Three pits, each a small share of the slab, are taken out of it.
+        EXPECT_GT(scene_test::SignedVolume6(after) / 6, 0.9 * before);
+        EXPECT_LT(scene_test::SignedVolume6(after) / 6, before);
+    }
 }

@@ -145,7 +145,7 @@ void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::ws
         ExportSheetMethod(*s, model, folder, title, hooks.progress, &result);
         out->sheets = true;
         break;
-    case WO_Relief: SaveRelief(doc, folder, &result); break;
+    case WO_Relief: SaveRelief(*model, doc, folder, &result); break;
     case WO_Module: SaveModule(*s, model, doc, folder, title, hooks.raster, &result); break;
     case WO_Spin: SaveSpin(*model, doc, folder, &result); break;
     case WO_Spring: SaveSpring(*model, doc, folder, &result); break;
