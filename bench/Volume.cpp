@@ -104,7 +104,38 @@ const std::vector<unsigned char>& Waves256()
     return vol;
 }
 
-const std::vector<unsigned char>& Volume256(int which) { return which == 0 ? Balls256() : Waves256(); }
+// Dense blobs: uniform noise under a 7^3 box mean, the 60th percentile of the means moved to the
+// level 128, so that 40% of the voxels lie above 127 in tangled blobs a few voxels across: one
+// object spanning the volume, tens of thousands of small ones, and runs a few voxels long.
+const std::vector<unsigned char>& Blobs256()
+{
+    static const std::vector<unsigned char> vol = [] {
+        const size_t n = size_t(kSmall) * kSmall * kSmall;
+        std::vector<unsigned char> noise(n), mean(n);
+        std::mt19937 rng(19);
+        for (unsigned char& c : noise)
+            c = (unsigned char)(rng() >> 24);
+        const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+        ImgFltMean3D(noise.data(), kSmall, kSmall, kSmall, all, mean.data(), kSmall, kSmall, kSmall, all, 7, 7, 7);
+        std::vector<size_t> histogram(256, 0);
+        for (unsigned char c : mean)
+            ++histogram[c];
+        // The lowest level with at most 40% of the means at or above it.
+        int level = 255;
+        for (size_t above = histogram[255]; level > 0 && above + histogram[size_t(level - 1)] <= n * 2 / 5;)
+            above += histogram[size_t(--level)];
+        for (unsigned char& c : mean)
+            c = (unsigned char)std::clamp(128 + 8 * (int(c) - level), 0, 255);
+        WriteForReference(mean, "blobs256.raw");
+        return mean;
+    }();
+    return vol;
+}
+
+const std::vector<unsigned char>& Volume256(int which)
+{
+    return which == 0 ? Balls256() : which == 1 ? Waves256() : Blobs256();
+}
 
 // ---- Filters -------------------------------------------------------------------------------
 
@@ -231,10 +262,12 @@ void Labeling256(benchmark::State& state)
     SetMaxThreads(0);
     state.counters["labels"] = labels;
 }
+// plain 1: the plain form the fast one is checked against; data 0: the balls, 1: the waves, 2: the
+// dense blobs.
 BENCHMARK(Labeling256)
     ->ArgNames({"c", "threads", "plain", "data"})
-    ->ArgsProduct({{0, 1}, {1, 8}, {0}, {0, 1}})
-    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 8}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,6 +77,41 @@ TEST(VolumeFastPath, IsoSurfaceOfEveryVoxelType)
     IsoSurfaceAgainstReference<long>(4, -100000, 100000);
 }
 
+namespace {
+
+// One labelling of vol against the voxel scan in every dispatch and thread mode: random source
+// and destination regions, the given connectivity and size limits, labels, counts and boxes.
+void LabelingModesAgainstVoxelScan(const std::vector<unsigned char>& vol, int w, int h, int d, std::mt19937& rng,
+                                   unsigned char threshold, int c, int minSize, int maxSize)
+{
+    auto uniform = [&](int a, int b) { return a + int(rng() % unsigned(b - a + 1)); };
+    const CCube<int> region(uniform(-2, 5), uniform(-2, 2), uniform(-2, 2), w - uniform(-2, 5), h - uniform(-2, 2),
+                            d - uniform(-2, 2));
+    const int dw = std::max(1, w + uniform(-3, 4)), dh = h + uniform(0, 3), dd = d + uniform(0, 3);
+    const CCube<int> dregion(uniform(0, 3), uniform(0, 2), uniform(0, 2), dw, dh, dd);
+    const auto pred = bind2nd(std::greater<unsigned char>(), threshold);
+    std::vector<unsigned short> want(size_t(dw) * size_t(dh) * size_t(dd), 9999), got;
+    std::vector<CCube<int>> wantCubes, gotCubes;
+    std::vector<int> wantCounts, gotCounts;
+    const int n = ImgLabeling3DReference(vol.data(), w, h, d, region, want.data(), dw, dh, dd, dregion, pred, c,
+                                         minSize, maxSize, &wantCubes, &wantCounts);
+    for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+        SCOPED_TRACE(testing::Message() << "baseline " << m.baseline << ", threads " << m.threads);
+        Testing::FastPathModeGuard guard(m);
+        got.assign(want.size(), 9999);
+        ASSERT_EQ(ImgLabeling3D(vol.data(), w, h, d, region, got.data(), dw, dh, dd, dregion, pred, c, minSize,
+                                maxSize, &gotCubes, &gotCounts),
+                  n);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(gotCounts, wantCounts);
+        ASSERT_EQ(gotCubes.size(), wantCubes.size());
+        for (size_t k = 0; k < gotCubes.size(); ++k)
+            EXPECT_TRUE(gotCubes[k] == wantCubes[k]) << k;
+    }
+}
+
+}  // namespace
+
 // Random masks of several densities (noise, blobs), widths across the 64-voxel words, random
 // source and destination regions, every connectivity, size limits.
 TEST(VolumeFastPath, LabelingAgainstTheVoxelScan)
@@ -88,29 +123,27 @@ TEST(VolumeFastPath, LabelingAgainstTheVoxelScan)
         const int w = uniform(1, 140), h = uniform(1, 12), d = uniform(1, 14);
         const auto vol = FastPathVolume<unsigned char>(w, h, d, rng, 0, 255, trial % 3 == 0);
         const unsigned char threshold = (unsigned char)uniform(60, 200);
-        const CCube<int> region(uniform(-2, 5), uniform(-2, 2), uniform(-2, 2), w - uniform(-2, 5), h - uniform(-2, 2),
-                                d - uniform(-2, 2));
-        const int dw = std::max(1, w + uniform(-3, 4)), dh = h + uniform(0, 3), dd = d + uniform(0, 3);
-        const CCube<int> dregion(uniform(0, 3), uniform(0, 2), uniform(0, 2), dw, dh, dd);
-        const int c = uniform(-1, 3);
-        const int minSize = trial % 4 == 1 ? 3 : 0, maxSize = trial % 4 == 2 ? 40 : 0;
-        const auto pred = bind2nd(std::greater<unsigned char>(), threshold);
-        std::vector<unsigned short> want(size_t(dw) * size_t(dh) * size_t(dd), 9999), got;
-        std::vector<CCube<int>> wantCubes, gotCubes;
-        std::vector<int> wantCounts, gotCounts;
-        const int n = ImgLabeling3DReference(vol.data(), w, h, d, region, want.data(), dw, dh, dd, dregion, pred, c,
-                                             minSize, maxSize, &wantCubes, &wantCounts);
-        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
-            Testing::FastPathModeGuard guard(m);
-            got.assign(want.size(), 9999);
-            ASSERT_EQ(ImgLabeling3D(vol.data(), w, h, d, region, got.data(), dw, dh, dd, dregion, pred, c, minSize,
-                                    maxSize, &gotCubes, &gotCounts),
-                      n);
-            EXPECT_EQ(got, want);
-            EXPECT_EQ(gotCounts, wantCounts);
-            ASSERT_EQ(gotCubes.size(), wantCubes.size());
-            for (size_t k = 0; k < gotCubes.size(); ++k)
-                EXPECT_TRUE(gotCubes[k] == wantCubes[k]) << k;
-        }
+        LabelingModesAgainstVoxelScan(vol, w, h, d, rng, threshold, uniform(-1, 3), trial % 4 == 1 ? 3 : 0,
+                                      trial % 4 == 2 ? 40 : 0);
     }
+}
+
+// Voxel noise: runs of a voxel or two with gaps of one between, so that runs of neighbouring
+// rows often meet only at a corner or across a one-voxel gap, in slabs thin enough for every
+// thread count to cut them. Per case the share of passing voxels (percent) and the connectivity.
+TEST(VolumeFastPath, LabelingOfNoiseAgainstTheVoxelScan)
+{
+    struct Case { int percent; int c; };
+    const Case cases[] = {{20, 0}, {50, 0}, {75, 0}, {30, 1}, {50, 1}, {75, 1}, {50, -1}, {50, 2}};
+    std::mt19937 rng(78);
+    auto uniform = [&](int a, int b) { return a + int(rng() % unsigned(b - a + 1)); };
+    for (const Case& k : cases)
+        for (int trial = 0; trial < 6; ++trial) {
+            SCOPED_TRACE(testing::Message() << k.percent << "% passing, connectivity " << k.c << ", trial " << trial);
+            const int w = uniform(1, 200), h = uniform(1, 9), d = uniform(1, 17);
+            std::vector<unsigned char> vol(size_t(w) * size_t(h) * size_t(d));
+            for (unsigned char& v : vol)
+                v = int(rng() % 100) < k.percent ? 200 : 10;
+            LabelingModesAgainstVoxelScan(vol, w, h, d, rng, 100, k.c, trial % 3 == 1 ? 2 : 0, trial % 3 == 2 ? 6 : 0);
+        }
 }
