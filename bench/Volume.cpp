@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "Volume/Volume.h"
 #include "Volume/VolumeReference.h"
 
@@ -272,7 +273,7 @@ BENCHMARK(Labeling256)
     ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-// scipy's time for the labelling of the same volume, by bench/reference_scipy.py (median of its
+// scipy's time for the labelling of the same volume, by bench/reference_numpy.py (median of its
 // repetitions, in seconds); 0 when python3 with scipy is not there.
 double ScipyLabelSeconds(const std::vector<unsigned char>& volume, int connectivity, int repetitions)
 {
@@ -281,16 +282,9 @@ double ScipyLabelSeconds(const std::vector<unsigned char>& volume, int connectiv
         std::fwrite(volume.data(), 1, volume.size(), f);
         std::fclose(f);
     }
-    const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string command = std::string(python) + " '" WEXLO_BENCH_DIR "/reference_scipy.py' label '" +
-                                data.string() + "' " + std::to_string(kSmall) + " " + std::to_string(connectivity) +
-                                " " + std::to_string(repetitions) + " 2>/dev/null";
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1)
-            seconds = 0;
-        pclose(pipe);
-    }
+    const double seconds = bench_support::PythonReferenceSeconds(
+        WEXLO_BENCH_DIR "/reference_numpy.py", "label '" + data.string() + "' " + std::to_string(kSmall) + " " +
+                                                   std::to_string(connectivity) + " " + std::to_string(repetitions));
     std::filesystem::remove(data);
     return seconds;
 }
