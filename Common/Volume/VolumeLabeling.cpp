@@ -534,8 +534,9 @@ bool CSCon::IsContact(const CSCon& other, int reach) const
 
 namespace {
 
-// The labelling; reference = true evaluates the predicate voxel by voxel as it scans (the plain
-// form), false takes the rows as bits first.
+// The labelling by runs and slice sets; reference = true evaluates the predicate voxel by voxel
+// as it scans (the plain form), false takes the rows as bits first and, for face and full
+// connectivity, hands them to the run forest.
 template <class S, class P>
 int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
                int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,

@@ -15,7 +15,8 @@ template <class T>
 int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
                            std::vector<float>* triangles);
 
-// ImgLabeling3D evaluating the predicate voxel by voxel as it scans the rows. Instances:
+// ImgLabeling3D by runs and slice sets (2D components joined slice to slice), evaluating the
+// predicate voxel by voxel as it scans the rows. Instances:
 // unsigned char with greater, long with greater_equal.
 template <class S, class P>
 int ImgLabeling3DReference(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw,
