@@ -405,8 +405,9 @@ bool LabelByForest(const CCube<int>& R, const SBoxPair& pair, const std::vector<
         s.before.resize(s.bits.size());
         return s;
     };
+    // About two slabs a thread: each slab more is one more slice joined on this thread alone.
     std::vector<unsigned char> slabStart(size_t(slices), 0);
-    ForEachRowBand(slices, 2, [&](int first, int last) {
+    ForEachRowBand(slices, std::max(2, slices / (2 * MaxThreads())), [&](int first, int last) {
         SLabelSliceStarts starts[2] = {sliceStarts(), sliceStarts()};
         slabStart[size_t(first)] = 1;
         slab(first, last, false, starts);
