@@ -1,5 +1,6 @@
 #pragma once
-// Pieces several benchmark programs share: a closed torus soup, and the peak memory of work done
+// Pieces several benchmark programs share: a closed torus soup, the time of a Python reference,
+// and the peak memory of work done
 // in a fresh process (the program started again with a hidden option), which reports its peak
 // resident set through a pipe. The peak is the address space's high-water mark (VmHWM):
 // getrusage's ru_maxrss would also carry the parent's peak across the spawn.
@@ -116,6 +117,22 @@ inline long PeakOfChild(std::vector<std::string> args, int* count)
     }
     close(fds[0]);
     return peak;
+}
+
+// The seconds a reference script (bench/reference_numpy.py) reports for one run of a kernel's
+// counterpart, started with the arguments given after the script's path; 0 when python3 with the
+// reference library is not there.
+inline double PythonReferenceSeconds(const std::string& script, const std::string& arguments)
+{
+    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const std::string command = std::string(python) + " '" + script + "' " + arguments + " 2>/dev/null";
+    double seconds = 0;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1)
+            seconds = 0;
+        pclose(pipe);
+    }
+    return seconds;
 }
 
 }  // namespace bench_support

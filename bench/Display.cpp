@@ -1,4 +1,5 @@
 // Display image: colour mapping of a 4096^2 float image, filtered back projection and face detection.
+#include "BenchSupport.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
@@ -135,16 +136,9 @@ double NumpySeconds(const char* kernel, const std::vector<float>& img, int w, in
         std::ofstream out(data, std::ios::binary);
         out.write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size() * sizeof(float)));
     }
-    const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string command = std::string(python) + " '" WEXLO_BENCH_DIR "/reference_numpy.py' " + kernel + " '" +
-                                data.string() + "' " + std::to_string(w) + " " + std::to_string(h) + " " +
-                                std::to_string(repetitions) + " 2>/dev/null";
-    double seconds = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1)
-            seconds = 0;
-        pclose(pipe);
-    }
+    const double seconds = bench_support::PythonReferenceSeconds(
+        WEXLO_BENCH_DIR "/reference_numpy.py", std::string(kernel) + " '" + data.string() + "' " + std::to_string(w) +
+                                                   " " + std::to_string(h) + " " + std::to_string(repetitions));
     std::filesystem::remove(data);
     return seconds;
 }

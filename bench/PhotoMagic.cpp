@@ -14,6 +14,7 @@
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Parallel.h"
 #include "Neb/PhotoMagic/PMPanelModel.h"
 #include "Scene/Axis.h"
 #include "PhotoMagic/PMBalloon.h"
@@ -92,9 +93,11 @@ void BM_Cutter2000(benchmark::State& state)
 }
 BENCHMARK(BM_Cutter2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Two 640 x 480 photos whose objects fill most of the frame: an ellipse and a rounded cross.
+// Two 640 x 480 photos whose objects fill most of the frame: an ellipse and a rounded cross: the
+// whole photo morph (surface, welding, simplification to a tenth). Arg: threads.
 void BM_Morph640(benchmark::State& state)
 {
+    SetMaxThreads(int(state.range(0)));
     CFltImg a, b;
     a.Alloc(640, 480, 0.0f);
     b.Alloc(640, 480, 0.0f);
@@ -114,10 +117,11 @@ void BM_Morph640(benchmark::State& state)
         triangles = morph.soup.size() / 9;
         benchmark::DoNotOptimize(morph.soup.data());
     }
+    SetMaxThreads(0);
     state.counters["triangles"] = double(triangles);
     state.counters["peak_MB"] = bench_support::PeakMiB();
 }
-BENCHMARK(BM_Morph640)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Morph640)->ArgNames({"threads"})->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A 1000 x 1000 photo cut into 10 x 10 pieces at its full size, with the preview figures.
 void BM_Puzzle1000(benchmark::State& state)

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "Volume/Volume.h"
 #include "Volume/VolumeReference.h"
 
@@ -6,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -104,7 +107,38 @@ const std::vector<unsigned char>& Waves256()
     return vol;
 }
 
-const std::vector<unsigned char>& Volume256(int which) { return which == 0 ? Balls256() : Waves256(); }
+// Dense blobs: uniform noise under a 7^3 box mean, the 60th percentile of the means moved to the
+// level 128, so that 40% of the voxels lie above 127 in tangled blobs a few voxels across: one
+// object spanning the volume, tens of thousands of small ones, and runs a few voxels long.
+const std::vector<unsigned char>& Blobs256()
+{
+    static const std::vector<unsigned char> vol = [] {
+        const size_t n = size_t(kSmall) * kSmall * kSmall;
+        std::vector<unsigned char> noise(n), mean(n);
+        std::mt19937 rng(19);
+        for (unsigned char& c : noise)
+            c = (unsigned char)(rng() >> 24);
+        const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+        ImgFltMean3D(noise.data(), kSmall, kSmall, kSmall, all, mean.data(), kSmall, kSmall, kSmall, all, 7, 7, 7);
+        std::vector<size_t> histogram(256, 0);
+        for (unsigned char c : mean)
+            ++histogram[c];
+        // The lowest level with at most 40% of the means at or above it.
+        int level = 255;
+        for (size_t above = histogram[255]; level > 0 && above + histogram[size_t(level - 1)] <= n * 2 / 5;)
+            above += histogram[size_t(--level)];
+        for (unsigned char& c : mean)
+            c = (unsigned char)std::clamp(128 + 8 * (int(c) - level), 0, 255);
+        WriteForReference(mean, "blobs256.raw");
+        return mean;
+    }();
+    return vol;
+}
+
+const std::vector<unsigned char>& Volume256(int which)
+{
+    return which == 0 ? Balls256() : which == 1 ? Waves256() : Blobs256();
+}
 
 // ---- Filters -------------------------------------------------------------------------------
 
@@ -231,10 +265,101 @@ void Labeling256(benchmark::State& state)
     SetMaxThreads(0);
     state.counters["labels"] = labels;
 }
+// plain 1: the plain form the fast one is checked against; data 0: the balls, 1: the waves, 2: the
+// dense blobs.
 BENCHMARK(Labeling256)
     ->ArgNames({"c", "threads", "plain", "data"})
-    ->ArgsProduct({{0, 1}, {1, 8}, {0}, {0, 1}})
-    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 8}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// scipy's time for the labelling of the same volume, by bench/reference_numpy.py (median of its
+// repetitions, in seconds); 0 when python3 with scipy is not there.
+double ScipyLabelSeconds(const std::vector<unsigned char>& volume, int connectivity, int repetitions)
+{
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "wexlo_bench_scipy.raw";
+    if (FILE* f = std::fopen(data.string().c_str(), "wb")) {
+        std::fwrite(volume.data(), 1, volume.size(), f);
+        std::fclose(f);
+    }
+    const double seconds = bench_support::PythonReferenceSeconds(
+        WEXLO_BENCH_DIR "/reference_numpy.py", "label '" + data.string() + "' " + std::to_string(kSmall) + " " +
+                                                   std::to_string(connectivity) + " " + std::to_string(repetitions));
+    std::filesystem::remove(data);
+    return seconds;
+}
+
+// Labeling256 beside scipy.ndimage.label on the same volume (its mask made beforehand; one
+// thread). Counters: ours_ms (median), ref_ms (0 without scipy) and ratio, ours over scipy's.
+void RefLabeling256(benchmark::State& state)
+{
+    const std::vector<unsigned char>& src = Volume256(int(state.range(2)));
+    std::vector<unsigned short> dst(src.size());
+    const CCube<int> all(0, 0, 0, kSmall, kSmall, kSmall);
+    const int c = int(state.range(0));
+    SetMaxThreads(int(state.range(1)));
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int labels = ImgLabeling3D(src.data(), kSmall, kSmall, kSmall, all, dst.data(), kSmall, kSmall, kSmall,
+                                         all, bind2nd(std::greater<unsigned char>(), 127), c, 0, 0, nullptr, nullptr);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(t);
+        times.push_back(t);
+        benchmark::DoNotOptimize(labels);
+    }
+    SetMaxThreads(0);
+    std::sort(times.begin(), times.end());
+    const double ours = times[times.size() / 2];
+    const double reference = ScipyLabelSeconds(src, c, 7);
+    state.counters["ours_ms"] = 1e3 * ours;
+    state.counters["ref_ms"] = 1e3 * reference;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+BENCHMARK(RefLabeling256)
+    ->ArgNames({"c", "threads", "data"})
+    ->ArgsProduct({{0, 1}, {1, 8}, {0, 1, 2}})
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- Morphing ------------------------------------------------------------------------------
+
+// The photo morph's surface (ImgMorphing, mesh form) of two 640 x 480 photos whose objects fill
+// most of the frame, an ellipse and a rounded cross, at the photo morph's sampling gap 6 and
+// window 3: a padded block of 618 x 618 x 468 voxels sampled to 103 x 103 x 78.
+// plain 1: the plain form that carves the whole block. Arg: threads.
+void Morphing640(benchmark::State& state)
+{
+    std::vector<float> a(640 * 480), b(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            a[size_t(y) * 640 + size_t(x)] = std::hypot((x - 320) / 300.0, (y - 240) / 225.0) < 1 ? 1.0f : 0.0f;
+            const bool cross =
+                (std::abs(x - 320) < 120 && y > 10 && y < 470) || (std::abs(y - 240) < 90 && x > 10 && x < 630);
+            b[size_t(y) * 640 + size_t(x)] = cross ? 1.0f : 0.0f;
+        }
+    const CRect<int> all(0, 0, 640, 480);
+    std::vector<float> triangles;
+    SetMaxThreads(int(state.range(0)));
+    for (auto _ : state) {
+        const bool made = state.range(1) != 0
+                              ? ImgMorphingReference<float>(a.data(), 640, 480, all, b.data(), 640, 480, all, true, 6,
+                                                            3, &triangles)
+                              : ImgMorphing<float>(a.data(), 640, 480, all, b.data(), 640, 480, all, true, 6, 3,
+                                                   &triangles);
+        if (!made)
+            state.SkipWithError("no morph");
+        benchmark::DoNotOptimize(triangles.data());
+    }
+    SetMaxThreads(0);
+    state.counters["triangles"] = double(triangles.size() / 9);
+}
+BENCHMARK(Morphing640)
+    ->ArgNames({"threads", "plain"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,7 @@
     mkdir -p /tmp/vol && WEXLO_BENCH_VOLUME_DIR=/tmp/vol build/rel/bench/bench_Volume --benchmark_filter=256
     taskset -c 2 /usr/bin/python3 bench/volume_reference.py /tmp/vol
 
-Prints, per volume (data 0: balls256.raw, data 1: waves256.raw), the medians of several runs
+Prints, per volume (data 0: balls256.raw, data 1: waves256.raw, data 2: blobs256.raw), the medians of several runs
 (wall and processor time, ms; on a busy machine compare the processor times with the CPU column
 of bench_Volume's one-thread rows) of scikit-image's marching cubes at level 127.5 (the voxels at
 or above 128 inside, as ours at level 128) and of scipy.ndimage.label of the voxels above 127
@@ -35,7 +35,7 @@ def median_ms(fn, runs):
 
 def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    for data, name in enumerate(("balls256.raw", "waves256.raw")):
+    for data, name in enumerate(("balls256.raw", "waves256.raw", "blobs256.raw")):
         vol = np.fromfile(f"{sys.argv[1]}/{name}", dtype=np.uint8).reshape(SIDE, SIDE, SIDE)  # z, y, x
         ms, (_, faces, _, _) = median_ms(lambda: measure.marching_cubes(vol, level=127.5), runs)
         print(f"data {data} marching_cubes  {ms[0]:9.1f} ms (cpu {ms[1]:9.1f} ms)  triangles {len(faces)}")

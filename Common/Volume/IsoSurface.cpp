@@ -701,46 +701,52 @@ int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& 
                         CPt3D<int>(0, 0, 0), triangles, true);
 }
 
-template <class T>
-int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
-                  double spacingZ, T level, int gap, int window, std::vector<float>* triangles)
+bool IsoSurfaceGrid(int sw, int sh, int sd, double spacingX, double spacingY, double spacingZ, int gap,
+                    SIsoGrid* grid)
 {
-    triangles->clear();
-    const CCube<int> r = ClipToVolume(w, h, d, region);
-    const int sw = std::max(r.Width(), 0), sh = std::max(r.Height(), 0), sd = std::max(r.Depth(), 0);
     const double lx = sw * spacingX, ly = sh * spacingY, lz = sd * spacingZ;
     const double m = std::min(spacingX, std::min(spacingY, spacingZ));
     const double g = std::max(gap, 1);
     const double ex = std::trunc(lx / m / g + 0.5), ey = std::trunc(ly / m / g + 0.5), ez = std::trunc(lz / m / g + 0.5);
     if (!(ex >= 1 && ey >= 1 && ez >= 1)) {
         ReportError("ImgIsoSurface", "Sampling gap too big.");
-        return 0;
+        return false;
     }
     // Working volumes follow the volume rule: fewer than 2^31 voxels.
     if (!(ex * ey * ez < 2147483648.0)) {
         ReportError("ImgIsoSurface", "Insufficient memory.");
-        return 0;
+        return false;
     }
-    const int nx = int(ex), ny = int(ey), nz = int(ez);
+    grid->nx = int(ex);
+    grid->ny = int(ey);
+    grid->nz = int(ez);
+    grid->lx = lx;
+    grid->ly = ly;
+    grid->lz = lz;
+    return true;
+}
+
+namespace {
+
+// The spacing form from its working volume on: the work region (the grid's extents) filtered
+// into a grid-sized volume when window >= 2, the level form and the scaling. resampled (may be
+// null) is released once filtered.
+template <class T>
+int IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workRegion, CPt3D<int> origin,
+                     std::vector<T>* resampled, const SIsoGrid& grid, T level, int window,
+                     std::vector<float>* triangles)
+{
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
     const CCube<int> whole(0, 0, 0, nx, ny, nz);
-    const T* work = src;
-    int ww = w, wh = h, wd = d;
-    CCube<int> workRegion = r;
-    CPt3D<int> origin(r.x0, r.y0, r.z0);
-    std::vector<T> resampled, filtered;
+    std::vector<T> filtered;
     try {
-        if (nx != sw || ny != sh || nz != sd) {
-            resampled.resize(size_t(nx) * size_t(ny) * size_t(nz));
-            ImgResize3DLinear(src, w, h, d, r, resampled.data(), nx, ny, nz, whole);
-            work = resampled.data();
-            ww = nx, wh = ny, wd = nz, workRegion = whole, origin = CPt3D<int>(0, 0, 0);
-        }
         if (window >= 2) {
             filtered.resize(size_t(nx) * size_t(ny) * size_t(nz));
             if (!ImgFltMean3D(work, ww, wh, wd, workRegion, filtered.data(), nx, ny, nz, whole, window,
                               window, window))
                 throw std::bad_alloc();
-            std::vector<T>().swap(resampled);
+            if (resampled)
+                std::vector<T>().swap(*resampled);
             work = filtered.data();
             ww = nx, wh = ny, wd = nz, workRegion = whole, origin = CPt3D<int>(0, 0, 0);
         }
@@ -752,13 +758,49 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, d
     const int n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
     if (n == 0)
         return 0;
-    const float fx = float(lx / nx), fy = float(ly / ny), fz = float(lz / nz);
+    const float fx = float(grid.lx / nx), fy = float(grid.ly / ny), fz = float(grid.lz / nz);
     for (size_t i = 0; i + 2 < triangles->size(); i += 3) {
         (*triangles)[i] *= fx;
         (*triangles)[i + 1] *= fy;
         (*triangles)[i + 2] *= fz;
     }
     return n;
+}
+
+}  // namespace
+
+template <class T>
+int ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
+                        std::vector<float>* triangles)
+{
+    triangles->clear();
+    return IsoSurfaceOfWork(samples->data(), grid.nx, grid.ny, grid.nz, CCube<int>(0, 0, 0, grid.nx, grid.ny, grid.nz),
+                            CPt3D<int>(0, 0, 0), samples, grid, level, window, triangles);
+}
+
+template <class T>
+int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
+                  double spacingZ, T level, int gap, int window, std::vector<float>* triangles)
+{
+    triangles->clear();
+    const CCube<int> r = ClipToVolume(w, h, d, region);
+    const int sw = std::max(r.Width(), 0), sh = std::max(r.Height(), 0), sd = std::max(r.Depth(), 0);
+    SIsoGrid grid;
+    if (!IsoSurfaceGrid(sw, sh, sd, spacingX, spacingY, spacingZ, gap, &grid))
+        return 0;
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    if (nx == sw && ny == sh && nz == sd)
+        return IsoSurfaceOfWork(src, w, h, d, r, CPt3D<int>(r.x0, r.y0, r.z0), static_cast<std::vector<T>*>(nullptr),
+                                grid, level, window, triangles);
+    std::vector<T> resampled;
+    try {
+        resampled.resize(size_t(nx) * size_t(ny) * size_t(nz));
+        ImgResize3DLinear(src, w, h, d, r, resampled.data(), nx, ny, nz, CCube<int>(0, 0, 0, nx, ny, nz));
+    } catch (const std::bad_alloc&) {
+        ReportError("ImgIsoSurface", "Insufficient memory.");
+        return 0;
+    }
+    return ImgIsoSurfaceOfGrid(&resampled, grid, level, window, triangles);
 }
 
 #define QOR_ISO_LEVEL(T)                                                                                           \
@@ -775,5 +817,9 @@ template int ImgIsoSurface<unsigned char>(const unsigned char*, int, int, int, c
                                           double, unsigned char, int, int, std::vector<float>*);
 template int ImgIsoSurface<unsigned short>(const unsigned short*, int, int, int, const CCube<int>&, double, double,
                                            double, unsigned short, int, int, std::vector<float>*);
+template int ImgIsoSurfaceOfGrid<unsigned char>(std::vector<unsigned char>*, const SIsoGrid&, unsigned char, int,
+                                                std::vector<float>*);
+template int ImgIsoSurfaceOfGrid<unsigned short>(std::vector<unsigned short>*, const SIsoGrid&, unsigned short, int,
+                                                 std::vector<float>*);
 
 }  // namespace QOR

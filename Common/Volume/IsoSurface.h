@@ -38,6 +38,23 @@ template <class T>
 int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
                   double spacingZ, T level, int gap, int window, std::vector<float>* triangles);
 
+// The spacing form in two steps, for callers that resample the region themselves. The working
+// grid of a region of sw x sh x sd voxels: nx x ny x nz near-cubic cells over the region's
+// physical extents lx, ly, lz. False, with the spacing form's message, when an extent rounds to
+// 0 or the grid would count 2^31 voxels or more.
+struct SIsoGrid {
+    int nx = 0, ny = 0, nz = 0;
+    double lx = 0, ly = 0, lz = 0;
+};
+bool IsoSurfaceGrid(int sw, int sh, int sd, double spacingX, double spacingY, double spacingZ, int gap,
+                    SIsoGrid* grid);
+// Then the spacing form from the region resampled to the grid on (samples: nx x ny x nz voxels,
+// as ImgResize3DLinear makes them; released on the way): the box filter, the level form and the
+// scaling. unsigned char and unsigned short.
+template <class T>
+int ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
+                        std::vector<float>* triangles);
+
 // Appends the zero, one or two triangles of the level's crossing through the tetrahedron of the
 // four corners with their values, wound as above. Nothing for a corner holding the missing value.
 // The crossing on an edge lies at the linear position of the level, kept 1 % to 99 % along it.

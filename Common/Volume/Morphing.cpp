@@ -7,6 +7,8 @@
 #include "Image/ImgStatistics.h"
 #include "Segment/BoundingShape.h"
 #include "Volume/IsoSurface.h"
+#include "Volume/VolumeReference.h"
+#include "Volume/VolumeResize.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -109,45 +111,74 @@ bool FindSilhouette(const T* img, int w, int h, const CRect<int>& region, bool d
 // What carving the block came to.
 enum class EMorphCarve { Done, NoObject, NoMemory };
 
-// The block of the two silhouettes, nx x ny x nz voxels, inside an array padded by pad zero
-// voxels on every side (pad 0: the block itself); 127 where both pixels are object.
-template <class T, class V>
-EMorphCarve CarveMorph(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
-                       const CRect<int>& region2, bool differ, int pad, std::vector<V>* volume, int* nx, int* ny,
-                       int* nz)
+// The two silhouettes brought to one height (the taller one resampled): nx, ny, nz are then the
+// first's width, the second's width and their height.
+template <class T>
+EMorphCarve MatchSilhouettes(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2,
+                             int h2, const CRect<int>& region2, bool differ, SSilhouette<T>* first,
+                             SSilhouette<T>* second)
 {
-    SSilhouette<T> first, second;
-    if (!FindSilhouette(image1, w1, h1, region1, differ, &first) ||
-        !FindSilhouette(image2, w2, h2, region2, differ, &second))
+    if (!FindSilhouette(image1, w1, h1, region1, differ, first) ||
+        !FindSilhouette(image2, w2, h2, region2, differ, second))
         return EMorphCarve::NoObject;
     try {
-        const int64_t W1 = first.rect.Width(), H1 = first.rect.Height();
-        const int64_t W2 = second.rect.Width(), H2 = second.rect.Height();
-        if (H1 < H2 && !second.ResampleTo(int(W2 * H1 / H2), int(H1)))
+        const int64_t W1 = first->rect.Width(), H1 = first->rect.Height();
+        const int64_t W2 = second->rect.Width(), H2 = second->rect.Height();
+        if (H1 < H2 && !second->ResampleTo(int(W2 * H1 / H2), int(H1)))
             return EMorphCarve::NoObject;
-        if (H2 < H1 && !first.ResampleTo(int(W1 * H2 / H1), int(H2)))
+        if (H2 < H1 && !first->ResampleTo(int(W1 * H2 / H1), int(H2)))
             return EMorphCarve::NoObject;
-        const int sx = first.rect.Width(), sy = second.rect.Width(), sz = first.rect.Height();
+    } catch (const std::bad_alloc&) {
+        return EMorphCarve::NoMemory;
+    }
+    return EMorphCarve::Done;
+}
+
+// The voxel count of the block padded by pad on every side, in 64 bits; the block must count
+// fewer than 2^31 voxels.
+template <class T>
+int64_t PaddedVoxels(const SSilhouette<T>& first, const SSilhouette<T>& second, int pad)
+{
+    return (int64_t(first.rect.Width()) + 2 * int64_t(pad)) * (int64_t(second.rect.Width()) + 2 * int64_t(pad)) *
+           (int64_t(first.rect.Height()) + 2 * int64_t(pad));
+}
+
+// The first silhouette's rows as voxel rows of the block padded by pad: row i (of the block's
+// height) holds 127 where the first image's pixel (j, i) is object, at x = pad + j, else 0.
+template <class T, class V>
+std::vector<V> FirstSilhouetteRows(const SSilhouette<T>& first, int pad)
+{
+    const int sx = first.rect.Width(), sz = first.rect.Height();
+    const size_t px = size_t(sx) + 2 * size_t(pad);
+    std::vector<V> rows(px * size_t(sz), V(0));
+    for (int i = 0; i < sz; ++i)
+        for (int j = 0; j < sx; ++j)
+            rows[size_t(i) * px + size_t(pad + j)] = first.Background(j, i) ? V(0) : V(127);
+    return rows;
+}
+
+// The block of two matched silhouettes inside an array padded by pad zero voxels on every side
+// (pad 0: the block itself); 127 where both pixels are object.
+template <class T, class V>
+EMorphCarve CarveMatched(const SSilhouette<T>& first, const SSilhouette<T>& second, int pad, std::vector<V>* volume)
+{
+    try {
+        const int sy = second.rect.Width(), sz = first.rect.Height();
         // The size in 64 bits before anything is allocated.
-        const int64_t px = int64_t(sx) + 2 * int64_t(pad), py = int64_t(sy) + 2 * int64_t(pad),
-                      pz = int64_t(sz) + 2 * int64_t(pad);
-        if (px * py * pz >= (int64_t(1) << 31))
+        if (PaddedVoxels(first, second, pad) >= (int64_t(1) << 31))
             return EMorphCarve::NoMemory;
-        volume->assign(size_t(px * py * pz), V(0));
-        *nx = sx;
-        *ny = sy;
-        *nz = sz;
+        const size_t px = size_t(first.rect.Width()) + 2 * size_t(pad), py = size_t(sy) + 2 * size_t(pad);
+        const std::vector<V> rows = FirstSilhouetteRows<T, V>(first, pad);
+        volume->assign(px * py * (size_t(sz) + 2 * size_t(pad)), V(0));
         // Per slice: the first image's row gives the object columns of every y row; a y row whose
         // second-image pixel is background stays 0.
-        std::vector<V> row(static_cast<size_t>(sx));
         V* v = volume->data();
         for (int i = 0; i < sz; ++i) {
-            for (int j = 0; j < sx; ++j)
-                row[size_t(j)] = first.Background(j, i) ? V(0) : V(127);
-            V* slice = v + size_t(i + pad) * size_t(px * py);
+            V* slice = v + size_t(i + pad) * px * py;
             for (int k = 0; k < sy; ++k)
                 if (!second.Background(k, i))
-                    std::copy(row.begin(), row.end(), slice + size_t(k + pad) * size_t(px) + size_t(pad));
+                    std::copy(rows.begin() + std::ptrdiff_t(size_t(i) * px),
+                              rows.begin() + std::ptrdiff_t(size_t(i + 1) * px), slice + size_t(k + pad) * px);
         }
     } catch (const std::bad_alloc&) {
         volume->clear();
@@ -156,32 +187,93 @@ EMorphCarve CarveMorph(const T* image1, int w1, int h1, const CRect<int>& region
     return EMorphCarve::Done;
 }
 
-}  // namespace
-
 template <class T, class V>
-bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
-                 const CRect<int>& region2, bool differ, std::vector<V>* volume, int* nx, int* ny, int* nz)
+EMorphCarve CarveMorph(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                       const CRect<int>& region2, bool differ, std::vector<V>* volume, int* nx, int* ny, int* nz)
 {
-    const EMorphCarve r =
-        CarveMorph(image1, w1, h1, region1, image2, w2, h2, region2, differ, 0, volume, nx, ny, nz);
-    if (r == EMorphCarve::NoMemory)
-        ReportError("ImgMorphing", "Insufficient memory.");
-    return r == EMorphCarve::Done;
+    SSilhouette<T> first, second;
+    const EMorphCarve matched =
+        MatchSilhouettes(image1, w1, h1, region1, image2, w2, h2, region2, differ, &first, &second);
+    if (matched != EMorphCarve::Done)
+        return matched;
+    const EMorphCarve carved = CarveMatched(first, second, 0, volume);
+    if (carved == EMorphCarve::Done) {
+        *nx = first.rect.Width();
+        *ny = second.rect.Width();
+        *nz = first.rect.Height();
+    }
+    return carved;
+}
+
+// The mesh form's surface of the padded block, as the spacing form of ImgIsoSurface makes it.
+// When the sampling grid is coarser than the voxels along every axis, the block is not built:
+// its resampling reads each voxel row straight from the first silhouette's rows (or skips it as
+// zeros where the second silhouette is background). pad: gap + window.
+template <class T>
+EMorphCarve MorphSurface(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                         const CRect<int>& region2, bool differ, int gap, int window, bool reference,
+                         std::vector<float>* triangles, int* depth, bool* surface)
+{
+    SSilhouette<T> first, second;
+    const EMorphCarve matched =
+        MatchSilhouettes(image1, w1, h1, region1, image2, w2, h2, region2, differ, &first, &second);
+    if (matched != EMorphCarve::Done)
+        return matched;
+    const int pad = gap + window;
+    if (PaddedVoxels(first, second, pad) >= (int64_t(1) << 31))
+        return EMorphCarve::NoMemory;
+    const int nx = first.rect.Width(), ny = second.rect.Width(), nz = first.rect.Height();
+    const int px = nx + 2 * pad, py = ny + 2 * pad, pz = nz + 2 * pad;
+    *depth = pz;
+    SIsoGrid grid;
+    if (!IsoSurfaceGrid(px, py, pz, 1.0, 1.0, 1.0, gap, &grid)) {
+        *surface = false;   // the spacing form said why
+        return EMorphCarve::Done;
+    }
+    if (reference || !(grid.nx < px && grid.ny < py && grid.nz < pz)) {
+        std::vector<unsigned char> padded;
+        const EMorphCarve carved = CarveMatched(first, second, pad, &padded);
+        if (carved != EMorphCarve::Done)
+            return carved;
+        *surface = ImgIsoSurface(padded.data(), px, py, pz, CCube<int>(0, 0, 0, px, py, pz), 1.0, 1.0, 1.0,
+                                 (unsigned char)64, gap, window, triangles) != 0;
+        return EMorphCarve::Done;
+    }
+    std::vector<unsigned char> samples;
+    try {
+        const std::vector<unsigned char> rows = FirstSilhouetteRows<T, unsigned char>(first, pad);
+        // The second silhouette's object pixels, row i of the block's height at [i * ny, (i + 1) * ny).
+        std::vector<unsigned char> objectOfSecond(size_t(ny) * size_t(nz));
+        for (int i = 0; i < nz; ++i)
+            for (int k = 0; k < ny; ++k)
+                objectOfSecond[size_t(i) * size_t(ny) + size_t(k)] = second.Background(k, i) ? 0 : 1;
+        samples.resize(size_t(grid.nx) * size_t(grid.ny) * size_t(grid.nz));
+        const std::function<const unsigned char*(int, int)> row = [&](int y, int z) -> const unsigned char* {
+            const int i = z - pad, k = y - pad;
+            if (i < 0 || i >= nz || k < 0 || k >= ny || !objectOfSecond[size_t(i) * size_t(ny) + size_t(k)])
+                return nullptr;
+            return rows.data() + size_t(i) * size_t(px);
+        };
+        ResampleXYZRows(row, px, py, pz, samples.data(), grid.nx, grid.ny, grid.nz);
+    } catch (const std::bad_alloc&) {
+        return EMorphCarve::NoMemory;
+    }
+    *surface = ImgIsoSurfaceOfGrid(&samples, grid, (unsigned char)64, window, triangles) != 0;
+    return EMorphCarve::Done;
 }
 
 template <class T>
-bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
-                 const CRect<int>& region2, bool differ, int gap, int window, std::vector<float>* triangles)
+bool MorphingMesh(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                  const CRect<int>& region2, bool differ, int gap, int window, std::vector<float>* triangles,
+                  bool reference)
 {
     triangles->clear();
     gap = std::max(gap, 1);
     window = std::max(window, 1);
-    const int v = gap + window;
-    // Carved straight into the padded block: one volume in memory, not two.
-    std::vector<unsigned char> padded;
-    int nx = 0, ny = 0, nz = 0;
-    const EMorphCarve r =
-        CarveMorph(image1, w1, h1, region1, image2, w2, h2, region2, differ, v, &padded, &nx, &ny, &nz);
+    int pz = 0;
+    bool surface = false;
+    const EMorphCarve r = MorphSurface(image1, w1, h1, region1, image2, w2, h2, region2, differ, gap, window,
+                                       reference, triangles, &pz, &surface);
     if (r == EMorphCarve::NoObject) {
         ReportError("ImgMorphing", "No object in an image.");
         return false;
@@ -190,9 +282,7 @@ bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, con
         ReportError("ImgMorphing", "Insufficient memory.");
         return false;
     }
-    const int px = nx + 2 * v, py = ny + 2 * v, pz = nz + 2 * v;
-    if (ImgIsoSurface(padded.data(), px, py, pz, CCube<int>(0, 0, 0, px, py, pz), 1.0, 1.0, 1.0, (unsigned char)64, gap,
-                      window, triangles) == 0)
+    if (!surface)
         return false;
     // Mirror z so that the images' top rows come out on top; swapping two corners keeps the
     // normals pointing out.
@@ -207,6 +297,32 @@ bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, con
     return true;
 }
 
+}  // namespace
+
+template <class T, class V>
+bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                 const CRect<int>& region2, bool differ, std::vector<V>* volume, int* nx, int* ny, int* nz)
+{
+    const EMorphCarve r = CarveMorph(image1, w1, h1, region1, image2, w2, h2, region2, differ, volume, nx, ny, nz);
+    if (r == EMorphCarve::NoMemory)
+        ReportError("ImgMorphing", "Insufficient memory.");
+    return r == EMorphCarve::Done;
+}
+
+template <class T>
+bool ImgMorphing(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                 const CRect<int>& region2, bool differ, int gap, int window, std::vector<float>* triangles)
+{
+    return MorphingMesh(image1, w1, h1, region1, image2, w2, h2, region2, differ, gap, window, triangles, false);
+}
+
+template <class T>
+bool ImgMorphingReference(const T* image1, int w1, int h1, const CRect<int>& region1, const T* image2, int w2, int h2,
+                          const CRect<int>& region2, bool differ, int gap, int window, std::vector<float>* triangles)
+{
+    return MorphingMesh(image1, w1, h1, region1, image2, w2, h2, region2, differ, gap, window, triangles, true);
+}
+
 template bool ImgMorphing<float, unsigned char>(const float*, int, int, const CRect<int>&, const float*, int, int,
                                                 const CRect<int>&, bool, std::vector<unsigned char>*, int*, int*, int*);
 template bool ImgMorphing<char, unsigned char>(const char*, int, int, const CRect<int>&, const char*, int, int,
@@ -215,5 +331,9 @@ template bool ImgMorphing<float>(const float*, int, int, const CRect<int>&, cons
                                  bool, int, int, std::vector<float>*);
 template bool ImgMorphing<char>(const char*, int, int, const CRect<int>&, const char*, int, int, const CRect<int>&,
                                 bool, int, int, std::vector<float>*);
+template bool ImgMorphingReference<float>(const float*, int, int, const CRect<int>&, const float*, int, int,
+                                          const CRect<int>&, bool, int, int, std::vector<float>*);
+template bool ImgMorphingReference<char>(const char*, int, int, const CRect<int>&, const char*, int, int,
+                                         const CRect<int>&, bool, int, int, std::vector<float>*);
 
 }  // namespace QOR

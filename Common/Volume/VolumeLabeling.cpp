@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <queue>
 #include <string>
@@ -69,9 +71,22 @@ void JoinRows(std::vector<int>& table, const std::vector<SSegm>& runs, size_t pr
 // ---- Rows as bits: the predicate of every voxel of the region evaluated in a vectorised pass
 // on the row-band threads, the runs then read off the bits.
 
+// Start and end (first voxel after) bits of word i of a row.
+inline std::uint64_t LabelStartBits(const std::uint64_t* bits, int i)
+{
+    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
+    return bits[i] & ~before;
+}
+inline std::uint64_t LabelEndBits(const std::uint64_t* bits, int i)
+{
+    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
+    return ~bits[i] & before;
+}
+
+// Rows first .. last - 1 as bits; runCounts (may be null) receives each row's number of runs.
 template <class S, class P>
 inline void LabelMaskRowsBody(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words,
-                              std::uint64_t* bitStore, int first, int last)
+                              std::uint64_t* bitStore, std::uint32_t* runCounts, int first, int last)
 {
     const int cols = R.Width(), rows = R.Height();
     std::vector<unsigned char> bytes(64 * size_t(words), 0);
@@ -91,33 +106,396 @@ inline void LabelMaskRowsBody(const S* src, int w, int h, const CCube<int>& R, c
             else
                 bits[i / 64] |= packed << (i % 64);
         }
+        if (runCounts) {
+            std::uint32_t n = 0;
+            for (int i = 0; i < words; ++i)
+                n += std::uint32_t(std::popcount(LabelStartBits(bits, i)));
+            runCounts[r] = n;
+        }
     }
 }
 template <class S, class P>
 void LabelMaskRows(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words, std::uint64_t* bitStore,
-                   int first, int last)
+                   std::uint32_t* runCounts, int first, int last)
 {
-    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, first, last);
+    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, runCounts, first, last);
 }
 #if QOR_HAVE_AVX2_CLONES
 template <class S, class P>
 QOR_TARGET_AVX2 void LabelMaskRowsAvx2(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words,
-                                       std::uint64_t* bitStore, int first, int last)
+                                       std::uint64_t* bitStore, std::uint32_t* runCounts, int first, int last)
 {
-    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, first, last);
+    LabelMaskRowsBody(src, w, h, R, pred, words, bitStore, runCounts, first, last);
 }
 #endif
 
-// Start and end (first voxel after) bits of word i of a row.
-inline std::uint64_t LabelStartBits(const std::uint64_t* bits, int i)
+// Every row of R as bits, words 64-bit words a row, on the row-band threads; runCounts (may be
+// null) receives each row's number of runs, and one entry more.
+template <class S, class P>
+void LabelMaskVolume(const S* src, int w, int h, const CCube<int>& R, const P& pred, int words,
+                     std::vector<std::uint64_t>* bitStore, std::vector<std::uint32_t>* runCounts)
 {
-    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
-    return bits[i] & ~before;
+    const size_t rowCount = size_t(R.Depth()) * size_t(R.Height());
+    bitStore->resize(rowCount * size_t(words));
+    std::uint64_t* bits = bitStore->data();
+    std::uint32_t* counted = nullptr;
+    if (runCounts) {
+        runCounts->assign(rowCount + 1, 0);
+        counted = runCounts->data();
+    }
+    const bool avx2 = UseAvx2();
+    ForEachRowBand(R.Depth() * R.Height(), 32, [&](int first, int last) {
+#if QOR_HAVE_AVX2_CLONES
+        if (avx2) {
+            LabelMaskRowsAvx2(src, w, h, R, pred, words, bits, counted, first, last);
+            return;
+        }
+#endif
+        (void)avx2;
+        LabelMaskRows(src, w, h, R, pred, words, bits, counted, first, last);
+    });
 }
-inline std::uint64_t LabelEndBits(const std::uint64_t* bits, int i)
+
+// ---- Face and full connectivity: every run of the region is one node of a union-find forest,
+// the runs numbered in raster order and a tree's root always its lowest node, so that the root
+// of a component is its first run and numbering the roots in order numbers the components in
+// the raster order of their first voxels, whatever the order the unions came in.
+
+// The runs of the region's rows, row r = (z - R.z0) * R.Height() + (y - R.y0) holding the runs
+// rowFirst[r] .. rowFirst[r + 1] - 1, each the voxels start <= x < end (volume coordinates).
+struct SLabelForest {
+    std::vector<std::uint32_t> rowFirst;
+    std::unique_ptr<int[]> start, end;
+    std::unique_ptr<std::uint32_t[]> parent;
+};
+
+inline std::uint32_t LabelForestRoot(std::uint32_t* parent, std::uint32_t x)
 {
-    const std::uint64_t before = (bits[i] << 1) | (i > 0 ? bits[i - 1] >> 63 : 0);
-    return ~bits[i] & before;
+    while (parent[x] != x) {
+        parent[x] = parent[parent[x]];   // path halving
+        x = parent[x];
+    }
+    return x;
+}
+
+inline void LabelForestUnite(std::uint32_t* parent, std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t ra = LabelForestRoot(parent, a), rb = LabelForestRoot(parent, b);
+    // Linking a root to itself changes nothing: no test needed.
+    parent[std::max(ra, rb)] = std::min(ra, rb);
+}
+
+// The start bits of the rows of one slice, words + 1 a row (the last one zero), and per word the
+// number of the row's starts in the words before it: the index in its row of the run at a voxel.
+struct SLabelSliceStarts {
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint32_t> before;
+};
+
+inline void LabelSetSliceStarts(SLabelSliceStarts& s, const std::uint64_t* slice, int rows, int words)
+{
+    const size_t stride = size_t(words) + 1;
+    for (int j = 0; j < rows; ++j) {
+        const std::uint64_t* row = slice + size_t(j) * size_t(words);
+        std::uint64_t* bits = s.bits.data() + size_t(j) * stride;
+        std::uint32_t* before = s.before.data() + size_t(j) * stride;
+        std::uint32_t n = 0;
+        for (int i = 0; i < words; ++i) {
+            bits[i] = LabelStartBits(row, i);
+            before[i] = n;
+            n += std::uint32_t(std::popcount(bits[i]));
+        }
+        bits[words] = 0;
+        before[words] = n;
+    }
+}
+
+// The index in its row of the last run starting at or before x (0 <= x <= 64 words).
+inline std::uint32_t LabelRunAt(const std::uint64_t* starts, const std::uint32_t* before, int x)
+{
+    const size_t w = size_t(x >> 6);
+    return before[w] + std::uint32_t(std::popcount(starts[w] & (~std::uint64_t(0) >> (63 - (x & 63))))) - 1;
+}
+
+// One row of a forest join: its runs' first index, its bits, start bits and start counts.
+struct SLabelJoinRow {
+    std::uint32_t first;
+    const std::uint64_t* bits;
+    const std::uint64_t* starts;
+    const std::uint32_t* before;
+};
+
+// Unites the runs of row a with those of the earlier row b that overlap them in x (reach 0) or
+// touch them diagonally as well (reach 1); the lower root becomes the root of both trees. The
+// pairs come from the bits, not from walking the runs: with reach 0 each stretch of a & b lies
+// in one run of each row, and a pair overlaps exactly when a stretch lies in both. With reach 1
+// each stretch of a & (b widened by one voxel) lies in one run of a, and the runs of b it
+// touches are the last one starting at most one voxel after its first voxel, those starting one
+// voxel after another of its voxels, and one ending just before it.
+inline void LabelForestJoin(std::uint32_t* parent, const SLabelJoinRow& a, const SLabelJoinRow& b, int words,
+                            int reach)
+{
+    std::uint64_t carry = 0;
+    for (int i = 0; i < words; ++i) {
+        std::uint64_t both = a.bits[i] & b.bits[i];
+        if (reach > 0)
+            both = a.bits[i] & (b.bits[i] | (b.bits[i] << 1) | (b.bits[i] >> 1) | (i > 0 ? b.bits[i - 1] >> 63 : 0) |
+                                (i + 1 < words ? b.bits[i + 1] << 63 : 0));
+        const std::uint64_t first = both & ~((both << 1) | carry);
+        carry = both >> 63;
+        std::uint64_t touch = first;
+        if (reach > 0)
+            touch |= ((b.starts[i] >> 1) | (b.starts[i + 1] << 63)) & both;
+        for (; touch; touch &= touch - 1) {
+            const int x = 64 * i + std::countr_zero(touch);
+            LabelForestUnite(parent, a.first + LabelRunAt(a.starts, a.before, x),
+                             b.first + LabelRunAt(b.starts, b.before, x + reach));
+        }
+        if (reach > 0)
+            for (std::uint64_t after = first & LabelEndBits(b.bits, i); after; after &= after - 1) {
+                const int x = 64 * i + std::countr_zero(after);
+                LabelForestUnite(parent, a.first + LabelRunAt(a.starts, a.before, x),
+                                 b.first + LabelRunAt(b.starts, b.before, x - 1));
+            }
+    }
+}
+
+// Slices first .. last - 1 of the region (counted from R.z0): their runs read off the bits and
+// united within each slice and with the slice before, but for the first slice's, which wait for
+// the joins across slabs. boundary: only those joins, of slice first with slice first - 1, the
+// runs being read already. starts: two slices' scratch of the calling thread.
+inline void LabelForestSlabBody(SLabelForest& f, const CCube<int>& R, const std::uint64_t* bitStore, int words, int c,
+                                int first, int last, bool boundary, SLabelSliceStarts* starts)
+{
+    const int rows = R.Height();
+    const size_t stride = size_t(words) + 1;
+    std::uint32_t* parent = f.parent.get();
+    auto sliceBits = [&](int k) { return bitStore + size_t(k) * size_t(rows) * size_t(words); };
+    auto joinRow = [&](const SLabelSliceStarts& s, int k, int j) {
+        const size_t r = size_t(k) * size_t(rows) + size_t(j);
+        return SLabelJoinRow{f.rowFirst[r], bitStore + r * size_t(words), s.bits.data() + size_t(j) * stride,
+                             s.before.data() + size_t(j) * stride};
+    };
+    if (boundary)
+        LabelSetSliceStarts(starts[(first - 1) & 1], sliceBits(first - 1), rows, words);
+    for (int k = first; k < last; ++k) {
+        const SLabelSliceStarts& cur = starts[k & 1];
+        const SLabelSliceStarts& prev = starts[(k - 1) & 1];
+        LabelSetSliceStarts(starts[k & 1], sliceBits(k), rows, words);
+        const bool withBefore = boundary || k > first;
+        for (int j = 0; j < rows; ++j) {
+            const SLabelJoinRow a = joinRow(cur, k, j);
+            if (!boundary) {
+                std::uint32_t s = a.first, e = a.first;
+                for (int i = 0; i < words; ++i) {
+                    const int x0 = R.x0 + 64 * i;
+                    for (std::uint64_t st = a.starts[i]; st; st &= st - 1) {
+                        f.start[s] = x0 + std::countr_zero(st);
+                        parent[s] = s;
+                        ++s;
+                    }
+                    for (std::uint64_t en = LabelEndBits(a.bits, i); en; en &= en - 1)
+                        f.end[e++] = x0 + std::countr_zero(en);
+                }
+                // The last run reaches the row's end when no end bit closed it.
+                if (e < s)
+                    f.end[e] = R.x1;
+                if (j > 0)
+                    LabelForestJoin(parent, a, joinRow(cur, k, j - 1), words, c);
+            }
+            if (!withBefore)
+                continue;
+            LabelForestJoin(parent, a, joinRow(prev, k - 1, j), words, c);
+            if (c == 1 && j > 0)
+                LabelForestJoin(parent, a, joinRow(prev, k - 1, j - 1), words, 1);
+            if (c == 1 && j + 1 < rows)
+                LabelForestJoin(parent, a, joinRow(prev, k - 1, j + 1), words, 1);
+        }
+    }
+}
+void LabelForestSlab(SLabelForest& f, const CCube<int>& R, const std::uint64_t* bitStore, int words, int c, int first,
+                     int last, bool boundary, SLabelSliceStarts* starts)
+{
+    LabelForestSlabBody(f, R, bitStore, words, c, first, last, boundary, starts);
+}
+#if QOR_HAVE_AVX2_CLONES
+// With the processor's population count, which the run indices lean on.
+QOR_TARGET_AVX2 void LabelForestSlabAvx2(SLabelForest& f, const CCube<int>& R, const std::uint64_t* bitStore,
+                                         int words, int c, int first, int last, bool boundary,
+                                         SLabelSliceStarts* starts)
+{
+    LabelForestSlabBody(f, R, bitStore, words, c, first, last, boundary, starts);
+}
+#endif
+
+// Eight copies of value at p, in one store.
+inline void LabelStore8(unsigned short* p, unsigned short value)
+{
+    unsigned short chunk[8];
+    std::fill(chunk, chunk + 8, value);
+    std::memcpy(p, chunk, sizeof chunk);
+}
+
+// The first cols voxels of row r, each run's label + 1 and 0 between, into row (which holds cols
+// + 8 entries). Runs and gaps are a few voxels long, so rather than loops of varying length and
+// calls that fill each is written in stores of eight from its start on: what a store puts beyond
+// its stretch, the next stretch overwrites.
+void LabelWriteRow(const SLabelForest& f, const CCube<int>& R, size_t r, const std::uint32_t* label, int cols,
+                   unsigned short* row)
+{
+    int x = 0;   // the voxels before x are written
+    for (std::uint32_t i = f.rowFirst[r], iEnd = f.rowFirst[r + 1]; i < iEnd; ++i) {
+        const int s = f.start[i] - R.x0, e = std::min(f.end[i] - R.x0, cols);
+        if (s >= cols)
+            break;
+        for (; x < s; x += 8)
+            LabelStore8(row + x, 0);
+        const unsigned short value = static_cast<unsigned short>(label[i] + 1);
+        for (x = s; x < e; x += 8)
+            LabelStore8(row + x, value);
+        x = e;
+    }
+    for (; x < cols; x += 8)
+        LabelStore8(row + x, 0);
+}
+
+// Labeling3D for connectivity c <= 1 from the rows as bits, with runCounts[r] the number of runs
+// of row r: the runs are read off the bits and united slab by slab of slices on the row-band
+// threads, the slabs then joined across their first slices on this one; results as Labeling3D's.
+// False, with nothing written, when the region holds too many runs to number in 32 bits (the
+// caller then takes the set-based form).
+bool LabelByForest(const CCube<int>& R, const SBoxPair& pair, const std::vector<std::uint64_t>& bitStore, int words,
+                   std::vector<std::uint32_t>& runCounts, unsigned short* dst, int dw, int dh, int connectivity,
+                   int minSize, int maxSize, std::vector<CCube<int>>* cubes, std::vector<int>* counts, int* labels)
+{
+    const int c = connectivity >= 1 ? 1 : 0;
+    const int rows = R.Height(), slices = R.Depth();
+    const size_t rowCount = size_t(rows) * size_t(slices);
+
+    SLabelForest f;
+    f.rowFirst.swap(runCounts);
+    std::uint64_t total = 0;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const std::uint32_t n = f.rowFirst[r];
+        f.rowFirst[r] = std::uint32_t(total);
+        total += n;
+        if (total >= std::numeric_limits<std::uint32_t>::max())
+            return false;
+    }
+    f.rowFirst[rowCount] = std::uint32_t(total);
+    f.start.reset(new int[size_t(total) + 1]);
+    f.end.reset(new int[size_t(total) + 1]);
+    f.parent.reset(new std::uint32_t[size_t(total) + 1]);
+
+    // Runs and unions slab by slab; each slab's first slice waits for the joins below.
+    const bool avx2 = UseAvx2();
+    auto slab = [&](int first, int last, bool boundary, SLabelSliceStarts* starts) {
+#if QOR_HAVE_AVX2_CLONES
+        if (avx2) {
+            LabelForestSlabAvx2(f, R, bitStore.data(), words, c, first, last, boundary, starts);
+            return;
+        }
+#endif
+        (void)avx2;
+        LabelForestSlab(f, R, bitStore.data(), words, c, first, last, boundary, starts);
+    };
+    auto sliceStarts = [&] {
+        SLabelSliceStarts s;
+        s.bits.resize(size_t(rows) * (size_t(words) + 1));
+        s.before.resize(s.bits.size());
+        return s;
+    };
+    // About two slabs a thread: each slab more is one more slice joined on this thread alone.
+    std::vector<unsigned char> slabStart(size_t(slices), 0);
+    ForEachRowBand(slices, std::max(2, slices / (2 * MaxThreads())), [&](int first, int last) {
+        SLabelSliceStarts starts[2] = {sliceStarts(), sliceStarts()};
+        slabStart[size_t(first)] = 1;
+        slab(first, last, false, starts);
+    });
+    SLabelSliceStarts starts[2] = {sliceStarts(), sliceStarts()};
+    for (int k = 1; k < slices; ++k)
+        if (slabStart[size_t(k)])
+            slab(k, k + 1, true, starts);
+
+    // Roots numbered in order; every other run takes its root's number, its parent lying lower
+    // and so already resolved.
+    std::uint32_t* label = f.parent.get();
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < std::uint32_t(total); ++i)
+        label[i] = label[i] == i ? n++ : label[label[i]];
+
+    // Size limits: kept components move down over the dropped ones, in order.
+    std::vector<int> newLabel;
+    int kept = int(std::min<std::uint32_t>(n, std::numeric_limits<int>::max()));
+    if (n > 0 && (minSize > 0 || maxSize > 0)) {
+        std::vector<int64_t> size(size_t(n), 0);
+        for (std::uint32_t i = 0; i < std::uint32_t(total); ++i)
+            size[label[i]] += f.end[i] - f.start[i];
+        const int64_t upper = maxSize > 0 ? int64_t(maxSize) : int64_t(R.Width()) * R.Height() * R.Depth();
+        newLabel.assign(size_t(n), -1);
+        kept = 0;
+        for (size_t i = 0; i < size_t(n); ++i)
+            if (size[i] >= minSize && size[i] <= upper)
+                newLabel[i] = kept++;
+    }
+    if (kept > 65535) {
+        ReportError("ImgLabeling3D", "The number of labels " + std::to_string(kept) +
+                                         " exceeds the capacity of the 16-bit label volume (65535).");
+        *labels = -1;
+        return true;
+    }
+    auto finalLabel = [&](std::uint32_t i) { return newLabel.empty() ? int(label[i]) : newLabel[label[i]]; };
+
+    const int offX = pair.dx - pair.sx, offY = pair.dy - pair.sy, offZ = pair.dz - pair.sz;
+    if (cubes || counts) {
+        if (cubes)
+            cubes->assign(size_t(kept), CCube<int>());
+        if (counts)
+            counts->assign(size_t(kept), 0);
+        for (size_t r = 0; r < rowCount; ++r) {
+            const int z = R.z0 + int(r / size_t(rows)), y = R.y0 + int(r % size_t(rows));
+            for (std::uint32_t i = f.rowFirst[r]; i < f.rowFirst[r + 1]; ++i) {
+                const int l = finalLabel(i);
+                if (l < 0)
+                    continue;
+                if (counts)
+                    (*counts)[size_t(l)] += f.end[i] - f.start[i];
+                if (cubes)
+                    (*cubes)[size_t(l)] |=
+                        CCube<int>(f.start[i] + offX, y + offY, z + offZ, f.end[i] + offX, y + offY + 1, z + offZ + 1);
+            }
+        }
+    }
+
+    // The block row by row: the gaps between runs are the background, 0; the runs of dropped
+    // components stay unwritten.
+    ForEachRowBand(pair.slices, 1, [&](int first, int last) {
+        const int cols = pair.cols;
+        std::vector<unsigned short> rowBuffer(size_t(cols) + 8);
+        for (int k = first; k < last; ++k)
+            for (int j = 0; j < pair.rows; ++j) {
+                const size_t r = size_t(k) * size_t(rows) + size_t(j);
+                unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
+                const std::uint32_t iEnd = f.rowFirst[r + 1];
+                if (newLabel.empty()) {
+                    LabelWriteRow(f, R, r, label, cols, rowBuffer.data());
+                    std::memcpy(out, rowBuffer.data(), size_t(cols) * sizeof(unsigned short));
+                    continue;
+                }
+                int x = 0;   // block columns from here on not written yet
+                for (std::uint32_t i = f.rowFirst[r]; i < iEnd && x < cols; ++i) {
+                    const int s = std::min(f.start[i] - R.x0, cols), e = std::min(f.end[i] - R.x0, cols);
+                    std::fill(out + x, out + s, static_cast<unsigned short>(0));
+                    const int l = newLabel[label[i]];
+                    if (l >= 0)
+                        std::fill(out + s, out + e, static_cast<unsigned short>(l + 1));
+                    x = e;
+                }
+                std::fill(out + x, out + cols, static_cast<unsigned short>(0));
+            }
+    });
+    *labels = kept;
+    return true;
 }
 
 }  // namespace
@@ -157,8 +535,9 @@ bool CSCon::IsContact(const CSCon& other, int reach) const
 
 namespace {
 
-// The labelling; reference = true evaluates the predicate voxel by voxel as it scans (the plain
-// form), false takes the rows as bits first.
+// The labelling by runs and slice sets; reference = true evaluates the predicate voxel by voxel
+// as it scans (the plain form), false takes the rows as bits first and, for face and full
+// connectivity, hands them to the run forest.
 template <class S, class P>
 int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
                int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
@@ -189,18 +568,12 @@ int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsi
         const int words = (R.Width() + 63) / 64;
         std::vector<std::uint64_t> bitStore;
         if (!reference) {
-            bitStore.resize(size_t(R.Depth()) * size_t(R.Height()) * size_t(words));
-            const bool avx2 = UseAvx2();
-            ForEachRowBand(R.Depth() * R.Height(), 32, [&](int first, int last) {
-#if QOR_HAVE_AVX2_CLONES
-                if (avx2) {
-                    LabelMaskRowsAvx2(src, w, h, R, pred, words, bitStore.data(), first, last);
-                    return;
-                }
-#endif
-                (void)avx2;
-                LabelMaskRows(src, w, h, R, pred, words, bitStore.data(), first, last);
-            });
+            std::vector<std::uint32_t> runCounts;
+            LabelMaskVolume(src, w, h, R, pred, words, &bitStore, c <= 1 ? &runCounts : nullptr);
+            int labels = 0;
+            if (c <= 1 && LabelByForest(R, pair, bitStore, words, runCounts, dst, dw, dh, c, minSize, maxSize, cubes,
+                                        counts, &labels))
+                return labels;
         }
 
         for (int z = R.z0; z < R.z1; ++z) {

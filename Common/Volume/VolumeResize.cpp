@@ -4,6 +4,8 @@
 #include "Filter/Resize.h"
 #include "Filter/ResizeAxis.h"
 #include "Filter/ResizeCubic.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Image/ImgCopy.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
@@ -121,6 +123,71 @@ void AverageAxes(const T* src, int w, int h, const SPlan& p, T* dst, int dw, int
     }
 }
 
+// The target slices first .. last - 1 of ResampleXYZRows. Each target voxel adds its terms in
+// AverageAxes's order (slices, then rows, then columns) into its own sum, but the voxels of a
+// target slice are summed side by side: for every source row, tap t of every target column at
+// once, a loop the compiler runs in vector lanes. Columns with fewer taps than the widest add
+// zeros, which leave a sum of non-negative terms as it was; so do the rows of zeros skipped.
+template <class T>
+inline void AverageRowsBody(const std::function<const T*(int, int)>& row, const SAreaAxis& xs, const SAreaAxis& ys,
+                            const SAreaAxis& zs, int taps, const double* weight, T* dst, int first, int last)
+{
+    const int nx = int(xs.at.size()), ny = int(ys.at.size());
+    const double area = xs.scale * ys.scale * zs.scale;
+    std::vector<double> sums(size_t(nx) * size_t(ny)), value(size_t(taps) * size_t(nx));
+    for (int k = first; k < last; ++k) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        const SAxisSample& sz = zs.at[size_t(k)];
+        for (int z = sz.i0; z <= sz.i1; ++z) {
+            const double wz = zs.Weight(sz, z);
+            const T* gathered = nullptr;   // the row whose taps value holds
+            for (int j = 0; j < ny; ++j) {
+                const SAxisSample& sy = ys.at[size_t(j)];
+                double* sum = sums.data() + size_t(j) * size_t(nx);
+                for (int y = sy.i0; y <= sy.i1; ++y) {
+                    const T* line = row(y, z);
+                    if (!line)
+                        continue;
+                    if (line != gathered) {
+                        for (int t = 0; t < taps; ++t)
+                            for (int i = 0; i < nx; ++i) {
+                                const SAxisSample& sx = xs.at[size_t(i)];
+                                value[size_t(t) * size_t(nx) + size_t(i)] =
+                                    sx.i0 + t <= sx.i1 ? double(line[sx.i0 + t]) : 0.0;
+                            }
+                        gathered = line;
+                    }
+                    const double wzy = wz * ys.Weight(sy, y);
+                    for (int t = 0; t < taps; ++t) {
+                        const double* v = value.data() + size_t(t) * size_t(nx);
+                        const double* wx = weight + size_t(t) * size_t(nx);
+                        for (int i = 0; i < nx; ++i)
+                            sum[i] += v[i] * (wzy * wx[i]);
+                    }
+                }
+            }
+        }
+        T* out = dst + size_t(k) * size_t(nx) * size_t(ny);
+        for (size_t n = 0; n < sums.size(); ++n)
+            out[n] = StorePixel<T>(sums[n] / area);
+    }
+}
+template <class T>
+void AverageRows(const std::function<const T*(int, int)>& row, const SAreaAxis& xs, const SAreaAxis& ys,
+                 const SAreaAxis& zs, int taps, const double* weight, T* dst, int first, int last)
+{
+    AverageRowsBody(row, xs, ys, zs, taps, weight, dst, first, last);
+}
+#if QOR_HAVE_AVX2_CLONES
+template <class T>
+QOR_TARGET_AVX2 void AverageRowsAvx2(const std::function<const T*(int, int)>& row, const SAreaAxis& xs,
+                                     const SAreaAxis& ys, const SAreaAxis& zs, int taps, const double* weight, T* dst,
+                                     int first, int last)
+{
+    AverageRowsBody(row, xs, ys, zs, taps, weight, dst, first, last);
+}
+#endif
+
 // The rows y0 .. y1 - 1 of a volume seen as 2D images whose columns are x and whose rows are z
 // (row length w * h): the in-place 2D passes along y then work along z.
 template <class T, class F>
@@ -140,6 +207,37 @@ void ResampleXYZ(const T* src, int w, int h, int d, const CCube<int>& region, T*
     if (!MakePlan(w, h, d, region, dw, dh, dd, dregion, &p) || !(p.Sx > p.Tx && p.Sy > p.Ty && p.Sz > p.Tz))
         return;
     AverageAxes(src, w, h, p, dst, dw, dh, true, true, true);
+}
+
+template <class T>
+void ResampleXYZRows(const std::function<const T*(int y, int z)>& row, int w, int h, int d, T* dst, int nx, int ny,
+                     int nz)
+{
+    if (!(w > nx && h > ny && d > nz && nx > 0 && ny > 0 && nz > 0))
+        return;
+    const SAreaAxis xs(0, w, nx, true), ys(0, h, ny, true), zs(0, d, nz, true);
+    // Tap t of target column i is source column i0 + t, weighted as AverageAxes weighs it; the
+    // taps past a column's last are weighted 0.
+    int taps = 1;
+    for (const SAxisSample& sx : xs.at)
+        taps = std::max(taps, sx.i1 - sx.i0 + 1);
+    std::vector<double> weight(size_t(taps) * size_t(nx));
+    for (int t = 0; t < taps; ++t)
+        for (int i = 0; i < nx; ++i) {
+            const SAxisSample& sx = xs.at[size_t(i)];
+            weight[size_t(t) * size_t(nx) + size_t(i)] = sx.i0 + t <= sx.i1 ? xs.Weight(sx, sx.i0 + t) : 0.0;
+        }
+    const bool avx2 = UseAvx2();
+    ForEachRowBand(nz, 1, [&](int first, int last) {
+#if QOR_HAVE_AVX2_CLONES
+        if (avx2) {
+            AverageRowsAvx2(row, xs, ys, zs, taps, weight.data(), dst, first, last);
+            return;
+        }
+#endif
+        (void)avx2;
+        AverageRows(row, xs, ys, zs, taps, weight.data(), dst, first, last);
+    });
 }
 
 template <class T>
@@ -420,5 +518,7 @@ template void ImgResize3DSpline<unsigned char>(const unsigned char*, int, int, i
 template void ResampleZCubicInPlace<unsigned char>(unsigned char*, int, int, int, const CCube<int>&, int,
                                                    const double*);
 template void ResampleZSplineInPlace<unsigned char>(unsigned char*, int, int, int, const CCube<int>&, int);
+template void ResampleXYZRows<unsigned char>(const std::function<const unsigned char*(int, int)>&, int, int, int,
+                                             unsigned char*, int, int, int);
 
 }  // namespace QOR

@@ -15,6 +15,8 @@
 // what was taken; the destination may then hold the passes already run. Callers catch it.
 #include "Mesh/Cube.h"
 
+#include <functional>
+
 namespace QOR {
 
 // Method codes: 0 nearest, 1 linear (area average when shrinking), 2 cubic B-spline, 3
@@ -51,6 +53,15 @@ void ResampleXZ(const T* src, int w, int h, int d, const CCube<int>& region, T* 
 template <class T>
 void ResampleYZ(const T* src, int w, int h, int d, const CCube<int>& region, T* dst, int dw, int dh, int dd,
                 const CCube<int>& dregion);
+
+// ResampleXYZ of a whole w x h x d volume given row by row, into a whole nx x ny x nz volume
+// (nothing unless all three axes shrink): row(y, z) is the row of voxels x = 0 .. w - 1 at (y,
+// z), or null for a row of zeros, so that a volume made of a few distinct rows is never held.
+// The values are ResampleXYZ's bit for bit; the target slices are shared out on the row-band
+// threads, so row must answer from any thread. unsigned char.
+template <class T>
+void ResampleXYZRows(const std::function<const T*(int y, int z)>& row, int w, int h, int d, T* dst, int nx, int ny,
+                     int nz);
 
 // Along z only, source to destination (copy, linear or area average); nothing unless the widths
 // and heights are equal.
