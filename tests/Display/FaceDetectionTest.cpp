@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace QOR;
 
 namespace {
@@ -181,7 +183,8 @@ TEST_F(FaceDetection, PortraitRegionsAndLandmarks)
 // good model works (no broken model is kept).
 TEST_F(FaceDetection, UnreadableModels)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wexlo_face_models";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wexlo_face_models_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::vector<char> head(4096);
     {
@@ -239,7 +242,10 @@ TEST_F(FaceDetection, UnreadableModels)
 // per face, in face order (two faces, the second mirrored, each matching its own region's result).
 TEST_F(FaceDetection, DescriptorsInFaceOrder)
 {
-    const std::filesystem::path net = std::filesystem::temp_directory_path() / "wexlo_face_net.dat";
+    // A file of this process's own: ctest runs the tests of several programs and builds side by
+    // side, and a shared name let one process read another's half-written network.
+    const std::filesystem::path net =
+        std::filesystem::temp_directory_path() / ("wexlo_face_net_" + std::to_string(::getpid()) + ".dat");
     ASSERT_TRUE(SaveRandomFaceNetwork(net.c_str()));
     const SFaceTestImage top = FaceTestTop(m_portrait, 300);
     SFaceTestImage two = FaceTestCanvas(top, 2000, 1000, 100, 100, 128.0f);
