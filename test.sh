@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the library, the program, the tests, the fuzz targets and the
-# benchmarks with AddressSanitizer and UBSan (clang), and runs every test through ctest under a
-# virtual display. Exits non-zero on any failure. Extra arguments go to ctest (e.g. -R Mesh).
+# Installs what is missing, builds the library, the program, the tests and the benchmarks with
+# AddressSanitizer and UBSan, and runs every test through ctest under a virtual display. Exits non-zero on any failure. Extra arguments go to ctest (e.g. -R Mesh).
 #
 #   ./test.sh --optimised [ctest arguments]
 # instead builds, in run.sh's optimised build folder and with its flags, the test programs of the

@@ -25,22 +25,32 @@ configure_release() {
         -DWEXLO_BENCH=ON "$@"
 }
 
-# The sanitizer build (clang, AddressSanitizer + UBSan) of test.sh, which also holds the libFuzzer
-# targets of scripts/fuzz.sh: the library is compiled once, with coverage instrumentation, for both.
-# The benchmark programs are compiled here too (never run), so they keep compiling at little cost:
-# every library they link is built here anyway.
-# -g1 (line tables only) is all the sanitizer stack traces need (function, file:line, inlined
-# frames) and compiles and links far faster than full debug info; the test programs' own code is
-# compiled at -O0, the library at -O1.
+# The sanitizer build (AddressSanitizer + UBSan) of test.sh. -g1 (line tables only) is all the
+# sanitizer stack traces need (function, file:line, inlined frames) and compiles and links far
+# faster than full debug info; the test programs' own code is compiled at -O0, where GoogleTest's
+# macros compile several times faster, the library at -O1. The benchmark programs are compiled here
+# too (never run), so they keep compiling at little cost: every library they link is built here.
 sanitize_build=build/test
 configure_sanitize() {
-    CC=clang CXX=clang++ cmake -S . -B "$sanitize_build" -G Ninja \
+    cmake -S . -B "$sanitize_build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+        -DWEXLO_TEST_OPTIMISATION=-O0 \
+        -DWEXLO_SANITIZE=ON \
+        -DWEXLO_UNITY=ON \
+        -DWEXLO_BENCH=ON "$@"
+}
+
+# The libFuzzer build of scripts/fuzz.sh (clang: GCC has no libFuzzer), in unity batches like the
+# other builds; only the fuzz targets are built from it.
+fuzz_build=build/fuzz
+configure_fuzz() {
+    CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
         -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-        -DWEXLO_TEST_OPTIMISATION=-O0 \
-        -DWEXLO_SANITIZE=ON \
         -DWEXLO_FUZZ=ON \
         -DWEXLO_UNITY=ON \
-        -DWEXLO_BENCH=ON "$@"
+        -DWEXLO_TESTS=OFF \
+        -DWEXLO_BENCH=OFF "$@"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in test.sh's sanitizer
-# build (build/test, whose library is compiled once for both) and runs each for the given number
-# of seconds (default 60) on top of its seed corpus in fuzz/corpus/<target>.
+# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in build/fuzz and runs
+# each for the given number of seconds (default 60) on top of its seed corpus in
+# fuzz/corpus/<target>.
 # Prints one line per target: executions, crashes, peak RSS. Exits non-zero when any target
 # crashed, leaked, timed out or went beyond the memory cap; the input that did it is kept in
 # build/fuzz/artifacts/<target>/ and the target's log in build/fuzz/logs/<target>.log.
@@ -15,13 +15,13 @@ shift || true
 ./scripts/install-deps.sh
 
 source scripts/build-env.sh
-configure_sanitize >/dev/null
-cmake --build "$sanitize_build" --parallel "$jobs" --target fuzz_all make_seeds
-build=build/fuzz
+configure_fuzz >/dev/null
+cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_all make_seeds
+build=$fuzz_build
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    for f in "$sanitize_build"/fuzz/fuzz_*; do targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
+    for f in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0"
@@ -36,7 +36,7 @@ fuzz_one() {
     local log="$build/logs/$t.log" rc=0
     rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts" "$seeds"
-    "$sanitize_build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1 || rc=$?
     local execs rss crashes rate=""
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
