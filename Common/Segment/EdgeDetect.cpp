@@ -338,6 +338,9 @@ inline void CannyPassX(const double* in, int W, const double* m, int n, double* 
 }
 
 // One row of a pass along y: out = the n rows from first (W apart) convolved with the taps m.
+// The sums are rounded to float in a loop of their own, as CannyPassX does: GCC 12 at -O3,
+// vectorising the rounding into the loop of the sums, stored some lanes of a double row
+// unrounded.
 template <class Out>
 inline void CannyPassY(const double* first, int W, const double* m, int n, double* acc, Out* out)
 {
@@ -351,15 +354,16 @@ inline void CannyPassY(const double* first, int W, const double* m, int n, doubl
                 a[j] += mt * p[j];
         }
         for (int j = 0; j < 16; ++j)
-            out[x + j] = Out(float(a[j]));
+            acc[x + j] = a[j];
     }
     for (; x < W; ++x) {
         double a = 0.0;
         for (int t = 0; t < n; ++t)
             a += m[t] * first[size_t(t) * size_t(W) + size_t(x)];
-        out[x] = Out(float(a));
+        acc[x] = a;
     }
-    (void)acc;
+    for (x = 0; x < W; ++x)
+        out[x] = Out(float(acc[x]));
 }
 
 // Rows [y0, y1) of the gradients from the region of img, row q at (q - base) * W of gx and gy.

@@ -214,6 +214,24 @@ void CImgBatch::Delete(int first, int step)
     }
 }
 
+namespace {
+
+// The progress dialog of a batch helper; none without a GUI application (a console program's
+// application object has no display to put a window on). The instance is asked as the console
+// base: wxTheApp casts it to wxApp, which a console program's object is not.
+std::unique_ptr<wxGenericProgressDialog> BatchProgressDialog(const wxString& title, const wxString& message,
+                                                             int maximum)
+{
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI())
+        return nullptr;
+    return std::make_unique<wxGenericProgressDialog>(title, message, maximum, nullptr,
+                                                     wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME |
+                                                         wxPD_AUTO_HIDE);
+}
+
+}  // namespace
+
 bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
 {
     return Create3DImg(low, high, vol, nullptr);
@@ -227,10 +245,8 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, b
     CFltImg image;
     CDispMgr mgr;
     std::unique_ptr<wxGenericProgressDialog> progress;
-    if (wxTheApp && !m_Paths.empty())
-        progress = std::make_unique<wxGenericProgressDialog>(
-            _("Creating 3D image"), _("Progress"), GetCount(), nullptr,
-            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    if (!m_Paths.empty())
+        progress = BatchProgressDialog(_("Creating 3D image"), _("Progress"), GetCount());
     if (low > high)
         std::swap(low, high);
     if (low == high)
@@ -315,11 +331,8 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
         restore();
         return false;
     }
-    std::unique_ptr<wxGenericProgressDialog> progress;
-    if (wxTheApp)
-        progress = std::make_unique<wxGenericProgressDialog>(
-            _("Progress"), _("Creating AVI video"), GetCount(), nullptr,
-            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    std::unique_ptr<wxGenericProgressDialog> progress =
+        BatchProgressDialog(_("Progress"), _("Creating AVI video"), GetCount());
     bool ok = true;
     for (int i = 0; i < GetCount() && ok; ++i) {
         m_nSel = i;
@@ -369,11 +382,8 @@ bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder)
     if (!reader.Open(path.wc_str()))
         return false;
     const int n = reader.FrameCount();
-    std::unique_ptr<wxGenericProgressDialog> progress;
-    if (wxTheApp)
-        progress = std::make_unique<wxGenericProgressDialog>(
-            _("Progress"), _("Importing AVI video"), std::max(n, 1), nullptr,
-            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
+    std::unique_ptr<wxGenericProgressDialog> progress =
+        BatchProgressDialog(_("Progress"), _("Importing AVI video"), std::max(n, 1));
     long long p = 10;
     while (p <= n)
         p *= 10;

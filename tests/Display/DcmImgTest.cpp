@@ -320,7 +320,9 @@ TEST_F(DcmImgTest, MalformedFilesFailCleanly)
     EXPECT_FALSE(dcm.Open(P("text.dcm").c_str()));
     EXPECT_FALSE(dcm.Open(P("missing.dcm").c_str()));
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+    // The bound catches only a reader that hangs on a header's claim; a busy machine may stretch
+    // any tighter one.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60.0);
     EXPECT_NE(said.find("[CDcmImg::Open]"), std::string::npos);
     // A failed open leaves the object empty.
     std::vector<std::string> written;

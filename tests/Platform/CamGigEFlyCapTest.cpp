@@ -72,6 +72,12 @@ TEST(CamGigEFlyCapBinding, IncompleteOrFailingSdksListNothing)
             EXPECT_EQ(control()->unInitializeCalls, 2);
         }
         dlclose(handle);
+        // Unloaded with its last handle, as a maker's library is: the load by bare name below
+        // must find the full fake, not this one left in the process.
+        void* left = dlopen((partial + c.file).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(left, nullptr);
+        if (left)
+            dlclose(left);
     }
 
     void* handle = nullptr;

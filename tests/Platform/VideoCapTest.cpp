@@ -222,8 +222,10 @@ protected:
     std::shared_ptr<IVideoSys> old;
 };
 
+// Waits for done(); the bound only ends a test whose condition never comes, far beyond what a
+// busy machine takes.
 template <class F>
-bool WaitUntil(F done, int ms = 2000)
+bool WaitUntil(F done, int ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -396,7 +398,7 @@ TEST(VideoCapDevice, GrabsOneFrameFromARealDevice)
     QOR::SDispPicture picture;
     cap.SetTarget(&picture);
     cap.m_bRequest = true;
-    EXPECT_TRUE(WaitUntil([&] { return !cap.m_bRequest || cap.m_bError; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !cap.m_bRequest || cap.m_bError; }));
     EXPECT_FALSE(cap.m_bError);
     EXPECT_EQ(picture.width, cap.Width());
     EXPECT_EQ(picture.height, cap.Height());

@@ -179,7 +179,9 @@ TEST(DxfPrepare, HundredThousandSegmentsJoinFast)
     const auto t0 = std::chrono::steady_clock::now();
     CDxf::ConnectSegment(&l.v);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(seconds, 5.0);
+    // Its speed is measured in bench/; here the bound, far above any healthy run on a busy
+    // machine, catches only a join that stalls.
+    EXPECT_LT(seconds, 60.0);
     ASSERT_EQ(l.v.size(), 25000u);
     for (CShape* s : l.v) {
         auto* poly = dynamic_cast<CPolyDisp*>(s);

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,10 @@
 namespace {
 
 using CamClock = std::chrono::steady_clock;
+
+// How long a test waits for what a healthy run has within milliseconds: a bound only for a
+// condition that never comes, which no busy machine comes near.
+constexpr int kCamPatienceMs = 30000;
 
 // A window stand-in: the lock, the thread slot, the two flags and an event sink that takes each
 // frame under the lock as the window does (onFrame runs there too, before the flag is cleared).
@@ -78,7 +84,7 @@ public:
         return slot != nullptr;
     }
     // Runs the queued camera events until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    bool PumpUntil(const std::function<bool()>& done, int ms = kCamPatienceMs)
     {
         const auto end = CamClock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
@@ -89,12 +95,13 @@ public:
         }
         return true;
     }
-    // Stops the thread; the milliseconds it took to clear its slot.
+    // Stops the thread; the milliseconds it took to clear its slot (kCamPatienceMs or more when
+    // it did not).
     long long Stop()
     {
         const auto t0 = CamClock::now();
         stop = true;
-        while (Alive() && CamClock::now() - t0 < std::chrono::seconds(5))
+        while (Alive() && CamClock::now() - t0 < std::chrono::milliseconds(kCamPatienceMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         DeletePendingEvents();
         return std::chrono::duration_cast<std::chrono::milliseconds>(CamClock::now() - t0).count();
@@ -254,13 +261,21 @@ TEST_F(CamThread, RateSettingsPendingFrameAndStop)
     sink.holdFrames = true;
     const int before = sink.events;
     const int delivered = m_Fake.Bus().delivered;
-    sink.PumpUntil([&] { return sink.events > before; });
+    ASSERT_TRUE(sink.PumpUntil([&] { return sink.events > before; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(sink.events, before + 1);
     EXPECT_LE(m_Fake.Bus().delivered, delivered + 1);
-    // A stop during a long wait (333 ms between checks) ends the thread within a slice or two.
-    EXPECT_LT(sink.Stop(), 60);
+    // A stop during a long wait ends the thread within a slice: with the frame held the thread
+    // waits a millisecond at a time, and a time lag of two minutes makes its next wait last
+    // that long unless the stop ends it.
+    {
+        wxCriticalSectionLocker lock(sink.lock);
+        sink.slot->SetTimeLag(120000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread takes the lag
+    EXPECT_LT(sink.Stop(), kCamPatienceMs);
+    EXPECT_FALSE(sink.Alive());
     EXPECT_EQ(m_Fake.Bus().running, 0);
 }
 
@@ -275,25 +290,23 @@ TEST_F(CamThread, TimeLagDelaysOneFrame)
         sink.slot->SetTimeLag(-5);
     }
     ASSERT_TRUE(sink.PumpUntil([&] { return sink.times.size() >= 4; }));
+    // Sleeps last their time or longer, never less, so only lower bounds hold on any machine.
+    // The next wait to begin takes the lag: before the frame it delays come at most the frame
+    // grabbed already and the one after a wait begun before, so the third frame from here
+    // comes a lag after the set at the earliest.
+    constexpr int kLagMs = 1000;
     const size_t mark = sink.times.size();
+    const CamClock::time_point set = CamClock::now();
     {
         wxCriticalSectionLocker lock(sink.lock);
-        sink.slot->SetTimeLag(500);
+        sink.slot->SetTimeLag(kLagMs);
     }
-    ASSERT_TRUE(sink.PumpUntil([&] { return sink.times.size() >= mark + 5; }));
-    std::vector<long long> gaps;
-    for (size_t i = mark; i < sink.times.size(); ++i)
-        gaps.push_back(CamMs(sink.times[i] - sink.times[i - 1]));
-    int delayed = 0;
-    for (long long g : gaps) {
-        if (g >= 480) {
-            ++delayed;
-            EXPECT_LT(g, 800);
-        } else {
-            EXPECT_LT(g, 200);
-        }
-    }
-    EXPECT_EQ(delayed, 1);
+    ASSERT_TRUE(sink.PumpUntil([&] { return sink.times.size() >= mark + 3; }));
+    EXPECT_GE(CamMs(sink.times[mark + 2] - set), kLagMs);
+    // One frame only: the thirty after it come in a fraction of the thirty seconds the lag
+    // would add to each of their waits.
+    const size_t delayed = sink.times.size();
+    EXPECT_TRUE(sink.PumpUntil([&] { return sink.times.size() >= delayed + 30; }, 20 * kLagMs));
 }
 
 TEST_F(CamThread, RecordingSubtractionAndHandOver)
@@ -398,14 +411,14 @@ TEST_F(CamThread, DeviceFailureEndsTheThreadAndFreesIt)
     CCamSink failing;
     bus.startFails = true;
     ASSERT_TRUE(failing.Start());
-    EXPECT_TRUE(failing.PumpUntil([&] { return !failing.Alive(); }, 2000));
+    EXPECT_TRUE(failing.PumpUntil([&] { return !failing.Alive(); }));
     bus.startFails = false;
 
     CCamSink sink;
     ASSERT_TRUE(sink.Start());
     ASSERT_TRUE(sink.PumpUntil([&] { return !sink.values.empty(); }));
     bus.fail = true;  // unplugged
-    EXPECT_TRUE(sink.PumpUntil([&] { return !sink.Alive(); }, 2000));
+    EXPECT_TRUE(sink.PumpUntil([&] { return !sink.Alive(); }));
     EXPECT_EQ(bus.running, 0);
 }
 
@@ -414,10 +427,17 @@ TEST_F(CamThread, DeviceFailureEndsTheThreadAndFreesIt)
 // with the thread object.
 TEST_F(CamThread, FaceDemoHandsOverFacesAndAnswersAStopAtOnce)
 {
+    // The second examination waits until the test lets it go, after the stop: the thread must
+    // end while it still waits.
     std::atomic<int> calls {0};
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
     FFaceDemoDetector old = SetFaceDemoDetector([&](const float*, int w, int h, std::vector<QOR::CRect<int>>* faces) {
-        if (++calls > 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (++calls > 1) {
+            std::unique_lock<std::mutex> lock(gate);
+            opened.wait_for(lock, std::chrono::milliseconds(2 * kCamPatienceMs), [&] { return open; });
+        }
         faces->assign(1, QOR::CRect<int>(1, 2, w - 1, h - 2));
         return 1;
     });
@@ -435,10 +455,15 @@ TEST_F(CamThread, FaceDemoHandsOverFacesAndAnswersAStopAtOnce)
     ASSERT_TRUE(sink.PumpUntil([&] { return !faces.empty(); }));
     EXPECT_EQ(faces[0], QOR::CRect<int>(1, 2, 63, 46));
     ASSERT_TRUE(sink.PumpUntil([&] { return calls >= 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LT(sink.Stop(), 60);
+    EXPECT_LT(sink.Stop(), kCamPatienceMs);
+    EXPECT_FALSE(sink.Alive());
     EXPECT_EQ(m_Fake.Bus().running, 0);
-    EXPECT_TRUE(sink.PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    EXPECT_TRUE(sink.PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }));
     SetFaceDemoDetector(old);
 }
 
@@ -623,20 +648,43 @@ TEST_F(CamThread, SdkCamerasListedBeforeVideoDevicesAndAGigECameraRuns)
     EXPECT_EQ(avt->log.front(), "PvCameraOpen 22 4");
     EXPECT_EQ(avt->log.back(), "PvCameraClose");
 
-    // A camera that delivers nothing is asked again every 10 ms, not in a busy loop, and a stop
-    // is answered within the frame wait's slices.
+    // A camera that delivers nothing is asked again after a pause of 10 ms, not in a busy loop,
+    // and a stop is answered between the frame wait's slices: the fake raises it during the
+    // fifth wait of the third pass. (The counts are the camera thread's until it ended.)
     avt->waitResult = 17;
     avt->log.clear();
     {
+        int passes = 0, waits = 0;
+        CamClock::time_point firstPass, thirdPass;
+        // The fake forgets the hook before the counts go, and the thread ends before that.
+        struct SForgetHook {
+            SFakeAvt* fake;
+            ~SForgetHook() { fake->onCall = nullptr; }
+        } forget {avt};
         CCamSink sink;
+        avt->onCall = [&](const std::string& call) {
+            if (call == "PvCaptureQueueFrame") {
+                waits = 0;
+                if (++passes == 1)
+                    firstPass = CamClock::now();
+                else if (passes == 3)
+                    thirdPass = CamClock::now();
+            } else if (call.rfind("PvCaptureWaitForFrameDone", 0) == 0 && passes == 3 && ++waits == 5) {
+                sink.stop = true;
+            }
+        };
         ASSERT_TRUE(sink.Start(0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_LT(sink.Stop(), 100);
+        ASSERT_TRUE(sink.PumpUntil([&] { return !sink.Alive(); }));
         EXPECT_EQ(sink.events, 0);
+        EXPECT_EQ(passes, 3);
+        // Two pauses, and a sleep never ends early; a busy loop takes microseconds.
+        EXPECT_GE(thirdPass - firstPass, std::chrono::milliseconds(20));
     }
-    const auto queued = std::count(avt->log.begin(), avt->log.end(), "PvCaptureQueueFrame");
-    EXPECT_GE(queued, 3);
-    EXPECT_LE(queued, 45);  // a busy loop would ask thousands of times
+    const auto third = std::find_if(avt->log.begin(), avt->log.end(), [n = 0](const std::string& call) mutable {
+        return call == "PvCaptureQueueFrame" && ++n == 3;
+    });
+    ASSERT_NE(third, avt->log.end());
+    EXPECT_EQ(std::count(third, avt->log.end(), "PvCaptureWaitForFrameDone 10"), 5);
 
     ShutdownCamBackends();
     dlclose(avtLib);

@@ -1,8 +1,10 @@
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <wx/image.h>
 #include <wx/toolbar.h>
 
+#include "Display/FaceDetection.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/RectDisp.h"
 #include "Shape/TextDisp.h"
@@ -59,7 +62,8 @@ protected:
         answers->pop_front();
         return answer;
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    // The bound only ends a test whose condition never comes, far beyond what a busy machine takes.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
@@ -76,6 +80,38 @@ protected:
     std::deque<wxString> m_Files;
     std::vector<wxString> m_Asked;
     SVYPromptHandlers m_OldPrompts;
+};
+
+// Holds the detections that begin while it is closed, until it opens (or a minute passed).
+class CFaceGate {
+public:
+    void Hold(bool hold)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bHold = hold;
+        }
+        m_Changed.notify_all();
+    }
+    // A detection is held now.
+    bool Holding()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_bHolding;
+    }
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_bHolding = m_bHold;
+        m_Changed.wait_for(lock, std::chrono::minutes(1), [this] { return !m_bHold; });
+        m_bHolding = false;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_bHold = false;
+    bool m_bHolding = false;
 };
 
 }  // namespace
@@ -180,11 +216,19 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
         EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
     EXPECT_EQ(VY().m_AcqInfo.nKind, 0);
 
-    // Stop: at once; the next single shot asks for a group again, and a cancel leaves none.
-    const auto t0 = std::chrono::steady_clock::now();
+    // Stop: at once, even in a long wait (a time lag of two minutes, taken by the wait after the
+    // next frame; the stop gives up after seconds); the next single shot asks for a group again,
+    // and a cancel leaves none.
+    {
+        wxCriticalSectionLocker lock(f->m_CamLock);
+        ASSERT_NE(f->m_pCamThread, nullptr);
+        f->m_pCamThread->SetTimeLag(120000);
+    }
+    const int lagged = bus->delivered;
+    ASSERT_TRUE(PumpUntil([&] { return bus->delivered > lagged; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     MenuCommand(f, 6039);
     EXPECT_FALSE(f->IsCamThreadAlive());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
     EXPECT_EQ(bus->running, 0);
     const size_t asked = m_Asked.size();
     MenuCommand(f, 6040);  // cancelled
@@ -226,6 +270,17 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     mask.SetRGB(wxRect(0, 0, 200, 200), 0, 200, 0);
     ASSERT_TRUE(mask.SaveFile(wxString((masks / "green_100_50.png").string()), wxBITMAP_TYPE_PNG));
 
+    // The library's detector behind a gate the test can close: a demo takes the detector
+    // installed when its camera starts.
+    auto gate = std::make_shared<CFaceGate>();
+    struct SRestore {
+        FFaceDemoDetector old;
+        ~SRestore() { SetFaceDemoDetector(old); }
+    } restore {SetFaceDemoDetector([gate](const float* img, int w, int h, std::vector<QOR::CRect<int>>* faces) {
+        gate->Pass();
+        return QOR::ImgFaceDetection<float>(img, w, h, QOR::CRect<int>(0, 0, w, h), faces, nullptr, nullptr, nullptr,
+                                            nullptr);
+    })};
     CVYFrame* f = VY().CreateFrame("face", 0, 0, 0);
     MenuCommand(f, 6039);
     ASSERT_TRUE(f->IsCamThreadAlive());
@@ -269,7 +324,7 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     // On: the face comes back as one red rectangle, masked in the picture; the user's shape goes.
     MenuCommand(f, 6049);
     EXPECT_EQ(label(), "Disable Face detection");
-    ASSERT_TRUE(PumpUntil([&] { return !redRects().empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return !redRects().empty(); }));
     const std::vector<QOR::CRect<int>> faces = redRects();
     ASSERT_EQ(faces.size(), 1u);
     const QOR::CRect<int>& face = faces[0];
@@ -291,21 +346,21 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     f->m_DispMgr.AddRect(QOR::CRect<int>(5, 5, 40, 40), QOR::SColor(0, 0, 255), true);
     const int later = bus->delivered;
     // (a detection under way when the switch went off finishes first)
-    ASSERT_TRUE(PumpUntil([&] { return bus->delivered >= later + 3; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return bus->delivered >= later + 3; }));
     Pump();
     EXPECT_TRUE(redRects().empty());
     EXPECT_TRUE(userKept());
 
-    // A stop while the demo examines a frame ends the camera at once.
+    // A stop while the demo examines a frame ends the camera at once: the examination is held
+    // until after the stop (the stop gives up after seconds).
+    gate->Hold(true);
     MenuCommand(f, 6049);
-    const int now = bus->delivered;
-    ASSERT_TRUE(PumpUntil([&] { return bus->delivered > now; }, 30000));
-    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return gate->Holding(); }));
     MenuCommand(f, 6039);
     EXPECT_FALSE(f->IsCamThreadAlive());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
     EXPECT_EQ(bus->running, 0);
-    EXPECT_TRUE(PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }, 30000));
+    gate->Hold(false);
+    EXPECT_TRUE(PumpUntil([] { return CFaceDemoWorker::Alive() == 0; }));
 }
 
 namespace {

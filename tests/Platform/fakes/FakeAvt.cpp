@@ -13,9 +13,16 @@ namespace {
 
 SFakeAvt g_FakeAvt;
 
-int32_t FakeAvtCall(const std::string& call, int32_t error = 3)
+void FakeAvtLog(const std::string& call)
 {
     g_FakeAvt.log.push_back(call);
+    if (g_FakeAvt.onCall)
+        g_FakeAvt.onCall(call);
+}
+
+int32_t FakeAvtCall(const std::string& call, int32_t error = 3)
+{
+    FakeAvtLog(call);
     return call == g_FakeAvt.failCall ? error : 0;
 }
 
@@ -133,6 +140,6 @@ FAKE_AVT_EXPORT int32_t PvCaptureQueueFrame(void*, SPvFrame* frame, void*)
 
 FAKE_AVT_EXPORT int32_t PvCaptureWaitForFrameDone(void*, const SPvFrame*, unsigned long timeout)
 {
-    g_FakeAvt.log.push_back("PvCaptureWaitForFrameDone " + std::to_string(timeout));
+    FakeAvtLog("PvCaptureWaitForFrameDone " + std::to_string(timeout));
     return g_FakeAvt.waitResult;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The state of the fake PvApi library, shared with the test through FakeAvtControl.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct SFakeAvt {
     // The logged call that fails (text as in the log).
     std::string failCall;
     std::vector<std::string> log;
+    // Called with each logged call, on the caller's thread, after it is logged.
+    std::function<void(const std::string&)> onCall;
     int initializeCalls = 0;
     int unInitializeCalls = 0;
 };
