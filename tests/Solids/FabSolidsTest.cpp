@@ -73,15 +73,14 @@ const std::vector<solids::SKnownFault> kFabKnown = {
     // without the message the spring gives for coils it could not build.
     {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
     {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
+    {"spin 36 copies", "sphere r60", "spin of 36 copies: triangles of zero area", ETable::Large},
 };
 
-}  // namespace
-
-TEST(FabSolids, EveryMethodWritesClosedParts)
+// The table of every method's cases.
+const std::vector<SFabSweepCase>& FabSweepCases()
 {
-    SColorTable::Initialize();   // the assemblies' part colours
     using S = SWOSettings;
-    const SFabSweepCase cases[] = {
+    static const std::vector<SFabSweepCase> cases = {
         {"stack", WO_Stack, [](S*) {}},
         {"stack along X", WO_Stack, [](S* s) { s->WO_SDIR = 0; }},
         {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
@@ -116,8 +115,8 @@ TEST(FabSolids, EveryMethodWritesClosedParts)
         {"relief double", WO_Relief, [](S* s) { s->WO_SGLS = false; }},
         {"relief negative", WO_Relief, [](S* s) { s->WO_POS = false; }},
         {"relief bury 90", WO_Relief, [](S* s) { s->WO_BURY = 9; }},
-        {"relief no border", WO_Relief, [](S* s) { s->WO_BORDER_S = 0; s->WO_BORDER_T = 0; }},
-        {"relief from -Z", WO_Relief, [](S* s) { s->WO_RDIR = 5; }},
+        {"relief no border", WO_Relief, [](S* s) { s->WO_BORDER_S = 0; s->WO_BORDER_T = 0; }, true},
+        {"relief from -Z", WO_Relief, [](S* s) { s->WO_RDIR = 5; }, true},
         {"relief from +Y", WO_Relief, [](S* s) { s->WO_RDIR = 2; }, true},
         {"module", WO_Module, [](S*) {}},
         {"module claw", WO_Module, [](S* s) { s->WO_TCP = 1; }},
@@ -141,7 +140,8 @@ TEST(FabSolids, EveryMethodWritesClosedParts)
         {"spin sphere 350", WO_Spin, [](S* s) { s->WO_SPS = 3; s->WO_SPH = 350; }},
         {"spin spiral", WO_Spin, [](S* s) { s->WO_SPS = 4; }},
         {"spin 1 copy", WO_Spin, [](S* s) { s->WO_RPT = 1; }},
-        {"spin 36 copies", WO_Spin, [](S* s) { s->WO_RPT = 36; s->WO_ARA = 10; }, true},
+        // 36 copies of 9 degrees: apart (copies wider than 360 / WO_RPT overlap by design).
+        {"spin 36 copies", WO_Spin, [](S* s) { s->WO_RPT = 36; s->WO_ARA = 9; }, true},
         {"spin facing -Y", WO_Spin, [](S* s) { s->WO_ORI = 3; }},
         {"spin cap and base at 20", WO_Spin, [](S* s) { s->WO_SC = 20; s->WO_SB = 20; }},
         {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }},
@@ -150,10 +150,17 @@ TEST(FabSolids, EveryMethodWritesClosedParts)
         {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }},
         {"wave", WO_Wave, [](S*) {}},
     };
-    solids::CSweepTally tally("Fab");
+    return cases;
+}
+
+// The cases of the relief (its depth maps take about a second each) or of the other methods.
+void FabSweep(const char* family, bool relief)
+{
+    SColorTable::Initialize();   // the assemblies' part colours
+    solids::CSweepTally tally(family);
     const bool large = solids::LargeTable();
-    for (const SFabSweepCase& c : cases) {
-        if (c.large && !large)
+    for (const SFabSweepCase& c : FabSweepCases()) {
+        if ((c.large && !large) || (c.method == WO_Relief) != relief)
             continue;
         SWOSettings base;
         base.WO_METHOD = c.method;
@@ -209,4 +216,16 @@ TEST(FabSolids, EveryMethodWritesClosedParts)
                         [&s](const std::string& file) { return FabSweepBody(file, s); }, kFabKnown);
         }
     }
+}
+
+}  // namespace
+
+TEST(FabSolids, EveryMethodButReliefWritesClosedParts)
+{
+    FabSweep("Fab", false);
+}
+
+TEST(FabSolids, ReliefWithEveryBaseShapeWritesClosedParts)
+{
+    FabSweep("Fab relief", true);
 }

@@ -61,16 +61,19 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     // A region of the camera photo inflates to a piece without thickness: two quads on each other
     // (4 triangles, all at one height), a shell without volume in Balloon.stl. From the larger
     // coins and astronaut such pieces also lie on each other: edges of four faces, repeated faces.
-    {"balloon", "camera", "balloon: a region inflates to a flat shell without volume", ETable::Small},
-    {"balloon expansion 5", "camera", "balloon: a region inflates to a flat shell without volume", ETable::Small},
-    {"balloon*", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon*", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
+    {"balloon", "camera", "balloon: a region inflates to a flat shell without volume"},
+    {"balloon expansion 5", "camera", "balloon: a region inflates to a flat shell without volume"},
+    {"balloon", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
+    {"balloon expansion 5", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
+    {"balloon", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
+    {"balloon expansion 5", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
     // The puzzle's bottom face is fanned over collinear points of a piece's outline: triangles of
     // zero area (Part_01 and Part_09 with a tolerance of -0.3; other pieces at the larger size).
     {"puzzle tolerance -0.3", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Small},
     {"puzzle", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
     {"puzzle tolerance -0.3", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle 30x20", "*", "puzzle: triangles of zero area in a bottom face", ETable::Large},
+    {"puzzle 30x20", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
+    {"puzzle 30x20", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
     // The cookie cutter's inner wall from the larger camera and horse: a face left open (5 and 6
     // edges) without the message the cutter gives for a face it cannot triangulate; elsewhere
     // single triangles of zero area.
@@ -88,7 +91,10 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
     {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
     // The photo morph of the larger coins and astronaut: triangles of zero area.
-    {"morphing*", "coins+horse", "morphing: triangles of zero area", ETable::Large},
+    {"morphing", "coins+horse", "morphing: triangles of zero area", ETable::Large},
+    {"morphing 1 layer", "coins+horse", "morphing: triangles of zero area", ETable::Large},
+    {"morphing 20 layers", "coins+horse", "morphing: triangles of zero area", ETable::Large},
+    {"morphing no base", "coins+horse", "morphing: triangles of zero area", ETable::Large},
     {"morphing negative", "astronaut+horse", "morphing: a triangle of zero area", ETable::Large},
     {"pillar sawtooth", "horse", "pillars: triangles of zero area in BaseCap.stl", ETable::Large},
 };

@@ -202,6 +202,7 @@ void CSweepTally::Judge(const std::string& variant, const std::string& input, co
         if (!found.empty())
             Keep(what, folder);
         if (found.empty()) {
+            ++failures;
             ADD_FAILURE() << what << ": the known fault \"" << mark->fault
                           << "\" no longer shows; delete its line from the known faults";
         } else {

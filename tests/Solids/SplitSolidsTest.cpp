@@ -51,7 +51,9 @@ const std::vector<solids::SKnownFault> kSplitKnown = {
     {"radial about X", "sphere r60", kSplitRadialAxis},
     {"radial off the centre", "notch", kSplitRadialAxis, ETable::Large},
     // 30 radial cuts: the same, and a sliver of a cap dropped (Mesh_10 of the small sphere).
-    {"radial 30 cuts", "*", "radial cut: cap triangles wound the wrong way on the axis, a cap sliver dropped", ETable::Large},
+    {"radial 30 cuts", "sphere r6", "radial cut: cap triangles wound the wrong way on the axis, a cap sliver dropped", ETable::Large},
+    {"radial 30 cuts", "sphere r60", "radial cut: cap triangles wound the wrong way on the axis", ETable::Large},
+    {"radial 30 cuts", "torus", "radial cut: edges of three faces and a face pressed on another", ETable::Large},
     // A 6 x 6 x 6 grid with plugs: a cell of a sphere holds a stray splinter of a connector from
     // the next cell (a second body outside the cell); of the torus and the notched block a cap
     // loses a sliver (3 open edges) or holds a triangle of zero area.
