@@ -17,6 +17,7 @@
 #include "Mesh/TriMesh.h"
 #include "Scene/Axis.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 namespace litho_test {
 
@@ -136,26 +137,8 @@ namespace litho_test {
 // The directed edges that have no single opposite partner, for a failure message.
 inline std::string UnmatchedEdges(const std::vector<float>& t, size_t show)
 {
-    using P = std::tuple<float, float, float>;
-    std::map<std::pair<P, P>, int> edges;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        const P v[3] = {{t[i], t[i + 1], t[i + 2]}, {t[i + 3], t[i + 4], t[i + 5]}, {t[i + 6], t[i + 7], t[i + 8]}};
-        for (int k = 0; k < 3; ++k)
-            ++edges[{v[k], v[(k + 1) % 3]}];
-    }
-    std::ostringstream os;
-    size_t bad = 0;
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        if (n == 1 && back != edges.end() && back->second == 1)
-            continue;
-        if (bad++ < show)
-            os << "(" << std::get<0>(e.first) << " " << std::get<1>(e.first) << " " << std::get<2>(e.first) << ")->("
-               << std::get<0>(e.second) << " " << std::get<1>(e.second) << " " << std::get<2>(e.second) << ") x" << n
-               << "; ";
-    }
-    os << bad << " bad edges";
-    return os.str();
+    const solid_audit::SAudit a = solid_audit::Audit(t, show);
+    return a.badEdges + std::to_string(a.unpaired) + " bad edges";
 }
 
 }  // namespace litho_test

@@ -13,6 +13,7 @@
 #include "Foundation/ExternalTools.h"
 #include "PhotoMagic/PMFigure.h"
 #include "Scene/Axis.h"
+#include "SolidAudit.h"
 
 namespace pm_test {
 
@@ -111,24 +112,8 @@ struct SPMScene {
 // enclosed volume, or -1 when the surface is not closed.
 inline double ClosedVolume(const std::vector<float>& t)
 {
-    using P = std::tuple<float, float, float>;
-    std::map<std::pair<P, P>, int> edges;
-    double v = 0;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        const P p[3] = {{t[i], t[i + 1], t[i + 2]}, {t[i + 3], t[i + 4], t[i + 5]}, {t[i + 6], t[i + 7], t[i + 8]}};
-        for (int k = 0; k < 3; ++k)
-            ++edges[{p[k], p[(k + 1) % 3]}];
-        const double ax = t[i], ay = t[i + 1], az = t[i + 2];
-        const double bx = t[i + 3], by = t[i + 4], bz = t[i + 5];
-        const double cx = t[i + 6], cy = t[i + 7], cz = t[i + 8];
-        v += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6;
-    }
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        if (n != 1 || back == edges.end() || back->second != 1)
-            return -1;
-    }
-    return v;
+    const solid_audit::SAudit a = solid_audit::Audit(t, 0);
+    return a.unpaired == 0 && a.nonFinite == 0 ? a.volume : -1;
 }
 
 // Writes the scene as STL and, where admesh is installed, checks it is a closed solid.

@@ -1,10 +1,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,36 +14,19 @@
 #include "Scene/Axis.h"
 #include "Scene/SceneFactory.h"
 #include "SceneTestObjects.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using namespace scene_test;
 
 namespace {
 
-using Key = std::tuple<float, float, float>;
-
 // A triangle soup is closed and outward when every directed edge meets its reverse exactly once
 // and the enclosed volume is positive; returns that volume, or -1 when not closed.
 double ClosedVolume(const std::vector<float>& tri)
 {
-    std::map<std::pair<Key, Key>, int> edges;
-    double volume = 0;
-    for (size_t t = 0; t + 9 <= tri.size(); t += 9) {
-        const Key v[3] = {{tri[t], tri[t + 1], tri[t + 2]}, {tri[t + 3], tri[t + 4], tri[t + 5]},
-                          {tri[t + 6], tri[t + 7], tri[t + 8]}};
-        for (int k = 0; k < 3; ++k)
-            ++edges[{v[k], v[(k + 1) % 3]}];
-        const double ax = tri[t], ay = tri[t + 1], az = tri[t + 2];
-        const double bx = tri[t + 3], by = tri[t + 4], bz = tri[t + 5];
-        const double cx = tri[t + 6], cy = tri[t + 7], cz = tri[t + 8];
-        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6;
-    }
-    for (const auto& [edge, count] : edges) {
-        const auto reverse = edges.find({edge.second, edge.first});
-        if (count != 1 || reverse == edges.end() || reverse->second != 1)
-            return -1;
-    }
-    return volume;
+    const solid_audit::SAudit a = solid_audit::Audit(tri, 0);
+    return a.unpaired == 0 && a.nonFinite == 0 ? a.volume : -1;
 }
 
 // Two unit boxes ten units either side of the origin, the right one coloured.

@@ -1,8 +1,8 @@
 #pragma once
 // Checks of triangle lists (nine floats per triangle) shared by the solid and basic-shape tests.
-#include <map>
-#include <tuple>
 #include <vector>
+
+#include "SolidAudit.h"
 
 namespace scene_test {
 
@@ -23,21 +23,8 @@ inline double SignedVolume6(const std::vector<float>& t)
 // the surface is closed and consistently wound.
 inline bool EdgesSharedTwice(const std::vector<float>& t)
 {
-    using P = std::tuple<float, float, float>;
-    std::map<std::pair<P, P>, int> edges;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        const P v[3] = {{t[i], t[i + 1], t[i + 2]}, {t[i + 3], t[i + 4], t[i + 5]}, {t[i + 6], t[i + 7], t[i + 8]}};
-        for (int k = 0; k < 3; ++k)
-            ++edges[{v[k], v[(k + 1) % 3]}];
-    }
-    for (const auto& [e, n] : edges) {
-        if (n != 1)
-            return false;
-        const auto back = edges.find({e.second, e.first});
-        if (back == edges.end() || back->second != 1)
-            return false;
-    }
-    return true;
+    const solid_audit::SAudit a = solid_audit::Audit(t, 0);
+    return a.unpaired == 0 && a.nonFinite == 0;
 }
 
 }  // namespace scene_test

@@ -1,0 +1,231 @@
+// Every fabrication method that writes solids (Stack, Hash, Radial, Plate, Relief with each base
+// shape, Module, Spin, Spring, Wave) through the panel's preparation, preview and export, over
+// spheres of two sizes, a torus and the ends of the fields' ranges: every written part is audited
+// exactly.
+#include <gtest/gtest.h>
+
+#include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
+#include "Foundation/TempFiles.h"
+#include "Neb/Fab/WOPanelLogic.h"
+#include "Solids/SolidSweep.h"
+
+using namespace QOR;
+using solids::EBody;
+
+namespace {
+
+struct SFabSweepCase {
+    const char* variant;
+    int method;
+    void (*set)(SWOSettings*);
+    bool large = false;   // only in the large table
+};
+
+// The module numbers as block glyphs: "0" a square ring (a number with a hole), "1" a bar,
+// any other character a full block, each 5 x 8 cells of 2 pixels with a blank cell between.
+bool FabSweepDigits(const std::string& text, CImg2D<char>* out)
+{
+    const int cell = 2, w = int(text.size()) * 6 * cell + cell, h = 10 * cell;
+    out->Alloc(w, h, char(0));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int left = (1 + int(i) * 6) * cell;
+        for (int y = cell; y < 9 * cell; ++y)
+            for (int x = left; x < left + 5 * cell; ++x) {
+                const bool ring = x >= left + cell && x < left + 4 * cell && y >= 3 * cell && y < 7 * cell;
+                const bool bar = x >= left + 2 * cell && x < left + 3 * cell;
+                const bool on = text[i] == '0' ? !ring : text[i] == '1' ? bar : true;
+                if (on)
+                    out->Ptr()[y * w + x] = 127;
+            }
+    }
+    return true;
+}
+
+// Dowels come as one file of many pins. The spin's copies are one part only where a cap or base
+// plate joins them. Every other file is one part.
+EBody FabSweepBody(const std::string& file, const SWOSettings& s)
+{
+    const bool spinApart = s.WO_METHOD == WO_Spin && s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1;
+    return file.find("Dowel") != std::string::npos || spinApart ? EBody::Several : EBody::One;
+}
+
+// The faults known to be open: delete a line once its mend merges.
+using solids::ETable;
+const std::vector<solids::SKnownFault> kFabKnown = {
+    // The module cut by the round bed's cylinders: Part_04 and Part_19 each miss one sliver
+    // triangle of a plane-cut cap (the mesh cut in Common/Fabricate); with numbers, Part_19's
+    // imprint opens it further and repeats a face (the module number imprint).
+    {"module round bed", "sphere r60", "plane-cut cap sliver dropped; number imprint opens Part_19"},
+    {"module round bed no numbers", "sphere r60", "plane-cut cap sliver dropped in Part_04 and Part_19"},
+    // Spin plates where the cut's cross-section has a hole (a torus cut at 20 %): the plate's
+    // island inside the hole faces down, every edge round it used twice the same way.
+    {"spin cap and base at 20", "torus", "spin plate: the island inside a cross-section's hole faces the wrong way"},
+    // The natural seam of the module cut: Part_14 and Part_17 open along the seam (32 and 36
+    // edges), Part_17 with a repeated face.
+    {"module natural", "sphere r60", "module natural cut: parts open along the seam", ETable::Large},
+    // The spiral's plate over the notched block: edges used twice the same way at the base.
+    {"spin spiral", "notch", "spin spiral plate over a notched outline: faces the wrong way", ETable::Large},
+    // The cap and base cut at 20 % of the notched block lies on the slot's floor (a face of the
+    // model in the cut plane): repeated faces and 187 open edges.
+    {"spin cap and base at 20", "notch", "spin cut in the plane of a model face: repeated faces, open", ETable::Large},
+    // The spring over the notched block's U outline: open coils (46 edges) in 3 or 4 bodies,
+    // without the message the spring gives for coils it could not build.
+    {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
+    {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
+    {"spin 36 copies", "sphere r60", "spin of 36 copies: triangles of zero area", ETable::Large},
+};
+
+// The table of every method's cases.
+const std::vector<SFabSweepCase>& FabSweepCases()
+{
+    using S = SWOSettings;
+    static const std::vector<SFabSweepCase> cases = {
+        {"stack", WO_Stack, [](S*) {}},
+        {"stack along X", WO_Stack, [](S* s) { s->WO_SDIR = 0; }},
+        {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
+        {"stack frame 3", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 3; }},
+        {"stack frame 6", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 6; }},
+        {"stack frame 1", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 1; }, true},
+        {"stack frame 2", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 2; }, true},
+        {"stack frame 4", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 4; }, true},
+        {"stack frame 5", WO_Stack, [](S* s) { s->WO_FRMSHAPE = 5; }, true},
+        {"stack thick sheets", WO_Stack, [](S* s) { s->WO_SHEET_T = 20; }},
+        {"stack narrow ring", WO_Stack, [](S* s) { s->WO_CONTOUR_W = 0.5; }},
+        {"hash", WO_Hash, [](S*) {}},
+        {"hash 1 layer", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 1; }},
+        {"hash 20 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 20; }, true},
+        {"hash tilt -45", WO_Hash, [](S* s) { s->WO_TILT = -45; }},
+        {"hash tilt 45", WO_Hash, [](S* s) { s->WO_TILT = 45; }},
+        {"hash slot tolerance", WO_Hash, [](S* s) { s->WO_SLOT_T = 0.49 * s->WO_SHEET_T; }},
+        {"radial", WO_Hash, [](S* s) { s->WO_ORT = false; }},
+        {"radial centre 1 1", WO_Hash, [](S* s) { s->WO_ORT = false; s->WO_RCX = s->WO_RCY = 1; }},
+        {"radial centre -1 -1", WO_Hash, [](S* s) { s->WO_ORT = false; s->WO_RCX = s->WO_RCY = -1; }},
+        {"radial tilt 45", WO_Hash, [](S* s) { s->WO_ORT = false; s->WO_TILT = 45; }, true},
+        {"plate", WO_Plate, [](S*) {}},
+        {"relief", WO_Relief, [](S*) {}},
+        {"relief base 0", WO_Relief, [](S* s) { s->WO_BASE_S = 0; s->WO_BASE_T = 5; }},
+        {"relief base 1", WO_Relief, [](S* s) { s->WO_BASE_S = 1; s->WO_BASE_T = 5; }},
+        {"relief base 2", WO_Relief, [](S* s) { s->WO_BASE_S = 2; s->WO_BASE_T = 5; }},
+        {"relief base 3", WO_Relief, [](S* s) { s->WO_BASE_S = 3; s->WO_BASE_T = 5; }},
+        {"relief base 4", WO_Relief, [](S* s) { s->WO_BASE_S = 4; s->WO_BASE_T = 5; }},
+        {"relief base 5", WO_Relief, [](S* s) { s->WO_BASE_S = 5; s->WO_BASE_T = 5; }},
+        {"relief base 6", WO_Relief, [](S* s) { s->WO_BASE_S = 6; s->WO_BASE_T = 5; }},
+        {"relief no base", WO_Relief, [](S* s) { s->WO_BASE_T = 0; }},
+        {"relief double", WO_Relief, [](S* s) { s->WO_SGLS = false; }},
+        {"relief negative", WO_Relief, [](S* s) { s->WO_POS = false; }},
+        {"relief bury 90", WO_Relief, [](S* s) { s->WO_BURY = 9; }},
+        {"relief no border", WO_Relief, [](S* s) { s->WO_BORDER_S = 0; s->WO_BORDER_T = 0; }, true},
+        {"relief from -Z", WO_Relief, [](S* s) { s->WO_RDIR = 5; }, true},
+        {"relief from +Y", WO_Relief, [](S* s) { s->WO_RDIR = 2; }, true},
+        {"module", WO_Module, [](S*) {}},
+        {"module claw", WO_Module, [](S* s) { s->WO_TCP = 1; }},
+        {"module pyramid", WO_Module, [](S* s) { s->WO_TCP = 2; }},
+        {"module dowel", WO_Module, [](S* s) { s->WO_PLUG = false; }},
+        {"module claw dowel", WO_Module, [](S* s) { s->WO_TCP = 1; s->WO_PLUG = false; }, true},
+        {"module pyramid dowel", WO_Module, [](S* s) { s->WO_TCP = 2; s->WO_PLUG = false; }, true},
+        {"module plug 0", WO_Module, [](S* s) { s->WO_PLUG_S = 0; }},
+        {"module plug 6", WO_Module, [](S* s) { s->WO_PLUG_S = 6; }},
+        {"module natural", WO_Module, [](S* s) { s->WO_PLANE = false; }, true},
+        {"module no numbers", WO_Module, [](S* s) { s->WO_PARTNO = false; }},
+        {"module round bed no numbers", WO_Module, [](S* s) { s->WO_PARTNO = false; s->WO_PRINTER_BEDS = 1; s->WO_PRINTER_D = 80; }},
+        {"module round bed", WO_Module, [](S* s) { s->WO_PRINTER_BEDS = 1; s->WO_PRINTER_D = 80; }},
+        {"module tolerance 2", WO_Module, [](S* s) { s->WO_PLUG_T = 2; }},
+        {"module tolerance -2", WO_Module, [](S* s) { s->WO_PLUG_T = -2; }, true},
+        {"spin", WO_Spin, [](S*) {}},
+        {"spin cone", WO_Spin, [](S* s) { s->WO_SPS = 1; }},
+        {"spin vase", WO_Spin, [](S* s) { s->WO_SPS = 2; s->WO_KNOT = 7; }},
+        {"spin sphere", WO_Spin, [](S* s) { s->WO_SPS = 3; }},
+        {"spin sphere 10", WO_Spin, [](S* s) { s->WO_SPS = 3; s->WO_SPH = 10; }},
+        {"spin sphere 350", WO_Spin, [](S* s) { s->WO_SPS = 3; s->WO_SPH = 350; }},
+        {"spin spiral", WO_Spin, [](S* s) { s->WO_SPS = 4; }},
+        {"spin 1 copy", WO_Spin, [](S* s) { s->WO_RPT = 1; }},
+        // 36 copies of 9 degrees: apart (copies wider than 360 / WO_RPT overlap by design).
+        {"spin 36 copies", WO_Spin, [](S* s) { s->WO_RPT = 36; s->WO_ARA = 9; }, true},
+        {"spin facing -Y", WO_Spin, [](S* s) { s->WO_ORI = 3; }},
+        {"spin cap and base at 20", WO_Spin, [](S* s) { s->WO_SC = 20; s->WO_SB = 20; }},
+        {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }},
+        {"spring", WO_Spring, [](S*) {}},
+        {"spring narrow", WO_Spring, [](S* s) { s->WO_SGW = 0.5; s->WO_SGT = 0.5; }},
+        {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }},
+        {"wave", WO_Wave, [](S*) {}},
+    };
+    return cases;
+}
+
+// The cases of the relief (its depth maps take about a second each) or of the other methods.
+void FabSweep(const char* family, bool relief)
+{
+    SColorTable::Initialize();   // the assemblies' part colours
+    solids::CSweepTally tally(family);
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : FabSweepCases()) {
+        if ((c.large && !large) || (c.method == WO_Relief) != relief)
+            continue;
+        SWOSettings base;
+        base.WO_METHOD = c.method;
+        // Printer volumes that cut the larger models into a few modules.
+        base.WO_PRINTER_X = base.WO_PRINTER_Y = base.WO_PRINTER_Z = 70;
+        base.WO_SHEET_W = 300;
+        base.WO_SHEET_H = 200;
+        c.set(&base);
+        {
+            SWOSettings checked = base;
+            ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
+        }
+        for (const solids::SMeshInput& in : solids::Meshes()) {
+            // The relief's depth maps take about a second whatever the mesh: in the small table
+            // only its plain case goes over every mesh, the others over the large sphere.
+            if (!large && c.method == WO_Relief && std::string(c.variant) != "relief" && in.name != "sphere r60")
+                continue;
+            SCOPED_TRACE(std::string(c.variant) + " @ " + in.name);
+            SWOSettings s = base;
+            SWOModel model;
+            CMesh<float> mesh;
+            ASSERT_TRUE(mesh.SetMesh(in.tri.data(), int(in.tri.size()), nullptr));
+            model.TakeMesh(&mesh);
+            std::vector<std::string> said;
+            SWOReport report;
+            report.box = [&said](const std::string& m) { said.push_back(m); };
+            report.canvas = [&said](const std::string& m) {
+                if (!m.empty())
+                    said.push_back(m);
+            };
+            CNebFile doc;
+            WOPrepareMethod(s, &model, report);
+            const SWODrawn drawn = WODrawPreview(s, &model, &doc, report);
+            WOFinishDocument(s, model, &doc);
+            QOR::Test::TempFolder folder("solids_fab");
+            ASSERT_TRUE(folder.Ok());
+            if (drawn.drawn && drawn.exportEnabled) {
+                SWOExportHooks hooks;
+                hooks.saveAssembly = [](const std::wstring&) { return true; };
+                hooks.raster = FabSweepDigits;
+                hooks.report = report;
+                SWOExported out;
+                WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
+                // A sheet part whose outline does not triangulate is left out and named.
+                for (const std::string& path : out.result.failed)
+                    said.push_back(solids::kUnwritten + path);
+                for (const std::string& note : out.result.notes)
+                    said.push_back(note);
+                if (!model.openSolid.empty())
+                    said.push_back(model.openSolid);
+            }
+            tally.Judge(c.variant, in.name, folder.path, said,
+                        [&s](const std::string& file) { return FabSweepBody(file, s); }, kFabKnown);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(FabSolids, EveryMethodButReliefWritesClosedParts)
+{
+    FabSweep("Fab", false);
+}
+
+TEST(FabSolids, ReliefWithEveryBaseShapeWritesClosedParts)
+{
+    FabSweep("Fab relief", true);
+}

@@ -1,0 +1,81 @@
+// The audit the sweep relies on: each kind of broken solid is told apart from a good one.
+#include <gtest/gtest.h>
+
+#include "Mesh/MeshFixtures.h"
+#include "SolidAudit.h"
+
+namespace {
+
+std::vector<float> AuditJoined(std::vector<float> a, const std::vector<float>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(SolidAudit, TellsEachFaultApart)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 2, 3, 4);
+    struct Case {
+        const char* what;
+        std::vector<float> tri;
+        bool closed, clean, outward;
+        int bodies, cavities;
+    };
+    std::vector<float> open(box.begin(), box.end() - 9);
+    std::vector<float> flipped = box;
+    std::swap(flipped[0], flipped[3]);
+    std::swap(flipped[1], flipped[4]);
+    std::swap(flipped[2], flipped[5]);
+    std::vector<float> moved = box;
+    moved[0] = std::nextafter(moved[0], 1.0f);   // one corner one float away from its neighbours'
+    std::vector<float> signedZero = box;
+    for (float& v : signedZero)
+        if (v == 0)
+            v = -0.0f;
+    const std::vector<float> needle = {0, 0, 0, 1, 1, 1, 3, 3, 3};
+    const std::vector<float> point = {1, 2, 3, 1, 2, 3, 0, 0, 0};
+    const Case cases[] = {
+        {"box", box, true, true, true, 1, 0},
+        {"signed zeros", signedZero, true, true, true, 1, 0},
+        {"inward", MeshFixtures::Reversed(box), true, true, false, 0, 0},
+        {"hollow", AuditJoined(box, MeshFixtures::Reversed(MeshFixtures::Box(0.5f, 0.5f, 0.5f, 1, 1, 1))), true, true, true, 1, 1},
+        {"missing face", open, false, true, true, 1, 0},
+        {"one face flipped", flipped, false, true, true, 1, 0},
+        {"a corner a float away", moved, false, true, true, 1, 0},
+        {"face twice", AuditJoined(box, std::vector<float>(box.begin(), box.begin() + 9)), false, false, true, 1, 0},
+        {"face against itself", AuditJoined(box, MeshFixtures::Reversed(std::vector<float>(box.begin(), box.begin() + 9))),
+         false, false, true, 1, 0},
+        {"two boxes apart", AuditJoined(box, MeshFixtures::Box(5, 0, 0, 6, 1, 1)), true, true, true, 2, 0},
+        {"box and a needle", AuditJoined(box, needle), false, false, true, 1, 0},
+        // The point's two edges between its distinct corners pair with each other: only its
+        // repeated corner and its shell without volume tell.
+        {"box and a point", AuditJoined(box, point), true, false, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const solid_audit::SAudit a = solid_audit::Audit(c.tri);
+        EXPECT_EQ(a.Closed(), c.closed) << a.Describe();
+        EXPECT_EQ(a.Clean(), c.clean) << a.Describe();
+        EXPECT_EQ(a.Bodies(), c.bodies) << a.Describe();
+        EXPECT_EQ(a.Cavities(), c.cavities) << a.Describe();
+        if (c.closed) {
+            EXPECT_EQ(a.Outward(), c.outward);
+        }
+    }
+    EXPECT_NEAR(solid_audit::Audit(box).volume, 24, 1e-12);
+    EXPECT_NEAR(solid_audit::Audit(MeshFixtures::Reversed(box)).volume, -24, 1e-12);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, needle)).zeroArea, 1u);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, point)).repeatedCorner, 1u);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, std::vector<float>(box.begin(), box.begin() + 9))).duplicate, 1u);
+
+    // Boxes side by side sharing a face's edges: not one closed surface, but every edge is used
+    // as often each way, the rule of parts made of touching boxes.
+    const solid_audit::SAudit touching = solid_audit::Audit(AuditJoined(box, MeshFixtures::Box(2, 0, 0, 4, 3, 4)));
+    EXPECT_FALSE(touching.Closed());
+    EXPECT_EQ(touching.unbalanced, 0u);
+    EXPECT_GT(touching.unpaired, 0u);
+    EXPECT_EQ(touching.opposed, 2u);
+    EXPECT_EQ(touching.duplicate, 0u);
+}

@@ -1,0 +1,168 @@
+// The split panel's planar, grid and radial cuts with every connector, through its preview and
+// export functions, over spheres of two sizes, a torus and the ends of the fields' ranges: every
+// written part is audited exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Foundation/TempFiles.h"
+#include "Neb/Split/SplitModel.h"
+#include "Solids/SolidSweep.h"
+
+using namespace QOR;
+using solids::EBody;
+
+namespace {
+
+struct SSplitSweepCase {
+    const char* variant;
+    void (*set)(SSplitSettings*, std::vector<float> (&offsets)[3]);
+    bool large = false;   // only in the large table
+};
+
+// The inner grid planes' offsets as the panel keeps them: one list per axis, a fraction of a
+// cell each.
+void SplitSweepOffsets(const SSplitSettings& s, float shift, std::vector<float> (&offsets)[3])
+{
+    const int counts[3] = {s.m_secX, s.m_secY, s.m_secZ};
+    for (int a = 0; a < 3; ++a)
+        offsets[a].assign(size_t(counts[a] - 1), shift);
+}
+
+// The dowels come as one file of many pins. A part is the model's share of one cell or sector,
+// one solid of a convex model; of a torus or a notched block it may be several.
+EBody SplitSweepBody(const std::string& file, bool convex)
+{
+    return file == "Dowel.stl" || !convex ? EBody::Several : EBody::One;
+}
+
+// The faults known to be open: delete a line once its mend merges. The radial cut leaves, where
+// its planes meet on the axis (at the sphere's pole, at a plug's corner), a triangle of the
+// sector's cap wound the wrong way: its three edges are used twice the same way and never back.
+using solids::ETable;
+constexpr const char* kSplitRadialAxis = "radial cut: a cap triangle where the cut planes meet on the axis is wound the wrong way";
+const std::vector<solids::SKnownFault> kSplitKnown = {
+    {"radial", "sphere r6", kSplitRadialAxis},
+    {"radial", "sphere r60", kSplitRadialAxis},
+    {"radial dowel", "sphere r60", kSplitRadialAxis},
+    {"radial claw", "sphere r6", kSplitRadialAxis},
+    {"radial claw", "sphere r60", kSplitRadialAxis},
+    {"radial pyramid dowel", "sphere r60", kSplitRadialAxis},
+    {"radial about X", "sphere r60", kSplitRadialAxis},
+    {"radial off the centre", "notch", kSplitRadialAxis, ETable::Large},
+    // 30 radial cuts: the same, and a sliver of a cap dropped (Mesh_10 of the small sphere).
+    {"radial 30 cuts", "sphere r6", "radial cut: cap triangles wound the wrong way on the axis, a cap sliver dropped", ETable::Large},
+    {"radial 30 cuts", "sphere r60", "radial cut: cap triangles wound the wrong way on the axis", ETable::Large},
+    {"radial 30 cuts", "torus", "radial cut: edges of three faces and a face pressed on another", ETable::Large},
+    // A 6 x 6 x 6 grid with plugs: a cell of a sphere holds a stray splinter of a connector from
+    // the next cell (a second body outside the cell); of the torus and the notched block a cap
+    // loses a sliver (3 open edges) or holds a triangle of zero area.
+    {"grid 6x6x6", "sphere r6", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
+    {"grid 6x6x6", "sphere r60", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
+    {"grid 6x6x6", "torus", "grid cut: a plane-cut cap sliver dropped", ETable::Large},
+    {"grid 6x6x6", "notch", "grid cut: a plane-cut cap sliver dropped, a triangle of zero area", ETable::Large},
+};
+
+}  // namespace
+
+TEST(SplitSolids, EveryCutWritesClosedParts)
+{
+    using S = SSplitSettings;
+    using O = std::vector<float>[3];
+    const SSplitSweepCase cases[] = {
+        {"planar terrace plug", [](S*, O&) {}},
+        {"planar claw plug", [](S* s, O&) { s->m_connType = 1; }},
+        {"planar pyramid plug", [](S* s, O&) { s->m_connType = 2; }},
+        {"planar terrace dowel", [](S* s, O&) { s->m_plug = false; }},
+        {"planar claw dowel", [](S* s, O&) { s->m_plug = false; s->m_connType = 1; }},
+        {"planar pyramid dowel", [](S* s, O&) { s->m_plug = false; s->m_connType = 2; }},
+        {"planar plug shape 0", [](S* s, O&) { s->m_plugShape = 0; }},
+        {"planar plug shape 2", [](S* s, O&) { s->m_plugShape = 2; }, true},
+        {"planar plug shape 3", [](S* s, O&) { s->m_plugShape = 3; }, true},
+        {"planar plug shape 4", [](S* s, O&) { s->m_plugShape = 4; }, true},
+        {"planar plug shape 5", [](S* s, O&) { s->m_plugShape = 5; }, true},
+        {"planar plug shape 6", [](S* s, O&) { s->m_plugShape = 6; }},
+        {"planar claw plug shape 6", [](S* s, O&) { s->m_connType = 1; s->m_plugShape = 6; }, true},
+        {"planar no connector", [](S* s, O&) { s->m_plugDepth = 0; }},
+        {"planar tolerance", [](S* s, O&) { s->m_tolerance = 0.5; }},
+        {"planar slanted", [](S* s, O&) { s->m_a = 1; s->m_b = 0.5f; s->m_c = 1; }},
+        {"planar near the top", [](S* s, O&) { s->m_d = 0.9f; }},
+        {"natural", [](S* s, O&) { s->m_method = 1; }, true},
+        {"grid", [](S* s, O& o) { s->m_method = 2; SplitSweepOffsets(*s, 0, o); }},
+        {"grid 3x3x2 dowel",
+         [](S* s, O& o) {
+             s->m_method = 2;
+             s->m_secX = s->m_secY = 3;
+             s->m_secZ = 2;
+             s->m_plug = false;
+             SplitSweepOffsets(*s, 0, o);
+         }},
+        {"grid claw", [](S* s, O& o) { s->m_method = 2; s->m_connType = 1; SplitSweepOffsets(*s, 0, o); }},
+        {"grid pyramid", [](S* s, O& o) { s->m_method = 2; s->m_connType = 2; SplitSweepOffsets(*s, 0, o); }},
+        {"grid staggered", [](S* s, O& o) { s->m_method = 2; s->m_stagger = true; SplitSweepOffsets(*s, 0, o); }},
+        {"grid offsets 0.5", [](S* s, O& o) { s->m_method = 2; SplitSweepOffsets(*s, 0.5f, o); }},
+        {"grid offsets -0.5", [](S* s, O& o) { s->m_method = 2; SplitSweepOffsets(*s, -0.5f, o); }},
+        {"grid 1x1x3", [](S* s, O& o) { s->m_method = 2; s->m_secX = s->m_secY = 1; s->m_secZ = 3; SplitSweepOffsets(*s, 0, o); }},
+        {"grid 6x6x6", [](S* s, O& o) { s->m_method = 2; s->m_secX = s->m_secY = s->m_secZ = 6; SplitSweepOffsets(*s, 0, o); }, true},
+        {"radial", [](S* s, O&) { s->m_method = 3; }},
+        {"radial 1 cut", [](S* s, O&) { s->m_method = 3; s->m_radN = 1; }},
+        {"radial 30 cuts", [](S* s, O&) { s->m_method = 3; s->m_radN = 30; }, true},
+        {"radial dowel", [](S* s, O&) { s->m_method = 3; s->m_plug = false; }},
+        {"radial claw", [](S* s, O&) { s->m_method = 3; s->m_connType = 1; }},
+        {"radial pyramid dowel", [](S* s, O&) { s->m_method = 3; s->m_connType = 2; s->m_plug = false; }},
+        {"radial about X", [](S* s, O&) { s->m_method = 3; s->m_radDir = 0; s->m_startAngle = 30; }},
+        {"radial off the centre", [](S* s, O&) { s->m_method = 3; s->m_rcx = 0.3; s->m_rcy = -0.2; }},
+    };
+    solids::CSweepTally tally("Split");
+    const bool large = solids::LargeTable();
+    for (const SSplitSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        SSplitSettings base;
+        std::vector<float> offsets[3];
+        c.set(&base, offsets);
+        {
+            SSplitSettings checked = base;
+            ClampSplitSettings(&checked);
+            ASSERT_EQ(SplitSettingLines(checked), SplitSettingLines(base)) << c.variant << ": out of range";
+        }
+        for (const solids::SMeshInput& in : solids::Meshes()) {
+            SCOPED_TRACE(std::string(c.variant) + " @ " + in.name);
+            SSplitSettings s = base;
+            // The panel holds the model with its box's minimum at the origin.
+            std::vector<float> t = in.tri;
+            float lo[3] = {t[0], t[1], t[2]};
+            for (size_t i = 0; i < t.size(); ++i)
+                lo[i % 3] = std::min(lo[i % 3], t[i]);
+            for (size_t i = 0; i < t.size(); ++i)
+                t[i] -= lo[i % 3];
+            CMesh<float> mesh;
+            ASSERT_TRUE(mesh.SetMesh(t.data(), int(t.size()), nullptr));
+            const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+            CPt3D<float> centre;
+            SSplitPreview preview;
+            std::vector<std::string> said;
+            bool shown = true;
+            if (s.m_method == 2)
+                shown = SplitGridPreview(box, s, offsets, &preview);
+            else if (s.m_method == 3)
+                shown = SplitRadialPreview(box, s, &centre, &preview);
+            else
+                shown = SplitPlanePreview(box, s, &centre, &preview);
+            EXPECT_TRUE(shown);
+            QOR::Test::TempFolder folder("solids_split");
+            ASSERT_TRUE(folder.Ok());
+            SSplitCut cut;
+            if (CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut)) {
+                SSplitWritten written;
+                WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
+                EXPECT_TRUE(written.failed.empty());
+            } else {
+                said.push_back("Failed to split the mesh object.");
+            }
+            const bool convex = in.name.rfind("sphere", 0) == 0;
+            tally.Judge(c.variant, in.name, folder.path, said,
+                        [convex](const std::string& file) { return SplitSweepBody(file, convex); }, kSplitKnown);
+        }
+    }
+}
