@@ -78,9 +78,18 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
 void CSimplM::UpdateCosts(Tri& t) const
 {
     vec3f p;
-    double cost[3];
-    for (int j = 0; j < 3; ++j) cost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-    t.cost = std::min(cost[0], std::min(cost[1], cost[2]));
+    for (int j = 0; j < 3; ++j) t.sideCost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
+    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
+}
+
+void CSimplM::UpdateCostsAt(Tri& t, int c) const
+{
+    // The side opposite c joins two vertices the collapse left alone: its cost stands.
+    vec3f p;
+    const int before = (c + 2) % 3, after = (c + 1) % 3;
+    t.sideCost[before] = calculate_error(t.corner[before], t.corner[c], p);
+    t.sideCost[c] = calculate_error(t.corner[c], t.corner[after], p);
+    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
@@ -184,7 +193,7 @@ void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& 
         }
         t.corner[r.corner()] = i0;
         t.touched = 1;
-        UpdateCosts(t);
+        UpdateCostsAt(t, r.corner());
         refs.push_back(r);
     }
 }
@@ -313,6 +322,8 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
             if (t.cost > threshold || t.removed || t.touched) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
+                // The cached cost is the one calculate_error gives again; only p is wanted from it.
+                if (!(t.sideCost[j] < threshold)) continue;
                 vec3f p;
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
