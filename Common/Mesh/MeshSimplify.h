@@ -54,9 +54,9 @@ struct Vertex {
     SymetricMatrix quadric;
 };
 
-// A side's cost is formed again when the side is tried: the forms of its ends change only by a
-// collapse, which renews the cost of every triangle at the collapsed vertex, so it always equals
-// the cost the triangle's smallest was taken from.
+// A side's kept cost is the one calculate_error would give now: the forms and positions of its
+// ends change only by a collapse, which renews the sides at the collapsed vertex of every
+// triangle there. A side cheap enough is formed again only for its collapse point.
 struct Tri {
     int corner[3] = {0, 0, 0};
     unsigned char removed = 0;
