@@ -9,6 +9,7 @@
 
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Mesh/LargeBuffer.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/TriMesh.h"
 
@@ -77,9 +78,18 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
 void CSimplM::UpdateCosts(Tri& t) const
 {
     vec3f p;
-    double cost[3];
-    for (int j = 0; j < 3; ++j) cost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-    t.cost = std::min(cost[0], std::min(cost[1], cost[2]));
+    for (int j = 0; j < 3; ++j) t.sideCost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
+    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
+}
+
+void CSimplM::UpdateCostsAt(Tri& t, int c) const
+{
+    // The side opposite c joins two vertices the collapse left alone: its cost stands.
+    vec3f p;
+    const int before = (c + 2) % 3, after = (c + 1) % 3;
+    t.sideCost[before] = calculate_error(t.corner[before], t.corner[c], p);
+    t.sideCost[c] = calculate_error(t.corner[c], t.corner[after], p);
+    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
@@ -183,7 +193,7 @@ void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& 
         }
         t.corner[r.corner()] = i0;
         t.touched = 1;
-        UpdateCosts(t);
+        UpdateCostsAt(t, r.corner());
         refs.push_back(r);
     }
 }
@@ -209,7 +219,7 @@ void CSimplM::update_mesh(int iteration)
     if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
     // Room for the references the passes append until the next rebuild: a reallocation would
     // hold both copies at once, while room not yet written costs no memory.
-    if (iteration == 0) refs.reserve(6 * triangles.size());
+    if (iteration == 0) ReserveLarge(&refs, 6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
         for (int j = 0; j < 3; ++j) {
@@ -312,6 +322,8 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
             if (t.cost > threshold || t.removed || t.touched) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
+                // The cached cost is the one calculate_error gives again; only p is wanted from it.
+                if (!(t.sideCost[j] < threshold)) continue;
                 vec3f p;
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
@@ -356,14 +368,21 @@ int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* col
     if (vertices.empty() || faces.empty()) return 0;
     try {
         Simplify::CSimplM s;
-        s.vertices.resize(vertices.size());
-        s.triangles.resize(faces.size());
+        // Each record written once, into memory that asked for huge pages: filling the arrays
+        // with zeros first cost as much as the collapses.
+        ReserveLarge(&s.vertices, vertices.size());
+        ReserveLarge(&s.triangles, faces.size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             const CPt3D<T>& p = vertices[i].pos;
-            s.vertices[i].pos = Simplify::vec3f(double(p.x), double(p.y), double(p.z));
+            Simplify::Vertex v;
+            v.pos = Simplify::vec3f(double(p.x), double(p.y), double(p.z));
+            s.vertices.push_back(v);
         }
-        for (size_t k = 0; k < faces.size(); ++k)
-            for (int j = 0; j < 3; ++j) s.triangles[k].corner[j] = int(faces[k].vtx[j]);
+        for (size_t k = 0; k < faces.size(); ++k) {
+            Simplify::Tri t;
+            for (int j = 0; j < 3; ++j) t.corner[j] = int(faces[k].vtx[j]);
+            s.triangles.push_back(t);
+        }
         s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
         if (s.triangles.empty() || s.triangles.size() >= faces.size()) return 0;
         xyz->reserve(9 * s.triangles.size());
@@ -472,10 +491,12 @@ int SimplifySoup(std::vector<T>* xyz, double fraction)
             WeldSoup(*xyz, &positions, &s.triangles);
             std::vector<T>().swap(*xyz);
             s.triangles.shrink_to_fit();
-            s.vertices.resize(positions.size() / 3);
-            for (size_t i = 0; i < s.vertices.size(); ++i)
-                s.vertices[i].pos =
-                    Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
+            ReserveLarge(&s.vertices, positions.size() / 3);
+            for (size_t i = 0; i < positions.size() / 3; ++i) {
+                Simplify::Vertex v;
+                v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
+                s.vertices.push_back(v);
+            }
         }
         const size_t usable = s.triangles.size();
         if (usable == 0) return 0;

@@ -54,14 +54,17 @@ struct Vertex {
     SymetricMatrix quadric;
 };
 
-// A side's cost is formed again when the side is tried: the forms of its ends change only by a
-// collapse, which renews the cost of every triangle at the collapsed vertex, so it always equals
-// the cost the triangle's smallest was taken from.
+// A side's kept cost is the one calculate_error would give now: the forms and positions of its
+// ends change only by a collapse, which renews the sides at the collapsed vertex of every
+// triangle there. A side cheap enough is formed again only for its collapse point.
 struct Tri {
     int corner[3] = {0, 0, 0};
     unsigned char removed = 0;
     unsigned char touched = 0;
     double cost = 0;   // the smallest collapse cost of the sides 0-1, 1-2 and 2-0
+    // The collapse cost of each side j (corner j to corner j + 1): a collapse renews only the
+    // two sides at its vertex, and a pass skips the sides too dear without forming them again.
+    double sideCost[3] = {0, 0, 0};
     vec3f normal;      // unit normal at the start; zero for a triangle without area
 };
 
@@ -107,6 +110,8 @@ public:
 
 private:
     void UpdateCosts(Tri& t) const;
+    // UpdateCosts for a triangle whose corner c alone moved or changed its form.
+    void UpdateCostsAt(Tri& t, int c) const;
     std::vector<int> del0, del1;
     // Vertex marks of breaks_manifold: a vertex carries the current stamp (or the one after it)
     // when it was marked by this call.

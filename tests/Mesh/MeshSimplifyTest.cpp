@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -378,4 +379,72 @@ TEST(MeshSimplify, VerboseLineEveryFifthPass)
     EXPECT_EQ(text.rfind("iteration 0 - triangles 100 threshold 2.187e-06\n", 0), 0u) << text;
     EXPECT_NE(text.find("iteration 5 - triangles "), std::string::npos);
     EXPECT_EQ(text.find("iteration 1 "), std::string::npos);
+}
+
+namespace {
+
+// FNV-1a over the bits of the coordinates, in output order.
+unsigned long long SoupBitsHash(const std::vector<float>& t)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (float v : t) {
+        unsigned bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int k = 0; k < 4; ++k) h = (h ^ ((bits >> (8 * k)) & 0xffu)) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// The UV sphere with every vertex moved along its ray by up to 2%, by an amount fixed by the
+// vertex's position (corners that coincide move alike).
+std::vector<float> BumpySphere()
+{
+    std::vector<float> t = MeshFixtures::Sphere(48, 32);
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const float x = t[i], y = t[i + 1], z = t[i + 2];
+        const unsigned k = unsigned(std::lround((x * 7.0f + y * 13.0f + z * 29.0f) * 1000.0f)) * 2654435761u;
+        const float s = 1.0f + 0.04f * (float(k >> 22) / 1024.0f - 0.5f);
+        t[i] = x * s;
+        t[i + 1] = y * s;
+        t[i + 2] = z * s;
+    }
+    return t;
+}
+
+// The open sheet lifted into gentle waves.
+std::vector<float> WavySheet()
+{
+    std::vector<float> t = MeshFixtures::Sheet(40);
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        t[i + 2] = float(0.5 * std::sin(t[i] * 0.35) * std::cos(t[i + 1] * 0.25));
+    return t;
+}
+
+}  // namespace
+
+// The exact output (corner coordinates in order) of fixed inputs, recorded from the plain
+// implementation: a change of speed must not change a single bit of the result.
+TEST(MeshSimplify, OutputIsPinnedBitForBit)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> soup;
+        double fraction;
+        int floats;
+        unsigned long long hash;
+    };
+    const Case cases[] = {
+        {"bumpy sphere to a third", BumpySphere(), 0.3, 8028, 0x032762cc9cd01465ull},
+        {"bumpy sphere to a twentieth", BumpySphere(), 0.05, 1332, 0x5df7e805afe3ad87ull},
+        {"torus to a tenth", MeshFixtures::Torus(40, 24), 0.1, 1728, 0x9613deec5d96ace6ull},
+        {"wavy sheet to a fifth", WavySheet(), 0.2, 5751, 0x014663ebbc3882c7ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh m(c.soup.data(), int(c.soup.size()));
+        std::vector<float> out;
+        const int n = m.Simplify(int(c.fraction * m.FaceCount()), &out, nullptr);
+        EXPECT_EQ(n, c.floats);
+        EXPECT_EQ(SoupBitsHash(out), c.hash) << std::hex << SoupBitsHash(out);
+    }
 }
