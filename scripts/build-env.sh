@@ -42,13 +42,15 @@ configure_sanitize() {
 }
 
 # The libFuzzer build of scripts/fuzz.sh (clang: GCC has no libFuzzer), in unity batches like the
-# other builds; only the fuzz targets are built from it.
+# other builds; only the fuzz targets are built from it. An optimised build type, so the library
+# areas get their -O3 and the readers run fast enough to be explored in a short run (the face
+# model reader walks networks of millions of values); asserts stay on.
 fuzz_build=build/fuzz
 configure_fuzz() {
     CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-        -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         -DWEXLO_FUZZ=ON \
         -DWEXLO_UNITY=ON \
         -DWEXLO_TESTS=OFF \
