@@ -12,9 +12,7 @@ beside the helper, and a call may again pick the other one.
 Give every such name a file-specific name. Aliases of one and the same type are harmless and
 not listed.
 
-The program's library (source/, every .cpp below it but Main.cpp) is one unity-built target too.
-
-Usage: scripts/unity-names.py [folder ...]   (default: every Common/* and tests/* folder, and source)
+Usage: scripts/unity-names.py [folder ...]   (default: every Common/* and tests/* folder)
 Needs universal-ctags. Exits 1 when it lists anything.
 """
 import collections
@@ -109,14 +107,10 @@ def local_names(path):
 def main(folders):
     if not folders:
         folders = sorted(glob.glob(os.path.join(ROOT, "Common", "*"))) + \
-                  sorted(glob.glob(os.path.join(ROOT, "tests", "*"))) + [os.path.join(ROOT, "source")]
+                  sorted(glob.glob(os.path.join(ROOT, "tests", "*")))
     found = 0
     for folder in folders:
-        if os.path.abspath(folder) == os.path.join(ROOT, "source"):
-            files = sorted(f for f in glob.glob(os.path.join(folder, "**", "*.cpp"), recursive=True)
-                           if os.path.basename(f) != "Main.cpp")
-        else:
-            files = sorted(glob.glob(os.path.join(folder, "*.cpp")))
+        files = sorted(glob.glob(os.path.join(folder, "*.cpp")))
         where = collections.defaultdict(list)
         for f in files:
             for name, kinds in local_names(f).items():
