@@ -4,6 +4,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/regex.h>
+#include <wx/statusbr.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -130,6 +132,38 @@ TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
         EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), wxString::FromUTF8(e.log));
         App().DeleteLogWindow();
         delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+    }
+}
+
+// Chinese and Japanese catalogues put the mnemonic after the word, "(&V)"; where a menu text is
+// shown as plain text (status bar, tooltips) nothing of it may remain, neither "(V)" nor "&".
+TEST_F(Translations, PlainMenuTextsKeepNoMnemonicInChineseOrJapanese)
+{
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    const wxRegEx remnant("\\([A-Za-z0-9]\\)|&");
+    ASSERT_TRUE(remnant.IsValid());
+    struct Expected { QOR::ELanguage language; const char* viewingAngle; };
+    const Expected steps[] = {
+        {QOR::LangJapanese, " \xe8\xa6\x96\xe7\x82\xb9\xe3\x81\xae\xe8\xa7\x92\xe5\xba\xa6: "},  // 視点の角度
+        {QOR::LangChineseS, " \xe8\xa7\x86\xe8\xa7\x92: "},                                      // 视角
+        {QOR::LangChineseT, " \xe8\xa6\x96\xe8\xa7\x92: "},                                      // 視角
+    };
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        neb->UpdateDisp(0);
+        const wxString status = neb->GetStatusBar()->GetStatusText(1);
+        EXPECT_TRUE(status.StartsWith(wxString::FromUTF8(e.viewingAngle))) << status.utf8_str();
+        for (wxFrame* frame : {static_cast<wxFrame*>(neb), static_cast<wxFrame*>(vy)}) {
+            wxToolBar* tools = frame->GetToolBar();
+            ASSERT_TRUE(tools);
+            for (size_t i = 0; i < tools->GetToolsCount(); ++i) {
+                const wxString help = tools->GetToolByPos(int(i))->GetShortHelp();
+                EXPECT_FALSE(remnant.Matches(help)) << help.utf8_str();
+            }
+        }
     }
 }
 

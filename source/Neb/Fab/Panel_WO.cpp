@@ -23,6 +23,7 @@
 #include "FabMethods/WOCalc.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -633,7 +634,7 @@ QOR::SWOReport Panel_WO::Report()
 
 void Panel_WO::Inform(const wxString& text)
 {
-    const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+    const wxString caption = m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
     ShellMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
 }
 
@@ -771,7 +772,7 @@ void Panel_WO::OnMethod(wxCommandEvent&)
     m_s.WO_METHOD = std::max(0, Selection(WOIdMethod));
     m_frame->SetMessage(wxString());
     if (WOAsksDownsizing(m_s, m_model.modelScale, m_modelSize)) {
-        const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+        const wxString caption = m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
         const int answer =
             ShellMessageBox(_("Excessive processing time needed.\n\nThe model is huge compared to the sheet "
                               "size.\n\nWould you like to downsize it?"),
