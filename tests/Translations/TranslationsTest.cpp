@@ -1,19 +1,33 @@
 // Both windows in every language with the project's own catalogues: each language's words come
 // back from the catalogue beside the program, German reaches every visible place, Hebrew lays
-// the windows out right to left, and English restores every text.
+// the windows out right to left, English restores every text, menu texts shown plain keep no
+// Chinese or Japanese mnemonic, and the side panels and dialogs show their texts whole.
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/regex.h>
-#include <wx/statusbr.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Mesh/Cube.h"
+#include "Neb/Dlg_Nest3D.h"
+#include "Neb/Fab/Panel_WO.h"
+#include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/PhotoMagic/Panel_PM.h"
+#include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "VY/Dlg_Nest.h"
+#include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -71,6 +85,32 @@ protected:
 
     wxString OpenLabel(wxFrame* frame) { return frame->GetMenuBar()->FindItem(wxID_OPEN)->GetItemLabel(); }
 };
+
+// The shown choices, spin controls and text buttons under parent that are narrower than their
+// text needs (a choice's longest entry, a label, a spin control's digits and buttons), with the
+// texts they hold.
+void CollectCutControls(wxWindow* parent, const wxString& where, std::set<wxString>* cut)
+{
+    for (wxWindow* w : parent->GetChildren()) {
+        if (!w->IsShown())
+            continue;
+        CollectCutControls(w, where, cut);
+        wxString text;
+        if (auto* choice = wxDynamicCast(w, wxChoice)) {
+            for (unsigned i = 0; i < choice->GetCount(); ++i)
+                text += choice->GetString(i) + "|";
+        } else if (auto* button = wxDynamicCast(w, wxButton)) {
+            if (button->GetBitmap().IsOk())
+                continue;  // a colour swatch
+            text = button->GetLabel();
+        } else if (!wxDynamicCast(w, wxSpinCtrl)) {
+            continue;
+        }
+        if (w->GetSize().GetWidth() < w->GetBestSize().GetWidth())
+            cut->insert(where + ": " + text + wxString::Format(" %d < %d", w->GetSize().GetWidth(),
+                                                                w->GetBestSize().GetWidth()));
+    }
+}
 
 }  // namespace
 
@@ -165,6 +205,82 @@ TEST_F(Translations, PlainMenuTextsKeepNoMnemonicInChineseOrJapanese)
             }
         }
     }
+}
+
+// Every choice shows its entries, every button its label and every spin control its buttons whole,
+// in English, German and Japanese, on the four side panels of a NEB window (the rows of each of
+// their methods) and in the nesting dialogs and the collage panel.
+TEST_F(Translations, PanelsAndDialogsShowTheirTextsWhole)
+{
+    std::set<wxString> cut;
+    for (QOR::ELanguage language : {QOR::LangEnglish, QOR::LangGerman, QOR::LangJapanese}) {
+        App().SetLanguage(language);
+        const wxString name = App().m_pLocale->GetCanonicalName();
+        for (int kind = 0; kind < 4; ++kind) {
+            CNEBFrame* frame = Neb().CreateFrame();
+            ASSERT_TRUE(frame);
+            frame->SetSize(1200, 900);
+            std::vector<float> tri(108);
+            QOR::CCube<float>(10, -5, 3, 40, 15, 8).GetTri(tri.data());
+            ASSERT_TRUE(frame->m_NebFile.ReadTri(tri.data(), int(tri.size()), nullptr));
+            frame->SynScene();
+            frame->SetModified(false);
+            m_ChoiceAnswers = {3};  // millimetres
+            wxCommandEvent open(wxEVT_MENU);
+            wxWindow* panel = nullptr;
+            if (kind == 0) {
+                frame->OnMeshSplit(open);
+                panel = frame->m_pPanelSP;
+            } else if (kind == 1) {
+                frame->OnMeshWexlo(open);
+                panel = frame->m_pPanelWO;
+            } else if (kind == 2) {
+                frame->OnFileCreateLithophane(open);
+                panel = frame->m_pPanelLP;
+            } else {
+                frame->OnFileCreatePhotomagic(open);
+                panel = frame->m_pPanelPM;
+            }
+            ASSERT_TRUE(panel);
+            Pump();
+            // Each panel's first choice picks the method (or shape) that decides its rows.
+            auto* method = wxDynamicCast(panel->FindWindow(0), wxChoice);
+            ASSERT_TRUE(method);
+            for (int k = 0; k < int(method->GetCount()); ++k) {
+                method->SetSelection(k);
+                wxCommandEvent chosen(wxEVT_CHOICE, 0);
+                chosen.SetEventObject(method);
+                chosen.SetInt(k);
+                panel->GetEventHandler()->ProcessEvent(chosen);
+                Pump();
+                CollectCutControls(panel, name, &cut);
+            }
+            frame->SetModified(false);
+            CloseAll();
+        }
+        CVYFrame* vy = VY().CreateFrame("f", 100, 80, 0);
+        ASSERT_TRUE(vy);
+        {
+            Dlg_Nest nest(vy);
+            nest.Show();
+            CollectCutControls(&nest, name + " nesting", &cut);
+        }
+        {
+            CNEBFrame* neb = Neb().CreateFrame();
+            Dlg_Nest3D nest(neb, {});
+            nest.Show();
+            CollectCutControls(&nest, name + " 3D nesting", &cut);
+        }
+        wxCommandEvent collage(wxEVT_MENU, 6010);
+        vy->ProcessWindowEvent(collage);
+        Pump();
+        for (CVYFrame* frame : VY().m_lpFrame)
+            if (frame->m_pPanelCL)
+                CollectCutControls(frame->m_pPanelCL, name + " collage", &cut);
+        CloseAll();
+    }
+    for (const wxString& c : cut)
+        ADD_FAILURE() << c.utf8_string();
 }
 
 TEST_F(Translations, HebrewLaysTheWindowsOutRightToLeft)
