@@ -17,13 +17,8 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
-#include "Mesh/Cube.h"
 #include "Neb/Dlg_Nest3D.h"
-#include "Neb/Fab/Panel_WO.h"
-#include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBFrame.h"
-#include "Neb/PhotoMagic/Panel_PM.h"
-#include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
 #include "VY/Dlg_Nest.h"
@@ -217,45 +212,12 @@ TEST_F(Translations, PanelsAndDialogsShowTheirTextsWhole)
         App().SetLanguage(language);
         const wxString name = App().m_pLocale->GetCanonicalName();
         for (int kind = 0; kind < 4; ++kind) {
-            CNEBFrame* frame = Neb().CreateFrame();
-            ASSERT_TRUE(frame);
-            frame->SetSize(1200, 900);
-            std::vector<float> tri(108);
-            QOR::CCube<float>(10, -5, 3, 40, 15, 8).GetTri(tri.data());
-            ASSERT_TRUE(frame->m_NebFile.ReadTri(tri.data(), int(tri.size()), nullptr));
-            frame->SynScene();
-            frame->SetModified(false);
-            m_ChoiceAnswers = {3};  // millimetres
-            wxCommandEvent open(wxEVT_MENU);
-            wxWindow* panel = nullptr;
-            if (kind == 0) {
-                frame->OnMeshSplit(open);
-                panel = frame->m_pPanelSP;
-            } else if (kind == 1) {
-                frame->OnMeshWexlo(open);
-                panel = frame->m_pPanelWO;
-            } else if (kind == 2) {
-                frame->OnFileCreateLithophane(open);
-                panel = frame->m_pPanelLP;
-            } else {
-                frame->OnFileCreatePhotomagic(open);
-                panel = frame->m_pPanelPM;
-            }
+            wxScrolledWindow* panel = OpenSidePanel(kind, wxSize(1200, 900));
             ASSERT_TRUE(panel);
-            Pump();
-            // Each panel's first choice picks the method (or shape) that decides its rows.
-            auto* method = wxDynamicCast(panel->FindWindow(0), wxChoice);
-            ASSERT_TRUE(method);
-            for (int k = 0; k < int(method->GetCount()); ++k) {
-                method->SetSelection(k);
-                wxCommandEvent chosen(wxEVT_CHOICE, 0);
-                chosen.SetEventObject(method);
-                chosen.SetInt(k);
-                panel->GetEventHandler()->ProcessEvent(chosen);
-                Pump();
+            int methods = 0;
+            for (; ChooseSidePanelMethod(panel, methods); ++methods)
                 CollectCutControls(panel, name, &cut);
-            }
-            frame->SetModified(false);
+            EXPECT_GT(methods, 1);
             CloseAll();
         }
         CVYFrame* vy = VY().CreateFrame("f", 100, 80, 0);
