@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -137,4 +138,9 @@ std::vector<SMenuRow> FilterMenuRows(const SMenuRow* rows, size_t count, const s
             out.insert(out.end(), menu.begin(), menu.end());
     }
     return out;
+}
+
+wxString MenuTextPlain(const wxString& text)
+{
+    return wxStripMenuCodes(text, wxStrip_Menu);
 }

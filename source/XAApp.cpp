@@ -172,8 +172,10 @@ void CXAApp::CreateLogWindow()
 {
     m_pLogWindow = new wxLogWindow(nullptr, m_VYApp.m_Text[kVYTextProgramOutput], false, false);
     wxLog::SetActiveTarget(m_pLogWindow);
-    // Log lines carry no time.
+    // Log lines carry no time. The toolkit's debug and trace lines (focus bookkeeping and the
+    // like) are for its developers, not for the user's window: only information and above pass.
     wxLog::SetTimestamp(wxEmptyString);
+    wxLog::SetLogLevel(wxLOG_Info);
 }
 
 void CXAApp::DeleteLogWindow()

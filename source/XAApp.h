@@ -51,7 +51,7 @@ public:
     void SetLanguage(const QOR::ELanguage& language);
 
     // The hidden log window, titled "Program output", becomes the toolkit's log target; it does
-    // not pass messages on.
+    // not pass messages on, and debug and trace messages never reach it.
     void CreateLogWindow();
     // Detaches the log window from the toolkit's logging and deletes it. Called when the last
     // window of both applications has gone: with it goes the last top-level window.

@@ -418,6 +418,11 @@ bool CAviReader::Open(const wchar_t* path)
     return true;
 }
 
+bool CAviReader::IsEightBit() const
+{
+    return m_p && (m_p->codec->pix_fmt == AV_PIX_FMT_PAL8 || m_p->codec->pix_fmt == AV_PIX_FMT_GRAY8);
+}
+
 void CAviReader::FrameRate(int* num, int* den) const
 {
     *num = 1;
@@ -622,25 +627,69 @@ bool AviDrain(SAviOutput& o, AVStream* st)
     }
 }
 
-}  // namespace
+// A frame the grey encoding met that has colours: the copy is made again in colour.
+constexpr int kAviNotGrey = -1;
 
-bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::string& encoder)
+bool AviIsGrey(const SAviFrame& picture)
 {
-    const AVCodec* enc = avcodec_find_encoder_by_name(encoder.c_str());
-    if (!enc || !enc->pix_fmts) {
-        ReportError("CGenAVI::CompressAVI", "No encoder " + encoder + ".");
-        return false;
-    }
+    const unsigned char* p = picture.data.data();
+    for (size_t i = 0; i + 2 < picture.data.size(); i += 3)
+        if (p[i] != p[i + 1] || p[i] != p[i + 2])
+            return false;
+    return true;
+}
+
+bool AviEncoderHas(const AVCodec* enc, AVPixelFormat format)
+{
+    for (const AVPixelFormat* f = enc->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == format)
+            return true;
+    return false;
+}
+
+bool AviIsLossless(const AVCodec* enc)
+{
+    const AVCodecDescriptor* d = avcodec_descriptor_get(enc->id);
+    return d && (d->props & AV_CODEC_PROP_LOSSLESS);
+}
+
+// The pixel format frames are encoded in. A lossy encoder takes its first; a lossless one a format
+// that holds the R, G, B bytes unchanged (8-bit grey when every frame is grey), so the copy decodes
+// to exactly the frames of the source. AV_PIX_FMT_NONE when a lossless encoder has no such format.
+AVPixelFormat AviEncodeFormat(const AVCodec* enc, bool grey)
+{
+    if (!AviIsLossless(enc))
+        return enc->pix_fmts[0];
+    if (grey && AviEncoderHas(enc, AV_PIX_FMT_GRAY8))
+        return AV_PIX_FMT_GRAY8;
+    for (AVPixelFormat f : {AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, AV_PIX_FMT_GBRP, AV_PIX_FMT_RGB24, AV_PIX_FMT_BGR24})
+        if (AviEncoderHas(enc, f))
+            return f;
+    return AV_PIX_FMT_NONE;
+}
+
+// The copy in one pixel format: 1, 0 on a failure (reported), kAviNotGrey when grey was
+// asked for and a frame has colours (nothing reported; the file is written again).
+int AviCompressAs(const wchar_t* source, const wchar_t* destination, const AVCodec* enc, bool grey)
+{
     CAviReader reader;
     reader.SetColoursOnly(true);
     if (!reader.Open(source))
-        return false;
+        return 0;
     SAviFrame picture;
     int got = reader.Next(&picture);
     if (got <= 0) {
         ReportError("CGenAVI::CompressAVI", "The video holds no frame: " + PathText(source));
-        return false;
+        return 0;
     }
+    // The 8-bit frames of a grey palette stay 8-bit grey; colours the source shows stay colours.
+    grey = grey && reader.IsEightBit() && AviIsGrey(picture);
+    const AVPixelFormat format = AviEncodeFormat(enc, grey);
+    if (format == AV_PIX_FMT_NONE) {
+        ReportError("CGenAVI::CompressAVI", "The encoder refused the video: " + std::string(enc->name));
+        return 0;
+    }
+    grey = format == AV_PIX_FMT_GRAY8;
     int num = 1, den = 1;
     reader.FrameRate(&num, &den);
     const int w = picture.width, h = picture.height;
@@ -649,7 +698,7 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     const std::string file = WideToUtf8(destination);
     if (avformat_alloc_output_context2(&o.format, nullptr, "avi", file.c_str()) < 0 || !o.format) {
         ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(destination));
-        return false;
+        return 0;
     }
     AVStream* st = avformat_new_stream(o.format, nullptr);
     o.codec = avcodec_alloc_context3(enc);
@@ -657,15 +706,16 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     o.packet = av_packet_alloc();
     if (!st || !o.codec || !o.frame || !o.packet) {
         ReportError("CGenAVI::CompressAVI", "Insufficient memory.");
-        return false;
+        return 0;
     }
     o.codec->width = w;
     o.codec->height = h;
-    o.codec->pix_fmt = enc->pix_fmts[0];
+    o.codec->pix_fmt = format;
     o.codec->time_base = AVRational{den, num};
     o.codec->framerate = AVRational{num, den};
     o.codec->gop_size = 12;
     o.codec->thread_count = 1;
+    const std::string encoder = enc->name;
     if (encoder == "mjpeg" || encoder == "mpeg4") {
         o.codec->flags |= AV_CODEC_FLAG_QSCALE;
         o.codec->global_quality = FF_QP2LAMBDA * 3;
@@ -675,36 +725,55 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     int rc = avcodec_open2(o.codec, enc, nullptr);
     if (rc < 0) {
         ReportError("CGenAVI::CompressAVI", "The encoder refused the video: " + AviError(rc));
-        return false;
+        return 0;
     }
     if (avcodec_parameters_from_context(st->codecpar, o.codec) < 0)
-        return false;
+        return 0;
     st->time_base = o.codec->time_base;
     if (avio_open(&o.format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) {
         ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(destination));
-        return false;
+        return 0;
     }
     o.opened = true;
     if (avformat_write_header(o.format, nullptr) < 0) {
         ReportError("CGenAVI::CompressAVI", "Failed to write: " + PathText(destination));
-        return false;
+        return 0;
     }
     o.frame->format = o.codec->pix_fmt;
     o.frame->width = w;
     o.frame->height = h;
     if (av_frame_get_buffer(o.frame, 0) < 0)
-        return false;
-    o.sws = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, o.codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!o.sws)
-        return false;
+        return 0;
+    // Grey frames are copied byte by byte; the lossless colour formats only reorder bytes, which
+    // the scaler does exactly at the same size.
+    if (!grey) {
+        o.sws = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, o.codec->pix_fmt,
+                               AviIsLossless(enc) ? SWS_POINT : SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!o.sws)
+            return 0;
+    }
     bool ok = true;
     for (int64_t pts = 0; got > 0 && ok; ++pts) {
         if (picture.width != w || picture.height != h || picture.indexed)
             break;
+        if (grey && !AviIsGrey(picture)) {
+            avio_closep(&o.format->pb);
+            o.opened = false;
+            return kAviNotGrey;
+        }
         ok = av_frame_make_writable(o.frame) >= 0;
-        const uint8_t* src[4] = {picture.data.data(), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {w * 3, 0, 0, 0};
-        sws_scale(o.sws, src, srcStride, 0, h, o.frame->data, o.frame->linesize);
+        if (ok && grey) {
+            for (int y = 0; y < h; ++y) {
+                const unsigned char* src = picture.data.data() + size_t(y) * size_t(w) * 3;
+                unsigned char* dst = o.frame->data[0] + ptrdiff_t(y) * o.frame->linesize[0];
+                for (int x = 0; x < w; ++x)
+                    dst[x] = src[3 * x];
+            }
+        } else if (ok) {
+            const uint8_t* src[4] = {picture.data.data(), nullptr, nullptr, nullptr};
+            const int srcStride[4] = {w * 3, 0, 0, 0};
+            sws_scale(o.sws, src, srcStride, 0, h, o.frame->data, o.frame->linesize);
+        }
         o.frame->pts = pts;
         ok = ok && avcodec_send_frame(o.codec, o.frame) >= 0 && AviDrain(o, st);
         got = reader.Next(&picture);
@@ -713,7 +782,20 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
     ok = av_write_trailer(o.format) >= 0 && ok;
     if (!ok)
         ReportError("CGenAVI::CompressAVI", "Failed to write: " + PathText(destination));
-    return ok;
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::string& encoder)
+{
+    const AVCodec* enc = avcodec_find_encoder_by_name(encoder.c_str());
+    if (!enc || !enc->pix_fmts) {
+        ReportError("CGenAVI::CompressAVI", "No encoder " + encoder + ".");
+        return false;
+    }
+    const int rc = AviCompressAs(source, destination, enc, true);
+    return rc == kAviNotGrey ? AviCompressAs(source, destination, enc, false) == 1 : rc == 1;
 }
 
 }  // namespace QOR

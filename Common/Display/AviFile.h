@@ -79,6 +79,9 @@ public:
     void SetColoursOnly(bool on) { m_bColours = on; }
     // The stream's frame rate as num / den frames per second.
     void FrameRate(int* num, int* den) const;
+    // True when the stream's frames are 8-bit, palette indices or grey levels (known from Open for
+    // uncompressed streams, else from the first decoded frame).
+    bool IsEightBit() const;
     // The stream's frame count (from the container, else counted).
     int FrameCount() const { return m_nFrames; }
     // 1 with the next frame, 0 at the end, -1 on a decoding failure (with a message).
@@ -100,7 +103,9 @@ bool AviSaveBmp24(const wchar_t* path, const unsigned char* rgb, int width, int 
 // The encoders offered for compression that the installed libavcodec has, from Motion JPEG,
 // MPEG-4 Part 2 and FFV1: their libavcodec names and their display names.
 std::vector<std::pair<std::string, std::string>> AviCompressEncoders();
-// A compressed copy of source (every frame) with the named encoder, at source's frame rate.
+// A compressed copy of source (every frame) with the named encoder, at source's frame rate. A
+// lossless encoder (FFV1) stores the colours unchanged, and an 8-bit grey source as 8-bit grey, so
+// the copy decodes to exactly the source's frames.
 bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::string& encoder);
 
 }  // namespace QOR

@@ -171,13 +171,18 @@ bool CDcmImg::Open(const char* path)
     }
     const bool u8 = allocated == 8 && repr == 0;
     const uint64_t count = n;
-    if (u8 && count == 3 * elements) {
+    // DICOM pads every value to an even length: 8-bit pixel data of an odd sample count carry
+    // one byte more, which is no sample.
+    auto holds = [&](uint64_t samples) {
+        return count == samples || (allocated == 8 && samples % 2 == 1 && count == samples + 1);
+    };
+    if (u8 && holds(3 * elements)) {
         m_bRGB = true;
         if (planar == 1) {
             // R, G and B planes per frame become interleaved samples.
             const size_t area = size_t(columns) * rows;
             try {
-                m_Interleaved.resize(size_t(count));
+                m_Interleaved.resize(size_t(3 * elements));
             } catch (const std::bad_alloc&) {
                 return fail("Insufficient memory: ");
             }
@@ -190,11 +195,16 @@ bool CDcmImg::Open(const char* path)
             }
             m_pU8 = m_Interleaved.data();
         }
-    } else if (u8 && count != elements && count > elements && count % elements == 0 &&
-               count / elements <= 65536) {
+    } else if (holds(elements)) {
+        // One sample per pixel of every frame.
+    } else if (u8 && count > elements) {
+        // More data than Number of Frames says: that many frames per volume, volume after volume.
+        const uint64_t samples = count % elements == 0 ? count : count - 1;
+        if (samples % elements != 0 || !holds(samples) || samples / elements > 65536)
+            return fail("Pixel data length does not match rows, columns and frames: ");
         m_nVolumes = m_nFrames;
-        m_nFrames = int(count / elements);
-    } else if (count != elements) {
+        m_nFrames = int(samples / elements);
+    } else {
         return fail("Pixel data length does not match rows, columns and frames: ");
     }
     m_Name = std::filesystem::path(path).stem().string();

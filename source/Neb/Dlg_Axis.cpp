@@ -14,6 +14,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "ShellDialogs.h"
@@ -110,7 +111,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Axis, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Axis::Dlg_Axis(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, wxStripMenuCodes(frame->m_pNebApp->m_Text[kTextAxis]), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kTextAxis]), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile)
 {
@@ -246,7 +247,7 @@ void Dlg_Axis::OnSelectFont(wxCommandEvent&)
 void Dlg_Axis::OnOk(wxCommandEvent&)
 {
     if (!ApplyAxisFields(m_pNebFile, m_nAxis, GetFields())) {
-        ShellMessageBox(_("Wrong axis limits."), wxStripMenuCodes(m_pFrame->m_pNebApp->m_Text[kTextAxis]),
+        ShellMessageBox(_("Wrong axis limits."), MenuTextPlain(m_pFrame->m_pNebApp->m_Text[kTextAxis]),
                         wxOK | wxICON_ERROR, this);
         return;
     }

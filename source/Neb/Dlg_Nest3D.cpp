@@ -1,4 +1,5 @@
 #include "Neb/Dlg_Nest3D.h"
+#include "ControlWidth.h"
 #include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
@@ -313,7 +314,7 @@ void Dlg_Nest3D::CreateControls()
     sequences.Add(wxGetTranslation("Volume descending"));
     m_pSeq = new wxChoice(this, kNest3DSeqId, wxDefaultPosition, wxSize(150, -1), sequences);
     m_pSeq->SetSelection(m_Setting.m_nSeq);
-    algorithm->Add(m_pSeq, 0, wxALIGN_CENTER_VERTICAL);
+    algorithm->Add(WideEnough(m_pSeq, 150), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(algorithm, 0, wxEXPAND | wxALL, 5);
 
     auto* bin = new wxStaticBoxSizer(wxVERTICAL, this, wxGetTranslation("Bin"));

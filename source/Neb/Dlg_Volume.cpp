@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "Figure/NebFile.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 
@@ -128,7 +129,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Volume, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Volume::Dlg_Volume(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, wxStripMenuCodes(frame->m_pNebApp->m_Text[kTextColorMap]),
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kTextColorMap]),
                wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile), m_Figure(SVolFigure::Selected(frame->m_NebFile))

@@ -29,6 +29,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Filter/Rotate.h"
 #include "Image/Img3D.h"
+#include "MenuTable.h"
 #include "Mesh/Mesh.h"
 #include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
@@ -511,13 +512,13 @@ void CNEBFrame::SetupToolBar()
         if (!MenuCommandBound(tool.id))
             continue;
         // Tooltips show menu texts without their mnemonics and accelerators.
-        wxString help = wxStripMenuCodes(texts[tool.help]);
+        wxString help = MenuTextPlain(texts[tool.help]);
         if (tool.help2 >= 0)
-            help += " " + wxStripMenuCodes(texts[tool.help2]);
+            help += " " + MenuTextPlain(texts[tool.help2]);
         ENebTool picture = tool.picture;
         if (tool.id == ID_NEB_FILE_SET_DATA_REC && receiver) {
             picture = ENebTool::Receiver;
-            help = wxStripMenuCodes(texts[kTextDataReceiver]);
+            help = MenuTextPlain(texts[kTextDataReceiver]);
         }
         toolbar->AddTool(tool.id, tool.label, NebToolBitmap(picture), wxNullBitmap, tool.kind, help, help);
     }
@@ -541,7 +542,7 @@ void CNEBFrame::SetReceiverTool(bool receiver)
     wxToolBar* toolbar = GetToolBar();
     if (!toolbar || !toolbar->FindById(ID_NEB_FILE_SET_DATA_REC))
         return;
-    const wxString help = wxStripMenuCodes(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
+    const wxString help = MenuTextPlain(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
     toolbar->SetToolNormalBitmap(ID_NEB_FILE_SET_DATA_REC, NebReceiverBitmap(receiver));
     toolbar->SetToolShortHelp(ID_NEB_FILE_SET_DATA_REC, help);
     toolbar->SetToolLongHelp(ID_NEB_FILE_SET_DATA_REC, help);
@@ -565,7 +566,7 @@ void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    wxString status = " " + wxStripMenuCodes(m_pNebApp->m_Text[kTextViewingAngle]);
+    wxString status = " " + MenuTextPlain(m_pNebApp->m_Text[kTextViewingAngle]);
     if (mode == 1) {
         const int index = ReadBatchFile(m_nBatchIdx, false);
         if (index != -1) {
@@ -882,7 +883,7 @@ bool CNEBFrame::GetMesh(CMesh<float>* mesh)
 {
     if (m_Axis.GetMesh(mesh))
         return true;
-    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), wxStripMenuCodes(m_pNebApp->m_Text[kTextMesh]),
+    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), MenuTextPlain(m_pNebApp->m_Text[kTextMesh]),
                     wxOK | wxICON_INFORMATION, this);
     return false;
 }
@@ -1380,7 +1381,7 @@ void CNEBFrame::OnFileOpen(wxCommandEvent&)
         return;
     if (paths.size() > 10) {
         ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."),
-                        wxStripMenuCodes(m_pNebApp->m_Text[kTextOpen]),
+                        MenuTextPlain(m_pNebApp->m_Text[kTextOpen]),
                         wxOK | wxICON_EXCLAMATION, this);
         return;
     }

@@ -249,8 +249,13 @@ public:
     template <class TPanel>
     TPanel* OpenMeshPanel(TPanel** slot);
     wxWindow* GetSidePanel() const { return m_pSidePanel; }
-    // Lays a side panel out again after its rows were shown or hidden and moves the sash to its
-    // new width.
+    // Makes the window a side panel's controls live on: the scrolled panel's only child, filling
+    // it. Rows come and go as choices change; a scroll then moves this one shown window rather
+    // than every control, because wxGTK moves hidden children too and GTK answers each of them
+    // with a critical message.
+    static wxWindow* SidePanelBody(wxScrolledWindow* panel);
+    // Lays a side panel out again after its rows (sizer, on the panel's body) were shown or hidden
+    // and moves the sash to its new width.
     static void FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitterWindow* splitter);
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();

@@ -1,4 +1,5 @@
 // The side panel that a NEB window hosts left of its canvas: the steps every panel kind shares.
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -59,10 +60,22 @@ void CNEBFrame::CloseSidePanel()
         close();
 }
 
+wxWindow* CNEBFrame::SidePanelBody(wxScrolledWindow* panel)
+{
+    auto* body = new wxPanel(panel, wxID_ANY);
+    auto* holder = new wxBoxSizer(wxVERTICAL);
+    holder->Add(body, 1, wxEXPAND);
+    panel->SetSizer(holder);
+    return body;
+}
+
 void CNEBFrame::FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitterWindow* splitter)
 {
-    sizer->Layout();
+    // The body takes the rows' new size, the panel scrolls over the body, the rows fill it.
+    sizer->GetContainingWindow()->InvalidateBestSize();
     panel->FitInside();
+    panel->Layout();
+    sizer->Layout();
     // The minimums first: the splitter clamps a new sash position to the pane's minimum size
     // and to its own minimum in force, so a narrower panel would keep the old width.
     const int width = sizer->GetMinSize().GetWidth();

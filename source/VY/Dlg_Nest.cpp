@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlWidth.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 #include "SettingFile.h"
@@ -417,14 +418,14 @@ void Dlg_Nest::CreateControls()
     sequences.Add(wxGetTranslation("Irregularity descending"));
     m_pSeq = new wxChoice(this, kNestSeqId, wxDefaultPosition, wxSize(150, -1), sequences);
     m_pSeq->SetSelection(s.m_nSeq);
-    seqRow->Add(m_pSeq, 0, wxALIGN_CENTER_VERTICAL);
+    seqRow->Add(WideEnough(m_pSeq, 150), 0, wxALIGN_CENTER_VERTICAL);
     algorithm->Add(seqRow, 0, wxEXPAND | wxALL, 2);
     auto* angleRow = new wxBoxSizer(wxHORIZONTAL);
     angleRow->Add(label(wxGetTranslation("Number of test angles: ")), 0, wxALIGN_CENTER_VERTICAL);
     angleRow->AddStretchSpacer();
     m_pAngles = new wxSpinCtrl(this, kNestAnglesId, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
                                wxSP_ARROW_KEYS, 1, 90, s.m_nAngles);
-    angleRow->Add(m_pAngles, 0, wxALIGN_CENTER_VERTICAL);
+    angleRow->Add(WideEnough(m_pAngles, 60), 0, wxALIGN_CENTER_VERTICAL);
     algorithm->Add(angleRow, 0, wxEXPAND | wxALL, 2);
     top->Add(algorithm, 0, wxEXPAND | wxALL, 5);
 

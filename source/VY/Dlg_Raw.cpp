@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -33,12 +34,12 @@ enum ERawRadio {
 }  // namespace
 
 Dlg_Raw::Dlg_Raw(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, wxStripMenuCodes(frame->Label(6015)), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->Label(6015)), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       m_pFrame(frame)
 {
     // The submenu's and the item's labels without their marks: "Import Raw data".
-    SetTitle(wxStripMenuCodes(frame->m_pVYApp->m_Text[kRawTextImportMenu]) + " " + frame->Caption(6015));
+    SetTitle(MenuTextPlain(frame->m_pVYApp->m_Text[kRawTextImportMenu]) + " " + frame->Caption(6015));
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
     const int border = 5;
 

@@ -1,4 +1,5 @@
 #include "VY/Panel_CL.h"
+#include "ControlWidth.h"
 #include "Foundation/SmallFunctions.h"
 
 #include <algorithm>
@@ -448,10 +449,14 @@ void Panel_CL::CreateControls()
         grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
     addRow(wxString::Format(wxGetTranslation("Critical photo: %d"), 0),
-           new wxButton(this, kCollageCriticalId, wxGetTranslation("Browse"), wxDefaultPosition, wxSize(60, -1)),
+           WideEnough(new wxButton(this, kCollageCriticalId, wxGetTranslation("Browse"), wxDefaultPosition,
+                                   wxDefaultSize, wxBU_EXACTFIT),
+                      60),
            &m_pCritical);
     addRow(wxString::Format(wxGetTranslation("Typical photo: %d"), 0),
-           new wxButton(this, kCollageTypicalId, wxGetTranslation("Browse"), wxDefaultPosition, wxSize(60, -1)),
+           WideEnough(new wxButton(this, kCollageTypicalId, wxGetTranslation("Browse"), wxDefaultPosition,
+                                   wxDefaultSize, wxBU_EXACTFIT),
+                      60),
            &m_pTypical);
     m_pColor = new wxButton(this, kCollageColorId, wxEmptyString, wxDefaultPosition, wxSize(60, -1));
     m_pColor->SetBitmap(Swatch(), wxLEFT);
@@ -478,10 +483,12 @@ void Panel_CL::CreateControls()
         frames.Add(wxGetTranslation(item));
     m_pFrameChoice = new wxChoice(this, kCollageFrameId, wxDefaultPosition, wxSize(100, -1), frames);
     m_pFrameChoice->SetSelection(m_Set.m_nFrame);
-    frameRow->Add(m_pFrameChoice, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+    frameRow->Add(WideEnough(m_pFrameChoice, 100), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
     top->Add(frameRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
-    top->Add(new wxButton(this, kCollageNextId, wxGetTranslation("Next layout"), wxDefaultPosition, wxSize(100, -1)),
+    top->Add(WideEnough(new wxButton(this, kCollageNextId, wxGetTranslation("Next layout"), wxDefaultPosition,
+                                     wxDefaultSize, wxBU_EXACTFIT),
+                        100),
              0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     top->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

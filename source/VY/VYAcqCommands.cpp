@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -32,7 +33,7 @@ const char* const kAcqRotaryPrompt = wxTRANSLATE(
 
 wxString AcqCmdCaption(const CVYApp* app, int id)
 {
-    return wxStripMenuCodes(app->m_Text[kAcqCmdTextFirstLabel + id - 6326]);
+    return MenuTextPlain(app->m_Text[kAcqCmdTextFirstLabel + id - 6326]);
 }
 
 // The prompt of a command; false when cancelled or empty. The answer is line 0 of token.

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Shape/PtDisp.h"
 #include "Shape/TextDisp.h"
 #include "ShellDialogs.h"
@@ -139,7 +140,7 @@ void CVYFrame::SetCameraTool(int id, bool stop)
         record ? (stop ? EVYTool::StopRecord : EVYTool::Record) : (stop ? EVYTool::StopSubtract : EVYTool::Subtract);
     const int text = record ? (stop ? kCamTextStopRecording : kCamTextStartRecording)
                             : (stop ? kCamTextStopSubtraction : kCamTextStartSubtraction);
-    const wxString help = wxStripMenuCodes(m_pVYApp->m_Text[text]);
+    const wxString help = MenuTextPlain(m_pVYApp->m_Text[text]);
     toolbar->SetToolNormalBitmap(id, VYToolBitmap(picture));
     toolbar->SetToolShortHelp(id, help);
     toolbar->SetToolLongHelp(id, help);

@@ -11,6 +11,7 @@
 
 #include "Display/SwFile.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Mesh/Cube.h"
 #include "Image/ImgCopy.h"
 #include "Image/RawFile.h"
@@ -350,5 +351,5 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     });
     if (!saved)
         ShellMessageBox(wxGetTranslation("Failed to export image."),
-                        wxStripMenuCodes(m_pVYApp->m_Text[kTextExportMenu]), wxOK | wxICON_ERROR, this);
+                        MenuTextPlain(m_pVYApp->m_Text[kTextExportMenu]), wxOK | wxICON_ERROR, this);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AboutDlg.h"
+#include "MenuTable.h"
 #include "VY/CamThread.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
@@ -172,7 +173,7 @@ void CVYFrame::SetupToolBar()
     // A tool whose command has no handler yet is disabled by the update dispatch. Tooltips show
     // menu texts without their mnemonics and accelerators.
     for (const SVYTool& tool : kVYTools) {
-        const wxString help = wxStripMenuCodes(texts[tool.help]);
+        const wxString help = MenuTextPlain(texts[tool.help]);
         toolbar->AddTool(tool.id, tool.label, VYToolBitmap(tool.picture), wxNullBitmap, wxITEM_NORMAL, help, help);
     }
     toolbar->Realize();
@@ -514,7 +515,7 @@ bool CVYFrame::WarnStartCamera()
     if (IsCamThreadAlive())
         return false;
     ShellMessageBox(wxGetTranslation("Camera must be started on this frame."),
-                    wxStripMenuCodes(m_pVYApp->m_Text[kTextImageAcquisition]), wxOK | wxICON_INFORMATION, this);
+                    MenuTextPlain(m_pVYApp->m_Text[kTextImageAcquisition]), wxOK | wxICON_INFORMATION, this);
     return true;
 }
 

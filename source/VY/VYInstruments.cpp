@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -23,7 +24,7 @@ constexpr int kInstrTextFirstLabel = 426;  // "Linear stage (Zolix)", the label 
 
 wxString InstrCaption(const CVYApp* app, int id)
 {
-    return wxStripMenuCodes(app->m_Text[kInstrTextFirstLabel + id - 6336]);
+    return MenuTextPlain(app->m_Text[kInstrTextFirstLabel + id - 6336]);
 }
 
 // Asks with the command's prompt; false when cancelled or empty. The answer is line 0 of token.

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/stopwatch.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -43,7 +44,7 @@ const char* const kVYHullProjBPPrompt = wxTRANSLATE(
 // The label of a visual-hull command, the caption of its boxes.
 static wxString VYHullCaption(const CVYApp* app, int id)
 {
-    return wxStripMenuCodes(app->m_Text[kVYHullTextFirstLabel + id - 6367]);
+    return MenuTextPlain(app->m_Text[kVYHullTextFirstLabel + id - 6367]);
 }
 
 // A result window of the asked size, volume included; null (after the memory notice) otherwise.

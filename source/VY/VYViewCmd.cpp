@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYCommands.h"
@@ -31,7 +32,7 @@ wxString CVYFrame::Label(int id) const
 
 wxString CVYFrame::Caption(int id) const
 {
-    return wxStripMenuCodes(Label(id));
+    return MenuTextPlain(Label(id));
 }
 
 void CVYFrame::OnViewMaximize(wxCommandEvent&)

@@ -399,3 +399,85 @@ TEST(AviFile, ReadsVideosOfOtherMakersAndCompresses)
     }
     EXPECT_FALSE(AviCompress(source.c_str(), dir.Wide(L"x.avi").c_str(), "no-such-encoder"));
 }
+
+// A lossless copy decodes to exactly the frames written, whatever the source's pixels: random
+// colours (which a chroma-subsampled copy changes), the indices of a grey palette (which stay 8-bit
+// grey, as the uncompressed video imports), and a colour palette whose first frame happens to be
+// grey. The copy is read back through libavcodec and compared pixel by pixel.
+TEST(AviFile, LosslessCopyDecodesToTheFramesWritten)
+{
+    QOR::Test::EnsureColorTables();
+    if (AviCompressEncoders().back().first != "ffv1")
+        GTEST_SKIP() << "no FFV1 encoder";
+    TempFolder dir;
+    const int w = 33, h = 19, frames = 3;
+    struct Case { const char* name; int bits; int table; bool greyFirst; bool eightBitCopy; };
+    const Case cases[] = {
+        {"colour", 24, 0, false, false},
+        {"grey-palette", 8, 0, false, true},
+        {"colour-palette", 8, 5, true, false},
+    };
+    uint32_t seed = 12345;
+    auto random = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<unsigned char>(seed >> 24);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring source = dir.Wide(Utf8ToWide(c.name) + L".avi");
+        const std::wstring copy = dir.Wide(Utf8ToWide(c.name) + L"-ffv1.avi");
+        std::vector<std::vector<unsigned char>> colours;  // the frames as R, G, B bytes, top row first
+        std::vector<std::vector<unsigned char>> indices;
+        {
+            CGenAVI avi;
+            ASSERT_TRUE(avi.Create(source.c_str(), w, h, c.bits, c.table, 5));
+            for (int k = 0; k < frames; ++k) {
+                std::vector<unsigned char> rgb(size_t(w) * h * 3);
+                if (c.bits == 24) {
+                    for (unsigned char& v : rgb)
+                        v = random();
+                    ASSERT_TRUE(avi.AddImage(rgb.data()));
+                } else {
+                    std::vector<unsigned char> index(size_t(w) * h);
+                    std::vector<float> values(index.size());
+                    for (size_t i = 0; i < index.size(); ++i) {
+                        index[i] = k == 0 && c.greyFirst ? 0 : random();
+                        values[i] = index[i];
+                    }
+                    ASSERT_TRUE(avi.AddImage(values.data(), 0, 255));
+                    const SColor* table = SColorTable::ppCT[c.table];
+                    for (size_t i = 0; i < index.size(); ++i) {
+                        rgb[3 * i] = table[index[i]].r;
+                        rgb[3 * i + 1] = table[index[i]].g;
+                        rgb[3 * i + 2] = table[index[i]].b;
+                    }
+                    indices.push_back(index);
+                }
+                colours.push_back(rgb);
+            }
+            ASSERT_TRUE(avi.Close());
+        }
+        ASSERT_TRUE(AviCompress(source.c_str(), copy.c_str(), "ffv1"));
+        for (bool asColours : {true, false}) {
+            SCOPED_TRACE(asColours ? "colours" : "as imported");
+            CAviReader reader;
+            reader.SetColoursOnly(asColours);
+            ASSERT_TRUE(reader.Open(copy.c_str()));
+            SAviFrame f;
+            int k = 0;
+            for (; reader.Next(&f) == 1; ++k) {
+                ASSERT_LT(k, frames);
+                ASSERT_EQ(f.width, w);
+                ASSERT_EQ(f.height, h);
+                EXPECT_EQ(f.indexed, !asColours && c.eightBitCopy);
+                const std::vector<unsigned char>& expected = f.indexed ? indices[size_t(k)] : colours[size_t(k)];
+                ASSERT_EQ(f.data.size(), expected.size());
+                size_t changed = 0;
+                for (size_t i = 0; i < expected.size(); ++i)
+                    changed += f.data[i] != expected[i];
+                EXPECT_EQ(changed, 0u) << "frame " << k;
+            }
+            EXPECT_EQ(k, frames);
+        }
+    }
+}

@@ -266,6 +266,73 @@ TEST_F(DcmImgTest, EightBitVolumesAndColour)
     EXPECT_EQ(it->second.rgb[3], 200);
 }
 
+// DICOM pads values to an even length, so 8-bit pixel data of an odd sample count carry one
+// byte more than the samples: read as the image, the volumes or the colour frames they are. Any
+// other surplus, and a surplus byte where no padding is needed, is still refused.
+TEST_F(DcmImgTest, EightBitPaddingByteOfOddSampleCounts)
+{
+    struct SCase {
+        const char* name;
+        int frames;
+        Uint16 samples, allocated;
+        size_t length;  // bytes (8-bit) or words (16-bit) of Pixel Data
+        bool opens;
+        int volumes, framesRead;
+    };
+    const SCase cases[] = {
+        {"single", 1, 1, 8, 26, true, 0, 1},       // 5 x 5: 25 samples and the pad
+        {"frames", 3, 1, 8, 76, true, 0, 3},       // 75 and the pad
+        {"volumes", 3, 1, 8, 376, true, 3, 5},     // three volumes of five frames: 375 and the pad
+        {"colour", 1, 3, 8, 76, true, 0, 1},       // 75 R, G, B samples and the pad
+        {"twoOver", 1, 1, 8, 28, false, 0, 0},
+        {"framesTwoOver", 2, 1, 8, 52, false, 0, 0},  // 50 samples need no pad
+        {"wordsOneOver", 1, 1, 16, 26, false, 0, 0},  // 16-bit samples are never padded
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDcmFixture f;
+        f.columns = 5;
+        f.rows = 5;
+        f.frames = c.frames;
+        f.samples = c.samples;
+        f.allocated = c.allocated;
+        f.stored = c.allocated;
+        f.high = Uint16(c.allocated - 1);
+        for (size_t i = 0; i < c.length; ++i) {
+            // The pad is zero; the samples count up.
+            const bool pad = c.opens && i + 1 == c.length;
+            f.bytes.push_back(pad ? 0 : Uint8(i + 1));
+            f.words.push_back(Uint16(i + 1));
+        }
+        if (c.allocated == 8)
+            f.words.clear();
+        else
+            f.bytes.clear();
+        const std::string file = P(std::string(c.name) + ".dcm");
+        ASSERT_TRUE(WriteDcmFixture(file, f));
+        CDcmImg dcm;
+        testing::internal::CaptureStderr();
+        const bool opened = dcm.Open(file.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(opened, c.opens) << said;
+        if (!c.opens) {
+            EXPECT_NE(said.find("Pixel data length does not match"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(dcm.IsRGB(), c.samples == 3);
+        EXPECT_EQ(dcm.Volumes(), c.volumes);
+        EXPECT_EQ(dcm.Frames(), c.framesRead);
+        if (c.samples == 1) {
+            // The last frame's samples end just before the pad.
+            QOR::CFltImg image;
+            bool rescaled = true;
+            ASSERT_TRUE(dcm.Export(std::max(1, c.volumes) * c.framesRead - 1, &image, &rescaled));
+            EXPECT_EQ(image.Data()[0], float(Uint8(c.length - 25)));
+            EXPECT_EQ(image.Data()[24], float(Uint8(c.length - 1)));
+        }
+    }
+}
+
 TEST_F(DcmImgTest, MalformedFilesFailCleanly)
 {
     struct SCase {

@@ -1,11 +1,17 @@
 #include "ShellFixture.h"
 
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
+#include "Mesh/Cube.h"
+#include "Neb/Fab/Panel_WO.h"
+#include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/PhotoMagic/Panel_PM.h"
+#include "Neb/Split/Panel_SP.h"
 #include "ShellDialogs.h"
 #include "VY/VYFrame.h"
 
@@ -174,4 +180,51 @@ void CShellTest::CloseAll()
         Neb().m_lpFrame.front()->Close(true);
     }
     Pump();
+}
+
+wxScrolledWindow* CShellTest::OpenSidePanel(int kind, const wxSize& size)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    if (!frame)
+        return nullptr;
+    frame->SetSize(size);
+    std::vector<float> tri(108);
+    QOR::CCube<float>(10, -5, 3, 40, 15, 8).GetTri(tri.data());
+    if (!frame->m_NebFile.ReadTri(tri.data(), int(tri.size()), nullptr))
+        return nullptr;
+    frame->SynScene();
+    frame->SetModified(false);
+    Pump();
+    m_ChoiceAnswers = {3};
+    wxCommandEvent open(wxEVT_MENU);
+    wxScrolledWindow* panel = nullptr;
+    if (kind == 0) {
+        frame->OnMeshSplit(open);
+        panel = frame->m_pPanelSP;
+    } else if (kind == 1) {
+        frame->OnMeshWexlo(open);
+        panel = frame->m_pPanelWO;
+    } else if (kind == 2) {
+        frame->OnFileCreateLithophane(open);
+        panel = frame->m_pPanelLP;
+    } else if (kind == 3) {
+        frame->OnFileCreatePhotomagic(open);
+        panel = frame->m_pPanelPM;
+    }
+    Pump();
+    return panel;
+}
+
+bool CShellTest::ChooseSidePanelMethod(wxScrolledWindow* panel, int k)
+{
+    auto* method = wxDynamicCast(panel->FindWindow(0), wxChoice);
+    if (!method || k < 0 || k >= int(method->GetCount()))
+        return false;
+    method->SetSelection(k);
+    wxCommandEvent chosen(wxEVT_CHOICE, 0);
+    chosen.SetEventObject(method);
+    chosen.SetInt(k);
+    panel->GetEventHandler()->ProcessEvent(chosen);
+    Pump();
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
+#include <wx/scrolwin.h>
 #include <wx/string.h>
 
 #include "XAApp.h"
@@ -46,6 +47,13 @@ protected:
     void Pump();
     // Closes every window of both applications and ends any selection.
     void CloseAll();
+    // A new NEB window of the given size holding a box, not modified, with one of its side panels
+    // opened: kind 0 the mesh split, 1 the fabrication, 2 the lithophane, 3 the photo-magic panel
+    // (a unit question is answered with millimetres). The panel, or null when none opened.
+    wxScrolledWindow* OpenSidePanel(int kind, const wxSize& size);
+    // Picks entry k of a side panel's first choice, the method or shape that decides its rows, as
+    // the user would; false, nothing picked, when the choice has no entry k.
+    bool ChooseSidePanelMethod(wxScrolledWindow* panel, int k);
 
     // Answers for the next message boxes, in order; without one a box gets wxYES (questions)
     // or wxOK.

@@ -207,3 +207,25 @@ TEST_F(ShellStartup, ExitAllClosesEveryWindowAndEndsTheLoop)
     EXPECT_EQ(Neb().m_pRecFrame, nullptr);
     EXPECT_EQ(App().m_pLogWindow, nullptr);
 }
+
+// The user's log window shows what the program reports, not the toolkit's debug lines (the
+// figure canvas's focus bookkeeping printed above every real error) nor its trace lines.
+TEST_F(ShellStartup, LogWindowShowsNoDebugOrTraceLines)
+{
+    App().CreateLogWindow();
+    wxLog::AddTraceMask("focus");
+    wxLogGeneric(wxLOG_Debug, "window wxGLCanvas@0x1 lost focus even though it didn't have it");
+    wxLogTrace("focus", "focus moved");
+    wxLogError("%s", "Failed to open: a.stl");
+    wxLog::RemoveTraceMask("focus");
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : App().m_pLogWindow->GetFrame()->GetChildren())
+        if ((text = wxDynamicCast(child, wxTextCtrl)))
+            break;
+    ASSERT_TRUE(text);
+    const wxString shown = text->GetValue();
+    EXPECT_TRUE(shown.Contains("Failed to open: a.stl")) << shown;
+    EXPECT_FALSE(shown.Contains("lost focus")) << shown;
+    EXPECT_FALSE(shown.Contains("focus moved")) << shown;
+    App().DeleteLogWindow();
+}

@@ -1,17 +1,28 @@
 // Both windows in every language with the project's own catalogues: each language's words come
 // back from the catalogue beside the program, German reaches every visible place, Hebrew lays
-// the windows out right to left, and English restores every text.
+// the windows out right to left, English restores every text, menu texts shown plain keep no
+// Chinese or Japanese mnemonic, and the side panels and dialogs show their texts whole.
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Neb/Dlg_Nest3D.h"
 #include "Neb/NEBFrame.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "VY/Dlg_Nest.h"
+#include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -69,6 +80,32 @@ protected:
 
     wxString OpenLabel(wxFrame* frame) { return frame->GetMenuBar()->FindItem(wxID_OPEN)->GetItemLabel(); }
 };
+
+// The shown choices, spin controls and text buttons under parent that are narrower than their
+// text needs (a choice's longest entry, a label, a spin control's digits and buttons), with the
+// texts they hold.
+void CollectCutControls(wxWindow* parent, const wxString& where, std::set<wxString>* cut)
+{
+    for (wxWindow* w : parent->GetChildren()) {
+        if (!w->IsShown())
+            continue;
+        CollectCutControls(w, where, cut);
+        wxString text;
+        if (auto* choice = wxDynamicCast(w, wxChoice)) {
+            for (unsigned i = 0; i < choice->GetCount(); ++i)
+                text += choice->GetString(i) + "|";
+        } else if (auto* button = wxDynamicCast(w, wxButton)) {
+            if (button->GetBitmap().IsOk())
+                continue;  // a colour swatch
+            text = button->GetLabel();
+        } else if (!wxDynamicCast(w, wxSpinCtrl)) {
+            continue;
+        }
+        if (w->GetSize().GetWidth() < w->GetBestSize().GetWidth())
+            cut->insert(where + ": " + text + wxString::Format(" %d < %d", w->GetSize().GetWidth(),
+                                                                w->GetBestSize().GetWidth()));
+    }
+}
 
 }  // namespace
 
@@ -131,6 +168,81 @@ TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
         App().DeleteLogWindow();
         delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
     }
+}
+
+// Chinese and Japanese catalogues put the mnemonic after the word, "(&V)"; where a menu text is
+// shown as plain text (status bar, tooltips) nothing of it may remain, neither "(V)" nor "&".
+TEST_F(Translations, PlainMenuTextsKeepNoMnemonicInChineseOrJapanese)
+{
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    const wxRegEx remnant("\\([A-Za-z0-9]\\)|&");
+    ASSERT_TRUE(remnant.IsValid());
+    struct Expected { QOR::ELanguage language; const char* viewingAngle; };
+    const Expected steps[] = {
+        {QOR::LangJapanese, " \xe8\xa6\x96\xe7\x82\xb9\xe3\x81\xae\xe8\xa7\x92\xe5\xba\xa6: "},  // 視点の角度
+        {QOR::LangChineseS, " \xe8\xa7\x86\xe8\xa7\x92: "},                                      // 视角
+        {QOR::LangChineseT, " \xe8\xa6\x96\xe8\xa7\x92: "},                                      // 視角
+    };
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        neb->UpdateDisp(0);
+        const wxString status = neb->GetStatusBar()->GetStatusText(1);
+        EXPECT_TRUE(status.StartsWith(wxString::FromUTF8(e.viewingAngle))) << status.utf8_str();
+        for (wxFrame* frame : {static_cast<wxFrame*>(neb), static_cast<wxFrame*>(vy)}) {
+            wxToolBar* tools = frame->GetToolBar();
+            ASSERT_TRUE(tools);
+            for (size_t i = 0; i < tools->GetToolsCount(); ++i) {
+                const wxString help = tools->GetToolByPos(int(i))->GetShortHelp();
+                EXPECT_FALSE(remnant.Matches(help)) << help.utf8_str();
+            }
+        }
+    }
+}
+
+// Every choice shows its entries, every button its label and every spin control its buttons whole,
+// in English, German and Japanese, on the four side panels of a NEB window (the rows of each of
+// their methods) and in the nesting dialogs and the collage panel.
+TEST_F(Translations, PanelsAndDialogsShowTheirTextsWhole)
+{
+    std::set<wxString> cut;
+    for (QOR::ELanguage language : {QOR::LangEnglish, QOR::LangGerman, QOR::LangJapanese}) {
+        App().SetLanguage(language);
+        const wxString name = App().m_pLocale->GetCanonicalName();
+        for (int kind = 0; kind < 4; ++kind) {
+            wxScrolledWindow* panel = OpenSidePanel(kind, wxSize(1200, 900));
+            ASSERT_TRUE(panel);
+            int methods = 0;
+            for (; ChooseSidePanelMethod(panel, methods); ++methods)
+                CollectCutControls(panel, name, &cut);
+            EXPECT_GT(methods, 1);
+            CloseAll();
+        }
+        CVYFrame* vy = VY().CreateFrame("f", 100, 80, 0);
+        ASSERT_TRUE(vy);
+        {
+            Dlg_Nest nest(vy);
+            nest.Show();
+            CollectCutControls(&nest, name + " nesting", &cut);
+        }
+        {
+            CNEBFrame* neb = Neb().CreateFrame();
+            Dlg_Nest3D nest(neb, {});
+            nest.Show();
+            CollectCutControls(&nest, name + " 3D nesting", &cut);
+        }
+        wxCommandEvent collage(wxEVT_MENU, 6010);
+        vy->ProcessWindowEvent(collage);
+        Pump();
+        for (CVYFrame* frame : VY().m_lpFrame)
+            if (frame->m_pPanelCL)
+                CollectCutControls(frame->m_pPanelCL, name + " collage", &cut);
+        CloseAll();
+    }
+    for (const wxString& c : cut)
+        ADD_FAILURE() << c.utf8_string();
 }
 
 TEST_F(Translations, HebrewLaysTheWindowsOutRightToLeft)

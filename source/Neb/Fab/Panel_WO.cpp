@@ -20,9 +20,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "ControlWidth.h"
 #include "FabMethods/WOCalc.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -147,36 +149,37 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
 
     // ---- controls ----
     const SWOSettings& s = m_s;
+    m_body = CNEBFrame::SidePanelBody(this);
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto keep = [this](int id, wxWindow* w) {
         m_ctrl[id] = w;
         return w;
     };
     auto heading = [this](const char* text, int flags) {
-        auto* label = new wxStaticText(this, wxID_ANY, WOTr(text));
+        auto* label = new wxStaticText(m_body, wxID_ANY, WOTr(text));
         wxFont font = label->GetFont();
         font.SetPointSize(font.GetPointSize() + 2);
         font.SetWeight(wxFONTWEIGHT_BOLD);
         label->SetFont(font);
         m_sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | flags, 5);
     };
-    auto separator = [this]() { m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5); };
+    auto separator = [this]() { m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxTOP | wxBOTTOM, 5); };
     auto text = [this, &keep](int id, const wxString& value, int width = 60) {
-        return static_cast<wxTextCtrl*>(keep(id, new wxTextCtrl(this, id, value, wxDefaultPosition, wxSize(width, -1),
+        return static_cast<wxTextCtrl*>(keep(id, new wxTextCtrl(m_body, id, value, wxDefaultPosition, wxSize(width, -1),
                                                                 wxTE_PROCESS_ENTER)));
     };
     auto number = [this, &text](int id, double value) { return text(id, ValToStr(value)); };
     auto choice = [this, &keep](int id, std::initializer_list<const char*> items, int selection, int width = 100,
                                 bool translate = true) {
-        auto* made = new wxChoice(this, id, wxDefaultPosition, wxSize(width, -1));
+        auto* made = new wxChoice(m_body, id, wxDefaultPosition, wxSize(width, -1));
         for (const char* item : items)
             made->Append(translate ? WOTr(item) : wxString::FromUTF8(item));
         made->SetSelection(selection);
-        keep(id, made);
+        keep(id, WideEnough(made, width));
         return made;
     };
     auto spin = [this, &keep](int id, int lo, int hi, int value) {
-        return keep(id, new wxSpinCtrl(this, id, wxEmptyString, wxDefaultPosition, kWOSpinSize, wxSP_ARROW_KEYS, lo,
+        return keep(id, new wxSpinCtrl(m_body, id, wxEmptyString, wxDefaultPosition, kWOSpinSize, wxSP_ARROW_KEYS, lo,
                                        hi, value));
     };
     auto addRow = [this](wxSizer* row) { m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); };
@@ -184,7 +187,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     auto labelled = [this](const wxString& label, wxWindow* control, int border = 2,
                            wxStaticText** keepLabel = nullptr) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        auto* text = new wxStaticText(this, wxID_ANY, label);
+        auto* text = new wxStaticText(m_body, wxID_ANY, label);
         if (keepLabel)
             *keepLabel = text;
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, border);
@@ -210,7 +213,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
             if (spacer != spacers.end() && *spacer > 0)
                 made->AddStretchSpacer(*spacer);
             ++spacer;
-            auto* button = new wxRadioButton(this, first + k, translate ? WOTr(label) : wxString::FromUTF8(label),
+            auto* button = new wxRadioButton(m_body, first + k, translate ? WOTr(label) : wxString::FromUTF8(label),
                                              wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
             keep(first + k, button);
             made->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
@@ -229,7 +232,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         return made;
     };
     auto gridPair = [this](wxFlexGridSizer* g, const char* label, wxWindow* control) {
-        g->Add(new wxStaticText(this, wxID_ANY, WOTr(label)), 0, wxALIGN_CENTER_VERTICAL);
+        g->Add(new wxStaticText(m_body, wxID_ANY, WOTr(label)), 0, wxALIGN_CENTER_VERTICAL);
         g->Add(control, 0, wxALIGN_RIGHT);
     };
     auto box = [this, &labelled](std::initializer_list<std::pair<const char*, wxWindow*>> items,
@@ -245,7 +248,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         return made;
     };
     auto readout = [this](const wxString& value, int width) {
-        return new wxStaticText(this, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1), wxST_NO_AUTORESIZE);
+        return new wxStaticText(m_body, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1), wxST_NO_AUTORESIZE);
     };
 
     // Input
@@ -283,12 +286,12 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_printYRow = printerRows[3];
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0,
+        dir->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0,
                  wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         const char* axes[3] = {"X", "Y", "Z"};
         for (int k = 0; k < 3; ++k) {
             dir->AddStretchSpacer(1);
-            auto* button = new wxRadioButton(this, WOIdStackDirX + k, axes[k], wxDefaultPosition, wxDefaultSize,
+            auto* button = new wxRadioButton(m_body, WOIdStackDirX + k, axes[k], wxDefaultPosition, wxDefaultSize,
                                              k == 0 ? wxRB_GROUP : 0);
             keep(WOIdStackDirX + k, button);
             dir->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
@@ -315,21 +318,21 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(WORowTilt, wxTRANSLATE("Tilt (deg)"), spin(WOIdTilt, -45, 45, s.WO_TILT));
     row(WORowTextSize, wxTRANSLATE("Text size"), spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
     {
-        auto* mold = new wxCheckBox(this, WOIdMold, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
+        auto* mold = new wxCheckBox(m_body, WOIdMold, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
         mold->SetValue(s.WO_MOLD);
         keep(WOIdMold, mold);
         row(WORowMold, wxTRANSLATE("Mold making"), mold, 5);
     }
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
-        dir->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                 5);
+        dir->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         dir->AddStretchSpacer(1);
         auto* cells = new wxFlexGridSizer(3, 5, 5);
         // Grid order +X +Y +Z / -X -Y -Z; the codes are +X 0, -X 1, +Y 2, -Y 3, +Z 4, -Z 5.
         const char* labels[6] = {"+X", "+Y", "+Z", "-X", "-Y", "-Z"};
         for (int k = 0; k < 6; ++k) {
-            auto* button = new wxRadioButton(this, WOIdReliefDir + k, labels[k], wxDefaultPosition, wxDefaultSize,
+            auto* button = new wxRadioButton(m_body, WOIdReliefDir + k, labels[k], wxDefaultPosition, wxDefaultSize,
                                              k == 0 ? wxRB_GROUP : 0);
             keep(WOIdReliefDir + k, button);
             cells->Add(button);
@@ -372,7 +375,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(WORowModuleDowel, wxTRANSLATE("Dowel size"), number(WOIdModuleDowel, s.WO_M_DOWEL));
     row(WORowPlugTol, wxTRANSLATE("Tolerance"), number(WOIdPlugTol, s.WO_PLUG_T));
     {
-        auto* partNo = new wxCheckBox(this, WOIdPartNo, WOTr(wxTRANSLATE("Imprint part number")));
+        auto* partNo = new wxCheckBox(m_body, WOIdPartNo, WOTr(wxTRANSLATE("Imprint part number")));
         partNo->SetValue(s.WO_PARTNO);
         keep(WOIdPartNo, partNo);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
@@ -408,7 +411,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_knotGrid = grid(WORowKnots, 2, 3, 5, 1);
         for (int k = 0; k < 7; ++k) {
             m_knotGrid->Add(text(WOIdKnotText + k, ValToStr(s.WO_TKT[k]), 40), 0, wxALIGN_CENTER);
-            m_knotGrid->Add(keep(WOIdKnotSlider + k, new wxSlider(this, WOIdKnotSlider + k, WOKnotSlider(s.WO_TKT[k]),
+            m_knotGrid->Add(keep(WOIdKnotSlider + k, new wxSlider(m_body, WOIdKnotSlider + k, WOKnotSlider(s.WO_TKT[k]),
                                                                   1, 100)),
                             1, wxEXPAND);
         }
@@ -434,15 +437,15 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     }
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
-        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0,
+        made->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         made->AddStretchSpacer(1);
-        auto* osc = new wxChoice(this, WOIdOscillate, wxDefaultPosition, wxSize(100, -1));
+        auto* osc = new wxChoice(m_body, WOIdOscillate, wxDefaultPosition, wxSize(100, -1));
         for (const char* item : {"X", "Y", "Z"})
             osc->Append(item);
         osc->Append(WOTr(wxTRANSLATE("Source")));
         osc->SetSelection(s.WO_WOD);
-        keep(WOIdOscillate, osc);
+        keep(WOIdOscillate, WideEnough(osc, 100));
         made->Add(osc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         m_row[WORowOscillate] = made;
         addRow(made);
@@ -455,11 +458,11 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         const char* axes[3] = {"X", "Y", "Z"};
         const int a = std::clamp(s.WO_WSACT, 0, 3);
         for (int k = 0; k < 3; ++k) {
-            g->Add(new wxStaticText(this, wxID_ANY, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
+            g->Add(new wxStaticText(m_body, wxID_ANY, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
             m_waveReadout[k] = readout(ValToStr(s.WO_WS[a][k]), 30);
             g->Add(m_waveReadout[k], 0, wxALIGN_CENTER_VERTICAL);
-            auto* slider = new wxSlider(this, WOIdSourceX + k, WOSourceSlider(s.WO_WS[a][k]), 0, 200, wxDefaultPosition,
-                                        wxSize(60, -1));
+            auto* slider = new wxSlider(m_body, WOIdSourceX + k, WOSourceSlider(s.WO_WS[a][k]), 0, 200,
+                                        wxDefaultPosition, wxSize(60, -1));
             slider->SetPageSize(10);
             g->Add(keep(WOIdSourceX + k, slider), 1, wxEXPAND);
         }
@@ -470,11 +473,11 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
         const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
         for (int k = 0; k < 4; ++k) {
-            auto* slider = new wxSlider(this, WOIdAmplitude + k, created[k][0], created[k][1], created[k][2],
+            auto* slider = new wxSlider(m_body, WOIdAmplitude + k, created[k][0], created[k][1], created[k][2],
                                         wxDefaultPosition, wxSize(60, -1));
             const int position = WOWaveSlider(k, values[k]);
             slider->SetValue(position);
-            g->Add(new wxStaticText(this, wxID_ANY, WOTr(names[k])), 0, wxALIGN_CENTER_VERTICAL);
+            g->Add(new wxStaticText(m_body, wxID_ANY, WOTr(names[k])), 0, wxALIGN_CENTER_VERTICAL);
             m_waveReadout[3 + k] = readout(wxString::Format("%d", position), 20);
             g->Add(m_waveReadout[3 + k], 0, wxALIGN_CENTER_VERTICAL);
             g->Add(keep(WOIdAmplitude + k, slider), 1, wxEXPAND);
@@ -483,7 +486,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     }
     row(WORowClearance, wxTRANSLATE("Boundary clearance"), number(WOIdClearance, s.WO_BCL));
     {
-        auto* socket = new wxCheckBox(this, WOIdSocket, WOTr(wxTRANSLATE("Base light socket")));
+        auto* socket = new wxCheckBox(m_body, WOIdSocket, WOTr(wxTRANSLATE("Base light socket")));
         socket->SetValue(s.WO_BASE);
         keep(WOIdSocket, socket);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
@@ -498,7 +501,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(WORowWireT, wxTRANSLATE("Wire thickness"), spin(WOIdWireT, 1, 5, s.WO_WIRET));
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
-        made->Add(new wxStaticText(this, wxID_ANY, WOTr(wxTRANSLATE("Nesting"))), 0, wxALIGN_CENTER_VERTICAL);
+        made->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Nesting"))), 0, wxALIGN_CENTER_VERTICAL);
         made->AddStretchSpacer(1);
         made->Add(choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")},
                          s.WO_NESTING),
@@ -533,13 +536,13 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     separator();
     {
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        auto* ok = new wxButton(this, wxID_OK, WOTr(wxTRANSLATE("Export parts")));
+        auto* ok = new wxButton(m_body, wxID_OK, WOTr(wxTRANSLATE("Export parts")));
         ok->SetDefault();
         m_ok = ok;
         buttons->AddStretchSpacer(1);
         buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
         buttons->AddStretchSpacer(1);
-        buttons->Add(new wxButton(this, wxID_CANCEL, WOTr(wxTRANSLATE("&Close"))), 0, wxALIGN_CENTER | wxALL, 5);
+        buttons->Add(new wxButton(m_body, wxID_CANCEL, WOTr(wxTRANSLATE("&Close"))), 0, wxALIGN_CENTER | wxALL, 5);
         buttons->AddStretchSpacer(1);
         m_sizer->Add(buttons, 0, wxEXPAND);
     }
@@ -553,7 +556,7 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     Enable(WOIdCapT, s.WO_SC > 0);
     Enable(WOIdSpinBaseT, s.WO_SB > 0);
 
-    SetSizer(m_sizer);
+    m_body->SetSizer(m_sizer);
     SetScrollRate(0, 10);
 
     wxCommandEvent first(wxEVT_CHOICE, WOIdMethod);
@@ -633,7 +636,7 @@ QOR::SWOReport Panel_WO::Report()
 
 void Panel_WO::Inform(const wxString& text)
 {
-    const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+    const wxString caption = m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
     ShellMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
 }
 
@@ -771,7 +774,7 @@ void Panel_WO::OnMethod(wxCommandEvent&)
     m_s.WO_METHOD = std::max(0, Selection(WOIdMethod));
     m_frame->SetMessage(wxString());
     if (WOAsksDownsizing(m_s, m_model.modelScale, m_modelSize)) {
-        const wxString caption = m_nebApp ? wxStripMenuCodes(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
+        const wxString caption = m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kWOTextWexlo]) : wxString("Wexlo");
         const int answer =
             ShellMessageBox(_("Excessive processing time needed.\n\nThe model is huge compared to the sheet "
                               "size.\n\nWould you like to downsize it?"),

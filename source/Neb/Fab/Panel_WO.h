@@ -142,6 +142,7 @@ private:
     wxStaticText* m_info[4] = {};          // parts, machine, assembly and total time
     wxStaticText* m_reliefSize[3] = {};
     wxStaticText* m_waveReadout[7] = {};   // X, Y, Z, amplitude, attenuation, wavelength, phase
+    wxWindow* m_body = nullptr;  // the controls' window, the panel's only child
     wxBoxSizer* m_sizer = nullptr;
     wxSizer* m_row[WORowCount] = {};
     wxSizer* m_printerBox = nullptr;

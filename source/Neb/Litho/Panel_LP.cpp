@@ -24,6 +24,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Binder.h"
 #include "Image/ImgStatistics.h"
@@ -156,8 +157,9 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     ValidateLithoParams(&m_p);
     const SLithoParams& p = m_p;
 
+    m_body = CNEBFrame::SidePanelBody(this);
     m_sizer = new wxBoxSizer(wxVERTICAL);
-    auto* title = new wxStaticText(this, wxID_ANY, _("Lithophane"));
+    auto* title = new wxStaticText(m_body, wxID_ANY, _("Lithophane"));
     wxFont font = title->GetFont();
     font.SetPointSize(font.GetPointSize() + 2);
     font.MakeBold();
@@ -173,7 +175,7 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     // Label, stretch, control.
     auto labelled = [this, &addRow](const wxString& label, wxWindow* control, int flagRow, int gap = 0) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+        row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
         if (gap > 0)
             row->AddSpacer(gap);
         row->AddStretchSpacer();
@@ -183,23 +185,23 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
         return addRow(row, flagRow);
     };
     auto text = [this, &labelled](int id, const wxString& label, double value, int flagRow) {
-        m_text[id] = new wxTextCtrl(this, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
+        m_text[id] = new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
         return labelled(label, m_text[id], flagRow);
     };
     auto valueLabel = [this, &labelled](const wxString& label, int flagRow) {
-        auto* made = new wxStaticText(this, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
+        auto* made = new wxStaticText(m_body, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
         labelled(label, made, flagRow);
         return made;
     };
     // A radio pair, with its label at the left or centred without one.
     auto pair = [this, &addRow](const wxString& label, int id, const wxString& first, const wxString& second,
                                 bool value, int flagRow) {
-        m_radio[id] = new wxRadioButton(this, id, first, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-        m_radio[id + 1] = new wxRadioButton(this, id + 1, second);
+        m_radio[id] = new wxRadioButton(m_body, id, first, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        m_radio[id + 1] = new wxRadioButton(m_body, id + 1, second);
         m_radio[value ? id : id + 1]->SetValue(true);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         if (!label.empty()) {
-            row->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+            row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
             row->AddStretchSpacer();
             row->Add(m_radio[id], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             row->AddStretchSpacer();
@@ -216,21 +218,25 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
         return addRow(row, flagRow);
     };
 
-    m_choiceShape = new wxChoice(this, LPIdShape, wxDefaultPosition, wxSize(100, -1));
+    m_choiceShape = new wxChoice(m_body, LPIdShape, wxDefaultPosition, wxSize(100, -1));
     for (const char* label : kLPShapeLabels)
         m_choiceShape->Append(wxGetTranslation(label));
     m_choiceShape->SetSelection(p.m_shape);
-    labelled(_("Shape"), m_choiceShape, -1, 10);
+    labelled(_("Shape"), WideEnough(m_choiceShape, 100), -1, 10);
     labelled(_("Balloon template"),
-             new wxButton(this, LPIdTemplate, _("Browse"), wxDefaultPosition, wxSize(60, -1)), LPRowTemplate);
-    m_buttonPhoto = new wxButton(this, LPIdPhoto, _("Browse"), wxDefaultPosition, wxSize(60, -1));
+             WideEnough(new wxButton(m_body, LPIdTemplate, _("Browse"), wxDefaultPosition, wxDefaultSize,
+                                     wxBU_EXACTFIT),
+                        60),
+             LPRowTemplate);
+    m_buttonPhoto = WideEnough(
+        new wxButton(m_body, LPIdPhoto, _("Browse"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
     labelled(_("Select photo"), m_buttonPhoto, -1);
     pair(wxEmptyString, LPIdPositive, _("Positive"), _("Negative"), p.m_positive, -1);
     pair(wxEmptyString, LPIdUpright, _("Upright"), _("Inverted"), p.m_upright, LPRowUpright);
     pair(wxEmptyString, LPIdExterior, _("Exterior"), _("Interior"), p.m_exterior, LPRowExterior);
     pair(wxEmptyString, LPIdFixed, _("Fixed"), _("Stretch"), p.m_fixedAspect, LPRowFixed);
 
-    m_alignBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Photo alignment"));
+    m_alignBox = new wxStaticBoxSizer(wxVERTICAL, m_body, _("Photo alignment"));
     const char* aligns[3] = {wxTRANSLATE("Top to surface center"), wxTRANSLATE("Center to surface center"),
                              wxTRANSLATE("Bottom to surface center")};
     for (int k = 0; k < 3; ++k) {
@@ -278,7 +284,7 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     text(LPIdMaxThick, _("Max thickness"), p.m_maxThick, -1);
     text(LPIdResolution, _("Resolution"), p.m_resolution, -1);
     // GTK draws a spin control's buttons beside its text: narrower than its best width it fails.
-    m_spinSlant = new wxSpinCtrl(this, LPIdSlant, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+    m_spinSlant = new wxSpinCtrl(m_body, LPIdSlant, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                                  0, 30, p.m_slant);
     labelled(_("Slant (deg)"), m_spinSlant, LPRowSlant);
     text(LPIdExpansion, _("Expansion"), p.m_expansion, LPRowExpansion);
@@ -287,15 +293,15 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(wxEmptyString, LPIdOneBody, _("One body"), _("Assembly"), p.m_oneBody, LPRowOneBody);
     pair(_("Pillar"), LPIdPillarYes, _("Yes"), _("No"), p.m_pillar, LPRowPillar);
     text(LPIdTolerance, _("Tolerance"), p.m_tolerance, LPRowTolerance);
-    m_spinKnot = new wxSpinCtrl(this, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    m_spinKnot = new wxSpinCtrl(m_body, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS, 3, 7, p.m_knotCount);
     labelled(_("Control points"), m_spinKnot, LPRowControlPoints);
     m_knotGrid = new wxFlexGridSizer(2, 3, 5);
     m_knotGrid->AddGrowableCol(1);
     for (int k = 0; k < 7; ++k) {
-        m_text[LPIdKnotText + k] = new wxTextCtrl(this, LPIdKnotText + k, ValToStr(p.m_knotScale[k]),
+        m_text[LPIdKnotText + k] = new wxTextCtrl(m_body, LPIdKnotText + k, ValToStr(p.m_knotScale[k]),
                                                   wxDefaultPosition, wxSize(40, -1), wxTE_PROCESS_ENTER);
-        m_sliderKnot[k] = new wxSlider(this, LPIdKnotSlider + k, int(p.m_knotScale[k] * 100 + 0.5), 1, 100);
+        m_sliderKnot[k] = new wxSlider(m_body, LPIdKnotSlider + k, int(p.m_knotScale[k] * 100 + 0.5), 1, 100);
         m_knotGrid->Add(m_text[LPIdKnotText + k], 0, wxALIGN_CENTER_VERTICAL);
         m_knotGrid->Add(m_sliderKnot[k], 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     }
@@ -306,11 +312,11 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(_("Base"), LPIdSolid, _("Solid"), _("Hollow"), p.m_solidBase, LPRowBase);
     text(LPIdBaseLength, _("Base length"), p.m_baseLength, LPRowBaseLength);
     text(LPIdBaseThick, _("Base thickness"), p.m_baseThick, LPRowBaseThick);
-    m_choiceSocket = new wxChoice(this, LPIdSocketType, wxDefaultPosition, wxSize(60, -1));
+    m_choiceSocket = new wxChoice(m_body, LPIdSocketType, wxDefaultPosition, wxSize(60, -1));
     m_choiceSocket->Append(_("O"));
     m_choiceSocket->Append(_("U"));
     m_choiceSocket->SetSelection(std::clamp(p.m_socketType, 0, 1));
-    labelled(_("Socket type"), m_choiceSocket, LPRowSocketType);
+    labelled(_("Socket type"), WideEnough(m_choiceSocket, 60), LPRowSocketType);
     text(LPIdSocketDiameter, _("Socket diameter"), p.m_socketDiameter, LPRowSocketDiameter);
     text(LPIdSocketHeight, _("Socket height"), p.m_socketHeight, LPRowSocketHeight);
     pair(_("Hanger"), LPIdHangerYes, _("Yes"), _("No"), p.m_hanger, LPRowHanger);
@@ -318,10 +324,10 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(_("Backlight"), LPIdBacklightOn, _("On"), _("Off"), p.m_backlight, -1);
 
     auto* intensity = new wxBoxSizer(wxHORIZONTAL);
-    m_labelIntensity = new wxStaticText(this, wxID_ANY, wxString::Format(_("Intensity: %d"), p.m_backlightIntensity));
-    m_sliderIntensity = new wxSlider(this, LPIdIntensity, std::clamp(p.m_backlightIntensity, 1, 9), 1, 9,
+    m_labelIntensity = new wxStaticText(m_body, wxID_ANY, wxString::Format(_("Intensity: %d"), p.m_backlightIntensity));
+    m_sliderIntensity = new wxSlider(m_body, LPIdIntensity, std::clamp(p.m_backlightIntensity, 1, 9), 1, 9,
                                      wxDefaultPosition, wxSize(60, -1));
-    m_buttonBacklight = new wxButton(this, LPIdBacklightColour, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
+    m_buttonBacklight = new wxButton(m_body, LPIdBacklightColour, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
     PaintSwatch(m_buttonBacklight, p.m_backlightColor);
     intensity->Add(m_labelIntensity, 0, wxALIGN_CENTER_VERTICAL);
     intensity->AddStretchSpacer();
@@ -331,7 +337,7 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     addRow(intensity, LPRowIntensity);
     m_rowWindow[LPRowIntensity] = m_sliderIntensity;
 
-    m_filamentBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Filament"));
+    m_filamentBox = new wxStaticBoxSizer(wxHORIZONTAL, m_body, _("Filament"));
     auto* filaments = new wxGridSizer(4, 3, 3);
     for (int k = 0; k < 12; ++k) {
         m_buttonFilament[k] = new wxButton(m_filamentBox->GetStaticBox(), LPIdFilament + k,
@@ -342,17 +348,17 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_filamentBox->Add(filaments, 0, wxALL, 3);
     m_sizer->Add(m_filamentBox, 0, wxEXPAND | wxALL, 5);
 
-    m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+    m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* save = new wxButton(this, LPIdOk, _("Save model"));
+    auto* save = new wxButton(m_body, LPIdOk, _("Save model"));
     save->SetDefault();
     buttons->AddStretchSpacer();
     buttons->Add(save, 0, wxALL, 2);
-    buttons->Add(new wxButton(this, LPIdCancel, _("&Close")), 0, wxALL, 2);
+    buttons->Add(new wxButton(m_body, LPIdCancel, _("&Close")), 0, wxALL, 2);
     m_sizer->Add(buttons, 0, wxEXPAND);
 
-    SetSizer(m_sizer);
-    m_sizer->SetSizeHints(this);
+    m_body->SetSizer(m_sizer);
+    GetSizer()->SetSizeHints(this);
     SetScrollRate(0, 10);
 
     // The rows of the stored shape and the first preview come with the queued shape event.

@@ -121,6 +121,7 @@ private:
     bool m_drawQueued = false;
     bool m_tilted = false;   // the preview stands turned by the slant (until "Save model" turns it upright)
 
+    wxWindow* m_body = nullptr;  // the controls' window, the panel's only child
     wxBoxSizer* m_sizer = nullptr;
     wxSizer* m_rows[LPRowCount] = {};
     wxWindow* m_rowWindow[LPRowCount] = {};   // a control of each row, shown with it

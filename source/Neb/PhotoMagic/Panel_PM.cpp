@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -163,30 +164,31 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     ValidatePMParams(&m_model.p);
     const SPMParams& p = m_model.p;
 
-    auto label = [this](const char* text) { return new wxStaticText(this, wxID_ANY, wxGetTranslation(text)); };
+    m_body = CNEBFrame::SidePanelBody(this);
+    auto label = [this](const char* text) { return new wxStaticText(m_body, wxID_ANY, wxGetTranslation(text)); };
     auto number = [this](int id, double value) {
-        return new wxTextCtrl(this, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
+        return new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
     };
     auto entry = [this](int id) {
-        return new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTE_PROCESS_ENTER);
+        return new wxTextCtrl(m_body, id, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTE_PROCESS_ENTER);
     };
     auto spin = [this](int id, int lo, int hi, int value) {
-        auto* made = new wxSpinCtrl(this, id, wxEmptyString, wxDefaultPosition, kPMSpinSize, wxSP_ARROW_KEYS, lo, hi,
+        auto* made = new wxSpinCtrl(m_body, id, wxEmptyString, wxDefaultPosition, kPMSpinSize, wxSP_ARROW_KEYS, lo, hi,
                                     value);
         made->SetIncrement(1);
         return made;
     };
     auto choice = [this](int id, std::initializer_list<const char*> items, int selection) {
-        auto* made = new wxChoice(this, id, wxDefaultPosition, wxSize(100, -1));
+        auto* made = new wxChoice(m_body, id, wxDefaultPosition, wxSize(100, -1));
         for (const char* item : items)
             made->Append(wxGetTranslation(item));
         made->SetSelection(selection);
-        return made;
+        return WideEnough(made, 100);
     };
     // A radio pair: the first button starts its group and shows the flag.
     auto pair = [this](int id, const char* first, const char* second, bool flag, wxRadioButton** other = nullptr) {
-        auto* a = new wxRadioButton(this, id, wxGetTranslation(first), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-        auto* b = new wxRadioButton(this, id + 1, wxGetTranslation(second));
+        auto* a = new wxRadioButton(m_body, id, wxGetTranslation(first), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        auto* b = new wxRadioButton(m_body, id + 1, wxGetTranslation(second));
         a->SetValue(flag);
         b->SetValue(!flag);
         if (other)
@@ -229,7 +231,7 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
         return row;
     };
 
-    auto* title = new wxStaticText(this, wxID_ANY, _("Photo magic"));
+    auto* title = new wxStaticText(m_body, wxID_ANY, _("Photo magic"));
     wxFont titleFont = title->GetFont();
     titleFont.SetPointSize(titleFont.GetPointSize() + 2);
     titleFont.MakeBold();
@@ -242,7 +244,8 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
                 wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
                p.m_method);
     wxBoxSizer* rowMethod = labelRow(label(wxTRANSLATE("Method")), m_choMethod);
-    auto* browse = new wxButton(this, PMIdBrowse, _("Browse"), wxDefaultPosition, wxSize(60, -1));
+    auto* browse =
+        WideEnough(new wxButton(m_body, PMIdBrowse, _("Browse"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
     wxBoxSizer* rowPhoto = labelRow(label(wxTRANSLATE("Select photo")), browse);
 
     // ---- Balloon ----
@@ -267,8 +270,9 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_radCutPhoto = pair(PMIdCutPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_cutPH, &cutText);
     m_rowCutPhTx = pairRow(m_radCutPhoto, cutText, 1);
     m_gridCut = grid();
-    m_btnCutFont = new wxButton(this, PMIdCutFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
-    m_lblCutFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontCut), wxDefaultPosition, wxSize(100, -1));
+    m_btnCutFont =
+        WideEnough(new wxButton(m_body, PMIdCutFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
+    m_lblCutFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontCut), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridCut, m_btnCutFont, m_lblCutFont, wxALIGN_RIGHT);
     m_txtCutText = entry(PMIdCutText);
     cell(m_gridCut, label(wxTRANSLATE("Text")), m_txtCutText, wxALIGN_RIGHT);
@@ -294,8 +298,9 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_radExtPhoto = pair(PMIdExtPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_extPH, &extText);
     m_rowExtPhTx = pairRow(m_radExtPhoto, extText, 1);
     m_gridExt = grid();
-    m_btnExtFont = new wxButton(this, PMIdExtFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
-    m_lblExtFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontExt), wxDefaultPosition, wxSize(100, -1));
+    m_btnExtFont =
+        WideEnough(new wxButton(m_body, PMIdExtFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
+    m_lblExtFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontExt), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridExt, m_btnExtFont, m_lblExtFont, wxALIGN_LEFT);
     wxStaticText* extTextLabel = label(wxTRANSLATE("Text"));
     m_txtExtText = entry(PMIdExtText);
@@ -349,8 +354,9 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_radMorPhoto = pair(PMIdMorPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_morPH, &morText);
     m_rowMorPhTx = pairRow(m_radMorPhoto, morText, 1);
     m_gridMor = grid();
-    m_btnMorFont = new wxButton(this, PMIdMorFont, _("Font"), wxDefaultPosition, wxSize(60, -1));
-    m_lblMorFont = new wxStaticText(this, wxID_ANY, PMFaceText(m_model.fontMor), wxDefaultPosition, wxSize(100, -1));
+    m_btnMorFont =
+        WideEnough(new wxButton(m_body, PMIdMorFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
+    m_lblMorFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontMor), wxDefaultPosition, wxSize(100, -1));
     cell(m_gridMor, m_btnMorFont, m_lblMorFont, wxALIGN_LEFT);
     wxStaticText* morLabel = label(wxTRANSLATE("Text 1"));
     m_txtMorText1 = entry(PMIdMorText1);
@@ -440,11 +446,11 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_spnTxtSize = spin(PMIdTxtSize, 0, 10, int(p.m_txtSize * 100.0f));
     m_rowTxtSize = labelRow(sizeLabel, m_spnTxtSize);
     wxStaticText* fileLabel = label(wxTRANSLATE("File size"));
-    m_lblFileSize = new wxStaticText(this, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
+    m_lblFileSize = new wxStaticText(m_body, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
     wxBoxSizer* rowFile = labelRow(fileLabel, m_lblFileSize);
-    m_btnSave = new wxButton(this, wxID_OK, _("Save model"));
+    m_btnSave = new wxButton(m_body, wxID_OK, _("Save model"));
     m_btnSave->SetDefault();
-    auto* close = new wxButton(this, wxID_CANCEL, _("&Close"));
+    auto* close = new wxButton(m_body, wxID_CANCEL, _("&Close"));
 
     ApplyEnabling();
 
@@ -461,7 +467,7 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
                                                           m_gridPuz, m_rowReso, m_rowTol, m_rowTxtSize})
         m_sizer->Add(group, 0, sides, 10);
     m_sizer->Add(rowFile, 0, sides, 10);
-    m_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+    m_sizer->Add(new wxStaticLine(m_body, wxID_ANY), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
     buttons->Add(m_btnSave, 0, wxALIGN_CENTER | wxALL, 2);
@@ -469,7 +475,7 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     buttons->Add(close, 0, wxALIGN_CENTER | wxALL, 2);
     buttons->AddStretchSpacer(1);
     m_sizer->Add(buttons, 0, wxEXPAND);
-    SetSizer(m_sizer);
+    m_body->SetSizer(m_sizer);
     SetScrollRate(0, 10);
 
     // The first preview runs from the event loop, once the panel stands in its splitter.

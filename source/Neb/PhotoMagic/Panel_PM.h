@@ -150,6 +150,7 @@ private:
     wxSpinCtrl* m_spnTxtSize = nullptr;
     wxStaticText* m_lblFileSize = nullptr;
     wxButton* m_btnSave = nullptr;
+    wxWindow* m_body = nullptr;  // the controls' window, the panel's only child
     wxBoxSizer* m_sizer = nullptr;
 
     CPMPanelModel m_model;

@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -150,9 +151,10 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
 
     // ---- controls ----
     const SSplitSettings& s = m_s;
+    m_body = CNEBFrame::SidePanelBody(this);
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto heading = [this](const wxString& text) {
-        auto* label = new wxStaticText(this, wxID_ANY, text);
+        auto* label = new wxStaticText(m_body, wxID_ANY, text);
         wxFont font = label->GetFont();
         font.SetPointSize(font.GetPointSize() + 2);
         font.MakeBold();
@@ -160,17 +162,17 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         m_sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 5);
     };
     auto text = [this](int id, double value, int width) {
-        return new wxTextCtrl(this, id, ValToStr(value), wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER);
+        return new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER);
     };
     auto slider = [this](int id, int pos, int lo, int hi) {
-        auto* made = new wxSlider(this, id, pos, lo, hi);
+        auto* made = new wxSlider(m_body, id, pos, lo, hi);
         made->SetPageSize(10);
         return made;
     };
     auto row = [this](wxSizer* sizer) { m_sizer->Add(sizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); };
     auto labelled = [this, &row](const wxString& label, wxWindow* control, wxStaticText** keep = nullptr) {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        auto* text = new wxStaticText(this, wxID_ANY, label);
+        auto* text = new wxStaticText(m_body, wxID_ANY, label);
         if (keep)
             *keep = text;
         sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL);
@@ -183,30 +185,32 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     heading(_("Input"));
     auto* input = new wxFlexGridSizer(2, 4, 5);
     input->AddGrowableCol(0);
-    m_choiceMethod = new wxChoice(this, 0, wxDefaultPosition, wxSize(100, -1));
+    m_choiceMethod = new wxChoice(m_body, 0, wxDefaultPosition, wxSize(100, -1));
     for (const char* item :
          {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut"), wxTRANSLATE("Grid cut"), wxTRANSLATE("Radial cut")})
         m_choiceMethod->Append(wxGetTranslation(item));
     m_choiceMethod->SetSelection(s.m_method);
-    m_choiceUnit = new wxChoice(this, 1, wxDefaultPosition, wxSize(60, -1));
+    WideEnough(m_choiceMethod, 100);
+    m_choiceUnit = new wxChoice(m_body, 1, wxDefaultPosition, wxSize(60, -1));
     for (const char* item : {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")})
         m_choiceUnit->Append(wxGetTranslation(item));
     m_choiceUnit->SetSelection(s.m_unit >= 0 && s.m_unit <= 4 ? s.m_unit : 4);
-    input->Add(new wxStaticText(this, wxID_ANY, _("Method")), 0, wxALIGN_CENTER_VERTICAL);
+    WideEnough(m_choiceUnit, 60);
+    input->Add(new wxStaticText(m_body, wxID_ANY, _("Method")), 0, wxALIGN_CENTER_VERTICAL);
     input->Add(m_choiceMethod, 0, wxALIGN_RIGHT);
-    input->Add(new wxStaticText(this, wxID_ANY, _("Unit")), 0, wxALIGN_CENTER_VERTICAL);
+    input->Add(new wxStaticText(m_body, wxID_ANY, _("Unit")), 0, wxALIGN_CENTER_VERTICAL);
     input->Add(m_choiceUnit, 0, wxALIGN_RIGHT);
     const char* sizeLabels[3] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"), wxTRANSLATE("Model size Z")};
     for (int a = 0; a < 3; ++a) {
         m_textSize[a] = text(kSplitSizeIds + a, m_sizes[a], 60);
-        input->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(sizeLabels[a])), 0, wxALIGN_CENTER_VERTICAL);
+        input->Add(new wxStaticText(m_body, wxID_ANY, wxGetTranslation(sizeLabels[a])), 0, wxALIGN_CENTER_VERTICAL);
         input->Add(m_textSize[a], 0, wxALIGN_RIGHT);
     }
     m_sizer->Add(input, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     heading(_("Cutting Plane"));
-    m_labelCut = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_labelCut = new wxStaticText(m_body, wxID_ANY, wxEmptyString);
     m_sizer->Add(m_labelCut, 0, wxALIGN_CENTER_HORIZONTAL);
     m_sizerPlane = new wxFlexGridSizer(3, 2, 5);
     m_sizerPlane->AddGrowableCol(2);
@@ -215,12 +219,12 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     for (int k = 0; k < 4; ++k) {
         m_textCoef[k] = text(kSplitCoefIds + k, coef[k], 50);
         m_sliderCoef[k] = slider(kSplitCoefIds + 4 + k, SplitNearest(coef[k]) + 100, 0, 200);
-        m_sizerPlane->Add(new wxStaticText(this, wxID_ANY, coefNames[k]), 0, wxALIGN_CENTER_VERTICAL);
+        m_sizerPlane->Add(new wxStaticText(m_body, wxID_ANY, coefNames[k]), 0, wxALIGN_CENTER_VERTICAL);
         m_sizerPlane->Add(m_textCoef[k], 0);
         m_sizerPlane->Add(m_sliderCoef[k], 1, wxEXPAND);
     }
     row(m_sizerPlane);
-    m_checkRegion = new wxCheckBox(this, kSplitRegionCheck, _("Cutting region"));
+    m_checkRegion = new wxCheckBox(m_body, kSplitRegionCheck, _("Cutting region"));
     m_checkRegion->SetValue(s.m_region);
     m_sizer->Add(m_checkRegion, 0, wxALIGN_CENTER_HORIZONTAL);
     m_sizerRegion = new wxFlexGridSizer(3, 2, 5);
@@ -230,7 +234,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     for (int k = 0; k < 4; ++k) {
         m_textReg[k] = text(kSplitRegIds + k, reg[k], 50);
         m_sliderReg[k] = slider(kSplitRegIds + 4 + k, SplitNearest(reg[k]), k == 0 ? 1 : 0, 100);
-        m_sizerRegion->Add(new wxStaticText(this, wxID_ANY, regNames[k]), 0, wxALIGN_CENTER_VERTICAL);
+        m_sizerRegion->Add(new wxStaticText(m_body, wxID_ANY, regNames[k]), 0, wxALIGN_CENTER_VERTICAL);
         m_sizerRegion->Add(m_textReg[k], 0);
         m_sizerRegion->Add(m_sliderReg[k], 1, wxEXPAND);
     }
@@ -238,41 +242,42 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_sizerSec = new wxBoxSizer(wxHORIZONTAL);
     const int secs[3] = {s.m_secX, s.m_secY, s.m_secZ};
     for (int a = 0; a < 3; ++a) {
-        m_spinSec[a] = new wxSpinCtrl(this, kSplitSecIds + a, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
+        m_spinSec[a] = new wxSpinCtrl(m_body, kSplitSecIds + a, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                       wxSP_ARROW_KEYS, 1, 100, secs[a]);
         if (a > 0)
             m_sizerSec->AddStretchSpacer();
         m_sizerSec->Add(m_spinSec[a]);
     }
     row(m_sizerSec);
-    m_checkStagger = new wxCheckBox(this, kSplitStaggerId, _("Staggered cut pattern"));
+    m_checkStagger = new wxCheckBox(m_body, kSplitStaggerId, _("Staggered cut pattern"));
     m_checkStagger->SetValue(s.m_stagger);
     m_sizer->Add(m_checkStagger, 0, wxALIGN_CENTER_HORIZONTAL);
     m_sizerAdjPlane = new wxBoxSizer(wxHORIZONTAL);
-    m_choiceAdjDir = new wxChoice(this, kSplitAdjDirId, wxDefaultPosition, wxSize(50, -1));
+    m_choiceAdjDir = new wxChoice(m_body, kSplitAdjDirId, wxDefaultPosition, wxSize(50, -1));
     for (const char* item : {"X", "Y", "Z"})
         m_choiceAdjDir->Append(item);
     m_choiceAdjDir->SetSelection(s.m_adjDir);
-    m_spinAdjPlane = new wxSpinCtrl(this, kSplitAdjPlaneId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
+    WideEnough(m_choiceAdjDir, 50);
+    m_spinAdjPlane = new wxSpinCtrl(m_body, kSplitAdjPlaneId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                     wxSP_ARROW_KEYS, 1, 10, s.m_adjPlane + 1);
-    m_sizerAdjPlane->Add(new wxStaticText(this, wxID_ANY, _("Adjust plane")), 0, wxALIGN_CENTER_VERTICAL);
+    m_sizerAdjPlane->Add(new wxStaticText(m_body, wxID_ANY, _("Adjust plane")), 0, wxALIGN_CENTER_VERTICAL);
     m_sizerAdjPlane->AddStretchSpacer();
     m_sizerAdjPlane->Add(m_choiceAdjDir);
     m_sizerAdjPlane->AddStretchSpacer();
     m_sizerAdjPlane->Add(m_spinAdjPlane);
     row(m_sizerAdjPlane);
     m_sizerAdjPos = new wxBoxSizer(wxHORIZONTAL);
-    m_textAdjPos = new wxTextCtrl(this, kSplitAdjPosId, "0", wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
+    m_textAdjPos = new wxTextCtrl(m_body, kSplitAdjPosId, "0", wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
     m_sliderAdjPos = slider(kSplitAdjSliderId, 50, 0, 100);
     m_sizerAdjPos->Add(m_textAdjPos);
     m_sizerAdjPos->AddSpacer(5);
     m_sizerAdjPos->Add(m_sliderAdjPos, 1, wxEXPAND);
     row(m_sizerAdjPos);
     m_sizerRadDir = new wxBoxSizer(wxHORIZONTAL);
-    m_sizerRadDir->Add(new wxStaticText(this, wxID_ANY, _("Direction")), 0, wxALIGN_CENTER_VERTICAL);
+    m_sizerRadDir->Add(new wxStaticText(m_body, wxID_ANY, _("Direction")), 0, wxALIGN_CENTER_VERTICAL);
     const char* axes[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a) {
-        m_radioRad[a] = new wxRadioButton(this, kSplitRadIds + a, axes[a], wxDefaultPosition, wxDefaultSize,
+        m_radioRad[a] = new wxRadioButton(m_body, kSplitRadIds + a, axes[a], wxDefaultPosition, wxDefaultSize,
                                           a == 0 ? wxRB_GROUP : 0);
         m_sizerRadDir->AddStretchSpacer();
         m_sizerRadDir->Add(m_radioRad[a]);
@@ -281,16 +286,18 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     row(m_sizerRadDir);
     m_sizerRadial = new wxFlexGridSizer(2, 2, 5);
     m_sizerRadial->AddGrowableCol(0);
-    m_spinRadN = new wxSpinCtrl(this, kSplitRadNId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
+    m_spinRadN = new wxSpinCtrl(m_body, kSplitRadNId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                 wxSP_ARROW_KEYS, 1, 30, s.m_radN);
     m_textStartAngle = text(kSplitStartAngleId, s.m_startAngle, 50);
-    m_labelCenter1 = new wxStaticText(this, wxID_ANY, s.m_radDir == 0 ? _("Center Y [-1, 1]") : _("Center X [-1, 1]"));
+    m_labelCenter1 =
+        new wxStaticText(m_body, wxID_ANY, s.m_radDir == 0 ? _("Center Y [-1, 1]") : _("Center X [-1, 1]"));
     m_textCenter1 = text(kSplitCenterIds, s.m_rcx, 50);
-    m_labelCenter2 = new wxStaticText(this, wxID_ANY, s.m_radDir == 2 ? _("Center Y [-1, 1]") : _("Center Z [-1, 1]"));
+    m_labelCenter2 =
+        new wxStaticText(m_body, wxID_ANY, s.m_radDir == 2 ? _("Center Y [-1, 1]") : _("Center Z [-1, 1]"));
     m_textCenter2 = text(kSplitCenterIds + 1, s.m_rcy, 50);
-    m_sizerRadial->Add(new wxStaticText(this, wxID_ANY, _("Number of cuts")), 0, wxALIGN_CENTER_VERTICAL);
+    m_sizerRadial->Add(new wxStaticText(m_body, wxID_ANY, _("Number of cuts")), 0, wxALIGN_CENTER_VERTICAL);
     m_sizerRadial->Add(m_spinRadN);
-    m_sizerRadial->Add(new wxStaticText(this, wxID_ANY, _("Start angle (deg)")), 0, wxALIGN_CENTER_VERTICAL);
+    m_sizerRadial->Add(new wxStaticText(m_body, wxID_ANY, _("Start angle (deg)")), 0, wxALIGN_CENTER_VERTICAL);
     m_sizerRadial->Add(m_textStartAngle);
     m_sizerRadial->Add(m_labelCenter1, 0, wxALIGN_CENTER_VERTICAL);
     m_sizerRadial->Add(m_textCenter1);
@@ -298,9 +305,9 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_sizerRadial->Add(m_textCenter2);
     row(m_sizerRadial);
     auto* cutType = new wxBoxSizer(wxHORIZONTAL);
-    m_radioOpenCut = new wxRadioButton(this, kSplitOpenCutId, _("Open cut"), wxDefaultPosition, wxDefaultSize,
+    m_radioOpenCut = new wxRadioButton(m_body, kSplitOpenCutId, _("Open cut"), wxDefaultPosition, wxDefaultSize,
                                        wxRB_GROUP);
-    m_radioClosedCut = new wxRadioButton(this, kSplitClosedCutId, _("Closed cut"));
+    m_radioClosedCut = new wxRadioButton(m_body, kSplitClosedCutId, _("Closed cut"));
     (s.m_closedCut ? m_radioClosedCut : m_radioOpenCut)->SetValue(true);
     cutType->AddStretchSpacer();
     cutType->Add(m_radioOpenCut);
@@ -308,12 +315,12 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     cutType->Add(m_radioClosedCut);
     cutType->AddStretchSpacer();
     row(cutType);
-    m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     heading(_("Connector"));
     auto* plugDowel = new wxBoxSizer(wxHORIZONTAL);
-    m_radioPlug = new wxRadioButton(this, kSplitPlugId, _("Plug"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_radioDowel = new wxRadioButton(this, kSplitDowelId, _("Dowel"));
+    m_radioPlug = new wxRadioButton(m_body, kSplitPlugId, _("Plug"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_radioDowel = new wxRadioButton(m_body, kSplitDowelId, _("Dowel"));
     (s.m_plug ? m_radioPlug : m_radioDowel)->SetValue(true);
     plugDowel->Add(m_radioPlug);
     plugDowel->AddStretchSpacer();
@@ -322,7 +329,7 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     auto* connType = new wxBoxSizer(wxHORIZONTAL);
     const char* forms[3] = {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")};
     for (int k = 0; k < 3; ++k) {
-        m_radioTCP[k] = new wxRadioButton(this, kSplitTCPIds + k, wxGetTranslation(forms[k]), wxDefaultPosition,
+        m_radioTCP[k] = new wxRadioButton(m_body, kSplitTCPIds + k, wxGetTranslation(forms[k]), wxDefaultPosition,
                                           wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
         if (k > 0)
             connType->AddStretchSpacer();
@@ -330,12 +337,13 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     }
     m_radioTCP[s.m_connType]->SetValue(true);
     row(connType);
-    m_choicePlugShape = new wxChoice(this, kSplitPlugShapeId, wxDefaultPosition, wxSize(100, -1));
+    m_choicePlugShape = new wxChoice(m_body, kSplitPlugShapeId, wxDefaultPosition, wxSize(100, -1));
     for (const char* item :
          {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
           wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")})
         m_choicePlugShape->Append(wxGetTranslation(item));
     m_choicePlugShape->SetSelection(s.m_plugShape);
+    WideEnough(m_choicePlugShape, 100);
     labelled(_("Plug shape"), m_choicePlugShape, &m_labelPlugShape);
     m_textPlugDepth = text(kSplitPlugDepthId, s.m_plugDepth, 60);
     labelled(_("Plug depth/w"), m_textPlugDepth, &m_labelPlugDepth);
@@ -343,14 +351,14 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     m_sizerDowel = labelled(_("Dowel size"), m_textDowel);
     m_textTol = text(kSplitTolId, s.m_tolerance, 60);
     labelled(_("Tolerance"), m_textTol);
-    m_sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* split = new wxButton(this, kSplitOkId, _("Split"));
+    auto* split = new wxButton(m_body, kSplitOkId, _("Split"));
     split->SetDefault();
     buttons->AddStretchSpacer();
     buttons->Add(split);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, kSplitCancelId, _("&Close")));
+    buttons->Add(new wxButton(m_body, kSplitCancelId, _("&Close")));
     buttons->AddStretchSpacer();
     m_sizer->Add(buttons, 0, wxEXPAND | wxALL, 10);
 
@@ -361,8 +369,8 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
                                                          m_textDowel, m_textTol})
         w->Enable(s.m_closedCut);
 
-    SetSizer(m_sizer);
-    m_sizer->SetSizeHints(this);
+    m_body->SetSizer(m_sizer);
+    GetSizer()->SetSizeHints(this);
     SetScrollRate(0, 10);
 
     wxCommandEvent first(wxEVT_CHOICE, 0);

@@ -143,6 +143,7 @@ private:
     wxTextCtrl* m_textDowel = nullptr;
     wxTextCtrl* m_textTol = nullptr;
 
+    wxWindow* m_body = nullptr;  // the controls' window, the panel's only child
     wxBoxSizer* m_sizer = nullptr;
     wxFlexGridSizer* m_sizerPlane = nullptr;
     wxFlexGridSizer* m_sizerRegion = nullptr;
