@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cwchar>
 
+#include <unistd.h>
+
 namespace QOR {
 
 namespace {
@@ -250,6 +252,14 @@ int FindReplace(std::string* text, const std::string& find, const std::string& r
         ++count;
     }
     return count;
+}
+
+uint64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return UINT64_MAX;
+    return uint64_t(pages) * uint64_t(pageSize);
 }
 
 }  // namespace QOR

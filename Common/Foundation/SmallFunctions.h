@@ -1,6 +1,8 @@
 #pragma once
 // Small shared functions: YUV to RGB, Gaussian weights, polynomial roots, label-table merging,
-// the sparse-description check, file streams on wide paths and find-and-replace.
+// the sparse-description check, file streams on wide paths, find-and-replace and the machine's
+// memory.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -60,5 +62,8 @@ std::ostream& OutWchar(std::ostream& stream, const wchar_t* text);
 // Replaces every occurrence of find in text by replace, left to right, never searching the
 // inserted text again. Returns the number of replacements; an empty find replaces nothing.
 int FindReplace(std::string* text, const std::string& find, const std::string& replace);
+
+// The machine's physical memory in bytes; UINT64_MAX when the system does not tell.
+uint64_t PhysicalMemoryBytes();
 
 }  // namespace QOR
