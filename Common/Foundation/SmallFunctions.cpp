@@ -7,6 +7,9 @@
 #include <cwchar>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace QOR {
 
@@ -260,6 +263,15 @@ uint64_t PhysicalMemoryBytes()
     if (pages <= 0 || pageSize <= 0)
         return UINT64_MAX;
     return uint64_t(pages) * uint64_t(pageSize);
+}
+
+void KeepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+    // Both settings together: setting either one stops glibc from adapting the other.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace QOR

@@ -66,4 +66,10 @@ int FindReplace(std::string* text, const std::string& find, const std::string& r
 // The machine's physical memory in bytes; UINT64_MAX when the system does not tell.
 uint64_t PhysicalMemoryBytes();
 
+// Asks the C library to keep the memory of freed buffers of up to 32 MB (a picture's planes)
+// for the next allocation, up to 64 MB of it, instead of handing it back to the system at once:
+// a command run picture after picture then reuses its pages rather than having every new page
+// of every buffer cleared by the system again. Called once at start-up; nothing elsewhere.
+void KeepFreedMemoryForReuse();
+
 }  // namespace QOR
