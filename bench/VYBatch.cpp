@@ -81,6 +81,19 @@ int BatchBenchCount()
     return n && std::atoi(n) > 0 ? std::atoi(n) : 500;
 }
 
+// The batch of first and count - 1 copies of it beside it, named by the pattern (one %04d).
+void BatchBenchAddCopies(QOR::CImgBatch& batch, const fs::path& first, const char* pattern, int count)
+{
+    batch.Add(wxString(first.wstring()));
+    for (int i = 1; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, pattern, i);
+        const fs::path p = first.parent_path() / name;
+        fs::copy_file(first, p);
+        batch.Add(wxString(p.wstring()));
+    }
+}
+
 // The batch of pictures, made on first use.
 QOR::CImgBatch& BatchBenchPictures()
 {
@@ -101,14 +114,7 @@ QOR::CImgBatch& BatchBenchPictures()
         }
     const wxString first(fs::path(folder.path / "p0000.png").wstring());
     picture.SaveFile(first, wxBITMAP_TYPE_PNG);
-    batch.Add(first);
-    for (int i = 1; i < BatchBenchCount(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "p%04d.png", i);
-        const fs::path p = folder.path / name;
-        fs::copy_file(folder.path / "p0000.png", p);
-        batch.Add(wxString(p.wstring()));
-    }
+    BatchBenchAddCopies(batch, folder.path / "p0000.png", "p%04d.png", BatchBenchCount());
     return batch;
 }
 
@@ -191,14 +197,7 @@ QOR::CImgBatch& BatchBenchFloats()
             image.Data()[size_t(y) * size_t(n) + size_t(x)] = float((x * 37 + y * 11) % 255) + 0.25f * float(x ^ y);
     const fs::path first = folder.path / "f0000.flt";
     image.Save(first.wstring().c_str());
-    batch.Add(wxString(first.wstring()));
-    for (int i = 1; i < BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_COUNT", 200); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%04d.flt", i);
-        const fs::path p = folder.path / name;
-        fs::copy_file(first, p);
-        batch.Add(wxString(p.wstring()));
-    }
+    BatchBenchAddCopies(batch, first, "f%04d.flt", BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_COUNT", 200));
     return batch;
 }
 
@@ -232,20 +231,25 @@ void BatchBenchFFT(QOR::CFltImg& image, const wxString& realPath, const wxString
     im.Save(imagPath.wc_str());
 }
 
+// Filter > Median 5 x 5 over the batch into out, as the command runs it.
+SVYBatchRun BatchBenchMedianRun(QOR::CImgBatch& batch, const SBenchFolder& out)
+{
+    return VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
+        if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
+            const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
+            e.Wrote(e.image->Save(path.wc_str()), path);
+        }
+        return true;
+    });
+}
+
 void BM_BatchMedian5(benchmark::State& state)
 {
     QOR::CImgBatch& batch = BatchBenchFloats();
     SBenchFolder out("wexlo-bench-out");
     int64_t entries = 0;
     for (auto _ : state) {
-        const SVYBatchRun run =
-            VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
-                if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
-                    const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
-                    e.Wrote(e.image->Save(path.wc_str()), path);
-                }
-                return true;
-            });
+        const SVYBatchRun run = BatchBenchMedianRun(batch, out);
         entries += run.processed;
     }
     state.SetItemsProcessed(entries);
@@ -317,33 +321,27 @@ BENCHMARK(BM_BatchFFTByHand)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTi
 QOR::CImgBatch& BatchBenchGreyPngs()
 {
     static SBenchFolder folder("wexlo-bench-batch-png");
-    static QOR::CImgBatch batch;
-    if (batch.GetCount() > 0)
-        return batch;
-    BatchBenchPrepare();
-    const int n = 1024;
-    wxImage picture(n, n, false);
-    unsigned char* rgb = picture.GetData();
-    uint32_t seed = 12345;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const double scene = 128 + 60 * std::sin(x / 90.0) * std::cos(y / 70.0) + 30 * std::sin((x + y) / 9.0) +
-                                 double(seed >> 29);
-            unsigned char* p = rgb + (size_t(y) * n + x) * 3;
-            p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp(scene, 0.0, 255.0));
-        }
-    picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_GREY_RED);
-    const fs::path first = folder.path / "g0000.png";
-    picture.SaveFile(wxString(first.wstring()), wxBITMAP_TYPE_PNG);
-    batch.Add(wxString(first.wstring()));
-    for (int i = 1; i < BatchBenchEnv("WEXLO_BENCH_BATCH_PNG_COUNT", 100); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "g%04d.png", i);
-        const fs::path p = folder.path / name;
-        fs::copy_file(first, p);
-        batch.Add(wxString(p.wstring()));
-    }
+    static QOR::CImgBatch batch = [] {
+        BatchBenchPrepare();
+        const int n = 1024;
+        wxImage picture(n, n, false);
+        unsigned char* rgb = picture.GetData();
+        uint32_t seed = 12345;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const double scene = 128 + 60 * std::sin(x / 90.0) * std::cos(y / 70.0) +
+                                     30 * std::sin((x + y) / 9.0) + double(seed >> 29);
+                unsigned char* p = rgb + (size_t(y) * n + x) * 3;
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp(scene, 0.0, 255.0));
+            }
+        picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_GREY_RED);
+        const fs::path first = folder.path / "g0000.png";
+        picture.SaveFile(wxString(first.wstring()), wxBITMAP_TYPE_PNG);
+        QOR::CImgBatch made;
+        BatchBenchAddCopies(made, first, "g%04d.png", BatchBenchEnv("WEXLO_BENCH_BATCH_PNG_COUNT", 100));
+        return made;
+    }();
     return batch;
 }
 
@@ -415,14 +413,7 @@ void BM_BatchMedian5Png(benchmark::State& state)
     int64_t entries = 0, staged = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const SVYBatchRun run =
-            VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
-                if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
-                    const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
-                    e.Wrote(e.image->Save(path.wc_str()), path);
-                }
-                return true;
-            });
+        const SVYBatchRun run = BatchBenchMedianRun(batch, out);
         const auto t1 = Clock::now();
         runSeconds += seconds(t0, t1);
         entries += run.processed;
