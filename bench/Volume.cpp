@@ -185,8 +185,9 @@ void IsoSurface256(benchmark::State& state)
     SetMaxThreads(int(state.range(0)));
     const bool plain = state.range(1) != 0;
     for (auto _ : state) {
-        const int64_t n = plain ? ImgIsoSurfaceReference(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles)
-                            : ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
+        const int64_t n =
+            plain ? ImgIsoSurfaceReference(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles)
+                  : ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
         benchmark::DoNotOptimize(n);
     }
     SetMaxThreads(0);

@@ -564,8 +564,8 @@ std::atomic<uint64_t> g_isoMemoryLimit{0};  // 0: the machine's physical memory
 // memory limit (said so already, nothing allocated for them).
 enum class EIsoOutcome { Done, Failed, Refused };
 
-// True when floats coordinates fit the memory limit; otherwise says how many triangles were
-// refused and what they would take.
+// True when a list of that many floats fits the memory limit; otherwise says how many triangles
+// were refused and what they would take.
 bool IsoTrianglesFit(uint64_t floats)
 {
     const uint64_t limit = IsoSurfaceMemoryLimit();
@@ -582,7 +582,7 @@ bool IsoTrianglesFit(uint64_t floats)
 // Throws std::bad_alloc when its working memory cannot be had.
 template <class V>
 EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-              std::vector<float>* out)
+                     std::vector<float>* out)
 {
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
