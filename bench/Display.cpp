@@ -1,9 +1,11 @@
-// Display image: colour mapping of a 4096^2 float image, filtered back projection and face detection.
+// Display image: colour mapping of a 4096^2 float image, filtered back projection, the 2D
+// transform (its first call in a session too) and face detection.
 #include "BenchSupport.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
+#include "Filter/FftwPlanner.h"
 #include "Filter/Projection.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Parallel.h"
@@ -18,10 +20,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -177,6 +181,68 @@ BENCHMARK(BM_RefFFT2D)
     ->ArgsProduct({{2048}, {1, 8}})
     ->UseManualTime()
     ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+
+// The first transform of a size in a session: FFTW measures its plans (about a second for
+// 2048 x 2048) unless the wisdom file of an earlier session knows the size. Each iteration plays
+// a new session (the plans and FFTW's wisdom forgotten), with the cache folder in a temporary
+// folder. Arguments: side, our threads, wisdom (0: no file, a new machine; 1: the file an earlier
+// session wrote). Counters: first_ms (median), then_ms (the next call of the size) and ref_ms,
+// numpy's time for the transform, which plans nothing.
+void BM_FFT2DFirstCall(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool wisdom = state.range(2) != 0;
+    QOR::SetMaxThreads(int(state.range(1)));
+    const std::filesystem::path cache = std::filesystem::temp_directory_path() / "wexlo-bench-fft-cache";
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const std::string keptCache = oldCache ? oldCache : "";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    QOR::FftwfKeepWisdom(true);
+    QOR::CFltImg img = RandomImage(n);
+    const std::vector<float> pixels(img.Data(), img.Data() + std::size_t(n) * n);
+    std::vector<float> re(pixels.size()), im(pixels.size());
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
+    if (wisdom) {
+        QOR::FFTForgetPlans();
+        QOR::FFT2D(pixels.data(), n, n, re.data(), im.data());
+    }
+    std::vector<double> first, then;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        QOR::FFTForgetPlans();
+        if (!wisdom)
+            std::filesystem::remove_all(cache, ec);
+        const auto t0 = Clock::now();
+        QOR::FFT2D(pixels.data(), n, n, re.data(), im.data());
+        const auto t1 = Clock::now();
+        QOR::FFT2D(pixels.data(), n, n, re.data(), im.data());
+        const auto t2 = Clock::now();
+        first.push_back(std::chrono::duration<double>(t1 - t0).count());
+        then.push_back(std::chrono::duration<double>(t2 - t1).count());
+        state.SetIterationTime(first.back());
+        benchmark::DoNotOptimize(re.data());
+    }
+    QOR::FftwfKeepWisdom(false);
+    QOR::FFTForgetPlans();
+    std::filesystem::remove_all(cache, ec);
+    if (oldCache)
+        setenv("XDG_CACHE_HOME", keptCache.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    QOR::SetMaxThreads(0);
+    std::sort(first.begin(), first.end());
+    std::sort(then.begin(), then.end());
+    state.counters["first_ms"] = 1e3 * first[first.size() / 2];
+    state.counters["then_ms"] = 1e3 * then[then.size() / 2];
+    state.counters["ref_ms"] = 1e3 * NumpySeconds("fft2", pixels, n, n, 3);
+}
+BENCHMARK(BM_FFT2DFirstCall)
+    ->ArgNames({"n", "threads", "wisdom"})
+    ->ArgsProduct({{2048}, {1, 8}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // DICOM import of a 512 x 512 x 300 series of signed 16-bit CT values (intercept -1024): the

@@ -119,10 +119,18 @@ BENCHMARK(BM_VarianceFractional)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond)
 // ---- Median
 
 void BM_MedianBytes(benchmark::State& state) { RunWindowFilter(state, ByteImage(), Median<unsigned char>); }
-BENCHMARK(BM_MedianBytes)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianBytes)->Arg(3)->Arg(5)->Arg(31)->Unit(benchmark::kMillisecond);
 
 void BM_MedianFloat(benchmark::State& state) { RunWindowFilter(state, FractionalImage(), Median<float>); }
-BENCHMARK(BM_MedianFloat)->Arg(3)->Arg(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianFloat)->Arg(3)->Arg(5)->Arg(31)->Unit(benchmark::kMillisecond);
+
+// Floats holding the byte image's whole numbers, as 8-bit pictures load: the byte kernels' path.
+void BM_MedianFloatOfBytes(benchmark::State& state)
+{
+    static const std::vector<float> img(ByteImage().begin(), ByteImage().end());
+    RunWindowFilter(state, img, Median<float>);
+}
+BENCHMARK(BM_MedianFloatOfBytes)->Arg(3)->Arg(5)->Arg(31)->Unit(benchmark::kMillisecond);
 
 // ---- Gaussian and separable convolution, in place
 

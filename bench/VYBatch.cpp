@@ -6,10 +6,18 @@
 // (WEXLO_BENCH_BATCH_FLT_COUNT, 200 by default, of WEXLO_BENCH_BATCH_FLT_SIZE squared, 2048 by
 // default) through the batch run, and beside it as the same load, kernel and save by hand: the
 // two entries-per-second figures give the share of the batch machinery.
+// Filter > Median 5 x 5 over a folder of grey PNG pictures (WEXLO_BENCH_BATCH_PNG_COUNT, 100 by
+// default, 1024 x 1024) into an export folder, at one and eight threads, with the time per
+// picture of each stage (reading, the median, writing); beside it, where libpng was found, the
+// reference loop of an imaging library's read, median and write: libpng reading grey, our byte
+// median, libpng writing grey at the reference library's PNG defaults (compression level 1,
+// the Sub filter, run-length strategy).
 #include "Display/AviFile.h"
 #include "Display/FFTRecon.h"
 #include "Filter/MedianFilter.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Parallel.h"
+#include "Foundation/SmallFunctions.h"
 #include "PictureLoader.h"
 #include "Shape/ImgBatch.h"
 #include "VY/DispToolkitWx.h"
@@ -18,6 +26,15 @@
 #include <benchmark/benchmark.h>
 #include <wx/image.h>
 
+#if WEXLO_BENCH_LIBPNG
+#include <png.h>
+#include <zlib.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +50,7 @@ void BatchBenchPrepare()
     if (done)
         return;
     done = true;
+    QOR::KeepFreedMemoryForReuse();  // as the program does at start-up
     QOR::SColorTable::Initialize();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
         wxImage::AddHandler(new wxBMPHandler);
@@ -63,6 +81,19 @@ int BatchBenchCount()
     return n && std::atoi(n) > 0 ? std::atoi(n) : 500;
 }
 
+// The batch of first and count - 1 copies of it beside it, named by the pattern (one %04d).
+void BatchBenchAddCopies(QOR::CImgBatch& batch, const fs::path& first, const char* pattern, int count)
+{
+    batch.Add(wxString(first.wstring()));
+    for (int i = 1; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, pattern, i);
+        const fs::path p = first.parent_path() / name;
+        fs::copy_file(first, p);
+        batch.Add(wxString(p.wstring()));
+    }
+}
+
 // The batch of pictures, made on first use.
 QOR::CImgBatch& BatchBenchPictures()
 {
@@ -83,14 +114,7 @@ QOR::CImgBatch& BatchBenchPictures()
         }
     const wxString first(fs::path(folder.path / "p0000.png").wstring());
     picture.SaveFile(first, wxBITMAP_TYPE_PNG);
-    batch.Add(first);
-    for (int i = 1; i < BatchBenchCount(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "p%04d.png", i);
-        const fs::path p = folder.path / name;
-        fs::copy_file(folder.path / "p0000.png", p);
-        batch.Add(wxString(p.wstring()));
-    }
+    BatchBenchAddCopies(batch, folder.path / "p0000.png", "p%04d.png", BatchBenchCount());
     return batch;
 }
 
@@ -173,14 +197,7 @@ QOR::CImgBatch& BatchBenchFloats()
             image.Data()[size_t(y) * size_t(n) + size_t(x)] = float((x * 37 + y * 11) % 255) + 0.25f * float(x ^ y);
     const fs::path first = folder.path / "f0000.flt";
     image.Save(first.wstring().c_str());
-    batch.Add(wxString(first.wstring()));
-    for (int i = 1; i < BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_COUNT", 200); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%04d.flt", i);
-        const fs::path p = folder.path / name;
-        fs::copy_file(first, p);
-        batch.Add(wxString(p.wstring()));
-    }
+    BatchBenchAddCopies(batch, first, "f%04d.flt", BatchBenchEnv("WEXLO_BENCH_BATCH_FLT_COUNT", 200));
     return batch;
 }
 
@@ -214,20 +231,25 @@ void BatchBenchFFT(QOR::CFltImg& image, const wxString& realPath, const wxString
     im.Save(imagPath.wc_str());
 }
 
+// Filter > Median 5 x 5 over the batch into out, as the command runs it.
+SVYBatchRun BatchBenchMedianRun(QOR::CImgBatch& batch, const SBenchFolder& out)
+{
+    return VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
+        if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
+            const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
+            e.Wrote(e.image->Save(path.wc_str()), path);
+        }
+        return true;
+    });
+}
+
 void BM_BatchMedian5(benchmark::State& state)
 {
     QOR::CImgBatch& batch = BatchBenchFloats();
     SBenchFolder out("wexlo-bench-out");
     int64_t entries = 0;
     for (auto _ : state) {
-        const SVYBatchRun run =
-            VYRunBatch(&batch, QOR::CDispMgr(), wxString(out.path.wstring()), false, nullptr, [](SVYBatchEntry& e) {
-                if (VYBatchFilterImage(6121, *e.image, 5, 5)) {
-                    const wxString path = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
-                    e.Wrote(e.image->Save(path.wc_str()), path);
-                }
-                return true;
-            });
+        const SVYBatchRun run = BatchBenchMedianRun(batch, out);
         entries += run.processed;
     }
     state.SetItemsProcessed(entries);
@@ -293,6 +315,177 @@ void BM_BatchFFTByHand(benchmark::State& state)
     state.SetItemsProcessed(entries);
 }
 BENCHMARK(BM_BatchFFTByHand)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The grey pictures of the PNG median run, made on first use: a smooth scene with fine texture
+// and a little noise, so the files compress as photographs do; one written, the rest copies.
+QOR::CImgBatch& BatchBenchGreyPngs()
+{
+    static SBenchFolder folder("wexlo-bench-batch-png");
+    static QOR::CImgBatch batch = [] {
+        BatchBenchPrepare();
+        const int n = 1024;
+        wxImage picture(n, n, false);
+        unsigned char* rgb = picture.GetData();
+        uint32_t seed = 12345;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const double scene = 128 + 60 * std::sin(x / 90.0) * std::cos(y / 70.0) +
+                                     30 * std::sin((x + y) / 9.0) + double(seed >> 29);
+                unsigned char* p = rgb + (size_t(y) * n + x) * 3;
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp(scene, 0.0, 255.0));
+            }
+        picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_GREY_RED);
+        const fs::path first = folder.path / "g0000.png";
+        picture.SaveFile(wxString(first.wstring()), wxBITMAP_TYPE_PNG);
+        QOR::CImgBatch made;
+        BatchBenchAddCopies(made, first, "g%04d.png", BatchBenchEnv("WEXLO_BENCH_BATCH_PNG_COUNT", 100));
+        return made;
+    }();
+    return batch;
+}
+
+#if WEXLO_BENCH_LIBPNG
+// The reference loop over the pictures: read as grey, median, write as grey; the seconds of each
+// stage are added to stages[0 .. 2].
+void BatchBenchReferenceLoop(const std::vector<wxString>& paths, const SBenchFolder& out, double* stages)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const wxString& path : paths) {
+        const auto t0 = Clock::now();
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.utf8_str()))
+            continue;
+        image.format = PNG_FORMAT_GRAY;
+        const int w = int(image.width), h = int(image.height);
+        std::vector<unsigned char> grey(PNG_IMAGE_SIZE(image)), median(grey.size());
+        if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr))
+            continue;
+        const auto t1 = Clock::now();
+        const QOR::CRect<int> all(0, 0, w, h);
+        QOR::ImgFltMedian<unsigned char>(grey.data(), w, h, all, median.data(), w, h, all, 5, 5);
+        const auto t2 = Clock::now();
+        const wxString target = VYBatchOutputPath(path, wxString(out.path.wstring()), wxEmptyString, wxEmptyString,
+                                                  "_ref", wxEmptyString);
+        FILE* file = std::fopen(target.utf8_str(), "wb");
+        if (!file)
+            continue;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+            png_set_compression_level(png, Z_BEST_SPEED);
+            png_set_compression_strategy(png, Z_RLE);
+            png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+            png_write_info(png, info);
+            for (int y = 0; y < h; ++y)
+                png_write_row(png, median.data() + size_t(y) * size_t(w));
+            png_write_end(png, info);
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        stages[0] += std::chrono::duration<double>(t1 - t0).count();
+        stages[1] += std::chrono::duration<double>(t2 - t1).count();
+        stages[2] += std::chrono::duration<double>(Clock::now() - t2).count();
+    }
+}
+#endif
+
+// Argument: the threads. Counters: ms_per_image of the batch run, the stages of one entry as
+// the run does them (read_ms: open and convert to floats; median_ms; write_ms: convert to the
+// picture and write) and, with libpng, ref_ms per image of the reference loop with its stages
+// and the ratio.
+void BM_BatchMedian5Png(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchGreyPngs();
+    const std::vector<wxString> paths = BatchBenchPaths(batch);
+    SBenchFolder out("wexlo-bench-out");
+    QOR::SetMaxThreads(int(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    double runSeconds = 0, readSeconds = 0, medianSeconds = 0, writeSeconds = 0, referenceSeconds = 0;
+    double referenceStages[3] = {0, 0, 0};
+    int64_t entries = 0, staged = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const SVYBatchRun run = BatchBenchMedianRun(batch, out);
+        const auto t1 = Clock::now();
+        runSeconds += seconds(t0, t1);
+        entries += run.processed;
+        state.SetIterationTime(seconds(t0, t1));
+        // The stages of the first ten entries, one at a time, read into one image as the run does.
+        QOR::CFltImg image;
+        for (size_t k = 0; k < std::min<size_t>(10, paths.size()); ++k) {
+            const auto a = Clock::now();
+            if (!image.Open(paths[k].wc_str()))
+                continue;
+            const auto b = Clock::now();
+            VYBatchFilterImage(6121, image, 5, 5);
+            const auto c = Clock::now();
+            image.Save(VYBatchOutputPath(paths[k], wxString(out.path.wstring()), wxEmptyString, wxEmptyString,
+                                         "_stage", wxEmptyString)
+                           .wc_str());
+            const auto d = Clock::now();
+            readSeconds += seconds(a, b);
+            medianSeconds += seconds(b, c);
+            writeSeconds += seconds(c, d);
+            ++staged;
+        }
+#if WEXLO_BENCH_LIBPNG
+        const auto r0 = Clock::now();
+        BatchBenchReferenceLoop(paths, out, referenceStages);
+        referenceSeconds += seconds(r0, Clock::now());
+#endif
+    }
+    QOR::SetMaxThreads(0);
+    state.SetItemsProcessed(entries);
+    const double perImage = entries > 0 ? 1e3 * runSeconds / double(entries) : 0;
+    state.counters["ms_per_image"] = perImage;
+    if (staged > 0) {
+        state.counters["read_ms"] = 1e3 * readSeconds / double(staged);
+        state.counters["median_ms"] = 1e3 * medianSeconds / double(staged);
+        state.counters["write_ms"] = 1e3 * writeSeconds / double(staged);
+    }
+    if (referenceSeconds > 0 && entries > 0) {
+        const double reference = 1e3 * referenceSeconds / double(entries);
+        state.counters["ref_ms"] = reference;
+        state.counters["ratio"] = perImage / reference;
+        state.counters["ref_read_ms"] = 1e3 * referenceStages[0] / double(entries);
+        state.counters["ref_median_ms"] = 1e3 * referenceStages[1] / double(entries);
+        state.counters["ref_write_ms"] = 1e3 * referenceStages[2] / double(entries);
+    }
+}
+BENCHMARK(BM_BatchMedian5Png)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+// One entry's picture written in each picture format the batch writes (the median run's grey
+// picture, 1024 x 1024, through CFltImg::Save). Argument: the format's index in kBatchBenchFormats.
+// Counters: kb, the file's size.
+const char* const kBatchBenchFormats[] = {"png", "bmp", "tif", "jpg", "pcx", "pnm", "xpm"};
+
+void BM_BatchPictureWrite(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchGreyPngs();
+    SBenchFolder out("wexlo-bench-out");
+    QOR::CFltImg image;
+    batch.SetSel(0);
+    image.Open(batch.GetFullPath().wc_str());
+    VYBatchFilterImage(6121, image, 5, 5);
+    const char* format = kBatchBenchFormats[state.range(0)];
+    const fs::path path = out.path / (std::string("picture.") + format);
+    for (auto _ : state) {
+        image.FloatDataChanged();
+        benchmark::DoNotOptimize(image.Save(path.wstring().c_str()));
+    }
+    std::error_code ec;
+    state.counters["kb"] = double(fs::file_size(path, ec)) / 1024.0;
+    state.SetLabel(format);
+}
+BENCHMARK(BM_BatchPictureWrite)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1000 frames of 640 x 480 at 8 bits.
 void BM_AviWrite(benchmark::State& state)

@@ -166,7 +166,7 @@ void IsoSurface3D(benchmark::State& state)
     const CCube<int> all(0, 0, 0, kSide, kSide, kSide);
     std::vector<float> triangles;
     for (auto _ : state) {
-        const int n = ImgIsoSurface(src.data(), kSide, kSide, kSide, all, (unsigned char)128, &triangles);
+        const int64_t n = ImgIsoSurface(src.data(), kSide, kSide, kSide, all, (unsigned char)128, &triangles);
         benchmark::DoNotOptimize(n);
     }
     state.counters["triangles"] = double(triangles.size() / 9);
@@ -185,8 +185,9 @@ void IsoSurface256(benchmark::State& state)
     SetMaxThreads(int(state.range(0)));
     const bool plain = state.range(1) != 0;
     for (auto _ : state) {
-        const int n = plain ? ImgIsoSurfaceReference(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles)
-                            : ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
+        const int64_t n =
+            plain ? ImgIsoSurfaceReference(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles)
+                  : ImgIsoSurface(src.data(), kSmall, kSmall, kSmall, all, (unsigned char)128, &triangles);
         benchmark::DoNotOptimize(n);
     }
     SetMaxThreads(0);

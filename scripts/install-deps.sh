@@ -30,6 +30,9 @@ packages=(
     libv4l-dev
     # the multi-image preview decodes JPEG thumbnails at a reduced size through libjpeg
     libjpeg-dev
+    # pictures are written as PNG with libpng's and zlib's fast settings (their constants), and
+    # the batch benchmark's reference loop reads and writes PNG through libpng
+    libpng-dev zlib1g-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
 )

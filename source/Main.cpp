@@ -1,5 +1,7 @@
 #include "XAApp.h"
 
+#include "Foundation/SmallFunctions.h"
+
 // The toolkit's application factory, registered before main runs: checks that the program and
 // the toolkit library were built with the same options, then makes the suite object.
 wxAppConsole* wxCreateApp()
@@ -13,5 +15,6 @@ static wxAppInitializer s_appInitializer(wxCreateApp);
 // No command-line argument is read by the suite; the toolkit takes its own.
 int main(int argc, char** argv)
 {
+    QOR::KeepFreedMemoryForReuse();
     return wxEntry(argc, argv);
 }

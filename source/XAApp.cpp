@@ -13,6 +13,7 @@
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 
+#include "Filter/FftwPlanner.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Neb/NEBFrame.h"
@@ -111,6 +112,8 @@ bool CXAApp::OnInit()
     InstallPictureLoader();
     InstallDispToolkit();
     QOR::SColorTable::Initialize();
+    // The program's transforms keep what FFTW measured in the user's cache folder.
+    QOR::FftwfKeepWisdom(true);
     m_NebApp.OnInit();
     m_VYApp.OnInit();
     m_NebApp.CreateFrame();

@@ -43,8 +43,9 @@ private:
 };
 
 // The transforms planned so far, kept for the life of the process: a transform of a size seen
-// before costs no planning, so it is planned by measuring (FFTW_MEASURE, bounded in time) on
-// arrays of its own and then run on the caller's arrays through FFTW's new-array interface.
+// before costs no planning, so it is planned by measuring (FFTW_MEASURE, bounded in time, or
+// from the wisdom of an earlier session: Filter/FftwPlanner.h) on arrays of its own and then run
+// on the caller's arrays through FFTW's new-array interface.
 // FFTW's planner is not thread-safe: planning and destroying go through the lock every
 // single-precision planner user shares (Filter/FftwPlanner.h), which also guards the cache;
 // running a plan is safe from any thread. Transforms of a million samples or more run on up to
@@ -79,23 +80,31 @@ public:
             switch (key.kind) {
             case EPlanKind::Forward2D:
             case EPlanKind::Backward2D:
-                plan = fftwf_plan_dft_2d(key.h, key.w, data.Data(), data.Data(),
-                                         key.kind == EPlanKind::Forward2D ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_MEASURE);
+                plan = FftwfMeasuredPlan(0, [&](unsigned flags) {
+                    return fftwf_plan_dft_2d(key.h, key.w, data.Data(), data.Data(),
+                                             key.kind == EPlanKind::Forward2D ? FFTW_FORWARD : FFTW_BACKWARD, flags);
+                });
                 break;
             case EPlanKind::RowsForward:
             case EPlanKind::RowsBackward:
-                plan = fftwf_plan_many_dft(1, &n, key.h, data.Data(), nullptr, 1, n, data.Data(), nullptr, 1, n,
-                                           key.kind == EPlanKind::RowsForward ? FFTW_FORWARD : FFTW_BACKWARD,
-                                           FFTW_MEASURE);
+                plan = FftwfMeasuredPlan(0, [&](unsigned flags) {
+                    return fftwf_plan_many_dft(1, &n, key.h, data.Data(), nullptr, 1, n, data.Data(), nullptr, 1, n,
+                                               key.kind == EPlanKind::RowsForward ? FFTW_FORWARD : FFTW_BACKWARD,
+                                               flags);
+                });
                 break;
             case EPlanKind::RealForward2D: {
                 CFftwArray<float> real(count);
-                plan = fftwf_plan_dft_r2c_2d(key.h, key.w, real.Data(), data.Data(), FFTW_MEASURE | FFTW_PRESERVE_INPUT);
+                plan = FftwfMeasuredPlan(FFTW_PRESERVE_INPUT, [&](unsigned flags) {
+                    return fftwf_plan_dft_r2c_2d(key.h, key.w, real.Data(), data.Data(), flags);
+                });
                 break;
             }
             case EPlanKind::RealBackward2D: {
                 CFftwArray<float> real(count);
-                plan = fftwf_plan_dft_c2r_2d(key.h, key.w, data.Data(), real.Data(), FFTW_MEASURE);
+                plan = FftwfMeasuredPlan(0, [&](unsigned flags) {
+                    return fftwf_plan_dft_c2r_2d(key.h, key.w, data.Data(), real.Data(), flags);
+                });
                 break;
             }
             }
@@ -131,6 +140,12 @@ public:
         fftwf_execute(plan);
         std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
         fftwf_destroy_plan(plan);
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
+        m_plans.clear();
     }
 
     static CPlanCache& Instance()
@@ -485,5 +500,11 @@ template void ImgFBP<float, float>(const float*, int, int, const CRect<int>&, fl
                                    const double*, int);
 template void DH_FarField<float>(const float*, fftwf_complex*, int, int, float, float, float);
 template void DH_NearField<float>(const float*, fftwf_complex*, int, int, float, float, float);
+
+void FFTForgetPlans()
+{
+    CPlanCache::Instance().Clear();
+    FftwfForgetWisdom();
+}
 
 }  // namespace QOR

@@ -3,9 +3,10 @@
 // projection of sinograms, digital holography, the centred 2D transform pair and the row-wise
 // analytic signal. FFTW's transforms are unnormalised and its forward direction has the exponent
 // sign -1; the scale factors named below are applied here. The transforms of each size are
-// planned once (measured, up to two seconds at the first call of a size) and kept for the life
-// of the process, so later calls run at FFTW's full speed; the planning is locked, and any
-// thread may call these. The last bits of the results depend on the algorithm the measuring
+// planned once (measured, up to two seconds at the first call of a size, unless the wisdom kept
+// from an earlier session knows the size: Filter/FftwPlanner.h) and kept for the life of the
+// process, so later calls run at FFTW's full speed; the planning is locked, and any thread may
+// call these. The last bits of the results depend on the algorithm the measuring
 // picked (within float rounding of the exact transform). Large transforms (a million samples
 // and more) run on up to MaxThreads() threads.
 //
@@ -55,5 +56,9 @@ void IFFT2D(const float* re, const float* im, int w, int h, float* outRe, float*
 void IFFT2DReal(const float* re, const float* im, int w, int h, float* out);
 // Analytic signal of every row: the row without its mean, its Hilbert transform and the envelope.
 void HilbertX(const float* img, int w, int h, float* re, float* im, float* mag);
+
+// Drops the kept plans and forgets FFTW's wisdom, as at the start of a session: the next call of
+// each size plans again. For tests and benchmarks.
+void FFTForgetPlans();
 
 }  // namespace QOR

@@ -644,9 +644,13 @@ bool CFltImg::PII_to_Flt()
     if (!m_disp || !m_disp->IsOk())
         return false;
     const int w = m_disp->width, h = m_disp->height;
+    // A plane of the picture's size is rewritten in place: reading pictures of one size one
+    // after another (a batch) takes no new memory.
+    const bool inPlace = !m_flt.IsEmpty() && m_flt.Width() == w && m_flt.Height() == h;
     std::vector<float> values;
     try {
-        values.resize(size_t(w) * size_t(h));
+        if (!inPlace)
+            values.resize(size_t(w) * size_t(h));
     } catch (const std::bad_alloc&) {
         ReportError("CFltImg::PII_to_Flt", "Insufficient memory.");
         return false;
@@ -666,21 +670,24 @@ bool CFltImg::PII_to_Flt()
             m_high = 255.0f;
         }
     }
-    bool colour = false;
+    // Colour and the limits as running values in registers, without a branch per pixel: the
+    // luminance is finite, so the order of the comparisons does not matter.
+    unsigned colourBits = 0;
     float maxValue = 0.0f, minValue = 255.0f;
     const unsigned char* p = m_disp->rgb.data();
-    const size_t count = values.size();
-    for (size_t i = 0; i < count; ++i, p += 3) {
-        const float v = Luminance(p[0], p[1], p[2]);
-        values[i] = v;
-        if (!colour && (p[0] != p[1] || p[1] != p[2]))
-            colour = true;
-        if (v > maxValue)
-            maxValue = v;
-        if (v < minValue)
-            minValue = v;
+    float* out = inPlace ? m_flt.Ptr() : values.data();
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+        const float v = Luminance(r, g, b);
+        out[i] = v;
+        colourBits |= unsigned(r ^ g) | unsigned(g ^ b);
+        maxValue = std::max(maxValue, v);
+        minValue = std::min(minValue, v);
     }
-    m_flt.Swap(values, w, h);
+    const bool colour = colourBits != 0;
+    if (!inPlace)
+        m_flt.Swap(values, w, h);
     if (m_mode != FixedLimits) {
         m_low = minValue;
         m_high = maxValue > minValue ? maxValue : minValue + 1.0f;

@@ -6,10 +6,12 @@
 #include "Foundation/Simd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <cstddef>
@@ -808,6 +810,70 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
     return true;
 }
 
+// True when every sample of roi is a whole number 0 ... 255 other than -0 (which ranks below +0).
+bool HoldsOnlyBytes(const float* src, int w, const CRect<int>& roi)
+{
+    std::atomic<bool> bytes{true};
+    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
+        for (int y = roi.top + a; y < roi.top + b && bytes.load(std::memory_order_relaxed); ++y) {
+            const float* row = src + std::ptrdiff_t(y) * w;
+            std::uint32_t other = 0;
+            for (int x = roi.left; x < roi.right; ++x) {
+                const float value = row[x];
+                // NaN and values out of range become 0.5, which no byte equals.
+                const float inRange = value >= 0.0f && value <= 255.0f ? value : 0.5f;
+                other |= std::uint32_t(float(int(inRange)) != inRange) | (std::bit_cast<std::uint32_t>(value) >> 31);
+            }
+            if (other)
+                bytes.store(false, std::memory_order_relaxed);
+        }
+    });
+    return bytes.load();
+}
+
+// Floats that are all whole numbers 0 ... 255 (read from 8-bit pictures) rank as their bytes
+// do, so their medians are those of the bytes: the byte kernels take four times as many samples
+// per instruction, and their sliding histograms cost the same for any window. Windows of up to
+// 5 x 5 samples keep the float networks, which take no longer than the conversions. The rows go
+// through strips of bytes small enough to stay in cache, each with the rows its windows reach;
+// part starts at roi's corner. False when the float path must run.
+bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                   const SMedianOut<float>& out)
+{
+    if ((long long)v * hh <= 25 || !HoldsOnlyBytes(src, w, roi))
+        return false;
+    const SBoxReach reach(v, hh);
+    const int rw = roi.Width(), pw = part.Width();
+    const int stripRows = std::max(64, 2 * hh);
+    ForEachRowBand(part.Height(), stripRows, [&](int a, int b) {
+        std::vector<unsigned char> bytes(std::size_t(rw) * std::size_t(stripRows + hh));
+        std::vector<unsigned char> medians(std::size_t(pw) * std::size_t(stripRows));
+        for (int ya = part.top + a; ya < part.top + b; ya += stripRows) {
+            const int yb = std::min(ya + stripRows, part.top + b);
+            // The rows the windows of rows [ya, yb) reach; the strip's edges cut a window only
+            // where they are the region's.
+            const int r0 = std::max(roi.top, ya - reach.ay), r1 = std::min(roi.bottom, yb + reach.by);
+            for (int y = r0; y < r1; ++y) {
+                const float* from = src + std::ptrdiff_t(y) * w + roi.left;
+                unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rw);
+                for (int x = 0; x < rw; ++x)
+                    to[x] = static_cast<unsigned char>(int(from[x]));
+            }
+            const CRect<int> stripRoi(0, 0, rw, r1 - r0), stripPart(0, ya - r0, pw, yb - r0);
+            const SMedianOut<unsigned char> stripOut{medians.data(), pw, 0, 0};
+            if (!MedianSmall(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut))
+                MedianRect(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut);
+            for (int y = ya; y < yb; ++y) {
+                const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(pw);
+                float* to = &out.At(part, part.left, y);
+                for (int x = 0; x < pw; ++x)
+                    to[x] = float(from[x]);
+            }
+        }
+    });
+    return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -822,8 +888,13 @@ void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, 
     // The sliding windows cut themselves at the region's edges, so the interior and the border
     // bands are one sweep.
     const CRect<int> part(roi.left, roi.top, roi.left + out.Width(), roi.top + out.Height());
-    if (!MedianSmall(src, w, roi, part, v, hh, SMedianOut<T>{dst, dw, out.left, out.top}))
-        MedianRect(src, w, roi, part, v, hh, SMedianOut<T>{dst, dw, out.left, out.top});
+    const SMedianOut<T> target{dst, dw, out.left, out.top};
+    if constexpr (std::is_same_v<T, float>) {
+        if (MedianAsBytes(src, w, roi, part, v, hh, target))
+            return;
+    }
+    if (!MedianSmall(src, w, roi, part, v, hh, target))
+        MedianRect(src, w, roi, part, v, hh, target);
 }
 
 template <class T>

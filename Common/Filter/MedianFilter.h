@@ -8,7 +8,8 @@
 // images. Other windows and the borders slide over the image instead of being sorted one by one:
 // bytes keep column histograms, so their cost per pixel does not depend on the window size;
 // floats keep a histogram of ranks, whose cost per pixel grows with the window's height only.
-// Every path gives the same bits. Overlapping source and destination are refused; nx <= 0 or
+// Float images holding only whole numbers 0 ... 255 (8-bit pictures) take the byte paths for
+// windows of more than 25 samples. Every path gives the same bits. Overlapping source and destination are refused; nx <= 0 or
 // ny <= 0 writes nothing.
 #include "Geom2D/Rect.h"
 

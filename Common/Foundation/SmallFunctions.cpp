@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cwchar>
 
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace QOR {
 
 namespace {
@@ -250,6 +255,23 @@ int FindReplace(std::string* text, const std::string& find, const std::string& r
         ++count;
     }
     return count;
+}
+
+uint64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return UINT64_MAX;
+    return uint64_t(pages) * uint64_t(pageSize);
+}
+
+void KeepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+    // Both settings together: setting either one stops glibc from adapting the other.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace QOR

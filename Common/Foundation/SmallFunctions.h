@@ -1,6 +1,8 @@
 #pragma once
 // Small shared functions: YUV to RGB, Gaussian weights, polynomial roots, label-table merging,
-// the sparse-description check, file streams on wide paths and find-and-replace.
+// the sparse-description check, file streams on wide paths, find-and-replace and the machine's
+// memory.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -60,5 +62,14 @@ std::ostream& OutWchar(std::ostream& stream, const wchar_t* text);
 // Replaces every occurrence of find in text by replace, left to right, never searching the
 // inserted text again. Returns the number of replacements; an empty find replaces nothing.
 int FindReplace(std::string* text, const std::string& find, const std::string& replace);
+
+// The machine's physical memory in bytes; UINT64_MAX when the system does not tell.
+uint64_t PhysicalMemoryBytes();
+
+// Asks the C library to keep the memory of freed buffers of up to 32 MB (a picture's planes)
+// for the next allocation, up to 64 MB of it, instead of handing it back to the system at once:
+// a command run picture after picture then reuses its pages rather than having every new page
+// of every buffer cleared by the system again. Called once at start-up; nothing elsewhere.
+void KeepFreedMemoryForReuse();
 
 }  // namespace QOR

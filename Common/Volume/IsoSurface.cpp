@@ -4,6 +4,7 @@
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Foundation/Simd.h"
+#include "Foundation/SmallFunctions.h"
 #include "Image/PixelCast.h"
 #include "Image/Region.h"
 #include "Mesh/Geom3D.h"
@@ -13,6 +14,7 @@
 #include "Volume/VolumeSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -555,12 +558,31 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
     return true;
 }
 
+std::atomic<uint64_t> g_isoMemoryLimit{0};  // 0: the machine's physical memory
+
+// What a run of the fast level form came to: Refused when the triangles would not fit the
+// memory limit (said so already, nothing allocated for them).
+enum class EIsoOutcome { Done, Failed, Refused };
+
+// True when a list of that many floats fits the memory limit; otherwise says how many triangles
+// were refused and what they would take.
+bool IsoTrianglesFit(uint64_t floats)
+{
+    const uint64_t limit = IsoSurfaceMemoryLimit();
+    if (floats <= limit / sizeof(float))
+        return true;
+    const uint64_t megabytes = (floats * sizeof(float) + (1u << 20) - 1) >> 20;
+    ReportError("ImgIsoSurface", "Insufficient memory for " + std::to_string(floats / 9) + " triangles (" +
+                                     std::to_string(megabytes) + " MB).");
+    return false;
+}
+
 // The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
-// on the row-band threads. Throws std::bad_alloc when its working memory cannot be had; false
-// when appending triangles failed.
+// on the row-band threads: the triangles counted first, then written into room for all of them.
+// Throws std::bad_alloc when its working memory cannot be had.
 template <class V>
-bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-              std::vector<float>* out)
+EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                     std::vector<float>* out)
 {
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
@@ -612,6 +634,8 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
     });
     for (size_t k = 1; k < counts.size(); ++k)
         counts[k] += counts[k - 1];
+    if (!IsoTrianglesFit(counts.back()))
+        return EIsoOutcome::Refused;
     if (slabs.size() == 1) {
         // One slab: appended to the room reserved, without filling it first.
         out->reserve(counts.back());
@@ -621,9 +645,9 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
                          float X, float Y, float Z) {
                          return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
                      }))
-            return false;
+            return EIsoOutcome::Failed;
         ClearLowMantissa(out->data(), out->size());
-        return true;
+        return EIsoOutcome::Done;
     }
     out->reserve(counts.back());
     AdviseHugePages(out->data(), out->capacity() * sizeof(float));
@@ -640,38 +664,36 @@ bool IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CP
             ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
         }
     });
-    return true;
+    return EIsoOutcome::Done;
 }
 
 // The level form with its failure handling, on an already clipped region.
 template <class V>
-int IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                 std::vector<float>* out, bool reference = false)
+int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                     std::vector<float>* out, bool reference = false)
 {
     out->clear();
     if (r.IsEmpty())
         return 0;
-    bool ok = false;
+    EIsoOutcome outcome = EIsoOutcome::Failed;
     try {
         // The fast form clears the low mantissa bits of each slab's triangles itself.
-        ok = reference ? IsoLevelReference(src, w, h, r, level, origin, out)
-                       : IsoLevel(src, w, h, r, level, origin, out);
-        if (ok && reference)
+        if (!reference) {
+            outcome = IsoLevel(src, w, h, r, level, origin, out);
+        } else if (IsoLevelReference(src, w, h, r, level, origin, out)) {
             ClearLowMantissa(out->data(), out->size());
+            outcome = EIsoOutcome::Done;
+        }
     } catch (const std::bad_alloc&) {
-        ok = false;
+        outcome = EIsoOutcome::Failed;
     }
-    if (!ok) {
-        ReportError("ImgIsoSurface", "Insufficient memory.");
+    if (outcome != EIsoOutcome::Done) {
+        if (outcome == EIsoOutcome::Failed)
+            ReportError("ImgIsoSurface", "Insufficient memory.");
         std::vector<float>().swap(*out);
         return 0;
     }
-    if (out->size() > size_t(INT_MAX)) {
-        ReportError("ImgIsoSurface", "Too many triangles.");
-        std::vector<float>().swap(*out);
-        return 0;
-    }
-    return int(out->size());
+    return int64_t(out->size());
 }
 
 }  // namespace
@@ -684,8 +706,19 @@ bool TriInTetra(const CPt3D<float>* corners, const T* values, T level, std::vect
     return Tetra(corners, v, V(level), triangles);
 }
 
+uint64_t IsoSurfaceMemoryLimit()
+{
+    const uint64_t set = g_isoMemoryLimit.load();
+    return set > 0 ? set : PhysicalMemoryBytes();
+}
+
+void SetIsoSurfaceMemoryLimit(uint64_t bytes)
+{
+    g_isoMemoryLimit.store(bytes);
+}
+
 template <class T>
-int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles)
+int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles)
 {
     using V = SValue<T>;
     return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
@@ -693,8 +726,8 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T
 }
 
 template <class T>
-int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
-                           std::vector<float>* triangles)
+int64_t ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
+                               std::vector<float>* triangles)
 {
     using V = SValue<T>;
     return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
@@ -732,9 +765,9 @@ namespace {
 // into a grid-sized volume when window >= 2, the level form and the scaling. resampled (may be
 // null) is released once filtered.
 template <class T>
-int IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workRegion, CPt3D<int> origin,
-                     std::vector<T>* resampled, const SIsoGrid& grid, T level, int window,
-                     std::vector<float>* triangles)
+int64_t IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workRegion, CPt3D<int> origin,
+                         std::vector<T>* resampled, const SIsoGrid& grid, T level, int window,
+                         std::vector<float>* triangles)
 {
     const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
     const CCube<int> whole(0, 0, 0, nx, ny, nz);
@@ -755,7 +788,7 @@ int IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workRegio
         return 0;
     }
     using V = SValue<T>;
-    const int n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
+    const int64_t n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
     if (n == 0)
         return 0;
     const float fx = float(grid.lx / nx), fy = float(grid.ly / ny), fz = float(grid.lz / nz);
@@ -770,8 +803,8 @@ int IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workRegio
 }  // namespace
 
 template <class T>
-int ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
-                        std::vector<float>* triangles)
+int64_t ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
+                            std::vector<float>* triangles)
 {
     triangles->clear();
     return IsoSurfaceOfWork(samples->data(), grid.nx, grid.ny, grid.nz, CCube<int>(0, 0, 0, grid.nx, grid.ny, grid.nz),
@@ -779,8 +812,8 @@ int ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, 
 }
 
 template <class T>
-int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
-                  double spacingZ, T level, int gap, int window, std::vector<float>* triangles)
+int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
+                      double spacingZ, T level, int gap, int window, std::vector<float>* triangles)
 {
     triangles->clear();
     const CCube<int> r = ClipToVolume(w, h, d, region);
@@ -804,22 +837,22 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, d
 }
 
 #define QOR_ISO_LEVEL(T)                                                                                           \
-    template int ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);             \
+    template int64_t ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);         \
     template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);                          \
-    template int ImgIsoSurfaceReference<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);
+    template int64_t ImgIsoSurfaceReference<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);
 QOR_ISO_LEVEL(unsigned char)
 QOR_ISO_LEVEL(unsigned short)
 QOR_ISO_LEVEL(char)
 QOR_ISO_LEVEL(long)
 #undef QOR_ISO_LEVEL
 
-template int ImgIsoSurface<unsigned char>(const unsigned char*, int, int, int, const CCube<int>&, double, double,
-                                          double, unsigned char, int, int, std::vector<float>*);
-template int ImgIsoSurface<unsigned short>(const unsigned short*, int, int, int, const CCube<int>&, double, double,
-                                           double, unsigned short, int, int, std::vector<float>*);
-template int ImgIsoSurfaceOfGrid<unsigned char>(std::vector<unsigned char>*, const SIsoGrid&, unsigned char, int,
-                                                std::vector<float>*);
-template int ImgIsoSurfaceOfGrid<unsigned short>(std::vector<unsigned short>*, const SIsoGrid&, unsigned short, int,
-                                                 std::vector<float>*);
+template int64_t ImgIsoSurface<unsigned char>(const unsigned char*, int, int, int, const CCube<int>&, double, double,
+                                              double, unsigned char, int, int, std::vector<float>*);
+template int64_t ImgIsoSurface<unsigned short>(const unsigned short*, int, int, int, const CCube<int>&, double,
+                                               double, double, unsigned short, int, int, std::vector<float>*);
+template int64_t ImgIsoSurfaceOfGrid<unsigned char>(std::vector<unsigned char>*, const SIsoGrid&, unsigned char, int,
+                                                    std::vector<float>*);
+template int64_t ImgIsoSurfaceOfGrid<unsigned short>(std::vector<unsigned short>*, const SIsoGrid&, unsigned short,
+                                                     int, std::vector<float>*);
 
 }  // namespace QOR

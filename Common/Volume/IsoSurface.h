@@ -13,20 +13,29 @@
 //   the outside). Neighbouring tetrahedra compute a shared crossing from the same end of its
 //   edge, so their corners are equal bit for bit and welding exact duplicates closes the mesh.
 // - Output: nine floats per triangle (x, y, z of three corners), emptied first, left empty on
-//   failure; the count returned is the number of floats. The eight least significant mantissa
-//   bits of every float are cleared.
+//   failure; the count returned is the number of floats, counted in 64 bits. The eight least
+//   significant mantissa bits of every float are cleared.
+// - The triangles are counted before their list is allocated: a surface whose list would take
+//   more than IsoSurfaceMemoryLimit() bytes is refused ("[ImgIsoSurface] Insufficient memory for
+//   N triangles (M MB).") and nothing is allocated for it.
 #include "Mesh/Cube.h"
 #include "Mesh/Pt3D.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace QOR {
+
+// The bytes a triangle list may take: the machine's physical memory, or what
+// SetIsoSurfaceMemoryLimit set (0 returns to the physical memory).
+uint64_t IsoSurfaceMemoryLimit();
+void SetIsoSurfaceMemoryLimit(uint64_t bytes);
 
 // Level form: coordinates in voxel index units (absolute). Instances: unsigned char, unsigned
 // short, char (signed 8-bit) and long. "[ImgIsoSurface] Insufficient memory." and 0 when the
 // working planes or the triangles cannot be held.
 template <class T>
-int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles);
+int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles);
 
 // Spacing form (unsigned char and unsigned short): the region is resampled linearly to near-cubic
 // cells of the finest spacing times the gap (raised to 1), box-filtered with a window^3 mean when
@@ -35,7 +44,7 @@ int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T
 // extent rounds to 0; "[ImgIsoSurface] Insufficient memory." when a working volume cannot be held
 // (also when it would count 2^31 voxels or more). Spacings must be positive.
 template <class T>
-int ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
+int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, double spacingX, double spacingY,
                   double spacingZ, T level, int gap, int window, std::vector<float>* triangles);
 
 // The spacing form in two steps, for callers that resample the region themselves. The working
@@ -52,8 +61,8 @@ bool IsoSurfaceGrid(int sw, int sh, int sd, double spacingX, double spacingY, do
 // as ImgResize3DLinear makes them; released on the way): the box filter, the level form and the
 // scaling. unsigned char and unsigned short.
 template <class T>
-int ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
-                        std::vector<float>* triangles);
+int64_t ImgIsoSurfaceOfGrid(std::vector<T>* samples, const SIsoGrid& grid, T level, int window,
+                            std::vector<float>* triangles);
 
 // Appends the zero, one or two triangles of the level's crossing through the tetrahedron of the
 // four corners with their values, wound as above. Nothing for a corner holding the missing value.

@@ -5,6 +5,7 @@
 #include "Geom2D/Rect.h"
 #include "Mesh/Cube.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace QOR {
@@ -12,8 +13,8 @@ namespace QOR {
 // ImgIsoSurface (level form) one cell at a time in z, y, x order on the calling thread, block
 // means in double.
 template <class T>
-int ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
-                           std::vector<float>* triangles);
+int64_t ImgIsoSurfaceReference(const T* src, int w, int h, int d, const CCube<int>& region, T level,
+                               std::vector<float>* triangles);
 
 // ImgLabeling3D by runs and slice sets (2D components joined slice to slice), evaluating the
 // predicate voxel by voxel as it scans the rows. Instances:

@@ -1,6 +1,8 @@
 // 3D > Report: iso-contours, iso-surfaces and resampled volumes handed to NEB, the volume's
 // spacing and the z profile tool.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -211,17 +213,23 @@ void CVYFrame::On3dReportIsoSurf(wxCommandEvent& event)
     const auto busy = ToolBusy();
     std::vector<float> triangles;
     wxStopWatch watch;
-    const int n = QOR::ImgIsoSurface<unsigned char>(m_Img3D.Ptr(), w, h, d, QOR::CCube<int>(0, 0, 0, w, h, d), sx, sy,
-                                                    sz, level, t.ToInt(0, 1), t.ToInt(0, 2), &triangles);
+    const int64_t n = QOR::ImgIsoSurface<unsigned char>(m_Img3D.Ptr(), w, h, d, QOR::CCube<int>(0, 0, 0, w, h, d), sx,
+                                                        sy, sz, level, t.ToInt(0, 1), t.ToInt(0, 2), &triangles);
+    // The NEB window takes at most INT_MAX floats.
+    if (n > INT_MAX) {
+        std::vector<float>().swap(triangles);
+        ShellMessageBox(wxGetTranslation("Insufficient memory."), caption, wxOK | wxICON_ERROR, this);
+        return;
+    }
     m_DispMgr.AddText(wxString::Format(wxGetTranslation("Time: %dms. %d triangles"),
-                                       static_cast<int>(watch.TimeInMicro().GetValue() / 1000), n / 9));
+                                       static_cast<int>(watch.TimeInMicro().GetValue() / 1000), int(n / 9)));
     UpdateDisp(false, 0);
     if (n == 0)
         return;
     VY3DTurnSurface(&triangles, d, sz);
     const float start = QOR::IndexToFloat(0);
     const float code = 5.0f;
-    m_pApp->ShowNeb(QOR::NebBasicShape, triangles.data(), n, &start, 1, &code, 1,
+    m_pApp->ShowNeb(QOR::NebBasicShape, triangles.data(), int(n), &start, 1, &code, 1,
                     static_cast<const QOR::SColor*>(nullptr), 0, false);
     m_pApp->CmdNeb("FixedAspect 1\nLighting 1\nNebType 0\nShowEdge 0\nShowSurf 1\nSurfColorTable 11\n", true);
 }

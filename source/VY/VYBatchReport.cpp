@@ -6,12 +6,11 @@
 #include <new>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "Foundation/SmallFunctions.h"
 #include "Image/ImgStatistics.h"
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
@@ -38,12 +37,7 @@ void VYSetBatchStackLimit(uint64_t bytes)
 
 uint64_t VYBatchStackLimit()
 {
-    if (g_batchStackLimit > 0)
-        return g_batchStackLimit;
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return UINT64_MAX;
-    return uint64_t(pages) * uint64_t(pageSize);
+    return g_batchStackLimit > 0 ? g_batchStackLimit : QOR::PhysicalMemoryBytes();
 }
 
 int VYBatchStackAppend(QOR::CImg3D<float>& stack, const QOR::CFltImg& image, uint64_t limit)

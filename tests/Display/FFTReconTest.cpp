@@ -1,12 +1,18 @@
 #include "Display/FFTRecon.h"
 
+#include "Filter/FftwPlanner.h"
+#include "Foundation/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -292,4 +298,46 @@ TEST(FFTRecon, CentredTransformAgainstDirectSums)
         EXPECT_EQ(0, std::memcmp(res[t].data(), re.data(), re.size() * sizeof(float))) << t;
         EXPECT_EQ(0, std::memcmp(ims[t].data(), im.data(), im.size() * sizeof(float))) << t;
     }
+}
+
+// A session that finds the earlier session's wisdom in the cache folder (here a temporary one)
+// plans every size from it: the transforms run the plans measured then and give the same bits.
+TEST(FFTRecon, WisdomOfAnEarlierSessionGivesTheSameBits)
+{
+    QOR::Test::TempFolder folder("wexlo-fft-session");
+    ASSERT_TRUE(folder.Ok());
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const std::string keptCache = oldCache ? oldCache : "";
+    setenv("XDG_CACHE_HOME", folder.path.c_str(), 1);
+    FFTForgetPlans();
+    FftwfKeepWisdom(true);
+
+    const int w = 96, h = 80;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    const size_t n = size_t(w) * h;
+    std::vector<float> img(n);
+    for (float& v : img)
+        v = value(random);
+    struct SSession { std::vector<float> re, im, back; };
+    const auto session = [&] {
+        SSession s{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n)};
+        FFT2D(img.data(), w, h, s.re.data(), s.im.data());
+        IFFT2DReal(s.re.data(), s.im.data(), w, h, s.back.data());
+        return s;
+    };
+    const SSession first = session();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "wexlo" / "fftwf.wisdom"));
+    FFTForgetPlans();
+    const SSession second = session();
+    EXPECT_EQ(std::memcmp(first.re.data(), second.re.data(), n * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(first.im.data(), second.im.data(), n * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(first.back.data(), second.back.data(), n * sizeof(float)), 0);
+
+    FftwfKeepWisdom(false);
+    FFTForgetPlans();
+    if (oldCache)
+        setenv("XDG_CACHE_HOME", keptCache.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }

@@ -249,6 +249,49 @@ TEST(FastPathCrossCheck, MedianOfNumbersWithoutSignBitsInVectorBlocks)
     }
 }
 
+TEST(FastPathCrossCheck, MedianOfWholeNumbersAsBytes)
+{
+    // Floats that are all whole numbers 0 ... 255 take the byte kernels for windows above 25
+    // samples; one sample that is no byte (-0 among them) sends the image back to the float path.
+    // Both give the plain form's bits, over random regions and destinations.
+    const float notBytes[] = {-0.0f, 0.5f, 254.5f, 256.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+    const int windows[][2] = {{7, 7}, {5, 5}, {6, 6}, {9, 3}, {9, 9}, {31, 1}, {2, 17}, {5, 6}};
+    std::mt19937 rng(16);
+    for (int k = 0; k < 112; ++k) {
+        // Besides random trials, whole tall images: their rows go through several strips.
+        Trial t = RandomTrial(rng, 40);
+        if (k >= 96)
+            t = Trial{37 + k % 5, 290 + k, 37 + k % 5, 290 + k, CRect<int>(0, 0, 37 + k % 5, 290 + k),
+                      CRect<int>(0, 0, 37 + k % 5, 290 + k)};
+        std::vector<float> src(std::size_t(t.w) * t.h);
+        // Few levels: mostly zeros, so many medians are 0.
+        const bool fewLevels = k % 3 == 0;
+        for (float& p : src)
+            p = float(fewLevels ? (rng() % 5 < 3 ? 0 : rng() % 4) : rng() % 256);
+        // One sample that is no byte, or (few levels) every 0 as -0, which the medians then show.
+        const bool spoiled = k % 4 == 1 || (fewLevels && k % 4 == 2);
+        if (k % 4 == 1)
+            src[rng() % src.size()] = notBytes[rng() % std::size(notBytes)];
+        else if (spoiled)
+            for (float& p : src)
+                p = p == 0.0f ? -0.0f : p;
+        const int nx = windows[k % 8][0], ny = windows[k % 8][1];
+        std::ostringstream what;
+        what << "whole-number trial " << k << " window " << nx << "x" << ny
+             << (k % 4 == 1 ? " with one other value" : spoiled ? " with zeros as -0" : "");
+        CompareOnTrial<float>(
+            t, src, rng,
+            [&](const float* s, float* d) { ImgFltMedian(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny); },
+            [&](const float* s, float* d) {
+                ImgFltMedianReference(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny);
+            },
+            what.str());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 TEST(FastPathCrossCheck, MedianNaNPayloadIsTheRankedSample)
 {
     // A 3 x 3 window with six NaN of different payloads: the median is the second NaN in row

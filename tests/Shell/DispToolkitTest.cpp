@@ -8,6 +8,11 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 using QOR::CFltImg;
 using QOR::SColor;
 using QOR::Test::TempFolder;
@@ -77,6 +82,72 @@ TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
     QOR::Test::WriteBytes(folder.Wide(L"bad.png"), "not a picture");
     EXPECT_FALSE(kept.Open(folder.Wide(L"bad.png").c_str()));
     EXPECT_EQ(kept.Data()[0], 3.0f);
+}
+
+// PNG and BMP files are written grey when every pixel is grey, colour otherwise, with the alpha
+// or the mask colour's transparency as the toolkit's default writer gives them: read back, every
+// file holds the pixels and alpha of the default's file.
+TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
+{
+    StartDisplayToolkit();
+    TempFolder folder("wexlo_grey");
+    const int w = 37, h = 23;
+    std::mt19937 random(5);
+    QOR::SDispPicture grey(w, h);
+    for (size_t i = 0; i < grey.rgb.size(); i += 3)
+        grey.rgb[i] = grey.rgb[i + 1] = grey.rgb[i + 2] = static_cast<unsigned char>(random());
+    QOR::SDispPicture colour = grey;
+    colour.rgb[3 * 200 + 2] ^= 1;  // one pixel not quite grey
+    QOR::SDispPicture greyAlpha = grey;
+    greyAlpha.alpha.resize(size_t(w) * h);
+    for (unsigned char& a : greyAlpha.alpha)
+        a = static_cast<unsigned char>(random());
+    QOR::SDispPicture greyMask = grey;
+    greyMask.hasMask = true;
+    greyMask.maskColor = SColor(grey.rgb[30], grey.rgb[30], grey.rgb[30]);
+    QOR::SDispPicture colourAlpha = colour;
+    colourAlpha.alpha = greyAlpha.alpha;
+    // The layout byte: PNG's colour type (0 grey, 2 RGB, 4 grey and alpha, 6 RGB and alpha) at
+    // offset 25, BMP's bits per pixel at offset 28.
+    struct Case { const char* name; const QOR::SDispPicture* picture; const wchar_t* ext; int at; int layout; };
+    const Case cases[] = {
+        {"grey", &grey, L"png", 25, 0},
+        {"colour", &colour, L"png", 25, 2},
+        {"grey with alpha", &greyAlpha, L"png", 25, 4},
+        {"grey with a mask colour", &greyMask, L"png", 25, 4},
+        {"colour with alpha", &colourAlpha, L"png", 25, 6},
+        {"grey", &grey, L"bmp", 28, 8},
+        {"colour", &colour, L"bmp", 28, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + QOR::WideToUtf8(c.ext));
+        const QOR::SDispPicture& p = *c.picture;
+        const std::wstring ours = folder.Wide(std::wstring(L"ours.") + c.ext);
+        const std::wstring plain = folder.Wide(std::wstring(L"default.") + c.ext);
+        ASSERT_TRUE(QOR::GetDispToolkit()->SavePicture(ours.c_str(), p));
+        wxImage byDefault(w, h, false);
+        std::copy(p.rgb.begin(), p.rgb.end(), byDefault.GetData());
+        if (!p.alpha.empty()) {
+            byDefault.SetAlpha();
+            std::copy(p.alpha.begin(), p.alpha.end(), byDefault.GetAlpha());
+        }
+        if (p.hasMask)
+            byDefault.SetMaskColour(p.maskColor.r, p.maskColor.g, p.maskColor.b);
+        ASSERT_TRUE(byDefault.SaveFile(wxString(plain)));
+        const std::string bytes = QOR::Test::ReadBytes(ours);
+        ASSERT_GT(bytes.size(), size_t(c.at));
+        EXPECT_EQ(int(static_cast<unsigned char>(bytes[size_t(c.at)])), c.layout);
+        wxImage a, b;
+        ASSERT_TRUE(a.LoadFile(wxString(ours)));
+        ASSERT_TRUE(b.LoadFile(wxString(plain)));
+        ASSERT_EQ(a.GetWidth(), w);
+        ASSERT_EQ(a.GetHeight(), h);
+        EXPECT_TRUE(std::equal(a.GetData(), a.GetData() + 3 * w * h, b.GetData()));
+        ASSERT_EQ(a.HasAlpha(), b.HasAlpha());
+        if (a.HasAlpha()) {
+            EXPECT_TRUE(std::equal(a.GetAlpha(), a.GetAlpha() + w * h, b.GetAlpha()));
+        }
+    }
 }
 
 // Drawing puts the mapped colours at the rectangle's corner, scaled to its size.

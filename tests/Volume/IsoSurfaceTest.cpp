@@ -1,5 +1,7 @@
 #include "Volume/IsoSurface.h"
 
+#include "Foundation/Parallel.h"
+#include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
 #include "Mesh/TriMesh.h"
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -64,7 +67,7 @@ TEST(IsoSurface, BallIsClosedWithEulerCharacteristicTwo)
     const int n = 20;
     const auto vol = Ball<unsigned char>(n, n, n, 9.5, 10.0, 9.7, 6.0, 200, 0);
     std::vector<float> tri;
-    const int count = ImgIsoSurface(vol.data(), n, n, n, CCube<int>(0, 0, 0, n, n, n), (unsigned char)128, &tri);
+    const int64_t count = ImgIsoSurface(vol.data(), n, n, n, CCube<int>(0, 0, 0, n, n, n), (unsigned char)128, &tri);
     ASSERT_GT(count, 0);
     EXPECT_EQ(count % 9, 0);
     EXPECT_EQ(size_t(count), tri.size());
@@ -239,4 +242,50 @@ TEST(IsoSurface, SpacingForm)
     EXPECT_EQ(ImgIsoSurface(vol.data(), n, n, n, CCube<int>(0, 0, 0, n, n, n), 1.0, 1.0, 1e-5, (unsigned char)128, 1,
                             0, &b),
               0);
+}
+
+// The triangles are counted before their list is made: a list beyond the memory limit is refused
+// with the count and size in the message, and the output is left without storage.
+TEST(IsoSurface, RefusesTrianglesBeyondTheMemoryLimit)
+{
+    const int n = 24;
+    const auto vol = Ball<unsigned char>(n, n, n, 11.5, 12.0, 11.7, 8.0, 200, 0);
+    const CCube<int> all(0, 0, 0, n, n, n);
+    std::vector<float> want;
+    const int64_t floats = ImgIsoSurface(vol.data(), n, n, n, all, (unsigned char)128, &want);
+    ASSERT_GT(floats, 0);
+    const uint64_t bytes = uint64_t(floats) * sizeof(float);
+    const std::string refused = "[ImgIsoSurface] Insufficient memory for " + std::to_string(floats / 9) +
+                                " triangles (" + std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB).\n";
+    struct Case { uint64_t limit; int threads; bool spacingForm; bool fits; };
+    const Case cases[] = {
+        {bytes, 1, false, true},       {bytes, 4, false, true},      {bytes - 1, 1, false, false},
+        {bytes - 1, 4, false, false},  {4, 4, false, false},         {bytes - 1, 4, true, false},
+        {bytes, 4, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", threads " << c.threads
+                                        << (c.spacingForm ? ", spacing form" : ", level form"));
+        SetMaxThreads(c.threads);
+        SetIsoSurfaceMemoryLimit(c.limit);
+        std::vector<float> got(7, 1.0f);
+        testing::internal::CaptureStderr();
+        const int64_t count =
+            c.spacingForm ? ImgIsoSurface(vol.data(), n, n, n, all, 1.0, 1.0, 1.0, (unsigned char)128, 1, 0, &got)
+                          : ImgIsoSurface(vol.data(), n, n, n, all, (unsigned char)128, &got);
+        const std::string message = testing::internal::GetCapturedStderr();
+        if (c.fits) {
+            EXPECT_EQ(count, floats);
+            EXPECT_TRUE(got == want);
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(count, 0);
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(got.capacity(), 0u);
+            EXPECT_EQ(message, refused);
+        }
+    }
+    SetMaxThreads(0);
+    SetIsoSurfaceMemoryLimit(0);
+    EXPECT_EQ(IsoSurfaceMemoryLimit(), PhysicalMemoryBytes());
 }

@@ -56,7 +56,7 @@ void IsoSurfaceAgainstReference(unsigned seed, T lo, T hi)
                                 d - uniform(-2, 3));
         const T level = T(double(lo) + (0.2 + 0.6 * (rng() % 100) / 100.0) * (double(hi) - double(lo)));
         std::vector<float> want, got;
-        const int n = ImgIsoSurfaceReference(vol.data(), w, h, d, region, level, &want);
+        const int64_t n = ImgIsoSurfaceReference(vol.data(), w, h, d, region, level, &want);
         for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
             SCOPED_TRACE(testing::Message() << "baseline " << m.baseline << ", threads " << m.threads << ", "
                                             << sizeof(T) << "-byte voxels");

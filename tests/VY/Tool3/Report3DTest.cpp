@@ -80,7 +80,7 @@ TEST(VY3DReport, IsoSurfaceOfBallIsClosedOutwardAndTurned)
     CImg3D<unsigned char> ball = Report3DBall(n, r, 200);  // 255 would be the missing value
     const double sx = 1, sy = 1, sz = 2;
     std::vector<float> tri;
-    const int count = QOR::ImgIsoSurface<unsigned char>(ball.Ptr(), n, n, n, QOR::CCube<int>(0, 0, 0, n, n, n), sx,
+    const int64_t count = QOR::ImgIsoSurface<unsigned char>(ball.Ptr(), n, n, n, QOR::CCube<int>(0, 0, 0, n, n, n), sx,
                                                         sy, sz, 100, 1, 0, &tri);
     ASSERT_GT(count, 0);
     ASSERT_EQ(count % 9, 0);
