@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "Fabricate/CutRegion.h"
 #include "Fabricate/MeshSeparate.h"
@@ -34,14 +35,6 @@ double Tolerance(const CMesh<T>& mesh)
 }
 
 template <class T>
-double CrossLength(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
-{
-    const CPt3D<T> u = b - a, v = c - a;
-    const T x = u.y * v.z - u.z * v.y, y = u.z * v.x - u.x * v.z, z = u.x * v.y - u.y * v.x;
-    return std::sqrt(double(x) * x + double(y) * y + double(z) * z);
-}
-
-template <class T>
 void PutFace(const CMesh<T>& mesh, const typename CMesh<T>::SFace& f, std::vector<T>* soup)
 {
     for (uint32_t v : f.vtx) {
@@ -56,6 +49,87 @@ void EraseContour(size_t c, CContourSet<T>* contours, CIndexLists* edges, CIndex
     contours->erase(contours->begin() + std::ptrdiff_t(c));
     if (c < edges->size()) edges->erase(edges->begin() + std::ptrdiff_t(c));
     if (c < faces->size()) faces->erase(faces->begin() + std::ptrdiff_t(c));
+}
+
+// The contour points by the edge they lie on, keyed by the edge's two vertices (lower first).
+template <class T>
+using CEdgePoints = std::unordered_map<uint64_t, CPt3D<T>>;
+
+uint64_t EdgeKey(uint32_t a, uint32_t b)
+{
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+// A face that straddles the plane without a contour step because the plane meets it in one
+// point: the crossings of its straddling sides (the contour's point on such a side, else the
+// crossing the contour walk computes in this face) and its corners on the plane are all the same
+// point. This happens to slivers whose two crossed sides meet the plane within rounding of each
+// other: the walk skips the repeated point. The piece on the lone corner's side has no area; the
+// other side's piece is made of that point, as the pieces of the neighbours are, so the soups stay
+// closed. False, nothing written, when the face meets the plane in more than one point.
+template <class T>
+bool SplitAtPoint(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const CEdgePoints<T>& onEdge,
+                  uint32_t fi, const char* s, std::vector<T>* first, std::vector<T>* second)
+{
+    const typename CMesh<T>::SFace& f = mesh.faces[fi];
+    bool found = false;
+    CPt3D<T> x;
+    auto agree = [&](const CPt3D<T>& q) {
+        if (found) return q == x;
+        x = q;
+        found = true;
+        return true;
+    };
+    for (int k = 0; k < 3; ++k) {
+        const int j = k == 2 ? 0 : k + 1;
+        if (s[k] == 0 && !agree(mesh.Corner(f, k))) return false;
+        if (s[k] * s[j] >= 0) continue;
+        const auto at = onEdge.find(EdgeKey(f.vtx[k], f.vtx[j]));
+        if (at != onEdge.end()) {
+            if (!agree(at->second)) return false;
+            continue;
+        }
+        CPt3D<T> q;
+        if (f.edge[k] == CMesh<T>::kNoEdge || mesh.edges[f.edge[k]].IntsecPl(mesh, normal, point, &q) <= 0 || !agree(q))
+            return false;
+    }
+    if (!found) return false;
+    std::vector<T> pieces[2];
+    mesh.SplitTri(CContourSet<T>{{x, x}}, CPt3D<int>(0, 0, int(fi)), s, &pieces[0], &pieces[1]);
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<T>& from = pieces[side];
+        std::vector<T>* to = side == 0 ? first : second;
+        for (size_t i = 0; i + 8 < from.size(); i += 9) {
+            const CPt3D<T> a(from[i], from[i + 1], from[i + 2]), b(from[i + 3], from[i + 4], from[i + 5]),
+                c(from[i + 6], from[i + 7], from[i + 8]);
+            if (!(a == b) && !(b == c) && !(c == a)) to->insert(to->end(), from.begin() + std::ptrdiff_t(i), from.begin() + std::ptrdiff_t(i + 9));
+        }
+    }
+    return true;
+}
+
+// Splits the listed faces that meet the plane in one point (SplitAtPoint) and keeps the others
+// in the list.
+template <class T>
+void SplitAtPoints(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const std::vector<char>& sides,
+                   const CContourSet<T>& contours, const CIndexLists& edges, std::vector<int>* degenerate,
+                   std::vector<T>* first, std::vector<T>* second)
+{
+    CEdgePoints<T> onEdge;
+    for (size_t c = 0; c < contours.size() && c < edges.size(); ++c)
+        for (size_t k = 0; k < contours[c].size() && k < edges[c].size(); ++k) {
+            const int e = edges[c][k];
+            if (e < 0 || size_t(e) >= mesh.edges.size()) continue;
+            const typename CMesh<T>::SEdge& rec = mesh.edges[size_t(e)];
+            onEdge.emplace(EdgeKey(rec.From(mesh.faces), rec.To(mesh.faces)), contours[c][k]);
+        }
+    size_t kept = 0;
+    for (int fi : *degenerate) {
+        const typename CMesh<T>::SFace& f = mesh.faces[size_t(fi)];
+        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
+        if (!SplitAtPoint(mesh, normal, point, onEdge, uint32_t(fi), s, first, second)) (*degenerate)[kept++] = fi;
+    }
+    degenerate->resize(kept);
 }
 
 }  // namespace
@@ -242,8 +316,8 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
             }
         }
         if (best < 0 || std::sqrt(best) > tol) {
-            // A sliver below the tolerance leaves no gap worth a failure; a real face does.
-            if (CrossLength(mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2)) >= tol) ok = false;
+            // Leaving the face out would open both parts, however small the face.
+            ok = false;
             continue;
         }
         std::vector<T>* soup = s[odd] < 0 ? first : second;
@@ -302,6 +376,7 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     std::vector<int> degenerate;
     SplitFace(mesh, sides, *contours, faces, first, second, &degenerate);
     if (!degenerate.empty() && !first->empty() && !second->empty()) {
+        SplitAtPoints(mesh, normal, point, sides, *contours, edges, &degenerate, first, second);
         if (!DegenerateFace(mesh, sides, degenerate, first, second)) {
             ReportError("CMesh::Split", "A face crossing the plane can be neither split nor joined to one side.");
             if (failed) *failed = true;

@@ -9,7 +9,8 @@
 // rings inside it (CutRegion.h).
 //
 // Failures: a plane that misses the mesh or leaves one side empty gives "not cut" (false, or 1
-// piece) without a message. A crossed face that can be neither split nor snapped to its side, a
+// piece) without a message. A crossed face without a contour step of its own is split at the one
+// point where the plane meets it, else snapped to its side; one that can be neither, a
 // cap that cannot be triangulated or a region that holds no ring makes the cut fail with a
 // message: false with *failed set, or -1 pieces; nothing half-made is handed out.
 #include <type_traits>
@@ -42,8 +43,8 @@ bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CCont
 
 // Snaps the listed faces to the side of their two like corners: the odd corner moves to the
 // nearest point already in the other soup when that lies within 1e-6 of the mesh's extent.
-// A face too small to matter (twice its area below that tolerance) that cannot be snapped is
-// dropped; any other face that cannot be snapped makes the call false.
+// A face that cannot be snapped makes the call false, however small: leaving it out would open
+// the parts.
 template <class T>
 bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const std::vector<int>& degenerate,
                     std::vector<T>* first, std::vector<T>* second);

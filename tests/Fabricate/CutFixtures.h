@@ -1,5 +1,7 @@
 #pragma once
 // Shared checks and small solids of the mesh-cutting tests.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Mesh/MeshFixtures.h"
@@ -16,6 +18,25 @@ bool Closed(const CMesh<T>& m)
     if (m.faces.empty()) return false;
     for (const auto& e : m.edges)
         if (e.IsOpen()) return false;
+    return true;
+}
+
+// The exact audit of a solid: every directed side of every face occurs once, and so does its
+// reverse. A gap, a T-junction, a doubled face or a fin fails it, even where the build paired
+// the records (Closed only asks that every record found a partner).
+template <class T>
+bool ExactlyClosed(const CMesh<T>& m)
+{
+    if (m.faces.empty()) return false;
+    std::vector<std::pair<uint32_t, uint32_t>> sides;
+    for (const auto& f : m.faces)
+        for (int k = 0; k < 3; ++k) sides.emplace_back(f.vtx[k], f.vtx[(k + 1) % 3]);
+    std::sort(sides.begin(), sides.end());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (i + 1 < sides.size() && sides[i + 1] == sides[i]) return false;
+        if (!std::binary_search(sides.begin(), sides.end(), std::make_pair(sides[i].second, sides[i].first)))
+            return false;
+    }
     return true;
 }
 

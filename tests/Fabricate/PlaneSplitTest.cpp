@@ -246,3 +246,51 @@ TEST(PlaneSplit, DoubleMeshPiecesAndFailures)
                     nullptr, 0, &pieces, nullptr), -1);
     EXPECT_TRUE(pieces.empty());
 }
+
+TEST(PlaneSplit, SliverMetByThePlaneInOnePointKeepsThePartsClosed)
+{
+    // The module export's cuts of a ball of radius 20 with its box at the origin (plugs as the
+    // export sets them): the last plane crosses a sliver of an earlier cap whose two crossed sides
+    // meet it in the same float point, so the contour has no step in it. Leaving the sliver out
+    // opened the lower part.
+    std::vector<float> soup = Sphere(48, 24, 20);
+    CMesh<float> ball(soup.data(), int(soup.size()));
+    ball.Offset(CPt3D<float>(20, 20, 20));
+    ball.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, float(0.2 * 200 / 7.5), 1.5, 0.0f, float(0.2 / 7.5), 1);
+    struct Step { CPt3D<float> normal, point; size_t kept; };
+    const Step steps[] = {
+        {{0, 0, 1}, {20, 20, 20}, 0},
+        {{0, 1, 0}, {20, 20, 30}, 0},
+        {{1, 0, 0}, {20, 30, 30}, 1},
+        {{0, 0, 1}, {12.2710152f, 30, 27}, 1},
+    };
+    CMesh<float> work = ball;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "plane through " << step.point.x << " " << step.point.y << " " << step.point.z);
+        std::vector<CMesh<float>> pieces;
+        ASSERT_EQ(Split(work, step.normal, step.point, false, false, true, true, nullptr, 0, &pieces, nullptr), 2);
+        for (const CMesh<float>& piece : pieces) {
+            EXPECT_TRUE(ExactlyClosed(piece));
+            EXPECT_GT(SignedVolume(piece), 0);
+        }
+        CMesh<float> next = std::move(pieces[step.kept]);
+        work.Swap(next);
+    }
+}
+
+TEST(PlaneSplit, CrossedFaceThatCannotBeSnappedIsAFailure)
+{
+    // A sliver across z = 0 whose odd corner has no point of the other soup near it: leaving it
+    // out would open the parts, however small it is, so the call says it failed.
+    std::vector<float> soup = {0, 0, -5, 10, 0, -5, 0, 10, 5};
+    soup.insert(soup.end(), {1, 1, -1e-6f, 2, 1, -1e-6f, 1.5f, 1, 1e-6f});
+    const CMesh<float> m = MeshOf(soup);
+    ASSERT_EQ(m.FaceCount(), 2);
+    uint32_t sliver = 0;
+    for (uint32_t f = 0; f < 2; ++f)
+        if (m.Corner(m.faces[f], 0).x >= 1) sliver = f;
+    std::vector<char> sides(m.vertices.size());
+    for (size_t i = 0; i < sides.size(); ++i) sides[i] = char(m.vertices[i].pos.z > 0 ? 1 : -1);
+    std::vector<float> first = {9, 9, 5, 9, 8, 5, 8, 9, 5}, second = {9, 9, -5, 9, 8, -5, 8, 9, -5};
+    EXPECT_FALSE(DegenerateFace(m, sides, {int(sliver)}, &first, &second));
+}
