@@ -114,7 +114,7 @@ void Keep(const std::string& what, const fs::path& folder)
 bool SaysOpen(const std::vector<std::string>& said)
 {
     for (const std::string& s : said)
-        if (s.find("open") != std::string::npos || s.find("not closed") != std::string::npos)
+        if (s.find("is open") != std::string::npos || s.find("not closed") != std::string::npos)
             return true;
     return false;
 }
@@ -199,14 +199,13 @@ void CSweepTally::Judge(const std::string& variant, const std::string& input, co
             mark = &k;
     }
     if (mark) {
-        if (!found.empty())
-            Keep(what, folder);
         if (found.empty()) {
             ++failures;
             ADD_FAILURE() << what << ": the known fault \"" << mark->fault
                           << "\" no longer shows; delete its line from the known faults";
         } else {
             ++knownShown;
+            Keep(what, folder);
             std::printf("[ known  ] %s: %s (%s)\n", what.c_str(), mark->fault, found.front().c_str());
         }
         return;

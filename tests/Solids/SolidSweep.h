@@ -102,7 +102,8 @@ private:
 // The faults of one audited part against its rule; empty when it passes.
 std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bool announcedOpen);
 
-// True when a message says that a solid was left open (the generators' own wording).
+// True when a message says that a solid was left open (the generators' own wording: "the solid
+// is open there", "are not closed").
 bool SaysOpen(const std::vector<std::string>& said);
 
 // The start of a message naming a part the generator could not close and did not write.
