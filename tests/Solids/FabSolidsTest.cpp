@@ -53,11 +53,6 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // The module cut by the round bed's cylinders: Part_04 and Part_19 each miss one sliver
-    // triangle of a plane-cut cap (the mesh cut in Common/Fabricate); with numbers, Part_19's
-    // imprint opens it further and repeats a face (the module number imprint).
-    {"module round bed", "sphere r60", "plane-cut cap sliver dropped; number imprint opens Part_19"},
-    {"module round bed no numbers", "sphere r60", "plane-cut cap sliver dropped in Part_04 and Part_19"},
     // Spin plates where the cut's cross-section has a hole (a torus cut at 20 %): the plate's
     // island inside the hole faces down, every edge round it used twice the same way.
     {"spin cap and base at 20", "torus", "spin plate: the island inside a cross-section's hole faces the wrong way"},

@@ -154,12 +154,12 @@ TEST(PhotoMagicSolids, EveryMethodWritesClosedParts)
         {"pillar random", 5, [](P* p, T*) { p->m_pilPAT = 5; }},
         {"pillar dark", 5, [](P* p, T*) { p->m_pilBRI = false; }},
         {"pillar no cap or base", 5, [](P* p, T*) { p->m_pilCH = 0; p->m_pilBH = 0; }},
-        {"pillar tolerance 0.3", 5, [](P* p, T*) { p->m_tol = 0.3; }},
+        {"pillar tolerance 0", 5, [](P* p, T*) { p->m_tol = 0; }},  // the field takes values <= 0
         {"pillar tolerance -0.3", 5, [](P* p, T*) { p->m_tol = -0.3; }},
         {"puzzle", 6, [](P*, T*) {}},
         {"puzzle 2x2", 6, [](P* p, T*) { p->m_puzXS = p->m_puzYS = 2; }},
         {"puzzle no chamfer", 6, [](P* p, T*) { p->m_puzCH = 0; }},
-        {"puzzle tolerance 0.3", 6, [](P* p, T*) { p->m_tol = 0.3; }},
+        {"puzzle tolerance 0", 6, [](P* p, T*) { p->m_tol = 0; }},
         {"puzzle tolerance -0.3", 6, [](P* p, T*) { p->m_tol = -0.3; }},
         {"puzzle 30x20", 6, [](P* p, T*) { p->m_puzXS = 30; p->m_puzYS = 20; }, true},
     };
