@@ -73,20 +73,18 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     {"puzzle", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
     {"puzzle tolerance -0.3", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
     {"puzzle 30x20", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
+    {"puzzle tolerance 0", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
     {"puzzle 30x20", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    // The cookie cutter's inner wall from the larger camera and horse: a face left open (5 and 6
-    // edges) without the message the cutter gives for a face it cannot triangulate; elsewhere
-    // single triangles of zero area.
-    {"cutter inner", "camera", "cutter: a face open without the message", ETable::Large},
-    {"cutter inner", "horse", "cutter: a face open without the message", ETable::Large},
+    // The cookie cutter: single triangles of zero area.
     {"cutter inner", "astronaut", "cutter: triangles of zero area", ETable::Large},
     {"cutter", "horse", "cutter: a triangle of zero area", ETable::Large},
     {"cutter base holes", "horse", "cutter: a triangle of zero area", ETable::Large},
-    // The extrusion of the larger camera photo: a hole of 5 edges in the relief's top face,
-    // whatever the support, base or border, without the message the extrusion gives for a region
-    // it cannot triangulate. The "Original" base of the horse: its outline's faces wound the
-    // wrong way (840 edges). Elsewhere triangles of zero area.
-    {"extrusion*", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
+    // The negative extrusion of the larger camera photo: open along the relief's top face
+    // without the message the extrusion gives for a region it cannot triangulate. The "Original"
+    // base of the horse: its outline's faces wound the wrong way (840 edges). Elsewhere
+    // triangles of zero area.
+    {"extrusion negative", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
+    {"extrusion support void", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
     {"extrusion base original", "horse", "extrusion: the original-outline base faces the wrong way", ETable::Large},
     {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
     {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
