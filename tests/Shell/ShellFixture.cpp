@@ -217,7 +217,7 @@ wxScrolledWindow* CShellTest::OpenSidePanel(int kind, const wxSize& size)
 
 bool CShellTest::ChooseSidePanelMethod(wxScrolledWindow* panel, int k)
 {
-    auto* method = wxDynamicCast(panel->FindWindow(0), wxChoice);
+    auto* method = dynamic_cast<wxChoice*>(panel->FindWindow(0));
     if (!method || k < 0 || k >= int(method->GetCount()))
         return false;
     method->SetSelection(k);

@@ -220,7 +220,7 @@ TEST_F(ShellStartup, LogWindowShowsNoDebugOrTraceLines)
     wxLog::RemoveTraceMask("focus");
     wxTextCtrl* text = nullptr;
     for (wxWindow* child : App().m_pLogWindow->GetFrame()->GetChildren())
-        if ((text = wxDynamicCast(child, wxTextCtrl)))
+        if ((text = dynamic_cast<wxTextCtrl*>(child)))
             break;
     ASSERT_TRUE(text);
     const wxString shown = text->GetValue();

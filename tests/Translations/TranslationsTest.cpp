@@ -91,14 +91,14 @@ void CollectCutControls(wxWindow* parent, const wxString& where, std::set<wxStri
             continue;
         CollectCutControls(w, where, cut);
         wxString text;
-        if (auto* choice = wxDynamicCast(w, wxChoice)) {
+        if (auto* choice = dynamic_cast<wxChoice*>(w)) {
             for (unsigned i = 0; i < choice->GetCount(); ++i)
                 text += choice->GetString(i) + "|";
-        } else if (auto* button = wxDynamicCast(w, wxButton)) {
+        } else if (auto* button = dynamic_cast<wxButton*>(w)) {
             if (button->GetBitmap().IsOk())
                 continue;  // a colour swatch
             text = button->GetLabel();
-        } else if (!wxDynamicCast(w, wxSpinCtrl)) {
+        } else if (!dynamic_cast<wxSpinCtrl*>(w)) {
             continue;
         }
         if (w->GetSize().GetWidth() < w->GetBestSize().GetWidth())
