@@ -34,8 +34,9 @@ function(wexlo_unity target size)
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     # A file that defines a feature macro before its system includes (GL_GLEXT_PROTOTYPES for
-    # the OpenGL extension prototypes) needs it before any file of its batch includes the header:
-    # such a file keeps its own translation unit.
+    # the OpenGL extension prototypes) needs it before any file of its batch includes the header,
+    # and GLEW's header must come before any other file's gl.h: such a file keeps its own
+    # translation unit.
     get_target_property(sources ${target} SOURCES)
     foreach(file IN LISTS sources)
         if(file MATCHES "\\.cpp$" AND EXISTS "${file}")
@@ -48,7 +49,8 @@ function(wexlo_unity target size)
             if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
                 file(STRINGS "${file}" class_instances REGEX "^template (class|struct) [A-Za-z0-9_:]+<")
             endif()
-            if(feature_macros OR class_instances)
+            file(STRINGS "${file}" glew_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<GL/glew\\.h>")
+            if(feature_macros OR class_instances OR glew_includes)
                 set_source_files_properties("${file}" TARGET_DIRECTORY ${target}
                                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()
@@ -118,14 +120,21 @@ function(wexlo_library area)
     endif()
 endfunction()
 
-# wexlo_test(<name> [WHOLE] [SERIAL] [DEPS targets...] [ENVIRONMENT VAR=value...])
-# One GoogleTest program per tests/<folder>/, from every .cpp in that folder. Each test runs as
-# its own ctest entry; with WHOLE the program runs once as one entry, for programs whose tests
-# each would start the toolkit afresh (seconds apiece) and share no state between tests. SERIAL
-# runs the program's entries one at a time, for tests that share a file beside the program (the
-# settings file every window reads when it opens). ENVIRONMENT is set on every entry.
+# The number of ctest entries a test program runs as (GoogleTest shards, each one process).
+set(WEXLO_TEST_SHARDS 4 CACHE STRING "ctest entries (GoogleTest shards) per test program")
+
+# wexlo_test(<name> [EACH | WHOLE] [SHARDS n] [SERIAL] [DEPS targets...] [ENVIRONMENT VAR=value...])
+# One GoogleTest program per tests/<folder>/, from every .cpp in that folder. The program runs as
+# WEXLO_TEST_SHARDS ctest entries (or SHARDS n), each one process running its share of the tests
+# (GoogleTest's sharding): a process per test would start the program, its sanitizer runtime and
+# often the toolkit once for every test, which costs more than most tests take. WHOLE runs the
+# program as one entry. EACH runs every test as its own entry and process, for programs whose
+# tests leave state behind in the process that a later test must not meet (a loaded device SDK).
+# SERIAL runs the program's entries one at a time, for tests that share a file beside the program
+# (the settings file every window reads when it opens). ENVIRONMENT is set on every entry.
+# A failing shard's output names the failing test; run it alone with the program's --gtest_filter.
 function(wexlo_test name)
-    cmake_parse_arguments(ARG "WHOLE;SERIAL" "" "DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "EACH;WHOLE;SERIAL" "SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -135,17 +144,11 @@ function(wexlo_test name)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_options(test_${name} PRIVATE ${WEXLO_TEST_OPTIMISATION})
     wexlo_unity(test_${name} ${WEXLO_UNITY_BATCH_TEST})
-    if(ARG_WHOLE)
-        add_test(NAME ${name} COMMAND test_${name})
-        set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 600)
-        if(ARG_ENVIRONMENT)
-            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
-        endif()
-    else()
-        set(lock)
-        if(ARG_SERIAL)
-            set(lock RESOURCE_LOCK test_${name})
-        endif()
+    set(lock)
+    if(ARG_SERIAL)
+        set(lock RESOURCE_LOCK test_${name})
+    endif()
+    if(ARG_EACH)
         set(environment)
         if(ARG_ENVIRONMENT)
             set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
@@ -154,7 +157,28 @@ function(wexlo_test name)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS ${name} TIMEOUT 300 ${lock} ${environment})
+        return()
     endif()
+    set(shards ${WEXLO_TEST_SHARDS})
+    if(ARG_SHARDS)
+        set(shards ${ARG_SHARDS})
+    endif()
+    if(ARG_WHOLE OR shards LESS 2)
+        add_test(NAME ${name} COMMAND test_${name})
+        set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 900 ${lock})
+        if(ARG_ENVIRONMENT)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        endif()
+        return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        add_test(NAME ${name}.shard${index} COMMAND test_${name})
+        set(environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${ARG_ENVIRONMENT})
+        set_tests_properties(${name}.shard${index} PROPERTIES
+                             LABELS ${name} TIMEOUT 900 ${lock}
+                             ENVIRONMENT "${environment}")
+    endforeach()
 endfunction()
 
 # wexlo_bench(<name> [DEPS targets...]): one Google Benchmark program from bench/<name>.cpp.

@@ -35,6 +35,8 @@ packages=(
     libpng-dev zlib1g-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev
+    # lld links the program and the test programs (CMake falls back to the default linker without it)
+    lld
 )
 
 missing=()

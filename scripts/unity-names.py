@@ -12,7 +12,9 @@ beside the helper, and a call may again pick the other one.
 Give every such name a file-specific name. Aliases of one and the same type are harmless and
 not listed.
 
-Usage: scripts/unity-names.py [folder ...]   (default: every Common/* and tests/* folder)
+The program's library (source/, every .cpp below it but Main.cpp) is one unity-built target too.
+
+Usage: scripts/unity-names.py [folder ...]   (default: every Common/* and tests/* folder, and source)
 Needs universal-ctags. Exits 1 when it lists anything.
 """
 import collections
@@ -75,11 +77,18 @@ def local_names(path):
          "--fields-C++=+{properties}", "-o", "-", path],
         capture_output=True, text=True, check=True).stdout
     names = collections.defaultdict(set)
-    for line in out.splitlines():
-        e = json.loads(line)
+    entries = [json.loads(line) for line in out.splitlines()]
+    # Enumerators of a plain (unscoped) enum of an anonymous namespace are file-local names too.
+    plain_enums = {e["scope"] + "::" + e["name"] if e.get("scope") else e["name"] for e in entries
+                   if e.get("_type") == "tag" and e.get("kind") == "enum"
+                   and not re.search(r"\benum\s+(class|struct)\b", e.get("pattern", ""))}
+    for e in entries:
         if e.get("_type") != "tag" or e["name"].startswith("__anon"):
             continue
         kind, name = e.get("kind"), e["name"]
+        if kind == "enumerator" and e.get("scope") in plain_enums and e["scope"].startswith("__anon"):
+            names[name].add("enumerator")
+            continue
         scope, scope_kind = e.get("scope"), e.get("scopeKind")
         pattern = e.get("pattern", "")
         if kind == "macro":
@@ -107,10 +116,14 @@ def local_names(path):
 def main(folders):
     if not folders:
         folders = sorted(glob.glob(os.path.join(ROOT, "Common", "*"))) + \
-                  sorted(glob.glob(os.path.join(ROOT, "tests", "*")))
+                  sorted(glob.glob(os.path.join(ROOT, "tests", "*"))) + [os.path.join(ROOT, "source")]
     found = 0
     for folder in folders:
-        files = sorted(glob.glob(os.path.join(folder, "*.cpp")))
+        if os.path.abspath(folder) == os.path.join(ROOT, "source"):
+            files = sorted(f for f in glob.glob(os.path.join(folder, "**", "*.cpp"), recursive=True)
+                           if os.path.basename(f) != "Main.cpp")
+        else:
+            files = sorted(glob.glob(os.path.join(folder, "*.cpp")))
         where = collections.defaultdict(list)
         for f in files:
             for name, kinds in local_names(f).items():

@@ -17,6 +17,7 @@
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebTextIds.h"
 #include "ShellDialogs.h"
 
 using QOR::CNebFile;
@@ -25,8 +26,6 @@ namespace {
 
 enum EAxisDlgId { kIdX = 0, kIdY = 1, kIdZ = 2, kIdFont = 3, kIdTicks = 4, kIdMin = 5, kIdMax = 6 };
 constexpr int kAxisBorder = 5;
-// NEB text of the Edit > Axis submenu: the dialog's title and the caption of its message.
-constexpr int kTextAxis = 107;
 
 wxString FormatLimit(float v)
 {
@@ -111,7 +110,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Axis, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Axis::Dlg_Axis(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kTextAxis]), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kNebTextAxis]), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile)
 {
@@ -247,7 +246,7 @@ void Dlg_Axis::OnSelectFont(wxCommandEvent&)
 void Dlg_Axis::OnOk(wxCommandEvent&)
 {
     if (!ApplyAxisFields(m_pNebFile, m_nAxis, GetFields())) {
-        ShellMessageBox(_("Wrong axis limits."), MenuTextPlain(m_pFrame->m_pNebApp->m_Text[kTextAxis]),
+        ShellMessageBox(_("Wrong axis limits."), MenuTextPlain(m_pFrame->m_pNebApp->m_Text[kNebTextAxis]),
                         wxOK | wxICON_ERROR, this);
         return;
     }

@@ -14,6 +14,7 @@
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebTextIds.h"
 
 using QOR::CNebFile;
 using QOR::CPt2D;
@@ -25,8 +26,6 @@ constexpr int kBarAlpha = 3;
 constexpr int kBarWidth = 150;
 constexpr int kBarRange = 256;
 constexpr int kBarPage = 10;
-// NEB text "Color map": the dialog's title.
-constexpr int kTextColorMap = 175;
 
 // The figure's identity beyond its index: the header (without the document-wide figure count
 // and edit lock) and its data block.
@@ -129,7 +128,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Volume, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Volume::Dlg_Volume(CNEBFrame* frame)
-    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kTextColorMap]),
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pNebApp->m_Text[kNebTextColorMap]),
                wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pFrame(frame), m_pNebFile(&frame->m_NebFile), m_Figure(SVolFigure::Selected(frame->m_NebFile))

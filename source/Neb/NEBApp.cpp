@@ -9,17 +9,11 @@
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "FrameRegistry.h"
+#include "Neb/NebTextIds.h"
 #include "Scene/GLText.h"
 #include "Shape/GluTess.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
-
-namespace {
-
-constexpr int kNebAppTextFigureSelection = 5;
-constexpr int kTextNoFigureData = 9;
-
-}  // namespace
 
 wxBitmap NebReceiverBitmap(bool receiver)
 {
@@ -140,10 +134,10 @@ bool CNEBApp::RequestFrameSelection(const wxString* prompts, int n, int commandI
 
 void CNEBApp::SelectFrame(CNEBFrame* w)
 {
-    m_Select.Select(w, m_Text[kNebAppTextFigureSelection], [this](CNEBFrame* frame) {
+    m_Select.Select(w, m_Text[kNebTextFigureSelection], [this](CNEBFrame* frame) {
         if (!frame->IsEmpty())
             return false;
-        ShellMessageBox(m_Text[kTextNoFigureData], m_Text[kNebAppTextFigureSelection], wxOK | wxICON_ERROR, nullptr);
+        ShellMessageBox(m_Text[kNebTextNoFigureData], m_Text[kNebTextFigureSelection], wxOK | wxICON_ERROR, nullptr);
         return true;
     });
 }

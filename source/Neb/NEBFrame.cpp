@@ -37,6 +37,7 @@
 #include "Neb/NebIcons.h"
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
+#include "Neb/NebTextIds.h"
 #include "SettingFile.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
@@ -60,22 +61,6 @@ constexpr int kToolControlWidth = 150;
 // The colour of a shape drawn for a command's two-pass input.
 const SColor kInputShapeColor(50, 250, 50);
 
-// NEB texts used by the window itself.
-enum ENebText {
-    kTextDataReceiver = 0,
-    kTextFigureSelection = 5,
-    kTextSelectFigures = 6,
-    kTextSelectedClose = 7,
-    kTextFailedToOpen = 21,
-    kTextExportFolderQuestion = 22,
-    kTextOverwriteQuestion = 23,
-    kTextSelectExportFolder = 24,
-    kTextOpen = 27,
-    kTextSetAsReceiver = 33,
-    kTextMesh = 219,
-    kTextViewingAngle = 204,
-};
-
 // One tool of the toolbar: id, fixed label, picture, kind and help text. The help text is NEB
 // text `help`, or NEB texts `help` and `help2` joined by a blank.
 struct SNebTool {
@@ -90,7 +75,7 @@ struct SNebTool {
 const SNebTool kNebTools[] = {
     {5000, "Open", ENebTool::Open, wxITEM_NORMAL, 27, -1},
     {5003, "Save", ENebTool::Save, wxITEM_NORMAL, 30, -1},
-    {ID_NEB_FILE_SET_DATA_REC, "Receiver", ENebTool::PlainReceiver, wxITEM_NORMAL, kTextSetAsReceiver, -1},
+    {ID_NEB_FILE_SET_DATA_REC, "Receiver", ENebTool::PlainReceiver, wxITEM_NORMAL, kNebTextSetAsReceiver, -1},
     {6069, "Axis", ENebTool::Axis, wxITEM_NORMAL, 108, 107},
     {6077, "Lighting", ENebTool::Lighting, wxITEM_NORMAL, 119, 118},
     {6079, "Point", ENebTool::Point, wxITEM_NORMAL, 122, 121},
@@ -518,7 +503,7 @@ void CNEBFrame::SetupToolBar()
         ENebTool picture = tool.picture;
         if (tool.id == ID_NEB_FILE_SET_DATA_REC && receiver) {
             picture = ENebTool::Receiver;
-            help = MenuTextPlain(texts[kTextDataReceiver]);
+            help = MenuTextPlain(texts[kNebTextDataReceiver]);
         }
         toolbar->AddTool(tool.id, tool.label, NebToolBitmap(picture), wxNullBitmap, tool.kind, help, help);
     }
@@ -542,7 +527,7 @@ void CNEBFrame::SetReceiverTool(bool receiver)
     wxToolBar* toolbar = GetToolBar();
     if (!toolbar || !toolbar->FindById(ID_NEB_FILE_SET_DATA_REC))
         return;
-    const wxString help = MenuTextPlain(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
+    const wxString help = MenuTextPlain(m_pNebApp->m_Text[receiver ? kNebTextDataReceiver : kNebTextSetAsReceiver]);
     toolbar->SetToolNormalBitmap(ID_NEB_FILE_SET_DATA_REC, NebReceiverBitmap(receiver));
     toolbar->SetToolShortHelp(ID_NEB_FILE_SET_DATA_REC, help);
     toolbar->SetToolLongHelp(ID_NEB_FILE_SET_DATA_REC, help);
@@ -566,7 +551,7 @@ void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    wxString status = " " + MenuTextPlain(m_pNebApp->m_Text[kTextViewingAngle]);
+    wxString status = " " + MenuTextPlain(m_pNebApp->m_Text[kNebTextViewingAngle]);
     if (mode == 1) {
         const int index = ReadBatchFile(m_nBatchIdx, false);
         if (index != -1) {
@@ -706,7 +691,7 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
     bool known = false;
     if (!ReadDocument(path, ext, &doc, &known)) {
         if (known)
-            LogFailure(m_pNebApp->m_Text[kTextFailedToOpen], path);
+            LogFailure(m_pNebApp->m_Text[kNebTextFailedToOpen], path);
         else
             LogFailure(wxGetTranslation("Unknown file type, not opened: "), path);
         return false;
@@ -786,7 +771,7 @@ bool CNEBFrame::OnDropFiles(const wxArrayString& names)
         if (std::filesystem::is_regular_file(QOR::PathFromWide(name.ToStdWstring()), error))
             files.Add(name);
         else
-            LogFailure(m_pNebApp->m_Text[kTextFailedToOpen], name);
+            LogFailure(m_pNebApp->m_Text[kNebTextFailedToOpen], name);
     }
     if (files.empty())
         return true;
@@ -883,7 +868,7 @@ bool CNEBFrame::GetMesh(CMesh<float>* mesh)
 {
     if (m_Axis.GetMesh(mesh))
         return true;
-    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), MenuTextPlain(m_pNebApp->m_Text[kTextMesh]),
+    ShellMessageBox(wxGetTranslation("Failed to get mesh data."), MenuTextPlain(m_pNebApp->m_Text[kNebTextMesh]),
                     wxOK | wxICON_INFORMATION, this);
     return false;
 }
@@ -973,11 +958,11 @@ bool CNEBFrame::SelectExportFolder(const wxString& caption, wxString* folder)
 {
     folder->clear();
     const wxString* texts = m_pNebApp->m_Text;
-    if (ShellMessageBox(texts[kTextExportFolderQuestion], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
-        *folder = ShellDirSelector(texts[kTextSelectExportFolder], this);
+    if (ShellMessageBox(texts[kNebTextExportFolderQuestion], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+        *folder = ShellDirSelector(texts[kNebTextSelectExportFolder], this);
         return !folder->empty();
     }
-    return ShellMessageBox(texts[kTextOverwriteQuestion], caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxNO;
+    return ShellMessageBox(texts[kNebTextOverwriteQuestion], caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxNO;
 }
 
 // ---- object highlighting ----
@@ -1302,7 +1287,7 @@ bool CNEBFrame::SelectFrame(const wxString* prompts, int n, int commandId, std::
     if (m_pNebApp->IsSelecting())
         return false;
     if (!m_pNebApp->RequestFrameSelection(prompts, n, commandId, this)) {
-        SetMessage(m_pNebApp->m_Text[kTextSelectFigures]);
+        SetMessage(m_pNebApp->m_Text[kNebTextSelectFigures]);
         return false;
     }
     m_pNebApp->GetSelectedFrames(out);
@@ -1343,7 +1328,7 @@ bool CNEBFrame::RefuseWhileSelected()
 {
     if (!m_pNebApp->IsFrameSelected(this))
         return false;
-    ShellMessageBox(m_pNebApp->m_Text[kTextSelectedClose], m_pNebApp->m_Text[kTextFigureSelection],
+    ShellMessageBox(m_pNebApp->m_Text[kNebTextSelectedClose], m_pNebApp->m_Text[kNebTextFigureSelection],
                     wxOK | wxICON_WARNING, this);
     return true;
 }
@@ -1381,7 +1366,7 @@ void CNEBFrame::OnFileOpen(wxCommandEvent&)
         return;
     if (paths.size() > 10) {
         ShellMessageBox(wxGetTranslation("Too many images.\n\nUse Batch -> Load."),
-                        MenuTextPlain(m_pNebApp->m_Text[kTextOpen]),
+                        MenuTextPlain(m_pNebApp->m_Text[kNebTextOpen]),
                         wxOK | wxICON_EXCLAMATION, this);
         return;
     }
@@ -1452,7 +1437,7 @@ void CNEBFrame::OnFileSetDataRec(wxCommandEvent&)
 void CNEBFrame::OnUpdateFileSetDataRec(wxUpdateUIEvent& event)
 {
     const bool receiver = m_pNebApp->IsRecFrame(this);
-    event.SetText(m_pNebApp->m_Text[receiver ? kTextDataReceiver : kTextSetAsReceiver]);
+    event.SetText(m_pNebApp->m_Text[receiver ? kNebTextDataReceiver : kNebTextSetAsReceiver]);
     // The toolbar asks too; its tool is a plain button whose icon shows the state.
     if (event.IsCheckable())
         event.Check(receiver);

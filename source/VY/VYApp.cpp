@@ -11,14 +11,8 @@
 #include "ShellDialogs.h"
 #include "VY/CamThread.h"
 #include "VY/VYFrame.h"
+#include "VY/VYTextIds.h"
 #include "XAApp.h"
-
-namespace {
-
-constexpr int kVYAppTextImageSelection = 1;
-constexpr int kTextNoImageData = 5;
-
-}  // namespace
 
 EVYPick CheckVYPick(bool selectAny, bool sameSize, const QOR::CSize2D<int>& size, bool firstPick,
                     QOR::CSize2D<int>* reference)
@@ -142,14 +136,14 @@ bool CVYApp::RequestFrameSelection(const wxString* prompts, int n, bool selectAn
 
 void CVYApp::SelectFrame(CVYFrame* frame)
 {
-    const wxString& caption = m_Text[kVYAppTextImageSelection];
+    const wxString& caption = m_Text[kVYTextImageSelection];
     m_Select.Select(frame, caption, [&](CVYFrame* picked) {
         switch (CheckVYPick(m_bSelectAny, m_bSameSize, picked->GetImageSize(), m_Select.m_vpSelected.empty(),
                             &m_szSelect)) {
         case EVYPick::Accept:
             return false;
         case EVYPick::NoData:
-            ShellMessageBox(m_Text[kTextNoImageData], caption, wxOK | wxICON_ERROR, nullptr);
+            ShellMessageBox(m_Text[kVYTextNoImageData], caption, wxOK | wxICON_ERROR, nullptr);
             return true;
         case EVYPick::OtherSize:
             ShellMessageBox(wxGetTranslation("Invalid selection. Image size different.\n\nSelect images with "

@@ -22,6 +22,7 @@
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYTextIds.h"
 #include "VY/VYView.h"
 #include "XAApp.h"
 
@@ -29,21 +30,6 @@ using QOR::CPt2D;
 using QOR::CRect;
 
 namespace {
-
-enum EDrawText {
-    kTextInputPoint = 6,
-    kTextInputLine = 7,
-    kTextInputRect = 8,
-    kTextInputFan = 9,
-    kTextInputCircle = 10,
-    kTextInputEllipse = 11,
-    kTextInputPolygon = 12,
-    kTextInputFreeform = 13,
-    kTextInputSpline = 14,
-    kTextWrongParameters = 16,
-    kTextExportFolder = 23,
-    kTextImageToInsert = 30,
-};
 
 const QOR::SColor kShapeColour(250, 50, 50);
 
@@ -115,7 +101,7 @@ void CVYFrame::OnDrawCanvas(wxCommandEvent& event)
     const QOR::CToken tokens = Tokens(answer);
     const int width = tokens.ToInt(0, 0), height = tokens.ToInt(0, 1);
     if (width < 1 || height < 1) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+        ShellMessageBox(m_pVYApp->m_Text[kVYTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
         return;
     }
     if (tokens.ToInt(0, 2) > 0 && w > 0 && h > 0)
@@ -160,16 +146,16 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
         return;
     }
 
-    int prompt = kTextInputLine;
+    int prompt = kVYTextInputLine;
     switch (id) {
-    case 6406: prompt = kTextInputPoint; break;
-    case 6409: case 6410: case 6420: prompt = kTextInputRect; break;
-    case 6411: case 6421: prompt = kTextInputFan; break;
-    case 6412: prompt = kTextInputCircle; break;
-    case 6413: prompt = kTextInputEllipse; break;
-    case 6414: case 6415: prompt = kTextInputPolygon; break;
-    case 6416: prompt = kTextInputFreeform; break;
-    case 6417: prompt = kTextInputSpline; break;
+    case 6406: prompt = kVYTextInputPoint; break;
+    case 6409: case 6410: case 6420: prompt = kVYTextInputRect; break;
+    case 6411: case 6421: prompt = kVYTextInputFan; break;
+    case 6412: prompt = kVYTextInputCircle; break;
+    case 6413: prompt = kVYTextInputEllipse; break;
+    case 6414: case 6415: prompt = kVYTextInputPolygon; break;
+    case 6416: prompt = kVYTextInputFreeform; break;
+    case 6417: prompt = kVYTextInputSpline; break;
     default: break;
     }
     const wxString message = texts[prompt] + " [" + Caption(id) + "]";
@@ -227,7 +213,7 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
 
 void CVYFrame::OnDrawCreateImage(wxCommandEvent& event)
 {
-    const wxString prompt = m_pVYApp->m_Text[kTextImageToInsert];
+    const wxString prompt = m_pVYApp->m_Text[kVYTextImageToInsert];
     std::vector<CVYFrame*> picked;
     if (!SelectFrame(&prompt, 1, false, event.GetId(), &picked) || picked.empty())
         return;
@@ -366,7 +352,7 @@ void CVYFrame::OnDrawSelRescale(wxCommandEvent& event)
     const QOR::CToken tokens = Tokens(answer);
     const double sx = tokens.ToDouble(0, 0), sy = tokens.ToDouble(0, 1);
     if (sx == 0 || sy == 0) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+        ShellMessageBox(m_pVYApp->m_Text[kVYTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
         return;
     }
     const CRect<double> box = shape->BoundingRect();
@@ -391,7 +377,7 @@ void CVYFrame::OnDrawSelRotate(wxCommandEvent& event)
 
 void CVYFrame::OnDrawGroup(wxCommandEvent& event)
 {
-    const wxString message = m_pVYApp->m_Text[kTextInputRect] + " [" + Caption(event.GetId()) + "]";
+    const wxString message = m_pVYApp->m_Text[kVYTextInputRect] + " [" + Caption(event.GetId()) + "]";
     CRect<double> area;
     if (!CreateRect(event.GetId(), message, &area, true))
         return;
@@ -423,7 +409,7 @@ void CVYFrame::OnDrawDelAll(wxCommandEvent&)
 void CVYFrame::OnDrawDelText(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
-    const wxString folder = VYGetFolder(m_pVYApp->m_Text[kTextExportFolder], this);
+    const wxString folder = VYGetFolder(m_pVYApp->m_Text[kVYTextExportFolder], this);
     if (folder.empty())
         return;
     // The results never replace their sources.
@@ -554,7 +540,7 @@ void CVYFrame::OnDrawPartition(wxCommandEvent& event)
     const QOR::CToken tokens = Tokens(answer);
     const int w = tokens.ToInt(0, 0), h = tokens.ToInt(0, 1);
     if (w < 2 || h < 2) {
-        ShellMessageBox(m_pVYApp->m_Text[kTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+        ShellMessageBox(m_pVYApp->m_Text[kVYTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
         return;
     }
     for (int i = copy.GetCount() - 1; i >= 0; --i) {

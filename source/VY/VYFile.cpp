@@ -21,13 +21,10 @@
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYTextIds.h"
 #include "XAApp.h"
 
 namespace {
-
-constexpr int kTextProcessing = 15;
-constexpr int kVYFileTextFailedOpen = 17;
-constexpr int kTextExportMenu = 57;
 
 const char* const kOpenWildcard = wxTRANSLATE(
     "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
@@ -174,7 +171,7 @@ bool CVYFrame::ReadVolumeFile(const wxString& path, const wxString& ext, QOR::CI
     if (ext.IsSameAs("im3", false))
         return volume->Open(path.wc_str());
     if (ext.IsSameAs("sw", false)) {
-        wxBusyInfo busy(m_pVYApp->m_Text[kTextProcessing], this);
+        wxBusyInfo busy(m_pVYApp->m_Text[kVYTextProcessing], this);
         return QOR::ImgReadSW(path.wc_str(), volume);
     }
     return false;
@@ -197,7 +194,7 @@ bool CVYFrame::OpenInto(const wxString& path)
         read = image.Open(path.wc_str());
     }
     if (!read) {
-        wxLogError("%s", m_pVYApp->m_Text[kVYFileTextFailedOpen] + path);
+        wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + path);
         m_pApp->ShowLogWindow();
         return true;
     }
@@ -351,5 +348,5 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     });
     if (!saved)
         ShellMessageBox(wxGetTranslation("Failed to export image."),
-                        MenuTextPlain(m_pVYApp->m_Text[kTextExportMenu]), wxOK | wxICON_ERROR, this);
+                        MenuTextPlain(m_pVYApp->m_Text[kVYTextExportMenu]), wxOK | wxICON_ERROR, this);
 }

@@ -25,25 +25,11 @@
 #include "VY/VYIcons.h"
 #include "VY/VYMenus.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYTextIds.h"
 #include "VY/VYView.h"
 #include "XAApp.h"
 
 namespace {
-
-// VY texts used by the window itself.
-enum EVYText {
-    kTextImageSelection = 1,
-    kTextSelectImages = 2,
-    kTextSelectedClose = 3,
-    kTextInputPoint = 6,
-    kTextInputRect = 8,
-    kTextProcessing = 15,
-    kTextFailedOpen = 17,
-    kTextExportSeparate = 21,
-    kTextExportOverwrite = 22,
-    kTextExportFolder = 23,
-    kTextImageAcquisition = 414,
-};
 
 // File > Save, whose label captions the save a close asks for.
 constexpr int kVYSaveCommand = 5003;
@@ -304,7 +290,7 @@ void CVYFrame::ShowBatchEntry()
             MarkSaved();
             return;
         }
-        wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + m_ImgBatch.GetFullName());
+        wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + m_ImgBatch.GetFullName());
         m_ImgBatch.Clear(m_ImgBatch.GetSel());
         m_pApp->ShowLogWindow();
     }
@@ -390,7 +376,7 @@ bool CVYFrame::OnDropFiles(const wxArrayString& names)
             continue;
         }
         if (!ReadVolumeFile(path, ext, &volume)) {
-            wxLogError("%s", m_pVYApp->m_Text[kTextFailedOpen] + path);
+            wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + path);
             m_pApp->ShowLogWindow();
             continue;
         }
@@ -418,11 +404,11 @@ bool CVYFrame::SelectExportFolder(const wxString& caption, wxString* folder)
 {
     folder->clear();
     const wxString* texts = m_pVYApp->m_Text;
-    if (ShellMessageBox(texts[kTextExportSeparate], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
-        *folder = VYGetFolder(texts[kTextExportFolder], this);
+    if (ShellMessageBox(texts[kVYTextExportSeparate], caption, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+        *folder = VYGetFolder(texts[kVYTextExportFolder], this);
         return !folder->empty();
     }
-    if (ShellMessageBox(texts[kTextExportOverwrite], caption, wxYES_NO | wxICON_WARNING, this) != wxYES)
+    if (ShellMessageBox(texts[kVYTextExportOverwrite], caption, wxYES_NO | wxICON_WARNING, this) != wxYES)
         return false;
     for (int i = m_DispMgr.GetCount() - 1; i >= 0; --i)
         if (dynamic_cast<QOR::CPtLnStat*>(m_DispMgr.GetPtr(i))) {
@@ -515,7 +501,7 @@ bool CVYFrame::WarnStartCamera()
     if (IsCamThreadAlive())
         return false;
     ShellMessageBox(wxGetTranslation("Camera must be started on this frame."),
-                    MenuTextPlain(m_pVYApp->m_Text[kTextImageAcquisition]), wxOK | wxICON_INFORMATION, this);
+                    MenuTextPlain(m_pVYApp->m_Text[kVYTextImageAcquisition]), wxOK | wxICON_INFORMATION, this);
     return true;
 }
 
@@ -546,7 +532,7 @@ bool CVYFrame::SelectFrames(const wxString* prompts, int n, bool selectAny, bool
     if (m_pVYApp->IsSelecting())
         return false;
     if (!m_pVYApp->RequestFrameSelection(prompts, n, selectAny, sameSize, commandId, this)) {
-        m_pView->SetMessage(m_pVYApp->m_Text[kTextSelectImages]);
+        m_pView->SetMessage(m_pVYApp->m_Text[kVYTextSelectImages]);
         return false;
     }
     m_pVYApp->GetSelectedFrames(out);
@@ -596,7 +582,7 @@ bool CVYFrame::CreatePoint(int id, const wxString& prompt, QOR::CPt2D<int>* out,
     if (out->x >= 0 && out->x < VYRounded(m_DispMgr.GetCanvWidth()) && out->y >= 0 &&
         out->y < VYRounded(m_DispMgr.GetCanvHeight()))
         return true;
-    ShellMessageBox(wxGetTranslation("Point out of image region."), m_pVYApp->m_Text[kTextInputPoint],
+    ShellMessageBox(wxGetTranslation("Point out of image region."), m_pVYApp->m_Text[kVYTextInputPoint],
                     wxOK | wxICON_ERROR, this);
     EndCreateShape();
     return false;
@@ -626,7 +612,7 @@ bool CVYFrame::CreateRect(int id, const wxString& prompt, QOR::CRect<int>* out, 
         *out = r;
         return true;
     }
-    ShellMessageBox(wxGetTranslation("Rect region is empty."), m_pVYApp->m_Text[kTextInputRect],
+    ShellMessageBox(wxGetTranslation("Rect region is empty."), m_pVYApp->m_Text[kVYTextInputRect],
                     wxOK | wxICON_ERROR, this);
     EndCreateShape();
     return false;
@@ -713,7 +699,7 @@ bool CVYFrame::RefuseWhileSelected()
 {
     if (!m_pVYApp->IsFrameSelected(this))
         return false;
-    ShellMessageBox(m_pVYApp->m_Text[kTextSelectedClose], m_pVYApp->m_Text[kTextImageSelection],
+    ShellMessageBox(m_pVYApp->m_Text[kVYTextSelectedClose], m_pVYApp->m_Text[kVYTextImageSelection],
                     wxOK | wxICON_WARNING, this);
     return true;
 }

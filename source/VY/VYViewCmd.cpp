@@ -14,12 +14,12 @@
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYTextIds.h"
 #include "VY/VYView.h"
 #include "XAApp.h"
 
 namespace {
 
-constexpr int kTextWrongParameters = 16;
 constexpr int kVYViewCmdTextFailedOpen = 17;
 
 }  // namespace
@@ -92,7 +92,7 @@ void CVYFrame::OnViewDispMode(wxCommandEvent& event)
         tokens.AddToken(std::string(answer.utf8_str()));
         const double a = tokens.ToDouble(0, 0), b = tokens.ToDouble(0, 1);
         if (!(a < b)) {
-            ShellMessageBox(m_pVYApp->m_Text[kTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
+            ShellMessageBox(m_pVYApp->m_Text[kVYTextWrongParameters], caption, wxOK | wxICON_ERROR, this);
             return;
         }
         SetNormalizedDisplay(static_cast<float>(a), static_cast<float>(b));
