@@ -278,6 +278,34 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
             const CPt3D<T> seg[2] = {far[i], far[(i + 1) % n]};
             if (IntsecSegTriList(seg, values, count)) return false;
         }
+        // Nor may a side of the soup pass through the new walls or far end: a socket or plug
+        // placed before, on an earlier cut next to this one, that the new socket would run into
+        // between its edges.
+        std::vector<T> faces;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            PutTri(&faces, outline[i], far[j], outline[j]);
+            PutTri(&faces, outline[i], far[i], far[j]);
+        }
+        for (size_t k = 1; k + 1 < n; ++k) PutTri(&faces, far[0], far[k + 1], far[k]);
+        T lo[3] = {faces[0], faces[1], faces[2]}, hi[3] = {faces[0], faces[1], faces[2]};
+        for (size_t i = 3; i < faces.size(); ++i) {
+            lo[i % 3] = std::min(lo[i % 3], faces[i]);
+            hi[i % 3] = std::max(hi[i % 3], faces[i]);
+        }
+        for (int t = 0; t + 9 <= count; t += 9) {
+            const T* c = values + t;
+            bool apart = false;
+            for (int k = 0; k < 3 && !apart; ++k)
+                apart = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
+                        (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
+            if (apart) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int m = (k + 1) % 3;
+                const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]}, {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
+                if (IntsecSegTriList(seg, faces.data(), int(faces.size()))) return false;
+            }
+        }
     }
     if (solid && (kind == 4 || kind == 5)) {
         const CPt3D<T> lift = Scaled(unitNormal, 0.1 * b);

@@ -91,7 +91,7 @@ TEST(GridCut, PiecesPassTheExactAudit)
         const char* what;
         const std::vector<float>* soup;
         bool plugs;
-        int planes;   // of a radial cut about z through (60, 60, 0); 0: a 6 x 6 x 6 grid
+        int planes;   // of a radial cut about the box's vertical centre line; 0: a 6 x 6 x 6 grid
         bool ball;    // every piece one body
     };
     const Case cases[] = {
@@ -101,6 +101,9 @@ TEST(GridCut, PiecesPassTheExactAudit)
         {"radial cut along meridians", &ball, false, 12, true},
         // Later planes cut off the flared far ends of plugs that stand in the next cells.
         {"grid through the plugs of a small ball", &small, true, 0, true},
+        // Sectors of 6 degrees: a socket sunk from one cap must not run into the socket of the
+        // cap before, nor may the plugs' ends stay in the next sectors.
+        {"radial cut through the plugs of a small ball", &small, true, 30, true},
         // Crossings that round onto a side next to them, and plug outlines crossed where their
         // straight sides meet a later plane, give triangles of no area.
         {"grid of a notched block", &notch, false, 0, false},
@@ -115,7 +118,8 @@ TEST(GridCut, PiecesPassTheExactAudit)
         std::vector<CPt3D<int>> cells;
         std::vector<float> dowels;
         if (c.planes > 0)
-            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, CPt3D<float>(60, 60, 0), true, &pieces, &dowels), 0);
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, CPt3D<float>(mesh.box.Center().x, mesh.box.Center().y, 0), true,
+                                &pieces, &dowels), 0);
         else
             ASSERT_GT(GridCut(mesh, 6, 6, 6, false, true, {}, &pieces, &cells, &dowels), 0);
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -123,7 +127,9 @@ TEST(GridCut, PiecesPassTheExactAudit)
             pieces[i].GetCoord(&soup, nullptr);
             const solid_audit::SAudit a = solid_audit::Audit(soup);
             EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
-            if (c.ball) EXPECT_EQ(a.Bodies(), 1) << "piece " << i << ": " << a.Describe();
+            if (c.ball) {
+                EXPECT_EQ(a.Bodies(), 1) << "piece " << i << ": " << a.Describe();
+            }
         }
     }
 }

@@ -38,11 +38,7 @@ EBody SplitSweepBody(const std::string& file, bool convex)
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-const std::vector<solids::SKnownFault> kSplitKnown = {
-    // 30 radial cuts of the small sphere: connectors of neighbouring caps run into each other
-    // in the thin sectors, and a later cut through them drops a sliver of its cap (Mesh_10).
-    {"radial 30 cuts", "sphere r6", "radial cut: a cap sliver dropped", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 }  // namespace
 
