@@ -155,6 +155,16 @@ void AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>*
             for (int k = 0; k < 3; ++k) soup->insert(soup->end(), {corner(t, k).x, corner(t, k).y, corner(t, k).z});
 }
 
+// True when the triangle (nine values) lies wholly on one side of the box lo..hi along an axis.
+template <class T>
+bool TriOffBox(const T* c, const T* lo, const T* hi)
+{
+    for (int k = 0; k < 3; ++k)
+        if ((c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) || (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]))
+            return true;
+    return false;
+}
+
 // True when the three corners lie on one line (float corners: decided exactly, their differences
 // and products being exact in double).
 template <class T>
@@ -234,11 +244,7 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
     const T hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
     for (int t = 0; t + 9 <= n; t += 9) {
         const T* c = values + t;
-        bool skip = false;
-        for (int k = 0; k < 3 && !skip; ++k)
-            skip = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
-                   (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
-        if (skip) continue;
+        if (TriOffBox(c, lo, hi)) continue;
         const CPt3D<T> tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
         CPt3D<T> x;
         if (IntsecSegPy3D(a, b, tri, 3, &x) > 0) return true;
@@ -295,11 +301,7 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
         }
         for (int t = 0; t + 9 <= count; t += 9) {
             const T* c = values + t;
-            bool apart = false;
-            for (int k = 0; k < 3 && !apart; ++k)
-                apart = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
-                        (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
-            if (apart) continue;
+            if (TriOffBox(c, lo, hi)) continue;
             for (int k = 0; k < 3; ++k) {
                 const int m = (k + 1) % 3;
                 const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]}, {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
