@@ -132,14 +132,27 @@ void AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>*
     std::vector<std::pair<std::array<CPt3D<T>, 3>, size_t>> wanted(count);
     for (size_t t = 0; t < count; ++t) wanted[t] = {TurnedTri(corner(t, 0), corner(t, 2), corner(t, 1)), t};
     std::sort(wanted.begin(), wanted.end());
+    // A soup triangle that a cap triangle cancels has its corners among the cap's.
+    T lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t c = 0; c < tris.size(); ++c) {
+        const T p[3] = {tris[c].x, tris[c].y, tris[c].z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = c == 0 ? p[k] : std::min(lo[k], p[k]);
+            hi[k] = c == 0 ? p[k] : std::max(hi[k], p[k]);
+        }
+    }
     std::vector<char> cancelled(count, 0);
     size_t kept = 0;
     for (size_t i = 0; i + 8 < soup->size(); i += 9) {
         const T* v = soup->data() + i;
-        const std::array<CPt3D<T>, 3> key =
-            TurnedTri(CPt3D<T>(v[0], v[1], v[2]), CPt3D<T>(v[3], v[4], v[5]), CPt3D<T>(v[6], v[7], v[8]));
-        auto at = std::lower_bound(wanted.begin(), wanted.end(), key,
-                                   [](const auto& w, const std::array<CPt3D<T>, 3>& k) { return w.first < k; });
+        bool inBox = count > 0;
+        for (int k = 0; k < 9 && inBox; ++k) inBox = lo[k % 3] <= v[k] && v[k] <= hi[k % 3];
+        const std::array<CPt3D<T>, 3> key = inBox ? TurnedTri(CPt3D<T>(v[0], v[1], v[2]), CPt3D<T>(v[3], v[4], v[5]),
+                                                              CPt3D<T>(v[6], v[7], v[8]))
+                                                  : std::array<CPt3D<T>, 3>();
+        auto at = inBox ? std::lower_bound(wanted.begin(), wanted.end(), key,
+                                           [](const auto& w, const std::array<CPt3D<T>, 3>& k) { return w.first < k; })
+                        : wanted.end();
         while (at != wanted.end() && at->first == key && cancelled[at->second]) ++at;
         if (at != wanted.end() && at->first == key) {
             cancelled[at->second] = 1;
@@ -160,7 +173,8 @@ template <class T>
 bool TriOffBox(const T* c, const T* lo, const T* hi)
 {
     for (int k = 0; k < 3; ++k)
-        if ((c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) || (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]))
+        if ((c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
+            (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]))
             return true;
     return false;
 }
@@ -304,7 +318,8 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
             if (TriOffBox(c, lo, hi)) continue;
             for (int k = 0; k < 3; ++k) {
                 const int m = (k + 1) % 3;
-                const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]}, {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
+                const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]},
+                                         {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
                 if (IntsecSegTriList(seg, faces.data(), int(faces.size()))) return false;
             }
         }
