@@ -110,9 +110,9 @@ void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, cons
         std::vector<T>* out = side[corner] > 0 ? pos : neg;
         for (const CPt3D<T>* p : {&p0, &p1, &p2}) out->insert(out->end(), {p->x, p->y, p->z});
     };
-    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation, and so a piece
-    // (X2, X1, R) on the other side. The corner standing farthest off the cut decides: a corner
-    // only rounding away from the plane gives a crossing on itself, and no turn to read.
+    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation, and so does a piece
+    // (X2, X1, R) on the other side. The corner standing farthest off the cut line decides: a
+    // corner that lies on the plane but for rounding has its crossing on itself and shows no turn.
     const CPt3D<T> N = CrossProduct(P[1] - P[0], P[2] - P[0]);
     auto orient = [&](const CPt3D<T>& q, const CPt3D<T>& r1, const CPt3D<T>& r2) {
         double turn = 0;
