@@ -170,7 +170,7 @@ void AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>*
 
 // True when the triangle (nine values) lies wholly on one side of the box lo..hi along an axis.
 template <class T>
-bool TriOffBox(const T* c, const T* lo, const T* hi)
+inline bool TriOffBox(const T* c, const T* lo, const T* hi)
 {
     for (int k = 0; k < 3; ++k)
         if ((c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
