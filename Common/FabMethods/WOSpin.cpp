@@ -199,7 +199,11 @@ void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool
             covered += std::fabs(Area2(joined[size_t(tris[k])], joined[size_t(tris[k + 1])], joined[size_t(tris[k + 2])]));
         if (std::fabs(covered - want) > 1e-4 * std::max(1.0, want))
             ++*left;
-        if (base)
+        // The triangles turn as the region's outer rim does, and an island (the hole of a
+        // cross-section inside the plate's ring) comes from a rim that may run either way:
+        // every region is laid turning as the plate's ring does (Area2 < 0: counter-clockwise
+        // with y up), then reversed for the base.
+        if ((Area2(region.ORim().data(), int(region.ORim().size())) > 0) != base)
             std::reverse(tris.begin(), tris.end());
         f->Begin(5);
         for (int v : tris)

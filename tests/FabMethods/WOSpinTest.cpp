@@ -7,6 +7,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,45 @@ TEST(WOSpin, PlatesCloseTheBody)
                 EXPECT_TRUE(r.ran && r.disconnectedFacets == 0 && r.backwardsEdges == 0) << shape << " " << cap;
             }
         }
+}
+
+// Models whose cut cross-sections are not plain discs: every spin part written is one closed,
+// clean solid facing outward.
+TEST(WOSpin, PlatesCloseAwkwardCrossSections)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> mesh;
+        int shape, copies, cap, base;
+    };
+    const Case cases[] = {
+        // Cut near its top and bottom a torus leaves rings: the plate holds an island in the
+        // ring's hole.
+        {"torus at 20 %", MeshFixtures::Torus(24, 12, 30, 10), 0, 4, 20, 20},
+    };
+    QOR::Test::TempFolder dir("wexlo_spin_awkward");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWOModel model;
+        CMesh<float> mesh(c.mesh.data(), int(c.mesh.size()));
+        model.TakeMesh(&mesh);
+        SWOSettings s;
+        s.WO_SPS = c.shape;
+        s.WO_RPT = c.copies;
+        s.WO_SC = c.cap;
+        s.WO_SB = c.base;
+        CalcSpin(s, &model);
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpin(s, &model, &doc, {}));
+        EXPECT_EQ(model.openSolid, "");
+        SWOExportResult result;
+        ASSERT_TRUE(SaveSpin(model, &doc, dir.path.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+    }
 }
 
 TEST(WOSpin, BaseHeightsAndRadialExtent)

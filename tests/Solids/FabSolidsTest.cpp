@@ -53,9 +53,6 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // Spin plates where the cut's cross-section has a hole (a torus cut at 20 %): the plate's
-    // island inside the hole faces down, every edge round it used twice the same way.
-    {"spin cap and base at 20", "torus", "spin plate: the island inside a cross-section's hole faces the wrong way"},
     // The natural seam of the module cut: Part_14 and Part_17 open along the seam (32 and 36
     // edges), Part_17 with a repeated face.
     {"module natural", "sphere r60", "module natural cut: parts open along the seam", ETable::Large},
