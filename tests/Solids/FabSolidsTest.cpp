@@ -53,9 +53,6 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // The natural seam of the module cut: Part_14 and Part_17 open along the seam (32 and 36
-    // edges), Part_17 with a repeated face.
-    {"module natural", "sphere r60", "module natural cut: parts open along the seam", ETable::Large},
     // The spiral's plate over the notched block: edges used twice the same way at the base.
     {"spin spiral", "notch", "spin spiral plate over a notched outline: faces the wrong way", ETable::Large},
     // The cap and base cut at 20 % of the notched block lies on the slot's floor (a face of the
