@@ -1,5 +1,6 @@
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOSpin.h"
+#include "Fabricate/CutFixtures.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -209,10 +210,19 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         std::vector<float> mesh;
         int shape, copies, cap, base;
     };
+    const std::vector<float> kNotch =
+        CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
     const Case cases[] = {
         // Cut near its top and bottom a torus leaves rings: the plate holds an island in the
         // ring's hole.
         {"torus at 20 %", MeshFixtures::Torus(24, 12, 30, 10), 0, 4, 20, 20},
+        // A block 60 wide, 30 high and 40 deep with a slot 6 wide cut 24 deep from its top, of
+        // a few large faces: bent round the spiral its sides must bend too, or they cut across
+        // the plate's outline.
+        {"notched block spiral", kNotch, 4, 2, 0, 2},
+        // Its base line at 20 % lies on the slot's floor (within a rounding error): the plate
+        // leaves open what the body leaves open, no slivers a rounding error high.
+        {"notched block at 20 %", kNotch, 0, 2, 20, 20},
     };
     QOR::Test::TempFolder dir("wexlo_spin_awkward");
     for (const Case& c : cases) {

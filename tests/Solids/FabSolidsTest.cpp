@@ -53,11 +53,6 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // The spiral's plate over the notched block: edges used twice the same way at the base.
-    {"spin spiral", "notch", "spin spiral plate over a notched outline: faces the wrong way", ETable::Large},
-    // The cap and base cut at 20 % of the notched block lies on the slot's floor (a face of the
-    // model in the cut plane): repeated faces and 187 open edges.
-    {"spin cap and base at 20", "notch", "spin cut in the plane of a model face: repeated faces, open", ETable::Large},
     // The spring over the notched block's U outline: open coils (46 edges) in 3 or 4 bodies,
     // without the message the spring gives for coils it could not build.
     {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
