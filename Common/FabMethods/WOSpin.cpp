@@ -363,6 +363,14 @@ struct SWOSpinFigure {
 // The inner face at h: the contours grouped into regions, each ear-clipped; reversed for the base.
 void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f, int* left)
 {
+    // The face is laid on its points as the document keeps them: a sliver the rounding would
+    // flatten (at the tip of a thin cross-section) is never made.
+    for (std::vector<CPt2D<float>>& loop : loops)
+        for (CPt2D<float>& p : loop) {
+            float xy[2] = {p.x, p.y};
+            ClearLowMantissa(xy, 2);
+            p = CPt2D<float>(xy[0], xy[1]);
+        }
     std::vector<CRing2D<float>> regions;
     GenerateRing(&loops, std::vector<bool>(loops.size(), true), &regions, nullptr);
     for (const CRing2D<float>& region : regions) {

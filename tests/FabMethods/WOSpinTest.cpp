@@ -209,6 +209,7 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         const char* name;
         std::vector<float> mesh;
         int shape, copies, cap, base;
+        double degrees = 60;   // of one copy
     };
     const std::vector<float> kNotch =
         CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
@@ -223,6 +224,9 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         // Its base line at 20 % lies on the slot's floor (within a rounding error): the plate
         // leaves open what the body leaves open, no slivers a rounding error high.
         {"notched block at 20 %", kNotch, 0, 2, 20, 20},
+        // 36 copies of 9 degrees squeeze the base's cross-section into a thin sliver whose tip
+        // the document's rounding flattens.
+        {"sphere in 36 copies", MeshFixtures::Sphere(48, 24, 60), 0, 36, 0, 2, 9},
     };
     QOR::Test::TempFolder dir("wexlo_spin_awkward");
     for (const Case& c : cases) {
@@ -235,6 +239,7 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         s.WO_RPT = c.copies;
         s.WO_SC = c.cap;
         s.WO_SB = c.base;
+        s.WO_ARA = c.degrees;
         CalcSpin(s, &model);
         CNebFile doc;
         ASSERT_TRUE(DrawSpin(s, &model, &doc, {}));
