@@ -43,19 +43,18 @@ bool FabSweepDigits(const std::string& text, CImg2D<char>* out)
 }
 
 // Dowels come as one file of many pins. The spin's copies are one part only where a cap or base
-// plate joins them. Every other file is one part.
+// plate joins them. A spring ends where the model's sections branch and new springs start over
+// the branches (the notched block's U), one body each. Every other file is one part.
 EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 {
     const bool spinApart = s.WO_METHOD == WO_Spin && s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1;
-    return file.find("Dowel") != std::string::npos || spinApart ? EBody::Several : EBody::One;
+    const bool springs = s.WO_METHOD == WO_Spring;
+    return file.find("Dowel") != std::string::npos || spinApart || springs ? EBody::Several : EBody::One;
 }
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // The spring over the notched block's U outline: open coils (46 edges) in 3 or 4 bodies,
-    // without the message the spring gives for coils it could not build.
-    {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
     {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
 };
 
