@@ -172,6 +172,26 @@ TEST(GridCut, ModulesOfALongBarFitThePrinter)
     EXPECT_NEAR(VolumeSum(pieces), 15.0, 0.2);
 }
 
+// Natural seams over a sphere whose poles the cuts pass through (the quarters' seams meet the
+// fan of faces round a pole): every module is a closed solid, with or without connectors.
+TEST(GridCut, NaturalModulesOfASphereAreClosed)
+{
+    std::vector<float> ball = MeshFixtures::Sphere(48, 24, 60);
+    for (float& v : ball)
+        v += 60;
+    for (bool connectors : {false, true}) {
+        SCOPED_TRACE(connectors);
+        CMesh<float> mesh = MeshOf(ball);
+        if (connectors)
+            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 14.0f, 1.5, 0.0f, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<std::vector<int>> paths;
+        ASSERT_GE(Module(mesh, true, false, CSize3D<float>(70, 70, 70), &pieces, nullptr, &paths, nullptr, 3), 8);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_TRUE(ExactlyClosed(pieces[i])) << "piece " << i;
+    }
+}
+
 TEST(GridCut, SplitTestScoresDividingPlanes)
 {
     const CMesh<float> bar = MeshOf(MeshFixtures::Box(0, 0, 0, 10, 1, 1));
