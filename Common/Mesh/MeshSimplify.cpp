@@ -443,7 +443,10 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
     std::vector<int> table(capacity, -1);
-    triangles->reserve(n);
+    // Huge pages for the two arrays that grow by appending: a closed surface has about half as
+    // many positions as triangles.
+    ReserveLarge(triangles, n);
+    ReserveLarge(positions, 3 * (n / 2 + 1024));
     const auto find = [&](const T* p) {
         if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return -1;
         size_t mask = table.size() - 1, slot = SoupPositionHash(p) & mask;
@@ -479,48 +482,75 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
     }
 }
 
+// The soup welded and simplified into out, the soup released once welded when release names
+// it (out may be the soup itself); 0 when nothing was simplified. A target of no triangle
+// simplifies to four when fourForNone, else leaves the soup alone. Throws bad_alloc.
+template <class T>
+int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForNone, std::vector<T>* release,
+                       std::vector<T>* out)
+{
+    Simplify::CSimplM s;
+    {
+        std::vector<T> positions;
+        WeldSoup(xyz, &positions, &s.triangles);
+        if (release) std::vector<T>().swap(*release);
+        ReserveLarge(&s.vertices, positions.size() / 3);
+        for (size_t i = 0; i < positions.size() / 3; ++i) {
+            Simplify::Vertex v;
+            v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
+            s.vertices.push_back(v);
+        }
+    }
+    const size_t usable = s.triangles.size();
+    if (usable == 0) return 0;
+    const int target = int(fraction * double(int(usable)));
+    if (target <= 0 && !fourForNone) return 0;
+    s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
+    if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
+    out->clear();
+    out->reserve(9 * s.triangles.size());
+    for (const Simplify::Tri& t : s.triangles)
+        for (int j = 0; j < 3; ++j) {
+            const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
+            out->push_back(T(p.x));
+            out->push_back(T(p.y));
+            out->push_back(T(p.z));
+        }
+    return int(out->size());
+}
+
 }  // namespace
 
 template <class T>
 int SimplifySoup(std::vector<T>* xyz, double fraction)
 {
     try {
-        Simplify::CSimplM s;
-        {
-            std::vector<T> positions;
-            WeldSoup(*xyz, &positions, &s.triangles);
-            std::vector<T>().swap(*xyz);
-            s.triangles.shrink_to_fit();
-            ReserveLarge(&s.vertices, positions.size() / 3);
-            for (size_t i = 0; i < positions.size() / 3; ++i) {
-                Simplify::Vertex v;
-                v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
-                s.vertices.push_back(v);
-            }
-        }
-        const size_t usable = s.triangles.size();
-        if (usable == 0) return 0;
-        const int target = int(fraction * double(int(usable)));
-        s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
-        if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
-        xyz->reserve(9 * s.triangles.size());
-        for (const Simplify::Tri& t : s.triangles)
-            for (int j = 0; j < 3; ++j) {
-                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
-                xyz->push_back(T(p.x));
-                xyz->push_back(T(p.y));
-                xyz->push_back(T(p.z));
-            }
+        return SimplifyWeldedSoup(*xyz, fraction, true, xyz, xyz);
     } catch (const std::bad_alloc&) {
         std::vector<T>().swap(*xyz);
         ReportError("SimplifySoup", "Insufficient memory.");
         return 0;
     }
-    return int(xyz->size());
+}
+
+template <class T>
+int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced)
+{
+    reduced->clear();
+    try {
+        const int n = SimplifyWeldedSoup(xyz, fraction, false, static_cast<std::vector<T>*>(nullptr), reduced);
+        if (n == 0) reduced->clear();
+        return n;
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(*reduced);
+        ReportError("SimplifySoup", "Insufficient memory.");
+        return 0;
+    }
 }
 
 template int SimplifySoup<float>(std::vector<float>*, double);
 template int SimplifySoup<double>(std::vector<double>*, double);
+template int SimplifySoup<float>(const std::vector<float>&, double, std::vector<float>*);
 
 template int CMesh<float>::Simplify(int, std::vector<float>*, std::vector<SColor>*) const;
 template int CMesh<double>::Simplify(int, std::vector<double>*, std::vector<SColor>*) const;

@@ -130,4 +130,9 @@ private:
 template <class T>
 int SimplifySoup(std::vector<T>* xyz, double fraction);
 
+// The same with the soup kept: reduced receives the triangles left. 0 with reduced emptied when
+// nothing was simplified (also when int(fraction * n) is 0) or too little memory.
+template <class T>
+int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced);
+
 }  // namespace QOR

@@ -3,6 +3,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/Records.h"
 #include "Image/ImgStatistics.h"
+#include "Mesh/MeshSimplify.h"
 #include "Mesh/Planar.h"
 #include "Mesh/TriMesh.h"
 #include "Fabricate/CutCap.h"
@@ -265,14 +266,11 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
     auto finish = [&] { MorphSizes(p, morph); };
     bool cancelled = !progress.Update(1, 3, L"Step 2");
     if (!cancelled) {
-        CMesh<float> mesh;
-        if (mesh.SetMesh(morph->soup.data(), int(morph->soup.size()), nullptr)) {
-            cancelled = !progress.Update(2, 3, L"Step 3");
-            const int target = int(mesh.FaceCount() * 0.1);
-            std::vector<float> reduced;
-            if (!cancelled && target > 0 && mesh.Simplify(target, &reduced, nullptr) > 0 && !reduced.empty())
-                morph->soup.swap(reduced);
-        }
+        // Simplified straight from the soup: the mesh's edges and faces lists would go unused.
+        cancelled = !progress.Update(2, 3, L"Step 3");
+        std::vector<float> reduced;
+        if (!cancelled && SimplifySoup(morph->soup, 0.1, &reduced) > 0)
+            morph->soup.swap(reduced);
     }
     finish();
     return !cancelled;
