@@ -79,17 +79,26 @@ void CSimplM::UpdateCosts(Tri& t) const
 {
     vec3f p;
     for (int j = 0; j < 3; ++j) t.sideCost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
 }
 
-void CSimplM::UpdateCostsAt(Tri& t, int c) const
+double CSimplM::SideCostAt(int i0, int other)
+{
+    // A side's cost does not depend on the order of its ends, and each side at the collapsed
+    // vertex borders two of its triangles: formed once for both.
+    for (const auto& known : sideMemo)
+        if (known.first == other) return known.second;
+    vec3f p;
+    const double cost = calculate_error(i0, other, p);
+    sideMemo.emplace_back(other, cost);
+    return cost;
+}
+
+void CSimplM::UpdateCostsAt(Tri& t, int c)
 {
     // The side opposite c joins two vertices the collapse left alone: its cost stands.
-    vec3f p;
     const int before = (c + 2) % 3, after = (c + 1) % 3;
-    t.sideCost[before] = calculate_error(t.corner[before], t.corner[c], p);
-    t.sideCost[c] = calculate_error(t.corner[c], t.corner[after], p);
-    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
+    t.sideCost[before] = SideCostAt(t.corner[c], t.corner[before]);
+    t.sideCost[c] = SideCostAt(t.corner[c], t.corner[after]);
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
@@ -182,20 +191,36 @@ bool CSimplM::breaks_manifold(int i0, int i1)
 
 void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount)
 {
+    // A collapse updates the kept vertex's triangles first, then the other end's.
+    if (&v == &vertices[size_t(i0)]) sideMemo.clear();
     for (int k = 0; k < v.refCount; ++k) {
         const TriRef r = refs[size_t(v.refStart + k)];
         Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
         if (del[size_t(k)]) {
+            for (int c : t.corner) vertices[size_t(c)].changedAt = collapses + 1;
             t.removed = 1;
             ++removedCount;
             continue;
         }
+        for (int c : t.corner) vertices[size_t(c)].changedAt = collapses + 1;
         t.corner[r.corner()] = i0;
         t.touched = 1;
         UpdateCostsAt(t, r.corner());
         refs.push_back(r);
     }
+}
+
+void CSimplM::Reject(Tri& t, int j) const
+{
+    // One count serves all sides: a side found before holds on only while nothing around its
+    // ends changed since.
+    for (int a = 0; a < 3; ++a)
+        if ((t.rejected >> a & 1) && (vertices[size_t(t.corner[a])].changedAt > t.rejectedAt ||
+                                      vertices[size_t(t.corner[(a + 1) % 3])].changedAt > t.rejectedAt))
+            t.rejected &= (unsigned char)~(1u << a);
+    t.rejected |= (unsigned char)(1u << j);
+    t.rejectedAt = collapses;
 }
 
 void CSimplM::update_mesh(int iteration)
@@ -306,7 +331,12 @@ void CSimplM::compact_mesh()
 
 void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
 {
-    for (Tri& t : triangles) t.removed = 0;
+    for (Tri& t : triangles) {
+        t.removed = 0;
+        t.rejected = 0;
+    }
+    for (Vertex& v : vertices) v.changedAt = 0;
+    collapses = 0;
     int removedCount = 0;
     const int total = int(triangles.size());
     for (int iteration = 0; iteration < 100; ++iteration) {
@@ -319,11 +349,14 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
         for (size_t i = 0; i < triangles.size(); ++i) {
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
-            if (t.cost > threshold || t.removed || t.touched) continue;
+            if (t.cost() > threshold || t.removed || t.touched) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
                 // The cached cost is the one calculate_error gives again; only p is wanted from it.
                 if (!(t.sideCost[j] < threshold)) continue;
+                if ((t.rejected >> j & 1) && vertices[size_t(i0)].changedAt <= t.rejectedAt &&
+                    vertices[size_t(i1)].changedAt <= t.rejectedAt)
+                    continue;
                 vec3f p;
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
@@ -331,7 +364,10 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 if (va.onBorder != vb.onBorder) continue;
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
-                if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) continue;
+                if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) {
+                    Reject(t, j);
+                    continue;
+                }
                 if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
                 va.quadric += vb.quadric;
@@ -350,6 +386,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                     va.refStart = int(start);
                 }
                 va.refCount = count;
+                ++collapses;
                 break;
             }
             if (total - removedCount <= target) break;

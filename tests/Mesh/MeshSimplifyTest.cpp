@@ -296,7 +296,7 @@ TEST(MeshSimplify, DegenerateTrianglesGiveFiniteCosts)
     }
     s.update_mesh(0);
     for (const auto& tri : s.triangles) {
-        EXPECT_TRUE(std::isfinite(tri.cost));
+        EXPECT_TRUE(std::isfinite(tri.cost()));
         for (int j = 0; j < 3; ++j) {
             Simplify::vec3f p;
             EXPECT_TRUE(std::isfinite(s.calculate_error(tri.corner[j], tri.corner[(j + 1) % 3], p)));
