@@ -103,6 +103,13 @@ void CSimplM::UpdateCostsAt(Tri& t, int c)
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
 {
+    // The triangles and then their corners are fetched ahead: each test below waits on a chain
+    // of loads (reference, triangle, corner position) that is mostly out of cache.
+    for (int k = 0; k < va.refCount; ++k) __builtin_prefetch(&triangles[size_t(refs[size_t(va.refStart + k)].tri())]);
+    for (int k = 0; k < va.refCount; ++k) {
+        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri())];
+        for (int c : t.corner) __builtin_prefetch(&vertices[size_t(c)].pos);
+    }
     for (int k = 0; k < va.refCount; ++k) {
         const TriRef& r = refs[size_t(va.refStart + k)];
         const Tri& t = triangles[size_t(r.tri())];
@@ -346,7 +353,17 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
         const double threshold = 1e-9 * std::pow(double(iteration + 3), aggressiveness);
         if (verbose && iteration % 5 == 0)
             std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
+        constexpr size_t kAhead = 8;   // the corners of a later candidate are fetched early
         for (size_t i = 0; i < triangles.size(); ++i) {
+            if (i + kAhead < triangles.size()) {
+                const Tri& later = triangles[i + kAhead];
+                if (!(later.cost() > threshold) && !later.removed)
+                    for (int c : later.corner) {
+                        const char* v = reinterpret_cast<const char*>(&vertices[size_t(c)]);
+                        __builtin_prefetch(v);
+                        __builtin_prefetch(v + sizeof(Vertex) - 1);
+                    }
+            }
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
             if (t.cost() > threshold || t.removed || t.touched) continue;
