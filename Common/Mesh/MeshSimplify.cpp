@@ -524,8 +524,12 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
         }
         return id;
     };
+    constexpr size_t kAhead = 6;   // the table lines of a later triangle's corners are fetched early
     for (size_t t = 0; t < n; ++t) {
         const T* p = xyz.data() + 9 * t;
+        if (t + kAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(&table[SoupPositionHash(p + 9 * kAhead + 3 * k) & (table.size() - 1)]);
         const int a = find(p), b = find(p + 3), c = find(p + 6);
         if (a < 0 || b < 0 || c < 0 || a == b || b == c || c == a) continue;
         Simplify::Tri tri;
