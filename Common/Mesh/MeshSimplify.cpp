@@ -212,7 +212,7 @@ void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& 
         }
         for (int c : t.corner) vertices[size_t(c)].changedAt = collapses + 1;
         t.corner[r.corner()] = i0;
-        t.touched = 1;
+        t.touched = pass;
         UpdateCostsAt(t, r.corner());
         refs.push_back(r);
     }
@@ -340,6 +340,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
 {
     for (Tri& t : triangles) {
         t.removed = 0;
+        t.touched = 0;
         t.rejected = 0;
     }
     for (Vertex& v : vertices) v.changedAt = 0;
@@ -349,7 +350,8 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
     for (int iteration = 0; iteration < 100; ++iteration) {
         if (total - removedCount <= target) break;
         if (iteration % 5 == 0) update_mesh(iteration);
-        for (Tri& t : triangles) t.touched = 0;
+        // A triangle changed in this pass carries its number: no pass over all to clear marks.
+        pass = (unsigned char)(iteration + 1);
         const double threshold = 1e-9 * std::pow(double(iteration + 3), aggressiveness);
         if (verbose && iteration % 5 == 0)
             std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
@@ -366,7 +368,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
             }
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
-            if (t.cost() > threshold || t.removed || t.touched) continue;
+            if (t.cost() > threshold || t.removed || t.touched == pass) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
                 // The cached cost is the one calculate_error gives again; only p is wanted from it.

@@ -64,7 +64,7 @@ struct Vertex {
 struct Tri {
     int corner[3] = {0, 0, 0};
     unsigned char removed = 0;
-    unsigned char touched = 0;
+    unsigned char touched = 0;   // the number of the pass that changed it (CSimplM::pass)
     // Sides whose collapse would fold a triangle, as found after rejectedAt collapses. Folding
     // depends only on the triangles around the side's two ends, so the finding holds until a
     // collapse changes one of those ends (Vertex::changedAt): a pass skips such a side unformed.
@@ -132,6 +132,7 @@ private:
     void Reject(Tri& t, int j) const;
     std::vector<int> del0, del1;
     int collapses = 0;   // done so far by simplify_mesh
+    unsigned char pass = 1;   // the number of simplify_mesh's pass under way, from 1
     // Vertex marks of breaks_manifold: a vertex carries the current stamp (or the one after it)
     // when it was marked by this call.
     std::vector<unsigned> linkMark;
