@@ -416,6 +416,24 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
 
 }  // namespace Simplify
 
+namespace {
+
+// The simplified triangles appended to xyz, nine coordinates a triangle.
+template <class T>
+void SimplifiedCorners(const Simplify::CSimplM& s, std::vector<T>* xyz)
+{
+    xyz->reserve(xyz->size() + 9 * s.triangles.size());
+    for (const Simplify::Tri& t : s.triangles)
+        for (int j = 0; j < 3; ++j) {
+            const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
+            xyz->push_back(T(p.x));
+            xyz->push_back(T(p.y));
+            xyz->push_back(T(p.z));
+        }
+}
+
+}  // namespace
+
 template <class T>
 int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const
 {
@@ -441,14 +459,7 @@ int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* col
         }
         s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
         if (s.triangles.empty() || s.triangles.size() >= faces.size()) return 0;
-        xyz->reserve(9 * s.triangles.size());
-        for (const Simplify::Tri& t : s.triangles)
-            for (int j = 0; j < 3; ++j) {
-                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
-                xyz->push_back(T(p.x));
-                xyz->push_back(T(p.y));
-                xyz->push_back(T(p.z));
-            }
+        SimplifiedCorners(s, xyz);
     } catch (const std::bad_alloc&) {
         std::vector<T>().swap(*xyz);
         ReportError("CMesh::Simplify", "Insufficient memory.");
@@ -568,14 +579,7 @@ int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForN
     s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
     if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
     out->clear();
-    out->reserve(9 * s.triangles.size());
-    for (const Simplify::Tri& t : s.triangles)
-        for (int j = 0; j < 3; ++j) {
-            const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
-            out->push_back(T(p.x));
-            out->push_back(T(p.y));
-            out->push_back(T(p.z));
-        }
+    SimplifiedCorners(s, out);
     return int(out->size());
 }
 
