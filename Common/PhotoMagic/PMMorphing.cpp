@@ -146,10 +146,12 @@ void MorphFlipFlat(std::vector<SMorphTriangle>* tris)
             const size_t n = hit.first->tri;
             if (n == i || changed[n] || MorphCollinear(t[n][0], t[n][1], t[n][2]))
                 continue;
-            CPt3D<float> d;
+            CPt3D<float> d = b;
             for (const CPt3D<float>& q : t[n])
                 if (!(q == a) && !(q == c))
                     d = q;
+            if (d == b)
+                continue;   // the same three corners turned the other way: nothing to split
             t[i] = {a, b, d};
             t[n] = {b, c, d};
             changed[i] = changed[n] = 1;
