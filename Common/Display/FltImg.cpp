@@ -643,7 +643,51 @@ bool CFltImg::PII_to_Flt()
 {
     if (!m_disp || !m_disp->IsOk())
         return false;
-    const int w = m_disp->width, h = m_disp->height;
+    const unsigned char* p = m_disp->rgb.data();
+    return FillPlane(m_disp->width, m_disp->height, [p](float* out, size_t count) {
+        // Colour and the limits as running values in registers, without a branch per pixel:
+        // the luminance is finite, so the order of the comparisons does not matter.
+        unsigned colourBits = 0;
+        float maxValue = 0.0f, minValue = 255.0f;
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+            const float v = Luminance(r, g, b);
+            out[i] = v;
+            colourBits |= unsigned(r ^ g) | unsigned(g ^ b);
+            maxValue = std::max(maxValue, v);
+            minValue = std::min(minValue, v);
+        }
+        return SPlaneFill{minValue, maxValue, colourBits != 0};
+    });
+}
+
+bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
+{
+    // The values PII_to_Flt gives the same picture in red, green and blue: the luminance of
+    // equal channels, which is not always the byte itself in single precision.
+    float level[256];
+    for (int k = 0; k < 256; ++k)
+        level[k] = Luminance(static_cast<unsigned char>(k), static_cast<unsigned char>(k), static_cast<unsigned char>(k));
+    const bool taken = FillPlane(w, h, [grey, &level](float* out, size_t count) {
+        unsigned char lowest = 255, highest = 0;
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = level[grey[i]];
+            lowest = std::min(lowest, grey[i]);
+            highest = std::max(highest, grey[i]);
+        }
+        // The levels rise with the byte, so the extremes are those of the bytes.
+        return SPlaneFill{std::min(level[lowest], 255.0f), std::max(level[highest], 0.0f), false};
+    });
+    if (!taken)
+        return false;
+    // No display picture is kept: it is mapped from the plane when it is asked for.
+    m_disp.reset();
+    m_displayStale = true;
+    return true;
+}
+
+bool CFltImg::FillPlane(int w, int h, const std::function<SPlaneFill(float*, size_t)>& fill)
+{
     // A plane of the picture's size is rewritten in place: reading pictures of one size one
     // after another (a batch) takes no new memory.
     const bool inPlace = !m_flt.IsEmpty() && m_flt.Width() == w && m_flt.Height() == h;
@@ -670,30 +714,15 @@ bool CFltImg::PII_to_Flt()
             m_high = 255.0f;
         }
     }
-    // Colour and the limits as running values in registers, without a branch per pixel: the
-    // luminance is finite, so the order of the comparisons does not matter.
-    unsigned colourBits = 0;
-    float maxValue = 0.0f, minValue = 255.0f;
-    const unsigned char* p = m_disp->rgb.data();
-    float* out = inPlace ? m_flt.Ptr() : values.data();
-    const size_t count = size_t(w) * size_t(h);
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
-        const float v = Luminance(r, g, b);
-        out[i] = v;
-        colourBits |= unsigned(r ^ g) | unsigned(g ^ b);
-        maxValue = std::max(maxValue, v);
-        minValue = std::min(minValue, v);
-    }
-    const bool colour = colourBits != 0;
+    const SPlaneFill filled = fill(inPlace ? m_flt.Ptr() : values.data(), size_t(w) * size_t(h));
     if (!inPlace)
         m_flt.Swap(values, w, h);
     if (m_mode != FixedLimits) {
-        m_low = minValue;
-        m_high = maxValue > minValue ? maxValue : minValue + 1.0f;
+        m_low = filled.low;
+        m_high = filled.high > filled.low ? filled.high : filled.low + 1.0f;
     }
-    m_trueColor = colour;
-    if (colour)
+    m_trueColor = filled.colour;
+    if (filled.colour)
         m_colorTable = kTrueColor;
     else if (m_colorTable < 0)
         m_colorTable = 0;
