@@ -1,5 +1,7 @@
 #include "Display/FltImg.h"
 
+#include "Display/PngFile.h"
+
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -571,6 +573,51 @@ bool CFltImg::Flt_to_PII(const CRect<int>* rect)
     return true;
 }
 
+bool CFltImg::SaveGreyPng(const wchar_t* path, bool* handled)
+{
+    *handled = false;
+    const int w = Width(), h = Height();
+    if (m_flt.IsEmpty() || m_trueColor)
+        return false;
+    // The picture Save hands the toolkit: the display picture while it is up to date, else the
+    // one Flt_to_PII maps, which keeps a display picture of the same size with its extras.
+    const bool samePicture = m_disp && m_disp->IsOk() && m_disp->width == w && m_disp->height == h;
+    if (samePicture && (!m_displayStale || !m_disp->alpha.empty() || m_disp->hasMask))
+        return false;
+    UpdateLimits();
+    const SColor* table = nullptr;
+    if (m_colorTable == kCustomTable && m_customTable.size() == 256)
+        table = m_customTable.data();
+    else if (m_colorTable >= 0 && m_colorTable < SColorTable::kTableCount)
+        table = SColorTable::ppCT[m_colorTable];
+    if (!table || m_high > kLargestFloat)
+        return false;
+    try {
+        if (m_mode == Equalized && (m_equStale || m_equTable.size() != 256))
+            BuildEqualization();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The grey of each index as Flt_to_PII maps it; a table with any colour is no grey picture.
+    unsigned char lut[256];
+    for (int k = 0; k < 256; ++k) {
+        const SColor& c = table[m_mode == Equalized ? m_equTable[size_t(k)] : k];
+        if (c.r != c.g || c.g != c.b)
+            return false;
+        lut[k] = c.r;
+    }
+    *handled = true;
+    const float low = m_low, scale = 255.0f / (m_high - m_low);
+    std::vector<int> index(static_cast<size_t>(w));
+    std::vector<unsigned char> row(static_cast<size_t>(w));
+    return WritePng(path, w, h, 1, [&](int y) {
+        GreyIndices(m_flt.Ptr() + size_t(y) * size_t(w), w, low, scale, index.data());
+        for (int x = 0; x < w; ++x)
+            row[size_t(x)] = lut[index[size_t(x)]];
+        return row.data();
+    });
+}
+
 bool CFltImg::SaveBmp256(const wchar_t* path)
 {
     if (m_flt.IsEmpty())
@@ -669,12 +716,14 @@ bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
     for (int k = 0; k < 256; ++k)
         level[k] = Luminance(static_cast<unsigned char>(k), static_cast<unsigned char>(k), static_cast<unsigned char>(k));
     const bool taken = FillPlane(w, h, [grey, &level](float* out, size_t count) {
+        // Two plain loops, each vectorised: the extremes of the bytes, the luminances.
         unsigned char lowest = 255, highest = 0;
         for (size_t i = 0; i < count; ++i) {
-            out[i] = level[grey[i]];
             lowest = std::min(lowest, grey[i]);
             highest = std::max(highest, grey[i]);
         }
+        for (size_t i = 0; i < count; ++i)
+            out[i] = Luminance(grey[i], grey[i], grey[i]);
         // The levels rise with the byte, so the extremes are those of the bytes.
         return SPlaneFill{std::min(level[lowest], 255.0f), std::max(level[highest], 0.0f), false};
     });

@@ -223,6 +223,10 @@ private:
     // A grey picture of one byte a pixel as the plane, with the values PII_to_Flt gives it in
     // red, green and blue; the display picture is mapped from the plane when asked for.
     bool TakeGreySamples(const unsigned char* grey, int w, int h);
+    // A PNG file written straight from the plane when the picture Save would write is grey and
+    // without extras: one sample a pixel, mapped as Flt_to_PII maps it. *handled false: the
+    // picture is not for this path and nothing was written.
+    bool SaveGreyPng(const wchar_t* path, bool* handled);
     struct SSettings {
         EDisplayMode mode;
         int colorTable;

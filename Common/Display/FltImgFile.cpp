@@ -345,6 +345,12 @@ bool CFltImg::Save(const wchar_t* path)
         ReportError("CFltImg::Save", "File extension not supported.");
         return false;
     }
+    if (ext == "png") {
+        bool handled = false;
+        const bool saved = SaveGreyPng(path, &handled);
+        if (handled)
+            return saved;
+    }
     const SDispPicture* picture = GetwxImage();
     if (!picture)
         return false;

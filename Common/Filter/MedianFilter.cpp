@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -810,37 +811,74 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
     return true;
 }
 
-// True when every sample of roi is a whole number 0 ... 255 other than -0 (which ranks below +0).
-bool HoldsOnlyBytes(const float* src, int w, const CRect<int>& roi)
+// The levels of a plane that holds at most 256 distinct values, one for each byte k that
+// int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or the luminances of grey
+// bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
+// so with one value per byte the bytes rank as the values do; values of one byte that differ
+// (-0 and +0 included), NaN and values outside [-0.5, 255.5) leave the floats to their own path.
+// True with levels[k] the value of byte k (for the bytes that occur).
+bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
 {
-    std::atomic<bool> bytes{true};
+    constexpr std::uint32_t kUnseen = 0xffffffffu;  // a NaN, which no accepted value is
+    std::uint32_t merged[256];
+    std::fill(std::begin(merged), std::end(merged), kUnseen);
+    std::atomic<bool> consistent{true};
+    std::mutex merging;
     ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        for (int y = roi.top + a; y < roi.top + b && bytes.load(std::memory_order_relaxed); ++y) {
+        std::uint32_t seen[256];
+        std::fill(std::begin(seen), std::end(seen), kUnseen);
+        bool ok = true;
+        for (int y = roi.top + a; y < roi.top + b && ok; ++y) {
+            if (!consistent.load(std::memory_order_relaxed))
+                return;
             const float* row = src + std::ptrdiff_t(y) * w;
-            std::uint32_t other = 0;
             for (int x = roi.left; x < roi.right; ++x) {
                 const float value = row[x];
-                // NaN and values out of range become 0.5, which no byte equals.
-                const float inRange = value >= 0.0f && value <= 255.0f ? value : 0.5f;
-                other |= std::uint32_t(float(int(inRange)) != inRange) | (std::bit_cast<std::uint32_t>(value) >> 31);
+                const float shifted = value + 0.5f;
+                if (!(shifted >= 0.0f && shifted < 256.0f)) {
+                    ok = false;
+                    break;
+                }
+                std::uint32_t& level = seen[int(shifted)];
+                const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+                if (level != bits) {
+                    if (level != kUnseen) {
+                        ok = false;
+                        break;
+                    }
+                    level = bits;
+                }
             }
-            if (other)
-                bytes.store(false, std::memory_order_relaxed);
         }
+        std::lock_guard<std::mutex> lock(merging);
+        for (int k = 0; k < 256 && ok; ++k) {
+            if (seen[k] == kUnseen)
+                continue;
+            if (merged[k] != kUnseen && merged[k] != seen[k])
+                ok = false;
+            merged[k] = seen[k];
+        }
+        if (!ok)
+            consistent.store(false, std::memory_order_relaxed);
     });
-    return bytes.load();
+    if (!consistent.load())
+        return false;
+    for (int k = 0; k < 256; ++k)
+        levels[k] = std::bit_cast<float>(merged[k] == kUnseen ? 0u : merged[k]);
+    return true;
 }
 
-// Floats that are all whole numbers 0 ... 255 (read from 8-bit pictures) rank as their bytes
-// do, so their medians are those of the bytes: the byte kernels take four times as many samples
-// per instruction, and their sliding histograms cost the same for any window. Windows of up to
-// 5 x 5 samples keep the float networks, which take no longer than the conversions. The rows go
-// through strips of bytes small enough to stay in cache, each with the rows its windows reach;
-// part starts at roi's corner. False when the float path must run.
+// Floats of at most one level a byte (see ByteLevelsOf) rank as their bytes do, so their
+// medians are the levels of the bytes' medians: the byte kernels take four times as many
+// samples per instruction, and their sliding histograms cost the same for any window. Windows
+// of up to 3 x 3 samples keep the float networks, which take no longer than the conversions.
+// The rows go through strips of bytes small enough to stay in cache, each with the rows its
+// windows reach; part starts at roi's corner. False when the float path must run.
 bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                    const SMedianOut<float>& out)
 {
-    if ((long long)v * hh <= 25 || !HoldsOnlyBytes(src, w, roi))
+    float levels[256];
+    if ((long long)v * hh <= 9 || !ByteLevelsOf(src, w, roi, levels))
         return false;
     const SBoxReach reach(v, hh);
     const int rw = roi.Width(), pw = part.Width();
@@ -857,7 +895,7 @@ bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<i
                 const float* from = src + std::ptrdiff_t(y) * w + roi.left;
                 unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rw);
                 for (int x = 0; x < rw; ++x)
-                    to[x] = static_cast<unsigned char>(int(from[x]));
+                    to[x] = static_cast<unsigned char>(int(from[x] + 0.5f));
             }
             const CRect<int> stripRoi(0, 0, rw, r1 - r0), stripPart(0, ya - r0, pw, yb - r0);
             const SMedianOut<unsigned char> stripOut{medians.data(), pw, 0, 0};
@@ -867,7 +905,7 @@ bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<i
                 const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(pw);
                 float* to = &out.At(part, part.left, y);
                 for (int x = 0; x < pw; ++x)
-                    to[x] = float(from[x]);
+                    to[x] = levels[from[x]];
             }
         }
     });

@@ -142,19 +142,19 @@ TEST(PngFile, GreyFilesOpenAsTheirLuminanceAndWriteBack)
     ASSERT_EQ(image.Height(), 3);
     for (size_t i = 0; i < grey.size(); ++i)
         ASSERT_EQ(image.Data()[i], Luminance(grey[i], grey[i], grey[i])) << i;
+    // Written without any toolkit, grey, as the same bytes.
+    const std::wstring copy = dir.WPath("copy.png");
+    ASSERT_TRUE(image.Save(copy.c_str()));
+    SPngPixels back;
+    ASSERT_EQ(ReadPng(copy.c_str(), &back), EPngRead::Read);
+    EXPECT_EQ(back.channels, 1);
+    EXPECT_EQ(back.samples, grey);
     EXPECT_EQ(image.GetColorTable(), 0);
+    // The display picture is mapped from the plane when asked for, with the file's bytes.
     float v = 0;
     unsigned char r = 0, g = 0, b = 0;
     ASSERT_NE(image.GetwxImage(), nullptr);
     ASSERT_TRUE(image.GetPixelInfo(5, 1, &v, &r, &g, &b));
     EXPECT_EQ(int(r), int(grey[256 + 5]));
     EXPECT_EQ(int(b), int(grey[256 + 5]));
-
-    const std::wstring copy = dir.WPath("copy.png");
-    FakeToolkit toolkit;
-    ASSERT_TRUE(image.Save(copy.c_str()));
-    ASSERT_EQ(toolkit.files.count(copy), 1u);
-    const SDispPicture& written = toolkit.files[copy];
-    for (size_t i = 0; i < grey.size(); ++i)
-        ASSERT_EQ(written.rgb[3 * i], grey[i]) << i;
 }
