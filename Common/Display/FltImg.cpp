@@ -63,6 +63,27 @@ void GreyIndices(const float* v, int n, float low, float scale, int* out)
         out[j] = GreyIndex(v[j], low, scale);
 }
 
+// The same indices as bytes (they lie in 0 ... 255), sixteen at a time where SSE2 is there.
+void GreyIndexBytes(const float* v, int n, float low, float scale, unsigned char* out)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 lowV = _mm_set1_ps(low), scaleV = _mm_set1_ps(scale), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    auto four = [&](int at) {
+        __m128 t = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + at), lowV), scaleV), half);
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(t, zero), top));
+    };
+    for (; j + 16 <= n; j += 16) {
+        const __m128i low8 = _mm_packs_epi32(four(j), four(j + 4));
+        const __m128i high8 = _mm_packs_epi32(four(j + 8), four(j + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(low8, high8));
+    }
+#endif
+    for (; j < n; ++j)
+        out[j] = static_cast<unsigned char>(GreyIndex(v[j], low, scale));
+}
+
 // True-colour rendering: the pixel keeps its hue while its brightness follows the grey index.
 inline void TrueColorPixel(int c, unsigned char r, unsigned char g, unsigned char b, unsigned char* out)
 {
@@ -600,20 +621,23 @@ bool CFltImg::SaveGreyPng(const wchar_t* path, bool* handled)
     }
     // The grey of each index as Flt_to_PII maps it; a table with any colour is no grey picture.
     unsigned char lut[256];
+    bool identity = true;
     for (int k = 0; k < 256; ++k) {
         const SColor& c = table[m_mode == Equalized ? m_equTable[size_t(k)] : k];
         if (c.r != c.g || c.g != c.b)
             return false;
         lut[k] = c.r;
+        identity = identity && c.r == k;
     }
     *handled = true;
     const float low = m_low, scale = 255.0f / (m_high - m_low);
-    std::vector<int> index(static_cast<size_t>(w));
     std::vector<unsigned char> row(static_cast<size_t>(w));
     return WritePng(path, w, h, 1, [&](int y) {
-        GreyIndices(m_flt.Ptr() + size_t(y) * size_t(w), w, low, scale, index.data());
-        for (int x = 0; x < w; ++x)
-            row[size_t(x)] = lut[index[size_t(x)]];
+        // The grey table (the usual one) maps every index to itself.
+        GreyIndexBytes(m_flt.Ptr() + size_t(y) * size_t(w), w, low, scale, row.data());
+        if (!identity)
+            for (unsigned char& grey : row)
+                grey = lut[grey];
         return row.data();
     });
 }
