@@ -17,7 +17,7 @@ protected:
     void TearDown() override { SColorTable::Clear(); }
 };
 
-int Luminance(const SColor& c)
+int ColorTableLuminance(const SColor& c)
 {
     return static_cast<int>(((0.299f * static_cast<float>(c.r) + 0.587f * static_cast<float>(c.g)) +
                              0.114f * static_cast<float>(c.b)) + 0.5f);
@@ -108,8 +108,8 @@ TEST_F(ColorTable, HighContrastEntriesAreMediumAndFarFromTheirPredecessor)
     EXPECT_EQ(t[0], SColor(0, 0, 0));
     for (int i = 1; i < 256; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(Luminance(t[i]), 96);
-        EXPECT_LE(Luminance(t[i]), 223);
+        EXPECT_GE(ColorTableLuminance(t[i]), 96);
+        EXPECT_LE(ColorTableLuminance(t[i]), 223);
         EXPECT_GE(std::abs(t[i].r - t[i - 1].r) + std::abs(t[i].g - t[i - 1].g) + std::abs(t[i].b - t[i - 1].b), 128);
     }
     // Seeded with 1 whatever the generator's state before, and left where the draws stopped.

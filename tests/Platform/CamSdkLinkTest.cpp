@@ -24,7 +24,7 @@ namespace {
 // Opens a fake by its production name and returns its control record, reset; the handle keeps
 // the fake's state alive across the back-end's unbinding.
 template <class T>
-T* OpenFakeSdk(int kind, const char* control, void** handle)
+T* OpenLinkedFakeSdk(int kind, const char* control, void** handle)
 {
     *handle = dlopen(CamSdkLibraryName(kind), RTLD_NOW | RTLD_LOCAL);
     if (!*handle)
@@ -90,7 +90,7 @@ class CImperxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake = OpenFakeSdk<SFakeImperx>(4, "FakeImperxControl", &m_hFake);
+        fake = OpenLinkedFakeSdk<SFakeImperx>(4, "FakeImperxControl", &m_hFake);
         ASSERT_NE(fake, nullptr);
         fake->boards = {"board A", "board B"};
         CImperx::UnInitialize();
@@ -249,7 +249,7 @@ class CKinectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake = OpenFakeSdk<SFakeKinect>(5, "FakeKinectControl", &m_hFake);
+        fake = OpenLinkedFakeSdk<SFakeKinect>(5, "FakeKinectControl", &m_hFake);
         ASSERT_NE(fake, nullptr);
         CKinect::UnInitialize();
         CKinect::Initialize();
@@ -395,7 +395,7 @@ class CSonixTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake = OpenFakeSdk<SFakeSonix>(6, "FakeSonixControl", &m_hFake);
+        fake = OpenLinkedFakeSdk<SFakeSonix>(6, "FakeSonixControl", &m_hFake);
         ASSERT_NE(fake, nullptr);
         CSonix::UnInitialize();
         CSonix::Initialize();
