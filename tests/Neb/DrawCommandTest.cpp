@@ -321,14 +321,22 @@ TEST_F(NebDrawCommands, PicturesGridOfEveryWindowAndCopyTo)
     // selection takes windows that hold something).
     other->m_DispMgr.AddPoint(CPt2D<double>(5, 5), 1, 4.0f, SColor(0, 0, 0), true);
     other->SetClientSize(401, 301);
-    Pump();
+    // The window system applies a new size when it gets to it (later when many windows came
+    // and went before): wait until the size holds still, so the copy meets the size compared.
+    wxSize client = other->GetClientSize();
+    for (int settled = 0, round = 0; settled < 3 && round < 200; ++round) {
+        Pump();
+        wxMilliSleep(5);
+        const wxSize now = other->GetClientSize();
+        settled = now == client ? settled + 1 : 0;
+        client = now;
+    }
     shapes.SetSel(0);
     Command(frame, &CNEBFrame::OnDrawSelCopyto, 6217);
     EXPECT_EQ(other->m_DispMgr.GetCount(), 1);
     Neb().SelectFrame(other);
     Pump();
     ASSERT_EQ(other->m_DispMgr.GetCount(), 2);
-    const wxSize client = other->GetClientSize();
     const CPt2D<double> centre = other->m_DispMgr.GetPtr(1)->Center();
     EXPECT_NEAR(centre.x, client.x / 2, 1e-9);
     EXPECT_NEAR(centre.y, client.y / 2, 1e-9);
