@@ -30,6 +30,12 @@ bool PMSegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float
 // neither rim. False when a crossing remains.
 bool PMClearGrownRim(std::vector<CPt2D<float>>* outer, const std::vector<CPt2D<float>>& inner);
 
+// A smoothed trace of a thin feature can cross itself: the part beyond a crossing turns against
+// the rest and no cap can be clipped from it. The rim is cut at its crossings into loops; those
+// turning as the whole rim are appended to *loops, the others (the twisted parts) dropped.
+// A rim without crossings is appended as it is.
+void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);

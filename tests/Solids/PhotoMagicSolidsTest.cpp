@@ -79,13 +79,7 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     {"cutter inner", "astronaut", "cutter: triangles of zero area", ETable::Large},
     {"cutter", "horse", "cutter: a triangle of zero area", ETable::Large},
     {"cutter base holes", "horse", "cutter: a triangle of zero area", ETable::Large},
-    // The negative extrusion of the larger camera photo: open along the relief's top face
-    // without the message the extrusion gives for a region it cannot triangulate. The "Original"
-    // base of the horse: its outline's faces wound the wrong way (840 edges). Elsewhere
-    // triangles of zero area.
-    {"extrusion negative", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
-    {"extrusion support void", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
-    {"extrusion base original", "horse", "extrusion: the original-outline base faces the wrong way", ETable::Large},
+    // The extrusion: triangles of zero area.
     {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
     {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
     // The photo morph of the larger coins and astronaut: triangles of zero area.
