@@ -58,15 +58,6 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
-    // A region of the camera photo inflates to a piece without thickness: two quads on each other
-    // (4 triangles, all at one height), a shell without volume in Balloon.stl. From the larger
-    // coins and astronaut such pieces also lie on each other: edges of four faces, repeated faces.
-    {"balloon", "camera", "balloon: a region inflates to a flat shell without volume"},
-    {"balloon expansion 5", "camera", "balloon: a region inflates to a flat shell without volume"},
-    {"balloon", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon expansion 5", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon expansion 5", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
     // The puzzle's bottom face is fanned over collinear points of a piece's outline: triangles of
     // zero area (Part_01 and Part_09 with a tolerance of -0.3; other pieces at the larger size).
     {"puzzle tolerance -0.3", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Small},
