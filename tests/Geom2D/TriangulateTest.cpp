@@ -183,3 +183,30 @@ TEST(Triangulate, GenerateRingByNestingDepth)
     EXPECT_TRUE(lists.empty());
     EXPECT_EQ(loops[2].size(), 4u);
 }
+
+// A piece's outline along a straight cut: a run of points exactly on one line, the point before
+// the run a fraction of a thousandth off it. Ears fanned from that point onto the run are
+// slivers that fall flat once the corners are stored as floats with fewer bits; they wait until
+// clipping their neighbours has made them fat, so every triangle keeps a height above the rule.
+TEST(Triangulate, SliverEarsWaitForFatterOnes)
+{
+    for (const double off : {0.0002, 0.00002}) {
+        SCOPED_TRACE(off);
+        const float x = 158.682266f;
+        std::vector<CPt2D<float>> pts = {{100, 100}, {150, 95}, {float(x - off), 119.609f}};
+        for (int y = 120; y <= 140; ++y)
+            pts.emplace_back(x, float(y));
+        pts.emplace_back(100.0f, 150.0f);
+        std::vector<int> tris;
+        ASSERT_EQ(TriangulatePolygon(pts.data(), int(pts.size()), &tris), int(pts.size()) - 2);
+        ExpectTiling(pts, tris);
+        const double minHeight = 158.682266 * std::ldexp(1.0, -14);
+        for (size_t t = 0; t < tris.size(); t += 3) {
+            const CPt2D<float> tri[3] = {pts[size_t(tris[t])], pts[size_t(tris[t + 1])], pts[size_t(tris[t + 2])]};
+            double longest = 0;
+            for (int k = 0; k < 3; ++k)
+                longest = std::max(longest, std::sqrt(Dist2(tri[k], tri[(k + 1) % 3])));
+            EXPECT_GT(std::fabs(Area2(tri, 3)) / longest, minHeight) << tris[t] << " " << tris[t + 1] << " " << tris[t + 2];
+        }
+    }
+}

@@ -68,7 +68,6 @@ const std::vector<solids::SKnownFault> kFabKnown = {
     // without the message the spring gives for coils it could not build.
     {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
     {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
-    {"spin 36 copies", "sphere r60", "spin of 36 copies: triangles of zero area", ETable::Large},
 };
 
 // The table of every method's cases.

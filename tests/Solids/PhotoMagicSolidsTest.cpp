@@ -58,20 +58,7 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
-    // The puzzle's bottom face is fanned over collinear points of a piece's outline: triangles of
-    // zero area (Part_01 and Part_09 with a tolerance of -0.3; other pieces at the larger size).
-    {"puzzle tolerance -0.3", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Small},
-    {"puzzle", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle tolerance -0.3", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle 30x20", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle tolerance 0", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle 30x20", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    // The cookie cutter: single triangles of zero area.
-    {"cutter inner", "astronaut", "cutter: triangles of zero area", ETable::Large},
-    {"cutter", "horse", "cutter: a triangle of zero area", ETable::Large},
-    {"cutter base holes", "horse", "cutter: a triangle of zero area", ETable::Large},
-    // The extrusion: triangles of zero area.
-    {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
+    // The extrusion: three corners of a face within 0.003 of each other, a triangle of zero area.
     {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
     // The photo morph of the larger coins and astronaut: triangles of zero area.
     {"morphing", "coins+horse", "morphing: triangles of zero area", ETable::Large},
@@ -79,7 +66,6 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     {"morphing 20 layers", "coins+horse", "morphing: triangles of zero area", ETable::Large},
     {"morphing no base", "coins+horse", "morphing: triangles of zero area", ETable::Large},
     {"morphing negative", "astronaut+horse", "morphing: a triangle of zero area", ETable::Large},
-    {"pillar sawtooth", "horse", "pillars: triangles of zero area in BaseCap.stl", ETable::Large},
 };
 
 }  // namespace

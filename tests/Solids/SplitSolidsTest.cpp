@@ -55,11 +55,10 @@ const std::vector<solids::SKnownFault> kSplitKnown = {
     {"radial 30 cuts", "sphere r60", "radial cut: cap triangles wound the wrong way on the axis", ETable::Large},
     {"radial 30 cuts", "torus", "radial cut: edges of three faces and a face pressed on another", ETable::Large},
     // A 6 x 6 x 6 grid with plugs: a cell of a sphere holds a stray splinter of a connector from
-    // the next cell (a second body outside the cell); of the torus and the notched block a cap
-    // loses a sliver (3 open edges) or holds a triangle of zero area.
+    // the next cell (a second body outside the cell); of the notched block a cap loses a sliver
+    // (3 open edges) or holds a triangle of zero area.
     {"grid 6x6x6", "sphere r6", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
     {"grid 6x6x6", "sphere r60", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
-    {"grid 6x6x6", "torus", "grid cut: a plane-cut cap sliver dropped", ETable::Large},
     {"grid 6x6x6", "notch", "grid cut: a plane-cut cap sliver dropped, a triangle of zero area", ETable::Large},
 };
 
