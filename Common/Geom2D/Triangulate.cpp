@@ -181,8 +181,9 @@ private:
         }
         *score = Dist2(W, P) + Dist2(Q, P) + Dist2(W, Q);
         const double longest = std::max({Dist2(W, P), Dist2(Q, P), Dist2(W, Q)});
+        // Among slivers the fattest goes first: its neighbours' ears then span more of the rim.
         if (c * c <= m_sliverHeight2 * longest)
-            *score += m_sliverRank;
+            *score = m_sliverRank * (2 - c * c / (m_sliverHeight2 * longest));
         return true;
     }
 
@@ -223,7 +224,7 @@ private:
     std::multimap<double, int> m_queue;
     std::vector<std::multimap<double, int>::iterator> m_pos;
     double m_sliverHeight2 = 0;   // squared apex height below which an ear is a sliver
-    double m_sliverRank = 0;      // added to a sliver's score: above every other ear's
+    double m_sliverRank = 0;      // slivers score between this and twice this: above every other ear
     bool m_stoppedEarly = false;
     bool m_useGrid = false;
     CSegGrid m_grid;

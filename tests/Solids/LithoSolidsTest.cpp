@@ -94,10 +94,6 @@ CRect<int> LithoSweepTemplateRect(const CFltImg& tmpl, SLithoParams* p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kLithoKnown = {
-    // At the fine resolution the cone with a top wider than its bottom holds 2 triangles of zero
-    // area.
-    {"cone wider top", "camera", "cone wider at the top: triangles of zero area", ETable::Large},
-    {"cone wider top", "astronaut", "cone wider at the top: triangles of zero area", ETable::Large},
 };
 
 }  // namespace
