@@ -192,6 +192,22 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
     }
 }
 
+void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    CRect<float> all;
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        all |= BoundingRect(o.data(), int(o.size()));
+    const double reach = std::max({std::abs(all.left), std::abs(all.right), std::abs(all.top), std::abs(all.bottom)});
+    const double minWidth = reach * std::ldexp(1.0, -14);
+    outlines->erase(std::remove_if(outlines->begin(), outlines->end(),
+                                   [minWidth](const std::vector<CPt2D<float>>& o) {
+                                       const CRect<float> box = BoundingRect(o.data(), int(o.size()));
+                                       const double extent = std::max(box.Width(), box.Height());
+                                       return std::abs(Area2(o.data(), int(o.size()))) <= 2 * minWidth * extent;
+                                   }),
+                    outlines->end());
+}
+
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius)
 {
     radius = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});

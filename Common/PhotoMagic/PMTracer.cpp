@@ -43,6 +43,7 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
     for (const std::vector<CPt2D<float>>& o : *outlines)
         if (o.size() >= 3)
             PMUntwistRim(o, &simple);
+    PMDropSpecks(&simple);
     outlines->swap(simple);
     if (outlines->empty()) {
         report.Say(photoMode ? QOR_UI_TEXT(L"The photo shows no outline.") : QOR_UI_TEXT(L"The text shows no outline."));

@@ -126,3 +126,16 @@ TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0], kNotchedRim);
 }
+
+// A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a
+// float's last bits at that distance from the origin) goes; a small outline of some width stays.
+TEST(PMGeometry, SpecksGo)
+{
+    const PMRim speck = {{154.195374f, 210.77478f}, {154.199493f, 210.7789f}, {154.203598f, 210.77478f}};
+    const PMRim small = {{99.5761f, 46.7613f}, {99.6091f, 46.7613f}, {99.6296f, 46.8148f}, {99.6091f, 46.8477f},
+                         {99.5761f, 46.8148f}};
+    const PMRim frame = {{0, 0}, {220, 0}, {220, 220}, {0, 220}};
+    std::vector<PMRim> outlines = {frame, speck, small};
+    PMDropSpecks(&outlines);
+    EXPECT_EQ(outlines, (std::vector<PMRim>{frame, small}));
+}

@@ -58,8 +58,6 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
-    // The extrusion: three corners of a face within 0.003 of each other, a triangle of zero area.
-    {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
     // The photo morph of the larger coins and astronaut: triangles of zero area.
     {"morphing", "coins+horse", "morphing: triangles of zero area", ETable::Large},
     {"morphing 1 layer", "coins+horse", "morphing: triangles of zero area", ETable::Large},
