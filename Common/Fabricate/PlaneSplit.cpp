@@ -405,9 +405,17 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         second->Clear();
         return false;
     };
+    const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
     if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
     if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
         return fail();
+    // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
+    // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
+    if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {
+        if (connectorOut) connectorOut->resize(dowelsBefore);
+        return Split(mesh, normal, point, false, allRings, closed, connector, region, regionCount, first, second,
+                     connectorOut, failed);
+    }
     for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);
         TakeConnector(mesh, m);

@@ -58,12 +58,6 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
-    // The photo morph of the larger coins and astronaut: triangles of zero area.
-    {"morphing", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing 1 layer", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing 20 layers", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing no base", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing negative", "astronaut+horse", "morphing: a triangle of zero area", ETable::Large},
 };
 
 }  // namespace
