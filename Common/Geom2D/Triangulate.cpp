@@ -5,6 +5,7 @@
 #include "Geom2D/SegGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace QOR {
@@ -25,7 +26,7 @@ int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 template <class T>
 class CEarClipper {
 public:
-    CEarClipper(const CPt2D<T>* pts, int n, int s) : m_p(pts), m_n(n), m_s(s)
+    CEarClipper(const CPt2D<T>* pts, int n, int s, bool slivers) : m_p(pts), m_n(n), m_s(s)
     {
         m_live.assign(n, 1);
         m_ear.assign(n, 0);
@@ -36,9 +37,17 @@ public:
             m_prev[i] = i == 0 ? n - 1 : i - 1;
             m_next[i] = i + 1 == n ? 0 : i + 1;
         }
+        // A sliver ear's apex lies closer to its base than a coordinate's last few bits: stored
+        // as float (or with fewer bits) its corners fall on one line, a triangle of zero area.
+        // Such ears wait until no other is left; clipping a neighbour usually fattens them.
+        const CRect<T> box = BoundingRect(pts, n);
+        const double reach = std::max({std::abs(double(box.left)), std::abs(double(box.right)), std::abs(double(box.top)),
+                                       std::abs(double(box.bottom))});
+        m_sliverHeight2 = slivers ? reach * reach * std::ldexp(1.0, -28) : -1;
+        const double w = double(box.right) - double(box.left), h = double(box.bottom) - double(box.top);
+        m_sliverRank = 4 * (w * w + h * h) + 1;
         m_useGrid = n >= 48;
         if (m_useGrid) {
-            const CRect<T> box = BoundingRect(pts, n);
             m_grid.Init(double(box.left), double(box.top), double(box.right), double(box.bottom), n);
             for (int i = 0; i < n; ++i)
                 RegisterEdge(i);
@@ -90,8 +99,12 @@ public:
                 rest.push_back(i);
         if (rest.size() == 3)
             tris->insert(tris->end(), rest.begin(), rest.end());
+        m_stoppedEarly = rest.size() > 3;
         return static_cast<int>(tris->size() / 3);
     }
+
+    // More than three vertices were left without an ear (a self-touching polygon).
+    bool StoppedEarly() const { return m_stoppedEarly; }
 
 private:
     void RegisterEdge(int j)
@@ -167,6 +180,10 @@ private:
             } while (j != v);
         }
         *score = Dist2(W, P) + Dist2(Q, P) + Dist2(W, Q);
+        const double longest = std::max({Dist2(W, P), Dist2(Q, P), Dist2(W, Q)});
+        // Among slivers the fattest goes first: its neighbours' ears then span more of the rim.
+        if (c * c <= m_sliverHeight2 * longest)
+            *score = m_sliverRank * (2 - c * c / (m_sliverHeight2 * longest));
         return true;
     }
 
@@ -206,6 +223,9 @@ private:
     std::vector<int> m_prev, m_next;
     std::multimap<double, int> m_queue;
     std::vector<std::multimap<double, int>::iterator> m_pos;
+    double m_sliverHeight2 = 0;   // squared apex height below which an ear is a sliver
+    double m_sliverRank = 0;      // slivers score between this and twice this: above every other ear
+    bool m_stoppedEarly = false;
     bool m_useGrid = false;
     CSegGrid m_grid;
     std::vector<int> m_ids;
@@ -222,8 +242,18 @@ int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* tris)
     const double a2 = Area2(pts, n);
     if (a2 == 0 || !(a2 == a2))
         return 0;
-    CEarClipper<T> clipper(pts, n, a2 > 0 ? 1 : -1);
-    return clipper.Run(tris);
+    CEarClipper<T> clipper(pts, n, a2 > 0 ? 1 : -1, true);
+    const int count = clipper.Run(tris);
+    if (!clipper.StoppedEarly())
+        return count;
+    // In a self-touching polygon the order of the ears decides how far clipping gets: slivers
+    // kept for last can leave it stuck where clipping them in turn would not.
+    std::vector<int> plain;
+    CEarClipper<T> again(pts, n, a2 > 0 ? 1 : -1, false);
+    if (again.Run(&plain) <= count)
+        return count;
+    tris->swap(plain);
+    return static_cast<int>(tris->size() / 3);
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include "Display/FltImg.h"
 #include "Filter/Resize.h"
 #include "Foundation/Binder.h"
+#include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 #include "Image/ImgStatistics.h"
 #include "PhotoMagic/PMGeometry.h"
@@ -10,6 +11,7 @@
 #include "Segment/BoundaryTrace.h"
 #include "Segment/TriangulateRing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -56,6 +58,11 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
                                                              binder2nd<std::greater<float>>(std::greater<float>(), t));
     std::vector<std::vector<CPt2D<float>>> contours;
     ImgTraceBoundary<float, float>(img, w, h, region, t, 5, &contours);
+    // An outline without area (a pixel-wide hole traces as two points) has nothing to inflate:
+    // its seam alone would be a flat shell without volume.
+    contours.erase(std::remove_if(contours.begin(), contours.end(),
+                                  [](const std::vector<CPt2D<float>>& c) { return !(Area2(c.data(), int(c.size())) != 0); }),
+                   contours.end());
     if (border > t)
         contours.push_back({CPt2D<float>(0, 0), CPt2D<float>(float(w - 1), 0), CPt2D<float>(float(w - 1), float(h - 1)),
                             CPt2D<float>(0, float(h - 1))});

@@ -144,8 +144,17 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
         CRing2D<float> around;
         for (const auto& c : copy)
             around.AddIRim(c);
-        if (around.GenORim(m))
+        if (around.GenORim(m)) {
             outline = around.ORim();
+            // Grown about a narrow gap, the outline can keep a tail that runs back across a
+            // contour: the base's face and walls would then cross the relief's. What cannot be
+            // cleared counts as an Original that failed.
+            for (const auto& c : copy)
+                if (!PMClearGrownRim(&outline, c)) {
+                    outline.clear();
+                    break;
+                }
+        }
     }
     if (outline.empty()) {
         if (p.m_extPH && shape == 7 && source.photo && source.photo->Width() > 1 && source.photo->Height() > 1) {

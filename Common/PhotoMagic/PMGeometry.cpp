@@ -133,6 +133,81 @@ bool PMClearGrownRim(std::vector<CPt2D<float>>* outer, const std::vector<CPt2D<f
     }
 }
 
+void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops)
+{
+    const double turn = Area2(rim.data(), int(rim.size()));
+    std::vector<std::vector<CPt2D<float>>> work = {rim};
+    std::vector<int> ids;
+    while (!work.empty()) {
+        std::vector<CPt2D<float>> o = std::move(work.back());
+        work.pop_back();
+        const int n = int(o.size());
+        if (n < 3)
+            continue;
+        CSegGrid grid;
+        const CRect<float> box = BoundingRect(o.data(), n);
+        grid.Init(box.left, box.top, box.right, box.bottom, n, EdgeCellSize(o.data(), n));
+        for (int j = 0; j < n; ++j) {
+            const CPt2D<float>& a = o[size_t(j)];
+            const CPt2D<float>& b = o[size_t((j + 1) % n)];
+            grid.Insert(j, a.x, a.y, b.x, b.y);
+        }
+        int first = -1, second = -1;
+        for (int i = 0; i < n && first < 0; ++i) {
+            const CPt2D<float>& a = o[size_t(i)];
+            const CPt2D<float>& b = o[size_t((i + 1) % n)];
+            ids.clear();
+            grid.Query(a.x, a.y, b.x, b.y, &ids);
+            for (int j : ids)
+                if (j > i + 1 && (j + 1) % n != i && PMSegsCross(a, b, o[size_t(j)], o[size_t((j + 1) % n)]) &&
+                    (second < 0 || j < second))
+                    second = j;
+            if (second >= 0)
+                first = i;
+        }
+        if (first < 0) {
+            if (Area2(o.data(), n) * turn > 0)
+                loops->push_back(std::move(o));
+            continue;
+        }
+        // The crossing point starts both loops: first + 1 .. second, and second + 1 .. first.
+        const CPt2D<float>& a = o[size_t(first)];
+        const CPt2D<float>& b = o[size_t(first + 1)];
+        const CPt2D<float>& c = o[size_t(second)];
+        const CPt2D<float>& d = o[size_t((second + 1) % n)];
+        const double den = (double(b.x) - a.x) * (double(d.y) - c.y) - (double(b.y) - a.y) * (double(d.x) - c.x);
+        const double t = ((double(c.x) - a.x) * (double(d.y) - c.y) - (double(c.y) - a.y) * (double(d.x) - c.x)) / den;
+        const CPt2D<float> x(float(a.x + t * (double(b.x) - a.x)), float(a.y + t * (double(b.y) - a.y)));
+        std::vector<CPt2D<float>> inner = {x}, outer = {x};
+        inner.insert(inner.end(), o.begin() + first + 1, o.begin() + second + 1);
+        outer.insert(outer.end(), o.begin() + second + 1, o.end());
+        outer.insert(outer.end(), o.begin(), o.begin() + first + 1);
+        for (std::vector<CPt2D<float>>* loop : {&inner, &outer}) {
+            // The rounded crossing point may equal a loop's neighbour of it.
+            loop->erase(std::unique(loop->begin(), loop->end()), loop->end());
+            if (loop->size() > 1 && loop->front() == loop->back())
+                loop->pop_back();
+            work.push_back(std::move(*loop));
+        }
+    }
+}
+
+void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    CRect<float> all;
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        all |= BoundingRect(o.data(), int(o.size()));
+    const double reach = std::max({std::abs(all.left), std::abs(all.right), std::abs(all.top), std::abs(all.bottom)});
+    const double minWidth = reach * std::ldexp(1.0, -14);
+    outlines->erase(std::remove_if(outlines->begin(), outlines->end(),
+                                   [minWidth](const std::vector<CPt2D<float>>& o) {
+                                       const CRect<float> box = BoundingRect(o.data(), int(o.size()));
+                                       const double extent = std::max(box.Width(), box.Height());
+                                       return std::abs(Area2(o.data(), int(o.size()))) <= 2 * minWidth * extent;
+                                   }),
+                    outlines->end());
+}
+
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius)
 {
     radius = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});

@@ -30,6 +30,17 @@ bool PMSegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float
 // neither rim. False when a crossing remains.
 bool PMClearGrownRim(std::vector<CPt2D<float>>* outer, const std::vector<CPt2D<float>>& inner);
 
+// A smoothed trace of a thin feature can cross itself: the part beyond a crossing turns against
+// the rest and no cap can be clipped from it. The rim is cut at its crossings into loops; those
+// turning as the whole rim are appended to *loops, the others (the twisted parts) dropped.
+// A rim without crossings is appended as it is.
+void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops);
+
+// Removes the specks among the outlines: those whose mean width (area over extent) is within
+// 2^-14 of the largest coordinate, the precision below which the ear clipper counts an ear as a
+// sliver. Any cap of such a speck falls flat once its corners are stored as floats.
+void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);

@@ -2,6 +2,7 @@
 
 #include "Display/FltImg.h"
 #include "Image/ImgStatistics.h"
+#include "PhotoMagic/PMGeometry.h"
 #include "Segment/BoundaryTrace.h"
 
 namespace QOR {
@@ -35,9 +36,15 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
         ImgTraceBoundary<char, float>(image.Ptr(), image.Width(), image.Height(),
                                       CRect<int>(0, 0, image.Width(), image.Height()), char(50), 5, outlines);
     }
-    for (size_t i = outlines->size(); i-- > 0;)
-        if ((*outlines)[i].size() < 3)
-            outlines->erase(outlines->begin() + std::ptrdiff_t(i));
+    // The walls and caps are built on simple rims: a twist that smoothing left in a thin
+    // feature goes (the outlines keep their order).
+    std::vector<std::vector<CPt2D<float>>> simple;
+    simple.reserve(outlines->size());
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        if (o.size() >= 3)
+            PMUntwistRim(o, &simple);
+    PMDropSpecks(&simple);
+    outlines->swap(simple);
     if (outlines->empty()) {
         report.Say(photoMode ? QOR_UI_TEXT(L"The photo shows no outline.") : QOR_UI_TEXT(L"The text shows no outline."));
         return false;

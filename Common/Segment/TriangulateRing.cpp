@@ -123,6 +123,8 @@ int ImgTriangulateRing(const H* heights, int w, int h, const CRect<int>& region,
     // diagonal pixel centres; the strips then miss or overlap parts of the region. Such a cover
     // does not add up to the region's area: the inside pixels next to any other pixel are given
     // to the strips and the cover is built again, until it adds up or no inside pixel is left.
+    // A fold is half a pixel cell or more even in a large region; moving the rims to the block
+    // rounds the area by far less.
     const double area = ring.Area();
     try {
         for (;;) {
@@ -133,7 +135,7 @@ int ImgTriangulateRing(const H* heights, int w, int h, const CRect<int>& region,
                 const CPt3D<V>&a = (*triangles)[i], &b = (*triangles)[i + 1], &c = (*triangles)[i + 2];
                 covered += Cross(CPt2D<V>(a.x, a.y), CPt2D<V>(b.x, b.y), CPt2D<V>(c.x, c.y)) / 2;
             }
-            if (built && std::fabs(covered - area) <= 1e-4 * area + 1e-3)
+            if (built && std::fabs(covered - area) <= 1e-7 * area + 1e-3)
                 break;
             std::vector<char> shrunk = mask;
             bool any = false;

@@ -183,3 +183,48 @@ TEST(Triangulate, GenerateRingByNestingDepth)
     EXPECT_TRUE(lists.empty());
     EXPECT_EQ(loops[2].size(), 4u);
 }
+
+// The triangles of the tiling whose height over their longest side is below the sliver rule of
+// the clipper (2^-14 of the largest coordinate).
+int CountSlivers(const std::vector<CPt2D<float>>& pts)
+{
+    std::vector<int> tris;
+    EXPECT_EQ(TriangulatePolygon(pts.data(), int(pts.size()), &tris), int(pts.size()) - 2);
+    ExpectTiling(pts, tris);
+    double reach = 0;
+    for (const CPt2D<float>& p : pts)
+        reach = std::max({reach, std::fabs(double(p.x)), std::fabs(double(p.y))});
+    const double minHeight = reach * std::ldexp(1.0, -14);
+    int slivers = 0;
+    for (size_t t = 0; t < tris.size(); t += 3) {
+        const CPt2D<float> tri[3] = {pts[size_t(tris[t])], pts[size_t(tris[t + 1])], pts[size_t(tris[t + 2])]};
+        double longest = 0;
+        for (int k = 0; k < 3; ++k)
+            longest = std::max(longest, std::sqrt(Dist2(tri[k], tri[(k + 1) % 3])));
+        slivers += std::fabs(Area2(tri, 3)) / longest > minHeight ? 0 : 1;
+    }
+    return slivers;
+}
+
+// A piece's outline along a straight cut: a run of points exactly on one line, the point before
+// the run a fraction of a thousandth off it. Ears fanned from that point onto the run are
+// slivers that fall flat once the corners are stored as floats with fewer bits; they wait until
+// clipping their neighbours has made them fat. On a fine circle every first ear is a sliver (and
+// every tiling of a convex polygon keeps two ears): the fattest go first, the ears beside them
+// span more of the circle, and a handful of 718 stay thin where shortest-first leaves one in eight.
+TEST(Triangulate, SliverEarsWaitForFatterOnes)
+{
+    for (const double off : {0.0002, 0.00002}) {
+        SCOPED_TRACE(off);
+        const float x = 158.682266f;
+        std::vector<CPt2D<float>> pts = {{100, 100}, {150, 95}, {float(x - off), 119.609f}};
+        for (int y = 120; y <= 140; ++y)
+            pts.emplace_back(x, float(y));
+        pts.emplace_back(100.0f, 150.0f);
+        EXPECT_EQ(CountSlivers(pts), 0);
+    }
+    std::vector<CPt2D<float>> circle;
+    for (int k = 0; k < 720; ++k)
+        circle.emplace_back(float(34.8 + 30.2 * std::cos(k * M_PI / 360)), float(35 + 30.2 * std::sin(k * M_PI / 360)));
+    EXPECT_LE(CountSlivers(circle), 8);
+}

@@ -130,3 +130,32 @@ TEST(PMBalloon, DarkShapeOnWhiteInflatesTheBackground)
     SPMScene scene(figures);
     EXPECT_GT(ClosedVolume(scene.tri), 0);
 }
+
+// A hole of two pixels traces as two points: an outline without area, which would inflate to a
+// seam alone, a flat shell without volume. Such outlines are left out; the plate is one body.
+TEST(PMBalloon, HoleWithoutAreaIsLeftOut)
+{
+    SPMParams p;
+    p.m_reso = 0;
+    CFltImg photo = BlobPhoto(60, 40, {{10, 8, 49, 31}});
+    // Across, down and diagonal.
+    for (const auto& [x, y, dx, dy] : {std::tuple{20, 15, 1, 0}, std::tuple{35, 22, 0, 1}, std::tuple{42, 12, 1, 1}}) {
+        photo.Data()[y * 60 + x] = 0;
+        photo.Data()[(y + dy) * 60 + x + dx] = 0;
+    }
+    SPMBalloon bal;
+    ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, SPMReport()));
+    for (const CRing3D<float>& rims : bal.rims) {
+        EXPECT_GE(rims.ORim().size(), 3u);
+        for (int k = 0; k < rims.CountIRim(); ++k)
+            EXPECT_GE(rims.IRim(k).size(), 3u);
+    }
+    SPMFigure fig;
+    ASSERT_TRUE(DrawBalloon(p, bal, &fig));
+    std::vector<SPMFigure> figures = {fig};
+    SPMScene scene(figures);
+    const solid_audit::SAudit a = solid_audit::Audit(scene.tri);
+    EXPECT_TRUE(a.Closed()) << a.Describe();
+    EXPECT_TRUE(a.Outward()) << a.Describe();
+    EXPECT_EQ(a.Bodies(), a.Shells()) << a.Describe();
+}

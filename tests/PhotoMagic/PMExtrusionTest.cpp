@@ -316,3 +316,25 @@ TEST(PMExtrusion, KeyRingHoleStaysInsideTheBase)
         EXPECT_GT(ClosedVolume(scene.tri), 0);
     }
 }
+
+// The Original base grown about a narrow V notch: the grown outline's tail in the notch must not
+// run back across the shape, or the base's top face and the relief's walls leave edges unpaired.
+TEST(PMExtrusion, OriginalBaseKeepsClearOfANarrowNotch)
+{
+    struct Case { float width, depth; };
+    for (const Case c : {Case{1, 10}, Case{2, 20}, Case{4, 40}}) {
+        SCOPED_TRACE(testing::Message() << "notch " << c.width << " wide, " << c.depth << " deep");
+        SPMParams p;
+        p.m_extBS = 6;
+        const std::vector<CPt2D<float>> notched = {{0, 0}, {100, 0}, {100, 60}, {50 + c.width / 2, 60}, {50, 60 - c.depth},
+                                                   {50 - c.width / 2, 60}, {0, 60}};
+        SPMExtrusion ext = Prepared(p, {notched});
+        ASSERT_EQ(ext.regions.size(), 1u);
+        const std::vector<CPt2D<float>>& rim = ext.regions[0].ORim();
+        EXPECT_EQ(PolyInPolygon(rim.data(), int(rim.size()), true, ext.outline.data(), int(ext.outline.size())), 1);
+        std::vector<SPMFigure> figures;
+        ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, SPMReport()));
+        SPMScene scene(figures);
+        EXPECT_GT(ClosedVolume(scene.tri), 0);
+    }
+}

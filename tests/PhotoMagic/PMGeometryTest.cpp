@@ -83,3 +83,59 @@ TEST(PMGeometry, GrownRimLosesItsTailAcrossTheInnerRim)
     outer = square;
     EXPECT_FALSE(PMClearGrownRim(&outer, {{2, -5}, {2, 15}, {8, 15}, {8, -5}}));
 }
+
+// A thin feature of a traced photo after smoothing: its way out and its way back cross twice, so
+// the stretch between turns against the rest. No cap can be clipped from it whole; untwisted, the
+// loops turning as the rim stay and the twisted stretch goes.
+TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
+{
+    const PMRim sliver = {{115.377f, 47.214f}, {117.747f, 43.214f}, {124.838f, 29.222f}, {125.402f, 28.267f},
+                          {126.048f, 27.411f}, {126.797f, 26.728f}, {127.644f, 26.263f}, {128.533f, 25.992f},
+                          {129.365f, 25.819f}, {130.031f, 25.621f}, {130.467f, 25.292f}, {130.690f, 24.786f},
+                          {130.756f, 24.123f}, {130.723f, 23.374f}, {130.607f, 22.601f}, {130.447f, 21.819f},
+                          {130.315f, 21.004f}, {130.319f, 20.127f}, {130.505f, 19.197f}, {130.838f, 18.267f},
+                          {131.484f, 16.864f}, {130.694f, 18.271f}, {130.077f, 19.222f}, {127.858f, 22.214f},
+                          {127.254f, 23.214f}, {126.797f, 24.214f}, {125.727f, 27.214f}, {119.291f, 40.214f},
+                          {115.834f, 46.214f}};
+    PMRim poly;
+    std::vector<int> tris;
+    EXPECT_FALSE(PMTriangulateRegion(CRing2D<float>(sliver), &poly, &tris));
+    const double turn = Area2(sliver.data(), int(sliver.size()));
+    std::vector<PMRim> loops;
+    PMUntwistRim(sliver, &loops);
+    // The stretch between the two crossings is the twist; the base and the tip stay.
+    ASSERT_EQ(loops.size(), 2u);
+    for (const PMRim& loop : loops) {
+        EXPECT_GT(Area2(loop.data(), int(loop.size())) * turn, 0);
+        EXPECT_TRUE(PMTriangulateRegion(CRing2D<float>(loop), &poly, &tris));
+        for (size_t i = 0; i < loop.size(); ++i)
+            for (size_t j = i + 2; j < loop.size(); ++j)
+                if ((j + 1) % loop.size() != i)
+                    EXPECT_FALSE(PMSegsCross(loop[i], loop[i + 1], loop[j], loop[(j + 1) % loop.size()])) << i << " " << j;
+    }
+
+    // A figure eight: the lobe turning as the whole stays; a simple rim stays as it is.
+    const PMRim eight = {{0, 0}, {10, 10}, {10, 0}, {-2, 12}, {-2, -2}};
+    loops.clear();
+    PMUntwistRim(eight, &loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].size(), 4u);
+    EXPECT_GT(Area2(loops[0].data(), 4) * Area2(eight.data(), 5), 0);
+    loops.clear();
+    PMUntwistRim(kNotchedRim, &loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0], kNotchedRim);
+}
+
+// A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a
+// float's last bits at that distance from the origin) goes; a small outline of some width stays.
+TEST(PMGeometry, SpecksGo)
+{
+    const PMRim speck = {{154.195374f, 210.77478f}, {154.199493f, 210.7789f}, {154.203598f, 210.77478f}};
+    const PMRim small = {{99.5761f, 46.7613f}, {99.6091f, 46.7613f}, {99.6296f, 46.8148f}, {99.6091f, 46.8477f},
+                         {99.5761f, 46.8148f}};
+    const PMRim frame = {{0, 0}, {220, 0}, {220, 220}, {0, 220}};
+    std::vector<PMRim> outlines = {frame, speck, small};
+    PMDropSpecks(&outlines);
+    EXPECT_EQ(outlines, (std::vector<PMRim>{frame, small}));
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include "Geom2D/Polygon.h"
 #include <vector>
 
 using namespace QOR;
@@ -123,4 +125,28 @@ TEST(TriangulateRing, ThinRegionsAndEmptyRegions)
     CheckCover(hm, CRect<int>(0, 0, 8, 8), sliver, tri, 1);
     EXPECT_EQ(ImgTriangulateRing(hm.z.data(), 8, 8, CRect<int>(9, 9, 12, 12), sliver, &rims, &tri), 0);
     EXPECT_TRUE(tri.empty());
+}
+
+// The same spikes as a hole in a square plate: a fold of half a pixel cell where a strip crosses
+// a spike is still a fault when the region around it is large.
+TEST(TriangulateRing, SpikyHoleInALargeRegionIsCoveredOnce)
+{
+    const SHeights hm(160, 160);
+    for (int k : {5, 9}) {
+        SCOPED_TRACE(k);
+        std::vector<CPt2D<float>> star;
+        for (int i = 0; i < 2 * k; ++i) {
+            const double a = -3.141592653589793 * i / k, radius = i % 2 ? 2.2 : 33.0;
+            star.emplace_back(float(80.2 + radius * std::cos(a)), float(79.7 + radius * std::sin(a)));
+        }
+        CRing2D<float> ring(std::vector<CPt2D<float>>{{2, 2}, {157, 2}, {157, 157}, {2, 157}});
+        if ((Area2(star.data(), int(star.size())) > 0) == (Area2(ring.ORim().data(), 4) > 0))
+            std::reverse(star.begin(), star.end());
+        ring.AddIRim(star);
+        CRing3D<float> rims;
+        std::vector<CPt3D<float>> tri;
+        const int n = ImgTriangulateRing(hm.z.data(), 160, 160, CRect<int>(0, 0, 160, 160), ring, &rims, &tri);
+        ASSERT_GT(n, 0);
+        CheckCover(hm, CRect<int>(0, 0, 160, 160), ring, tri, n);
+    }
 }

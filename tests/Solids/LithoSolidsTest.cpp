@@ -94,11 +94,6 @@ CRect<int> LithoSweepTemplateRect(const CFltImg& tmpl, SLithoParams* p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kLithoKnown = {
-    // At the fine resolution: an arc of 1 degree holds 8 to 28 triangles of zero area, the cone
-    // with a top wider than its bottom 6.
-    {"arc 1", "*", "arc of 1 degree: triangles of zero area", ETable::Large},
-    {"cone wider top", "camera", "cone wider at the top: triangles of zero area", ETable::Large},
-    {"cone wider top", "astronaut", "cone wider at the top: triangles of zero area", ETable::Large},
 };
 
 }  // namespace

@@ -58,37 +58,6 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
-    // A region of the camera photo inflates to a piece without thickness: two quads on each other
-    // (4 triangles, all at one height), a shell without volume in Balloon.stl. From the larger
-    // coins and astronaut such pieces also lie on each other: edges of four faces, repeated faces.
-    {"balloon", "camera", "balloon: a region inflates to a flat shell without volume"},
-    {"balloon expansion 5", "camera", "balloon: a region inflates to a flat shell without volume"},
-    {"balloon", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon expansion 5", "coins", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    {"balloon expansion 5", "astronaut", "balloon: flat pieces on each other, edges of four faces", ETable::Large},
-    // The puzzle's bottom face is fanned over collinear points of a piece's outline: triangles of
-    // zero area (Part_01 and Part_09 with a tolerance of -0.3; other pieces at the larger size).
-    {"puzzle tolerance -0.3", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Small},
-    {"puzzle", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle tolerance -0.3", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle 30x20", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle tolerance 0", "horse", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    {"puzzle 30x20", "coins", "puzzle: triangles of zero area in a bottom face", ETable::Large},
-    // The cookie cutter: single triangles of zero area.
-    {"cutter inner", "astronaut", "cutter: triangles of zero area", ETable::Large},
-    {"cutter", "horse", "cutter: a triangle of zero area", ETable::Large},
-    {"cutter base holes", "horse", "cutter: a triangle of zero area", ETable::Large},
-    // The negative extrusion of the larger camera photo: open along the relief's top face
-    // without the message the extrusion gives for a region it cannot triangulate. The "Original"
-    // base of the horse: its outline's faces wound the wrong way (840 edges). Elsewhere
-    // triangles of zero area.
-    {"extrusion negative", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
-    {"extrusion support void", "camera", "extrusion: a hole in the relief's top face without the message", ETable::Large},
-    {"extrusion base original", "horse", "extrusion: the original-outline base faces the wrong way", ETable::Large},
-    {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
-    {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
-    {"pillar sawtooth", "horse", "pillars: triangles of zero area in BaseCap.stl", ETable::Large},
 };
 
 }  // namespace
