@@ -1,7 +1,10 @@
 #include "Fabricate/PlaneSplit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -10,7 +13,9 @@
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/NaturalSeam.h"
 #include "Foundation/KDTree.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Mesh/LargeBuffer.h"
 #include "Mesh/PolyFace.h"
 #include "Mesh/Ring3D.h"
 
@@ -32,15 +37,6 @@ double Tolerance(const CMesh<T>& mesh)
 {
     const T extent = std::max({mesh.box.x1 - mesh.box.x0, mesh.box.y1 - mesh.box.y0, mesh.box.z1 - mesh.box.z0});
     return 1e-6 * double(extent);
-}
-
-template <class T>
-void PutFace(const CMesh<T>& mesh, const typename CMesh<T>::SFace& f, std::vector<T>* soup)
-{
-    for (uint32_t v : f.vtx) {
-        const CPt3D<T>& p = mesh.vertices[v].pos;
-        soup->insert(soup->end(), {p.x, p.y, p.z});
-    }
 }
 
 template <class T>
@@ -132,6 +128,580 @@ void SplitAtPoints(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>&
     degenerate->resize(kept);
 }
 
+// Vertices and faces are taken in bands of this many on several threads. The faces' bands are
+// counted from the last face, and each band's triangles are kept apart until all bands are done,
+// so that the soups come out in one order whatever the number of threads.
+constexpr size_t kBand = size_t(1) << 16;
+
+// The number of the first point of every contour when the contours' points follow the mesh's
+// vertices one contour after the other; false when the numbers would not fit 32 bits.
+template <class T>
+bool ContourBases(const CMesh<T>& mesh, const CContourSet<T>& contours, std::vector<uint32_t>* bases)
+{
+    bases->resize(contours.size());
+    uint64_t next = mesh.vertices.size();
+    for (size_t c = 0; c < contours.size(); ++c) {
+        (*bases)[c] = uint32_t(next);
+        next += contours[c].size();
+    }
+    return next < UINT32_MAX;
+}
+
+// The soups of SplitFace as corner references, three a triangle, band after band (soup order):
+// below the vertex count a vertex of the mesh, else a contour point numbered as ContourBases
+// does. Side 0 is the first soup.
+struct SRefBand {
+    std::vector<uint32_t> refs[2];
+    std::vector<int> degenerate;
+    bool failed = false;
+};
+using CRefSoups = std::vector<SRefBand>;
+
+size_t RefCount(const CRefSoups& bands, int side)
+{
+    size_t n = 0;
+    for (const SRefBand& band : bands) n += band.refs[side].size();
+    return n;
+}
+
+// SplitFace into corner references; the degenerate faces go to degenerate when it is given,
+// else such a face makes the call false.
+template <class T>
+bool DistributeFaces(const CMesh<T>& mesh, const std::vector<char>& sides, const CContourSet<T>& contours,
+                     const CIndexLists& faces, CRefSoups* bands, std::vector<int>* degenerate)
+{
+    bands->clear();
+    if (degenerate) degenerate->clear();
+    std::vector<uint32_t> bases;
+    if (!ContourBases(mesh, contours, &bases)) return false;
+    // A face is split by the last of its cut records in (face, contour, position) order; the
+    // further steps through the same face are spent with it.
+    std::vector<CPt3D<int>> records;
+    for (size_t c = 0; c < faces.size(); ++c)
+        for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
+    std::sort(records.begin(), records.end());
+    std::vector<CPt3D<int>> chosen;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (i + 1 == records.size() || records[i + 1].z != records[i].z) chosen.push_back(records[i]);
+    const size_t n = mesh.faces.size();
+    bands->resize((n + kBand - 1) / kBand);
+    ForEachRowBand(int(bands->size()), 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            SRefBand& band = (*bands)[size_t(b)];
+            const size_t hi = n - size_t(b) * kBand, lo = hi > kBand ? hi - kBand : 0;
+            // Room for every face whole on either side: pages never written are never touched.
+            band.refs[0].reserve(3 * (hi - lo) + 64);
+            band.refs[1].reserve(3 * (hi - lo) + 64);
+            size_t r = size_t(std::lower_bound(chosen.begin(), chosen.end(), int(hi),
+                                               [](const CPt3D<int>& a, int face) { return a.z < face; }) -
+                              chosen.begin());
+            for (size_t fi = hi; fi-- > lo;) {
+                const typename CMesh<T>::SFace& f = mesh.faces[fi];
+                const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
+                bool placed = false;
+                if (r > 0 && chosen[r - 1].z == int(fi)) {
+                    const CPt3D<int>& idx = chosen[--r];
+                    if (idx.y >= 0 && size_t(idx.y) < contours.size() && idx.x >= 0 &&
+                        size_t(idx.x) + 1 < contours[size_t(idx.y)].size()) {
+                        const std::vector<CPt3D<T>>& contour = contours[size_t(idx.y)];
+                        const CPt3D<T> corners[3] = {mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2)};
+                        unsigned char codes[3][3];
+                        bool positive[3];
+                        const int count = SplitTriPieces(corners, contour[size_t(idx.x)], contour[size_t(idx.x) + 1], s,
+                                                         codes, positive);
+                        const uint32_t x = bases[size_t(idx.y)] + uint32_t(idx.x);
+                        const uint32_t ref[5] = {f.vtx[0], f.vtx[1], f.vtx[2], x, x + 1};
+                        for (int i = 0; i < count; ++i)
+                            band.refs[positive[i] ? 0 : 1].insert(band.refs[positive[i] ? 0 : 1].end(),
+                                                                  {ref[codes[i][0]], ref[codes[i][1]], ref[codes[i][2]]});
+                        placed = count > 0;
+                    }
+                }
+                if (placed) continue;
+                if (s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0) {
+                    if (!degenerate) {
+                        band.failed = true;
+                        break;
+                    }
+                    band.degenerate.push_back(int(fi));
+                    continue;
+                }
+                std::vector<uint32_t>& to = band.refs[s[0] + s[1] + s[2] > 0 ? 0 : 1];
+                to.insert(to.end(), {f.vtx[0], f.vtx[1], f.vtx[2]});
+            }
+        }
+    });
+    for (const SRefBand& band : *bands) {
+        if (band.failed) return false;
+        if (degenerate) degenerate->insert(degenerate->end(), band.degenerate.begin(), band.degenerate.end());
+    }
+    return true;
+}
+
+// The contours' points in the numbering of ContourBases (less the vertex count).
+template <class T>
+std::vector<CPt3D<T>> ContourPoints(const CContourSet<T>& contours)
+{
+    std::vector<CPt3D<T>> points;
+    for (const std::vector<CPt3D<T>>& c : contours) points.insert(points.end(), c.begin(), c.end());
+    return points;
+}
+
+// The soup that one side's corner references stand for, appended to soup.
+template <class T>
+void GatherSoup(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const CRefSoups& bands, int side,
+                std::vector<T>* soup)
+{
+    const size_t nv = mesh.vertices.size();
+    std::vector<size_t> at(bands.size() + 1, soup->size());
+    for (size_t b = 0; b < bands.size(); ++b) at[b + 1] = at[b] + 3 * bands[b].refs[side].size();
+    soup->resize(at.back());
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            T* out = soup->data() + at[b];
+            for (uint32_t r : bands[b].refs[side]) {
+                const CPt3D<T>& p = r < nv ? mesh.vertices[r].pos : points[r - nv];
+                *out++ = p.x;
+                *out++ = p.y;
+                *out++ = p.z;
+            }
+        }
+    });
+}
+
+// The mesh's vertices as the weld of a soup would number them: their distinct positions in
+// increasing order (z, then y, then x), each a group of the vertices there. A mesh just built is
+// in that order already (one vertex a group, the groups' numbers the vertices' own); moving or
+// scaling it can make neighbours swap or meet, which a few steps of insertion put right.
+template <class T>
+struct SVertexGroups {
+    bool own = true;                  // group g is vertex g
+    std::vector<uint32_t> groupOf;    // else the group of every vertex
+    std::vector<uint32_t> first;      // and a vertex of every group
+    size_t count = 0;
+
+    uint32_t Of(uint32_t v) const { return own ? v : groupOf[v]; }
+    const CPt3D<T>& Pos(const CMesh<T>& mesh, size_t g) const { return mesh.vertices[own ? g : first[g]].pos; }
+};
+
+// False when a position has a NaN coordinate or is held by vertices with different bits (-0 and
+// +0): there only a weld of the soup numbers the vertices as it does.
+template <class T>
+bool GroupVertices(const CMesh<T>& mesh, SVertexGroups<T>* groups)
+{
+    const std::vector<typename CMesh<T>::SVertex>& v = mesh.vertices;
+    const size_t nv = v.size();
+    groups->own = true;
+    groups->count = nv;
+    for (const auto& vertex : v)
+        if (std::isnan(double(vertex.pos.x)) || std::isnan(double(vertex.pos.y)) || std::isnan(double(vertex.pos.z)))
+            return false;
+    size_t i = 1;
+    while (i < nv && v[i - 1].pos < v[i].pos) ++i;
+    if (i >= nv) return true;
+    std::vector<uint32_t> order(nv);
+    for (size_t k = 0; k < nv; ++k) order[k] = uint32_t(k);
+    auto less = [&v](uint32_t a, uint32_t b) { return v[a].pos < v[b].pos; };
+    // Insertion from the first step out of order, given up for a sort when it moves far.
+    size_t moves = 0;
+    for (size_t k = i; k < nv && moves <= 8 * nv; ++k) {
+        const uint32_t key = order[k];
+        size_t j = k;
+        for (; j > 0 && less(key, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = key;
+        moves += k - j;
+    }
+    if (moves > 8 * nv) std::sort(order.begin(), order.end(), less);
+    groups->own = false;
+    groups->groupOf.resize(nv);
+    groups->first.clear();
+    for (size_t k = 0; k < nv; ++k) {
+        const uint32_t vertex = order[k];
+        if (k == 0 || less(order[k - 1], vertex)) {
+            groups->first.push_back(vertex);
+        } else if (std::memcmp(&v[vertex].pos, &v[groups->first.back()].pos, sizeof(CPt3D<T>)) != 0) {
+            return false;
+        }
+        groups->groupOf[vertex] = uint32_t(groups->first.size() - 1);
+    }
+    groups->count = groups->first.size();
+    return true;
+}
+
+bool SameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+constexpr uint32_t kNoGroup = UINT32_MAX;
+
+// The group at position p, kNoGroup for none.
+template <class T>
+uint32_t FindGroup(const CMesh<T>& mesh, const SVertexGroups<T>& groups, const CPt3D<T>& p)
+{
+    size_t lo = 0, hi = groups.count;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (groups.Pos(mesh, mid) < p) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < groups.count && groups.Pos(mesh, lo) == p ? uint32_t(lo) : kNoGroup;
+}
+
+// The points that corner references stand for once the caps' welds are made: below the vertex
+// count a vertex of the mesh, taken by its group, else a contour point (the welds move some).
+template <class T>
+struct SRefPoints {
+    const CMesh<T>* mesh = nullptr;
+    const SVertexGroups<T>* groups = nullptr;
+    std::vector<CPt3D<T>> contour;
+
+    CPt3D<T> Pos(uint32_t r) const
+    {
+        const size_t nv = mesh->vertices.size();
+        return r < nv ? groups->Pos(*mesh, groups->Of(r)) : contour[r - nv];
+    }
+    // Makes the welds of the caps; false when one would move a vertex of the mesh (a plane
+    // through a vertex next to a crossing within the tolerance), which the soup path handles.
+    bool Weld(const CWeldList<T>& welded)
+    {
+        for (const auto& pair : welded)
+            if (FindGroup(*mesh, *groups, pair.first) != kNoGroup) return false;
+        for (CPt3D<T>& p : contour) WeldedPoint(welded, p, &p);
+        return true;
+    }
+};
+
+// Builds one half as SetMesh would from its soup, here given as one side's corner references
+// followed by the values of the triangles added after them (count values), without welding the
+// half again: the vertex groups of the mesh that the half uses keep their order, and the few new
+// points (cut points, caps, connectors) are sorted and merged in. 1 when built, 0 when no
+// triangle survives, -1 when the new points hold a NaN or an exact copy of a position with
+// other bits (-0 for +0), where only a weld of the soup gives the same vertices.
+template <class T>
+int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, const T* added, size_t count,
+              CMesh<T>* out)
+{
+    using SVertex = typename CMesh<T>::SVertex;
+    using SFace = typename CMesh<T>::SFace;
+    constexpr uint32_t kNone = UINT32_MAX;
+    const CMesh<T>& mesh = *refPoints.mesh;
+    const SVertexGroups<T>& groupsOfMesh = *refPoints.groups;
+    // The mesh's vertices count by their groups; the points are the contour points, then the
+    // added values' points (one a corner).
+    const size_t nv = mesh.vertices.size(), ng = groupsOfMesh.count, nc = refPoints.contour.size(), na = count / 3;
+    std::vector<uint32_t> vertexMap;
+    ResizeLarge(&vertexMap, ng, kNone);
+    std::vector<uint32_t> pointMap(nc + na, kNone);
+    auto slotOf = [&](uint32_t r) -> uint32_t& { return r < nv ? vertexMap[groupsOfMesh.Of(r)] : pointMap[r - nv]; };
+    // Marks first (0 for used), numbers later. Bands mark the same group alike.
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b)
+            for (uint32_t r : bands[b].refs[side])
+                std::atomic_ref<uint32_t>(slotOf(r)).store(0, std::memory_order_relaxed);
+    });
+    for (size_t j = 0; j < na; ++j) pointMap[nc + j] = 0;
+    struct SPoint {
+        CPt3D<T> pos;
+        uint32_t slot;
+    };
+    std::vector<SPoint> points;
+    for (size_t i = 0; i < nc + na; ++i) {
+        if (pointMap[i] == kNone) continue;
+        const CPt3D<T> p = i < nc ? refPoints.contour[i]
+                                  : CPt3D<T>(added[3 * (i - nc)], added[3 * (i - nc) + 1], added[3 * (i - nc) + 2]);
+        if (std::isnan(double(p.x)) || std::isnan(double(p.y)) || std::isnan(double(p.z))) return -1;
+        points.push_back({p, uint32_t(i)});
+    }
+    std::sort(points.begin(), points.end(), [](const SPoint& a, const SPoint& b) { return a.pos < b.pos; });
+    // Groups of equal new points: each joins the vertex of the mesh at its position, or is new.
+    struct SGroup {
+        size_t begin, end;
+        uint32_t vertex;
+    };
+    std::vector<SGroup> groups;
+    for (size_t i = 0; i < points.size();) {
+        size_t j = i + 1;
+        while (j < points.size() && points[j].pos == points[i].pos) {
+            if (!SameBits(&points[j].pos, &points[i].pos, sizeof(CPt3D<T>))) return -1;
+            ++j;
+        }
+        const uint32_t vertex = FindGroup(mesh, groupsOfMesh, points[i].pos);
+        if (vertex != kNoGroup) {
+            if (!SameBits(&groupsOfMesh.Pos(mesh, vertex), &points[i].pos, sizeof(CPt3D<T>))) return -1;
+            vertexMap[vertex] = 0;
+        }
+        groups.push_back({i, j, vertex});
+        i = j;
+    }
+    // The vertices in order: the used ones of the mesh merged with the new points.
+    size_t used = 0, fresh = 0;
+    for (uint32_t m : vertexMap) used += m == 0;
+    for (const SGroup& g : groups) fresh += g.vertex == kNoGroup;
+    std::vector<SVertex> vertices;
+    ResizeLarge(&vertices, used + fresh);
+    size_t next = 0, g = 0;
+    auto takeGroups = [&](const CPt3D<T>* before) {
+        for (; g < groups.size(); ++g) {
+            if (groups[g].vertex != kNoGroup) continue;
+            const CPt3D<T>& p = points[groups[g].begin].pos;
+            if (before && !(p < *before)) break;
+            vertices[next].pos = p;
+            for (size_t k = groups[g].begin; k < groups[g].end; ++k) pointMap[points[k].slot] = uint32_t(next);
+            ++next;
+        }
+    };
+    for (size_t v = 0; v < ng; ++v) {
+        if (vertexMap[v] == kNone) continue;
+        const CPt3D<T>& p = groupsOfMesh.Pos(mesh, v);
+        takeGroups(&p);
+        vertices[next].pos = p;
+        vertexMap[v] = uint32_t(next++);
+    }
+    takeGroups(nullptr);
+    for (const SGroup& group : groups)
+        if (group.vertex != kNoGroup)
+            for (size_t k = group.begin; k < group.end; ++k) pointMap[points[k].slot] = vertexMap[group.vertex];
+    // The faces in soup order; a triangle whose corners meet in one vertex is left out, as the
+    // build leaves it out.
+    auto corner = [&](uint32_t r) { return slotOf(r); };
+    auto usable = [](uint32_t a, uint32_t b, uint32_t c) { return a != b && b != c && c != a; };
+    std::vector<size_t> at(bands.size() + 2, 0);
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            const std::vector<uint32_t>& refs = bands[b].refs[side];
+            size_t kept = 0;
+            for (size_t i = 0; i + 2 < refs.size(); i += 3)
+                kept += usable(corner(refs[i]), corner(refs[i + 1]), corner(refs[i + 2]));
+            at[b + 1] = kept;
+        }
+    });
+    for (size_t j = 0; j + 2 < na; j += 3)
+        at[bands.size() + 1] += usable(pointMap[nc + j], pointMap[nc + j + 1], pointMap[nc + j + 2]);
+    for (size_t b = 0; b + 1 < at.size(); ++b) at[b + 1] += at[b];
+    std::vector<SFace> faces;
+    ResizeLarge(&faces, at.back());
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            const std::vector<uint32_t>& refs = bands[b].refs[side];
+            SFace* f = faces.data() + at[b];
+            for (size_t i = 0; i + 2 < refs.size(); i += 3) {
+                const uint32_t a = corner(refs[i]), c1 = corner(refs[i + 1]), c2 = corner(refs[i + 2]);
+                if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+            }
+        }
+    });
+    SFace* f = faces.data() + at[bands.size()];
+    for (size_t j = 0; j + 2 < na; j += 3) {
+        const uint32_t a = pointMap[nc + j], c1 = pointMap[nc + j + 1], c2 = pointMap[nc + j + 2];
+        if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+    }
+    std::vector<uint32_t>().swap(vertexMap);
+    return out->SetWelded(&vertices, &faces) ? 1 : 0;
+}
+
+// One side's triangles held as references, binned by their boxes on a grid, for the crossing
+// test of the connectors: a segment is tried (by IntsecSegTriList) only on the triangles whose
+// boxes share a grid cell with its own box; the others are passed over by that test anyway. The
+// grid is made at the first question.
+template <class T>
+class CHeldTriangles {
+public:
+    CHeldTriangles(const SRefPoints<T>& points, const CRefSoups& bands, int side)
+        : m_points(points), m_bands(bands), m_side(side)
+    {
+    }
+
+    bool Crosses(const CPt3D<T>* segment)
+    {
+        if (!m_built) Build();
+        const CPt3D<T>& a = segment[0];
+        const CPt3D<T>& b = segment[1];
+        const double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        for (uint32_t t : m_always)
+            if (Try(segment, t)) return true;
+        if (m_cells.empty()) return false;
+        if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(lo[2]) && std::isfinite(hi[0]) &&
+              std::isfinite(hi[1]) && std::isfinite(hi[2]))) {
+            for (uint32_t t : m_list)
+                if (Try(segment, t)) return true;
+            return false;
+        }
+        int c0[3], c1[3];
+        for (int k = 0; k < 3; ++k) {
+            c0[k] = Cell(k, lo[k]);
+            c1[k] = Cell(k, hi[k]);
+        }
+        for (int z = c0[2]; z <= c1[2]; ++z)
+            for (int y = c0[1]; y <= c1[1]; ++y)
+                for (int x = c0[0]; x <= c1[0]; ++x) {
+                    const size_t c = (size_t(z) * size_t(m_dim[1]) + size_t(y)) * size_t(m_dim[0]) + size_t(x);
+                    for (uint32_t i = m_cells[c]; i < m_cells[c + 1]; ++i)
+                        if (Try(segment, m_list[i])) return true;
+                }
+        return false;
+    }
+
+private:
+    // Triangle t's three corners.
+    void Corners(uint32_t t, CPt3D<T>* p) const
+    {
+        const size_t b = size_t(std::upper_bound(m_first.begin(), m_first.end(), t) - m_first.begin()) - 1;
+        const uint32_t* r = m_bands[b].refs[m_side].data() + 3 * size_t(t - m_first[b]);
+        for (int k = 0; k < 3; ++k) p[k] = m_points.Pos(r[k]);
+    }
+
+    bool Try(const CPt3D<T>* segment, uint32_t t) const
+    {
+        CPt3D<T> p[3];
+        Corners(t, p);
+        const T values[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
+        return IntsecSegTriList(segment, values, 9);
+    }
+
+    int Cell(int axis, double v) const
+    {
+        const double c = (v - m_origin[axis]) * m_scale[axis];
+        if (!(c >= 0)) return 0;
+        if (c >= double(m_dim[axis] - 1)) return m_dim[axis] - 1;
+        return int(c);
+    }
+
+    void Build()
+    {
+        m_built = true;
+        m_first.clear();
+        uint32_t n = 0;
+        for (const SRefBand& band : m_bands) {
+            m_first.push_back(n);
+            n += uint32_t(band.refs[m_side].size() / 3);
+        }
+        // Boxes; a triangle with a coordinate that is not finite is tried for every segment.
+        std::vector<T> box(6 * size_t(n));
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        std::vector<char> finite(n, 1);
+        auto coord = [](const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); };
+        for (uint32_t t = 0; t < n; ++t) {
+            CPt3D<T> p[3];
+            Corners(t, p);
+            for (int k = 0; k < 3; ++k) {
+                const double v[3] = {coord(p[0], k), coord(p[1], k), coord(p[2], k)};
+                if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) finite[t] = 0;
+                const double a = std::min({v[0], v[1], v[2]}), b = std::max({v[0], v[1], v[2]});
+                box[6 * size_t(t) + size_t(k)] = T(a);
+                box[6 * size_t(t) + 3 + size_t(k)] = T(b);
+                if (finite[t]) {
+                    lo[k] = std::min(lo[k], a);
+                    hi[k] = std::max(hi[k], b);
+                }
+            }
+            if (!finite[t]) m_always.push_back(t);
+        }
+        if (m_always.size() == n) return;
+        const int side = std::clamp(int(std::cbrt(double(n) / 2)), 1, 256);
+        for (int k = 0; k < 3; ++k) {
+            m_origin[k] = lo[k];
+            m_dim[k] = side;
+            m_scale[k] = hi[k] > lo[k] ? double(side) / (hi[k] - lo[k]) : 0.0;
+        }
+        auto cells = [&](uint32_t t, int* c0, int* c1) {
+            for (int k = 0; k < 3; ++k) {
+                c0[k] = Cell(k, double(box[6 * size_t(t) + size_t(k)]));
+                c1[k] = Cell(k, double(box[6 * size_t(t) + 3 + size_t(k)]));
+            }
+        };
+        const size_t cellCount = size_t(side) * size_t(side) * size_t(side);
+        m_cells.assign(cellCount + 1, 0);
+        auto each = [&](const std::function<void(size_t, uint32_t)>& put) {
+            for (uint32_t t = 0; t < n; ++t) {
+                if (!finite[t]) continue;
+                int c0[3], c1[3];
+                cells(t, c0, c1);
+                for (int z = c0[2]; z <= c1[2]; ++z)
+                    for (int y = c0[1]; y <= c1[1]; ++y)
+                        for (int x = c0[0]; x <= c1[0]; ++x)
+                            put((size_t(z) * size_t(side) + size_t(y)) * size_t(side) + size_t(x), t);
+            }
+        };
+        each([&](size_t c, uint32_t) { ++m_cells[c + 1]; });
+        for (size_t c = 0; c < cellCount; ++c) m_cells[c + 1] += m_cells[c];
+        m_list.resize(m_cells[cellCount]);
+        std::vector<uint32_t> next(m_cells.begin(), m_cells.end() - 1);
+        each([&](size_t c, uint32_t t) { m_list[next[c]++] = t; });
+    }
+
+    const SRefPoints<T>& m_points;
+    const CRefSoups& m_bands;
+    int m_side;
+    bool m_built = false;
+    std::vector<uint32_t> m_first;    // the number of each band's first triangle
+    std::vector<uint32_t> m_always;   // triangles tried for every segment
+    std::vector<uint32_t> m_cells;    // per cell the start of its triangles in m_list
+    std::vector<uint32_t> m_list;
+    double m_origin[3] = {0, 0, 0}, m_scale[3] = {0, 0, 0};
+    int m_dim[3] = {1, 1, 1};
+};
+
+// The outcome of SplitWelded.
+enum class EWeldedSplit { Done, NotCut, Failed, Soups };
+
+// The two-mesh split without soups: the faces are distributed as corner references and each half
+// is built from them (BuildHalf). Soups says that this input needs the soup path: a natural seam,
+// vertices only a weld numbers (GroupVertices), a face to be snapped, a cap weld that moves a
+// vertex, or new points only a weld sorts out. The meshes are left to the caller.
+template <class T>
+EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
+                         bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
+                         std::vector<T>* connectorOut)
+{
+    SVertexGroups<T> groups;
+    if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
+    std::vector<char> sides;
+    CContourSet<T> contours;
+    CIndexLists edges, faces;
+    if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, &contours, &edges, &faces))
+        return mesh.vertices.empty() ? EWeldedSplit::NotCut : EWeldedSplit::Failed;
+    CRefSoups bands;
+    std::vector<int> degenerate;
+    if (!DistributeFaces(mesh, sides, contours, faces, &bands, &degenerate)) return EWeldedSplit::Soups;
+    // The triangles that follow the references in each soup.
+    std::vector<T> soups[2];
+    const bool both = RefCount(bands, 0) > 0 && RefCount(bands, 1) > 0;
+    if (!degenerate.empty() && both) {
+        SplitAtPoints(mesh, normal, point, sides, contours, edges, &degenerate, &soups[0], &soups[1]);
+        if (!degenerate.empty()) return EWeldedSplit::Soups;
+    }
+    if (!both) return EWeldedSplit::NotCut;
+    SRefPoints<T> points;
+    points.mesh = &mesh;
+    points.groups = &groups;
+    points.contour = ContourPoints(contours);
+    const size_t dowelSize = connectorOut ? connectorOut->size() : 0;
+    if (closed) {
+        CContourSet<T> caps;
+        CWeldList<T> welded;
+        CapContours(mesh, contours, &caps, &welded);
+        if (!points.Weld(welded)) return EWeldedSplit::Soups;
+        for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
+        // Holes keep clear of the whole parts: of the soups' triangles and of those held here.
+        CHeldTriangles<T> held[2] = {{points, bands, 0}, {points, bands, 1}};
+        const CSegmentTest<T> elsewhere[2] = {[&held](const CPt3D<T>* s) { return held[0].Crosses(s); },
+                                              [&held](const CPt3D<T>* s) { return held[1].Crosses(s); }};
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere))
+            return EWeldedSplit::Failed;
+    }
+    CMesh<T>* halves[2] = {first, second};
+    for (int h = 0; h < 2; ++h) {
+        const int built = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]);
+        if (built < 0) {
+            if (connectorOut) connectorOut->resize(dowelSize);
+            first->Clear();
+            second->Clear();
+            return EWeldedSplit::Soups;
+        }
+        if (built == 0) return EWeldedSplit::Failed;
+    }
+    return EWeldedSplit::Done;
+}
+
 }  // namespace
 
 template <class T>
@@ -150,10 +720,14 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         ReportError("CMesh::SplitVtx_PL", "Insufficient memory.");
         return false;
     }
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const double s = SideValue(mesh.vertices[i].pos, normal, point);
-        (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
-    }
+    const size_t bands = (mesh.vertices.size() + kBand - 1) / kBand;
+    ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
+        const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
+        for (size_t i = size_t(b0) * kBand; i < end; ++i) {
+            const double s = SideValue(mesh.vertices[i].pos, normal, point);
+            (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
+        }
+    });
     mesh.IntsecPlane(normal, point, contours, edges, faces);
     for (size_t c = 0; c < contours->size();) {
         if (c >= faces->size() || (*faces)[c].size() < 3) EraseContour(c, contours, edges, faces);
@@ -258,32 +832,11 @@ bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CCont
     second->clear();
     if (degenerate) degenerate->clear();
     if (sides.size() < mesh.vertices.size()) return false;
-    std::vector<CPt3D<int>> records;
-    for (size_t c = 0; c < faces.size(); ++c)
-        for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
-    std::sort(records.begin(), records.end());
-    for (size_t fi = mesh.faces.size(); fi-- > 0;) {
-        const typename CMesh<T>::SFace& f = mesh.faces[fi];
-        const int face = int(fi);
-        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
-        while (!records.empty() && records.back().z > face) records.pop_back();
-        const bool straddles = s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0;
-        bool placed = false;
-        if (!records.empty() && records.back().z == face) {
-            const size_t before = first->size() + second->size();
-            mesh.SplitTri(contours, records.back(), s, first, second);
-            // One split per face: further steps through the same face are spent with it.
-            while (!records.empty() && records.back().z == face) records.pop_back();
-            placed = first->size() + second->size() > before;
-        }
-        if (placed) continue;
-        if (straddles) {
-            if (!degenerate) return false;
-            degenerate->push_back(face);
-            continue;
-        }
-        PutFace(mesh, f, s[0] + s[1] + s[2] > 0 ? first : second);
-    }
+    CRefSoups bands;
+    if (!DistributeFaces(mesh, sides, contours, faces, &bands, degenerate)) return false;
+    const std::vector<CPt3D<T>> points = ContourPoints(contours);
+    GatherSoup(mesh, points, bands, 0, first);
+    GatherSoup(mesh, points, bands, 1, second);
     return true;
 }
 
@@ -396,18 +949,25 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     first->Clear();
     second->Clear();
     if (failed) *failed = false;
-    std::vector<T> a, b;
-    CContourSet<T> contours;
-    if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
     auto fail = [&]() {
         if (failed) *failed = true;
         first->Clear();
         second->Clear();
         return false;
     };
-    if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
-    if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
-        return fail();
+    const EWeldedSplit welded = natural ? EWeldedSplit::Soups
+                                        : SplitWelded(mesh, normal, point, allRings, closed, connector, region,
+                                                      regionCount, first, second, connectorOut);
+    if (welded == EWeldedSplit::NotCut) return false;
+    if (welded == EWeldedSplit::Failed) return fail();
+    if (welded == EWeldedSplit::Soups) {
+        std::vector<T> a, b;
+        CContourSet<T> contours;
+        if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
+        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
+        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
+            return fail();
+    }
     for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);
         TakeConnector(mesh, m);

@@ -135,6 +135,11 @@ public:
     bool SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m);
     // Deep copy.
     void SetMesh(const CMesh& other);
+    // The mesh that SetMesh(xyz, n, nullptr) builds, from its welded parts: distinct vertices in
+    // the build's order (z, then y, then x) and the faces' vertex indices (edge fields ignored;
+    // a face with an index out of range or repeated is dropped), both taken over (the lists are
+    // left empty). Nothing is welded again; normalOutward is left false for the caller to set.
+    bool SetWelded(std::vector<SVertex>* sorted, std::vector<SFace>* faceList);
 
     void Clear();
     void Swap(CMesh& other) noexcept;
@@ -265,6 +270,13 @@ private:
     int FaceIndex(const SFace* f) const { return int(f - faces.data()); }
     const SEdge* Twin(const SEdge* e) const;
 };
+
+// The pieces SplitTri makes of the triangle of three corners cut along the segment x1 x2: three
+// corner codes a piece (0..2 the corners, 3 x1, 4 x2), and whether the piece goes to the
+// positive side. Returns their number, 0 when no corner stands alone on its side.
+template <class T>
+int SplitTriPieces(const CPt3D<T>* corners, const CPt3D<T>& x1, const CPt3D<T>& x2, const char* side,
+                   unsigned char (*codes)[3], bool* positive);
 
 // Splits one triangle (three corners, colours three or null) at side midpoints until no side is
 // longer than maxLen, with an explicit stack, depth first. pts (and ptsColors when given with
