@@ -516,15 +516,14 @@ public:
         const CPt3D<T>& b = segment[1];
         const double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         const double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-        for (uint32_t t : m_always)
-            if (Try(segment, t)) return true;
-        if (m_cells.empty()) return false;
         if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(lo[2]) && std::isfinite(hi[0]) &&
               std::isfinite(hi[1]) && std::isfinite(hi[2]))) {
-            for (uint32_t t : m_list)
+            for (uint32_t t = 0; t < m_count; ++t)
                 if (Try(segment, t)) return true;
             return false;
         }
+        for (uint32_t t : m_always)
+            if (Try(segment, t)) return true;
         int c0[3], c1[3];
         for (int k = 0; k < 3; ++k) {
             c0[k] = Cell(k, lo[k]);
@@ -568,70 +567,69 @@ private:
     void Build()
     {
         m_built = true;
-        m_first.clear();
         uint32_t n = 0;
         for (const SRefBand& band : m_bands) {
             m_first.push_back(n);
             n += uint32_t(band.refs[m_side].size() / 3);
         }
-        // Boxes; a triangle with a coordinate that is not finite is tried for every segment.
-        std::vector<T> box(6 * size_t(n));
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        std::vector<char> finite(n, 1);
-        auto coord = [](const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); };
-        for (uint32_t t = 0; t < n; ++t) {
-            CPt3D<T> p[3];
-            Corners(t, p);
-            for (int k = 0; k < 3; ++k) {
-                const double v[3] = {coord(p[0], k), coord(p[1], k), coord(p[2], k)};
-                if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) finite[t] = 0;
-                const double a = std::min({v[0], v[1], v[2]}), b = std::max({v[0], v[1], v[2]});
-                box[6 * size_t(t) + size_t(k)] = T(a);
-                box[6 * size_t(t) + 3 + size_t(k)] = T(b);
-                if (finite[t]) {
-                    lo[k] = std::min(lo[k], a);
-                    hi[k] = std::max(hi[k], b);
-                }
-            }
-            if (!finite[t]) m_always.push_back(t);
-        }
-        if (m_always.size() == n) return;
+        m_count = n;
+        // Any box serves the grid: a box outside it falls to the border cells, which keeps every
+        // pair of boxes that overlap in a common cell. The mesh's box is at hand.
+        const CCube<T>& box = m_points.mesh->box;
+        const double lo[3] = {double(box.x0), double(box.y0), double(box.z0)};
+        const double hi[3] = {double(box.x1), double(box.y1), double(box.z1)};
         const int side = std::clamp(int(std::cbrt(double(n) / 2)), 1, 256);
         for (int k = 0; k < 3; ++k) {
             m_origin[k] = lo[k];
             m_dim[k] = side;
             m_scale[k] = hi[k] > lo[k] ? double(side) / (hi[k] - lo[k]) : 0.0;
         }
-        auto cells = [&](uint32_t t, int* c0, int* c1) {
-            for (int k = 0; k < 3; ++k) {
-                c0[k] = Cell(k, double(box[6 * size_t(t) + size_t(k)]));
-                c1[k] = Cell(k, double(box[6 * size_t(t) + 3 + size_t(k)]));
-            }
-        };
+        // The cells of every triangle's box (first and last per axis); a triangle with a
+        // coordinate that is not finite is tried for every segment instead.
+        std::vector<uint8_t> range(6 * size_t(n));
         const size_t cellCount = size_t(side) * size_t(side) * size_t(side);
         m_cells.assign(cellCount + 1, 0);
-        auto each = [&](const std::function<void(size_t, uint32_t)>& put) {
-            for (uint32_t t = 0; t < n; ++t) {
-                if (!finite[t]) continue;
-                int c0[3], c1[3];
-                cells(t, c0, c1);
-                for (int z = c0[2]; z <= c1[2]; ++z)
-                    for (int y = c0[1]; y <= c1[1]; ++y)
-                        for (int x = c0[0]; x <= c1[0]; ++x)
-                            put((size_t(z) * size_t(side) + size_t(y)) * size_t(side) + size_t(x), t);
-            }
+        auto each = [&](uint32_t t, auto&& put) {
+            const uint8_t* r = &range[6 * size_t(t)];
+            for (int z = r[2]; z <= r[5]; ++z)
+                for (int y = r[1]; y <= r[4]; ++y)
+                    for (int x = r[0]; x <= r[3]; ++x) put((size_t(z) * size_t(side) + size_t(y)) * size_t(side) + size_t(x));
         };
-        each([&](size_t c, uint32_t) { ++m_cells[c + 1]; });
+        uint32_t t = 0;
+        for (const SRefBand& band : m_bands) {
+            const std::vector<uint32_t>& refs = band.refs[m_side];
+            for (size_t i = 0; i + 2 < refs.size(); i += 3, ++t) {
+                const CPt3D<T> p[3] = {m_points.Pos(refs[i]), m_points.Pos(refs[i + 1]), m_points.Pos(refs[i + 2])};
+                uint8_t* r = &range[6 * size_t(t)];
+                bool finite = true;
+                for (int k = 0; k < 3; ++k) {
+                    const double v[3] = {Coord(p[0], k), Coord(p[1], k), Coord(p[2], k)};
+                    finite = finite && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+                    r[k] = uint8_t(Cell(k, std::min({v[0], v[1], v[2]})));
+                    r[3 + k] = uint8_t(Cell(k, std::max({v[0], v[1], v[2]})));
+                }
+                if (!finite) {
+                    m_always.push_back(t);
+                    r[0] = 1;
+                    r[3] = 0;   // no cell
+                    continue;
+                }
+                each(t, [&](size_t c) { ++m_cells[c + 1]; });
+            }
+        }
         for (size_t c = 0; c < cellCount; ++c) m_cells[c + 1] += m_cells[c];
         m_list.resize(m_cells[cellCount]);
         std::vector<uint32_t> next(m_cells.begin(), m_cells.end() - 1);
-        each([&](size_t c, uint32_t t) { m_list[next[c]++] = t; });
+        for (uint32_t u = 0; u < n; ++u) each(u, [&](size_t c) { m_list[next[c]++] = u; });
     }
+
+    static double Coord(const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); }
 
     const SRefPoints<T>& m_points;
     const CRefSoups& m_bands;
     int m_side;
     bool m_built = false;
+    uint32_t m_count = 0;
     std::vector<uint32_t> m_first;    // the number of each band's first triangle
     std::vector<uint32_t> m_always;   // triangles tried for every segment
     std::vector<uint32_t> m_cells;    // per cell the start of its triangles in m_list
