@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "Fabricate/CutRegion.h"
@@ -686,9 +689,42 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere))
             return EWeldedSplit::Failed;
     }
+    // With threads to spare and a large mesh the second half is built on a thread of its own
+    // while this one builds the first: each build still spreads its bands over the pool, and the
+    // two builds' page faults, taken one thread at a time while a new list is first filled,
+    // overlap. A small cut is not worth a thread's start.
     CMesh<T>* halves[2] = {first, second};
+    int builtOf[2] = {0, 0};
+    auto build = [&](int h) { builtOf[h] = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]); };
+    std::thread other;
+    std::exception_ptr failure;
+    if (MaxThreads() > 1 && mesh.faces.size() >= 2 * kBand) {
+        try {
+            other = std::thread([&] {
+                try {
+                    build(1);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the second half is built after the first.
+        }
+    }
+    try {
+        build(0);
+    } catch (...) {
+        if (other.joinable()) other.join();
+        throw;
+    }
+    if (other.joinable()) {
+        other.join();
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        build(1);
+    }
     for (int h = 0; h < 2; ++h) {
-        const int built = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]);
+        const int built = builtOf[h];
         if (built < 0) {
             if (connectorOut) connectorOut->resize(dowelSize);
             first->Clear();
@@ -953,9 +989,16 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         second->Clear();
         return false;
     };
-    const EWeldedSplit welded = natural ? EWeldedSplit::Soups
-                                        : SplitWelded(mesh, normal, point, allRings, closed, connector, region,
-                                                      regionCount, first, second, connectorOut);
+    EWeldedSplit welded = EWeldedSplit::Soups;
+    if (!natural) {
+        try {
+            welded = SplitWelded(mesh, normal, point, allRings, closed, connector, region, regionCount, first, second,
+                                 connectorOut);
+        } catch (const std::bad_alloc&) {
+            ReportError("CMesh::Split", "Insufficient memory.");
+            return fail();
+        }
+    }
     if (welded == EWeldedSplit::NotCut) return false;
     if (welded == EWeldedSplit::Failed) return fail();
     if (welded == EWeldedSplit::Soups) {
