@@ -136,6 +136,8 @@ void SplitAtPoints(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>&
 // so that the soups come out in one order whatever the number of threads.
 constexpr size_t kBand = size_t(1) << 16;
 
+bool SameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
 // The number of the first point of every contour when the contours' points follow the mesh's
 // vertices one contour after the other; false when the numbers would not fit 32 bits.
 template <class T>
@@ -168,7 +170,8 @@ size_t RefCount(const CRefSoups& bands, int side)
 }
 
 // SplitFace into corner references; the degenerate faces go to degenerate when it is given,
-// else such a face makes the call false.
+// else such a face makes the call false. A split face's pieces are SplitTri's, each point told
+// back as the corner or cut point with its bits; a point that is neither makes the call false.
 template <class T>
 bool DistributeFaces(const CMesh<T>& mesh, const std::vector<char>& sides, const CContourSet<T>& contours,
                      const CIndexLists& faces, CRefSoups* bands, std::vector<int>* degenerate)
@@ -191,6 +194,7 @@ bool DistributeFaces(const CMesh<T>& mesh, const std::vector<char>& sides, const
     ForEachRowBand(int(bands->size()), 1, [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b) {
             SRefBand& band = (*bands)[size_t(b)];
+            std::vector<T> pieces[2];
             const size_t hi = n - size_t(b) * kBand, lo = hi > kBand ? hi - kBand : 0;
             // Room for every face whole on either side: pages never written are never touched.
             band.refs[0].reserve(3 * (hi - lo) + 64);
@@ -206,18 +210,30 @@ bool DistributeFaces(const CMesh<T>& mesh, const std::vector<char>& sides, const
                     const CPt3D<int>& idx = chosen[--r];
                     if (idx.y >= 0 && size_t(idx.y) < contours.size() && idx.x >= 0 &&
                         size_t(idx.x) + 1 < contours[size_t(idx.y)].size()) {
+                        // The soup path's own split, its pieces' points told back as references.
                         const std::vector<CPt3D<T>>& contour = contours[size_t(idx.y)];
-                        const CPt3D<T> corners[3] = {mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2)};
-                        unsigned char codes[3][3];
-                        bool positive[3];
-                        const int count = SplitTriPieces(corners, contour[size_t(idx.x)], contour[size_t(idx.x) + 1], s,
-                                                         codes, positive);
+                        for (std::vector<T>& piece : pieces) piece.clear();
+                        mesh.SplitTri(contours, idx, s, &pieces[0], &pieces[1]);
                         const uint32_t x = bases[size_t(idx.y)] + uint32_t(idx.x);
+                        const CPt3D<T> at[5] = {mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2),
+                                                contour[size_t(idx.x)], contour[size_t(idx.x) + 1]};
                         const uint32_t ref[5] = {f.vtx[0], f.vtx[1], f.vtx[2], x, x + 1};
-                        for (int i = 0; i < count; ++i)
-                            band.refs[positive[i] ? 0 : 1].insert(band.refs[positive[i] ? 0 : 1].end(),
-                                                                  {ref[codes[i][0]], ref[codes[i][1]], ref[codes[i][2]]});
-                        placed = count > 0;
+                        for (int side = 0; side < 2 && !band.failed; ++side)
+                            for (size_t i = 0; i + 2 < pieces[side].size(); i += 3) {
+                                const T* q = pieces[side].data() + i;
+                                int k = 0;
+                                while (k < 5 && !(SameBits(&at[k].x, q, sizeof(T)) && SameBits(&at[k].y, q + 1, sizeof(T)) &&
+                                                  SameBits(&at[k].z, q + 2, sizeof(T))))
+                                    ++k;
+                                if (k == 5) {
+                                    // Not a point of the face or of its cut: no reference stands for it.
+                                    band.failed = true;
+                                    break;
+                                }
+                                band.refs[side].push_back(ref[k]);
+                            }
+                        if (band.failed) break;
+                        placed = !pieces[0].empty() || !pieces[1].empty();
                     }
                 }
                 if (placed) continue;
@@ -330,8 +346,6 @@ bool GroupVertices(const CMesh<T>& mesh, SVertexGroups<T>* groups)
     groups->count = groups->first.size();
     return true;
 }
-
-bool SameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
 
 constexpr uint32_t kNoGroup = UINT32_MAX;
 

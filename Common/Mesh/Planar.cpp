@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <utility>
 
 #include "Mesh/TriMesh.h"
 
@@ -93,51 +92,6 @@ void SimplifyPolyline(std::vector<CPt3D<T>>* pts, bool closed, double tol)
 }
 
 template <class T>
-int SplitTriPieces(const CPt3D<T>* corners, const CPt3D<T>& x1, const CPt3D<T>& x2, const char* side,
-                   unsigned char (*codes)[3], bool* positive)
-{
-    const CPt3D<T>* P = corners;
-    auto sign = [side](int k) { return side[k] > 0 ? 1 : (side[k] < 0 ? -1 : 0); };
-    int a = -1;
-    for (int k = 0; k < 3 && a < 0; ++k)
-        if (sign(k) != 0 && sign(k) != sign((k + 1) % 3) && sign(k) != sign((k + 2) % 3)) a = k;
-    if (a < 0) return 0;
-    int count = 0;
-    auto put = [&](int corner, int c0, int c1, int c2) {
-        codes[count][0] = (unsigned char)c0;
-        codes[count][1] = (unsigned char)c1;
-        codes[count][2] = (unsigned char)c2;
-        positive[count++] = side[corner] > 0;
-    };
-    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation.
-    CPt3D<T> X1 = x1, X2 = x2;
-    int c1 = 3, c2 = 4;
-    const CPt3D<T> N = CrossProduct(P[1] - P[0], P[2] - P[0]);
-    auto orient = [&](const CPt3D<T>& q) {
-        if (DotProduct(N, CrossProduct(X2 - X1, q - X1)) < 0) {
-            std::swap(X1, X2);
-            std::swap(c1, c2);
-        }
-    };
-    const int b = (a + 1) % 3, c = (a + 2) % 3;
-    if (sign(b) == 0 && sign(c) == 0) {
-        put(a, 0, 1, 2);
-    } else if (sign(b) == 0 || sign(c) == 0) {
-        const int z = sign(b) == 0 ? b : c;
-        const int z1 = (z + 1) % 3, z2 = (z + 2) % 3;
-        orient(P[z1]);
-        put(z1, c1, c2, z1);
-        put(z2, c2, c1, z2);
-    } else {
-        orient(P[a]);
-        put(a, c1, c2, a);
-        put(b, c2, c1, b);
-        put(c, c2, b, c);
-    }
-    return count;
-}
-
-template <class T>
 void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, const CPt3D<int>& idx, const char* side,
                         std::vector<T>* pos, std::vector<T>* neg) const
 {
@@ -145,20 +99,39 @@ void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, cons
     const std::vector<CPt3D<T>>& contour = contours[size_t(idx.y)];
     if (idx.x < 0 || size_t(idx.x) + 1 >= contour.size()) return;
     const SFace& f = faces[size_t(idx.z)];
-    const CPt3D<T> P[5] = {Corner(f, 0), Corner(f, 1), Corner(f, 2), contour[size_t(idx.x)], contour[size_t(idx.x) + 1]};
-    unsigned char codes[3][3];
-    bool positive[3];
-    const int count = SplitTriPieces(P, P[3], P[4], side, codes, positive);
-    for (int i = 0; i < count; ++i) {
-        std::vector<T>* out = positive[i] ? pos : neg;
-        for (unsigned char code : codes[i]) out->insert(out->end(), {P[code].x, P[code].y, P[code].z});
+    const CPt3D<T> P[3] = {Corner(f, 0), Corner(f, 1), Corner(f, 2)};
+    CPt3D<T> X1 = contour[size_t(idx.x)], X2 = contour[size_t(idx.x) + 1];
+    auto sign = [side](int k) { return side[k] > 0 ? 1 : (side[k] < 0 ? -1 : 0); };
+    int a = -1;
+    for (int k = 0; k < 3 && a < 0; ++k)
+        if (sign(k) != 0 && sign(k) != sign((k + 1) % 3) && sign(k) != sign((k + 2) % 3)) a = k;
+    if (a < 0) return;
+    auto put = [&](int corner, const CPt3D<T>& p0, const CPt3D<T>& p1, const CPt3D<T>& p2) {
+        std::vector<T>* out = side[corner] > 0 ? pos : neg;
+        for (const CPt3D<T>* p : {&p0, &p1, &p2}) out->insert(out->end(), {p->x, p->y, p->z});
+    };
+    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation.
+    const CPt3D<T> N = CrossProduct(P[1] - P[0], P[2] - P[0]);
+    auto orient = [&](const CPt3D<T>& q) {
+        if (DotProduct(N, CrossProduct(X2 - X1, q - X1)) < 0) std::swap(X1, X2);
+    };
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    if (sign(b) == 0 && sign(c) == 0) {
+        put(a, P[0], P[1], P[2]);
+    } else if (sign(b) == 0 || sign(c) == 0) {
+        const int z = sign(b) == 0 ? b : c;
+        const int z1 = (z + 1) % 3, z2 = (z + 2) % 3;
+        orient(P[z1]);
+        put(z1, X1, X2, P[z1]);
+        put(z2, X2, X1, P[z2]);
+    } else {
+        orient(P[a]);
+        put(a, X1, X2, P[a]);
+        put(b, X2, X1, P[b]);
+        put(c, X2, P[b], P[c]);
     }
 }
 
-template int SplitTriPieces<float>(const CPt3D<float>*, const CPt3D<float>&, const CPt3D<float>&, const char*,
-                                   unsigned char (*)[3], bool*);
-template int SplitTriPieces<double>(const CPt3D<double>*, const CPt3D<double>&, const CPt3D<double>&, const char*,
-                                    unsigned char (*)[3], bool*);
 template void CMesh<float>::SplitTri(const std::vector<std::vector<CPt3D<float>>>&, const CPt3D<int>&, const char*,
                                      std::vector<float>*, std::vector<float>*) const;
 template CCube<float> BoundingCube<float>(const float*, int);

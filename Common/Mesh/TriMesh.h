@@ -271,13 +271,6 @@ private:
     const SEdge* Twin(const SEdge* e) const;
 };
 
-// The pieces SplitTri makes of the triangle of three corners cut along the segment x1 x2: three
-// corner codes a piece (0..2 the corners, 3 x1, 4 x2), and whether the piece goes to the
-// positive side. Returns their number, 0 when no corner stands alone on its side.
-template <class T>
-int SplitTriPieces(const CPt3D<T>* corners, const CPt3D<T>& x1, const CPt3D<T>& x2, const char* side,
-                   unsigned char (*codes)[3], bool* positive);
-
 // Splits one triangle (three corners, colours three or null) at side midpoints until no side is
 // longer than maxLen, with an explicit stack, depth first. pts (and ptsColors when given with
 // colours) receive three points per piece, each piece wound as the triangle. Returns the
