@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -397,7 +398,7 @@ void BatchBenchReferenceLoop(const std::vector<wxString>& paths, const SBenchFol
 // Argument: the threads. Counters: ms_per_image of the batch run, the stages of one entry as
 // the run does them (read_ms: open and convert to floats; median_ms; write_ms: convert to the
 // picture and write) and, with libpng, ref_ms per image of the reference loop with its stages
-// and the ratio.
+// and the ratio; cpu_ms and ref_cpu_ms: the processor time per image of the run and the loop.
 void BM_BatchMedian5Png(benchmark::State& state)
 {
     QOR::CImgBatch& batch = BatchBenchGreyPngs();
@@ -408,13 +409,23 @@ void BM_BatchMedian5Png(benchmark::State& state)
     const auto seconds = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double>(b - a).count();
     };
+    // The processor time of the whole process beside the wall time: on a machine shared with
+    // other work it moves less with the load (the time spent waiting for a core is left out).
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    double runCpu = 0, referenceCpu = 0;
     double runSeconds = 0, readSeconds = 0, medianSeconds = 0, writeSeconds = 0, referenceSeconds = 0;
     double referenceStages[3] = {0, 0, 0};
     int64_t entries = 0, staged = 0;
     for (auto _ : state) {
+        const double c0 = cpuSeconds();
         const auto t0 = Clock::now();
         const SVYBatchRun run = BatchBenchMedianRun(batch, out);
         const auto t1 = Clock::now();
+        runCpu += cpuSeconds() - c0;
         runSeconds += seconds(t0, t1);
         entries += run.processed;
         state.SetIterationTime(seconds(t0, t1));
@@ -437,9 +448,11 @@ void BM_BatchMedian5Png(benchmark::State& state)
             ++staged;
         }
 #if WEXLO_BENCH_LIBPNG
+        const double rc0 = cpuSeconds();
         const auto r0 = Clock::now();
         BatchBenchReferenceLoop(paths, out, referenceStages);
         referenceSeconds += seconds(r0, Clock::now());
+        referenceCpu += cpuSeconds() - rc0;
 #endif
     }
     QOR::SetMaxThreads(0);
@@ -455,6 +468,8 @@ void BM_BatchMedian5Png(benchmark::State& state)
         const double reference = 1e3 * referenceSeconds / double(entries);
         state.counters["ref_ms"] = reference;
         state.counters["ratio"] = perImage / reference;
+        state.counters["cpu_ms"] = 1e3 * runCpu / double(entries);
+        state.counters["ref_cpu_ms"] = 1e3 * referenceCpu / double(entries);
         state.counters["ref_read_ms"] = 1e3 * referenceStages[0] / double(entries);
         state.counters["ref_median_ms"] = 1e3 * referenceStages[1] / double(entries);
         state.counters["ref_write_ms"] = 1e3 * referenceStages[2] / double(entries);

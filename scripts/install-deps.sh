@@ -30,8 +30,8 @@ packages=(
     libv4l-dev
     # the multi-image preview decodes JPEG thumbnails at a reduced size through libjpeg
     libjpeg-dev
-    # pictures are written as PNG with libpng's and zlib's fast settings (their constants), and
-    # the batch benchmark's reference loop reads and writes PNG through libpng
+    # PNG pictures are read and written through libpng (grey files as grey, at zlib's fast
+    # settings), and the batch benchmark's reference loop reads and writes PNG through it
     libpng-dev zlib1g-dev
     # clang and its runtime only for the libFuzzer build of scripts/fuzz.sh
     clang libclang-rt-14-dev

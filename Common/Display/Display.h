@@ -5,4 +5,5 @@
 #include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
 #include "Display/FltImg.h"
+#include "Display/PngFile.h"
 #include "Display/SwFile.h"

@@ -1,5 +1,7 @@
 #include "Display/FltImg.h"
 
+#include "Display/PngFile.h"
+
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -59,6 +61,27 @@ void GreyIndices(const float* v, int n, float low, float scale, int* out)
 #endif
     for (; j < n; ++j)
         out[j] = GreyIndex(v[j], low, scale);
+}
+
+// The same indices as bytes (they lie in 0 ... 255), sixteen at a time where SSE2 is there.
+void GreyIndexBytes(const float* v, int n, float low, float scale, unsigned char* out)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 lowV = _mm_set1_ps(low), scaleV = _mm_set1_ps(scale), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    auto four = [&](int at) {
+        __m128 t = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v + at), lowV), scaleV), half);
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(t, zero), top));
+    };
+    for (; j + 16 <= n; j += 16) {
+        const __m128i low8 = _mm_packs_epi32(four(j), four(j + 4));
+        const __m128i high8 = _mm_packs_epi32(four(j + 8), four(j + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(low8, high8));
+    }
+#endif
+    for (; j < n; ++j)
+        out[j] = static_cast<unsigned char>(GreyIndex(v[j], low, scale));
 }
 
 // True-colour rendering: the pixel keeps its hue while its brightness follows the grey index.
@@ -571,6 +594,54 @@ bool CFltImg::Flt_to_PII(const CRect<int>* rect)
     return true;
 }
 
+bool CFltImg::SaveGreyPng(const wchar_t* path, bool* handled)
+{
+    *handled = false;
+    const int w = Width(), h = Height();
+    if (m_flt.IsEmpty() || m_trueColor)
+        return false;
+    // The picture Save hands the toolkit: the display picture while it is up to date, else the
+    // one Flt_to_PII maps, which keeps a display picture of the same size with its extras.
+    const bool samePicture = m_disp && m_disp->IsOk() && m_disp->width == w && m_disp->height == h;
+    if (samePicture && (!m_displayStale || !m_disp->alpha.empty() || m_disp->hasMask))
+        return false;
+    UpdateLimits();
+    const SColor* table = nullptr;
+    if (m_colorTable == kCustomTable && m_customTable.size() == 256)
+        table = m_customTable.data();
+    else if (m_colorTable >= 0 && m_colorTable < SColorTable::kTableCount)
+        table = SColorTable::ppCT[m_colorTable];
+    if (!table || m_high > kLargestFloat)
+        return false;
+    try {
+        if (m_mode == Equalized && (m_equStale || m_equTable.size() != 256))
+            BuildEqualization();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The grey of each index as Flt_to_PII maps it; a table with any colour is no grey picture.
+    unsigned char lut[256];
+    bool identity = true;
+    for (int k = 0; k < 256; ++k) {
+        const SColor& c = table[m_mode == Equalized ? m_equTable[size_t(k)] : k];
+        if (c.r != c.g || c.g != c.b)
+            return false;
+        lut[k] = c.r;
+        identity = identity && c.r == k;
+    }
+    *handled = true;
+    const float low = m_low, scale = 255.0f / (m_high - m_low);
+    std::vector<unsigned char> row(static_cast<size_t>(w));
+    return WritePng(path, w, h, 1, [&](int y) {
+        // The grey table (the usual one) maps every index to itself.
+        GreyIndexBytes(m_flt.Ptr() + size_t(y) * size_t(w), w, low, scale, row.data());
+        if (!identity)
+            for (unsigned char& grey : row)
+                grey = lut[grey];
+        return row.data();
+    });
+}
+
 bool CFltImg::SaveBmp256(const wchar_t* path)
 {
     if (m_flt.IsEmpty())
@@ -643,7 +714,53 @@ bool CFltImg::PII_to_Flt()
 {
     if (!m_disp || !m_disp->IsOk())
         return false;
-    const int w = m_disp->width, h = m_disp->height;
+    const unsigned char* p = m_disp->rgb.data();
+    return FillPlane(m_disp->width, m_disp->height, [p](float* out, size_t count) {
+        // Colour and the limits as running values in registers, without a branch per pixel:
+        // the luminance is finite, so the order of the comparisons does not matter.
+        unsigned colourBits = 0;
+        float maxValue = 0.0f, minValue = 255.0f;
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+            const float v = Luminance(r, g, b);
+            out[i] = v;
+            colourBits |= unsigned(r ^ g) | unsigned(g ^ b);
+            maxValue = std::max(maxValue, v);
+            minValue = std::min(minValue, v);
+        }
+        return SPlaneFill{minValue, maxValue, colourBits != 0};
+    });
+}
+
+bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
+{
+    // The values PII_to_Flt gives the same picture in red, green and blue: the luminance of
+    // equal channels, which is not always the byte itself in single precision.
+    float level[256];
+    for (int k = 0; k < 256; ++k)
+        level[k] = Luminance(static_cast<unsigned char>(k), static_cast<unsigned char>(k), static_cast<unsigned char>(k));
+    const bool taken = FillPlane(w, h, [grey, &level](float* out, size_t count) {
+        // Two plain loops, each vectorised: the extremes of the bytes, the luminances.
+        unsigned char lowest = 255, highest = 0;
+        for (size_t i = 0; i < count; ++i) {
+            lowest = std::min(lowest, grey[i]);
+            highest = std::max(highest, grey[i]);
+        }
+        for (size_t i = 0; i < count; ++i)
+            out[i] = Luminance(grey[i], grey[i], grey[i]);
+        // The levels rise with the byte, so the extremes are those of the bytes.
+        return SPlaneFill{std::min(level[lowest], 255.0f), std::max(level[highest], 0.0f), false};
+    });
+    if (!taken)
+        return false;
+    // No display picture is kept: it is mapped from the plane when it is asked for.
+    m_disp.reset();
+    m_displayStale = true;
+    return true;
+}
+
+bool CFltImg::FillPlane(int w, int h, const std::function<SPlaneFill(float*, size_t)>& fill)
+{
     // A plane of the picture's size is rewritten in place: reading pictures of one size one
     // after another (a batch) takes no new memory.
     const bool inPlace = !m_flt.IsEmpty() && m_flt.Width() == w && m_flt.Height() == h;
@@ -670,30 +787,15 @@ bool CFltImg::PII_to_Flt()
             m_high = 255.0f;
         }
     }
-    // Colour and the limits as running values in registers, without a branch per pixel: the
-    // luminance is finite, so the order of the comparisons does not matter.
-    unsigned colourBits = 0;
-    float maxValue = 0.0f, minValue = 255.0f;
-    const unsigned char* p = m_disp->rgb.data();
-    float* out = inPlace ? m_flt.Ptr() : values.data();
-    const size_t count = size_t(w) * size_t(h);
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
-        const float v = Luminance(r, g, b);
-        out[i] = v;
-        colourBits |= unsigned(r ^ g) | unsigned(g ^ b);
-        maxValue = std::max(maxValue, v);
-        minValue = std::min(minValue, v);
-    }
-    const bool colour = colourBits != 0;
+    const SPlaneFill filled = fill(inPlace ? m_flt.Ptr() : values.data(), size_t(w) * size_t(h));
     if (!inPlace)
         m_flt.Swap(values, w, h);
     if (m_mode != FixedLimits) {
-        m_low = minValue;
-        m_high = maxValue > minValue ? maxValue : minValue + 1.0f;
+        m_low = filled.low;
+        m_high = filled.high > filled.low ? filled.high : filled.low + 1.0f;
     }
-    m_trueColor = colour;
-    if (colour)
+    m_trueColor = filled.colour;
+    if (filled.colour)
         m_colorTable = kTrueColor;
     else if (m_colorTable < 0)
         m_colorTable = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,21 @@ private:
     void BuildEqualization();
     bool MakeDisplayPrivate();
     bool TakePicture(const std::shared_ptr<SDispPicture>& picture);
+    // The float plane of a w x h picture: fill(out, count) writes the values and tells their
+    // extremes and whether the picture has colour; the display state then follows as
+    // PII_to_Flt leaves it.
+    struct SPlaneFill {
+        float low, high;
+        bool colour;
+    };
+    bool FillPlane(int w, int h, const std::function<SPlaneFill(float*, size_t)>& fill);
+    // A grey picture of one byte a pixel as the plane, with the values PII_to_Flt gives it in
+    // red, green and blue; the display picture is mapped from the plane when asked for.
+    bool TakeGreySamples(const unsigned char* grey, int w, int h);
+    // A PNG file written straight from the plane when the picture Save would write is grey and
+    // without extras: one sample a pixel, mapped as Flt_to_PII maps it. *handled false: the
+    // picture is not for this path and nothing was written.
+    bool SaveGreyPng(const wchar_t* path, bool* handled);
     struct SSettings {
         EDisplayMode mode;
         int colorTable;

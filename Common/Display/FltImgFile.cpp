@@ -1,5 +1,6 @@
 // Files, EPS image section and clipboard of the displayed float image.
 #include "Display/FltImg.h"
+#include "Display/PngFile.h"
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -162,14 +163,42 @@ bool CFltImg::Open(const wchar_t* path)
                 numbers = true;
             }
         }
+        if (ext == "png") {
+            // PNG through libpng: grey straight into the plane, colour into the picture; what
+            // it leaves (transparency, no PNG signature) goes to the toolkit.
+            SPngPixels png;
+            EPngRead read = EPngRead::NotHandled;
+            try {
+                read = ReadPng(path, &png);
+                if (read == EPngRead::Read && png.channels == 1) {
+                    if (!TakeGreySamples(png.samples.data(), png.width, png.height))
+                        return false;
+                    m_mask = false;
+                    m_maskColor = SColor(0, 0, 0);
+                    return true;
+                }
+            } catch (const std::bad_alloc&) {
+                ReportError("CFltImg::Open", "Insufficient memory.");
+                return false;
+            }
+            if (read == EPngRead::Failed)
+                return false;
+            if (read == EPngRead::Read) {
+                picture.width = png.width;
+                picture.height = png.height;
+                picture.rgb.swap(png.samples);
+                loaded = true;
+            }
+        }
         if (!numbers) {
             CDispToolkit* toolkit = GetDispToolkit();
-            if (!toolkit) {
+            if (!loaded && !toolkit) {
                 ReportError("CFltImg::Open", "No picture reader is installed: " + PathText(path));
                 return false;
             }
             try {
-                loaded = toolkit->LoadPicture(path, &picture, ext == "tif" || ext == "tiff");
+                if (!loaded)
+                    loaded = toolkit->LoadPicture(path, &picture, ext == "tif" || ext == "tiff");
             } catch (const std::bad_alloc&) {
                 ReportError("CFltImg::Open", "Insufficient memory.");
                 return false;
@@ -315,6 +344,12 @@ bool CFltImg::Save(const wchar_t* path)
     if (std::find(std::begin(pictures), std::end(pictures), ext) == std::end(pictures)) {
         ReportError("CFltImg::Save", "File extension not supported.");
         return false;
+    }
+    if (ext == "png") {
+        bool handled = false;
+        const bool saved = SaveGreyPng(path, &handled);
+        if (handled)
+            return saved;
     }
     const SDispPicture* picture = GetwxImage();
     if (!picture)

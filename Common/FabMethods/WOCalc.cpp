@@ -252,6 +252,25 @@ bool WOSpinCut(const CMesh<float>& mesh, float z, std::vector<float>* above, std
     return Split(mesh, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, z), false, true, nullptr, 0, above, below, contours);
 }
 
+// A cut a rounding error away from a height where the model has vertices (a face lying in the
+// plane, as a slot's floor) would leave slivers a rounding error high, whose corners the
+// document's float precision then merges: the cut is taken at the vertices' height.
+float WOSpinCutHeight(const CMesh<float>& mesh, float z)
+{
+    const CCube<float> box = mesh.BoundingCube();
+    const double near = 1e-4 * (double(box.z1) - double(box.z0));
+    float best = z;
+    double bestGap = near;
+    for (const auto& v : mesh.vertices) {
+        const double gap = std::fabs(double(v.pos.z) - double(z));
+        if (gap <= bestGap && v.pos.z != z) {
+            bestGap = gap;
+            best = v.pos.z;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void CalcSpin(const SWOSettings& s, SWOModel* model)
@@ -262,8 +281,8 @@ void CalcSpin(const SWOSettings& s, SWOModel* model)
     const CMesh<float>& mesh = model->mesh;
     const CCube<float> box = mesh.BoundingCube();
     const float H = box.z1 - box.z0;
-    const float capZ = box.z1 - 0.01f * float(s.WO_SC) * H;
-    const float baseZ = box.z0 + 0.01f * float(s.WO_SB) * H;
+    const float capZ = WOSpinCutHeight(mesh, box.z1 - 0.01f * float(s.WO_SC) * H);
+    const float baseZ = WOSpinCutHeight(mesh, box.z0 + 0.01f * float(s.WO_SB) * H);
     std::vector<float> scratch;
     auto baseCut = [&](const CMesh<float>& from) {
         if (s.WO_SB > 0) {

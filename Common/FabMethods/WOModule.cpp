@@ -2,6 +2,7 @@
 
 #include "FabMethods/WOInfo.h"
 #include "Fabricate/GridCut.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Records.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unordered_set>
 
 namespace QOR {
 
@@ -40,23 +40,6 @@ CCube<double> WOScaledBox(const SWOModel& model)
     const CCube<float> b = model.mesh.BoundingCube();
     const double s = model.modelScale;
     return CCube<double>(b.x0 * s, b.y0 * s, b.z0 * s, b.x1 * s, b.y1 * s, b.z1 * s);
-}
-
-// True when every side of a face is run once in each direction: a closed, consistently wound
-// surface. (Edge records are paired by their two vertices alone, so they would pass two faces
-// that run a side the same way, and a third face on a side would only show as open.)
-bool WOMeshClosed(const CMesh<float>& mesh)
-{
-    std::unordered_set<uint64_t> sides;
-    sides.reserve(mesh.faces.size() * 3);
-    for (const CMesh<float>::SFace& f : mesh.faces)
-        for (int k = 0; k < 3; ++k)
-            if (!sides.insert(uint64_t(f.vtx[k]) << 32 | f.vtx[(k + 1) % 3]).second)
-                return false;
-    for (const uint64_t side : sides)
-        if (!sides.count((side & 0xffffffffu) << 32 | side >> 32))
-            return false;
-    return !sides.empty();
 }
 
 }  // namespace
@@ -235,8 +218,8 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
                     // An imprint that leaves a closed part open would spoil the print: such a
                     // part is written without it, and the closing message names it.
                     CMesh<float> plain(part);
-                    if (Imprint(&part, mask.Ptr(), mask.Width(), mask.Height()) && !WOMeshClosed(part) &&
-                        WOMeshClosed(plain)) {
+                    if (Imprint(&part, mask.Ptr(), mask.Width(), mask.Height()) && !SurfaceClosed(part) &&
+                        SurfaceClosed(plain)) {
                         part.Swap(plain);
                         result->unimprinted.push_back(name);
                     }

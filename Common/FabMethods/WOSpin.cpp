@@ -9,9 +9,11 @@
 #include "Geom2D/Triangulate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 namespace QOR {
 
@@ -124,15 +126,20 @@ bool CWOSpinMap::Map(int i, float x, float y, float z, CPt3D<float>* out) const
     return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z);
 }
 
-bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* wrapped,
-              std::vector<std::vector<CPt2D<float>>>* contours)
+namespace {
+
+using WOSpinLoops = std::vector<std::vector<CPt3D<float>>>;
+
+// The body and its cut contours as the wrap takes them.
+struct SWOSpinBody {
+    const std::vector<float>* body;
+    const WOSpinLoops* ends[2];   // cap, base
+};
+
+bool WOSpinWrap(const SWOSettings& s, const CWOSpinMap& map, const SWOSpinBody& in, std::vector<float>* wrapped,
+                std::vector<std::vector<CPt2D<float>>>* contours)
 {
-    if (s.WO_RPT < 1)
-        return true;
-    CWOSpinMap map;
-    if (!map.Init(s, model))
-        return false;
-    const std::vector<float>& body = model.spinBody;
+    const std::vector<float>& body = *in.body;
     const size_t N = body.size() - body.size() % 9;
     for (int i = 0; i < s.WO_RPT; ++i) {
         float* out = wrapped->data() + size_t(i) * N;
@@ -143,12 +150,11 @@ bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* w
             out[k] = p.x, out[k + 1] = p.y, out[k + 2] = p.z;
         }
     }
-    const std::vector<std::vector<CPt3D<float>>>* ends[2] = {&model.spinTop, &model.spinBottom};
     for (int e = 0; e < 2; ++e) {
-        const size_t n = ends[e]->size();
+        const size_t n = in.ends[e]->size();
         for (int i = 0; i < s.WO_RPT; ++i)
             for (size_t k = 0; k < n; ++k) {
-                const std::vector<CPt3D<float>>& src = (*ends[e])[k];
+                const std::vector<CPt3D<float>>& src = (*in.ends[e])[k];
                 std::vector<CPt2D<float>>& dst = contours[e][size_t(i) * n + k];
                 for (size_t j = 0; j < src.size() && j < dst.size(); ++j) {
                     CPt3D<float> p;
@@ -159,6 +165,183 @@ bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* w
             }
     }
     return true;
+}
+
+// The map moves corners only, so every side of the body stays a straight chord of the bend: a
+// long side along the bending direction cuts across it, out of the plate that must hold the
+// cross-section (a block of a few large faces bent into a spiral). The longest side (mesh
+// units) whose bend is at most 5 degrees; 0 when nothing bends.
+double WOSpinLongestSide(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& map)
+{
+    constexpr double kBend = 5 * kSpinPi / 180;
+    const CCube<float> b = model.mesh.BoundingCube();
+    const double along = s.WO_ORI <= 1 ? double(b.y1) - double(b.y0) : double(b.x1) - double(b.x0);
+    const double dz = double(b.z1) - double(b.z0);
+    const double sc = model.modelScale;
+    double side = std::numeric_limits<double>::infinity();
+    if (s.WO_SPS == 4) {
+        // The turn per unit of arc length is at most 1 / r, and r is least where the first
+        // copy starts, one extent along the spiral.
+        const double r = map.SpiralP() * CWOSpinMap::SpiralTheta(along * sc, map.SpiralP());
+        if (r > 0 && sc > 0)
+            side = kBend * r / sc;
+    } else {
+        const double A = s.WO_ARA * kSpinPi / 180;
+        if (A > 0)
+            side = kBend * along / A;
+        if (s.WO_SPS == 3 && s.WO_SPH > 0)
+            side = std::min(side, kBend * dz * 360 / (s.WO_SPH * kSpinPi));
+    }
+    // Never finer than a thousandth of the model, which bounds the number of pieces.
+    const double extent = std::max({along, dz, double(b.x1) - double(b.x0), double(b.y1) - double(b.y0)});
+    return std::isfinite(side) && side > 0 ? std::max(side, 1e-3 * extent) : 0;
+}
+
+// The loops of the body's open sides at a cut (both ends within tol of height z), chained in
+// the body's own direction, each repeating its first point at the end as the cut's contours
+// do. The cut's contours are the section of the whole model: where a face of the model lies in
+// the cut plane (a slot's floor) they take in the face, which went to the other side, and the
+// plate would cover what the body leaves open. False (out untouched) when the sides do not
+// chain into loops.
+bool WOSpinOpenLoops(const std::vector<float>& body, float z, double tol, WOSpinLoops* out)
+{
+    using SKey = std::array<float, 3>;
+    std::map<std::pair<SKey, SKey>, int> steps;   // step -> times run forwards less backwards
+    const size_t N = body.size() - body.size() % 9;
+    for (size_t t = 0; t < N; t += 9)
+        for (int k = 0; k < 3; ++k) {
+            const float* a = &body[t + 3 * size_t(k)];
+            const float* b = &body[t + 3 * size_t((k + 1) % 3)];
+            if (!(std::fabs(double(a[2]) - z) <= tol && std::fabs(double(b[2]) - z) <= tol))
+                continue;
+            const SKey ka{a[0], a[1], a[2]}, kb{b[0], b[1], b[2]};
+            if (ka < kb)
+                ++steps[{ka, kb}];
+            else
+                --steps[{kb, ka}];
+        }
+    std::map<SKey, SKey> next;
+    for (const auto& [step, count] : steps) {
+        if (count == 0)
+            continue;
+        const bool forwards = count > 0;
+        if (std::abs(count) > 1 || !next.emplace(forwards ? step.first : step.second, forwards ? step.second : step.first).second)
+            return false;
+    }
+    WOSpinLoops loops;
+    while (!next.empty()) {
+        std::vector<CPt3D<float>> loop;
+        const SKey first = next.begin()->first;
+        SKey at = first;
+        do {
+            const auto it = next.find(at);
+            if (it == next.end())
+                return false;
+            loop.emplace_back(at[0], at[1], at[2]);
+            at = it->second;
+            next.erase(it);
+        } while (at != first);
+        loop.push_back(loop.front());
+        loops.push_back(std::move(loop));
+    }
+    out->swap(loops);
+    return true;
+}
+
+// The sides are measured along the bending directions only: the coordinates that the map takes
+// straight (the radial one, and the height but on the sphere) are scaled down by 2^-24 for the
+// halving and back after it, both exact in floats, so a side across the bend is not cut into
+// collinear points. The exponents of the three scale factors.
+struct SWOSpinBend {
+    int e[3];
+    CPt3D<float> To(const CPt3D<float>& p) const
+    {
+        return CPt3D<float>(std::ldexp(p.x, e[0]), std::ldexp(p.y, e[1]), std::ldexp(p.z, e[2]));
+    }
+    CPt3D<float> From(const CPt3D<float>& p) const
+    {
+        return CPt3D<float>(std::ldexp(p.x, -e[0]), std::ldexp(p.y, -e[1]), std::ldexp(p.z, -e[2]));
+    }
+};
+
+SWOSpinBend WOSpinBendOf(const SWOSettings& s)
+{
+    const int flat = -24;
+    const bool alongY = s.WO_ORI <= 1;
+    return {{alongY ? flat : 0, alongY ? 0 : flat, s.WO_SPS == 3 ? 0 : flat}};
+}
+
+double WOSpinSide(const CPt3D<float>& a, const CPt3D<float>& b)
+{
+    const double dx = double(float(a.x - b.x)), dy = double(float(a.y - b.y)), dz = double(float(a.z - b.z));
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A contour's step from a to b halved as the body's side on it is halved (DensifyTri: at the
+// midpoint, rounded the same way, until no piece is longer than longest): the points after a,
+// up to and without b. Points in the scaled frame.
+void WOSpinHalveStep(const CPt3D<float>& a, const CPt3D<float>& b, double longest, int depth,
+                     std::vector<CPt3D<float>>* out)
+{
+    if (depth > 40 || !(WOSpinSide(a, b) > longest))
+        return;
+    const CPt3D<float> m(float(a.x + b.x) * 0.5f, float(a.y + b.y) * 0.5f, float(a.z + b.z) * 0.5f);
+    WOSpinHalveStep(a, m, longest, depth + 1, out);
+    out->push_back(m);
+    WOSpinHalveStep(m, b, longest, depth + 1, out);
+}
+
+// The body with every side longer than longest along the bend halved, and the contours with
+// the same points. False when a side cannot be halved in floats.
+bool WOSpinDensify(const SWOSettings& s, const std::vector<float>& body, const WOSpinLoops* const ends[2],
+                   double longest, std::vector<float>* denseBody, WOSpinLoops denseEnds[2])
+{
+    const SWOSpinBend bend = WOSpinBendOf(s);
+    const size_t N = body.size() - body.size() % 9;
+    denseBody->reserve(N);
+    std::vector<CPt3D<float>> pieces;
+    for (size_t t = 0; t < N; t += 9) {
+        const CPt3D<float> tri[3] = {bend.To(CPt3D<float>(body[t], body[t + 1], body[t + 2])),
+                                     bend.To(CPt3D<float>(body[t + 3], body[t + 4], body[t + 5])),
+                                     bend.To(CPt3D<float>(body[t + 6], body[t + 7], body[t + 8]))};
+        if (!(WOSpinSide(tri[0], tri[1]) > longest) && !(WOSpinSide(tri[1], tri[2]) > longest) &&
+            !(WOSpinSide(tri[2], tri[0]) > longest)) {
+            denseBody->insert(denseBody->end(), body.begin() + std::ptrdiff_t(t), body.begin() + std::ptrdiff_t(t + 9));
+            continue;
+        }
+        if (DensifyTri(tri, nullptr, &pieces, nullptr, longest) == 0)
+            return false;
+        for (const CPt3D<float>& q : pieces) {
+            const CPt3D<float> p = bend.From(q);
+            denseBody->insert(denseBody->end(), {p.x, p.y, p.z});
+        }
+    }
+    for (int e = 0; e < 2; ++e)
+        for (const std::vector<CPt3D<float>>& loop : *ends[e]) {
+            std::vector<CPt3D<float>> dense;
+            for (size_t j = 0; j < loop.size(); ++j) {
+                const size_t from = dense.size();
+                dense.push_back(bend.To(loop[j]));
+                WOSpinHalveStep(dense[from], bend.To(loop[(j + 1) % loop.size()]), longest, 0, &dense);
+                for (size_t k = from; k < dense.size(); ++k)
+                    dense[k] = bend.From(dense[k]);
+            }
+            denseEnds[e].push_back(std::move(dense));
+        }
+    return true;
+}
+
+}  // namespace
+
+bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* wrapped,
+              std::vector<std::vector<CPt2D<float>>>* contours)
+{
+    if (s.WO_RPT < 1)
+        return true;
+    CWOSpinMap map;
+    if (!map.Init(s, model))
+        return false;
+    return WOSpinWrap(s, map, {&model.spinBody, {&model.spinTop, &model.spinBottom}}, wrapped, contours);
 }
 
 namespace {
@@ -180,6 +363,14 @@ struct SWOSpinFigure {
 // The inner face at h: the contours grouped into regions, each ear-clipped; reversed for the base.
 void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f, int* left)
 {
+    // The face is laid on its points as the document keeps them: a sliver the rounding would
+    // flatten (at the tip of a thin cross-section) is never made.
+    for (std::vector<CPt2D<float>>& loop : loops)
+        for (CPt2D<float>& p : loop) {
+            float xy[2] = {p.x, p.y};
+            ClearLowMantissa(xy, 2);
+            p = CPt2D<float>(xy[0], xy[1]);
+        }
     std::vector<CRing2D<float>> regions;
     GenerateRing(&loops, std::vector<bool>(loops.size(), true), &regions, nullptr);
     for (const CRing2D<float>& region : regions) {
@@ -199,7 +390,11 @@ void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool
             covered += std::fabs(Area2(joined[size_t(tris[k])], joined[size_t(tris[k + 1])], joined[size_t(tris[k + 2])]));
         if (std::fabs(covered - want) > 1e-4 * std::max(1.0, want))
             ++*left;
-        if (base)
+        // The triangles turn as the region's outer rim does, and an island (the hole of a
+        // cross-section inside the plate's ring) comes from a rim that may run either way:
+        // every region is laid turning as the plate's ring does (Area2 < 0: counter-clockwise
+        // with y up), then reversed for the base.
+        if ((Area2(region.ORim().data(), int(region.ORim().size())) > 0) != base)
             std::reverse(tris.begin(), tris.end());
         f->Begin(5);
         for (int v : tris)
@@ -323,29 +518,43 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
     doc->Clear(true);
     model->openSolid.clear();
     const int copies = std::max(0, s.WO_RPT);
-    const size_t N = model->spinBody.size() - model->spinBody.size() % 9;
-    const uint64_t total = uint64_t(copies) * uint64_t(N);
+    CWOSpinMap map;
+    const bool mapped = map.Init(s, *model) && s.WO_SPS >= 0 && s.WO_SPS <= 4;
+    const double longest = mapped ? WOSpinLongestSide(s, *model, map) : 0;
+    std::vector<float> denseBody;
+    WOSpinLoops denseEnds[2];
+    SWOSpinBody in{&model->spinBody, {&model->spinTop, &model->spinBottom}};
     std::vector<float> wrapped;
     std::vector<std::vector<CPt2D<float>>> contours[2];
-    const std::vector<std::vector<CPt3D<float>>>* ends[2] = {&model->spinTop, &model->spinBottom};
+    WOSpinLoops openEnds[2];
     try {
+        // Within the tolerance that the cut heights snap to (CalcSpin).
+        const CCube<float> box = model->mesh.BoundingCube();
+        const double tol = 1e-4 * (double(box.z1) - double(box.z0));
+        for (int e = 0; e < 2; ++e)
+            if (!in.ends[e]->empty() && !(*in.ends[e])[0].empty() &&
+                WOSpinOpenLoops(model->spinBody, (*in.ends[e])[0][0].z, tol, &openEnds[e]) && !openEnds[e].empty())
+                in.ends[e] = &openEnds[e];
+        if (longest > 0 && WOSpinDensify(s, model->spinBody, in.ends, longest, &denseBody, denseEnds))
+            in = {&denseBody, {&denseEnds[0], &denseEnds[1]}};
+        const size_t N = in.body->size() - in.body->size() % 9;
+        const uint64_t total = uint64_t(copies) * uint64_t(N);
         // The document counts a figure's floats in an int.
         if (total > uint64_t(std::numeric_limits<int>::max()) / 2)
             throw std::bad_alloc();
         wrapped.assign(size_t(total), 0.0f);
         for (int e = 0; e < 2; ++e) {
-            const size_t n = ends[e]->size();
+            const size_t n = in.ends[e]->size();
             contours[e].resize(size_t(copies) * n);
             for (int i = 0; i < copies; ++i)
                 for (size_t k = 0; k < n; ++k)
-                    contours[e][size_t(i) * n + k].resize((*ends[e])[k].size());
+                    contours[e][size_t(i) * n + k].resize((*in.ends[e])[k].size());
         }
     } catch (const std::bad_alloc&) {
         report.Box(QOR_UI_TEXT("Insufficient memory."));
         return false;
     }
-    CWOSpinMap map;
-    if (!map.Init(s, *model) || s.WO_SPS < 0 || s.WO_SPS > 4 || !WrapSpin(s, *model, &wrapped, contours)) {
+    if (!mapped || (copies > 0 && !WOSpinWrap(s, map, in, &wrapped, contours))) {
         model->openSolid = QOR_UI_TEXT("Failed to generate spin.");
         report.Canvas(model->openSolid);
         return false;

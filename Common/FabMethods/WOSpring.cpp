@@ -237,8 +237,15 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
             const int64_t cStart = c, c2Start = c2;
             c += nx;
             c2 += ny;
-            RemoveSelfIntsec(&outer, false);
-            RemoveSelfIntsec(&inner, false);
+            // The loops a rim crosses are cut out, but never at its ends: the first point is
+            // where the coil below ends and the last where the next one begins, and the walls
+            // of the two meet there.
+            for (std::vector<CPt3D<float>>* rim : {&outer, &inner}) {
+                std::vector<CPt3D<float>> untangled(*rim);
+                if (RemoveSelfIntsec(&untangled, false) && untangled.size() >= 2 &&
+                    untangled.front() == rim->front() && untangled.back() == rim->back())
+                    rim->swap(untangled);
+            }
             std::reverse(inner.begin(), inner.end());
 
             std::vector<CPt3D<float>> face;

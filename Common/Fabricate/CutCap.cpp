@@ -1,6 +1,7 @@
 #include "Fabricate/CutCap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -106,6 +107,151 @@ bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3
     return !out->empty();
 }
 
+// The corners of a triangle turned so that the smallest comes first, keeping the winding.
+template <class T>
+std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+{
+    if (b < a && b < c) return {b, c, a};
+    if (c < a && c < b) return {c, a, b};
+    return {a, b, c};
+}
+
+// Appends the cap triangles (three corners each, reversed: the list backwards, which turns every
+// triangle) to the soup. A cap triangle whose exact reverse the soup already holds cancels it:
+// where a contour runs along a mesh edge that the plane meets within rounding, a piece of a split
+// face and a cap triangle are the same sliver of no area, once each way; kept, they would press
+// the part's faces together. True when a soup triangle was cancelled.
+template <class T>
+bool AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>* soup)
+{
+    const size_t count = tris.size() / 3;
+    auto corner = [&](size_t t, int k) -> const CPt3D<T>& {
+        return reversed ? tris[tris.size() - 1 - (3 * t + size_t(k))] : tris[3 * t + size_t(k)];
+    };
+    // Every cap triangle in the winding of the soup triangle it would cancel.
+    std::vector<std::pair<std::array<CPt3D<T>, 3>, size_t>> wanted(count);
+    for (size_t t = 0; t < count; ++t) wanted[t] = {TurnedTri(corner(t, 0), corner(t, 2), corner(t, 1)), t};
+    std::sort(wanted.begin(), wanted.end());
+    // A soup triangle that a cap triangle cancels has its corners among the cap's.
+    T lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t c = 0; c < tris.size(); ++c) {
+        const T p[3] = {tris[c].x, tris[c].y, tris[c].z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = c == 0 ? p[k] : std::min(lo[k], p[k]);
+            hi[k] = c == 0 ? p[k] : std::max(hi[k], p[k]);
+        }
+    }
+    std::vector<char> cancelled(count, 0);
+    size_t kept = 0;
+    for (size_t i = 0; i + 8 < soup->size(); i += 9) {
+        const T* v = soup->data() + i;
+        bool inBox = count > 0;
+        for (int k = 0; k < 9 && inBox; ++k) inBox = lo[k % 3] <= v[k] && v[k] <= hi[k % 3];
+        const std::array<CPt3D<T>, 3> key = inBox ? TurnedTri(CPt3D<T>(v[0], v[1], v[2]), CPt3D<T>(v[3], v[4], v[5]),
+                                                              CPt3D<T>(v[6], v[7], v[8]))
+                                                  : std::array<CPt3D<T>, 3>();
+        auto at = inBox ? std::lower_bound(wanted.begin(), wanted.end(), key,
+                                           [](const auto& w, const std::array<CPt3D<T>, 3>& k) { return w.first < k; })
+                        : wanted.end();
+        while (at != wanted.end() && at->first == key && cancelled[at->second]) ++at;
+        if (at != wanted.end() && at->first == key) {
+            cancelled[at->second] = 1;
+            continue;
+        }
+        if (kept != i) std::copy(soup->begin() + std::ptrdiff_t(i), soup->begin() + std::ptrdiff_t(i + 9),
+                                 soup->begin() + std::ptrdiff_t(kept));
+        kept += 9;
+    }
+    const bool any = kept != soup->size();
+    soup->resize(kept);
+    for (size_t t = 0; t < count; ++t)
+        if (!cancelled[t])
+            for (int k = 0; k < 3; ++k) soup->insert(soup->end(), {corner(t, k).x, corner(t, k).y, corner(t, k).z});
+    return any;
+}
+
+// True when the triangle (nine values) lies wholly on one side of the box lo..hi along an axis.
+template <class T>
+inline bool TriOffBox(const T* c, const T* lo, const T* hi)
+{
+    for (int k = 0; k < 3; ++k)
+        if ((c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
+            (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]))
+            return true;
+    return false;
+}
+
+// True when the three corners lie on one line (float corners: decided exactly, their differences
+// and products being exact in double).
+template <class T>
+bool FlatTri(const T* a, const T* b, const T* c)
+{
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+}
+
+// Removes the triangles of no area near the cut plane (a corner within tol of it) whose three
+// distinct corners lie on one line: such a triangle (A, M, B), M between A and B, and the
+// triangle (A, B, C) across its long side become (A, M, C) and (M, B, C), which keep the edges
+// and the winding. They arise where a contour point or a crossing falls exactly on a straight
+// side, such as a connector outline cut by a later plane, or rounds onto a side next to it.
+// True when the soup holds such a triangle, whether or not it could be flipped.
+template <class T>
+bool FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double tol, std::vector<T>* soup)
+{
+    const double nl = normal.Norm();
+    if (!(nl > 0)) return false;
+    auto nearPlane = [&](const T* p) {
+        const double d = (double(p[0]) - onPlane.x) * normal.x + (double(p[1]) - onPlane.y) * normal.y +
+                         (double(p[2]) - onPlane.z) * normal.z;
+        return std::fabs(d) <= tol * nl;
+    };
+    auto same = [](const T* p, const T* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+    T* v = soup->data();
+    const size_t n = soup->size() / 9;
+    bool found = false;
+    for (size_t t = 0; t < n; ++t) {
+        T* f = v + 9 * t;
+        if (!nearPlane(f) && !nearPlane(f + 3) && !nearPlane(f + 6)) continue;
+        if (same(f, f + 3) || same(f + 3, f + 6) || same(f + 6, f) || !FlatTri(f, f + 3, f + 6)) continue;
+        found = true;
+        // The middle corner: the one from which the other two lie in opposite directions.
+        int m = -1;
+        for (int k = 0; k < 3 && m < 0; ++k) {
+            const T* p = f + 3 * k;
+            const T* a = f + 3 * ((k + 2) % 3);
+            const T* b = f + 3 * ((k + 1) % 3);
+            double dot = 0;
+            for (int i = 0; i < 3; ++i) dot += (double(a[i]) - p[i]) * (double(b[i]) - p[i]);
+            if (dot < 0) m = k;
+        }
+        if (m < 0) continue;
+        T A[3], M[3], B[3];
+        std::copy(f + 3 * ((m + 2) % 3), f + 3 * ((m + 2) % 3) + 3, A);
+        std::copy(f + 3 * m, f + 3 * m + 3, M);
+        std::copy(f + 3 * ((m + 1) % 3), f + 3 * ((m + 1) % 3) + 3, B);
+        // The triangle across the long side holds the side A -> B.
+        for (size_t u = 0; u < n; ++u) {
+            T* g = v + 9 * u;
+            int k = 0;
+            while (k < 3 && !(same(g + 3 * k, A) && same(g + 3 * ((k + 1) % 3), B))) ++k;
+            if (u == t || k == 3) continue;
+            T C[3];
+            std::copy(g + 3 * ((k + 2) % 3), g + 3 * ((k + 2) % 3) + 3, C);
+            if (FlatTri(A, B, C)) break;
+            std::copy(A, A + 3, f);
+            std::copy(M, M + 3, f + 3);
+            std::copy(C, C + 3, f + 6);
+            std::copy(M, M + 3, g);
+            std::copy(B, B + 3, g + 3);
+            std::copy(C, C + 3, g + 6);
+            break;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 template <class T>
@@ -118,11 +264,7 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
     const T hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
     for (int t = 0; t + 9 <= n; t += 9) {
         const T* c = values + t;
-        bool skip = false;
-        for (int k = 0; k < 3 && !skip; ++k)
-            skip = (c[k] < lo[k] && c[3 + k] < lo[k] && c[6 + k] < lo[k]) ||
-                   (c[k] > hi[k] && c[3 + k] > hi[k] && c[6 + k] > hi[k]);
-        if (skip) continue;
+        if (TriOffBox(c, lo, hi)) continue;
         const CPt3D<T> tri[3] = {{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}};
         CPt3D<T> x;
         if (IntsecSegPy3D(a, b, tri, 3, &x) > 0) return true;
@@ -165,6 +307,31 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {far[i], far[(i + 1) % n]};
             if (crosses(seg)) return false;
+        }
+        // Nor may a side of the soup pass through the new walls or far end: a socket or plug
+        // placed before, on an earlier cut next to this one, that the new socket would run into
+        // between its edges.
+        std::vector<T> faces;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            PutTri(&faces, outline[i], far[j], outline[j]);
+            PutTri(&faces, outline[i], far[i], far[j]);
+        }
+        for (size_t k = 1; k + 1 < n; ++k) PutTri(&faces, far[0], far[k + 1], far[k]);
+        T lo[3] = {faces[0], faces[1], faces[2]}, hi[3] = {faces[0], faces[1], faces[2]};
+        for (size_t i = 3; i < faces.size(); ++i) {
+            lo[i % 3] = std::min(lo[i % 3], faces[i]);
+            hi[i % 3] = std::max(hi[i % 3], faces[i]);
+        }
+        for (int t = 0; t + 9 <= count; t += 9) {
+            const T* c = values + t;
+            if (TriOffBox(c, lo, hi)) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int m = (k + 1) % 3;
+                const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]},
+                                         {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
+                if (IntsecSegTriList(seg, faces.data(), int(faces.size()))) return false;
+            }
         }
     }
     if (solid && (kind == 4 || kind == 5)) {
@@ -564,8 +731,9 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<const CSegmentTest<T>*> elsewhere)
+            std::type_identity_t<const CSegmentTest<T>*> elsewhere, bool* mended)
 {
+    if (mended) *mended = false;
     if (contours.empty()) return true;
     const double tol = CapTolerance(mesh);
     CContourSet<T> firstCap, secondCap;
@@ -597,17 +765,20 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
-    for (const CPt3D<T>& p : tris) first->insert(first->end(), {p.x, p.y, p.z});
+    bool cancelled = AppendCap(tris, false, first);
     if (mesh.connLength != 0) {
         appendContours(&secondCap, s < 0);
         if (!TriangulateCap(secondCap, tol, &tris)) {
             ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
             return false;
         }
-        for (const CPt3D<T>& p : tris) second->insert(second->end(), {p.x, p.y, p.z});
+        cancelled = AppendCap(tris, false, second) || cancelled;
     } else {
-        for (auto it = tris.rbegin(); it != tris.rend(); ++it) second->insert(second->end(), {it->x, it->y, it->z});
+        cancelled = AppendCap(tris, true, second) || cancelled;
     }
+    bool flat = false;
+    for (std::vector<T>* soup : {first, second}) flat = FlipFlatTriangles(normal, ref[0], tol, soup) || flat;
+    if (mended) *mended = cancelled || flat;
     return true;
 }
 
@@ -624,16 +795,17 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     CWeldList<T> welded;
     CapContours(mesh, input, &contours, &welded);
     for (std::vector<T>* soup : {first, second}) WeldSoup(welded, soup);
-    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr);
+    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr);
 }
 
 #define QOR_CUT_CAP(T)                                                                                  \
     template bool HasConnectors<T>(const CMesh<T>&);                                                      \
+    template double CapTolerance<T>(const CMesh<T>&);                                                     \
     template bool WeldedPoint<T>(const CWeldList<T>&, const CPt3D<T>&, CPt3D<T>*);                        \
     template void WeldSoup<T>(const CWeldList<T>&, std::vector<T>*);                                      \
     template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*); \
     template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
-                            std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*);                     \
+                            std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*, bool*);              \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \

@@ -45,6 +45,11 @@ using CWeldList = std::vector<std::pair<CPt3D<T>, CPt3D<T>>>;
 template <class T>
 bool HasConnectors(const CMesh<T>& mesh);
 
+// The distance within which cap points are welded and triangles count as near the cut plane:
+// 1e-6 of the mesh's extent.
+template <class T>
+double CapTolerance(const CMesh<T>& mesh);
+
 // The first step of CloseCutPlane: the cap contours, each input contour's distinct points (a
 // repeated closing point ignored), a point within 1e-6 of the mesh's extent of the previous one
 // kept welded to it (the pair goes to welded), contours of fewer than 3 points left out.
@@ -61,11 +66,12 @@ template <class T>
 void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup);
 
 // The rest of CloseCutPlane once the welds are applied to the soups: connectors when asked for,
-// then the caps, appended to the soups.
+// then the caps, appended to the soups. mended (optional) is set when a cap triangle cancelled a
+// soup triangle or a soup triangle of no area lay near the plane (FlipFlatTriangles).
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<const CSegmentTest<T>*> elsewhere);
+            std::type_identity_t<const CSegmentTest<T>*> elsewhere, bool* mended);
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,

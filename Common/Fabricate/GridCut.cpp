@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Report.h"
 #include "Geom2D/Hull.h"
@@ -20,18 +21,108 @@ CPt3D<T> BoxCentre(const CMesh<T>& m)
     return CPt3D<T>((m.box.x0 + m.box.x1) / 2, (m.box.y0 + m.box.y1) / 2, (m.box.z0 + m.box.z1) / 2);
 }
 
+// The side of a cut plane that a piece lies on by construction: sign +1 the side the normal
+// points to, -1 the other.
+template <class T>
+struct SCutSide {
+    CPt3D<T> normal, point;
+    int sign;
+};
+
+template <class T>
+using CCutSides = std::vector<SCutSide<T>>;
+
+template <class T>
+CCutSides<T> WithSide(CCutSides<T> sides, const CPt3D<T>& normal, const CPt3D<T>& point, int sign)
+{
+    sides.push_back({normal, point, sign});
+    return sides;
+}
+
+// How far p lies beyond the plane of a side, away from the piece (negative inside).
+template <class T>
+double Beyond(const SCutSide<T>& side, const CPt3D<T>& p)
+{
+    const CPt3D<T>& n = side.normal;
+    const double d = (double(p.x - side.point.x) * double(n.x) + double(p.y - side.point.y) * double(n.y)) +
+                     double(p.z - side.point.z) * double(n.z);
+    return -side.sign * d / n.Norm();
+}
+
+// A plug stands out of its cap into the space of the part across the cut. When a later plane of
+// the same grid or fan cuts through the plug, its far piece lands in the neighbouring piece as a
+// body of its own, wholly beyond a plane that bounds that piece. Such bodies are dropped (the
+// plug keeps its base and is only shortened); every other body stays. tol: the model's
+// rounding.
+template <class T>
+void DropStrayBodies(const CCutSides<T>& sides, double tol, CMesh<T>* piece)
+{
+    if (sides.empty() || piece->vertices.empty()) return;
+    bool pokesOut = false;
+    for (const SCutSide<T>& side : sides)
+        for (size_t i = 0; i < piece->vertices.size() && !pokesOut; ++i)
+            pokesOut = Beyond(side, piece->vertices[i].pos) > tol;
+    if (!pokesOut) return;
+    std::vector<std::vector<T>> bodies;
+    std::vector<std::vector<SColor>> colours;
+    if (Separate(*piece, &bodies, piece->hasColor ? &colours : nullptr) < 2) return;
+    std::vector<T> kept;
+    std::vector<SColor> keptColours;
+    bool dropped = false;
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        const std::vector<T>& body = bodies[b];
+        bool stray = false;
+        for (const SCutSide<T>& side : sides) {
+            stray = true;
+            for (size_t i = 0; i + 2 < body.size() && stray; i += 3)
+                stray = Beyond(side, CPt3D<T>(body[i], body[i + 1], body[i + 2])) >= -tol;
+            if (stray) break;
+        }
+        if (stray) {
+            dropped = true;
+            continue;
+        }
+        kept.insert(kept.end(), body.begin(), body.end());
+        if (b < colours.size()) keptColours.insert(keptColours.end(), colours[b].begin(), colours[b].end());
+    }
+    if (!dropped || kept.empty()) return;
+    CMesh<T> rebuilt;
+    const bool coloured = piece->hasColor && keptColours.size() * 3 == kept.size();
+    if (!rebuilt.SetMesh(kept.data(), int(kept.size()), coloured ? keptColours.data() : nullptr)) return;
+    rebuilt.SetNormalOutward(piece->normalOutward);
+    TakeConnector(*piece, &rebuilt);
+    piece->Swap(rebuilt);
+}
+
+// Only plugs stand out of a cap.
+template <class T>
+bool HasPlugs(const CMesh<T>& m)
+{
+    return (m.connType == CONNECTOR_TERRACE_PLUG || m.connType == CONNECTOR_CLAW_PLUG ||
+            m.connType == CONNECTOR_PYRAMID_PLUG) && m.connParam != 0 && m.connSize > 0;
+}
+
+template <class T>
+double Rounding(const CMesh<T>& m)
+{
+    return 1e-6 * std::max({double(m.box.x1) - m.box.x0, double(m.box.y1) - m.box.y0, double(m.box.z1) - m.box.z0});
+}
+
 // Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
 // slot the part beyond the last plane. A plane that does not divide the working part ends the
 // sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
-// otherwise.
+// otherwise. slotSides receives the sides of every slot: those of m (mSides) and of the planes
+// that cut it off.
 template <class T>
-void CutAlong(const CMesh<T>& m, const CPt3D<T>& normal, const std::vector<CPt3D<T>>& points,
-              const std::vector<CPt3D<T>>& unshifted, bool closed, std::vector<T>* connectorOut,
-              std::vector<CMesh<T>>* slots)
+void CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& normal,
+              const std::vector<CPt3D<T>>& points, const std::vector<CPt3D<T>>& unshifted, bool closed,
+              std::vector<T>* connectorOut, std::vector<CMesh<T>>* slots, std::vector<CCutSides<T>>* slotSides)
 {
     slots->assign(points.size() + 1, CMesh<T>());
+    slotSides->assign(points.size() + 1, mSides);
     if (m.vertices.empty()) return;
     CMesh<T> work = m;
+    CCutSides<T> workSides = mSides;
     if (points.empty()) {
         (*slots)[0].Swap(work);
         return;
@@ -41,15 +132,24 @@ void CutAlong(const CMesh<T>& m, const CPt3D<T>& normal, const std::vector<CPt3D
         const bool last = j + 1 == points.size();
         if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut)) {
             (*slots)[j].Swap(below);
+            (*slotSides)[j] = WithSide(workSides, normal, points[j], -1);
             work.Swap(above);
-            if (last) (*slots)[j + 1].Swap(work);
+            workSides = WithSide(workSides, normal, points[j], 1);
+            if (last) {
+                (*slots)[j + 1].Swap(work);
+                (*slotSides)[j + 1] = workSides;
+            }
             continue;
         }
         if (DotProduct(normal, BoxCentre(work) - unshifted[j]) <= 0) {
             (*slots)[j].Swap(work);
+            (*slotSides)[j] = workSides;
             return;
         }
-        if (last) (*slots)[j + 1].Swap(work);
+        if (last) {
+            (*slots)[j + 1].Swap(work);
+            (*slotSides)[j + 1] = workSides;
+        }
     }
 }
 
@@ -77,6 +177,7 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
     const CPt3D<T> centre = BoxCentre(mesh);
     // Layers.
     std::vector<CMesh<T>> layers;
+    std::vector<CCutSides<T>> layerSides(1);
     if (nz <= 1) {
         layers.resize(1);
         layers[0] = mesh;
@@ -87,14 +188,16 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             plain.emplace_back(centre.x, centre.y, z);
             pts.emplace_back(centre.x, centre.y, z + shiftZ[size_t(j - 1)]);
         }
-        CutAlong(mesh, CPt3D<T>(0, 0, 1), pts, plain, closed, connectorOut, &layers);
+        CutAlong(mesh, CCutSides<T>(), CPt3D<T>(0, 0, 1), pts, plain, closed, connectorOut, &layers, &layerSides);
     }
     // Columns of every layer, numbered per layer from 0.
     std::vector<std::vector<CMesh<T>>> columns(layers.size());
+    std::vector<std::vector<CCutSides<T>>> columnSides(layers.size());
     for (size_t l = 0; l < layers.size(); ++l) {
         if (ny <= 1) {
             columns[l].resize(1);
             columns[l][0].Swap(layers[l]);
+            columnSides[l].assign(1, layerSides[l]);
             continue;
         }
         const bool shifted = stagger && l % 2 == 1;
@@ -106,12 +209,15 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             const T s = size_t(j - 1) < shiftY.size() ? shiftY[size_t(j - 1)] : T(0);
             pts.emplace_back(centre.x, y + s, centre.z);
         }
-        CutAlong(layers[l], CPt3D<T>(0, 1, 0), pts, plain, closed, connectorOut, &columns[l]);
+        CutAlong(layers[l], layerSides[l], CPt3D<T>(0, 1, 0), pts, plain, closed, connectorOut, &columns[l],
+                 &columnSides[l]);
     }
+    std::vector<CCutSides<T>> pieceSides;
     for (size_t l = 0; l < columns.size(); ++l)
         for (size_t c = 0; c < columns[l].size(); ++c) {
             if (nx <= 1) {
                 pieces->push_back(std::move(columns[l][c]));
+                pieceSides.push_back(columnSides[l][c]);
                 indices->emplace_back(0, int(c), int(l));
                 continue;
             }
@@ -125,12 +231,17 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
                 pts.emplace_back(x + s, centre.y, centre.z);
             }
             std::vector<CMesh<T>> cells;
-            CutAlong(columns[l][c], CPt3D<T>(1, 0, 0), pts, plain, closed, connectorOut, &cells);
+            std::vector<CCutSides<T>> cellSides;
+            CutAlong(columns[l][c], columnSides[l][c], CPt3D<T>(1, 0, 0), pts, plain, closed, connectorOut, &cells,
+                     &cellSides);
             for (size_t k = 0; k < cells.size(); ++k) {
                 pieces->push_back(std::move(cells[k]));
+                pieceSides.push_back(std::move(cellSides[k]));
                 indices->emplace_back(int(k), int(c), int(l));
             }
         }
+    if (closed && HasPlugs(mesh))
+        for (size_t i = 0; i < pieces->size(); ++i) DropStrayBodies(pieceSides[i], Rounding(mesh), &(*pieces)[i]);
     // Empty cells go; the last piece takes the slot with its own index.
     for (size_t i = 0; i < pieces->size();) {
         if (!(*pieces)[i].vertices.empty()) {
@@ -154,10 +265,17 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
     pieces->clear();
     if (n < 1 || mesh.vertices.empty()) return 0;
     pieces->resize(size_t(2 * n));
+    // The sides of the planes that bound each half and each piece (for DropStrayBodies).
+    std::vector<CCutSides<T>> pieceSides(size_t(2 * n));
+    CCutSides<T> sides1, sides2;
     CMesh<T> half1, half2;
     auto split = [&](CMesh<T>* m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
         if (m->vertices.empty()) return false;
         return Split(*m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut);
+    };
+    auto place = [&](CMesh<T>* m, const CCutSides<T>& sides, size_t i) {
+        (*pieces)[i].Swap(*m);
+        pieceSides[i] = sides;
     };
     for (int k = 0; k < n; ++k) {
         const double theta = k * M_PI / n + start;
@@ -168,31 +286,38 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             if (!Split(mesh, normal, centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut)) {
                 if (DotProduct(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
                 else half1 = mesh;
+            } else {
+                sides1 = WithSide(sides1, normal, centre, 1);
+                sides2 = WithSide(sides2, normal, centre, -1);
             }
             if (n == 1) {
-                (*pieces)[0].Swap(half1);
-                (*pieces)[1].Swap(half2);
+                place(&half1, sides1, 0);
+                place(&half2, sides2, 1);
             }
             continue;
         }
         CMesh<T> pos, neg;
         if (split(&half1, normal, &pos, &neg)) {
-            (*pieces)[size_t(k - 1)].Swap(neg);
+            place(&neg, WithSide(sides1, normal, centre, -1), size_t(k - 1));
             half1.Swap(pos);
-            if (last) (*pieces)[size_t(k)].Swap(half1);
+            sides1 = WithSide(sides1, normal, centre, 1);
+            if (last) place(&half1, sides1, size_t(k));
         } else if (!half1.vertices.empty()) {
-            if (DotProduct(normal, BoxCentre(half1) - centre) < 0) (*pieces)[size_t(k - 1)].Swap(half1);
-            else if (last) (*pieces)[size_t(k)].Swap(half1);
+            if (DotProduct(normal, BoxCentre(half1) - centre) < 0) place(&half1, sides1, size_t(k - 1));
+            else if (last) place(&half1, sides1, size_t(k));
         }
         if (split(&half2, normal, &pos, &neg)) {
-            (*pieces)[size_t(n + k - 1)].Swap(pos);
+            place(&pos, WithSide(sides2, normal, centre, 1), size_t(n + k - 1));
             half2.Swap(neg);
-            if (last) (*pieces)[size_t(n + k)].Swap(half2);
+            sides2 = WithSide(sides2, normal, centre, -1);
+            if (last) place(&half2, sides2, size_t(n + k));
         } else if (!half2.vertices.empty()) {
-            if (DotProduct(normal, BoxCentre(half2) - centre) > 0) (*pieces)[size_t(n + k - 1)].Swap(half2);
-            else if (last) (*pieces)[size_t(n + k)].Swap(half2);
+            if (DotProduct(normal, BoxCentre(half2) - centre) > 0) place(&half2, sides2, size_t(n + k - 1));
+            else if (last) place(&half2, sides2, size_t(n + k));
         }
     }
+    if (closed && HasPlugs(mesh))
+        for (size_t i = 0; i < pieces->size(); ++i) DropStrayBodies(pieceSides[i], Rounding(mesh), &(*pieces)[i]);
     pieces->erase(std::remove_if(pieces->begin(), pieces->end(), [](const CMesh<T>& m) { return m.vertices.empty(); }),
                   pieces->end());
     if (pieces->size() == 1) pieces->clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -259,11 +260,27 @@ int Repair(CMesh<T>* mesh)
     return result;
 }
 
+template <class T>
+bool SurfaceClosed(const CMesh<T>& mesh)
+{
+    std::unordered_set<uint64_t> sides;
+    sides.reserve(mesh.faces.size() * 3);
+    for (const typename CMesh<T>::SFace& f : mesh.faces)
+        for (int k = 0; k < 3; ++k)
+            if (!sides.insert(uint64_t(f.vtx[k]) << 32 | f.vtx[(k + 1) % 3]).second)
+                return false;
+    for (const uint64_t side : sides)
+        if (!sides.count((side & 0xffffffffu) << 32 | side >> 32))
+            return false;
+    return !sides.empty();
+}
+
 #define QOR_MESH_SEPARATE(T)                                                                            \
     template void TakeConnector<T>(const CMesh<T>&, CMesh<T>*);                                           \
     template int PointInSoup<T>(const T*, int, const CCube<T>&, const CPt3D<T>&);                          \
     template int Separate<T>(const CMesh<T>&, std::vector<std::vector<T>>*, std::vector<std::vector<SColor>>*); \
     template int Separate<T>(const CMesh<T>&, std::vector<CMesh<T>>*, bool);                              \
+    template bool SurfaceClosed<T>(const CMesh<T>&);                                                      \
     template int Repair<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
 QOR_MESH_SEPARATE(double)

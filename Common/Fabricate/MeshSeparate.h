@@ -34,6 +34,12 @@ int Separate(const CMesh<T>& mesh, std::vector<std::vector<T>>* soups,
 template <class T>
 int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShell);
 
+// True when every side of a face is run once in each direction: a closed, consistently wound
+// surface. (The mesh's edge records pair sides by their two vertices alone, so they would pass
+// two faces that run a side the same way.)
+template <class T>
+bool SurfaceClosed(const CMesh<T>& mesh);
+
 // Closes the holes of the mesh: open sides are chained into loops, each loop is filled by a
 // triangulated patch wound against the loop, and the mesh is rebuilt, vertex colours kept.
 // 0 no open side (mesh untouched), 1 all holes filled, 2 some loop could not be closed or

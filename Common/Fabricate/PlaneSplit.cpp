@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -658,15 +659,45 @@ private:
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
+// True when a vertex of the mesh may take part in the caps' mending of the part soups: when it lies
+// within the cap tolerance of the plane (FlipFlatTriangles looks at those triangles), or no
+// farther from it than a cap point (so it may be one: AppendCap cancels only triangles of cap
+// points). The distances are taken as FlipFlatTriangles takes them, from the cap's first point.
+template <class T>
+bool VertexNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& caps)
+{
+    if (caps.empty()) return false;
+    size_t longest = 0;
+    for (size_t i = 1; i < caps.size(); ++i)
+        if (caps[i].size() > caps[longest].size()) longest = i;
+    const CPt3D<T>& onPlane = caps[longest][0];
+    auto distance = [&](const CPt3D<T>& p) {
+        return std::fabs((double(p.x) - onPlane.x) * normal.x + (double(p.y) - onPlane.y) * normal.y +
+                         (double(p.z) - onPlane.z) * normal.z);
+    };
+    double bound = CapTolerance(mesh) * normal.Norm();
+    for (const std::vector<CPt3D<T>>& c : caps)
+        for (const CPt3D<T>& p : c) bound = std::max(bound, distance(p));
+    if (!(bound < std::numeric_limits<double>::infinity())) return true;
+    for (const auto& v : mesh.vertices)
+        if (!(distance(v.pos) > bound)) return true;
+    return false;
+}
+
 // The two-mesh split without soups: the faces are distributed as corner references and each half
 // is built from them (BuildHalf). Soups says that this input needs the soup path: a natural seam,
 // vertices only a weld numbers (GroupVertices), a face to be snapped, a cap weld that moves a
-// vertex, or new points only a weld sorts out. The meshes are left to the caller.
+// vertex, or new points only a weld sorts out. The caps' mending of the soups (a cap triangle
+// cancelling a part triangle, a flat triangle near the plane flipped, sockets kept from the
+// part's sides) sees every triangle of a part, but here only the soups' few: so connectors, a
+// vertex near the caps (VertexNearCaps) and any mending of the soups send the cut to the soup path
+// too. The meshes are left to the caller.
 template <class T>
 EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
                          bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
                          std::vector<T>* connectorOut)
 {
+    if (closed && connector && HasConnectors(mesh)) return EWeldedSplit::Soups;
     SVertexGroups<T> groups;
     if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
     std::vector<char> sides;
@@ -694,14 +725,19 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CContourSet<T> caps;
         CWeldList<T> welded;
         CapContours(mesh, contours, &caps, &welded);
-        if (!points.Weld(welded)) return EWeldedSplit::Soups;
+        if (!points.Weld(welded) || VertexNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
         // Holes keep clear of the whole parts: of the soups' triangles and of those held here.
         CHeldTriangles<T> held[2] = {{points, bands, 0}, {points, bands, 1}};
         const CSegmentTest<T> elsewhere[2] = {[&held](const CPt3D<T>* s) { return held[0].Crosses(s); },
                                               [&held](const CPt3D<T>* s) { return held[1].Crosses(s); }};
-        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere))
+        bool mended = false;
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere, &mended))
             return EWeldedSplit::Failed;
+        if (mended) {
+            if (connectorOut) connectorOut->resize(dowelSize);
+            return EWeldedSplit::Soups;
+        }
     }
     // With threads to spare and a large mesh the second half is built on a thread of its own
     // while this one builds the first: each build still spreads its bands over the pool, and the
@@ -1019,9 +1055,17 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         std::vector<T> a, b;
         CContourSet<T> contours;
         if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
+        const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
         if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
         if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
             return fail();
+        // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
+        // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
+        if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {
+            if (connectorOut) connectorOut->resize(dowelsBefore);
+            return Split(mesh, normal, point, false, allRings, closed, connector, region, regionCount, first, second,
+                         connectorOut, failed);
+        }
     }
     for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);

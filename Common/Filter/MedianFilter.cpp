@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -810,42 +811,120 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
     return true;
 }
 
-// True when every sample of roi is a whole number 0 ... 255 other than -0 (which ranks below +0).
-bool HoldsOnlyBytes(const float* src, int w, const CRect<int>& roi)
+constexpr std::uint32_t kUnseenLevel = 0xffffffffu;  // a NaN, which no accepted value is
+
+// Checks n values against seen[k], the bits of byte k's level (kUnseenLevel before the first),
+// taking levels met for the first time; false at a value outside [-0.5, 255.5) or NaN, or a
+// second value of one byte.
+bool RowLevels(const float* row, int n, std::uint32_t* seen)
 {
-    std::atomic<bool> bytes{true};
-    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        for (int y = roi.top + a; y < roi.top + b && bytes.load(std::memory_order_relaxed); ++y) {
-            const float* row = src + std::ptrdiff_t(y) * w;
-            std::uint32_t other = 0;
-            for (int x = roi.left; x < roi.right; ++x) {
-                const float value = row[x];
-                // NaN and values out of range become 0.5, which no byte equals.
-                const float inRange = value >= 0.0f && value <= 255.0f ? value : 0.5f;
-                other |= std::uint32_t(float(int(inRange)) != inRange) | (std::bit_cast<std::uint32_t>(value) >> 31);
-            }
-            if (other)
-                bytes.store(false, std::memory_order_relaxed);
+    for (int x = 0; x < n; ++x) {
+        const float value = row[x];
+        const float shifted = value + 0.5f;
+        if (!(shifted >= 0.0f && shifted < 256.0f))
+            return false;
+        std::uint32_t& level = seen[int(shifted)];
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        if (level != bits) {
+            if (level != kUnseenLevel)
+                return false;
+            level = bits;
         }
-    });
-    return bytes.load();
+    }
+    return true;
 }
 
-// Floats that are all whole numbers 0 ... 255 (read from 8-bit pictures) rank as their bytes
-// do, so their medians are those of the bytes: the byte kernels take four times as many samples
-// per instruction, and their sliding histograms cost the same for any window. Windows of up to
-// 5 x 5 samples keep the float networks, which take no longer than the conversions. The rows go
-// through strips of bytes small enough to stay in cache, each with the rows its windows reach;
-// part starts at roi's corner. False when the float path must run.
+#if QOR_HAVE_AVX2_CLONES
+// As RowLevels; eight values whose levels are all known already pass at once.
+QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 value = _mm256_loadu_ps(row + x);
+        const __m256 shifted = _mm256_add_ps(value, half);
+        const __m256 inRange =
+            _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ), _mm256_cmp_ps(shifted, top, _CMP_LT_OQ));
+        // Lanes out of range (NaN among them) read entry 0; the range mask sends them on.
+        const __m256i index = _mm256_cvttps_epi32(_mm256_and_ps(shifted, inRange));
+        const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen), index, 4);
+        const __m256i same = _mm256_cmpeq_epi32(level, _mm256_castps_si256(value));
+        if ((_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) &&
+            !RowLevels(row + x, 8, seen))
+            return false;
+    }
+    return RowLevels(row + x, n - x, seen);
+}
+#endif
+
+// The levels of a plane that holds at most 256 distinct values, one for each byte k that
+// int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or the luminances of grey
+// bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
+// so with one value per byte the bytes rank as the values do; values of one byte that differ
+// (-0 and +0 included), NaN and values outside [-0.5, 255.5) leave the floats to their own path.
+// True with levels[k] the value of byte k (for the bytes that occur).
+bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
+{
+    std::uint32_t merged[256];
+    std::fill(std::begin(merged), std::end(merged), kUnseenLevel);
+    std::atomic<bool> consistent{true};
+    std::mutex merging;
+#if QOR_HAVE_AVX2_CLONES
+    const bool avx2 = UseAvx2();
+#else
+    const bool avx2 = false;
+#endif
+    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
+        std::uint32_t seen[256];
+        std::fill(std::begin(seen), std::end(seen), kUnseenLevel);
+        bool ok = true;
+        for (int y = roi.top + a; y < roi.top + b && ok; ++y) {
+            if (!consistent.load(std::memory_order_relaxed))
+                return;
+            const float* row = src + std::ptrdiff_t(y) * w + roi.left;
+#if QOR_HAVE_AVX2_CLONES
+            ok = avx2 ? RowLevelsAvx2(row, roi.Width(), seen) : RowLevels(row, roi.Width(), seen);
+#else
+            ok = RowLevels(row, roi.Width(), seen);
+#endif
+        }
+        std::lock_guard<std::mutex> lock(merging);
+        for (int k = 0; k < 256 && ok; ++k) {
+            if (seen[k] == kUnseenLevel)
+                continue;
+            if (merged[k] != kUnseenLevel && merged[k] != seen[k])
+                ok = false;
+            merged[k] = seen[k];
+        }
+        if (!ok)
+            consistent.store(false, std::memory_order_relaxed);
+    });
+    if (!consistent.load())
+        return false;
+    for (int k = 0; k < 256; ++k)
+        levels[k] = std::bit_cast<float>(merged[k] == kUnseenLevel ? 0u : merged[k]);
+    return true;
+}
+
+// Floats of at most one level a byte (see ByteLevelsOf) rank as their bytes do, so their
+// medians are the levels of the bytes' medians: the byte kernels take four times as many
+// samples per instruction, and their sliding histograms cost the same for any window. Windows
+// of up to 3 x 3 samples keep the float networks, which take no longer than the conversions.
+// The rows go through strips of bytes small enough to stay in cache, each with the rows its
+// windows reach; part starts at roi's corner. False when the float path must run.
 bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                    const SMedianOut<float>& out)
 {
-    if ((long long)v * hh <= 25 || !HoldsOnlyBytes(src, w, roi))
+    float levels[256];
+    if ((long long)v * hh <= 9 || !ByteLevelsOf(src, w, roi, levels))
         return false;
     const SBoxReach reach(v, hh);
     const int rw = roi.Width(), pw = part.Width();
     const int stripRows = std::max(64, 2 * hh);
     ForEachRowBand(part.Height(), stripRows, [&](int a, int b) {
+        // Sizes as locals of the band: byte stores may alias anything, and captured sizes
+        // would then be read again at every sample, which keeps the loops scalar.
+        const int rowWidth = rw, partWidth = pw;
         std::vector<unsigned char> bytes(std::size_t(rw) * std::size_t(stripRows + hh));
         std::vector<unsigned char> medians(std::size_t(pw) * std::size_t(stripRows));
         for (int ya = part.top + a; ya < part.top + b; ya += stripRows) {
@@ -855,19 +934,19 @@ bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<i
             const int r0 = std::max(roi.top, ya - reach.ay), r1 = std::min(roi.bottom, yb + reach.by);
             for (int y = r0; y < r1; ++y) {
                 const float* from = src + std::ptrdiff_t(y) * w + roi.left;
-                unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rw);
-                for (int x = 0; x < rw; ++x)
-                    to[x] = static_cast<unsigned char>(int(from[x]));
+                unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rowWidth);
+                for (int x = 0; x < rowWidth; ++x)
+                    to[x] = static_cast<unsigned char>(int(from[x] + 0.5f));
             }
             const CRect<int> stripRoi(0, 0, rw, r1 - r0), stripPart(0, ya - r0, pw, yb - r0);
             const SMedianOut<unsigned char> stripOut{medians.data(), pw, 0, 0};
             if (!MedianSmall(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut))
                 MedianRect(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut);
             for (int y = ya; y < yb; ++y) {
-                const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(pw);
+                const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(partWidth);
                 float* to = &out.At(part, part.left, y);
-                for (int x = 0; x < pw; ++x)
-                    to[x] = float(from[x]);
+                for (int x = 0; x < partWidth; ++x)
+                    to[x] = levels[from[x]];
             }
         }
     });

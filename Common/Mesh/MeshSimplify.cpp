@@ -79,21 +79,37 @@ void CSimplM::UpdateCosts(Tri& t) const
 {
     vec3f p;
     for (int j = 0; j < 3; ++j) t.sideCost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
 }
 
-void CSimplM::UpdateCostsAt(Tri& t, int c) const
+double CSimplM::SideCostAt(int i0, int other)
+{
+    // A side's cost does not depend on the order of its ends, and each side at the collapsed
+    // vertex borders two of its triangles: formed once for both.
+    for (const auto& known : sideMemo)
+        if (known.first == other) return known.second;
+    vec3f p;
+    const double cost = calculate_error(i0, other, p);
+    sideMemo.emplace_back(other, cost);
+    return cost;
+}
+
+void CSimplM::UpdateCostsAt(Tri& t, int c)
 {
     // The side opposite c joins two vertices the collapse left alone: its cost stands.
-    vec3f p;
     const int before = (c + 2) % 3, after = (c + 1) % 3;
-    t.sideCost[before] = calculate_error(t.corner[before], t.corner[c], p);
-    t.sideCost[c] = calculate_error(t.corner[c], t.corner[after], p);
-    t.cost = std::min(t.sideCost[0], std::min(t.sideCost[1], t.sideCost[2]));
+    t.sideCost[before] = SideCostAt(t.corner[c], t.corner[before]);
+    t.sideCost[c] = SideCostAt(t.corner[c], t.corner[after]);
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
 {
+    // The triangles and then their corners are fetched ahead: each test below waits on a chain
+    // of loads (reference, triangle, corner position) that is mostly out of cache.
+    for (int k = 0; k < va.refCount; ++k) __builtin_prefetch(&triangles[size_t(refs[size_t(va.refStart + k)].tri())]);
+    for (int k = 0; k < va.refCount; ++k) {
+        const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri())];
+        for (int c : t.corner) __builtin_prefetch(&vertices[size_t(c)].pos);
+    }
     for (int k = 0; k < va.refCount; ++k) {
         const TriRef& r = refs[size_t(va.refStart + k)];
         const Tri& t = triangles[size_t(r.tri())];
@@ -182,20 +198,36 @@ bool CSimplM::breaks_manifold(int i0, int i1)
 
 void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount)
 {
+    // A collapse updates the kept vertex's triangles first, then the other end's.
+    if (&v == &vertices[size_t(i0)]) sideMemo.clear();
     for (int k = 0; k < v.refCount; ++k) {
         const TriRef r = refs[size_t(v.refStart + k)];
         Tri& t = triangles[size_t(r.tri())];
         if (t.removed) continue;
         if (del[size_t(k)]) {
+            for (int c : t.corner) vertices[size_t(c)].changedAt = collapses + 1;
             t.removed = 1;
             ++removedCount;
             continue;
         }
+        for (int c : t.corner) vertices[size_t(c)].changedAt = collapses + 1;
         t.corner[r.corner()] = i0;
-        t.touched = 1;
+        t.touched = pass;
         UpdateCostsAt(t, r.corner());
         refs.push_back(r);
     }
+}
+
+void CSimplM::Reject(Tri& t, int j) const
+{
+    // One count serves all sides: a side found before holds on only while nothing around its
+    // ends changed since.
+    for (int a = 0; a < 3; ++a)
+        if ((t.rejected >> a & 1) && (vertices[size_t(t.corner[a])].changedAt > t.rejectedAt ||
+                                      vertices[size_t(t.corner[(a + 1) % 3])].changedAt > t.rejectedAt))
+            t.rejected &= (unsigned char)~(1u << a);
+    t.rejected |= (unsigned char)(1u << j);
+    t.rejectedAt = collapses;
 }
 
 void CSimplM::update_mesh(int iteration)
@@ -306,24 +338,44 @@ void CSimplM::compact_mesh()
 
 void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
 {
-    for (Tri& t : triangles) t.removed = 0;
+    for (Tri& t : triangles) {
+        t.removed = 0;
+        t.touched = 0;
+        t.rejected = 0;
+    }
+    for (Vertex& v : vertices) v.changedAt = 0;
+    collapses = 0;
     int removedCount = 0;
     const int total = int(triangles.size());
     for (int iteration = 0; iteration < 100; ++iteration) {
         if (total - removedCount <= target) break;
         if (iteration % 5 == 0) update_mesh(iteration);
-        for (Tri& t : triangles) t.touched = 0;
+        // A triangle changed in this pass carries its number: no pass over all to clear marks.
+        pass = (unsigned char)(iteration + 1);
         const double threshold = 1e-9 * std::pow(double(iteration + 3), aggressiveness);
         if (verbose && iteration % 5 == 0)
             std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
+        constexpr size_t kAhead = 8;   // the corners of a later candidate are fetched early
         for (size_t i = 0; i < triangles.size(); ++i) {
+            if (i + kAhead < triangles.size()) {
+                const Tri& later = triangles[i + kAhead];
+                if (!(later.cost() > threshold) && !later.removed)
+                    for (int c : later.corner) {
+                        const char* v = reinterpret_cast<const char*>(&vertices[size_t(c)]);
+                        __builtin_prefetch(v);
+                        __builtin_prefetch(v + sizeof(Vertex) - 1);
+                    }
+            }
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
-            if (t.cost > threshold || t.removed || t.touched) continue;
+            if (t.cost() > threshold || t.removed || t.touched == pass) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
                 // The cached cost is the one calculate_error gives again; only p is wanted from it.
                 if (!(t.sideCost[j] < threshold)) continue;
+                if ((t.rejected >> j & 1) && vertices[size_t(i0)].changedAt <= t.rejectedAt &&
+                    vertices[size_t(i1)].changedAt <= t.rejectedAt)
+                    continue;
                 vec3f p;
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
@@ -331,7 +383,10 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 if (va.onBorder != vb.onBorder) continue;
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
-                if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) continue;
+                if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) {
+                    Reject(t, j);
+                    continue;
+                }
                 if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
                 va.quadric += vb.quadric;
@@ -350,6 +405,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                     va.refStart = int(start);
                 }
                 va.refCount = count;
+                ++collapses;
                 break;
             }
             if (total - removedCount <= target) break;
@@ -359,6 +415,24 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
 }
 
 }  // namespace Simplify
+
+namespace {
+
+// The simplified triangles appended to xyz, nine coordinates a triangle.
+template <class T>
+void SimplifiedCorners(const Simplify::CSimplM& s, std::vector<T>* xyz)
+{
+    xyz->reserve(xyz->size() + 9 * s.triangles.size());
+    for (const Simplify::Tri& t : s.triangles)
+        for (int j = 0; j < 3; ++j) {
+            const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
+            xyz->push_back(T(p.x));
+            xyz->push_back(T(p.y));
+            xyz->push_back(T(p.z));
+        }
+}
+
+}  // namespace
 
 template <class T>
 int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* colors) const
@@ -385,14 +459,7 @@ int CMesh<T>::Simplify(int target, std::vector<T>* xyz, std::vector<SColor>* col
         }
         s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
         if (s.triangles.empty() || s.triangles.size() >= faces.size()) return 0;
-        xyz->reserve(9 * s.triangles.size());
-        for (const Simplify::Tri& t : s.triangles)
-            for (int j = 0; j < 3; ++j) {
-                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
-                xyz->push_back(T(p.x));
-                xyz->push_back(T(p.y));
-                xyz->push_back(T(p.z));
-            }
+        SimplifiedCorners(s, xyz);
     } catch (const std::bad_alloc&) {
         std::vector<T>().swap(*xyz);
         ReportError("CMesh::Simplify", "Insufficient memory.");
@@ -443,7 +510,10 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
     std::vector<int> table(capacity, -1);
-    triangles->reserve(n);
+    // Huge pages for the two arrays that grow by appending: a closed surface has about half as
+    // many positions as triangles.
+    ReserveLarge(triangles, n);
+    ReserveLarge(positions, 3 * (n / 2 + 1024));
     const auto find = [&](const T* p) {
         if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return -1;
         size_t mask = table.size() - 1, slot = SoupPositionHash(p) & mask;
@@ -467,8 +537,12 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
         }
         return id;
     };
+    constexpr size_t kAhead = 6;   // the table lines of a later triangle's corners are fetched early
     for (size_t t = 0; t < n; ++t) {
         const T* p = xyz.data() + 9 * t;
+        if (t + kAhead < n)
+            for (int k = 0; k < 3; ++k)
+                __builtin_prefetch(&table[SoupPositionHash(p + 9 * kAhead + 3 * k) & (table.size() - 1)]);
         const int a = find(p), b = find(p + 3), c = find(p + 6);
         if (a < 0 || b < 0 || c < 0 || a == b || b == c || c == a) continue;
         Simplify::Tri tri;
@@ -479,48 +553,68 @@ void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<
     }
 }
 
+// The soup welded and simplified into out, the soup released once welded when release names
+// it (out may be the soup itself); 0 when nothing was simplified. A target of no triangle
+// simplifies to four when fourForNone, else leaves the soup alone. Throws bad_alloc.
+template <class T>
+int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForNone, std::vector<T>* release,
+                       std::vector<T>* out)
+{
+    Simplify::CSimplM s;
+    {
+        std::vector<T> positions;
+        WeldSoup(xyz, &positions, &s.triangles);
+        if (release) std::vector<T>().swap(*release);
+        ReserveLarge(&s.vertices, positions.size() / 3);
+        for (size_t i = 0; i < positions.size() / 3; ++i) {
+            Simplify::Vertex v;
+            v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
+            s.vertices.push_back(v);
+        }
+    }
+    const size_t usable = s.triangles.size();
+    if (usable == 0) return 0;
+    const int target = int(fraction * double(int(usable)));
+    if (target <= 0 && !fourForNone) return 0;
+    s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
+    if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
+    out->clear();
+    SimplifiedCorners(s, out);
+    return int(out->size());
+}
+
 }  // namespace
 
 template <class T>
 int SimplifySoup(std::vector<T>* xyz, double fraction)
 {
     try {
-        Simplify::CSimplM s;
-        {
-            std::vector<T> positions;
-            WeldSoup(*xyz, &positions, &s.triangles);
-            std::vector<T>().swap(*xyz);
-            s.triangles.shrink_to_fit();
-            ReserveLarge(&s.vertices, positions.size() / 3);
-            for (size_t i = 0; i < positions.size() / 3; ++i) {
-                Simplify::Vertex v;
-                v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
-                s.vertices.push_back(v);
-            }
-        }
-        const size_t usable = s.triangles.size();
-        if (usable == 0) return 0;
-        const int target = int(fraction * double(int(usable)));
-        s.simplify_mesh(target > 3 ? target : 4, 7.0, false);
-        if (s.triangles.empty() || s.triangles.size() >= usable) return 0;
-        xyz->reserve(9 * s.triangles.size());
-        for (const Simplify::Tri& t : s.triangles)
-            for (int j = 0; j < 3; ++j) {
-                const Simplify::vec3f& p = s.vertices[size_t(t.corner[j])].pos;
-                xyz->push_back(T(p.x));
-                xyz->push_back(T(p.y));
-                xyz->push_back(T(p.z));
-            }
+        return SimplifyWeldedSoup(*xyz, fraction, true, xyz, xyz);
     } catch (const std::bad_alloc&) {
         std::vector<T>().swap(*xyz);
         ReportError("SimplifySoup", "Insufficient memory.");
         return 0;
     }
-    return int(xyz->size());
+}
+
+template <class T>
+int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced)
+{
+    reduced->clear();
+    try {
+        const int n = SimplifyWeldedSoup(xyz, fraction, false, static_cast<std::vector<T>*>(nullptr), reduced);
+        if (n == 0) reduced->clear();
+        return n;
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(*reduced);
+        ReportError("SimplifySoup", "Insufficient memory.");
+        return 0;
+    }
 }
 
 template int SimplifySoup<float>(std::vector<float>*, double);
 template int SimplifySoup<double>(std::vector<double>*, double);
+template int SimplifySoup<float>(const std::vector<float>&, double, std::vector<float>*);
 
 template int CMesh<float>::Simplify(int, std::vector<float>*, std::vector<SColor>*) const;
 template int CMesh<double>::Simplify(int, std::vector<double>*, std::vector<SColor>*) const;

@@ -5,7 +5,9 @@
 // cost lies below a threshold that grows with the pass number, so no pass needs sorting.
 // All working arrays belong to one CSimplM object: a simplification owns its object, and two
 // simplifications share nothing.
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace QOR {
@@ -51,6 +53,8 @@ struct Vertex {
     int refStart = 0;   // first of its references in refs
     int refCount = 0;
     int onBorder = 0;
+    // The number of collapses done when a collapse last changed the vertex or a triangle of it.
+    int changedAt = 0;
     SymetricMatrix quadric;
 };
 
@@ -60,12 +64,19 @@ struct Vertex {
 struct Tri {
     int corner[3] = {0, 0, 0};
     unsigned char removed = 0;
-    unsigned char touched = 0;
-    double cost = 0;   // the smallest collapse cost of the sides 0-1, 1-2 and 2-0
+    unsigned char touched = 0;   // the number of the pass that changed it (CSimplM::pass)
+    // Sides whose collapse would fold a triangle, as found after rejectedAt collapses. Folding
+    // depends only on the triangles around the side's two ends, so the finding holds until a
+    // collapse changes one of those ends (Vertex::changedAt): a pass skips such a side unformed.
+    unsigned char rejected = 0;
+    int rejectedAt = 0;
     // The collapse cost of each side j (corner j to corner j + 1): a collapse renews only the
     // two sides at its vertex, and a pass skips the sides too dear without forming them again.
     double sideCost[3] = {0, 0, 0};
     vec3f normal;      // unit normal at the start; zero for a triangle without area
+
+    // The smallest collapse cost of the sides 0-1, 1-2 and 2-0.
+    double cost() const { return std::min(sideCost[0], std::min(sideCost[1], sideCost[2])); }
 };
 
 // One use of a vertex: the triangle and which of its corners the vertex is, in one word.
@@ -102,7 +113,8 @@ public:
     // the two ends share a neighbour that is not the opposite corner of a triangle of the edge
     // (the link condition), or a triangle would land on another one with the same corners.
     bool breaks_manifold(int i0, int i1);
-    // Re-points v's triangles to i0, or removes those marked in del.
+    // Re-points v's triangles to i0, or removes those marked in del; marks every corner of
+    // them changed by the collapse under way. A collapse calls it for i0 itself first.
     void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
     // Drops removed triangles and vertices no triangle uses; corners renumbered.
     void compact_mesh();
@@ -110,9 +122,17 @@ public:
 
 private:
     void UpdateCosts(Tri& t) const;
-    // UpdateCosts for a triangle whose corner c alone moved or changed its form.
-    void UpdateCostsAt(Tri& t, int c) const;
+    // UpdateCosts for a triangle whose corner c alone moved or changed its form, in a collapse.
+    void UpdateCostsAt(Tri& t, int c);
+    // The cost of the side from the collapsed vertex i0 to other, kept in sideMemo for the
+    // collapse under way (emptied when update_triangles starts on i0).
+    double SideCostAt(int i0, int other);
+    std::vector<std::pair<int, double>> sideMemo;
+    // Notes that collapsing side j of t would fold a triangle.
+    void Reject(Tri& t, int j) const;
     std::vector<int> del0, del1;
+    int collapses = 0;   // done so far by simplify_mesh
+    unsigned char pass = 1;   // the number of simplify_mesh's pass under way, from 1
     // Vertex marks of breaks_manifold: a vertex carries the current stamp (or the one after it)
     // when it was marked by this call.
     std::vector<unsigned> linkMark;
@@ -129,5 +149,10 @@ private:
 // little memory ("[SimplifySoup] Insufficient memory.").
 template <class T>
 int SimplifySoup(std::vector<T>* xyz, double fraction);
+
+// The same with the soup kept: reduced receives the triangles left. 0 with reduced emptied when
+// nothing was simplified (also when int(fraction * n) is 0) or too little memory.
+template <class T>
+int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced);
 
 }  // namespace QOR

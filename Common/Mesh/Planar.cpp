@@ -110,10 +110,17 @@ void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, cons
         std::vector<T>* out = side[corner] > 0 ? pos : neg;
         for (const CPt3D<T>* p : {&p0, &p1, &p2}) out->insert(out->end(), {p->x, p->y, p->z});
     };
-    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation.
+    // The cut runs so that a piece (X1, X2, Q) keeps the face's orientation, and so does a piece
+    // (X2, X1, R) on the other side. The corner standing farthest off the cut line decides: a
+    // corner that lies on the plane but for rounding has its crossing on itself and shows no turn.
     const CPt3D<T> N = CrossProduct(P[1] - P[0], P[2] - P[0]);
-    auto orient = [&](const CPt3D<T>& q) {
-        if (DotProduct(N, CrossProduct(X2 - X1, q - X1)) < 0) std::swap(X1, X2);
+    auto orient = [&](const CPt3D<T>& q, const CPt3D<T>& r1, const CPt3D<T>& r2) {
+        double turn = 0;
+        for (const CPt3D<T>* p : {&q, &r1, &r2}) {
+            const double t = double(DotProduct(N, CrossProduct(X2 - X1, *p - X1))) * (p == &q ? 1 : -1);
+            if (std::fabs(t) > std::fabs(turn)) turn = t;
+        }
+        if (turn < 0) std::swap(X1, X2);
     };
     const int b = (a + 1) % 3, c = (a + 2) % 3;
     if (sign(b) == 0 && sign(c) == 0) {
@@ -121,11 +128,11 @@ void CMesh<T>::SplitTri(const std::vector<std::vector<CPt3D<T>>>& contours, cons
     } else if (sign(b) == 0 || sign(c) == 0) {
         const int z = sign(b) == 0 ? b : c;
         const int z1 = (z + 1) % 3, z2 = (z + 2) % 3;
-        orient(P[z1]);
+        orient(P[z1], P[z2], P[z2]);
         put(z1, X1, X2, P[z1]);
         put(z2, X2, X1, P[z2]);
     } else {
-        orient(P[a]);
+        orient(P[a], P[b], P[c]);
         put(a, X1, X2, P[a]);
         put(b, X2, X1, P[b]);
         put(c, X2, P[b], P[c]);

@@ -142,6 +142,55 @@ bool CoversOutline(const std::vector<CPt2D<T>>& outline, const std::vector<int>&
     return std::fabs(sum - whole) <= 1e-9 * total;
 }
 
+// The rim without its vertices that lie within tol of the line through their neighbours:
+// near-duplicate points and the zigzag a rounding leaves along a straight side (slot ends met
+// on a part's centre line), over which ear clipping stops. Fewer than 3 vertices left: empty.
+template <class T>
+std::vector<CPt2D<T>> StraightenedRim(const std::vector<CPt2D<T>>& rim, double tol)
+{
+    std::vector<CPt2D<T>> out(rim);
+    bool dropped = true;
+    while (dropped && out.size() >= 3) {
+        dropped = false;
+        for (size_t i = 0; i < out.size() && out.size() >= 3;) {
+            const CPt2D<T>& p = out[(i + out.size() - 1) % out.size()];
+            const CPt2D<T>& v = out[i];
+            const CPt2D<T>& q = out[(i + 1) % out.size()];
+            const double dx = double(q.x) - double(p.x), dy = double(q.y) - double(p.y);
+            const double vx = double(v.x) - double(p.x), vy = double(v.y) - double(p.y);
+            const double len2 = dx * dx + dy * dy;
+            // The distance to the segment p q (to p itself when p and q coincide).
+            const double t = len2 > 0 ? std::clamp((vx * dx + vy * dy) / len2, 0.0, 1.0) : 0.0;
+            const double ex = vx - t * dx, ey = vy - t * dy;
+            if (ex * ex + ey * ey <= tol * tol) {
+                out.erase(out.begin() + std::ptrdiff_t(i));
+                dropped = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (out.size() < 3)
+        out.clear();
+    return out;
+}
+
+// The region with every rim straightened within a millionth of its extent, holes that vanish
+// dropped.
+template <class T>
+CRing2D<T> StraightenedRing(const CRing2D<T>& ring)
+{
+    const CRect<T> box = ring.BoundingRect();
+    const double tol = 1e-6 * std::max(double(box.right) - double(box.left), double(box.bottom) - double(box.top));
+    CRing2D<T> out(StraightenedRim(ring.ORim(), tol));
+    for (int h = 0; h < ring.CountIRim(); ++h) {
+        std::vector<CPt2D<T>> hole = StraightenedRim(ring.IRim(h), tol);
+        if (!hole.empty())
+            out.AddIRim(&hole);
+    }
+    return out;
+}
+
 template <class T>
 unsigned long long WallEdges(const SRegionFaces<T>& f, const std::vector<CPt2D<T>>& rim)
 {
@@ -158,14 +207,32 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
 {
     const T t = thickness < 0 ? T(-thickness) : thickness;
     std::vector<SRegionFaces<T>> faces(static_cast<size_t>(n > 0 ? n : 0));
+    // The regions as written: a copy straightened where the given rims do not triangulate.
+    std::vector<CRing2D<T>> straightened(static_cast<size_t>(n > 0 ? n : 0));
+    std::vector<const CRing2D<T>*> used(static_cast<size_t>(n > 0 ? n : 0));
     unsigned long long total = 0;
     for (int k = 0; k < n; ++k) {
-        const CRing2D<T>& ring = rings[k];
+        used[k] = &rings[k];
         SRegionFaces<T>& f = faces[k];
         std::vector<CPt2D<int>> index;
-        if (!ring.CombineRim_Algo1(&f.outline, &index))
-            ring.CombineRim_Algo2(&f.outline, &index);
-        const int tk = TriangulatePolygon(f.outline.data(), static_cast<int>(f.outline.size()), &f.tris);
+        auto triangulate = [&f, &index](const CRing2D<T>& r) {
+            index.clear();
+            if (!r.CombineRim_Algo1(&f.outline, &index))
+                r.CombineRim_Algo2(&f.outline, &index);
+            return TriangulatePolygon(f.outline.data(), static_cast<int>(f.outline.size()), &f.tris);
+        };
+        int tk = triangulate(rings[k]);
+        if (tk == 0 || !CoversOutline(f.outline, f.tris)) {
+            straightened[k] = StraightenedRing(rings[k]);
+            const int again = straightened[k].ORim().empty() ? 0 : triangulate(straightened[k]);
+            if (again > 0 && CoversOutline(f.outline, f.tris)) {
+                tk = again;
+                used[k] = &straightened[k];
+            } else {
+                tk = triangulate(rings[k]);
+            }
+        }
+        const CRing2D<T>& ring = *used[k];
         if (tk == 0)
             continue;
         if (!CoversOutline(f.outline, f.tris)) {
@@ -219,7 +286,7 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         SRegionFaces<T>& f = faces[k];
         if (f.tris.empty())
             continue;
-        const CRing2D<T>& ring = rings[k];
+        const CRing2D<T>& ring = *used[k];
         const std::vector<CPt2D<T>>& orim = ring.ORim();
         if (orim.size() >= 3 && Area2(orim.data(), static_cast<int>(orim.size())) > 0)
             std::reverse(f.tris.begin(), f.tris.end());

@@ -8,8 +8,9 @@ namespace QOR {
 // thickness 0): top and bottom from the ear-clipped outline with the holes joined, and walls
 // around the outer rim and every joined hole, all facing out, with unit normals. With turn set
 // every point (x, y, z) is written at (x, z, -y), so the extrusion runs along +y. A region whose
-// rims touch or cross, so that its outline does not triangulate completely, is left out with a
-// message. False, with no file, when nothing triangulates; false with a message when the file
+// outline does not triangulate completely is written straightened (every vertex within a
+// millionth of the region's extent of the line through its neighbours dropped) when that
+// triangulates; one whose rims truly touch or cross is left out with a message. False, with no file, when nothing triangulates; false with a message when the file
 // cannot be opened or written (a partly written file is removed). T = float, double.
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn);

@@ -3,6 +3,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/Records.h"
 #include "Image/ImgStatistics.h"
+#include "Mesh/MeshSimplify.h"
 #include "Mesh/Planar.h"
 #include "Mesh/TriMesh.h"
 #include "Fabricate/CutCap.h"
@@ -15,6 +16,7 @@
 #include "Volume/Morphing.h"
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 
 #include <cmath>
@@ -47,6 +49,116 @@ void MorphSizes(SPMParams* p, SPMMorph* morph)
     if (bh > 0) {
         p->m_morMX = p->m_morMZ * (bw / bh);
         p->m_morMY = p->m_morMZ * (bd / bh);
+    }
+}
+
+// b - a exactly in double; false when the difference is not representable.
+bool MorphExactDiff(double b, double a, double* d)
+{
+    const double s = b + (-a);
+    const double minusA = s - b;
+    const double bPart = s - minusA;
+    *d = s;
+    return (b - bPart) + (-a - minusA) == 0;
+}
+
+// x y == z w exactly: the rounded products and their errors agree.
+bool MorphSameProduct(double x, double y, double z, double w)
+{
+    const double p = x * y, q = z * w;
+    return p == q && std::fma(x, y, -p) == std::fma(z, w, -q);
+}
+
+// Three distinct points on one line, decided exactly (false when undecidable in double, which
+// coordinates of comparable size never are).
+bool MorphCollinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    double u[3], v[3];
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < 3; ++k)
+        if (!MorphExactDiff(pb[k], pa[k], &u[k]) || !MorphExactDiff(pc[k], pa[k], &v[k]))
+            return false;
+    return MorphSameProduct(u[1], v[2], u[2], v[1]) && MorphSameProduct(u[2], v[0], u[0], v[2]) &&
+           MorphSameProduct(u[0], v[1], u[1], v[0]);
+}
+
+using SMorphTriangle = std::array<CPt3D<float>, 3>;
+
+// Storing a figure's coordinates with fewer bits can line up the corners of a thin triangle: a
+// face without area in the written solid. Such a triangle (a, b, c) with b between c and a
+// gives way together with its neighbour (a, c, d) across the long side to (a, b, d) and
+// (b, c, d): the same surface, still closed, both new faces turned as the neighbour was. A
+// triangle whose neighbour is missing, lines up too or changes in the same round is left for
+// the next round.
+void MorphFlipFlat(std::vector<SMorphTriangle>* tris)
+{
+    std::vector<SMorphTriangle>& t = *tris;
+    auto lessPt = [](const CPt3D<float>& p, const CPt3D<float>& q) {
+        return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+    };
+    // The corner of a flat triangle that lies between the other two.
+    auto middle = [](const SMorphTriangle& c) {
+        for (int m = 0; m < 3; ++m) {
+            const CPt3D<float>& p = c[size_t(m)];
+            const CPt3D<float>& q = c[size_t((m + 1) % 3)];
+            const CPt3D<float>& r = c[size_t((m + 2) % 3)];
+            const double dot = (double(q.x) - p.x) * (double(r.x) - p.x) + (double(q.y) - p.y) * (double(r.y) - p.y) +
+                               (double(q.z) - p.z) * (double(r.z) - p.z);
+            if (dot < 0)
+                return m;
+        }
+        return -1;
+    };
+    for (int round = 0; round < 8; ++round) {
+        std::vector<size_t> flat;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (MorphCollinear(t[i][0], t[i][1], t[i][2]))
+                flat.push_back(i);
+        if (flat.empty())
+            return;
+        // Directed sides (start, end) to their triangle, sorted for look-up.
+        struct SSide {
+            CPt3D<float> from, to;
+            size_t tri;
+        };
+        std::vector<SSide> sides;
+        sides.reserve(3 * t.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                sides.push_back({t[i][size_t(k)], t[i][size_t((k + 1) % 3)], i});
+        auto lessSide = [&](const SSide& x, const SSide& y) {
+            if (!(x.from == y.from))
+                return lessPt(x.from, y.from);
+            return lessPt(x.to, y.to);
+        };
+        std::sort(sides.begin(), sides.end(), lessSide);
+        std::vector<unsigned char> changed(t.size(), 0);
+        bool any = false;
+        for (size_t i : flat) {
+            const int m = middle(t[i]);
+            if (m < 0 || changed[i])
+                continue;
+            const CPt3D<float> b = t[i][size_t(m)], c = t[i][size_t((m + 1) % 3)], a = t[i][size_t((m + 2) % 3)];
+            const SSide key{a, c, 0};
+            const auto hit = std::equal_range(sides.begin(), sides.end(), key, lessSide);
+            if (hit.second - hit.first != 1)
+                continue;   // no neighbour, or more than one: left as it is
+            const size_t n = hit.first->tri;
+            if (n == i || changed[n] || MorphCollinear(t[n][0], t[n][1], t[n][2]))
+                continue;
+            CPt3D<float> d = b;
+            for (const CPt3D<float>& q : t[n])
+                if (!(q == a) && !(q == c))
+                    d = q;
+            if (d == b)
+                continue;   // the same three corners turned the other way: nothing to split
+            t[i] = {a, b, d};
+            t[n] = {b, c, d};
+            changed[i] = changed[n] = 1;
+            any = true;
+        }
+        if (!any)
+            return;
     }
 }
 
@@ -265,14 +377,11 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
     auto finish = [&] { MorphSizes(p, morph); };
     bool cancelled = !progress.Update(1, 3, L"Step 2");
     if (!cancelled) {
-        CMesh<float> mesh;
-        if (mesh.SetMesh(morph->soup.data(), int(morph->soup.size()), nullptr)) {
-            cancelled = !progress.Update(2, 3, L"Step 3");
-            const int target = int(mesh.FaceCount() * 0.1);
-            std::vector<float> reduced;
-            if (!cancelled && target > 0 && mesh.Simplify(target, &reduced, nullptr) > 0 && !reduced.empty())
-                morph->soup.swap(reduced);
-        }
+        // Simplified straight from the soup: the mesh's edges and faces lists would go unused.
+        cancelled = !progress.Update(2, 3, L"Step 3");
+        std::vector<float> reduced;
+        if (!cancelled && SimplifySoup(morph->soup, 0.1, &reduced) > 0)
+            morph->soup.swap(reduced);
     }
     finish();
     return !cancelled;
@@ -316,17 +425,22 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     f.Begin(PMTriangles);
     // (x, y, z) to the figure's (x, height, y): swapping two axes turns the winding, so every
     // triangle is taken backwards to keep its face outward.
+    std::vector<SMorphTriangle> stripped;
+    stripped.reserve(source.size() / 9);
     for (size_t t = 0; t + 8 < source.size(); t += 9) {
-        CPt3D<float> c[3];
+        SMorphTriangle c;
         for (int k = 0; k < 3; ++k) {
             const float* q = &source[t + 3 * size_t(2 - k)];
-            c[k] = CPt3D<float>(stored(q[0] * sx), stored(q[2] * sz), stored(q[1] * sy));
+            c[size_t(k)] = CPt3D<float>(stored(q[0] * sx), stored(q[2] * sz), stored(q[1] * sy));
         }
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
             continue;
+        stripped.push_back(c);
+    }
+    MorphFlipFlat(&stripped);
+    for (const SMorphTriangle& c : stripped)
         for (const CPt3D<float>& q : c)
             f.Vtx(q.x, q.y, q.z);
-    }
     figures->push_back(std::move(f));
     if (!withBase)
         return true;

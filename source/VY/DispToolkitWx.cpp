@@ -1,6 +1,7 @@
 #include "DispToolkitWx.h"
 
 #include "Display/DispToolkit.h"
+#include "Display/PngFile.h"
 #include "Mesh/Picture.h"
 #include "PictureLoader.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,27 @@ void SetWriterOptions(const wchar_t* path, const QOR::SDispPicture& picture, wxI
     }
 }
 
+// A PNG picture without transparency goes through libpng itself, with the same settings and
+// the same samples the toolkit's writer would write, but without copying the picture into the
+// toolkit's image first. Pictures with an alpha plane or a mask colour stay with the toolkit,
+// which writes the mask as transparency. Empty when the picture is not for this writer.
+std::optional<bool> SavePngDirectly(const wchar_t* path, const QOR::SDispPicture& picture)
+{
+    if (!picture.alpha.empty() || picture.hasMask || wxFileName(wxString(path)).GetExt().Lower() != wxT("png"))
+        return std::nullopt;
+    const int w = picture.width;
+    const unsigned char* rgb = picture.rgb.data();
+    if (!IsGreyPicture(picture))
+        return QOR::WritePng(path, w, picture.height, 3, [rgb, w](int y) { return rgb + size_t(y) * size_t(w) * 3; });
+    std::vector<unsigned char> grey(static_cast<size_t>(w));
+    return QOR::WritePng(path, w, picture.height, 1, [rgb, w, &grey](int y) {
+        const unsigned char* row = rgb + size_t(y) * size_t(w) * 3;
+        for (int x = 0; x < w; ++x)
+            grey[size_t(x)] = row[3 * x];
+        return grey.data();
+    });
+}
+
 class CWxDispToolkit : public QOR::CDispToolkit {
 public:
     bool LoadPicture(const wchar_t* path, QOR::SDispPicture* picture, bool quiet) override
@@ -122,6 +145,8 @@ public:
 
     bool SavePicture(const wchar_t* path, const QOR::SDispPicture& picture) override
     {
+        if (const std::optional<bool> saved = SavePngDirectly(path, picture))
+            return *saved;
         wxImage image = PictureToImage(picture);
         if (!image.IsOk())
             return false;

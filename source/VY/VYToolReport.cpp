@@ -150,7 +150,9 @@ void CVYFrame::OnToolReportPixVal(wxCommandEvent& event)
     }
     float value = 0;
     unsigned char r = 0, g = 0, b = 0;
-    if (!m_FltImg.GetPixelInfo(x, y, &value, &r, &g, &b))
+    // A picture not mapped since it was read or changed is mapped first, as the view does.
+    if (!m_FltImg.GetPixelInfo(x, y, &value, &r, &g, &b) &&
+        !(m_FltImg.GetwxImage() && m_FltImg.GetPixelInfo(x, y, &value, &r, &g, &b)))
         value = 0;
     // The line goes through a string of its own, so the stream's precision stays as it was.
     std::cout << VYPixelValueLine(x, y, value) << std::flush;

@@ -1,5 +1,6 @@
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOSpin.h"
+#include "Fabricate/CutFixtures.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -7,6 +8,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,59 @@ TEST(WOSpin, PlatesCloseTheBody)
                 EXPECT_TRUE(r.ran && r.disconnectedFacets == 0 && r.backwardsEdges == 0) << shape << " " << cap;
             }
         }
+}
+
+// Models whose cut cross-sections are not plain discs: every spin part written is one closed,
+// clean solid facing outward.
+TEST(WOSpin, PlatesCloseAwkwardCrossSections)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> mesh;
+        int shape, copies, cap, base;
+        double degrees = 60;   // of one copy
+    };
+    const std::vector<float> kNotch =
+        CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
+    const Case cases[] = {
+        // Cut near its top and bottom a torus leaves rings: the plate holds an island in the
+        // ring's hole.
+        {"torus at 20 %", MeshFixtures::Torus(24, 12, 30, 10), 0, 4, 20, 20},
+        // A block 60 wide, 30 high and 40 deep with a slot 6 wide cut 24 deep from its top, of
+        // a few large faces: bent round the spiral its sides must bend too, or they cut across
+        // the plate's outline.
+        {"notched block spiral", kNotch, 4, 2, 0, 2},
+        // Its base line at 20 % lies on the slot's floor (within a rounding error): the plate
+        // leaves open what the body leaves open, no slivers a rounding error high.
+        {"notched block at 20 %", kNotch, 0, 2, 20, 20},
+        // 36 copies of 9 degrees squeeze the base's cross-section into a thin sliver whose tip
+        // the document's rounding flattens.
+        {"sphere in 36 copies", MeshFixtures::Sphere(48, 24, 60), 0, 36, 0, 2, 9},
+    };
+    QOR::Test::TempFolder dir("wexlo_spin_awkward");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWOModel model;
+        CMesh<float> mesh(c.mesh.data(), int(c.mesh.size()));
+        model.TakeMesh(&mesh);
+        SWOSettings s;
+        s.WO_SPS = c.shape;
+        s.WO_RPT = c.copies;
+        s.WO_SC = c.cap;
+        s.WO_SB = c.base;
+        s.WO_ARA = c.degrees;
+        CalcSpin(s, &model);
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpin(s, &model, &doc, {}));
+        EXPECT_EQ(model.openSolid, "");
+        SWOExportResult result;
+        ASSERT_TRUE(SaveSpin(model, &doc, dir.path.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+    }
 }
 
 TEST(WOSpin, BaseHeightsAndRadialExtent)

@@ -1,4 +1,5 @@
 #include "FabMethods/WOSpring.h"
+#include "Fabricate/CutFixtures.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -265,7 +266,15 @@ TEST(WOSpring, ExportIsOneClosedSurface)
         check(&doc, "disc");
     }
     struct Model { const char* name; std::vector<float> soup; };
-    const Model models[] = {{"box", MeshFixtures::Box(0, 0, 0, 60, 40, 30)}, {"ball", MeshFixtures::Sphere(32, 16, 25)}};
+    // The notched block: a spring under the slot ends where its sections branch into a U, two
+    // springs start over the arms, and the arms' narrow bands give inner rims that cross
+    // themselves next to where one coil meets the next.
+    const Model models[] = {
+        {"box", MeshFixtures::Box(0, 0, 0, 60, 40, 30)},
+        {"ball", MeshFixtures::Sphere(32, 16, 25)},
+        {"notched block",
+         CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40)},
+    };
     for (const Model& m : models) {
         SWOModel model;
         CMesh<float> mesh(m.soup.data(), int(m.soup.size()));

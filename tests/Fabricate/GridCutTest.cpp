@@ -5,6 +5,7 @@
 
 #include "CutFixtures.h"
 #include "Fabricate/GridCut.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using namespace CutFixtures;
@@ -76,6 +77,63 @@ TEST(GridCut, RadialSectors)
     EXPECT_TRUE(pieces.empty());
 }
 
+// The pieces of grid and radial cuts pass the exact audit of a printable solid (corners are the
+// same when their floats are, as a slicer joins them): every side used once each way, outward, no
+// face of no area, none pressed on another, and one body per piece of a ball.
+TEST(GridCut, PiecesPassTheExactAudit)
+{
+    const std::vector<float> ball = Shifted(MeshFixtures::Sphere(24, 12, 60), 60, 60, 60);
+    const std::vector<float> small = Shifted(MeshFixtures::Sphere(16, 8, 6), 6, 6, 6);
+    const std::vector<float> torus = Shifted(MeshFixtures::Torus(48, 24, 30, 10), 40, 40, 10);
+    const std::vector<float> notch =
+        Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
+    struct Case {
+        const char* what;
+        const std::vector<float>* soup;
+        bool plugs;
+        int planes;   // of a radial cut about the box's vertical centre line; 0: a 6 x 6 x 6 grid
+        bool ball;    // every piece one body
+    };
+    const Case cases[] = {
+        // The second plane meets the poles, whose faces it crosses within rounding of a corner.
+        {"radial cut through the poles", &ball, false, 2, true},
+        // Planes along meridians: a sliver along the meridian in a split face and in the cap.
+        {"radial cut along meridians", &ball, false, 12, true},
+        // Later planes cut off the flared far ends of plugs that stand in the next cells.
+        {"grid through the plugs of a small ball", &small, true, 0, true},
+        // Sectors of 6 degrees: a socket sunk from one cap must not run into the socket of the
+        // cap before, nor may the plugs' ends stay in the next sectors.
+        {"radial cut through the plugs of a small ball", &small, true, 30, true},
+        // Crossings that round onto a side next to them, and plug outlines crossed where their
+        // straight sides meet a later plane, give triangles of no area.
+        {"grid of a notched block", &notch, false, 0, false},
+        {"grid through the plugs of a torus", &torus, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> mesh = MeshOf(*c.soup);
+        if (c.plugs)
+            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, mesh.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<CPt3D<int>> cells;
+        std::vector<float> dowels;
+        if (c.planes > 0)
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, CPt3D<float>(mesh.box.Center().x, mesh.box.Center().y, 0), true,
+                                &pieces, &dowels), 0);
+        else
+            ASSERT_GT(GridCut(mesh, 6, 6, 6, false, true, {}, &pieces, &cells, &dowels), 0);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            std::vector<float> soup;
+            pieces[i].GetCoord(&soup, nullptr);
+            const solid_audit::SAudit a = solid_audit::Audit(soup);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
+            if (c.ball) {
+                EXPECT_EQ(a.Bodies(), 1) << "piece " << i << ": " << a.Describe();
+            }
+        }
+    }
+}
+
 TEST(GridCut, ModulesOfALongBarFitThePrinter)
 {
     CMesh<float> bar = MeshOf(MeshFixtures::Box(0, 0, 0, 10, 1.5f, 1));
@@ -112,6 +170,26 @@ TEST(GridCut, ModulesOfALongBarFitThePrinter)
     ASSERT_GE(Module(bar, false, false, CSize3D<float>(3, 3, 3), &pieces, nullptr, &paths, &unfit, 1), 2);
     EXPECT_FALSE(unfit.empty());
     EXPECT_NEAR(VolumeSum(pieces), 15.0, 0.2);
+}
+
+// Natural seams over a sphere whose poles the cuts pass through (the quarters' seams meet the
+// fan of faces round a pole): every module is a closed solid, with or without connectors.
+TEST(GridCut, NaturalModulesOfASphereAreClosed)
+{
+    std::vector<float> ball = MeshFixtures::Sphere(48, 24, 60);
+    for (float& v : ball)
+        v += 60;
+    for (bool connectors : {false, true}) {
+        SCOPED_TRACE(connectors);
+        CMesh<float> mesh = MeshOf(ball);
+        if (connectors)
+            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 14.0f, 1.5, 0.0f, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<std::vector<int>> paths;
+        ASSERT_GE(Module(mesh, true, false, CSize3D<float>(70, 70, 70), &pieces, nullptr, &paths, nullptr, 3), 8);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_TRUE(ExactlyClosed(pieces[i])) << "piece " << i;
+    }
 }
 
 TEST(GridCut, SplitTestScoresDividingPlanes)

@@ -251,7 +251,7 @@ TEST(FastPathCrossCheck, MedianOfNumbersWithoutSignBitsInVectorBlocks)
 
 TEST(FastPathCrossCheck, MedianOfWholeNumbersAsBytes)
 {
-    // Floats that are all whole numbers 0 ... 255 take the byte kernels for windows above 25
+    // Floats that are all whole numbers 0 ... 255 take the byte kernels for windows above 9
     // samples; one sample that is no byte (-0 among them) sends the image back to the float path.
     // Both give the plain form's bits, over random regions and destinations.
     const float notBytes[] = {-0.0f, 0.5f, 254.5f, 256.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
@@ -280,6 +280,40 @@ TEST(FastPathCrossCheck, MedianOfWholeNumbersAsBytes)
         std::ostringstream what;
         what << "whole-number trial " << k << " window " << nx << "x" << ny
              << (k % 4 == 1 ? " with one other value" : spoiled ? " with zeros as -0" : "");
+        CompareOnTrial<float>(
+            t, src, rng,
+            [&](const float* s, float* d) { ImgFltMedian(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny); },
+            [&](const float* s, float* d) {
+                ImgFltMedianReference(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny);
+            },
+            what.str());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(FastPathCrossCheck, MedianOfGreyLuminancesAsBytes)
+{
+    // A grey picture read as red, green and blue holds the single-precision luminances of its
+    // bytes, some a little off the whole number: one level a byte, which the byte kernels take
+    // from 5 x 5 windows up. Two values that round to one byte (the level and its whole number)
+    // send the image back to the float path. Both give the plain form's bits.
+    float level[256];
+    for (int k = 0; k < 256; ++k)
+        level[k] = (0.587f * float(k) + 0.299f * float(k)) + 0.114f * float(k);
+    const int windows[][2] = {{5, 5}, {3, 3}, {5, 3}, {4, 6}, {11, 11}};
+    std::mt19937 rng(23);
+    for (int k = 0; k < 60; ++k) {
+        const Trial t = RandomTrial(rng, 40);
+        std::vector<float> src(std::size_t(t.w) * t.h);
+        for (float& p : src)
+            p = level[240 + rng() % 16];  // 244, 246, 249 and 253 are off their whole numbers
+        const bool spoiled = k % 3 == 1;
+        if (spoiled)
+            src[rng() % src.size()] = 246.0f;
+        const int nx = windows[k % 5][0], ny = windows[k % 5][1];
+        std::ostringstream what;
+        what << "luminance trial " << k << " window " << nx << "x" << ny << (spoiled ? " with a whole 246" : "");
         CompareOnTrial<float>(
             t, src, rng,
             [&](const float* s, float* d) { ImgFltMedian(s, t.w, t.h, t.region, d, t.dw, t.dh, t.dregion, nx, ny); },

@@ -296,7 +296,7 @@ TEST(MeshSimplify, DegenerateTrianglesGiveFiniteCosts)
     }
     s.update_mesh(0);
     for (const auto& tri : s.triangles) {
-        EXPECT_TRUE(std::isfinite(tri.cost));
+        EXPECT_TRUE(std::isfinite(tri.cost()));
         for (int j = 0; j < 3; ++j) {
             Simplify::vec3f p;
             EXPECT_TRUE(std::isfinite(s.calculate_error(tri.corner[j], tri.corner[(j + 1) % 3], p)));
@@ -326,12 +326,24 @@ TEST(MeshSimplify, SoupGivesTheTrianglesOfTheMesh)
         const Mesh m(soup.data(), int(soup.size()));
         std::vector<float> expected, got = soup;
         ASSERT_GT(m.Simplify(int(fraction * m.FaceCount()), &expected, nullptr), 0);
+        std::vector<float> kept = {1, 2, 3};
+        ASSERT_EQ(SimplifySoup(soup, fraction, &kept), int(expected.size()));
+        EXPECT_EQ(kept, expected);
         ASSERT_EQ(SimplifySoup(&got, fraction), int(expected.size()));
         EXPECT_EQ(got, expected);
     }
     SetMaxThreads(0);
+    // The kept form leaves a soup alone when no triangle would be the target, while the other
+    // simplifies it to four.
+    const std::vector<float> few(soup.begin(), soup.begin() + 9 * 9);
+    std::vector<float> reduced = {1, 2, 3}, fewInPlace = few;
+    EXPECT_EQ(SimplifySoup(few, 0.1, &reduced), 0);
+    EXPECT_TRUE(reduced.empty());
+    EXPECT_GT(SimplifySoup(&fewInPlace, 0.1), 0);
     std::vector<float> none(soup.begin(), soup.begin() + 9), nothing;
     none[3] = none[0], none[4] = none[1], none[5] = none[2];
+    EXPECT_EQ(SimplifySoup(none, 0.5, &reduced), 0);
+    EXPECT_TRUE(reduced.empty());
     EXPECT_EQ(SimplifySoup(&none, 0.5), 0);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(SimplifySoup(&nothing, 0.5), 0);

@@ -178,6 +178,28 @@ TEST(RingStl, DegenerateRimsGiveClosedSolidsOrNone)
     EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(b))), 25, 1e-9);
 }
 
+// A slotted sheet part of a radial grid: its slots end on the part's centre line, where the
+// rounding left a zigzag a millionth wide and a pair of points 1e-16 apart, over which ear
+// clipping stops. Straightened, it is written as a closed solid of its area.
+TEST(RingStl, RoundingZigzagsAreStraightenedAndWritten)
+{
+    const std::vector<CPt2D<float>> rim = {
+        {-7.41180801f, 19.6592579f}, {-5, 18.6602554f}, {-2.92893219f, 17.0710678f}, {-1.33974457f, 15},
+        {-0.340740204f, 12.5881901f}, {2.28875862e-15f, 10}, {2.12753712e-15f, 10}, {-0.340740204f, 7.41180944f},
+        {-1.33974457f, 5}, {-2.92893219f, 2.92893219f}, {-5, 1.33974552f}, {-7.41180801f, 0.340742111f},
+        {-10, 0}, {-10, 1.74941487e-16f}, {-12.5881901f, 0.340742111f}, {-14.8005791f, 1.2571429f},
+        {-10, 1.2571429f}, {-9.99999905f, 4.11428595f}, {-10, 4.11428595f}, {-10.000001f, 6.97142839f},
+        {-9.99999809f, 6.97142839f}, {-9.99999714f, 9.82857132f}, {-10, 9.82857132f}, {-10, 12.6857138f},
+        {-9.99999905f, 12.6857138f}, {-10, 15.5428562f}, {-9.99999905f, 15.5428562f}, {-9.99999905f, 18.742857f},
+        {-14.800561f, 18.742857f}, {-12.5881901f, 19.6592579f}, {-10, 20}};
+    const CRing2D<float> part(rim);
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"part.stl");
+    ASSERT_TRUE(SaveRingSTL(path.c_str(), &part, 1, 3.2f, false));
+    const double area = std::fabs(Area2(rim.data(), int(rim.size()))) / 2;
+    EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(path))), 3.2 * area, 1e-3 * area);
+}
+
 TEST(RingStl, TurnedSlabRunsAlongY)
 {
     QOR::Test::TempFolder dir("ringstl");

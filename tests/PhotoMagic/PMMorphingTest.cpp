@@ -11,6 +11,7 @@
 
 #include "Foundation/TempFiles.h"
 #include "Geom2D/Polygon.h"
+#include "Mesh/Planar.h"
 #include "PMTestSupport.h"
 #include "PhotoMagic/PMMorphing.h"
 
@@ -269,4 +270,37 @@ TEST(PMMorphing, RingLettersStandOnTheBase)
             EXPECT_EQ(EdgesNotTwoManifold(scene.tri), 0);
         }
     }
+}
+
+// Storing the figure's coordinates with fewer bits lines up the corners of a thin face: a
+// five-cornered solid whose corner b lies 0.0001 off the side from a to c. The written solid
+// must still be closed and hold no face without area.
+TEST(PMMorphing, ThinFacesStayFacesWhenStored)
+{
+    const CPt3D<float> a(0, 40, 0), b(32, 40.0001f, 0), c(64, 40, 0), d(32, 0, 0), e(32, 20, 30);
+    const CPt3D<float> faces[6][3] = {{a, b, c}, {a, c, d}, {a, b, e}, {b, c, e}, {c, d, e}, {d, a, e}};
+    const CPt3D<float> mid(32, 20, 8);   // inside
+    SPMMorph morph;
+    for (const auto& f : faces) {
+        const CPt3D<float> u = f[1] - f[0], v = f[2] - f[0];
+        const CPt3D<float> n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        const bool outward = DotProduct(n, f[0] - mid) > 0;
+        for (int k : {0, outward ? 1 : 2, outward ? 2 : 1})
+            morph.soup.insert(morph.soup.end(), {f[k].x, f[k].y, f[k].z});
+    }
+    morph.box = BoundingCube(morph.soup.data(), int(morph.soup.size()));
+    SPMParams p;
+    // The model sizes of the morph's own: the coordinates are stored unscaled.
+    p.m_morMX = double(morph.box.x1 - morph.box.x0);
+    p.m_morMY = double(morph.box.y1 - morph.box.y0);
+    p.m_morMZ = double(morph.box.z1 - morph.box.z0);
+    ASSERT_EQ(EdgesNotTwoManifold(morph.soup), 0);
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawMorphing(p, morph, &figures));
+    SPMScene scene(figures);
+    const solid_audit::SAudit audit = solid_audit::Audit(scene.tri);
+    EXPECT_EQ(audit.zeroArea, 0u) << audit.Describe();
+    EXPECT_EQ(audit.repeatedCorner, 0u);
+    EXPECT_EQ(EdgesNotTwoManifold(scene.tri), 0);
+    EXPECT_TRUE(audit.Closed());
 }

@@ -1,12 +1,15 @@
 #include "Display/FltImg.h"
+#include "Display/PngTestFiles.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "ShellFixture.h"
 #include "VY/DispToolkitWx.h"
+#include "VY/VYBatchLogic.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <random>
@@ -146,6 +149,75 @@ TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
         ASSERT_EQ(a.HasAlpha(), b.HasAlpha());
         if (a.HasAlpha()) {
             EXPECT_TRUE(std::equal(a.GetAlpha(), a.GetAlpha() + w * h, b.GetAlpha()));
+        }
+    }
+}
+
+// The batch's median over PNG files of every layout writes the pixels it wrote when the
+// toolkit read and wrote every PNG: the file as the toolkit's picture (with its alpha plane made
+// opaque, as opening does), that picture's plane, the median and the picture mapped back. Grey
+// files stay grey files.
+TEST_F(CShellTest, BatchMedianOverPngFilesWritesThePixelsOfTheToolkitPath)
+{
+    StartDisplayToolkit();
+    TempFolder folder("wexlo_pngbatch");
+    // The layout byte of the written file: PNG's colour type.
+    struct Case { QOR::Test::SPngLayoutCase layout; int written; };
+    const Case cases[] = {
+        {{"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, 0}, 0},
+        {{"grey 16", PNG_COLOR_TYPE_GRAY, 16, false, 0}, 0},
+        {{"grey 2 interlaced", PNG_COLOR_TYPE_GRAY, 2, true, 0}, 0},
+        {{"palette 8", PNG_COLOR_TYPE_PALETTE, 8, false, 0}, 2},
+        {{"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false, 0}, 2},
+        {{"colour 8", PNG_COLOR_TYPE_RGB, 8, false, 0}, 2},
+        {{"colour 16 interlaced", PNG_COLOR_TYPE_RGB, 16, true, 0}, 2},
+        {{"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 0}, 4},
+        {{"colour and alpha 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 0}, 6},
+        {{"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, 5}, 6},
+        {{"grey with a transparent value", PNG_COLOR_TYPE_GRAY, 8, false, 1}, 4},
+    };
+    const int w = 41, h = 29;
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        const std::string input = folder.Path("input.png").string();
+        ASSERT_TRUE(QOR::Test::WriteTestPng(input, w, h, c.layout, ++seed));
+
+        wxImage loaded;
+        {
+            wxLogNull quiet;
+            ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(input)));
+        }
+        QOR::SDispPicture picture(w, h);
+        std::copy(loaded.GetData(), loaded.GetData() + 3 * w * h, picture.rgb.begin());
+        if (loaded.HasAlpha())
+            picture.alpha.assign(size_t(w) * h, 255);
+        CFltImg before;
+        before.SetwxImage(picture, false);
+
+        CFltImg now;
+        ASSERT_TRUE(now.Open(QOR::Utf8ToWide(input).c_str()));
+        ASSERT_EQ(now.Width(), w);
+        ASSERT_EQ(now.Height(), h);
+        EXPECT_EQ(now.GetColorTable(), before.GetColorTable());
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(now.Data()[i], before.Data()[i]) << i;
+
+        ASSERT_TRUE(VYBatchFilterImage(6121, before, 5, 5));
+        ASSERT_TRUE(VYBatchFilterImage(6121, now, 5, 5));
+        const QOR::SDispPicture* expected = before.GetwxImage();
+        ASSERT_NE(expected, nullptr);
+        const std::wstring output = folder.Wide(L"output.png");
+        ASSERT_TRUE(now.Save(output.c_str()));
+        const std::string bytes = QOR::Test::ReadBytes(output);
+        ASSERT_GT(bytes.size(), 25u);
+        EXPECT_EQ(int(static_cast<unsigned char>(bytes[25])), c.written);
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(wxString(output)));
+        ASSERT_EQ(back.GetWidth(), w);
+        EXPECT_TRUE(std::equal(expected->rgb.begin(), expected->rgb.end(), back.GetData()));
+        if (back.HasAlpha()) {
+            EXPECT_TRUE(std::all_of(back.GetAlpha(), back.GetAlpha() + w * h, [](unsigned char a) { return a == 255; }));
         }
     }
 }

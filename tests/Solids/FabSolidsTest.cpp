@@ -43,32 +43,22 @@ bool FabSweepDigits(const std::string& text, CImg2D<char>* out)
 }
 
 // Dowels come as one file of many pins. The spin's copies are one part only where a cap or base
-// plate joins them. Every other file is one part.
+// plate joins them. A spring ends where the model's sections branch and new springs start over
+// the branches (the notched block's U), one body each. Every other file is one part.
 EBody FabSweepBody(const std::string& file, const SWOSettings& s)
 {
     const bool spinApart = s.WO_METHOD == WO_Spin && s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1;
-    return file.find("Dowel") != std::string::npos || spinApart ? EBody::Several : EBody::One;
+    const bool springs = s.WO_METHOD == WO_Spring;
+    return file.find("Dowel") != std::string::npos || spinApart || springs ? EBody::Several : EBody::One;
 }
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {
-    // Spin plates where the cut's cross-section has a hole (a torus cut at 20 %): the plate's
-    // island inside the hole faces down, every edge round it used twice the same way.
-    {"spin cap and base at 20", "torus", "spin plate: the island inside a cross-section's hole faces the wrong way"},
-    // The natural seam of the module cut: Part_14 and Part_17 open along the seam (32 and 36
-    // edges), Part_17 with a repeated face.
-    {"module natural", "sphere r60", "module natural cut: parts open along the seam", ETable::Large},
-    // The spiral's plate over the notched block: edges used twice the same way at the base.
-    {"spin spiral", "notch", "spin spiral plate over a notched outline: faces the wrong way", ETable::Large},
-    // The cap and base cut at 20 % of the notched block lies on the slot's floor (a face of the
-    // model in the cut plane): repeated faces and 187 open edges.
-    {"spin cap and base at 20", "notch", "spin cut in the plane of a model face: repeated faces, open", ETable::Large},
-    // The spring over the notched block's U outline: open coils (46 edges) in 3 or 4 bodies,
-    // without the message the spring gives for coils it could not build.
-    {"spring*", "notch", "spring over a U outline: open and in pieces without a word", ETable::Large},
+    // The last rung of a junction ladder between a first (or last) coil's cap and the middle
+    // coil's: the nested profiles meet at their shared end along one line, and the sliver that
+    // zips them there is flattened by the document's rounding.
     {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
-    {"spin 36 copies", "sphere r60", "spin of 36 copies: triangles of zero area", ETable::Large},
 };
 
 // The table of every method's cases.

@@ -88,12 +88,6 @@ const std::vector<solids::SKnownFault> kPMKnown = {
     {"extrusion base original", "horse", "extrusion: the original-outline base faces the wrong way", ETable::Large},
     {"extrusion base pentagon", "horse", "extrusion: triangles of zero area", ETable::Large},
     {"extrusion border 10", "astronaut", "extrusion: a triangle of zero area", ETable::Large},
-    // The photo morph of the larger coins and astronaut: triangles of zero area.
-    {"morphing", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing 1 layer", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing 20 layers", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing no base", "coins+horse", "morphing: triangles of zero area", ETable::Large},
-    {"morphing negative", "astronaut+horse", "morphing: a triangle of zero area", ETable::Large},
     {"pillar sawtooth", "horse", "pillars: triangles of zero area in BaseCap.stl", ETable::Large},
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include <wx/image.h>
@@ -152,7 +153,11 @@ void CSweepTally::Judge(const std::string& variant, const std::string& input, co
     int written = 0;
     const bool announced = SaysOpen(said);
     for (const std::string& m : said)
-        unwritten += m.rfind(kUnwritten, 0) == 0 ? 1 : 0;
+        if (m.rfind(kUnwritten, 0) == 0) {
+            ++unwritten;
+            const fs::path part = fs::path(m.substr(std::strlen(kUnwritten))).lexically_relative(folder);
+            std::printf("[unwritten] %s: %s\n", what.c_str(), part.string().c_str());
+        }
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(folder, ec))

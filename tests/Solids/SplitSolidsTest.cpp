@@ -36,32 +36,9 @@ EBody SplitSweepBody(const std::string& file, bool convex)
     return file == "Dowel.stl" || !convex ? EBody::Several : EBody::One;
 }
 
-// The faults known to be open: delete a line once its mend merges. The radial cut leaves, where
-// its planes meet on the axis (at the sphere's pole, at a plug's corner), a triangle of the
-// sector's cap wound the wrong way: its three edges are used twice the same way and never back.
+// The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-constexpr const char* kSplitRadialAxis = "radial cut: a cap triangle where the cut planes meet on the axis is wound the wrong way";
-const std::vector<solids::SKnownFault> kSplitKnown = {
-    {"radial", "sphere r6", kSplitRadialAxis},
-    {"radial", "sphere r60", kSplitRadialAxis},
-    {"radial dowel", "sphere r60", kSplitRadialAxis},
-    {"radial claw", "sphere r6", kSplitRadialAxis},
-    {"radial claw", "sphere r60", kSplitRadialAxis},
-    {"radial pyramid dowel", "sphere r60", kSplitRadialAxis},
-    {"radial about X", "sphere r60", kSplitRadialAxis},
-    {"radial off the centre", "notch", kSplitRadialAxis, ETable::Large},
-    // 30 radial cuts: the same, and a sliver of a cap dropped (Mesh_10 of the small sphere).
-    {"radial 30 cuts", "sphere r6", "radial cut: cap triangles wound the wrong way on the axis, a cap sliver dropped", ETable::Large},
-    {"radial 30 cuts", "sphere r60", "radial cut: cap triangles wound the wrong way on the axis", ETable::Large},
-    {"radial 30 cuts", "torus", "radial cut: edges of three faces and a face pressed on another", ETable::Large},
-    // A 6 x 6 x 6 grid with plugs: a cell of a sphere holds a stray splinter of a connector from
-    // the next cell (a second body outside the cell); of the torus and the notched block a cap
-    // loses a sliver (3 open edges) or holds a triangle of zero area.
-    {"grid 6x6x6", "sphere r6", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
-    {"grid 6x6x6", "sphere r60", "grid cut: a stray connector splinter in a neighbouring cell", ETable::Large},
-    {"grid 6x6x6", "torus", "grid cut: a plane-cut cap sliver dropped", ETable::Large},
-    {"grid 6x6x6", "notch", "grid cut: a plane-cut cap sliver dropped, a triangle of zero area", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 }  // namespace
 

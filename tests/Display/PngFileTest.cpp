@@ -1,0 +1,160 @@
+#include "Display/FltImg.h"
+#include "Display/PngFile.h"
+#include "DisplayTestSupport.h"
+#include "Foundation/TempFiles.h"
+#include "PngTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+using namespace QOR;
+using namespace QOR::Test;
+
+namespace {
+
+// A chunk with its length and checksum, as a file holds it.
+std::string PngChunk(const char* type, const std::string& data)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string body = std::string(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return be32(uint32_t(data.size())) + body + be32(uint32_t(crc));
+}
+
+// The signature and a header of the size (grey, 8 bits), without any pixel data yet.
+std::string PngHead(uint32_t w, uint32_t h)
+{
+    const std::string header{char(w >> 24), char(w >> 16), char(w >> 8), char(w),
+                             char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 0, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
+}
+
+}  // namespace
+
+// Damaged files fail with one line naming the file and the reason, before any pixel memory is
+// taken for a size the file cannot hold; the image keeps what it held.
+TEST(PngFile, DamagedFilesFailWithAClearMessage)
+{
+    EnsureColorTables();
+    TempFolder dir("wexlo_png");
+    ASSERT_TRUE(dir.Ok());
+    const std::wstring good = dir.WPath("good.png");
+    std::vector<unsigned char> grey(64 * 48);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<unsigned char>(i * 37 / 11);
+    ASSERT_TRUE(WritePng(good.c_str(), 64, 48, 1, [&grey](int y) { return grey.data() + size_t(y) * 64; }));
+    const std::string bytes = ReadBytes(good);
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x40;  // inside the pixel data: its checksum no longer matches
+    struct Case { const char* name; std::string file; const char* reason; };
+    const Case cases[] = {
+        {"cut in the pixel data", bytes.substr(0, bytes.size() / 2), "Damaged PNG file"},
+        {"cut after the signature", bytes.substr(0, 12), "Damaged PNG file"},
+        {"a changed pixel byte", flipped, "Damaged PNG file"},
+        {"a header of 100000 x 100000", PngHead(100000, 100000) + PngChunk("IDAT", "xx"), "too large"},
+        {"a header of 8000 x 8000 and two data bytes", PngHead(8000, 8000) + PngChunk("IDAT", "xx"),
+         "File length error"},
+        {"a header of 64 x 48 and no data", PngHead(64, 48) + PngChunk("IEND", ""), "Damaged PNG file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = dir.WPath("damaged.png");
+        WriteBytes(path, c.file);
+        SPngPixels pixels;
+        pixels.width = 7;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadPng(path.c_str(), &pixels), EPngRead::Failed);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("[ReadPng] "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("damaged.png"), std::string::npos) << message;
+        EXPECT_EQ(pixels.width, 7);
+        EXPECT_TRUE(pixels.samples.empty());
+
+        CFltImg image(3, 2, 5.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(image.Open(path.c_str()));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(image.Width(), 3);
+        EXPECT_EQ(image.Data()[0], 5.0f);
+    }
+}
+
+// What the reader takes itself and what it leaves to the toolkit: transparency and files that
+// are no PNG, whatever their name says.
+TEST(PngFile, ReadsLayoutsWithoutTransparencyAndLeavesTheRest)
+{
+    TempFolder dir("wexlo_png");
+    ASSERT_TRUE(dir.Ok());
+    struct Case { SPngLayoutCase layout; EPngRead read; int channels; };
+    const Case cases[] = {
+        {{"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, 0}, EPngRead::Read, 1},
+        {{"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, 0}, EPngRead::Read, 1},
+        {{"grey 16 interlaced", PNG_COLOR_TYPE_GRAY, 16, true, 0}, EPngRead::Read, 1},
+        {{"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false, 0}, EPngRead::Read, 3},
+        {{"colour 16", PNG_COLOR_TYPE_RGB, 16, false, 0}, EPngRead::Read, 3},
+        {{"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 0}, EPngRead::NotHandled, 0},
+        {{"colour and alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 0}, EPngRead::NotHandled, 0},
+        {{"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, 3}, EPngRead::NotHandled, 0},
+        {{"grey with a transparent value", PNG_COLOR_TYPE_GRAY, 8, false, 1}, EPngRead::NotHandled, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout.name);
+        const std::string path = dir.Path("layout.png").string();
+        ASSERT_TRUE(WriteTestPng(path, 21, 13, c.layout, 3));
+        SPngPixels pixels;
+        ASSERT_EQ(ReadPng(Utf8ToWide(path).c_str(), &pixels), c.read);
+        if (c.read == EPngRead::Read) {
+            EXPECT_EQ(pixels.width, 21);
+            EXPECT_EQ(pixels.height, 13);
+            EXPECT_EQ(pixels.channels, c.channels);
+            EXPECT_EQ(pixels.samples.size(), size_t(21 * 13 * c.channels));
+        }
+    }
+    const std::wstring jpeg = dir.WPath("named.png");
+    WriteBytes(jpeg, std::string("\xff\xd8\xff\xe0", 4) + std::string(100, 'x'));
+    SPngPixels pixels;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadPng(jpeg.c_str(), &pixels), EPngRead::NotHandled);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A grey file opens as the values its picture in red, green and blue gives (the luminance of
+// equal channels, one level for every byte), and writes back as the same bytes.
+TEST(PngFile, GreyFilesOpenAsTheirLuminanceAndWriteBack)
+{
+    EnsureColorTables();
+    TempFolder dir("wexlo_png");
+    ASSERT_TRUE(dir.Ok());
+    std::vector<unsigned char> grey(256 * 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<unsigned char>(i % 256 ^ i / 256);
+    const std::wstring path = dir.WPath("levels.png");
+    ASSERT_TRUE(WritePng(path.c_str(), 256, 3, 1, [&grey](int y) { return grey.data() + size_t(y) * 256; }));
+    CFltImg image;
+    ASSERT_TRUE(image.Open(path.c_str()));
+    ASSERT_EQ(image.Width(), 256);
+    ASSERT_EQ(image.Height(), 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        ASSERT_EQ(image.Data()[i], Luminance(grey[i], grey[i], grey[i])) << i;
+    // Written without any toolkit, grey, as the same bytes.
+    const std::wstring copy = dir.WPath("copy.png");
+    ASSERT_TRUE(image.Save(copy.c_str()));
+    SPngPixels back;
+    ASSERT_EQ(ReadPng(copy.c_str(), &back), EPngRead::Read);
+    EXPECT_EQ(back.channels, 1);
+    EXPECT_EQ(back.samples, grey);
+    EXPECT_EQ(image.GetColorTable(), 0);
+    // The display picture is mapped from the plane when asked for, with the file's bytes.
+    float v = 0;
+    unsigned char r = 0, g = 0, b = 0;
+    ASSERT_NE(image.GetwxImage(), nullptr);
+    ASSERT_TRUE(image.GetPixelInfo(5, 1, &v, &r, &g, &b));
+    EXPECT_EQ(int(r), int(grey[256 + 5]));
+    EXPECT_EQ(int(b), int(grey[256 + 5]));
+}
