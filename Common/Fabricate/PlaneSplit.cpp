@@ -659,12 +659,13 @@ private:
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
-// True when a vertex of the mesh may take part in the caps' mending of the part soups: when it lies
-// within the cap tolerance of the plane (FlipFlatTriangles looks at those triangles), or no
-// farther from it than a cap point (so it may be one: AppendCap cancels only triangles of cap
-// points). The distances are taken as FlipFlatTriangles takes them, from the cap's first point.
+// True when a face of the mesh may take part in the caps' mending of the part soups. Only faces
+// with a corner near the plane can: within the cap tolerance of it (FlipFlatTriangles looks at
+// those, and changes only one whose corners lie on a line) or no farther from it than a cap point
+// (AppendCap cancels only triangles whose three corners are cap points). The distances are taken
+// as FlipFlatTriangles takes them, from the cap's first point.
 template <class T>
-bool VertexNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& caps)
+bool FaceNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& caps)
 {
     if (caps.empty()) return false;
     size_t longest = 0;
@@ -679,8 +680,24 @@ bool VertexNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContour
     for (const std::vector<CPt3D<T>>& c : caps)
         for (const CPt3D<T>& p : c) bound = std::max(bound, distance(p));
     if (!(bound < std::numeric_limits<double>::infinity())) return true;
-    for (const auto& v : mesh.vertices)
-        if (!(distance(v.pos) > bound)) return true;
+    auto near = [&](uint32_t v) { return !(distance(mesh.vertices[v].pos) > bound); };
+    // Corners on one line, decided as FlipFlatTriangles decides it (repeated corners count too).
+    auto flat = [](const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c) {
+        const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+        return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+    };
+    const bool listed = mesh.vertexFaceStart.size() == mesh.vertices.size() + 1;
+    for (uint32_t v = 0; v < uint32_t(mesh.vertices.size()); ++v) {
+        if (!near(v)) continue;
+        if (!listed) return true;
+        for (uint32_t k = mesh.vertexFaceStart[v]; k < mesh.vertexFaceStart[size_t(v) + 1]; ++k) {
+            const uint32_t* c = mesh.faces[mesh.vertexFaces[k]].vtx;
+            if ((near(c[0]) && near(c[1]) && near(c[2])) ||
+                flat(mesh.vertices[c[0]].pos, mesh.vertices[c[1]].pos, mesh.vertices[c[2]].pos))
+                return true;
+        }
+    }
     return false;
 }
 
@@ -690,7 +707,7 @@ bool VertexNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContour
 // vertex, or new points only a weld sorts out. The caps' mending of the soups (a cap triangle
 // cancelling a part triangle, a flat triangle near the plane flipped, sockets kept from the
 // part's sides) sees every triangle of a part, but here only the soups' few: so connectors, a
-// vertex near the caps (VertexNearCaps) and any mending of the soups send the cut to the soup path
+// face near the caps (FaceNearCaps) and any mending of the soups send the cut to the soup path
 // too. The meshes are left to the caller.
 template <class T>
 EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
@@ -725,7 +742,7 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CContourSet<T> caps;
         CWeldList<T> welded;
         CapContours(mesh, contours, &caps, &welded);
-        if (!points.Weld(welded) || VertexNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
+        if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
         // Holes keep clear of the whole parts: of the soups' triangles and of those held here.
         CHeldTriangles<T> held[2] = {{points, bands, 0}, {points, bands, 1}};
