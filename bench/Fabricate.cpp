@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Fabricate/PlaneSplit.h"
+#include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
 
 using namespace QOR;
@@ -37,9 +38,12 @@ const CMesh<float>& Torus1M()
     return mesh;
 }
 
-// state.range(0): 0 plain caps, 1 caps with square plugs.
+// state.range(0): 0 plain caps, 1 caps with square plugs; state.range(1) caps the threads.
+// The reference, VTK's vtkClipClosedSurface run once per half on the same torus, took 0.45 to
+// 0.49 s on the machine of this benchmark (VTK is not a dependency of the build).
 void BM_PlaneCutWithCaps(benchmark::State& state)
 {
+    SetMaxThreads(int(state.range(1)));
     CMesh<float> mesh = Torus1M();
     if (state.range(0) == 1) mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 4.0f, 0.5, 0.1f, 0.05f, 1);
     const CPt3D<float> normal(0.3f, 0.2f, 1), point(0.5f, 0.25f, 1);
@@ -50,9 +54,10 @@ void BM_PlaneCutWithCaps(benchmark::State& state)
         if (!ok) state.SkipWithError("the cut failed");
         benchmark::DoNotOptimize(first.faces.data());
     }
+    SetMaxThreads(0);
     state.SetItemsProcessed(int64_t(state.iterations()) * mesh.FaceCount());
 }
-BENCHMARK(BM_PlaneCutWithCaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaneCutWithCaps)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,9 +2,16 @@
 // radial planes, and one cut preview as a slider step draws it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "Figure/NebFile.h"
+#include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
 #include "Neb/Split/SplitModel.h"
 
@@ -101,5 +108,51 @@ static void BM_SplitPreviewStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SplitPreviewStep)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The Export button on a planar cut with the panel's defaults (square terrace plugs): the cut, the
+// parts written as STL files, and the assembly document that reads them and is saved beside them.
+// state.range(0) caps the threads. Counters: the three stages' times.
+static void BM_SplitExportPlanar(benchmark::State& state)
+{
+    QOR::SetMaxThreads(int(state.range(0)));
+    CMesh<float> mesh = SplitTorus1M();
+    SSplitSettings s;
+    CPt3D<float> centre;
+    SSplitPreview preview;
+    SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1.0f), s, &centre, &preview);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wexlo_bench_split_" + std::to_string(getpid()));
+    using Clock = std::chrono::steady_clock;
+    double cutSeconds = 0, writeSeconds = 0, assemblySeconds = 0;
+    for (auto _ : state) {
+        std::filesystem::create_directories(folder);
+        const auto t0 = Clock::now();
+        SSplitCut cut;
+        if (!CutSplitMesh(&mesh, s, 1.0, centre, {}, kBenchNoOffsets, &cut))
+            state.SkipWithError("the cut failed");
+        const auto t1 = Clock::now();
+        SSplitWritten written;
+        WriteSplitParts(&cut, false, false, 1.0f, folder.wstring(), &written);
+        const auto t2 = Clock::now();
+        CNebFile assembly;
+        for (size_t k = 0; k < written.parts.size(); ++k)
+            assembly.ReadMesh(cut.parts[size_t(written.parts[k])], 1.0f, k > 0, false);
+        assembly.ReadCmd(SplitAssemblyCommand(written));
+        assembly.Save((folder / "AllInOne.nbs").wstring().c_str());
+        const auto t3 = Clock::now();
+        cutSeconds += std::chrono::duration<double>(t1 - t0).count();
+        writeSeconds += std::chrono::duration<double>(t2 - t1).count();
+        assemblySeconds += std::chrono::duration<double>(t3 - t2).count();
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    QOR::SetMaxThreads(0);
+    const double n = double(state.iterations());
+    state.counters["cut_ms"] = 1e3 * cutSeconds / n;
+    state.counters["write_ms"] = 1e3 * writeSeconds / n;
+    state.counters["assembly_ms"] = 1e3 * assemblySeconds / n;
+}
+BENCHMARK(BM_SplitExportPlanar)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

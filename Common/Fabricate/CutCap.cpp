@@ -120,9 +120,9 @@ std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CP
 // triangle) to the soup. A cap triangle whose exact reverse the soup already holds cancels it:
 // where a contour runs along a mesh edge that the plane meets within rounding, a piece of a split
 // face and a cap triangle are the same sliver of no area, once each way; kept, they would press
-// the part's faces together.
+// the part's faces together. True when a soup triangle was cancelled.
 template <class T>
-void AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>* soup)
+bool AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>* soup)
 {
     const size_t count = tris.size() / 3;
     auto corner = [&](size_t t, int k) -> const CPt3D<T>& {
@@ -162,10 +162,12 @@ void AppendCap(const std::vector<CPt3D<T>>& tris, bool reversed, std::vector<T>*
                                  soup->begin() + std::ptrdiff_t(kept));
         kept += 9;
     }
+    const bool any = kept != soup->size();
     soup->resize(kept);
     for (size_t t = 0; t < count; ++t)
         if (!cancelled[t])
             for (int k = 0; k < 3; ++k) soup->insert(soup->end(), {corner(t, k).x, corner(t, k).y, corner(t, k).z});
+    return any;
 }
 
 // True when the triangle (nine values) lies wholly on one side of the box lo..hi along an axis.
@@ -194,11 +196,12 @@ bool FlatTri(const T* a, const T* b, const T* c)
 // triangle (A, B, C) across its long side become (A, M, C) and (M, B, C), which keep the edges
 // and the winding. They arise where a contour point or a crossing falls exactly on a straight
 // side, such as a connector outline cut by a later plane, or rounds onto a side next to it.
+// True when the soup holds such a triangle, whether or not it could be flipped.
 template <class T>
-void FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double tol, std::vector<T>* soup)
+bool FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double tol, std::vector<T>* soup)
 {
     const double nl = normal.Norm();
-    if (!(nl > 0)) return;
+    if (!(nl > 0)) return false;
     auto nearPlane = [&](const T* p) {
         const double d = (double(p[0]) - onPlane.x) * normal.x + (double(p[1]) - onPlane.y) * normal.y +
                          (double(p[2]) - onPlane.z) * normal.z;
@@ -207,10 +210,12 @@ void FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double t
     auto same = [](const T* p, const T* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
     T* v = soup->data();
     const size_t n = soup->size() / 9;
+    bool found = false;
     for (size_t t = 0; t < n; ++t) {
         T* f = v + 9 * t;
         if (!nearPlane(f) && !nearPlane(f + 3) && !nearPlane(f + 6)) continue;
         if (same(f, f + 3) || same(f + 3, f + 6) || same(f + 6, f) || !FlatTri(f, f + 3, f + 6)) continue;
+        found = true;
         // The middle corner: the one from which the other two lie in opposite directions.
         int m = -1;
         for (int k = 0; k < 3 && m < 0; ++k) {
@@ -244,6 +249,7 @@ void FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double t
             break;
         }
     }
+    return found;
 }
 
 }  // namespace
@@ -268,7 +274,8 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
-                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup)
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
+                 std::type_identity_t<const CSegmentTest<T>*> elsewhere)
 {
     const size_t n = outline.size();
     if (n < 3) return false;
@@ -290,13 +297,16 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
     if (!solid) {
         const T* values = soup->data();
         const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
+        auto crosses = [&](const CPt3D<T>* seg) {
+            return IntsecSegTriList(seg, values, count) || (elsewhere && *elsewhere && (*elsewhere)(seg));
+        };
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {outline[i], far[i]};
-            if (IntsecSegTriList(seg, values, count)) return false;
+            if (crosses(seg)) return false;
         }
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {far[i], far[(i + 1) % n]};
-            if (IntsecSegTriList(seg, values, count)) return false;
+            if (crosses(seg)) return false;
         }
         // Nor may a side of the soup pass through the new walls or far end: a socket or plug
         // placed before, on an earlier cut next to this one, that the new socket would run into
@@ -438,9 +448,12 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel)
+                    std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<const CSegmentTest<T>*> elsewhere)
 {
     const double area = ring->Area();
+    auto testOf = [&](const std::vector<T>* soup) -> const CSegmentTest<T>* {
+        return !elsewhere ? nullptr : (soup == first ? &elsewhere[0] : &elsewhere[1]);
+    };
     if (area == 0) return;
     const int kind = mesh.connType;
     double minSize, S;
@@ -501,17 +514,18 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     std::vector<T>* socketSoup = D > 0 ? first : second;
                     std::vector<T>* plugSoup = D > 0 ? second : first;
                     int halve = 1;
-                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup)) {
+                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, testOf(socketSoup))) {
                         halve = 2;
-                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup)) continue;
+                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup, testOf(socketSoup)))
+                            continue;
                     }
                     GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
                     firstCap->push_back(D > 0 ? socketLine : solidLine);
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
-                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second)) {
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, testOf(first))) continue;
+                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second, testOf(second))) {
                         first->resize(before);
                         continue;
                     }
@@ -522,7 +536,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
                 } else if (IsHole(kind)) {
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, testOf(first))) continue;
                     firstCap->push_back(socketLine);
                 } else {
                     return;
@@ -567,11 +581,11 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel)
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<const CSegmentTest<T>*> elsewhere)
 {
     firstCap->clear();
     secondCap->clear();
-    if (mesh.connType == CONNECTOR_NONE || mesh.connParam == 0 || !(mesh.connSize > 0) || contours.empty()) return;
+    if (!HasConnectors(mesh) || contours.empty()) return;
     // The cap frame: the rotation about N x z that turns N onto +z.
     const CPt3D<T>& N = normal;
     double ux = N.y, uy = -N.x, uz = 0;
@@ -634,67 +648,96 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
-                       second, dowel);
+                       second, dowel, elsewhere);
     }
 }
 
 template <class T>
-bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
-                   const CContourSet<T>& input, std::vector<T>* first, std::vector<T>* second,
-                   std::type_identity_t<std::vector<T>*> dowel)
+bool HasConnectors(const CMesh<T>& mesh)
 {
-    if (input.empty()) return true;
-    const double tol = 1e-6 * std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
-                                        double(mesh.box.z1) - mesh.box.z0});
-    // The caps are made of each contour's distinct points. Points closer than the tolerance to
-    // the previous one kept (where a plane grazes vertices) are welded to it, in the parts too,
-    // so that ear clipping meets no near-duplicate corners.
-    CContourSet<T> contours;
-    std::vector<std::pair<CPt3D<T>, CPt3D<T>>> welded;
+    return mesh.connType != CONNECTOR_NONE && mesh.connParam != 0 && mesh.connSize > 0;
+}
+
+template <class T>
+double CapTolerance(const CMesh<T>& mesh)
+{
+    return 1e-6 * std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
+                            double(mesh.box.z1) - mesh.box.z0});
+}
+
+template <class T>
+void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded)
+{
+    contours->clear();
+    welded->clear();
+    const double tol = CapTolerance(mesh);
     for (const std::vector<CPt3D<T>>& c : input) {
         if (c.empty()) continue;
         std::vector<CPt3D<T>> kept;
         const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
         for (size_t k = 0; k < n; ++k) {
             if (!kept.empty() && (c[k] - kept.back()).Norm() <= tol && c[k] != kept.back()) {
-                welded.emplace_back(c[k], kept.back());
+                welded->emplace_back(c[k], kept.back());
                 continue;
             }
             if (!kept.empty() && c[k] == kept.back()) continue;
             kept.push_back(c[k]);
         }
         while (kept.size() > 1 && (kept.back() - kept.front()).Norm() <= tol) {
-            if (kept.back() != kept.front()) welded.emplace_back(kept.back(), kept.front());
+            if (kept.back() != kept.front()) welded->emplace_back(kept.back(), kept.front());
             kept.pop_back();
         }
-        contours.push_back(std::move(kept));
+        contours->push_back(std::move(kept));
     }
-    if (!welded.empty()) {
-        std::sort(welded.begin(), welded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::vector<T>* soup : {first, second})
-            for (size_t i = 0; i + 2 < soup->size(); i += 3) {
-                const CPt3D<T> p((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]);
-                const auto at = std::lower_bound(welded.begin(), welded.end(), p,
-                                                 [](const auto& w, const CPt3D<T>& q) { return w.first < q; });
-                if (at == welded.end() || !(at->first == p)) continue;
-                // Follow chains of welds to their kept point.
-                CPt3D<T> to = at->second;
-                for (int hop = 0; hop < 8; ++hop) {
-                    const auto next = std::lower_bound(welded.begin(), welded.end(), to,
-                                                       [](const auto& w, const CPt3D<T>& q) { return w.first < q; });
-                    if (next == welded.end() || !(next->first == to)) break;
-                    to = next->second;
-                }
-                (*soup)[i] = to.x;
-                (*soup)[i + 1] = to.y;
-                (*soup)[i + 2] = to.z;
-            }
+    std::sort(welded->begin(), welded->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    contours->erase(std::remove_if(contours->begin(), contours->end(),
+                                   [](const std::vector<CPt3D<T>>& c) { return c.size() < 3; }),
+                    contours->end());
+}
+
+template <class T>
+bool WeldedPoint(const CWeldList<T>& welded, const CPt3D<T>& p, CPt3D<T>* to)
+{
+    auto find = [&welded](const CPt3D<T>& q) {
+        const auto at = std::lower_bound(welded.begin(), welded.end(), q,
+                                         [](const auto& w, const CPt3D<T>& r) { return w.first < r; });
+        return at != welded.end() && at->first == q ? at : welded.end();
+    };
+    auto at = find(p);
+    if (at == welded.end()) return false;
+    // Follow chains of welds to their kept point.
+    *to = at->second;
+    for (int hop = 0; hop < 8; ++hop) {
+        const auto next = find(*to);
+        if (next == welded.end()) break;
+        *to = next->second;
     }
-    contours.erase(std::remove_if(contours.begin(), contours.end(), [](const std::vector<CPt3D<T>>& c) { return c.size() < 3; }),
-                   contours.end());
+    return true;
+}
+
+template <class T>
+void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
+{
+    if (welded.empty()) return;
+    for (size_t i = 0; i + 2 < soup->size(); i += 3) {
+        CPt3D<T> to;
+        if (!WeldedPoint(welded, CPt3D<T>((*soup)[i], (*soup)[i + 1], (*soup)[i + 2]), &to)) continue;
+        (*soup)[i] = to.x;
+        (*soup)[i + 1] = to.y;
+        (*soup)[i + 2] = to.z;
+    }
+}
+
+template <class T>
+bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+            std::type_identity_t<const CSegmentTest<T>*> elsewhere, bool* mended)
+{
+    if (mended) *mended = false;
     if (contours.empty()) return true;
+    const double tol = CapTolerance(mesh);
     CContourSet<T> firstCap, secondCap;
-    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
+    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel, elsewhere);
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
@@ -722,35 +765,61 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
-    AppendCap(tris, false, first);
+    bool cancelled = AppendCap(tris, false, first);
     if (mesh.connLength != 0) {
         appendContours(&secondCap, s < 0);
         if (!TriangulateCap(secondCap, tol, &tris)) {
             ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
             return false;
         }
-        AppendCap(tris, false, second);
+        cancelled = AppendCap(tris, false, second) || cancelled;
     } else {
-        AppendCap(tris, true, second);
+        cancelled = AppendCap(tris, true, second) || cancelled;
     }
-    for (std::vector<T>* soup : {first, second}) FlipFlatTriangles(normal, ref[0], tol, soup);
+    bool flat = false;
+    for (std::vector<T>* soup : {first, second}) flat = FlipFlatTriangles(normal, ref[0], tol, soup) || flat;
+    if (mended) *mended = cancelled || flat;
     return true;
 }
 
+template <class T>
+bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
+                   const CContourSet<T>& input, std::vector<T>* first, std::vector<T>* second,
+                   std::type_identity_t<std::vector<T>*> dowel)
+{
+    if (input.empty()) return true;
+    // The caps are made of each contour's distinct points. Points closer than the tolerance to
+    // the previous one kept (where a plane grazes vertices) are welded to it, in the parts too,
+    // so that ear clipping meets no near-duplicate corners.
+    CContourSet<T> contours;
+    CWeldList<T> welded;
+    CapContours(mesh, input, &contours, &welded);
+    for (std::vector<T>* soup : {first, second}) WeldSoup(welded, soup);
+    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr);
+}
+
 #define QOR_CUT_CAP(T)                                                                                  \
+    template bool HasConnectors<T>(const CMesh<T>&);                                                      \
+    template double CapTolerance<T>(const CMesh<T>&);                                                     \
+    template bool WeldedPoint<T>(const CWeldList<T>&, const CPt3D<T>&, CPt3D<T>*);                        \
+    template void WeldSoup<T>(const CWeldList<T>&, std::vector<T>*);                                      \
+    template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*); \
+    template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
+                            std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*, bool*);              \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
-                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*);     \
+                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*,       \
+                                  const CSegmentTest<T>*);                                                 \
     template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
                                     std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
-                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                    \
+                                    std::vector<T>*, std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*); \
     template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
                                 const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
     template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \
     template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
     template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
-                                 std::vector<CPt3D<T>>&, std::vector<T>*);                                 \
+                                 std::vector<CPt3D<T>>&, std::vector<T>*, const CSegmentTest<T>*);         \
     template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
 QOR_CUT_CAP(float)
 QOR_CUT_CAP(double)

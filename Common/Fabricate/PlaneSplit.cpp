@@ -1,16 +1,25 @@
 #include "Fabricate/PlaneSplit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "Fabricate/CutRegion.h"
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/NaturalSeam.h"
 #include "Foundation/KDTree.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Mesh/LargeBuffer.h"
 #include "Mesh/PolyFace.h"
 #include "Mesh/Ring3D.h"
 
@@ -32,15 +41,6 @@ double Tolerance(const CMesh<T>& mesh)
 {
     const T extent = std::max({mesh.box.x1 - mesh.box.x0, mesh.box.y1 - mesh.box.y0, mesh.box.z1 - mesh.box.z0});
     return 1e-6 * double(extent);
-}
-
-template <class T>
-void PutFace(const CMesh<T>& mesh, const typename CMesh<T>::SFace& f, std::vector<T>* soup)
-{
-    for (uint32_t v : f.vtx) {
-        const CPt3D<T>& p = mesh.vertices[v].pos;
-        soup->insert(soup->end(), {p.x, p.y, p.z});
-    }
 }
 
 template <class T>
@@ -132,6 +132,677 @@ void SplitAtPoints(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>&
     degenerate->resize(kept);
 }
 
+// Vertices and faces are taken in bands of this many on several threads. The faces' bands are
+// counted from the last face, and each band's triangles are kept apart until all bands are done,
+// so that the soups come out in one order whatever the number of threads.
+constexpr size_t kBand = size_t(1) << 16;
+
+bool SameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+// The number of the first point of every contour when the contours' points follow the mesh's
+// vertices one contour after the other; false when the numbers would not fit 32 bits.
+template <class T>
+bool ContourBases(const CMesh<T>& mesh, const CContourSet<T>& contours, std::vector<uint32_t>* bases)
+{
+    bases->resize(contours.size());
+    uint64_t next = mesh.vertices.size();
+    for (size_t c = 0; c < contours.size(); ++c) {
+        (*bases)[c] = uint32_t(next);
+        next += contours[c].size();
+    }
+    return next < UINT32_MAX;
+}
+
+// The soups of SplitFace as corner references, three a triangle, band after band (soup order):
+// below the vertex count a vertex of the mesh, else a contour point numbered as ContourBases
+// does. Side 0 is the first soup.
+struct SRefBand {
+    std::vector<uint32_t> refs[2];
+    std::vector<int> degenerate;
+    bool failed = false;
+};
+using CRefSoups = std::vector<SRefBand>;
+
+size_t RefCount(const CRefSoups& bands, int side)
+{
+    size_t n = 0;
+    for (const SRefBand& band : bands) n += band.refs[side].size();
+    return n;
+}
+
+// SplitFace into corner references; the degenerate faces go to degenerate when it is given,
+// else such a face makes the call false. A split face's pieces are SplitTri's, each point told
+// back as the corner or cut point with its bits; a point that is neither makes the call false.
+template <class T>
+bool DistributeFaces(const CMesh<T>& mesh, const std::vector<char>& sides, const CContourSet<T>& contours,
+                     const CIndexLists& faces, CRefSoups* bands, std::vector<int>* degenerate)
+{
+    bands->clear();
+    if (degenerate) degenerate->clear();
+    std::vector<uint32_t> bases;
+    if (!ContourBases(mesh, contours, &bases)) return false;
+    // A face is split by the last of its cut records in (face, contour, position) order; the
+    // further steps through the same face are spent with it.
+    std::vector<CPt3D<int>> records;
+    for (size_t c = 0; c < faces.size(); ++c)
+        for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
+    std::sort(records.begin(), records.end());
+    std::vector<CPt3D<int>> chosen;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (i + 1 == records.size() || records[i + 1].z != records[i].z) chosen.push_back(records[i]);
+    const size_t n = mesh.faces.size();
+    bands->resize((n + kBand - 1) / kBand);
+    ForEachRowBand(int(bands->size()), 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            SRefBand& band = (*bands)[size_t(b)];
+            std::vector<T> pieces[2];
+            const size_t hi = n - size_t(b) * kBand, lo = hi > kBand ? hi - kBand : 0;
+            // Room for every face whole on either side: pages never written are never touched.
+            band.refs[0].reserve(3 * (hi - lo) + 64);
+            band.refs[1].reserve(3 * (hi - lo) + 64);
+            size_t r = size_t(std::lower_bound(chosen.begin(), chosen.end(), int(hi),
+                                               [](const CPt3D<int>& a, int face) { return a.z < face; }) -
+                              chosen.begin());
+            for (size_t fi = hi; fi-- > lo;) {
+                const typename CMesh<T>::SFace& f = mesh.faces[fi];
+                const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
+                bool placed = false;
+                if (r > 0 && chosen[r - 1].z == int(fi)) {
+                    const CPt3D<int>& idx = chosen[--r];
+                    if (idx.y >= 0 && size_t(idx.y) < contours.size() && idx.x >= 0 &&
+                        size_t(idx.x) + 1 < contours[size_t(idx.y)].size()) {
+                        // The soup path's own split, its pieces' points told back as references.
+                        const std::vector<CPt3D<T>>& contour = contours[size_t(idx.y)];
+                        for (std::vector<T>& piece : pieces) piece.clear();
+                        mesh.SplitTri(contours, idx, s, &pieces[0], &pieces[1]);
+                        const uint32_t x = bases[size_t(idx.y)] + uint32_t(idx.x);
+                        const CPt3D<T> at[5] = {mesh.Corner(f, 0), mesh.Corner(f, 1), mesh.Corner(f, 2),
+                                                contour[size_t(idx.x)], contour[size_t(idx.x) + 1]};
+                        const uint32_t ref[5] = {f.vtx[0], f.vtx[1], f.vtx[2], x, x + 1};
+                        for (int side = 0; side < 2 && !band.failed; ++side)
+                            for (size_t i = 0; i + 2 < pieces[side].size(); i += 3) {
+                                const T* q = pieces[side].data() + i;
+                                int k = 0;
+                                while (k < 5 && !(SameBits(&at[k].x, q, sizeof(T)) && SameBits(&at[k].y, q + 1, sizeof(T)) &&
+                                                  SameBits(&at[k].z, q + 2, sizeof(T))))
+                                    ++k;
+                                if (k == 5) {
+                                    // Not a point of the face or of its cut: no reference stands for it.
+                                    band.failed = true;
+                                    break;
+                                }
+                                band.refs[side].push_back(ref[k]);
+                            }
+                        if (band.failed) break;
+                        placed = !pieces[0].empty() || !pieces[1].empty();
+                    }
+                }
+                if (placed) continue;
+                if (s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0) {
+                    if (!degenerate) {
+                        band.failed = true;
+                        break;
+                    }
+                    band.degenerate.push_back(int(fi));
+                    continue;
+                }
+                std::vector<uint32_t>& to = band.refs[s[0] + s[1] + s[2] > 0 ? 0 : 1];
+                to.insert(to.end(), {f.vtx[0], f.vtx[1], f.vtx[2]});
+            }
+        }
+    });
+    for (const SRefBand& band : *bands) {
+        if (band.failed) return false;
+        if (degenerate) degenerate->insert(degenerate->end(), band.degenerate.begin(), band.degenerate.end());
+    }
+    return true;
+}
+
+// The contours' points in the numbering of ContourBases (less the vertex count).
+template <class T>
+std::vector<CPt3D<T>> ContourPoints(const CContourSet<T>& contours)
+{
+    std::vector<CPt3D<T>> points;
+    for (const std::vector<CPt3D<T>>& c : contours) points.insert(points.end(), c.begin(), c.end());
+    return points;
+}
+
+// The soup that one side's corner references stand for, appended to soup.
+template <class T>
+void GatherSoup(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const CRefSoups& bands, int side,
+                std::vector<T>* soup)
+{
+    const size_t nv = mesh.vertices.size();
+    std::vector<size_t> at(bands.size() + 1, soup->size());
+    for (size_t b = 0; b < bands.size(); ++b) at[b + 1] = at[b] + 3 * bands[b].refs[side].size();
+    soup->resize(at.back());
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            T* out = soup->data() + at[b];
+            for (uint32_t r : bands[b].refs[side]) {
+                const CPt3D<T>& p = r < nv ? mesh.vertices[r].pos : points[r - nv];
+                *out++ = p.x;
+                *out++ = p.y;
+                *out++ = p.z;
+            }
+        }
+    });
+}
+
+// The mesh's vertices as the weld of a soup would number them: their distinct positions in
+// increasing order (z, then y, then x), each a group of the vertices there. A mesh just built is
+// in that order already (one vertex a group, the groups' numbers the vertices' own); moving or
+// scaling it can make neighbours swap or meet, which a few steps of insertion put right.
+template <class T>
+struct SVertexGroups {
+    bool own = true;                  // group g is vertex g
+    std::vector<uint32_t> groupOf;    // else the group of every vertex
+    std::vector<uint32_t> first;      // and a vertex of every group
+    size_t count = 0;
+
+    uint32_t Of(uint32_t v) const { return own ? v : groupOf[v]; }
+    const CPt3D<T>& Pos(const CMesh<T>& mesh, size_t g) const { return mesh.vertices[own ? g : first[g]].pos; }
+};
+
+// False when a position has a NaN coordinate or is held by vertices with different bits (-0 and
+// +0): there only a weld of the soup numbers the vertices as it does.
+template <class T>
+bool GroupVertices(const CMesh<T>& mesh, SVertexGroups<T>* groups)
+{
+    const std::vector<typename CMesh<T>::SVertex>& v = mesh.vertices;
+    const size_t nv = v.size();
+    groups->own = true;
+    groups->count = nv;
+    for (const auto& vertex : v)
+        if (std::isnan(double(vertex.pos.x)) || std::isnan(double(vertex.pos.y)) || std::isnan(double(vertex.pos.z)))
+            return false;
+    size_t i = 1;
+    while (i < nv && v[i - 1].pos < v[i].pos) ++i;
+    if (i >= nv) return true;
+    std::vector<uint32_t> order(nv);
+    for (size_t k = 0; k < nv; ++k) order[k] = uint32_t(k);
+    auto less = [&v](uint32_t a, uint32_t b) { return v[a].pos < v[b].pos; };
+    // Insertion from the first step out of order, given up for a sort when it moves far.
+    size_t moves = 0;
+    for (size_t k = i; k < nv && moves <= 8 * nv; ++k) {
+        const uint32_t key = order[k];
+        size_t j = k;
+        for (; j > 0 && less(key, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = key;
+        moves += k - j;
+    }
+    if (moves > 8 * nv) std::sort(order.begin(), order.end(), less);
+    groups->own = false;
+    groups->groupOf.resize(nv);
+    groups->first.clear();
+    for (size_t k = 0; k < nv; ++k) {
+        const uint32_t vertex = order[k];
+        if (k == 0 || less(order[k - 1], vertex)) {
+            groups->first.push_back(vertex);
+        } else if (std::memcmp(&v[vertex].pos, &v[groups->first.back()].pos, sizeof(CPt3D<T>)) != 0) {
+            return false;
+        }
+        groups->groupOf[vertex] = uint32_t(groups->first.size() - 1);
+    }
+    groups->count = groups->first.size();
+    return true;
+}
+
+constexpr uint32_t kNoGroup = UINT32_MAX;
+
+// The group at position p, kNoGroup for none.
+template <class T>
+uint32_t FindGroup(const CMesh<T>& mesh, const SVertexGroups<T>& groups, const CPt3D<T>& p)
+{
+    size_t lo = 0, hi = groups.count;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (groups.Pos(mesh, mid) < p) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < groups.count && groups.Pos(mesh, lo) == p ? uint32_t(lo) : kNoGroup;
+}
+
+// The points that corner references stand for once the caps' welds are made: below the vertex
+// count a vertex of the mesh, taken by its group, else a contour point (the welds move some).
+template <class T>
+struct SRefPoints {
+    const CMesh<T>* mesh = nullptr;
+    const SVertexGroups<T>* groups = nullptr;
+    std::vector<CPt3D<T>> contour;
+
+    CPt3D<T> Pos(uint32_t r) const
+    {
+        const size_t nv = mesh->vertices.size();
+        return r < nv ? groups->Pos(*mesh, groups->Of(r)) : contour[r - nv];
+    }
+    // Makes the welds of the caps; false when one would move a vertex of the mesh (a plane
+    // through a vertex next to a crossing within the tolerance), which the soup path handles.
+    bool Weld(const CWeldList<T>& welded)
+    {
+        for (const auto& pair : welded)
+            if (FindGroup(*mesh, *groups, pair.first) != kNoGroup) return false;
+        for (CPt3D<T>& p : contour) WeldedPoint(welded, p, &p);
+        return true;
+    }
+};
+
+// Builds one half as SetMesh would from its soup, here given as one side's corner references
+// followed by the values of the triangles added after them (count values), without welding the
+// half again: the vertex groups of the mesh that the half uses keep their order, and the few new
+// points (cut points, caps, connectors) are sorted and merged in. 1 when built, 0 when no
+// triangle survives, -1 when the new points hold a NaN or an exact copy of a position with
+// other bits (-0 for +0), where only a weld of the soup gives the same vertices.
+template <class T>
+int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, const T* added, size_t count,
+              CMesh<T>* out)
+{
+    using SVertex = typename CMesh<T>::SVertex;
+    using SFace = typename CMesh<T>::SFace;
+    constexpr uint32_t kNone = UINT32_MAX;
+    const CMesh<T>& mesh = *refPoints.mesh;
+    const SVertexGroups<T>& groupsOfMesh = *refPoints.groups;
+    // The mesh's vertices count by their groups; the points are the contour points, then the
+    // added values' points (one a corner).
+    const size_t nv = mesh.vertices.size(), ng = groupsOfMesh.count, nc = refPoints.contour.size(), na = count / 3;
+    std::vector<uint32_t> vertexMap;
+    ResizeLarge(&vertexMap, ng, kNone);
+    std::vector<uint32_t> pointMap(nc + na, kNone);
+    auto slotOf = [&](uint32_t r) -> uint32_t& { return r < nv ? vertexMap[groupsOfMesh.Of(r)] : pointMap[r - nv]; };
+    // Marks first (0 for used), numbers later. Bands mark the same group alike.
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b)
+            for (uint32_t r : bands[b].refs[side])
+                std::atomic_ref<uint32_t>(slotOf(r)).store(0, std::memory_order_relaxed);
+    });
+    for (size_t j = 0; j < na; ++j) pointMap[nc + j] = 0;
+    struct SPoint {
+        CPt3D<T> pos;
+        uint32_t slot;
+    };
+    std::vector<SPoint> points;
+    for (size_t i = 0; i < nc + na; ++i) {
+        if (pointMap[i] == kNone) continue;
+        const CPt3D<T> p = i < nc ? refPoints.contour[i]
+                                  : CPt3D<T>(added[3 * (i - nc)], added[3 * (i - nc) + 1], added[3 * (i - nc) + 2]);
+        if (std::isnan(double(p.x)) || std::isnan(double(p.y)) || std::isnan(double(p.z))) return -1;
+        points.push_back({p, uint32_t(i)});
+    }
+    std::sort(points.begin(), points.end(), [](const SPoint& a, const SPoint& b) { return a.pos < b.pos; });
+    // Groups of equal new points: each joins the vertex of the mesh at its position, or is new.
+    struct SGroup {
+        size_t begin, end;
+        uint32_t vertex;
+    };
+    std::vector<SGroup> groups;
+    for (size_t i = 0; i < points.size();) {
+        size_t j = i + 1;
+        while (j < points.size() && points[j].pos == points[i].pos) {
+            if (!SameBits(&points[j].pos, &points[i].pos, sizeof(CPt3D<T>))) return -1;
+            ++j;
+        }
+        const uint32_t vertex = FindGroup(mesh, groupsOfMesh, points[i].pos);
+        if (vertex != kNoGroup) {
+            if (!SameBits(&groupsOfMesh.Pos(mesh, vertex), &points[i].pos, sizeof(CPt3D<T>))) return -1;
+            vertexMap[vertex] = 0;
+        }
+        groups.push_back({i, j, vertex});
+        i = j;
+    }
+    // The vertices in order: the used ones of the mesh merged with the new points.
+    size_t used = 0, fresh = 0;
+    for (uint32_t m : vertexMap) used += m == 0;
+    for (const SGroup& g : groups) fresh += g.vertex == kNoGroup;
+    std::vector<SVertex> vertices;
+    ResizeLarge(&vertices, used + fresh);
+    size_t next = 0, g = 0;
+    auto takeGroups = [&](const CPt3D<T>* before) {
+        for (; g < groups.size(); ++g) {
+            if (groups[g].vertex != kNoGroup) continue;
+            const CPt3D<T>& p = points[groups[g].begin].pos;
+            if (before && !(p < *before)) break;
+            vertices[next].pos = p;
+            for (size_t k = groups[g].begin; k < groups[g].end; ++k) pointMap[points[k].slot] = uint32_t(next);
+            ++next;
+        }
+    };
+    for (size_t v = 0; v < ng; ++v) {
+        if (vertexMap[v] == kNone) continue;
+        const CPt3D<T>& p = groupsOfMesh.Pos(mesh, v);
+        takeGroups(&p);
+        vertices[next].pos = p;
+        vertexMap[v] = uint32_t(next++);
+    }
+    takeGroups(nullptr);
+    for (const SGroup& group : groups)
+        if (group.vertex != kNoGroup)
+            for (size_t k = group.begin; k < group.end; ++k) pointMap[points[k].slot] = vertexMap[group.vertex];
+    // The faces in soup order; a triangle whose corners meet in one vertex is left out, as the
+    // build leaves it out.
+    auto corner = [&](uint32_t r) { return slotOf(r); };
+    auto usable = [](uint32_t a, uint32_t b, uint32_t c) { return a != b && b != c && c != a; };
+    std::vector<size_t> at(bands.size() + 2, 0);
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            const std::vector<uint32_t>& refs = bands[b].refs[side];
+            size_t kept = 0;
+            for (size_t i = 0; i + 2 < refs.size(); i += 3)
+                kept += usable(corner(refs[i]), corner(refs[i + 1]), corner(refs[i + 2]));
+            at[b + 1] = kept;
+        }
+    });
+    for (size_t j = 0; j + 2 < na; j += 3)
+        at[bands.size() + 1] += usable(pointMap[nc + j], pointMap[nc + j + 1], pointMap[nc + j + 2]);
+    for (size_t b = 0; b + 1 < at.size(); ++b) at[b + 1] += at[b];
+    std::vector<SFace> faces;
+    ResizeLarge(&faces, at.back());
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            const std::vector<uint32_t>& refs = bands[b].refs[side];
+            SFace* f = faces.data() + at[b];
+            for (size_t i = 0; i + 2 < refs.size(); i += 3) {
+                const uint32_t a = corner(refs[i]), c1 = corner(refs[i + 1]), c2 = corner(refs[i + 2]);
+                if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+            }
+        }
+    });
+    SFace* f = faces.data() + at[bands.size()];
+    for (size_t j = 0; j + 2 < na; j += 3) {
+        const uint32_t a = pointMap[nc + j], c1 = pointMap[nc + j + 1], c2 = pointMap[nc + j + 2];
+        if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+    }
+    std::vector<uint32_t>().swap(vertexMap);
+    return out->SetWelded(&vertices, &faces) ? 1 : 0;
+}
+
+// One side's triangles held as references, binned by their boxes on a grid, for the crossing
+// test of the connectors: a segment is tried (by IntsecSegTriList) only on the triangles whose
+// boxes share a grid cell with its own box; the others are passed over by that test anyway. The
+// grid is made at the first question.
+template <class T>
+class CHeldTriangles {
+public:
+    CHeldTriangles(const SRefPoints<T>& points, const CRefSoups& bands, int side)
+        : m_points(points), m_bands(bands), m_side(side)
+    {
+    }
+
+    bool Crosses(const CPt3D<T>* segment)
+    {
+        if (!m_built) Build();
+        const CPt3D<T>& a = segment[0];
+        const CPt3D<T>& b = segment[1];
+        const double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(lo[2]) && std::isfinite(hi[0]) &&
+              std::isfinite(hi[1]) && std::isfinite(hi[2]))) {
+            for (uint32_t t = 0; t < m_count; ++t)
+                if (Try(segment, t)) return true;
+            return false;
+        }
+        for (uint32_t t : m_always)
+            if (Try(segment, t)) return true;
+        int c0[3], c1[3];
+        for (int k = 0; k < 3; ++k) {
+            c0[k] = Cell(k, lo[k]);
+            c1[k] = Cell(k, hi[k]);
+        }
+        for (int z = c0[2]; z <= c1[2]; ++z)
+            for (int y = c0[1]; y <= c1[1]; ++y)
+                for (int x = c0[0]; x <= c1[0]; ++x) {
+                    const size_t c = (size_t(z) * size_t(m_dim[1]) + size_t(y)) * size_t(m_dim[0]) + size_t(x);
+                    for (uint32_t i = m_cells[c]; i < m_cells[c + 1]; ++i)
+                        if (Try(segment, m_list[i])) return true;
+                }
+        return false;
+    }
+
+private:
+    // Triangle t's three corners.
+    void Corners(uint32_t t, CPt3D<T>* p) const
+    {
+        const size_t b = size_t(std::upper_bound(m_first.begin(), m_first.end(), t) - m_first.begin()) - 1;
+        const uint32_t* r = m_bands[b].refs[m_side].data() + 3 * size_t(t - m_first[b]);
+        for (int k = 0; k < 3; ++k) p[k] = m_points.Pos(r[k]);
+    }
+
+    bool Try(const CPt3D<T>* segment, uint32_t t) const
+    {
+        CPt3D<T> p[3];
+        Corners(t, p);
+        const T values[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
+        return IntsecSegTriList(segment, values, 9);
+    }
+
+    int Cell(int axis, double v) const
+    {
+        const double c = (v - m_origin[axis]) * m_scale[axis];
+        if (!(c >= 0)) return 0;
+        if (c >= double(m_dim[axis] - 1)) return m_dim[axis] - 1;
+        return int(c);
+    }
+
+    void Build()
+    {
+        m_built = true;
+        uint32_t n = 0;
+        for (const SRefBand& band : m_bands) {
+            m_first.push_back(n);
+            n += uint32_t(band.refs[m_side].size() / 3);
+        }
+        m_count = n;
+        // Any box serves the grid: a box outside it falls to the border cells, which keeps every
+        // pair of boxes that overlap in a common cell. The mesh's box is at hand.
+        const CCube<T>& box = m_points.mesh->box;
+        const double lo[3] = {double(box.x0), double(box.y0), double(box.z0)};
+        const double hi[3] = {double(box.x1), double(box.y1), double(box.z1)};
+        const int side = std::clamp(int(std::cbrt(double(n) / 2)), 1, 256);
+        for (int k = 0; k < 3; ++k) {
+            m_origin[k] = lo[k];
+            m_dim[k] = side;
+            m_scale[k] = hi[k] > lo[k] ? double(side) / (hi[k] - lo[k]) : 0.0;
+        }
+        // The cells of every triangle's box (first and last per axis); a triangle with a
+        // coordinate that is not finite is tried for every segment instead.
+        std::vector<uint8_t> range(6 * size_t(n));
+        const size_t cellCount = size_t(side) * size_t(side) * size_t(side);
+        m_cells.assign(cellCount + 1, 0);
+        auto each = [&](uint32_t t, auto&& put) {
+            const uint8_t* r = &range[6 * size_t(t)];
+            for (int z = r[2]; z <= r[5]; ++z)
+                for (int y = r[1]; y <= r[4]; ++y)
+                    for (int x = r[0]; x <= r[3]; ++x) put((size_t(z) * size_t(side) + size_t(y)) * size_t(side) + size_t(x));
+        };
+        uint32_t t = 0;
+        for (const SRefBand& band : m_bands) {
+            const std::vector<uint32_t>& refs = band.refs[m_side];
+            for (size_t i = 0; i + 2 < refs.size(); i += 3, ++t) {
+                const CPt3D<T> p[3] = {m_points.Pos(refs[i]), m_points.Pos(refs[i + 1]), m_points.Pos(refs[i + 2])};
+                uint8_t* r = &range[6 * size_t(t)];
+                bool finite = true;
+                for (int k = 0; k < 3; ++k) {
+                    const double v[3] = {Coord(p[0], k), Coord(p[1], k), Coord(p[2], k)};
+                    finite = finite && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+                    r[k] = uint8_t(Cell(k, std::min({v[0], v[1], v[2]})));
+                    r[3 + k] = uint8_t(Cell(k, std::max({v[0], v[1], v[2]})));
+                }
+                if (!finite) {
+                    m_always.push_back(t);
+                    r[0] = 1;
+                    r[3] = 0;   // no cell
+                    continue;
+                }
+                each(t, [&](size_t c) { ++m_cells[c + 1]; });
+            }
+        }
+        for (size_t c = 0; c < cellCount; ++c) m_cells[c + 1] += m_cells[c];
+        m_list.resize(m_cells[cellCount]);
+        std::vector<uint32_t> next(m_cells.begin(), m_cells.end() - 1);
+        for (uint32_t u = 0; u < n; ++u) each(u, [&](size_t c) { m_list[next[c]++] = u; });
+    }
+
+    static double Coord(const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); }
+
+    const SRefPoints<T>& m_points;
+    const CRefSoups& m_bands;
+    int m_side;
+    bool m_built = false;
+    uint32_t m_count = 0;
+    std::vector<uint32_t> m_first;    // the number of each band's first triangle
+    std::vector<uint32_t> m_always;   // triangles tried for every segment
+    std::vector<uint32_t> m_cells;    // per cell the start of its triangles in m_list
+    std::vector<uint32_t> m_list;
+    double m_origin[3] = {0, 0, 0}, m_scale[3] = {0, 0, 0};
+    int m_dim[3] = {1, 1, 1};
+};
+
+// The outcome of SplitWelded.
+enum class EWeldedSplit { Done, NotCut, Failed, Soups };
+
+// True when a face of the mesh may take part in the caps' mending of the part soups. Only faces
+// with a corner near the plane can: within the cap tolerance of it (FlipFlatTriangles looks at
+// those, and changes only one whose corners lie on a line) or no farther from it than a cap point
+// (AppendCap cancels only triangles whose three corners are cap points). The distances are taken
+// as FlipFlatTriangles takes them, from the cap's first point.
+template <class T>
+bool FaceNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& caps)
+{
+    if (caps.empty()) return false;
+    size_t longest = 0;
+    for (size_t i = 1; i < caps.size(); ++i)
+        if (caps[i].size() > caps[longest].size()) longest = i;
+    const CPt3D<T>& onPlane = caps[longest][0];
+    auto distance = [&](const CPt3D<T>& p) {
+        return std::fabs((double(p.x) - onPlane.x) * normal.x + (double(p.y) - onPlane.y) * normal.y +
+                         (double(p.z) - onPlane.z) * normal.z);
+    };
+    double bound = CapTolerance(mesh) * normal.Norm();
+    for (const std::vector<CPt3D<T>>& c : caps)
+        for (const CPt3D<T>& p : c) bound = std::max(bound, distance(p));
+    if (!(bound < std::numeric_limits<double>::infinity())) return true;
+    auto near = [&](uint32_t v) { return !(distance(mesh.vertices[v].pos) > bound); };
+    // Corners on one line, decided as FlipFlatTriangles decides it (repeated corners count too).
+    auto flat = [](const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c) {
+        const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+        return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+    };
+    const bool listed = mesh.vertexFaceStart.size() == mesh.vertices.size() + 1;
+    for (uint32_t v = 0; v < uint32_t(mesh.vertices.size()); ++v) {
+        if (!near(v)) continue;
+        if (!listed) return true;
+        for (uint32_t k = mesh.vertexFaceStart[v]; k < mesh.vertexFaceStart[size_t(v) + 1]; ++k) {
+            const uint32_t* c = mesh.faces[mesh.vertexFaces[k]].vtx;
+            if ((near(c[0]) && near(c[1]) && near(c[2])) ||
+                flat(mesh.vertices[c[0]].pos, mesh.vertices[c[1]].pos, mesh.vertices[c[2]].pos))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The two-mesh split without soups: the faces are distributed as corner references and each half
+// is built from them (BuildHalf). Soups says that this input needs the soup path: a natural seam,
+// vertices only a weld numbers (GroupVertices), a face to be snapped, a cap weld that moves a
+// vertex, or new points only a weld sorts out. The caps' mending of the soups (a cap triangle
+// cancelling a part triangle, a flat triangle near the plane flipped, sockets kept from the
+// part's sides) sees every triangle of a part, but here only the soups' few: so connectors, a
+// face near the caps (FaceNearCaps) and any mending of the soups send the cut to the soup path
+// too. The meshes are left to the caller.
+template <class T>
+EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
+                         bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
+                         std::vector<T>* connectorOut)
+{
+    if (closed && connector && HasConnectors(mesh)) return EWeldedSplit::Soups;
+    SVertexGroups<T> groups;
+    if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
+    std::vector<char> sides;
+    CContourSet<T> contours;
+    CIndexLists edges, faces;
+    if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, &contours, &edges, &faces))
+        return mesh.vertices.empty() ? EWeldedSplit::NotCut : EWeldedSplit::Failed;
+    CRefSoups bands;
+    std::vector<int> degenerate;
+    if (!DistributeFaces(mesh, sides, contours, faces, &bands, &degenerate)) return EWeldedSplit::Soups;
+    // The triangles that follow the references in each soup.
+    std::vector<T> soups[2];
+    const bool both = RefCount(bands, 0) > 0 && RefCount(bands, 1) > 0;
+    if (!degenerate.empty() && both) {
+        SplitAtPoints(mesh, normal, point, sides, contours, edges, &degenerate, &soups[0], &soups[1]);
+        if (!degenerate.empty()) return EWeldedSplit::Soups;
+    }
+    if (!both) return EWeldedSplit::NotCut;
+    SRefPoints<T> points;
+    points.mesh = &mesh;
+    points.groups = &groups;
+    points.contour = ContourPoints(contours);
+    const size_t dowelSize = connectorOut ? connectorOut->size() : 0;
+    if (closed) {
+        CContourSet<T> caps;
+        CWeldList<T> welded;
+        CapContours(mesh, contours, &caps, &welded);
+        if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
+        for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
+        // Holes keep clear of the whole parts: of the soups' triangles and of those held here.
+        CHeldTriangles<T> held[2] = {{points, bands, 0}, {points, bands, 1}};
+        const CSegmentTest<T> elsewhere[2] = {[&held](const CPt3D<T>* s) { return held[0].Crosses(s); },
+                                              [&held](const CPt3D<T>* s) { return held[1].Crosses(s); }};
+        bool mended = false;
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere, &mended))
+            return EWeldedSplit::Failed;
+        if (mended) {
+            if (connectorOut) connectorOut->resize(dowelSize);
+            return EWeldedSplit::Soups;
+        }
+    }
+    // With threads to spare and a large mesh the second half is built on a thread of its own
+    // while this one builds the first: each build still spreads its bands over the pool, and the
+    // two builds' page faults, taken one thread at a time while a new list is first filled,
+    // overlap. A small cut is not worth a thread's start.
+    CMesh<T>* halves[2] = {first, second};
+    int builtOf[2] = {0, 0};
+    auto build = [&](int h) { builtOf[h] = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]); };
+    std::thread other;
+    std::exception_ptr failure;
+    if (MaxThreads() > 1 && mesh.faces.size() >= 2 * kBand) {
+        try {
+            other = std::thread([&] {
+                try {
+                    build(1);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the second half is built after the first.
+        }
+    }
+    try {
+        build(0);
+    } catch (...) {
+        if (other.joinable()) other.join();
+        throw;
+    }
+    if (other.joinable()) {
+        other.join();
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        build(1);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const int built = builtOf[h];
+        if (built < 0) {
+            if (connectorOut) connectorOut->resize(dowelSize);
+            first->Clear();
+            second->Clear();
+            return EWeldedSplit::Soups;
+        }
+        if (built == 0) return EWeldedSplit::Failed;
+    }
+    return EWeldedSplit::Done;
+}
+
 }  // namespace
 
 template <class T>
@@ -150,10 +821,14 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         ReportError("CMesh::SplitVtx_PL", "Insufficient memory.");
         return false;
     }
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const double s = SideValue(mesh.vertices[i].pos, normal, point);
-        (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
-    }
+    const size_t bands = (mesh.vertices.size() + kBand - 1) / kBand;
+    ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
+        const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
+        for (size_t i = size_t(b0) * kBand; i < end; ++i) {
+            const double s = SideValue(mesh.vertices[i].pos, normal, point);
+            (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
+        }
+    });
     mesh.IntsecPlane(normal, point, contours, edges, faces);
     for (size_t c = 0; c < contours->size();) {
         if (c >= faces->size() || (*faces)[c].size() < 3) EraseContour(c, contours, edges, faces);
@@ -258,32 +933,11 @@ bool SplitFace(const CMesh<T>& mesh, const std::vector<char>& sides, const CCont
     second->clear();
     if (degenerate) degenerate->clear();
     if (sides.size() < mesh.vertices.size()) return false;
-    std::vector<CPt3D<int>> records;
-    for (size_t c = 0; c < faces.size(); ++c)
-        for (size_t k = 0; k < faces[c].size(); ++k) records.emplace_back(int(k), int(c), faces[c][k]);
-    std::sort(records.begin(), records.end());
-    for (size_t fi = mesh.faces.size(); fi-- > 0;) {
-        const typename CMesh<T>::SFace& f = mesh.faces[fi];
-        const int face = int(fi);
-        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
-        while (!records.empty() && records.back().z > face) records.pop_back();
-        const bool straddles = s[0] * s[1] < 0 || s[0] * s[2] < 0 || s[1] * s[2] < 0;
-        bool placed = false;
-        if (!records.empty() && records.back().z == face) {
-            const size_t before = first->size() + second->size();
-            mesh.SplitTri(contours, records.back(), s, first, second);
-            // One split per face: further steps through the same face are spent with it.
-            while (!records.empty() && records.back().z == face) records.pop_back();
-            placed = first->size() + second->size() > before;
-        }
-        if (placed) continue;
-        if (straddles) {
-            if (!degenerate) return false;
-            degenerate->push_back(face);
-            continue;
-        }
-        PutFace(mesh, f, s[0] + s[1] + s[2] > 0 ? first : second);
-    }
+    CRefSoups bands;
+    if (!DistributeFaces(mesh, sides, contours, faces, &bands, degenerate)) return false;
+    const std::vector<CPt3D<T>> points = ContourPoints(contours);
+    GatherSoup(mesh, points, bands, 0, first);
+    GatherSoup(mesh, points, bands, 1, second);
     return true;
 }
 
@@ -396,25 +1050,39 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     first->Clear();
     second->Clear();
     if (failed) *failed = false;
-    std::vector<T> a, b;
-    CContourSet<T> contours;
-    if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
     auto fail = [&]() {
         if (failed) *failed = true;
         first->Clear();
         second->Clear();
         return false;
     };
-    const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-    if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
-    if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
-        return fail();
-    // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
-    // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
-    if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {
-        if (connectorOut) connectorOut->resize(dowelsBefore);
-        return Split(mesh, normal, point, false, allRings, closed, connector, region, regionCount, first, second,
-                     connectorOut, failed);
+    EWeldedSplit welded = EWeldedSplit::Soups;
+    if (!natural) {
+        try {
+            welded = SplitWelded(mesh, normal, point, allRings, closed, connector, region, regionCount, first, second,
+                                 connectorOut);
+        } catch (const std::bad_alloc&) {
+            ReportError("CMesh::Split", "Insufficient memory.");
+            return fail();
+        }
+    }
+    if (welded == EWeldedSplit::NotCut) return false;
+    if (welded == EWeldedSplit::Failed) return fail();
+    if (welded == EWeldedSplit::Soups) {
+        std::vector<T> a, b;
+        CContourSet<T> contours;
+        if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
+        const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
+        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
+        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
+            return fail();
+        // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
+        // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
+        if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {
+            if (connectorOut) connectorOut->resize(dowelsBefore);
+            return Split(mesh, normal, point, false, allRings, closed, connector, region, regionCount, first, second,
+                         connectorOut, failed);
+        }
     }
     for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Mesh/TriMesh.h"
 
@@ -171,21 +172,37 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         // Every edge the plane crosses or touches, found face by face (each side with its face
         // at hand), in edge order. The vertices' plane distances, as IntsecSegPl computes them,
         // pass over the sides whose ends lie strictly on one side; the others are tested in full.
+        // Large meshes are scanned in bands on several threads; the sort makes the list one.
+        constexpr int kBand = 1 << 16;
         std::vector<T> dist(mesh.vertices.size());
-        for (size_t v = 0; v < dist.size(); ++v) {
-            const CPt3D<T> pv = p - mesh.vertices[v].pos;
-            dist[v] = T(T(T(n.x * pv.x) + T(n.y * pv.y)) + T(n.z * pv.z));
-        }
-        for (const typename CMesh<T>::SFace& f : mesh.faces)
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t a = f.vtx[k], b = f.vtx[k == 2 ? 0 : k + 1];
-                const T da = dist[a], db = dist[b];
-                if ((da == 0 && db == 0) || double(da) * double(db) > 0) continue;
-                if (f.edge[k] == CMesh<T>::kNoEdge) continue;
-                const CPt3D<T> seg[2] = {mesh.vertices[a].pos, mesh.vertices[b].pos};
-                CPt3D<T> x;
-                if (IntsecSegPl(seg, n, p, &x) > 0) crossing.push_back(int(f.edge[k]));
+        const int vertexBands = int((dist.size() + kBand - 1) / kBand);
+        ForEachRowBand(vertexBands, 1, [&](int b0, int b1) {
+            const size_t end = std::min(dist.size(), size_t(b1) * kBand);
+            for (size_t v = size_t(b0) * kBand; v < end; ++v) {
+                const CPt3D<T> pv = p - mesh.vertices[v].pos;
+                dist[v] = T(T(T(n.x * pv.x) + T(n.y * pv.y)) + T(n.z * pv.z));
             }
+        });
+        const size_t nf = mesh.faces.size();
+        std::vector<std::vector<int>> found((nf + kBand - 1) / kBand);
+        ForEachRowBand(int(found.size()), 1, [&](int b0, int b1) {
+            for (int b = b0; b < b1; ++b) {
+                const size_t end = std::min(nf, size_t(b + 1) * kBand);
+                for (size_t fi = size_t(b) * kBand; fi < end; ++fi) {
+                    const typename CMesh<T>::SFace& f = mesh.faces[fi];
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t a = f.vtx[k], c = f.vtx[k == 2 ? 0 : k + 1];
+                        const T da = dist[a], db = dist[c];
+                        if ((da == 0 && db == 0) || double(da) * double(db) > 0) continue;
+                        if (f.edge[k] == CMesh<T>::kNoEdge) continue;
+                        const CPt3D<T> seg[2] = {mesh.vertices[a].pos, mesh.vertices[c].pos};
+                        CPt3D<T> x;
+                        if (IntsecSegPl(seg, n, p, &x) > 0) found[size_t(b)].push_back(int(f.edge[k]));
+                    }
+                }
+            }
+        });
+        for (const std::vector<int>& band : found) crossing.insert(crossing.end(), band.begin(), band.end());
         std::sort(crossing.begin(), crossing.end());
         candidates = &crossing;
     }

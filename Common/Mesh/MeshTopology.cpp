@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 #include "Mesh/LargeBuffer.h"
 #include "Mesh/TriMesh.h"
@@ -364,19 +365,39 @@ void RadixSortKeys(std::vector<SEdgeKey>* keys, int bits)
 
 }  // namespace
 
+// A mesh of at least this many faces is built on several threads. Each thread takes a range of
+// vertex indices and scans all faces for the records of its own vertices, so that every list is
+// written in the order a single thread gives it, whatever the number of threads.
+constexpr size_t kParallelFaces = size_t(1) << 17;
+
+// Calls range(v0, v1) over consecutive ranges covering the vertex indices: about one a thread
+// for a large mesh, else (or inside a band of another call) one range.
+template <class T>
+static void ForVertexRanges(const CMesh<T>& mesh, const std::function<void(size_t, size_t)>& range)
+{
+    const size_t nv = mesh.vertices.size();
+    if (nv == 0) return;
+    const size_t threads = mesh.faces.size() >= kParallelFaces ? size_t(std::max(1, MaxThreads())) : 1;
+    if (threads <= 1 || nv > size_t(INT32_MAX)) {
+        range(0, nv);
+        return;
+    }
+    ForEachRowBand(int(nv), int((nv + threads - 1) / threads), [&](int v0, int v1) { range(size_t(v0), size_t(v1)); });
+}
+
 // With the edge records in CmpEdge order: links every face to its three records and pairs each
 // record with the next one on the same two vertices (the first two of three on a fin).
-// adjFace is rewritten for every record, whatever it holds on entry.
+// adjFace is rewritten for every record, whatever it holds on entry. Records [begin, end) are
+// linked; begin and end must not part two records of one lower vertex.
 template <class T>
-static void LinkSortedEdges(CMesh<T>* mesh)
+static void LinkSortedEdges(CMesh<T>* mesh, size_t begin, size_t end)
 {
     std::vector<typename CMesh<T>::SEdge>& edges = mesh->edges;
     typename CMesh<T>::SFace* faces = mesh->faces.data();
-    const size_t m = edges.size();
     // (lower, higher) vertex of the previous record, and whether it is still unpaired.
     uint32_t prevLo = 0, prevHi = 0;
     bool prevOpen = false;
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t i = begin; i < end; ++i) {
         typename CMesh<T>::SEdge& e = edges[i];
         const uint32_t face = e.corner / 3, k = e.corner % 3;
         typename CMesh<T>::SFace& f = faces[face];
@@ -408,12 +429,18 @@ static void ListVertexFaces(CMesh<T>* mesh)
     start.clear();
     list.clear();
     ResizeLarge(&start, nv + 1, 0u);
-    for (const typename CMesh<T>::SFace& f : faces)
-        for (uint32_t v : f.vtx) ++start[size_t(v) + 1];
+    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
+        for (const typename CMesh<T>::SFace& f : faces)
+            for (uint32_t v : f.vtx)
+                if (v >= v0 && v < v1) ++start[size_t(v) + 1];
+    });
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
     ResizeLarge(&list, 3 * faces.size());
-    for (size_t f = faces.size(); f-- > 0;)
-        for (uint32_t v : faces[f].vtx) list[--start[size_t(v) + 1]] = uint32_t(f);
+    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
+        for (size_t f = faces.size(); f-- > 0;)
+            for (uint32_t v : faces[f].vtx)
+                if (v >= v0 && v < v1) list[--start[size_t(v) + 1]] = uint32_t(f);
+    });
     // start[v + 1] now holds the start of vertex v.
     for (size_t v = 0; v < nv; ++v) start[v] = start[v + 1];
     start[nv] = uint32_t(list.size());
@@ -443,99 +470,122 @@ bool CMesh<T>::PrepareEdge()
     RadixSortKeys(&keys, 2 * indexBits);
     for (size_t i = 0; i < m; ++i) edges[i].corner = keys[i].corner;
     std::vector<SEdgeKey>().swap(keys);
-    LinkSortedEdges(this);
+    LinkSortedEdges(this, 0, edges.size());
     ListVertexFaces(this);
     return true;
 }
 
 // Builds the faces whose corners corner(t, 0..2) name three distinct vertices (-1 for none),
-// in input order. bucket receives, per lower vertex index, the start of its edge records
-// (nv + 1 entries), for FillEdges. Throws bad_alloc.
+// in input order: the triangles are taken in blocks, each block's survivors counted, then
+// written at their place. Throws bad_alloc.
 template <class T, class Corner>
-static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner, std::vector<uint32_t>* bucket)
+static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
 {
     auto usable = [&corner](size_t t) {
         const int a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
         return a >= 0 && b >= 0 && c >= 0 && a != b && b != c && c != a;
     };
-    const size_t nv = mesh->vertices.size();
-    bucket->assign(nv + 1, 0);   // records per lower vertex, then bucket starts
-    size_t kept = 0;
-    for (size_t t = 0; t < count; ++t) {
-        if (!usable(t)) continue;
-        ++kept;
-        for (int k = 0; k < 3; ++k) {
-            const int a = corner(t, k), b = corner(t, (k + 1) % 3);
-            ++(*bucket)[size_t(std::min(a, b)) + 1];
-        }
-    }
+    constexpr size_t kBlock = size_t(1) << 16;
+    const size_t blocks = (count + kBlock - 1) / kBlock;
+    std::vector<size_t> at(blocks + 1, 0);
+    const bool parallel = count >= kParallelFaces && blocks <= size_t(INT32_MAX);
+    auto eachBlock = [&](const std::function<void(size_t, size_t, size_t)>& block) {
+        auto run = [&](int b0, int b1) {
+            for (size_t b = size_t(b0); b < size_t(b1); ++b) block(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+        };
+        if (parallel) ForEachRowBand(int(blocks), 1, run);
+        else run(0, int(blocks));
+    };
+    eachBlock([&](size_t b, size_t t0, size_t t1) {
+        size_t kept = 0;
+        for (size_t t = t0; t < t1; ++t) kept += usable(t);
+        at[b + 1] = kept;
+    });
+    for (size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
+    const size_t kept = at[blocks];
     if (kept == 0) return;
     // Edge records, their corners (3 * face + side) and face list entries are counted in 32
     // bits, and kNoFace stays free.
     if (kept > (UINT32_MAX - 1) / 3) throw std::bad_alloc();
-    for (size_t v = 0; v < nv; ++v) (*bucket)[v + 1] += (*bucket)[v];
     ResizeLarge(&mesh->faces, kept);
-    typename CMesh<T>::SFace* face = mesh->faces.data();
-    for (size_t t = 0; t < count; ++t) {
-        if (!usable(t)) continue;
-        (face++)->SetVtx(uint32_t(corner(t, 0)), uint32_t(corner(t, 1)), uint32_t(corner(t, 2)));
-    }
+    eachBlock([&](size_t b, size_t t0, size_t t1) {
+        typename CMesh<T>::SFace* face = mesh->faces.data() + at[b];
+        for (size_t t = t0; t < t1; ++t) {
+            if (!usable(t)) continue;
+            (face++)->SetVtx(uint32_t(corner(t, 0)), uint32_t(corner(t, 1)), uint32_t(corner(t, 2)));
+        }
+    });
 }
 
-// The edge records of the faces, already in CmpEdge order: each record goes straight to its
-// bucket of lower vertex index (in face order; filled from the last face backwards, so the
-// bucket ends serve as cursors and end as the starts), buckets are then ordered by the higher
-// index; then the records are paired and linked and the vertices' face lists are made. The
-// corner table of the faces is no longer needed here, so callers can free it before the
-// largest array is allocated. Throws bad_alloc.
+// The edge records of the faces, already in CmpEdge order: the records of each lower vertex
+// index are counted, then each record goes straight to its bucket (in face order; filled from
+// the last face backwards, so the bucket ends serve as cursors and end as the starts), buckets
+// are then ordered by the higher index; then the records are paired and linked and the
+// vertices' face lists are made. Throws bad_alloc.
 template <class T>
-static void FillEdges(CMesh<T>* mesh, std::vector<uint32_t>* bucket)
+static void FillEdges(CMesh<T>* mesh)
 {
     using SEdge = typename CMesh<T>::SEdge;
     if (mesh->faces.empty()) return;
     const size_t nv = mesh->vertices.size();
-    ResizeLarge(&mesh->edges, 3 * mesh->faces.size());
-    std::vector<uint32_t>& end = *bucket;
+    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
+    std::vector<uint32_t> end;
+    ResizeLarge(&end, nv + 1, 0u);
+    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
+        for (const typename CMesh<T>::SFace& f : faces)
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t lo = std::min(f.vtx[k], f.vtx[k == 2 ? 0 : k + 1]);
+                if (lo >= v0 && lo < v1) ++end[size_t(lo) + 1];
+            }
+    });
+    for (size_t v = 0; v < nv; ++v) end[v + 1] += end[v];
+    ResizeLarge(&mesh->edges, 3 * faces.size());
     // end[lo + 1] is the end of bucket lo; it moves down to the bucket's start.
     SEdge* e = mesh->edges.data();
-    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
-    for (size_t f = faces.size(); f-- > 0;) {
-        const uint32_t* vtx = faces[f].vtx;
-        for (uint32_t k = 3; k-- > 0;) {
-            const uint32_t a = vtx[k], b = vtx[(k + 1) % 3];
-            SEdge& rec = e[--end[size_t(std::min(a, b)) + 1]];
-            rec.Set(uint32_t(f), k);
-            // adjFace holds the higher vertex while the buckets are ordered.
-            rec.adjFace = std::max(a, b);
+    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
+        for (size_t f = faces.size(); f-- > 0;) {
+            const uint32_t* vtx = faces[f].vtx;
+            for (uint32_t k = 3; k-- > 0;) {
+                const uint32_t a = vtx[k], b = vtx[(k + 1) % 3];
+                const uint32_t lo = std::min(a, b);
+                if (lo < v0 || lo >= v1) continue;
+                SEdge& rec = e[--end[size_t(lo) + 1]];
+                rec.Set(uint32_t(f), k);
+                // adjFace holds the higher vertex while the buckets are ordered.
+                rec.adjFace = std::max(a, b);
+            }
         }
-    }
+    });
     for (size_t v = 0; v < nv; ++v) end[v] = end[v + 1];
     end[nv] = uint32_t(mesh->edges.size());
     const std::vector<uint32_t>& start = end;
     auto high = [](const SEdge& r) { return r.adjFace; };
-    for (size_t lo = 0; lo < nv; ++lo) {
-        SEdge* first = e + start[lo];
-        SEdge* last = e + start[lo + 1];
-        if (last - first < 2) continue;
-        if (last - first > 16) {
-            std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return high(x) < high(y); });
-            continue;
+    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
+        for (size_t lo = v0; lo < v1; ++lo) {
+            SEdge* first = e + start[lo];
+            SEdge* last = e + start[lo + 1];
+            if (last - first < 2) continue;
+            if (last - first > 16) {
+                std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return high(x) < high(y); });
+                continue;
+            }
+            for (SEdge* i = first + 1; i < last; ++i) {
+                const SEdge key = *i;
+                SEdge* j = i;
+                for (; j > first && high(key) < high(*(j - 1)); --j) *j = *(j - 1);
+                *j = key;
+            }
         }
-        for (SEdge* i = first + 1; i < last; ++i) {
-            const SEdge key = *i;
-            SEdge* j = i;
-            for (; j > first && high(key) < high(*(j - 1)); --j) *j = *(j - 1);
-            *j = key;
-        }
-    }
-    std::vector<uint32_t>().swap(*bucket);
-    LinkSortedEdges(mesh);
+        LinkSortedEdges(mesh, start[v0], start[v1]);
+    });
+    std::vector<uint32_t>().swap(end);
     ListVertexFaces(mesh);
 }
 
-// Runs a build on a cleared mesh; no surviving face or a memory failure leaves it empty.
+// Runs a build on a cleared mesh; no surviving face or a memory failure leaves it empty. The
+// orientation flag is found from the faces when orient is set.
 template <class T, class Build>
-static bool GuardedBuild(CMesh<T>* mesh, Build build)
+static bool GuardedBuild(CMesh<T>* mesh, Build build, bool orient = true)
 {
     try {
         build();
@@ -548,7 +598,7 @@ static bool GuardedBuild(CMesh<T>* mesh, Build build)
         ReportError("CMesh::SetMesh", kNoMemory);
         return false;
     }
-    mesh->normalOutward = mesh->IsNormalOutward();
+    if (orient) mesh->normalOutward = mesh->IsNormalOutward();
     mesh->CalcBoundingCube();
     return true;
 }
@@ -563,10 +613,9 @@ bool CMesh<T>::BuildFromCorners(const CPt3D<T>* corners, int count, const SColor
         WeldCorners<T>(corners, colors, nTri * 3, &vertices, &map);
         hasColor = colors != nullptr;
         // A corner with a NaN coordinate has no vertex (-1): its triangle is dropped.
-        std::vector<uint32_t> bucket;
-        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
+        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
         std::vector<int>().swap(map);
-        FillEdges(this, &bucket);
+        FillEdges(this);
     });
 }
 
@@ -592,10 +641,9 @@ bool CMesh<T>::BuildFromCornerBlocks(size_t nTri, CornerReader read, void* conte
         welder.Finish(nullptr, &vertices);
         hasColor = false;
         std::vector<int>& map = welder.map;
-        std::vector<uint32_t> bucket;
-        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; }, &bucket);
+        FillFaces(this, nTri, [&map](size_t t, int k) { return map[3 * t + size_t(k)]; });
         std::vector<int>().swap(map);
-        FillEdges(this, &bucket);
+        FillEdges(this);
     });
     if (!readAll) Clear();
     return built && readAll;
@@ -609,13 +657,33 @@ bool CMesh<T>::SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m)
     return GuardedBuild(this, [&] {
         ResizeLarge(&vertices, size_t(n));
         for (int i = 0; i < n; ++i) vertices[size_t(i)].pos = pts[i];
-        std::vector<uint32_t> bucket;
         FillFaces(this, size_t(m), [tri, n](size_t t, int k) {
             const int i = k == 0 ? tri[t].x : (k == 1 ? tri[t].y : tri[t].z);
             return i >= 0 && i < n ? i : -1;
-        }, &bucket);
-        FillEdges(this, &bucket);
+        });
+        FillEdges(this);
     });
+}
+
+template <class T>
+bool CMesh<T>::SetWelded(std::vector<SVertex>* sorted, std::vector<SFace>* faceList)
+{
+    Clear();
+    if (!sorted || sorted->empty() || !faceList) return false;
+    vertices.swap(*sorted);
+    faces.swap(*faceList);
+    const size_t nv = vertices.size();
+    const size_t n = faces.size();
+    faces.erase(std::remove_if(faces.begin(), faces.end(), [nv](const SFace& f) {
+                    const uint32_t a = f.vtx[0], b = f.vtx[1], c = f.vtx[2];
+                    return a >= nv || b >= nv || c >= nv || a == b || b == c || c == a;
+                }),
+                faces.end());
+    return GuardedBuild(this, [&] {
+        // Edge records, their corners and face list entries are counted in 32 bits.
+        if (n > (UINT32_MAX - 1) / 3) throw std::bad_alloc();
+        FillEdges(this);
+    }, false);
 }
 
 template <class T>

@@ -135,6 +135,11 @@ public:
     bool SetMesh(const CPt3D<T>* pts, int n, const CPt3D<int>* tri, int m);
     // Deep copy.
     void SetMesh(const CMesh& other);
+    // The mesh that SetMesh(xyz, n, nullptr) builds, from its welded parts: distinct vertices in
+    // the build's order (z, then y, then x) and the faces' vertex indices (edge fields ignored;
+    // a face with an index out of range or repeated is dropped), both taken over (the lists are
+    // left empty). Nothing is welded again; normalOutward is left false for the caller to set.
+    bool SetWelded(std::vector<SVertex>* sorted, std::vector<SFace>* faceList);
 
     void Clear();
     void Swap(CMesh& other) noexcept;

@@ -5,6 +5,7 @@
 
 #include "CutFixtures.h"
 #include "Fabricate/PlaneSplit.h"
+#include "Foundation/Parallel.h"
 
 using namespace QOR;
 using namespace CutFixtures;
@@ -293,4 +294,82 @@ TEST(PlaneSplit, CrossedFaceThatCannotBeSnappedIsAFailure)
     for (size_t i = 0; i < sides.size(); ++i) sides[i] = char(m.vertices[i].pos.z > 0 ? 1 : -1);
     std::vector<float> first = {9, 9, 5, 9, 8, 5, 8, 9, 5}, second = {9, 9, -5, 9, 8, -5, 8, 9, -5};
     EXPECT_FALSE(DegenerateFace(m, sides, {int(sliver)}, &first, &second));
+}
+
+TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
+{
+    // The two-mesh cut builds its halves from the cut mesh's own vertices instead of welding its
+    // soups; the plain form is the engine's soups, capped, built by SetMesh. They agree bit for
+    // bit on one thread and on several, for a mesh above the band size, meshes moved or turned
+    // after their build, a mesh with doubled vertices, planes through vertices and connectors.
+    struct SModel { const char* name; CMesh<float> mesh; };
+    std::vector<SModel> models;
+    models.push_back({"large torus", MeshOf(MeshFixtures::Torus(400, 170, 30, 10))});
+    CMesh<float> moved = MeshOf(Sphere(48, 24, 20));
+    moved.Offset(CPt3D<float>(20, 20, 20));
+    CMesh<float> scaled = moved;
+    scaled.Rescale(7.5f);
+    CMesh<float> turned = MeshOf(MeshFixtures::Torus(60, 30, 30, 10));
+    turned.Rotate(0.3, 0.2, 0.1);
+    // Every vertex twice; odd faces of a patch that no plane reaches take copies.
+    const CMesh<float> ball = MeshOf(Sphere(24, 12, 20));
+    std::vector<CPt3D<float>> points;
+    ball.GetVtx(&points);
+    const int n = int(points.size());
+    points.insert(points.end(), points.begin(), points.end());
+    std::vector<CPt3D<int>> triangles;
+    for (size_t f = 0; f < ball.faces.size(); ++f) {
+        bool patch = f % 2 == 1;
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<float>& p = ball.Corner(ball.faces[f], k);
+            patch = patch && p.x > 6 && p.y > 6 && p.z > 12;
+        }
+        const int copy = patch ? n : 0;
+        triangles.emplace_back(int(ball.faces[f].vtx[0]) + copy, int(ball.faces[f].vtx[1]), int(ball.faces[f].vtx[2]) + copy);
+    }
+    CMesh<float> doubled;
+    ASSERT_TRUE(doubled.SetMesh(points.data(), int(points.size()), triangles.data(), int(triangles.size())));
+    models.push_back({"moved", moved});
+    models.push_back({"scaled", scaled});
+    models.push_back({"turned", turned});
+    models.push_back({"doubled", doubled});
+    struct SCut { CPt3D<float> normal; EConnectorType connector; EConnectorShape shape; };
+    const SCut cuts[] = {
+        {{0.3f, 0.2f, 1}, CONNECTOR_NONE, SHAPE_SQUARE},
+        {{0, 0, 1}, CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE},
+        {{1, 0, 0}, CONNECTOR_CLAW_DOWEL, SHAPE_HEXAGON},
+        {{0, 1, 0.01f}, CONNECTOR_TERRACE_HOLE, SHAPE_CIRCLE},
+    };
+    for (const SModel& model : models)
+        for (const SCut& cut : cuts) {
+            SCOPED_TRACE(testing::Message() << model.name << ", connector " << int(cut.connector));
+            CMesh<float> m = model.mesh;
+            const CCube<float> box = m.BoundingCube();
+            const CPt3D<float> centre((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, (box.z0 + box.z1) / 2);
+            m.SetConnector(cut.connector, cut.shape, (box.x1 - box.x0) / 15, 0.5, 0.02f, 0.01f, 1);
+            const bool connectors = cut.connector != CONNECTOR_NONE;
+            std::vector<float> a, b, dowel;
+            CContourList contours;
+            ASSERT_TRUE(Split(m, cut.normal, centre, false, true, nullptr, 0, &a, &b, &contours));
+            ASSERT_TRUE(CloseCutPlane(m, connectors, cut.normal, contours, &a, &b, &dowel));
+            CMesh<float> plain[2];
+            ASSERT_TRUE(plain[0].SetMesh(a.data(), int(a.size()), nullptr));
+            ASSERT_TRUE(plain[1].SetMesh(b.data(), int(b.size()), nullptr));
+            for (CMesh<float>& half : plain) {
+                half.SetNormalOutward(m.normalOutward);
+                half.SetConnector(m.connType, m.connShape, m.connSize, m.connParam, m.connLength, m.connGap, m.connCount);
+            }
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(threads);
+                SetMaxThreads(threads);
+                CMesh<float> first, second;
+                std::vector<float> pieceDowel;
+                EXPECT_TRUE(Split(m, cut.normal, centre, false, true, true, connectors, nullptr, 0, &first, &second,
+                                  &pieceDowel));
+                SetMaxThreads(0);
+                EXPECT_TRUE(MeshFixtures::IdenticalMeshes(first, plain[0]));
+                EXPECT_TRUE(MeshFixtures::IdenticalMeshes(second, plain[1]));
+                EXPECT_EQ(pieceDowel, dowel);
+            }
+        }
 }

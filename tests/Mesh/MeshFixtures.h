@@ -1,14 +1,34 @@
 #pragma once
 // Small meshes made by the tests themselves, as triangle lists of nine floats per triangle.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Foundation/TempFiles.h"
 #include "Mesh/Cube.h"
 #include "Mesh/Pt3D.h"
+#include "Mesh/TriMesh.h"
 
 namespace MeshFixtures {
+
+// Two meshes alike bit for bit: vertices (positions and colours), faces, edge records, the
+// vertices' face lists, box and flags.
+template <class T>
+bool IdenticalMeshes(const QOR::CMesh<T>& a, const QOR::CMesh<T>& b)
+{
+    auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+    };
+    if (a.vertices.size() != b.vertices.size()) return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i)
+        if (std::memcmp(&a.vertices[i].pos, &b.vertices[i].pos, sizeof(a.vertices[i].pos)) != 0 ||
+            !(a.vertices[i].color == b.vertices[i].color))
+            return false;
+    return same(a.faces, b.faces) && same(a.edges, b.edges) && same(a.vertexFaceStart, b.vertexFaceStart) &&
+           same(a.vertexFaces, b.vertexFaces) && std::memcmp(&a.box, &b.box, sizeof(a.box)) == 0 &&
+           a.normalOutward == b.normalOutward && a.hasColor == b.hasColor && a.connType == b.connType;
+}
 
 // The point R p + T, R a 3 x 3 matrix stored row by row: a known motion for the cloud tests.
 inline QOR::CPt3D<float> Move(const float* R, const float* T, const QOR::CPt3D<float>& p)

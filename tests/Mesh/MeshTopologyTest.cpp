@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
 
@@ -295,4 +296,35 @@ TEST(MeshTopology, BuildStepsByHandMatchTheBuilder)
     EXPECT_TRUE(m.IsNormalOutward());
     Mesh none;
     EXPECT_FALSE(none.PrepareEdge());
+}
+
+TEST(MeshTopology, LargeMeshBuildsAlikeOnAnyNumberOfThreads)
+{
+    // Above the size built on several threads, with a fin and a dropped triangle: every list as
+    // one thread makes it. The welded parts give the same mesh back through SetWelded.
+    std::vector<float> t = MeshFixtures::Torus(400, 200);
+    const std::vector<float> fin = {t[0], t[1], t[2], t[3], t[4], t[5], 0, 0, 5};
+    const std::vector<float> degenerate = {t[0], t[1], t[2], t[0], t[1], t[2], t[6], t[7], t[8]};
+    t.insert(t.begin() + 900, fin.begin(), fin.end());
+    t.insert(t.begin() + 1800, degenerate.begin(), degenerate.end());
+    SetMaxThreads(1);
+    const Mesh one(t.data(), int(t.size()));
+    ASSERT_EQ(one.FaceCount(), 2 * 400 * 200 + 1);
+    EXPECT_EQ(CheckTopology(one), 3);   // the fin: its third record on the shared side, and two more
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetMaxThreads(threads);
+        const Mesh m(t.data(), int(t.size()));
+        EXPECT_TRUE(MeshFixtures::IdenticalMeshes(m, one));
+    }
+    SetMaxThreads(0);
+    std::vector<Mesh::SVertex> vertices = one.vertices;
+    std::vector<Mesh::SFace> faces = one.faces;
+    faces.insert(faces.begin() + 7, faces[3]);
+    faces[7].vtx[2] = faces[7].vtx[0];   // a repeated index: dropped
+    Mesh welded;
+    ASSERT_TRUE(welded.SetWelded(&vertices, &faces));
+    EXPECT_TRUE(vertices.empty() && faces.empty());
+    welded.SetNormalOutward(one.normalOutward);
+    EXPECT_TRUE(MeshFixtures::IdenticalMeshes(welded, one));
 }
