@@ -274,8 +274,7 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
-                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
-                 std::type_identity_t<const CSegmentTest<T>*> elsewhere)
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup)
 {
     const size_t n = outline.size();
     if (n < 3) return false;
@@ -298,7 +297,7 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
         const T* values = soup->data();
         const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
         auto crosses = [&](const CPt3D<T>* seg) {
-            return IntsecSegTriList(seg, values, count) || (elsewhere && *elsewhere && (*elsewhere)(seg));
+            return IntsecSegTriList(seg, values, count);
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {outline[i], far[i]};
@@ -448,12 +447,9 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<const CSegmentTest<T>*> elsewhere)
+                    std::type_identity_t<std::vector<T>*> dowel)
 {
     const double area = ring->Area();
-    auto testOf = [&](const std::vector<T>* soup) -> const CSegmentTest<T>* {
-        return !elsewhere ? nullptr : (soup == first ? &elsewhere[0] : &elsewhere[1]);
-    };
     if (area == 0) return;
     const int kind = mesh.connType;
     double minSize, S;
@@ -514,9 +510,9 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     std::vector<T>* socketSoup = D > 0 ? first : second;
                     std::vector<T>* plugSoup = D > 0 ? second : first;
                     int halve = 1;
-                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, testOf(socketSoup))) {
+                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup)) {
                         halve = 2;
-                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup, testOf(socketSoup)))
+                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup))
                             continue;
                     }
                     GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
@@ -524,8 +520,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, testOf(first))) continue;
-                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second, testOf(second))) {
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second)) {
                         first->resize(before);
                         continue;
                     }
@@ -536,7 +532,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
                 } else if (IsHole(kind)) {
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, testOf(first))) continue;
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
                     firstCap->push_back(socketLine);
                 } else {
                     return;
@@ -581,7 +577,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<const CSegmentTest<T>*> elsewhere)
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel)
 {
     firstCap->clear();
     secondCap->clear();
@@ -648,7 +644,7 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
-                       second, dowel, elsewhere);
+                       second, dowel);
     }
 }
 
@@ -730,14 +726,13 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
 
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
-            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<const CSegmentTest<T>*> elsewhere, bool* mended)
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, bool* mended)
 {
     if (mended) *mended = false;
     if (contours.empty()) return true;
     const double tol = CapTolerance(mesh);
     CContourSet<T> firstCap, secondCap;
-    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel, elsewhere);
+    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
@@ -795,7 +790,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     CWeldList<T> welded;
     CapContours(mesh, input, &contours, &welded);
     for (std::vector<T>* soup : {first, second}) WeldSoup(welded, soup);
-    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr);
+    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr);
 }
 
 #define QOR_CUT_CAP(T)                                                                                  \
@@ -805,21 +800,20 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template void WeldSoup<T>(const CWeldList<T>&, std::vector<T>*);                                      \
     template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*); \
     template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
-                            std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*, bool*);              \
+                            std::vector<T>*, std::vector<T>*, bool*);            \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
-                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*,       \
-                                  const CSegmentTest<T>*);                                                 \
+                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*);      \
     template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
                                     std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
-                                    std::vector<T>*, std::vector<T>*, std::vector<T>*, const CSegmentTest<T>*); \
+                                    std::vector<T>*, std::vector<T>*, std::vector<T>*); \
     template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
                                 const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
     template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \
     template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
     template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
-                                 std::vector<CPt3D<T>>&, std::vector<T>*, const CSegmentTest<T>*);         \
+                                 std::vector<CPt3D<T>>&, std::vector<T>*);         \
     template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
 QOR_CUT_CAP(float)
 QOR_CUT_CAP(double)

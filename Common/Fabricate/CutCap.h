@@ -15,7 +15,6 @@
 //
 // The first part lies on the side the cut normal points to. Soups hold nine values per triangle.
 // Every function has a float and a double instance.
-#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,12 +29,6 @@ namespace QOR {
 template <class T>
 using CContourSet = std::vector<std::vector<CPt3D<T>>>;
 using CContourList = CContourSet<float>;
-
-// Whether a segment (two points) crosses one of a part's triangles that are not in its soup;
-// the connector functions that take a pair of them (first part, second part), or null, ask it
-// beside the soup when a hole's walls must stay clear of the part.
-template <class T>
-using CSegmentTest = std::function<bool(const CPt3D<T>*)>;
 
 // Point pairs (from, to) of a weld, sorted by from.
 template <class T>
@@ -70,8 +63,7 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup);
 // soup triangle or a soup triangle of no area lay near the plane (FlipFlatTriangles).
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
-            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<const CSegmentTest<T>*> elsewhere, bool* mended);
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, bool* mended);
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,
@@ -89,8 +81,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-                  std::type_identity_t<const CSegmentTest<T>*> elsewhere = nullptr);
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel);
 
 // Connectors on one ring given in the cap frame; inverse maps the frame back (row-major 3 x 3),
 // z0 is the ring's height in the frame, heights (null for a planar ring) hold one height per rim
@@ -99,7 +90,7 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<const CSegmentTest<T>*> elsewhere = nullptr);
+                    std::type_identity_t<std::vector<T>*> dowel);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed
@@ -118,12 +109,10 @@ T GetSurfZ(const CPt2D<T>& point, const CRing2D<T>& ring, const std::vector<std:
 
 // The walls and far end of one connector from its outline at the cut: a plug or dowel half
 // (solid) or a socket or hole, reaching depth along the unit normal. A hole whose walls or far
-// rim would cross the soup, or the part's triangles that elsewhere tests (when given), is not
-// made. False when nothing was added.
+// rim would cross the soup is not made. False when nothing was added.
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
-                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
-                 std::type_identity_t<const CSegmentTest<T>*> elsewhere = nullptr);
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup);
 
 // True when the segment crosses one of the complete triangles of the soup of n values.
 template <class T>

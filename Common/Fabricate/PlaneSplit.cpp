@@ -515,147 +515,6 @@ int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, 
     return out->SetWelded(&vertices, &faces) ? 1 : 0;
 }
 
-// One side's triangles held as references, binned by their boxes on a grid, for the crossing
-// test of the connectors: a segment is tried (by IntsecSegTriList) only on the triangles whose
-// boxes share a grid cell with its own box; the others are passed over by that test anyway. The
-// grid is made at the first question.
-template <class T>
-class CHeldTriangles {
-public:
-    CHeldTriangles(const SRefPoints<T>& points, const CRefSoups& bands, int side)
-        : m_points(points), m_bands(bands), m_side(side)
-    {
-    }
-
-    bool Crosses(const CPt3D<T>* segment)
-    {
-        if (!m_built) Build();
-        const CPt3D<T>& a = segment[0];
-        const CPt3D<T>& b = segment[1];
-        const double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-        const double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-        if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(lo[2]) && std::isfinite(hi[0]) &&
-              std::isfinite(hi[1]) && std::isfinite(hi[2]))) {
-            for (uint32_t t = 0; t < m_count; ++t)
-                if (Try(segment, t)) return true;
-            return false;
-        }
-        for (uint32_t t : m_always)
-            if (Try(segment, t)) return true;
-        int c0[3], c1[3];
-        for (int k = 0; k < 3; ++k) {
-            c0[k] = Cell(k, lo[k]);
-            c1[k] = Cell(k, hi[k]);
-        }
-        for (int z = c0[2]; z <= c1[2]; ++z)
-            for (int y = c0[1]; y <= c1[1]; ++y)
-                for (int x = c0[0]; x <= c1[0]; ++x) {
-                    const size_t c = (size_t(z) * size_t(m_dim[1]) + size_t(y)) * size_t(m_dim[0]) + size_t(x);
-                    for (uint32_t i = m_cells[c]; i < m_cells[c + 1]; ++i)
-                        if (Try(segment, m_list[i])) return true;
-                }
-        return false;
-    }
-
-private:
-    // Triangle t's three corners.
-    void Corners(uint32_t t, CPt3D<T>* p) const
-    {
-        const size_t b = size_t(std::upper_bound(m_first.begin(), m_first.end(), t) - m_first.begin()) - 1;
-        const uint32_t* r = m_bands[b].refs[m_side].data() + 3 * size_t(t - m_first[b]);
-        for (int k = 0; k < 3; ++k) p[k] = m_points.Pos(r[k]);
-    }
-
-    bool Try(const CPt3D<T>* segment, uint32_t t) const
-    {
-        CPt3D<T> p[3];
-        Corners(t, p);
-        const T values[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
-        return IntsecSegTriList(segment, values, 9);
-    }
-
-    int Cell(int axis, double v) const
-    {
-        const double c = (v - m_origin[axis]) * m_scale[axis];
-        if (!(c >= 0)) return 0;
-        if (c >= double(m_dim[axis] - 1)) return m_dim[axis] - 1;
-        return int(c);
-    }
-
-    void Build()
-    {
-        m_built = true;
-        uint32_t n = 0;
-        for (const SRefBand& band : m_bands) {
-            m_first.push_back(n);
-            n += uint32_t(band.refs[m_side].size() / 3);
-        }
-        m_count = n;
-        // Any box serves the grid: a box outside it falls to the border cells, which keeps every
-        // pair of boxes that overlap in a common cell. The mesh's box is at hand.
-        const CCube<T>& box = m_points.mesh->box;
-        const double lo[3] = {double(box.x0), double(box.y0), double(box.z0)};
-        const double hi[3] = {double(box.x1), double(box.y1), double(box.z1)};
-        const int side = std::clamp(int(std::cbrt(double(n) / 2)), 1, 256);
-        for (int k = 0; k < 3; ++k) {
-            m_origin[k] = lo[k];
-            m_dim[k] = side;
-            m_scale[k] = hi[k] > lo[k] ? double(side) / (hi[k] - lo[k]) : 0.0;
-        }
-        // The cells of every triangle's box (first and last per axis); a triangle with a
-        // coordinate that is not finite is tried for every segment instead.
-        std::vector<uint8_t> range(6 * size_t(n));
-        const size_t cellCount = size_t(side) * size_t(side) * size_t(side);
-        m_cells.assign(cellCount + 1, 0);
-        auto each = [&](uint32_t t, auto&& put) {
-            const uint8_t* r = &range[6 * size_t(t)];
-            for (int z = r[2]; z <= r[5]; ++z)
-                for (int y = r[1]; y <= r[4]; ++y)
-                    for (int x = r[0]; x <= r[3]; ++x) put((size_t(z) * size_t(side) + size_t(y)) * size_t(side) + size_t(x));
-        };
-        uint32_t t = 0;
-        for (const SRefBand& band : m_bands) {
-            const std::vector<uint32_t>& refs = band.refs[m_side];
-            for (size_t i = 0; i + 2 < refs.size(); i += 3, ++t) {
-                const CPt3D<T> p[3] = {m_points.Pos(refs[i]), m_points.Pos(refs[i + 1]), m_points.Pos(refs[i + 2])};
-                uint8_t* r = &range[6 * size_t(t)];
-                bool finite = true;
-                for (int k = 0; k < 3; ++k) {
-                    const double v[3] = {Coord(p[0], k), Coord(p[1], k), Coord(p[2], k)};
-                    finite = finite && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-                    r[k] = uint8_t(Cell(k, std::min({v[0], v[1], v[2]})));
-                    r[3 + k] = uint8_t(Cell(k, std::max({v[0], v[1], v[2]})));
-                }
-                if (!finite) {
-                    m_always.push_back(t);
-                    r[0] = 1;
-                    r[3] = 0;   // no cell
-                    continue;
-                }
-                each(t, [&](size_t c) { ++m_cells[c + 1]; });
-            }
-        }
-        for (size_t c = 0; c < cellCount; ++c) m_cells[c + 1] += m_cells[c];
-        m_list.resize(m_cells[cellCount]);
-        std::vector<uint32_t> next(m_cells.begin(), m_cells.end() - 1);
-        for (uint32_t u = 0; u < n; ++u) each(u, [&](size_t c) { m_list[next[c]++] = u; });
-    }
-
-    static double Coord(const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); }
-
-    const SRefPoints<T>& m_points;
-    const CRefSoups& m_bands;
-    int m_side;
-    bool m_built = false;
-    uint32_t m_count = 0;
-    std::vector<uint32_t> m_first;    // the number of each band's first triangle
-    std::vector<uint32_t> m_always;   // triangles tried for every segment
-    std::vector<uint32_t> m_cells;    // per cell the start of its triangles in m_list
-    std::vector<uint32_t> m_list;
-    double m_origin[3] = {0, 0, 0}, m_scale[3] = {0, 0, 0};
-    int m_dim[3] = {1, 1, 1};
-};
-
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
@@ -744,12 +603,9 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CapContours(mesh, contours, &caps, &welded);
         if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
-        // Holes keep clear of the whole parts: of the soups' triangles and of those held here.
-        CHeldTriangles<T> held[2] = {{points, bands, 0}, {points, bands, 1}};
-        const CSegmentTest<T> elsewhere[2] = {[&held](const CPt3D<T>* s) { return held[0].Crosses(s); },
-                                              [&held](const CPt3D<T>* s) { return held[1].Crosses(s); }};
+        // Cuts with connectors took the soup path above, so no socket is sunk here.
         bool mended = false;
-        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, elsewhere, &mended))
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, &mended))
             return EWeldedSplit::Failed;
         if (mended) {
             if (connectorOut) connectorOut->resize(dowelSize);
