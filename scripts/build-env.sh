@@ -25,34 +25,30 @@ configure_release() {
         -DWEXLO_BENCH=ON "$@"
 }
 
-# The sanitizer build (AddressSanitizer + UBSan) of test.sh. -g1 (line tables only) is all the
-# sanitizer stack traces need (function, file:line, inlined frames) and compiles and links far
-# faster than full debug info; the test programs' own code is compiled at -O0, where GoogleTest's
-# macros compile several times faster, the library at -O1. The benchmark programs are compiled here
-# too (never run), so they keep compiling at little cost: every library they link is built here.
+# The sanitizer build (AddressSanitizer + UBSan) of test.sh, compiled with clang. -g1 (line tables
+# only) is all the sanitizer stack traces need (function, file:line, inlined frames) and compiles
+# and links far faster than full debug info; the test programs' own code is compiled at -O0, where
+# GoogleTest's macros compile several times faster, the library at -O1. The benchmark programs are
+# compiled here too (never run), so they keep compiling at little cost: every library they link is
+# built here. The libFuzzer targets of scripts/fuzz.sh are built in the same folder (WEXLO_FUZZ:
+# the library areas and device layers carry libFuzzer's coverage instrumentation, the program and
+# test programs do not), so the library is compiled once for both; clang is the compiler because
+# GCC has no libFuzzer, and it compiles this build in well under half GCC's time.
 sanitize_build=build/test
 configure_sanitize() {
-    cmake -S . -B "$sanitize_build" -G Ninja \
+    # A folder configured earlier with another compiler is configured afresh (CMake keeps the
+    # compiler of a folder's first configuration).
+    if [ -f "$sanitize_build/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$sanitize_build/CMakeCache.txt"; then
+        rm -rf "$sanitize_build"
+    fi
+    CC=clang CXX=clang++ cmake -S . -B "$sanitize_build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+        -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
         -DWEXLO_TEST_OPTIMISATION=-O0 \
         -DWEXLO_SANITIZE=ON \
-        -DWEXLO_UNITY=ON \
-        -DWEXLO_BENCH=ON "$@"
-}
-
-# The libFuzzer build of scripts/fuzz.sh (clang: GCC has no libFuzzer), in unity batches like the
-# other builds; only the fuzz targets are built from it. An optimised build type, so the library
-# areas get their -O3 and the readers run fast enough to be explored in a short run (the face
-# model reader walks networks of millions of values); asserts stay on.
-fuzz_build=build/fuzz
-configure_fuzz() {
-    CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         -DWEXLO_FUZZ=ON \
         -DWEXLO_UNITY=ON \
-        -DWEXLO_TESTS=OFF \
-        -DWEXLO_BENCH=OFF "$@"
+        -DWEXLO_BENCH=ON "$@"
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in build/fuzz and runs
-# each for the given number of seconds (default 60) on top of its seed corpus in
-# fuzz/corpus/<target>.
+# Builds every fuzz target (libFuzzer, AddressSanitizer, UBSan) in the sanitizer build folder of
+# test.sh, build/test (clang), and runs each for the given number of seconds (default 60) on top of
+# its seed corpus in fuzz/corpus/<target>.
 # Prints one line per target: executions, crashes, peak RSS. Exits non-zero when any target
 # crashed, leaked, timed out or went beyond the memory cap; the input that did it is kept in
-# build/fuzz/artifacts/<target>/ and the target's log in build/fuzz/logs/<target>.log.
+# build/test/artifacts/<target>/ and the target's log in build/test/logs/<target>.log.
 # Usage: scripts/fuzz.sh [seconds-per-target] [target ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +15,9 @@ shift || true
 ./scripts/install-deps.sh
 
 source scripts/build-env.sh
-configure_fuzz >/dev/null
-cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_all make_seeds
-build=$fuzz_build
+configure_sanitize >/dev/null
+cmake --build "$sanitize_build" --parallel "$jobs" --target fuzz_all make_seeds
+build=$sanitize_build
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

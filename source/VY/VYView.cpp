@@ -301,8 +301,10 @@ void CVYView::UpdateDisp(bool resetView)
 
 // GCC 12 warns, in optimised builds only, that the sizes below may dangle once the scale
 // function is inlined; they are plain locals read right after the call.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
 {
     bool resize = false;
@@ -313,7 +315,9 @@ void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
         m_pFrame->SetClientSize(width, height);
     Refresh(true);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 void CVYView::EnableBestFit(bool enable)
 {

@@ -310,7 +310,7 @@ TEST_F(FltImgTest, CopiesShareThePictureUntilOneWrites)
     ASSERT_NE(pb, nullptr);
     EXPECT_NE(pb, pa);
     EXPECT_EQ(DisplayColour(*a.DisplayPicture(), 1, 0), SColor(255, 255, 255));
-    a = a;  // self-assignment keeps everything
+    a = *&a;  // self-assignment keeps everything
     EXPECT_EQ(a.Width(), 2);
 }
 

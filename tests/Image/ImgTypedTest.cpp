@@ -110,7 +110,7 @@ TEST(CImg2D, CopySwapAndVectorSwap)
     CImg2D<short> a(2, 2, 5);
     CImg2D<short> b(a);
     EXPECT_TRUE(SameImage(a, b));
-    b = b;
+    b = *&b;  // self-assignment, spelled so no compiler warns
     EXPECT_TRUE(SameImage(a, b));
     CImg2D<short> c(3, 1, 1);
     c.Swap(a);

@@ -231,7 +231,7 @@ TEST(MeshTopology, CopiesRepointAndMovesSwap)
     EXPECT_EQ(CheckTopology(c), 0);
     Mesh d;
     d = c;
-    d = d;
+    d = *&d;  // self-assignment, spelled so no compiler warns
     EXPECT_EQ(CheckTopology(d), 0);
     d = std::move(c);
     EXPECT_EQ(CheckTopology(d), 0);

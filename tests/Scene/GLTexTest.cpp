@@ -48,7 +48,7 @@ TEST(GLTex, SharedTextureLivesUntilItsLastHolder)
         CglTex b(a);
         EXPECT_EQ(b.GetTexName(), name);
         EXPECT_EQ(a.GetShareCount(), 2);
-        a = a;  // self-assignment changes nothing
+        a = *&a;  // self-assignment changes nothing
         EXPECT_EQ(a.GetShareCount(), 2);
         a.DeleteTex();
         EXPECT_FALSE(a.HasTex());

@@ -542,7 +542,7 @@ TEST_F(GridMapTest, DrawsPointsEdgesAndSurface)
     }
     // A second drawing comes from the recorded buffers and looks the same; a change of style
     // through Update is drawn at once; a textured surface carries its texture.
-    auto channels = [size]() {
+    auto channels = []() {
         std::vector<unsigned char> rgba(size_t(size) * size_t(size) * 4);
         glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         int counts[3] = {0, 0, 0};

@@ -138,7 +138,7 @@ TEST(MeshObject, ClipBoxFollowsTheCurrentLimits)
     ASSERT_TRUE(target.Update(0, doc));
     const CCube<float> targetClip = target.GetClip().GetBox();
     target = obj;
-    target = target;
+    target = *&target;  // self-assignment, spelled so no compiler warns
     EXPECT_EQ(target.GetClip().GetBox(), targetClip);
     EXPECT_EQ(target.m_vX, (std::vector<float>{5, 6}));
 }

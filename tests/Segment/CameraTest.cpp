@@ -37,7 +37,7 @@ TEST(Camera, RecordCopiesAndPrintsItsMatrix)
     a.ptRadCenter = CPt2D<double>(3, 4);
     SCameraInfo b(a), c;
     c = a;
-    c = c;
+    c = *&c;  // self-assignment, spelled so no compiler warns
     for (const SCameraInfo* r : {&b, &c}) {
         EXPECT_EQ(r->dCamMat[11], 11.5);
         EXPECT_EQ(r->dRadDist, -0.1);

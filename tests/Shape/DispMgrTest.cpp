@@ -108,7 +108,7 @@ TEST(DispMgr, CopiesLeaveImageBoundToolsOut)
     FillLines(&assigned, 5);
     assigned = src;
     EXPECT_EQ(assigned.GetCount(), 2);
-    assigned = assigned;
+    assigned = *&assigned;  // self-assignment, spelled so no compiler warns
     EXPECT_EQ(assigned.GetCount(), 2);
 
     // Append copies everything, tools included; Transfer moves the pointers.

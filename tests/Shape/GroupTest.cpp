@@ -124,7 +124,7 @@ TEST(Group, MembersAreOwnedAndIndexed)
     other.Add(GroupLine(5, 5, 6, 6));
     other = g;
     EXPECT_EQ(other.GetCount(), 3);
-    other = other;
+    other = *&other;  // self-assignment, spelled so no compiler warns
     EXPECT_EQ(other.GetCount(), 3);
 
     g.Remove(1);

@@ -123,6 +123,9 @@ private:
     void SetSlider(int id, int value);
     void SetLabel(int id, const wxString& text);
     void Enable(int id, bool enable);
+    // The window's own SetLabel and Enable stay callable beside the by-id forms above.
+    using wxScrolledWindow::SetLabel;
+    using wxScrolledWindow::Enable;
 
     CXAApp* m_app = nullptr;
     CNEBApp* m_nebApp = nullptr;
