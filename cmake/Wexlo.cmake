@@ -123,7 +123,8 @@ endfunction()
 # The number of ctest entries a test program runs as (GoogleTest shards, each one process).
 set(WEXLO_TEST_SHARDS 4 CACHE STRING "ctest entries (GoogleTest shards) per test program")
 
-# wexlo_test(<name> [EACH | WHOLE] [SHARDS n] [SERIAL] [DEPS targets...] [ENVIRONMENT VAR=value...])
+# wexlo_test(<name> [EACH | WHOLE] [SHARDS n] [SERIAL] [COST seconds] [DEPS targets...]
+#            [ENVIRONMENT VAR=value...])
 # One GoogleTest program per tests/<folder>/, from every .cpp in that folder. The program runs as
 # WEXLO_TEST_SHARDS ctest entries (or SHARDS n), each one process running its share of the tests
 # (GoogleTest's sharding): a process per test would start the program, its sanitizer runtime and
@@ -131,10 +132,12 @@ set(WEXLO_TEST_SHARDS 4 CACHE STRING "ctest entries (GoogleTest shards) per test
 # program as one entry. EACH runs every test as its own entry and process, for programs whose
 # tests leave state behind in the process that a later test must not meet (a loaded device SDK).
 # SERIAL runs the program's entries one at a time, for tests that share a file beside the program
-# (the settings file every window reads when it opens). ENVIRONMENT is set on every entry.
+# (the settings file every window reads when it opens). ENVIRONMENT is set on every entry. COST
+# gives each entry's expected time: ctest starts the costliest entries first where it has no times
+# of an earlier run (a fresh clone in CI), so a long entry does not start last and run alone.
 # A failing shard's output names the failing test; run it alone with the program's --gtest_filter.
 function(wexlo_test name)
-    cmake_parse_arguments(ARG "EACH;WHOLE;SERIAL" "SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "EACH;WHOLE;SERIAL" "SHARDS;COST" "DEPS;ENVIRONMENT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -147,6 +150,9 @@ function(wexlo_test name)
     set(lock)
     if(ARG_SERIAL)
         set(lock RESOURCE_LOCK test_${name})
+    endif()
+    if(ARG_COST)
+        list(APPEND lock COST ${ARG_COST})
     endif()
     if(ARG_EACH)
         set(environment)
