@@ -32,6 +32,31 @@ SArcTab ArcTabShape(const SLithoParams& p, double C, double ri)
     return t;
 }
 
+// The stand's centre and the points of the shell's bottom edge: the arc shell's frame, its n
+// points from -C/2 to C/2 in n - 1 equal steps, the last exactly on +C/2.
+struct SArcBaseFrame {
+    float cx = 0, cy = 0;
+    double a = 0, b = 0;
+    int n = 2;
+    SArcBaseFrame(double C, double R, int count)
+        : cx(C >= std::numbers::pi ? static_cast<float>(R) : static_cast<float>(std::sin(C / 2) * R)),
+          cy(C >= std::numbers::pi ? static_cast<float>(R) : static_cast<float>(std::cos(C / 2) * R)), a(-C / 2),
+          b(C / 2), n(count)
+    {
+    }
+    double Angle(int k) const { return k >= n - 1 ? b : a + static_cast<double>(k) * ((b - a) / (n - 1)); }
+    CPt2D<double> At(double theta, double rho) const
+    {
+        return CPt2D<double>(cx + static_cast<float>(std::sin(theta) * rho), cy - static_cast<float>(std::cos(theta) * rho));
+    }
+};
+
+// The radius of the round socket's hole through the plate: the tube's outer wall with a tube.
+double ArcHoleRadius(const SLithoParams& p, const SArcTab& t)
+{
+    return p.m_socketHeight > p.m_baseThick ? t.J - 0.1 * p.m_baseThick : p.m_socketDiameter / 2;
+}
+
 double ArcBaseArea(const std::vector<CPt2D<double>>& r)
 {
     double a = 0;
@@ -51,6 +76,26 @@ bool LithoArcTabFits(const SLithoParams& p, double C, double R, double ri)
     return t.w < halfChord && t.front > endZ;
 }
 
+bool LithoArcHoleClear(const SLithoParams& p, double C, double R, int n, double ri)
+{
+    const SArcTab t = ArcTabShape(p, C, ri);
+    if (!t.round || n < 2)
+        return true;
+    const SArcBaseFrame f(C, R, n);
+    const double hx = f.cx, hy = p.m_baseLength + t.J, rh = ArcHoleRadius(p, t);
+    CPt2D<double> q0 = f.At(f.Angle(0), ri);
+    for (int k = 1; k < n; ++k) {
+        const CPt2D<double> q1 = f.At(f.Angle(k), ri);
+        // The distance of the hole's centre from the chord q0 q1.
+        const double dx = q1.x - q0.x, dy = q1.y - q0.y, len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((hx - q0.x) * dx + (hy - q0.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (!(std::hypot(q0.x + s * dx - hx, q0.y + s * dy - hy) > rh))
+            return false;
+        q0 = q1;
+    }
+    return true;
+}
+
 void DrawArcBase(const SLithoParams& p, double C, double R, int n, double rIn, double rOut, SLithoBuffers* out)
 {
     if (!(p.m_baseLength > 0) || n < 2)
@@ -59,14 +104,11 @@ void DrawArcBase(const SLithoParams& p, double C, double R, int n, double rIn, d
     for (size_t i = 1; i < out->vertices.size(); i += 3)
         out->vertices[i] += T;
     const double ri = rIn, ro = rOut;
-    const float cx = C >= std::numbers::pi ? static_cast<float>(R) : static_cast<float>(std::sin(C / 2) * R);
-    const float cy = C >= std::numbers::pi ? static_cast<float>(R) : static_cast<float>(std::cos(C / 2) * R);
-    // The shell's outer-edge angles, the last exactly on +C/2.
-    const double a = -C / 2, b = C / 2;
-    auto angle = [&](int k) { return k >= n - 1 ? b : a + static_cast<double>(k) * ((b - a) / (n - 1)); };
-    auto at = [&](double theta, double rho) {
-        return CPt2D<double>(cx + static_cast<float>(std::sin(theta) * rho), cy - static_cast<float>(std::cos(theta) * rho));
-    };
+    const SArcBaseFrame frame(C, R, n);
+    const float cx = frame.cx;
+    const double a = frame.a, b = frame.b;
+    auto angle = [&](int k) { return frame.Angle(k); };
+    auto at = [&](double theta, double rho) { return frame.At(theta, rho); };
     auto put = [&](const CPt2D<double>& q, float y) {
         out->Vertex(static_cast<float>(q.x), y, static_cast<float>(q.y), kLithoWhite);
     };
@@ -124,7 +166,7 @@ void DrawArcBase(const SLithoParams& p, double C, double R, int n, double rIn, d
     const size_t frontFirst = static_cast<size_t>(n - 2);   // outline index of the arc's end at -C/2
 
     const bool tube = p.m_socketHeight > p.m_baseThick;
-    const double rh = tube ? J - 0.1 * p.m_baseThick : lsd / 2;   // J - 1.1 T without a tube
+    const double rh = ArcHoleRadius(p, tab);   // J - 1.1 T without a tube
     std::vector<CPt2D<double>> hole;
     if (tab.round)
         for (int g = 0; g < 36; ++g)

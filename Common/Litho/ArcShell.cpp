@@ -439,8 +439,19 @@ bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile
     const size_t floats = out->vertices.size(), prims = out->starts.size();
     int N = 0;
     double rIn = 0, rOut = 0;
-    (p.m_exterior ? DrawArcExt : DrawArcInt)(q, A, R, static_cast<float>(H), photo ? photo->Data() : nullptr, w, h, &N,
-                                             &rIn, &rOut, out);
+    auto shell = [&] {
+        (p.m_exterior ? DrawArcExt : DrawArcInt)(q, A, R, static_cast<float>(H), photo ? photo->Data() : nullptr, w, h,
+                                                 &N, &rIn, &rOut, out);
+    };
+    shell();
+    // The socket's hole must keep clear of the shell's bottom edge, whose points the shell sets;
+    // when it does not, the shell is drawn again closing its own bottom.
+    if (base && N >= 2 && !LithoArcHoleClear(q, A, R, N, rIn)) {
+        out->Truncate(floats, prims);
+        q.m_baseLength = 0;
+        base = false;
+        shell();
+    }
     if (out->vertices.size() == floats) {
         report.Message(QOR_UI_TEXT("The photo is too narrow for the shape of the arc."));
         return false;

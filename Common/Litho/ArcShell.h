@@ -36,8 +36,10 @@ void DrawArcInt(const SLithoParams& p, double A, double R, float H, const float*
                 double* rimIn, double* rimOut, SLithoBuffers* out);
 
 // The arc driver (shape 1): the radius keeps the first photo's aspect on the arc, the shell
-// stands on the arc base when m_baseLength > 0 and the arc is at most 300 degrees. False, with
-// the reason through the report and nothing appended, for an invalid record or an unusable photo.
+// stands on the arc base when m_baseLength > 0 and the arc is at most 300 degrees, unless the
+// base's tab or its socket's hole would cross the shell (then the shell closes its own bottom and
+// the report says so once). False, with the reason through the report and nothing appended, for
+// an invalid record or an unusable photo.
 bool DrawArc(const SLithoParams& p, const std::vector<CFltImg>& photos, CNebFile* doc, SLithoBuffers* out,
              const SLithoReport& report);
 

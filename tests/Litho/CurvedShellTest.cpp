@@ -319,6 +319,36 @@ TEST(CurvedShell, ArcBaseTabMustFit)
     ExpectClosedModel(&b, "arc without its tab");
 }
 
+TEST(CurvedShell, ArcSocketClearOfTheShell)
+{
+    // A flat 15-degree arc (radius about 148, plain: 36 columns) with a dark 4 mm border and a
+    // round socket with a tube: the tab stands in front of the arc's ends (at 3.97 mm), but at a
+    // base length of 1 the hole's near side (1 + 0.1 x 1.2 mm) lies behind the inner arc's middle
+    // (2.73 mm): the plate's outline would cross itself, so the arc stands without its base,
+    // closed, and says so. At a base length of 4 the hole clears the arc and the base stays.
+    struct SCase { double length; bool base; };
+    for (const SCase& c : {SCase{1, false}, SCase{4, true}}) {
+        SCOPED_TRACE(c.length);
+        SLithoParams p;
+        p.m_shape = LPArc;
+        p.m_exterior = false;
+        p.m_arcAngle = 15;
+        p.m_modelZ = 40;
+        p.m_resolution = 0.5;
+        p.m_baseThick = 1.2;
+        p.m_baseLength = c.length;
+        p.m_socketType = 0;
+        p.m_socketDiameter = 10;
+        p.m_socketHeight = 8;
+        ASSERT_TRUE(IsValidLithoParams(p));
+        SLithoBuffers b;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(DrawArc(p, {}, nullptr, &b, SLithoReport{[&](const std::string& m) { messages.push_back(m); }, {}}));
+        EXPECT_EQ(messages.size(), c.base ? 0u : 1u);
+        ExpectClosedModel(&b, "arc with a socket near the shell");
+    }
+}
+
 TEST(CurvedShell, VaseProfile)
 {
     // Knots 0.5, 1, 0.5 without border: the smooth inner wall (Ext, plain) follows the natural

@@ -50,8 +50,13 @@ TEST(LithoKernels, RandomValidatedRecords)
         p.m_tolerance = real(-1, 0.5);
         ValidateLithoParams(&p);
         std::vector<CFltImg> photos;
-        for (int k = whole(0, 3); k > 0; --k)
-            photos.push_back(Photo(whole(1, 40), whole(1, 40), [&](int, int) { return float(real(0, 255)); }));
+        // Every draw in a statement of its own: the order in which a call's arguments are evaluated
+        // differs between compilers, and with it the records.
+        for (int k = whole(0, 3); k > 0; --k) {
+            const int pw = whole(1, 40);
+            const int ph = whole(1, 40);
+            photos.push_back(Photo(pw, ph, [&](int, int) { return float(real(0, 255)); }));
+        }
 
         // A kernel either draws or says why once and appends nothing.
         std::vector<std::string> messages;
@@ -163,9 +168,14 @@ TEST(LithoKernels, RandomValidatedRecords)
         }
 
         SLithoBalloon balloon;
-        const CFltImg tmpl = Photo(whole(1, 60), whole(1, 60), [&](int x, int y) { return float((x * y) % 7 > 3 ? 255 : 0); });
-        const bool inflated = CalcBln(p, tmpl, CRect<int>(whole(-5, 10), whole(-5, 10), whole(0, 70), whole(0, 70)),
-                                      photos, &balloon, SLithoReport());
+        const int tw = whole(1, 60);
+        const int th = whole(1, 60);
+        const CFltImg tmpl = Photo(tw, th, [&](int x, int y) { return float((x * y) % 7 > 3 ? 255 : 0); });
+        const int left = whole(-5, 10);
+        const int top = whole(-5, 10);
+        const int right = whole(0, 70);
+        const int bottom = whole(0, 70);
+        const bool inflated = CalcBln(p, tmpl, CRect<int>(left, top, right, bottom), photos, &balloon, SLithoReport());
         EXPECT_EQ(balloon.m_blnRings.size(), balloon.m_blnTriangles.size());
         if (inflated) {
             std::mt19937 brng(static_cast<unsigned>(round));   // the other kernels' draws stay as they were
