@@ -27,10 +27,11 @@ namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
+// Under AddressSanitizer every array comes from operator new, where overruns are caught.
 bool FromSystem(size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    return bytes >= 2 * kHugePage && bytes <= std::numeric_limits<size_t>::max() - 2 * kHugePage;
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+    return bytes >= kHugePage && bytes <= std::numeric_limits<size_t>::max() - 2 * kHugePage;
 #else
     (void)bytes;
     return false;

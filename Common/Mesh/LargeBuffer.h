@@ -12,7 +12,7 @@ namespace QOR {
 // Advice only: the buffer works the same when the system ignores it.
 void AdviseLargeBuffer(void* data, size_t bytes);
 
-// Memory for a large working array: from 4 MB on straight from the system, aligned to 2 MB and
+// Memory for a large working array: from 2 MB on straight from the system, aligned to 2 MB and
 // taken in whole 2 MB pieces with huge pages asked for, so that not even the first and last
 // megabytes of the array fault in page by page (an advised buffer from the heap starts and
 // ends inside a huge page it cannot have); smaller arrays from operator new. Throws

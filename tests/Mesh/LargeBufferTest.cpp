@@ -21,7 +21,7 @@ struct alignas(32) SWideRecord {
 TEST(LargeBuffer, ArraysAreAlignedAndWholeOnBothSidesOfTheSystemSize)
 {
     constexpr size_t kMiB = size_t(1) << 20;
-    const size_t sizes[] = {0, 1, 4 * kMiB - 32, 4 * kMiB, 4 * kMiB + 32, 9 * kMiB + 96};
+    const size_t sizes[] = {0, 1, 2 * kMiB - 32, 2 * kMiB, 2 * kMiB + 32, 9 * kMiB + 96};
     for (const size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
         LargeVector<SWideRecord> records(bytes / sizeof(SWideRecord));
