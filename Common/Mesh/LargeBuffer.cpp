@@ -23,6 +23,15 @@ void AdviseLargeBuffer(void* data, size_t bytes)
 #endif
 }
 
+// AddressSanitizer builds: GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_LARGE_BUFFER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_LARGE_BUFFER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -30,7 +39,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Under AddressSanitizer every array comes from operator new, where overruns are caught.
 bool FromSystem(size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QOR_LARGE_BUFFER_ASAN)
     return bytes >= kHugePage && bytes <= std::numeric_limits<size_t>::max() - 2 * kHugePage;
 #else
     (void)bytes;
