@@ -35,6 +35,20 @@ bool Unit(const vec3f& v, vec3f* u)
     return true;
 }
 
+// c rounded down to a float (NaN stays NaN): a kept cost that never exceeds the exact one.
+float CostBelow(double c)
+{
+    float f = float(c);
+    if (double(f) > c) {
+        // Rounded up: one float further down (from zero to the negative float nearest it).
+        unsigned bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits = f > 0 ? bits - 1 : f == 0 ? 0x80000001u : bits + 1;
+        std::memcpy(&f, &bits, sizeof f);
+    }
+    return f;
+}
+
 }  // namespace
 
 double vec3f::length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -49,7 +63,7 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
 {
     const Vertex& v1 = vertices[size_t(id1)];
     const Vertex& v2 = vertices[size_t(id2)];
-    const SymetricMatrix q = v1.quadric + v2.quadric;
+    const SymetricMatrix q = quadrics[size_t(id1)] + quadrics[size_t(id2)];
     const bool border = v1.onBorder && v2.onBorder;
     const double det = Det3(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
     if (det != 0 && !border) {
@@ -75,12 +89,6 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
     return error;
 }
 
-void CSimplM::UpdateCosts(Tri& t) const
-{
-    vec3f p;
-    for (int j = 0; j < 3; ++j) t.sideCost[j] = calculate_error(t.corner[j], t.corner[(j + 1) % 3], p);
-}
-
 double CSimplM::SideCostAt(int i0, int other)
 {
     // A side's cost does not depend on the order of its ends, and each side at the collapsed
@@ -97,18 +105,26 @@ void CSimplM::UpdateCostsAt(Tri& t, int c)
 {
     // The side opposite c joins two vertices the collapse left alone: its cost stands.
     const int before = (c + 2) % 3, after = (c + 1) % 3;
-    t.sideCost[before] = SideCostAt(t.corner[c], t.corner[before]);
-    t.sideCost[c] = SideCostAt(t.corner[c], t.corner[after]);
+    t.sideCost[before] = CostBelow(SideCostAt(t.corner[c], t.corner[before]));
+    t.sideCost[c] = CostBelow(SideCostAt(t.corner[c], t.corner[after]));
 }
 
 bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
 {
     // The triangles and then their corners are fetched ahead: each test below waits on a chain
     // of loads (reference, triangle, corner position) that is mostly out of cache.
-    for (int k = 0; k < va.refCount; ++k) __builtin_prefetch(&triangles[size_t(refs[size_t(va.refStart + k)].tri())]);
+    for (int k = 0; k < va.refCount; ++k) {
+        const size_t tri = size_t(refs[size_t(va.refStart + k)].tri());
+        __builtin_prefetch(&triangles[tri]);
+        __builtin_prefetch(&normals[tri]);
+    }
     for (int k = 0; k < va.refCount; ++k) {
         const Tri& t = triangles[size_t(refs[size_t(va.refStart + k)].tri())];
-        for (int c : t.corner) __builtin_prefetch(&vertices[size_t(c)].pos);
+        for (int c : t.corner) {
+            __builtin_prefetch(&vertices[size_t(c)].pos);
+            // A collapse forms the sides from the kept vertex to each of these corners.
+            PrefetchForm(c);
+        }
     }
     for (int k = 0; k < va.refCount; ++k) {
         const TriRef& r = refs[size_t(va.refStart + k)];
@@ -128,8 +144,9 @@ bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>
         vec3f n;
         if (!Unit(d1.cross(d2), &n)) return true;
         // A triangle that had no area has no orientation to lose.
-        const bool hadArea = t.normal.x != 0 || t.normal.y != 0 || t.normal.z != 0;
-        if (hadArea && n.dot(t.normal) < 0.2) return true;
+        const vec3f& was = normals[size_t(r.tri())];
+        const bool hadArea = was.x != 0 || was.y != 0 || was.z != 0;
+        if (hadArea && n.dot(was) < 0.2) return true;
     }
     return false;
 }
@@ -235,8 +252,12 @@ void CSimplM::update_mesh(int iteration)
     if (iteration > 0) {
         size_t dst = 0;
         for (size_t i = 0; i < triangles.size(); ++i)
-            if (!triangles[i].removed) triangles[dst++] = triangles[i];
+            if (!triangles[i].removed) {
+                normals[dst] = normals[i];
+                triangles[dst++] = triangles[i];
+            }
         triangles.resize(dst);
+        normals.resize(dst);
     }
     // The reference lists, rebuilt in triangle order.
     for (Vertex& v : vertices) v.refCount = 0;
@@ -265,26 +286,30 @@ void CSimplM::update_mesh(int iteration)
     // references), and each vertex sets only its own border mark.
     constexpr int kBand = 4096;
     const int nt = int(triangles.size()), nv = int(vertices.size());
+    ResizeLarge(&normals, triangles.size());
+    ResizeLarge(&quadrics, vertices.size());
     ForEachRowBand(nt, kBand, [&](int first, int last) {
         for (int i = first; i < last; ++i) {
-            Tri& t = triangles[size_t(i)];
+            const Tri& t = triangles[size_t(i)];
             const vec3f& p0 = vertices[size_t(t.corner[0])].pos;
             const vec3f& p1 = vertices[size_t(t.corner[1])].pos;
             const vec3f& p2 = vertices[size_t(t.corner[2])].pos;
             // A triangle without area has no plane: zero normal, no form.
-            if (!Unit((p1 - p0).cross(p2 - p0), &t.normal)) t.normal = vec3f();
+            vec3f& n = normals[size_t(i)];
+            if (!Unit((p1 - p0).cross(p2 - p0), &n)) n = vec3f();
         }
     });
     ForEachRowBand(nv, kBand, [&](int first, int last) {
         std::vector<int> ids, counts;
         for (int i = first; i < last; ++i) {
             Vertex& v = vertices[size_t(i)];
-            v.quadric = SymetricMatrix();
+            SymetricMatrix& q = quadrics[size_t(i)];
+            q = SymetricMatrix();
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
-                const vec3f& n = t.normal;
+                const int tri = refs[size_t(v.refStart + k)].tri();
+                const vec3f& n = normals[size_t(tri)];
                 if (n.x == 0 && n.y == 0 && n.z == 0) continue;
-                v.quadric += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(t.corner[0])].pos));
+                q += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(triangles[size_t(tri)].corner[0])].pos));
             }
             // A vertex is on a border when it ends a side that only one triangle uses: among the
             // corners of its triangles some vertex then occurs exactly once (itself, when it has a
@@ -308,8 +333,39 @@ void CSimplM::update_mesh(int iteration)
             v.onBorder = std::find(counts.begin(), counts.end(), 1) != counts.end() ? 1 : 0;
         }
     });
-    ForEachRowBand(nt, kBand, [&](int first, int last) {
-        for (int i = first; i < last; ++i) UpdateCosts(triangles[size_t(i)]);
+    // Each side is formed once for the two triangles along it, by its lower end. A side's cost
+    // does not depend on the order of its ends (the same sum of forms, the same three points
+    // tried) as long as the positions are finite; a side with a non-finite end is formed from
+    // its start as before, for each triangle on its own.
+    ForEachRowBand(nv, kBand, [&](int first, int last) {
+        std::vector<std::pair<int, float>> formed;
+        for (int i = first; i < last; ++i) {
+            const Vertex& v = vertices[size_t(i)];
+            const bool finite = Finite(v.pos);
+            formed.clear();
+            // The neighbours' forms are fetched together rather than one miss after the other.
+            for (int k = 0; k < v.refCount; ++k)
+                for (int c : triangles[size_t(refs[size_t(v.refStart + k)].tri())].corner) PrefetchForm(c);
+            const auto side = [&](int from, int to) {
+                vec3f p;
+                if (!finite || !Finite(vertices[size_t(i == from ? to : from)].pos))
+                    return CostBelow(calculate_error(from, to, p));
+                const int other = i == from ? to : from;
+                for (const auto& known : formed)
+                    if (known.first == other) return known.second;
+                const float cost = CostBelow(calculate_error(from, to, p));
+                formed.emplace_back(other, cost);
+                return cost;
+            };
+            for (int k = 0; k < v.refCount; ++k) {
+                const TriRef r = refs[size_t(v.refStart + k)];
+                Tri& t = triangles[size_t(r.tri())];
+                const int c = r.corner(), next = t.corner[(c + 1) % 3], prev = t.corner[(c + 2) % 3];
+                // Side c runs from here to next, side c + 2 from prev to here.
+                if (next >= i) t.sideCost[c] = side(i, next);
+                if (prev > i) t.sideCost[(c + 2) % 3] = side(prev, i);
+            }
+        }
     });
 }
 
@@ -355,7 +411,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
         const double threshold = 1e-9 * std::pow(double(iteration + 3), aggressiveness);
         if (verbose && iteration % 5 == 0)
             std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
-        constexpr size_t kAhead = 8;   // the corners of a later candidate are fetched early
+        constexpr size_t kAhead = 8;   // the corners of a later candidate and their forms are fetched early
         for (size_t i = 0; i < triangles.size(); ++i) {
             if (i + kAhead < triangles.size()) {
                 const Tri& later = triangles[i + kAhead];
@@ -364,6 +420,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                         const char* v = reinterpret_cast<const char*>(&vertices[size_t(c)]);
                         __builtin_prefetch(v);
                         __builtin_prefetch(v + sizeof(Vertex) - 1);
+                        PrefetchForm(c);
                     }
             }
             // By reference into a vector that does not grow during the pass.
@@ -371,11 +428,12 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
             if (t.cost() > threshold || t.removed || t.touched == pass) continue;
             for (int j = 0; j < 3; ++j) {
                 const int i0 = t.corner[j], i1 = t.corner[(j + 1) % 3];
-                // The cached cost is the one calculate_error gives again; only p is wanted from it.
+                // The kept cost never exceeds the exact one: a side it rules out is out.
                 if (!(t.sideCost[j] < threshold)) continue;
                 if ((t.rejected >> j & 1) && vertices[size_t(i0)].changedAt <= t.rejectedAt &&
                     vertices[size_t(i1)].changedAt <= t.rejectedAt)
                     continue;
+                // The exact cost decides, and gives the point.
                 vec3f p;
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
@@ -389,7 +447,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 }
                 if (breaks_manifold(i0, i1)) continue;
                 va.pos = p;
-                va.quadric += vb.quadric;
+                quadrics[size_t(i0)] += quadrics[size_t(i1)];
                 // The references grow by a quarter at a time, not doubled: they are the largest
                 // array that grows during a pass.
                 const size_t start = refs.size(), needed = start + size_t(va.refCount) + size_t(vb.refCount);
@@ -504,12 +562,12 @@ size_t SoupPositionHash(const T* p)
 // Welds the soup's corners where exactly equal into positions and the usable triangles'
 // corner numbers (in soup order).
 template <class T>
-void WeldSoup(const std::vector<T>& xyz, std::vector<T>* positions, std::vector<Simplify::Tri>* triangles)
+void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<Simplify::Tri>* triangles)
 {
     const size_t n = xyz.size() / 9;
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
-    std::vector<int> table(capacity, -1);
+    LargeVector<int> table(capacity, -1);
     // Huge pages for the two arrays that grow by appending: a closed surface has about half as
     // many positions as triangles.
     ReserveLarge(triangles, n);
@@ -562,7 +620,7 @@ int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForN
 {
     Simplify::CSimplM s;
     {
-        std::vector<T> positions;
+        LargeVector<T> positions;
         WeldSoup(xyz, &positions, &s.triangles);
         if (release) std::vector<T>().swap(*release);
         ReserveLarge(&s.vertices, positions.size() / 3);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Mesh/LargeBuffer.h"
+
 namespace QOR {
 namespace Simplify {
 
@@ -48,6 +50,9 @@ struct SymetricMatrix {
     }
 };
 
+// The records the collapses visit all over the mesh are kept small, so that more of them stay in
+// the cache: a vertex's form (CSimplM::quadrics) and a triangle's normal (CSimplM::normals) live
+// in arrays of their own.
 struct Vertex {
     vec3f pos;
     int refStart = 0;   // first of its references in refs
@@ -55,13 +60,10 @@ struct Vertex {
     int onBorder = 0;
     // The number of collapses done when a collapse last changed the vertex or a triangle of it.
     int changedAt = 0;
-    SymetricMatrix quadric;
 };
 
-// A side's kept cost is the one calculate_error would give now: the forms and positions of its
-// ends change only by a collapse, which renews the sides at the collapsed vertex of every
-// triangle there. A side cheap enough is formed again only for its collapse point.
-struct Tri {
+// Half a cache line, aligned to it, so that no triangle straddles two lines.
+struct alignas(32) Tri {
     int corner[3] = {0, 0, 0};
     unsigned char removed = 0;
     unsigned char touched = 0;   // the number of the pass that changed it (CSimplM::pass)
@@ -70,14 +72,17 @@ struct Tri {
     // collapse changes one of those ends (Vertex::changedAt): a pass skips such a side unformed.
     unsigned char rejected = 0;
     int rejectedAt = 0;
-    // The collapse cost of each side j (corner j to corner j + 1): a collapse renews only the
-    // two sides at its vertex, and a pass skips the sides too dear without forming them again.
-    double sideCost[3] = {0, 0, 0};
-    vec3f normal;      // unit normal at the start; zero for a triangle without area
+    // The collapse cost of each side j (corner j to corner j + 1), rounded down to a float: a
+    // collapse renews only the two sides at its vertex, and a pass skips the sides too dear
+    // without forming them again. The forms and positions of a side's ends change only by a
+    // collapse, so the kept value stays at or below what calculate_error gives now; a side that
+    // passes the threshold by it is formed again, and its exact cost decides.
+    float sideCost[3] = {0, 0, 0};
 
-    // The smallest collapse cost of the sides 0-1, 1-2 and 2-0.
-    double cost() const { return std::min(sideCost[0], std::min(sideCost[1], sideCost[2])); }
+    // The smallest kept cost of the sides 0-1, 1-2 and 2-0.
+    float cost() const { return std::min(sideCost[0], std::min(sideCost[1], sideCost[2])); }
 };
+static_assert(sizeof(Tri) == 32, "two triangles a cache line");
 
 // One use of a vertex: the triangle and which of its corners the vertex is, in one word.
 struct TriRef {
@@ -92,9 +97,14 @@ struct TriRef {
 
 class CSimplM {
 public:
-    std::vector<Tri> triangles;
-    std::vector<Vertex> vertices;
-    std::vector<TriRef> refs;
+    // The large arrays sit on huge pages from their first byte to their last.
+    LargeVector<Tri> triangles;
+    LargeVector<Vertex> vertices;
+    LargeVector<TriRef> refs;
+    // Formed by update_mesh(0): each vertex's summed form, and each triangle's unit normal at the
+    // start (zero for a triangle without area), beside triangles.
+    LargeVector<SymetricMatrix> quadrics;
+    LargeVector<vec3f> normals;
 
     // Simplifies the loaded mesh in place until at most target triangles remain or 100 passes
     // are done; verbose prints one progress line every fifth pass. Throws bad_alloc (also for
@@ -121,8 +131,15 @@ public:
     static double vertex_error(const SymetricMatrix& q, double x, double y, double z);
 
 private:
-    void UpdateCosts(Tri& t) const;
-    // UpdateCosts for a triangle whose corner c alone moved or changed its form, in a collapse.
+    // Fetches the form of vertex i ahead of a calculate_error.
+    void PrefetchForm(int i) const
+    {
+        const char* q = reinterpret_cast<const char*>(&quadrics[size_t(i)]);
+        __builtin_prefetch(q);
+        __builtin_prefetch(q + sizeof(SymetricMatrix) - 1);
+    }
+    // Renews the kept costs of the two sides at corner c of a triangle whose corner c alone moved
+    // or changed its form, in a collapse.
     void UpdateCostsAt(Tri& t, int c);
     // The cost of the side from the collapsed vertex i0 to other, kept in sideMemo for the
     // collapse under way (emptied when update_triangles starts on i0).

@@ -155,12 +155,13 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const
 }
 
 // Asks the kernel to back a large output with huge pages where it gives them on request
-// (Linux): writing hundreds of megabytes then takes far fewer page faults. Only a hint.
+// (Linux): writing it then takes far fewer page faults, which on a virtual machine cost more
+// than the writing from a few megabytes on. Only a hint.
 void AdviseHugePages(const void* p, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    if (bytes < 32 * kHuge)
+    if (bytes < 2 * kHuge)
         return;
     const uintptr_t first = (uintptr_t(p) + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t last = (uintptr_t(p) + bytes) & ~(kHuge - 1);
