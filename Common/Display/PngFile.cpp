@@ -70,11 +70,9 @@ bool ReadPngHeader(SPngSession* session, SPngLayout* layout)
     // Text and profile chunks are decompressed into memory of their own: bounded here, since a
     // small chunk can claim a large text.
     png_set_chunk_malloc_max(session->png, 8u << 20);
-#if defined(PNG_IGNORE_ADLER32)
-    // Every chunk's CRC is still checked, which covers the compressed pixels; the stream's own
-    // checksum over the inflated bytes would repeat that check over three times the bytes.
-    png_set_option(session->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
+    // The zlib stream's own checksum over the inflated bytes is checked besides every chunk's
+    // CRC (libpng's default): a stream written wrong, whose chunks were then given right CRCs,
+    // is refused, as the toolkit's reader refuses it. It costs about 3% of the reading.
     png_read_info(session->png, session->info);
     png_get_IHDR(session->png, session->info, &layout->width, &layout->height, &layout->bitDepth,
                  &layout->colourType, &layout->interlace, nullptr, nullptr);

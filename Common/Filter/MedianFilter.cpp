@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -813,30 +814,32 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
 
 constexpr std::uint32_t kUnseenLevel = 0xffffffffu;  // a NaN, which no accepted value is
 
-// Checks n values against seen[k], the bits of byte k's level (kUnseenLevel before the first),
-// taking levels met for the first time; false at a value outside [-0.5, 255.5) or NaN, or a
-// second value of one byte.
-bool RowLevels(const float* row, int n, std::uint32_t* seen)
+// Stores the byte int(value + 0.5) of n values, checking each value against seen[byte], the bits
+// of that byte's level (kUnseenLevel before the first), and taking levels met for the first
+// time; false at a value outside [-0.5, 255.5) or NaN, or a second value of one byte.
+bool RowBytes(const float* row, int n, std::uint32_t* seen, unsigned char* bytes)
 {
     for (int x = 0; x < n; ++x) {
         const float value = row[x];
         const float shifted = value + 0.5f;
         if (!(shifted >= 0.0f && shifted < 256.0f))
             return false;
-        std::uint32_t& level = seen[int(shifted)];
+        const int byte = int(shifted);
+        std::uint32_t& level = seen[byte];
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         if (level != bits) {
             if (level != kUnseenLevel)
                 return false;
             level = bits;
         }
+        bytes[x] = static_cast<unsigned char>(byte);
     }
     return true;
 }
 
 #if QOR_HAVE_AVX2_CLONES
-// As RowLevels; eight values whose levels are all known already pass at once.
-QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
+// As RowBytes; eight values whose levels are all known already pass at once.
+QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, unsigned char* bytes)
 {
     const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
     int x = 0;
@@ -849,11 +852,16 @@ QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
         const __m256i index = _mm256_cvttps_epi32(_mm256_and_ps(shifted, inRange));
         const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen), index, 4);
         const __m256i same = _mm256_cmpeq_epi32(level, _mm256_castps_si256(value));
-        if ((_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) &&
-            !RowLevels(row + x, 8, seen))
-            return false;
+        if (_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) {
+            if (!RowBytes(row + x, 8, seen, bytes + x))
+                return false;
+            continue;
+        }
+        // The eight indices, each 0 ... 255, narrowed to bytes.
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + x), _mm_packus_epi16(words, words));
     }
-    return RowLevels(row + x, n - x, seen);
+    return RowBytes(row + x, n - x, seen, bytes + x);
 }
 #endif
 
@@ -862,8 +870,9 @@ QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
 // bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
 // so with one value per byte the bytes rank as the values do; values of one byte that differ
 // (-0 and +0 included), NaN and values outside [-0.5, 255.5) leave the floats to their own path.
-// True with levels[k] the value of byte k (for the bytes that occur).
-bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
+// True with levels[k] the value of byte k (for the bytes that occur) and bytes the roi's bytes,
+// rows of roi.Width(); the check and the conversion are one pass over the floats.
+bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels, unsigned char* bytes)
 {
     std::uint32_t merged[256];
     std::fill(std::begin(merged), std::end(merged), kUnseenLevel);
@@ -874,6 +883,7 @@ bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
 #else
     const bool avx2 = false;
 #endif
+    const int rw = roi.Width();
     ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
         std::uint32_t seen[256];
         std::fill(std::begin(seen), std::end(seen), kUnseenLevel);
@@ -882,10 +892,11 @@ bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
             if (!consistent.load(std::memory_order_relaxed))
                 return;
             const float* row = src + std::ptrdiff_t(y) * w + roi.left;
+            unsigned char* to = bytes + std::size_t(y - roi.top) * std::size_t(rw);
 #if QOR_HAVE_AVX2_CLONES
-            ok = avx2 ? RowLevelsAvx2(row, roi.Width(), seen) : RowLevels(row, roi.Width(), seen);
+            ok = avx2 ? RowBytesAvx2(row, rw, seen, to) : RowBytes(row, rw, seen, to);
 #else
-            ok = RowLevels(row, roi.Width(), seen);
+            ok = RowBytes(row, rw, seen, to);
 #endif
         }
         std::lock_guard<std::mutex> lock(merging);
@@ -910,38 +921,34 @@ bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
 // medians are the levels of the bytes' medians: the byte kernels take four times as many
 // samples per instruction, and their sliding histograms cost the same for any window. Windows
 // of up to 3 x 3 samples keep the float networks, which take no longer than the conversions.
-// The rows go through strips of bytes small enough to stay in cache, each with the rows its
-// windows reach; part starts at roi's corner. False when the float path must run.
+// The region is read once, into its bytes, before anything is written: the destination may be
+// the source itself. The medians go through strips of bytes small enough to stay in cache
+// before they become levels; part starts at roi's corner. False, with nothing written, when the
+// float path must run.
 bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                    const SMedianOut<float>& out)
 {
-    float levels[256];
-    if ((long long)v * hh <= 9 || !ByteLevelsOf(src, w, roi, levels))
+    if ((long long)v * hh <= 9)
         return false;
-    const SBoxReach reach(v, hh);
     const int rw = roi.Width(), pw = part.Width();
+    // Left uninitialised: the check writes every byte before any is read.
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[std::size_t(rw) * std::size_t(roi.Height())]);
+    float levels[256];
+    if (!ByteLevelsOf(src, w, roi, levels, bytes.get()))
+        return false;
+    const CRect<int> byteRoi(0, 0, rw, roi.Height());
     const int stripRows = std::max(64, 2 * hh);
     ForEachRowBand(part.Height(), stripRows, [&](int a, int b) {
-        // Sizes as locals of the band: byte stores may alias anything, and captured sizes
-        // would then be read again at every sample, which keeps the loops scalar.
-        const int rowWidth = rw, partWidth = pw;
-        std::vector<unsigned char> bytes(std::size_t(rw) * std::size_t(stripRows + hh));
+        // The width as a local of the band: byte stores may alias anything, and a captured width
+        // would then be read again at every sample, which keeps the loop scalar.
+        const int partWidth = pw;
         std::vector<unsigned char> medians(std::size_t(pw) * std::size_t(stripRows));
         for (int ya = part.top + a; ya < part.top + b; ya += stripRows) {
             const int yb = std::min(ya + stripRows, part.top + b);
-            // The rows the windows of rows [ya, yb) reach; the strip's edges cut a window only
-            // where they are the region's.
-            const int r0 = std::max(roi.top, ya - reach.ay), r1 = std::min(roi.bottom, yb + reach.by);
-            for (int y = r0; y < r1; ++y) {
-                const float* from = src + std::ptrdiff_t(y) * w + roi.left;
-                unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rowWidth);
-                for (int x = 0; x < rowWidth; ++x)
-                    to[x] = static_cast<unsigned char>(int(from[x] + 0.5f));
-            }
-            const CRect<int> stripRoi(0, 0, rw, r1 - r0), stripPart(0, ya - r0, pw, yb - r0);
+            const CRect<int> stripPart(0, ya - roi.top, pw, yb - roi.top);
             const SMedianOut<unsigned char> stripOut{medians.data(), pw, 0, 0};
-            if (!MedianSmall(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut))
-                MedianRect(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut);
+            if (!MedianSmall(bytes.get(), rw, byteRoi, stripPart, v, hh, stripOut))
+                MedianRect(bytes.get(), rw, byteRoi, stripPart, v, hh, stripOut);
             for (int y = ya; y < yb; ++y) {
                 const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(partWidth);
                 float* to = &out.At(part, part.left, y);
@@ -974,6 +981,18 @@ void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, 
     }
     if (!MedianSmall(src, w, roi, part, v, hh, target))
         MedianRect(src, w, roi, part, v, hh, target);
+}
+
+void ImgFltMedianInPlace(float* plane, int w, int h, int nx, int ny)
+{
+    if (!plane || w <= 0 || h <= 0 || nx <= 0 || ny <= 0)
+        return;
+    const CRect<int> all(0, 0, w, h);
+    const int v = std::min(nx, w), hh = std::min(ny, h);
+    if (MedianAsBytes(plane, w, all, all, v, hh, SMedianOut<float>{plane, w, 0, 0}))
+        return;
+    const std::vector<float> source(plane, plane + std::size_t(w) * std::size_t(h));
+    ImgFltMedian<float>(source.data(), w, h, all, plane, w, h, all, nx, ny);
 }
 
 template <class T>

@@ -34,6 +34,27 @@ std::string PngHead(uint32_t w, uint32_t h)
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
 }
 
+// A whole w x h grey file whose rows (filter byte 0, then the row) are deflated as one stream;
+// with wrongAdler the stream's closing checksum over the inflated bytes is off by one, while every
+// chunk's own checksum is right.
+std::string PngGreyFile(uint32_t w, uint32_t h, bool wrongAdler)
+{
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += '\0';
+        for (uint32_t x = 0; x < w; ++x)
+            raw += char((x * 7 + y * 13) & 0xff);
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string stream(size, '\0');
+    compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    stream.resize(size);
+    if (wrongAdler)
+        stream.back() = char(stream.back() ^ 1);
+    return PngHead(w, h) + PngChunk("IDAT", stream) + PngChunk("IEND", "");
+}
+
 }  // namespace
 
 // Damaged files fail with one line naming the file and the reason, before any pixel memory is
@@ -60,7 +81,13 @@ TEST(PngFile, DamagedFilesFailWithAClearMessage)
         {"a header of 8000 x 8000 and two data bytes", PngHead(8000, 8000) + PngChunk("IDAT", "xx"),
          "File length error"},
         {"a header of 64 x 48 and no data", PngHead(64, 48) + PngChunk("IEND", ""), "Damaged PNG file"},
+        {"a wrong checksum of the inflated pixel data", PngGreyFile(64, 48, true), "Damaged PNG file"},
     };
+    // The file whose checksum is made wrong below reads with its right one.
+    const std::wstring sound = dir.WPath("sound.png");
+    WriteBytes(sound, PngGreyFile(64, 48, false));
+    SPngPixels soundPixels;
+    ASSERT_EQ(ReadPng(sound.c_str(), &soundPixels), EPngRead::Read);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring path = dir.WPath("damaged.png");
