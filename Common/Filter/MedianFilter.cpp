@@ -917,6 +917,131 @@ bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels,
     return true;
 }
 
+// Two forms of levels known without a table: whole numbers (a picture's bytes as numbers) and
+// the luminances of grey bytes as a grey picture read as red, green and blue holds them,
+// (0.587 k + 0.299 k) + 0.114 k in single precision. The forms differ only at the bytes whose
+// luminance is not the whole number.
+enum class ELevelForm { Table, Whole, Grey };
+
+inline float GreyLevel(float k)
+{
+    return (0.587f * k + 0.299f * k) + 0.114f * k;
+}
+
+// Bits of *forms: a value that only the whole-number form gives, one that only the grey form gives.
+constexpr unsigned kOnlyWhole = 1, kOnlyGrey = 2;
+
+// Stores the byte int(value + 0.5) of n values and adds to *forms what they say of the forms;
+// false at a value that neither form gives (NaN, -0 and values out of range among them).
+bool RowFormBytes(const float* row, int n, unsigned char* bytes, unsigned* forms)
+{
+    for (int x = 0; x < n; ++x) {
+        const float value = row[x];
+        const float shifted = value + 0.5f;
+        if (!(shifted >= 0.0f && shifted < 256.0f))
+            return false;
+        const int byte = int(shifted);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        const bool whole = bits == std::bit_cast<std::uint32_t>(float(byte));
+        const bool grey = bits == std::bit_cast<std::uint32_t>(GreyLevel(float(byte)));
+        if (!whole && !grey)
+            return false;
+        *forms |= whole == grey ? 0u : whole ? kOnlyWhole : kOnlyGrey;
+        bytes[x] = static_cast<unsigned char>(byte);
+    }
+    return true;
+}
+
+#if QOR_HAVE_AVX2_CLONES
+// As RowFormBytes, eight values at a time.
+QOR_TARGET_AVX2 bool RowFormBytesAvx2(const float* row, int n, unsigned char* bytes, unsigned* forms)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
+    const __m256 g = _mm256_set1_ps(0.587f), r = _mm256_set1_ps(0.299f), b = _mm256_set1_ps(0.114f);
+    unsigned found = 0;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 value = _mm256_loadu_ps(row + x);
+        const __m256 shifted = _mm256_add_ps(value, half);
+        const int inRange = _mm256_movemask_ps(
+            _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ), _mm256_cmp_ps(shifted, top, _CMP_LT_OQ)));
+        const __m256i index = _mm256_cvttps_epi32(shifted);
+        const __m256 level = _mm256_cvtepi32_ps(index);
+        const __m256 grey = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g, level), _mm256_mul_ps(r, level)),
+                                          _mm256_mul_ps(b, level));
+        const __m256i bits = _mm256_castps_si256(value);
+        const int whole = inRange & _mm256_movemask_ps(_mm256_castsi256_ps(
+                                        _mm256_cmpeq_epi32(bits, _mm256_castps_si256(level))));
+        const int greyLanes = inRange & _mm256_movemask_ps(_mm256_castsi256_ps(
+                                            _mm256_cmpeq_epi32(bits, _mm256_castps_si256(grey))));
+        if ((whole | greyLanes) != 0xff)
+            return false;
+        found |= (whole & ~greyLanes ? kOnlyWhole : 0u) | (greyLanes & ~whole ? kOnlyGrey : 0u);
+        // The eight indices, each 0 ... 255, narrowed to bytes.
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + x), _mm_packus_epi16(words, words));
+    }
+    *forms |= found;
+    return RowFormBytes(row + x, n - x, bytes + x, forms);
+}
+
+// The levels of n bytes of a form, as the table of that form holds them.
+QOR_TARGET_AVX2 void FormLevelsAvx2(const unsigned char* from, int n, ELevelForm form, float* to)
+{
+    const __m256 g = _mm256_set1_ps(0.587f), r = _mm256_set1_ps(0.299f), b = _mm256_set1_ps(0.114f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x));
+        __m256 level = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight));
+        if (form == ELevelForm::Grey)
+            level = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g, level), _mm256_mul_ps(r, level)),
+                                  _mm256_mul_ps(b, level));
+        _mm256_storeu_ps(to + x, level);
+    }
+    for (; x < n; ++x)
+        to[x] = form == ELevelForm::Grey ? GreyLevel(float(from[x])) : float(from[x]);
+}
+#endif
+
+// The form every value of the region takes, with the region's bytes (rows of roi.Width());
+// Table when some value takes neither form, or the region holds values only the whole-number
+// form gives beside values only the grey form gives. Every value then has one level a byte: the
+// form's level of its byte.
+ELevelForm ByteFormOf(const float* src, int w, const CRect<int>& roi, unsigned char* bytes)
+{
+    std::atomic<bool> taken{true};
+    std::atomic<unsigned> forms{0};
+#if QOR_HAVE_AVX2_CLONES
+    const bool avx2 = UseAvx2();
+#else
+    const bool avx2 = false;
+#endif
+    const int rw = roi.Width();
+    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
+        unsigned found = 0;
+        for (int y = roi.top + a; y < roi.top + b; ++y) {
+            if (!taken.load(std::memory_order_relaxed))
+                return;
+            const float* row = src + std::ptrdiff_t(y) * w + roi.left;
+            unsigned char* to = bytes + std::size_t(y - roi.top) * std::size_t(rw);
+#if QOR_HAVE_AVX2_CLONES
+            const bool ok = avx2 ? RowFormBytesAvx2(row, rw, to, &found) : RowFormBytes(row, rw, to, &found);
+#else
+            const bool ok = RowFormBytes(row, rw, to, &found);
+#endif
+            if (!ok) {
+                taken.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+        forms.fetch_or(found, std::memory_order_relaxed);
+    });
+    const unsigned all = forms.load();
+    if (!taken.load() || all == (kOnlyWhole | kOnlyGrey))
+        return ELevelForm::Table;
+    return all == kOnlyGrey ? ELevelForm::Grey : ELevelForm::Whole;
+}
+
 // Floats of at most one level a byte (see ByteLevelsOf) rank as their bytes do, so their
 // medians are the levels of the bytes' medians: the byte kernels take four times as many
 // samples per instruction, and their sliding histograms cost the same for any window. Windows
@@ -933,9 +1058,17 @@ bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<i
     const int rw = roi.Width(), pw = part.Width();
     // Left uninitialised: the check writes every byte before any is read.
     const std::unique_ptr<unsigned char[]> bytes(new unsigned char[std::size_t(rw) * std::size_t(roi.Height())]);
+    // Planes of a known form (nearly every picture's) are checked without a table first.
+    const ELevelForm form = ByteFormOf(src, w, roi, bytes.get());
     float levels[256];
-    if (!ByteLevelsOf(src, w, roi, levels, bytes.get()))
+    if (form == ELevelForm::Table && !ByteLevelsOf(src, w, roi, levels, bytes.get()))
         return false;
+    if (form != ELevelForm::Table)
+        for (int k = 0; k < 256; ++k)
+            levels[k] = form == ELevelForm::Grey ? GreyLevel(float(k)) : float(k);
+#if QOR_HAVE_AVX2_CLONES
+    const bool avx2 = UseAvx2();
+#endif
     const CRect<int> byteRoi(0, 0, rw, roi.Height());
     const int stripRows = std::max(64, 2 * hh);
     ForEachRowBand(part.Height(), stripRows, [&](int a, int b) {
@@ -952,6 +1085,12 @@ bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<i
             for (int y = ya; y < yb; ++y) {
                 const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(partWidth);
                 float* to = &out.At(part, part.left, y);
+#if QOR_HAVE_AVX2_CLONES
+                if (avx2 && form != ELevelForm::Table) {
+                    FormLevelsAvx2(from, partWidth, form, to);
+                    continue;
+                }
+#endif
                 for (int x = 0; x < partWidth; ++x)
                     to[x] = levels[from[x]];
             }

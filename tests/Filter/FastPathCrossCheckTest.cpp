@@ -329,13 +329,14 @@ TEST(FastPathCrossCheck, MedianOfGreyLuminancesAsBytes)
 TEST(FastPathCrossCheck, MedianInPlaceGivesTheBitsOfACopy)
 {
     // The median written over its own plane against the plain form from a copy: planes of one
-    // level a byte (whole numbers, grey luminances), the same with one sample that is no byte,
-    // and floats with special values; windows under and over the byte paths' threshold, wider or
-    // taller than the plane; tall planes whose rows go through several strips.
+    // level a byte (whole numbers, grey luminances, some bytes' levels whole and others' grey,
+    // levels of neither kind), the same with one sample that is no byte or a second level of a
+    // byte, and floats with special values; windows under and over the byte paths' threshold,
+    // wider or taller than the plane; tall planes whose rows go through several strips.
     float luminance[256];
     for (int k = 0; k < 256; ++k)
         luminance[k] = (0.587f * float(k) + 0.299f * float(k)) + 0.114f * float(k);
-    enum class EPlane { Whole, Luminance, WholeWithNaN, LuminanceWithWhole, Floats };
+    enum class EPlane { Whole, Luminance, WholeWithNaN, LuminanceWithWhole, MixedLevels, QuarterLevels, Floats };
     struct Case {
         EPlane plane;
         int w, h, nx, ny;
@@ -345,6 +346,7 @@ TEST(FastPathCrossCheck, MedianInPlaceGivesTheBitsOfACopy)
         {EPlane::Luminance, 53, 271, 5, 5},   {EPlane::Luminance, 20, 18, 31, 1}, {EPlane::Luminance, 6, 5, 9, 9},
         {EPlane::WholeWithNaN, 33, 140, 5, 5}, {EPlane::LuminanceWithWhole, 29, 31, 4, 6},
         {EPlane::Floats, 31, 150, 5, 5},      {EPlane::Floats, 17, 23, 2, 17},    {EPlane::Whole, 1, 1, 5, 5},
+        {EPlane::MixedLevels, 45, 130, 5, 5}, {EPlane::QuarterLevels, 26, 70, 5, 5},
     };
     std::mt19937 rng(68);
     for (const Case& c : cases) {
@@ -352,8 +354,15 @@ TEST(FastPathCrossCheck, MedianInPlaceGivesTheBitsOfACopy)
         std::vector<float> plane = c.plane == EPlane::Floats ? Samples<float>(n, rng, 10) : std::vector<float>(n);
         if (c.plane != EPlane::Floats)
             for (float& p : plane) {
-                const int byte = int(rng() % 256);
-                p = c.plane == EPlane::Whole || c.plane == EPlane::WholeWithNaN ? float(byte) : luminance[byte];
+                // Mixed: the bytes 240 ... 255, 244 and 246 whole, 249 and 253 as luminances.
+                const int byte = c.plane == EPlane::MixedLevels ? 240 + int(rng() % 16) : int(rng() % 256);
+                if (c.plane == EPlane::QuarterLevels)
+                    p = float(byte) + 0.25f;
+                else if (c.plane == EPlane::Whole || c.plane == EPlane::WholeWithNaN ||
+                         (c.plane == EPlane::MixedLevels && byte < 248))
+                    p = float(byte);
+                else
+                    p = luminance[byte];
             }
         if (c.plane == EPlane::WholeWithNaN)
             plane[rng() % n] = std::numeric_limits<float>::quiet_NaN();
