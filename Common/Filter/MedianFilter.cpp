@@ -865,6 +865,33 @@ QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, 
 }
 #endif
 
+// Runs rowOf(row, bytesRow, n, state) over the n-float rows of roi on row bands, each band with
+// a State of its own, until a row is refused; then merge(state) for each band that got through,
+// one at a time. bytes holds the roi's rows of bytes. False when a row or a merge was refused.
+template <class State, class RowOf, class Merge>
+bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* bytes, RowOf rowOf, Merge merge)
+{
+    std::atomic<bool> ok{true};
+    std::mutex merging;
+    const int rw = roi.Width();
+    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
+        State state;
+        for (int y = roi.top + a; y < roi.top + b; ++y) {
+            if (!ok.load(std::memory_order_relaxed))
+                return;
+            if (!rowOf(src + std::ptrdiff_t(y) * w + roi.left, bytes + std::size_t(y - roi.top) * std::size_t(rw), rw,
+                       state)) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+        std::lock_guard<std::mutex> lock(merging);
+        if (!merge(state))
+            ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load();
+}
+
 // The levels of a plane that holds at most 256 distinct values, one for each byte k that
 // int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or the luminances of grey
 // bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
@@ -874,46 +901,37 @@ QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, 
 // rows of roi.Width(); the check and the conversion are one pass over the floats.
 bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels, unsigned char* bytes)
 {
-    std::uint32_t merged[256];
-    std::fill(std::begin(merged), std::end(merged), kUnseenLevel);
-    std::atomic<bool> consistent{true};
-    std::mutex merging;
+    struct SSeen {
+        std::uint32_t level[256];
+        SSeen() { std::fill(std::begin(level), std::end(level), kUnseenLevel); }
+    };
+    SSeen merged;
 #if QOR_HAVE_AVX2_CLONES
     const bool avx2 = UseAvx2();
-#else
-    const bool avx2 = false;
 #endif
-    const int rw = roi.Width();
-    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        std::uint32_t seen[256];
-        std::fill(std::begin(seen), std::end(seen), kUnseenLevel);
-        bool ok = true;
-        for (int y = roi.top + a; y < roi.top + b && ok; ++y) {
-            if (!consistent.load(std::memory_order_relaxed))
-                return;
-            const float* row = src + std::ptrdiff_t(y) * w + roi.left;
-            unsigned char* to = bytes + std::size_t(y - roi.top) * std::size_t(rw);
+    const bool consistent = RowsAsBytes<SSeen>(
+        src, w, roi, bytes,
+        [&](const float* row, unsigned char* to, int n, SSeen& seen) {
 #if QOR_HAVE_AVX2_CLONES
-            ok = avx2 ? RowBytesAvx2(row, rw, seen, to) : RowBytes(row, rw, seen, to);
-#else
-            ok = RowBytes(row, rw, seen, to);
+            if (avx2)
+                return RowBytesAvx2(row, n, seen.level, to);
 #endif
-        }
-        std::lock_guard<std::mutex> lock(merging);
-        for (int k = 0; k < 256 && ok; ++k) {
-            if (seen[k] == kUnseenLevel)
-                continue;
-            if (merged[k] != kUnseenLevel && merged[k] != seen[k])
-                ok = false;
-            merged[k] = seen[k];
-        }
-        if (!ok)
-            consistent.store(false, std::memory_order_relaxed);
-    });
-    if (!consistent.load())
+            return RowBytes(row, n, seen.level, to);
+        },
+        [&](const SSeen& seen) {
+            for (int k = 0; k < 256; ++k) {
+                if (seen.level[k] == kUnseenLevel)
+                    continue;
+                if (merged.level[k] != kUnseenLevel && merged.level[k] != seen.level[k])
+                    return false;
+                merged.level[k] = seen.level[k];
+            }
+            return true;
+        });
+    if (!consistent)
         return false;
     for (int k = 0; k < 256; ++k)
-        levels[k] = std::bit_cast<float>(merged[k] == kUnseenLevel ? 0u : merged[k]);
+        levels[k] = std::bit_cast<float>(merged.level[k] == kUnseenLevel ? 0u : merged.level[k]);
     return true;
 }
 
@@ -953,35 +971,51 @@ bool RowFormBytes(const float* row, int n, unsigned char* bytes, unsigned* forms
 }
 
 #if QOR_HAVE_AVX2_CLONES
-// As RowFormBytes, eight values at a time.
+// The bytes of eight values as RowFormBytes takes them, each lane's findings added to the
+// masks: a value neither form gives (out of range and NaN among them), one only the whole-number
+// form gives, one only the grey form gives.
+QOR_TARGET_AVX2 inline __m256i FormBytesOfEight(const float* at, __m256* neither, __m256* onlyWhole, __m256* onlyGrey)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 shifted = _mm256_add_ps(_mm256_loadu_ps(at), _mm256_set1_ps(0.5f));
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ),
+                                         _mm256_cmp_ps(shifted, _mm256_set1_ps(256.0f), _CMP_LT_OQ));
+    const __m256i index = _mm256_cvttps_epi32(shifted);
+    const __m256 level = _mm256_cvtepi32_ps(index);
+    const __m256 grey = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.587f), level), _mm256_mul_ps(_mm256_set1_ps(0.299f), level)),
+        _mm256_mul_ps(_mm256_set1_ps(0.114f), level));
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256 whole =
+        _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpeq_epi32(bits, _mm256_castps_si256(level))));
+    const __m256 greyLanes =
+        _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpeq_epi32(bits, _mm256_castps_si256(grey))));
+    const __m256 allLanes = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    *neither = _mm256_or_ps(*neither, _mm256_xor_ps(_mm256_or_ps(whole, greyLanes), allLanes));
+    *onlyWhole = _mm256_or_ps(*onlyWhole, _mm256_andnot_ps(greyLanes, whole));
+    *onlyGrey = _mm256_or_ps(*onlyGrey, _mm256_andnot_ps(whole, greyLanes));
+    return index;
+}
+
+// As RowFormBytes, 32 values at a time; the findings are looked at once a row.
 QOR_TARGET_AVX2 bool RowFormBytesAvx2(const float* row, int n, unsigned char* bytes, unsigned* forms)
 {
-    const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
-    const __m256 g = _mm256_set1_ps(0.587f), r = _mm256_set1_ps(0.299f), b = _mm256_set1_ps(0.114f);
-    unsigned found = 0;
+    __m256 neither = _mm256_setzero_ps(), onlyWhole = neither, onlyGrey = neither;
     int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256 value = _mm256_loadu_ps(row + x);
-        const __m256 shifted = _mm256_add_ps(value, half);
-        const int inRange = _mm256_movemask_ps(
-            _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ), _mm256_cmp_ps(shifted, top, _CMP_LT_OQ)));
-        const __m256i index = _mm256_cvttps_epi32(shifted);
-        const __m256 level = _mm256_cvtepi32_ps(index);
-        const __m256 grey = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g, level), _mm256_mul_ps(r, level)),
-                                          _mm256_mul_ps(b, level));
-        const __m256i bits = _mm256_castps_si256(value);
-        const int whole = inRange & _mm256_movemask_ps(_mm256_castsi256_ps(
-                                        _mm256_cmpeq_epi32(bits, _mm256_castps_si256(level))));
-        const int greyLanes = inRange & _mm256_movemask_ps(_mm256_castsi256_ps(
-                                            _mm256_cmpeq_epi32(bits, _mm256_castps_si256(grey))));
-        if ((whole | greyLanes) != 0xff)
-            return false;
-        found |= (whole & ~greyLanes ? kOnlyWhole : 0u) | (greyLanes & ~whole ? kOnlyGrey : 0u);
-        // The eight indices, each 0 ... 255, narrowed to bytes.
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + x), _mm_packus_epi16(words, words));
+    for (; x + 32 <= n; x += 32) {
+        const __m256i i0 = FormBytesOfEight(row + x, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i1 = FormBytesOfEight(row + x + 8, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i2 = FormBytesOfEight(row + x + 16, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i3 = FormBytesOfEight(row + x + 24, &neither, &onlyWhole, &onlyGrey);
+        // Narrowed within each 128-bit half, then the four-byte groups put back in order.
+        const __m256i narrowed = _mm256_packus_epi16(_mm256_packus_epi32(i0, i1), _mm256_packus_epi32(i2, i3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + x),
+                            _mm256_permutevar8x32_epi32(narrowed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
     }
-    *forms |= found;
+    if (_mm256_movemask_ps(neither) != 0)
+        return false;
+    *forms |= (_mm256_movemask_ps(onlyWhole) != 0 ? kOnlyWhole : 0u) |
+              (_mm256_movemask_ps(onlyGrey) != 0 ? kOnlyGrey : 0u);
     return RowFormBytes(row + x, n - x, bytes + x, forms);
 }
 
@@ -1009,35 +1043,27 @@ QOR_TARGET_AVX2 void FormLevelsAvx2(const unsigned char* from, int n, ELevelForm
 // form's level of its byte.
 ELevelForm ByteFormOf(const float* src, int w, const CRect<int>& roi, unsigned char* bytes)
 {
-    std::atomic<bool> taken{true};
-    std::atomic<unsigned> forms{0};
+    struct SForms {
+        unsigned found = 0;
+    };
+    unsigned all = 0;
 #if QOR_HAVE_AVX2_CLONES
     const bool avx2 = UseAvx2();
-#else
-    const bool avx2 = false;
 #endif
-    const int rw = roi.Width();
-    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        unsigned found = 0;
-        for (int y = roi.top + a; y < roi.top + b; ++y) {
-            if (!taken.load(std::memory_order_relaxed))
-                return;
-            const float* row = src + std::ptrdiff_t(y) * w + roi.left;
-            unsigned char* to = bytes + std::size_t(y - roi.top) * std::size_t(rw);
+    const bool taken = RowsAsBytes<SForms>(
+        src, w, roi, bytes,
+        [&](const float* row, unsigned char* to, int n, SForms& forms) {
 #if QOR_HAVE_AVX2_CLONES
-            const bool ok = avx2 ? RowFormBytesAvx2(row, rw, to, &found) : RowFormBytes(row, rw, to, &found);
-#else
-            const bool ok = RowFormBytes(row, rw, to, &found);
+            if (avx2)
+                return RowFormBytesAvx2(row, n, to, &forms.found);
 #endif
-            if (!ok) {
-                taken.store(false, std::memory_order_relaxed);
-                return;
-            }
-        }
-        forms.fetch_or(found, std::memory_order_relaxed);
-    });
-    const unsigned all = forms.load();
-    if (!taken.load() || all == (kOnlyWhole | kOnlyGrey))
+            return RowFormBytes(row, n, to, &forms.found);
+        },
+        [&](const SForms& forms) {
+            all |= forms.found;
+            return true;
+        });
+    if (!taken || all == (kOnlyWhole | kOnlyGrey))
         return ELevelForm::Table;
     return all == kOnlyGrey ? ELevelForm::Grey : ELevelForm::Whole;
 }

@@ -172,7 +172,8 @@ TEST(PngFile, PlainFilesGiveTheSamplesLibpngGives)
                 for (const bool rechunked : {false, true}) {
                     SCOPED_TRACE(testing::Message() << (colour ? "colour" : "grey") << " filters " << filter << " "
                                                     << size.w << " x " << size.h << (rechunked ? " rechunked" : ""));
-                    const SPngLayoutCase layout{"plain", colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, 8, false, 0};
+                    const int colourType = colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+                    const SPngLayoutCase layout{"plain", colourType, 8, false, 0};
                     const std::string written = dir.Path("written.png").string();
                     ASSERT_TRUE(WriteTestPng(written, size.w, size.h, layout, ++seed, filter));
                     std::string path = written;
