@@ -11,7 +11,8 @@
 // picture of each stage (reading, the median, writing); beside it, where libpng was found, the
 // reference loop of an imaging library's read, median and write: libpng reading grey, our byte
 // median, libpng writing grey at the reference library's PNG defaults (compression level 1,
-// the Sub filter, run-length strategy).
+// the Sub filter, run-length strategy). Two of its stages alone, each beside the reference's:
+// reading one picture again and again, and the median of one picture's plane.
 #include "Display/AviFile.h"
 #include "Display/FFTRecon.h"
 #include "Filter/MedianFilter.h"

@@ -814,18 +814,33 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
 
 constexpr std::uint32_t kUnseenLevel = 0xffffffffu;  // a NaN, which no accepted value is
 
-// Stores the byte int(value + 0.5) of n values, checking each value against seen[byte], the bits
-// of that byte's level (kUnseenLevel before the first), and taking levels met for the first
-// time; false at a value outside [-0.5, 255.5) or NaN, or a second value of one byte.
-bool RowBytes(const float* row, int n, std::uint32_t* seen, unsigned char* bytes)
+// The byte int(value + 0.5) of a value in [-0.5, 255.5); false for other values and NaN.
+inline bool ByteOfValue(float value, int* byte)
+{
+    const float shifted = value + 0.5f;
+    if (!(shifted >= 0.0f && shifted < 256.0f))
+        return false;
+    *byte = int(shifted);
+    return true;
+}
+
+// The bits of each byte's level as a band has met them, kUnseenLevel for a byte not met yet.
+struct SSeenLevels {
+    std::uint32_t level[256];
+    SSeenLevels() { std::fill(std::begin(level), std::end(level), kUnseenLevel); }
+};
+
+// Stores the byte int(value + 0.5) of n values, checking each value against the level seen of
+// its byte and taking levels met for the first time; false at a value outside [-0.5, 255.5) or
+// NaN, or a second value of one byte.
+bool RowBytes(const float* row, int n, unsigned char* bytes, SSeenLevels* seen)
 {
     for (int x = 0; x < n; ++x) {
         const float value = row[x];
-        const float shifted = value + 0.5f;
-        if (!(shifted >= 0.0f && shifted < 256.0f))
+        int byte = 0;
+        if (!ByteOfValue(value, &byte))
             return false;
-        const int byte = int(shifted);
-        std::uint32_t& level = seen[byte];
+        std::uint32_t& level = seen->level[byte];
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         if (level != bits) {
             if (level != kUnseenLevel)
@@ -839,7 +854,7 @@ bool RowBytes(const float* row, int n, std::uint32_t* seen, unsigned char* bytes
 
 #if QOR_HAVE_AVX2_CLONES
 // As RowBytes; eight values whose levels are all known already pass at once.
-QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, unsigned char* bytes)
+QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, unsigned char* bytes, SSeenLevels* seen)
 {
     const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
     int x = 0;
@@ -850,10 +865,10 @@ QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, 
             _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ), _mm256_cmp_ps(shifted, top, _CMP_LT_OQ));
         // Lanes out of range (NaN among them) read entry 0; the range mask sends them on.
         const __m256i index = _mm256_cvttps_epi32(_mm256_and_ps(shifted, inRange));
-        const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen), index, 4);
+        const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen->level), index, 4);
         const __m256i same = _mm256_cmpeq_epi32(level, _mm256_castps_si256(value));
         if (_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) {
-            if (!RowBytes(row + x, 8, seen, bytes + x))
+            if (!RowBytes(row + x, 8, bytes + x, seen))
                 return false;
             continue;
         }
@@ -861,26 +876,30 @@ QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, std::uint32_t* seen, 
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + x), _mm_packus_epi16(words, words));
     }
-    return RowBytes(row + x, n - x, seen, bytes + x);
+    return RowBytes(row + x, n - x, bytes + x, seen);
 }
 #endif
 
-// Runs rowOf(row, bytesRow, n, state) over the n-float rows of roi on row bands, each band with
-// a State of its own, until a row is refused; then merge(state) for each band that got through,
-// one at a time. bytes holds the roi's rows of bytes. False when a row or a merge was refused.
-template <class State, class RowOf, class Merge>
-bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* bytes, RowOf rowOf, Merge merge)
+// Runs rowOf(row, n, bytesRow, &state) (rowOfAvx2 where AVX2 is there and it is given) over the
+// n-float rows of roi on row bands, each band with a State of its own, until a row is refused;
+// then merge(state) for each band that got through, one at a time. bytes holds the roi's rows of
+// bytes. False when a row or a merge was refused.
+template <class State, class Merge>
+bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* bytes,
+                 bool (*rowOf)(const float*, int, unsigned char*, State*),
+                 bool (*rowOfAvx2)(const float*, int, unsigned char*, State*), Merge merge)
 {
+    const auto row = rowOfAvx2 && UseAvx2() ? rowOfAvx2 : rowOf;
     std::atomic<bool> ok{true};
     std::mutex merging;
     const int rw = roi.Width();
     ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        State state;
+        State state{};
         for (int y = roi.top + a; y < roi.top + b; ++y) {
             if (!ok.load(std::memory_order_relaxed))
                 return;
-            if (!rowOf(src + std::ptrdiff_t(y) * w + roi.left, bytes + std::size_t(y - roi.top) * std::size_t(rw), rw,
-                       state)) {
+            if (!row(src + std::ptrdiff_t(y) * w + roi.left, rw, bytes + std::size_t(y - roi.top) * std::size_t(rw),
+                     &state)) {
                 ok.store(false, std::memory_order_relaxed);
                 return;
             }
@@ -892,6 +911,12 @@ bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* 
     return ok.load();
 }
 
+#if QOR_HAVE_AVX2_CLONES
+#define QOR_MEDIAN_AVX2_ROW(f) f
+#else
+#define QOR_MEDIAN_AVX2_ROW(f) nullptr
+#endif
+
 // The levels of a plane that holds at most 256 distinct values, one for each byte k that
 // int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or the luminances of grey
 // bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
@@ -901,33 +926,19 @@ bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* 
 // rows of roi.Width(); the check and the conversion are one pass over the floats.
 bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels, unsigned char* bytes)
 {
-    struct SSeen {
-        std::uint32_t level[256];
-        SSeen() { std::fill(std::begin(level), std::end(level), kUnseenLevel); }
+    SSeenLevels merged;
+    const auto merge = [&](const SSeenLevels& seen) {
+        for (int k = 0; k < 256; ++k) {
+            if (seen.level[k] == kUnseenLevel)
+                continue;
+            if (merged.level[k] != kUnseenLevel && merged.level[k] != seen.level[k])
+                return false;
+            merged.level[k] = seen.level[k];
+        }
+        return true;
     };
-    SSeen merged;
-#if QOR_HAVE_AVX2_CLONES
-    const bool avx2 = UseAvx2();
-#endif
-    const bool consistent = RowsAsBytes<SSeen>(
-        src, w, roi, bytes,
-        [&](const float* row, unsigned char* to, int n, SSeen& seen) {
-#if QOR_HAVE_AVX2_CLONES
-            if (avx2)
-                return RowBytesAvx2(row, n, seen.level, to);
-#endif
-            return RowBytes(row, n, seen.level, to);
-        },
-        [&](const SSeen& seen) {
-            for (int k = 0; k < 256; ++k) {
-                if (seen.level[k] == kUnseenLevel)
-                    continue;
-                if (merged.level[k] != kUnseenLevel && merged.level[k] != seen.level[k])
-                    return false;
-                merged.level[k] = seen.level[k];
-            }
-            return true;
-        });
+    const bool consistent =
+        RowsAsBytes<SSeenLevels>(src, w, roi, bytes, RowBytes, QOR_MEDIAN_AVX2_ROW(RowBytesAvx2), merge);
     if (!consistent)
         return false;
     for (int k = 0; k < 256; ++k)
@@ -955,10 +966,9 @@ bool RowFormBytes(const float* row, int n, unsigned char* bytes, unsigned* forms
 {
     for (int x = 0; x < n; ++x) {
         const float value = row[x];
-        const float shifted = value + 0.5f;
-        if (!(shifted >= 0.0f && shifted < 256.0f))
+        int byte = 0;
+        if (!ByteOfValue(value, &byte))
             return false;
-        const int byte = int(shifted);
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         const bool whole = bits == std::bit_cast<std::uint32_t>(float(byte));
         const bool grey = bits == std::bit_cast<std::uint32_t>(GreyLevel(float(byte)));
@@ -1043,30 +1053,18 @@ QOR_TARGET_AVX2 void FormLevelsAvx2(const unsigned char* from, int n, ELevelForm
 // form's level of its byte.
 ELevelForm ByteFormOf(const float* src, int w, const CRect<int>& roi, unsigned char* bytes)
 {
-    struct SForms {
-        unsigned found = 0;
-    };
     unsigned all = 0;
-#if QOR_HAVE_AVX2_CLONES
-    const bool avx2 = UseAvx2();
-#endif
-    const bool taken = RowsAsBytes<SForms>(
-        src, w, roi, bytes,
-        [&](const float* row, unsigned char* to, int n, SForms& forms) {
-#if QOR_HAVE_AVX2_CLONES
-            if (avx2)
-                return RowFormBytesAvx2(row, n, to, &forms.found);
-#endif
-            return RowFormBytes(row, n, to, &forms.found);
-        },
-        [&](const SForms& forms) {
-            all |= forms.found;
-            return true;
-        });
+    const bool taken = RowsAsBytes<unsigned>(src, w, roi, bytes, RowFormBytes, QOR_MEDIAN_AVX2_ROW(RowFormBytesAvx2),
+                                             [&](unsigned forms) {
+                                                 all |= forms;
+                                                 return true;
+                                             });
     if (!taken || all == (kOnlyWhole | kOnlyGrey))
         return ELevelForm::Table;
     return all == kOnlyGrey ? ELevelForm::Grey : ELevelForm::Whole;
 }
+
+#undef QOR_MEDIAN_AVX2_ROW
 
 // Floats of at most one level a byte (see ByteLevelsOf) rank as their bytes do, so their
 // medians are the levels of the bytes' medians: the byte kernels take four times as many
