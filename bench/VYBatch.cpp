@@ -11,7 +11,8 @@
 // picture of each stage (reading, the median, writing); beside it, where libpng was found, the
 // reference loop of an imaging library's read, median and write: libpng reading grey, our byte
 // median, libpng writing grey at the reference library's PNG defaults (compression level 1,
-// the Sub filter, run-length strategy).
+// the Sub filter, run-length strategy). Two of its stages alone, each beside the reference's:
+// reading one picture again and again, and the median of one picture's plane.
 #include "Display/AviFile.h"
 #include "Display/FFTRecon.h"
 #include "Filter/MedianFilter.h"
@@ -476,6 +477,68 @@ void BM_BatchMedian5Png(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BatchMedian5Png)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+// The median stage alone, on the plane of one grey picture as opening leaves it: Filter >
+// Median 5 x 5 on the float image (argument 0), against the byte median of the picture's bytes
+// the reference loop runs (argument 1). The plane is put back before each pass, outside the
+// timing. Argument 2: the threads.
+void BM_BatchMedianStage(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchGreyPngs();
+    QOR::CFltImg image;
+    batch.SetSel(0);
+    image.Open(batch.GetFullPath().wc_str());
+    const int w = image.Width(), h = image.Height();
+    const std::vector<float> opened(image.Data(), image.Data() + size_t(w) * size_t(h));
+    std::vector<unsigned char> bytes(opened.size()), median(opened.size());
+    for (size_t i = 0; i < opened.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(int(opened[i] + 0.5f));
+    const bool onFloats = state.range(0) == 0;
+    QOR::SetMaxThreads(int(state.range(1)));
+    const QOR::CRect<int> all(0, 0, w, h);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(opened.begin(), opened.end(), image.Data());
+        state.ResumeTiming();
+        if (onFloats)
+            VYBatchFilterImage(6121, image, 5, 5);
+        else
+            QOR::ImgFltMedian<unsigned char>(bytes.data(), w, h, all, median.data(), w, h, all, 5, 5);
+    }
+    QOR::SetMaxThreads(0);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(onFloats ? "float image" : "bytes");
+}
+BENCHMARK(BM_BatchMedianStage)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The read stage alone: one grey picture opened into the float image again and again
+// (argument 0), against the reference loop's libpng reading of it as grey (argument 1).
+void BM_BatchPngRead(benchmark::State& state)
+{
+    QOR::CImgBatch& batch = BatchBenchGreyPngs();
+    batch.SetSel(0);
+    const wxString path = batch.GetFullPath();
+    QOR::CFltImg image;
+    std::vector<unsigned char> grey;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(image.Open(path.wc_str()));
+            continue;
+        }
+#if WEXLO_BENCH_LIBPNG
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&png, path.utf8_str()))
+            continue;
+        png.format = PNG_FORMAT_GRAY;
+        grey.resize(PNG_IMAGE_SIZE(png));
+        benchmark::DoNotOptimize(png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr));
+#endif
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "CFltImg::Open" : "libpng reference");
+}
+BENCHMARK(BM_BatchPngRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One entry's picture written in each picture format the batch writes (the median run's grey
 // picture, 1024 x 1024, through CFltImg::Save). Argument: the format's index in kBatchBenchFormats.

@@ -9,11 +9,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QOR {
 
@@ -70,11 +76,9 @@ bool ReadPngHeader(SPngSession* session, SPngLayout* layout)
     // Text and profile chunks are decompressed into memory of their own: bounded here, since a
     // small chunk can claim a large text.
     png_set_chunk_malloc_max(session->png, 8u << 20);
-#if defined(PNG_IGNORE_ADLER32)
-    // Every chunk's CRC is still checked, which covers the compressed pixels; the stream's own
-    // checksum over the inflated bytes would repeat that check over three times the bytes.
-    png_set_option(session->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
+    // The zlib stream's own checksum over the inflated bytes is checked besides every chunk's
+    // CRC (libpng's default): a stream written wrong, whose chunks were then given right CRCs,
+    // is refused, as the toolkit's reader refuses it. It costs about 3% of the reading.
     png_read_info(session->png, session->info);
     png_get_IHDR(session->png, session->info, &layout->width, &layout->height, &layout->bitDepth,
                  &layout->colourType, &layout->interlace, nullptr, nullptr);
@@ -99,6 +103,181 @@ bool ReadPngRows(SPngSession* session, png_bytepp rows, size_t expectedRowBytes)
         png_error(session->png, "unexpected row layout");
     png_read_image(session->png, rows);
     png_read_end(session->png, nullptr);
+    return true;
+}
+
+inline std::uint32_t PngBe32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// A chunk whose CRC matches; chunk points at its length, length bytes of data follow its type.
+bool PngChunkSound(const unsigned char* chunk, std::uint32_t length)
+{
+    return crc32(0L, chunk + 4, uInt(length) + 4u) == PngBe32(chunk + 8 + length);
+}
+
+// The largest width and height libpng reads unless told otherwise.
+constexpr std::uint32_t kPngSideLimit = 1000000;
+
+// Paeth's predictor of a sample from its left (a), upper (b) and upper left (c) neighbours,
+// without branches: the samples are photographs' noise, whose choices no branch predicts.
+inline int PaethPredictor(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int takeA = -int(pa <= pb && pa <= pc), takeB = -int(pb <= pc);
+    const int bOrC = c ^ ((b ^ c) & takeB);
+    return bOrC ^ ((a ^ bOrC) & takeA);
+}
+
+// Undoes one row's Sub (1), Average (3) or Paeth (4) filter, Bpp bytes a pixel. Each channel's
+// left neighbour is carried in a register: reading it back from the row just written would put
+// a store and a load into the chain every byte waits on.
+template <size_t Bpp, int Filter>
+void UnfilterPngRow(const unsigned char* in, const unsigned char* up, unsigned char* row, size_t rowBytes)
+{
+    int left[Bpp] = {}, upLeft[Bpp] = {};
+    for (size_t x = 0; x < rowBytes; x += Bpp)
+        for (size_t c = 0; c < Bpp; ++c) {
+            const int above = up[x + c];
+            int predicted = left[c];
+            if constexpr (Filter == 3)
+                predicted = (left[c] + above) >> 1;
+            else if constexpr (Filter == 4)
+                predicted = PaethPredictor(left[c], above, upLeft[c]);
+            left[c] = (in[x + c] + predicted) & 0xff;
+            upLeft[c] = above;
+            row[x + c] = static_cast<unsigned char>(left[c]);
+        }
+}
+
+template <size_t Bpp>
+void UnfilterPngRowOf(int filter, const unsigned char* in, const unsigned char* up, unsigned char* row,
+                      size_t rowBytes)
+{
+    if (filter == 1)
+        UnfilterPngRow<Bpp, 1>(in, up, row, rowBytes);
+    else if (filter == 3)
+        UnfilterPngRow<Bpp, 3>(in, up, row, rowBytes);
+    else
+        UnfilterPngRow<Bpp, 4>(in, up, row, rowBytes);
+}
+
+// Undoes the row filters of h rows of a filter byte and rowBytes samples, bpp (1 or 3) bytes a
+// pixel; false at an unknown filter.
+bool UnfilterPngRows(const unsigned char* raw, std::uint32_t h, size_t rowBytes, size_t bpp, unsigned char* out)
+{
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* up = zeros.data();  // the row above the first is zeros
+    for (std::uint32_t y = 0; y < h; ++y, up = out, out += rowBytes) {
+        const unsigned char* line = raw + size_t(y) * (rowBytes + 1);
+        const int filter = line[0];
+        const unsigned char* in = line + 1;
+        if (filter == 0) {
+            std::memcpy(out, in, rowBytes);
+        } else if (filter == 2) {
+            for (size_t x = 0; x < rowBytes; ++x)
+                out[x] = static_cast<unsigned char>(in[x] + up[x]);
+        } else if (filter == 1 || filter == 3 || filter == 4) {
+            if (bpp == 3)
+                UnfilterPngRowOf<3>(filter, in, up, out, rowBytes);
+            else
+                UnfilterPngRowOf<1>(filter, in, up, out, rowBytes);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The plain layout, read here without libpng's row by row decoding, whose unfiltering is most
+// of a reading's time: 8 bits of grey or red, green and blue a pixel, not interlaced, every
+// chunk's CRC and the stream's checksum right, no transparency, only chunks known to change no
+// pixel besides. libpng gives these files the same samples. Anything else, sound or not, is
+// left to libpng (false, *pixels unchanged), which reads or reports it as before; the file's
+// position is then anywhere after the signature.
+bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
+{
+    unsigned char head[25];
+    if (std::fread(head, 1, sizeof head, file) != sizeof head || PngBe32(head) != 13 ||
+        std::memcmp(head + 4, "IHDR", 4) != 0 || !PngChunkSound(head, 13))
+        return false;
+    const std::uint32_t width = PngBe32(head + 8), height = PngBe32(head + 12);
+    const int bitDepth = head[16], colourType = head[17];
+    if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_GRAY && colourType != PNG_COLOR_TYPE_RGB) || head[18] != 0 ||
+        head[19] != 0 || head[20] != 0 || width == 0 || height == 0 || width > kPngSideLimit || height > kPngSideLimit)
+        return false;
+    const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    const long long samples = (long long)width * height * channels;
+    // Pictures libpng's path refuses, and files far larger than their pixels, go there.
+    const long long rest = fileSize - 8 - (long long)sizeof head;
+    if ((long long)width * height > kMaxPicturePixels || samples > kDeflateMaxRatio * fileSize || rest < 12 ||
+        rest > 2 * samples + (1LL << 20))
+        return false;
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    const size_t rawBytes = (rowBytes + 1) * size_t(height);
+    std::unique_ptr<unsigned char[]> body, raw;
+    std::vector<unsigned char> out;
+    try {
+        // Every byte is written before it is read: no clearing.
+        body.reset(new unsigned char[size_t(rest)]);
+        raw.reset(new unsigned char[rawBytes]);
+        out.resize(size_t(samples));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::fread(body.get(), 1, size_t(rest), file) != size_t(rest))
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_out = raw.get();
+    stream.avail_out = uInt(rawBytes);  // rawBytes < 2^32: at most 3 * 2^26 + 2^20 bytes
+    enum class EData { Before, In, After } data = EData::Before;
+    bool streamEnded = false, ended = false, plain = true, palette = false;
+    for (size_t at = 0; plain && !ended && size_t(rest) - at >= 12;) {
+        const unsigned char* chunk = body.get() + at;
+        const std::uint32_t length = PngBe32(chunk);
+        const unsigned char* type = chunk + 4;
+        plain = length <= 0x7fffffffu && size_t(rest) - at - 12 >= length &&
+                std::all_of(type, type + 4,
+                            [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }) &&
+                PngChunkSound(chunk, length);
+        if (!plain)
+            break;
+        const bool pixelData = std::memcmp(type, "IDAT", 4) == 0;
+        if (pixelData) {
+            // One run of data chunks holding one stream and nothing after its end.
+            plain = data != EData::After && !(streamEnded && length > 0);
+            data = EData::In;
+            if (plain && length > 0) {
+                stream.next_in = body.get() + at + 8;
+                stream.avail_in = length;
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                streamEnded = result == Z_STREAM_END;
+                plain = (result == Z_OK || result == Z_STREAM_END) && stream.avail_in == 0;
+            }
+        } else {
+            if (data == EData::In)
+                data = EData::After;
+            if (std::memcmp(type, "IEND", 4) == 0)
+                ended = plain = length == 0;
+            else if (std::memcmp(type, "PLTE", 4) == 0)  // one suggested palette, unused
+                plain = colourType == PNG_COLOR_TYPE_RGB && data == EData::Before && !std::exchange(palette, true) &&
+                        length > 0 && length <= 768 && length % 3 == 0;
+            else  // transparency, and critical chunks this reader does not know, go to libpng
+                plain = std::memcmp(type, "tRNS", 4) != 0 && (type[0] & 0x20) != 0;
+        }
+        at += 12 + size_t(length);
+    }
+    const bool whole = plain && ended && streamEnded && stream.avail_out == 0;
+    inflateEnd(&stream);
+    if (!whole || !UnfilterPngRows(raw.get(), height, rowBytes, size_t(channels), out.data()))
+        return false;
+    pixels->width = int(width);
+    pixels->height = int(height);
+    pixels->channels = channels;
+    pixels->samples.swap(out);
     return true;
 }
 
@@ -141,6 +320,10 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (std::fread(signature, 1, sizeof signature, session.file) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         return EPngRead::NotHandled;
+    if (ReadPlainPng(session.file, static_cast<long long>(status.st_size), pixels))
+        return EPngRead::Read;
+    if (std::fseek(session.file, 8, SEEK_SET) != 0)
+        return fail("Failed to open");
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, PngSessionFail, PngSessionWarn);
     if (session.png)
         session.info = png_create_info_struct(session.png);

@@ -1,10 +1,13 @@
 #pragma once
 // PNG files read and written through libpng itself, without the toolkit's picture in between:
-// a grey file is read as one sample a pixel and a grey picture written as one. The reader gives
-// the samples the toolkit's PNG reader gives (16 bits keep their high byte, grey of 1, 2 or 4
-// bits is scaled to 0 ... 255, a palette becomes its colours); files with transparency (an alpha
-// channel or a transparent colour) are left to the toolkit, which turns them into a mask or an
-// alpha plane by its own rules.
+// a grey file is read as one sample a pixel and a grey picture written as one. Sound grey and
+// colour files of 8 bits, not interlaced and without transparency, are decoded here with zlib
+// (libpng's row by row unfiltering is most of its reading time); the rest go through libpng,
+// which also tells what is wrong with a damaged file. Both check every chunk's CRC and the
+// compressed stream's Adler-32. The reader gives the samples the toolkit's PNG reader gives (16
+// bits keep their high byte, grey of 1, 2 or 4 bits is scaled to 0 ... 255, a palette becomes
+// its colours); files with transparency (an alpha channel or a transparent colour) are left to
+// the toolkit, which turns them into a mask or an alpha plane by its own rules.
 #include <functional>
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -813,30 +814,47 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
 
 constexpr std::uint32_t kUnseenLevel = 0xffffffffu;  // a NaN, which no accepted value is
 
-// Checks n values against seen[k], the bits of byte k's level (kUnseenLevel before the first),
-// taking levels met for the first time; false at a value outside [-0.5, 255.5) or NaN, or a
-// second value of one byte.
-bool RowLevels(const float* row, int n, std::uint32_t* seen)
+// The byte int(value + 0.5) of a value in [-0.5, 255.5); false for other values and NaN.
+inline bool ByteOfValue(float value, int* byte)
+{
+    const float shifted = value + 0.5f;
+    if (!(shifted >= 0.0f && shifted < 256.0f))
+        return false;
+    *byte = int(shifted);
+    return true;
+}
+
+// The bits of each byte's level as a band has met them, kUnseenLevel for a byte not met yet.
+struct SSeenLevels {
+    std::uint32_t level[256];
+    SSeenLevels() { std::fill(std::begin(level), std::end(level), kUnseenLevel); }
+};
+
+// Stores the byte int(value + 0.5) of n values, checking each value against the level seen of
+// its byte and taking levels met for the first time; false at a value outside [-0.5, 255.5) or
+// NaN, or a second value of one byte.
+bool RowBytes(const float* row, int n, unsigned char* bytes, SSeenLevels* seen)
 {
     for (int x = 0; x < n; ++x) {
         const float value = row[x];
-        const float shifted = value + 0.5f;
-        if (!(shifted >= 0.0f && shifted < 256.0f))
+        int byte = 0;
+        if (!ByteOfValue(value, &byte))
             return false;
-        std::uint32_t& level = seen[int(shifted)];
+        std::uint32_t& level = seen->level[byte];
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         if (level != bits) {
             if (level != kUnseenLevel)
                 return false;
             level = bits;
         }
+        bytes[x] = static_cast<unsigned char>(byte);
     }
     return true;
 }
 
 #if QOR_HAVE_AVX2_CLONES
-// As RowLevels; eight values whose levels are all known already pass at once.
-QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
+// As RowBytes; eight values whose levels are all known already pass at once.
+QOR_TARGET_AVX2 bool RowBytesAvx2(const float* row, int n, unsigned char* bytes, SSeenLevels* seen)
 {
     const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(256.0f);
     int x = 0;
@@ -847,14 +865,56 @@ QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
             _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ), _mm256_cmp_ps(shifted, top, _CMP_LT_OQ));
         // Lanes out of range (NaN among them) read entry 0; the range mask sends them on.
         const __m256i index = _mm256_cvttps_epi32(_mm256_and_ps(shifted, inRange));
-        const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen), index, 4);
+        const __m256i level = _mm256_i32gather_epi32(reinterpret_cast<const int*>(seen->level), index, 4);
         const __m256i same = _mm256_cmpeq_epi32(level, _mm256_castps_si256(value));
-        if ((_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) &&
-            !RowLevels(row + x, 8, seen))
-            return false;
+        if (_mm256_movemask_ps(inRange) != 0xff || _mm256_movemask_epi8(same) != -1) {
+            if (!RowBytes(row + x, 8, bytes + x, seen))
+                return false;
+            continue;
+        }
+        // The eight indices, each 0 ... 255, narrowed to bytes.
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + x), _mm_packus_epi16(words, words));
     }
-    return RowLevels(row + x, n - x, seen);
+    return RowBytes(row + x, n - x, bytes + x, seen);
 }
+#endif
+
+// Runs rowOf(row, n, bytesRow, &state) (rowOfAvx2 where AVX2 is there and it is given) over the
+// n-float rows of roi on row bands, each band with a State of its own, until a row is refused;
+// then merge(state) for each band that got through, one at a time. bytes holds the roi's rows of
+// bytes. False when a row or a merge was refused.
+template <class State, class Merge>
+bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* bytes,
+                 bool (*rowOf)(const float*, int, unsigned char*, State*),
+                 bool (*rowOfAvx2)(const float*, int, unsigned char*, State*), Merge merge)
+{
+    const auto row = rowOfAvx2 && UseAvx2() ? rowOfAvx2 : rowOf;
+    std::atomic<bool> ok{true};
+    std::mutex merging;
+    const int rw = roi.Width();
+    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
+        State state{};
+        for (int y = roi.top + a; y < roi.top + b; ++y) {
+            if (!ok.load(std::memory_order_relaxed))
+                return;
+            if (!row(src + std::ptrdiff_t(y) * w + roi.left, rw, bytes + std::size_t(y - roi.top) * std::size_t(rw),
+                     &state)) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+        std::lock_guard<std::mutex> lock(merging);
+        if (!merge(state))
+            ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load();
+}
+
+#if QOR_HAVE_AVX2_CLONES
+#define QOR_MEDIAN_AVX2_ROW(f) f
+#else
+#define QOR_MEDIAN_AVX2_ROW(f) nullptr
 #endif
 
 // The levels of a plane that holds at most 256 distinct values, one for each byte k that
@@ -862,89 +922,199 @@ QOR_TARGET_AVX2 bool RowLevelsAvx2(const float* row, int n, std::uint32_t* seen)
 // bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
 // so with one value per byte the bytes rank as the values do; values of one byte that differ
 // (-0 and +0 included), NaN and values outside [-0.5, 255.5) leave the floats to their own path.
-// True with levels[k] the value of byte k (for the bytes that occur).
-bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels)
+// True with levels[k] the value of byte k (for the bytes that occur) and bytes the roi's bytes,
+// rows of roi.Width(); the check and the conversion are one pass over the floats.
+bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels, unsigned char* bytes)
 {
-    std::uint32_t merged[256];
-    std::fill(std::begin(merged), std::end(merged), kUnseenLevel);
-    std::atomic<bool> consistent{true};
-    std::mutex merging;
-#if QOR_HAVE_AVX2_CLONES
-    const bool avx2 = UseAvx2();
-#else
-    const bool avx2 = false;
-#endif
-    ForEachRowBand(roi.Height(), 64, [&](int a, int b) {
-        std::uint32_t seen[256];
-        std::fill(std::begin(seen), std::end(seen), kUnseenLevel);
-        bool ok = true;
-        for (int y = roi.top + a; y < roi.top + b && ok; ++y) {
-            if (!consistent.load(std::memory_order_relaxed))
-                return;
-            const float* row = src + std::ptrdiff_t(y) * w + roi.left;
-#if QOR_HAVE_AVX2_CLONES
-            ok = avx2 ? RowLevelsAvx2(row, roi.Width(), seen) : RowLevels(row, roi.Width(), seen);
-#else
-            ok = RowLevels(row, roi.Width(), seen);
-#endif
-        }
-        std::lock_guard<std::mutex> lock(merging);
-        for (int k = 0; k < 256 && ok; ++k) {
-            if (seen[k] == kUnseenLevel)
+    SSeenLevels merged;
+    const auto merge = [&](const SSeenLevels& seen) {
+        for (int k = 0; k < 256; ++k) {
+            if (seen.level[k] == kUnseenLevel)
                 continue;
-            if (merged[k] != kUnseenLevel && merged[k] != seen[k])
-                ok = false;
-            merged[k] = seen[k];
+            if (merged.level[k] != kUnseenLevel && merged.level[k] != seen.level[k])
+                return false;
+            merged.level[k] = seen.level[k];
         }
-        if (!ok)
-            consistent.store(false, std::memory_order_relaxed);
-    });
-    if (!consistent.load())
+        return true;
+    };
+    const bool consistent =
+        RowsAsBytes<SSeenLevels>(src, w, roi, bytes, RowBytes, QOR_MEDIAN_AVX2_ROW(RowBytesAvx2), merge);
+    if (!consistent)
         return false;
     for (int k = 0; k < 256; ++k)
-        levels[k] = std::bit_cast<float>(merged[k] == kUnseenLevel ? 0u : merged[k]);
+        levels[k] = std::bit_cast<float>(merged.level[k] == kUnseenLevel ? 0u : merged.level[k]);
     return true;
 }
+
+// Two forms of levels known without a table: whole numbers (a picture's bytes as numbers) and
+// the luminances of grey bytes as a grey picture read as red, green and blue holds them,
+// (0.587 k + 0.299 k) + 0.114 k in single precision. The forms differ only at the bytes whose
+// luminance is not the whole number.
+enum class ELevelForm { Table, Whole, Grey };
+
+inline float GreyLevel(float k)
+{
+    return (0.587f * k + 0.299f * k) + 0.114f * k;
+}
+
+// Bits of *forms: a value that only the whole-number form gives, one that only the grey form gives.
+constexpr unsigned kOnlyWhole = 1, kOnlyGrey = 2;
+
+// Stores the byte int(value + 0.5) of n values and adds to *forms what they say of the forms;
+// false at a value that neither form gives (NaN, -0 and values out of range among them).
+bool RowFormBytes(const float* row, int n, unsigned char* bytes, unsigned* forms)
+{
+    for (int x = 0; x < n; ++x) {
+        const float value = row[x];
+        int byte = 0;
+        if (!ByteOfValue(value, &byte))
+            return false;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        const bool whole = bits == std::bit_cast<std::uint32_t>(float(byte));
+        const bool grey = bits == std::bit_cast<std::uint32_t>(GreyLevel(float(byte)));
+        if (!whole && !grey)
+            return false;
+        *forms |= whole == grey ? 0u : whole ? kOnlyWhole : kOnlyGrey;
+        bytes[x] = static_cast<unsigned char>(byte);
+    }
+    return true;
+}
+
+#if QOR_HAVE_AVX2_CLONES
+// The bytes of eight values as RowFormBytes takes them, each lane's findings added to the
+// masks: a value neither form gives (out of range and NaN among them), one only the whole-number
+// form gives, one only the grey form gives.
+QOR_TARGET_AVX2 inline __m256i FormBytesOfEight(const float* at, __m256* neither, __m256* onlyWhole, __m256* onlyGrey)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 shifted = _mm256_add_ps(_mm256_loadu_ps(at), _mm256_set1_ps(0.5f));
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(shifted, zero, _CMP_GE_OQ),
+                                         _mm256_cmp_ps(shifted, _mm256_set1_ps(256.0f), _CMP_LT_OQ));
+    const __m256i index = _mm256_cvttps_epi32(shifted);
+    const __m256 level = _mm256_cvtepi32_ps(index);
+    const __m256 grey = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.587f), level), _mm256_mul_ps(_mm256_set1_ps(0.299f), level)),
+        _mm256_mul_ps(_mm256_set1_ps(0.114f), level));
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256 whole =
+        _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpeq_epi32(bits, _mm256_castps_si256(level))));
+    const __m256 greyLanes =
+        _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpeq_epi32(bits, _mm256_castps_si256(grey))));
+    const __m256 allLanes = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    *neither = _mm256_or_ps(*neither, _mm256_xor_ps(_mm256_or_ps(whole, greyLanes), allLanes));
+    *onlyWhole = _mm256_or_ps(*onlyWhole, _mm256_andnot_ps(greyLanes, whole));
+    *onlyGrey = _mm256_or_ps(*onlyGrey, _mm256_andnot_ps(whole, greyLanes));
+    return index;
+}
+
+// As RowFormBytes, 32 values at a time; the findings are looked at once a row.
+QOR_TARGET_AVX2 bool RowFormBytesAvx2(const float* row, int n, unsigned char* bytes, unsigned* forms)
+{
+    __m256 neither = _mm256_setzero_ps(), onlyWhole = neither, onlyGrey = neither;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i i0 = FormBytesOfEight(row + x, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i1 = FormBytesOfEight(row + x + 8, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i2 = FormBytesOfEight(row + x + 16, &neither, &onlyWhole, &onlyGrey);
+        const __m256i i3 = FormBytesOfEight(row + x + 24, &neither, &onlyWhole, &onlyGrey);
+        // Narrowed within each 128-bit half, then the four-byte groups put back in order.
+        const __m256i narrowed = _mm256_packus_epi16(_mm256_packus_epi32(i0, i1), _mm256_packus_epi32(i2, i3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + x),
+                            _mm256_permutevar8x32_epi32(narrowed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    }
+    if (_mm256_movemask_ps(neither) != 0)
+        return false;
+    *forms |= (_mm256_movemask_ps(onlyWhole) != 0 ? kOnlyWhole : 0u) |
+              (_mm256_movemask_ps(onlyGrey) != 0 ? kOnlyGrey : 0u);
+    return RowFormBytes(row + x, n - x, bytes + x, forms);
+}
+
+// The levels of n bytes of a form, as the table of that form holds them.
+QOR_TARGET_AVX2 void FormLevelsAvx2(const unsigned char* from, int n, ELevelForm form, float* to)
+{
+    const __m256 g = _mm256_set1_ps(0.587f), r = _mm256_set1_ps(0.299f), b = _mm256_set1_ps(0.114f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x));
+        __m256 level = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight));
+        if (form == ELevelForm::Grey)
+            level = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(g, level), _mm256_mul_ps(r, level)),
+                                  _mm256_mul_ps(b, level));
+        _mm256_storeu_ps(to + x, level);
+    }
+    for (; x < n; ++x)
+        to[x] = form == ELevelForm::Grey ? GreyLevel(float(from[x])) : float(from[x]);
+}
+#endif
+
+// The form every value of the region takes, with the region's bytes (rows of roi.Width());
+// Table when some value takes neither form, or the region holds values only the whole-number
+// form gives beside values only the grey form gives. Every value then has one level a byte: the
+// form's level of its byte.
+ELevelForm ByteFormOf(const float* src, int w, const CRect<int>& roi, unsigned char* bytes)
+{
+    unsigned all = 0;
+    const bool taken = RowsAsBytes<unsigned>(src, w, roi, bytes, RowFormBytes, QOR_MEDIAN_AVX2_ROW(RowFormBytesAvx2),
+                                             [&](unsigned forms) {
+                                                 all |= forms;
+                                                 return true;
+                                             });
+    if (!taken || all == (kOnlyWhole | kOnlyGrey))
+        return ELevelForm::Table;
+    return all == kOnlyGrey ? ELevelForm::Grey : ELevelForm::Whole;
+}
+
+#undef QOR_MEDIAN_AVX2_ROW
 
 // Floats of at most one level a byte (see ByteLevelsOf) rank as their bytes do, so their
 // medians are the levels of the bytes' medians: the byte kernels take four times as many
 // samples per instruction, and their sliding histograms cost the same for any window. Windows
 // of up to 3 x 3 samples keep the float networks, which take no longer than the conversions.
-// The rows go through strips of bytes small enough to stay in cache, each with the rows its
-// windows reach; part starts at roi's corner. False when the float path must run.
+// The region is read once, into its bytes, before anything is written: the destination may be
+// the source itself. The medians go through strips of bytes small enough to stay in cache
+// before they become levels; part starts at roi's corner. False, with nothing written, when the
+// float path must run.
 bool MedianAsBytes(const float* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                    const SMedianOut<float>& out)
 {
-    float levels[256];
-    if ((long long)v * hh <= 9 || !ByteLevelsOf(src, w, roi, levels))
+    if ((long long)v * hh <= 9)
         return false;
-    const SBoxReach reach(v, hh);
     const int rw = roi.Width(), pw = part.Width();
+    // Left uninitialised: the check writes every byte before any is read.
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[std::size_t(rw) * std::size_t(roi.Height())]);
+    // Planes of a known form (nearly every picture's) are checked without a table first.
+    const ELevelForm form = ByteFormOf(src, w, roi, bytes.get());
+    float levels[256];
+    if (form == ELevelForm::Table && !ByteLevelsOf(src, w, roi, levels, bytes.get()))
+        return false;
+    if (form != ELevelForm::Table)
+        for (int k = 0; k < 256; ++k)
+            levels[k] = form == ELevelForm::Grey ? GreyLevel(float(k)) : float(k);
+#if QOR_HAVE_AVX2_CLONES
+    const bool avx2 = UseAvx2();
+#endif
+    const CRect<int> byteRoi(0, 0, rw, roi.Height());
     const int stripRows = std::max(64, 2 * hh);
     ForEachRowBand(part.Height(), stripRows, [&](int a, int b) {
-        // Sizes as locals of the band: byte stores may alias anything, and captured sizes
-        // would then be read again at every sample, which keeps the loops scalar.
-        const int rowWidth = rw, partWidth = pw;
-        std::vector<unsigned char> bytes(std::size_t(rw) * std::size_t(stripRows + hh));
+        // The width as a local of the band: byte stores may alias anything, and a captured width
+        // would then be read again at every sample, which keeps the loop scalar.
+        const int partWidth = pw;
         std::vector<unsigned char> medians(std::size_t(pw) * std::size_t(stripRows));
         for (int ya = part.top + a; ya < part.top + b; ya += stripRows) {
             const int yb = std::min(ya + stripRows, part.top + b);
-            // The rows the windows of rows [ya, yb) reach; the strip's edges cut a window only
-            // where they are the region's.
-            const int r0 = std::max(roi.top, ya - reach.ay), r1 = std::min(roi.bottom, yb + reach.by);
-            for (int y = r0; y < r1; ++y) {
-                const float* from = src + std::ptrdiff_t(y) * w + roi.left;
-                unsigned char* to = bytes.data() + std::size_t(y - r0) * std::size_t(rowWidth);
-                for (int x = 0; x < rowWidth; ++x)
-                    to[x] = static_cast<unsigned char>(int(from[x] + 0.5f));
-            }
-            const CRect<int> stripRoi(0, 0, rw, r1 - r0), stripPart(0, ya - r0, pw, yb - r0);
+            const CRect<int> stripPart(0, ya - roi.top, pw, yb - roi.top);
             const SMedianOut<unsigned char> stripOut{medians.data(), pw, 0, 0};
-            if (!MedianSmall(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut))
-                MedianRect(bytes.data(), rw, stripRoi, stripPart, v, hh, stripOut);
+            if (!MedianSmall(bytes.get(), rw, byteRoi, stripPart, v, hh, stripOut))
+                MedianRect(bytes.get(), rw, byteRoi, stripPart, v, hh, stripOut);
             for (int y = ya; y < yb; ++y) {
                 const unsigned char* from = medians.data() + std::size_t(y - ya) * std::size_t(partWidth);
                 float* to = &out.At(part, part.left, y);
+#if QOR_HAVE_AVX2_CLONES
+                if (avx2 && form != ELevelForm::Table) {
+                    FormLevelsAvx2(from, partWidth, form, to);
+                    continue;
+                }
+#endif
                 for (int x = 0; x < partWidth; ++x)
                     to[x] = levels[from[x]];
             }
@@ -974,6 +1144,18 @@ void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, 
     }
     if (!MedianSmall(src, w, roi, part, v, hh, target))
         MedianRect(src, w, roi, part, v, hh, target);
+}
+
+void ImgFltMedianInPlace(float* plane, int w, int h, int nx, int ny)
+{
+    if (!plane || w <= 0 || h <= 0 || nx <= 0 || ny <= 0)
+        return;
+    const CRect<int> all(0, 0, w, h);
+    const int v = std::min(nx, w), hh = std::min(ny, h);
+    if (MedianAsBytes(plane, w, all, all, v, hh, SMedianOut<float>{plane, w, 0, 0}))
+        return;
+    const std::vector<float> source(plane, plane + std::size_t(w) * std::size_t(h));
+    ImgFltMedian<float>(source.data(), w, h, all, plane, w, h, all, nx, ny);
 }
 
 template <class T>

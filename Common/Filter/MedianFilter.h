@@ -8,9 +8,9 @@
 // images. Other windows and the borders slide over the image instead of being sorted one by one:
 // bytes keep column histograms, so their cost per pixel does not depend on the window size;
 // floats keep a histogram of ranks, whose cost per pixel grows with the window's height only.
-// Float images holding only whole numbers 0 ... 255 (8-bit pictures) take the byte paths for
-// windows of more than 25 samples. Every path gives the same bits. Overlapping source and destination are refused; nx <= 0 or
-// ny <= 0 writes nothing.
+// Float images of at most one level a byte (8-bit pictures as whole numbers or as grey
+// luminances) take the byte paths for windows of more than 9 samples. Every path gives the same
+// bits. Overlapping source and destination are refused; nx <= 0 or ny <= 0 writes nothing.
 #include "Geom2D/Rect.h"
 
 namespace QOR {
@@ -19,6 +19,11 @@ namespace QOR {
 template <class T>
 void ImgFltMedian(const T* src, int w, int h, const CRect<int>& region, T* dst, int dw, int dh,
                   const CRect<int>& dregion, int nx, int ny);
+
+// The median of the whole w x h plane written over the plane itself: the bits ImgFltMedian gives
+// from a copy of it. A plane of at most one level a byte is read once into bytes, without a copy
+// of the floats.
+void ImgFltMedianInPlace(float* plane, int w, int h, int nx, int ny);
 
 // The median of every pixel of band with its v x hh window cut to region. The band must lie
 // inside the region; dband gives the destination corner.

@@ -2,6 +2,8 @@
 
 #include "Display/DispToolkit.h"
 #include "Display/PngFile.h"
+#include "Foundation/Report.h"
+#include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 #include "PictureLoader.h"
 
@@ -14,11 +16,14 @@
 #include <wx/log.h>
 
 #include <png.h>
+#include <tiff.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,8 +93,10 @@ bool IsGreyPicture(const QOR::SDispPicture& picture)
 // PNG is written with the fast settings imaging libraries use for it (zlib's fastest level on
 // rows through the Sub filter, matched as runs): about a tenth of the time of the default level,
 // for files a sixth larger than it makes. A grey picture is written with one sample a pixel
-// where the format has grey (PNG; BMP through a grey palette), a third of the data to compress
-// or write; it reads back as the same red, green and blue.
+// where the format has grey (PNG; BMP through a grey palette; TIFF as 8-bit grey, but for a
+// picture with an alpha plane, which the toolkit writes beside colour only; PNM as PGM, see
+// SavePgmDirectly), a third of the data to compress or write; it reads back as the same red,
+// green and blue. JPEG stays colour: the toolkit's writer knows no grey.
 void SetWriterOptions(const wchar_t* path, const QOR::SDispPicture& picture, wxImage* image)
 {
     const wxString ext = wxFileName(wxString(path)).GetExt().Lower();
@@ -101,7 +108,42 @@ void SetWriterOptions(const wchar_t* path, const QOR::SDispPicture& picture, wxI
             image->SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_GREY_RED);
     } else if (ext == wxT("bmp") && IsGreyPicture(picture)) {
         image->SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_8BPP_RED);
+    } else if ((ext == wxT("tif") || ext == wxT("tiff")) && picture.alpha.empty() && IsGreyPicture(picture)) {
+        image->SetOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL, 1);
+        image->SetOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE, 8);
+        image->SetOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     }
+}
+
+// The toolkit writes every PNM file as PPM (three samples a pixel); a grey picture is written
+// here as binary PGM, one sample a pixel, which the toolkit reads back as the same red, green
+// and blue. The PNM family keeps neither transparency nor a mask colour, so those are dropped as
+// the toolkit drops them. Empty when the picture is not for this writer.
+std::optional<bool> SavePgmDirectly(const wchar_t* path, const QOR::SDispPicture& picture)
+{
+    if (wxFileName(wxString(path)).GetExt().Lower() != wxT("pnm") || !picture.IsOk() || !IsGreyPicture(picture))
+        return std::nullopt;
+    std::string name;
+    std::FILE* file = QOR::WidePathToNarrow(path, &name) ? std::fopen(name.c_str(), "wb") : nullptr;
+    if (!file) {
+        QOR::ReportError("CFltImg::Save", "Failed to save: " + QOR::PathText(path));
+        return false;
+    }
+    const int w = picture.width;
+    bool written = std::fprintf(file, "P5\n%d %d\n255\n", w, picture.height) > 0;
+    std::vector<unsigned char> grey(static_cast<size_t>(w));
+    for (int y = 0; y < picture.height && written; ++y) {
+        const unsigned char* row = picture.rgb.data() + size_t(y) * size_t(w) * 3;
+        for (int x = 0; x < w; ++x)
+            grey[size_t(x)] = row[3 * x];
+        written = std::fwrite(grey.data(), 1, grey.size(), file) == grey.size();
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::remove(name.c_str());
+        QOR::ReportError("CFltImg::Save", "Failed to save: " + QOR::PathText(path));
+    }
+    return written;
 }
 
 // A PNG picture without transparency goes through libpng itself, with the same settings and
@@ -146,6 +188,8 @@ public:
     bool SavePicture(const wchar_t* path, const QOR::SDispPicture& picture) override
     {
         if (const std::optional<bool> saved = SavePngDirectly(path, picture))
+            return *saved;
+        if (const std::optional<bool> saved = SavePgmDirectly(path, picture))
             return *saved;
         wxImage image = PictureToImage(picture);
         if (!image.IsOk())

@@ -49,21 +49,19 @@ bool VYBatchFilterImage(int id, QOR::CFltImg& image, int nx, int ny)
     const int w = image.Width(), h = image.Height();
     if (w <= 0 || h <= 0)
         return false;
-    const QOR::CRect<int> all(0, 0, w, h);
-    // The source copy: the result goes into the image's own plane, its colour planes untouched.
-    const std::vector<float> source(image.Data(), image.Data() + size_t(w) * size_t(h));
-    switch (id) {
-    case 6119:
-        QOR::ImgFltMean<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
-        break;
-    case 6121:
-        QOR::ImgFltMedian<float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
-        break;
-    case 6122:
-        QOR::ImgFltVariance<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
-        break;
-    default:
+    if (id != 6119 && id != 6121 && id != 6122)
         return false;
+    // The result goes into the image's own plane, its colour planes untouched. The median reads
+    // the plane before it writes it (a picture's plane as bytes); the others read a copy.
+    if (id == 6121) {
+        QOR::ImgFltMedianInPlace(image.Data(), w, h, nx, ny);
+    } else {
+        const QOR::CRect<int> all(0, 0, w, h);
+        const std::vector<float> source(image.Data(), image.Data() + size_t(w) * size_t(h));
+        if (id == 6119)
+            QOR::ImgFltMean<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
+        else
+            QOR::ImgFltVariance<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
     }
     image.FloatDataChanged();
     return true;

@@ -34,6 +34,66 @@ std::string PngHead(uint32_t w, uint32_t h)
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
 }
 
+// What a whole grey file written byte by byte holds wrong, each a fault libpng refuses.
+enum class EPngFault { None, WrongAdler, TextBetweenData, UnknownFilter, SecondHeader };
+
+// A whole w x h grey file whose rows (filter byte 0, then the row) are deflated as one stream,
+// with the fault: the stream's closing checksum over the inflated bytes off by one (every
+// chunk's own checksum right), a text chunk between two data chunks, a row's filter byte 5, or
+// a second header before the data.
+std::string PngGreyFile(uint32_t w, uint32_t h, EPngFault fault)
+{
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += fault == EPngFault::UnknownFilter && y == h / 2 ? '\5' : '\0';
+        for (uint32_t x = 0; x < w; ++x)
+            raw += char((x * 7 + y * 13) & 0xff);
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string stream(size, '\0');
+    compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    stream.resize(size);
+    if (fault == EPngFault::WrongAdler)
+        stream.back() = char(stream.back() ^ 1);
+    std::string file = PngHead(w, h);
+    if (fault == EPngFault::SecondHeader)
+        file += PngHead(w, h).substr(8);
+    if (fault == EPngFault::TextBetweenData)
+        file += PngChunk("IDAT", stream.substr(0, size / 2)) + PngChunk("tEXt", std::string("Comment\0a", 9)) +
+                PngChunk("IDAT", stream.substr(size / 2));
+    else
+        file += PngChunk("IDAT", stream);
+    return file + PngChunk("IEND", "");
+}
+
+// libpng's own decoding of a file as grey or as red, green and blue; empty when it fails.
+std::vector<unsigned char> PngDecodedByLibpng(const std::string& path, bool colour)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+    std::vector<unsigned char> samples(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr))
+        return {};
+    return samples;
+}
+
+// The chunks of a file after its signature, as type and data.
+std::vector<std::pair<std::string, std::string>> PngChunksOf(const std::string& file)
+{
+    std::vector<std::pair<std::string, std::string>> chunks;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const auto byte = [&](size_t k) { return uint32_t(static_cast<unsigned char>(file[at + k])); };
+        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        chunks.emplace_back(file.substr(at + 4, 4), file.substr(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
 }  // namespace
 
 // Damaged files fail with one line naming the file and the reason, before any pixel memory is
@@ -60,7 +120,16 @@ TEST(PngFile, DamagedFilesFailWithAClearMessage)
         {"a header of 8000 x 8000 and two data bytes", PngHead(8000, 8000) + PngChunk("IDAT", "xx"),
          "File length error"},
         {"a header of 64 x 48 and no data", PngHead(64, 48) + PngChunk("IEND", ""), "Damaged PNG file"},
+        {"a wrong checksum of the inflated pixel data", PngGreyFile(64, 48, EPngFault::WrongAdler), "Damaged PNG file"},
+        {"a text chunk between the pixel data", PngGreyFile(64, 48, EPngFault::TextBetweenData), "Damaged PNG file"},
+        {"a row of filter 5", PngGreyFile(64, 48, EPngFault::UnknownFilter), "Damaged PNG file"},
+        {"a second header", PngGreyFile(64, 48, EPngFault::SecondHeader), "Damaged PNG file"},
     };
+    // The file made wrong below reads without its fault.
+    const std::wstring sound = dir.WPath("sound.png");
+    WriteBytes(sound, PngGreyFile(64, 48, EPngFault::None));
+    SPngPixels soundPixels;
+    ASSERT_EQ(ReadPng(sound.c_str(), &soundPixels), EPngRead::Read);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring path = dir.WPath("damaged.png");
@@ -83,6 +152,62 @@ TEST(PngFile, DamagedFilesFailWithAClearMessage)
         EXPECT_EQ(image.Width(), 3);
         EXPECT_EQ(image.Data()[0], 5.0f);
     }
+}
+
+// Grey and colour files of 8 bits, not interlaced and without transparency, are decoded by the
+// reader itself: every row filter, rows of one pixel or one byte, the pixel data cut into many
+// chunks with a text chunk and a suggested palette before them. It gives libpng's samples.
+TEST(PngFile, PlainFilesGiveTheSamplesLibpngGives)
+{
+    TempFolder dir("wexlo_png");
+    ASSERT_TRUE(dir.Ok());
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                           PNG_ALL_FILTERS};
+    struct Size { int w, h; };
+    const Size sizes[] = {{1, 1}, {1, 9}, {3, 7}, {67, 130}};
+    unsigned seed = 3;
+    for (const bool colour : {false, true})
+        for (const int filter : filters)
+            for (const Size size : sizes)
+                for (const bool rechunked : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << (colour ? "colour" : "grey") << " filters " << filter << " "
+                                                    << size.w << " x " << size.h << (rechunked ? " rechunked" : ""));
+                    const int colourType = colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+                    const SPngLayoutCase layout{"plain", colourType, 8, false, 0};
+                    const std::string written = dir.Path("written.png").string();
+                    ASSERT_TRUE(WriteTestPng(written, size.w, size.h, layout, ++seed, filter));
+                    std::string path = written;
+                    if (rechunked) {
+                        // Text and (for colour) a palette first, then the pixel data 50 bytes a chunk.
+                        std::string file = ReadBytes(Utf8ToWide(written)), data, rebuilt = file.substr(0, 8);
+                        for (const auto& [type, body] : PngChunksOf(file)) {
+                            if (type == "IDAT") {
+                                data += body;
+                                continue;
+                            }
+                            if (type == "IEND") {
+                                for (size_t at = 0; at < data.size(); at += 50)
+                                    rebuilt += PngChunk("IDAT", data.substr(at, 50));
+                            }
+                            rebuilt += PngChunk(type.c_str(), body);
+                            if (type == "IHDR") {
+                                rebuilt += PngChunk("tEXt", std::string("Title\0plain", 11));
+                                if (colour)
+                                    rebuilt += PngChunk("PLTE", std::string(6, '\x40'));
+                            }
+                        }
+                        path = dir.Path("rechunked.png").string();
+                        WriteBytes(Utf8ToWide(path), rebuilt);
+                    }
+                    const std::vector<unsigned char> expected = PngDecodedByLibpng(path, colour);
+                    ASSERT_EQ(expected.size(), size_t(size.w) * size.h * (colour ? 3 : 1));
+                    SPngPixels pixels;
+                    ASSERT_EQ(ReadPng(Utf8ToWide(path).c_str(), &pixels), EPngRead::Read);
+                    EXPECT_EQ(pixels.width, size.w);
+                    EXPECT_EQ(pixels.height, size.h);
+                    EXPECT_EQ(pixels.channels, colour ? 3 : 1);
+                    EXPECT_EQ(pixels.samples, expected);
+                }
 }
 
 // What the reader takes itself and what it leaves to the toolkit: transparency and files that

@@ -31,8 +31,10 @@ inline int PngChannels(int colourType)
 }
 
 // Writes a w x h file of the layout with random samples (palette indices within its palette,
-// alpha random); true when written.
-inline bool WriteTestPng(const std::string& path, int w, int h, const SPngLayoutCase& layout, unsigned seed)
+// alpha random); true when written. filters: the rows' filters (PNG_FILTER_...), or -1 for
+// libpng's choice.
+inline bool WriteTestPng(const std::string& path, int w, int h, const SPngLayoutCase& layout, unsigned seed,
+                         int filters = -1)
 {
     const size_t rowBytes = (size_t(w) * size_t(PngChannels(layout.colourType)) * size_t(layout.bitDepth) + 7) / 8;
     std::vector<unsigned char> samples(rowBytes * size_t(h));
@@ -55,7 +57,7 @@ inline bool WriteTestPng(const std::string& path, int w, int h, const SPngLayout
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    bool ok = false;
+    volatile bool ok = false;  // set after the jump point
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), layout.bitDepth, layout.colourType,
@@ -65,6 +67,8 @@ inline bool WriteTestPng(const std::string& path, int w, int h, const SPngLayout
             png_set_PLTE(png, info, palette.data(), paletteSize);
         if (layout.transparentEntries > 0)
             png_set_tRNS(png, info, alphas.data(), layout.transparentEntries, &transparentColour);
+        if (filters >= 0)
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
         png_write_info(png, info);
         png_write_image(png, rows.data());
         png_write_end(png, info);

@@ -326,6 +326,62 @@ TEST(FastPathCrossCheck, MedianOfGreyLuminancesAsBytes)
     }
 }
 
+TEST(FastPathCrossCheck, MedianInPlaceGivesTheBitsOfACopy)
+{
+    // The median written over its own plane against the plain form from a copy: planes of one
+    // level a byte (whole numbers, grey luminances, some bytes' levels whole and others' grey,
+    // levels of neither kind), the same with one sample that is no byte or a second level of a
+    // byte, and floats with special values; windows under and over the byte paths' threshold,
+    // wider or taller than the plane; tall planes whose rows go through several strips.
+    float luminance[256];
+    for (int k = 0; k < 256; ++k)
+        luminance[k] = (0.587f * float(k) + 0.299f * float(k)) + 0.114f * float(k);
+    enum class EPlane { Whole, Luminance, WholeWithNaN, LuminanceWithWhole, MixedLevels, QuarterLevels, Floats };
+    struct Case {
+        EPlane plane;
+        int w, h, nx, ny;
+    };
+    const Case cases[] = {
+        {EPlane::Whole, 37, 29, 5, 5},        {EPlane::Whole, 41, 300, 7, 3},     {EPlane::Whole, 12, 9, 3, 3},
+        {EPlane::Luminance, 53, 271, 5, 5},   {EPlane::Luminance, 20, 18, 31, 1}, {EPlane::Luminance, 6, 5, 9, 9},
+        {EPlane::WholeWithNaN, 33, 140, 5, 5}, {EPlane::LuminanceWithWhole, 29, 31, 4, 6},
+        {EPlane::Floats, 31, 150, 5, 5},      {EPlane::Floats, 17, 23, 2, 17},    {EPlane::Whole, 1, 1, 5, 5},
+        {EPlane::MixedLevels, 45, 130, 5, 5}, {EPlane::QuarterLevels, 26, 70, 5, 5},
+    };
+    std::mt19937 rng(68);
+    for (const Case& c : cases) {
+        const std::size_t n = std::size_t(c.w) * std::size_t(c.h);
+        std::vector<float> plane = c.plane == EPlane::Floats ? Samples<float>(n, rng, 10) : std::vector<float>(n);
+        if (c.plane != EPlane::Floats)
+            for (float& p : plane) {
+                // Mixed: the bytes 240 ... 255, 244 and 246 whole, 249 and 253 as luminances.
+                const int byte = c.plane == EPlane::MixedLevels ? 240 + int(rng() % 16) : int(rng() % 256);
+                if (c.plane == EPlane::QuarterLevels)
+                    p = float(byte) + 0.25f;
+                else if (c.plane == EPlane::Whole || c.plane == EPlane::WholeWithNaN ||
+                         (c.plane == EPlane::MixedLevels && byte < 248))
+                    p = float(byte);
+                else
+                    p = luminance[byte];
+            }
+        if (c.plane == EPlane::WholeWithNaN)
+            plane[rng() % n] = std::numeric_limits<float>::quiet_NaN();
+        if (c.plane == EPlane::LuminanceWithWhole)
+            plane[rng() % n] = 246.0f;  // the luminance of 246 is not 246
+        std::vector<float> expected(n);
+        const CRect<int> all(0, 0, c.w, c.h);
+        ImgFltMedianReference(plane.data(), c.w, c.h, all, expected.data(), c.w, c.h, all, c.nx, c.ny);
+        for (const Mode& m : kModes) {
+            ModeGuard guard(m);
+            std::vector<float> got = plane;
+            ImgFltMedianInPlace(got.data(), c.w, c.h, c.nx, c.ny);
+            ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0)
+                << "plane " << int(c.plane) << " " << c.w << "x" << c.h << " window " << c.nx << "x" << c.ny
+                << " baseline " << m.baseline << " threads " << m.threads;
+        }
+    }
+}
+
 TEST(FastPathCrossCheck, MedianNaNPayloadIsTheRankedSample)
 {
     // A 3 x 3 window with six NaN of different payloads: the median is the second NaN in row

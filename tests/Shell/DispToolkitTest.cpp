@@ -11,6 +11,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -43,7 +45,7 @@ TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
     img.FloatDataChanged();
     img.SetDisplayMode(CFltImg::FixedLimits);
     img.SetDisplayLimit(0.0f, 255.0f);
-    for (const wchar_t* name : {L"a.png", L"a.BMP", L"a.tif"}) {
+    for (const wchar_t* name : {L"a.png", L"a.BMP", L"a.tif", L"a.pnm"}) {
         SCOPED_TRACE(QOR::WideToUtf8(name));
         const std::wstring path = folder.Wide(name);
         ASSERT_TRUE(img.Save(path.c_str()));
@@ -87,9 +89,10 @@ TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
     EXPECT_EQ(kept.Data()[0], 3.0f);
 }
 
-// PNG and BMP files are written grey when every pixel is grey, colour otherwise, with the alpha
-// or the mask colour's transparency as the toolkit's default writer gives them: read back, every
-// file holds the pixels and alpha of the default's file.
+// PNG, BMP, TIFF and PNM files are written grey when every pixel is grey (TIFF without an alpha
+// plane), colour otherwise, with the alpha or the mask colour's transparency as the toolkit's
+// default writer gives them: read back, every file holds the pixels and alpha of the default's
+// file.
 TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
 {
     StartDisplayToolkit();
@@ -111,7 +114,9 @@ TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
     QOR::SDispPicture colourAlpha = colour;
     colourAlpha.alpha = greyAlpha.alpha;
     // The layout byte: PNG's colour type (0 grey, 2 RGB, 4 grey and alpha, 6 RGB and alpha) at
-    // offset 25, BMP's bits per pixel at offset 28.
+    // offset 25, BMP's bits per pixel at offset 28, PNM's kind at offset 1 ('5' grey, '6'
+    // colour); for TIFF (at kTiffSamples) the samples a pixel of 8 bits each.
+    constexpr int kTiffSamples = -1;
     struct Case { const char* name; const QOR::SDispPicture* picture; const wchar_t* ext; int at; int layout; };
     const Case cases[] = {
         {"grey", &grey, L"png", 25, 0},
@@ -121,6 +126,12 @@ TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
         {"colour with alpha", &colourAlpha, L"png", 25, 6},
         {"grey", &grey, L"bmp", 28, 8},
         {"colour", &colour, L"bmp", 28, 24},
+        {"grey", &grey, L"tif", kTiffSamples, 1},
+        {"colour", &colour, L"tif", kTiffSamples, 3},
+        {"grey with alpha", &greyAlpha, L"tif", kTiffSamples, 4},
+        {"grey", &grey, L"pnm", 1, '5'},
+        {"grey with a mask colour", &greyMask, L"pnm", 1, '5'},
+        {"colour", &colour, L"pnm", 1, '6'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + QOR::WideToUtf8(c.ext));
@@ -137,9 +148,20 @@ TEST_F(CShellTest, GreyPicturesAreWrittenGreyWithTheSamePixels)
         if (p.hasMask)
             byDefault.SetMaskColour(p.maskColor.r, p.maskColor.g, p.maskColor.b);
         ASSERT_TRUE(byDefault.SaveFile(wxString(plain)));
-        const std::string bytes = QOR::Test::ReadBytes(ours);
-        ASSERT_GT(bytes.size(), size_t(c.at));
-        EXPECT_EQ(int(static_cast<unsigned char>(bytes[size_t(c.at)])), c.layout);
+        if (c.at == kTiffSamples) {
+            TIFF* tif = TIFFOpen(QOR::WideToUtf8(ours.c_str()).c_str(), "r");
+            ASSERT_NE(tif, nullptr);
+            uint16_t samples = 0, bits = 0;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFClose(tif);
+            EXPECT_EQ(int(samples), c.layout);
+            EXPECT_EQ(int(bits), 8);
+        } else {
+            const std::string bytes = QOR::Test::ReadBytes(ours);
+            ASSERT_GT(bytes.size(), size_t(c.at));
+            EXPECT_EQ(int(static_cast<unsigned char>(bytes[size_t(c.at)])), c.layout);
+        }
         wxImage a, b;
         ASSERT_TRUE(a.LoadFile(wxString(ours)));
         ASSERT_TRUE(b.LoadFile(wxString(plain)));
