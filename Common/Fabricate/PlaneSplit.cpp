@@ -36,6 +36,18 @@ double SideValue(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& poin
     return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
 }
 
+// The side of a vertex as the contour walk (IntsecSegPl) sees it: +1, -1, 0 on the plane. The
+// walk measures n . (point - v) in T, rounding every product and sum; a vertex classified in any
+// other precision can fall on the other side of a contour that passes through it, or beside one
+// that meets the plane there, and leave a face crossed without a step.
+template <class T>
+char WalkSide(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& point)
+{
+    const CPt3D<T> pv = point - v;
+    const T d = T(T(T(normal.x * pv.x) + T(normal.y * pv.y)) + T(normal.z * pv.z));
+    return char(d < 0 ? 1 : (d > 0 ? -1 : 0));
+}
+
 template <class T>
 double Tolerance(const CMesh<T>& mesh)
 {
@@ -654,7 +666,10 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
             second->Clear();
             return EWeldedSplit::Soups;
         }
-        if (built == 0) return EWeldedSplit::Failed;
+        if (built == 0) {
+            ReportError("CMesh::Split", "A part of the cut keeps no face.");
+            return EWeldedSplit::Failed;
+        }
     }
     return EWeldedSplit::Done;
 }
@@ -681,8 +696,7 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
         const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
         for (size_t i = size_t(b0) * kBand; i < end; ++i) {
-            const double s = SideValue(mesh.vertices[i].pos, normal, point);
-            (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
+            (*sides)[i] = WalkSide(mesh.vertices[i].pos, normal, point);
         }
     });
     mesh.IntsecPlane(normal, point, contours, edges, faces);
@@ -930,8 +944,10 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
         if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
-        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
+        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
+            ReportError("CMesh::Split", "A part of the cut keeps no face.");
             return fail();
+        }
         // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
         // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
         if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {

@@ -164,6 +164,32 @@ TEST(PlaneSplit, NotCutAndFailedAreTold)
                     &pieces, nullptr), 2);
 }
 
+TEST(PlaneSplit, PlanesAlongMeridiansOfASphereSplitIt)
+{
+    // A plane through the axis of a UV sphere runs along two meridians: their vertices lie on it
+    // within rounding, where the contour walk and the sides of the vertices must agree on which
+    // side each one is. Both halves are closed mirror images.
+    struct Case { int meridians; double radius; float at; int plane; };
+    const Case cases[] = {
+        {12, 1, 0, 2}, {12, 6, 6, 8}, {12, 60, 6, 4}, {16, 1, 0, 6},
+        {16, 6, 6, 14}, {16, 60, 0, 10}, {24, 1, 0, 14}, {24, 6, 6, 16}, {24, 60, 6, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.meridians << " meridians, radius " << c.radius << ", plane " << c.plane);
+        const CMesh<float> ball = MeshOf(Shifted(Sphere(c.meridians, c.meridians / 2, c.radius), c.at, c.at, c.at));
+        const double angle = M_PI * c.plane / c.meridians;
+        const CPt3D<float> normal(float(std::cos(angle)), float(std::sin(angle)), 0);
+        CMesh<float> first, second;
+        bool failed = true;
+        ASSERT_TRUE(Split(ball, normal, CPt3D<float>(c.at, c.at, c.at), false, true, true, false, nullptr, 0, &first,
+                          &second, nullptr, &failed));
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(ExactlyClosed(first));
+        EXPECT_TRUE(ExactlyClosed(second));
+        EXPECT_NEAR(SignedVolume(first), SignedVolume(second), 1e-4 * SignedVolume(first));
+    }
+}
+
 TEST(PlaneSplit, PiecesFirstSideFirstWithColours)
 {
     CMesh<float> two = MeshOf(Joined(Sphere(12, 8, 1), Shifted(Sphere(12, 8, 1), 4, 0, 0)));
