@@ -107,15 +107,6 @@ bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3
     return !out->empty();
 }
 
-// The corners of a triangle turned so that the smallest comes first, keeping the winding.
-template <class T>
-std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
-{
-    if (b < a && b < c) return {b, c, a};
-    if (c < a && c < b) return {c, a, b};
-    return {a, b, c};
-}
-
 // Appends the cap triangles (three corners each, reversed: the list backwards, which turns every
 // triangle) to the soup. A cap triangle whose exact reverse the soup already holds cancels it:
 // where a contour runs along a mesh edge that the plane meets within rounding, a piece of a split
@@ -253,6 +244,14 @@ bool FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double t
 }
 
 }  // namespace
+
+template <class T>
+std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+{
+    if (b < a && b < c) return {b, c, a};
+    if (c < a && c < b) return {c, a, b};
+    return {a, b, c};
+}
 
 template <class T>
 bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
@@ -829,6 +828,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
     template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
                                  std::vector<CPt3D<T>>&, std::vector<T>*, CHeldTriangles<T>*);             \
+    template std::array<CPt3D<T>, 3> TurnedTri<T>(const CPt3D<T>&, const CPt3D<T>&, const CPt3D<T>&);          \
     template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
 QOR_CUT_CAP(float)
 QOR_CUT_CAP(double)

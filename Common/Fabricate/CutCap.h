@@ -15,6 +15,7 @@
 //
 // The first part lies on the side the cut normal points to. Soups hold nine values per triangle.
 // Every function has a float and a double instance.
+#include <array>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -131,6 +132,11 @@ template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
                  const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
                  std::type_identity_t<CHeldTriangles<T>*> held = nullptr);
+
+// A triangle's corners turned so that the smallest comes first, keeping the winding: the same
+// for one triangle whichever corner a list starts it at (the caps compare triangles so).
+template <class T>
+std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c);
 
 // True when the segment crosses one of the complete triangles of the soup of n values.
 template <class T>

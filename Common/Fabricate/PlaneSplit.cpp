@@ -693,16 +693,6 @@ bool ConnectorMeetsVertex(const SRefPoints<T>& points, const std::vector<CPt3D<T
     return false;
 }
 
-// A triangle's corners turned so that the smallest comes first, keeping the winding: equal for
-// the same triangle whichever corner a list starts it at.
-template <class T>
-std::array<CPt3D<T>, 3> TurnedCorners(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
-{
-    if (b < a && b < c) return {b, c, a};
-    if (c < a && c < b) return {c, a, b};
-    return {a, b, c};
-}
-
 // True when a piece of a split face that the halves hold as references could take part in the
 // caps' mending (FaceNearCaps looks at whole faces only): its three distinct corners lie on one
 // line, or it is the reverse of a triangle that the caps added to its soup (from index from on),
@@ -735,7 +725,7 @@ bool PieceNearCaps(const SRefPoints<T>& points, const CRefSoups& bands, const st
                     bool onCaps = true;
                     for (int k = 0; k < 3 && onCaps; ++k)
                         onCaps = r[k] >= nv || std::binary_search(capPoints.begin(), capPoints.end(), p[k]);
-                    if (onCaps) capOnly[side][b].push_back(TurnedCorners(p[0], p[1], p[2]));
+                    if (onCaps) capOnly[side][b].push_back(TurnedTri(p[0], p[1], p[2]));
                 }
             }
     });
@@ -748,7 +738,7 @@ bool PieceNearCaps(const SRefPoints<T>& points, const CRefSoups& bands, const st
                 const std::vector<T>& soup = soups[side];
                 for (size_t i = from[side]; i + 8 < soup.size(); i += 9) {
                     const T* q = soup.data() + i;
-                    reversed.push_back(TurnedCorners(CPt3D<T>(q[0], q[1], q[2]), CPt3D<T>(q[6], q[7], q[8]),
+                    reversed.push_back(TurnedTri(CPt3D<T>(q[0], q[1], q[2]), CPt3D<T>(q[6], q[7], q[8]),
                                                      CPt3D<T>(q[3], q[4], q[5])));
                 }
                 std::sort(reversed.begin(), reversed.end());
