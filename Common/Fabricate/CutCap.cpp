@@ -454,7 +454,8 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<CHeldTriangles<T>* const*> held)
+                    std::type_identity_t<std::vector<T>*> dowel,
+                    std::type_identity_t<CHeldTriangles<T>* const*> held)
 {
     auto heldOf = [&](const std::vector<T>* soup) -> CHeldTriangles<T>* {
         return !held ? nullptr : (soup == first ? held[0] : held[1]);
@@ -522,7 +523,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     int halve = 1;
                     if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, heldOf(socketSoup))) {
                         halve = 2;
-                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup, heldOf(socketSoup)))
+                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup,
+                                         heldOf(socketSoup)))
                             continue;
                     }
                     GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
@@ -530,8 +532,10 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first))) continue;
-                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second, heldOf(second))) {
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first)))
+                        continue;
+                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second,
+                                     heldOf(second))) {
                         first->resize(before);
                         continue;
                     }
@@ -588,7 +592,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<CHeldTriangles<T>* const*> held)
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+                  std::type_identity_t<CHeldTriangles<T>* const*> held)
 {
     firstCap->clear();
     secondCap->clear();

@@ -107,7 +107,8 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel, std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr);
+                    std::type_identity_t<std::vector<T>*> dowel,
+                    std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed

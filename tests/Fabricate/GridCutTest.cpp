@@ -88,7 +88,8 @@ TEST(GridCut, RadialPlanesAlongMeridiansGiveEverySector)
             SCOPED_TRACE(testing::Message() << n << " planes, plugs " << plugs);
             CMesh<float> ball = MeshOf(small);
             if (plugs)
-                ball.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, ball.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+                ball.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, ball.BoundingCube().MaxDim() * 0.1f, 1.5, 0,
+                                  0.2f, 1);
             std::vector<CMesh<float>> pieces;
             std::vector<float> dowels;
             ASSERT_EQ(RadialCut(ball, 2, n, 0, CPt3D<float>(6, 6, 0), true, &pieces, &dowels), 2 * n);

@@ -393,7 +393,14 @@ TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
     models.push_back({"U", MeshOf(UShape())});
     // height: where the plane meets the box's height (0.5 its centre); size: of the connectors in
     // box widths; ratio: their depth to their size.
-    struct SCut { CPt3D<float> normal; float height; EConnectorType connector; EConnectorShape shape; float size; double ratio; };
+    struct SCut {
+        CPt3D<float> normal;
+        float height;
+        EConnectorType connector;
+        EConnectorShape shape;
+        float size;
+        double ratio;
+    };
     const SCut cuts[] = {
         {{0.3f, 0.2f, 1}, 0.5f, CONNECTOR_NONE, SHAPE_SQUARE, 1 / 15.0f, 0.5},
         {{0, 0, 1}, 0.5f, CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 1 / 15.0f, 0.5},
@@ -407,7 +414,8 @@ TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
             SCOPED_TRACE(testing::Message() << model.name << ", connector " << int(cut.connector));
             CMesh<float> m = model.mesh;
             const CCube<float> box = m.BoundingCube();
-            const CPt3D<float> centre((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, box.z0 + cut.height * (box.z1 - box.z0));
+            const CPt3D<float> centre((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2,
+                                      box.z0 + cut.height * (box.z1 - box.z0));
             m.SetConnector(cut.connector, cut.shape, (box.x1 - box.x0) * cut.size, cut.ratio, 0.02f, 0.01f, 1);
             ExpectTheBuildOfTheSoups(m, cut.normal, centre);
         }
