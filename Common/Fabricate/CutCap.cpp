@@ -107,15 +107,6 @@ bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3
     return !out->empty();
 }
 
-// The corners of a triangle turned so that the smallest comes first, keeping the winding.
-template <class T>
-std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
-{
-    if (b < a && b < c) return {b, c, a};
-    if (c < a && c < b) return {c, a, b};
-    return {a, b, c};
-}
-
 // Appends the cap triangles (three corners each, reversed: the list backwards, which turns every
 // triangle) to the soup. A cap triangle whose exact reverse the soup already holds cancels it:
 // where a contour runs along a mesh edge that the plane meets within rounding, a piece of a split
@@ -255,6 +246,14 @@ bool FlipFlatTriangles(const CPt3D<T>& normal, const CPt3D<T>& onPlane, double t
 }  // namespace
 
 template <class T>
+std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+{
+    if (b < a && b < c) return {b, c, a};
+    if (c < a && c < b) return {c, a, b};
+    return {a, b, c};
+}
+
+template <class T>
 bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 {
     if (!values || n < 9) return false;
@@ -274,7 +273,8 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
-                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup)
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
+                 std::type_identity_t<CHeldTriangles<T>*> held)
 {
     const size_t n = outline.size();
     if (n < 3) return false;
@@ -297,7 +297,11 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
         const T* values = soup->data();
         const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
         auto crosses = [&](const CPt3D<T>* seg) {
-            return IntsecSegTriList(seg, values, count);
+            if (IntsecSegTriList(seg, values, count)) return true;
+            if (!held) return false;
+            const T lo[3] = {std::min(seg[0].x, seg[1].x), std::min(seg[0].y, seg[1].y), std::min(seg[0].z, seg[1].z)};
+            const T hi[3] = {std::max(seg[0].x, seg[1].x), std::max(seg[0].y, seg[1].y), std::max(seg[0].z, seg[1].z)};
+            return held->Visit(lo, hi, [&](const T* c) { return IntsecSegTriList(seg, c, 9); });
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {outline[i], far[i]};
@@ -322,16 +326,19 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
             lo[i % 3] = std::min(lo[i % 3], faces[i]);
             hi[i % 3] = std::max(hi[i % 3], faces[i]);
         }
-        for (int t = 0; t + 9 <= count; t += 9) {
-            const T* c = values + t;
-            if (TriOffBox(c, lo, hi)) continue;
+        auto sideCrosses = [&](const T* c) {
+            if (TriOffBox(c, lo, hi)) return false;
             for (int k = 0; k < 3; ++k) {
                 const int m = (k + 1) % 3;
                 const CPt3D<T> seg[2] = {{c[3 * k], c[3 * k + 1], c[3 * k + 2]},
                                          {c[3 * m], c[3 * m + 1], c[3 * m + 2]}};
-                if (IntsecSegTriList(seg, faces.data(), int(faces.size()))) return false;
+                if (IntsecSegTriList(seg, faces.data(), int(faces.size()))) return true;
             }
-        }
+            return false;
+        };
+        for (int t = 0; t + 9 <= count; t += 9)
+            if (sideCrosses(values + t)) return false;
+        if (held && held->Visit(lo, hi, sideCrosses)) return false;
     }
     if (solid && (kind == 4 || kind == 5)) {
         const CPt3D<T> lift = Scaled(unitNormal, 0.1 * b);
@@ -447,8 +454,12 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel)
+                    std::type_identity_t<std::vector<T>*> dowel,
+                    std::type_identity_t<CHeldTriangles<T>* const*> held)
 {
+    auto heldOf = [&](const std::vector<T>* soup) -> CHeldTriangles<T>* {
+        return !held ? nullptr : (soup == first ? held[0] : held[1]);
+    };
     const double area = ring->Area();
     if (area == 0) return;
     const int kind = mesh.connType;
@@ -510,9 +521,10 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     std::vector<T>* socketSoup = D > 0 ? first : second;
                     std::vector<T>* plugSoup = D > 0 ? second : first;
                     int halve = 1;
-                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup)) {
+                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, heldOf(socketSoup))) {
                         halve = 2;
-                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup))
+                        if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup,
+                                         heldOf(socketSoup)))
                             continue;
                     }
                     GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
@@ -520,8 +532,10 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
-                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second)) {
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first)))
+                        continue;
+                    if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second,
+                                     heldOf(second))) {
                         first->resize(before);
                         continue;
                     }
@@ -532,7 +546,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
                 } else if (IsHole(kind)) {
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first)) continue;
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first)))
+                        continue;
                     firstCap->push_back(socketLine);
                 } else {
                     return;
@@ -577,7 +592,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel)
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+                  std::type_identity_t<CHeldTriangles<T>* const*> held)
 {
     firstCap->clear();
     secondCap->clear();
@@ -644,7 +660,7 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
-                       second, dowel);
+                       second, dowel, held);
     }
 }
 
@@ -726,13 +742,14 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
 
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
-            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, bool* mended)
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended)
 {
     if (mended) *mended = false;
     if (contours.empty()) return true;
     const double tol = CapTolerance(mesh);
     CContourSet<T> firstCap, secondCap;
-    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel);
+    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel, held);
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
@@ -790,7 +807,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     CWeldList<T> welded;
     CapContours(mesh, input, &contours, &welded);
     for (std::vector<T>* soup : {first, second}) WeldSoup(welded, soup);
-    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr);
+    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr);
 }
 
 #define QOR_CUT_CAP(T)                                                                                  \
@@ -800,20 +817,23 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template void WeldSoup<T>(const CWeldList<T>&, std::vector<T>*);                                      \
     template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*); \
     template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
-                            std::vector<T>*, std::vector<T>*, bool*);            \
+                            std::vector<T>*, std::vector<T>*, CHeldTriangles<T>* const*, bool*);   \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
                                    std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
-                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*);      \
+                                  CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*,       \
+                                  CHeldTriangles<T>* const*);                                              \
     template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
                                     std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
-                                    std::vector<T>*, std::vector<T>*, std::vector<T>*); \
+                                    std::vector<T>*, std::vector<T>*, std::vector<T>*,                     \
+                                    CHeldTriangles<T>* const*);                                            \
     template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
                                 const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
     template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \
     template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
     template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
-                                 std::vector<CPt3D<T>>&, std::vector<T>*);         \
+                                 std::vector<CPt3D<T>>&, std::vector<T>*, CHeldTriangles<T>*);             \
+    template std::array<CPt3D<T>, 3> TurnedTri<T>(const CPt3D<T>&, const CPt3D<T>&, const CPt3D<T>&);          \
     template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
 QOR_CUT_CAP(float)
 QOR_CUT_CAP(double)

@@ -15,6 +15,8 @@
 //
 // The first part lies on the side the cut normal points to. Soups hold nine values per triangle.
 // Every function has a float and a double instance.
+#include <array>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -33,6 +35,18 @@ using CContourList = CContourSet<float>;
 // Point pairs (from, to) of a weld, sorted by from.
 template <class T>
 using CWeldList = std::vector<std::pair<CPt3D<T>, CPt3D<T>>>;
+
+// A part's triangles that its soup does not hold (a cut that keeps them elsewhere), for the
+// crossing tests of sockets and holes, which must see the whole part. Visit calls visit with the
+// nine values of every such triangle whose box may meet the box lo..hi (more may be named, some
+// twice) until visit returns true; true when it did. The connector functions take a pair of
+// them (first part, second part), or null when the soups hold everything.
+template <class T>
+class CHeldTriangles {
+public:
+    virtual ~CHeldTriangles() = default;
+    virtual bool Visit(const T* lo, const T* hi, const std::function<bool(const T*)>& visit) = 0;
+};
 
 // True when the mesh's connector settings ask for connectors on its cuts.
 template <class T>
@@ -58,12 +72,14 @@ bool WeldedPoint(const CWeldList<T>& welded, const CPt3D<T>& p, CPt3D<T>* to);
 template <class T>
 void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup);
 
-// The rest of CloseCutPlane once the welds are applied to the soups: connectors when asked for,
-// then the caps, appended to the soups. mended (optional) is set when a cap triangle cancelled a
-// soup triangle or a soup triangle of no area lay near the plane (FlipFlatTriangles).
+// The rest of CloseCutPlane once the welds are applied to the soups: connectors when asked for
+// (held: the parts' triangles beside the soups, or null), then the caps, appended to the soups.
+// mended (optional) is set when a cap triangle cancelled a soup triangle or a soup triangle of no
+// area lay near the plane (FlipFlatTriangles).
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
-            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel, bool* mended);
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended);
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,
@@ -77,11 +93,12 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
 
 // Places connectors on every ring of the cut face (cap frame: the cut normal turned onto +z),
 // appends their faces to the soups (the dowel piece, when a dowel soup is given, to it) and
-// their outlines to the cap contour lists (cleared first).
+// their outlines to the cap contour lists (cleared first). held: as for CapCut.
 template <class T>
 void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
                   CContourSet<T>* firstCap, CContourSet<T>* secondCap, std::vector<T>* first,
-                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel);
+                  std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+                  std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr);
 
 // Connectors on one ring given in the cap frame; inverse maps the frame back (row-major 3 x 3),
 // z0 is the ring's height in the frame, heights (null for a planar ring) hold one height per rim
@@ -90,7 +107,8 @@ template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
-                    std::type_identity_t<std::vector<T>*> dowel);
+                    std::type_identity_t<std::vector<T>*> dowel,
+                    std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed
@@ -109,10 +127,17 @@ T GetSurfZ(const CPt2D<T>& point, const CRing2D<T>& ring, const std::vector<std:
 
 // The walls and far end of one connector from its outline at the cut: a plug or dowel half
 // (solid) or a socket or hole, reaching depth along the unit normal. A hole whose walls or far
-// rim would cross the soup is not made. False when nothing was added.
+// rim would cross the soup, or the part's triangles that held names (when given), or that a side
+// of one of them would pass through, is not made. False when nothing was added.
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
-                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup);
+                 const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
+                 std::type_identity_t<CHeldTriangles<T>*> held = nullptr);
+
+// A triangle's corners turned so that the smallest comes first, keeping the winding: the same
+// for one triangle whichever corner a list starts it at (the caps compare triangles so).
+template <class T>
+std::array<CPt3D<T>, 3> TurnedTri(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c);
 
 // True when the segment crosses one of the complete triangles of the soup of n values.
 template <class T>

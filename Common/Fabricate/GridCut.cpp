@@ -112,25 +112,28 @@ double Rounding(const CMesh<T>& m)
 // slot the part beyond the last plane. A plane that does not divide the working part ends the
 // sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
 // otherwise. slotSides receives the sides of every slot: those of m (mSides) and of the planes
-// that cut it off.
+// that cut it off. False when a cut failed (the split told why): the slots are then not to be
+// used.
 template <class T>
-void CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& normal,
+bool CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& normal,
               const std::vector<CPt3D<T>>& points, const std::vector<CPt3D<T>>& unshifted, bool closed,
               std::vector<T>* connectorOut, std::vector<CMesh<T>>* slots, std::vector<CCutSides<T>>* slotSides)
 {
     slots->assign(points.size() + 1, CMesh<T>());
     slotSides->assign(points.size() + 1, mSides);
-    if (m.vertices.empty()) return;
+    if (m.vertices.empty()) return true;
     CMesh<T> work = m;
     CCutSides<T> workSides = mSides;
     if (points.empty()) {
         (*slots)[0].Swap(work);
-        return;
+        return true;
     }
     for (size_t j = 0; j < points.size(); ++j) {
         CMesh<T> above, below;
         const bool last = j + 1 == points.size();
-        if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut)) {
+        bool failed = false;
+        if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut,
+                  &failed)) {
             (*slots)[j].Swap(below);
             (*slotSides)[j] = WithSide(workSides, normal, points[j], -1);
             work.Swap(above);
@@ -141,16 +144,20 @@ void CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& nor
             }
             continue;
         }
+        // A plane that divides the part but whose cut failed is no plane beside the part:
+        // keeping the part whole would merge two cells without a word.
+        if (failed) return false;
         if (DotProduct(normal, BoxCentre(work) - unshifted[j]) <= 0) {
             (*slots)[j].Swap(work);
             (*slotSides)[j] = workSides;
-            return;
+            return true;
         }
         if (last) {
             (*slots)[j + 1].Swap(work);
             (*slotSides)[j + 1] = workSides;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -175,6 +182,13 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
         for (T& s : shiftZ) s = offsets[k++] * dz;
     }
     const CPt3D<T> centre = BoxCentre(mesh);
+    const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
+    auto failed = [&]() {
+        pieces->clear();
+        indices->clear();
+        if (connectorOut) connectorOut->resize(dowelsBefore);
+        return -1;
+    };
     // Layers.
     std::vector<CMesh<T>> layers;
     std::vector<CCutSides<T>> layerSides(1);
@@ -188,7 +202,8 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             plain.emplace_back(centre.x, centre.y, z);
             pts.emplace_back(centre.x, centre.y, z + shiftZ[size_t(j - 1)]);
         }
-        CutAlong(mesh, CCutSides<T>(), CPt3D<T>(0, 0, 1), pts, plain, closed, connectorOut, &layers, &layerSides);
+        if (!CutAlong(mesh, CCutSides<T>(), CPt3D<T>(0, 0, 1), pts, plain, closed, connectorOut, &layers, &layerSides))
+            return failed();
     }
     // Columns of every layer, numbered per layer from 0.
     std::vector<std::vector<CMesh<T>>> columns(layers.size());
@@ -209,8 +224,9 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             const T s = size_t(j - 1) < shiftY.size() ? shiftY[size_t(j - 1)] : T(0);
             pts.emplace_back(centre.x, y + s, centre.z);
         }
-        CutAlong(layers[l], layerSides[l], CPt3D<T>(0, 1, 0), pts, plain, closed, connectorOut, &columns[l],
-                 &columnSides[l]);
+        if (!CutAlong(layers[l], layerSides[l], CPt3D<T>(0, 1, 0), pts, plain, closed, connectorOut, &columns[l],
+                      &columnSides[l]))
+            return failed();
     }
     std::vector<CCutSides<T>> pieceSides;
     for (size_t l = 0; l < columns.size(); ++l)
@@ -232,8 +248,9 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             }
             std::vector<CMesh<T>> cells;
             std::vector<CCutSides<T>> cellSides;
-            CutAlong(columns[l][c], columnSides[l][c], CPt3D<T>(1, 0, 0), pts, plain, closed, connectorOut, &cells,
-                     &cellSides);
+            if (!CutAlong(columns[l][c], columnSides[l][c], CPt3D<T>(1, 0, 0), pts, plain, closed, connectorOut, &cells,
+                          &cellSides))
+                return failed();
             for (size_t k = 0; k < cells.size(); ++k) {
                 pieces->push_back(std::move(cells[k]));
                 pieceSides.push_back(std::move(cellSides[k]));
@@ -265,13 +282,21 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
     pieces->clear();
     if (n < 1 || mesh.vertices.empty()) return 0;
     pieces->resize(size_t(2 * n));
+    const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
     // The sides of the planes that bound each half and each piece (for DropStrayBodies).
     std::vector<CCutSides<T>> pieceSides(size_t(2 * n));
     CCutSides<T> sides1, sides2;
     CMesh<T> half1, half2;
-    auto split = [&](CMesh<T>* m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
-        if (m->vertices.empty()) return false;
-        return Split(*m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut);
+    // A cut that fails (the split told why) fails the whole fan: keeping the half whole would
+    // merge two sectors without a word.
+    bool failed = false;
+    auto split = [&](const CMesh<T>& m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
+        if (m.vertices.empty()) return false;
+        bool thisFailed = false;
+        const bool cut = Split(m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut,
+                               &thisFailed);
+        failed = failed || thisFailed;
+        return cut;
     };
     auto place = [&](CMesh<T>* m, const CCutSides<T>& sides, size_t i) {
         (*pieces)[i].Swap(*m);
@@ -283,7 +308,8 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
         const CPt3D<T> normal = axis == 0 ? CPt3D<T>(0, c, s) : (axis == 1 ? CPt3D<T>(c, 0, s) : CPt3D<T>(c, s, 0));
         const bool last = k == n - 1;
         if (k == 0) {
-            if (!Split(mesh, normal, centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut)) {
+            if (!split(mesh, normal, &half1, &half2)) {
+                if (failed) break;
                 if (DotProduct(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
                 else half1 = mesh;
             } else {
@@ -297,24 +323,33 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             continue;
         }
         CMesh<T> pos, neg;
-        if (split(&half1, normal, &pos, &neg)) {
+        if (split(half1, normal, &pos, &neg)) {
             place(&neg, WithSide(sides1, normal, centre, -1), size_t(k - 1));
             half1.Swap(pos);
             sides1 = WithSide(sides1, normal, centre, 1);
             if (last) place(&half1, sides1, size_t(k));
+        } else if (failed) {
+            break;
         } else if (!half1.vertices.empty()) {
             if (DotProduct(normal, BoxCentre(half1) - centre) < 0) place(&half1, sides1, size_t(k - 1));
             else if (last) place(&half1, sides1, size_t(k));
         }
-        if (split(&half2, normal, &pos, &neg)) {
+        if (split(half2, normal, &pos, &neg)) {
             place(&pos, WithSide(sides2, normal, centre, 1), size_t(n + k - 1));
             half2.Swap(neg);
             sides2 = WithSide(sides2, normal, centre, -1);
             if (last) place(&half2, sides2, size_t(n + k));
+        } else if (failed) {
+            break;
         } else if (!half2.vertices.empty()) {
             if (DotProduct(normal, BoxCentre(half2) - centre) > 0) place(&half2, sides2, size_t(n + k - 1));
             else if (last) place(&half2, sides2, size_t(n + k));
         }
+    }
+    if (failed) {
+        pieces->clear();
+        if (connectorOut) connectorOut->resize(dowelsBefore);
+        return -1;
     }
     if (closed && HasPlugs(mesh))
         for (size_t i = 0; i < pieces->size(); ++i) DropStrayBodies(pieceSides[i], Rounding(mesh), &(*pieces)[i]);

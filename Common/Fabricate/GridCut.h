@@ -13,7 +13,8 @@ namespace QOR {
 // the inner planes when it holds exactly nx + ny + nz - 3 values and stagger is off; with stagger,
 // odd layers have one column more, shifted by half a cell, and pieces of odd column + layer one
 // more, shifted likewise. indices receive (x, y, z) of every piece's cell. Cells the model does
-// not reach give no piece. Returns the number of pieces; 0 when no count exceeds 1.
+// not reach give no piece. Returns the number of pieces; 0 when no count exceeds 1; -1, lists
+// empty, when a cut failed (PlaneSplit.h: the split tells why).
 template <class T>
 int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool closed,
             const std::vector<T>& offsets, std::vector<CMesh<T>>* pieces, std::vector<CPt3D<int>>* indices,
@@ -21,7 +22,8 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
 
 // 2n sectors cut by n planes through centre that hold the axis (0 x, 1 y, otherwise z), the
 // first at start (radians), the others every pi / n. Empty sectors are left out. Returns the
-// number of pieces; 0, list empty, when the model was not divided or n < 1.
+// number of pieces; 0, list empty, when the model was not divided or n < 1; -1, list empty, when
+// a cut failed (PlaneSplit.h: the split tells why).
 template <class T>
 int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T>& centre, bool closed,
               std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut);

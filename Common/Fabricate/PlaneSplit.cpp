@@ -1,6 +1,7 @@
 #include "Fabricate/PlaneSplit.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,18 @@ double SideValue(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& poin
 {
     const T dx = v.x - point.x, dy = v.y - point.y, dz = v.z - point.z;
     return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
+}
+
+// The side of a vertex as the contour walk (IntsecSegPl) sees it: +1, -1, 0 on the plane. The
+// walk measures n . (point - v) in T, rounding every product and sum; a vertex classified in any
+// other precision can fall on the other side of a contour that passes through it, or beside one
+// that meets the plane there, and leave a face crossed without a step.
+template <class T>
+char WalkSide(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& point)
+{
+    const CPt3D<T> pv = point - v;
+    const T d = T(T(T(normal.x * pv.x) + T(normal.y * pv.y)) + T(normal.z * pv.z));
+    return char(d < 0 ? 1 : (d > 0 ? -1 : 0));
 }
 
 template <class T>
@@ -515,6 +528,228 @@ int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, 
     return out->SetWelded(&vertices, &faces) ? 1 : 0;
 }
 
+// One side's triangles held as references, for the crossing tests of the connectors
+// (CHeldTriangles): binned by their boxes on a grid over the mesh's box, so that a question names
+// only the triangles whose boxes share a cell with its box; the others lie off that box, where
+// the tests pass over them anyway. A triangle or a box with a coordinate that is not finite
+// meets every question. The grid is made at the first question.
+template <class T>
+class CHeldRefTriangles final : public CHeldTriangles<T> {
+public:
+    CHeldRefTriangles(const SRefPoints<T>& points, const CRefSoups& bands, int side)
+        : m_points(points), m_bands(bands), m_side(side)
+    {
+    }
+
+    bool Visit(const T* lo, const T* hi, const std::function<bool(const T*)>& visit) override
+    {
+        if (!m_built) Build();
+        T values[9];
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(double(lo[k])) && std::isfinite(double(hi[k]));
+        if (!finite) {
+            for (uint32_t t = 0; t < m_count; ++t) {
+                Values(t, values);
+                if (visit(values)) return true;
+            }
+            return false;
+        }
+        for (uint32_t t : m_always) {
+            Values(t, values);
+            if (visit(values)) return true;
+        }
+        int c0[3], c1[3];
+        for (int k = 0; k < 3; ++k) {
+            c0[k] = Cell(k, double(lo[k]));
+            c1[k] = Cell(k, double(hi[k]));
+        }
+        for (int z = c0[2]; z <= c1[2]; ++z)
+            for (int y = c0[1]; y <= c1[1]; ++y)
+                for (int x = c0[0]; x <= c1[0]; ++x) {
+                    const size_t c = (size_t(z) * size_t(m_dim) + size_t(y)) * size_t(m_dim) + size_t(x);
+                    for (uint32_t i = m_cells[c]; i < m_cells[c + 1]; ++i) {
+                        Values(m_list[i], values);
+                        if (visit(values)) return true;
+                    }
+                }
+        return false;
+    }
+
+private:
+    // The nine values of triangle t, as the soup of this side would hold them.
+    void Values(uint32_t t, T* v) const
+    {
+        const size_t b = size_t(std::upper_bound(m_first.begin(), m_first.end(), t) - m_first.begin()) - 1;
+        const uint32_t* r = m_bands[b].refs[m_side].data() + 3 * size_t(t - m_first[b]);
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<T> p = m_points.Pos(r[k]);
+            v[3 * k] = p.x;
+            v[3 * k + 1] = p.y;
+            v[3 * k + 2] = p.z;
+        }
+    }
+
+    // Monotone in v, so boxes that overlap share a cell.
+    int Cell(int axis, double v) const
+    {
+        const double c = (v - m_origin[axis]) * m_scale[axis];
+        if (!(c >= 0)) return 0;
+        if (c >= double(m_dim - 1)) return m_dim - 1;
+        return int(c);
+    }
+
+    void Build()
+    {
+        m_built = true;
+        uint32_t n = 0;
+        for (const SRefBand& band : m_bands) {
+            m_first.push_back(n);
+            n += uint32_t(band.refs[m_side].size() / 3);
+        }
+        m_count = n;
+        // Any box serves the grid: a box outside it falls to the border cells, which keeps every
+        // pair of boxes that overlap in a common cell. The mesh's box is at hand.
+        const CCube<T>& box = m_points.mesh->box;
+        const double lo[3] = {double(box.x0), double(box.y0), double(box.z0)};
+        const double hi[3] = {double(box.x1), double(box.y1), double(box.z1)};
+        m_dim = std::clamp(int(std::cbrt(double(n) / 2)), 1, 256);
+        for (int k = 0; k < 3; ++k) {
+            m_origin[k] = lo[k];
+            m_scale[k] = hi[k] > lo[k] && std::isfinite(hi[k] - lo[k]) ? double(m_dim) / (hi[k] - lo[k]) : 0.0;
+        }
+        // The first and last cell of every triangle's box per axis, band by band on several
+        // threads; a triangle with a coordinate that is not finite goes to m_always instead.
+        std::vector<uint8_t> range(6 * size_t(n));
+        std::vector<char> notFinite(n, 0);
+        ForEachRowBand(int(m_bands.size()), 1, [&](int b0, int b1) {
+            for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+                const std::vector<uint32_t>& refs = m_bands[b].refs[m_side];
+                for (size_t i = 0; i + 2 < refs.size(); i += 3) {
+                    const size_t t = m_first[b] + i / 3;
+                    const CPt3D<T> p[3] = {m_points.Pos(refs[i]), m_points.Pos(refs[i + 1]), m_points.Pos(refs[i + 2])};
+                    uint8_t* r = &range[6 * t];
+                    bool finite = true;
+                    for (int k = 0; k < 3; ++k) {
+                        const double v[3] = {Coord(p[0], k), Coord(p[1], k), Coord(p[2], k)};
+                        finite = finite && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+                        r[k] = uint8_t(Cell(k, std::min({v[0], v[1], v[2]})));
+                        r[3 + k] = uint8_t(Cell(k, std::max({v[0], v[1], v[2]})));
+                    }
+                    notFinite[t] = finite ? 0 : 1;
+                }
+            }
+        });
+        const size_t side = size_t(m_dim), cellCount = side * side * side;
+        auto each = [&](uint32_t t, auto&& put) {
+            const uint8_t* r = &range[6 * size_t(t)];
+            for (size_t z = r[2]; z <= r[5]; ++z)
+                for (size_t y = r[1]; y <= r[4]; ++y)
+                    for (size_t x = r[0]; x <= r[3]; ++x) put((z * side + y) * side + x);
+        };
+        m_cells.assign(cellCount + 1, 0);
+        for (uint32_t t = 0; t < n; ++t) {
+            if (notFinite[t]) {
+                m_always.push_back(t);
+                continue;
+            }
+            each(t, [&](size_t c) { ++m_cells[c + 1]; });
+        }
+        for (size_t c = 0; c < cellCount; ++c) m_cells[c + 1] += m_cells[c];
+        m_list.resize(m_cells[cellCount]);
+        std::vector<uint32_t> next(m_cells.begin(), m_cells.end() - 1);
+        for (uint32_t t = 0; t < n; ++t)
+            if (!notFinite[t]) each(t, [&](size_t c) { m_list[next[c]++] = t; });
+    }
+
+    static double Coord(const CPt3D<T>& q, int k) { return double(k == 0 ? q.x : (k == 1 ? q.y : q.z)); }
+
+    const SRefPoints<T>& m_points;
+    const CRefSoups& m_bands;
+    int m_side;
+    bool m_built = false;
+    uint32_t m_count = 0;
+    std::vector<uint32_t> m_first;    // the number of each band's first triangle
+    std::vector<uint32_t> m_always;   // triangles named to every question
+    std::vector<uint32_t> m_cells;    // per cell the start of its triangles in m_list
+    std::vector<uint32_t> m_list;
+    double m_origin[3] = {0, 0, 0}, m_scale[3] = {0, 0, 0};
+    int m_dim = 1;
+};
+
+// True when a point that the caps' connectors added to a soup (from index from on), other than a
+// cap point (capPoints, sorted), is the position of a vertex of the mesh: a cap triangle could
+// then be the reverse of a part triangle that the soup does not hold, which only the soup path
+// cancels.
+template <class T>
+bool ConnectorMeetsVertex(const SRefPoints<T>& points, const std::vector<CPt3D<T>>& capPoints,
+                          const std::vector<T>* soups, const size_t* from)
+{
+    for (int h = 0; h < 2; ++h)
+        for (size_t i = from[h]; i + 2 < soups[h].size(); i += 3) {
+            const CPt3D<T> p(soups[h][i], soups[h][i + 1], soups[h][i + 2]);
+            if (std::binary_search(capPoints.begin(), capPoints.end(), p)) continue;
+            if (FindGroup(*points.mesh, *points.groups, p) != kNoGroup) return true;
+        }
+    return false;
+}
+
+// True when a piece of a split face that the halves hold as references could take part in the
+// caps' mending (FaceNearCaps looks at whole faces only): its three distinct corners lie on one
+// line, or it is the reverse of a triangle that the caps added to its soup (from index from on),
+// which the soup path would cancel. Such pieces arise where the plane runs along earlier cut
+// edges, as the planes of a fan do at its axis. capPoints (sorted) narrows the second test to
+// pieces made of cap points only (every cut point counts as one).
+template <class T>
+bool PieceNearCaps(const SRefPoints<T>& points, const CRefSoups& bands, const std::vector<CPt3D<T>>& capPoints,
+                   const std::vector<T>* soups, const size_t* from)
+{
+    const size_t nv = points.mesh->vertices.size();
+    std::atomic<bool> flatFound(false);
+    std::vector<std::vector<std::array<CPt3D<T>, 3>>> capOnly[2];
+    for (auto& list : capOnly) list.resize(bands.size());
+    ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1) && !flatFound.load(std::memory_order_relaxed); ++b)
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<uint32_t>& refs = bands[b].refs[side];
+                for (size_t i = 0; i + 2 < refs.size(); i += 3) {
+                    const uint32_t r[3] = {refs[i], refs[i + 1], refs[i + 2]};
+                    if (r[0] < nv && r[1] < nv && r[2] < nv) continue;
+                    const CPt3D<T> p[3] = {points.Pos(r[0]), points.Pos(r[1]), points.Pos(r[2])};
+                    const double u[3] = {double(p[1].x) - p[0].x, double(p[1].y) - p[0].y, double(p[1].z) - p[0].z};
+                    const double v[3] = {double(p[2].x) - p[0].x, double(p[2].y) - p[0].y, double(p[2].z) - p[0].z};
+                    if (!(p[0] == p[1]) && !(p[1] == p[2]) && !(p[2] == p[0]) && u[1] * v[2] == u[2] * v[1] &&
+                        u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0]) {
+                        flatFound = true;
+                        return;
+                    }
+                    bool onCaps = true;
+                    for (int k = 0; k < 3 && onCaps; ++k)
+                        onCaps = r[k] >= nv || std::binary_search(capPoints.begin(), capPoints.end(), p[k]);
+                    if (onCaps) capOnly[side][b].push_back(TurnedTri(p[0], p[1], p[2]));
+                }
+            }
+    });
+    if (flatFound) return true;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<std::array<CPt3D<T>, 3>> reversed;
+        for (const auto& list : capOnly[side]) {
+            if (list.empty()) continue;
+            if (reversed.empty()) {
+                const std::vector<T>& soup = soups[side];
+                for (size_t i = from[side]; i + 8 < soup.size(); i += 9) {
+                    const T* q = soup.data() + i;
+                    reversed.push_back(TurnedTri(CPt3D<T>(q[0], q[1], q[2]), CPt3D<T>(q[6], q[7], q[8]),
+                                                     CPt3D<T>(q[3], q[4], q[5])));
+                }
+                std::sort(reversed.begin(), reversed.end());
+            }
+            for (const auto& piece : list)
+                if (std::binary_search(reversed.begin(), reversed.end(), piece)) return true;
+        }
+    }
+    return false;
+}
+
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
@@ -564,16 +799,16 @@ bool FaceNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
 // is built from them (BuildHalf). Soups says that this input needs the soup path: a natural seam,
 // vertices only a weld numbers (GroupVertices), a face to be snapped, a cap weld that moves a
 // vertex, or new points only a weld sorts out. The caps' mending of the soups (a cap triangle
-// cancelling a part triangle, a flat triangle near the plane flipped, sockets kept from the
-// part's sides) sees every triangle of a part, but here only the soups' few: so connectors, a
-// face near the caps (FaceNearCaps) and any mending of the soups send the cut to the soup path
-// too. The meshes are left to the caller.
+// cancelling a part triangle, a flat triangle near the plane flipped) sees every triangle of a
+// part, but here only the soups' few: so a face near the caps (FaceNearCaps), a connector point
+// on a vertex of the mesh and any mending of the soups send the cut to the soup path too. The
+// sockets' crossing tests ask the triangles held here beside the soups (CHeldRefTriangles). The
+// meshes are left to the caller.
 template <class T>
 EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
                          bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
                          std::vector<T>* connectorOut)
 {
-    if (closed && connector && HasConnectors(mesh)) return EWeldedSplit::Soups;
     SVertexGroups<T> groups;
     if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
     std::vector<char> sides;
@@ -603,10 +838,20 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CapContours(mesh, contours, &caps, &welded);
         if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
-        // Cuts with connectors took the soup path above, so no socket is sunk here.
+        // Sockets and holes keep clear of the whole parts: of the soups' triangles and of those
+        // held here.
+        CHeldRefTriangles<T> held0(points, bands, 0), held1(points, bands, 1);
+        CHeldTriangles<T>* const held[2] = {&held0, &held1};
+        const size_t before[2] = {soups[0].size(), soups[1].size()};
         bool mended = false;
-        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, &mended))
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, held, &mended))
             return EWeldedSplit::Failed;
+        if (!mended) {
+            std::vector<CPt3D<T>> capPoints = ContourPoints(caps);
+            std::sort(capPoints.begin(), capPoints.end());
+            mended = PieceNearCaps(points, bands, capPoints, soups, before) ||
+                     (connector && HasConnectors(mesh) && ConnectorMeetsVertex(points, capPoints, soups, before));
+        }
         if (mended) {
             if (connectorOut) connectorOut->resize(dowelSize);
             return EWeldedSplit::Soups;
@@ -654,7 +899,10 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
             second->Clear();
             return EWeldedSplit::Soups;
         }
-        if (built == 0) return EWeldedSplit::Failed;
+        if (built == 0) {
+            ReportError("CMesh::Split", "A part of the cut keeps no face.");
+            return EWeldedSplit::Failed;
+        }
     }
     return EWeldedSplit::Done;
 }
@@ -681,8 +929,7 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
         const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
         for (size_t i = size_t(b0) * kBand; i < end; ++i) {
-            const double s = SideValue(mesh.vertices[i].pos, normal, point);
-            (*sides)[i] = char(s > 0 ? 1 : (s < 0 ? -1 : 0));
+            (*sides)[i] = WalkSide(mesh.vertices[i].pos, normal, point);
         }
     });
     mesh.IntsecPlane(normal, point, contours, edges, faces);
@@ -930,8 +1177,10 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
         if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
-        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr))
+        if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
+            ReportError("CMesh::Split", "A part of the cut keeps no face.");
             return fail();
+        }
         // A natural seam through a fan of faces about one vertex (the pole of a sphere) can leave a
         // part open at its cap; the cut is then made along the plane, as where no seam can be laid.
         if (natural && closed && SurfaceClosed(mesh) && !(SurfaceClosed(*first) && SurfaceClosed(*second))) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "CutFixtures.h"
 #include "Fabricate/GridCut.h"
@@ -75,6 +76,57 @@ TEST(GridCut, RadialSectors)
     // All planes pass beside the ball: nothing is divided.
     EXPECT_EQ(RadialCut(ball, 2, 2, 0, CPt3D<float>(9, 9, 0), true, &pieces, nullptr), 0);
     EXPECT_TRUE(pieces.empty());
+}
+
+TEST(GridCut, RadialPlanesAlongMeridiansGiveEverySector)
+{
+    // The planes of these fans run along meridians of the ball: every one divides its half, so
+    // each sector is a piece of its own, closed, plain or with plugs.
+    const std::vector<float> small = Shifted(MeshFixtures::Sphere(16, 8, 6), 6, 6, 6);
+    for (bool plugs : {false, true})
+        for (int n : {4, 8, 16, 24}) {
+            SCOPED_TRACE(testing::Message() << n << " planes, plugs " << plugs);
+            CMesh<float> ball = MeshOf(small);
+            if (plugs)
+                ball.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, ball.BoundingCube().MaxDim() * 0.1f, 1.5, 0,
+                                  0.2f, 1);
+            std::vector<CMesh<float>> pieces;
+            std::vector<float> dowels;
+            ASSERT_EQ(RadialCut(ball, 2, n, 0, CPt3D<float>(6, 6, 0), true, &pieces, &dowels), 2 * n);
+            for (const auto& p : pieces) EXPECT_TRUE(ExactlyClosed(p));
+        }
+}
+
+TEST(GridCut, FailedCutFailsTheGridAndTheFan)
+{
+    // A lone triangle across z = 0 beside two solids: the plane divides the mesh, but the
+    // triangle can be neither split nor joined to a side. Keeping the mesh whole would hand out
+    // two cells or sectors as one piece, so the cut fails with the split's message.
+    std::vector<float> soup =
+        Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
+    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
+    const CMesh<float> odd = MeshOf(soup);
+    std::vector<CMesh<float>> pieces(1);
+    std::vector<CPt3D<int>> cells(1);
+    std::vector<float> dowels = {1, 2, 3};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GridCut(odd, 1, 1, 2, false, true, {}, &pieces, &cells, &dowels), -1);
+    EXPECT_TRUE(pieces.empty() && cells.empty());
+    pieces.resize(1);
+    EXPECT_EQ(RadialCut(odd, 1, 1, M_PI / 2, CPt3D<float>(0, 0, 0), true, &pieces, &dowels), -1);
+    EXPECT_TRUE(pieces.empty());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    EXPECT_EQ(told.rfind("[CMesh::Split] ", 0), 0u) << told;
+    EXPECT_EQ(dowels, std::vector<float>({1, 2, 3}));
+    // Double meshes alike.
+    const CMesh<double> oddDouble = MeshOf<double>(soup);
+    std::vector<CMesh<double>> doublePieces;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GridCut(oddDouble, 1, 1, 2, false, true, {}, &doublePieces, &cells, nullptr), -1);
+    EXPECT_EQ(RadialCut(oddDouble, 1, 1, M_PI / 2, CPt3D<double>(0, 0, 0), true, &doublePieces, nullptr), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(doublePieces.empty());
 }
 
 // The pieces of grid and radial cuts pass the exact audit of a printable solid (corners are the

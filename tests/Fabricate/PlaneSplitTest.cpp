@@ -63,6 +63,36 @@ void CutAtRandomPlanes(const std::vector<float>& soup, std::mt19937& rng, int tr
     }
 }
 
+// The two-mesh cut of m (connectors as its settings ask) on one thread and on several equals bit
+// for bit the build of the engine's soups, capped, by SetMesh: what the cut without soups
+// must give.
+void ExpectTheBuildOfTheSoups(const CMesh<float>& m, const CPt3D<float>& normal, const CPt3D<float>& point)
+{
+    const bool connectors = HasConnectors(m);
+    std::vector<float> a, b, dowel;
+    CContourList contours;
+    ASSERT_TRUE(Split(m, normal, point, false, true, nullptr, 0, &a, &b, &contours));
+    ASSERT_TRUE(CloseCutPlane(m, connectors, normal, contours, &a, &b, &dowel));
+    CMesh<float> plain[2];
+    ASSERT_TRUE(plain[0].SetMesh(a.data(), int(a.size()), nullptr));
+    ASSERT_TRUE(plain[1].SetMesh(b.data(), int(b.size()), nullptr));
+    for (CMesh<float>& half : plain) {
+        half.SetNormalOutward(m.normalOutward);
+        half.SetConnector(m.connType, m.connShape, m.connSize, m.connParam, m.connLength, m.connGap, m.connCount);
+    }
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetMaxThreads(threads);
+        CMesh<float> first, second;
+        std::vector<float> pieceDowel;
+        EXPECT_TRUE(Split(m, normal, point, false, true, true, connectors, nullptr, 0, &first, &second, &pieceDowel));
+        SetMaxThreads(0);
+        EXPECT_TRUE(MeshFixtures::IdenticalMeshes(first, plain[0]));
+        EXPECT_TRUE(MeshFixtures::IdenticalMeshes(second, plain[1]));
+        EXPECT_EQ(pieceDowel, dowel);
+    }
+}
+
 }  // namespace
 
 TEST(PlaneSplit, RandomPlanesGiveClosedHalvesThatSumUp)
@@ -162,6 +192,32 @@ TEST(PlaneSplit, NotCutAndFailedAreTold)
     const std::vector<CPt3D<float>> around{{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
     EXPECT_EQ(Split(ball, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, true, false, around.data(), 4,
                     &pieces, nullptr), 2);
+}
+
+TEST(PlaneSplit, PlanesAlongMeridiansOfASphereSplitIt)
+{
+    // A plane through the axis of a UV sphere runs along two meridians: their vertices lie on it
+    // within rounding, where the contour walk and the sides of the vertices must agree on which
+    // side each one is. Both halves are closed mirror images.
+    struct Case { int meridians; double radius; float at; int plane; };
+    const Case cases[] = {
+        {12, 1, 0, 2}, {12, 6, 6, 8}, {12, 60, 6, 4}, {16, 1, 0, 6},
+        {16, 6, 6, 14}, {16, 60, 0, 10}, {24, 1, 0, 14}, {24, 6, 6, 16}, {24, 60, 6, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.meridians << " meridians, radius " << c.radius << ", plane " << c.plane);
+        const CMesh<float> ball = MeshOf(Shifted(Sphere(c.meridians, c.meridians / 2, c.radius), c.at, c.at, c.at));
+        const double angle = M_PI * c.plane / c.meridians;
+        const CPt3D<float> normal(float(std::cos(angle)), float(std::sin(angle)), 0);
+        CMesh<float> first, second;
+        bool failed = true;
+        ASSERT_TRUE(Split(ball, normal, CPt3D<float>(c.at, c.at, c.at), false, true, true, false, nullptr, 0, &first,
+                          &second, nullptr, &failed));
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(ExactlyClosed(first));
+        EXPECT_TRUE(ExactlyClosed(second));
+        EXPECT_NEAR(SignedVolume(first), SignedVolume(second), 1e-4 * SignedVolume(first));
+    }
 }
 
 TEST(PlaneSplit, PiecesFirstSideFirstWithColours)
@@ -301,7 +357,8 @@ TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
     // The two-mesh cut builds its halves from the cut mesh's own vertices instead of welding its
     // soups; the plain form is the engine's soups, capped, built by SetMesh. They agree bit for
     // bit on one thread and on several, for a mesh above the band size, meshes moved or turned
-    // after their build, a mesh with doubled vertices, planes through vertices and connectors.
+    // after their build, a mesh with doubled vertices, planes through vertices and connectors,
+    // among them deep sockets near the bottom of a part, which its far faces refuse or halve.
     struct SModel { const char* name; CMesh<float> mesh; };
     std::vector<SModel> models;
     models.push_back({"large torus", MeshOf(MeshFixtures::Torus(400, 170, 30, 10))});
@@ -333,43 +390,56 @@ TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
     models.push_back({"scaled", scaled});
     models.push_back({"turned", turned});
     models.push_back({"doubled", doubled});
-    struct SCut { CPt3D<float> normal; EConnectorType connector; EConnectorShape shape; };
+    models.push_back({"U", MeshOf(UShape())});
+    // height: where the plane meets the box's height (0.5 its centre); size: of the connectors in
+    // box widths; ratio: their depth to their size.
+    struct SCut {
+        CPt3D<float> normal;
+        float height;
+        EConnectorType connector;
+        EConnectorShape shape;
+        float size;
+        double ratio;
+    };
     const SCut cuts[] = {
-        {{0.3f, 0.2f, 1}, CONNECTOR_NONE, SHAPE_SQUARE},
-        {{0, 0, 1}, CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE},
-        {{1, 0, 0}, CONNECTOR_CLAW_DOWEL, SHAPE_HEXAGON},
-        {{0, 1, 0.01f}, CONNECTOR_TERRACE_HOLE, SHAPE_CIRCLE},
+        {{0.3f, 0.2f, 1}, 0.5f, CONNECTOR_NONE, SHAPE_SQUARE, 1 / 15.0f, 0.5},
+        {{0, 0, 1}, 0.5f, CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 1 / 15.0f, 0.5},
+        {{1, 0, 0}, 0.5f, CONNECTOR_CLAW_DOWEL, SHAPE_HEXAGON, 1 / 15.0f, 0.5},
+        {{0, 1, 0.01f}, 0.5f, CONNECTOR_TERRACE_HOLE, SHAPE_CIRCLE, 1 / 15.0f, 0.5},
+        {{0, 0, -1}, 0.1f, CONNECTOR_CLAW_PLUG, SHAPE_SQUARE, 0.2f, 1.5},
+        {{0.1f, 0, -1}, 0.1f, CONNECTOR_PYRAMID_PLUG, SHAPE_OCTAGON, 0.2f, 1.5},
     };
     for (const SModel& model : models)
         for (const SCut& cut : cuts) {
             SCOPED_TRACE(testing::Message() << model.name << ", connector " << int(cut.connector));
             CMesh<float> m = model.mesh;
             const CCube<float> box = m.BoundingCube();
-            const CPt3D<float> centre((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, (box.z0 + box.z1) / 2);
-            m.SetConnector(cut.connector, cut.shape, (box.x1 - box.x0) / 15, 0.5, 0.02f, 0.01f, 1);
-            const bool connectors = cut.connector != CONNECTOR_NONE;
-            std::vector<float> a, b, dowel;
-            CContourList contours;
-            ASSERT_TRUE(Split(m, cut.normal, centre, false, true, nullptr, 0, &a, &b, &contours));
-            ASSERT_TRUE(CloseCutPlane(m, connectors, cut.normal, contours, &a, &b, &dowel));
-            CMesh<float> plain[2];
-            ASSERT_TRUE(plain[0].SetMesh(a.data(), int(a.size()), nullptr));
-            ASSERT_TRUE(plain[1].SetMesh(b.data(), int(b.size()), nullptr));
-            for (CMesh<float>& half : plain) {
-                half.SetNormalOutward(m.normalOutward);
-                half.SetConnector(m.connType, m.connShape, m.connSize, m.connParam, m.connLength, m.connGap, m.connCount);
-            }
-            for (int threads : {1, 4}) {
-                SCOPED_TRACE(threads);
-                SetMaxThreads(threads);
-                CMesh<float> first, second;
-                std::vector<float> pieceDowel;
-                EXPECT_TRUE(Split(m, cut.normal, centre, false, true, true, connectors, nullptr, 0, &first, &second,
-                                  &pieceDowel));
-                SetMaxThreads(0);
-                EXPECT_TRUE(MeshFixtures::IdenticalMeshes(first, plain[0]));
-                EXPECT_TRUE(MeshFixtures::IdenticalMeshes(second, plain[1]));
-                EXPECT_EQ(pieceDowel, dowel);
-            }
+            const CPt3D<float> centre((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2,
+                                      box.z0 + cut.height * (box.z1 - box.z0));
+            m.SetConnector(cut.connector, cut.shape, (box.x1 - box.x0) * cut.size, cut.ratio, 0.02f, 0.01f, 1);
+            ExpectTheBuildOfTheSoups(m, cut.normal, centre);
         }
+}
+
+TEST(PlaneSplit, CutAlongAFansAxisIsTheBuildOfItsCappedSoups)
+{
+    // The planes of a fan meet on its axis, where the earlier cuts' caps and the tapered plugs
+    // they carry leave cut points in a line: a piece of a face split there can have its corners
+    // on one line, which the soup path's caps flip away. The cut without soups must do the same,
+    // plain or with plugs.
+    CMesh<float> work = MeshOf(Shifted(Sphere(16, 8, 6), 6, 6, 6));
+    work.SetConnector(CONNECTOR_PYRAMID_PLUG, SHAPE_SQUARE, work.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+    const int planes = 30;
+    for (int k = 0; k <= 12; ++k) {
+        SCOPED_TRACE(testing::Message() << "plane " << k);
+        const double angle = k * M_PI / planes;
+        const CPt3D<float> normal(float(std::cos(angle)), float(std::sin(angle)), 0), centre(6, 6, 0);
+        CMesh<float> plain = work;
+        plain.SetConnector(CONNECTOR_NONE, SHAPE_SQUARE, 0, 0, 0, 0, 1);
+        ExpectTheBuildOfTheSoups(plain, normal, centre);
+        ExpectTheBuildOfTheSoups(work, normal, centre);
+        CMesh<float> first, second;
+        ASSERT_TRUE(Split(work, normal, centre, false, true, true, true, nullptr, 0, &first, &second, nullptr));
+        work.Swap(second);
+    }
 }
