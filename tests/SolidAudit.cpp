@@ -1,0 +1,215 @@
+// The exact audit of a printable solid (SolidAudit.h).
+#include "SolidAudit.h"
+
+namespace solid_audit {
+
+namespace {
+
+// The float's bits with -0 taken as 0: the identity of a coordinate.
+uint32_t CoordKey(float v)
+{
+    if (v == 0)
+        v = 0;
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+// b - a exactly in double, false when the difference is not representable.
+bool ExactDiff(double b, double a, double* d)
+{
+    const double s = b + (-a);   // TwoSum of b and -a: exact when its error is 0
+    const double minusA = s - b;
+    const double bPart = s - minusA;
+    *d = s;
+    return (b - bPart) + (-a - minusA) == 0;
+}
+
+// x y == z w exactly: the products' rounded values and errors (fma) agree.
+bool SameProduct(double x, double y, double z, double w)
+{
+    const double p = x * y, q = z * w;
+    return p == q && std::fma(x, y, -p) == std::fma(z, w, -q);
+}
+
+// Three distinct corners on one line, decided exactly; false when a difference of the corners
+// is not exact in double (never for coordinates of comparable size).
+bool Collinear(const float* a, const float* b, const float* c)
+{
+    double u[3], v[3];
+    for (int k = 0; k < 3; ++k)
+        if (!ExactDiff(b[k], a[k], &u[k]) || !ExactDiff(c[k], a[k], &v[k]))
+            return false;
+    return SameProduct(u[1], v[2], u[2], v[1]) && SameProduct(u[2], v[0], u[0], v[2]) &&
+           SameProduct(u[0], v[1], u[1], v[0]);
+}
+
+int Root(std::vector<int>& parent, int i)
+{
+    while (parent[size_t(i)] != i) {
+        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        i = parent[size_t(i)];
+    }
+    return i;
+}
+
+}  // namespace
+
+// Audits the triangles; show: how many unpaired edges the message lists.
+SAudit Audit(const std::vector<float>& t, size_t show)
+{
+    SAudit a;
+    const size_t n = t.size() / 9;
+    a.triangles = n;
+    if (n == 0)
+        return a;
+
+    // Vertex ids: the corners sorted by their coordinates' keys.
+    struct SCorner {
+        uint32_t k[3];
+        uint32_t corner;
+    };
+    std::vector<SCorner> corners(3 * n);
+    for (size_t c = 0; c < 3 * n; ++c) {
+        corners[c] = {{CoordKey(t[3 * c]), CoordKey(t[3 * c + 1]), CoordKey(t[3 * c + 2])},
+                      uint32_t(c)};
+    }
+    std::sort(corners.begin(), corners.end(), [](const SCorner& x, const SCorner& y) {
+        return std::lexicographical_compare(x.k, x.k + 3, y.k, y.k + 3);
+    });
+    std::vector<uint32_t> id(3 * n);
+    uint32_t next = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        if (i > 0 && !std::equal(corners[i].k, corners[i].k + 3, corners[i - 1].k))
+            ++next;
+        id[corners[i].corner] = next;
+    }
+    a.vertices = next + 1;
+
+    std::vector<bool> finite(n, true);
+    for (size_t f = 0; f < n; ++f) {
+        for (int k = 0; k < 9; ++k)
+            if (!std::isfinite(t[9 * f + size_t(k)]))
+                finite[f] = false;
+        if (!finite[f]) {
+            ++a.nonFinite;
+            continue;
+        }
+        const uint32_t* v = &id[3 * f];
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+            ++a.repeatedCorner;
+        else if (Collinear(&t[9 * f], &t[9 * f + 3], &t[9 * f + 6]))
+            ++a.zeroArea;
+    }
+
+    // Faces on the vertices of an earlier face: the vertex set, then the winding (the corners
+    // turned so that the smallest id comes first).
+    std::vector<std::array<uint32_t, 6>> sets(n);
+    for (size_t f = 0; f < n; ++f) {
+        const uint32_t* v = &id[3 * f];
+        const int first = v[0] < v[1] ? (v[0] < v[2] ? 0 : 2) : (v[1] < v[2] ? 1 : 2);
+        std::array<uint32_t, 6> k = {v[0], v[1], v[2], v[size_t(first)], v[size_t((first + 1) % 3)], v[size_t((first + 2) % 3)]};
+        std::sort(k.begin(), k.begin() + 3);
+        sets[f] = k;
+    }
+    std::sort(sets.begin(), sets.end());
+    for (size_t f = 1; f < n;) {
+        size_t g = f - 1, e = f;
+        while (e < n && std::equal(sets[e].begin(), sets[e].begin() + 3, sets[g].begin()))
+            ++e;
+        // In a group of faces on one vertex set, a face repeating a winding is a duplicate; the
+        // first of the other winding lies against the first of this one.
+        size_t same = 0, other = 0;
+        for (size_t i = g; i < e; ++i)
+            (sets[i] == sets[g] ? same : other) += 1;
+        a.duplicate += same - 1 + (other > 1 ? other - 1 : 0);
+        a.opposed += other > 0 ? 1 : 0;
+        f = e + 1;
+    }
+
+    // Directed edges (from << 32 | to) with their face.
+    std::vector<std::pair<uint64_t, uint32_t>> edges;
+    edges.reserve(3 * n);
+    for (size_t f = 0; f < n; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t from = id[3 * f + size_t(k)], to = id[3 * f + size_t((k + 1) % 3)];
+            edges.push_back({from << 32 | to, uint32_t(f)});
+        }
+    std::sort(edges.begin(), edges.end());
+    auto count = [&edges](uint64_t key) {
+        const auto lo = std::lower_bound(edges.begin(), edges.end(), std::make_pair(key, uint32_t(0)));
+        size_t c = 0;
+        for (auto it = lo; it != edges.end() && it->first == key; ++it)
+            ++c;
+        return c;
+    };
+    // Shells: faces joined through a shared edge, whichever the directions.
+    std::vector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    std::ostringstream bad;
+    size_t shown = 0;
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i;
+        while (j < edges.size() && edges[j].first == edges[i].first)
+            ++j;
+        const uint64_t key = edges[i].first;
+        const uint64_t reverse = (key << 32) | (key >> 32);
+        const size_t back = count(reverse);
+        for (size_t k = i + 1; k < j; ++k)
+            parent[size_t(Root(parent, int(edges[k].second)))] = Root(parent, int(edges[i].second));
+        const auto lo = std::lower_bound(edges.begin(), edges.end(), std::make_pair(reverse, uint32_t(0)));
+        if (lo != edges.end() && lo->first == reverse)
+            parent[size_t(Root(parent, int(lo->second)))] = Root(parent, int(edges[i].second));
+        if (j - i != back)
+            a.unbalanced += j - i;
+        if (j - i != 1 || back != 1) {
+            a.unpaired += j - i;
+            if (shown++ < show) {
+                const size_t f = edges[i].second;
+                int k = 0;
+                while (k < 3 && id[3 * f + size_t(k)] != uint32_t(key >> 32))
+                    ++k;
+                const float* p = &t[9 * f + 3 * size_t(k)];
+                const float* q = &t[9 * f + 3 * size_t((k + 1) % 3)];
+                bad << "(" << p[0] << " " << p[1] << " " << p[2] << ")->(" << q[0] << " " << q[1] << " " << q[2]
+                    << ") x" << (j - i) << " back x" << back << "; ";
+            }
+        }
+        i = j;
+    }
+    a.badEdges = bad.str();
+
+    // Signed volume per shell, about the shell's first corner for precision.
+    std::vector<int> shellOf(n, -1);
+    std::vector<const float*> origin;
+    for (size_t f = 0; f < n; ++f) {
+        const int r = Root(parent, int(f));
+        if (shellOf[size_t(r)] < 0) {
+            shellOf[size_t(r)] = int(a.shellVolumes.size());
+            a.shellVolumes.push_back(0);
+            a.shellBoxes.push_back({HUGE_VALF, HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF});
+            origin.push_back(&t[9 * f]);
+        }
+        const int s = shellOf[size_t(r)];
+        for (int c = 0; c < 9 && finite[f]; ++c) {
+            std::array<float, 6>& box = a.shellBoxes[size_t(s)];
+            box[size_t(c % 3)] = std::min(box[size_t(c % 3)], t[9 * f + size_t(c)]);
+            box[size_t(c % 3) + 3] = std::max(box[size_t(c % 3) + 3], t[9 * f + size_t(c)]);
+        }
+        if (!finite[f])
+            continue;
+        const float* o = origin[size_t(s)];
+        double p[3][3];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                p[c][k] = double(t[9 * f + 3 * size_t(c) + size_t(k)]) - double(o[k]);
+        const double det = p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                           p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                           p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+        a.shellVolumes[size_t(s)] += det / 6;
+    }
+    a.volume = std::accumulate(a.shellVolumes.begin(), a.shellVolumes.end(), 0.0);
+    return a;
+}
+
+}  // namespace solid_audit
