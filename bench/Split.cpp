@@ -137,9 +137,7 @@ static void BM_SplitExportPlanar(benchmark::State& state)
         WriteSplitParts(&cut, false, false, 1.0f, folder.wstring(), &written);
         const auto t2 = Clock::now();
         CNebFile assembly;
-        for (size_t k = 0; k < written.parts.size(); ++k)
-            assembly.ReadMesh(cut.parts[size_t(written.parts[k])], 1.0f, k > 0, false);
-        assembly.ReadCmd(SplitAssemblyCommand(written));
+        ReadSplitAssembly(&cut, written, &assembly);
         assembly.Save((folder / "AllInOne.nbs").wstring().c_str());
         const auto t3 = Clock::now();
         {

@@ -871,15 +871,9 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         failures += "\n" + wxString(path);
     CNEBFrame* target = written.paths.empty() ? nullptr : m_nebApp->CreateFrame();
     if (target) {
-        for (size_t k = 0; k < written.parts.size(); ++k) {
-            CMesh<float>& part = cut.parts[size_t(written.parts[k])];
-            target->m_NebFile.ReadMesh(part, 1.0f, k > 0, false);
-            // The document holds the part now: its memory goes back before the assembly is saved,
-            // read again and drawn.
-            CMesh<float>().Swap(part);
-            target->AddToBatch(written.paths[k]);
-        }
-        target->ReadCmd(SplitAssemblyCommand(written), false);
+        ReadSplitAssembly(&cut, written, &target->m_NebFile);
+        for (const std::wstring& path : written.paths)
+            target->AddToBatch(path);
         const wxString assembly = wxString(folder) + "/AllInOne.nbs";
         if (target->SaveFile(assembly))
             target->InsertToBatch(0, assembly);
