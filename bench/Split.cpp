@@ -14,6 +14,7 @@
 #include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
 #include "Neb/Split/SplitModel.h"
+#include "Scene/GLShape.h"
 
 using namespace QOR;
 
@@ -110,8 +111,9 @@ static void BM_SplitPreviewStep(benchmark::State& state)
 BENCHMARK(BM_SplitPreviewStep)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The Export button on a planar cut with the panel's defaults (square terrace plugs): the cut, the
-// parts written as STL files, and the assembly document that reads them and is saved beside them.
-// state.range(0) caps the threads. Counters: the three stages' times.
+// parts written as STL files, the assembly document that reads them and is saved beside them, and
+// the new window's reopening of the assembly up to its scene objects (drawing needs a display).
+// state.range(0) caps the threads. Counters: the four stages' times.
 static void BM_SplitExportPlanar(benchmark::State& state)
 {
     QOR::SetMaxThreads(int(state.range(0)));
@@ -123,7 +125,7 @@ static void BM_SplitExportPlanar(benchmark::State& state)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("wexlo_bench_split_" + std::to_string(getpid()));
     using Clock = std::chrono::steady_clock;
-    double cutSeconds = 0, writeSeconds = 0, assemblySeconds = 0;
+    double cutSeconds = 0, writeSeconds = 0, assemblySeconds = 0, reopenSeconds = 0;
     for (auto _ : state) {
         std::filesystem::create_directories(folder);
         const auto t0 = Clock::now();
@@ -135,14 +137,23 @@ static void BM_SplitExportPlanar(benchmark::State& state)
         WriteSplitParts(&cut, false, false, 1.0f, folder.wstring(), &written);
         const auto t2 = Clock::now();
         CNebFile assembly;
-        for (size_t k = 0; k < written.parts.size(); ++k)
-            assembly.ReadMesh(cut.parts[size_t(written.parts[k])], 1.0f, k > 0, false);
-        assembly.ReadCmd(SplitAssemblyCommand(written));
+        ReadSplitAssembly(&cut, written, &assembly);
         assembly.Save((folder / "AllInOne.nbs").wstring().c_str());
         const auto t3 = Clock::now();
+        {
+            CNebFile reopened;
+            if (!reopened.Open((folder / "AllInOne.nbs").wstring().c_str()))
+                state.SkipWithError("the assembly did not open");
+            std::vector<CglShape> shapes(size_t(reopened.NebCount()));
+            for (int k = 0; k < reopened.NebCount(); ++k)
+                shapes[size_t(k)].Read(k, reopened);
+            benchmark::DoNotOptimize(shapes.data());
+        }
+        const auto t4 = Clock::now();
         cutSeconds += std::chrono::duration<double>(t1 - t0).count();
         writeSeconds += std::chrono::duration<double>(t2 - t1).count();
         assemblySeconds += std::chrono::duration<double>(t3 - t2).count();
+        reopenSeconds += std::chrono::duration<double>(t4 - t3).count();
         state.PauseTiming();
         std::filesystem::remove_all(folder);
         state.ResumeTiming();
@@ -152,6 +163,7 @@ static void BM_SplitExportPlanar(benchmark::State& state)
     state.counters["cut_ms"] = 1e3 * cutSeconds / n;
     state.counters["write_ms"] = 1e3 * writeSeconds / n;
     state.counters["assembly_ms"] = 1e3 * assemblySeconds / n;
+    state.counters["reopen_ms"] = 1e3 * reopenSeconds / n;
 }
 BENCHMARK(BM_SplitExportPlanar)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <type_traits>
 
 #include "Figure/NebFile.h"
 
@@ -180,6 +181,11 @@ bool CNebFile::OutputData(int i, int axis, std::vector<T>* out) const
     }
     if (code < DataInt8 || code > DataDouble)
         return false;
+    // Floats read as floats are copied as they are: a large figure is not converted one by one.
+    if (std::is_same_v<T, float> && code == DataFloat) {
+        std::memcpy(out->data(), p, size_t(count) * sizeof(float));
+        return true;
+    }
     for (int k = 0; k < count; ++k)
         (*out)[size_t(k)] = Convert<T>(p, code, k);
     return true;

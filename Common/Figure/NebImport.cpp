@@ -267,23 +267,50 @@ bool CNebFile::ReadVolume(const unsigned char* voxels, int nx, int ny, int nz, f
 
 bool CNebFile::ReadMesh(const CMesh<float>& mesh, float scale, bool append, bool resetView)
 {
-    std::vector<float> xyz;
-    std::vector<SColor> colors;
-    if (mesh.GetCoord(&xyz, &colors) <= 0 || xyz.empty())
+    // The corners go straight into the new figure's block, turned as TurnTriangles(.., 0, 1)
+    // turns a triangle list (x, z, y per corner, the first two corners swapped): a mesh of a
+    // million faces is not copied into a list first.
+    const size_t triangles = mesh.faces.size();
+    if (triangles == 0)
         return false;
-    const size_t triangles = xyz.size() / 9;
-    TurnTriangles(xyz.data(), triangles, 0, 1);
-    for (size_t t = 0; t < colors.size() / 3; ++t)
-        std::swap(colors[3 * t], colors[3 * t + 1]);
-    if (scale != 1.0f)
-        for (float& v : xyz)
-            v *= scale;
     if (!append)
         Clear(resetView);
-    const bool withColors = colors.size() == xyz.size() / 3;
-    if (AddFloatFigure(NebBasicShape, xyz, {IndexToFloat(0)}, {5.0f}, withColors ? colors.data() : nullptr,
-                       int(colors.size())) < 0)
+    if (!FitsCount(9 * triangles))
         return false;
+    const bool withColors = mesh.HasColor();
+    SNebHeader h;
+    h.nNebType = NebBasicShape;
+    h.nXCount = int32_t(9 * triangles);
+    h.nYCount = 1;
+    h.nZCount = 1;
+    h.nColorCount = withColors ? int32_t(3 * triangles) : 0;
+    const int i = InsertNeb(NebCount(), h);
+    if (i < 0)
+        return false;
+    unsigned char* x = XPtr(i);
+    unsigned char* colors = withColors ? CPtr(i) : nullptr;
+    static constexpr int kTurned[3] = {1, 0, 2};
+    for (size_t t = 0; t < triangles; ++t) {
+        const CMesh<float>::SFace& f = mesh.faces[t];
+        float corners[9];
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<float>& p = mesh.Corner(f, kTurned[k]);
+            corners[3 * k] = p.x;
+            corners[3 * k + 1] = p.z;
+            corners[3 * k + 2] = p.y;
+        }
+        if (scale != 1.0f)
+            for (float& v : corners)
+                v *= scale;
+        std::memcpy(x + 36 * t, corners, sizeof corners);
+        if (colors)
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(colors + sizeof(SColor) * (3 * t + size_t(k)), &mesh.vertices[f.vtx[kTurned[k]]].color,
+                            sizeof(SColor));
+    }
+    const float offset = IndexToFloat(0), code = 5.0f;
+    std::memcpy(YPtr(i), &offset, sizeof offset);
+    std::memcpy(ZPtr(i), &code, sizeof code);
     if (NebCount() == 1 && resetView)
         ResetSharedInfoAxis();
     return true;

@@ -70,6 +70,24 @@ void CglBuffer::Clear()
     m_nNewVertices = 0;
 }
 
+void CglBuffer::Finish()
+{
+    m_bRecorded = true;
+    // Nothing will be uploaded: room reserved for vertices that never came is given back.
+    if (m_nVertices == 0) {
+        std::vector<float>().swap(m_vPos);
+        std::vector<float>().swap(m_vNormal);
+        std::vector<unsigned char>().swap(m_vColor);
+    }
+}
+
+void CglBuffer::Reserve(size_t vertices)
+{
+    m_vPos.reserve(3 * vertices);
+    m_vNormal.reserve(3 * vertices);
+    m_vColor.reserve(4 * vertices);
+}
+
 void CglBuffer::DeleteBuffers()
 {
     const GLuint names[3] = {m_nPosBuf, m_nNormalBuf, m_nColorBuf};

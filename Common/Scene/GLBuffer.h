@@ -57,7 +57,9 @@ public:
     // True once something was recorded since the last Clear.
     bool IsRecorded() const { return m_bRecorded; }
     // Marks the recording finished (even when empty), so IsRecorded tells a built one.
-    void Finish() { m_bRecorded = true; }
+    void Finish();
+    // Room for this many vertices in the recording, so a large one is not grown step by step.
+    void Reserve(size_t vertices);
     // Draws the recording; the current colour and normal are left as the last recorded call set them.
     void Draw();
     // Vertices recorded (kept after the upload).

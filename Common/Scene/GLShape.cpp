@@ -242,6 +242,20 @@ void CglShape::CalcNormalVector()
     m_vNormal.clear();
     const size_t count = std::min(m_vY.size(), m_vZ.size());
     m_vNormStart.assign(count, 0);
+    // The list is sized first, so a million triangles do not grow it by doubling.
+    size_t normals = 0;
+    ForEachPrim([&](const SPrim& p) {
+        const size_t n = size_t(std::max(p.points, 0));
+        switch (p.code) {
+        case 5: normals += n / 3; break;
+        case 6: case 7: normals += n >= 3 ? n : 0; break;
+        case 8: normals += n / 4; break;
+        case 9: normals += n >= 4 ? (n - 2) / 2 + 2 : 0; break;
+        case 10: normals += n >= 3 ? 1 : 0; break;
+        default: break;
+        }
+    });
+    m_vNormal.reserve(normals);
     size_t next = 0;
     ForEachPrim([&](const SPrim& p) {
         for (; next <= size_t(p.k); ++next)

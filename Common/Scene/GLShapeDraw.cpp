@@ -63,6 +63,8 @@ void CglShape::DrawKept(CglBuffer& buf, bool& newColours, int table, bool edge)
     }
     newColours = false;
     if (!buf.IsRecorded()) {
+        // A pass sends every point of the figure once (solids excepted, which grow the list).
+        buf.Reserve(m_vX.size() / 3);
         DrawPassBy(buf, table, edge);
         buf.Finish();
     }

@@ -133,6 +133,35 @@ TEST(NebImport, MeshesAndTriangleSoupsTurnUpright)
     EXPECT_FALSE(doc.IsEdgeEnabled());
 }
 
+// A coloured mesh goes into the document as a triangle list turned upright like a plain one
+// (x, z, y per corner, the first two corners of each triangle swapped), every corner keeping its
+// vertex colour; appending keeps the figures before it.
+TEST(NebImport, ColouredMeshesKeepEachCornersColour)
+{
+    const float tri[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const SColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
+    const SColor colors[6] = {red, green, blue, green, white, blue};
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(tri, 18, colors));
+    ASSERT_EQ(mesh.FaceCount(), 2);
+    CNebFile doc;
+    ASSERT_TRUE(doc.ReadMesh(mesh, 1.0f, false, true));
+    ASSERT_TRUE(doc.ReadMesh(mesh, 0.5f, true, true));
+    EXPECT_FALSE(doc.ReadMesh(CMesh<float>(), 1.0f, false, true));
+    ASSERT_EQ(doc.NebCount(), 2);
+    struct Case { int figure; float s; };
+    for (const Case& c : {Case{0, 1.0f}, Case{1, 0.5f}}) {
+        const float s = c.s;
+        EXPECT_EQ(Floats(doc, c.figure, 0), (std::vector<float>{s, 0, 0, 0, 0, 0, 0, 0, s,     //
+                                                                s, 0, s, s, 0, 0, 0, 0, s}));
+        EXPECT_EQ(FloatToIndex(Floats(doc, c.figure, 1)[0]), 0);
+        EXPECT_EQ(Floats(doc, c.figure, 2), (std::vector<float>{5}));
+        std::vector<SColor> out;
+        ASSERT_TRUE(doc.OutputTrueColor(c.figure, &out));
+        EXPECT_EQ(out, (std::vector<SColor>{green, red, blue, white, green, blue}));
+    }
+}
+
 TEST(NebImport, PointCloudsWithAndWithoutASurface)
 {
     CNebFile doc;

@@ -871,11 +871,9 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         failures += "\n" + wxString(path);
     CNEBFrame* target = written.paths.empty() ? nullptr : m_nebApp->CreateFrame();
     if (target) {
-        for (size_t k = 0; k < written.parts.size(); ++k) {
-            target->m_NebFile.ReadMesh(cut.parts[size_t(written.parts[k])], 1.0f, k > 0, false);
-            target->AddToBatch(written.paths[k]);
-        }
-        target->ReadCmd(SplitAssemblyCommand(written), false);
+        ReadSplitAssembly(&cut, written, &target->m_NebFile);
+        for (const std::wstring& path : written.paths)
+            target->AddToBatch(path);
         const wxString assembly = wxString(folder) + "/AllInOne.nbs";
         if (target->SaveFile(assembly))
             target->InsertToBatch(0, assembly);

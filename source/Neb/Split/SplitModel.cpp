@@ -9,6 +9,7 @@
 
 #include "Fabricate/GridCut.h"
 #include "Fabricate/PlaneSplit.h"
+#include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
@@ -352,4 +353,17 @@ std::string SplitAssemblyCommand(const SSplitWritten& written)
         text += block;
     }
     return text + "FixedAspect 1\nLighting 1";
+}
+
+bool ReadSplitAssembly(SSplitCut* cut, const SSplitWritten& written, CNebFile* doc)
+{
+    bool ok = true;
+    for (size_t k = 0; k < written.parts.size(); ++k) {
+        CMesh<float>& part = cut->parts[size_t(written.parts[k])];
+        ok = doc->ReadMesh(part, 1.0f, k > 0, false) && ok;
+        // The part is not needed again: its memory goes back before the assembly is saved,
+        // read again and drawn.
+        CMesh<float>().Swap(part);
+    }
+    return doc->ReadCmd(SplitAssemblyCommand(written)) && ok;
 }

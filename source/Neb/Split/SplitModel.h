@@ -10,6 +10,10 @@
 #include "Mesh/Pt3D.h"
 #include "Mesh/TriMesh.h"
 
+namespace QOR {
+class CNebFile;
+}
+
 // The panel's settings, with their values before the settings file is read.
 struct SSplitSettings {
     int m_method = 0;  // 0 planar, 1 natural, 2 grid, 3 radial
@@ -143,3 +147,8 @@ void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, cons
 // is the k-th written part, coloured by entry (i mod 255) + 1 of colour table 13 with i its
 // position among all parts.
 std::string SplitAssemblyCommand(const SSplitWritten& written);
+
+// The assembly document of an export: the written parts as its figures in their order (the first
+// replaces what doc held, its view kept), each part's memory given back once the document holds
+// it, then named and coloured by SplitAssemblyCommand. False when a part or the text is refused.
+bool ReadSplitAssembly(SSplitCut* cut, const SSplitWritten& written, QOR::CNebFile* doc);

@@ -2,9 +2,12 @@
 // scaling, and writes that fail.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
@@ -193,4 +196,46 @@ TEST(SplitExport, FailedWritesAreNotListedAndFoldersAreNeverReused)
     EXPECT_EQ(text, "NebType 0\nName Mesh_1\nShowEdge 0\nShowSurf 1\nSurfColorTable -1\nSurfRGB " + rgb +
                         "\nNebType 1\nName Mesh_256\nShowEdge 0\nShowSurf 1\nSurfColorTable -1\nSurfRGB " + rgb +
                         "\nFixedAspect 1\nLighting 1");
+}
+
+// The assembly document: the written parts only, in their order, replacing what the document
+// held, each with the figure a plain read of the part gives, named and coloured by its position
+// among all parts; the parts themselves are given up once read.
+TEST(SplitExport, TheAssemblyHoldsTheWrittenPartsNamedAndColoured)
+{
+    SColorTable::Initialize();
+    CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
+    SSplitSettings s;
+    s.m_method = 2;
+    s.m_secX = 3;
+    s.m_secY = s.m_secZ = 1;
+    const std::vector<float> offsets[3] = {{0, 0}, {}, {}};
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &cut));
+    ASSERT_EQ(cut.parts.size(), 3u);
+    const std::vector<CMesh<float>> parts = cut.parts;
+    SSplitWritten written;  // as if the second part could not be written
+    written.parts = {0, 2};
+    written.names = {L"Mesh_Z1_Y1_X1", L"Mesh_Z1_Y1_X3"};
+    CNebFile doc;
+    ASSERT_TRUE(doc.ReadMesh(SplitBoxMesh(1, 1, 1), 1.0f, false, true));
+    ASSERT_TRUE(ReadSplitAssembly(&cut, written, &doc));
+    ASSERT_EQ(doc.NebCount(), 2);
+    EXPECT_TRUE(cut.parts[0].IsEmpty());
+    EXPECT_FALSE(cut.parts[1].IsEmpty());
+    EXPECT_TRUE(cut.parts[2].IsEmpty());
+    for (int k = 0; k < 2; ++k) {
+        const int i = written.parts[size_t(k)];
+        CNebFile plain;
+        ASSERT_TRUE(plain.ReadMesh(parts[size_t(i)], 1.0f, false, false));
+        ASSERT_EQ(doc.XByteSize(k), plain.XByteSize(0));
+        EXPECT_EQ(std::memcmp(doc.XPtr(k), plain.XPtr(0), size_t(plain.XByteSize(0))), 0);
+        const SNebInfo& info = doc.GetInfo(k);
+        EXPECT_EQ(info.name, std::string(written.names[size_t(k)].begin(), written.names[size_t(k)].end()));
+        EXPECT_FALSE(info.bShowEdge);
+        EXPECT_EQ(info.nSurfColorTable, -1);
+        const SColor c = SColorTable::ppCT[13][i + 1];
+        EXPECT_EQ(std::lround(info.surfRGB[0] * 255), c.r);
+        EXPECT_EQ(std::lround(info.surfRGB[2] * 255), c.b);
+    }
 }
