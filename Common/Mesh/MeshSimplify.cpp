@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -47,6 +48,54 @@ float CostBelow(double c)
         std::memcpy(&f, &bits, sizeof f);
     }
     return f;
+}
+
+// The fold test of a triangle whose corners other than the moving one lie at e1 and e2 from the
+// point it moves to; was is its unit normal at the start, zero when it had no area.
+bool Folds(const vec3f& e1, const vec3f& e2, const vec3f& was)
+{
+    vec3f d1, d2;
+    // A corner landing on p leaves the triangle without area.
+    if (!Unit(e1, &d1) || !Unit(e2, &d2)) return true;
+    if (std::fabs(d1.dot(d2)) > 0.999) return true;
+    vec3f n;
+    if (!Unit(d1.cross(d2), &n)) return true;
+    // A triangle that had no area has no orientation to lose.
+    const bool hadArea = was.x != 0 || was.y != 0 || was.z != 0;
+    return hadArea && n.dot(was) < 0.2;
+}
+
+enum class FoldVerdict { kFolds, kKeeps, kUnsure };
+
+// Folds' verdict without its square roots and divisions, from squared lengths and unnormalised
+// products of the same e1 and e2; kUnsure near a threshold, where Folds itself must decide.
+// Unit fails exactly when the squared length is 0, infinite or NaN (the square root of a finite
+// positive double is finite and positive), so that test is exact. For the two others, with
+// squared lengths within [2^-300, 2^300] no product below underflows or overflows (the cross
+// product's squared length exceeds s1 s2 / 1000 when |cos| <= 0.999), so every value here and
+// every value Folds forms lies within 1e-12 of the exact value for these e1, e2 (a few dozen
+// roundings of 2^-53 each, the cross product's divided by a sine of at least 0.04, and the
+// normal at the start has length 1 within 1e-15). The margins below, 1e-6 relative on the
+// squared ratios, are far wider: a verdict outside them is Folds' verdict.
+FoldVerdict QuickFold(const vec3f& e1, const vec3f& e2, const vec3f& was)
+{
+    constexpr double kMaxDouble = std::numeric_limits<double>::max();
+    const double s1 = e1.dot(e1), s2 = e2.dot(e2);
+    if (!(s1 > 0) || !(s2 > 0) || !(s1 <= kMaxDouble) || !(s2 <= kMaxDouble)) return FoldVerdict::kFolds;
+    constexpr double kLow = 0x1p-300, kHigh = 0x1p300;
+    if (s1 < kLow || s1 > kHigh || s2 < kLow || s2 > kHigh) return FoldVerdict::kUnsure;
+    // |cos| against 0.999: cos^2 = c^2 / (s1 s2) against 0.998001.
+    const double c = e1.dot(e2), cc = c * c, ss = s1 * s2;
+    if (cc > 0.998002 * ss) return FoldVerdict::kFolds;
+    if (!(cc < 0.998000 * ss)) return FoldVerdict::kUnsure;
+    // The new normal exists (|cos| < 0.999); without a normal at the start, nothing to lose.
+    if (was.x == 0 && was.y == 0 && was.z == 0) return FoldVerdict::kKeeps;
+    // The new unit normal against the old one, n.was = w / |C|, against 0.2.
+    const vec3f cr = e1.cross(e2);
+    const double w = cr.dot(was), nn = cr.dot(cr);
+    if (w <= 0 || w * w < 0.039999 * nn) return FoldVerdict::kFolds;
+    if (w * w > 0.040001 * nn) return FoldVerdict::kKeeps;
+    return FoldVerdict::kUnsure;
 }
 
 }  // namespace
@@ -136,17 +185,11 @@ bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>
             del[size_t(k)] = 1;
             continue;
         }
-        vec3f d1, d2;
-        // A corner landing on p leaves the triangle without area.
-        if (!Unit(vertices[size_t(id1)].pos - p, &d1) || !Unit(vertices[size_t(id2)].pos - p, &d2)) return true;
-        if (std::fabs(d1.dot(d2)) > 0.999) return true;
-        del[size_t(k)] = 0;
-        vec3f n;
-        if (!Unit(d1.cross(d2), &n)) return true;
-        // A triangle that had no area has no orientation to lose.
+        const vec3f e1 = vertices[size_t(id1)].pos - p, e2 = vertices[size_t(id2)].pos - p;
         const vec3f& was = normals[size_t(r.tri())];
-        const bool hadArea = was.x != 0 || was.y != 0 || was.z != 0;
-        if (hadArea && n.dot(was) < 0.2) return true;
+        const FoldVerdict quick = QuickFold(e1, e2, was);
+        if (quick == FoldVerdict::kFolds || (quick == FoldVerdict::kUnsure && Folds(e1, e2, was))) return true;
+        del[size_t(k)] = 0;
     }
     return false;
 }

@@ -460,3 +460,78 @@ TEST(MeshSimplify, OutputIsPinnedBitForBit)
         EXPECT_EQ(SoupBitsHash(out), c.hash) << std::hex << SoupBitsHash(out);
     }
 }
+
+namespace {
+
+// The fold test as first written, with its square roots and divisions: a corner landing on p, the
+// two free corners seen from p within acos 0.999 of each other, or a new unit normal below 0.2
+// along the old one.
+bool PlainFolds(const Simplify::vec3f& p, const Simplify::vec3f& a, const Simplify::vec3f& b,
+                const Simplify::vec3f& was)
+{
+    const auto unit = [](const Simplify::vec3f& v, Simplify::vec3f* u) {
+        const double len = v.length();
+        if (!(len > 0) || !std::isfinite(len)) return false;
+        *u = v * (1 / len);
+        return true;
+    };
+    Simplify::vec3f d1, d2, n;
+    if (!unit(a - p, &d1) || !unit(b - p, &d2) || std::fabs(d1.dot(d2)) > 0.999) return true;
+    return !unit(d1.cross(d2), &n) || n.dot(was) < 0.2;
+}
+
+}  // namespace
+
+// flipped decides most triangles without square roots; right at its two thresholds it must still
+// give the plain test's verdict, bit for bit of the position.
+TEST(MeshSimplify, FoldTestAgreesAtItsThresholds)
+{
+    // Triangle 0 turns about corner 0 at the origin; triangle 1 lends flipped a vertex it lacks.
+    const Simplify::vec3f corner[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+    Simplify::CSimplM s;
+    for (const auto& c : corner) {
+        Simplify::Vertex v;
+        v.pos = c;
+        s.vertices.push_back(v);
+    }
+    for (int t = 0; t < 2; ++t) {
+        Simplify::Tri tri;
+        for (int j = 0; j < 3; ++j) tri.corner[j] = 3 * t + j;
+        s.triangles.push_back(tri);
+    }
+    s.update_mesh(0);
+    const Simplify::vec3f was = s.normals[0];
+    ASSERT_EQ(was.z, 1);
+    // Corner 0 moved up the z axis tilts the normal to 0.2 along the old one at z = sqrt(12);
+    // moved out along (-1, -1, 0) it narrows the angle at p to acos 0.999 near 21.85.
+    struct Case {
+        const char* name;
+        Simplify::vec3f (*at)(double);
+        double lo, hi;
+    };
+    const Case cases[] = {
+        {"tilted to 0.2", [](double z) { return Simplify::vec3f(0, 0, z); }, 3, 4},
+        {"narrowed to 0.999", [](double x) { return Simplify::vec3f(-x, -x, 0); }, 20, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plain = [&](double t) { return PlainFolds(c.at(t), corner[1], corner[2], was); };
+        double lo = c.lo, hi = c.hi;
+        ASSERT_NE(plain(lo), plain(hi));
+        while (std::nextafter(lo, hi) < hi) {
+            const double mid = lo + (hi - lo) / 2;
+            (plain(mid) == plain(lo) ? lo : hi) = mid;
+        }
+        // Every double within 4000 steps of the switch, on both sides.
+        double t = lo;
+        for (int k = 0; k < 4000; ++k) t = std::nextafter(t, 0.0);
+        for (int k = 0; k < 8000; ++k, t = std::nextafter(t, 100.0)) {
+            std::vector<int> del(1, 7);
+            const bool folds = s.flipped(c.at(t), 3, s.vertices[0], del);
+            ASSERT_EQ(folds, plain(t)) << t;
+            if (!folds) {
+                ASSERT_EQ(del[0], 0);
+            }
+        }
+    }
+}
