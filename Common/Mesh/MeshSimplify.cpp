@@ -102,11 +102,18 @@ FoldVerdict QuickFold(const vec3f& e1, const vec3f& e2, const vec3f& was)
 
 double vec3f::length() const { return std::sqrt(x * x + y * y + z * z); }
 
-double CSimplM::vertex_error(const SymetricMatrix& q, double x, double y, double z)
+namespace {
+
+// The form's value at (x, y, z); inline, for calculate_error's three tries.
+inline double FormAt(const SymetricMatrix& q, double x, double y, double z)
 {
     return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
            2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
 }
+
+}  // namespace
+
+double CSimplM::vertex_error(const SymetricMatrix& q, double x, double y, double z) { return FormAt(q, x, y, z); }
 
 double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
 {
@@ -120,7 +127,7 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
         const vec3f x(-Det3(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]) / det,
                       -Det3(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]) / det,
                       -Det3(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]) / det);
-        const double error = vertex_error(q, x.x, x.y, x.z);
+        const double error = FormAt(q, x.x, x.y, x.z);
         // A nearly singular form can put the optimum out of range; the ends then decide.
         if (Finite(x) && std::isfinite(error)) {
             p = x;
@@ -128,9 +135,9 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
         }
     }
     const vec3f p1 = v1.pos, p2 = v2.pos, p3 = (p1 + p2) * 0.5;
-    const double e1 = vertex_error(q, p1.x, p1.y, p1.z);
-    const double e2 = vertex_error(q, p2.x, p2.y, p2.z);
-    const double e3 = vertex_error(q, p3.x, p3.y, p3.z);
+    const double e1 = FormAt(q, p1.x, p1.y, p1.z);
+    const double e2 = FormAt(q, p2.x, p2.y, p2.z);
+    const double e3 = FormAt(q, p3.x, p3.y, p3.z);
     const double error = std::min(e1, std::min(e2, e3));
     if (e1 == error) p = p1;
     if (e2 == error) p = p2;
@@ -455,10 +462,18 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
         if (verbose && iteration % 5 == 0)
             std::printf("iteration %d - triangles %d threshold %g\n", iteration, total - removedCount, threshold);
         constexpr size_t kAhead = 8;   // the corners of a later candidate and their forms are fetched early
+        // Whether triangle i may be a candidate, as found kAhead triangles before: one found out
+        // then stays out (its cost changes only with its mark of this pass, and a removed
+        // triangle stays removed); one found in is tested again.
+        bool maybe[kAhead];
+        std::fill(maybe, maybe + kAhead, true);
         for (size_t i = 0; i < triangles.size(); ++i) {
+            const bool here = maybe[i % kAhead];
             if (i + kAhead < triangles.size()) {
                 const Tri& later = triangles[i + kAhead];
-                if (!(later.cost() > threshold) && !later.removed)
+                const bool may = !(later.cost() > threshold || later.removed || later.touched == pass);
+                maybe[i % kAhead] = may;
+                if (may)
                     for (int c : later.corner) {
                         const char* v = reinterpret_cast<const char*>(&vertices[size_t(c)]);
                         __builtin_prefetch(v);
@@ -466,6 +481,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                         PrefetchForm(c);
                     }
             }
+            if (!here) continue;
             // By reference into a vector that does not grow during the pass.
             Tri& t = triangles[i];
             if (t.cost() > threshold || t.removed || t.touched == pass) continue;
