@@ -10,9 +10,14 @@
 
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Mesh/LargeBuffer.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/TriMesh.h"
+
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
 
 namespace QOR {
 namespace Simplify {
@@ -49,6 +54,86 @@ float CostBelow(double c)
     }
     return f;
 }
+
+#if QOR_HAVE_AVX2_CLONES
+// Det3 in four lanes, the same operations in the same order.
+QOR_TARGET_AVX2 inline __m256d Det3Lanes(__m256d a0, __m256d a1, __m256d a2, __m256d b0, __m256d b1, __m256d b2,
+                                         __m256d c0, __m256d c1, __m256d c2)
+{
+    const __m256d m0 = _mm256_mul_pd(a0, _mm256_sub_pd(_mm256_mul_pd(b1, c2), _mm256_mul_pd(b2, c1)));
+    const __m256d m1 = _mm256_mul_pd(a1, _mm256_sub_pd(_mm256_mul_pd(b0, c2), _mm256_mul_pd(b2, c0)));
+    const __m256d m2 = _mm256_mul_pd(a2, _mm256_sub_pd(_mm256_mul_pd(b0, c1), _mm256_mul_pd(b1, c0)));
+    return _mm256_add_pd(_mm256_sub_pd(m0, m1), m2);
+}
+
+// All ones in the lanes that hold a finite value.
+QOR_TARGET_AVX2 inline __m256d FiniteLanes(__m256d v)
+{
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ);
+}
+
+// calculate_error's optimum for the sides from the vertex of form a to the vertices of forms b[0..3],
+// a lane each, every lane the same double operations in the same order as calculate_error. A lane
+// gets its cost in cost[] and true in ok[] when that path decides (the summed form invertible, the
+// point and its cost finite); the others need calculate_error's fallback. The border is not looked
+// at here.
+QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix* const b[4], double cost[4],
+                                  bool ok[4])
+{
+    // The four forms side by side: q[k] holds m[k] of each lane, summed with a's as calculate_error sums.
+    __m256d q[10];
+    {
+        const __m256d r0 = _mm256_loadu_pd(b[0]->m), r1 = _mm256_loadu_pd(b[1]->m);
+        const __m256d r2 = _mm256_loadu_pd(b[2]->m), r3 = _mm256_loadu_pd(b[3]->m);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+        q[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+        q[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+        q[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+        q[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
+    {
+        const __m256d r0 = _mm256_loadu_pd(b[0]->m + 4), r1 = _mm256_loadu_pd(b[1]->m + 4);
+        const __m256d r2 = _mm256_loadu_pd(b[2]->m + 4), r3 = _mm256_loadu_pd(b[3]->m + 4);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+        q[4] = _mm256_permute2f128_pd(t0, t2, 0x20);
+        q[5] = _mm256_permute2f128_pd(t1, t3, 0x20);
+        q[6] = _mm256_permute2f128_pd(t0, t2, 0x31);
+        q[7] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
+    {
+        const __m128d s0 = _mm_loadu_pd(b[0]->m + 8), s1 = _mm_loadu_pd(b[1]->m + 8);
+        const __m128d s2 = _mm_loadu_pd(b[2]->m + 8), s3 = _mm_loadu_pd(b[3]->m + 8);
+        q[8] = _mm256_set_m128d(_mm_unpacklo_pd(s2, s3), _mm_unpacklo_pd(s0, s1));
+        q[9] = _mm256_set_m128d(_mm_unpackhi_pd(s2, s3), _mm_unpackhi_pd(s0, s1));
+    }
+    for (int k = 0; k < 10; ++k) q[k] = _mm256_add_pd(_mm256_set1_pd(a.m[k]), q[k]);
+    const __m256d det = Det3Lanes(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d x = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]), sign), det);
+    const __m256d y = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]), sign), det);
+    const __m256d z = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]), sign), det);
+    // vertex_error, term by term and summed from the left.
+    const __m256d two = _mm256_set1_pd(2);
+    __m256d e = _mm256_mul_pd(_mm256_mul_pd(q[0], x), x);
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[1]), x), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[2]), x), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[3]), x));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[4], y), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[5]), y), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[6]), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[7], z), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[8]), z));
+    e = _mm256_add_pd(e, q[9]);
+    const __m256d good = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_NEQ_UQ), FiniteLanes(e)),
+                                       _mm256_and_pd(FiniteLanes(x), _mm256_and_pd(FiniteLanes(y), FiniteLanes(z))));
+    _mm256_storeu_pd(cost, e);
+    const int mask = _mm256_movemask_pd(good);
+    for (int l = 0; l < 4; ++l) ok[l] = (mask >> l & 1) != 0;
+}
+#endif
 
 // The fold test of a triangle whose corners other than the moving one lie at e1 and e2 from the
 // point it moves to; was is its unit normal at the start, zero when it had no area.
@@ -145,6 +230,47 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
     return error;
 }
 
+void CSimplM::side_costs(int i0, const int* others, size_t n, double* costs) const
+{
+    size_t done = 0;
+#if QOR_HAVE_AVX2_CLONES
+    if (UseAvx2()) {
+        const Vertex& kept = vertices[size_t(i0)];
+        const SymetricMatrix& a = quadrics[size_t(i0)];
+        for (; done < n; done += 4) {
+            // A short last group repeats its last side.
+            const SymetricMatrix* b[4];
+            for (size_t l = 0; l < 4; ++l) b[l] = &quadrics[size_t(others[std::min(done + l, n - 1)])];
+            double cost[4];
+            bool ok[4];
+            OptimumLanes(a, b, cost, ok);
+            for (size_t l = 0; l < 4 && done + l < n; ++l) {
+                // Where calculate_error would not take the optimum, it decides itself.
+                if (!ok[l] || (kept.onBorder && vertices[size_t(others[done + l])].onBorder)) {
+                    vec3f p;
+                    cost[l] = calculate_error(i0, others[done + l], p);
+                }
+                costs[done + l] = cost[l];
+            }
+        }
+    }
+#endif
+    for (; done < n; ++done) {
+        vec3f p;
+        costs[done] = calculate_error(i0, others[done], p);
+    }
+}
+
+void CSimplM::FormSidesAt(int i0)
+{
+    sideMemo.clear();
+    // Without AVX2 a side is formed when first asked for: forming ahead pays only four at a time.
+    if (!avx2) return;
+    sideCosts.resize(sideOthers.size());
+    side_costs(i0, sideOthers.data(), sideOthers.size(), sideCosts.data());
+    for (size_t k = 0; k < sideOthers.size(); ++k) sideMemo.emplace_back(sideOthers[k], sideCosts[k]);
+}
+
 double CSimplM::SideCostAt(int i0, int other)
 {
     // A side's cost does not depend on the order of its ends, and each side at the collapsed
@@ -165,7 +291,7 @@ void CSimplM::UpdateCostsAt(Tri& t, int c)
     t.sideCost[c] = CostBelow(SideCostAt(t.corner[c], t.corner[after]));
 }
 
-bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const
+bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del)
 {
     // The triangles and then their corners are fetched ahead: each test below waits on a chain
     // of loads (reference, triangle, corner position) that is mostly out of cache.
@@ -197,6 +323,7 @@ bool CSimplM::flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>
         const FoldVerdict quick = QuickFold(e1, e2, was);
         if (quick == FoldVerdict::kFolds || (quick == FoldVerdict::kUnsure && Folds(e1, e2, was))) return true;
         del[size_t(k)] = 0;
+        sideOthers.push_back(id1);
     }
     return false;
 }
@@ -266,7 +393,6 @@ bool CSimplM::breaks_manifold(int i0, int i1)
 void CSimplM::update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount)
 {
     // A collapse updates the kept vertex's triangles first, then the other end's.
-    if (&v == &vertices[size_t(i0)]) sideMemo.clear();
     for (int k = 0; k < v.refCount; ++k) {
         const TriRef r = refs[size_t(v.refStart + k)];
         Tri& t = triangles[size_t(r.tri())];
@@ -451,6 +577,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
     }
     for (Vertex& v : vertices) v.changedAt = 0;
     collapses = 0;
+    avx2 = UseAvx2();
     int removedCount = 0;
     const int total = int(triangles.size());
     for (int iteration = 0; iteration < 100; ++iteration) {
@@ -500,6 +627,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 if (va.onBorder != vb.onBorder) continue;
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
+                sideOthers.clear();
                 if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) {
                     Reject(t, j);
                     continue;
@@ -511,6 +639,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 // array that grows during a pass.
                 const size_t start = refs.size(), needed = start + size_t(va.refCount) + size_t(vb.refCount);
                 if (needed > refs.capacity()) refs.reserve(std::max(needed, refs.capacity() + refs.capacity() / 4));
+                FormSidesAt(i0);
                 update_triangles(i0, va, del0, removedCount);
                 update_triangles(i0, vb, del1, removedCount);
                 const int count = int(refs.size() - start);

@@ -117,14 +117,19 @@ public:
     // finite positions.
     double calculate_error(int id1, int id2, vec3f& p) const;
     // True when moving va to p would fold or flip one of its triangles; marks in del the
-    // triangles that the collapse towards i1 removes.
-    bool flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del) const;
+    // triangles that the collapse towards i1 removes, and adds to sideOthers the corner after
+    // va in each triangle that stays.
+    bool flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del);
+    // The costs calculate_error gives the sides from i0 to others[0 .. n), bit for bit; with
+    // AVX2 four sides at a time.
+    void side_costs(int i0, const int* others, size_t n, double* costs) const;
     // True when collapsing the edge (i0, i1) would leave the surface other than a 2-manifold:
     // the two ends share a neighbour that is not the opposite corner of a triangle of the edge
     // (the link condition), or a triangle would land on another one with the same corners.
     bool breaks_manifold(int i0, int i1);
     // Re-points v's triangles to i0, or removes those marked in del; marks every corner of
-    // them changed by the collapse under way. A collapse calls it for i0 itself first.
+    // them changed by the collapse under way. A collapse calls it for i0 itself first, after
+    // FormSidesAt.
     void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
     // Drops removed triangles and vertices no triangle uses; corners renumbered.
     void compact_mesh();
@@ -142,9 +147,18 @@ private:
     // or changed its form, in a collapse.
     void UpdateCostsAt(Tri& t, int c);
     // The cost of the side from the collapsed vertex i0 to other, kept in sideMemo for the
-    // collapse under way (emptied when update_triangles starts on i0).
+    // collapse under way.
     double SideCostAt(int i0, int other);
     std::vector<std::pair<int, double>> sideMemo;
+    // Starts sideMemo for the collapse into i0 (moved, its form summed): with AVX2, the sides to
+    // the vertices in sideOthers, formed four at a time.
+    void FormSidesAt(int i0);
+    std::vector<double> sideCosts;
+    // The vertices the collapse under way joins to i0, as flipped found them: in a closed fan
+    // each neighbour follows the centre in exactly one triangle. One missed (at a border) is
+    // formed when asked for; one found twice is formed twice alike.
+    std::vector<int> sideOthers;
+    bool avx2 = false;
     // Notes that collapsing side j of t would fold a triangle.
     void Reject(Tri& t, int j) const;
     std::vector<int> del0, del1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FastPathModes.h"
 #include "Foundation/Parallel.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/TriMesh.h"
@@ -531,6 +532,54 @@ TEST(MeshSimplify, FoldTestAgreesAtItsThresholds)
             ASSERT_EQ(folds, plain(t)) << t;
             if (!folds) {
                 ASSERT_EQ(del[0], 0);
+            }
+        }
+    }
+}
+
+// A collapse forms the sides at its vertex four at a time in vector lanes; each cost must be
+// calculate_error's to the bit, also where calculate_error falls back to the ends (a singular
+// form, both ends on the border, an optimum out of range), and for any count of sides.
+TEST(MeshSimplify, SideCostsAreCalculateErrorsBitForBit)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1, 1);
+    Simplify::CSimplM s;
+    constexpr int kVertices = 64;
+    for (int i = 0; i < kVertices; ++i) {
+        Simplify::Vertex v;
+        v.pos = Simplify::vec3f(10 * u(rng), 10 * u(rng), 10 * u(rng));
+        v.onBorder = i % 5 == 0;
+        s.vertices.push_back(v);
+        // A sum of a few planes through points near the vertex; every seventh form is a single
+        // plane or none at all, which no side sum can invert alone.
+        Simplify::SymetricMatrix q;
+        const int planes = i % 7 == 0 ? i % 2 : 3 + int(rng() % 4);
+        for (int k = 0; k < planes; ++k) {
+            Simplify::vec3f n(u(rng), u(rng), u(rng));
+            n = n * (1 / n.length());
+            q += Simplify::SymetricMatrix(n.x, n.y, n.z, -n.dot(v.pos + Simplify::vec3f(u(rng), u(rng), u(rng))));
+        }
+        s.quadrics.push_back(q);
+    }
+    // A plane so weighted that the cost at the optimum overflows, and one whose form does.
+    s.quadrics[8] += Simplify::SymetricMatrix(1e150, 0, 0, 1e154);
+    s.quadrics[9] = Simplify::SymetricMatrix(1e155, 2e155, 3e155, 1e160);
+    std::vector<int> others(kVertices);
+    for (int i = 0; i < kVertices; ++i) others[size_t(i)] = i;
+    for (const Testing::FastPathMode& mode : Testing::kFastPathModes) {
+        const Testing::FastPathModeGuard guard(mode);
+        SCOPED_TRACE(mode.baseline);
+        for (int i0 = 0; i0 < kVertices; ++i0) {
+            std::shuffle(others.begin(), others.end(), rng);
+            const size_t n = 1 + rng() % 9;
+            std::vector<double> costs(n);
+            s.side_costs(i0, others.data(), n, costs.data());
+            for (size_t k = 0; k < n; ++k) {
+                Simplify::vec3f p;
+                const double expected = s.calculate_error(i0, others[k], p);
+                ASSERT_EQ(std::memcmp(&costs[k], &expected, sizeof expected), 0)
+                    << i0 << " " << others[k] << ": " << costs[k] << " " << expected;
             }
         }
     }
