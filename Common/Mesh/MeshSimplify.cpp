@@ -45,13 +45,16 @@ bool Unit(const vec3f& v, vec3f* u)
 float CostBelow(double c)
 {
     float f = float(c);
-    if (double(f) > c) {
-        // Rounded up: one float further down (from zero to the negative float nearest it).
-        unsigned bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        bits = f > 0 ? bits - 1 : f == 0 ? 0x80000001u : bits + 1;
-        std::memcpy(&f, &bits, sizeof f);
-    }
+    unsigned bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    // Rounded up: one float further down (from zero to the negative float nearest it). Rounding
+    // goes up about half the time, so the usual positive case subtracts the comparison rather
+    // than branching on it.
+    if (f > 0)
+        bits -= unsigned(double(f) > c);
+    else if (double(f) > c)
+        bits = f == 0 ? 0x80000001u : bits + 1;
+    std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
