@@ -631,6 +631,13 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
                 sideOthers.clear();
+                // The other end's triangles are fetched while the kept end's are tested: its test
+                // would wait on the same chain of loads.
+                for (int k = 0; k < vb.refCount; ++k) {
+                    const size_t tri = size_t(refs[size_t(vb.refStart + k)].tri());
+                    __builtin_prefetch(&triangles[tri]);
+                    __builtin_prefetch(&normals[tri]);
+                }
                 if (flipped(p, i1, va, del0) || flipped(p, i0, vb, del1)) {
                     Reject(t, j);
                     continue;
