@@ -76,6 +76,19 @@ QOR_TARGET_AVX2 inline __m256d FiniteLanes(__m256d v)
     return _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ);
 }
 
+// Entries first .. first + 3 of four forms, transposed: q[k] holds entry first + k of each form.
+QOR_TARGET_AVX2 inline void FourEntries(const SymetricMatrix* const b[4], int first, __m256d* q)
+{
+    const __m256d r0 = _mm256_loadu_pd(b[0]->m + first), r1 = _mm256_loadu_pd(b[1]->m + first);
+    const __m256d r2 = _mm256_loadu_pd(b[2]->m + first), r3 = _mm256_loadu_pd(b[3]->m + first);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    q[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    q[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    q[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    q[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // calculate_error's optimum for the sides from the vertex of form a to the vertices of forms b[0..3],
 // a lane each, every lane the same double operations in the same order as calculate_error. A lane
 // gets its cost in cost[] and true in ok[] when that path decides (the summed form invertible, the
@@ -84,28 +97,10 @@ QOR_TARGET_AVX2 inline __m256d FiniteLanes(__m256d v)
 QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix* const b[4], double cost[4],
                                   bool ok[4])
 {
-    // The four forms side by side: q[k] holds m[k] of each lane, summed with a's as calculate_error sums.
+    // The four forms side by side, q[k] holding m[k] of each lane, each plus a's as calculate_error adds.
     __m256d q[10];
-    {
-        const __m256d r0 = _mm256_loadu_pd(b[0]->m), r1 = _mm256_loadu_pd(b[1]->m);
-        const __m256d r2 = _mm256_loadu_pd(b[2]->m), r3 = _mm256_loadu_pd(b[3]->m);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
-        q[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-        q[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-        q[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-        q[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-    }
-    {
-        const __m256d r0 = _mm256_loadu_pd(b[0]->m + 4), r1 = _mm256_loadu_pd(b[1]->m + 4);
-        const __m256d r2 = _mm256_loadu_pd(b[2]->m + 4), r3 = _mm256_loadu_pd(b[3]->m + 4);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
-        q[4] = _mm256_permute2f128_pd(t0, t2, 0x20);
-        q[5] = _mm256_permute2f128_pd(t1, t3, 0x20);
-        q[6] = _mm256_permute2f128_pd(t0, t2, 0x31);
-        q[7] = _mm256_permute2f128_pd(t1, t3, 0x31);
-    }
+    FourEntries(b, 0, q);
+    FourEntries(b, 4, q + 4);
     {
         const __m128d s0 = _mm_loadu_pd(b[0]->m + 8), s1 = _mm_loadu_pd(b[1]->m + 8);
         const __m128d s2 = _mm_loadu_pd(b[2]->m + 8), s3 = _mm_loadu_pd(b[3]->m + 8);
@@ -114,10 +109,14 @@ QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix*
     }
     for (int k = 0; k < 10; ++k) q[k] = _mm256_add_pd(_mm256_set1_pd(a.m[k]), q[k]);
     const __m256d det = Det3Lanes(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+    // -Det3(...) / det: the sign flipped, then divided.
     const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d x = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]), sign), det);
-    const __m256d y = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]), sign), det);
-    const __m256d z = _mm256_div_pd(_mm256_xor_pd(Det3Lanes(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]), sign), det);
+    const __m256d dx = Det3Lanes(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]);
+    const __m256d dy = Det3Lanes(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]);
+    const __m256d dz = Det3Lanes(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]);
+    const __m256d x = _mm256_div_pd(_mm256_xor_pd(dx, sign), det);
+    const __m256d y = _mm256_div_pd(_mm256_xor_pd(dy, sign), det);
+    const __m256d z = _mm256_div_pd(_mm256_xor_pd(dz, sign), det);
     // vertex_error, term by term and summed from the left.
     const __m256d two = _mm256_set1_pd(2);
     __m256d e = _mm256_mul_pd(_mm256_mul_pd(q[0], x), x);
@@ -130,7 +129,9 @@ QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix*
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[7], z), z));
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[8]), z));
     e = _mm256_add_pd(e, q[9]);
-    const __m256d good = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_NEQ_UQ), FiniteLanes(e)),
+    // det != 0 holds for NaN too, as in calculate_error; a NaN point then fails as not finite.
+    const __m256d invertible = _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+    const __m256d good = _mm256_and_pd(_mm256_and_pd(invertible, FiniteLanes(e)),
                                        _mm256_and_pd(FiniteLanes(x), _mm256_and_pd(FiniteLanes(y), FiniteLanes(z))));
     _mm256_storeu_pd(cost, e);
     const int mask = _mm256_movemask_pd(good);
