@@ -160,12 +160,13 @@ enum class FoldVerdict { kFolds, kKeeps, kUnsure };
 // products of the same e1 and e2; kUnsure near a threshold, where Folds itself must decide.
 // Unit fails exactly when the squared length is 0, infinite or NaN (the square root of a finite
 // positive double is finite and positive), so that test is exact. For the two others, with
-// squared lengths within [2^-300, 2^300] no product below underflows or overflows (the cross
-// product's squared length exceeds s1 s2 / 1000 when |cos| <= 0.999), so every value here and
-// every value Folds forms lies within 1e-12 of the exact value for these e1, e2 (a few dozen
-// roundings of 2^-53 each, the cross product's divided by a sine of at least 0.04, and the
-// normal at the start has length 1 within 1e-15). The margins below, 1e-6 relative on the
-// squared ratios, are far wider: a verdict outside them is Folds' verdict.
+// squared lengths within [2^-300, 2^300] nothing below overflows, and what a product loses to
+// underflow is below 2^-1000 of |e1| |e2| (the cross product's squared length exceeds s1 s2 / 1000
+// when |cos| <= 0.999). So cos and the new normal along the old one, as formed here and as Folds
+// forms them, lie within 1e-12 of their exact values for these e1, e2: a few dozen roundings of
+// 2^-53 each, those of the cross product divided by a sine of at least 0.04, and the normal at
+// the start has length 1 within 1e-15. The margins below, 1e-6 relative on the squared ratios
+// (about 5e-7 on cos and 2.5e-6 on n.was), are far wider: a verdict outside them is Folds'.
 FoldVerdict QuickFold(const vec3f& e1, const vec3f& e2, const vec3f& was)
 {
     constexpr double kMaxDouble = std::numeric_limits<double>::max();
