@@ -9,9 +9,14 @@
 
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
+#include "Foundation/Simd.h"
 #include "Mesh/LargeBuffer.h"
 #include "Mesh/Ring3D.h"
 #include "Mesh/TriMesh.h"
+
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
 
 namespace QOR {
 namespace Simplify {
@@ -48,6 +53,137 @@ float CostBelow(double c)
     }
     return f;
 }
+
+// True when some value occurs exactly once among the n at v (reordered).
+bool HasSingle(int* v, size_t n)
+{
+    // A vertex has a handful of neighbours: insertion sort beats a general one.
+    if (n > 32) {
+        std::sort(v, v + n);
+    } else {
+        for (size_t k = 1; k < n; ++k) {
+            const int x = v[k];
+            size_t j = k;
+            for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
+            v[j] = x;
+        }
+    }
+    for (size_t k = 0; k < n;) {
+        size_t run = k + 1;
+        while (run < n && v[run] == v[k]) ++run;
+        if (run == k + 1) return true;
+        k = run;
+    }
+    return false;
+}
+
+
+#if QOR_HAVE_AVX2_CLONES
+// The operations of CSimplM::calculate_error, in the same order, on four sides at once: lane l
+// of each register belongs to side l. Both ways of choosing the point are formed in every lane,
+// and the lane keeps what calculate_error would return.
+QOR_TARGET_AVX2 __m256d Det3x4(__m256d a0, __m256d a1, __m256d a2, __m256d b0, __m256d b1, __m256d b2, __m256d c0,
+                               __m256d c1, __m256d c2)
+{
+    const __m256d m0 = _mm256_sub_pd(_mm256_mul_pd(b1, c2), _mm256_mul_pd(b2, c1));
+    const __m256d m1 = _mm256_sub_pd(_mm256_mul_pd(b0, c2), _mm256_mul_pd(b2, c0));
+    const __m256d m2 = _mm256_sub_pd(_mm256_mul_pd(b0, c1), _mm256_mul_pd(b1, c0));
+    return _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(a0, m0), _mm256_mul_pd(a1, m1)), _mm256_mul_pd(a2, m2));
+}
+
+QOR_TARGET_AVX2 __m256d VertexErrorx4(const __m256d* q, __m256d x, __m256d y, __m256d z)
+{
+    const __m256d two = _mm256_set1_pd(2);
+    __m256d e = _mm256_mul_pd(_mm256_mul_pd(q[0], x), x);
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[1]), x), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[2]), x), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[3]), x));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[4], y), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[5]), y), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[6]), y));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[7], z), z));
+    e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[8]), z));
+    return _mm256_add_pd(e, q[9]);
+}
+
+// All ones in the lanes holding a finite value.
+QOR_TARGET_AVX2 __m256d Finitex4(__m256d v) { return _mm256_cmp_pd(_mm256_sub_pd(v, v), _mm256_setzero_pd(), _CMP_EQ_OQ); }
+
+// Four rows of four doubles turned into four columns.
+QOR_TARGET_AVX2 void Transpose4(__m256d r0, __m256d r1, __m256d r2, __m256d r3, __m256d* c)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    c[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    c[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    c[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The errors of the sides (id1[k], id2[k]) for k below n rounded down to a multiple of four;
+// returns that count.
+QOR_TARGET_AVX2 size_t SideErrorsAvx2(const SymetricMatrix* forms, const Vertex* vertices, const int* id1,
+                                      const int* id2, size_t n, double* error)
+{
+    static_assert(sizeof(SymetricMatrix) == 10 * sizeof(double), "forms are ten doubles");
+    constexpr size_t kAhead = 8;   // sides ahead whose forms are fetched
+    const size_t whole = n & ~size_t(3);
+    for (size_t b = 0; b < whole; b += 4) {
+        for (size_t l = b + kAhead; l < b + kAhead + 4 && l < n; ++l) {
+            for (const int id : {id1[l], id2[l]}) {
+                const char* f = reinterpret_cast<const char*>(forms + id);
+                __builtin_prefetch(f);
+                __builtin_prefetch(f + sizeof(SymetricMatrix) - 1);
+                __builtin_prefetch(&vertices[id]);
+            }
+        }
+        // The summed forms, side by side (the same additions as SymetricMatrix::operator+).
+        __m256d lo[4], mid[4], hi[4];
+        long long border[4];
+        __m256d p1[4], p2[4];
+        for (int l = 0; l < 4; ++l) {
+            const double* f1 = forms[id1[b + size_t(l)]].m;
+            const double* f2 = forms[id2[b + size_t(l)]].m;
+            lo[l] = _mm256_add_pd(_mm256_loadu_pd(f1), _mm256_loadu_pd(f2));
+            mid[l] = _mm256_add_pd(_mm256_loadu_pd(f1 + 4), _mm256_loadu_pd(f2 + 4));
+            hi[l] = _mm256_castpd128_pd256(_mm_add_pd(_mm_loadu_pd(f1 + 8), _mm_loadu_pd(f2 + 8)));
+            const Vertex& v1 = vertices[id1[b + size_t(l)]];
+            const Vertex& v2 = vertices[id2[b + size_t(l)]];
+            border[l] = v1.onBorder && v2.onBorder ? -1 : 0;
+            p1[l] = _mm256_setr_pd(v1.pos.x, v1.pos.y, v1.pos.z, 0);
+            p2[l] = _mm256_setr_pd(v2.pos.x, v2.pos.y, v2.pos.z, 0);
+        }
+        __m256d q[12], a[4], c[4];
+        Transpose4(lo[0], lo[1], lo[2], lo[3], q);
+        Transpose4(mid[0], mid[1], mid[2], mid[3], q + 4);
+        Transpose4(hi[0], hi[1], hi[2], hi[3], q + 8);
+        Transpose4(p1[0], p1[1], p1[2], p1[3], a);
+        Transpose4(p2[0], p2[1], p2[2], p2[3], c);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d det = Det3x4(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d x = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]), sign), det);
+        const __m256d y = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]), sign), det);
+        const __m256d z = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]), sign), det);
+        const __m256d optimum = VertexErrorx4(q, x, y, z);
+        __m256d solved = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(border))),
+                                          _mm256_cmp_pd(det, zero, _CMP_NEQ_UQ));
+        solved = _mm256_and_pd(solved, _mm256_and_pd(_mm256_and_pd(Finitex4(x), Finitex4(y)),
+                                                     _mm256_and_pd(Finitex4(z), Finitex4(optimum))));
+        // The two ends and their midpoint; std::min(a, b) is b < a ? b : a.
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d e1 = VertexErrorx4(q, a[0], a[1], a[2]);
+        const __m256d e2 = VertexErrorx4(q, c[0], c[1], c[2]);
+        const __m256d e3 = VertexErrorx4(q, _mm256_mul_pd(_mm256_add_pd(a[0], c[0]), half),
+                                         _mm256_mul_pd(_mm256_add_pd(a[1], c[1]), half),
+                                         _mm256_mul_pd(_mm256_add_pd(a[2], c[2]), half));
+        const __m256d low = _mm256_blendv_pd(e2, e3, _mm256_cmp_pd(e3, e2, _CMP_LT_OQ));
+        const __m256d ends = _mm256_blendv_pd(e1, low, _mm256_cmp_pd(low, e1, _CMP_LT_OQ));
+        _mm256_storeu_pd(error + b, _mm256_blendv_pd(ends, optimum, solved));
+    }
+    return whole;
+}
+#endif
 
 }  // namespace
 
@@ -87,6 +223,18 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
     if (e2 == error) p = p2;
     if (e3 == error) p = p3;
     return error;
+}
+
+void CSimplM::calculate_errors(const int* id1, const int* id2, size_t n, double* error) const
+{
+    size_t done = 0;
+#if QOR_HAVE_AVX2_CLONES
+    if (UseAvx2()) done = SideErrorsAvx2(quadrics.data(), vertices.data(), id1, id2, n, error);
+#endif
+    for (size_t k = done; k < n; ++k) {
+        vec3f p;
+        error[k] = calculate_error(id1[k], id2[k], p);
+    }
 }
 
 double CSimplM::SideCostAt(int i0, int other)
@@ -300,72 +448,78 @@ void CSimplM::update_mesh(int iteration)
         }
     });
     ForEachRowBand(nv, kBand, [&](int first, int last) {
-        std::vector<int> ids, counts;
+        std::vector<int> others;
         for (int i = first; i < last; ++i) {
             Vertex& v = vertices[size_t(i)];
-            SymetricMatrix& q = quadrics[size_t(i)];
-            q = SymetricMatrix();
-            for (int k = 0; k < v.refCount; ++k) {
-                const int tri = refs[size_t(v.refStart + k)].tri();
-                const vec3f& n = normals[size_t(tri)];
-                if (n.x == 0 && n.y == 0 && n.z == 0) continue;
-                q += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(triangles[size_t(tri)].corner[0])].pos));
-            }
+            SymetricMatrix q;
             // A vertex is on a border when it ends a side that only one triangle uses: among the
             // corners of its triangles some vertex then occurs exactly once (itself, when it has a
-            // single triangle; triangles have three distinct corners).
-            ids.clear();
-            counts.clear();
+            // single triangle). Its own count is kept apart, the others' found by sorting them.
+            others.resize(3 * size_t(v.refCount));
+            int* other = others.data();
+            size_t count = 0;
+            int self = 0;
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
-                for (int j = 0; j < 3; ++j) {
-                    const int id = t.corner[j];
-                    size_t c = 0;
-                    while (c < ids.size() && ids[c] != id) ++c;
-                    if (c == ids.size()) {
-                        ids.push_back(id);
-                        counts.push_back(1);
-                    } else {
-                        ++counts[c];
-                    }
+                const int tri = refs[size_t(v.refStart + k)].tri();
+                const Tri& t = triangles[size_t(tri)];
+                const vec3f& n = normals[size_t(tri)];
+                if (n.x != 0 || n.y != 0 || n.z != 0)
+                    q += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(t.corner[0])].pos));
+                for (int c : t.corner) {
+                    if (c == i)
+                        ++self;
+                    else
+                        other[count++] = c;
                 }
             }
-            v.onBorder = std::find(counts.begin(), counts.end(), 1) != counts.end() ? 1 : 0;
+            quadrics[size_t(i)] = q;
+            v.onBorder = self == 1 || HasSingle(other, count) ? 1 : 0;
         }
     });
-    // Each side is formed once for the two triangles along it, by its lower end. A side's cost
-    // does not depend on the order of its ends (the same sum of forms, the same three points
-    // tried) as long as the positions are finite; a side with a non-finite end is formed from
-    // its start as before, for each triangle on its own.
+    // The sides of a few hundred vertices are listed first, then formed together, while their
+    // triangles are still in the cache.
     ForEachRowBand(nv, kBand, [&](int first, int last) {
-        std::vector<std::pair<int, float>> formed;
+        constexpr int kChunk = 256;
+        std::vector<std::pair<int, int>> formed;   // the other end and the number of a side listed
+        std::vector<int> from, to;
+        std::vector<std::pair<float*, int>> costOf;   // a triangle's kept cost and its side's number
+        std::vector<double> cost;
         for (int i = first; i < last; ++i) {
+            if ((i - first) % kChunk == 0 && i > first) {
+                cost.resize(from.size());
+                calculate_errors(from.data(), to.data(), from.size(), cost.data());
+                for (const auto& kept : costOf) *kept.first = CostBelow(cost[size_t(kept.second)]);
+                from.clear();
+                to.clear();
+                costOf.clear();
+            }
             const Vertex& v = vertices[size_t(i)];
             const bool finite = Finite(v.pos);
             formed.clear();
-            // The neighbours' forms are fetched together rather than one miss after the other.
-            for (int k = 0; k < v.refCount; ++k)
-                for (int c : triangles[size_t(refs[size_t(v.refStart + k)].tri())].corner) PrefetchForm(c);
-            const auto side = [&](int from, int to) {
-                vec3f p;
-                if (!finite || !Finite(vertices[size_t(i == from ? to : from)].pos))
-                    return CostBelow(calculate_error(from, to, p));
-                const int other = i == from ? to : from;
-                for (const auto& known : formed)
-                    if (known.first == other) return known.second;
-                const float cost = CostBelow(calculate_error(from, to, p));
-                formed.emplace_back(other, cost);
-                return cost;
+            const auto side = [&](int a, int b) {
+                const int other = i == a ? b : a;
+                const bool once = finite && Finite(vertices[size_t(other)].pos);
+                if (once)
+                    for (const auto& known : formed)
+                        if (known.first == other) return known.second;
+                const int number = int(from.size());
+                from.push_back(a);
+                to.push_back(b);
+                if (once) formed.emplace_back(other, number);
+                return number;
             };
             for (int k = 0; k < v.refCount; ++k) {
                 const TriRef r = refs[size_t(v.refStart + k)];
                 Tri& t = triangles[size_t(r.tri())];
                 const int c = r.corner(), next = t.corner[(c + 1) % 3], prev = t.corner[(c + 2) % 3];
                 // Side c runs from here to next, side c + 2 from prev to here.
-                if (next >= i) t.sideCost[c] = side(i, next);
-                if (prev > i) t.sideCost[(c + 2) % 3] = side(prev, i);
+                if (next >= i) costOf.emplace_back(&t.sideCost[c], side(i, next));
+                if (prev > i) costOf.emplace_back(&t.sideCost[(c + 2) % 3], side(prev, i));
             }
         }
+        cost.resize(from.size());
+        calculate_errors(from.data(), to.data(), from.size(), cost.data());
+        for (const auto& kept : costOf) *kept.first = CostBelow(cost[size_t(kept.second)]);
     });
 }
 

@@ -128,6 +128,9 @@ public:
     void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
     // Drops removed triangles and vertices no triangle uses; corners renumbered.
     void compact_mesh();
+    // error[k] = calculate_error(id1[k], id2[k], p) for k < n, several at once where the
+    // processor can, without the points.
+    void calculate_errors(const int* id1, const int* id2, size_t n, double* error) const;
     static double vertex_error(const SymetricMatrix& q, double x, double y, double z);
 
 private:

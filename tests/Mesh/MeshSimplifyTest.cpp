@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
@@ -249,6 +250,69 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
     EXPECT_EQ(simp.calculate_error(0, 1, p), 0);
     EXPECT_EQ(p.x, 0.5);
     EXPECT_EQ(p.y, 0);
+}
+
+// The batched costs are calculate_error's, side by side and with the vector kernels or without:
+// forms without a determinant, forms whose sums overflow or hold NaN, border ends, non-finite
+// positions, and ties between the two ends and their midpoint.
+TEST(MeshSimplify, BatchedCostsAreTheCalculatedOnes)
+{
+    Simplify::CSimplM s;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-2, 2);
+    const double specials[] = {0.0, -0.0, 1e-310, 1e300, -1e300, INFINITY, -INFINITY, NAN};
+    const int n = 63;   // no multiple of the lanes: the last sides go one by one
+    s.vertices.resize(size_t(n));
+    s.quadrics.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Simplify::Vertex& v = s.vertices[size_t(i)];
+        Simplify::SymetricMatrix& q = s.quadrics[size_t(i)];
+        v.pos = Simplify::vec3f(u(rng), u(rng), u(rng));
+        v.onBorder = int(rng() % 3 == 0);
+        switch (i % 6) {
+        case 0:   // the plane z = 1 through a point on it: every sum of two lacks a determinant
+            v.pos.z = 1;
+            q = Simplify::SymetricMatrix(0, 0, 1, -1);
+            break;
+        case 1:   // three planes
+            for (int k = 0; k < 3; ++k) q += Simplify::SymetricMatrix(u(rng), u(rng), u(rng), u(rng));
+            break;
+        case 2:   // anything, a determinant of either sign
+            for (double& m : q.m) m = u(rng);
+            break;
+        case 3:   // special values here and there, also in the position
+            for (double& m : q.m) m = rng() % 4 == 0 ? specials[rng() % 8] : u(rng);
+            if (rng() % 2) v.pos.y = specials[rng() % 8];
+            break;
+        case 4:   // no form: every point costs nothing
+            break;
+        default:   // a huge position
+            q = Simplify::SymetricMatrix(1, 0, 0, 0);
+            v.pos.x = 1e200;
+            break;
+        }
+    }
+    std::vector<int> from, to;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            from.push_back(i);
+            to.push_back(j);
+        }
+    for (const bool baseline : {false, true}) {
+        ForceSimdBaseline(baseline);
+        std::vector<double> batched(from.size());
+        s.calculate_errors(from.data(), to.data(), from.size(), batched.data());
+        for (size_t k = 0; k < from.size(); ++k) {
+            Simplify::vec3f p;
+            const double one = s.calculate_error(from[k], to[k], p);
+            if (std::isnan(one)) {
+                EXPECT_TRUE(std::isnan(batched[k])) << from[k] << " " << to[k];
+            } else {
+                EXPECT_EQ(std::memcmp(&one, &batched[k], sizeof one), 0) << from[k] << " " << to[k] << ": " << one << " " << batched[k];
+            }
+        }
+    }
+    ForceSimdBaseline(false);
 }
 
 TEST(MeshSimplify, RunsShareNothingAndInstancesAgree)
