@@ -183,6 +183,28 @@ QOR_TARGET_AVX2 size_t SideErrorsAvx2(const SymetricMatrix* forms, const Vertex*
     }
     return whole;
 }
+
+// CostBelow of c[k] into f[k] for k below n rounded down to a multiple of four; returns that
+// count. The same conversions and the same step down, chosen lane by lane.
+QOR_TARGET_AVX2 size_t CostsBelowAvx2(const double* c, float* f, size_t n)
+{
+    const size_t whole = n & ~size_t(3);
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+    for (size_t b = 0; b < whole; b += 4) {
+        const __m256d exact = _mm256_loadu_pd(c + b);
+        const __m128 rounded = _mm256_cvtpd_ps(exact);
+        const __m256d up = _mm256_cmp_pd(_mm256_cvtps_pd(rounded), exact, _CMP_GT_OQ);
+        const __m128i roundedUp = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), pick));
+        const __m128i bits = _mm_castps_si128(rounded);
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(rounded, _mm_setzero_ps()));
+        const __m128i zero = _mm_castps_si128(_mm_cmpeq_ps(rounded, _mm_setzero_ps()));
+        __m128i down = _mm_blendv_epi8(_mm_add_epi32(bits, one), _mm_sub_epi32(bits, one), positive);
+        down = _mm_blendv_epi8(down, _mm_set1_epi32(int(0x80000001u)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + b), _mm_blendv_epi8(bits, down, roundedUp));
+    }
+    return whole;
+}
 #endif
 
 }  // namespace
@@ -447,9 +469,21 @@ void CSimplM::update_mesh(int iteration)
             if (!Unit((p1 - p0).cross(p2 - p0), &n)) n = vec3f();
         }
     });
+    // The triangles of a vertex a few ahead are fetched early: they lie near the sweep, but too
+    // far apart for the cache to hold them all.
+    constexpr int kAhead = 6;
+    const auto fetchTriangles = [&](int j, bool withNormals) {
+        const Vertex& w = vertices[size_t(j)];
+        for (int k = 0; k < w.refCount; ++k) {
+            const size_t tri = size_t(refs[size_t(w.refStart + k)].tri());
+            __builtin_prefetch(&triangles[tri]);
+            if (withNormals) __builtin_prefetch(&normals[tri]);
+        }
+    };
     ForEachRowBand(nv, kBand, [&](int first, int last) {
         std::vector<int> others;
         for (int i = first; i < last; ++i) {
+            if (i + kAhead < last) fetchTriangles(i + kAhead, true);
             Vertex& v = vertices[size_t(i)];
             SymetricMatrix q;
             // A vertex is on a border when it ends a side that only one triangle uses: among the
@@ -484,15 +518,27 @@ void CSimplM::update_mesh(int iteration)
         std::vector<int> from, to;
         std::vector<std::pair<float*, int>> costOf;   // a triangle's kept cost and its side's number
         std::vector<double> cost;
+        std::vector<float> kept;
+        const bool avx2 = UseAvx2();
+        // The costs of the sides listed, rounded down once for the triangles that keep them.
+        const auto formAll = [&] {
+            cost.resize(from.size());
+            kept.resize(from.size());
+            calculate_errors(from.data(), to.data(), from.size(), cost.data());
+            size_t done = 0;
+#if QOR_HAVE_AVX2_CLONES
+            if (avx2) done = CostsBelowAvx2(cost.data(), kept.data(), cost.size());
+#endif
+            (void)avx2;
+            for (size_t k = done; k < cost.size(); ++k) kept[k] = CostBelow(cost[k]);
+            for (const auto& side : costOf) *side.first = kept[size_t(side.second)];
+            from.clear();
+            to.clear();
+            costOf.clear();
+        };
         for (int i = first; i < last; ++i) {
-            if ((i - first) % kChunk == 0 && i > first) {
-                cost.resize(from.size());
-                calculate_errors(from.data(), to.data(), from.size(), cost.data());
-                for (const auto& kept : costOf) *kept.first = CostBelow(cost[size_t(kept.second)]);
-                from.clear();
-                to.clear();
-                costOf.clear();
-            }
+            if ((i - first) % kChunk == 0 && i > first) formAll();
+            if (i + kAhead < last) fetchTriangles(i + kAhead, false);
             const Vertex& v = vertices[size_t(i)];
             const bool finite = Finite(v.pos);
             formed.clear();
@@ -517,9 +563,7 @@ void CSimplM::update_mesh(int iteration)
                 if (prev > i) costOf.emplace_back(&t.sideCost[(c + 2) % 3], side(prev, i));
             }
         }
-        cost.resize(from.size());
-        calculate_errors(from.data(), to.data(), from.size(), cost.data());
-        for (const auto& kept : costOf) *kept.first = CostBelow(cost[size_t(kept.second)]);
+        formAll();
     });
 }
 
