@@ -16,6 +16,8 @@
 
 #if QOR_HAVE_AVX2_CLONES
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace QOR {
@@ -54,20 +56,33 @@ float CostBelow(double c)
     return f;
 }
 
-// True when some value occurs exactly once among the n at v (reordered).
+// True when some value occurs exactly once among the n at v (reordered; v holds at least 16).
 bool HasSingle(int* v, size_t n)
 {
-    // A vertex has a handful of neighbours: insertion sort beats a general one.
-    if (n > 32) {
-        std::sort(v, v + n);
-    } else {
-        for (size_t k = 1; k < n; ++k) {
-            const int x = v[k];
-            size_t j = k;
-            for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
-            v[j] = x;
+#if defined(__SSE2__)
+    if (n <= 16) {
+        // Each value counted against the first n, four at once and without a branch: which
+        // values a vertex's corners repeat is anyone's guess.
+        const __m128i* at = reinterpret_cast<const __m128i*>(v);
+        const __m128i a0 = _mm_loadu_si128(at), a1 = _mm_loadu_si128(at + 1);
+        const __m128i a2 = _mm_loadu_si128(at + 2), a3 = _mm_loadu_si128(at + 3);
+        __m128i c0 = _mm_setzero_si128(), c1 = c0, c2 = c0, c3 = c0;
+        for (size_t j = 0; j < n; ++j) {
+            const __m128i b = _mm_set1_epi32(v[j]);
+            c0 = _mm_sub_epi32(c0, _mm_cmpeq_epi32(a0, b));
+            c1 = _mm_sub_epi32(c1, _mm_cmpeq_epi32(a1, b));
+            c2 = _mm_sub_epi32(c2, _mm_cmpeq_epi32(a2, b));
+            c3 = _mm_sub_epi32(c3, _mm_cmpeq_epi32(a3, b));
         }
+        const __m128i one = _mm_set1_epi32(1);
+        const int once = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c0, one))) |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c1, one))) << 4 |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c2, one))) << 8 |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c3, one))) << 12;
+        return (once & ((1 << n) - 1)) != 0;
     }
+#endif
+    std::sort(v, v + n);
     for (size_t k = 0; k < n;) {
         size_t run = k + 1;
         while (run < n && v[run] == v[k]) ++run;
@@ -488,8 +503,8 @@ void CSimplM::update_mesh(int iteration)
             SymetricMatrix q;
             // A vertex is on a border when it ends a side that only one triangle uses: among the
             // corners of its triangles some vertex then occurs exactly once (itself, when it has a
-            // single triangle). Its own count is kept apart, the others' found by sorting them.
-            others.resize(3 * size_t(v.refCount));
+            // single triangle). Its own count is kept apart.
+            others.resize(std::max<size_t>(16, 3 * size_t(v.refCount)));
             int* other = others.data();
             size_t count = 0;
             int self = 0;

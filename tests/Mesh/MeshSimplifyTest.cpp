@@ -252,6 +252,40 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
     EXPECT_EQ(p.y, 0);
 }
 
+// A fan of k triangles around a centre, closed or open, and a book of k pages on one spine:
+// the centre is on a border exactly when some rim vertex is in only one of its triangles, for
+// a few neighbours as for many.
+TEST(MeshSimplify, BorderMarksOfFansAndBooks)
+{
+    struct Case { int k; bool closed, book; bool centreOnBorder; };
+    const Case cases[] = {{3, true, false, false}, {8, true, false, false}, {9, true, false, false},
+                          {20, true, false, false}, {3, false, false, true}, {8, false, false, true},
+                          {12, false, false, true}, {2, false, true, true}, {9, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << (c.closed ? " closed" : c.book ? " book" : " open"));
+        Simplify::CSimplM s;
+        // Vertex 0 is the centre, 1 .. the rim (or the spine's other end and the pages' corners).
+        const int rim = c.book ? c.k + 1 : c.k + (c.closed ? 0 : 1);
+        for (int j = 0; j <= rim; ++j) {
+            Simplify::Vertex v;
+            const double a = 0.3 * j;
+            v.pos = j == 0 ? Simplify::vec3f(0, 0, 0) : Simplify::vec3f(std::cos(a), std::sin(a), 0.1 * j);
+            s.vertices.push_back(v);
+        }
+        for (int j = 0; j < c.k; ++j) {
+            Simplify::Tri t;
+            t.corner[0] = 0;
+            t.corner[1] = c.book ? 1 : 1 + j;
+            t.corner[2] = c.book ? 2 + j : 1 + (j + 1) % rim;
+            s.triangles.push_back(t);
+        }
+        s.update_mesh(0);
+        EXPECT_EQ(s.vertices[0].onBorder, c.centreOnBorder ? 1 : 0);
+        // Every rim vertex has a neighbour in one of its triangles only.
+        for (int j = 1; j <= rim; ++j) EXPECT_EQ(s.vertices[size_t(j)].onBorder, 1) << j;
+    }
+}
+
 // The batched costs are calculate_error's, side by side and with the vector kernels or without:
 // forms without a determinant, forms whose sums overflow or hold NaN, border ends, non-finite
 // positions, and ties between the two ends and their midpoint.
