@@ -780,41 +780,59 @@ void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<
     const size_t n = xyz.size() / 9;
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
-    LargeVector<int> table(capacity, -1);
+    // A slot holds the position with its number, so that a probe reads one line of the table
+    // and never the positions.
+    struct SSlot {
+        T p[3];
+        int id;
+    };
+    LargeVector<SSlot> table;
+    ResizeLarge(&table, capacity, SSlot{{0, 0, 0}, -1});
     // Huge pages for the two arrays that grow by appending: a closed surface has about half as
     // many positions as triangles.
     ReserveLarge(triangles, n);
     ReserveLarge(positions, 3 * (n / 2 + 1024));
-    const auto find = [&](const T* p) {
+    // A corner's hash is formed once, kAhead triangles early, when its table line is fetched.
+    constexpr size_t kAhead = 8, kRing = 16;
+    size_t hashes[kRing][3];
+    const auto find = [&](const T* p, size_t hash) {
         if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return -1;
-        size_t mask = table.size() - 1, slot = SoupPositionHash(p) & mask;
+        size_t mask = table.size() - 1, slot = hash & mask;
         for (;; slot = (slot + 1) & mask) {
-            const int id = table[slot];
-            if (id < 0) break;
-            const T* q = positions->data() + 3 * size_t(id);
-            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) return id;
+            const SSlot& e = table[slot];
+            if (e.id < 0) break;
+            if (e.p[0] == p[0] && e.p[1] == p[1] && e.p[2] == p[2]) return e.id;
         }
         const int id = int(positions->size() / 3);
-        table[slot] = id;
+        table[slot] = SSlot{{p[0], p[1], p[2]}, id};
         positions->insert(positions->end(), p, p + 3);
         if (2 * size_t(id + 1) > table.size()) {
-            table.assign(2 * table.size(), -1);
-            mask = table.size() - 1;
+            LargeVector<SSlot> grown;
+            ResizeLarge(&grown, 2 * table.size(), SSlot{{0, 0, 0}, -1});
+            mask = grown.size() - 1;
             for (int d = 0; d <= id; ++d) {
-                size_t s = SoupPositionHash(positions->data() + 3 * size_t(d)) & mask;
-                while (table[s] >= 0) s = (s + 1) & mask;
-                table[s] = d;
+                const T* q = positions->data() + 3 * size_t(d);
+                size_t s = SoupPositionHash(q) & mask;
+                while (grown[s].id >= 0) s = (s + 1) & mask;
+                grown[s] = SSlot{{q[0], q[1], q[2]}, d};
             }
+            table.swap(grown);
         }
         return id;
     };
-    constexpr size_t kAhead = 6;   // the table lines of a later triangle's corners are fetched early
+    const auto hashAhead = [&](size_t t) {
+        for (int k = 0; k < 3; ++k) {
+            const size_t hash = SoupPositionHash(xyz.data() + 9 * t + 3 * k);
+            hashes[t % kRing][k] = hash;
+            __builtin_prefetch(&table[hash & (table.size() - 1)]);
+        }
+    };
+    for (size_t t = 0; t < std::min(n, kAhead); ++t) hashAhead(t);
     for (size_t t = 0; t < n; ++t) {
         const T* p = xyz.data() + 9 * t;
-        if (t + kAhead < n)
-            for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(&table[SoupPositionHash(p + 9 * kAhead + 3 * k) & (table.size() - 1)]);
-        const int a = find(p), b = find(p + 3), c = find(p + 6);
+        if (t + kAhead < n) hashAhead(t + kAhead);
+        const size_t* hash = hashes[t % kRing];
+        const int a = find(p, hash[0]), b = find(p + 3, hash[1]), c = find(p + 6, hash[2]);
         if (a < 0 || b < 0 || c < 0 || a == b || b == c || c == a) continue;
         Simplify::Tri tri;
         tri.corner[0] = a;

@@ -447,6 +447,23 @@ TEST(MeshSimplify, SoupGivesTheTrianglesOfTheMesh)
     EXPECT_EQ(SimplifySoup(&nothing, 0.5), 0);
 }
 
+// More positions than half the weld's first table: the table grows while the soup is read, and
+// the numbers stay those of first appearance.
+TEST(MeshSimplify, SoupWeldsPastItsFirstTable)
+{
+    std::vector<float> soup = MeshFixtures::Torus(40, 24);
+    for (int k = 0; k < 700; ++k) {
+        const float x = 10.0f + float(k % 30), y = float(k / 30);
+        const float loose[] = {x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0.25f};
+        soup.insert(soup.end(), std::begin(loose), std::end(loose));
+    }
+    const Mesh m(soup.data(), int(soup.size()));
+    std::vector<float> expected, kept;
+    ASSERT_GT(m.Simplify(int(0.5 * m.FaceCount()), &expected, nullptr), 0);
+    ASSERT_EQ(SimplifySoup(soup, 0.5, &kept), int(expected.size()));
+    EXPECT_EQ(kept, expected);
+}
+
 TEST(MeshSimplify, CornersTakeTheNearestColour)
 {
     std::vector<float> sphere = MeshFixtures::Sphere(20, 12);
