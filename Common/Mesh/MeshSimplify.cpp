@@ -1,6 +1,7 @@
 #include "Mesh/MeshSimplify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -495,6 +496,7 @@ void CSimplM::update_mesh(int iteration)
             if (withNormals) __builtin_prefetch(&normals[tri]);
         }
     };
+    std::atomic<bool> someInfinite(false);   // a position, for the side costs below
     ForEachRowBand(nv, kBand, [&](int first, int last) {
         std::vector<int> others;
         for (int i = first; i < last; ++i) {
@@ -523,8 +525,10 @@ void CSimplM::update_mesh(int iteration)
             }
             quadrics[size_t(i)] = q;
             v.onBorder = self == 1 || HasSingle(other, count) ? 1 : 0;
+            if (!Finite(v.pos)) someInfinite.store(true, std::memory_order_relaxed);
         }
     });
+    const bool allFinite = !someInfinite.load();
     // The sides of a few hundred vertices are listed first, then formed together, while their
     // triangles are still in the cache.
     ForEachRowBand(nv, kBand, [&](int first, int last) {
@@ -555,11 +559,11 @@ void CSimplM::update_mesh(int iteration)
             if ((i - first) % kChunk == 0 && i > first) formAll();
             if (i + kAhead < last) fetchTriangles(i + kAhead, false);
             const Vertex& v = vertices[size_t(i)];
-            const bool finite = Finite(v.pos);
+            const bool finite = allFinite || Finite(v.pos);
             formed.clear();
             const auto side = [&](int a, int b) {
                 const int other = i == a ? b : a;
-                const bool once = finite && Finite(vertices[size_t(other)].pos);
+                const bool once = allFinite || (finite && Finite(vertices[size_t(other)].pos));
                 if (once)
                     for (const auto& known : formed)
                         if (known.first == other) return known.second;

@@ -286,6 +286,51 @@ TEST(MeshSimplify, BorderMarksOfFansAndBooks)
     }
 }
 
+// The first pass keeps for each side its cost rounded down to a float: formed from the side's
+// own start when an end is not finite, else from either end (one form serves both triangles).
+TEST(MeshSimplify, FirstCostsAreTheSidesRoundedDown)
+{
+    const double values[] = {1.5, INFINITY, NAN, 1e200};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        // Flat, with a rim: the ends and their midpoint decide, where a NaN at one end makes
+        // the order of the ends matter.
+        const std::vector<float> sheet = MeshFixtures::Sheet(8);
+        const Mesh m(sheet.data(), int(sheet.size()));
+        Simplify::CSimplM s;
+        for (const auto& v : m.vertices) {
+            Simplify::Vertex x;
+            x.pos = Simplify::vec3f(v.pos.x, v.pos.y, v.pos.z);
+            s.vertices.push_back(x);
+        }
+        for (const size_t moved : {size_t(5), size_t(40)}) s.vertices[moved].pos.z = value;
+        for (const auto& f : m.faces) {
+            Simplify::Tri tri;
+            for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j]);
+            s.triangles.push_back(tri);
+        }
+        s.update_mesh(0);
+        const auto roundedDown = [](float kept, double exact) {
+            if (std::isnan(exact)) return std::isnan(kept);
+            return double(kept) <= exact && double(std::nextafter(kept, INFINITY)) > exact;
+        };
+        for (const auto& t : s.triangles)
+            for (int j = 0; j < 3; ++j) {
+                const int a = t.corner[j], b = t.corner[(j + 1) % 3];
+                Simplify::vec3f p;
+                const double forward = s.calculate_error(a, b, p), backward = s.calculate_error(b, a, p);
+                const auto finite = [&](int i) {
+                    const Simplify::vec3f& q = s.vertices[size_t(i)].pos;
+                    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+                };
+                if (finite(a) && finite(b))
+                    EXPECT_TRUE(roundedDown(t.sideCost[j], forward) || roundedDown(t.sideCost[j], backward)) << a << " " << b;
+                else
+                    EXPECT_TRUE(roundedDown(t.sideCost[j], forward)) << a << " " << b;
+            }
+    }
+}
+
 // The batched costs are calculate_error's, side by side and with the vector kernels or without:
 // forms without a determinant, forms whose sums overflow or hold NaN, border ends, non-finite
 // positions, and ties between the two ends and their midpoint.
