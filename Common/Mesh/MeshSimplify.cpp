@@ -445,15 +445,19 @@ void CSimplM::update_mesh(int iteration)
         triangles.resize(dst);
         normals.resize(dst);
     }
-    // The reference lists, rebuilt in triangle order.
-    for (Vertex& v : vertices) v.refCount = 0;
+    // The reference lists, rebuilt in triangle order. The counts, then the places where each
+    // vertex's next reference goes, are kept in a small array of their own: the scattered
+    // additions stay in the cache, and each vertex record is written once.
+    std::vector<int> next(vertices.size(), 0);
     for (const Tri& t : triangles)
-        for (int j = 0; j < 3; ++j) ++vertices[size_t(t.corner[j])].refCount;
+        for (int c : t.corner) ++next[size_t(c)];
     int start = 0;
-    for (Vertex& v : vertices) {
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vertex& v = vertices[i];
         v.refStart = start;
+        v.refCount = next[i];
+        next[i] = start;
         start += v.refCount;
-        v.refCount = 0;
     }
     if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
     // Room for the references the passes append until the next rebuild: a reallocation would
@@ -461,11 +465,7 @@ void CSimplM::update_mesh(int iteration)
     if (iteration == 0) ReserveLarge(&refs, 6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
-        for (int j = 0; j < 3; ++j) {
-            Vertex& v = vertices[size_t(triangles[i].corner[j])];
-            refs[size_t(v.refStart + v.refCount)] = TriRef(int(i), j);
-            ++v.refCount;
-        }
+        for (int j = 0; j < 3; ++j) refs[size_t(next[size_t(triangles[i].corner[j])]++)] = TriRef(int(i), j);
     if (iteration > 0) return;
     // The first pass runs on the worker threads; every value is formed as one thread would: a
     // vertex's form adds the planes of its triangles in triangle order (the order of its
