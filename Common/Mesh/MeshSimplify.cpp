@@ -776,16 +776,16 @@ size_t SoupPositionHash(const T* p)
     return size_t(h);
 }
 
-// Welds the soup's corners where exactly equal into positions and the usable triangles'
-// corner numbers (in soup order).
+// Welds the soup's corners where exactly equal into vertices (numbered in order of first
+// appearance) and the usable triangles' corner numbers (in soup order).
 template <class T>
-void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<Simplify::Tri>* triangles)
+void WeldSoup(const std::vector<T>& xyz, LargeVector<Simplify::Vertex>* vertices, LargeVector<Simplify::Tri>* triangles)
 {
     const size_t n = xyz.size() / 9;
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
     // A slot holds the position with its number, so that a probe reads one line of the table
-    // and never the positions.
+    // and never the vertices.
     struct SSlot {
         T p[3];
         int id;
@@ -793,9 +793,9 @@ void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<
     LargeVector<SSlot> table;
     ResizeLarge(&table, capacity, SSlot{{0, 0, 0}, -1});
     // Huge pages for the two arrays that grow by appending: a closed surface has about half as
-    // many positions as triangles.
+    // many vertices as triangles.
     ReserveLarge(triangles, n);
-    ReserveLarge(positions, 3 * (n / 2 + 1024));
+    ReserveLarge(vertices, n / 2 + 1024);
     // A corner's hash is formed once, kAhead triangles early, when its table line is fetched.
     constexpr size_t kAhead = 8, kRing = 16;
     size_t hashes[kRing][3];
@@ -807,15 +807,19 @@ void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<
             if (e.id < 0) break;
             if (e.p[0] == p[0] && e.p[1] == p[1] && e.p[2] == p[2]) return e.id;
         }
-        const int id = int(positions->size() / 3);
+        const int id = int(vertices->size());
         table[slot] = SSlot{{p[0], p[1], p[2]}, id};
-        positions->insert(positions->end(), p, p + 3);
+        Simplify::Vertex v;
+        v.pos = Simplify::vec3f(double(p[0]), double(p[1]), double(p[2]));
+        vertices->push_back(v);
         if (2 * size_t(id + 1) > table.size()) {
             LargeVector<SSlot> grown;
             ResizeLarge(&grown, 2 * table.size(), SSlot{{0, 0, 0}, -1});
             mask = grown.size() - 1;
             for (int d = 0; d <= id; ++d) {
-                const T* q = positions->data() + 3 * size_t(d);
+                // Back from double exactly: the position as the soup gave it.
+                const Simplify::vec3f& at = (*vertices)[size_t(d)].pos;
+                const T q[3] = {T(at.x), T(at.y), T(at.z)};
                 size_t s = SoupPositionHash(q) & mask;
                 while (grown[s].id >= 0) s = (s + 1) & mask;
                 grown[s] = SSlot{{q[0], q[1], q[2]}, d};
@@ -854,17 +858,8 @@ int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForN
                        std::vector<T>* out)
 {
     Simplify::CSimplM s;
-    {
-        LargeVector<T> positions;
-        WeldSoup(xyz, &positions, &s.triangles);
-        if (release) std::vector<T>().swap(*release);
-        ReserveLarge(&s.vertices, positions.size() / 3);
-        for (size_t i = 0; i < positions.size() / 3; ++i) {
-            Simplify::Vertex v;
-            v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
-            s.vertices.push_back(v);
-        }
-    }
+    WeldSoup(xyz, &s.vertices, &s.triangles);
+    if (release) std::vector<T>().swap(*release);
     const size_t usable = s.triangles.size();
     if (usable == 0) return 0;
     const int target = int(fraction * double(int(usable)));
