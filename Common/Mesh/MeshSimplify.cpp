@@ -93,11 +93,8 @@ bool HasSingle(int* v, size_t n)
     return false;
 }
 
-
 #if QOR_HAVE_AVX2_CLONES
-// The operations of CSimplM::calculate_error, in the same order, on four sides at once: lane l
-// of each register belongs to side l. Both ways of choosing the point are formed in every lane,
-// and the lane keeps what calculate_error would return.
+// Det3 and CSimplM::vertex_error on four sides at once, the same operations in the same order.
 QOR_TARGET_AVX2 __m256d Det3x4(__m256d a0, __m256d a1, __m256d a2, __m256d b0, __m256d b1, __m256d b2, __m256d c0,
                                __m256d c1, __m256d c2)
 {
@@ -137,7 +134,9 @@ QOR_TARGET_AVX2 void Transpose4(__m256d r0, __m256d r1, __m256d r2, __m256d r3, 
 }
 
 // The errors of the sides (id1[k], id2[k]) for k below n rounded down to a multiple of four;
-// returns that count.
+// returns that count. The operations of CSimplM::calculate_error, in the same order, on four
+// sides at once: lane l of each register belongs to side l. Both ways of choosing the point are
+// formed in every lane, and the lane keeps what calculate_error would return.
 QOR_TARGET_AVX2 size_t SideErrorsAvx2(const SymetricMatrix* forms, const Vertex* vertices, const int* id1,
                                       const int* id2, size_t n, double* error)
 {
@@ -529,8 +528,11 @@ void CSimplM::update_mesh(int iteration)
         }
     });
     const bool allFinite = !someInfinite.load();
-    // The sides of a few hundred vertices are listed first, then formed together, while their
-    // triangles are still in the cache.
+    // Each side is formed once for the two triangles along it, by its lower end. A side's cost
+    // does not depend on the order of its ends (the same sum of forms, the same three points
+    // tried) as long as the positions are finite; a side with a non-finite end is formed from
+    // its start as before, for each triangle on its own. The sides of a few hundred vertices are
+    // listed first, then formed together, while their triangles are still in the cache.
     ForEachRowBand(nv, kBand, [&](int first, int last) {
         constexpr int kChunk = 256;
         std::vector<std::pair<int, int>> formed;   // the other end and the number of a side listed
