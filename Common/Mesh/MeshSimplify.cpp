@@ -447,15 +447,15 @@ void CSimplM::update_mesh(int iteration)
     // The reference lists, rebuilt in triangle order. The counts, then the places where each
     // vertex's next reference goes, are kept in a small array of their own: the scattered
     // additions stay in the cache, and each vertex record is written once.
-    std::vector<int> next(vertices.size(), 0);
+    std::vector<int> place(vertices.size(), 0);
     for (const Tri& t : triangles)
-        for (int c : t.corner) ++next[size_t(c)];
+        for (int c : t.corner) ++place[size_t(c)];
     int start = 0;
     for (size_t i = 0; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
         v.refStart = start;
-        v.refCount = next[i];
-        next[i] = start;
+        v.refCount = place[i];
+        place[i] = start;
         start += v.refCount;
     }
     if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
@@ -464,7 +464,7 @@ void CSimplM::update_mesh(int iteration)
     if (iteration == 0) ReserveLarge(&refs, 6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
-        for (int j = 0; j < 3; ++j) refs[size_t(next[size_t(triangles[i].corner[j])]++)] = TriRef(int(i), j);
+        for (int j = 0; j < 3; ++j) refs[size_t(place[size_t(triangles[i].corner[j])]++)] = TriRef(int(i), j);
     if (iteration > 0) return;
     // The first pass runs on the worker threads; every value is formed as one thread would: a
     // vertex's form adds the planes of its triangles in triangle order (the order of its
