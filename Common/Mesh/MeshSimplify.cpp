@@ -1,6 +1,7 @@
 #include "Mesh/MeshSimplify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 
 #if QOR_HAVE_AVX2_CLONES
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace QOR {
@@ -58,66 +61,55 @@ float CostBelow(double c)
     return f;
 }
 
-#if QOR_HAVE_AVX2_CLONES
-// Det3 in four lanes, the same operations in the same order.
-QOR_TARGET_AVX2 inline __m256d Det3Lanes(__m256d a0, __m256d a1, __m256d a2, __m256d b0, __m256d b1, __m256d b2,
-                                         __m256d c0, __m256d c1, __m256d c2)
+// True when some value occurs exactly once among the n at v (reordered; v holds at least 16).
+bool HasSingle(int* v, size_t n)
 {
-    const __m256d m0 = _mm256_mul_pd(a0, _mm256_sub_pd(_mm256_mul_pd(b1, c2), _mm256_mul_pd(b2, c1)));
-    const __m256d m1 = _mm256_mul_pd(a1, _mm256_sub_pd(_mm256_mul_pd(b0, c2), _mm256_mul_pd(b2, c0)));
-    const __m256d m2 = _mm256_mul_pd(a2, _mm256_sub_pd(_mm256_mul_pd(b0, c1), _mm256_mul_pd(b1, c0)));
-    return _mm256_add_pd(_mm256_sub_pd(m0, m1), m2);
-}
-
-// All ones in the lanes that hold a finite value.
-QOR_TARGET_AVX2 inline __m256d FiniteLanes(__m256d v)
-{
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ);
-}
-
-// Entries first .. first + 3 of four forms, transposed: q[k] holds entry first + k of each form.
-QOR_TARGET_AVX2 inline void FourEntries(const SymetricMatrix* const b[4], int first, __m256d* q)
-{
-    const __m256d r0 = _mm256_loadu_pd(b[0]->m + first), r1 = _mm256_loadu_pd(b[1]->m + first);
-    const __m256d r2 = _mm256_loadu_pd(b[2]->m + first), r3 = _mm256_loadu_pd(b[3]->m + first);
-    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
-    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
-    q[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    q[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    q[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    q[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
-
-// calculate_error's optimum for the sides from the vertex of form a to the vertices of forms b[0..3],
-// a lane each, every lane the same double operations in the same order as calculate_error. A lane
-// gets its cost in cost[] and true in ok[] when that path decides (the summed form invertible, the
-// point and its cost finite); the others need calculate_error's fallback. The border is not looked
-// at here.
-QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix* const b[4], double cost[4],
-                                  bool ok[4])
-{
-    // The four forms side by side, q[k] holding m[k] of each lane, each plus a's as calculate_error adds.
-    __m256d q[10];
-    FourEntries(b, 0, q);
-    FourEntries(b, 4, q + 4);
-    {
-        const __m128d s0 = _mm_loadu_pd(b[0]->m + 8), s1 = _mm_loadu_pd(b[1]->m + 8);
-        const __m128d s2 = _mm_loadu_pd(b[2]->m + 8), s3 = _mm_loadu_pd(b[3]->m + 8);
-        q[8] = _mm256_set_m128d(_mm_unpacklo_pd(s2, s3), _mm_unpacklo_pd(s0, s1));
-        q[9] = _mm256_set_m128d(_mm_unpackhi_pd(s2, s3), _mm_unpackhi_pd(s0, s1));
+#if defined(__SSE2__)
+    if (n <= 16) {
+        // Each value counted against the first n, four at once and without a branch: which
+        // values a vertex's corners repeat is anyone's guess.
+        const __m128i* at = reinterpret_cast<const __m128i*>(v);
+        const __m128i a0 = _mm_loadu_si128(at), a1 = _mm_loadu_si128(at + 1);
+        const __m128i a2 = _mm_loadu_si128(at + 2), a3 = _mm_loadu_si128(at + 3);
+        __m128i c0 = _mm_setzero_si128(), c1 = c0, c2 = c0, c3 = c0;
+        for (size_t j = 0; j < n; ++j) {
+            const __m128i b = _mm_set1_epi32(v[j]);
+            c0 = _mm_sub_epi32(c0, _mm_cmpeq_epi32(a0, b));
+            c1 = _mm_sub_epi32(c1, _mm_cmpeq_epi32(a1, b));
+            c2 = _mm_sub_epi32(c2, _mm_cmpeq_epi32(a2, b));
+            c3 = _mm_sub_epi32(c3, _mm_cmpeq_epi32(a3, b));
+        }
+        const __m128i one = _mm_set1_epi32(1);
+        const int once = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c0, one))) |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c1, one))) << 4 |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c2, one))) << 8 |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c3, one))) << 12;
+        return (once & ((1 << n) - 1)) != 0;
     }
-    for (int k = 0; k < 10; ++k) q[k] = _mm256_add_pd(_mm256_set1_pd(a.m[k]), q[k]);
-    const __m256d det = Det3Lanes(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
-    // -Det3(...) / det: the sign flipped, then divided.
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d dx = Det3Lanes(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]);
-    const __m256d dy = Det3Lanes(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]);
-    const __m256d dz = Det3Lanes(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]);
-    const __m256d x = _mm256_div_pd(_mm256_xor_pd(dx, sign), det);
-    const __m256d y = _mm256_div_pd(_mm256_xor_pd(dy, sign), det);
-    const __m256d z = _mm256_div_pd(_mm256_xor_pd(dz, sign), det);
-    // vertex_error, term by term and summed from the left.
+#endif
+    std::sort(v, v + n);
+    for (size_t k = 0; k < n;) {
+        size_t run = k + 1;
+        while (run < n && v[run] == v[k]) ++run;
+        if (run == k + 1) return true;
+        k = run;
+    }
+    return false;
+}
+
+#if QOR_HAVE_AVX2_CLONES
+// Det3 and CSimplM::vertex_error on four sides at once, the same operations in the same order.
+QOR_TARGET_AVX2 __m256d Det3x4(__m256d a0, __m256d a1, __m256d a2, __m256d b0, __m256d b1, __m256d b2, __m256d c0,
+                               __m256d c1, __m256d c2)
+{
+    const __m256d m0 = _mm256_sub_pd(_mm256_mul_pd(b1, c2), _mm256_mul_pd(b2, c1));
+    const __m256d m1 = _mm256_sub_pd(_mm256_mul_pd(b0, c2), _mm256_mul_pd(b2, c0));
+    const __m256d m2 = _mm256_sub_pd(_mm256_mul_pd(b0, c1), _mm256_mul_pd(b1, c0));
+    return _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(a0, m0), _mm256_mul_pd(a1, m1)), _mm256_mul_pd(a2, m2));
+}
+
+QOR_TARGET_AVX2 __m256d VertexErrorx4(const __m256d* q, __m256d x, __m256d y, __m256d z)
+{
     const __m256d two = _mm256_set1_pd(2);
     __m256d e = _mm256_mul_pd(_mm256_mul_pd(q[0], x), x);
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, q[1]), x), y));
@@ -128,16 +120,112 @@ QOR_TARGET_AVX2 void OptimumLanes(const SymetricMatrix& a, const SymetricMatrix*
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[6]), y));
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(q[7], z), z));
     e = _mm256_add_pd(e, _mm256_mul_pd(_mm256_mul_pd(two, q[8]), z));
-    e = _mm256_add_pd(e, q[9]);
-    // det != 0 holds for NaN too, as in calculate_error; a NaN point then fails as not finite.
-    const __m256d invertible = _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_NEQ_UQ);
-    const __m256d good = _mm256_and_pd(_mm256_and_pd(invertible, FiniteLanes(e)),
-                                       _mm256_and_pd(FiniteLanes(x), _mm256_and_pd(FiniteLanes(y), FiniteLanes(z))));
-    _mm256_storeu_pd(cost, e);
-    const int mask = _mm256_movemask_pd(good);
-    for (int l = 0; l < 4; ++l) ok[l] = (mask >> l & 1) != 0;
+    return _mm256_add_pd(e, q[9]);
+}
+
+// All ones in the lanes holding a finite value.
+QOR_TARGET_AVX2 __m256d Finitex4(__m256d v) { return _mm256_cmp_pd(_mm256_sub_pd(v, v), _mm256_setzero_pd(), _CMP_EQ_OQ); }
+
+// Four rows of four doubles turned into four columns.
+QOR_TARGET_AVX2 void Transpose4(__m256d r0, __m256d r1, __m256d r2, __m256d r3, __m256d* c)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    c[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    c[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    c[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The errors of the sides (id1[k], id2[k]) for k below n rounded down to a multiple of four;
+// returns that count. The operations of CSimplM::calculate_error, in the same order, on four
+// sides at once: lane l of each register belongs to side l. Both ways of choosing the point are
+// formed in every lane, and the lane keeps what calculate_error would return.
+QOR_TARGET_AVX2 size_t SideErrorsAvx2(const SymetricMatrix* forms, const Vertex* vertices, const int* id1,
+                                      const int* id2, size_t n, double* error)
+{
+    static_assert(sizeof(SymetricMatrix) == 10 * sizeof(double), "forms are ten doubles");
+    constexpr size_t kAhead = 8;   // sides ahead whose forms are fetched
+    const size_t whole = n & ~size_t(3);
+    for (size_t b = 0; b < whole; b += 4) {
+        for (size_t l = b + kAhead; l < b + kAhead + 4 && l < n; ++l) {
+            for (const int id : {id1[l], id2[l]}) {
+                const char* f = reinterpret_cast<const char*>(forms + id);
+                __builtin_prefetch(f);
+                __builtin_prefetch(f + sizeof(SymetricMatrix) - 1);
+                __builtin_prefetch(&vertices[id]);
+            }
+        }
+        // The summed forms, side by side (the same additions as SymetricMatrix::operator+).
+        __m256d lo[4], mid[4], hi[4];
+        long long border[4];
+        __m256d p1[4], p2[4];
+        for (int l = 0; l < 4; ++l) {
+            const double* f1 = forms[id1[b + size_t(l)]].m;
+            const double* f2 = forms[id2[b + size_t(l)]].m;
+            lo[l] = _mm256_add_pd(_mm256_loadu_pd(f1), _mm256_loadu_pd(f2));
+            mid[l] = _mm256_add_pd(_mm256_loadu_pd(f1 + 4), _mm256_loadu_pd(f2 + 4));
+            hi[l] = _mm256_castpd128_pd256(_mm_add_pd(_mm_loadu_pd(f1 + 8), _mm_loadu_pd(f2 + 8)));
+            const Vertex& v1 = vertices[id1[b + size_t(l)]];
+            const Vertex& v2 = vertices[id2[b + size_t(l)]];
+            border[l] = v1.onBorder && v2.onBorder ? -1 : 0;
+            p1[l] = _mm256_setr_pd(v1.pos.x, v1.pos.y, v1.pos.z, 0);
+            p2[l] = _mm256_setr_pd(v2.pos.x, v2.pos.y, v2.pos.z, 0);
+        }
+        __m256d q[12], a[4], c[4];
+        Transpose4(lo[0], lo[1], lo[2], lo[3], q);
+        Transpose4(mid[0], mid[1], mid[2], mid[3], q + 4);
+        Transpose4(hi[0], hi[1], hi[2], hi[3], q + 8);
+        Transpose4(p1[0], p1[1], p1[2], p1[3], a);
+        Transpose4(p2[0], p2[1], p2[2], p2[3], c);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d det = Det3x4(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d x = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[3], q[1], q[2], q[6], q[4], q[5], q[8], q[5], q[7]), sign), det);
+        const __m256d y = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[0], q[3], q[2], q[1], q[6], q[5], q[2], q[8], q[7]), sign), det);
+        const __m256d z = _mm256_div_pd(_mm256_xor_pd(Det3x4(q[0], q[1], q[3], q[1], q[4], q[6], q[2], q[5], q[8]), sign), det);
+        const __m256d optimum = VertexErrorx4(q, x, y, z);
+        __m256d solved = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(border))),
+                                          _mm256_cmp_pd(det, zero, _CMP_NEQ_UQ));
+        solved = _mm256_and_pd(solved, _mm256_and_pd(_mm256_and_pd(Finitex4(x), Finitex4(y)),
+                                                     _mm256_and_pd(Finitex4(z), Finitex4(optimum))));
+        // The two ends and their midpoint; std::min(a, b) is b < a ? b : a.
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d e1 = VertexErrorx4(q, a[0], a[1], a[2]);
+        const __m256d e2 = VertexErrorx4(q, c[0], c[1], c[2]);
+        const __m256d e3 = VertexErrorx4(q, _mm256_mul_pd(_mm256_add_pd(a[0], c[0]), half),
+                                         _mm256_mul_pd(_mm256_add_pd(a[1], c[1]), half),
+                                         _mm256_mul_pd(_mm256_add_pd(a[2], c[2]), half));
+        const __m256d low = _mm256_blendv_pd(e2, e3, _mm256_cmp_pd(e3, e2, _CMP_LT_OQ));
+        const __m256d ends = _mm256_blendv_pd(e1, low, _mm256_cmp_pd(low, e1, _CMP_LT_OQ));
+        _mm256_storeu_pd(error + b, _mm256_blendv_pd(ends, optimum, solved));
+    }
+    return whole;
+}
+
+// CostBelow of c[k] into f[k] for k below n rounded down to a multiple of four; returns that
+// count. The same conversions and the same step down, chosen lane by lane.
+QOR_TARGET_AVX2 size_t CostsBelowAvx2(const double* c, float* f, size_t n)
+{
+    const size_t whole = n & ~size_t(3);
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+    for (size_t b = 0; b < whole; b += 4) {
+        const __m256d exact = _mm256_loadu_pd(c + b);
+        const __m128 rounded = _mm256_cvtpd_ps(exact);
+        const __m256d up = _mm256_cmp_pd(_mm256_cvtps_pd(rounded), exact, _CMP_GT_OQ);
+        const __m128i roundedUp = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), pick));
+        const __m128i bits = _mm_castps_si128(rounded);
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(rounded, _mm_setzero_ps()));
+        const __m128i zero = _mm_castps_si128(_mm_cmpeq_ps(rounded, _mm_setzero_ps()));
+        __m128i down = _mm_blendv_epi8(_mm_add_epi32(bits, one), _mm_sub_epi32(bits, one), positive);
+        down = _mm_blendv_epi8(down, _mm_set1_epi32(int(0x80000001u)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f + b), _mm_blendv_epi8(bits, down, roundedUp));
+    }
+    return whole;
 }
 #endif
+
 
 // The fold test of a triangle whose corners other than the moving one lie at e1 and e2 from the
 // point it moves to; was is its unit normal at the start, zero when it had no area.
@@ -235,35 +323,30 @@ double CSimplM::calculate_error(int id1, int id2, vec3f& p) const
     return error;
 }
 
-void CSimplM::side_costs(int i0, const int* others, size_t n, double* costs) const
+void CSimplM::calculate_errors(const int* id1, const int* id2, size_t n, double* error) const
 {
     size_t done = 0;
 #if QOR_HAVE_AVX2_CLONES
-    if (UseAvx2()) {
-        const Vertex& kept = vertices[size_t(i0)];
-        const SymetricMatrix& a = quadrics[size_t(i0)];
-        for (; done < n; done += 4) {
-            // A short last group repeats its last side.
-            const SymetricMatrix* b[4];
-            for (size_t l = 0; l < 4; ++l) b[l] = &quadrics[size_t(others[std::min(done + l, n - 1)])];
-            double cost[4];
-            bool ok[4];
-            OptimumLanes(a, b, cost, ok);
-            for (size_t l = 0; l < 4 && done + l < n; ++l) {
-                // Where calculate_error would not take the optimum, it decides itself.
-                if (!ok[l] || (kept.onBorder && vertices[size_t(others[done + l])].onBorder)) {
-                    vec3f p;
-                    cost[l] = calculate_error(i0, others[done + l], p);
-                }
-                costs[done + l] = cost[l];
-            }
-        }
-    }
+    if (UseAvx2()) done = SideErrorsAvx2(quadrics.data(), vertices.data(), id1, id2, n, error);
 #endif
-    for (; done < n; ++done) {
+    for (size_t k = done; k < n; ++k) {
         vec3f p;
-        costs[done] = calculate_error(i0, others[done], p);
+        error[k] = calculate_error(id1[k], id2[k], p);
     }
+}
+
+void CSimplM::side_costs(int i0, const int* others, size_t n, double* costs)
+{
+    // The sides from one vertex are sides like any others: the same batched form with i0 at one
+    // end, the last group filled up with copies of the last side so that it too runs in lanes.
+    if (n == 0) return;
+    const size_t whole = (n + 3) & ~size_t(3);
+    sideStarts.assign(whole, i0);
+    sideEnds.assign(others, others + n);
+    sideEnds.resize(whole, others[n - 1]);
+    sideErrors.resize(whole);
+    calculate_errors(sideStarts.data(), sideEnds.data(), whole, sideErrors.data());
+    std::copy(sideErrors.begin(), sideErrors.begin() + std::ptrdiff_t(n), costs);
 }
 
 void CSimplM::FormSidesAt(int i0)
@@ -440,15 +523,19 @@ void CSimplM::update_mesh(int iteration)
         triangles.resize(dst);
         normals.resize(dst);
     }
-    // The reference lists, rebuilt in triangle order.
-    for (Vertex& v : vertices) v.refCount = 0;
+    // The reference lists, rebuilt in triangle order. The counts, then the places where each
+    // vertex's next reference goes, are kept in a small array of their own: the scattered
+    // additions stay in the cache, and each vertex record is written once.
+    std::vector<int> place(vertices.size(), 0);
     for (const Tri& t : triangles)
-        for (int j = 0; j < 3; ++j) ++vertices[size_t(t.corner[j])].refCount;
+        for (int c : t.corner) ++place[size_t(c)];
     int start = 0;
-    for (Vertex& v : vertices) {
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vertex& v = vertices[i];
         v.refStart = start;
+        v.refCount = place[i];
+        place[i] = start;
         start += v.refCount;
-        v.refCount = 0;
     }
     if (triangles.size() >= TriRef::kMaxTriangles) throw std::bad_alloc();
     // Room for the references the passes append until the next rebuild: a reallocation would
@@ -456,11 +543,7 @@ void CSimplM::update_mesh(int iteration)
     if (iteration == 0) ReserveLarge(&refs, 6 * triangles.size());
     refs.resize(3 * triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
-        for (int j = 0; j < 3; ++j) {
-            Vertex& v = vertices[size_t(triangles[i].corner[j])];
-            refs[size_t(v.refStart + v.refCount)] = TriRef(int(i), j);
-            ++v.refCount;
-        }
+        for (int j = 0; j < 3; ++j) refs[size_t(place[size_t(triangles[i].corner[j])]++)] = TriRef(int(i), j);
     if (iteration > 0) return;
     // The first pass runs on the worker threads; every value is formed as one thread would: a
     // vertex's form adds the planes of its triangles in triangle order (the order of its
@@ -480,73 +563,107 @@ void CSimplM::update_mesh(int iteration)
             if (!Unit((p1 - p0).cross(p2 - p0), &n)) n = vec3f();
         }
     });
+    // The triangles of a vertex a few ahead are fetched early: they lie near the sweep, but too
+    // far apart for the cache to hold them all.
+    constexpr int kAhead = 6;
+    const auto fetchTriangles = [&](int j, bool withNormals) {
+        const Vertex& w = vertices[size_t(j)];
+        for (int k = 0; k < w.refCount; ++k) {
+            const size_t tri = size_t(refs[size_t(w.refStart + k)].tri());
+            __builtin_prefetch(&triangles[tri]);
+            if (withNormals) __builtin_prefetch(&normals[tri]);
+        }
+    };
+    std::atomic<bool> someInfinite(false);   // a position, for the side costs below
     ForEachRowBand(nv, kBand, [&](int first, int last) {
-        std::vector<int> ids, counts;
+        std::vector<int> others;
         for (int i = first; i < last; ++i) {
+            if (i + kAhead < last) fetchTriangles(i + kAhead, true);
             Vertex& v = vertices[size_t(i)];
-            SymetricMatrix& q = quadrics[size_t(i)];
-            q = SymetricMatrix();
-            for (int k = 0; k < v.refCount; ++k) {
-                const int tri = refs[size_t(v.refStart + k)].tri();
-                const vec3f& n = normals[size_t(tri)];
-                if (n.x == 0 && n.y == 0 && n.z == 0) continue;
-                q += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(triangles[size_t(tri)].corner[0])].pos));
-            }
+            SymetricMatrix q;
             // A vertex is on a border when it ends a side that only one triangle uses: among the
             // corners of its triangles some vertex then occurs exactly once (itself, when it has a
-            // single triangle; triangles have three distinct corners).
-            ids.clear();
-            counts.clear();
+            // single triangle). Its own count is kept apart.
+            others.resize(std::max<size_t>(16, 3 * size_t(v.refCount)));
+            int* other = others.data();
+            size_t count = 0;
+            int self = 0;
             for (int k = 0; k < v.refCount; ++k) {
-                const Tri& t = triangles[size_t(refs[size_t(v.refStart + k)].tri())];
-                for (int j = 0; j < 3; ++j) {
-                    const int id = t.corner[j];
-                    size_t c = 0;
-                    while (c < ids.size() && ids[c] != id) ++c;
-                    if (c == ids.size()) {
-                        ids.push_back(id);
-                        counts.push_back(1);
-                    } else {
-                        ++counts[c];
-                    }
+                const int tri = refs[size_t(v.refStart + k)].tri();
+                const Tri& t = triangles[size_t(tri)];
+                const vec3f& n = normals[size_t(tri)];
+                if (n.x != 0 || n.y != 0 || n.z != 0)
+                    q += SymetricMatrix(n.x, n.y, n.z, -n.dot(vertices[size_t(t.corner[0])].pos));
+                for (int c : t.corner) {
+                    if (c == i)
+                        ++self;
+                    else
+                        other[count++] = c;
                 }
             }
-            v.onBorder = std::find(counts.begin(), counts.end(), 1) != counts.end() ? 1 : 0;
+            quadrics[size_t(i)] = q;
+            v.onBorder = self == 1 || HasSingle(other, count) ? 1 : 0;
+            if (!Finite(v.pos)) someInfinite.store(true, std::memory_order_relaxed);
         }
     });
+    const bool allFinite = !someInfinite.load();
     // Each side is formed once for the two triangles along it, by its lower end. A side's cost
     // does not depend on the order of its ends (the same sum of forms, the same three points
     // tried) as long as the positions are finite; a side with a non-finite end is formed from
-    // its start as before, for each triangle on its own.
+    // its start as before, for each triangle on its own. The sides of a few hundred vertices are
+    // listed first, then formed together, while their triangles are still in the cache.
     ForEachRowBand(nv, kBand, [&](int first, int last) {
-        std::vector<std::pair<int, float>> formed;
+        constexpr int kChunk = 256;
+        std::vector<std::pair<int, int>> formed;   // the other end and the number of a side listed
+        std::vector<int> from, to;
+        std::vector<std::pair<float*, int>> costOf;   // a triangle's kept cost and its side's number
+        std::vector<double> cost;
+        std::vector<float> kept;
+        const bool avx2 = UseAvx2();
+        // The costs of the sides listed, rounded down once for the triangles that keep them.
+        const auto formAll = [&] {
+            cost.resize(from.size());
+            kept.resize(from.size());
+            calculate_errors(from.data(), to.data(), from.size(), cost.data());
+            size_t done = 0;
+#if QOR_HAVE_AVX2_CLONES
+            if (avx2) done = CostsBelowAvx2(cost.data(), kept.data(), cost.size());
+#endif
+            (void)avx2;
+            for (size_t k = done; k < cost.size(); ++k) kept[k] = CostBelow(cost[k]);
+            for (const auto& side : costOf) *side.first = kept[size_t(side.second)];
+            from.clear();
+            to.clear();
+            costOf.clear();
+        };
         for (int i = first; i < last; ++i) {
+            if ((i - first) % kChunk == 0 && i > first) formAll();
+            if (i + kAhead < last) fetchTriangles(i + kAhead, false);
             const Vertex& v = vertices[size_t(i)];
-            const bool finite = Finite(v.pos);
+            const bool finite = allFinite || Finite(v.pos);
             formed.clear();
-            // The neighbours' forms are fetched together rather than one miss after the other.
-            for (int k = 0; k < v.refCount; ++k)
-                for (int c : triangles[size_t(refs[size_t(v.refStart + k)].tri())].corner) PrefetchForm(c);
-            const auto side = [&](int from, int to) {
-                vec3f p;
-                if (!finite || !Finite(vertices[size_t(i == from ? to : from)].pos))
-                    return CostBelow(calculate_error(from, to, p));
-                const int other = i == from ? to : from;
-                for (const auto& known : formed)
-                    if (known.first == other) return known.second;
-                const float cost = CostBelow(calculate_error(from, to, p));
-                formed.emplace_back(other, cost);
-                return cost;
+            const auto side = [&](int a, int b) {
+                const int other = i == a ? b : a;
+                const bool once = allFinite || (finite && Finite(vertices[size_t(other)].pos));
+                if (once)
+                    for (const auto& known : formed)
+                        if (known.first == other) return known.second;
+                const int number = int(from.size());
+                from.push_back(a);
+                to.push_back(b);
+                if (once) formed.emplace_back(other, number);
+                return number;
             };
             for (int k = 0; k < v.refCount; ++k) {
                 const TriRef r = refs[size_t(v.refStart + k)];
                 Tri& t = triangles[size_t(r.tri())];
                 const int c = r.corner(), next = t.corner[(c + 1) % 3], prev = t.corner[(c + 2) % 3];
                 // Side c runs from here to next, side c + 2 from prev to here.
-                if (next >= i) t.sideCost[c] = side(i, next);
-                if (prev > i) t.sideCost[(c + 2) % 3] = side(prev, i);
+                if (next >= i) costOf.emplace_back(&t.sideCost[c], side(i, next));
+                if (prev > i) costOf.emplace_back(&t.sideCost[(c + 2) % 3], side(prev, i));
             }
         }
+        formAll();
     });
 }
 
@@ -759,49 +876,71 @@ size_t SoupPositionHash(const T* p)
     return size_t(h);
 }
 
-// Welds the soup's corners where exactly equal into positions and the usable triangles'
-// corner numbers (in soup order).
+// Welds the soup's corners where exactly equal into vertices (numbered in order of first
+// appearance) and the usable triangles' corner numbers (in soup order).
 template <class T>
-void WeldSoup(const std::vector<T>& xyz, LargeVector<T>* positions, LargeVector<Simplify::Tri>* triangles)
+void WeldSoup(const std::vector<T>& xyz, LargeVector<Simplify::Vertex>* vertices, LargeVector<Simplify::Tri>* triangles)
 {
     const size_t n = xyz.size() / 9;
     size_t capacity = 1024;
     while (capacity < n) capacity <<= 1;
-    LargeVector<int> table(capacity, -1);
+    // A slot holds the position with its number, so that a probe reads one line of the table
+    // and never the vertices.
+    struct SSlot {
+        T p[3];
+        int id;
+    };
+    LargeVector<SSlot> table;
+    ResizeLarge(&table, capacity, SSlot{{0, 0, 0}, -1});
     // Huge pages for the two arrays that grow by appending: a closed surface has about half as
-    // many positions as triangles.
+    // many vertices as triangles.
     ReserveLarge(triangles, n);
-    ReserveLarge(positions, 3 * (n / 2 + 1024));
-    const auto find = [&](const T* p) {
+    ReserveLarge(vertices, n / 2 + 1024);
+    // A corner's hash is formed once, kAhead triangles early, when its table line is fetched.
+    constexpr size_t kAhead = 8, kRing = 16;
+    size_t hashes[kRing][3];
+    const auto find = [&](const T* p, size_t hash) {
         if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return -1;
-        size_t mask = table.size() - 1, slot = SoupPositionHash(p) & mask;
+        size_t mask = table.size() - 1, slot = hash & mask;
         for (;; slot = (slot + 1) & mask) {
-            const int id = table[slot];
-            if (id < 0) break;
-            const T* q = positions->data() + 3 * size_t(id);
-            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) return id;
+            const SSlot& e = table[slot];
+            if (e.id < 0) break;
+            if (e.p[0] == p[0] && e.p[1] == p[1] && e.p[2] == p[2]) return e.id;
         }
-        const int id = int(positions->size() / 3);
-        table[slot] = id;
-        positions->insert(positions->end(), p, p + 3);
+        const int id = int(vertices->size());
+        table[slot] = SSlot{{p[0], p[1], p[2]}, id};
+        Simplify::Vertex v;
+        v.pos = Simplify::vec3f(double(p[0]), double(p[1]), double(p[2]));
+        vertices->push_back(v);
         if (2 * size_t(id + 1) > table.size()) {
-            table.assign(2 * table.size(), -1);
-            mask = table.size() - 1;
+            LargeVector<SSlot> grown;
+            ResizeLarge(&grown, 2 * table.size(), SSlot{{0, 0, 0}, -1});
+            mask = grown.size() - 1;
             for (int d = 0; d <= id; ++d) {
-                size_t s = SoupPositionHash(positions->data() + 3 * size_t(d)) & mask;
-                while (table[s] >= 0) s = (s + 1) & mask;
-                table[s] = d;
+                // Back from double exactly: the position as the soup gave it.
+                const Simplify::vec3f& at = (*vertices)[size_t(d)].pos;
+                const T q[3] = {T(at.x), T(at.y), T(at.z)};
+                size_t s = SoupPositionHash(q) & mask;
+                while (grown[s].id >= 0) s = (s + 1) & mask;
+                grown[s] = SSlot{{q[0], q[1], q[2]}, d};
             }
+            table.swap(grown);
         }
         return id;
     };
-    constexpr size_t kAhead = 6;   // the table lines of a later triangle's corners are fetched early
+    const auto hashAhead = [&](size_t t) {
+        for (int k = 0; k < 3; ++k) {
+            const size_t hash = SoupPositionHash(xyz.data() + 9 * t + 3 * k);
+            hashes[t % kRing][k] = hash;
+            __builtin_prefetch(&table[hash & (table.size() - 1)]);
+        }
+    };
+    for (size_t t = 0; t < std::min(n, kAhead); ++t) hashAhead(t);
     for (size_t t = 0; t < n; ++t) {
         const T* p = xyz.data() + 9 * t;
-        if (t + kAhead < n)
-            for (int k = 0; k < 3; ++k)
-                __builtin_prefetch(&table[SoupPositionHash(p + 9 * kAhead + 3 * k) & (table.size() - 1)]);
-        const int a = find(p), b = find(p + 3), c = find(p + 6);
+        if (t + kAhead < n) hashAhead(t + kAhead);
+        const size_t* hash = hashes[t % kRing];
+        const int a = find(p, hash[0]), b = find(p + 3, hash[1]), c = find(p + 6, hash[2]);
         if (a < 0 || b < 0 || c < 0 || a == b || b == c || c == a) continue;
         Simplify::Tri tri;
         tri.corner[0] = a;
@@ -819,17 +958,8 @@ int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForN
                        std::vector<T>* out)
 {
     Simplify::CSimplM s;
-    {
-        LargeVector<T> positions;
-        WeldSoup(xyz, &positions, &s.triangles);
-        if (release) std::vector<T>().swap(*release);
-        ReserveLarge(&s.vertices, positions.size() / 3);
-        for (size_t i = 0; i < positions.size() / 3; ++i) {
-            Simplify::Vertex v;
-            v.pos = Simplify::vec3f(double(positions[3 * i]), double(positions[3 * i + 1]), double(positions[3 * i + 2]));
-            s.vertices.push_back(v);
-        }
-    }
+    WeldSoup(xyz, &s.vertices, &s.triangles);
+    if (release) std::vector<T>().swap(*release);
     const size_t usable = s.triangles.size();
     if (usable == 0) return 0;
     const int target = int(fraction * double(int(usable)));

@@ -120,9 +120,9 @@ public:
     // triangles that the collapse towards i1 removes, and adds to sideOthers the corner after
     // va in each triangle that stays.
     bool flipped(const vec3f& p, int i1, const Vertex& va, std::vector<int>& del);
-    // The costs calculate_error gives the sides from i0 to others[0 .. n), bit for bit; with
-    // AVX2 four sides at a time.
-    void side_costs(int i0, const int* others, size_t n, double* costs) const;
+    // The costs calculate_error gives the sides from i0 to others[0 .. n), bit for bit, through
+    // calculate_errors.
+    void side_costs(int i0, const int* others, size_t n, double* costs);
     // True when collapsing the edge (i0, i1) would leave the surface other than a 2-manifold:
     // the two ends share a neighbour that is not the opposite corner of a triangle of the edge
     // (the link condition), or a triangle would land on another one with the same corners.
@@ -133,6 +133,9 @@ public:
     void update_triangles(int i0, const Vertex& v, const std::vector<int>& del, int& removedCount);
     // Drops removed triangles and vertices no triangle uses; corners renumbered.
     void compact_mesh();
+    // error[k] = calculate_error(id1[k], id2[k], p) for k < n, several at once where the
+    // processor can, without the points.
+    void calculate_errors(const int* id1, const int* id2, size_t n, double* error) const;
     static double vertex_error(const SymetricMatrix& q, double x, double y, double z);
 
 private:
@@ -158,6 +161,9 @@ private:
     // each neighbour follows the centre in exactly one triangle. One missed (at a border) is
     // formed when asked for; one found twice is formed twice alike.
     std::vector<int> sideOthers;
+    // side_costs' sides for calculate_errors, filled up to whole groups of four.
+    std::vector<int> sideStarts, sideEnds;
+    std::vector<double> sideErrors;
     bool avx2 = false;
     // Notes that collapsing side j of t would fold a triangle.
     void Reject(Tri& t, int j) const;

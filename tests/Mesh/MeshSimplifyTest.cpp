@@ -12,6 +12,7 @@
 
 #include "Foundation/FastPathModes.h"
 #include "Foundation/Parallel.h"
+#include "Foundation/Simd.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
@@ -252,6 +253,148 @@ TEST(MeshSimplify, OpenSheetStaysFlatAndUnfolded)
     EXPECT_EQ(p.y, 0);
 }
 
+// A fan of k triangles around a centre, closed or open, and a book of k pages on one spine:
+// the centre is on a border exactly when some rim vertex is in only one of its triangles, for
+// a few neighbours as for many.
+TEST(MeshSimplify, BorderMarksOfFansAndBooks)
+{
+    struct Case { int k; bool closed, book; bool centreOnBorder; };
+    const Case cases[] = {{3, true, false, false}, {8, true, false, false}, {9, true, false, false},
+                          {20, true, false, false}, {3, false, false, true}, {8, false, false, true},
+                          {12, false, false, true}, {2, false, true, true}, {9, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << (c.closed ? " closed" : c.book ? " book" : " open"));
+        Simplify::CSimplM s;
+        // Vertex 0 is the centre, 1 .. the rim (or the spine's other end and the pages' corners).
+        const int rim = c.book ? c.k + 1 : c.k + (c.closed ? 0 : 1);
+        for (int j = 0; j <= rim; ++j) {
+            Simplify::Vertex v;
+            const double a = 0.3 * j;
+            v.pos = j == 0 ? Simplify::vec3f(0, 0, 0) : Simplify::vec3f(std::cos(a), std::sin(a), 0.1 * j);
+            s.vertices.push_back(v);
+        }
+        for (int j = 0; j < c.k; ++j) {
+            Simplify::Tri t;
+            t.corner[0] = 0;
+            t.corner[1] = c.book ? 1 : 1 + j;
+            t.corner[2] = c.book ? 2 + j : 1 + (j + 1) % rim;
+            s.triangles.push_back(t);
+        }
+        s.update_mesh(0);
+        EXPECT_EQ(s.vertices[0].onBorder, c.centreOnBorder ? 1 : 0);
+        // Every rim vertex has a neighbour in one of its triangles only.
+        for (int j = 1; j <= rim; ++j) EXPECT_EQ(s.vertices[size_t(j)].onBorder, 1) << j;
+    }
+}
+
+// The first pass keeps for each side its cost rounded down to a float: formed from the side's
+// own start when an end is not finite, else from either end (one form serves both triangles).
+TEST(MeshSimplify, FirstCostsAreTheSidesRoundedDown)
+{
+    const double values[] = {1.5, INFINITY, NAN, 1e200};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        // Flat, with a rim: the ends and their midpoint decide, where a NaN at one end makes
+        // the order of the ends matter.
+        const std::vector<float> sheet = MeshFixtures::Sheet(8);
+        const Mesh m(sheet.data(), int(sheet.size()));
+        Simplify::CSimplM s;
+        for (const auto& v : m.vertices) {
+            Simplify::Vertex x;
+            x.pos = Simplify::vec3f(v.pos.x, v.pos.y, v.pos.z);
+            s.vertices.push_back(x);
+        }
+        for (const size_t moved : {size_t(5), size_t(40)}) s.vertices[moved].pos.z = value;
+        for (const auto& f : m.faces) {
+            Simplify::Tri tri;
+            for (int j = 0; j < 3; ++j) tri.corner[j] = int(f.vtx[j]);
+            s.triangles.push_back(tri);
+        }
+        s.update_mesh(0);
+        const auto roundedDown = [](float kept, double exact) {
+            if (std::isnan(exact)) return std::isnan(kept);
+            return double(kept) <= exact && double(std::nextafter(kept, INFINITY)) > exact;
+        };
+        for (const auto& t : s.triangles)
+            for (int j = 0; j < 3; ++j) {
+                const int a = t.corner[j], b = t.corner[(j + 1) % 3];
+                Simplify::vec3f p;
+                const double forward = s.calculate_error(a, b, p), backward = s.calculate_error(b, a, p);
+                const auto finite = [&](int i) {
+                    const Simplify::vec3f& q = s.vertices[size_t(i)].pos;
+                    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+                };
+                if (finite(a) && finite(b))
+                    EXPECT_TRUE(roundedDown(t.sideCost[j], forward) || roundedDown(t.sideCost[j], backward)) << a << " " << b;
+                else
+                    EXPECT_TRUE(roundedDown(t.sideCost[j], forward)) << a << " " << b;
+            }
+    }
+}
+
+// The batched costs are calculate_error's, side by side and with the vector kernels or without:
+// forms without a determinant, forms whose sums overflow or hold NaN, border ends, non-finite
+// positions, and ties between the two ends and their midpoint.
+TEST(MeshSimplify, BatchedCostsAreTheCalculatedOnes)
+{
+    Simplify::CSimplM s;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-2, 2);
+    const double specials[] = {0.0, -0.0, 1e-310, 1e300, -1e300, INFINITY, -INFINITY, NAN};
+    const int n = 63;   // no multiple of the lanes: the last sides go one by one
+    s.vertices.resize(size_t(n));
+    s.quadrics.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Simplify::Vertex& v = s.vertices[size_t(i)];
+        Simplify::SymetricMatrix& q = s.quadrics[size_t(i)];
+        v.pos = Simplify::vec3f(u(rng), u(rng), u(rng));
+        v.onBorder = int(rng() % 3 == 0);
+        switch (i % 6) {
+        case 0:   // the plane z = 1 through a point on it: every sum of two lacks a determinant
+            v.pos.z = 1;
+            q = Simplify::SymetricMatrix(0, 0, 1, -1);
+            break;
+        case 1:   // three planes
+            for (int k = 0; k < 3; ++k) q += Simplify::SymetricMatrix(u(rng), u(rng), u(rng), u(rng));
+            break;
+        case 2:   // anything, a determinant of either sign
+            for (double& m : q.m) m = u(rng);
+            break;
+        case 3:   // special values here and there, also in the position
+            for (double& m : q.m) m = rng() % 4 == 0 ? specials[rng() % 8] : u(rng);
+            if (rng() % 2) v.pos.y = specials[rng() % 8];
+            break;
+        case 4:   // no form: every point costs nothing
+            break;
+        default:   // a huge position
+            q = Simplify::SymetricMatrix(1, 0, 0, 0);
+            v.pos.x = 1e200;
+            break;
+        }
+    }
+    std::vector<int> from, to;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            from.push_back(i);
+            to.push_back(j);
+        }
+    for (const bool baseline : {false, true}) {
+        ForceSimdBaseline(baseline);
+        std::vector<double> batched(from.size());
+        s.calculate_errors(from.data(), to.data(), from.size(), batched.data());
+        for (size_t k = 0; k < from.size(); ++k) {
+            Simplify::vec3f p;
+            const double one = s.calculate_error(from[k], to[k], p);
+            if (std::isnan(one)) {
+                EXPECT_TRUE(std::isnan(batched[k])) << from[k] << " " << to[k];
+            } else {
+                EXPECT_EQ(std::memcmp(&one, &batched[k], sizeof one), 0) << from[k] << " " << to[k] << ": " << one << " " << batched[k];
+            }
+        }
+    }
+    ForceSimdBaseline(false);
+}
+
 TEST(MeshSimplify, RunsShareNothingAndInstancesAgree)
 {
     // Working arrays shared between runs would hand the sheet's border marks to the sphere's
@@ -348,6 +491,23 @@ TEST(MeshSimplify, SoupGivesTheTrianglesOfTheMesh)
     EXPECT_EQ(SimplifySoup(&none, 0.5), 0);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(SimplifySoup(&nothing, 0.5), 0);
+}
+
+// More positions than half the weld's first table: the table grows while the soup is read, and
+// the numbers stay those of first appearance.
+TEST(MeshSimplify, SoupWeldsPastItsFirstTable)
+{
+    std::vector<float> soup = MeshFixtures::Torus(40, 24);
+    for (int k = 0; k < 700; ++k) {
+        const float x = 10.0f + float(k % 30), y = float(k / 30);
+        const float loose[] = {x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0.25f};
+        soup.insert(soup.end(), std::begin(loose), std::end(loose));
+    }
+    const Mesh m(soup.data(), int(soup.size()));
+    std::vector<float> expected, kept;
+    ASSERT_GT(m.Simplify(int(0.5 * m.FaceCount()), &expected, nullptr), 0);
+    ASSERT_EQ(SimplifySoup(soup, 0.5, &kept), int(expected.size()));
+    EXPECT_EQ(kept, expected);
 }
 
 TEST(MeshSimplify, CornersTakeTheNearestColour)
