@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -73,6 +74,30 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
     out->insert(out->end(), xyz, xyz + 9);
 }
 
+// Triangles gathered in a small buffer and appended to a list in bulk (Flush at the end): the
+// list's room is reserved for all of them, so appending only copies.
+struct SIsoAppender {
+    static constexpr size_t kFloats = 9 * 512;
+    std::vector<float>* out = nullptr;
+    size_t used = 0;
+    float buffer[kFloats];
+
+    void Flush()
+    {
+        out->insert(out->end(), buffer, buffer + used);
+        used = 0;
+    }
+};
+
+void AppendTriangle(SIsoAppender* to, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    if (to->used == SIsoAppender::kFloats)
+        to->Flush();
+    float* o = to->buffer + to->used;
+    o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
+    to->used += 9;
+}
+
 // The same into room already made: *cursor advances by nine floats.
 void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
 {
@@ -81,24 +106,19 @@ void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b
     *cursor = o + 9;
 }
 
-// orientation (may be null): per pattern k of the corners inside, whether the tetrahedron is
+// The triangles of a tetrahedron whose corners are all present, k (1 ... 14) telling which are
+// inside (bit i: corner i). orientation (may be null): per pattern k, whether the tetrahedron is
 // positively oriented after the first swaps below (see TetraOrientations); null: computed.
 template <class V, class Out>
-bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
+bool TetraOfSides(const CPt3D<float>* corners, const V* values, int k, V level, Out out,
+                  const signed char* orientation)
 {
     CPt3D<float> p[4];
     float v[4];
-    int k = 0;
     for (int i = 0; i < 4; ++i) {
-        if (values[i] == Missing<V>())
-            return true;
         p[i] = corners[i];
         v[i] = float(values[i]);
-        if (values[i] >= level)
-            k |= 1 << i;
     }
-    if (k == 0 || k == 15)
-        return true;
     const float lf = float(level);
     const auto swapCorners = [&](int a, int b) {
         std::swap(p[a], p[b]);
@@ -152,6 +172,22 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const
         ReportError("TriInTetra", "Insufficient memory.");
         return false;
     }
+}
+
+// The triangles of a tetrahedron: nothing for a missing corner or all corners on one side.
+template <class V, class Out>
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
+{
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] == Missing<V>())
+            return true;
+        if (values[i] >= level)
+            k |= 1 << i;
+    }
+    if (k == 0 || k == 15)
+        return true;
+    return TetraOfSides(corners, values, k, level, out, orientation);
 }
 
 // Asks the kernel to back a large output with huge pages where it gives them on request
@@ -387,6 +423,25 @@ inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* 
     }
 }
 
+// A cell's pattern: bit n set where its corner n (the seven voxels, then the four centres, as
+// IsoCell lists them) is at or above the level, plus kIsoMissingCorner when a corner is missing.
+constexpr unsigned kIsoMissingCorner = 1u << 11;
+
+template <class V>
+inline unsigned IsoCellPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw,
+                               int cw, V level)
+{
+    const V v[11] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1],
+                     cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    unsigned pattern = 0;
+    for (int n = 0; n < 11; ++n) {
+        pattern |= unsigned(v[n] >= level) << n;
+        if (v[n] == Missing<V>())
+            pattern |= kIsoMissingCorner;
+    }
+    return pattern;
+}
+
 template <class V>
 void IsoBlockMeans(const V* a, const V* b, int pw, int ph, V* plane)
 {
@@ -411,6 +466,49 @@ QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, 
     IsoActiveCellsBody(s0, s1, cur, prev, pw, cw, level, active);
 }
 #endif
+
+// The voxel pairs of the four edges of each face of a cell, in the tetrahedra's emission order
+// (as IsoLevelReference lists them).
+constexpr int kIsoFaceEdges[3][4][2] = {
+    {{0, 1}, {2, 1}, {2, 3}, {0, 3}}, {{0, 4}, {5, 4}, {5, 3}, {0, 3}}, {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+
+// Per pattern of a cell without a missing corner (IsoCellPattern): its tetrahedra that cross
+// the level (bit 4 f + k for edge k of face f) and the floats their triangles take.
+struct SIsoCellPatterns {
+    std::uint16_t crossing[2048];
+    std::uint8_t floats[2048];
+};
+
+// Tetrahedron 4 f + k's corners inside, as Tetra numbers them (face centre, cell centre, the
+// edge's two voxels), from the cell's pattern.
+inline int IsoTetraSides(unsigned pattern, int f, int k)
+{
+    const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
+    return int((pattern >> (8 + f)) & 1) | int((pattern >> 7) & 1) << 1 | int((pattern >> a) & 1) << 2 |
+           int((pattern >> b) & 1) << 3;
+}
+
+const SIsoCellPatterns& IsoCellPatterns()
+{
+    static const SIsoCellPatterns table = [] {
+        SIsoCellPatterns t{};
+        for (unsigned pattern = 0; pattern < 2048; ++pattern) {
+            unsigned crossing = 0, floats = 0;
+            for (int f = 0; f < 3; ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const int inside = std::popcount(unsigned(IsoTetraSides(pattern, f, k)));
+                    if (inside == 0 || inside == 4)
+                        continue;
+                    crossing |= 1u << (4 * f + k);
+                    floats += inside == 2 ? 18 : 9;
+                }
+            t.crossing[pattern] = std::uint16_t(crossing);
+            t.floats[pattern] = std::uint8_t(floats);
+        }
+        return t;
+    }();
+    return table;
+}
 
 // The tetrahedra of one cell, as IsoLevelReference forms them.
 // orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
@@ -445,6 +543,35 @@ bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, si
                 return false;
         }
     return true;
+}
+
+// IsoCell given the cell's pattern (IsoCellPattern): without a missing corner, only the
+// tetrahedra that cross are formed, their sides known.
+template <class V, class Out>
+bool IsoCellOfPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                      float X, float Y, float Z, V level, Out out, const signed char (*orientations)[16],
+                      unsigned pattern, const SIsoCellPatterns& patterns)
+{
+    if (pattern < kIsoMissingCorner) {
+        const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
+        const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+        const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
+                                    {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
+        const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
+        const CPt3D<float> p0[3] = {
+            {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
+        for (unsigned m = patterns.crossing[pattern]; m != 0; m &= m - 1) {
+            const int n = std::countr_zero(m), f = n / 4, k = n % 4;
+            const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
+            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+            if (!TetraOfSides(corners, values, IsoTetraSides(pattern, f, k), level, out,
+                              orientations ? orientations[n] : nullptr))
+                return false;
+        }
+        return true;
+    }
+    return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
 }
 
 // The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
@@ -550,7 +677,8 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                 if (!active[size_t(lx)])
                     continue;
                 const float X = float(px0 + lx) - ox;
-                if (!cell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z))
+                const size_t i = rowFirst + size_t(lx), c = planeFirst + size_t(lx + 1);
+                if (!cell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, IsoCellPattern(s0, s1, cur, prev, i, c, pw, cw, level)))
                     return false;
             }
         }
@@ -588,6 +716,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
     const bool avx2 = UseAvx2();
+    const SIsoCellPatterns& cellPatterns = IsoCellPatterns();
     // The orientations of the twelve tetrahedra of a cell, when every coordinate stays below 2^21.
     signed char orientationTable[12][16];
     const signed char(*orientations)[16] = nullptr;
@@ -626,8 +755,9 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
             size_t floats = 0;
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float, float, float) {
-                        floats += IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        float, float, float, unsigned pattern) {
+                        floats += pattern < kIsoMissingCorner ? size_t(cellPatterns.floats[pattern])
+                                                              : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
                         return true;
                     });
             counts[size_t(k) + 1] = floats;
@@ -641,12 +771,16 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         // One slab: appended to the room reserved, without filling it first.
         out->reserve(counts.back());
         AdviseHugePages(out->data(), out->capacity() * sizeof(float));
+        const std::unique_ptr<SIsoAppender> appender = std::make_unique<SIsoAppender>();
+        appender->out = out;
         if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
                      [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                         float X, float Y, float Z) {
-                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
+                         float X, float Y, float Z, unsigned pattern) {
+                         return IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, appender.get(),
+                                                 orientations, pattern, cellPatterns);
                      }))
             return EIsoOutcome::Failed;
+        appender->Flush();
         ClearLowMantissa(out->data(), out->size());
         return EIsoOutcome::Done;
     }
@@ -659,8 +793,9 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
             float* cursor = base + counts[size_t(k)];
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float X, float Y, float Z) {
-                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor, orientations);
+                        float X, float Y, float Z, unsigned pattern) {
+                        return IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor,
+                                                orientations, pattern, cellPatterns);
                     });
             ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
         }
