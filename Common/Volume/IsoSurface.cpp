@@ -55,7 +55,7 @@ constexpr V Pad()
 
 // The crossing of the level on the edge (a, b), computed from the end that comes first in the
 // z, y, x order, so both tetrahedra sharing the edge get the same point.
-CPt3D<float> Crossing(const CPt3D<float>* p, const float* v, float level, int a, int b)
+[[gnu::always_inline]] inline CPt3D<float> Crossing(const CPt3D<float>* p, const float* v, float level, int a, int b)
 {
     if (p[b] < p[a])
         std::swap(a, b);
@@ -74,32 +74,8 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
     out->insert(out->end(), xyz, xyz + 9);
 }
 
-// Triangles gathered in a small buffer and appended to a list in bulk (Flush at the end): the
-// list's room is reserved for all of them, so appending only copies.
-struct SIsoAppender {
-    static constexpr size_t kFloats = 9 * 512;
-    std::vector<float>* out = nullptr;
-    size_t used = 0;
-    float buffer[kFloats];
-
-    void Flush()
-    {
-        out->insert(out->end(), buffer, buffer + used);
-        used = 0;
-    }
-};
-
-void AppendTriangle(SIsoAppender* to, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
-{
-    if (to->used == SIsoAppender::kFloats)
-        to->Flush();
-    float* o = to->buffer + to->used;
-    o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
-    to->used += 9;
-}
-
 // The same into room already made: *cursor advances by nine floats.
-void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+[[gnu::always_inline]] inline void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
 {
     float* o = *cursor;
     o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
@@ -687,6 +663,46 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
     return true;
 }
 
+// The last touches of n floats of whole triangles: the eight least significant mantissa bits
+// cleared, then, with scale (may be null), x, y and z multiplied by scale[0], [1] and [2].
+void FinishTriangles(float* t, size_t n, const float* scale)
+{
+    ClearLowMantissa(t, n);
+    if (!scale)
+        return;
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        t[i] *= scale[0];
+        t[i + 1] *= scale[1];
+        t[i + 2] *= scale[2];
+    }
+}
+
+// Cells' triangles written into a small buffer, finished there and appended to a list in bulk
+// (Flush at the end): the list's room is reserved for all of them, so appending only copies.
+struct SIsoAppender {
+    static constexpr size_t kFloats = 9 * 512;
+    static constexpr size_t kCellFloats = 9 * 24;   // the most a cell's twelve tetrahedra append
+    std::vector<float>* out = nullptr;
+    const float* scale = nullptr;
+    size_t used = 0;
+    float buffer[kFloats];
+
+    // Where the next cell's triangles go, with room for all of them.
+    float* Cursor()
+    {
+        if (used + kCellFloats > kFloats)
+            Flush();
+        return buffer + used;
+    }
+    void Advance(const float* cursor) { used = size_t(cursor - buffer); }
+    void Flush()
+    {
+        FinishTriangles(buffer, used, scale);
+        out->insert(out->end(), buffer, buffer + used);
+        used = 0;
+    }
+};
+
 std::atomic<uint64_t> g_isoMemoryLimit{0};  // 0: the machine's physical memory
 
 // What a run of the fast level form came to: Refused when the triangles would not fit the
@@ -707,11 +723,12 @@ bool IsoTrianglesFit(uint64_t floats)
 }
 
 // The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
-// on the row-band threads: the triangles counted first, then written into room for all of them.
-// Throws std::bad_alloc when its working memory cannot be had.
+// on the row-band threads: the triangles counted first, then written into room for all of them
+// and finished (FinishTriangles with scale) while they are at hand. Throws std::bad_alloc when
+// its working memory cannot be had.
 template <class V>
 EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out)
+                     const float* scale, std::vector<float>* out)
 {
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
@@ -773,15 +790,18 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         AdviseHugePages(out->data(), out->capacity() * sizeof(float));
         const std::unique_ptr<SIsoAppender> appender = std::make_unique<SIsoAppender>();
         appender->out = out;
+        appender->scale = scale;
         if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
                      [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                          float X, float Y, float Z, unsigned pattern) {
-                         return IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, appender.get(),
-                                                 orientations, pattern, cellPatterns);
+                         float* cursor = appender->Cursor();
+                         const bool made = IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor,
+                                                            orientations, pattern, cellPatterns);
+                         appender->Advance(cursor);
+                         return made;
                      }))
             return EIsoOutcome::Failed;
         appender->Flush();
-        ClearLowMantissa(out->data(), out->size());
         return EIsoOutcome::Done;
     }
     out->reserve(counts.back());
@@ -797,27 +817,28 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
                         return IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor,
                                                 orientations, pattern, cellPatterns);
                     });
-            ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
+            FinishTriangles(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)], scale);
         }
     });
     return EIsoOutcome::Done;
 }
 
-// The level form with its failure handling, on an already clipped region.
+// The level form with its failure handling, on an already clipped region; scale (may be null):
+// the factors of x, y and z applied to the finished coordinates.
 template <class V>
 int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out, bool reference = false)
+                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
 {
     out->clear();
     if (r.IsEmpty())
         return 0;
     EIsoOutcome outcome = EIsoOutcome::Failed;
     try {
-        // The fast form clears the low mantissa bits of each slab's triangles itself.
+        // The fast form finishes each slab's triangles itself.
         if (!reference) {
-            outcome = IsoLevel(src, w, h, r, level, origin, out);
+            outcome = IsoLevel(src, w, h, r, level, origin, scale, out);
         } else if (IsoLevelReference(src, w, h, r, level, origin, out)) {
-            ClearLowMantissa(out->data(), out->size());
+            FinishTriangles(out->data(), out->size(), scale);
             outcome = EIsoOutcome::Done;
         }
     } catch (const std::bad_alloc&) {
@@ -924,16 +945,9 @@ int64_t IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workR
         return 0;
     }
     using V = SValue<T>;
-    const int64_t n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
-    if (n == 0)
-        return 0;
-    const float fx = float(grid.lx / nx), fy = float(grid.ly / ny), fz = float(grid.lz / nz);
-    for (size_t i = 0; i + 2 < triangles->size(); i += 3) {
-        (*triangles)[i] *= fx;
-        (*triangles)[i + 1] *= fy;
-        (*triangles)[i + 2] *= fz;
-    }
-    return n;
+    const float scale[3] = {float(grid.lx / nx), float(grid.ly / ny), float(grid.lz / nz)};
+    return IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles, false,
+                        scale);
 }
 
 }  // namespace

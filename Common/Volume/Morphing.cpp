@@ -287,12 +287,14 @@ bool MorphingMesh(const T* image1, int w1, int h1, const CRect<int>& region1, co
     // Mirror z so that the images' top rows come out on top; swapping two corners keeps the
     // normals pointing out.
     const float top = float(pz - 1);
-    std::vector<float>& t = *triangles;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        for (int c = 0; c < 3; ++c)
-            std::swap(t[i + size_t(c)], t[i + 6 + size_t(c)]);
-        for (int c = 0; c < 3; ++c)
-            t[i + 2 + 3 * size_t(c)] = top - t[i + 2 + 3 * size_t(c)];
+    float* t = triangles->data();
+    const size_t n = triangles->size() / 9 * 9;
+    for (size_t i = 0; i < n; i += 9) {
+        float* c = t + i;
+        const float x0 = c[0], y0 = c[1], z0 = c[2];
+        c[0] = c[6], c[1] = c[7], c[2] = top - c[8];
+        c[5] = top - c[5];
+        c[6] = x0, c[7] = y0, c[8] = top - z0;
     }
     return true;
 }
