@@ -231,14 +231,17 @@ inline void AverageRowsBody(const std::function<const T*(int, int)>& row, const 
     std::vector<double> sums(size_t(stride) * size_t(ny)), value(size_t(taps) * size_t(stride)),
         table(size_t(taps) * size_t(stride));
     std::vector<const T*> lines(static_cast<size_t>(h));
+    int linesOf = -1;   // the source slice whose rows lines holds (neighbouring target slices share one)
     std::vector<SRowPart> parts;
     for (int k = first; k < last; ++k) {
         std::fill(sums.begin(), sums.end(), 0.0);
         const SAxisSample& sz = zs.at[size_t(k)];
         for (int z = sz.i0; z <= sz.i1; ++z) {
             const double wz = zs.Weight(sz, z);
-            for (int y = 0; y < h; ++y)
-                lines[size_t(y)] = row(y, z);
+            if (z != linesOf)
+                for (int y = 0; y < h; ++y)
+                    lines[size_t(y)] = row(y, z);
+            linesOf = z;
             const T* gathered = nullptr;   // the line whose taps value and table hold
             int blockFirst = 0, blockLast = 0;
             const auto gather = [&](const T* line) {
