@@ -486,14 +486,31 @@ const SIsoCellPatterns& IsoCellPatterns()
     return table;
 }
 
+// The values of a cell's seven voxels and four centres, as IsoLevelReference lists them: voxels
+// (X,Y,Z) (X,Y+1,Z) (X,Y+1,Z+1) (X,Y,Z+1) (X+1,Y,Z) (X+1,Y,Z+1) (X+1,Y+1,Z); centres: the
+// cell's own, then those of its x, y and z faces below.
+template <class V>
+struct SIsoCellValues {
+    V vox[7];
+    V ctr[4];
+};
+
+template <class V>
+inline SIsoCellValues<V> IsoCellValuesAt(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c,
+                                         int pw, int cw)
+{
+    return SIsoCellValues<V>{{s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]},
+                             {cur[c], cur[c - 1], cur[c - cw], prev[c]}};
+}
+
 // The tetrahedra of one cell, as IsoLevelReference forms them.
 // orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
 template <class V, class Out>
-bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
-             float Y, float Z, V level, Out out, const signed char (*orientations)[16] = nullptr)
+bool IsoCell(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
+             const signed char (*orientations)[16] = nullptr)
 {
-    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
-    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    const V* vox = cell.vox;
+    const V* ctr = cell.ctr;
     const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
                                 {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
     const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
@@ -524,13 +541,12 @@ bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, si
 // IsoCell given the cell's pattern (IsoCellPattern): without a missing corner, only the
 // tetrahedra that cross are formed, their sides known.
 template <class V, class Out>
-bool IsoCellOfPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                      float X, float Y, float Z, V level, Out out, const signed char (*orientations)[16],
-                      unsigned pattern, const SIsoCellPatterns& patterns)
+bool IsoCellOfPattern(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
+                      const signed char (*orientations)[16], unsigned pattern, const SIsoCellPatterns& patterns)
 {
     if (pattern < kIsoMissingCorner) {
-        const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
-        const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+        const V* vox = cell.vox;
+        const V* ctr = cell.ctr;
         const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
                                     {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
         const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
@@ -547,7 +563,7 @@ bool IsoCellOfPattern(const V* s0, const V* s1, const V* cur, const V* prev, siz
         }
         return true;
     }
-    return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
+    return IsoCell(cell, X, Y, Z, level, out, orientations);
 }
 
 // The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
@@ -722,6 +738,18 @@ bool IsoTrianglesFit(uint64_t floats)
     return false;
 }
 
+// A cell the counting pass found crossing (or with a missing corner): its values, its first
+// voxel's coordinates and its pattern (IsoCellPattern).
+template <class V>
+struct SIsoCellRecord {
+    SIsoCellValues<V> values;
+    float X, Y, Z;
+    unsigned pattern;
+};
+
+// The most the counting pass may set aside for the writing pass, reckoned for every cell.
+constexpr size_t kIsoRecordBytes = size_t(64) << 20;
+
 // The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
 // on the row-band threads: the triangles counted first, then written into room for all of them
 // and finished (FinishTriangles with scale) while they are at hand. Throws std::bad_alloc when
@@ -766,15 +794,26 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         slabs.emplace_back(first, last);
     });
     std::sort(slabs.begin(), slabs.end());
+    // The counting pass keeps the cells that cross (their values, corner and pattern) for the
+    // writing pass, when even a record of every cell would stay within kIsoRecordBytes and a
+    // quarter of the memory limit: the writing pass then need not form the slices and block
+    // planes again.
+    const uint64_t recordBytes = std::min<uint64_t>(kIsoRecordBytes, IsoSurfaceMemoryLimit() / 4);
+    const int64_t allCells = int64_t(r.Width() + 3) * int64_t(r.Height() + 3) * int64_t(cells);
+    const bool recorded = uint64_t(allCells) <= recordBytes / sizeof(SIsoCellRecord<V>);
+    std::vector<std::vector<SIsoCellRecord<V>>> records(recorded ? slabs.size() : 0);
     std::vector<size_t> counts(slabs.size() + 1, 0);
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             size_t floats = 0;
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float, float, float, unsigned pattern) {
+                        float X, float Y, float Z, unsigned pattern) {
                         floats += pattern < kIsoMissingCorner ? size_t(cellPatterns.floats[pattern])
                                                               : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        if (recorded)
+                            records[size_t(k)].push_back(
+                                SIsoCellRecord<V>{IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y, Z, pattern});
                         return true;
                     });
             counts[size_t(k) + 1] = floats;
@@ -784,6 +823,31 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         counts[k] += counts[k - 1];
     if (!IsoTrianglesFit(counts.back()))
         return EIsoOutcome::Refused;
+    // Slab k's cells, recorded or formed again, into out (Out: the cursor forms of AppendTriangle);
+    // room(out) is called before each cell, done(out) after it.
+    const auto writeSlab = [&](size_t k, float** cursor, auto room, auto done) {
+        if (recorded) {
+            for (const SIsoCellRecord<V>& cell : records[k]) {
+                room(cursor);
+                const bool made = IsoCellOfPattern(cell.values, cell.X, cell.Y, cell.Z, level, cursor, orientations,
+                                                   cell.pattern, cellPatterns);
+                done(cursor);
+                if (!made)
+                    return false;
+            }
+            std::vector<SIsoCellRecord<V>>().swap(records[k]);
+            return true;
+        }
+        return IsoSlab(src, w, h, r, level, origin, pz0 + slabs[k].first, pz0 + slabs[k].second, avx2,
+                       [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                           float X, float Y, float Z, unsigned pattern) {
+                           room(cursor);
+                           const bool made = IsoCellOfPattern(IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y,
+                                                              Z, level, cursor, orientations, pattern, cellPatterns);
+                           done(cursor);
+                           return made;
+                       });
+    };
     if (slabs.size() == 1) {
         // One slab: appended to the room reserved, without filling it first.
         out->reserve(counts.back());
@@ -791,15 +855,10 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         const std::unique_ptr<SIsoAppender> appender = std::make_unique<SIsoAppender>();
         appender->out = out;
         appender->scale = scale;
-        if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
-                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                         float X, float Y, float Z, unsigned pattern) {
-                         float* cursor = appender->Cursor();
-                         const bool made = IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor,
-                                                            orientations, pattern, cellPatterns);
-                         appender->Advance(cursor);
-                         return made;
-                     }))
+        float* cursor = nullptr;
+        if (!writeSlab(
+                0, &cursor, [&](float** at) { *at = appender->Cursor(); },
+                [&](float** at) { appender->Advance(*at); }))
             return EIsoOutcome::Failed;
         appender->Flush();
         return EIsoOutcome::Done;
@@ -811,12 +870,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             float* cursor = base + counts[size_t(k)];
-            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
-                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float X, float Y, float Z, unsigned pattern) {
-                        return IsoCellOfPattern(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor,
-                                                orientations, pattern, cellPatterns);
-                    });
+            writeSlab(size_t(k), &cursor, [](float**) {}, [](float**) {});
             FinishTriangles(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)], scale);
         }
     });
