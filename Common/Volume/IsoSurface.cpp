@@ -400,8 +400,8 @@ inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* 
 }
 
 // A cell's pattern: bit n set where its corner n (the seven voxels, then the four centres, as
-// IsoCell lists them) is at or above the level, plus kIsoMissingCorner when a corner is missing.
-constexpr unsigned kIsoMissingCorner = 1u << 11;
+// SIsoCellValues lists them) is at or above the level, and bit kIsoMissingShift + n where it is missing.
+constexpr int kIsoMissingShift = 16;
 
 template <class V>
 inline unsigned IsoCellPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw,
@@ -410,11 +410,8 @@ inline unsigned IsoCellPattern(const V* s0, const V* s1, const V* cur, const V* 
     const V v[11] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1],
                      cur[c], cur[c - 1], cur[c - cw], prev[c]};
     unsigned pattern = 0;
-    for (int n = 0; n < 11; ++n) {
-        pattern |= unsigned(v[n] >= level) << n;
-        if (v[n] == Missing<V>())
-            pattern |= kIsoMissingCorner;
-    }
+    for (int n = 0; n < 11; ++n)
+        pattern |= unsigned(v[n] >= level) << n | unsigned(v[n] == Missing<V>()) << (kIsoMissingShift + n);
     return pattern;
 }
 
@@ -448,11 +445,19 @@ QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, 
 constexpr int kIsoFaceEdges[3][4][2] = {
     {{0, 1}, {2, 1}, {2, 3}, {0, 3}}, {{0, 4}, {5, 4}, {5, 3}, {0, 3}}, {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
 
-// Per pattern of a cell without a missing corner (IsoCellPattern): its tetrahedra that cross
-// the level (bit 4 f + k for edge k of face f) and the floats their triangles take.
+// Per pattern of a cell's sides (IsoCellPattern's low bits): its tetrahedra that cross the level
+// (bit 4 f + k for edge k of face f) and, without a missing corner, the floats their triangles
+// take; per pattern of its missing corners: the tetrahedra that have none of them.
 struct SIsoCellPatterns {
     std::uint16_t crossing[2048];
     std::uint8_t floats[2048];
+    std::uint16_t present[2048];
+
+    // The tetrahedra of the cell that yield triangles.
+    unsigned Tetrahedra(unsigned pattern) const
+    {
+        return unsigned(crossing[pattern & 2047]) & unsigned(present[pattern >> kIsoMissingShift]);
+    }
 };
 
 // Tetrahedron 4 f + k's corners inside, as Tetra numbers them (face centre, cell centre, the
@@ -480,6 +485,16 @@ const SIsoCellPatterns& IsoCellPatterns()
                 }
             t.crossing[pattern] = std::uint16_t(crossing);
             t.floats[pattern] = std::uint8_t(floats);
+            // pattern as the missing corners: the tetrahedra with corners 8 + f, 7, a and b.
+            unsigned present = 0;
+            for (int f = 0; f < 3; ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const unsigned corners = 1u << (8 + f) | 1u << 7 | 1u << kIsoFaceEdges[f][k][0] |
+                                             1u << kIsoFaceEdges[f][k][1];
+                    if ((pattern & corners) == 0)
+                        present |= 1u << (4 * f + k);
+                }
+            t.present[pattern] = std::uint16_t(present);
         }
         return t;
     }();
@@ -503,11 +518,12 @@ inline SIsoCellValues<V> IsoCellValuesAt(const V* s0, const V* s1, const V* cur,
                              {cur[c], cur[c - 1], cur[c - cw], prev[c]}};
 }
 
-// The tetrahedra of one cell, as IsoLevelReference forms them.
+// The tetrahedra of one cell, as IsoLevelReference forms them, given the cell's pattern
+// (IsoCellPattern): only those that yield triangles are formed, their sides known.
 // orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
 template <class V, class Out>
-bool IsoCell(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
-             const signed char (*orientations)[16] = nullptr)
+bool IsoCellOfPattern(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
+                      const signed char (*orientations)[16], unsigned pattern, const SIsoCellPatterns& patterns)
 {
     const V* vox = cell.vox;
     const V* ctr = cell.ctr;
@@ -516,54 +532,16 @@ bool IsoCell(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, 
     const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
     const CPt3D<float> p0[3] = {
         {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
-    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
-                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
-                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
-    // A tetrahedron with a missing corner or all corners on one side yields nothing: passed by.
-    for (int f = 0; f < 3; ++f)
-        for (int k = 0; k < 4; ++k) {
-            const int a = kEdges[f][k][0], b = kEdges[f][k][1];
-            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
-            int side = 0, missing = 0;
-            for (int j = 0; j < 4; ++j) {
-                side |= int(values[j] >= level) << j;
-                missing |= int(values[j] == Missing<V>());
-            }
-            if (missing || side == 0 || side == 15)
-                continue;
-            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
-            if (!Tetra(corners, values, level, out, orientations ? orientations[4 * f + k] : nullptr))
-                return false;
-        }
-    return true;
-}
-
-// IsoCell given the cell's pattern (IsoCellPattern): without a missing corner, only the
-// tetrahedra that cross are formed, their sides known.
-template <class V, class Out>
-bool IsoCellOfPattern(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
-                      const signed char (*orientations)[16], unsigned pattern, const SIsoCellPatterns& patterns)
-{
-    if (pattern < kIsoMissingCorner) {
-        const V* vox = cell.vox;
-        const V* ctr = cell.ctr;
-        const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
-                                    {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
-        const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
-        const CPt3D<float> p0[3] = {
-            {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
-        for (unsigned m = patterns.crossing[pattern]; m != 0; m &= m - 1) {
-            const int n = std::countr_zero(m), f = n / 4, k = n % 4;
-            const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
-            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
-            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
-            if (!TetraOfSides(corners, values, IsoTetraSides(pattern, f, k), level, out,
-                              orientations ? orientations[n] : nullptr))
-                return false;
-        }
-        return true;
+    for (unsigned m = patterns.Tetrahedra(pattern); m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m), f = n / 4, k = n % 4;
+        const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
+        const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+        const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+        if (!TetraOfSides(corners, values, IsoTetraSides(pattern, f, k), level, out,
+                          orientations ? orientations[n] : nullptr))
+            return false;
     }
-    return IsoCell(cell, X, Y, Z, level, out, orientations);
+    return true;
 }
 
 // The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
@@ -683,14 +661,23 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
 // cleared, then, with scale (may be null), x, y and z multiplied by scale[0], [1] and [2].
 void FinishTriangles(float* t, size_t n, const float* scale)
 {
-    ClearLowMantissa(t, n);
-    if (!scale)
+    if (!scale) {
+        ClearLowMantissa(t, n);
         return;
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        t[i] *= scale[0];
-        t[i + 1] *= scale[1];
-        t[i + 2] *= scale[2];
     }
+    // Four points at a time against the factors repeated four times, so the loop runs in lanes.
+    float factor[12];
+    for (int j = 0; j < 12; ++j)
+        factor[j] = scale[j % 3];
+    const auto finish = [](float v, float f) {
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & ~uint32_t(0xFF)) * f;   // as ClearLowMantissa
+    };
+    size_t i = 0;
+    for (; i + 12 <= n; i += 12)
+        for (int j = 0; j < 12; ++j)
+            t[i + size_t(j)] = finish(t[i + size_t(j)], factor[j]);
+    for (; i < n; ++i)
+        t[i] = finish(t[i], factor[i % 12]);
 }
 
 // Cells' triangles written into a small buffer, finished there and appended to a list in bulk
@@ -809,9 +796,10 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                         float X, float Y, float Z, unsigned pattern) {
-                        floats += pattern < kIsoMissingCorner ? size_t(cellPatterns.floats[pattern])
-                                                              : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
-                        if (recorded)
+                        floats += (pattern >> kIsoMissingShift) == 0
+                                      ? size_t(cellPatterns.floats[pattern])
+                                      : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        if (recorded && cellPatterns.Tetrahedra(pattern) != 0)
                             records[size_t(k)].push_back(
                                 SIsoCellRecord<V>{IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y, Z, pattern});
                         return true;
