@@ -75,7 +75,8 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
 }
 
 // The same into room already made: *cursor advances by nine floats.
-[[gnu::always_inline]] inline void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+[[gnu::always_inline]] inline void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b,
+                                                  const CPt3D<float>& c)
 {
     float* o = *cursor;
     o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
@@ -400,7 +401,8 @@ inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* 
 }
 
 // A cell's pattern: bit n set where its corner n (the seven voxels, then the four centres, as
-// SIsoCellValues lists them) is at or above the level, and bit kIsoMissingShift + n where it is missing.
+// SIsoCellValues lists them) is at or above the level, bit kIsoMissingShift + n where it is
+// missing.
 constexpr int kIsoMissingShift = 16;
 
 template <class V>
@@ -648,7 +650,8 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                     continue;
                 const float X = float(px0 + lx) - ox;
                 const size_t i = rowFirst + size_t(lx), c = planeFirst + size_t(lx + 1);
-                if (!cell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, IsoCellPattern(s0, s1, cur, prev, i, c, pw, cw, level)))
+                const unsigned pattern = IsoCellPattern(s0, s1, cur, prev, i, c, pw, cw, level);
+                if (!cell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, pattern))
                     return false;
             }
         }
@@ -725,8 +728,8 @@ bool IsoTrianglesFit(uint64_t floats)
     return false;
 }
 
-// A cell the counting pass found crossing (or with a missing corner): its values, its first
-// voxel's coordinates and its pattern (IsoCellPattern).
+// A cell the counting pass found yielding triangles: its values, its first voxel's coordinates
+// and its pattern (IsoCellPattern).
 template <class V>
 struct SIsoCellRecord {
     SIsoCellValues<V> values;
@@ -781,7 +784,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         slabs.emplace_back(first, last);
     });
     std::sort(slabs.begin(), slabs.end());
-    // The counting pass keeps the cells that cross (their values, corner and pattern) for the
+    // The counting pass keeps the cells that yield triangles (values, corner, pattern) for the
     // writing pass, when even a record of every cell would stay within kIsoRecordBytes and a
     // quarter of the memory limit: the writing pass then need not form the slices and block
     // planes again.

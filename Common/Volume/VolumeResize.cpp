@@ -289,9 +289,11 @@ inline void AverageRowsBody(const std::function<const T*(int, int)>& row, const 
             }
         }
         T* out = dst + size_t(k) * size_t(nx) * size_t(ny);
-        for (int j = 0; j < ny; ++j)
+        for (int j = 0; j < ny; ++j) {
+            const double* sum = sums.data() + size_t(j) * size_t(stride);
             for (int i = 0; i < nx; ++i)
-                out[size_t(j) * size_t(nx) + size_t(i)] = StorePixel<T>(sums[size_t(j) * size_t(stride) + size_t(i)] / area);
+                out[size_t(j) * size_t(nx) + size_t(i)] = StorePixel<T>(sum[i] / area);
+        }
     }
 }
 template <class T>
