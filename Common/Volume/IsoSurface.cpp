@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -54,7 +55,7 @@ constexpr V Pad()
 
 // The crossing of the level on the edge (a, b), computed from the end that comes first in the
 // z, y, x order, so both tetrahedra sharing the edge get the same point.
-CPt3D<float> Crossing(const CPt3D<float>* p, const float* v, float level, int a, int b)
+[[gnu::always_inline]] inline CPt3D<float> Crossing(const CPt3D<float>* p, const float* v, float level, int a, int b)
 {
     if (p[b] < p[a])
         std::swap(a, b);
@@ -74,31 +75,27 @@ void AppendTriangle(std::vector<float>* out, const CPt3D<float>& a, const CPt3D<
 }
 
 // The same into room already made: *cursor advances by nine floats.
-void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+[[gnu::always_inline]] inline void AppendTriangle(float** cursor, const CPt3D<float>& a, const CPt3D<float>& b,
+                                                  const CPt3D<float>& c)
 {
     float* o = *cursor;
     o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = b.x, o[4] = b.y, o[5] = b.z, o[6] = c.x, o[7] = c.y, o[8] = c.z;
     *cursor = o + 9;
 }
 
-// orientation (may be null): per pattern k of the corners inside, whether the tetrahedron is
+// The triangles of a tetrahedron whose corners are all present, k (1 ... 14) telling which are
+// inside (bit i: corner i). orientation (may be null): per pattern k, whether the tetrahedron is
 // positively oriented after the first swaps below (see TetraOrientations); null: computed.
 template <class V, class Out>
-bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
+bool TetraOfSides(const CPt3D<float>* corners, const V* values, int k, V level, Out out,
+                  const signed char* orientation)
 {
     CPt3D<float> p[4];
     float v[4];
-    int k = 0;
     for (int i = 0; i < 4; ++i) {
-        if (values[i] == Missing<V>())
-            return true;
         p[i] = corners[i];
         v[i] = float(values[i]);
-        if (values[i] >= level)
-            k |= 1 << i;
     }
-    if (k == 0 || k == 15)
-        return true;
     const float lf = float(level);
     const auto swapCorners = [&](int a, int b) {
         std::swap(p[a], p[b]);
@@ -152,6 +149,22 @@ bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const
         ReportError("TriInTetra", "Insufficient memory.");
         return false;
     }
+}
+
+// The triangles of a tetrahedron: nothing for a missing corner or all corners on one side.
+template <class V, class Out>
+bool Tetra(const CPt3D<float>* corners, const V* values, V level, Out out, const signed char* orientation = nullptr)
+{
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] == Missing<V>())
+            return true;
+        if (values[i] >= level)
+            k |= 1 << i;
+    }
+    if (k == 0 || k == 15)
+        return true;
+    return TetraOfSides(corners, values, k, level, out, orientation);
 }
 
 // Asks the kernel to back a large output with huge pages where it gives them on request
@@ -387,6 +400,23 @@ inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* 
     }
 }
 
+// A cell's pattern: bit n set where its corner n (the seven voxels, then the four centres, as
+// SIsoCellValues lists them) is at or above the level, bit kIsoMissingShift + n where it is
+// missing.
+constexpr int kIsoMissingShift = 16;
+
+template <class V>
+inline unsigned IsoCellPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw,
+                               int cw, V level)
+{
+    const V v[11] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1],
+                     cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    unsigned pattern = 0;
+    for (int n = 0; n < 11; ++n)
+        pattern |= unsigned(v[n] >= level) << n | unsigned(v[n] == Missing<V>()) << (kIsoMissingShift + n);
+    return pattern;
+}
+
 template <class V>
 void IsoBlockMeans(const V* a, const V* b, int pw, int ph, V* plane)
 {
@@ -412,38 +442,107 @@ QOR_TARGET_AVX2 void IsoActiveCellsAvx2(const V* s0, const V* s1, const V* cur, 
 }
 #endif
 
-// The tetrahedra of one cell, as IsoLevelReference forms them.
+// The voxel pairs of the four edges of each face of a cell, in the tetrahedra's emission order
+// (as IsoLevelReference lists them).
+constexpr int kIsoFaceEdges[3][4][2] = {
+    {{0, 1}, {2, 1}, {2, 3}, {0, 3}}, {{0, 4}, {5, 4}, {5, 3}, {0, 3}}, {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
+
+// Per pattern of a cell's sides (IsoCellPattern's low bits): its tetrahedra that cross the level
+// (bit 4 f + k for edge k of face f) and, without a missing corner, the floats their triangles
+// take; per pattern of its missing corners: the tetrahedra that have none of them.
+struct SIsoCellPatterns {
+    std::uint16_t crossing[2048];
+    std::uint8_t floats[2048];
+    std::uint16_t present[2048];
+
+    // The tetrahedra of the cell that yield triangles.
+    unsigned Tetrahedra(unsigned pattern) const
+    {
+        return unsigned(crossing[pattern & 2047]) & unsigned(present[pattern >> kIsoMissingShift]);
+    }
+};
+
+// Tetrahedron 4 f + k's corners inside, as Tetra numbers them (face centre, cell centre, the
+// edge's two voxels), from the cell's pattern.
+inline int IsoTetraSides(unsigned pattern, int f, int k)
+{
+    const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
+    return int((pattern >> (8 + f)) & 1) | int((pattern >> 7) & 1) << 1 | int((pattern >> a) & 1) << 2 |
+           int((pattern >> b) & 1) << 3;
+}
+
+const SIsoCellPatterns& IsoCellPatterns()
+{
+    static const SIsoCellPatterns table = [] {
+        SIsoCellPatterns t{};
+        for (unsigned pattern = 0; pattern < 2048; ++pattern) {
+            unsigned crossing = 0, floats = 0;
+            for (int f = 0; f < 3; ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const int inside = std::popcount(unsigned(IsoTetraSides(pattern, f, k)));
+                    if (inside == 0 || inside == 4)
+                        continue;
+                    crossing |= 1u << (4 * f + k);
+                    floats += inside == 2 ? 18 : 9;
+                }
+            t.crossing[pattern] = std::uint16_t(crossing);
+            t.floats[pattern] = std::uint8_t(floats);
+            // pattern as the missing corners: the tetrahedra with corners 8 + f, 7, a and b.
+            unsigned present = 0;
+            for (int f = 0; f < 3; ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const unsigned corners = 1u << (8 + f) | 1u << 7 | 1u << kIsoFaceEdges[f][k][0] |
+                                             1u << kIsoFaceEdges[f][k][1];
+                    if ((pattern & corners) == 0)
+                        present |= 1u << (4 * f + k);
+                }
+            t.present[pattern] = std::uint16_t(present);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The values of a cell's seven voxels and four centres, as IsoLevelReference lists them: voxels
+// (X,Y,Z) (X,Y+1,Z) (X,Y+1,Z+1) (X,Y,Z+1) (X+1,Y,Z) (X+1,Y,Z+1) (X+1,Y+1,Z); centres: the
+// cell's own, then those of its x, y and z faces below.
+template <class V>
+struct SIsoCellValues {
+    V vox[7];
+    V ctr[4];
+};
+
+template <class V>
+inline SIsoCellValues<V> IsoCellValuesAt(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c,
+                                         int pw, int cw)
+{
+    return SIsoCellValues<V>{{s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]},
+                             {cur[c], cur[c - 1], cur[c - cw], prev[c]}};
+}
+
+// The tetrahedra of one cell, as IsoLevelReference forms them, given the cell's pattern
+// (IsoCellPattern): only those that yield triangles are formed, their sides known.
 // orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
 template <class V, class Out>
-bool IsoCell(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw, float X,
-             float Y, float Z, V level, Out out, const signed char (*orientations)[16] = nullptr)
+bool IsoCellOfPattern(const SIsoCellValues<V>& cell, float X, float Y, float Z, V level, Out out,
+                      const signed char (*orientations)[16], unsigned pattern, const SIsoCellPatterns& patterns)
 {
-    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
-    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
+    const V* vox = cell.vox;
+    const V* ctr = cell.ctr;
     const CPt3D<float> pv[7] = {{X, Y, Z},     {X, Y + 1, Z},     {X, Y + 1, Z + 1}, {X, Y, Z + 1},
                                 {X + 1, Y, Z}, {X + 1, Y, Z + 1}, {X + 1, Y + 1, Z}};
     const CPt3D<float> p1(X + 0.5f, Y + 0.5f, Z + 0.5f);
     const CPt3D<float> p0[3] = {
         {X - 0.5f, Y + 0.5f, Z + 0.5f}, {X + 0.5f, Y - 0.5f, Z + 0.5f}, {X + 0.5f, Y + 0.5f, Z - 0.5f}};
-    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
-                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
-                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
-    // A tetrahedron with a missing corner or all corners on one side yields nothing: passed by.
-    for (int f = 0; f < 3; ++f)
-        for (int k = 0; k < 4; ++k) {
-            const int a = kEdges[f][k][0], b = kEdges[f][k][1];
-            const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
-            int side = 0, missing = 0;
-            for (int j = 0; j < 4; ++j) {
-                side |= int(values[j] >= level) << j;
-                missing |= int(values[j] == Missing<V>());
-            }
-            if (missing || side == 0 || side == 15)
-                continue;
-            const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
-            if (!Tetra(corners, values, level, out, orientations ? orientations[4 * f + k] : nullptr))
-                return false;
-        }
+    for (unsigned m = patterns.Tetrahedra(pattern); m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m), f = n / 4, k = n % 4;
+        const int a = kIsoFaceEdges[f][k][0], b = kIsoFaceEdges[f][k][1];
+        const V values[4] = {ctr[f + 1], ctr[0], vox[a], vox[b]};
+        const CPt3D<float> corners[4] = {p0[f], p1, pv[a], pv[b]};
+        if (!TetraOfSides(corners, values, IsoTetraSides(pattern, f, k), level, out,
+                          orientations ? orientations[n] : nullptr))
+            return false;
+    }
     return true;
 }
 
@@ -550,7 +649,9 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                 if (!active[size_t(lx)])
                     continue;
                 const float X = float(px0 + lx) - ox;
-                if (!cell(s0, s1, cur, prev, rowFirst + size_t(lx), planeFirst + size_t(lx + 1), pw, cw, X, Y, Z))
+                const size_t i = rowFirst + size_t(lx), c = planeFirst + size_t(lx + 1);
+                const unsigned pattern = IsoCellPattern(s0, s1, cur, prev, i, c, pw, cw, level);
+                if (!cell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, pattern))
                     return false;
             }
         }
@@ -558,6 +659,55 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
     }
     return true;
 }
+
+// The last touches of n floats of whole triangles: the eight least significant mantissa bits
+// cleared, then, with scale (may be null), x, y and z multiplied by scale[0], [1] and [2].
+void FinishTriangles(float* t, size_t n, const float* scale)
+{
+    if (!scale) {
+        ClearLowMantissa(t, n);
+        return;
+    }
+    // Four points at a time against the factors repeated four times, so the loop runs in lanes.
+    float factor[12];
+    for (int j = 0; j < 12; ++j)
+        factor[j] = scale[j % 3];
+    const auto finish = [](float v, float f) {
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & ~uint32_t(0xFF)) * f;   // as ClearLowMantissa
+    };
+    size_t i = 0;
+    for (; i + 12 <= n; i += 12)
+        for (int j = 0; j < 12; ++j)
+            t[i + size_t(j)] = finish(t[i + size_t(j)], factor[j]);
+    for (; i < n; ++i)
+        t[i] = finish(t[i], factor[i % 12]);
+}
+
+// Cells' triangles written into a small buffer, finished there and appended to a list in bulk
+// (Flush at the end): the list's room is reserved for all of them, so appending only copies.
+struct SIsoAppender {
+    static constexpr size_t kFloats = 9 * 512;
+    static constexpr size_t kCellFloats = 9 * 24;   // the most a cell's twelve tetrahedra append
+    std::vector<float>* out = nullptr;
+    const float* scale = nullptr;
+    size_t used = 0;
+    float buffer[kFloats];
+
+    // Where the next cell's triangles go, with room for all of them.
+    float* Cursor()
+    {
+        if (used + kCellFloats > kFloats)
+            Flush();
+        return buffer + used;
+    }
+    void Advance(const float* cursor) { used = size_t(cursor - buffer); }
+    void Flush()
+    {
+        FinishTriangles(buffer, used, scale);
+        out->insert(out->end(), buffer, buffer + used);
+        used = 0;
+    }
+};
 
 std::atomic<uint64_t> g_isoMemoryLimit{0};  // 0: the machine's physical memory
 
@@ -578,16 +728,30 @@ bool IsoTrianglesFit(uint64_t floats)
     return false;
 }
 
+// A cell the counting pass found yielding triangles: its values, its first voxel's coordinates
+// and its pattern (IsoCellPattern).
+template <class V>
+struct SIsoCellRecord {
+    SIsoCellValues<V> values;
+    float X, Y, Z;
+    unsigned pattern;
+};
+
+// The most the counting pass may set aside for the writing pass, reckoned for every cell.
+constexpr size_t kIsoRecordBytes = size_t(64) << 20;
+
 // The level form over the clipped, non-empty region r, coordinates relative to origin, in slabs
-// on the row-band threads: the triangles counted first, then written into room for all of them.
-// Throws std::bad_alloc when its working memory cannot be had.
+// on the row-band threads: the triangles counted first, then written into room for all of them
+// and finished (FinishTriangles with scale) while they are at hand. Throws std::bad_alloc when
+// its working memory cannot be had.
 template <class V>
 EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out)
+                     const float* scale, std::vector<float>* out)
 {
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
     const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
     const bool avx2 = UseAvx2();
+    const SIsoCellPatterns& cellPatterns = IsoCellPatterns();
     // The orientations of the twelve tetrahedra of a cell, when every coordinate stays below 2^21.
     signed char orientationTable[12][16];
     const signed char(*orientations)[16] = nullptr;
@@ -620,14 +784,27 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         slabs.emplace_back(first, last);
     });
     std::sort(slabs.begin(), slabs.end());
+    // The counting pass keeps the cells that yield triangles (values, corner, pattern) for the
+    // writing pass, when even a record of every cell would stay within kIsoRecordBytes and a
+    // quarter of the memory limit: the writing pass then need not form the slices and block
+    // planes again.
+    const uint64_t recordBytes = std::min<uint64_t>(kIsoRecordBytes, IsoSurfaceMemoryLimit() / 4);
+    const int64_t allCells = int64_t(r.Width() + 3) * int64_t(r.Height() + 3) * int64_t(cells);
+    const bool recorded = uint64_t(allCells) <= recordBytes / sizeof(SIsoCellRecord<V>);
+    std::vector<std::vector<SIsoCellRecord<V>>> records(recorded ? slabs.size() : 0);
     std::vector<size_t> counts(slabs.size() + 1, 0);
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             size_t floats = 0;
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float, float, float) {
-                        floats += IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        float X, float Y, float Z, unsigned pattern) {
+                        floats += (pattern >> kIsoMissingShift) == 0
+                                      ? size_t(cellPatterns.floats[pattern])
+                                      : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        if (recorded && cellPatterns.Tetrahedra(pattern) != 0)
+                            records[size_t(k)].push_back(
+                                SIsoCellRecord<V>{IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y, Z, pattern});
                         return true;
                     });
             counts[size_t(k) + 1] = floats;
@@ -637,17 +814,44 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
         counts[k] += counts[k - 1];
     if (!IsoTrianglesFit(counts.back()))
         return EIsoOutcome::Refused;
+    // Slab k's cells, recorded or formed again, into out (Out: the cursor forms of AppendTriangle);
+    // room(out) is called before each cell, done(out) after it.
+    const auto writeSlab = [&](size_t k, float** cursor, auto room, auto done) {
+        if (recorded) {
+            for (const SIsoCellRecord<V>& cell : records[k]) {
+                room(cursor);
+                const bool made = IsoCellOfPattern(cell.values, cell.X, cell.Y, cell.Z, level, cursor, orientations,
+                                                   cell.pattern, cellPatterns);
+                done(cursor);
+                if (!made)
+                    return false;
+            }
+            std::vector<SIsoCellRecord<V>>().swap(records[k]);
+            return true;
+        }
+        return IsoSlab(src, w, h, r, level, origin, pz0 + slabs[k].first, pz0 + slabs[k].second, avx2,
+                       [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
+                           float X, float Y, float Z, unsigned pattern) {
+                           room(cursor);
+                           const bool made = IsoCellOfPattern(IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y,
+                                                              Z, level, cursor, orientations, pattern, cellPatterns);
+                           done(cursor);
+                           return made;
+                       });
+    };
     if (slabs.size() == 1) {
         // One slab: appended to the room reserved, without filling it first.
         out->reserve(counts.back());
         AdviseHugePages(out->data(), out->capacity() * sizeof(float));
-        if (!IsoSlab(src, w, h, r, level, origin, pz0 + slabs[0].first, pz0 + slabs[0].second, avx2,
-                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                         float X, float Y, float Z) {
-                         return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, out, orientations);
-                     }))
+        const std::unique_ptr<SIsoAppender> appender = std::make_unique<SIsoAppender>();
+        appender->out = out;
+        appender->scale = scale;
+        float* cursor = nullptr;
+        if (!writeSlab(
+                0, &cursor, [&](float** at) { *at = appender->Cursor(); },
+                [&](float** at) { appender->Advance(*at); }))
             return EIsoOutcome::Failed;
-        ClearLowMantissa(out->data(), out->size());
+        appender->Flush();
         return EIsoOutcome::Done;
     }
     out->reserve(counts.back());
@@ -657,32 +861,29 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             float* cursor = base + counts[size_t(k)];
-            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
-                    [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                        float X, float Y, float Z) {
-                        return IsoCell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, level, &cursor, orientations);
-                    });
-            ClearLowMantissa(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)]);
+            writeSlab(size_t(k), &cursor, [](float**) {}, [](float**) {});
+            FinishTriangles(base + counts[size_t(k)], counts[size_t(k) + 1] - counts[size_t(k)], scale);
         }
     });
     return EIsoOutcome::Done;
 }
 
-// The level form with its failure handling, on an already clipped region.
+// The level form with its failure handling, on an already clipped region; scale (may be null):
+// the factors of x, y and z applied to the finished coordinates.
 template <class V>
 int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out, bool reference = false)
+                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
 {
     out->clear();
     if (r.IsEmpty())
         return 0;
     EIsoOutcome outcome = EIsoOutcome::Failed;
     try {
-        // The fast form clears the low mantissa bits of each slab's triangles itself.
+        // The fast form finishes each slab's triangles itself.
         if (!reference) {
-            outcome = IsoLevel(src, w, h, r, level, origin, out);
+            outcome = IsoLevel(src, w, h, r, level, origin, scale, out);
         } else if (IsoLevelReference(src, w, h, r, level, origin, out)) {
-            ClearLowMantissa(out->data(), out->size());
+            FinishTriangles(out->data(), out->size(), scale);
             outcome = EIsoOutcome::Done;
         }
     } catch (const std::bad_alloc&) {
@@ -789,16 +990,9 @@ int64_t IsoSurfaceOfWork(const T* work, int ww, int wh, int wd, CCube<int> workR
         return 0;
     }
     using V = SValue<T>;
-    const int64_t n = IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles);
-    if (n == 0)
-        return 0;
-    const float fx = float(grid.lx / nx), fy = float(grid.ly / ny), fz = float(grid.lz / nz);
-    for (size_t i = 0; i + 2 < triangles->size(); i += 3) {
-        (*triangles)[i] *= fx;
-        (*triangles)[i + 1] *= fy;
-        (*triangles)[i + 2] *= fz;
-    }
-    return n;
+    const float scale[3] = {float(grid.lx / nx), float(grid.ly / ny), float(grid.lz / nz)};
+    return IsoSurfaceOf(reinterpret_cast<const V*>(work), ww, wh, workRegion, V(level), origin, triangles, false,
+                        scale);
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ struct SSilhouette {
     {
         return rule.Background(img[size_t(rect.top + row) * size_t(w) + size_t(rect.left + column)]);
     }
+    // Row row of the rectangle: out[column] = object ? object : 0 for its columns.
+    template <class V>
+    void ObjectRow(int row, V object, V* out) const
+    {
+        const T* line = img + size_t(rect.top + row) * size_t(w) + size_t(rect.left);
+        const int width = rect.Width();
+        for (int column = 0; column < width; ++column)
+            out[column] = rule.Background(line[column]) ? V(0) : object;
+    }
 };
 
 template <class T>
@@ -152,8 +161,7 @@ std::vector<V> FirstSilhouetteRows(const SSilhouette<T>& first, int pad)
     const size_t px = size_t(sx) + 2 * size_t(pad);
     std::vector<V> rows(px * size_t(sz), V(0));
     for (int i = 0; i < sz; ++i)
-        for (int j = 0; j < sx; ++j)
-            rows[size_t(i) * px + size_t(pad + j)] = first.Background(j, i) ? V(0) : V(127);
+        first.ObjectRow(i, V(127), rows.data() + size_t(i) * px + size_t(pad));
     return rows;
 }
 
@@ -245,8 +253,7 @@ EMorphCarve MorphSurface(const T* image1, int w1, int h1, const CRect<int>& regi
         // The second silhouette's object pixels, row i of the block's height at [i * ny, (i + 1) * ny).
         std::vector<unsigned char> objectOfSecond(size_t(ny) * size_t(nz));
         for (int i = 0; i < nz; ++i)
-            for (int k = 0; k < ny; ++k)
-                objectOfSecond[size_t(i) * size_t(ny) + size_t(k)] = second.Background(k, i) ? 0 : 1;
+            second.ObjectRow(i, (unsigned char)1, objectOfSecond.data() + size_t(i) * size_t(ny));
         samples.resize(size_t(grid.nx) * size_t(grid.ny) * size_t(grid.nz));
         const std::function<const unsigned char*(int, int)> row = [&](int y, int z) -> const unsigned char* {
             const int i = z - pad, k = y - pad;
@@ -287,12 +294,14 @@ bool MorphingMesh(const T* image1, int w1, int h1, const CRect<int>& region1, co
     // Mirror z so that the images' top rows come out on top; swapping two corners keeps the
     // normals pointing out.
     const float top = float(pz - 1);
-    std::vector<float>& t = *triangles;
-    for (size_t i = 0; i + 8 < t.size(); i += 9) {
-        for (int c = 0; c < 3; ++c)
-            std::swap(t[i + size_t(c)], t[i + 6 + size_t(c)]);
-        for (int c = 0; c < 3; ++c)
-            t[i + 2 + 3 * size_t(c)] = top - t[i + 2 + 3 * size_t(c)];
+    float* t = triangles->data();
+    const size_t n = triangles->size() / 9 * 9;
+    for (size_t i = 0; i < n; i += 9) {
+        float* c = t + i;
+        const float x0 = c[0], y0 = c[1], z0 = c[2];
+        c[0] = c[6], c[1] = c[7], c[2] = top - c[8];
+        c[5] = top - c[5];
+        c[6] = x0, c[7] = y0, c[8] = top - z0;
     }
     return true;
 }

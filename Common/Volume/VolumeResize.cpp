@@ -1,5 +1,6 @@
 #include "Volume/VolumeResize.h"
 
+#include "Filter/DoubleLanes.h"
 #include "Filter/FilterSupport.h"
 #include "Filter/Resize.h"
 #include "Filter/ResizeAxis.h"
@@ -123,68 +124,191 @@ void AverageAxes(const T* src, int w, int h, const SPlan& p, T* dst, int dw, int
     }
 }
 
+// The target columns of ResampleXYZRows summed side by side in vector lanes, in runs of up to
+// kRowVectors vectors of four, each run's sums held in registers while all the terms of one
+// source slice are added to them. The rows are padded to whole vectors.
+constexpr int kRowVectors = 8;
+
+// One source row's part in the target rows' sums: its terms are value * (wzy * weight) (tap t of
+// column i: value[t][i] * (wzy * weight[t][i])); where the row's own weight is 1, wzy is the
+// slice's weight wz exactly, and the products come ready from the line's table.
+struct SRowPart {
+    double wzy;
+    bool whole;
+};
+
+// The line's taps for every target column (value, zeros past a column's last tap and in the
+// padding columns) and the products value * (wz * weight); first and last: the vectors of
+// columns with a tap that is not zero (first == last when the line is all zeros).
+template <class T>
+inline void GatherLine(const T* line, const SAreaAxis& xs, int taps, int stride, const double* weight, double wz,
+                       double* value, double* table, int* first, int* last)
+{
+    const int nx = int(xs.at.size());
+    int lo = stride, hi = 0;
+    for (int t = 0; t < taps; ++t) {
+        double* v = value + size_t(t) * size_t(stride);
+        double* p = table + size_t(t) * size_t(stride);
+        const double* wx = weight + size_t(t) * size_t(stride);
+        for (int i = 0; i < nx; ++i) {
+            const SAxisSample& sx = xs.at[size_t(i)];
+            v[i] = sx.i0 + t <= sx.i1 ? double(line[sx.i0 + t]) : 0.0;
+            p[i] = v[i] * (wz * wx[i]);
+            if (v[i] != 0.0) {
+                lo = std::min(lo, i);
+                hi = std::max(hi, i + 1);
+            }
+        }
+        std::fill(v + nx, v + stride, 0.0);
+        std::fill(p + nx, p + stride, 0.0);
+    }
+    *first = lo < hi ? lo / 4 : 0;
+    *last = lo < hi ? (hi + 3) / 4 : 0;
+}
+
+// The terms of the parts, in their order, into the sums of the Vectors vectors of columns from
+// at on; per column, part by part and tap by tap, as AverageAxes adds them.
+template <int Vectors>
+[[gnu::always_inline]] inline void AddRowPartsRun(const SRowPart* parts, int count, int taps, int stride,
+                                                  const double* value, const double* table, const double* weight,
+                                                  size_t at, double* sum)
+{
+    DoubleLanes s[Vectors];
+    for (int l = 0; l < Vectors; ++l)
+        s[l] = LoadLanes(sum + at + size_t(4 * l));
+    for (int e = 0; e < count; ++e) {
+        if (parts[e].whole) {
+            for (int t = 0; t < taps; ++t) {
+                const double* p = table + size_t(t) * size_t(stride) + at;
+                for (int l = 0; l < Vectors; ++l)
+                    s[l] += LoadLanes(p + 4 * l);
+            }
+        } else {
+            const DoubleLanes c = Broadcast(parts[e].wzy);
+            for (int t = 0; t < taps; ++t) {
+                const double* v = value + size_t(t) * size_t(stride) + at;
+                const double* wx = weight + size_t(t) * size_t(stride) + at;
+                for (int l = 0; l < Vectors; ++l)
+                    s[l] += LoadLanes(v + 4 * l) * (c * LoadLanes(wx + 4 * l));
+            }
+        }
+    }
+    for (int l = 0; l < Vectors; ++l)
+        StoreLanes(sum + at + size_t(4 * l), s[l]);
+}
+
+// The parts' terms into the sums of the column vectors first .. last - 1 of one target row.
+inline void AddRowParts(const SRowPart* parts, int count, int taps, int stride, const double* value,
+                        const double* table, const double* weight, int first, int last, double* sum)
+{
+    int b = first;
+    for (; b + kRowVectors <= last; b += kRowVectors)
+        AddRowPartsRun<kRowVectors>(parts, count, taps, stride, value, table, weight, size_t(4 * b), sum);
+    if (b + 4 <= last) {
+        AddRowPartsRun<4>(parts, count, taps, stride, value, table, weight, size_t(4 * b), sum);
+        b += 4;
+    }
+    if (b + 2 <= last) {
+        AddRowPartsRun<2>(parts, count, taps, stride, value, table, weight, size_t(4 * b), sum);
+        b += 2;
+    }
+    if (b < last)
+        AddRowPartsRun<1>(parts, count, taps, stride, value, table, weight, size_t(4 * b), sum);
+}
+
 // The target slices first .. last - 1 of ResampleXYZRows. Each target voxel adds its terms in
-// AverageAxes's order (slices, then rows, then columns) into its own sum, but the voxels of a
-// target slice are summed side by side: for every source row, tap t of every target column at
-// once, a loop the compiler runs in vector lanes. Columns with fewer taps than the widest add
-// zeros, which leave a sum of non-negative terms as it was; so do the rows of zeros skipped.
+// AverageAxes's order (slices, then rows, then columns) into its own sum; the voxels of a
+// target row are summed side by side in vector lanes. Terms that are zero (a row of zeros, the
+// taps of a column where the line is zero or past its last tap) are left out or added as zeros:
+// either leaves a sum of non-negative terms as it was. weight: taps x stride, zero padded.
 template <class T>
 inline void AverageRowsBody(const std::function<const T*(int, int)>& row, const SAreaAxis& xs, const SAreaAxis& ys,
-                            const SAreaAxis& zs, int taps, const double* weight, T* dst, int first, int last)
+                            const SAreaAxis& zs, int taps, int stride, const double* weight, int h, T* dst, int first,
+                            int last)
 {
     const int nx = int(xs.at.size()), ny = int(ys.at.size());
     const double area = xs.scale * ys.scale * zs.scale;
-    std::vector<double> sums(size_t(nx) * size_t(ny)), value(size_t(taps) * size_t(nx));
+    std::vector<double> sums(size_t(stride) * size_t(ny)), value(size_t(taps) * size_t(stride)),
+        table(size_t(taps) * size_t(stride));
+    std::vector<const T*> lines(static_cast<size_t>(h));
+    int linesOf = -1;   // the source slice whose rows lines holds (neighbouring target slices share one)
+    std::vector<SRowPart> parts;
     for (int k = first; k < last; ++k) {
         std::fill(sums.begin(), sums.end(), 0.0);
         const SAxisSample& sz = zs.at[size_t(k)];
         for (int z = sz.i0; z <= sz.i1; ++z) {
             const double wz = zs.Weight(sz, z);
-            const T* gathered = nullptr;   // the row whose taps value holds
+            if (z != linesOf)
+                for (int y = 0; y < h; ++y)
+                    lines[size_t(y)] = row(y, z);
+            linesOf = z;
+            const T* gathered = nullptr;   // the line whose taps value and table hold
+            int blockFirst = 0, blockLast = 0;
+            const auto gather = [&](const T* line) {
+                if (line != gathered) {
+                    GatherLine(line, xs, taps, stride, weight, wz, value.data(), table.data(), &blockFirst,
+                               &blockLast);
+                    gathered = line;
+                }
+            };
             for (int j = 0; j < ny; ++j) {
                 const SAxisSample& sy = ys.at[size_t(j)];
-                double* sum = sums.data() + size_t(j) * size_t(nx);
+                double* sum = sums.data() + size_t(j) * size_t(stride);
+                // Mostly every row of the target row that is not zeros is one line.
+                const T* common = nullptr;
+                bool mixed = false;
                 for (int y = sy.i0; y <= sy.i1; ++y) {
-                    const T* line = row(y, z);
+                    const T* line = lines[size_t(y)];
+                    if (line && common && line != common)
+                        mixed = true;
+                    if (line && !common)
+                        common = line;
+                }
+                if (!common)
+                    continue;
+                parts.clear();
+                for (int y = sy.i0; y <= sy.i1; ++y) {
+                    const T* line = lines[size_t(y)];
                     if (!line)
                         continue;
-                    if (line != gathered) {
-                        for (int t = 0; t < taps; ++t)
-                            for (int i = 0; i < nx; ++i) {
-                                const SAxisSample& sx = xs.at[size_t(i)];
-                                value[size_t(t) * size_t(nx) + size_t(i)] =
-                                    sx.i0 + t <= sx.i1 ? double(line[sx.i0 + t]) : 0.0;
-                            }
-                        gathered = line;
+                    const double wy = ys.Weight(sy, y);
+                    const SRowPart part{wz * wy, wy == 1.0};
+                    if (mixed) {
+                        gather(line);
+                        AddRowParts(&part, 1, taps, stride, value.data(), table.data(), weight, blockFirst,
+                                    blockLast, sum);
+                    } else {
+                        parts.push_back(part);
                     }
-                    const double wzy = wz * ys.Weight(sy, y);
-                    for (int t = 0; t < taps; ++t) {
-                        const double* v = value.data() + size_t(t) * size_t(nx);
-                        const double* wx = weight + size_t(t) * size_t(nx);
-                        for (int i = 0; i < nx; ++i)
-                            sum[i] += v[i] * (wzy * wx[i]);
-                    }
+                }
+                if (!mixed) {
+                    gather(common);
+                    AddRowParts(parts.data(), int(parts.size()), taps, stride, value.data(), table.data(), weight,
+                                blockFirst, blockLast, sum);
                 }
             }
         }
         T* out = dst + size_t(k) * size_t(nx) * size_t(ny);
-        for (size_t n = 0; n < sums.size(); ++n)
-            out[n] = StorePixel<T>(sums[n] / area);
+        for (int j = 0; j < ny; ++j) {
+            const double* sum = sums.data() + size_t(j) * size_t(stride);
+            for (int i = 0; i < nx; ++i)
+                out[size_t(j) * size_t(nx) + size_t(i)] = StorePixel<T>(sum[i] / area);
+        }
     }
 }
 template <class T>
 void AverageRows(const std::function<const T*(int, int)>& row, const SAreaAxis& xs, const SAreaAxis& ys,
-                 const SAreaAxis& zs, int taps, const double* weight, T* dst, int first, int last)
+                 const SAreaAxis& zs, int taps, int stride, const double* weight, int h, T* dst, int first, int last)
 {
-    AverageRowsBody(row, xs, ys, zs, taps, weight, dst, first, last);
+    AverageRowsBody(row, xs, ys, zs, taps, stride, weight, h, dst, first, last);
 }
 #if QOR_HAVE_AVX2_CLONES
 template <class T>
 QOR_TARGET_AVX2 void AverageRowsAvx2(const std::function<const T*(int, int)>& row, const SAreaAxis& xs,
-                                     const SAreaAxis& ys, const SAreaAxis& zs, int taps, const double* weight, T* dst,
-                                     int first, int last)
+                                     const SAreaAxis& ys, const SAreaAxis& zs, int taps, int stride,
+                                     const double* weight, int h, T* dst, int first, int last)
 {
-    AverageRowsBody(row, xs, ys, zs, taps, weight, dst, first, last);
+    AverageRowsBody(row, xs, ys, zs, taps, stride, weight, h, dst, first, last);
 }
 #endif
 
@@ -217,26 +341,27 @@ void ResampleXYZRows(const std::function<const T*(int y, int z)>& row, int w, in
         return;
     const SAreaAxis xs(0, w, nx, true), ys(0, h, ny, true), zs(0, d, nz, true);
     // Tap t of target column i is source column i0 + t, weighted as AverageAxes weighs it; the
-    // taps past a column's last are weighted 0.
+    // taps past a column's last, and the columns that pad the rows to whole vectors, weigh 0.
     int taps = 1;
     for (const SAxisSample& sx : xs.at)
         taps = std::max(taps, sx.i1 - sx.i0 + 1);
-    std::vector<double> weight(size_t(taps) * size_t(nx));
+    const int stride = (nx + 3) / 4 * 4;
+    std::vector<double> weight(size_t(taps) * size_t(stride), 0.0);
     for (int t = 0; t < taps; ++t)
         for (int i = 0; i < nx; ++i) {
             const SAxisSample& sx = xs.at[size_t(i)];
-            weight[size_t(t) * size_t(nx) + size_t(i)] = sx.i0 + t <= sx.i1 ? xs.Weight(sx, sx.i0 + t) : 0.0;
+            weight[size_t(t) * size_t(stride) + size_t(i)] = sx.i0 + t <= sx.i1 ? xs.Weight(sx, sx.i0 + t) : 0.0;
         }
     const bool avx2 = UseAvx2();
     ForEachRowBand(nz, 1, [&](int first, int last) {
 #if QOR_HAVE_AVX2_CLONES
         if (avx2) {
-            AverageRowsAvx2(row, xs, ys, zs, taps, weight.data(), dst, first, last);
+            AverageRowsAvx2(row, xs, ys, zs, taps, stride, weight.data(), h, dst, first, last);
             return;
         }
 #endif
         (void)avx2;
-        AverageRows(row, xs, ys, zs, taps, weight.data(), dst, first, last);
+        AverageRows(row, xs, ys, zs, taps, stride, weight.data(), h, dst, first, last);
     });
 }
 

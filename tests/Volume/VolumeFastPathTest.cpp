@@ -79,6 +79,31 @@ TEST(VolumeFastPath, IsoSurfaceOfEveryVoxelType)
     IsoSurfaceAgainstReference<long>(4, -100000, 100000);
 }
 
+// With a memory limit that the triangles just fit, the fast form forms the crossing cells again
+// for writing them instead of keeping them from the counting: the same triangles either way.
+TEST(VolumeFastPath, IsoSurfaceNearTheMemoryLimit)
+{
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        const int w = 18 + trial, h = 15, d = 21;
+        const auto vol = FastPathVolume<unsigned char>(w, h, d, rng, 0, 255, trial % 2 == 1);
+        const CCube<int> region(0, 0, 0, w, h, d);
+        std::vector<float> want, got;
+        const int64_t n = ImgIsoSurfaceReference(vol.data(), w, h, d, region, (unsigned char)120, &want);
+        ASSERT_GT(n, 0);
+        for (const Testing::FastPathMode& m : Testing::kFastPathModes) {
+            SCOPED_TRACE(testing::Message() << "baseline " << m.baseline << ", threads " << m.threads);
+            Testing::FastPathModeGuard guard(m);
+            SetIsoSurfaceMemoryLimit(uint64_t(n) * sizeof(float));
+            const int64_t made = ImgIsoSurface(vol.data(), w, h, d, region, (unsigned char)120, &got);
+            SetIsoSurfaceMemoryLimit(0);
+            ASSERT_EQ(made, n);
+            EXPECT_EQ(Testing::FirstDifference(got, want), got.size());
+        }
+    }
+}
+
 namespace {
 
 // One labelling of vol against the voxel scan in every dispatch and thread mode: random source
