@@ -110,8 +110,9 @@ TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
         EXPECT_TRUE(PMTriangulateRegion(CRing2D<float>(loop), &poly, &tris));
         for (size_t i = 0; i < loop.size(); ++i)
             for (size_t j = i + 2; j < loop.size(); ++j)
-                if ((j + 1) % loop.size() != i)
+                if ((j + 1) % loop.size() != i) {
                     EXPECT_FALSE(PMSegsCross(loop[i], loop[i + 1], loop[j], loop[(j + 1) % loop.size()])) << i << " " << j;
+                }
     }
 
     // A figure eight: the lobe turning as the whole stays; a simple rim stays as it is.
