@@ -400,20 +400,36 @@ inline void IsoActiveCellsBody(const V* s0, const V* s1, const V* cur, const V* 
     }
 }
 
+// The values of a cell's seven voxels and four centres, as IsoLevelReference lists them: voxels
+// (X,Y,Z) (X,Y+1,Z) (X,Y+1,Z+1) (X,Y,Z+1) (X+1,Y,Z) (X+1,Y,Z+1) (X+1,Y+1,Z); centres: the
+// cell's own, then those of its x, y and z faces below.
+template <class V>
+struct SIsoCellValues {
+    V vox[7];
+    V ctr[4];
+};
+
+template <class V>
+inline SIsoCellValues<V> IsoCellValuesAt(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c,
+                                         int pw, int cw)
+{
+    return SIsoCellValues<V>{{s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]},
+                             {cur[c], cur[c - 1], cur[c - cw], prev[c]}};
+}
+
 // A cell's pattern: bit n set where its corner n (the seven voxels, then the four centres, as
 // SIsoCellValues lists them) is at or above the level, bit kIsoMissingShift + n where it is
 // missing.
 constexpr int kIsoMissingShift = 16;
 
 template <class V>
-inline unsigned IsoCellPattern(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw,
-                               int cw, V level)
+inline unsigned IsoCellPattern(const SIsoCellValues<V>& cell, V level)
 {
-    const V v[11] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1],
-                     cur[c], cur[c - 1], cur[c - cw], prev[c]};
     unsigned pattern = 0;
-    for (int n = 0; n < 11; ++n)
-        pattern |= unsigned(v[n] >= level) << n | unsigned(v[n] == Missing<V>()) << (kIsoMissingShift + n);
+    for (int n = 0; n < 11; ++n) {
+        const V v = n < 7 ? cell.vox[n] : cell.ctr[n - 7];
+        pattern |= unsigned(v >= level) << n | unsigned(v == Missing<V>()) << (kIsoMissingShift + n);
+    }
     return pattern;
 }
 
@@ -503,23 +519,6 @@ const SIsoCellPatterns& IsoCellPatterns()
     return table;
 }
 
-// The values of a cell's seven voxels and four centres, as IsoLevelReference lists them: voxels
-// (X,Y,Z) (X,Y+1,Z) (X,Y+1,Z+1) (X,Y,Z+1) (X+1,Y,Z) (X+1,Y,Z+1) (X+1,Y+1,Z); centres: the
-// cell's own, then those of its x, y and z faces below.
-template <class V>
-struct SIsoCellValues {
-    V vox[7];
-    V ctr[4];
-};
-
-template <class V>
-inline SIsoCellValues<V> IsoCellValuesAt(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c,
-                                         int pw, int cw)
-{
-    return SIsoCellValues<V>{{s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]},
-                             {cur[c], cur[c - 1], cur[c - cw], prev[c]}};
-}
-
 // The tetrahedra of one cell, as IsoLevelReference forms them, given the cell's pattern
 // (IsoCellPattern): only those that yield triangles are formed, their sides known.
 // orientations (may be null): TetraOrientations of the twelve tetrahedra, in emission order.
@@ -546,31 +545,18 @@ bool IsoCellOfPattern(const SIsoCellValues<V>& cell, float X, float Y, float Z, 
     return true;
 }
 
-// The floats the tetrahedra of one cell append (nine per triangle): one triangle where one or
-// three corners are inside, two where two are, none with a missing corner.
-template <class V>
-size_t IsoCellCount(const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
-                    V level)
+// The floats the tetrahedra of one cell append (nine per triangle), from its pattern: one
+// triangle where one or three corners are inside, two where two are, none with a missing corner.
+inline size_t IsoCellFloats(unsigned pattern, const SIsoCellPatterns& patterns)
 {
-    const V vox[7] = {s0[i], s0[i + pw], s1[i + pw], s1[i], s0[i + 1], s1[i + 1], s0[i + pw + 1]};
-    const V ctr[4] = {cur[c], cur[c - 1], cur[c - cw], prev[c]};
-    static const int kEdges[3][4][2] = {{{0, 1}, {2, 1}, {2, 3}, {0, 3}},
-                                        {{0, 4}, {5, 4}, {5, 3}, {0, 3}},
-                                        {{0, 4}, {6, 4}, {6, 1}, {0, 1}}};
-    size_t triangles = 0;
-    for (int f = 0; f < 3; ++f)
-        for (int k = 0; k < 4; ++k) {
-            const V values[4] = {ctr[f + 1], ctr[0], vox[kEdges[f][k][0]], vox[kEdges[f][k][1]]};
-            int inside = 0, missing = 0;
-            for (int j = 0; j < 4; ++j) {
-                inside += int(values[j] >= level);
-                missing |= int(values[j] == Missing<V>());
-            }
-            if (missing || inside == 0 || inside == 4)
-                continue;
-            triangles += inside == 2 ? 2 : 1;
-        }
-    return 9 * triangles;
+    if ((pattern >> kIsoMissingShift) == 0)
+        return patterns.floats[pattern];
+    size_t floats = 0;
+    for (unsigned m = patterns.Tetrahedra(pattern); m != 0; m &= m - 1) {
+        const int n = std::countr_zero(m);
+        floats += std::popcount(unsigned(IsoTetraSides(pattern, n / 4, n % 4))) == 2 ? 18 : 9;
+    }
+    return floats;
 }
 
 // The cells of z = e0 ... e1 - 1 (pz0 <= e0, e1 <= pz1 - 1) into out. Throws std::bad_alloc when
@@ -650,7 +636,7 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
                     continue;
                 const float X = float(px0 + lx) - ox;
                 const size_t i = rowFirst + size_t(lx), c = planeFirst + size_t(lx + 1);
-                const unsigned pattern = IsoCellPattern(s0, s1, cur, prev, i, c, pw, cw, level);
+                const unsigned pattern = IsoCellPattern(IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), level);
                 if (!cell(s0, s1, cur, prev, i, c, pw, cw, X, Y, Z, pattern))
                     return false;
             }
@@ -799,9 +785,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
             IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                         float X, float Y, float Z, unsigned pattern) {
-                        floats += (pattern >> kIsoMissingShift) == 0
-                                      ? size_t(cellPatterns.floats[pattern])
-                                      : IsoCellCount(s0, s1, cur, prev, i, c, pw, cw, level);
+                        floats += IsoCellFloats(pattern, cellPatterns);
                         if (recorded && cellPatterns.Tetrahedra(pattern) != 0)
                             records[size_t(k)].push_back(
                                 SIsoCellRecord<V>{IsoCellValuesAt(s0, s1, cur, prev, i, c, pw, cw), X, Y, Z, pattern});
