@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace QOR {
@@ -344,51 +345,189 @@ int TriangulateBand(const CPt2D<T>* A, int nA, const CPt2D<T>* B, int nB, bool c
     return static_cast<int>(tris->size() / 3);
 }
 
+namespace {
+
+// The loops whose boxes may hold a given box. A box is registered in the grid cells it covers
+// when they are few, otherwise in a list every query returns; a query looks at the cell of the
+// box's first corner, which lies in every box holding it. Boxes that are not finite go to the
+// list too. Every candidate is still tested exactly by the caller.
 template <class T>
-void GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<bool>& flags,
-                  std::vector<CRing2D<T>>* regions, std::vector<std::vector<int>>* loopLists)
+class CBoxHolders {
+public:
+    CBoxHolders(const std::vector<CRect<T>>& box, const std::vector<char>& use)
+    {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        int count = 0;
+        for (size_t i = 0; i < box.size(); ++i)
+            if (use[i] && Finite(box[i])) {
+                x0 = std::min(x0, double(box[i].left));
+                y0 = std::min(y0, double(box[i].top));
+                x1 = std::max(x1, double(box[i].right));
+                y1 = std::max(y1, double(box[i].bottom));
+                ++count;
+            }
+        m_x0 = x0;
+        m_y0 = y0;
+        const int side = std::max(1, static_cast<int>(std::sqrt(double(count))));
+        m_nx = x1 - x0 > 0 && std::isfinite(x1 - x0) ? side : 1;
+        m_ny = y1 - y0 > 0 && std::isfinite(y1 - y0) ? side : 1;
+        m_sx = m_nx > 1 ? m_nx / (x1 - x0) : 0;
+        m_sy = m_ny > 1 ? m_ny / (y1 - y0) : 0;
+        std::vector<int> first(static_cast<size_t>(m_nx) * m_ny + 1, 0);
+        auto cells = [&](const CRect<T>& b, auto visit) {
+            const int c0 = Col(b.left), c1 = Col(b.right), r0 = Row(b.top), r1 = Row(b.bottom);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    visit(static_cast<size_t>(r) * m_nx + c);
+        };
+        auto gridded = [&](const CRect<T>& b) {
+            return Finite(b) && (int64_t(Col(b.right)) - Col(b.left) + 1) * (int64_t(Row(b.bottom)) - Row(b.top) + 1) <= kMaxCells;
+        };
+        for (size_t i = 0; i < box.size(); ++i)
+            if (use[i] && gridded(box[i]))
+                cells(box[i], [&](size_t cell) { ++first[cell + 1]; });
+        for (size_t c = 1; c < first.size(); ++c)
+            first[c] += first[c - 1];
+        m_first = first;
+        m_ids.resize(static_cast<size_t>(first.back()));
+        for (size_t i = 0; i < box.size(); ++i) {
+            if (!use[i])
+                continue;
+            if (gridded(box[i]))
+                cells(box[i], [&](size_t cell) { m_ids[static_cast<size_t>(first[cell]++)] = static_cast<int>(i); });
+            else
+                m_large.push_back(static_cast<int>(i));
+        }
+    }
+
+    // Calls visit(id) for every candidate holder of the box: all loops when the box is not finite.
+    template <class Visit>
+    void Candidates(const CRect<T>& b, int n, Visit visit) const
+    {
+        if (!Finite(b)) {
+            for (int i = 0; i < n; ++i)
+                visit(i);
+            return;
+        }
+        const size_t cell = static_cast<size_t>(Row(b.top)) * m_nx + Col(b.left);
+        for (int k = m_first[cell]; k < m_first[cell + 1]; ++k)
+            visit(m_ids[static_cast<size_t>(k)]);
+        for (int id : m_large)
+            visit(id);
+    }
+
+private:
+    static constexpr int64_t kMaxCells = 16;
+
+    static bool Finite(const CRect<T>& b)
+    {
+        return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
+    }
+    // Monotonic in the coordinate, so a point between a box's sides falls between its cells.
+    int Col(double x) const { return Clamp((x - m_x0) * m_sx, m_nx); }
+    int Row(double y) const { return Clamp((y - m_y0) * m_sy, m_ny); }
+    static int Clamp(double v, int n)
+    {
+        if (!(v > 0))
+            return 0;
+        return v >= n - 1 ? n - 1 : static_cast<int>(v);
+    }
+
+    double m_x0 = 0, m_y0 = 0, m_sx = 0, m_sy = 0;
+    int m_nx = 1, m_ny = 1;
+    std::vector<int> m_first;
+    std::vector<int> m_ids;
+    std::vector<int> m_large;
+};
+
+}  // namespace
+
+template <class T>
+bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<bool>& flags,
+                  std::vector<CRing2D<T>>* regions, std::vector<std::vector<int>>* loopLists, double* budget)
 {
     regions->clear();
     if (loopLists)
         loopLists->clear();
     const int n = static_cast<int>(loops->size());
     if (n != static_cast<int>(flags.size()))
-        return;
+        return true;
     std::vector<CRect<T>> box(static_cast<size_t>(n));
-    std::vector<char> used(static_cast<size_t>(n), 0);
+    std::vector<char> used(static_cast<size_t>(n), 0), holder(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const std::vector<CPt2D<T>>& L = (*loops)[i];
         used[i] = !L.empty();
+        holder[i] = used[i] && flags[i];
         if (used[i])
             box[i] = BoundingRect(L.data(), static_cast<int>(L.size()));
     }
     auto within = [](const CRect<T>& a, const CRect<T>& b) {
         return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
     };
-    // inside(j, b): loop j lies inside loop b.
+    // The work is counted in candidate looks and in edge visits of the containment tests.
+    auto afford = [&](double cost) {
+        if (!budget)
+            return true;
+        *budget -= cost;
+        return *budget >= 0;
+    };
+    // inside(j, b): loop j lies inside loop b, as PolyInPolygon(J, B) == 1: some edge of J
+    // inside B, none outside or crossing (LineInPolygon's codes 1, 0 and 2). An edge with an end
+    // outside B is outside or crossing, so every vertex is located once, and the test stops at
+    // the first vertex outside or edge crossing B.
+    bool over = false;
     auto inside = [&](int j, int b) {
         const std::vector<CPt2D<T>>& J = (*loops)[j];
         const std::vector<CPt2D<T>>& Bl = (*loops)[b];
-        const int code = RectInPolygon(box[j], Bl.data(), static_cast<int>(Bl.size()));
+        const int nJ = static_cast<int>(J.size()), nB = static_cast<int>(Bl.size());
+        auto spend = [&](double cost) {
+            over = over || !afford(cost);
+            return !over;
+        };
+        if (!spend(12.0 * nB))
+            return false;
+        const int code = RectInPolygon(box[j], Bl.data(), nB);
         if (code == 1)
             return true;
-        if (code != 2)
+        if (code != 2 || !spend(nB))
             return false;
-        return PolyInPolygon(J.data(), static_cast<int>(J.size()), true, Bl.data(), static_cast<int>(Bl.size())) == 1;
+        const int c0 = PointInPolygon(J[0], Bl.data(), nB);
+        int cs = c0;
+        bool in = false;
+        for (int k = 0; k < nJ && cs != 0; ++k) {
+            const int next = k + 1 < nJ ? k + 1 : 0;
+            if (!spend(next == 0 ? nB : 2.0 * nB))
+                return false;
+            const int ce = next == 0 ? c0 : PointInPolygon(J[next], Bl.data(), nB);
+            CPt2D<T> q;
+            if (ce == 0 || IntsecLnPy(CLine2D<T>(J[k], J[next]), Bl.data(), nB, true, 1, &q, static_cast<int*>(nullptr)))
+                return false;
+            // An edge is inside when it starts inside or starts on the outline and ends inside;
+            // the end is the next edge's start, so a vertex inside is enough.
+            in = in || cs == 1;
+            cs = ce;
+        }
+        return in && cs != 0;
     };
+    // containers[j]: the loops holding loop j.
     std::vector<std::vector<int>> containers(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) {
+    const CBoxHolders<T> holders(box, holder);
+    for (int j = 0; j < n && !over; ++j) {
         if (!used[j])
             continue;
-        for (int b = j + 1; b < n; ++b) {
-            if (!used[b])
-                continue;
-            if (flags[b] && within(box[j], box[b]) && inside(j, b))
+        holders.Candidates(box[j], n, [&](int b) {
+            if (over || b == j || !holder[b])
+                return;
+            if (!afford(1)) {
+                over = true;
+                return;
+            }
+            if (within(box[j], box[b]) && inside(j, b))
                 containers[j].push_back(b);
-            if (flags[j] && within(box[b], box[j]) && inside(b, j))
-                containers[b].push_back(j);
-        }
+        });
     }
+    if (over)
+        return false;
     std::vector<int> regionOf(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         if (!used[i] || containers[i].size() % 2 != 0)
@@ -400,21 +539,22 @@ void GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
         if (loopLists)
             loopLists->push_back({i});
     }
+    // A hole belongs to the first region, by loop order, one level up that holds it.
     for (int i = 0; i < n; ++i) {
         if (!used[i] || containers[i].size() % 2 == 0)
             continue;
         const size_t depth = containers[i].size();
-        for (int r = 0; r < n; ++r) {
-            if (regionOf[r] < 0 || containers[r].size() + 1 != depth)
-                continue;
-            if (std::find(containers[i].begin(), containers[i].end(), r) == containers[i].end())
-                continue;
-            (*regions)[regionOf[r]].AddIRim(&(*loops)[i]);
-            if (loopLists)
-                (*loopLists)[regionOf[r]].push_back(i);
-            break;
-        }
+        int first = n;
+        for (int r : containers[i])
+            if (r < first && regionOf[r] >= 0 && containers[r].size() + 1 == depth)
+                first = r;
+        if (first == n)
+            continue;
+        (*regions)[regionOf[first]].AddIRim(&(*loops)[i]);
+        if (loopLists)
+            (*loopLists)[regionOf[first]].push_back(i);
     }
+    return true;
 }
 
 template int TriangulatePolygon<float>(const CPt2D<float>*, int, std::vector<int>*);
@@ -423,9 +563,9 @@ template int TriangulatePolygon<float>(const CPt2D<float>*, int, std::vector<CPt
 template int TriangulatePolygon<double>(const CPt2D<double>*, int, std::vector<CPt2D<double>>*);
 template int TriangulateBand<float>(const CPt2D<float>*, int, const CPt2D<float>*, int, bool, std::vector<int>*);
 template int TriangulateBand<double>(const CPt2D<double>*, int, const CPt2D<double>*, int, bool, std::vector<int>*);
-template void GenerateRing<float>(std::vector<std::vector<CPt2D<float>>>*, const std::vector<bool>&,
-                                  std::vector<CRing2D<float>>*, std::vector<std::vector<int>>*);
-template void GenerateRing<double>(std::vector<std::vector<CPt2D<double>>>*, const std::vector<bool>&,
-                                   std::vector<CRing2D<double>>*, std::vector<std::vector<int>>*);
+template bool GenerateRing<float>(std::vector<std::vector<CPt2D<float>>>*, const std::vector<bool>&,
+                                  std::vector<CRing2D<float>>*, std::vector<std::vector<int>>*, double*);
+template bool GenerateRing<double>(std::vector<std::vector<CPt2D<double>>>*, const std::vector<bool>&,
+                                   std::vector<CRing2D<double>>*, std::vector<std::vector<int>>*, double*);
 
 }  // namespace QOR

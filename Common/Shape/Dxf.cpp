@@ -928,7 +928,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         if (close)
             ClosePolyline(&drawing);
         if (parts) {
-            GenPartAllLayer(&drawing, m_vLayers);
+            double budget = kPartWorkPerWeight * double(m_nWeightLimit);
+            GenPartAllLayer(&drawing, m_vLayers, &budget);
             if (groupText)
                 GroupPartText(&drawing);
         } else if (groupText) {
@@ -1199,7 +1200,7 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
     }
 }
 
-void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers)
+void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers, double* budget)
 {
     bool any = false;
     const std::vector<bool> q = QualifyingLayers(layers, &any);
@@ -1216,10 +1217,10 @@ void CDxf::GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLaye
             order.push_back(s->GetLayer());
     for (int layer : order)
         if (LayerQualifies(q, any, layer))
-            GenPartOneLayer(shapes, layer, markLayer);
+            GenPartOneLayer(shapes, layer, markLayer, budget);
 }
 
-void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer)
+void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer, double* budget)
 {
     std::vector<CShape*>& list = *shapes;
     std::vector<int> cand;
@@ -1239,7 +1240,11 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
         return;
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> groups;
-    GenerateRing(&loops, flags, &regions, &groups);
+    if (!GenerateRing(&loops, flags, &regions, &groups, budget)) {
+        ReportError("CDxf::GenPartOneLayer",
+                    "The outlines of a layer lie over each other too often to be formed into parts; they are left as outlines.");
+        return;
+    }
 
     std::vector<char> taken(list.size(), 0);
     std::vector<CShape*> parts;

@@ -30,6 +30,10 @@ public:
     // kMaxEntities entities is not read at all: a small file cannot expand into millions of
     // shapes. The count is taken before any shape is made.
     static constexpr long long kMaxEntities = 1000000;
+    // Forming a layer's parts tests which outlines lie in which; beyond kPartWorkPerWeight edge
+    // visits (GenerateRing's count) per shape the file may make, the layer's outlines are left
+    // as they are, so outlines stacked on each other cannot keep the opening busy for hours.
+    static constexpr double kPartWorkPerWeight = 64;
     // The entities the pairs of a DXF text expand to, as the reader would make them (each
     // insertion counts the entities of its block; a block counts as defined when it ends),
     // at most limit + 1.
@@ -107,9 +111,12 @@ public:
     static void ConnectSegment(std::vector<CShape*>* shapes);
     // Closes open polygons whose ends lie within 1 % of their box's geometric mean size.
     static void ClosePolyline(std::vector<CShape*>* shapes);
-    // Closed outlines of each qualifying layer become parts with holes.
-    static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
-    static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer);
+    // Closed outlines of each qualifying layer become parts with holes. With a budget, the
+    // layers' nesting tests spend it (GenerateRing's count); a layer that would overspend it
+    // keeps its outlines, with a message.
+    static void GenPartAllLayer(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers,
+                                double* budget = nullptr);
+    static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer, double* budget = nullptr);
     // One part per closed outline, without holes; plain groups are dissolved.
     static void ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
     // Texts go into the first part whose region holds their centre.

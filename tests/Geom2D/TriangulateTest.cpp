@@ -1,8 +1,13 @@
 #include "Geom2D/Triangulate.h"
 
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Polygon.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -182,6 +187,126 @@ TEST(Triangulate, GenerateRingByNestingDepth)
     EXPECT_TRUE(regions.empty());
     EXPECT_TRUE(lists.empty());
     EXPECT_EQ(loops[2].size(), 4u);
+}
+
+// Nesting by testing every pair of loops, the plain form of GenerateRing's grouping: the loop
+// lists of its regions.
+template <class T>
+std::vector<std::vector<int>> NestingByEveryPair(const std::vector<std::vector<CPt2D<T>>>& loops,
+                                                 const std::vector<bool>& flags)
+{
+    const int n = static_cast<int>(loops.size());
+    std::vector<std::vector<int>> holders(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        for (int b = 0; b < n; ++b) {
+            if (b == j || !flags[b] || loops[j].empty() || loops[b].empty())
+                continue;
+            const CRect<T> bj = BoundingRect(loops[j].data(), int(loops[j].size()));
+            const CRect<T> bb = BoundingRect(loops[b].data(), int(loops[b].size()));
+            if (!(bj.left >= bb.left && bj.top >= bb.top && bj.right <= bb.right && bj.bottom <= bb.bottom))
+                continue;
+            const int code = RectInPolygon(bj, loops[b].data(), int(loops[b].size()));
+            if (code == 1 || (code == 2 && PolyInPolygon(loops[j].data(), int(loops[j].size()), true,
+                                                         loops[b].data(), int(loops[b].size())) == 1))
+                holders[j].push_back(b);
+        }
+    std::vector<std::vector<int>> lists;
+    std::vector<int> listOf(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i)
+        if (!loops[i].empty() && holders[i].size() % 2 == 0) {
+            listOf[i] = static_cast<int>(lists.size());
+            lists.push_back({i});
+        }
+    for (int i = 0; i < n; ++i) {
+        if (loops[i].empty() || holders[i].size() % 2 == 0)
+            continue;
+        for (int r = 0; r < n; ++r)
+            if (listOf[r] >= 0 && holders[r].size() + 1 == holders[i].size() &&
+                std::find(holders[i].begin(), holders[i].end(), r) != holders[i].end()) {
+                lists[listOf[r]].push_back(i);
+                break;
+            }
+    }
+    return lists;
+}
+
+template <class T>
+void ExpectNestingOfEveryPair(unsigned seed)
+{
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<std::vector<CPt2D<T>>> loops;
+    std::vector<bool> flags;
+    // Rings of 3 to 40 corners, some lopsided, crowded into a small field so that many nest,
+    // touch or cross; exact copies, concentric sets, a loop with no points and loops that are
+    // not finite among them.
+    for (int i = 0; i < 120; ++i) {
+        const int kind = static_cast<int>(u(rng) * 10);
+        if (kind == 0 && !loops.empty()) {
+            loops.push_back(loops[static_cast<size_t>(u(rng) * loops.size())]);
+        } else {
+            const double cx = std::floor(u(rng) * 8) * 10, cy = std::floor(u(rng) * 8) * 10;
+            const double r = kind == 1 ? 5 : 2 + std::floor(u(rng) * 40);
+            const int m = kind == 2 ? 4 : 3 + static_cast<int>(u(rng) * 38);
+            const double squash = kind == 3 ? 0.3 : 1;
+            std::vector<CPt2D<T>> L;
+            for (int k = 0; k < m; ++k) {
+                const double t = 2 * M_PI * k / m + (kind == 4 ? 0.4 * u(rng) : 0);
+                L.emplace_back(T(cx + r * std::cos(t)), T(cy + squash * r * std::sin(t)));
+            }
+            loops.push_back(L);
+        }
+        flags.push_back(u(rng) < 0.85);
+    }
+    loops[7].clear();
+    loops[11][0].x = std::numeric_limits<T>::infinity();
+    loops[13][1].y = std::numeric_limits<T>::quiet_NaN();
+    const std::vector<std::vector<int>> expected = NestingByEveryPair(loops, flags);
+    std::vector<CRing2D<T>> regions;
+    std::vector<std::vector<int>> lists;
+    EXPECT_TRUE(GenerateRing(&loops, flags, &regions, &lists));
+    EXPECT_EQ(lists, expected);
+    ASSERT_EQ(regions.size(), lists.size());
+    for (size_t r = 0; r < lists.size(); ++r)
+        EXPECT_EQ(regions[r].CountIRim() + 1, static_cast<int>(lists[r].size()));
+}
+
+TEST(Triangulate, GenerateRingMatchesTestingEveryPair)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        ExpectNestingOfEveryPair<double>(seed);
+        ExpectNestingOfEveryPair<float>(seed);
+    }
+}
+
+TEST(Triangulate, GenerateRingStopsWhenItsBudgetRunsOut)
+{
+    // 60 copies of one ring: every pair's boxes nest and the edges must be compared.
+    std::vector<CPt2D<double>> ring;
+    for (int k = 0; k < 64; ++k)
+        ring.emplace_back(std::cos(2 * M_PI * k / 64), std::sin(2 * M_PI * k / 64));
+    std::vector<std::vector<CPt2D<double>>> loops(60, ring);
+    loops.push_back({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    const std::vector<bool> flags(loops.size(), true);
+    std::vector<CRing2D<double>> regions;
+    std::vector<std::vector<int>> lists;
+    double budget = 1e6;
+    auto kept = loops;
+    EXPECT_FALSE(GenerateRing(&kept, flags, &regions, &lists, &budget));
+    EXPECT_LT(budget, 0);
+    EXPECT_TRUE(regions.empty());
+    EXPECT_TRUE(lists.empty());
+    EXPECT_EQ(kept, loops);
+
+    // Enough of it: the same regions as without one (every copy a hole of the square).
+    budget = 1e9;
+    EXPECT_TRUE(GenerateRing(&kept, flags, &regions, &lists, &budget));
+    EXPECT_GT(budget, 0);
+    EXPECT_LT(budget, 1e9);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].size(), 61u);
+    EXPECT_EQ(lists[0][0], 60);
 }
 
 // The triangles of the tiling whose height over their longest side is below the sliver rule of

@@ -537,6 +537,38 @@ TEST_F(DxfReader, InsertBombIsRefusedBeforeItExpands)
     EXPECT_EQ(CDxf::CountEntities(nested, 100), 6);
 }
 
+TEST_F(DxfReader, StackedOutlinesStayOutlinesWhenTheirPartsCostTooMuch)
+{
+    const auto circle = [](double r) {
+        return Pairs{{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, std::to_string(r)}};
+    };
+    // Rings of 30 sizes around one centre: every ring holds the smaller ones, 15 parts with a hole.
+    Pairs rings;
+    for (int k = 1; k <= 30; ++k)
+        rings = Join({rings, circle(10 * k)});
+    SRead ordinary;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(rings)), &ordinary, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(OfClass<CPart>(ordinary).size(), 15u);
+
+    // 100 circles whose radii differ by a hundredth: each lies in every bigger one, too close
+    // to it for the box test, so every pair is compared edge by edge, far more work than a
+    // drawing of this size may cost. The circles are kept as they are, with a message.
+    Pairs stack;
+    for (int k = 0; k < 100; ++k)
+        stack = Join({stack, circle(10 + 0.01 * k)});
+    SRead stacked;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(stack)), &stacked, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::GenPartOneLayer] The outlines of a layer lie over each other too often to be formed into parts; "
+              "they are left as outlines.\n");
+    EXPECT_TRUE(stacked.ok);
+    EXPECT_EQ(OfClass<CCircleDisp>(stacked).size(), 100u);
+    EXPECT_TRUE(OfClass<CPart>(stacked).empty());
+}
+
 TEST_F(DxfReader, DrawingOf200000EntitiesOpens)
 {
     // 100 insertions of a block of 1000 lines and 100000 lines of the drawing's own.
