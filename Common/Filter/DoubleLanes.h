@@ -6,8 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
-// The helpers are inline and never cross a library boundary: the notes on the ABI of vector
-// arguments without AVX do not apply, in the sources that include this header either.
+// The helpers are always inlined and never cross a library boundary: the notes on the ABI of
+// vector arguments without AVX do not apply, in the sources that include this header either.
+// (A helper left out of line, as in a build without optimisation, would be baseline code that
+// passes a 32-byte vector differently from the AVX2 clone calling it.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace QOR {
@@ -19,7 +21,7 @@ typedef float FloatLanes __attribute__((vector_size(16)));
 
 // p[0..3] widened to double.
 template <class T>
-inline DoubleLanes LoadLanes(const T* p)
+[[gnu::always_inline]] inline DoubleLanes LoadLanes(const T* p)
 {
     if constexpr (std::is_same_v<T, double>) {
         DoubleLanes v;
@@ -34,10 +36,10 @@ inline DoubleLanes LoadLanes(const T* p)
     }
 }
 
-inline void StoreLanes(double* p, DoubleLanes v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void StoreLanes(double* p, DoubleLanes v) { std::memcpy(p, &v, sizeof v); }
 
 // The four lanes rounded to the nearest float, as a scalar float(double) does.
-inline void StoreLanes(float* p, DoubleLanes v)
+[[gnu::always_inline]] inline void StoreLanes(float* p, DoubleLanes v)
 {
     const FloatLanes f = __builtin_convertvector(v, FloatLanes);
     std::memcpy(p, &f, sizeof f);

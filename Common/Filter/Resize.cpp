@@ -101,7 +101,7 @@ struct SEnlargeColumns {
 };
 
 // Lane k of the result is lane idx[k] of v (idx in 0 .. 7).
-inline FloatLanes8 PickLanes(const FloatLanes8& v, const IndexLanes8& idx)
+[[gnu::always_inline]] inline FloatLanes8 PickLanes(const FloatLanes8& v, const IndexLanes8& idx)
 {
 #if defined(__clang__)
     // Clang has no variable-index shuffle builtin; it turns this loop into its own permute.
