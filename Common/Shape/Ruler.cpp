@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +19,16 @@ namespace {
 
 constexpr double kDegree = kPi / 180.0;
 
-int RulerRoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+// v towards zero as an int, held to the int range (not a number gives 0): units, widths and
+// lengths read from a file may be anything, and their sizes and labels with them.
+int RulerInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+}
+
+int RulerRoundHalfAway(double v) { return RulerInt(v < 0 ? v - 0.5 : v + 0.5); }
 
 std::string IntText(int v)
 {
@@ -193,8 +204,7 @@ std::vector<SScaleMark> CRuler::Marks() const
         if (m_bLabels && k % 10 == 0) {
             CPt2D<double> at(p.x, p.y + (0.05 * w + 4) * u);
             at.Rotate(theta, p);
-            marks.push_back(LabelMark(at, IntText(static_cast<int>(k * u + 0.5)),
-                                      static_cast<int>((0.1 * w + 1) * u + 0.5), 0));
+            marks.push_back(LabelMark(at, IntText(RulerInt(k * u + 0.5)), RulerInt((0.1 * w + 1) * u + 0.5), 0));
         }
     }
     return marks;
@@ -287,7 +297,7 @@ std::vector<SScaleMark> CGridRuler::Marks() const
     const double o = (0.05 * w + 1) * u;
     const double dx = std::fabs(sides[0].end.x - sides[0].start.x), dy = std::fabs(sides[0].end.y - sides[0].start.y);
     const double offset[2] = {dy > dx ? -(o + u) : -o, dx < dy ? -o : -(o + u)};
-    const int size = static_cast<int>((0.1 * w + 1) * u + 0.5);
+    const int size = RulerInt((0.1 * w + 1) * u + 0.5);
     for (int family = 0; family < 2; ++family) {
         const CLine2D<double>& a = sides[family];
         const CLine2D<double>& b = sides[family + 2];
@@ -301,7 +311,7 @@ std::vector<SScaleMark> CGridRuler::Marks() const
             marks.push_back(LineMark(pa, pb));
             CPt2D<double> at;
             if (m_bLabels && count % 10 == 0 && grid.GetPointAt(offset[family], &at))
-                marks.push_back(LabelMark(at, IntText(static_cast<int>(v + 0.5)), size, 0));
+                marks.push_back(LabelMark(at, IntText(RulerInt(v + 0.5)), size, 0));
         }
     }
     return marks;
@@ -372,7 +382,7 @@ std::vector<SScaleMark> CProtractor::Marks() const
     tick.SetAngle(a0 - kDegree, C);
     CLine2D<double> radial(CPt2D<double>(C.x + 10 * g, C.y), CPt2D<double>(C.x + 40 * g, C.y));
     radial.SetAngle(a0 - 10 * kDegree, C);
-    const int labelSize = static_cast<int>(2 * g);
+    const int labelSize = RulerInt(2 * g);
     for (int m = 0; m * kDegree < sweep; ++m) {
         tick.SetLength(m % 10 == 0 ? 3 * g : (m % 5 == 0 ? 2 * g : g), 2);
         tick.Rotate(kDegree, C);

@@ -296,6 +296,30 @@ TEST(Ruler, GridRulerNumbersTwoSides)
     EXPECT_EQ(Labels(flat.Marks()).size(), 1u);
 }
 
+TEST(Ruler, SizesAndLabelsBeyondTheIntRangeAreHeldToIt)
+{
+    // A shape file may give any unit and size: labels and text sizes beyond the int range stop
+    // at its end instead of wrapping round.
+    CRuler r(CLine2D<double>(0, 0, 1e12, 0), SColor(0, 0, 0), true);
+    r.SetUnit(1e11);
+    const auto rulerLabels = Labels(r.Marks());
+    ASSERT_EQ(rulerLabels.size(), 2u);
+    EXPECT_EQ(rulerLabels[1].text, "2147483647");
+    EXPECT_EQ(rulerLabels[1].size, 2147483647);
+
+    CGridRuler g(CRectRot<double>(5e11, 5e11, 1e12, 1e12, 0), SColor(0, 0, 0), true);
+    g.SetUnit(1e300);
+    const auto gridLabels = Labels(g.Marks());
+    ASSERT_FALSE(gridLabels.empty());
+    for (const SScaleMark& m : gridLabels)
+        EXPECT_EQ(m.size, 2147483647);
+
+    CProtractor p(CFan<double>(CPt2D<double>(0, 0), 1e300, 0, 90 * kDeg), SColor(0, 0, 0), true);
+    const auto protractorLabels = Labels(p.Marks());
+    ASSERT_FALSE(protractorLabels.empty());
+    EXPECT_EQ(protractorLabels[0].size, 2147483647);
+}
+
 TEST(Ruler, GridRulerWritesLinesThroughTheLineShape)
 {
     if (!shape_test::EnsureToolkit())
