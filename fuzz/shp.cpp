@@ -1,11 +1,15 @@
 // Shape files: the input is opened as a shape file (head and body) and its body is read by the
 // shape manager directly. A drawing that reads is written again as a shape file, read back, and
-// exported as DXF, SVG and EPS, so the writers see whatever the reader accepts.
+// exported as DXF, SVG and EPS, so the writers see whatever the reader accepts, up to
+// kMaxWrittenWeight vertices: the writers' work per vertex does not change with size, and a
+// small input that makes the reader's whole budget of vertices would keep one run writing and
+// reading back for longer than the fuzzer's time limit under the sanitizers.
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "FuzzInput.h"
 #include "Shape/DispMgr.h"
+#include "Shape/Dxf.h"
 #include "Shape/ImgDisp.h"
 #include "Shape/ShapeFileHeader.h"
 
@@ -14,6 +18,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+constexpr long long kMaxWrittenWeight = 20000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     QOR::CImgDisp::ResetShpFileName(wxString(path));
     if (!mgr.ReadSHP(in, 640, 480))
+        return 0;
+    long long weight = 0;
+    for (int i = 0; i < mgr.GetCount(); ++i)
+        weight += QOR::CDxf::ShapeWeight(mgr.GetPtr(i));
+    if (weight > kMaxWrittenWeight)
         return 0;
     const std::wstring again = out("again.shp");
     if (QOR::SaveSHP(again.c_str(), &mgr)) {
