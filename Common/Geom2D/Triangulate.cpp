@@ -464,26 +464,24 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
     auto within = [](const CRect<T>& a, const CRect<T>& b) {
         return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
     };
-    // The work is counted in candidate looks and in edge visits of the containment tests.
-    auto afford = [&](double cost) {
-        if (!budget)
-            return true;
-        *budget -= cost;
-        return *budget >= 0;
+    // The work is counted in candidate looks and in edge visits of the containment tests; over
+    // is set once the budget has run out.
+    bool over = false;
+    auto spend = [&](double cost) {
+        if (budget && !over) {
+            *budget -= cost;
+            over = *budget < 0;
+        }
+        return !over;
     };
     // inside(j, b): loop j lies inside loop b, as PolyInPolygon(J, B) == 1: some edge of J
     // inside B, none outside or crossing (LineInPolygon's codes 1, 0 and 2). An edge with an end
     // outside B is outside or crossing, so every vertex is located once, and the test stops at
     // the first vertex outside or edge crossing B.
-    bool over = false;
     auto inside = [&](int j, int b) {
         const std::vector<CPt2D<T>>& J = (*loops)[j];
         const std::vector<CPt2D<T>>& Bl = (*loops)[b];
         const int nJ = static_cast<int>(J.size()), nB = static_cast<int>(Bl.size());
-        auto spend = [&](double cost) {
-            over = over || !afford(cost);
-            return !over;
-        };
         if (!spend(12.0 * nB))
             return false;
         const int code = RectInPolygon(box[j], Bl.data(), nB);
@@ -516,12 +514,8 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
         if (!used[j])
             continue;
         holders.Candidates(box[j], n, [&](int b) {
-            if (over || b == j || !holder[b])
+            if (over || b == j || !holder[b] || !spend(1))
                 return;
-            if (!afford(1)) {
-                over = true;
-                return;
-            }
             if (within(box[j], box[b]) && inside(j, b))
                 containers[j].push_back(b);
         });
