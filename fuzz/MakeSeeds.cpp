@@ -95,7 +95,9 @@ std::vector<uint8_t> BinaryPly(bool bigEndian)
 }
 
 // DICOM seeds, written through DCMTK: a signed 12-bit CT frame with rescale values, an 8-bit
-// multi-frame series, planar colour, and a JPEG-LS copy of the CT frame.
+// multi-frame series, planar colour, a JPEG-LS copy of the CT frame, a big-endian 32-bit dose
+// grid and a deflated 8-bit image. 16- and 32-bit data go in as words, two per 32-bit sample in
+// the transfer syntax's byte order.
 void DicomSeed(const fs::path& path, Uint16 columns, Uint16 rows, int frames, Uint16 allocated, Uint16 stored,
                Uint16 high, Uint16 repr, Uint16 samples, const std::vector<Uint8>& bytes,
                const std::vector<Uint16>& words, E_TransferSyntax xfer = EXS_LittleEndianExplicit)
@@ -117,7 +119,7 @@ void DicomSeed(const fs::path& path, Uint16 columns, Uint16 rows, int frames, Ui
         d->putAndInsertUint16(DCM_PlanarConfiguration, 1);
     d->putAndInsertString(DCM_RescaleSlope, "1");
     d->putAndInsertString(DCM_RescaleIntercept, "-1024");
-    if (allocated == 16)
+    if (allocated >= 16)
         d->putAndInsertUint16Array(DCM_PixelData, words.data(), words.size());
     else
         d->putAndInsertUint8Array(DCM_PixelData, bytes.data(), bytes.size());
@@ -142,6 +144,17 @@ void DicomSeeds(const fs::path& dir)
         mr[i] = Uint8(i * 5);
     DicomSeed(dir / "mr.dcm", 8, 4, 3, 8, 8, 7, 0, 1, mr, {});
     DicomSeed(dir / "us.dcm", 8, 4, 1, 8, 8, 7, 0, 3, std::vector<Uint8>(mr.begin(), mr.end()), {});
+    std::vector<Uint16> dose;
+    for (Uint32 i = 0; i < 6 * 4 * 3; ++i) {
+        const Uint32 v = 795000 + i * 6500;
+        dose.push_back(Uint16(v >> 16));
+        dose.push_back(Uint16(v & 0xFFFF));
+    }
+    DicomSeed(dir / "dose32_big.dcm", 6, 4, 3, 32, 32, 31, 0, 1, {}, dose, EXS_BigEndianExplicit);
+    std::vector<Uint8> bands(32 * 32);
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = Uint8((i % 32) / 8 * 64);
+    DicomSeed(dir / "bands_deflated.dcm", 32, 32, 1, 8, 8, 7, 0, 1, bands, {}, EXS_DeflatedLittleEndianExplicit);
 }
 
 }  // namespace

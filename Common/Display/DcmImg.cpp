@@ -8,6 +8,9 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcistrmb.h>
+#include <dcmtk/dcmdata/dcistrmf.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
@@ -23,6 +26,10 @@ namespace {
 
 // Decoded pixel data above this size are refused before anything is decompressed.
 constexpr uint64_t kDcmMaxBytes = uint64_t(1) << 31;
+// An inflated data set may hold that much pixel data and this much besides.
+constexpr uint64_t kDcmMaxInflatedBytes = kDcmMaxBytes + (uint64_t(1) << 26);
+// Values longer than this are read when first asked for, not while the data set is parsed.
+constexpr Uint32 kDcmReadLength = 4096;
 
 std::string DcmPadded(int i, int last)
 {
@@ -42,6 +49,96 @@ void DcmQuietLogs()
     (void)done;
 }
 
+// An inflated data set in memory, read as a stream that can be opened again at any offset. DCMTK
+// then reads a value longer than kDcmReadLength as from a plain file: it skips it, checking its
+// length against the bytes that remain, and loads it only when asked for. Through a stream that
+// cannot be opened again (its own inflating one) it allocates every value at the length the
+// header claims before reading it, so a few hundred bytes could claim 4 GB.
+class CDcmMemoryStream : public DcmInputBufferStream {
+public:
+    CDcmMemoryStream(const std::vector<uint8_t>* bytes, size_t offset) : m_pBytes(bytes), m_nOffset(offset)
+    {
+        setBuffer(bytes->data() + offset, offile_off_t(bytes->size() - offset));
+        setEos();
+    }
+    DcmInputStreamFactory* newFactory() const override;
+
+private:
+    const std::vector<uint8_t>* m_pBytes;
+    size_t m_nOffset;
+};
+
+class CDcmMemoryFactory : public DcmInputStreamFactory {
+public:
+    CDcmMemoryFactory(const std::vector<uint8_t>* bytes, size_t offset) : m_pBytes(bytes), m_nOffset(offset) {}
+    DcmInputStream* create() const override { return new CDcmMemoryStream(m_pBytes, m_nOffset); }
+    DcmInputStreamFactory* clone() const override { return new CDcmMemoryFactory(*this); }
+    DcmInputStreamFactoryType ident() const override { return DFT_DcmInputFileStreamFactory; }
+
+private:
+    const std::vector<uint8_t>* m_pBytes;
+    size_t m_nOffset;
+};
+
+DcmInputStreamFactory* CDcmMemoryStream::newFactory() const
+{
+    return new CDcmMemoryFactory(m_pBytes, m_nOffset + size_t(tell()));
+}
+
+enum class EDcmLoad { Plain, Deflated, Failed, TooLarge };
+
+// Reads the file's meta header; when it names a deflated transfer syntax, inflates the data set
+// (at most kDcmMaxInflatedBytes) and reads it from memory into file, every value loaded, with
+// its size in *inflatedBytes. Plain: any other file, for DCMTK's own loading.
+EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes)
+{
+    DcmInputFileStream in(path);
+    if (in.status().bad())
+        return EDcmLoad::Failed;
+    file->clear();
+    DcmMetaInfo* meta = file->getMetaInfo();
+    meta->transferInit();
+    const OFCondition metaRead = meta->read(in, EXS_Unknown, EGL_noChange, kDcmReadLength);
+    meta->transferEnd();
+    OFString uid;
+    if (metaRead.bad() || meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad() ||
+        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib) {
+        file->clear();
+        return EDcmLoad::Plain;
+    }
+    if (in.installCompressionFilter(ESC_zlib).bad())
+        return EDcmLoad::Failed;
+    // The buffer grows with the data that arrive, never with what a header says.
+    std::vector<uint8_t> bytes;
+    constexpr size_t chunk = size_t(1) << 20;
+    while (!in.eos()) {
+        if (bytes.size() > kDcmMaxInflatedBytes)
+            return EDcmLoad::TooLarge;
+        const size_t used = bytes.size();
+        try {
+            bytes.resize(used + chunk);
+        } catch (const std::bad_alloc&) {
+            return EDcmLoad::TooLarge;
+        }
+        const offile_off_t got = in.read(bytes.data() + used, offile_off_t(chunk));
+        bytes.resize(used + size_t(std::max<offile_off_t>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    if (in.status().bad() || bytes.empty())
+        return EDcmLoad::Failed;
+    CDcmMemoryStream memory(&bytes, 0);
+    DcmDataset* data = file->getDataset();
+    data->transferInit();
+    const OFCondition read = data->read(memory, EXS_LittleEndianExplicit, EGL_noChange, kDcmReadLength);
+    data->transferEnd();
+    // The values left in the buffer are loaded while it lives.
+    if (read.bad() || data->loadAllDataIntoMemory().bad())
+        return EDcmLoad::Failed;
+    *inflatedBytes = bytes.size();
+    return EDcmLoad::Deflated;
+}
+
 }  // namespace
 
 CDcmImg::CDcmImg() : m_pFile(std::make_unique<DcmFileFormat>()) {}
@@ -53,7 +150,7 @@ void CDcmImg::Clear()
     m_pFile->clear();
     m_pU8 = nullptr;
     m_pU16 = nullptr;
-    m_pU32 = nullptr;
+    m_bHighWordFirst = false;
     m_Interleaved.clear();
     m_Interleaved.shrink_to_fit();
     m_bRGB = false;
@@ -78,7 +175,14 @@ bool CDcmImg::Open(const char* path)
     const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(path), ec);
     if (ec)
         return fail("Failed to open: ");
-    if (m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect).bad())
+    // The bytes the data set was read from: the file, or its inflated data set.
+    uint64_t dataBytes = fileSize;
+    const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes);
+    if (load == EDcmLoad::TooLarge)
+        return fail("Data set too large: ");
+    if (load == EDcmLoad::Failed ||
+        (load == EDcmLoad::Plain &&
+         m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, kDcmReadLength, ERM_autoDetect).bad()))
         return fail("Failed to open: ");
     DcmDataset* data = m_pFile->getDataset();
     if (!data)
@@ -113,7 +217,8 @@ bool CDcmImg::Open(const char* path)
         return fail("Pixel data too large: ");
 
     const E_TransferSyntax xfer = data->getOriginalXfer();
-    if (DcmXfer(xfer).isEncapsulated()) {
+    const bool encapsulated = DcmXfer(xfer).isEncapsulated();
+    if (encapsulated) {
         if (decoded > uint64_t(fileSize) * 1024 + 65536)
             return fail("Pixel data too large for the file: ");
         DJDecoderRegistration::registerCodecs();
@@ -127,7 +232,7 @@ bool CDcmImg::Open(const char* path)
         DcmElement* pixels = nullptr;
         if (data->findAndGetElement(DCM_PixelData, pixels).bad() || !pixels)
             return fail("No pixel data: ");
-        if (uint64_t(pixels->getLength()) > uint64_t(fileSize))
+        if (uint64_t(pixels->getLength()) > dataBytes)
             return fail("Pixel data longer than the file: ");
     }
 
@@ -158,16 +263,20 @@ bool CDcmImg::Open(const char* path)
         if (data->findAndGetUint8Array(DCM_PixelData, p, &n).bad() || !p)
             return fail("No pixel data: ");
         m_pU8 = p;
-    } else if (allocated == 16) {
+    } else {
+        // DCMTK holds pixel data of more than 8 bits as 16-bit words in this machine's byte
+        // order; a 32-bit sample is two of them in the order of the data set's byte order.
         const Uint16* p = nullptr;
         if (data->findAndGetUint16Array(DCM_PixelData, p, &n).bad() || !p)
             return fail("No pixel data: ");
         m_pU16 = p;
-    } else {
-        const Uint32* p = nullptr;
-        if (data->findAndGetUint32Array(DCM_PixelData, p, &n).bad() || !p)
-            return fail("No pixel data: ");
-        m_pU32 = p;
+        if (allocated == 32) {
+            if (n % 2 != 0)
+                return fail("Pixel data length does not match rows, columns and frames: ");
+            n /= 2;
+            // Decompressed data are little endian.
+            m_bHighWordFirst = !encapsulated && DcmXfer(xfer).getByteOrder() == EBO_BigEndian;
+        }
     }
     const bool u8 = allocated == 8 && repr == 0;
     const uint64_t count = n;
@@ -213,7 +322,15 @@ bool CDcmImg::Open(const char* path)
 
 int64_t CDcmImg::Value(size_t i) const
 {
-    uint32_t raw = m_pU8 ? m_pU8[i] : m_pU16 ? m_pU16[i] : m_pU32[i];
+    uint32_t raw = 0;
+    if (m_pU8) {
+        raw = m_pU8[i];
+    } else if (m_nBitsAllocated == 16) {
+        raw = m_pU16[i];
+    } else {
+        const uint32_t first = m_pU16[2 * i], second = m_pU16[2 * i + 1];
+        raw = m_bHighWordFirst ? (first << 16 | second) : (second << 16 | first);
+    }
     const int shift = m_nHighBit + 1 - m_nBitsStored;
     raw >>= shift;
     const uint32_t mask = m_nBitsStored >= 32 ? 0xFFFFFFFFu : ((uint32_t(1) << m_nBitsStored) - 1);
@@ -256,7 +373,7 @@ bool CDcmImg::Export(int v, CImg3D<unsigned char>* volume) const
 
 bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
 {
-    if ((!m_pU8 && !m_pU16 && !m_pU32) || f < 0 || f >= std::max(1, m_nVolumes) * m_nFrames)
+    if ((!m_pU8 && !m_pU16) || f < 0 || f >= std::max(1, m_nVolumes) * m_nFrames)
         return false;
     const size_t area = size_t(m_nColumns) * size_t(m_nRows);
     CImg2D<float> plane;
@@ -281,7 +398,7 @@ bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
 int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* written, CImg3D<unsigned char>* volume,
                          std::vector<std::string>* failed) const
 {
-    if (!m_pU8 && !m_pU16 && !m_pU32)
+    if (!m_pU8 && !m_pU16)
         return 0;
     const std::filesystem::path dir = std::filesystem::path(folder);
     auto out = [&](const std::string& stem, const char* ext) {

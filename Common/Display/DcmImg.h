@@ -20,10 +20,11 @@ public:
     CDcmImg(const CDcmImg&) = delete;
     CDcmImg& operator=(const CDcmImg&) = delete;
 
-    // Loads the file (UTF-8 path), decompressing JPEG and JPEG-LS pixel data. False, with one
-    // error line and the object cleared, for a file that cannot be read, an unsupported bit
-    // depth (not 8, 16 or 32 bits allocated), inconsistent bit fields, no frames, zero rows or
-    // columns, or pixel data whose length is none of the allowed sizes.
+    // Loads the file (UTF-8 path), inflating a deflated data set and decompressing JPEG and
+    // JPEG-LS pixel data. False, with one error line and the object cleared, for a file that
+    // cannot be read, an unsupported bit depth (not 8, 16 or 32 bits allocated), inconsistent
+    // bit fields, no frames, zero rows or columns, or pixel data whose length is none of the
+    // allowed sizes.
     bool Open(const char* path);
     void Clear();
 
@@ -55,8 +56,8 @@ public:
 private:
     std::unique_ptr<DcmFileFormat> m_pFile;
     const uint8_t* m_pU8 = nullptr;
-    const uint16_t* m_pU16 = nullptr;
-    const uint32_t* m_pU32 = nullptr;
+    const uint16_t* m_pU16 = nullptr;   // 16-bit samples, or two words per 32-bit sample
+    bool m_bHighWordFirst = false;      // a 32-bit sample's first word is its high one (big endian)
     std::vector<uint8_t> m_Interleaved;  // three-sample data stored plane by plane, interleaved
     bool m_bRGB = false;
     int m_nColumns = 0;

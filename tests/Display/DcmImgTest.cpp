@@ -1,14 +1,17 @@
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmjpls/djencode.h>
@@ -32,6 +35,7 @@ struct SDcmFixture {
     const char* intercept = nullptr;
     std::vector<Uint8> bytes;     // 8-bit data
     std::vector<Uint16> words;    // 16-bit data
+    std::vector<Uint32> longs;    // 32-bit data
 };
 
 bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
@@ -58,10 +62,22 @@ bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
         d->putAndInsertString(DCM_RescaleSlope, f.slope);
     if (f.intercept)
         d->putAndInsertString(DCM_RescaleIntercept, f.intercept);
-    if (f.allocated == 16)
+    if (f.allocated == 16) {
         d->putAndInsertUint16Array(DCM_PixelData, f.words.data(), f.words.size());
-    else
+    } else if (f.allocated == 32) {
+        // DCMTK writes Pixel Data as 16-bit words in the transfer syntax's byte order, so a
+        // 32-bit sample goes in as its two words in that order.
+        const bool bigEndian = DcmXfer(xfer).getByteOrder() == EBO_BigEndian;
+        std::vector<Uint16> words;
+        for (Uint32 v : f.longs) {
+            const Uint16 high = Uint16(v >> 16), low = Uint16(v & 0xFFFF);
+            words.push_back(bigEndian ? high : low);
+            words.push_back(bigEndian ? low : high);
+        }
+        d->putAndInsertUint16Array(DCM_PixelData, words.data(), words.size());
+    } else {
         d->putAndInsertUint8Array(DCM_PixelData, f.bytes.data(), f.bytes.size());
+    }
     if (xfer == EXS_JPEGProcess14SV1) {
         DJEncoderRegistration::registerCodecs();
         DJ_RPLossless params;
@@ -76,6 +92,63 @@ bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
     if (!d->canWriteXfer(xfer))
         return false;
     return file.saveFile(path.string().c_str(), xfer).good();
+}
+
+// One explicit little-endian element, written byte by byte; claimed is the value length its
+// header gives (the value's own length unless told).
+std::string DcmElementBytes(Uint16 group, Uint16 element, const char* vr, const std::string& value,
+                            int64_t claimed = -1)
+{
+    std::string out;
+    auto put = [&](uint64_t v, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            out += char((v >> (8 * b)) & 0xFF);
+    };
+    put(group, 2);
+    put(element, 2);
+    out += vr;
+    const uint64_t length = claimed >= 0 ? uint64_t(claimed) : value.size();
+    bool longForm = false;
+    for (const char* vrOfLongLength : {"OB", "OW", "UN", "SQ", "UT"})
+        longForm = longForm || std::strcmp(vr, vrOfLongLength) == 0;
+    if (longForm) {
+        put(0, 2);
+        put(length, 4);
+    } else {
+        put(length, 2);
+    }
+    return out + value;
+}
+
+std::string DcmUs(Uint16 v)
+{
+    return std::string{char(v & 0xFF), char(v >> 8)};
+}
+
+// A deflated file made by hand: its meta header, then dataSet as raw deflate, cut to keep
+// bytes of the stream when keep >= 0.
+std::string DcmDeflatedFile(const std::string& dataSet, int64_t keep = -1)
+{
+    std::string meta = DcmElementBytes(0x0002, 0x0001, "OB", std::string("\0\1", 2)) +
+                       DcmElementBytes(0x0002, 0x0002, "UI", std::string(UID_SecondaryCaptureImageStorage) + '\0') +
+                       DcmElementBytes(0x0002, 0x0003, "UI", "1.2.3.4") +
+                       DcmElementBytes(0x0002, 0x0010, "UI", UID_DeflatedExplicitVRLittleEndianTransferSyntax);
+    std::string out = std::string(128, '\0') + "DICM" + DcmElementBytes(0x0002, 0x0000, "UL", std::string(4, '\0')) + meta;
+    const uint32_t metaLength = uint32_t(meta.size());
+    std::memcpy(&out[128 + 4 + 8], &metaLength, 4);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&z, uLong(dataSet.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dataSet.data()));
+    z.avail_in = uInt(dataSet.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (keep >= 0)
+        packed.resize(size_t(keep));
+    return out + packed;
 }
 
 SDcmFixture CtFixture(bool isSigned)
@@ -197,6 +270,176 @@ TEST_F(DcmImgTest, StoredBitsAndPlainFrames)
     ASSERT_EQ(written.size(), 12u);
     EXPECT_EQ(std::filesystem::path(written[0]).filename(), "S_01.u16");
     EXPECT_EQ(std::filesystem::path(written[11]).filename(), "S_12.u16");
+}
+
+// 32-bit samples, as dose grids store them, in every byte order DCMTK writes: the values come
+// back whole beyond 16 bits, signed or not, frame by frame.
+TEST_F(DcmImgTest, ThirtyTwoBitSamplesInEveryByteOrder)
+{
+    struct SCase {
+        const char* name;
+        E_TransferSyntax xfer;
+        Uint16 repr;
+        int frames;
+    };
+    const SCase cases[] = {
+        {"implicitLittle", EXS_LittleEndianImplicit, 0, 3},
+        {"explicitLittle", EXS_LittleEndianExplicit, 0, 1},
+        {"explicitBig", EXS_BigEndianExplicit, 0, 3},
+        {"explicitLittleSigned", EXS_LittleEndianExplicit, 1, 3},
+        {"explicitBigSigned", EXS_BigEndianExplicit, 1, 1},
+        {"deflated", EXS_DeflatedLittleEndianExplicit, 1, 3},
+    };
+    // Dose values, the extremes of both types, and samples whose two words differ.
+    const Uint32 base[12] = {1254000, 795000, 0x12345678, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF,
+                             65536,   65535,  70000,      0,          1,          0x00010002};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDcmFixture f;
+        f.frames = c.frames;
+        f.allocated = 32;
+        f.stored = 32;
+        f.high = 31;
+        f.repr = c.repr;
+        for (int k = 0; k < c.frames; ++k)
+            for (Uint32 v : base)
+                f.longs.push_back(v + Uint32(k) * 1000003u);
+        const std::string file = P(std::string(c.name) + ".dcm");
+        ASSERT_TRUE(WriteDcmFixture(file, f, c.xfer));
+        if (c.xfer != EXS_DeflatedLittleEndianExplicit) {
+            // The file holds the sample 0x12345678 in its own byte order.
+            const bool big = DcmXfer(c.xfer).getByteOrder() == EBO_BigEndian;
+            const std::string sample = big ? std::string("\x12\x34\x56\x78") : std::string("\x78\x56\x34\x12");
+            EXPECT_NE(QOR::Test::ReadBytes(QOR::Utf8ToWide(file)).find(sample), std::string::npos);
+        }
+        CDcmImg dcm;
+        ASSERT_TRUE(dcm.Open(file.c_str()));
+        EXPECT_EQ(dcm.Frames(), c.frames);
+        for (int k = 0; k < c.frames; ++k) {
+            QOR::CFltImg image;
+            bool rescaled = true;
+            ASSERT_TRUE(dcm.Export(k, &image, &rescaled));
+            EXPECT_FALSE(rescaled);
+            for (int i = 0; i < 12; ++i) {
+                const Uint32 stored = f.longs[size_t(k) * 12 + size_t(i)];
+                const double expected = c.repr ? double(int32_t(stored)) : double(stored);
+                EXPECT_EQ(image.Data()[i], float(expected)) << "frame " << k << " sample " << i;
+            }
+        }
+    }
+
+    // Frame files of the 32-bit types; the dose values survive the float image.
+    for (const char* name : {"explicitLittle", "explicitBigSigned"}) {
+        SCOPED_TRACE(name);
+        CDcmImg dcm;
+        ASSERT_TRUE(dcm.Open(P(std::string(name) + ".dcm").c_str()));
+        std::vector<std::string> written;
+        QOR::CImg3D<unsigned char> volume;
+        ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(written[0]).extension(), dcm.IsSigned() ? ".s32" : ".u32");
+        QOR::CFltImg read;
+        ASSERT_TRUE(read.Open(QOR::Utf8ToWide(written[0]).c_str()));
+        EXPECT_EQ(read.Data()[0], 1254000.0f);
+        EXPECT_EQ(read.Data()[1], 795000.0f);
+    }
+
+    // 24 bits stored below high bit 27, signed and rescaled: the bits around them are no part
+    // of the sample.
+    SDcmFixture f;
+    f.columns = 4;
+    f.rows = 1;
+    f.allocated = 32;
+    f.stored = 24;
+    f.high = 27;
+    f.repr = 1;
+    f.slope = "0.5";
+    f.intercept = "-7";
+    f.longs = {0x0FFFFFF0, 0x07FFFFF0, 0xF0000010, 0x08000000};
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("shifted.dcm"), f, EXS_BigEndianExplicit));
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("shifted.dcm").c_str()));
+    QOR::CFltImg image;
+    bool rescaled = false;
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    EXPECT_TRUE(rescaled);
+    const float expected[] = {-7.5f, 4194296.5f, -6.5f, -4194311.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(image.Data()[i], expected[i]) << i;
+}
+
+// A deflated file is far smaller than its pixel data: the data set is inflated before it is
+// read and bounds the pixel data instead. A header that claims more than the data set holds,
+// and a damaged stream, are still refused.
+TEST_F(DcmImgTest, DeflatedDataSets)
+{
+    SDcmFixture f;
+    f.columns = 512;
+    f.rows = 512;
+    f.allocated = 8;
+    f.stored = 8;
+    f.high = 7;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            f.bytes.push_back(Uint8((x / 64) * 32 + y / 128));
+    ASSERT_TRUE(WriteDcmFixture(folder.Path("dfl.dcm"), f, EXS_DeflatedLittleEndianExplicit));
+    ASSERT_LT(std::filesystem::file_size(folder.Path("dfl.dcm")), 512u * 512u / 20u);
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("dfl.dcm").c_str()));
+    ASSERT_EQ(dcm.Columns(), 512);
+    ASSERT_EQ(dcm.Rows(), 512);
+    ASSERT_EQ(dcm.Frames(), 1);
+    QOR::CFltImg image;
+    bool rescaled = true;
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    EXPECT_FALSE(rescaled);
+    int wrong = 0;
+    for (size_t i = 0; i < f.bytes.size(); ++i)
+        wrong += image.Data()[i] != float(f.bytes[i]);
+    EXPECT_EQ(wrong, 0);
+
+    // The same data set made by hand opens too; then its damaged copies.
+    std::string head = DcmElementBytes(0x0028, 0x0002, "US", DcmUs(1)) +
+                       DcmElementBytes(0x0028, 0x0004, "CS", "MONOCHROME2 ") +
+                       DcmElementBytes(0x0028, 0x0010, "US", DcmUs(512)) +
+                       DcmElementBytes(0x0028, 0x0011, "US", DcmUs(512)) +
+                       DcmElementBytes(0x0028, 0x0100, "US", DcmUs(8)) +
+                       DcmElementBytes(0x0028, 0x0101, "US", DcmUs(8)) +
+                       DcmElementBytes(0x0028, 0x0102, "US", DcmUs(7)) +
+                       DcmElementBytes(0x0028, 0x0103, "US", DcmUs(0));
+    const std::string pixels(f.bytes.begin(), f.bytes.end());
+    const std::string whole = DcmDeflatedFile(head + DcmElementBytes(0x7FE0, 0x0010, "OB", pixels));
+    struct SCase {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const SCase cases[] = {
+        {"byHand", whole, true},
+        // 4 GB claimed, 1000 bytes held: refused without allocating the claim.
+        {"claims4G", DcmDeflatedFile(head + DcmElementBytes(0x7FE0, 0x0010, "OB", std::string(1000, '\0'), 0xFFFFFFF0)),
+         false},
+        {"claimsMore", DcmDeflatedFile(head + DcmElementBytes(0x7FE0, 0x0010, "OB", pixels, 512 * 512 + 2)), false},
+        {"cut", whole.substr(0, whole.size() - 40), false},
+        {"streamCut", DcmDeflatedFile(head + DcmElementBytes(0x7FE0, 0x0010, "OB", pixels), 200), false},
+        {"notDeflate", whole.substr(0, 200) + std::string(300, '\xFF'), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QOR::Test::WriteBytes(folder.WPath(std::string(c.name) + ".dcm"), c.bytes);
+        CDcmImg read;
+        testing::internal::CaptureStderr();
+        const bool opened = read.Open(P(std::string(c.name) + ".dcm").c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(opened, c.opens) << said;
+        if (!opened) {
+            EXPECT_NE(said.find("[CDcmImg::Open]"), std::string::npos);
+            EXPECT_EQ(read.Columns(), 0);
+            continue;
+        }
+        ASSERT_TRUE(read.Export(0, &image, &rescaled));
+        EXPECT_EQ(image.Data()[511 * 512 + 300], float(f.bytes[511 * 512 + 300]));
+    }
 }
 
 TEST_F(DcmImgTest, EightBitVolumesAndColour)
