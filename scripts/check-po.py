@@ -3,8 +3,8 @@
 
 Every <language>.po must compile with msgfmt --check, translate every entry of XA.pot (none
 untranslated, none fuzzy) and keep, in every translation:
-  - the mnemonics: as many single "&" as the English text (Chinese and Japanese put the English
-    letter in parentheses after the text, "(&F)"), and as many literal "&&";
+  - the mnemonics: as many single "&" as the English text (Chinese and Japanese put a letter of
+    the English label in parentheses after the text, "(&F)"), and as many literal "&&";
   - the text after a tab (the accelerator) unchanged in a one-line text, the number of tabs in a
     text of several lines;
   - every printf directive, in the same order;
@@ -80,9 +80,11 @@ def check_pair(language, english, translated, c_format):
     if len(english_letters) != len(letters):
         broken.append("mnemonic count")
     elif english_letters and language in PARENTHESISED_MNEMONIC:
+        # The letter is one of the English label's, not necessarily its mnemonic: where two
+        # English labels of one menu share a letter, the translation takes another of the word.
         label = label_part(translated).rstrip(" .:…")
-        expected = "(&" + english_letters[0].upper() + ")"
-        if not label.upper().endswith(expected):
+        form = re.search(r"\(&([A-Za-z0-9])\)$", label)
+        if not form or form.group(1).lower() not in label_part(english).lower():
             broken.append("mnemonic form (&X)")
     if english_literal != literal:
         broken.append("literal &&")

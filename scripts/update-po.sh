@@ -4,8 +4,8 @@
 #   scripts/update-po.sh            writes po/XA.pot and merges it into each po/<language>.po
 #   scripts/update-po.sh <folder>   writes <folder>/XA.pot (and merges into the .po files there)
 # Message identifiers are the English texts marked with _(), wxGetTranslation(), wxTRANSLATE(),
-# wxPLURAL() and the library's QOR_UI_TEXT() and QOR_UI_TEXT_IN_CONTEXT(); a comment starting
-# "TRANSLATORS:" right before a text goes with it.
+# wxPLURAL(), wxGETTEXT_IN_CONTEXT(), wxTRANSLATE_IN_CONTEXT() and the library's QOR_UI_TEXT() and
+# QOR_UI_TEXT_IN_CONTEXT(); a comment starting "TRANSLATORS:" right before a text goes with it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/po}"
@@ -24,6 +24,7 @@ find source Common -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort >"
 # Locations name the file only: line numbers would change the template at every edit.
 xgettext --from-code=UTF-8 --language=C++ \
     --keyword=_ --keyword=wxGetTranslation --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
+    --keyword=wxGETTEXT_IN_CONTEXT:1c,2 --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 \
     --keyword=QOR_UI_TEXT --keyword=QOR_UI_TEXT_IN_CONTEXT:1c,2 \
     --add-comments=TRANSLATORS: --add-location=file --package-name=Wexlo \
     --output="$out/XA.pot.new" --files-from="$files"

@@ -516,7 +516,9 @@ Dlg_Shape::Dlg_Shape(wxWindow* parent)
     top->Add(m_pMovable, 0, wxALIGN_CENTER);
     m_pLineWidth = spin(ShapeDlgLineWidth, 0, 20);
     gridRow(top, _("Line width"), m_pLineWidth);
-    const wxString styles[] = {_("Solid"), _("Dot"), _("long dash"), _("Short dash"), _("Dot dash")};
+    // A dotted line: the point style "Dot" below is a dot.
+    const wxString styles[] = {_("Solid"), wxGETTEXT_IN_CONTEXT("line style", "Dot"), _("long dash"), _("Short dash"),
+                               _("Dot dash")};
     m_pLineStyle = new wxChoice(this, ShapeDlgLineStyle, wxDefaultPosition, field, 5, styles);
     gridRow(top, _("Line style"), m_pLineStyle);
     m_pTop = top;

@@ -4,6 +4,8 @@
 
 #include <wx/translation.h>
 
+#include "Foundation/Report.h"
+
 // Plain ASCII, exactly as the catalogues know them: blanks, "\n" paragraphs and "\t" accelerators
 // count. A text used in several places keeps one entry per place. The accelerators are the Linux
 // ones: Ctrl+Q quits, Back deletes shapes.
@@ -150,7 +152,7 @@ const char* const kNebTexts[] = {
     /* 118 */ wxTRANSLATE("&Lighting"),
     /* 119 */ wxTRANSLATE("Enable / Disable"),
     /* 120 */ wxTRANSLATE("Ambient light"),
-    /* 121 */ wxTRANSLATE("&Point"),
+    /* 121 */ QOR_UI_TEXT_IN_CONTEXT("figure elements", "&Point"),
     /* 122 */ wxTRANSLATE("Show / Hide"),
     /* 123 */ wxTRANSLATE("True color"),
     /* 124 */ wxTRANSLATE("Gray"),
@@ -331,10 +333,19 @@ const char* const kNebTexts[] = {
 
 static_assert(std::size(kNebTexts) == kNebTextCount);
 
+namespace {
+
+// Edit > Point styles the figure's points, a part of every figure beside its edges and surfaces;
+// Draw > Point draws one point shape. Languages word the two apart.
+bool IsFigureElementRow(int k) { return k == 121; }
+
+}  // namespace
+
 void TranslateNebTexts(wxString (&texts)[kNebTextCount])
 {
-    // wxGetTranslation with the default domain and context searches every loaded catalogue and
-    // falls back to the toolkit's copy of the English text when there is no translation.
+    // wxGetTranslation with the default domain searches every loaded catalogue and falls back to
+    // the toolkit's copy of the English text when there is no translation.
     for (int k = 0; k < kNebTextCount; ++k)
-        texts[k] = wxGetTranslation(wxString::FromAscii(kNebTexts[k]));
+        texts[k] = wxGetTranslation(wxString::FromAscii(kNebTexts[k]), wxString(),
+                                    IsFigureElementRow(k) ? wxString("figure elements") : wxString());
 }

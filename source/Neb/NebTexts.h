@@ -9,5 +9,6 @@ inline constexpr int kNebTextCount = 286;
 extern const char* const kNebTexts[kNebTextCount];
 
 // Sets texts[k] to the translation of kNebTexts[k] for every k: the first one found in the loaded
-// catalogues (any domain, no context), or the English text when none translates it.
+// catalogues (any domain; no context, except for the few texts whose words mean something else
+// elsewhere), or the English text when none translates it.
 void TranslateNebTexts(wxString (&texts)[kNebTextCount]);

@@ -10,5 +10,6 @@ inline constexpr int kVYTextCount = 567;
 extern const char* const kVYTexts[kVYTextCount];
 
 // Sets texts[k] to the translation of kVYTexts[k] for every k: the first one found in the loaded
-// catalogues (any domain, no context), or the English text when none translates it.
+// catalogues (any domain; no context, except for the few texts whose words mean something else
+// elsewhere), or the English text when none translates it.
 void TranslateVYTexts(wxString (&texts)[kVYTextCount]);

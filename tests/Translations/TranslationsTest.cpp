@@ -1,7 +1,10 @@
 // Both windows in every language with the project's own catalogues: each language's words come
-// back from the catalogue beside the program, German reaches every visible place, Hebrew lays
-// the windows out right to left, English restores every text, menu texts shown plain keep no
-// Chinese or Japanese mnemonic, and the side panels and dialogs show their texts whole.
+// back from the catalogue beside the program and give every entry of a menu its own mnemonic,
+// German reaches every visible place, Hebrew lays the windows out right to left, English restores
+// every text, menu texts shown plain keep no Chinese or Japanese mnemonic, an English word of two
+// senses takes the translation of its sense, and the side panels and dialogs show their texts whole.
+#include <locale>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <wx/choice.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/regex.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -18,9 +22,11 @@
 
 #include "AboutDlg.h"
 #include "Neb/Dlg_Nest3D.h"
+#include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "Shape/DlgShape.h"
 #include "VY/Dlg_Nest.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
@@ -107,8 +113,54 @@ void CollectCutControls(wxWindow* parent, const wxString& where, std::set<wxStri
     }
 }
 
+// The key a menu label's mnemonic puts on, folded to lower case as the toolkit matches keys (the
+// program's C locale folds only ASCII); 0 for a label without one ("&&" shows an ampersand).
+wchar_t MnemonicKey(const wxString& label)
+{
+    static const std::locale unicode("C.UTF-8");
+    for (size_t i = 0; i + 1 < label.length(); ++i) {
+        if (label[i] != '&')
+            continue;
+        if (label[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return std::use_facet<std::ctype<wchar_t>>(unicode).tolower(wchar_t(label[i + 1].GetValue()));
+    }
+    return 0;
+}
+
+// The pairs of entries that share a mnemonic in one menu of the bar (its titles count as one
+// menu), in every menu and submenu.
+void CollectMnemonicClashes(wxMenu* menu, const wxString& where, std::vector<wxString>* clashes)
+{
+    std::map<wchar_t, wxString> taken;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = item->GetItemLabel();
+        if (const wchar_t key = MnemonicKey(label); key && !taken.emplace(key, label).second)
+            clashes->push_back(where + ": " + taken[key] + " / " + label);
+        if (item->GetSubMenu())
+            CollectMnemonicClashes(item->GetSubMenu(), where + " > " + label, clashes);
+    }
+}
+
+void CollectMnemonicClashes(wxMenuBar* bar, const wxString& where, std::vector<wxString>* clashes)
+{
+    std::map<wchar_t, wxString> taken;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        const wxString title = bar->GetMenuLabel(i);
+        if (const wchar_t key = MnemonicKey(title); key && !taken.emplace(key, title).second)
+            clashes->push_back(where + ": " + taken[key] + " / " + title);
+        CollectMnemonicClashes(bar->GetMenu(i), where + " " + title, clashes);
+    }
+}
+
 }  // namespace
 
+// English keeps the texts of its tables, some of which share a letter in a menu ("&Color",
+// "&Convert" and "&CT"); every translation gives each entry of a menu a letter of its own.
 TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
 {
     CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
@@ -123,6 +175,11 @@ TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
         EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8(t.file));
         EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8(t.file));
         EXPECT_EQ(VY().m_Text[kProgramOutputRow], wxString::FromUTF8(t.programOutput));
+        std::vector<wxString> clashes;
+        CollectMnemonicClashes(vy->GetMenuBar(), "VY", &clashes);
+        CollectMnemonicClashes(neb->GetMenuBar(), "NEB", &clashes);
+        for (const wxString& c : clashes)
+            ADD_FAILURE() << c.utf8_string();
         EXPECT_FALSE(m_pLog->Has(wxLOG_Error, ""));
         EXPECT_FALSE(m_pLog->Has(wxLOG_Warning, ""));
     }
@@ -167,6 +224,51 @@ TEST_F(Translations, GermanReachesEveryVisiblePlaceAndEnglishComesBack)
         EXPECT_EQ(App().m_pLogWindow->GetFrame()->GetTitle(), wxString::FromUTF8(e.log));
         App().DeleteLogWindow();
         delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+    }
+}
+
+// "Solid" is a filled lithophane base and a line style, "Dot" a point style and a dotted line,
+// "&Point" the figure's points in the Edit menu and one point drawn in the Draw menu: each sense has
+// its own catalogue entry, so a language that words them apart shows each in its place.
+TEST_F(Translations, WordsOfTwoSensesShowTheSenseOfTheirPlace)
+{
+    struct Expected {
+        QOR::ELanguage language;
+        const char* solidBase;
+        const char* solidLine;
+        const char* dotLine;
+        const char* dotPoint;
+        const char* editPoint;
+        const char* drawPoint;
+    };
+    const Expected steps[] = {
+        {QOR::LangGerman, "Massiv", "Durchgezogen", "Gepunktet", "Punkt", "P&unkt", "P&unkt"},
+        {QOR::LangChineseS, "\xe5\xae\x9e\xe5\xbf\x83", "\xe5\xae\x9e\xe7\xba\xbf",        // 实心, 实线
+         "\xe7\x82\xb9\xe7\xba\xbf", "\xe7\x82\xb9", "\xe7\x82\xb9(&P)", "\xe7\x82\xb9(&P)"},  // 点线, 点
+        {QOR::LangSpanish, "Macizo", "S\xc3\xb3lido", "Punteado", "Punto", "&Puntos", "&Punto"},
+        {QOR::LangEnglish, "Solid", "Solid", "Dot", "Dot", "&Point", "&Point"},
+    };
+    constexpr int kEditPointRow = 121, kDrawPointRow = 252;  // NEB text table
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        EXPECT_EQ(Neb().m_Text[kEditPointRow], wxString::FromUTF8(e.editPoint));
+        EXPECT_EQ(Neb().m_Text[kDrawPointRow], wxString::FromUTF8(e.drawPoint));
+        wxScrolledWindow* panel = OpenSidePanel(2, wxSize(1200, 900));
+        ASSERT_TRUE(panel);
+        auto* solid = dynamic_cast<wxRadioButton*>(panel->FindWindow(LPIdSolid));
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->GetLabel(), wxString::FromUTF8(e.solidBase));
+        {
+            QOR::Dlg_Shape dialog(panel);
+            auto* line = dynamic_cast<wxChoice*>(dialog.FindWindow(QOR::ShapeDlgLineStyle));
+            auto* point = dynamic_cast<wxChoice*>(dialog.FindWindow(QOR::ShapeDlgPointStyle));
+            ASSERT_TRUE(line && point);
+            EXPECT_EQ(line->GetString(0), wxString::FromUTF8(e.solidLine));
+            EXPECT_EQ(line->GetString(1), wxString::FromUTF8(e.dotLine));
+            EXPECT_EQ(point->GetString(0), wxString::FromUTF8(e.dotPoint));
+        }
+        CloseAll();
     }
 }
 

@@ -309,7 +309,9 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     pair(_("Border"), LPIdBright, _("Bright"), _("Dark"), p.m_brightBorder, LPRowBorder);
     text(LPIdBorderSize, _("Border size"), p.m_borderSize, LPRowBorderSize);
     text(LPIdBorderThick, _("Border thickness"), p.m_borderThick, LPRowBorderThick);
-    pair(_("Base"), LPIdSolid, _("Solid"), _("Hollow"), p.m_solidBase, LPRowBase);
+    // A filled base, against a hollow one: not the line style "Solid" of the shape dialog.
+    pair(_("Base"), LPIdSolid, wxGETTEXT_IN_CONTEXT("lithophane base", "Solid"), _("Hollow"), p.m_solidBase,
+         LPRowBase);
     text(LPIdBaseLength, _("Base length"), p.m_baseLength, LPRowBaseLength);
     text(LPIdBaseThick, _("Base thickness"), p.m_baseThick, LPRowBaseThick);
     m_choiceSocket = new wxChoice(m_body, LPIdSocketType, wxDefaultPosition, wxSize(60, -1));
