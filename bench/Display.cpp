@@ -1,5 +1,5 @@
-// Display image: colour mapping of a 4096^2 float image, filtered back projection, the 2D
-// transform (its first call in a session too) and face detection.
+// Display image: colour mapping of a 4096^2 float image, pictures turned into floats, filtered
+// back projection, the 2D transform (its first call in a session too) and face detection.
 #include "BenchSupport.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
@@ -59,6 +59,28 @@ void BM_FltToPII(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(n) * n * 4);
 }
 BENCHMARK(BM_FltToPII)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 4096^2 picture turned into floats (every picture file opened goes through this): the
+// argument 0 random colours, 1 random greys in red, green and blue.
+void BM_PIIToFlt(benchmark::State& state)
+{
+    const int n = 4096;
+    QOR::SDispPicture picture(n, n);
+    std::mt19937 random(11);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+        const auto v = static_cast<unsigned char>(random());
+        picture.rgb[i] = v;
+        picture.rgb[i + 1] = state.range(0) == 1 ? v : static_cast<unsigned char>(random());
+        picture.rgb[i + 2] = state.range(0) == 1 ? v : static_cast<unsigned char>(random());
+    }
+    QOR::CFltImg img;
+    img.SetwxImage(picture, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(img.PII_to_Flt());
+    state.SetItemsProcessed(state.iterations() * int64_t(n) * n);
+    state.SetBytesProcessed(state.iterations() * int64_t(n) * n * 3);
+}
+BENCHMARK(BM_PIIToFlt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // 256 projections of 512 detector bins into a 512 x 512 slice, ramp filter.
 void BM_FBP(benchmark::State& state)

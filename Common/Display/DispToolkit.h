@@ -58,10 +58,14 @@ public:
     virtual void DrawBitmap(wxDC* dc, const CDispBitmap& bitmap, int x, int y, bool useMask) = 0;
 };
 
-// The grey value of a colour: (0.587 G + 0.299 R) + 0.114 B in single precision.
+// The grey value of a colour: (0.587 G + 0.299 R) + 0.114 B in single precision, except that
+// a grey colour (r = g = b) is its level exactly: the weighted sum misses some levels by a
+// rounding error, and a value just below its level would be cut to the level below by the
+// integer writers and left out by a threshold at the level.
 inline float Luminance(unsigned char r, unsigned char g, unsigned char b)
 {
-    return (0.587f * float(g) + 0.299f * float(r)) + 0.114f * float(b);
+    const float weighted = (0.587f * float(g) + 0.299f * float(r)) + 0.114f * float(b);
+    return r == g && g == b ? float(g) : weighted;
 }
 
 // The toolkit is installed once at start-up and owned by the caller; null uninstalls it.

@@ -735,21 +735,17 @@ bool CFltImg::PII_to_Flt()
 bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
 {
     // The values PII_to_Flt gives the same picture in red, green and blue: the luminance of
-    // equal channels, which is not always the byte itself in single precision.
-    float level[256];
-    for (int k = 0; k < 256; ++k)
-        level[k] = Luminance(static_cast<unsigned char>(k), static_cast<unsigned char>(k), static_cast<unsigned char>(k));
-    const bool taken = FillPlane(w, h, [grey, &level](float* out, size_t count) {
-        // Two plain loops, each vectorised: the extremes of the bytes, the luminances.
+    // equal channels, the byte itself.
+    const bool taken = FillPlane(w, h, [grey](float* out, size_t count) {
+        // Two plain loops, each vectorised: the extremes of the bytes, the values.
         unsigned char lowest = 255, highest = 0;
         for (size_t i = 0; i < count; ++i) {
             lowest = std::min(lowest, grey[i]);
             highest = std::max(highest, grey[i]);
         }
         for (size_t i = 0; i < count; ++i)
-            out[i] = Luminance(grey[i], grey[i], grey[i]);
-        // The levels rise with the byte, so the extremes are those of the bytes.
-        return SPlaneFill{std::min(level[lowest], 255.0f), std::max(level[highest], 0.0f), false};
+            out[i] = float(grey[i]);
+        return SPlaneFill{float(lowest), float(highest), false};
     });
     if (!taken)
         return false;

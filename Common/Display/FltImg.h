@@ -8,7 +8,8 @@
 // flags say is out of date: limits, equalisation table, display picture and cached bitmap.
 // Code that writes into the float plane directly calls FloatDataChanged afterwards.
 // Copies share the display picture and the bitmap until one of them rewrites it.
-// Luminance of a colour is always (0.587 G + 0.299 R) + 0.114 B in single precision.
+// Luminance of a colour is always (0.587 G + 0.299 R) + 0.114 B in single precision, and that of
+// a grey colour its level exactly (Luminance).
 #include "Display/DispToolkit.h"
 #include "Foundation/Records.h"
 #include "Geom2D/Pt2D.h"

@@ -918,8 +918,8 @@ bool RowsAsBytes(const float* src, int w, const CRect<int>& roi, unsigned char* 
 #endif
 
 // The levels of a plane that holds at most 256 distinct values, one for each byte k that
-// int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or the luminances of grey
-// bytes (a grey picture read as red, green and blue). That byte never falls as the value rises,
+// int(value + 0.5) gives: whole numbers 0 ... 255 (a picture's bytes) or grey bytes weighted
+// 0.299 0.587 0.114 in single precision. That byte never falls as the value rises,
 // so with one value per byte the bytes rank as the values do; values of one byte that differ
 // (-0 and +0 included), NaN and values outside [-0.5, 255.5) leave the floats to their own path.
 // True with levels[k] the value of byte k (for the bytes that occur) and bytes the roi's bytes,
@@ -947,9 +947,9 @@ bool ByteLevelsOf(const float* src, int w, const CRect<int>& roi, float* levels,
 }
 
 // Two forms of levels known without a table: whole numbers (a picture's bytes as numbers) and
-// the luminances of grey bytes as a grey picture read as red, green and blue holds them,
-// (0.587 k + 0.299 k) + 0.114 k in single precision. The forms differ only at the bytes whose
-// luminance is not the whole number.
+// grey bytes through the standard colour-to-intensity weights, (0.587 k + 0.299 k) + 0.114 k in
+// single precision, as the intensity commands give a picture's grey pixels at their default
+// weights. The forms differ only at the bytes whose weighted sum is not the whole number.
 enum class ELevelForm { Table, Whole, Grey };
 
 inline float GreyLevel(float k)

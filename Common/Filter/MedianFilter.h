@@ -8,9 +8,10 @@
 // images. Other windows and the borders slide over the image instead of being sorted one by one:
 // bytes keep column histograms, so their cost per pixel does not depend on the window size;
 // floats keep a histogram of ranks, whose cost per pixel grows with the window's height only.
-// Float images of at most one level a byte (8-bit pictures as whole numbers or as grey
-// luminances) take the byte paths for windows of more than 9 samples. Every path gives the same
-// bits. Overlapping source and destination are refused; nx <= 0 or ny <= 0 writes nothing.
+// Float images of at most one level a byte (8-bit pictures as whole numbers, or grey bytes
+// weighted 0.299 0.587 0.114 in single precision) take the byte paths for windows of more than
+// 9 samples. Every path gives the same bits. Overlapping source and destination are refused;
+// nx <= 0 or ny <= 0 writes nothing.
 #include "Geom2D/Rect.h"
 
 namespace QOR {

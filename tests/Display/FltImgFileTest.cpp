@@ -1,4 +1,5 @@
 #include "Display/FltImg.h"
+#include "Display/PngFile.h"
 #include "DisplayTestSupport.h"
 #include "Foundation/TempFiles.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 
 using namespace QOR;
 using namespace QOR::Test;
@@ -283,6 +285,81 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
     EXPECT_TRUE(toolkit.lastQuiet);
     EXPECT_EQ(kept.Width(), 2);
     EXPECT_EQ(kept.Data()[0], Luminance(9, 9, 9));
+}
+
+// A grey picture of all 256 levels holds each level exactly however it is opened (a grey PNG,
+// an RGB PNG of equal channels, a picture the toolkit reads), and the writers give the levels
+// back: the 16-bit TIFF as libtiff itself reads it, the raw integer files, the grey PNG and the
+// toolkit's picture of the display colours.
+TEST_F(FltImgFileTest, GreyLevelsSurviveOpeningAndTheIntegerWriters)
+{
+    const int w = 256, h = 2;  // row 0 rises, row 1 falls
+    std::vector<unsigned char> levels(size_t(w) * h), rgb(size_t(w) * h * 3);
+    for (int x = 0; x < w; ++x) {
+        levels[size_t(x)] = static_cast<unsigned char>(x);
+        levels[size_t(w + x)] = static_cast<unsigned char>(255 - x);
+    }
+    for (size_t i = 0; i < levels.size(); ++i)
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = levels[i];
+    ASSERT_TRUE(WritePng(W("grey.png").c_str(), w, h, 1, [&](int y) { return levels.data() + size_t(y) * w; }));
+    ASSERT_TRUE(WritePng(W("rgb.png").c_str(), w, h, 3, [&](int y) { return rgb.data() + size_t(y) * w * 3; }));
+    SDispPicture picture(w, h);
+    picture.rgb = rgb;
+    toolkit.files[W("toolkit.bmp")] = picture;
+    // The levels whose pixels do not hold exactly that level, as one line for the message.
+    const auto wrongLevels = [&levels](const auto& value) {
+        std::string wrong;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (!(value(i) == float(levels[i])))
+                wrong += " " + std::to_string(levels[i]);
+        return wrong;
+    };
+
+    for (const char* source : {"grey.png", "rgb.png", "toolkit.bmp"}) {
+        SCOPED_TRACE(source);
+        CFltImg img;
+        ASSERT_TRUE(img.Open(W(source).c_str()));
+        ASSERT_EQ(img.Width(), w);
+        ASSERT_EQ(img.Height(), h);
+        EXPECT_FALSE(img.HasTrueColor());
+        EXPECT_EQ(wrongLevels([&](size_t i) { return img.Data()[i]; }), "");
+
+        ASSERT_TRUE(img.Save(W("levels.tiff").c_str()));
+        TIFF* tif = TIFFOpen(N("levels.tiff").c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint32_t tw = 0, th = 0;
+        uint16_t bits = 0, format = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &format);
+        EXPECT_EQ(bits, 16);
+        EXPECT_EQ(format, SAMPLEFORMAT_INT);
+        ASSERT_EQ(tw, uint32_t(w));
+        ASSERT_EQ(th, uint32_t(h));
+        std::vector<int16_t> samples(levels.size());
+        for (int y = 0; y < h; ++y)
+            ASSERT_GE(TIFFReadScanline(tif, samples.data() + size_t(y) * w, uint32_t(y), 0), 0);
+        TIFFClose(tif);
+        EXPECT_EQ(wrongLevels([&](size_t i) { return float(samples[i]); }), "") << "16-bit TIFF";
+
+        for (const char* ext : {"u8", "u16", "s16", "u32", "s32"}) {
+            const std::wstring path = W(std::string("levels.") + ext);
+            ASSERT_TRUE(img.Save(path.c_str()));
+            CFltImg back;
+            ASSERT_TRUE(back.Open(path.c_str()));
+            ASSERT_EQ(back.Width(), w);
+            ASSERT_EQ(back.Height(), h);
+            EXPECT_EQ(wrongLevels([&](size_t i) { return back.Data()[i]; }), "") << ext;
+        }
+        ASSERT_TRUE(img.Save(W("levels.png").c_str()));
+        SPngPixels png;
+        ASSERT_EQ(ReadPng(W("levels.png").c_str(), &png), EPngRead::Read);
+        EXPECT_EQ(png.channels, 1);
+        EXPECT_EQ(png.samples, levels);
+        ASSERT_TRUE(img.Save(W("levels.bmp").c_str()));
+        EXPECT_EQ(toolkit.files[W("levels.bmp")].rgb, rgb);
+    }
 }
 
 TEST_F(FltImgFileTest, PicturesGoThroughTheToolkit)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace QOR;
@@ -186,6 +188,29 @@ TEST_F(FltImgTest, PicturesEnterAsLuminance)
     broken.width = 3;
     colour.SetwxImage(broken, false);
     EXPECT_EQ(colour.Width(), 2);
+}
+
+// A grey colour's value is its level exactly, bit for bit: the weighted sum is off by a rounding
+// error at 35 levels (37 among them, just below it), which the integer writers cut to the level
+// below and a threshold at the level leaves out. Every other colour keeps the weighted sum:
+// every red and green with blues at the ends, in the middle and next to or equal to the others.
+TEST(Luminance, GreyIsItsLevelAndColoursTheWeightedSum)
+{
+    for (int v = 0; v < 256; ++v) {
+        const auto k = static_cast<unsigned char>(v);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(Luminance(k, k, k)), std::bit_cast<std::uint32_t>(float(v))) << v;
+    }
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (const int b : {0, 1, 128, 254, 255, r, g, (r + 1) & 255, (g + 255) & 255}) {
+                if (r == g && g == b)
+                    continue;
+                const float weighted = (0.587f * float(g) + 0.299f * float(r)) + 0.114f * float(b);
+                const float got = Luminance(static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                            static_cast<unsigned char>(b));
+                if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(weighted))
+                    FAIL() << r << " " << g << " " << b << ": " << got << " against " << weighted;
+            }
 }
 
 TEST_F(FltImgTest, ColorTableAndLimitRules)

@@ -250,7 +250,7 @@ TEST(PngFile, ReadsLayoutsWithoutTransparencyAndLeavesTheRest)
 }
 
 // A grey file opens as the values its picture in red, green and blue gives (the luminance of
-// equal channels, one level for every byte), and writes back as the same bytes.
+// equal channels: the bytes themselves), and writes back as the same bytes.
 TEST(PngFile, GreyFilesOpenAsTheirLuminanceAndWriteBack)
 {
     EnsureColorTables();
@@ -266,7 +266,7 @@ TEST(PngFile, GreyFilesOpenAsTheirLuminanceAndWriteBack)
     ASSERT_EQ(image.Width(), 256);
     ASSERT_EQ(image.Height(), 3);
     for (size_t i = 0; i < grey.size(); ++i)
-        ASSERT_EQ(image.Data()[i], Luminance(grey[i], grey[i], grey[i])) << i;
+        ASSERT_EQ(image.Data()[i], float(grey[i])) << i;
     // Written without any toolkit, grey, as the same bytes.
     const std::wstring copy = dir.WPath("copy.png");
     ASSERT_TRUE(image.Save(copy.c_str()));

@@ -294,10 +294,10 @@ TEST(FastPathCrossCheck, MedianOfWholeNumbersAsBytes)
 
 TEST(FastPathCrossCheck, MedianOfGreyLuminancesAsBytes)
 {
-    // A grey picture read as red, green and blue holds the single-precision luminances of its
-    // bytes, some a little off the whole number: one level a byte, which the byte kernels take
-    // from 5 x 5 windows up. Two values that round to one byte (the level and its whole number)
-    // send the image back to the float path. Both give the plain form's bits.
+    // Grey bytes through the weights 0.299 0.587 0.114 in single precision (the intensity
+    // commands' default), some a little off the whole number: one level a byte, which the byte
+    // kernels take from 5 x 5 windows up. Two values that round to one byte (the level and its
+    // whole number) send the image back to the float path. Both give the plain form's bits.
     float level[256];
     for (int k = 0; k < 256; ++k)
         level[k] = (0.587f * float(k) + 0.299f * float(k)) + 0.114f * float(k);

@@ -14,6 +14,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,9 +40,14 @@ TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
 {
     StartDisplayToolkit();
     TempFolder folder("wexlo_disp");
-    CFltImg img(3, 2);
-    for (int i = 0; i < 6; ++i)
-        img.Data()[i] = float(i * 50);
+    // Every grey level, rising in row 0 and falling in row 1: each comes back as exactly its
+    // level, and so through the 16-bit TIFF as libtiff reads it.
+    const int w = 256, h = 2;
+    CFltImg img(w, h);
+    for (int x = 0; x < w; ++x) {
+        img.Data()[x] = float(x);
+        img.Data()[w + x] = float(255 - x);
+    }
     img.FloatDataChanged();
     img.SetDisplayMode(CFltImg::FixedLimits);
     img.SetDisplayLimit(0.0f, 255.0f);
@@ -51,10 +57,21 @@ TEST_F(CShellTest, DisplayImagePicturesRoundTripThroughTheToolkit)
         ASSERT_TRUE(img.Save(path.c_str()));
         CFltImg back;
         ASSERT_TRUE(back.Open(path.c_str()));
-        ASSERT_EQ(back.Width(), 3);
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(back.Data()[i], float(i * 50), 1e-3) << i;
+        ASSERT_EQ(back.Width(), w);
+        ASSERT_EQ(back.Height(), h);
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(back.Data()[i], img.Data()[i]) << i;
         EXPECT_EQ(back.GetColorTable(), 0);
+        const std::wstring tiff = folder.Wide(L"levels.tiff");
+        ASSERT_TRUE(back.Save(tiff.c_str()));
+        TIFF* tif = TIFFOpen(QOR::WideToUtf8(tiff.c_str()).c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::vector<int16_t> samples(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            ASSERT_GE(TIFFReadScanline(tif, samples.data() + size_t(y) * w, uint32_t(y), 0), 0);
+        TIFFClose(tif);
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(float(samples[size_t(i)]), img.Data()[i]) << i;
     }
     // JPEG keeps the quality asked for: a low quality makes a smaller file.
     CFltImg noise(64, 64);
