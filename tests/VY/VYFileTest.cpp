@@ -271,6 +271,36 @@ TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
     EXPECT_EQ(m_Boxes.size(), quiet);
 }
 
+// A filter that reads a colour picture into a new window splits the colour out of the picture:
+// no change of the source, which closes without a question; an edit in place still asks.
+TEST_F(VYFile, ReadingAColourPictureIsNoChange)
+{
+    WritePicture(m_Folder, "colour.png", 12, 9);
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("colour.png")};
+    MenuCommand(frame, wxID_OPEN);
+    ASSERT_TRUE(frame->m_FltImg.HasTrueColor());
+    m_TextAnswers = {"3 3"};
+    MenuCommand(frame, 6263);  // Tool > Filter > Median, into a new window
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    ASSERT_FALSE(frame->m_FltImg.Red().IsEmpty());
+    EXPECT_FALSE(frame->IsModified());
+    frame->m_FltImg.SetColorTable(3);  // a view, as on a grey picture
+    frame->UpdateDisp(false, 0);
+    EXPECT_FALSE(frame->IsModified());
+    const size_t asked = m_Boxes.size();
+    frame->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+    EXPECT_EQ(m_Boxes.size(), asked);
+
+    frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("colour.png")};
+    MenuCommand(frame, wxID_OPEN);
+    MenuCommand(frame, 6213);  // Tool > Body > Flip, in place
+    EXPECT_TRUE(frame->IsModified());
+}
+
 TEST_F(VYFile, ExportsReadBack)
 {
     CVYFrame* frame = VY().CreateFrame("pic", 20, 10, 0);
