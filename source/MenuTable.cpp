@@ -4,7 +4,6 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 namespace {
 
@@ -142,5 +141,24 @@ std::vector<SMenuRow> FilterMenuRows(const SMenuRow* rows, size_t count, const s
 
 wxString MenuTextPlain(const wxString& text)
 {
-    return wxStripMenuCodes(text, wxStrip_Menu);
+    const wxString label = text.BeforeFirst('\t');
+    const size_t n = label.length();
+    wxString plain;
+    plain.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const wxUniChar c = label[i];
+        if (c == '(' && i + 3 < n && label[i + 1] == '&' && label[i + 2] != '&' && label[i + 3] == ')') {
+            // "(&V)" goes whole, with the blanks before it, wherever it stands: a text composed of
+            // several labels carries it inside.
+            while (!plain.empty() && plain.Last() == ' ')
+                plain.RemoveLast();
+            i += 3;
+        } else if (c == '&') {
+            if (i + 1 < n)
+                plain += label[++i];  // the mnemonic letter, or the second "&" of "&&"
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
 }

@@ -20,9 +20,10 @@ struct SMenuRow {
     int help = -1;  // help text: position in the text table, -1 for none
 };
 
-// A menu text shown as plain text (status bar, tooltip, caption): without its mnemonic, in the
-// "&V" form and in the "(&V)" form Chinese and Japanese catalogues append, and without the
-// accelerator after the tab.
+// A menu text shown as plain text (status bar, tooltip, caption, title, a name made from it):
+// without its mnemonic, in the "&V" form and in the "(&V)" form Chinese and Japanese catalogues
+// append (which goes with the blanks before it, also inside a text composed of several labels),
+// "&&" as one "&", and without the accelerator after the tab.
 wxString MenuTextPlain(const wxString& text);
 
 // Replaces every menu of the frame's bar (a first call makes and installs the bar) by the menus

@@ -21,6 +21,7 @@
 
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Mesh/Planar.h"
 #include "Mesh/StlFile.h"
 #include "Neb/NEBApp.h"
@@ -268,7 +269,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Nest3D, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Nest3D::Dlg_Nest3D(CNEBFrame* parent, const std::vector<wxString>& batch)
-    : wxDialog(parent, wxID_ANY, parent->m_pNebApp->m_Text[kNest3DTextNesting]),
+    : wxDialog(parent, wxID_ANY, MenuTextPlain(parent->m_pNebApp->m_Text[kNest3DTextNesting])),
       m_pApp(&wxGetApp()),
       m_pNebApp(parent->m_pNebApp),
       m_pFrame(parent),
@@ -387,7 +388,7 @@ bool Dlg_Nest3D::ReadGUI()
             m_Setting.m_dItoI = 0;
         return true;
     }
-    ShellMessageBox(m_pNebApp->m_Text[kNest3DTextWrongParameters], m_pNebApp->m_Text[kNest3DTextNesting],
+    ShellMessageBox(m_pNebApp->m_Text[kNest3DTextWrongParameters], MenuTextPlain(m_pNebApp->m_Text[kNest3DTextNesting]),
                     wxOK | wxICON_ERROR, this);
     return false;
 }
@@ -395,7 +396,8 @@ bool Dlg_Nest3D::ReadGUI()
 bool Dlg_Nest3D::Nest()
 {
     const int n = int(m_vBatch.size());
-    CShellProgress progress(m_pNebApp->m_Text[kNest3DTextNesting], wxGetTranslation("Progress"), 2 * n, this);
+    CShellProgress progress(MenuTextPlain(m_pNebApp->m_Text[kNest3DTextNesting]), wxGetTranslation("Progress"), 2 * n,
+                            this);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::wstring> files;
     for (const wxString& path : m_vBatch)
@@ -448,7 +450,7 @@ void Dlg_Nest3D::Output()
         ShellMessageBox(wxString::Format(wxGetTranslation("%d bin files could not be written; %d parts could not "
                                                           "be read again and were left out."),
                                          int(out.m_vFailedBins.size()), out.m_nUnreadParts),
-                        m_pNebApp->m_Text[kNest3DTextNesting], wxOK | wxICON_INFORMATION, this);
+                        MenuTextPlain(m_pNebApp->m_Text[kNest3DTextNesting]), wxOK | wxICON_INFORMATION, this);
     CNEBFrame* frame = m_pNebApp->CreateFrame();
     if (!frame)
         return;

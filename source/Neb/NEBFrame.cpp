@@ -1578,9 +1578,9 @@ void CNEBFrame::OnHelpLanguage(wxCommandEvent&)
         return;
     // This window's modeless dialogs take their titles in the new language.
     if (m_pDlgShape)
-        m_pDlgShape->SetTitle(m_pNebApp->m_Text[281]);  // "Properties"
+        m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[281]));  // "Properties"
     if (m_pDlgVolume)
-        m_pDlgVolume->SetTitle(m_pNebApp->m_Text[175]);  // "Color map"
+        m_pDlgVolume->SetTitle(MenuTextPlain(m_pNebApp->m_Text[175]));  // "Color map"
     UpdateDisp(0);
 }
 

@@ -19,6 +19,7 @@
 #include <wx/msgdlg.h>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Mesh/Mesh.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -412,7 +413,8 @@ void CNEBFrame::OnBatchLoadFolder(wxCommandEvent&)
         const bool translated = k <= 2 || k == 18;
         choices.Add(translated ? wxGetTranslation(kLoadFolderChoices[k]) : wxString(kLoadFolderChoices[k]));
     }
-    const int choice = ShellChoice(wxGetTranslation("Select image format"), m_pNebApp->m_Text[kBatchTextLoadFolder],
+    const int choice = ShellChoice(wxGetTranslation("Select image format"),
+                                   MenuTextPlain(m_pNebApp->m_Text[kBatchTextLoadFolder]),
                                    choices, 0, this);
     if (choice < 0)
         return;
@@ -435,7 +437,7 @@ void CNEBFrame::OnBatchMerge(wxCommandEvent&)
     CNebFile& doc = merged->m_NebFile;
     bool first = true;
     CNebBatchRun run(this, wxEmptyString);
-    run.Run(m_pNebApp->m_Text[kBatchTextMerge], [&](const wxString& entry) {
+    run.Run(MenuTextPlain(m_pNebApp->m_Text[kBatchTextMerge]), [&](const wxString& entry) {
         // The new window has no figures yet: the first document gives its view and axes.
         if (first)
             doc.CopySetting(m_NebFile);
@@ -461,7 +463,7 @@ void CNEBFrame::OnBatchExport(wxCommandEvent& event)
     const std::string format = kFormats[id - 6038];
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kBatchTextExport];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextExport]);
     long quality = -1;
     bool keepSetting = false;
     if (format == "jpg") {
@@ -499,10 +501,11 @@ void CNEBFrame::OnBatchExportPtc(wxCommandEvent&)
     if (m_pView)
         m_pView->StopTimerFloat();
     wxString folder;
-    if (!SelectExportFolder(m_pNebApp->m_Text[kBatchTextPointCloud], &folder))
+    if (!SelectExportFolder(MenuTextPlain(m_pNebApp->m_Text[kBatchTextPointCloud]), &folder))
         return;
     CNebBatchRun run(this, folder);
-    run.Run(m_pNebApp->m_Text[kBatchTextExport], [&](const wxString& entry) { SavePtc(run.Output(entry, "txt")); });
+    run.Run(MenuTextPlain(m_pNebApp->m_Text[kBatchTextExport]),
+            [&](const wxString& entry) { SavePtc(run.Output(entry, "txt")); });
 }
 
 namespace {
@@ -538,7 +541,7 @@ void CNEBFrame::OnBatchMeshSimp(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kBatchTextSimplify];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextSimplify]);
     const wxString answer = ShellTextEntry(
         // xgettext:no-c-format
         wxGetTranslation("Enter triangle reduction ratio.\n\nExample: 0.3 (Reduce 30% triangles)\n"), caption, "0.3",
@@ -577,7 +580,7 @@ void CNEBFrame::OnBatchMeshStat(wxCommandEvent&)
         m_pView->StopTimerFloat();
     wxLogMessage("%s", "Name\tX\tY\tZ\tVolume\tVertices\tTriangles");
     CNebBatchRun run(this, wxEmptyString);
-    run.Run(m_pNebApp->m_Text[kBatchTextStatistics], [&](const wxString& entry) {
+    run.Run(MenuTextPlain(m_pNebApp->m_Text[kBatchTextStatistics]), [&](const wxString& entry) {
         CMesh<float> mesh;
         if (!GetMesh(&mesh))
             return;
@@ -593,7 +596,7 @@ void CNEBFrame::OnBatchMeshZeroZ(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kBatchTextZeroZ];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextZeroZ]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -615,7 +618,7 @@ void CNEBFrame::OnBatchMeshMinSupt(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kBatchTextMinSupport];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextMinSupport]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -646,7 +649,7 @@ void CNEBFrame::OnBatchObject(wxCommandEvent& event)
         return;
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kBatchTextRescale + id - 6055];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextRescale + id - 6055]);
     wxString message, answerDefault;
     if (id == 6055) {
         message = wxGetTranslation("Enter rescale factors in X, Y, and Z directions.\n\nExample 1: 2 (rescale 2 times "
@@ -748,7 +751,7 @@ bool RenameBatchDataFile(CNEBFrame* frame, const wxString& textPath)
 
 void CNEBFrame::OnBatchFileRename(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kBatchTextRename];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextRename]);
     const wxString answer = ShellTextEntry(
         wxGetTranslation("Enter (1) prefix, (2) start index, (3) the number\nof digits to index the files, and (4) "
                          "postfix.\n\nExample 1: bc 0 2\nFiles are renamed as bc00, bc01, ...\n\nExample 2: a_ 12 4 "
@@ -794,7 +797,7 @@ void CNEBFrame::OnBatchFileRename(wxCommandEvent&)
 
 void CNEBFrame::OnBatchFileDelete(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kBatchTextDelete];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextDelete]);
     const wxString answer = ShellTextEntry(
         wxGetTranslation("Enter \"delete\" to confirm deletion of the source files,\nindex of the first file to delete "
                          "and gap of deletion.\n\nExample 1: delete (delete all source files)\n\nExample 2: delete 3 2 "

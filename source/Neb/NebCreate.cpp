@@ -11,6 +11,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/Report.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebCommands.h"
@@ -226,7 +227,8 @@ void CNEBFrame::OnFileCreate(wxCommandEvent& event)
         return;
     const SSolidPrompt& prompt = kSolidPrompts[id - 6007];
     const wxString answer = ShellTextEntry(wxGetTranslation(prompt.message),
-                                           m_pNebApp->m_Text[kCreateTextCube + id - 6007], prompt.answer, this);
+                                           MenuTextPlain(m_pNebApp->m_Text[kCreateTextCube + id - 6007]),
+                                           prompt.answer, this);
     if (answer.empty())
         return;
     CToken table;
@@ -285,9 +287,9 @@ void CNEBFrame::OnFileCreateImgTo3D(wxCommandEvent& event)
     }
     const wxString answer =
         cylinder ? ShellTextEntry(wxGetTranslation("Enter cylinder height and radius.\n"),
-                                  m_pNebApp->m_Text[kCreateTextImageToCylinder], "10 5", this)
-                 : ShellTextEntry(wxGetTranslation("Enter sphere radius.\n"), m_pNebApp->m_Text[kCreateTextSphere],
-                                  "10", this);
+                                  MenuTextPlain(m_pNebApp->m_Text[kCreateTextImageToCylinder]), "10 5", this)
+                 : ShellTextEntry(wxGetTranslation("Enter sphere radius.\n"),
+                                  MenuTextPlain(m_pNebApp->m_Text[kCreateTextSphere]), "10", this);
     if (answer.empty())
         return;
     CNEBFrame* target = ReceivingFrame();

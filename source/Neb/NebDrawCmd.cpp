@@ -12,6 +12,7 @@
 #include "Foundation/Token.h"
 #include "Geom2D/Ellipse.h"
 #include "Geom2D/RectRot.h"
+#include "MenuTable.h"
 #include "Neb/Dlg_Axis.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -176,7 +177,7 @@ void CNEBFrame::OnDrawCreate(wxCommandEvent& event)
     if (!NebDrawKind(id, &kind))
         return;
     const wxString* texts = m_pNebApp->m_Text;
-    const wxString label = texts[NebDrawLabelText(id)];
+    const wxString label = MenuTextPlain(texts[NebDrawLabelText(id)]);
     SColor colour;
     if (kind.input == ENebDrawInput::Text) {
         EndCreateShape();
@@ -256,7 +257,7 @@ void CNEBFrame::OnDrawImage(wxCommandEvent& event)
 {
     const wxString* texts = m_pNebApp->m_Text;
     const wxArrayString paths =
-        ShellFileDialog(texts[NebDrawLabelText(event.GetId())], wxEmptyString,
+        ShellFileDialog(MenuTextPlain(texts[NebDrawLabelText(event.GetId())]), wxEmptyString,
                         wxGetTranslation(kDrawPictureWildcard), wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, this);
     if (paths.empty())
         return;
@@ -282,8 +283,8 @@ void CNEBFrame::OnDrawGrid(wxCommandEvent& event)
 {
     const long spacing = ShellNumberEntry(
         wxGetTranslation("Enter grid spacing (0 ~ 100).\n\nTo disable grid, input 0.\n"), wxGetTranslation("Spacing"),
-        m_pNebApp->m_Text[NebDrawLabelText(event.GetId())], static_cast<long>(m_DispMgr.GetGridSize() + 0.5), 0, 100,
-        this);
+        MenuTextPlain(m_pNebApp->m_Text[NebDrawLabelText(event.GetId())]),
+        static_cast<long>(m_DispMgr.GetGridSize() + 0.5), 0, 100, this);
     if (spacing < 0)
         return;
     for (int i = 0; i < m_pNebApp->GetFrameCount(); ++i)
@@ -296,7 +297,8 @@ void CNEBFrame::OnDrawGroup(wxCommandEvent& event)
     const int id = event.GetId();
     const wxString* texts = m_pNebApp->m_Text;
     CRect<double> area;
-    if (!CreateRect(id, texts[kDrawTextInputRect] + " [" + texts[NebDrawLabelText(id)] + "]", &area, true))
+    const wxString message = texts[kDrawTextInputRect] + " [" + MenuTextPlain(texts[NebDrawLabelText(id)]) + "]";
+    if (!CreateRect(id, message, &area, true))
         return;
     EndCreateShape();
     std::vector<CRect<double>> boxes;
@@ -396,7 +398,7 @@ void CNEBFrame::OnDrawSelRescale(wxCommandEvent& event)
     CShape* shape = m_DispMgr.GetSelPtr();
     if (!shape)
         return;
-    const wxString caption = m_pNebApp->m_Text[NebDrawLabelText(event.GetId())];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[NebDrawLabelText(event.GetId())]);
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter scales in x and y directions.\nSome shapes, such as point or circle, only accept one "
                          "scale.\nIn these cases, the average scale of x and y is used.\n\nExample 1: 2 2 (enlarge "
@@ -418,8 +420,9 @@ void CNEBFrame::OnDrawSelRotate(wxCommandEvent& event)
     CShape* shape = m_DispMgr.GetSelPtr();
     if (!shape)
         return;
-    const wxString typed = ShellTextEntry(wxGetTranslation("Enter angle of rotation."),
-                                          m_pNebApp->m_Text[NebDrawLabelText(event.GetId())], "90", this);
+    const wxString typed =
+        ShellTextEntry(wxGetTranslation("Enter angle of rotation."),
+                       MenuTextPlain(m_pNebApp->m_Text[NebDrawLabelText(event.GetId())]), "90", this);
     if (typed.empty())
         return;
     const double degrees = DrawAnswer(typed).ToDouble(0, 0);
@@ -433,7 +436,7 @@ void CNEBFrame::OnDrawSelProp(wxCommandEvent&)
         m_pDlgShape = new Dlg_Shape(this);
         m_DispMgr.AttachDlg(m_pDlgShape);
     }
-    m_pDlgShape->SetTitle(m_pNebApp->m_Text[kDrawTextProperties]);
+    m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[kDrawTextProperties]));
     m_pDlgShape->Show(true);
     m_pDlgShape->SetFocus();
 }

@@ -9,6 +9,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Neb/Dlg_Axis.h"
 #include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
@@ -369,7 +370,7 @@ void CNEBFrame::OnEditColorbar(wxCommandEvent& event)
         EnableColorbar(!shared.bColorbar);
         return;
     }
-    const wxString caption = m_pNebApp->m_Text[kEditTextColorbarSize];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kEditTextColorbarSize]);
     const wxString typed =
         ShellTextEntry(wxGetTranslation("Enter colorbar size.\n\nExample: 15 200 (width: 15, height: 200 pixels)\n"),
                        caption, wxString::Format("%d %d", shared.colorbarSize.width, shared.colorbarSize.height), this);
@@ -410,7 +411,7 @@ void CNEBFrame::OnEditLight(wxCommandEvent& event)
     if (event.GetId() == 6077) {
         ToggleLighting(&m_NebFile);
     } else {
-        const wxString label = m_pNebApp->m_Text[kEditTextAmbient];
+        const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextAmbient]);
         const long value = ShellNumberEntry(wxGetTranslation("Enter ambient light strength (0 ~ 100)."), label, label,
                                             AmbientPercent(m_NebFile), 0, 100, this);
         if (value == -1)
@@ -441,7 +442,7 @@ void CNEBFrame::OnEditPoint(wxCommandEvent& event)
     } else if (id >= 6089 && id <= 6097) {
         m_NebFile.SetPointStyle(id - 6089);
     } else if (id == 6098) {
-        const wxString label = m_pNebApp->m_Text[kEditTextPointSize];
+        const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextPointSize]);
         const long start = static_cast<long>(m_NebFile.GetPointSize() + 0.5f);
         const long value =
             ShellNumberEntry(wxGetTranslation("Enter point size (1 ~ 20)."), wxGetTranslation("Point size"), label,
@@ -475,7 +476,7 @@ void CNEBFrame::OnEditEdge(wxCommandEvent& event)
     } else if (id >= 6109 && id <= 6113) {
         m_NebFile.SetLineStyle(id - 6109);
     } else if (id == 6114) {
-        const wxString label = m_pNebApp->m_Text[kEditTextLineWidth];
+        const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextLineWidth]);
         const long start = m_NebFile.GetLineWidth();
         const long value = ShellNumberEntry(wxGetTranslation("Enter line width (0 ~ 10)."),
                                             wxGetTranslation("Line Width"), label, start, 0, 10, this);
@@ -601,7 +602,7 @@ void CNEBFrame::OnEdit3DTextSize(wxCommandEvent&)
             this,
             wxTRANSLATE("Enter ratio of the font size to the longest\nside of the 3D scene (0 ~ 1).\n\nEnter 0 to "
                         "disable the display of 3D text."),
-            m_pNebApp->m_Text[kEditText3DTextSize], m_NebFile.Get3DTextSize(), &value))
+            MenuTextPlain(m_pNebApp->m_Text[kEditText3DTextSize]), m_NebFile.Get3DTextSize(), &value))
         return;
     m_NebFile.Set3DTextSize(value);
     UpdateDisp(0);
@@ -612,8 +613,8 @@ void CNEBFrame::OnUpdateEdit3DTextSize(wxUpdateUIEvent& event) { ApplyEditItemSt
 void CNEBFrame::OnEditBarwidth(wxCommandEvent&)
 {
     float value = 0;
-    if (!EditAskFloat(this, wxTRANSLATE("Enter bar width percentage (0.1 ~ 1)."), m_pNebApp->m_Text[kEditTextBarWidth],
-                      m_NebFile.GetBarWidth(), &value))
+    if (!EditAskFloat(this, wxTRANSLATE("Enter bar width percentage (0.1 ~ 1)."),
+                      MenuTextPlain(m_pNebApp->m_Text[kEditTextBarWidth]), m_NebFile.GetBarWidth(), &value))
         return;
     m_NebFile.SetBarWidth(value);
     UpdateDisp(0);
@@ -624,7 +625,7 @@ void CNEBFrame::OnUpdateEditBarwidth(wxUpdateUIEvent& event) { ApplyEditItemStat
 void CNEBFrame::OnEditName(wxCommandEvent&)
 {
     const wxString typed = ShellTextEntry(wxGetTranslation("Enter a name of the active object."),
-                                          m_pNebApp->m_Text[kEditTextName],
+                                          MenuTextPlain(m_pNebApp->m_Text[kEditTextName]),
                                           wxString::FromUTF8(m_NebFile.GetNebName()), this);
     if (typed.empty())
         return;
@@ -636,7 +637,7 @@ void CNEBFrame::OnEditName(wxCommandEvent&)
 
 void CNEBFrame::OnEditSample(wxCommandEvent&)
 {
-    const wxString label = m_pNebApp->m_Text[kEditTextSampling];
+    const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextSampling]);
     const long start = m_NebFile.GetSample();
     const long value =
         ShellNumberEntry(wxGetTranslation("Enter sampling gap (1 - 1000)."), label, label, start, 1, 1000, this);
@@ -648,7 +649,7 @@ void CNEBFrame::OnEditSample(wxCommandEvent&)
 
 void CNEBFrame::OnEditTransparency(wxCommandEvent&)
 {
-    const wxString label = m_pNebApp->m_Text[kEditTextTransparency];
+    const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextTransparency]);
     const long value = ShellNumberEntry(wxGetTranslation("Enter transparency (0 - 100)."), label, label,
                                         TransparencyPercent(m_NebFile.GetAlpha()), 0, 100, this);
     if (value == -1)

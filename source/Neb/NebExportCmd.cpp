@@ -15,6 +15,7 @@
 
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Mesh/Mesh.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -95,7 +96,7 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
     name.SetExt(format->extension);
     bool noSTL = false;
     if (!WriteExport(format->extension, name.GetFullPath(), quality, &noSTL) && noSTL)
-        ShellMessageBox(wxGetTranslation("No STL data available."), m_pNebApp->m_Text[kExportTextSTL],
+        ShellMessageBox(wxGetTranslation("No STL data available."), MenuTextPlain(m_pNebApp->m_Text[kExportTextSTL]),
                         wxOK | wxICON_ERROR, this);
 }
 
@@ -179,7 +180,7 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
 {
     if (m_NebFile.HasPassword() && !EnterPassword(wxGetTranslation("Enter password.")))
         return;
-    const wxString caption = m_pNebApp->m_Text[kExportTextRegPtc];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kExportTextRegPtc]);
     const wxString answer = ShellTextEntry(wxGetTranslation("Enter regularized distance.\n"), caption, "1", this);
     if (answer.empty())
         return;
@@ -231,7 +232,7 @@ void CNEBFrame::OnFileMultiview(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = m_pNebApp->m_Text[kExportTextMultiview];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kExportTextMultiview]);
     const wxString answer = ShellTextEntry(
         wxGetTranslation("Enter the number of viewing angles and\nangle of rotation (degree) per step\n\nRendered "
                          "images at all viewing angles will be exported.\n\nExample: 4 90 (4 viewing angles, 90 "

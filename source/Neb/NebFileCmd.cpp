@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -86,7 +87,7 @@ void CNEBFrame::OnFileMerge(wxCommandEvent& event)
     const CNEBFrame* second = picked[1];
     if (first->m_NebFile.HasPassword() || second->m_NebFile.HasPassword()) {
         ShellMessageBox(wxGetTranslation("Cannot merge password-protected files."),
-                        m_pNebApp->m_Text[kFileCmdTextMerge], wxOK | wxICON_INFORMATION, this);
+                        MenuTextPlain(m_pNebApp->m_Text[kFileCmdTextMerge]), wxOK | wxICON_INFORMATION, this);
         return;
     }
     // Both operands are copied before the receiving window changes: it may be one of them.
@@ -110,7 +111,7 @@ void CNEBFrame::OnFileMerge(wxCommandEvent& event)
 
 void CNEBFrame::OnFileSetPassword(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kFileCmdTextSetPassword];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kFileCmdTextSetPassword]);
     if (m_NebFile.HasPassword() && !EnterPassword(wxGetTranslation("Enter old password.")))
         return;
     const wxString answer = ShellTextEntry(

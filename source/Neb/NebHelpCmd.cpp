@@ -14,6 +14,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Ring2D.h"
+#include "MenuTable.h"
 #include "Mesh/Cube.h"
 #include "Mesh/Mesh.h"
 #include "Mesh/Planar.h"
@@ -153,7 +154,7 @@ void CNEBFrame::OnHelpMask(wxCommandEvent&)
                         nullptr);
         return;
     }
-    const wxString caption = m_pNebApp->m_Text[kStrapHelpText];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kStrapHelpText]);
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter (1) the number of mask straps,\n(2) separation between straps, and\n(3) diameter of a "
                          "thin tube to fool Prusa slicer.\n\nExample 1: 10 0.1 (10 straps, separation 0.1, no "

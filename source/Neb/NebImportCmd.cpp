@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Neb/Dlg_Fmt2D.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -89,7 +90,8 @@ void CNEBFrame::OnFileImport(wxCommandEvent& event)
     if (kind < kImportHisto1V || kind > kImportPtcNormals)
         return;
     const wxString* texts = m_pNebApp->m_Text;
-    const wxString title = texts[kImportTextMenu] + " " + texts[kImportTextFirstItem + kind - kImportHisto1V];
+    const wxString item = MenuTextPlain(texts[kImportTextFirstItem + kind - kImportHisto1V]);
+    const wxString title = MenuTextPlain(texts[kImportTextMenu]) + " " + item;
     if (m_pView)
         m_pView->StopTimerFloat();
     const wxArrayString paths =
@@ -240,7 +242,7 @@ void CNEBFrame::OnFileImportSTL(wxCommandEvent&)
                          "and\nshape of a pixel (0: point, 1: box, 2: cylinder)\n\nExample 1: 256 1 1 (Max size: "
                          "256, fill interior, box pixel)\n\nExample 2: 600 0 2 (Max size: 600, no filling, cylinder "
                          "pixel)\n\nIf the mesh is not closed, the entire image will be filled.\n"),
-        m_pNebApp->m_Text[kImportTextRasterize], "50 0 2", this);
+        MenuTextPlain(m_pNebApp->m_Text[kImportTextRasterize]), "50 0 2", this);
     if (answer.empty())
         return;
     CToken params;

@@ -16,6 +16,7 @@
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Token.h"
 #include "Image/Img2D.h"
+#include "MenuTable.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/Mesh.h"
 #include "Mesh/MeshSupport.h"
@@ -299,7 +300,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
     CMesh<float> mesh;
     if (!GetMesh(&mesh))
         return;
-    const wxString caption = m_pNebApp->m_Text[kMeshTextFirstProc + id - kMeshProcBox];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kMeshTextFirstProc + id - kMeshProcBox]);
     auto inform = [&](const char* text) {
         ShellMessageBox(wxGetTranslation(text), caption, wxOK | wxICON_INFORMATION, this);
     };
@@ -444,7 +445,7 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
 
 void CNEBFrame::OnMeshNesting(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kMeshTextNesting];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kMeshTextNesting]);
     if (WarnEmptyBatch(caption))
         return;
     {
@@ -459,7 +460,7 @@ void CNEBFrame::OnMeshSeparate(wxCommandEvent&)
     CMesh<float> mesh;
     if (!GetMesh(&mesh))
         return;
-    const wxString caption = m_pNebApp->m_Text[kMeshTextSeparate];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kMeshTextSeparate]);
     std::vector<CMesh<float>> parts;
     const int n = Separate(mesh, &parts, true);
     if (n <= 1 || int(parts.size()) != n) {
@@ -529,7 +530,7 @@ void CNEBFrame::OnMeshZeroZ(wxCommandEvent&)
 
 void CNEBFrame::OnMeshBaseRelief(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kMeshTextBaseRelief];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kMeshTextBaseRelief]);
     const wxString typed = ShellTextEntry(wxGetTranslation(kMeshPromptRelief), caption, "10 5", this);
     if (typed.empty())
         return;
@@ -563,7 +564,7 @@ void CNEBFrame::OnMeshMinSupt(wxCommandEvent&)
     CMesh<float> mesh;
     if (!GetMesh(&mesh))
         return;
-    const wxString caption = m_pNebApp->m_Text[kMeshTextMinSupport];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kMeshTextMinSupport]);
     std::vector<float> list;
     mesh.GetCoord(&list, nullptr);
     double rx = 0, ry = 0;

@@ -12,6 +12,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "MeshImage/CloudRegistration.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -170,7 +171,7 @@ void CNEBFrame::OnObjectMirror(wxCommandEvent& event)
 
 void CNEBFrame::OnObjectRescale(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kObjectTextRescale];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kObjectTextRescale]);
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter rescale factors in X, Y, and Z directions.\n\nExample 1: 2 (rescale 2 times in all "
                          "directions,\napply to the selected object)\n\nExample 2: 2 all (rescale 2 times in all "
@@ -205,7 +206,7 @@ void CNEBFrame::OnObjectRotate(wxCommandEvent& event)
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter angle of rotation.\n\nExample 1: 20 (rotate 20 degrees,\napply to the selected "
                          "object)\n\nExample 2: -7 all (rotate -7 degrees,\napply to all objects)\n"),
-        m_pNebApp->m_Text[kObjectTextRotateX + axis], "90", this);
+        MenuTextPlain(m_pNebApp->m_Text[kObjectTextRotateX + axis]), "90", this);
     if (typed.empty())
         return;
     double angles[3];
@@ -229,7 +230,7 @@ void CNEBFrame::OnObjectTranslate(wxCommandEvent&)
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter translation value.\n\nExample 1: 2 0 -3 (X: 2, Y: 0, Z: -3,\napply to the selected "
                          "object)\n\nExample 2: 0 1.2 0 all (X: 0, Y: 1.2, Z: 0,\napply to all objects)\n"),
-        m_pNebApp->m_Text[kObjectTextTranslate], "0 0 0", this);
+        MenuTextPlain(m_pNebApp->m_Text[kObjectTextTranslate]), "0 0 0", this);
     if (typed.empty())
         return;
     float v[3];
@@ -259,7 +260,7 @@ void CNEBFrame::OnObjectAlign(wxCommandEvent& event)
     std::vector<CNEBFrame*> picked;
     if (!SelectFrame(prompts, 2, event.GetId(), &picked) || picked.size() != 2)
         return;
-    const wxString caption = m_pNebApp->m_Text[kObjectTextAlign];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kObjectTextAlign]);
     const wxString typed =
         ShellTextEntry(wxGetTranslation("Enter percentage of overlap and\ndownsampling gap.\n"), caption, "0.5 10", this);
     if (typed.empty())

@@ -10,6 +10,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Neb/Dlg_Fmt2D.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -137,7 +138,7 @@ void CNEBFrame::OnUpdateViewFullScreen(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnViewSize(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kViewTextWindowSize];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kViewTextWindowSize]);
     const wxSize client = GetClientSize();
     const wxString typed = ShellTextEntry(wxGetTranslation("Enter window size.\n\nExample: 500 400 (width: 500, height: 400)\n"),
                                           caption, wxString::Format("%d %d", client.x, client.y), this);
@@ -169,7 +170,7 @@ void CNEBFrame::OnViewViewingAngle(wxCommandEvent& event)
         const wxString typed = ShellTextEntry(
             wxGetTranslation("Enter viewing angle (degree).\n\nExample 1: 30 (X angle: 30, Y: 0, Z: 0)\nExample 2: 30 "
                              "-15 (X: 30, Y: -15, Z: 0)\nExample 3: 30 0 40 (X: 30, Y: 0, Z: 40)\n"),
-            m_pNebApp->m_Text[kViewTextArbitrary],
+            MenuTextPlain(m_pNebApp->m_Text[kViewTextArbitrary]),
             wxString::Format("%d %d %d", ViewWholeDegrees(a[0]), ViewWholeDegrees(a[1]), ViewWholeDegrees(a[2])), this);
         if (typed.empty())
             return;
@@ -193,7 +194,7 @@ void CNEBFrame::OnViewLightingAngle(wxCommandEvent&)
     const wxString typed = ShellTextEntry(
         wxGetTranslation("Enter lighting angle (degree).\n\nX angle is between [0, 180]. Y angle is between [-180, "
                          "180].\n\nExample 1: 30 (X angle: 30, Y angle: 0)\nExample 2: 30 20 (X angle: 30, Y angle: 20)\n"),
-        m_pNebApp->m_Text[kViewTextLightingAngle],
+        MenuTextPlain(m_pNebApp->m_Text[kViewTextLightingAngle]),
         wxString::Format("%d %d", ViewWholeDegrees(a[0]), ViewWholeDegrees(a[1])), this);
     if (typed.empty())
         return;
@@ -237,13 +238,13 @@ void CNEBFrame::OnViewCopy(wxCommandEvent&)
         wxTheClipboard->Close();
     }
     if (!copied)
-        ShellMessageBox(wxGetTranslation("Failed to copy image."), m_pNebApp->m_Text[kViewTextCopy],
+        ShellMessageBox(wxGetTranslation("Failed to copy image."), MenuTextPlain(m_pNebApp->m_Text[kViewTextCopy]),
                         wxOK | wxICON_ERROR, this);
 }
 
 void CNEBFrame::OnViewPaste(wxCommandEvent&)
 {
-    const wxString caption = m_pNebApp->m_Text[kViewTextPaste];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kViewTextPaste]);
     if (wxTheClipboard->IsSupported(wxDF_FILENAME)) {
         wxFileDataObject files;
         if (!wxTheClipboard->Open()) {
@@ -289,7 +290,7 @@ void CNEBFrame::PasteFileNames(const wxArrayString& names)
 
 void CNEBFrame::PasteText(const wxString& text)
 {
-    const wxString caption = m_pNebApp->m_Text[kViewTextPaste];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kViewTextPaste]);
     Dlg_Fmt2D dialog(this);
     if (dialog.ShowModal() == wxID_CANCEL)
         return;

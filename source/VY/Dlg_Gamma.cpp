@@ -33,7 +33,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Gamma, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Gamma::Dlg_Gamma(CVYFrame* window)
-    : wxDialog(window, wxID_ANY, window->Label(6238)), m_pWindow(window), m_pImage(&window->m_FltImg),
+    : wxDialog(window, wxID_ANY, window->Caption(6238)), m_pWindow(window), m_pImage(&window->m_FltImg),
       m_pDispMgr(&window->m_DispMgr), m_pBatch(&window->m_ImgBatch), m_nSavedTable(window->m_FltImg.GetColorTable())
 {
     auto* group = new QOR::CGroupDisp();

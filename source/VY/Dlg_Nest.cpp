@@ -21,6 +21,7 @@
 #include "ControlWidth.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
 #include "Shape/GroupDisp.h"
@@ -380,7 +381,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Nest, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Nest::Dlg_Nest(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->m_pVYApp->m_Text[kNestTextMenu], wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pVYApp->m_Text[kNestTextMenu]), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       m_pApp(frame->m_pApp),
       m_pVYApp(frame->m_pVYApp),

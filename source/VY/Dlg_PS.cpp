@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYDlgRow.h"
@@ -27,8 +28,8 @@ constexpr int kPSTextLabel = 187;
 wxString PSTitle(wxWindow* parent)
 {
     if (CVYFrame* frame = dynamic_cast<CVYFrame*>(parent); frame && frame->m_pVYApp)
-        return frame->m_pVYApp->m_Text[kPSTextLabel];
-    return wxGetTranslation("&Phase shifting");
+        return MenuTextPlain(frame->m_pVYApp->m_Text[kPSTextLabel]);
+    return MenuTextPlain(wxGetTranslation("&Phase shifting"));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Rotate, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Rotate::Dlg_Rotate(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->Label(6208)), m_pFrame(frame), m_pImage(&frame->m_FltImg),
+    : wxDialog(frame, wxID_ANY, frame->Caption(6208)), m_pFrame(frame), m_pImage(&frame->m_FltImg),
       m_pDispMgr(&frame->m_DispMgr)
 {
     m_Source = *m_pImage;

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "MenuTable.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
 #include "VY/VYDlgRow.h"
@@ -28,7 +29,7 @@ wxEND_EVENT_TABLE()
 wxString Dlg_Thre::Title(CVYFrame* window)
 {
     const wxString* text = window->m_pVYApp->m_Text;
-    return text[kThreTextSubmenu] + " (" + text[kThreTextManual] + ")";
+    return MenuTextPlain(text[kThreTextSubmenu]) + " (" + MenuTextPlain(text[kThreTextManual]) + ")";
 }
 
 Dlg_Thre* Dlg_Thre::Open(CVYFrame* window)

@@ -21,7 +21,7 @@ public:
     // Opens the window's threshold dialog, building it when the window has none, and gives it the
     // focus; the dialog.
     static Dlg_Thre* Open(CVYFrame* window);
-    // The title in the current language: "&Threshold (Manual)".
+    // The title in the current language, made of the two menu labels shown plain: "Threshold (Manual)".
     static wxString Title(CVYFrame* window);
 
     // Installs the preview table of the slider's threshold, unless it is the last one shown.

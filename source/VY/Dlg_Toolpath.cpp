@@ -13,6 +13,7 @@
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Bridge.h"
+#include "MenuTable.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
@@ -197,8 +198,8 @@ wxBEGIN_EVENT_TABLE(Dlg_Toolpath, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Toolpath::Dlg_Toolpath(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->m_pVYApp->m_Text[kToolpathTextMenu], wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->m_pVYApp->m_Text[kToolpathTextMenu]), wxDefaultPosition,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       m_pVYApp(frame->m_pVYApp),
       m_pFrame(frame),
       m_pDispMgr(&frame->m_DispMgr),

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "Display/FFTRecon.h"
+#include "MenuTable.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
 #include "VY/VYDlgRow.h"
@@ -27,7 +28,8 @@ wxEND_EVENT_TABLE()
 
 Dlg_Wiener::Dlg_Wiener(CVYFrame* window)
     : wxDialog(window, wxID_ANY,
-               window->m_pVYApp->m_Text[kWienerTextFilter] + " " + window->m_pVYApp->m_Text[kWienerTextWiener],
+               MenuTextPlain(window->m_pVYApp->m_Text[kWienerTextFilter]) + " " +
+                   MenuTextPlain(window->m_pVYApp->m_Text[kWienerTextWiener]),
                wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pWindow(window), m_pImage(&window->m_FltImg)
 {

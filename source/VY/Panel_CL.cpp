@@ -28,6 +28,7 @@
 #include "Foundation/Parallel.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "Pack/PackRc.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
@@ -598,7 +599,7 @@ void Panel_CL::OnTextEnter(wxCommandEvent&)
         }
         const char* message = parsed && v > rules[i].high ? rules[i].tooHigh : rules[i].tooLow;
         if (message)
-            ShellMessageBox(wxGetTranslation(message), m_pVYApp->m_Text[kCollageTextCaption],
+            ShellMessageBox(wxGetTranslation(message), MenuTextPlain(m_pVYApp->m_Text[kCollageTextCaption]),
                             wxOK | wxICON_INFORMATION, this);
         m_pText[i]->ChangeValue(wxString::Format("%d", *fields[i]));
         return;
@@ -651,7 +652,7 @@ void Panel_CL::OnOk(wxCommandEvent&)
     wxImage picture;
     if (!RenderCollage(&m_pFrame->m_DispMgr, &picture)) {
         // A canvas made larger than the fields allow, through the Draw menu, is not rendered.
-        ShellMessageBox(wxGetTranslation("Wrong parameters"), m_pVYApp->m_Text[kCollageTextCaption],
+        ShellMessageBox(wxGetTranslation("Wrong parameters"), MenuTextPlain(m_pVYApp->m_Text[kCollageTextCaption]),
                         wxOK | wxICON_ERROR, this);
         return;
     }

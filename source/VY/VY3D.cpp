@@ -8,6 +8,7 @@
 #include <wx/stopwatch.h>
 
 #include "Image/ImgCopy.h"
+#include "MenuTable.h"
 #include "Mesh/Cube.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -44,7 +45,7 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
                         this);
         return;
     }
-    CVYFrame* result = ToolSizedResult(Label(id), a.Width(), a.Height(), a.Depth());
+    CVYFrame* result = ToolSizedResult(Caption(id), a.Width(), a.Height(), a.Depth());
     if (!result)
         return;
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
@@ -213,10 +214,10 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
                       : axis == 1 ? a.Width() == b.Width() && a.Depth() == b.Depth()
                                   : a.Width() == b.Width() && a.Height() == b.Height();
     if (!fits) {
-        // The caption is the Body submenu's label as the text table holds it.
+        // The caption is the Body submenu's label, shown plain.
         ShellMessageBox(wxGetTranslation("Image size error.\n\nFor left-right join, h1==h2 and d1==d2.\n\nFor top-bottom "
                                          "join, w1==w2 and d1==d2.\n\nFor front-back join, w1==w2 and h1==h2."),
-                        m_pVYApp->m_Text[kVYToolText3DBody], wxOK | wxICON_ERROR, this);
+                        MenuTextPlain(m_pVYApp->m_Text[kVYToolText3DBody]), wxOK | wxICON_ERROR, this);
         return;
     }
     CVYFrame* result = ToolResultFrame(wxGetTranslation("Join"), 0, 0, 0);

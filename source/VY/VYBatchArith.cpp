@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "Image/PixelArith.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -35,7 +36,7 @@ void CVYFrame::OnBatchArithTwoBatches(wxCommandEvent& event)
     const int n = std::min(one->m_ImgBatch.GetCount(), two->m_ImgBatch.GetCount());
     if (n == 0)
         return;
-    const wxString caption = m_pVYApp->m_Text[kBatchArithTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchArithTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -95,7 +96,7 @@ void CVYFrame::OnBatchArithBatchImage(wxCommandEvent& event)
                 ShellMessageBox(wxGetTranslation(kBatchArithZero), Caption(id), wxOK | wxICON_INFORMATION, this);
                 return;
             }
-    const wxString caption = m_pVYApp->m_Text[kBatchArithTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchArithTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -133,7 +134,7 @@ void CVYFrame::OnBatchArithOneBatch(wxCommandEvent& event)
     } else if (id != 6067 && id != 6068) {
         return;
     }
-    const wxString caption = m_pVYApp->m_Text[kBatchArithTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchArithTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -172,7 +173,7 @@ void CVYFrame::OnBatchArithAveMinMax(wxCommandEvent& event)
     SVYBatchRun run;
     int count = 0;
     {
-        CShellProgress progress(m_pVYApp->m_Text[kBatchArithTextCaption], wxGetTranslation("Progress"),
+        CShellProgress progress(MenuTextPlain(m_pVYApp->m_Text[kBatchArithTextCaption]), wxGetTranslation("Progress"),
                                          m_ImgBatch.GetCount(), result);
         QOR::CFltImg& r = result->m_FltImg;
         run = VYRunBatch(

@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -91,7 +92,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             return;
         }
     }
-    const wxString caption = m_pVYApp->m_Text[kBatchBodyTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchBodyTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;

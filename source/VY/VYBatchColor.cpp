@@ -2,6 +2,7 @@
 // sum of the components of every true-colour entry as a float image.
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -16,7 +17,7 @@ constexpr int kBatchColorTextCaption = 133;  // "&Color"
 
 void CVYFrame::OnBatchColorSepRGB(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kBatchColorTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchColorTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -53,7 +54,7 @@ void CVYFrame::OnBatchColorRGBToInt(wxCommandEvent&)
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
     const float cR = t.ToFloat(0, 0), cG = t.ToFloat(0, 1), cB = t.ToFloat(0, 2);
-    const wxString caption = m_pVYApp->m_Text[kBatchColorTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchColorTextCaption]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;

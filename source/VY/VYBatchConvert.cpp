@@ -12,6 +12,7 @@
 #include "Filter/Convolution.h"
 #include "Filter/PathTrace.h"
 #include "Image/ImgStatistics.h"
+#include "MenuTable.h"
 #include "Segment/BoundaryTrace.h"
 #include "Segment/EdgeDetect.h"
 #include "Shape/MeasureTool.h"
@@ -118,7 +119,7 @@ void CVYFrame::OnBatchConvertBmpVec(wxCommandEvent& event)
             return;
     }
     wxString folder;
-    if (!SelectExportFolder(wxGetTranslation("&Export"), &folder))
+    if (!SelectExportFolder(MenuTextPlain(wxGetTranslation("&Export")), &folder))
         return;
     RunBatch(caption, folder, false, [&](SVYBatchEntry& e) {
         // No outline: the layer stays empty and no file is written.
@@ -135,7 +136,7 @@ void CVYFrame::OnBatchConvertVecBmp(wxCommandEvent&)
 {
     const wxString caption = wxGetTranslation("Vector -> Bitmap");
     wxString folder;
-    if (!SelectExportFolder(wxGetTranslation("&Export"), &folder))
+    if (!SelectExportFolder(MenuTextPlain(wxGetTranslation("&Export")), &folder))
         return;
     RunBatch(caption, folder, true, [&](SVYBatchEntry& e) {
         // Only shape files are drawn: a plain picture brings no shapes of its own (the run's

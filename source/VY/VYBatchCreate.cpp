@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -65,7 +66,7 @@ void CVYFrame::OnBatchCreateAVI(wxCommandEvent&)
                                             wxGetTranslation(kBatchAviFilter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (chosen.empty() || chosen[0].empty())
         return;
-    const wxString caption = m_pVYApp->m_Text[kBatchCreateTextAvi];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchCreateTextAvi]);
     const wxString answer = VYGetText(
         wxGetTranslation("Enter frame rate and whether to compress the file.\n\nExample 1: 10 0 (10 frames/second, no "
                          "compress)\nExample 2: 0.2 1 (1 frame / 5 seconds, compress)\n"),

@@ -10,6 +10,7 @@
 #include "Foundation/Binder.h"
 #include "Foundation/NR.h"
 #include "Image/ImgStatistics.h"
+#include "MenuTable.h"
 #include "Segment/Mask.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -143,7 +144,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6089 || id > 6093)
         return;
-    const wxString caption = wxGetTranslation("&Data");
+    const wxString caption = MenuTextPlain(wxGetTranslation("&Data"));
     SVYBatchNoise noise;
     float t1 = 0, t2 = 0;
     bool band = false;

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "Foundation/Token.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -45,7 +46,7 @@ void CVYFrame::OnBatchExport(wxCommandEvent& event)
         if (params.rawType < 0)
             return;
     }
-    const wxString caption = m_pVYApp->m_Text[kBatchExportTextMenu];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchExportTextMenu]);
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;

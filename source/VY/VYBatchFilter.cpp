@@ -8,6 +8,7 @@
 #include "Filter/MeanFilter.h"
 #include "Filter/MedianFilter.h"
 #include "Filter/VarianceFilter.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -115,7 +116,7 @@ bool VYBatchFilterSinCos(QOR::CFltImg& image, int iterations)
 void CVYFrame::OnBatchFilter(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString caption = m_pVYApp->m_Text[kBatchFilterTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchFilterTextCaption]);
     const wxString answer = VYGetText(
         wxGetTranslation("Enter filter size (1 ~ 31).\n\nExample 1: 3 (3-pixel filter in x and y)\nExample 2: 1 7 (no "
                          "filtering in x, 7-pixel filter in y)\nExample 3: 3 6 (3-pixel in x and 6-pixel in y)\n"),
@@ -206,7 +207,7 @@ void CVYFrame::OnBatchFilterMeanWei(wxCommandEvent& event)
 
 void CVYFrame::OnBatchFilterSinCos(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kBatchFilterTextCaption];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchFilterTextCaption]);
     const long iterations = VYGetNumber(wxGetTranslation("Enter the number of iterations (1 ~ 100)."),
                                         wxGetTranslation("Iterations"), wxGetTranslation("sin/cos"), 3, 1, 100, this);
     if (iterations < 1)

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "Mesh/Fit3D.h"
 #include "Segment/SurfaceFit.h"
 #include "ShellDialogs.h"
@@ -76,7 +77,7 @@ void CVYFrame::OnBatchFitPlane(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6124 || id > 6126)
         return;
-    const wxString fitting = m_pVYApp->m_Text[kBatchFitTextFitting];
+    const wxString fitting = MenuTextPlain(m_pVYApp->m_Text[kBatchFitTextFitting]);
     SVYBatchPlaneFit fit;
     CVYFrame* weightFrame = nullptr;
     bool perEntry = false;

@@ -11,6 +11,7 @@
 #include "Filter/HalftoneAngled.h"
 #include "Filter/Morphology.h"
 #include "Image/Halftone.h"
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -66,10 +67,10 @@ void CVYFrame::OnBatchMorphology(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const long distance = VYGetNumber(wxGetTranslation("Enter morphology distance  (1 ~ 30)."),
-                                      wxGetTranslation("Morphology distance"), Label(id), 1, 1, 30, this);
+                                      wxGetTranslation("Morphology distance"), Caption(id), 1, 1, 30, this);
     if (distance < 1)
         return;
-    const wxString caption = wxGetTranslation("&Morphology");
+    const wxString caption = MenuTextPlain(wxGetTranslation("&Morphology"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -103,7 +104,7 @@ void CVYFrame::OnBatchThreHalftone(wxCommandEvent& event)
             return;
         }
     }
-    const wxString caption = wxGetTranslation("&Threshold");
+    const wxString caption = MenuTextPlain(wxGetTranslation("&Threshold"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -130,7 +131,7 @@ void CVYFrame::OnBatchThreHalftone(wxCommandEvent& event)
 
 void CVYFrame::OnBatchTransformFFT(wxCommandEvent&)
 {
-    const wxString caption = wxGetTranslation("&Transform");
+    const wxString caption = MenuTextPlain(wxGetTranslation("&Transform"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -155,7 +156,7 @@ void CVYFrame::OnBatchTransformIFFT(wxCommandEvent&)
 {
     if (m_ImgBatch.GetCount() < 2)
         return;
-    const wxString caption = wxGetTranslation("&Transform");
+    const wxString caption = MenuTextPlain(wxGetTranslation("&Transform"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;

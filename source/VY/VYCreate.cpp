@@ -228,7 +228,7 @@ void CVYFrame::OnFileCreateZoominMande(wxCommandEvent& event)
     const int id = event.GetId();
     if (!(m_dMandeLeft < m_dMandeRight && m_dMandeTop < m_dMandeBottom))
         return;
-    const wxString prompt = m_pVYApp->m_Text[kCreateTextInputRect] + " [" + Label(id) + "]";
+    const wxString prompt = m_pVYApp->m_Text[kCreateTextInputRect] + " [" + Caption(id) + "]";
     QOR::CRect<int> r;
     if (!CreateRect(id, prompt, &r, true))
         return;

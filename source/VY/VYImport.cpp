@@ -117,7 +117,7 @@ void CVYFrame::OnFileImportASC(wxCommandEvent&)
 
 void CVYFrame::OnFileImportDXF(wxCommandEvent& event)
 {
-    const wxString caption = Label(event.GetId());
+    const wxString caption = Caption(event.GetId());
     bool advanced = false;
     int count = 0;
     bool single = false;
@@ -255,7 +255,7 @@ void CVYFrame::OnFileImportDICOM(wxCommandEvent& event)
         frame->UpdateDisp(true, 2);
         if (volumes)
             ShellMessageBox(wxGetTranslation("3D image is exported to the folder\nbut not included in the batch."),
-                            Label(event.GetId()), wxOK | wxICON_INFORMATION, this);
+                            Caption(event.GetId()), wxOK | wxICON_INFORMATION, this);
     } else if (volumes && !volume.IsEmpty()) {
         frame->m_Img3D.Swap(volume);
         frame->m_nSlice = 0;

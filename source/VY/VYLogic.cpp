@@ -30,6 +30,19 @@ public:
         for (; i < n; ++i)
             Mix(p[i]);
     }
+    // The same value as Bytes over n bytes laid out stride bytes apart (one channel of
+    // interleaved pixels): gathered in chunks of whole words, so only the last chunk has a tail.
+    void StridedBytes(const unsigned char* data, size_t n, size_t stride)
+    {
+        unsigned char chunk[4096];
+        for (size_t done = 0; done < n;) {
+            const size_t take = std::min(n - done, sizeof chunk);
+            for (size_t k = 0; k < take; ++k)
+                chunk[k] = data[(done + k) * stride];
+            Bytes(chunk, take);
+            done += take;
+        }
+    }
     void Number(double v) { Bytes(&v, sizeof v); }
     void Number(int v) { Number(double(v)); }
     void Text(const std::string& text)
@@ -64,6 +77,32 @@ void AddBytePlane(CVYFingerprint* print, const QOR::CImg2D<unsigned char>& plane
         print->Bytes(plane.Ptr(), size_t(plane.Width()) * size_t(plane.Height()));
 }
 
+// The true colour as the user sees it, wherever it is held: a picture's colour stays in its
+// display picture until a command first reads the colour planes, which are then split out of it
+// (CFltImg::PII_to_RGB); until that split the display picture holds the full-size picture. Either
+// holder gives the same value for the same colours, so the split alone changes nothing.
+void AddTrueColour(CVYFingerprint* print, const QOR::CFltImg& image)
+{
+    const int w = image.Width(), h = image.Height();
+    const QOR::CImg2D<unsigned char>& red = image.Red();
+    if (red.Width() == w && red.Height() == h && !red.IsEmpty()) {
+        AddBytePlane(print, red);
+        AddBytePlane(print, image.Green());
+        AddBytePlane(print, image.Blue());
+        return;
+    }
+    const QOR::SDispPicture* picture = image.DisplayPicture();
+    if (!picture || !picture->IsOk() || picture->width != w || picture->height != h) {
+        print->Number(-1);  // the colour is held nowhere
+        return;
+    }
+    for (size_t channel = 0; channel < 3; ++channel) {
+        print->Number(w);
+        print->Number(h);
+        print->StridedBytes(picture->rgb.data() + channel, size_t(w) * size_t(h), 3);
+    }
+}
+
 }  // namespace
 
 uint64_t VYImageFingerprint(const QOR::CFltImg& image)
@@ -75,11 +114,8 @@ uint64_t VYImageFingerprint(const QOR::CFltImg& image)
         return print.Value();
     print.Bytes(image.Data(), size_t(image.Width()) * size_t(image.Height()) * sizeof(float));
     print.Number(image.HasTrueColor() ? 1 : 0);
-    if (image.HasTrueColor()) {
-        AddBytePlane(&print, image.Red());
-        AddBytePlane(&print, image.Green());
-        AddBytePlane(&print, image.Blue());
-    }
+    if (image.HasTrueColor())
+        AddTrueColour(&print, image);
     return print.Value();
 }
 

@@ -55,7 +55,8 @@ inline int VYRounded(double v)
 
 // Fingerprints of a window's document for the unsaved-changes question: equal content gives equal
 // values, a change of content almost surely another one. The image: its size, floats and true
-// colour (display settings are views, not content). The drawing: canvas, layers and every shape's
+// colour, whether the colour planes were split out of the picture yet or not (display settings,
+// the colour table among them, are views, not content). The drawing: canvas, layers and every shape's
 // kind, look, geometry and text, except the shape at index skip (a pending input shape that goes
 // away with its command); the selection is left out.
 uint64_t VYImageFingerprint(const QOR::CFltImg& image);

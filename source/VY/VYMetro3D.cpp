@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
+#include "MenuTable.h"
 #include "Segment/Deflectometry.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -36,7 +37,7 @@ void VYMetroSendFigure(CXAApp* app, const SVYMetroFigure& fig, const wxString& c
 void CVYFrame::OnMetroDTo3D1V(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString caption = m_pVYApp->m_Text[kVYMetroTextOneView];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYMetroTextOneView]);
     if (!VYCameraCalibrated(m_pVYApp->m_CamInfo1.dCamMat)) {
         ShellMessageBox(wxGetTranslation("Camera calibration required."), caption, wxOK | wxICON_INFORMATION, this);
         return;
@@ -54,7 +55,7 @@ void CVYFrame::OnMetroDTo3D1V(wxCommandEvent& event)
 
 void CVYFrame::OnMetroDTo3D2V(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYMetroTextTwoView];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYMetroTextTwoView]);
     if (!VYCameraCalibrated(m_pVYApp->m_CamInfo1.dCamMat) || !VYCameraCalibrated(m_pVYApp->m_CamInfo2.dCamMat)) {
         ShellMessageBox(wxGetTranslation("Two-camera calibration required."), caption, wxOK | wxICON_INFORMATION,
                         this);

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
@@ -35,7 +36,7 @@ constexpr int kMetroBatchTextPM = 194;
 
 void CVYFrame::OnBatchMetroPS(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextPS];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextPS]);
     if (WarnEmptyBatch(caption))
         return;
     Dlg_PS dialog(this, &m_ImgBatch, true, true);
@@ -73,7 +74,7 @@ void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6130 || id > 6132)
         return;
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextMetrology];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextMetrology]);
     if (WarnEmptyBatch(caption))
         return;
     wxString folder;
@@ -86,7 +87,7 @@ void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
 // Batch > Metrology > Multi-frequency unwrapping (6133): groups of n consecutive wrapped phases.
 void CVYFrame::OnBatchMetroMFUnw(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextMF];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextMF]);
     if (WarnEmptyBatch(caption))
         return;
     const wxString answer =
@@ -111,7 +112,7 @@ void CVYFrame::OnBatchMetroMFUnw(wxCommandEvent&)
 // planes chosen from other windows.
 void CVYFrame::OnBatchMetroPM(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextPM];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextPM]);
     if (WarnEmptyBatch(caption))
         return;
     const wxString prompts[2] = {wxGetTranslation("Phase of reference plane 1"),
@@ -142,7 +143,7 @@ void CVYFrame::OnBatchMetroPM(wxCommandEvent& event)
 // into the chosen curvature images, named after the set number, in the chosen folder.
 void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextDeflect];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextDeflect]);
     if (WarnEmptyBatch(caption))
         return;
     Dlg_PS dialog(this, &m_ImgBatch, false, false);
@@ -198,7 +199,7 @@ void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
 // files become the batch of a new window.
 void CVYFrame::OnBatchMetroDIC(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroBatchTextDIC];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextDIC]);
     if (WarnEmptyBatch(caption))
         return;
     const wxString prompt = wxGetTranslation("Mask image");

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "MenuTable.h"
 #include "Segment/CalibTarget.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -69,7 +70,7 @@ void VYCalibPrintRecord(const QOR::SCameraInfo& info)
 
 void CVYFrame::OnMetroCVBlackCircle(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYCalibTextCircle];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYCalibTextCircle]);
     const wxString answer = VYGetText(wxGetTranslation("Enter contrast of the circle grid."), caption, "50", this);
     if (answer.empty())
         return;
@@ -94,7 +95,7 @@ void CVYFrame::OnMetroCVBlackCircle(wxCommandEvent&)
 
 void CVYFrame::OnMetroCVBlackSquare(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYCalibTextSquare];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYCalibTextSquare]);
     const wxString answer = VYGetText(
         wxGetTranslation("Enter (1) contrast of the square grid.\n\nDebugging information: whether to output\n(2) fine "
                          "search results (1: yes, 0: no)\n(3) square corners (1: yes, 0: no)\n(4) square edge lines "
@@ -147,7 +148,7 @@ namespace {
 void VYCalibTwoViewCommand(CVYFrame* frame, int id, bool twoCameras)
 {
     CVYApp* vy = frame->m_pVYApp;
-    const wxString caption = vy->m_Text[twoCameras ? kVYCalibText2V2Cam : kVYCalibText2V];
+    const wxString caption = MenuTextPlain(vy->m_Text[twoCameras ? kVYCalibText2V2Cam : kVYCalibText2V]);
     const wxString prompts2[2] = {wxGetTranslation("Calibration image 1"), wxGetTranslation("Calibration image 2")};
     const wxString prompts4[4] = {wxGetTranslation("Camera 1 image 1"), wxGetTranslation("Camera 1 image 2"),
                                   wxGetTranslation("Camera 2 image 1"), wxGetTranslation("Camera 2 image 2")};
@@ -204,7 +205,7 @@ void CVYFrame::OnMetroCV2V2CamCali(wxCommandEvent& event)
 
 void CVYFrame::OnMetroCVMVCali(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYCalibTextMV];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYCalibTextMV]);
     if (WarnEmptyBatch(caption))
         return;
     const wxString answer = VYGetText(
@@ -240,7 +241,7 @@ void CVYFrame::OnMetroCVMVCali(wxCommandEvent&)
 
 void CVYFrame::OnMetroCVMV2CamCali(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYCalibTextMV2Cam];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYCalibTextMV2Cam]);
     if (WarnEmptyBatch(caption))
         return;
     const wxString prompts[2] = {wxGetTranslation("Camera 1 calibration images"),

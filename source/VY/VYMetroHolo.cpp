@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -20,7 +21,7 @@ constexpr int kMetroHoloTextProcessing = 15;
 void CVYFrame::OnMetroDigitalHolo(wxCommandEvent& event)
 {
     const bool farField = event.GetId() == 6349;
-    const wxString caption = m_pVYApp->m_Text[kMetroHoloTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroHoloTextLabel]);
     const QOR::CFltImg& holo = m_FltImg;
     const int w = holo.Width(), h = holo.Height();
     if (holo.IsEmpty() || w < 1 || h < 1)

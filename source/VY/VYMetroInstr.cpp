@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "Segment/PhaseUnwrap.h"
 #include "ShellDialogs.h"
 #include "VY/CamThread.h"
@@ -56,7 +57,7 @@ void CVYFrame::OnOvrinPtoD(wxCommandEvent& event)
     if (id == 6448) {
         VYPhaseToDeformationFactor(id, std::wstring(), &k);
     } else {
-        caption = m_pVYApp->m_Text[id == 6446 ? kVYInstrTextInPlane : kVYInstrTextGradient];
+        caption = MenuTextPlain(m_pVYApp->m_Text[id == 6446 ? kVYInstrTextInPlane : kVYInstrTextGradient]);
         const wxString answer =
             id == 6446 ? VYGetText(wxGetTranslation("Enter calibrated angle (degree)."), caption, wxEmptyString, this)
                        : VYGetText(wxGetTranslation("Enter calibrated angle (degree)\nand shearing distance (mm)."),
@@ -82,7 +83,7 @@ void CVYFrame::OnOvrinPtoD(wxCommandEvent& event)
     }
     if (m_ImgBatch.GetCount() < 1)
         return;
-    const wxString arith = m_pVYApp->m_Text[kVYInstrTextBatchArith];
+    const wxString arith = MenuTextPlain(m_pVYApp->m_Text[kVYInstrTextBatchArith]);
     wxString folder;
     if (!SelectExportFolder(arith, &folder))
         return;
@@ -99,7 +100,7 @@ void CVYFrame::OnOvrinPtoD(wxCommandEvent& event)
 
 void CVYFrame::OnOvrinFringeProjection(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYInstrTextFringe];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYInstrTextFringe]);
     if (WarnEmptyBatch(caption))
         return;
     const int w = m_FltImg.Width(), h = m_FltImg.Height();
@@ -169,7 +170,7 @@ void CVYFrame::OnOvrinConRecord(wxCommandEvent&)
 {
     if (WarnStartCamera())
         return;
-    const wxString caption = m_pVYApp->m_Text[kVYInstrTextConRecord];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYInstrTextConRecord]);
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
     if (acq.bRemindQuill)
         acq.bRemindQuill = ShellMessageBox(m_pVYApp->m_Text[kVYInstrTextRemindQuill], caption,

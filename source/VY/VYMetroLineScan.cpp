@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "Shape/DispMgr.h"
 #include "VY/VYApp.h"
@@ -19,7 +20,7 @@ constexpr int kMetroLineScanTextLabel = 433;
 
 void CVYFrame::OnMetroLineScan(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroLineScanTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroLineScanTextLabel]);
     if (WarnEmptyBatch(caption))
         return;
     // Without an image there is no reference size to match.

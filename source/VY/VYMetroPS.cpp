@@ -6,6 +6,7 @@
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -20,7 +21,7 @@ constexpr int kMetroPSTextLabel = 187;
 
 void CVYFrame::OnMetroPS(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroPSTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroPSTextLabel]);
     if (WarnEmptyBatch(caption))
         return;
     Dlg_PS dialog(this, &m_ImgBatch, true, true);

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
@@ -50,7 +51,7 @@ static void VYSeriesReport(CVYFrame* frame, const SVYSeriesRun& run, const wxStr
 
 void CVYFrame::OnOvrinAveragePhaseMaps(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYSeriesTextAverage];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYSeriesTextAverage]);
     const wxString prompts[2] = {wxGetTranslation("Speckle patterns before deformation"),
                                  wxGetTranslation("Speckle patterns after deformation")};
     std::vector<CVYFrame*> picked;
@@ -75,7 +76,7 @@ void CVYFrame::OnOvrinAveragePhaseMaps(wxCommandEvent& event)
 
 void CVYFrame::OnOvrinSubtractPhaseMaps(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYSeriesTextSubtract];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYSeriesTextSubtract]);
     if (WarnEmptyBatch(caption))
         return;
     const int w = m_FltImg.Width(), h = m_FltImg.Height();
@@ -100,7 +101,7 @@ void CVYFrame::OnOvrinSubtractPhaseMaps(wxCommandEvent&)
 
 void CVYFrame::OnOvrinRMS(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYSeriesTextRMS];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYSeriesTextRMS]);
     const wxString prompt = m_pVYApp->m_Text[kVYToolTextMaskImage];
     std::vector<CVYFrame*> picked;
     if (!SelectFrame(&prompt, 1, false, event.GetId(), &picked) || picked.empty())

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
@@ -38,7 +39,7 @@ static bool MetroSpeckleShow(CVYFrame* frame, const wxString& title, QOR::CImg2D
 
 void CVYFrame::OnMetroSpeckle(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroSpeckleTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroSpeckleTextLabel]);
     const wxString prompts[2] = {wxGetTranslation("Speckle patterns before deformation"),
                                  wxGetTranslation("Speckle patterns after deformation")};
     std::vector<CVYFrame*> picked;
@@ -78,7 +79,7 @@ void CVYFrame::OnMetroSpeckle(wxCommandEvent& event)
 
 void CVYFrame::OnMetroDeflect(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroDeflectTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroDeflectTextLabel]);
     if (WarnEmptyBatch(caption))
         return;
     Dlg_PS dialog(this, &m_ImgBatch, false, false);

@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -20,7 +21,7 @@ constexpr int kVYStereoTextLabel = 457;
 
 void CVYFrame::OnMetroCVStereo(wxCommandEvent& event)
 {
-    const wxString caption = m_pVYApp->m_Text[kVYStereoTextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kVYStereoTextLabel]);
     if (!VYCameraCalibrated(m_pVYApp->m_CamInfo1.dCamMat) || !VYCameraCalibrated(m_pVYApp->m_CamInfo2.dCamMat)) {
         ShellMessageBox(wxGetTranslation("Two-camera calibration required."), caption, wxOK | wxICON_INFORMATION,
                         this);

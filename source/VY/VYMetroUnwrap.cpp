@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "Geom2D/Rect.h"
+#include "MenuTable.h"
 #include "Segment/PhaseUnwrap.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -121,7 +122,7 @@ void CVYFrame::OnMetroQualUnwArbQual(wxCommandEvent& event)
 // usable batch image the result window is closed again and the log says why.
 void CVYFrame::OnMetroMFUnw(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroUnwrapTextMF];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroUnwrapTextMF]);
     if (WarnEmptyBatch(caption))
         return;
     const int w = m_FltImg.Width(), h = m_FltImg.Height();

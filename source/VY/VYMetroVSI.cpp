@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "Geom2D/Rect.h"
+#include "MenuTable.h"
 #include "Segment/Deflectometry.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -22,7 +23,7 @@ constexpr int kMetroVSITextLabel = 438;
 
 void CVYFrame::OnMetroVSI(wxCommandEvent&)
 {
-    const wxString caption = m_pVYApp->m_Text[kMetroVSITextLabel];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroVSITextLabel]);
     if (WarnEmptyBatch(caption))
         return;
     int w = m_FltImg.Width(), h = m_FltImg.Height();

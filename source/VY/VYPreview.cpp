@@ -107,7 +107,7 @@ void CVYFrame::OnViewMultiImg(wxCommandEvent&)
 
 CPreviewFrame::CPreviewFrame(CVYFrame* window, QOR::CFltImg* image, QOR::CImgBatch* batch,
                              const QOR::CImg3D<unsigned char>* volume, int cellWidth, int cellHeight)
-    : wxFrame(window, wxID_ANY, window->Label(6183), wxDefaultPosition, wxDefaultSize,
+    : wxFrame(window, wxID_ANY, window->Caption(6183), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "frame")
 {
     SetIcons(PreviewIconBundle());

@@ -25,7 +25,7 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
     const int W = img2.Width(), H = img2.Height();
     if (img1.Width() != W || img1.Height() != H || img1.IsEmpty())
         return;
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     const size_t n = size_t(W) * size_t(H);
     if (id == 6188) {
         // Every denominator is tested before a window opens.

@@ -72,7 +72,7 @@ void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
     const int x = t.ToInt(0, 0), y = t.ToInt(0, 1);
     CVYFrame* source = picked[0];
     CVYFrame* dest = picked[1];
-    CVYFrame* result = ToolResultFrame(Label(id), 0, 0, 0);
+    CVYFrame* result = ToolResultFrame(Caption(id), 0, 0, 0);
     if (!result)
         return;
     result->m_FltImg = dest->m_FltImg;

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 
 #include "Display/FaceDetection.h"
+#include "MenuTable.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYAdjust.h"
@@ -123,7 +124,7 @@ void CVYFrame::OnToolFeatFaceLandmark(wxCommandEvent& event)
 void CVYFrame::OnToolFeatFaceRecog(wxCommandEvent&)
 {
     // Its own label captions its questions and its progress.
-    const wxString caption = m_pVYApp->m_Text[kFaceTextRecognition];
+    const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kFaceTextRecognition]);
     if (m_ImgBatch.GetCount() == 0) {
         ShellMessageBox(wxGetTranslation("Please load source images into a batch."), caption,
                         wxOK | wxICON_INFORMATION, this);

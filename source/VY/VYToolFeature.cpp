@@ -22,7 +22,8 @@ void CVYFrame::OnToolFeatHarris(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const wxString answer =
-        ToolAsk(wxGetTranslation("Enter filter size (3 ~ 31) and corner strength.\n"), Label(event.GetId()), "9 10000");
+        ToolAsk(wxGetTranslation("Enter filter size (3 ~ 31) and corner strength.\n"), Caption(event.GetId()),
+                "9 10000");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
@@ -61,7 +62,7 @@ void CVYFrame::OnToolFeatEdge1D(wxCommandEvent& event)
                          "edge point on a line,\nsampling gap: 5 pixels.\n\nExample 2: 100 -1 3 -2 9\ncontrast: "
                          "200,\ntype: bright to dark,\nhalf filter length: 3\nindex: the second last edge "
                          "point,\nsampling gap: 9 pixels.\n"),
-        Label(id), "100 1 5 1 10");
+        Caption(id), "100 1 5 1 10");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);
@@ -89,7 +90,7 @@ void CVYFrame::OnToolFeatCurvature(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const long distance = VYGetNumber(wxGetTranslation("Enter gradient distance (1 ~ 100 pixels)."),
-                                      wxGetTranslation("Gradient distance"), Label(event.GetId()), 2, 1, 100, this);
+                                      wxGetTranslation("Gradient distance"), Caption(event.GetId()), 2, 1, 100, this);
     if (distance == -1)
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
@@ -115,7 +116,7 @@ void CVYFrame::OnToolFeatEdge2D(wxCommandEvent& event)
     const int id = event.GetId();
     if ((id != 6256 && id != 6257) || m_FltImg.IsEmpty())
         return;
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     const wxString answer =
         id == 6256
             ? ToolAsk(wxGetTranslation("Enter low, high thresholds and filter size.\n\nIf input threshold low >= high, "

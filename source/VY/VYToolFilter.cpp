@@ -51,7 +51,7 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
     const int id = event.GetId();
     if (id != 6261 && id != 6262)
         return;
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     CVYFrame* source = this;
     const float* weight = nullptr;
     if (id == 6262) {
@@ -102,7 +102,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < 6263 || id > 6268 || m_FltImg.IsEmpty())
         return;
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     int nx = 3, ny = 3, iterations = 1;
     long strength = 0;
@@ -177,7 +177,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
 void CVYFrame::OnToolFilterMosaic(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     QOR::CRect<int> rect;
     if (!ToolDrawnRect(id, caption, false, &rect))
         return;
@@ -203,7 +203,7 @@ void CVYFrame::OnToolFilterSinCos(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const long iterations = VYGetNumber(wxGetTranslation("Enter the number of iterations (1 ~ 100)."),
-                                        wxGetTranslation("Iterations"), Label(event.GetId()), 3, 1, 100, this);
+                                        wxGetTranslation("Iterations"), Caption(event.GetId()), 3, 1, 100, this);
     if (iterations == -1)
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();

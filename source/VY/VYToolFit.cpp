@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "MenuTable.h"
 #include "Mesh/Fit3D.h"
 #include "Segment/SurfaceFit.h"
 #include "ShellDialogs.h"
@@ -112,7 +113,7 @@ void CVYFrame::OnToolFitPolynomial(wxCommandEvent& event)
     const bool plane = id <= 6274;
     const int variant = plane ? id - 6272 : id - 6275;  // 0 rectangle, 1 weight, 2 points
     const wxString caption = Caption(id);
-    const wxString fitCaption = m_pVYApp->m_Text[kVYFitTextFitting] + caption;
+    const wxString fitCaption = MenuTextPlain(m_pVYApp->m_Text[kVYFitTextFitting]) + caption;
     QOR::CRect<int> rect;
     QOR::CPoly2D<double> polygon;
     std::vector<CVYFrame*> picked;

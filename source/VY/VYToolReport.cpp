@@ -138,7 +138,7 @@ void CVYFrame::OnToolReportPixVal(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString caption = Label(event.GetId());
+    const wxString caption = Caption(event.GetId());
     const wxString answer = ToolAsk(wxGetTranslation("Enter pixel x and y coordinates."), caption, "0 0");
     if (answer.empty())
         return;
@@ -163,7 +163,7 @@ void CVYFrame::OnToolReportIsohypse(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Label(event.GetId()), "127");
+    const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), Caption(event.GetId()), "127");
     if (answer.empty())
         return;
     const float level = VYAnswerTokens(answer).ToFloat(0, 0);
@@ -204,7 +204,7 @@ void CVYFrame::ToolReportRectTool(int id)
     else if (id != 6305)
         return;
     QOR::CRect<int> rect;
-    if (!ToolDrawnRect(id, Label(id), true, &rect))
+    if (!ToolDrawnRect(id, Caption(id), true, &rect))
         return;
     if (m_FltImg.IsEmpty())
         return;
@@ -216,7 +216,7 @@ void CVYFrame::OnToolReportCS(wxCommandEvent& event)
 {
     const int id = event.GetId();
     QOR::CLine2D<double> line;
-    if (!CreateLine(id, m_pVYApp->m_Text[kReportTextInputLine] + " [" + Label(id) + "]", &line, true))
+    if (!CreateLine(id, m_pVYApp->m_Text[kReportTextInputLine] + " [" + Caption(id) + "]", &line, true))
         return;
     EndCreateShape();
     if (m_FltImg.IsEmpty())
@@ -231,7 +231,7 @@ void CVYFrame::OnToolReportProj(wxCommandEvent& event)
     if (id != 6308 && id != 6309)
         return;
     QOR::CRect<int> rect;
-    if (!ToolDrawnRect(id, Label(id), false, &rect))
+    if (!ToolDrawnRect(id, Caption(id), false, &rect))
         return;
     if (m_FltImg.IsEmpty())
         return;
@@ -247,7 +247,7 @@ void CVYFrame::OnToolReportProj(wxCommandEvent& event)
 void CVYFrame::OnToolReportPMap(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString caption = Label(id);
+    const wxString caption = Caption(id);
     QOR::CRect<int> rect;
     if (!ToolDrawnRect(id, caption, false, &rect))
         return;
@@ -292,7 +292,7 @@ void CVYFrame::OnToolReportGMap(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     const long distance = VYGetNumber(wxGetTranslation("Enter gradient distance (1 ~ 100 pixels)."),
-                                      wxGetTranslation("Gradient distance"), Label(event.GetId()), 9, 3, 100, this);
+                                      wxGetTranslation("Gradient distance"), Caption(event.GetId()), 9, 3, 100, this);
     if (distance == -1)
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();

@@ -10,6 +10,7 @@
 #include "Foundation/Binder.h"
 #include "Geom2D/Raster.h"
 #include "Image/PixelArith.h"
+#include "MenuTable.h"
 #include "Segment/Mask.h"
 #include "VY/Dlg_Gamma.h"
 #include "VY/Dlg_Transpa.h"
@@ -123,7 +124,7 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const wxString* text = m_pVYApp->m_Text;
-    const wxString where = " [" + text[kSetTextData] + "]";
+    const wxString where = " [" + MenuTextPlain(text[kSetTextData]) + "]";
     QOR::CLine2D<double> line;
     QOR::CRect<int> rect;
     QOR::CCircle<double> circle;
@@ -157,7 +158,7 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
         wxGetTranslation("Enter mask value.\n\n"
                          "If the value is a RGB color, all float\ndata are set to the displayed intensities.\n\n"
                          "Example 1: 2.3 (value: 2.3)\n\nExample 2: 35 28 100 (RGB: 35, 28, 100)\n"),
-        text[kSetTextData], "0");
+        MenuTextPlain(text[kSetTextData]), "0");
     if (answer.empty())
         return;
     const QOR::CToken t = VYAnswerTokens(answer);

@@ -93,7 +93,7 @@ void CVYFrame::OnToolThreBetween(wxCommandEvent& event)
 {
     if (m_FltImg.IsEmpty())
         return;
-    const wxString caption = Label(event.GetId());
+    const wxString caption = Caption(event.GetId());
     const wxString answer =
         ToolAsk(wxGetTranslation("Enter min and max bounds.\n\nPixels in between [min, max] are set to 255, or to 0."),
                 caption, "0 255");
@@ -120,7 +120,7 @@ void CVYFrame::OnToolThreAuto(wxCommandEvent& event)
     if ((id != 6317 && id != 6318) || m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
-    CVYFrame* result = ToolSizedResult(Label(id), W, H, 0);
+    CVYFrame* result = ToolSizedResult(Caption(id), W, H, 0);
     if (!result)
         return;
     const QOR::CRect<int> whole(0, 0, W, H);
@@ -139,7 +139,7 @@ void CVYFrame::OnToolThreHalftone(wxCommandEvent& event)
         return;
     SVYHalftoneLine line;
     if (id == 6320) {
-        const wxString caption = Label(id);
+        const wxString caption = Caption(id);
         const wxString answer = ToolAsk(
             wxGetTranslation("Enter (1) black or white base line, (2) line width,\n(3) gap between lines, and (4) line "
                              "angle.\n\nExample 1: 0 3 7 0 (Black base line,\nwidth: 3, gap: 7 pixels, angle: "
@@ -245,7 +245,7 @@ void CVYFrame::OnToolTransformWindow(wxCommandEvent& event)
         return;
     const wxString* text = m_pVYApp->m_Text;
     QOR::CRect<int> rect;
-    if (!CreateRect(id, text[kVYToolTextInputRect] + " [" + Label(id) + "]", &rect, false))
+    if (!CreateRect(id, text[kVYToolTextInputRect] + " [" + Caption(id) + "]", &rect, false))
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, true, text[kThreTextRealPart], text[kThreTextImaginaryPart], picked))

@@ -401,7 +401,7 @@ TEST_F(NebBatchCommands, ExportSTLKeepsSameNamedEntriesSkipsLockedAndShowsTheFor
     EXPECT_TRUE(Logged("part_2.stl"));
     // Progress named each entry read; the window shows the former entry again.
     ASSERT_FALSE(m_ProgressSteps.empty());
-    EXPECT_EQ(m_ProgressSteps[0].title, "&Export");
+    EXPECT_EQ(m_ProgressSteps[0].title, "Export");
     EXPECT_EQ(m_ProgressSteps[0].message, "Working on: part");
     EXPECT_EQ(frame->m_vBatch[size_t(frame->m_nBatchIdx)], current);
     EXPECT_EQ(frame->GetTitle(), "part");
@@ -872,7 +872,7 @@ TEST_F(NebBatchCommands, DrawingsAndPointCloudsOneFilePerEntry)
             EXPECT_EQ(QOR::Test::AuditDXF(out / (std::string(name) + ".dxf")), 0) << name;
         }
     }
-    EXPECT_EQ(m_ProgressSteps.back().title, "&Export");
+    EXPECT_EQ(m_ProgressSteps.back().title, "Export");
 }
 
 // The whole path a user takes: Load folder, export as STL into another folder, statistics,

@@ -106,7 +106,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
 
     // Point: the canvas asks for it, the creating items wait, a click places it after the colour.
     Command(frame, &CNEBFrame::OnDrawCreate, 6192);
-    EXPECT_EQ(view->m_Message->GetText(), "Input point [&Point]");
+    EXPECT_EQ(view->m_Message->GetText(), "Input point [Point]");
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6208));
     m_ColourAnswers = {wxColour(10, 20, 30)};
@@ -126,7 +126,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
 
     // Rectangle by two clicks; a cancelled colour leaves no shape at all.
     Command(frame, &CNEBFrame::OnDrawCreate, 6195);
-    EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [&Rectangle]");
+    EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [Rectangle]");
     DrawTestClick(view, 100, 100);
     DrawTestClick(view, 200, 150);
     Pump();
@@ -232,7 +232,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
 
     // Group: a rectangle around one shape makes no group, around both a group that ungroups.
     Command(frame, &CNEBFrame::OnDrawGroup, 6210);
-    EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [&Group]");
+    EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [Group]");
     DrawTestClick(view, 40, 70);
     DrawTestClick(view, 260, 180);
     Pump();

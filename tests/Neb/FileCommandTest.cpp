@@ -226,7 +226,7 @@ TEST_F(NebFileCommands, MergeRefusesALockedOperand)
     Pump();
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Cannot merge password-protected files.");
-    EXPECT_EQ(m_Boxes[0].caption, "&Merge\tCtrl+M");
+    EXPECT_EQ(m_Boxes[0].caption, "Merge");
     EXPECT_TRUE(requester->IsEmpty());
     EXPECT_EQ(Neb().GetFrameCount(), 3);
 }

@@ -344,7 +344,7 @@ TEST_F(NebMeshCommands, ProcessingResultsGoToNewWindowsTitledWithTheLabel)
     Run(frame, &CNEBFrame::OnMeshProc, 6164);
     ASSERT_EQ(Neb().GetFrameCount(), before + 1);
     CNEBFrame* result = Latest();
-    EXPECT_EQ(result->GetTitle(), "part_&Box");
+    EXPECT_EQ(result->GetTitle(), "part_Box");
     EXPECT_TRUE(result->IsModified());
     std::vector<float> expected;
     ASSERT_TRUE(BuildMeshBox(MeshTestMesh(model), 10, "cylinder", &expected));
@@ -358,7 +358,7 @@ TEST_F(NebMeshCommands, ProcessingResultsGoToNewWindowsTitledWithTheLabel)
 
     // Reverse turns every triangle over.
     Run(frame, &CNEBFrame::OnMeshProc, 6170);
-    EXPECT_EQ(Latest()->GetTitle(), "part_&Reverse");
+    EXPECT_EQ(Latest()->GetTitle(), "part_Reverse");
     EXPECT_NEAR(MeshTestVolume(SceneTriangles(Latest())), -1200, 1e-3);
 
     // Cancelled answers do nothing; refusals show the failure and open nothing.
@@ -369,7 +369,7 @@ TEST_F(NebMeshCommands, ProcessingResultsGoToNewWindowsTitledWithTheLabel)
     EXPECT_EQ(Neb().GetFrameCount(), count);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to densify the mesh.");
-    EXPECT_EQ(m_Boxes[0].caption, "&Densify");
+    EXPECT_EQ(m_Boxes[0].caption, "Densify");
 }
 
 TEST_F(NebMeshCommands, RepairOutcomes)
@@ -382,7 +382,7 @@ TEST_F(NebMeshCommands, RepairOutcomes)
     EXPECT_EQ(Neb().GetFrameCount(), before);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "No holes found on the mesh.");
-    EXPECT_EQ(m_Boxes[0].caption, "&Repair");
+    EXPECT_EQ(m_Boxes[0].caption, "Repair");
 
     // One triangle missing: the hole is filled and the result is closed, without a message.
     std::vector<float> open(closed.begin(), closed.end() - 9);
@@ -582,7 +582,7 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     CNEBFrame* frame = Window(torus);
     m_TextAnswers.push_back("0.3");
     Run(frame, &CNEBFrame::OnMeshProc, 6172);
-    ASSERT_EQ(Latest()->GetTitle(), "part_&Simplify");
+    ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
     const size_t faces = SceneTriangles(Latest()).size() / 9;
     EXPECT_LE(faces, 300u);
     EXPECT_GE(faces, 290u);
@@ -593,7 +593,7 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     CNEBFrame* plateFrame = Window(plate);
     m_TextAnswers.push_back("AB CD");
     Run(plateFrame, &CNEBFrame::OnMeshProc, 6167);
-    ASSERT_EQ(Latest()->GetTitle(), "part_&Imprint");
+    ASSERT_EQ(Latest()->GetTitle(), "part_Imprint");
     const std::vector<float> imprinted = SceneTriangles(Latest());
     EXPECT_GT(imprinted.size(), plate.size());
     EXPECT_TRUE(scene_test::EdgesSharedTwice(imprinted));
@@ -615,7 +615,7 @@ TEST_F(NebMeshCommands, OffsetsThatRoundToNothingAndReliefHoles)
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to hollow the mesh.");
     EXPECT_EQ(m_Boxes[1].message, "Failed to inflate/deflate the mesh.");
-    EXPECT_EQ(m_Boxes[1].caption, "&Inflate/Deflate");
+    EXPECT_EQ(m_Boxes[1].caption, "Inflate/Deflate");
 
     // Relief holes in the flat base: the model without its lowest percent, still closed.
     m_Boxes.clear();

@@ -251,7 +251,7 @@ TEST_F(NebNest3D, DialogReadsItsFieldsNestsAndOpensTheResultWindow)
     EXPECT_FALSE(dialog.ReadGUI());
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
-    EXPECT_EQ(m_Boxes[0].caption, "&Nesting");
+    EXPECT_EQ(m_Boxes[0].caption, "Nesting");
 
     dialog.m_pBinX->SetValue("300");
     dialog.m_pBinY->SetValue("200");
@@ -279,6 +279,6 @@ TEST_F(NebNest3D, NestingWithAnEmptyBatchAsksForFiles)
     frame->OnMeshNesting(event);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Please load source figures into a batch.");
-    EXPECT_EQ(m_Boxes[0].caption, "&Nesting");
+    EXPECT_EQ(m_Boxes[0].caption, "Nesting");
     EXPECT_EQ(Neb().GetFrameCount(), before);
 }

@@ -140,7 +140,7 @@ TEST_F(NebSplitPanel, RefusedValuesShowTheirMessageAndTheValueInForce)
         Enter(c.id);
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, c.message);
-        EXPECT_EQ(m_Boxes[0].caption, "&Split");
+        EXPECT_EQ(m_Boxes[0].caption, "Split");
         EXPECT_EQ(Box(c.id)->GetValue(), c.shown);
     }
     EXPECT_FLOAT_EQ(panel->Settings().m_a, 0.5f);  // read before B stopped the pass

@@ -215,7 +215,7 @@ TEST_F(NebViewObjectCommands, TransformsMoveTheSelectedOrAllObjects)
     EXPECT_EQ(Coords(frame, 0), a1);
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[1].message, "Wrong parameters");
-    EXPECT_EQ(m_Boxes[1].caption, "&Rescale");
+    EXPECT_EQ(m_Boxes[1].caption, "Rescale");
 
     m_TextAnswers = {"5"};
     Run(frame, &CNEBFrame::OnObjectTranslate, 6190);

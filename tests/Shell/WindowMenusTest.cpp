@@ -93,6 +93,34 @@ bool Enabled(wxFrame* frame, int id)
 
 }  // namespace
 
+// Every form a menu label takes in the catalogues: "&V" anywhere, "(&V)" after the word (with or
+// without a blank, at the end, before the accelerator, or inside a title made of two labels),
+// "&&" for one ampersand, and a tab before the accelerator.
+TEST(MenuTable, PlainTextKeepsNoMnemonicOrAccelerator)
+{
+    struct Case { const char* label; const char* plain; };
+    const Case cases[] = {
+        {"&Open\tCtrl+O", "Open"},
+        {"Mirror &X", "Mirror X"},
+        {"Gamma transform\tG", "Gamma transform"},
+        {"AOTF (Gooch && Housego)", "AOTF (Gooch & Housego)"},
+        {"Image correlation (&DIC)", "Image correlation (DIC)"},
+        {"Ovrin (&Z)", "Ovrin"},
+        {"\xe9\x98\x88\xe5\x80\xbc(&T)", "\xe9\x98\x88\xe5\x80\xbc"},                     // 阈值(&T)
+        {"\xe6\x89\x93\xe5\xbc\x80(&O)\tCtrl+O", "\xe6\x89\x93\xe5\xbc\x80"},             // 打开(&O)
+        {"\xe9\x98\x88\xe5\x80\xbc(&T) (\xe6\x89\x8b\xe5\x8a\xa8)",
+         "\xe9\x98\x88\xe5\x80\xbc (\xe6\x89\x8b\xe5\x8a\xa8)"},                          // 阈值(&T) (手动)
+        {"\xe5\xaf\xbc\xe5\x87\xba(&E)...", "\xe5\xaf\xbc\xe5\x87\xba..."},                 // 导出(&E)...
+        {"(&&)", "(&)"},
+        {"Trailing &", "Trailing "},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(MenuTextPlain(wxString::FromUTF8(c.label)).utf8_string(), c.plain);
+    }
+}
+
 class WindowMenus : public CShellTest {};
 
 // The menu table and the command table as data: every item of the eight menus, with the

@@ -21,6 +21,8 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "MenuTable.h"
+#include "Mesh/Cube.h"
 #include "Neb/Dlg_Nest3D.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
@@ -28,6 +30,7 @@
 #include "ShellFixture.h"
 #include "Shape/DlgShape.h"
 #include "VY/Dlg_Nest.h"
+#include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
 
@@ -302,6 +305,82 @@ TEST_F(Translations, PlainMenuTextsKeepNoMnemonicInChineseOrJapanese)
             }
         }
     }
+}
+
+// Every label of a menu bar (menu titles, submenus and items) as the bar shows it.
+void CollectMenuLabels(const wxMenu* menu, std::vector<wxString>* labels)
+{
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        labels->push_back(item->GetItemLabel());
+        if (item->IsSubMenu())
+            CollectMenuLabels(item->GetSubMenu(), labels);
+    }
+}
+
+std::vector<wxString> MenuLabels(const wxMenuBar* bar)
+{
+    std::vector<wxString> labels;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        labels.push_back(bar->GetMenuLabel(i));
+        CollectMenuLabels(bar->GetMenu(i), &labels);
+    }
+    return labels;
+}
+
+// Titles, captions and names made from menu labels show the labels plain in every language: no
+// label of either menu bar keeps a mnemonic, a "(V)" or an accelerator in its plain form, and the
+// threshold dialog (two labels) and a Mesh command's result window show none.
+TEST_F(Translations, TextsMadeFromMenuLabelsShowNoMnemonic)
+{
+    CVYFrame* vy = VY().CreateFrame("scan", 6, 4, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    std::vector<float> tri(108);
+    QOR::CCube<float>(0, 0, 0, 10, 10, 10).GetTri(tri.data());
+    ASSERT_TRUE(neb->m_NebFile.ReadTri(tri.data(), int(tri.size()), nullptr));
+    neb->SynScene();
+    neb->SetTitle("box");
+    neb->SetModified(false);
+    const wxRegEx remnant("\\([A-Za-z0-9]\\)|\t");
+    ASSERT_TRUE(remnant.IsValid());
+    struct Expected { QOR::ELanguage language; const char* threshold; const char* reversed; };
+    const Expected steps[] = {
+        {QOR::LangEnglish, "Threshold (Manual)", "box_Reverse"},
+        {QOR::LangChineseS, "\xe9\x98\x88\xe5\x80\xbc (\xe6\x89\x8b\xe5\x8a\xa8)",   // 阈值 (手动)
+         "box_\xe5\x8f\x8d\xe8\xbd\xac\xe6\xb3\x95\xe5\x90\x91"},                   // 反转法向
+        {QOR::LangGerman, "Schwellenwert (Manuell)", "box_Umkehren"},
+    };
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        size_t checked = 0;
+        for (wxFrame* frame : {static_cast<wxFrame*>(vy), static_cast<wxFrame*>(neb)})
+            for (const wxString& label : MenuLabels(frame->GetMenuBar())) {
+                const wxString plain = MenuTextPlain(label);
+                EXPECT_FALSE(remnant.Matches(plain)) << label.utf8_string();
+                EXPECT_EQ(plain.Contains("&"), label.Contains("&&")) << label.utf8_string();
+                EXPECT_FALSE(plain.empty()) << label.utf8_string();
+                ++checked;
+            }
+        EXPECT_GT(checked, 500u);
+
+        wxCommandEvent manual(wxEVT_MENU, 6315);  // Tool > Threshold > Manual
+        vy->ProcessWindowEvent(manual);
+        ASSERT_TRUE(vy->m_pDlgThre);
+        EXPECT_EQ(vy->m_pDlgThre->GetTitle(), wxString::FromUTF8(e.threshold));
+        vy->CloseDlg_Thre();
+        wxCommandEvent reverse(wxEVT_MENU, 6170);  // Mesh > Reverse, into a new window
+        neb->ProcessWindowEvent(reverse);
+        ASSERT_EQ(Neb().GetFrameCount(), 2);
+        CNEBFrame* result = Neb().GetFramePtr(1);
+        EXPECT_EQ(result->GetTitle(), wxString::FromUTF8(e.reversed));
+        result->SetModified(false);
+        result->Close(true);
+        Pump();
+    }
+    EXPECT_TRUE(m_Boxes.empty());
 }
 
 // Every choice shows its entries, every button its label and every spin control its buttons whole,

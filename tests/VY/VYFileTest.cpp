@@ -49,6 +49,14 @@ protected:
         CShellTest::TearDown();
     }
     wxString P(const std::string& name) const { return wxString(m_Folder.Path(name).string()); }
+    // A new window with the file name of the test folder opened through File > Open.
+    CVYFrame* OpenInNewWindow(const std::string& name)
+    {
+        CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+        m_Files = {P(name)};
+        MenuCommand(frame, wxID_OPEN);
+        return frame;
+    }
 
     QOR::Test::TempFolder m_Folder;
     std::deque<wxString> m_Files;
@@ -193,9 +201,7 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
 TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
 {
     WritePicture(m_Folder, "pic.png", 8, 6);
-    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
-    m_Files = {P("pic.png")};
-    MenuCommand(frame, wxID_OPEN);
+    CVYFrame* frame = OpenInNewWindow("pic.png");
     ASSERT_FALSE(frame->m_FltImg.IsEmpty());
     EXPECT_FALSE(frame->IsModified());
     frame->m_DispMgr.Add(new QOR::CRectDisp(CRect<double>(1, 1, 5, 4), QOR::SColor(255, 0, 0), false));
@@ -269,6 +275,32 @@ TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), 0);
     EXPECT_EQ(m_Boxes.size(), quiet);
+}
+
+// A filter that reads a colour picture into a new window splits the colour out of the picture:
+// no change of the source, which closes without a question; an edit in place still asks.
+TEST_F(VYFile, ReadingAColourPictureIsNoChange)
+{
+    WritePicture(m_Folder, "colour.png", 12, 9);
+    CVYFrame* frame = OpenInNewWindow("colour.png");
+    ASSERT_TRUE(frame->m_FltImg.HasTrueColor());
+    m_TextAnswers = {"3 3"};
+    MenuCommand(frame, 6263);  // Tool > Filter > Median, into a new window
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    ASSERT_FALSE(frame->m_FltImg.Red().IsEmpty());
+    EXPECT_FALSE(frame->IsModified());
+    frame->m_FltImg.SetColorTable(3);  // a view, as on a grey picture
+    frame->UpdateDisp(false, 0);
+    EXPECT_FALSE(frame->IsModified());
+    const size_t asked = m_Boxes.size();
+    frame->Close(false);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 1);
+    EXPECT_EQ(m_Boxes.size(), asked);
+
+    frame = OpenInNewWindow("colour.png");
+    MenuCommand(frame, 6213);  // Tool > Body > Flip, in place
+    EXPECT_TRUE(frame->IsModified());
 }
 
 TEST_F(VYFile, ExportsReadBack)

@@ -1,5 +1,9 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "Display/FltImg.h"
+#include "Foundation/ColorTable.h"
 #include "Shape/DispMgr.h"
 #include "VY/VYLogic.h"
 
@@ -163,4 +167,53 @@ TEST(VYLogic, UpdateRules)
     EXPECT_TRUE(VYUpdateRule(6177, volume).enable);
     EXPECT_FALSE(VYUpdateRule(6182, volume).enable);
     EXPECT_TRUE(VYUpdateRule(6183, volume).enable);
+}
+
+// A picture's colour stays in its display picture until a command first reads the colour planes,
+// which are then split out of it: that split, and views such as another colour table, leave the
+// fingerprint alone; a changed colour or float does not. Sizes: one plane under a word, and one
+// plane over the gathering chunk with a tail.
+TEST(VYLogic, ImageFingerprintFollowsTheColourWhereverItIsHeld)
+{
+    QOR::SColorTable::Initialize();  // for the redrawn display picture
+    struct Size { int w, h; };
+    for (const Size size : {Size{5, 3}, Size{70, 61}}) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+        QOR::SDispPicture picture(size.w, size.h);
+        for (size_t i = 0; i < picture.rgb.size(); ++i)
+            picture.rgb[i] = static_cast<unsigned char>(i * 37 % 251);
+        QOR::CFltImg image;
+        image.SetwxImage(picture, false);
+        ASSERT_TRUE(image.HasTrueColor());
+        ASSERT_TRUE(image.Red().IsEmpty());
+        const uint64_t opened = VYImageFingerprint(image);
+
+        // The same picture with one colour byte changed and the floats of the first: only the
+        // colour, not yet split, tells them apart.
+        QOR::SDispPicture recoloured = picture;
+        recoloured.rgb[4] ^= 1;
+        QOR::CFltImg other;
+        other.SetwxImage(recoloured, false);
+        std::copy(image.Data(), image.Data() + size.w * size.h, other.Data());
+        EXPECT_NE(VYImageFingerprint(other), opened);
+
+        ASSERT_TRUE(image.PII_to_RGB());
+        ASSERT_EQ(image.Red().Width(), size.w);
+        EXPECT_EQ(VYImageFingerprint(image), opened);
+        image.SetColorTable(3);
+        ASSERT_TRUE(image.GetwxImage());
+        EXPECT_EQ(VYImageFingerprint(image), opened);
+        ASSERT_TRUE(other.PII_to_RGB());
+        EXPECT_NE(VYImageFingerprint(other), opened);
+
+        ASSERT_TRUE(image.SetTrueColor(recoloured.rgb.data(), recoloured.rgb.size()));
+        EXPECT_NE(VYImageFingerprint(image), opened);
+        ASSERT_TRUE(image.SetTrueColor(picture.rgb.data(), picture.rgb.size()));
+        EXPECT_EQ(VYImageFingerprint(image), opened);
+        image.Data()[7] += 1.0f;
+        EXPECT_NE(VYImageFingerprint(image), opened);
+        image.Data()[7] -= 1.0f;
+        image.RemoveTrueColor();
+        EXPECT_NE(VYImageFingerprint(image), opened);
+    }
 }

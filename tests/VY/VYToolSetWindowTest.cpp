@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 
 #include "Display/FltImg.h"
+#include "MenuTable.h"
 #include "Shape/ArcDisp.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/LineDisp.h"
@@ -301,11 +302,11 @@ TEST_F(VYToolSet, DrawnShapesSetTheirRaster)
         SCOPED_TRACE(c.id);
         MenuCommand(f, c.id);
         ASSERT_TRUE(f->m_Input.IsPending());
-        EXPECT_EQ(f->m_pView->m_strMessage.AfterFirst('[').BeforeLast(']'), "&Data");
+        EXPECT_EQ(f->m_pView->m_strMessage.AfterFirst('[').BeforeLast(']'), "Data");
         f->m_DispMgr.Replace(f->m_Input.Index(), c.shape);
         const std::vector<float> before = Pixels(f);
         Run(f, c.id, wxString::Format("%g", value));
-        EXPECT_EQ(m_Asked.back(), "&Data");
+        EXPECT_EQ(m_Asked.back(), "Data");
         EXPECT_EQ(f->m_DispMgr.GetCount(), 0);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 100; ++x)
@@ -390,7 +391,7 @@ TEST_F(VYToolSet, WienerDialogSharpensKeepsScaleAndCancels)
     ASSERT_LT(peak, 40.0f);
     {
         Dlg_Wiener dialog(f);
-        EXPECT_EQ(dialog.GetTitle(), "&Filter Wiener");
+        EXPECT_EQ(dialog.GetTitle(), "Filter Wiener");
         EXPECT_EQ(dialog.m_pAlphaText->GetLabel(), "Alpha 0.00");
         EXPECT_EQ(dialog.m_pSNRText->GetLabel(), "SNR 1000");
         // NSR alone at alpha 0: the text changes, the plane stays.
@@ -451,7 +452,7 @@ TEST_F(VYToolSet, GammaDialogPreviewsAppliesAndCleansUp)
     expected.Gamma(4.8);
     {
         Dlg_Gamma dialog(f);
-        EXPECT_EQ(dialog.GetTitle(), "Gamma transform\tG");
+        EXPECT_EQ(dialog.GetTitle(), "Gamma transform");
         EXPECT_FALSE(dialog.m_pMode->IsEnabled());
         EXPECT_EQ(f->m_FltImg.GetColorTable(), 0);
         ASSERT_EQ(f->m_DispMgr.GetCount(), shapes + 1);
@@ -517,7 +518,7 @@ TEST_F(VYToolSet, GammaDialogPreviewsAppliesAndCleansUp)
         m_Answers = {wxYES, wxYES};
         Button(&dialog, wxID_OK);
     }
-    EXPECT_TRUE(Shown("Apply gamma transformation to the batch?", "Gamma transform\tG"));
+    EXPECT_TRUE(Shown("Apply gamma transformation to the batch?", "Gamma transform"));
     EXPECT_EQ(m_ProgressSteps.size(), 3u);
     EXPECT_EQ(t->m_ImgBatch.GetSel(), 1);
     EXPECT_EQ(Pixels(t), original);
@@ -544,7 +545,7 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     Dlg_Thre* dialog = Dlg_Thre::Open(f);
     EXPECT_EQ(f->m_pDlgThre, dialog);
     EXPECT_EQ(Dlg_Thre::Open(f), dialog);  // one dialog per window
-    EXPECT_EQ(dialog->GetTitle(), "&Threshold (Manual)");
+    EXPECT_EQ(dialog->GetTitle(), "Threshold (Manual)");
     EXPECT_EQ(f->m_FltImg.GetColorTable(), QOR::CFltImg::kCustomTable);
     EXPECT_EQ(f->m_FltImg.CustomTable()[127], QOR::SColor(0, 0, 100));
     EXPECT_EQ(f->m_FltImg.CustomTable()[128], QOR::SColor(255, 150, 0));
@@ -587,7 +588,7 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     other->SetTitle("other");
     m_ChoiceAnswers = {QOR::LangGerman};
     MenuCommand(g, ID_VY_HELP_LANGUAGE);
-    EXPECT_EQ(dialog->GetTitle(), VY().m_Text[400] + " (" + VY().m_Text[401] + ")");
+    EXPECT_EQ(dialog->GetTitle(), MenuTextPlain(VY().m_Text[400]) + " (" + MenuTextPlain(VY().m_Text[401]) + ")");
     EXPECT_EQ(other->GetTitle(), "other");
     App().SetLanguage(QOR::LangEnglish);
     std::error_code ignored;

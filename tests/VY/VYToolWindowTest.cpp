@@ -169,7 +169,7 @@ TEST_F(VYTool, Arithmetic)
     for (const SCase& c : cases) {
         CVYFrame* r = Picked(a, c.id, {a, b});
         ASSERT_NE(r, nullptr) << c.id;
-        EXPECT_EQ(r->GetTitle(), a->Label(c.id)) << c.id;
+        EXPECT_EQ(r->GetTitle(), a->Caption(c.id)) << c.id;
         const std::vector<float> got = Pixels(r);
         ASSERT_EQ(got.size(), 6u);
         for (size_t i = 0; i < 6; ++i)

@@ -28,6 +28,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Binder.h"
 #include "Image/ImgStatistics.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -388,7 +389,7 @@ wxString Panel_LP::ValToStr(double x) const
 
 void Panel_LP::Inform(const wxString& text)
 {
-    ShellMessageBox(text, m_nebApp ? m_nebApp->m_Text[kLPTextLithophane] : wxString(_("Lithophane")),
+    ShellMessageBox(text, m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kLPTextLithophane]) : wxString(_("Lithophane")),
                     wxOK | wxICON_INFORMATION, this);
 }
 

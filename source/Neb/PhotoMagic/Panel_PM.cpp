@@ -23,6 +23,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "MenuTable.h"
 #include "Neb/Dlg_Axis.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -563,7 +564,7 @@ void Panel_PM::ApplyEnabling()
 
 void Panel_PM::Inform(const wxString& text)
 {
-    const wxString caption = m_pNebApp ? m_pNebApp->m_Text[kPMTextCaption] : wxString(_("Photo magic"));
+    const wxString caption = m_pNebApp ? MenuTextPlain(m_pNebApp->m_Text[kPMTextCaption]) : wxString(_("Photo magic"));
     ShellMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
 }
 

@@ -24,6 +24,7 @@
 
 #include "ControlWidth.h"
 #include "Figure/NebFile.h"
+#include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
@@ -415,7 +416,7 @@ void Panel_SP::UpdateScale()
 
 void Panel_SP::Inform(const wxString& text)
 {
-    ShellMessageBox(text, m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split"),
+    ShellMessageBox(text, MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split")),
                     wxOK | wxICON_INFORMATION, this);
 }
 
