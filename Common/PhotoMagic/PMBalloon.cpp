@@ -3,7 +3,6 @@
 #include "Display/FltImg.h"
 #include "Filter/Resize.h"
 #include "Foundation/Binder.h"
-#include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 #include "Image/ImgStatistics.h"
 #include "PhotoMagic/PMGeometry.h"
@@ -11,7 +10,7 @@
 #include "Segment/BoundaryTrace.h"
 #include "Segment/TriangulateRing.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -58,11 +57,12 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
                                                              binder2nd<std::greater<float>>(std::greater<float>(), t));
     std::vector<std::vector<CPt2D<float>>> contours;
     ImgTraceBoundary<float, float>(img, w, h, region, t, 5, &contours);
-    // An outline without area (a pixel-wide hole traces as two points) has nothing to inflate:
-    // its seam alone would be a flat shell without volume.
-    contours.erase(std::remove_if(contours.begin(), contours.end(),
-                                  [](const std::vector<CPt2D<float>>& c) { return !(Area2(c.data(), int(c.size())) != 0); }),
-                   contours.end());
+    // The front, the back and the seam meet along the rims: an outline that crosses itself
+    // (smoothing a one-pixel spike can twist it) is cut into its simple loops and its twisted
+    // part dropped, or the strips would not reach the rim there. An outline without area (a
+    // pixel-wide hole traces as two points) and a speck have nothing to inflate: the seam alone
+    // would be a flat shell without volume.
+    PMSimplifyOutlines(&contours);
     if (border > t)
         contours.push_back({CPt2D<float>(0, 0), CPt2D<float>(float(w - 1), 0), CPt2D<float>(float(w - 1), float(h - 1)),
                             CPt2D<float>(0, float(h - 1))});
@@ -112,38 +112,76 @@ bool DrawBalloon(const SPMParams& p, const SPMBalloon& bal, SPMFigure* fig)
     const double k = p.m_balEX * c;
     auto front = [k](float z) { return float(z * k) + 0.1f; };
     auto back = [k](float z) { return -0.1f - float(z * k); };
-    auto put = [&](const CPt3D<float>& q, float depth) { fig->Vtx(q.x * c, q.y * c, depth); };
+    // The figure keeps its coordinates with the low mantissa byte cleared, which can make close
+    // rim points one point and line up the corners of a thin face. Every piece is built from the
+    // stored values: a face with a repeated corner is left out and a flat one split with its
+    // neighbour, so the front, the back and the seam still meet edge for edge.
+    auto at = [c](const CPt3D<float>& q, float depth) {
+        return CPt3D<float>(PMStored(q.x * c), PMStored(q.y * c), PMStored(depth));
+    };
+    auto put = [fig](const CPt3D<float>& q) { fig->Vtx(q.x, q.y, q.z); };
+    std::vector<SPMFace> faces;
+    std::vector<unsigned char> rewritten;
     for (size_t i = 0; i < bal.surfaces.size(); ++i) {
         const std::vector<CPt3D<float>>& surf = bal.surfaces[i];
-        fig->Begin(PMTriangles);
-        for (size_t j = surf.size(); j-- > 0;)
-            put(surf[j], front(surf[j].z));
-        for (const CPt3D<float>& q : surf)
-            put(q, back(q.z));
         const CRing3D<float>& rims = bal.rims[i];
-        auto seam = [&](const std::vector<CPt3D<float>>& rim, bool outer) {
-            if (rim.empty())
-                return;
-            fig->Begin(PMQuads);
+        faces.clear();
+        // The front: the points from the last to the first, its triangles in reverse order and
+        // winding; then the mirrored back.
+        for (size_t j = surf.size() / 3 * 3; j >= 3; j -= 3)
+            faces.push_back({at(surf[j - 1], front(surf[j - 1].z)), at(surf[j - 2], front(surf[j - 2].z)),
+                             at(surf[j - 3], front(surf[j - 3].z))});
+        for (size_t j = 0; j + 2 < surf.size(); j += 3)
+            faces.push_back({at(surf[j], back(surf[j].z)), at(surf[j + 1], back(surf[j + 1].z)),
+                             at(surf[j + 2], back(surf[j + 2].z))});
+        const size_t seamStart = faces.size();
+        // A seam quad (q0, q1, q2, q3) as the scene splits it: (q0, q1, q2) and (q2, q3, q0).
+        std::vector<const std::vector<CPt3D<float>>*> seamRims = {&rims.ORim()};
+        for (int h = 0; h < rims.CountIRim(); ++h)
+            seamRims.push_back(&rims.IRim(h));
+        for (size_t r = 0; r < seamRims.size(); ++r) {
+            const std::vector<CPt3D<float>>& rim = *seamRims[r];
             for (size_t j = 0; j < rim.size(); ++j) {
                 const CPt3D<float>& P = rim[j];
                 const CPt3D<float>& Q = rim[(j + 1) % rim.size()];
-                if (outer) {
-                    put(P, back(P.z));
-                    put(P, front(P.z));
-                    put(Q, front(Q.z));
-                    put(Q, back(Q.z));
-                } else {
-                    put(P, front(P.z));
-                    put(P, back(P.z));
-                    put(Q, back(Q.z));
-                    put(Q, front(Q.z));
-                }
+                const CPt3D<float> Pb = at(P, back(P.z)), Pf = at(P, front(P.z));
+                const CPt3D<float> Qb = at(Q, back(Q.z)), Qf = at(Q, front(Q.z));
+                // The outer seam runs from the back to the front at P, a hole's the other way.
+                using SQuad = std::array<CPt3D<float>, 4>;
+                const SQuad q = r == 0 ? SQuad{Pb, Pf, Qf, Qb} : SQuad{Pf, Pb, Qb, Qf};
+                faces.push_back({q[0], q[1], q[2]});
+                faces.push_back({q[2], q[3], q[0]});
             }
+        }
+        rewritten.assign(faces.size(), 0);
+        for (size_t f : PMSplitFlatFaces(&faces))
+            rewritten[f] = 1;
+        // A seam quad stays a quad while both its halves stand as built.
+        auto quadKept = [&](size_t f) {
+            return !rewritten[f] && !rewritten[f + 1] && !PMRepeatedCorner(faces[f]) && !PMRepeatedCorner(faces[f + 1]);
         };
-        seam(rims.ORim(), true);
-        for (int h = 0; h < rims.CountIRim(); ++h)
-            seam(rims.IRim(h), false);
+        fig->Begin(PMTriangles);
+        for (size_t f = 0; f < faces.size(); ++f) {
+            const bool loose = f < seamStart || !quadKept(seamStart + (f - seamStart) / 2 * 2);
+            if (loose && !PMRepeatedCorner(faces[f]))
+                for (const CPt3D<float>& q : faces[f])
+                    put(q);
+        }
+        size_t f = seamStart;
+        for (const std::vector<CPt3D<float>>* rim : seamRims) {
+            bool begun = false;
+            for (size_t j = 0; j < rim->size(); ++j, f += 2) {
+                if (!quadKept(f))
+                    continue;
+                if (!begun)
+                    fig->Begin(PMQuads);
+                begun = true;
+                put(faces[f][0]);
+                put(faces[f][1]);
+                put(faces[f][2]);
+                put(faces[f + 1][1]);
+            }
+        }
     }
     return true;
 }

@@ -5,7 +5,10 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Pt2D.h"
 #include "Image/Img2D.h"
+#include "Mesh/Pt3D.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +73,27 @@ public:
 // colours, and the figure's surface colour (else white, or (0.2, 0.2, 0.8) for dark pillars).
 // False, nothing added, for an empty X or a refusing document.
 bool AddPMFigure(CNebFile* doc, SPMFigure& f, bool darkPillar = false);
+
+// A coordinate as the figure document keeps it (AddPMFigure): the float with its low mantissa
+// byte cleared. Generators that must meet edge for edge once stored build from these values.
+float PMStored(double v);
+
+// One face of a solid: its three corners, turning outward.
+using SPMFace = std::array<CPt3D<float>, 3>;
+
+// Two corners of the face are one point.
+bool PMRepeatedCorner(const SPMFace& f);
+
+// Storing a closed solid's coordinates with fewer bits can make two corners of a face one point
+// or line up the three corners of a thin one: faces without area in the written solid. Given the
+// faces in stored coordinates, each flat face (a, b, c), b between c and a, gives way together
+// with its neighbour (a, c, d) across the long side to (a, b, d) and (b, c, d): the same surface,
+// still closed, both new faces turned as the neighbour was. A flat face whose neighbour is
+// missing, lines up too or changes in the same round waits for the next of up to eight rounds.
+// Faces with a repeated corner take no part; the caller leaves them out (their sides pair with
+// each other, so the surface stays closed without them). Faces keep their places; returns the
+// indices of the faces rewritten, ascending.
+std::vector<size_t> PMSplitFlatFaces(std::vector<SPMFace>* faces);
 
 // Writes the scene as each named file in the folder, binary STL for names ending ".stl" and OBJ
 // otherwise; returns the paths of the files that could not be written (the writers said why).

@@ -208,6 +208,17 @@ void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines)
                     outlines->end());
 }
 
+void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    std::vector<std::vector<CPt2D<float>>> simple;
+    simple.reserve(outlines->size());
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        if (o.size() >= 3)
+            PMUntwistRim(o, &simple);
+    PMDropSpecks(&simple);
+    outlines->swap(simple);
+}
+
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius)
 {
     radius = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});

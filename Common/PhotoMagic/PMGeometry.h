@@ -41,6 +41,11 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
 // sliver. Any cap of such a speck falls flat once its corners are stored as floats.
 void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// The simple outlines the generators build on, from a trace: each of at least 3 points is cut
+// into its loops turning as it does (PMUntwistRim), then the specks go (PMDropSpecks); the
+// outlines keep their order. An outline without area leaves no loop.
+void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);

@@ -16,7 +16,6 @@
 #include "Volume/Morphing.h"
 
 #include <algorithm>
-#include <array>
 #include <cwctype>
 
 #include <cmath>
@@ -49,116 +48,6 @@ void MorphSizes(SPMParams* p, SPMMorph* morph)
     if (bh > 0) {
         p->m_morMX = p->m_morMZ * (bw / bh);
         p->m_morMY = p->m_morMZ * (bd / bh);
-    }
-}
-
-// b - a exactly in double; false when the difference is not representable.
-bool MorphExactDiff(double b, double a, double* d)
-{
-    const double s = b + (-a);
-    const double minusA = s - b;
-    const double bPart = s - minusA;
-    *d = s;
-    return (b - bPart) + (-a - minusA) == 0;
-}
-
-// x y == z w exactly: the rounded products and their errors agree.
-bool MorphSameProduct(double x, double y, double z, double w)
-{
-    const double p = x * y, q = z * w;
-    return p == q && std::fma(x, y, -p) == std::fma(z, w, -q);
-}
-
-// Three distinct points on one line, decided exactly (false when undecidable in double, which
-// coordinates of comparable size never are).
-bool MorphCollinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
-{
-    double u[3], v[3];
-    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z};
-    for (int k = 0; k < 3; ++k)
-        if (!MorphExactDiff(pb[k], pa[k], &u[k]) || !MorphExactDiff(pc[k], pa[k], &v[k]))
-            return false;
-    return MorphSameProduct(u[1], v[2], u[2], v[1]) && MorphSameProduct(u[2], v[0], u[0], v[2]) &&
-           MorphSameProduct(u[0], v[1], u[1], v[0]);
-}
-
-using SMorphTriangle = std::array<CPt3D<float>, 3>;
-
-// Storing a figure's coordinates with fewer bits can line up the corners of a thin triangle: a
-// face without area in the written solid. Such a triangle (a, b, c) with b between c and a
-// gives way together with its neighbour (a, c, d) across the long side to (a, b, d) and
-// (b, c, d): the same surface, still closed, both new faces turned as the neighbour was. A
-// triangle whose neighbour is missing, lines up too or changes in the same round is left for
-// the next round.
-void MorphFlipFlat(std::vector<SMorphTriangle>* tris)
-{
-    std::vector<SMorphTriangle>& t = *tris;
-    auto lessPt = [](const CPt3D<float>& p, const CPt3D<float>& q) {
-        return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
-    };
-    // The corner of a flat triangle that lies between the other two.
-    auto middle = [](const SMorphTriangle& c) {
-        for (int m = 0; m < 3; ++m) {
-            const CPt3D<float>& p = c[size_t(m)];
-            const CPt3D<float>& q = c[size_t((m + 1) % 3)];
-            const CPt3D<float>& r = c[size_t((m + 2) % 3)];
-            const double dot = (double(q.x) - p.x) * (double(r.x) - p.x) + (double(q.y) - p.y) * (double(r.y) - p.y) +
-                               (double(q.z) - p.z) * (double(r.z) - p.z);
-            if (dot < 0)
-                return m;
-        }
-        return -1;
-    };
-    for (int round = 0; round < 8; ++round) {
-        std::vector<size_t> flat;
-        for (size_t i = 0; i < t.size(); ++i)
-            if (MorphCollinear(t[i][0], t[i][1], t[i][2]))
-                flat.push_back(i);
-        if (flat.empty())
-            return;
-        // Directed sides (start, end) to their triangle, sorted for look-up.
-        struct SSide {
-            CPt3D<float> from, to;
-            size_t tri;
-        };
-        std::vector<SSide> sides;
-        sides.reserve(3 * t.size());
-        for (size_t i = 0; i < t.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                sides.push_back({t[i][size_t(k)], t[i][size_t((k + 1) % 3)], i});
-        auto lessSide = [&](const SSide& x, const SSide& y) {
-            if (!(x.from == y.from))
-                return lessPt(x.from, y.from);
-            return lessPt(x.to, y.to);
-        };
-        std::sort(sides.begin(), sides.end(), lessSide);
-        std::vector<unsigned char> changed(t.size(), 0);
-        bool any = false;
-        for (size_t i : flat) {
-            const int m = middle(t[i]);
-            if (m < 0 || changed[i])
-                continue;
-            const CPt3D<float> b = t[i][size_t(m)], c = t[i][size_t((m + 1) % 3)], a = t[i][size_t((m + 2) % 3)];
-            const SSide key{a, c, 0};
-            const auto hit = std::equal_range(sides.begin(), sides.end(), key, lessSide);
-            if (hit.second - hit.first != 1)
-                continue;   // no neighbour, or more than one: left as it is
-            const size_t n = hit.first->tri;
-            if (n == i || changed[n] || MorphCollinear(t[n][0], t[n][1], t[n][2]))
-                continue;
-            CPt3D<float> d = b;
-            for (const CPt3D<float>& q : t[n])
-                if (!(q == a) && !(q == c))
-                    d = q;
-            if (d == b)
-                continue;   // the same three corners turned the other way: nothing to split
-            t[i] = {a, b, d};
-            t[n] = {b, c, d};
-            changed[i] = changed[n] = 1;
-            any = true;
-        }
-        if (!any)
-            return;
     }
 }
 
@@ -412,11 +301,6 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     // nearby points of a cut one point. Everything is built from the stored values: a triangle
     // with two equal corners is left out and a cut does not repeat a point, so the letters, their
     // walls and the base top still meet edge for edge.
-    auto stored = [](double v) {
-        float f = static_cast<float>(v);
-        ClearLowMantissa(&f, 1);
-        return f;
-    };
     SPMFigure f;
     f.name = "Text";
     f.hasSurfColor = true;
@@ -425,20 +309,20 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     f.Begin(PMTriangles);
     // (x, y, z) to the figure's (x, height, y): swapping two axes turns the winding, so every
     // triangle is taken backwards to keep its face outward.
-    std::vector<SMorphTriangle> stripped;
+    std::vector<SPMFace> stripped;
     stripped.reserve(source.size() / 9);
     for (size_t t = 0; t + 8 < source.size(); t += 9) {
-        SMorphTriangle c;
+        SPMFace c;
         for (int k = 0; k < 3; ++k) {
             const float* q = &source[t + 3 * size_t(2 - k)];
-            c[size_t(k)] = CPt3D<float>(stored(q[0] * sx), stored(q[2] * sz), stored(q[1] * sy));
+            c[size_t(k)] = CPt3D<float>(PMStored(q[0] * sx), PMStored(q[2] * sz), PMStored(q[1] * sy));
         }
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+        if (PMRepeatedCorner(c))
             continue;
         stripped.push_back(c);
     }
-    MorphFlipFlat(&stripped);
-    for (const SMorphTriangle& c : stripped)
+    PMSplitFlatFaces(&stripped);
+    for (const SPMFace& c : stripped)
         for (const CPt3D<float>& q : c)
             f.Vtx(q.x, q.y, q.z);
     figures->push_back(std::move(f));
@@ -459,7 +343,7 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     for (const auto& c : morph.baselines) {
         std::vector<SCutPoint> pts;
         for (const CPt3D<float>& q : c) {
-            const SCutPoint pt{CPt2D<float>(stored(q.x * sx), stored(q.y * sy)), stored(q.z * sz)};
+            const SCutPoint pt{CPt2D<float>(PMStored(q.x * sx), PMStored(q.y * sy)), PMStored(q.z * sz)};
             if (pts.empty() || !(pts.back().xy == pt.xy))
                 pts.push_back(pt);
         }
@@ -480,7 +364,7 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
     // The base top: the outline with a hole for every cut.
     std::vector<CPt2D<float>> o;
     for (const CPt2D<float>& q : morph.baseOutline)
-        o.emplace_back(stored(q.x * sx), stored(q.y * sy));
+        o.emplace_back(PMStored(q.x * sx), PMStored(q.y * sy));
     std::vector<std::vector<CPt2D<float>>> loops = {o};
     for (const auto& c : cuts) {
         std::vector<CPt2D<float>> xy;
@@ -508,7 +392,7 @@ bool DrawMorphing(const SPMParams& p, const SPMMorph& morph, std::vector<SPMFigu
         for (size_t c = k; c < k + 3; ++c)
             base.Vtx(top[c].x, 0, top[c].y);
     }
-    const float bottom = stored(-BT);
+    const float bottom = PMStored(-BT);
     base.Begin(PMQuadStrip);
     for (size_t j = 0; j <= o.size(); ++j) {
         const CPt2D<float>& q = o[j % o.size()];

@@ -45,14 +45,6 @@ void PuzTabSpline(CNCSpl<float>* s, const CPt2D<float>& a, const CPt2D<float>& b
     s->AddKnot(b);
 }
 
-// A coordinate as the figure keeps it (Vtx's float, then the low mantissa byte cleared).
-float PuzStored(double v)
-{
-    float f = static_cast<float>(v);
-    ClearLowMantissa(&f, 1);
-    return f;
-}
-
 // Marks the points of the closed ring between a and b (indices modulo the size, a before b)
 // that lie farther than tol from the chord of the points kept around them (Douglas-Peucker).
 void PuzKeepFar(const std::vector<CPt2D<float>>& ring, size_t a, size_t b, double tol, std::vector<char>* keep)
@@ -130,7 +122,7 @@ std::vector<CPt2D<float>> PuzChamferRim(const std::vector<CPt2D<float>>& outer, 
         if (keep[i])
             out.push_back(rim[i]);
     auto same = [&](const CPt2D<float>& a, const CPt2D<float>& b) {
-        return PuzStored(a.x * sx) == PuzStored(b.x * sx) && PuzStored(a.y * sy) == PuzStored(b.y * sy);
+        return PMStored(a.x * sx) == PMStored(b.x * sx) && PMStored(a.y * sy) == PMStored(b.y * sy);
     };
     for (bool changed = true; changed && out.size() >= 3;) {
         changed = false;

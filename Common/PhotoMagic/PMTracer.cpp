@@ -38,13 +38,7 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
     }
     // The walls and caps are built on simple rims: a twist that smoothing left in a thin
     // feature goes (the outlines keep their order).
-    std::vector<std::vector<CPt2D<float>>> simple;
-    simple.reserve(outlines->size());
-    for (const std::vector<CPt2D<float>>& o : *outlines)
-        if (o.size() >= 3)
-            PMUntwistRim(o, &simple);
-    PMDropSpecks(&simple);
-    outlines->swap(simple);
+    PMSimplifyOutlines(outlines);
     if (outlines->empty()) {
         report.Say(photoMode ? QOR_UI_TEXT(L"The photo shows no outline.") : QOR_UI_TEXT(L"The text shows no outline."));
         return false;

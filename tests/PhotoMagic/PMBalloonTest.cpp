@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/TempFiles.h"
+#include "Mesh/StlFile.h"
 #include "PMTestSupport.h"
 #include "PhotoMagic/PMBalloon.h"
 
@@ -103,7 +106,8 @@ TEST(PMBalloon, DiscInflatesToAClosedMirroredCushion)
     EXPECT_TRUE(std::filesystem::exists(folder.Path("cat_Balloon.stl")));
     EXPECT_EQ(SaveBalloon(scene.scene, (folder.path / "none").wstring(), L"cat").size(), 1u);
 
-    // Expansion 2 doubles the depth of both faces but not the 0.1 at the seam.
+    // Expansion 2 doubles the depth of both faces but not the 0.1 at the seam. The depths are
+    // stored ones: each is short of the exact one by less than 2^-15 of it.
     SPMParams twice = p;
     twice.m_balEX = 2;
     SPMFigure fig2;
@@ -111,7 +115,7 @@ TEST(PMBalloon, DiscInflatesToAClosedMirroredCushion)
     ASSERT_EQ(fig2.x.size(), fig.x.size());
     for (size_t i = 2; i < fig.x.size(); i += 3) {
         const double d1 = std::abs(fig.x[i]) - 0.1, d2 = std::abs(fig2.x[i]) - 0.1;
-        ASSERT_NEAR(d2, 2 * d1, 1e-4 + 1e-5 * d1);
+        ASSERT_NEAR(d2, 2 * d1, 1e-4 + std::ldexp(4 * d1, -15));
     }
 }
 
@@ -130,6 +134,40 @@ TEST(PMBalloon, DarkShapeOnWhiteInflatesTheBackground)
     SPMScene scene(figures);
     EXPECT_GT(ClosedVolume(scene.tri), 0);
 }
+
+namespace {
+
+// Draws the balloon into a scratch scene and checks the solid: every edge of two faces turning
+// against each other, no face without area, every shell an outward body. Then writes it as the
+// export does and audits the file the same way (and with admesh, where installed). Returns the
+// drawn solid's volume.
+double ExpectClosedBalloon(const SPMParams& p, const SPMBalloon& bal)
+{
+    SPMFigure fig;
+    EXPECT_TRUE(DrawBalloon(p, bal, &fig));
+    std::vector<SPMFigure> figures = {fig};
+    SPMScene scene(figures);
+    const solid_audit::SAudit drawn = solid_audit::Audit(scene.tri);
+    QOR::Test::TempFolder folder;
+    EXPECT_TRUE(SaveBalloon(scene.scene, folder.path.wstring(), L"photo").empty());
+    const std::filesystem::path stl = folder.Path("photo_Balloon.stl");
+    std::vector<float> tri;
+    EXPECT_TRUE(ReadSTL(stl.wstring().c_str(), &tri));
+    for (const solid_audit::SAudit& a : {drawn, solid_audit::Audit(tri)}) {
+        EXPECT_TRUE(a.Closed()) << a.Describe();
+        EXPECT_TRUE(a.Clean()) << a.Describe();
+        EXPECT_TRUE(a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), a.Shells()) << a.Describe();
+    }
+    if (QOR::Test::HaveTool(QOR::Test::kAdmeshProbe)) {
+        const QOR::Test::SAdmeshReport r = QOR::Test::CheckSTL(stl);
+        EXPECT_TRUE(r.Closed()) << "facets " << r.facets << " disconnected " << r.disconnectedFacets << " degenerate "
+                                << r.degenerateFacets << " backwards " << r.backwardsEdges;
+    }
+    return drawn.volume;
+}
+
+}  // namespace
 
 // A hole of two pixels traces as two points: an outline without area, which would inflate to a
 // seam alone, a flat shell without volume. Such outlines are left out; the plate is one body.
@@ -150,12 +188,88 @@ TEST(PMBalloon, HoleWithoutAreaIsLeftOut)
         for (int k = 0; k < rims.CountIRim(); ++k)
             EXPECT_GE(rims.IRim(k).size(), 3u);
     }
-    SPMFigure fig;
-    ASSERT_TRUE(DrawBalloon(p, bal, &fig));
-    std::vector<SPMFigure> figures = {fig};
-    SPMScene scene(figures);
-    const solid_audit::SAudit a = solid_audit::Audit(scene.tri);
-    EXPECT_TRUE(a.Closed()) << a.Describe();
-    EXPECT_TRUE(a.Outward()) << a.Describe();
-    EXPECT_EQ(a.Bodies(), a.Shells()) << a.Describe();
+    ExpectClosedBalloon(p, bal);
+}
+
+// A one-pixel line beside a shape, a pixel apart and touching it diagonally (as coins' rims
+// have them): smoothing twists its trace, whose way out and way back cross. The rim must still
+// be met by the front and the back, or the seam leaves a sliver hole on either side.
+TEST(PMBalloon, TwistedTraceStillMeetsTheSeam)
+{
+    const char* rows[] = {
+        "...........................", "...........................", "............#############..",
+        ".............############..", ".........#.##############..", "...........##############..",
+        ".........#.##############..", "........#.###############..", "........#.###############..",
+        "........#...#############..", "........#..##############..", ".........#.##############..",
+        ".........#.##############..", ".........#.##############..", "............#############..",
+        "...........................", "...........................",
+    };
+    const int w = 27, h = int(std::size(rows));
+    CFltImg photo;
+    photo.Alloc(w, h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            photo.Data()[y * w + x] = rows[y][x] == '#' ? 1.0f : 0.0f;
+    SPMParams p;
+    p.m_reso = 0;
+    SPMBalloon bal;
+    std::wstring said;
+    ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, Collect(&said)));
+    EXPECT_TRUE(said.empty());
+    ASSERT_EQ(bal.rims.size(), 1u);
+    ExpectClosedBalloon(p, bal);
+}
+
+// A square cushion whose rim holds points closer than a stored coordinate's step: one pair
+// becomes one point once stored, and an ear's tip falls onto its base (a face without area). The
+// written solid must still be closed, hold no such face and keep its shape; the same rim with
+// the points well apart is the check that the fixture itself is sound.
+TEST(PMBalloon, CloseRimPointsStayClosedWhenStored)
+{
+    // Pixels, y up: the square 30 ... 70 scales by exactly 2.5 to the model's 100. Stored in steps
+    // of 2^-9 there, the model's 75.0005 and 75 are one value, as are 125.001 and 125.
+    auto cushion = [](const std::vector<CPt2D<float>>& rim, int earTip) {
+        SPMBalloon bal;
+        std::vector<CPt3D<float>> outer;
+        for (const CPt2D<float>& q : rim)
+            outer.emplace_back(q.x, q.y, 0.0f);
+        // Fanned from an apex over each rim edge, except the ear's two edges, which its own
+        // triangle covers (the fan spans its base instead). The surface turns clockwise, as the
+        // rim does once reversed.
+        const CPt3D<float> apex(50, 50, 10);
+        std::vector<CPt3D<float>> surf;
+        const int n = int(rim.size());
+        for (int j = 0; j < n; ++j) {
+            int k = (j + 1) % n;
+            if (j == earTip)
+                continue;
+            if (k == earTip) {
+                const CPt3D<float>&A = outer[size_t(j)], &B = outer[size_t(k)], &D = outer[size_t((k + 1) % n)];
+                surf.insert(surf.end(), {A, D, B});
+                k = (k + 1) % n;
+            }
+            surf.insert(surf.end(), {apex, outer[size_t(k)], outer[size_t(j)]});
+        }
+        std::reverse(outer.begin(), outer.end());
+        bal.rims.emplace_back();
+        bal.rims.back().SetORim(outer);
+        bal.box = bal.rims.back().BoundingCube();
+        bal.box |= BoundingCube(surf.data(), int(surf.size()));
+        bal.surfaces.push_back(std::move(surf));
+        return bal;
+    };
+    struct Case {
+        const char* what;
+        float baseY, tipY, pairGap;
+    };
+    const std::vector<CPt2D<float>> plain = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    SPMParams p;
+    const double volume = ExpectClosedBalloon(p, cushion(plain, -1));
+    for (const Case c : {Case{"apart", 30.0f, 29.9f, 0.2f}, Case{"close", 30.0002f, 30.0f, 0.0004f}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CPt2D<float>> rim = {{30, 30},        {50, c.baseY}, {60, c.tipY}, {70, c.baseY},
+                                               {70, 50},        {70, 50 + c.pairGap},        {70, 70},
+                                               {30, 70}};
+        EXPECT_NEAR(ExpectClosedBalloon(p, cushion(rim, 2)), volume, 1e-3 * volume);
+    }
 }
