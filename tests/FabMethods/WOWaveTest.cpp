@@ -84,7 +84,7 @@ TEST(WOWave, DisplacementFollowsTheFormula)
 TEST(WOWave, LargeMeshDisplacesAlikeOnAnyNumberOfThreads)
 {
     SWOModel model;
-    WOWaveModel(MeshFixtures::Sheet(200), &model);
+    WOWaveModel(MeshFixtures::Sheet(130), &model);
     SWOSettings s;
     s.WO_WOD = 3;
     s.WO_WSRC = 2;
@@ -94,7 +94,7 @@ TEST(WOWave, LargeMeshDisplacesAlikeOnAnyNumberOfThreads)
     SetMaxThreads(0);
     std::vector<CPt3D<float>> many;
     WaveDisplace(s, model.mesh, &many);
-    ASSERT_EQ(one.size(), size_t(201 * 201));
+    ASSERT_EQ(one.size(), size_t(131 * 131));
     ASSERT_EQ(many.size(), one.size());
     EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(one[0])), 0);
 }

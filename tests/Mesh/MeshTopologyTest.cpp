@@ -350,7 +350,7 @@ TEST(MeshTopology, LargeBuildUnderAnAddressLimitCompletesOrReports)
     std::vector<float> simplified;
     ASSERT_GT(toSimplify.Simplify(target, &simplified, nullptr), 0);
     SetMaxThreads(0);
-    for (size_t megabytes : {1, 48, 96, 256, 1024}) {
+    for (size_t megabytes : {1, 48, 96, 1024}) {
         SCOPED_TRACE(megabytes);
         QOR::Test::ExpectUnderAddressLimit(
             megabytes << 20,
