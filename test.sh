@@ -18,9 +18,9 @@ fi
 ./scripts/install-deps.sh
 source scripts/build-env.sh
 
-# The test programs (ctest labels) of the areas whose kernels have fast paths and of the device
-# layers.
-optimised_labels=(Filter Segment Volume Image Mesh Display Litho PhotoMagic FabMethods Platform)
+# The test programs (ctest labels) of the areas whose kernels have fast paths (Foundation holds
+# the row bands they run on) and of the device layers.
+optimised_labels=(Foundation Filter Segment Volume Image Mesh Display Litho PhotoMagic FabMethods Platform)
 
 if [ "$mode" = optimised ]; then
     build=$release_build

@@ -131,8 +131,9 @@ set(WEXLO_TEST_SHARDS 4 CACHE STRING "ctest entries (GoogleTest shards) per test
 # often the toolkit once for every test, which costs more than most tests take. WHOLE runs the
 # program as one entry. EACH runs every test as its own entry and process, for programs whose
 # tests leave state behind in the process that a later test must not meet (a loaded device SDK).
-# SERIAL runs the program's entries one at a time, for tests that share a file beside the program
-# (the settings file every window reads when it opens). ENVIRONMENT is set on every entry. COST
+# SERIAL runs the program's entries one at a time, for tests that need something only one process
+# may hold; files are no such thing: every process has a folder of its own for the user's folders
+# and the settings file (tests/TestProcess.h). ENVIRONMENT is set on every entry. COST
 # gives each entry's expected time: ctest starts the costliest entries first where it has no times
 # of an earlier run (a fresh clone in CI), so a long entry does not start last and run alone.
 # A failing shard's output names the failing test; run it alone with the program's --gtest_filter.
@@ -141,6 +142,12 @@ function(wexlo_test name)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
+    endif()
+    # Every process keeps its own folder for the user's folders' files (tests/TestProcess.h), and
+    # the programs of the windows keep their settings file there.
+    list(APPEND sources "${PROJECT_SOURCE_DIR}/tests/TestProcess.cpp")
+    if("WexloApp" IN_LIST ARG_DEPS)
+        list(APPEND sources "${PROJECT_SOURCE_DIR}/tests/TestSettingFile.cpp")
     endif()
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} wexlo_solid_audit GTest::gtest GTest::gtest_main)

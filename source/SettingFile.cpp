@@ -7,6 +7,7 @@
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,18 @@ bool IsWritableFolder(const std::wstring& folder)
     return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(name.c_str(), W_OK | X_OK) == 0;
 }
 
+// The folder of SetSettingFileFolder, made on first use (a test program sets it while its static
+// objects are being made) and never destroyed (a window may save while they are torn down).
+struct SSettingFolder {
+    std::mutex lock;
+    std::wstring folder;
+};
+SSettingFolder& SettingFolder()
+{
+    static SSettingFolder* kept = new SSettingFolder;
+    return *kept;
+}
+
 }  // namespace
 
 std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgConfigHome, const char* home)
@@ -54,8 +67,23 @@ std::wstring SettingFilePathFor(const std::wstring& exeFolder, const char* xdgCo
     return base + L"/wexlo/" + kFileName;
 }
 
+std::wstring SetSettingFileFolder(const std::wstring& folder)
+{
+    SSettingFolder& kept = SettingFolder();
+    std::lock_guard<std::mutex> lock(kept.lock);
+    std::wstring old = kept.folder;
+    kept.folder = folder;
+    return old;
+}
+
 std::wstring SettingFilePath()
 {
+    {
+        SSettingFolder& kept = SettingFolder();
+        std::lock_guard<std::mutex> lock(kept.lock);
+        if (!kept.folder.empty())
+            return wxFileName(wxString(kept.folder), "XA_Setting.txt").GetFullPath().ToStdWstring();
+    }
     const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
     return SettingFilePathFor(exe.GetPath().ToStdWstring(), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }

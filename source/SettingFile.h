@@ -18,6 +18,12 @@ class CToken;
 // otherwise "XA_Setting.txt" in the folder "wexlo" of the user's configuration folder.
 std::wstring SettingFilePath();
 
+// For test programs only (the program never calls it): while a folder is set, SettingFilePath
+// gives "XA_Setting.txt" in that folder, so that every test process keeps a file of its own
+// instead of the one beside the test program that all its processes share. An empty folder
+// restores the rule above. Returns the folder set before.
+std::wstring SetSettingFileFolder(const std::wstring& folder);
+
 // The rule of SettingFilePath for a given executable folder and environment: exeFolder when it
 // is a writable folder, else $XDG_CONFIG_HOME/wexlo (an unset, empty or relative value counts as
 // missing), else $HOME/.config/wexlo. Empty when neither variable gives a folder.

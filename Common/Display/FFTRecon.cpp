@@ -42,6 +42,16 @@ private:
     T* m_data;
 };
 
+// FFTW's parallel loops, run on the row-band pool: it makes do with the threads the system
+// starts, where FFTW's own pool would wait for ever for a worker that did not start.
+void FftwParallelLoop(void* (*work)(char*), char* jobs, size_t jobSize, int count, void*)
+{
+    ForEachRowBand(count, 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k)
+            work(jobs + jobSize * size_t(k));
+    });
+}
+
 // The transforms planned so far, kept for the life of the process: a transform of a size seen
 // before costs no planning, so it is planned by measuring (FFTW_MEASURE, bounded in time, or
 // from the wisdom of an earlier session: Filter/FftwPlanner.h) on arrays of its own and then run
@@ -69,7 +79,10 @@ public:
             if (k == key)
                 return plan;
         static std::once_flag threadsReady;
-        std::call_once(threadsReady, [] { fftwf_init_threads(); });
+        std::call_once(threadsReady, [] {
+            fftwf_init_threads();
+            fftwf_threads_set_callback(FftwParallelLoop, nullptr);
+        });
         fftwf_plan_with_nthreads(key.threads);
         fftwf_set_timelimit(2.0);
         const std::size_t count = std::size_t(key.w) * std::size_t(key.h);

@@ -2,6 +2,7 @@
 
 #include "FabMethods/WOInfo.h"
 #include "Figure/NebFile.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 namespace QOR {
 
@@ -85,22 +85,9 @@ void WaveDisplace(const SWOSettings& s, const CMesh<float>& mesh, std::vector<CP
             }
         }
     };
-    // Every vertex on its own: blocks of the list on several threads give the same result.
-    const size_t n = out->size();
-    const size_t threads = n < 65536 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (threads == 1) {
-        displace(out->data(), out->data() + n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    const size_t block = (n + threads - 1) / threads;
-    for (size_t t = 0; t < threads; ++t) {
-        const size_t a = std::min(n, t * block), b = std::min(n, a + block);
-        if (a < b)
-            pool.emplace_back(displace, out->data() + a, out->data() + b);
-    }
-    for (std::thread& th : pool)
-        th.join();
+    // Every vertex on its own: bands of the list on several threads give the same result.
+    CPt3D<float>* const vertices = out->data();
+    ForEachRowBand(int(out->size()), 8192, [&](int first, int last) { displace(vertices + first, vertices + last); });
 }
 
 bool DrawWave(const SWOSettings& s, SWOModel* model, CNebFile* doc)

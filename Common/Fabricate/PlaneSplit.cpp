@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -864,20 +863,17 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
     CMesh<T>* halves[2] = {first, second};
     int builtOf[2] = {0, 0};
     auto build = [&](int h) { builtOf[h] = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]); };
+    // Without a thread to be had the second half is built after the first.
     std::thread other;
     std::exception_ptr failure;
     if (MaxThreads() > 1 && mesh.faces.size() >= 2 * kBand) {
-        try {
-            other = std::thread([&] {
-                try {
-                    build(1);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the second half is built after the first.
-        }
+        TryStartThread(&other, [&] {
+            try {
+                build(1);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
     }
     try {
         build(0);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -76,15 +77,24 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            // Threads beyond the processors never help; grow up to what this call asks.
-            while (int(m_threads.size()) < helpers)
-                m_threads.emplace_back([this] { Work(); });
-            for (int k = 0; k < helpers; ++k)
-                m_tickets.push_back(&job);
+            // Threads beyond the processors never help; grow up to what this call asks. Threads
+            // the system does not start leave the call fewer helpers (a later call tries again),
+            // and so does a ticket that finds no memory: the caller's own thread works every
+            // band nobody else takes.
+            while (int(m_threads.size()) < helpers && StartThread())
+                ;
+            helpers = std::min(helpers, int(m_threads.size()));
+            int queued = 0;
+            try {
+                for (; queued < helpers; ++queued)
+                    m_tickets.push_back(&job);
+            } catch (const std::bad_alloc&) {
+            }
+            helpers = queued;
         }
         if (helpers == 1)
             m_wake.notify_one();
-        else
+        else if (helpers > 1)
             m_wake.notify_all();
         job.Run();
         std::unique_lock<std::mutex> lock(m_lock);
@@ -93,6 +103,21 @@ public:
     }
 
 private:
+    // One more thread in the pool (the caller holds the lock); false when none could be had.
+    bool StartThread()
+    {
+        try {
+            m_threads.reserve(m_threads.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        std::thread thread;
+        if (!TryStartThread(&thread, [this] { Work(); }))
+            return false;
+        m_threads.push_back(std::move(thread));
+        return true;
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(m_lock);

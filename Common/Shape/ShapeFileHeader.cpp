@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -42,14 +43,16 @@ bool IsRegularFile(const std::wstring& path)
 }
 
 // Writes through a temporary file beside the target that replaces it only when every byte was
-// written; write(out) returns false to abandon the file.
+// written; write(out) returns false to abandon the file. The temporary name carries the process
+// number, so that two processes saving the same file do not write into one temporary file.
 template <class Write>
 bool WriteReplacing(const char* who, const wchar_t* path, Write write)
 {
     std::wstring temp;
     std::error_code ec;
+    const std::wstring process = std::to_wstring(::getpid());
     for (int n = 0; n < 1000; ++n) {
-        temp = std::wstring(path) + L".part" + std::to_wstring(n);
+        temp = std::wstring(path) + L".part" + process + L"_" + std::to_wstring(n);
         if (!std::filesystem::exists(PathFromWide(temp), ec))
             break;
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
 
 namespace {
@@ -358,11 +359,8 @@ bool CVideoCap::Start(int n)
         return fail("cannot start streaming.");
     m_bStreaming = true;
     m_bQuit = false;
-    try {
-        m_Reader = std::thread(&CVideoCap::ReaderLoop, this);
-    } catch (const std::system_error&) {
+    if (!QOR::TryStartThread(&m_Reader, [this] { ReaderLoop(); }))
         return fail("cannot start the reader thread.");
-    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "VY/CamFaceDemo.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/SmallFunctions.h"
 
 #include <wx/string.h>
@@ -178,14 +179,34 @@ FFaceDemoDetector SetFaceDemoDetector(FFaceDemoDetector detector)
     return old;
 }
 
+namespace {
+
+// The faces the detector finds in a plane; none when it fails.
+void FaceDemoDetect(const FFaceDemoDetector& detect, const float* img, int w, int h,
+                    std::vector<QOR::CRect<int>>* faces)
+{
+    faces->clear();
+    try {
+        if (detect)
+            detect(img, w, h, faces);
+    } catch (const std::exception&) {
+        faces->clear();
+    }
+}
+
+}  // namespace
+
 CFaceDemoWorker::CFaceDemoWorker(FFaceDemoDetector detector) : m_Detect(std::move(detector))
 {
     ++g_FaceDemoWorkers;
-    m_Thread = std::thread([this] { Run(); });
+    if (!QOR::TryStartThread(&m_Thread, [this] { Run(); }))
+        --g_FaceDemoWorkers;
 }
 
 CFaceDemoWorker::~CFaceDemoWorker()
 {
+    if (!m_Thread.joinable())
+        return;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_bQuit = true;
@@ -211,12 +232,7 @@ void CFaceDemoWorker::Run()
         m_bBusy = true;
         lock.unlock();
         std::vector<QOR::CRect<int>> found;
-        try {
-            if (m_Detect)
-                m_Detect(m_vPlane.data(), m_nWidth, m_nHeight, &found);
-        } catch (const std::exception&) {
-            found.clear();
-        }
+        FaceDemoDetect(m_Detect, m_vPlane.data(), m_nWidth, m_nHeight, &found);
         lock.lock();
         m_vFound.swap(found);
         m_bBusy = false;
@@ -230,6 +246,10 @@ bool CFaceDemoWorker::Detect(const float* img, int w, int h, std::vector<QOR::CR
 {
     if (!img || w <= 0 || h <= 0)
         return false;
+    if (!m_Thread.joinable()) {
+        FaceDemoDetect(m_Detect, img, w, h, faces);
+        return true;
+    }
     const auto slice = std::chrono::milliseconds(kFaceDemoSliceMs);
     std::unique_lock<std::mutex> lock(m_Mutex);
     // A detection given up before must end before its plane is replaced.

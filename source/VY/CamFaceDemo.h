@@ -58,7 +58,8 @@ FFaceDemoDetector SetFaceDemoDetector(FFaceDemoDetector detector);
 
 // Runs the detector on a thread of its own, so that the camera thread waits for the faces in
 // 10 ms slices and answers a stop at once, however long a frame takes. The detector keeps its
-// model loaded on that thread from frame to frame.
+// model loaded on that thread from frame to frame. When the system starts no thread for it, the
+// detector runs on the caller's thread (a stop is then answered once the frame is examined).
 class CFaceDemoWorker {
 public:
     explicit CFaceDemoWorker(FFaceDemoDetector detector);

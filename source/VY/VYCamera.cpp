@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "Foundation/Report.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "Shape/PtDisp.h"
@@ -114,8 +115,11 @@ bool CVYFrame::StartCamThread(int device, int)
     m_bCamStop = false;
     m_bCamPause = false;
     auto* thread = new CCamThread(m_pVYApp, &m_CamLock, &m_pCamThread, this, &m_bCamStop, &m_bCamPause, device);
+    // A thread the system does not start (no room for its stack, a limit on threads) leaves the
+    // window without a camera; the line says why.
     if (thread->Create() != wxTHREAD_NO_ERROR) {
         delete thread;
+        QOR::ReportError("CVYFrame::StartCamThread", "The camera thread could not be started.");
         return false;
     }
     {
@@ -125,6 +129,7 @@ bool CVYFrame::StartCamThread(int device, int)
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         wxCriticalSectionLocker lock(m_CamLock);
         m_pCamThread = nullptr;
+        QOR::ReportError("CVYFrame::StartCamThread", "The camera thread could not be started.");
         return false;
     }
     return true;

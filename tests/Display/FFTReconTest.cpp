@@ -1,16 +1,21 @@
 #include "Display/FFTRecon.h"
 
 #include "Filter/FftwPlanner.h"
+#include "Foundation/AddressLimit.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 #include <cmath>
+#include <complex>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,6 +253,55 @@ TEST(FFTRecon, FarFieldOfAnImpulseHasAFlatMagnitude)
     DH_FarField<float>(flat.data(), field.data(), n, n, 5.0f, 0.633f, 1000.0f);
     for (const fftwf_complex& c : field)
         EXPECT_NEAR(std::hypot(c[0], c[1]), 0.0, 1e-3);
+}
+
+// FFTW's threads as this library sets them up (at its first plan): a transform on several
+// threads where the system starts only some of them, or none, still transforms every row.
+// (FFTW's own threads would leave it waiting for ever.) The transform is planned by estimate:
+// measuring a million samples would take seconds.
+TEST(FFTRecon, LargeTransformRunsOnTheThreadsThatStart)
+{
+    if (QOR::Test::kFailuresEndTheProcess)
+        GTEST_SKIP() << "the sanitizer runtime ends the process when a thread cannot start";
+    if (MaxThreads() < 2)
+        GTEST_SKIP() << "one thread only";
+    std::vector<float> tiny(4, 1.0f), tinyRe(4), tinyIm(4);
+    FFT2D(tiny.data(), 2, 2, tinyRe.data(), tinyIm.data());
+    const int n = 1024, rows = 1024;
+    for (size_t margin : {size_t(8) << 20, size_t(40) << 20}) {
+        SCOPED_TRACE(margin);
+        // Row y is the wave of frequency y mod n: its transform is n at that bin, 0 elsewhere.
+        std::vector<std::complex<float>> data(size_t(n) * rows);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < n; ++x)
+                data[size_t(y) * n + x] = std::polar(1.0f, float(2 * M_PI * double((y * x) % n) / n));
+        QOR::Test::ExpectUnderAddressLimit(
+            margin,
+            [&] {
+                auto* io = reinterpret_cast<fftwf_complex*>(data.data());
+                fftwf_plan plan = nullptr;
+                {
+                    std::lock_guard<std::recursive_mutex> lock(FftwfPlannerLock());
+                    fftwf_plan_with_nthreads(MaxThreads());
+                    plan = fftwf_plan_many_dft(1, &n, rows, io, nullptr, 1, n, io, nullptr, 1, n, FFTW_FORWARD,
+                                               FFTW_ESTIMATE);
+                    fftwf_plan_with_nthreads(1);
+                }
+                if (!plan) {
+                    std::fputs("no plan\n", stderr);
+                    return 1;
+                }
+                fftwf_execute(plan);
+                double worst = 0;
+                for (int y = 0; y < rows; ++y)
+                    for (int u = 0; u < n; ++u)
+                        worst = std::max(worst, double(std::abs(data[size_t(y) * n + u] -
+                                                                std::complex<float>(u == y % n ? float(n) : 0.0f))));
+                std::fputs(worst < 0.05 ? "every row transformed\n" : "wrong transform\n", stderr);
+                return 0;
+            },
+            "^every row transformed\n$");
+    }
 }
 
 // The centred transform against the direct sums in double precision, odd and even sizes and

@@ -1,5 +1,6 @@
 #include "FabMethods/WOWave.h"
 #include "Figure/NebFile.h"
+#include "Foundation/Parallel.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace QOR;
@@ -76,6 +78,25 @@ TEST(WOWave, DisplacementFollowsTheFormula)
                     EXPECT_NEAR(out[i].z, p.z + D[2], 1e-4);
                 }
             }
+}
+
+// A mesh large enough for several bands gives every vertex as one thread gives it.
+TEST(WOWave, LargeMeshDisplacesAlikeOnAnyNumberOfThreads)
+{
+    SWOModel model;
+    WOWaveModel(MeshFixtures::Sheet(130), &model);
+    SWOSettings s;
+    s.WO_WOD = 3;
+    s.WO_WSRC = 2;
+    SetMaxThreads(1);
+    std::vector<CPt3D<float>> one;
+    WaveDisplace(s, model.mesh, &one);
+    SetMaxThreads(0);
+    std::vector<CPt3D<float>> many;
+    WaveDisplace(s, model.mesh, &many);
+    ASSERT_EQ(one.size(), size_t(131 * 131));
+    ASSERT_EQ(many.size(), one.size());
+    EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(one[0])), 0);
 }
 
 TEST(WOWave, NoWavelengthOrNoMeshGivesNoNaN)

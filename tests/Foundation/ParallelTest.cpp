@@ -1,12 +1,18 @@
 // Row bands: every row exactly once, whatever the thread cap; the cap and its environment
-// variable; nested calls; the forced baseline of the vector kernels.
+// variable; nested calls; helpers the system does not start; the forced baseline of the vector
+// kernels.
+#include "Foundation/AddressLimit.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Simd.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -80,6 +86,61 @@ TEST(Parallel, ExceptionOfABandReachesTheCaller)
                                         throw std::runtime_error("band");
                                 }),
                  std::runtime_error);
+}
+
+// Helpers the system does not start are no failure: with no room left for a thread's stack, or
+// for two stacks only, every row is still done once, on the threads that did start (the caller's
+// at least). The same holds for a thread of one's own through TryStartThread.
+TEST(Parallel, BandsRunOnTheThreadsThatStart)
+{
+    if (QOR::Test::kFailuresEndTheProcess)
+        GTEST_SKIP() << "the sanitizer runtime ends the process when a thread cannot start";
+    if (MaxThreads() < 4)
+        GTEST_SKIP() << "fewer than four threads to start";
+    pthread_attr_t attr;
+    size_t stack = 0;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_getstacksize(&attr, &stack), 0);
+    pthread_attr_destroy(&attr);
+    const struct {
+        size_t margin;
+        const char* pattern;
+    } cases[] = {
+        {size_t(1) << 20, "^every row once on 1 thread\nno thread of its own\n$"},
+        {2 * stack + stack / 2, "^every row once on [123] threads?\n(no )?thread of its own\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.margin);
+        QOR::Test::ExpectUnderAddressLimit(
+            c.margin,
+            [] {
+                // Bands long enough for every started helper to join in.
+                std::vector<int> hits(64, 0);
+                std::mutex lock;
+                std::vector<std::thread::id> threads;
+                ForEachRowBand(int(hits.size()), 1, [&](int first, int last) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    for (int r = first; r < last; ++r)
+                        ++hits[std::size_t(r)];
+                    std::lock_guard<std::mutex> guard(lock);
+                    if (std::find(threads.begin(), threads.end(), std::this_thread::get_id()) == threads.end())
+                        threads.push_back(std::this_thread::get_id());
+                });
+                const bool once = std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; });
+                std::fprintf(stderr, "%s on %zu thread%s\n", once ? "every row once" : "rows missed", threads.size(),
+                             threads.size() == 1 ? "" : "s");
+                std::thread own;
+                bool ran = false;
+                if (TryStartThread(&own, [&ran] { ran = true; })) {
+                    own.join();
+                    std::fputs(ran ? "thread of its own\n" : "thread of its own did not run\n", stderr);
+                } else {
+                    std::fputs(own.joinable() ? "a thread left behind\n" : "no thread of its own\n", stderr);
+                }
+                return once ? 0 : 1;
+            },
+            c.pattern);
+    }
 }
 
 TEST(Simd, BaselineCanBeForced)

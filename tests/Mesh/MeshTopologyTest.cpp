@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "Foundation/AddressLimit.h"
 #include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
@@ -327,4 +329,46 @@ TEST(MeshTopology, LargeMeshBuildsAlikeOnAnyNumberOfThreads)
     EXPECT_TRUE(vertices.empty() && faces.empty());
     welded.SetNormalOutward(one.normalOutward);
     EXPECT_TRUE(MeshFixtures::IdenticalMeshes(welded, one));
+}
+
+// Under an address-space limit a large build, and the simplification (banded the same way), either
+// give the full result of a run without limit or fail with their message, the output left empty;
+// nothing throws. The margins run from room for nothing through room for the work on the calling
+// thread or on a few threads to room for threads enough.
+TEST(MeshTopology, LargeBuildUnderAnAddressLimitCompletesOrReports)
+{
+    if (QOR::Test::kFailuresEndTheProcess)
+        GTEST_SKIP() << "the sanitizer runtime ends the process when an allocation or a thread start fails";
+    const std::vector<float> sphere = MeshFixtures::Sphere(512, 321);
+    const std::vector<float> small = MeshFixtures::Sphere(128, 129);
+    // The references on one thread: the limited process must not have started a helper before.
+    SetMaxThreads(1);
+    const Mesh built(sphere.data(), int(sphere.size()));
+    ASSERT_EQ(built.FaceCount(), 327680);
+    const Mesh toSimplify(small.data(), int(small.size()));
+    const int target = toSimplify.FaceCount() / 10;
+    std::vector<float> simplified;
+    ASSERT_GT(toSimplify.Simplify(target, &simplified, nullptr), 0);
+    SetMaxThreads(0);
+    for (size_t megabytes : {1, 48, 96, 1024}) {
+        SCOPED_TRACE(megabytes);
+        QOR::Test::ExpectUnderAddressLimit(
+            megabytes << 20,
+            [&] {
+                Mesh m;
+                if (m.SetMesh(sphere.data(), int(sphere.size()), nullptr))
+                    std::fputs(MeshFixtures::IdenticalMeshes(m, built) ? "built\n" : "built otherwise\n", stderr);
+                else if (!m.IsEmpty())
+                    std::fputs("a failed build left faces\n", stderr);
+                m.Clear();
+                std::vector<float> soup;
+                if (toSimplify.Simplify(target, &soup, nullptr) > 0)
+                    std::fputs(soup == simplified ? "simplified\n" : "simplified otherwise\n", stderr);
+                else if (!soup.empty())
+                    std::fputs("a failed simplification left triangles\n", stderr);
+                return 0;
+            },
+            "^(built\n|\\[CMesh::SetMesh\\] Insufficient memory\\.\n)"
+            "(simplified\n|\\[CMesh::Simplify\\] Insufficient memory\\.\n)$");
+    }
 }

@@ -92,8 +92,9 @@ TEST_F(ComPortPty, ReadsQueuedBytesUpToCapacityWithoutWaiting)
     // Nothing queued: the read returns instead of waiting for a byte that never comes (one is
     // sent only when it has not returned long after, so that a waiting read ends the test).
     auto empty = std::async(std::launch::async, [&] { return port.Read(buffer, 64); });
-    if (empty.wait_for(std::chrono::milliseconds(kComPortPatienceMs)) != std::future_status::ready)
+    if (empty.wait_for(std::chrono::milliseconds(kComPortPatienceMs)) != std::future_status::ready) {
         ASSERT_EQ(::write(m_nMaster, "!", 1), 1);
+    }
     EXPECT_EQ(empty.get(), 0);
 
     const std::string data(100, 'a');

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -13,6 +14,8 @@
 #include <sys/mman.h>
 
 #include <gtest/gtest.h>
+
+#include "Foundation/AddressLimit.h"
 
 #include "video/VideoCap.h"
 
@@ -385,6 +388,24 @@ TEST_F(VideoCap, RefusesDevicesWithoutReadableFormat)
     CVideoCap cap;
     EXPECT_FALSE(cap.Start(0));
     EXPECT_EQ(fake->OpenCount(), 0);
+}
+
+// A reader thread the system does not start (no room for its stack) is a clear failure: the
+// start says why and leaves nothing open.
+TEST_F(VideoCap, ReaderThreadThatCannotStartFailsTheStart)
+{
+    if (QOR::Test::kFailuresEndTheProcess)
+        GTEST_SKIP() << "the sanitizer runtime ends the process when a thread cannot start";
+    fake->nodes = {{0, V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, "Cam", {{V4L2_PIX_FMT_YUYV, false}}, 2, 1}};
+    QOR::Test::ExpectUnderAddressLimit(
+        size_t(1) << 20,
+        [&] {
+            CVideoCap cap;
+            const bool started = cap.Start(0);
+            std::fprintf(stderr, "%s, %d open\n", started ? "started" : "refused", fake->OpenCount());
+            return 0;
+        },
+        "^\\[CVideoCap::Start\\] [^\n]*: cannot start the reader thread\\.\nrefused, 0 open\n$");
 }
 
 // Runs only where a capture node exists (vivid or v4l2loopback); CI has none.

@@ -1,4 +1,5 @@
 #include "SettingFile.h"
+#include "TestProcess.h"
 
 #include "Figure/NebFile.h"
 #include "Neb/NebSetting.h"
@@ -31,12 +32,17 @@ struct SettingsFixture : testing::Test {
 
 }  // namespace
 
+// The program's file lies beside the executable; a test process keeps one in its own folder.
 TEST(SettingFile, PathLiesBesideTheExecutable)
 {
     wxInitializer wx;
     ASSERT_TRUE(wx.IsOk());
+    EXPECT_EQ(WideToUtf8(SettingFilePath()), (TestProcessFolder() / "XA_Setting.txt").string());
+    const std::wstring kept = SetSettingFileFolder(L"");
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(WideToUtf8(SettingFilePath()), (exe.parent_path() / "XA_Setting.txt").string());
+    EXPECT_EQ(WideToUtf8(SetSettingFileFolder(kept)), "");
+    EXPECT_EQ(WideToUtf8(SettingFilePath()), (TestProcessFolder() / "XA_Setting.txt").string());
 }
 
 // The file lies beside the executable when that folder is writable, else in the user's

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Foundation/AddressLimit.h"
 #include "Foundation/TempFiles.h"
 #include "ShellFixture.h"
 #include "VY/CamFaceDemo.h"
@@ -90,6 +93,36 @@ TEST(CamFaceDemo, FolderFromTheEnvironment)
     };
     for (const SEnv& c : cases)
         EXPECT_EQ(FaceDemoFolderFor(c.xdg, c.home), std::filesystem::path(c.folder)) << c.folder;
+}
+
+// A worker whose thread the system does not start (no room for its stack) detects on the
+// caller's thread.
+TEST(CamFaceDemo, WorkerWithoutAThreadDetectsOnTheCaller)
+{
+    if (QOR::Test::kFailuresEndTheProcess)
+        GTEST_SKIP() << "the sanitizer runtime ends the process when a thread cannot start";
+    const std::vector<float> plane(64 * 48, 1.0f);
+    QOR::Test::ExpectUnderAddressLimit(
+        size_t(1) << 20,
+        [&] {
+            const std::thread::id caller = std::this_thread::get_id();
+            bool onCaller = false, found = false;
+            std::vector<QOR::CRect<int>> faces;
+            const std::atomic<bool> stop {false};
+            {
+                CFaceDemoWorker worker([&](const float*, int w, int h, std::vector<QOR::CRect<int>>* out) {
+                    onCaller = std::this_thread::get_id() == caller;
+                    out->assign(1, QOR::CRect<int>(0, 0, w / 2, h / 2));
+                    return 1;
+                });
+                found = worker.Detect(plane.data(), 64, 48, &faces, stop);
+            }
+            const bool face = found && faces.size() == 1 && faces[0] == QOR::CRect<int>(0, 0, 32, 24);
+            std::fprintf(stderr, "%s %s, %d alive\n", face ? "one face" : "no face",
+                         onCaller ? "on the caller" : "on a thread", CFaceDemoWorker::Alive());
+            return 0;
+        },
+        "^one face on the caller, 0 alive\n$");
 }
 
 namespace {
