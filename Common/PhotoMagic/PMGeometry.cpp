@@ -153,6 +153,13 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
     const double turn = Area2(rim.data(), int(rim.size()));
     std::vector<std::vector<CPt2D<float>>> work = {rim};
     std::vector<int> ids;
+    // A loop starts at its cut point, which (a crossing point rounded) may equal its neighbours.
+    auto cutOff = [&work](std::vector<CPt2D<float>> loop) {
+        loop.erase(std::unique(loop.begin(), loop.end()), loop.end());
+        if (loop.size() > 1 && loop.front() == loop.back())
+            loop.pop_back();
+        work.push_back(std::move(loop));
+    };
     while (!work.empty()) {
         std::vector<CPt2D<float>> o = std::move(work.back());
         work.pop_back();
@@ -194,14 +201,10 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
         }
         if (from >= 0) {
             const int lo = std::min(from, to), hi = std::max(from, to);
-            std::vector<CPt2D<float>> inner(o.begin() + lo, o.begin() + hi), outer(o.begin() + hi, o.end());
+            std::vector<CPt2D<float>> outer(o.begin() + hi, o.end());
             outer.insert(outer.end(), o.begin(), o.begin() + lo);
-            for (std::vector<CPt2D<float>>* loop : {&inner, &outer}) {
-                loop->erase(std::unique(loop->begin(), loop->end()), loop->end());
-                if (loop->size() > 1 && loop->front() == loop->back())
-                    loop->pop_back();
-                work.push_back(std::move(*loop));
-            }
+            cutOff(std::vector<CPt2D<float>>(o.begin() + lo, o.begin() + hi));
+            cutOff(std::move(outer));
             continue;
         }
         int first = -1, second = -1;
@@ -234,13 +237,8 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
         inner.insert(inner.end(), o.begin() + first + 1, o.begin() + second + 1);
         outer.insert(outer.end(), o.begin() + second + 1, o.end());
         outer.insert(outer.end(), o.begin(), o.begin() + first + 1);
-        for (std::vector<CPt2D<float>>* loop : {&inner, &outer}) {
-            // The rounded crossing point may equal a loop's neighbour of it.
-            loop->erase(std::unique(loop->begin(), loop->end()), loop->end());
-            if (loop->size() > 1 && loop->front() == loop->back())
-                loop->pop_back();
-            work.push_back(std::move(*loop));
-        }
+        cutOff(std::move(inner));
+        cutOff(std::move(outer));
     }
 }
 

@@ -78,8 +78,8 @@ std::vector<CPt2D<float>> PillarMainLoop(const std::vector<CPt2D<int>>& poly)
         rim.emplace_back(float(q.x), float(q.y));
     std::vector<std::vector<CPt2D<float>>> loops;
     PMUntwistRim(rim, &loops);
-    if (loops.size() == 1 && loops[0].size() == rim.size())
-        return loops[0];
+    if (loops.size() == 1 && loops[0] == rim)
+        return rim;
     rim.clear();
     double largest = 0;
     for (std::vector<CPt2D<float>>& loop : loops) {
