@@ -20,6 +20,21 @@ bool PMSegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
+namespace {
+
+// v lies on the segment a-b, ends included (exact for points of a pixel grid).
+bool PMPointOnSeg(const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b)
+{
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double vx = double(v.x) - a.x, vy = double(v.y) - a.y;
+    if (ex * vy - ey * vx != 0)
+        return false;
+    const double t = ex * vx + ey * vy;
+    return t >= 0 && t <= ex * ex + ey * ey;
+}
+
+}  // namespace
+
 void PMOrient(std::vector<CPt2D<float>>* rim, int sign)
 {
     // The first point stays first: the rim's start is a meaningful place (the top of a circle).
@@ -138,6 +153,13 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
     const double turn = Area2(rim.data(), int(rim.size()));
     std::vector<std::vector<CPt2D<float>>> work = {rim};
     std::vector<int> ids;
+    // A loop starts at its cut point, which (a crossing point rounded) may equal its neighbours.
+    auto cutOff = [&work](std::vector<CPt2D<float>> loop) {
+        loop.erase(std::unique(loop.begin(), loop.end()), loop.end());
+        if (loop.size() > 1 && loop.front() == loop.back())
+            loop.pop_back();
+        work.push_back(std::move(loop));
+    };
     while (!work.empty()) {
         std::vector<CPt2D<float>> o = std::move(work.back());
         work.pop_back();
@@ -151,6 +173,39 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
             const CPt2D<float>& a = o[size_t(j)];
             const CPt2D<float>& b = o[size_t((j + 1) % n)];
             grid.Insert(j, a.x, a.y, b.x, b.y);
+        }
+        // A vertex on another part of the rim (a one-pixel neck or spike of a pixel trace runs
+        // out and back along itself): the rim is cut there into the loops that meet at it.
+        int from = -1, to = -1;
+        for (int k = 0; k < n && from < 0; ++k) {
+            const CPt2D<float>& v = o[size_t(k)];
+            ids.clear();
+            grid.Query(v.x, v.y, v.x, v.y, &ids);
+            for (int j : ids) {
+                if (j == k || j == (k + n - 1) % n)
+                    continue;
+                const int j1 = (j + 1) % n;
+                if (o[size_t(j)] == v || o[size_t(j1)] == v) {
+                    from = k;
+                    to = o[size_t(j)] == v ? j : j1;
+                    break;
+                }
+                if (PMPointOnSeg(v, o[size_t(j)], o[size_t(j1)])) {
+                    // The touching point becomes a vertex of the edge it lies on.
+                    o.insert(o.begin() + j + 1, v);
+                    from = k > j ? k + 1 : k;
+                    to = j + 1;
+                    break;
+                }
+            }
+        }
+        if (from >= 0) {
+            const int lo = std::min(from, to), hi = std::max(from, to);
+            std::vector<CPt2D<float>> outer(o.begin() + hi, o.end());
+            outer.insert(outer.end(), o.begin(), o.begin() + lo);
+            cutOff(std::vector<CPt2D<float>>(o.begin() + lo, o.begin() + hi));
+            cutOff(std::move(outer));
+            continue;
         }
         int first = -1, second = -1;
         for (int i = 0; i < n && first < 0; ++i) {
@@ -182,13 +237,8 @@ void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<
         inner.insert(inner.end(), o.begin() + first + 1, o.begin() + second + 1);
         outer.insert(outer.end(), o.begin() + second + 1, o.end());
         outer.insert(outer.end(), o.begin(), o.begin() + first + 1);
-        for (std::vector<CPt2D<float>>* loop : {&inner, &outer}) {
-            // The rounded crossing point may equal a loop's neighbour of it.
-            loop->erase(std::unique(loop->begin(), loop->end()), loop->end());
-            if (loop->size() > 1 && loop->front() == loop->back())
-                loop->pop_back();
-            work.push_back(std::move(*loop));
-        }
+        cutOff(std::move(inner));
+        cutOff(std::move(outer));
     }
 }
 

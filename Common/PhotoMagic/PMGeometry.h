@@ -31,9 +31,11 @@ bool PMSegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float
 bool PMClearGrownRim(std::vector<CPt2D<float>>* outer, const std::vector<CPt2D<float>>& inner);
 
 // A smoothed trace of a thin feature can cross itself: the part beyond a crossing turns against
-// the rest and no cap can be clipped from it. The rim is cut at its crossings into loops; those
-// turning as the whole rim are appended to *loops, the others (the twisted parts) dropped.
-// A rim without crossings is appended as it is.
+// the rest and no cap can be clipped from it. A trace through pixel centres touches itself where
+// the feature is one pixel wide: a vertex on another edge or vertex of the rim. The rim is cut at
+// its crossings and touching points into simple loops; those turning as the whole rim are
+// appended to *loops, the others (the twisted parts, and the parts of no width) dropped.
+// A simple rim is appended as it is.
 void PMUntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops);
 
 // Removes the specks among the outlines: those whose mean width (area over extent) is within

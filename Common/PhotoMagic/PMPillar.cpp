@@ -3,6 +3,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/Binder.h"
 #include "Geom2D/PolyEdit.h"
+#include "Geom2D/Polygon.h"
 #include "Image/Halftone.h"
 #include "Image/ImgStatistics.h"
 #include "Mesh/RingStl.h"
@@ -62,6 +63,35 @@ bool PillarOutlineSimple(const std::vector<CPt2D<float>>& o, double tol)
                 return false;
     }
     return true;
+}
+
+// The plate of a traced stripe, in pixels. The trace runs through pixel centres, so a part one
+// pixel wide has no width: a spike is traced out and back along itself, and a neck joins what
+// lies beyond it at a line or a point, where the outline touches itself. Cut there into its
+// simple loops, the outline keeps its largest, the stripe with everything joined to it with some
+// width; the rest are specks the plate cannot hold.
+std::vector<CPt2D<float>> PillarMainLoop(const std::vector<CPt2D<int>>& poly)
+{
+    std::vector<CPt2D<float>> rim;
+    rim.reserve(poly.size());
+    for (const CPt2D<int>& q : poly)
+        rim.emplace_back(float(q.x), float(q.y));
+    std::vector<std::vector<CPt2D<float>>> loops;
+    PMUntwistRim(rim, &loops);
+    if (loops.size() == 1 && loops[0] == rim)
+        return rim;
+    rim.clear();
+    double largest = 0;
+    for (std::vector<CPt2D<float>>& loop : loops) {
+        const double area = std::abs(Area2(loop.data(), int(loop.size())));
+        if (area > largest) {
+            largest = area;
+            rim.swap(loop);
+        }
+    }
+    // The cut points lie on straight runs of the loop they stay in.
+    ReduceVertex(&rim, true, 0.017453292519943295);
+    return rim;
 }
 
 }  // namespace
@@ -160,17 +190,20 @@ bool DrawPillar(const SPMParams& p, const CFltImg* photo, PMRandom* rng, SPMPill
         ReduceVertex(&poly, true, 0.017453292519943295);
         if (poly.size() < 4)
             continue;
-        if (poly.front().y == poly.back().y) {
-            poly.insert(poly.begin(), poly.back());
-            poly.pop_back();
+        std::vector<CPt2D<float>> rim = PillarMainLoop(poly);
+        if (rim.size() < 4)
+            continue;
+        if (rim.front().y == rim.back().y) {
+            rim.insert(rim.begin(), rim.back());
+            rim.pop_back();
         }
         std::vector<CPt2D<float>> outline;
-        for (const CPt2D<int>& q : poly)
+        for (const CPt2D<float>& q : rim)
             outline.emplace_back(float(q.x * s), float(q.y * s + CH));
         const float xLeft = float(m * s), xRight = float((m + c - 1) * s);
         InsertCapBase(p, h, xLeft, xRight, &outline);
-        // Thin halftone arms can make the pixel outline touch itself; such a plate would not
-        // close, so the pillar is left out (its number stays free) and said so.
+        // An outline that still touches itself with its tabs would give a plate that does not
+        // close: the pillar is left out (its number stays free) and said so.
         if (!PillarOutlineSimple(outline, 1e-3 * s)) {
             report.Say(FillIn(report.Tr(QOR_UI_TEXT(L"Pillar %s touches itself and is left out.")), {std::to_wstring(n + 1)}));
             continue;

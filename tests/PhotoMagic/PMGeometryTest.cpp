@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Geom2D/Polygon.h"
 #include "PhotoMagic/PMGeometry.h"
 
 using namespace QOR;
@@ -126,6 +127,52 @@ TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
     PMUntwistRim(kNotchedRim, &loops);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0], kNotchedRim);
+}
+
+// A trace through pixel centres runs out and back along a part one pixel wide: a lobe on a neck
+// (the neck's ends visited twice), a pinch where a vertex lies on another edge, a neck whose two
+// runs overlap without sharing a vertex. Each is cut into simple loops that touch nowhere, turn
+// as the rim does and hold its whole area; what had no width goes.
+TEST(PMGeometry, RimTouchingItselfIsCutIntoSimpleLoops)
+{
+    struct Case {
+        const char* what;
+        PMRim rim;
+        size_t loops;
+    };
+    const Case cases[] = {
+        {"lobe on a neck", {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {14, 3}, {18, 3}, {18, 7}, {14, 7}, {14, 5}, {10, 5},
+                            {10, 10}, {0, 10}}, 2},
+        {"pinch on an edge", {{0, 0}, {6, 0}, {6, 4}, {1, 4}, {0, 5}, {1, 6}, {6, 6}, {6, 10}, {0, 10}}, 2},
+        {"overlapping neck", {{0, 0}, {10, 0}, {10, 3}, {12, 4}, {20, 4}, {21, 3}, {24, 3}, {24, 6}, {21, 6}, {18, 4},
+                              {11, 4}, {10, 5}, {10, 10}, {0, 10}}, 2},
+    };
+    auto onSeg = [](const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b) {
+        const double ex = b.x - a.x, ey = b.y - a.y, vx = v.x - a.x, vy = v.y - a.y;
+        return ex * vy - ey * vx == 0 && ex * vx + ey * vy >= 0 && ex * vx + ey * vy <= ex * ex + ey * ey;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double turn = Area2(c.rim.data(), int(c.rim.size()));
+        std::vector<PMRim> loops;
+        PMUntwistRim(c.rim, &loops);
+        EXPECT_EQ(loops.size(), c.loops);
+        double sum = 0;
+        for (const PMRim& loop : loops) {
+            const size_t n = loop.size();
+            const double area = Area2(loop.data(), int(n));
+            EXPECT_GT(area * turn, 0);
+            sum += area;
+            for (size_t j = 0; j < n; ++j)
+                for (size_t i = 0; i < n; ++i) {
+                    if (i == j || i == (j + 1) % n)
+                        continue;
+                    EXPECT_FALSE(onSeg(loop[i], loop[j], loop[(j + 1) % n])) << "vertex " << i << " on edge " << j;
+                    EXPECT_FALSE(PMSegsCross(loop[j], loop[(j + 1) % n], loop[i], loop[(i + 1) % n]));
+                }
+        }
+        EXPECT_DOUBLE_EQ(sum, turn);
+    }
 }
 
 // A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a

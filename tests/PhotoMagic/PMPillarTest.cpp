@@ -22,8 +22,7 @@ using namespace pm_test;
 
 namespace {
 
-// A photo brightening smoothly to the right and downward. (Hard edges give one-pixel ink arms
-// whose pixel-centre outlines touch themselves; such a plate does not close.)
+// A photo brightening smoothly to the right and downward.
 CFltImg PillarPhoto(int w, int h)
 {
     CFltImg img;
@@ -279,36 +278,68 @@ TEST(PMPillar, TooLowOrNarrowGivesNoTabsOrNoPillars)
     EXPECT_FALSE(std::filesystem::exists(folder.path / "dog_STL"));
 }
 
-// A hard-edged band leaves a thin halftone arm whose outline touches itself: that pillar is left
-// out and named, its number stays free, and every file written is a closed solid.
-TEST(PMPillar, SelfTouchingOutlineIsLeftOutAndSaid)
+// A pillar's trace runs through pixel centres, so a one-pixel arm of the halftone has no width:
+// a spike, a lobe on a neck, a hard-edged band's thin arms. The pillar is still built, as one
+// simple plate of what is joined to its stripe with some width, closed and with no degenerate
+// facet; nothing is left out.
+TEST(PMPillar, OnePixelArmsKeepThePillar)
 {
     SColorTable::Initialize();
-    SPMParams p = PillarParams();
-    CFltImg img;
-    img.Alloc(260, 100, 1.0f);
+    const SPMParams p = PillarParams();
+    // c = 7 pixels: stripe k's base line covers columns 7 + 21k to 13 + 21k, the cell right of it
+    // 14 + 21k to 27 + 21k, half of it in the stripe's window. A binary photo's cells halftone
+    // to the photo itself: ink where it is dark, each cell row's dark run being one.
+    CFltImg arms;
+    arms.Alloc(260, 100, 0.0f);
+    auto bright = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                arms.Data()[size_t(y) * 260 + size_t(x)] = 1.0f;
+    };
+    bright(14, 21, 30, 31);   // stripe 1: a spike one row high
+    bright(38, 49, 50, 61);   // stripe 2: a lobe, on a neck one row high
+    bright(35, 38, 55, 56);
+    // A hard-edged band across the photo: the halftone's arms along its edges.
+    CFltImg band;
+    band.Alloc(260, 100, 1.0f);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 260; ++x)
             if (std::abs(x - y * 2.6) < 260 / 8.0)
-                img.Data()[size_t(y) * 260 + size_t(x)] = 0.3f;
-    PMRandom rng(5);
-    SPMPillars pil;
-    SPMFigure fig;
-    std::wstring said;
-    ASSERT_TRUE(DrawPillar(p, &img, &rng, &pil, &fig, Collect(&said)));
-    EXPECT_EQ(said, L"Pillar 2 touches itself and is left out.\n");
-    EXPECT_EQ(pil.numbers, std::vector<int>({1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    QOR::Test::TempFolder folder;
-    CDispMgr layout;
-    EXPECT_TRUE(SavePillar(p, &pil, folder.path.wstring(), L"cat", PMLabelMaker(), &layout).empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.path / "cat_STL" / "Pillar_02.stl"));
-    for (int i : pil.numbers) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Pillar_%02d.stl", i);
-        const std::filesystem::path file = folder.path / "cat_STL" / name;
-        std::vector<float> tri;
-        ASSERT_TRUE(ReadSTL(file.wstring().c_str(), &tri)) << name;
-        EXPECT_GT(ClosedVolume(tri), 0) << name;
+                band.Data()[size_t(y) * 260 + size_t(x)] = 0.3f;
+    for (const CFltImg* photo : {&arms, &band}) {
+        SCOPED_TRACE(photo == &arms ? "spike and neck" : "band");
+        PMRandom rng(5);
+        SPMPillars pil;
+        SPMFigure fig;
+        std::wstring said;
+        ASSERT_TRUE(DrawPillar(p, photo, &rng, &pil, &fig, Collect(&said)));
+        EXPECT_EQ(said, L"");
+        EXPECT_EQ(pil.numbers, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        if (photo == &arms) {
+            // The spike and the lobe have no width at the stripe: pillars 1 and 2 are their base
+            // lines (x 3.5 to 6.5 and 14 to 17, cap top to base bottom) and at most the arms' first
+            // pixels, which meet a base line's corners with some width (a pixel is 0.5 wide).
+            for (size_t k = 0; k < 2; ++k) {
+                const auto& o = pil.outlines[k];
+                const CRect<float> box = BoundingRect(o.data(), int(o.size()));
+                EXPECT_GE(box.left, 3.0f + 10.5f * float(k));
+                EXPECT_LE(box.right, 7.0f + 10.5f * float(k));
+                const double area = std::abs(Area2(o.data(), int(o.size()))) / 2;
+                EXPECT_GE(area, 3 * 60.0);
+                EXPECT_LE(area, 3 * 60.0 + 0.5);
+            }
+        }
+        QOR::Test::TempFolder folder;
+        CDispMgr layout;
+        EXPECT_TRUE(SavePillar(p, &pil, folder.path.wstring(), L"cat", PMLabelMaker(), &layout).empty());
+        for (int i : pil.numbers) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Pillar_%02d.stl", i);
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL((folder.path / "cat_STL" / name).wstring().c_str(), &tri)) << name;
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Bodies() == 1) << name << ": " << a.Describe();
+        }
     }
 }
 

@@ -2,7 +2,11 @@
 // text and the ends of the fields' ranges: every written part is audited exactly.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
@@ -15,6 +19,7 @@
 
 using namespace QOR;
 using solids::EBody;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,7 +63,94 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kPMKnown = {
+    {"balloon defaults", "*", "a full-size photo's balloon is open at the seam and has facets with a repeated corner",
+     ETable::Large},
 };
+
+// The stripes of the photo the pillars are cut from; every stripe holds one of the halftone's
+// base lines, so each gives a pillar.
+int PMSweepStripes(const SPMParams& p, const CFltImg& photo)
+{
+    const int w = photo.Width(), h = photo.Height();
+    const double PH = p.m_pilH - p.m_pilBH - p.m_pilCH;
+    if (!(PH > 0))
+        return 0;
+    const double c = std::trunc(h * p.m_pilW / PH + 1.5);
+    if (!(c > 1) || c > w)
+        return 0;
+    int stripes = 0;
+    for (double m = c; m + c < w; m += 3 * c)
+        ++stripes;
+    return stripes;
+}
+
+// Every stripe's pillar is written, or a message names it as left out; the named ones are
+// counted and shown as unwritten parts, and are faults where every pillar must be built.
+std::vector<std::string> PMSweepPillarCount(solids::CSweepTally* tally, const std::string& what, const SPMParams& p,
+                                            const CFltImg& photo, const fs::path& folder,
+                                            const std::vector<std::string>& said, bool everyPillar)
+{
+    int written = 0, named = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder / "photo_STL", ec))
+        if (e.path().filename().string().rfind("Pillar_", 0) == 0)
+            ++written;
+    for (const std::string& m : said)
+        if (m.rfind("Pillar ", 0) == 0 && m.size() > 7 && std::isdigit(static_cast<unsigned char>(m[7]))) {
+            ++named;
+            ++tally->unwritten;
+            std::printf("[unwritten] %s: %s\n", what.c_str(), m.c_str());
+        }
+    const int stripes = PMSweepStripes(p, photo);
+    if (written + named == stripes && (named == 0 || !everyPillar))
+        return {};
+    return {std::to_string(written) + " pillars written and " + std::to_string(named) + " named as left out, of " +
+            std::to_string(stripes) + " stripes"};
+}
+
+// One case through the panel's calculation, preview and export; its files are judged.
+void PMSweepRun(solids::CSweepTally* tally, const char* variant, const SPMParams& p, const SPMTexts& texts,
+                const std::vector<std::pair<std::string, const CFltImg*>>& photos, pm_test::CBlockTextRaster* raster,
+                bool everyPillar = false)
+{
+    std::string shown;
+    for (const auto& photo : photos)
+        shown += (shown.empty() ? "" : "+") + photo.first;
+    if (photos.empty())
+        shown = "text";
+    SCOPED_TRACE(std::string(variant) + " @ " + shown);
+    CPMPanelModel model;
+    model.raster = raster;
+    model.rng.seed(20260314u);   // the panel seeds afresh; a fixed seed keeps a run repeatable
+    model.p = p;
+    model.texts = texts;
+    model.photoName = L"photo";
+    for (const auto& photo : photos)
+        model.photos.push_back(*photo.second);
+    std::vector<std::string> said;
+    const SPMReport report{[&said](const std::wstring& m) { said.push_back(WideToUtf8(m)); }, {}};
+    EPMCalc calc;
+    if (PMSweepCalc(p.m_method, &calc))
+        model.Calc(calc, report, SPMProgress());
+    CNebFile doc;
+    CAxis scene;
+    const SPMPreview preview = model.Preview(&doc, scene, [&]() { scene.SynNebFile(&doc); }, report);
+    EXPECT_FALSE(preview.outOfMemory);
+    EXPECT_EQ(preview.failure, "");
+    QOR::Test::TempFolder folder("solids_pm");
+    ASSERT_TRUE(folder.Ok());
+    if (doc.NebCount() > 0) {
+        CDispMgr layout;
+        const std::vector<std::wstring> failed = model.SaveModel(folder.path.wstring(), &scene, &doc, PMLabelMaker(), &layout);
+        EXPECT_TRUE(failed.empty());
+    }
+    std::vector<std::string> faults;
+    if (p.m_method == 5 && !photos.empty())
+        faults = PMSweepPillarCount(tally, tally->Family() + " " + variant + " @ " + shown, p, *photos.front().second,
+                                    folder.path, said, everyPillar);
+    tally->Judge(variant, shown, folder.path, said, [&model](const std::string& file) { return PMSweepBody(file, model.p); },
+                 kPMKnown, faults);
+}
 
 }  // namespace
 
@@ -141,50 +233,57 @@ TEST(PhotoMagicSolids, EveryMethodWritesClosedParts)
             ASSERT_TRUE(ValidatePMParams(&checked)) << c.variant << ": the table's record is out of range";
         }
         const bool text = PMSweepTextMode(base);
-        std::vector<std::string> inputs;
+        std::vector<std::vector<std::pair<std::string, const CFltImg*>>> inputs;
         if (text)
-            inputs.push_back("text");
+            inputs.emplace_back();
         else
-            for (const solids::SPhotoInput& in : solids::Photos())
-                inputs.push_back(in.name);
-        for (const std::string& input : inputs) {
-            SCOPED_TRACE(std::string(c.variant) + " @ " + input);
-            CPMPanelModel model;
-            model.raster = &raster;
-            model.rng.seed(20260314u);   // the panel seeds afresh; a fixed seed keeps a run repeatable
-            model.p = base;
-            model.texts = texts;
-            model.photoName = L"photo";
-            std::string shown = input;
-            if (!text) {
-                model.photos.push_back(*solids::PhotoNamed(input));
+            for (const solids::SPhotoInput& in : solids::Photos()) {
+                inputs.push_back({{in.name, &in.photo}});
                 // The morph carves the second photo's silhouette across the first's.
                 if (c.method == 3) {
-                    const std::string other = input == "horse" ? "camera" : "horse";
-                    model.photos.push_back(*solids::PhotoNamed(other));
-                    shown += "+" + other;
+                    const std::string other = in.name == "horse" ? "camera" : "horse";
+                    inputs.back().emplace_back(other, solids::PhotoNamed(other));
                 }
             }
-            std::vector<std::string> said;
-            const SPMReport report{[&said](const std::wstring& m) { said.push_back(WideToUtf8(m)); }, {}};
-            EPMCalc calc;
-            if (PMSweepCalc(c.method, &calc))
-                model.Calc(calc, report, SPMProgress());
-            CNebFile doc;
-            CAxis scene;
-            const SPMPreview preview = model.Preview(&doc, scene, [&]() { scene.SynNebFile(&doc); }, report);
-            EXPECT_FALSE(preview.outOfMemory);
-            EXPECT_EQ(preview.failure, "");
-            QOR::Test::TempFolder folder("solids_pm");
-            ASSERT_TRUE(folder.Ok());
-            if (doc.NebCount() > 0) {
-                CDispMgr layout;
-                const std::vector<std::wstring> failed =
-                    model.SaveModel(folder.path.wstring(), &scene, &doc, PMLabelMaker(), &layout);
-                EXPECT_TRUE(failed.empty());
-            }
-            tally.Judge(c.variant, shown, folder.path, said,
-                        [&model](const std::string& file) { return PMSweepBody(file, model.p); }, kPMKnown);
-        }
+        for (const auto& photos : inputs)
+            PMSweepRun(&tally, c.variant, base, texts, photos, &raster);
     }
+}
+
+// Full-size ordinary photos at the panel's defaults, as a user first meets each method: every
+// part closed and clean, every pillar of the photo built (none left out). The large table takes every method
+// over three photos (minutes under the sanitizers); the small one the camera's pillars.
+TEST(PhotoMagicSolids, FullSizePhotosAtDefaults)
+{
+    const bool large = solids::LargeTable();
+    std::vector<solids::SPhotoInput> photos;
+    for (const char* name : {"coins", "camera", "chelsea"}) {
+        solids::SPhotoInput in;
+        in.name = name;
+        if ((large || in.name == "camera") && solids::LoadSkimagePhoto((std::string(name) + ".png").c_str(), 0, &in.photo))
+            photos.push_back(std::move(in));
+    }
+    if (photos.empty())
+        GTEST_SKIP() << "the photos of python3-skimage are not installed";
+    const char* names[7] = {"balloon", "cutter", "extrusion", "morphing", "painting", "pillar", "puzzle"};
+    solids::CSweepTally tally("PhotoMagic full size");
+    pm_test::CBlockTextRaster raster;
+    for (int method = 0; method < 7; ++method)
+        for (bool dark : {false, true}) {
+            // The pillars' dark lines are other stripes of the halftone.
+            if ((dark && method != 5) || (!large && (method != 5 || dark)))
+                continue;
+            SPMParams p;
+            p.m_method = method;
+            p.m_pilBRI = !dark;
+            const std::string variant = std::string(names[method]) + (dark ? " dark" : "") + " defaults";
+            for (size_t i = 0; i < photos.size(); ++i) {
+                std::vector<std::pair<std::string, const CFltImg*>> in = {{photos[i].name, &photos[i].photo}};
+                if (method == 3) {
+                    const solids::SPhotoInput& next = photos[(i + 1) % photos.size()];
+                    in.emplace_back(next.name, &next.photo);
+                }
+                PMSweepRun(&tally, variant.c_str(), p, SPMTexts(), in, &raster, true);
+            }
+        }
 }

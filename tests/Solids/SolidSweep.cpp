@@ -32,6 +32,10 @@ bool LoadSkimagePhoto(const char* file, int side, CFltImg* out)
     CFltImg full;
     if (!full.Open(path.wstring().c_str()) || full.IsEmpty())
         return false;
+    if (side <= 0) {
+        out->Swap(full);
+        return true;
+    }
     const double scale = double(side) / std::max(full.Width(), full.Height());
     const int w = std::max(1, int(std::lround(full.Width() * scale)));
     const int h = std::max(1, int(std::lround(full.Height() * scale)));
@@ -145,11 +149,11 @@ std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bo
 
 void CSweepTally::Judge(const std::string& variant, const std::string& input, const fs::path& folder,
                         const std::vector<std::string>& said, const std::function<EBody(const std::string&)>& body,
-                        const std::vector<SKnownFault>& known)
+                        const std::vector<SKnownFault>& known, std::vector<std::string> faults)
 {
     ++cases;
     const std::string what = m_family + " " + variant + " @ " + input;
-    std::vector<std::string> found;
+    std::vector<std::string> found = std::move(faults);
     int written = 0;
     const bool announced = SaysOpen(said);
     for (const std::string& m : said)

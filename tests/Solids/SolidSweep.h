@@ -34,7 +34,8 @@ inline bool LargeTable()
 // ---- inputs ----
 
 // A photo of python3-skimage's data folder as the panels open it, downscaled (linear, area
-// average) so that its long side is side pixels; false when the file is missing or unreadable.
+// average) so that its long side is side pixels, or at full size for side 0; false when the file
+// is missing or unreadable.
 bool LoadSkimagePhoto(const char* file, int side, QOR::CFltImg* out);
 
 struct SPhotoInput {
@@ -89,9 +90,12 @@ public:
     // again, put together, and are skipped). said: what the generator told the user; a part that
     // is not closed passes only when a message says the solid is open. A run that wrote nothing
     // must have said why (refused). body: the rule of a file by its path relative to folder.
+    // faults: what the family's own checks of the case found, judged with the parts' faults.
     void Judge(const std::string& variant, const std::string& input, const fs::path& folder,
                const std::vector<std::string>& said, const std::function<EBody(const std::string&)>& body,
-               const std::vector<SKnownFault>& known);
+               const std::vector<SKnownFault>& known, std::vector<std::string> faults = {});
+
+    const std::string& Family() const { return m_family; }
 
     int cases = 0, parts = 0, failures = 0, knownShown = 0, refused = 0, unwritten = 0;
 
