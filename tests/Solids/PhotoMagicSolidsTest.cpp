@@ -62,10 +62,7 @@ EBody PMSweepBody(const std::string& file, const SPMParams& p)
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-const std::vector<solids::SKnownFault> kPMKnown = {
-    {"balloon defaults", "*", "a full-size photo's balloon is open at the seam and has facets with a repeated corner",
-     ETable::Large},
-};
+const std::vector<solids::SKnownFault> kPMKnown = {};
 
 // The stripes of the photo the pillars are cut from; every stripe holds one of the halftone's
 // base lines, so each gives a pillar.
