@@ -174,6 +174,11 @@ long long CDxf::WeightLimit(long long bytes)
     return std::clamp(limit, kMinShapeWeight, kMaxShapeWeight);
 }
 
+long long CDxf::DrawingWeightLimit(long long bytes)
+{
+    return std::max(WeightLimit(bytes), kMinDrawingWeight);
+}
+
 
 // ---- Block records ----
 
@@ -277,7 +282,7 @@ bool CDxf::Admit(long long weight, long long entities)
         m_bTooManyEntities = true;
         return false;
     }
-    if (weight <= m_nWeightLimit - m_nWeight) {
+    if (weight <= m_nWeightLimit - m_nWeight && entities <= m_nShapeLimit - m_nEntities) {
         m_nWeight += weight;
         m_nEntities += entities;
         if (m_bInBlock && m_pOut == &m_vOpenBlock) {
@@ -840,7 +845,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         }
         in.clear();
         in.seekg(0, std::ios::beg);
-        m_nWeightLimit = WeightLimit(bytes);
+        m_nWeightLimit = DrawingWeightLimit(bytes);
+        m_nShapeLimit = WeightLimit(bytes);
         m_pDrawing = &drawing;
         m_pOut = nullptr;
 
@@ -927,14 +933,14 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
             ConnectSegment(&drawing);
         if (close)
             ClosePolyline(&drawing);
+        double budget = kPartWorkPerWeight * double(std::max(WeightLimit(bytes), m_nWeight));
         if (parts) {
-            double budget = kPartWorkPerWeight * double(m_nWeightLimit);
             GenPartAllLayer(&drawing, m_vLayers, &budget);
             if (groupText)
-                GroupPartText(&drawing);
+                GroupPartText(&drawing, &budget);
         } else if (groupText) {
             ConvertToPart(&drawing, m_vLayers);
-            GroupPartText(&drawing);
+            GroupPartText(&drawing, &budget);
         }
         SetLineWidth(&drawing);
         ProcessLayer(&m_vLayers);
@@ -1331,9 +1337,37 @@ void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>
     list.resize(w);
 }
 
-void CDxf::GroupPartText(std::vector<CShape*>* shapes)
+void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
 {
     std::vector<CShape*>& list = *shapes;
+    // The texts by the x of their centre; each part looks only at those within its box's x range.
+    struct SText {
+        double x, y;
+        size_t index;
+    };
+    std::vector<SText> texts;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (dynamic_cast<CTextDisp*>(list[i])) {
+            const CPt2D<double> c = list[i]->Center();
+            texts.push_back({c.x, c.y, i});
+        }
+    if (texts.empty())
+        return;
+    // Centres that are not numbers lie in no part.
+    texts.erase(std::remove_if(texts.begin(), texts.end(), [](const SText& t) { return std::isnan(t.x); }),
+                texts.end());
+    std::stable_sort(texts.begin(), texts.end(), [](const SText& a, const SText& b) { return a.x < b.x; });
+    // The work is counted in texts looked at and in the rim vertices of each containment test.
+    auto spend = [budget](double cost) {
+        if (!budget)
+            return true;
+        if (*budget < cost)
+            return false;
+        *budget -= cost;
+        return true;
+    };
+    std::vector<char> taken(list.size(), 0);
+    std::vector<size_t> hits;
     for (CShape* s : list) {
         auto* part = dynamic_cast<CPart*>(s);
         if (!part)
@@ -1341,13 +1375,28 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
         const auto* ring = dynamic_cast<const CRingDisp*>(part->GetPtr(0));
         if (!ring)
             continue;
-        for (CShape*& t : list) {
-            if (!dynamic_cast<CTextDisp*>(t))
+        const CRing2D<double>& region = ring->GetRing();
+        const double vertices = region.CountVtx();
+        const CRect<double> box = region.BoundingRect();
+        auto t = std::lower_bound(texts.begin(), texts.end(), box.left,
+                                  [](const SText& a, double x) { return a.x < x; });
+        hits.clear();
+        for (; t != texts.end() && t->x <= box.right; ++t) {
+            if (taken[t->index] || !(t->y >= box.top && t->y <= box.bottom))
                 continue;
-            if (ring->GetRing().PtIn(t->Center()) != 0) {
-                part->Add(t);
-                t = nullptr;
+            if (!spend(1 + vertices)) {
+                ReportError("CDxf::GroupPartText", "Grouping the texts into parts would take too long; they are left as texts.");
+                return;
             }
+            if (region.PtIn(CPt2D<double>(t->x, t->y)) != 0)
+                hits.push_back(t->index);
+        }
+        // A part takes its texts in drawing order.
+        std::sort(hits.begin(), hits.end());
+        for (size_t i : hits) {
+            part->Add(list[i]);
+            list[i] = nullptr;
+            taken[i] = 1;
         }
     }
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());

@@ -274,4 +274,39 @@ TEST(DxfPrepare, GroupTextIntoTheFirstPartHoldingIt)
     ASSERT_NE(part, nullptr);
     EXPECT_NE(dynamic_cast<const CTextDisp*>(part->GetPtr(part->GetCount() - 1)), nullptr);
     EXPECT_NEAR(static_cast<CTextDisp*>(t.v[1])->GetRefPos().x, 50, 1e-12);
+
+    // Two overlapping parts: a text in both goes into the first, and a part takes its texts in
+    // drawing order.
+    SList two;
+    two.Poly(Square(0, 0, 100), true);
+    two.Poly(Square(50, 0, 100), true);
+    CDxf::GenPartAllLayer(&two.v, {});
+    ASSERT_EQ(two.v.size(), 2u);
+    const double xs[] = {75, 120, 20, 60, 200};
+    for (double x : xs)
+        two.v.push_back(text(x, 50));
+    SList kept;
+    for (const CShape* s : two.v)
+        kept.v.push_back(s->Clone());
+    CDxf::GroupPartText(&two.v);
+    ASSERT_EQ(two.v.size(), 3u);
+    auto xOf = [](const CShape* s) { return static_cast<const CTextDisp*>(s)->GetRefPos().x; };
+    auto* first = dynamic_cast<CPart*>(two.v[0]);
+    auto* second = dynamic_cast<CPart*>(two.v[1]);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->GetCount(), 5);   // ring, outline, texts at 75, 20 and 60
+    EXPECT_EQ(xOf(first->GetPtr(2)), 75);
+    EXPECT_EQ(xOf(first->GetPtr(3)), 20);
+    EXPECT_EQ(xOf(first->GetPtr(4)), 60);
+    ASSERT_EQ(second->GetCount(), 3);
+    EXPECT_EQ(xOf(second->GetPtr(2)), 120);
+    EXPECT_EQ(xOf(two.v[2]), 200);
+
+    // A budget too small for one test: the texts stay as they are, with a message.
+    double budget = 3;
+    testing::internal::CaptureStderr();
+    CDxf::GroupPartText(&kept.v, &budget);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::GroupPartText] Grouping the texts into parts would take too long; they are left as texts.\n");
+    EXPECT_EQ(kept.v.size(), 7u);
 }
