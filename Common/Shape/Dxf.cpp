@@ -292,7 +292,7 @@ bool CDxf::Admit(long long weight, long long entities)
         return true;
     }
     if (!m_bBudgetReported)
-        ReportError("CDxf::Read", "The drawing is too large; the shapes beyond the limit are left out.");
+        ReportError("CDxf::Read", QOR_UI_TEXT("The drawing is too large; the shapes beyond the limit are left out."));
     m_bBudgetReported = true;
     return false;
 }
@@ -1247,8 +1247,8 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> groups;
     if (!GenerateRing(&loops, flags, &regions, &groups, budget)) {
-        ReportError("CDxf::GenPartOneLayer",
-                    "The outlines of a layer lie over each other too often to be formed into parts; they are left as outlines.");
+        ReportError("CDxf::GenPartOneLayer", QOR_UI_TEXT("The outlines of a layer lie over each other too often to be "
+                                                         "formed into parts; they are left as outlines."));
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "Display/FltImg.h"
 #include "DisplayTestSupport.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,53 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
     EXPECT_TRUE(toolkit.lastQuiet);
     EXPECT_EQ(kept.Width(), 2);
     EXPECT_EQ(kept.Data()[0], Luminance(9, 9, 9));
+}
+
+TEST_F(FltImgFileTest, TiffThatNoReaderTakesIsRefusedWithItsReason)
+{
+    // Samples of kinds neither the 16-bit grey reader nor the picture reader takes.
+    auto write = [&](const std::string& name, uint16_t bits, uint16_t format) {
+        TIFF* tif = TIFFOpen(N(name).c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(2));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(2));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, format);
+        std::vector<unsigned char> row(size_t(2 * bits / 8), 0);
+        for (uint32_t y = 0; y < 2; ++y)
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
+        TIFFClose(tif);
+    };
+    write("double.tif", 64, SAMPLEFORMAT_IEEEFP);
+    write("float.tiff", 32, SAMPLEFORMAT_IEEEFP);
+    write("int32.tif", 32, SAMPLEFORMAT_INT);
+    // 16-bit RGB, which the toolkit does not take here.
+    WriteTiff(N("rgb16.tif"), 2, 1, 3, SAMPLEFORMAT_UINT, {1, 2, 3, 4, 5, 6});
+    struct Case { const char* name; const char* text; std::vector<std::string> values; };
+    const std::string kind = "The TIFF file is damaged or of a kind that cannot be read: %s";
+    const Case cases[] = {
+        {"double.tif", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"64", N("double.tif")}},
+        {"float.tiff", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"32", N("float.tiff")}},
+        {"int32.tif", kind.c_str(), {N("int32.tif")}},
+        {"rgb16.tif", kind.c_str(), {N("rgb16.tif")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFltImg kept(1, 1, 3.0f);
+        CReportCapture said;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(kept.Open(W(c.name).c_str()));
+        const std::string line = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(said.Lines().size(), 1u) << line;
+        EXPECT_EQ(said.Lines()[0].text, c.text);
+        EXPECT_EQ(said.Lines()[0].values, c.values);
+        EXPECT_EQ(line, "[CFltImg::Open] " + said.Lines()[0].message + "\n");
+        EXPECT_EQ(kept.Width(), 1);
+        EXPECT_EQ(kept.Data()[0], 3.0f);
+    }
 }
 
 TEST_F(FltImgFileTest, PicturesGoThroughTheToolkit)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/slider.h>
@@ -166,13 +167,28 @@ TEST_F(NebDocument, UnreadableOrUnknownFilesLeaveTheFiguresUntouched)
     const int figures = frame->m_NebFile.NebCount();
     const float before = frame->m_NebFile.GetSharedInfo().viewAngle[0];
 
-    struct Case { std::string name; std::string bytes; const char* logged; };
+    // A picture of 64-bit floats, which no reader of the program takes.
+    TIFF* tif = TIFFOpen(folder.Path("double.tif").string().c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(1));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(64));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    double sample = 0.5;
+    ASSERT_GE(TIFFWriteScanline(tif, &sample, 0, 0), 0);
+    TIFFClose(tif);
+
+    // The window's line, then the reason the reader gave, if any, after the file's name (a
+    // reason that repeats the window's line is left out).
+    struct Case { std::string name; std::string bytes; const char* logged; const char* reason; };
     const Case cases[] = {
-        {"notes.txt", "solid t\n", "Unknown file type"},
-        {"noextension", "x", "Unknown file type"},
-        {"broken.stl", "solid t\nfacet normal\n", "Failed to open: "},
-        {"missing.obj", "", "Failed to open: "},
-        {"broken.nbs", "NebType 2\nXCount 99999999\n", "Failed to open: "},
+        {"notes.txt", "solid t\n", "Unknown file type", nullptr},
+        {"noextension", "x", "Unknown file type", nullptr},
+        {"broken.stl", "solid t\nfacet normal\n", "Failed to open: ", "broken.stl: File length error."},
+        {"missing.obj", "", "Failed to open: ", nullptr},
+        {"broken.nbs", "NebType 2\nXCount 99999999\n", "Failed to open: ", "broken.nbs: Not a figure file: "},
+        {"double.tif", "", "Failed to open: ", "double.tif: TIFF files of 64-bit floating-point samples cannot be read: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +204,11 @@ TEST_F(NebDocument, UnreadableOrUnknownFilesLeaveTheFiguresUntouched)
         EXPECT_EQ(frame->GetTitle(), "tetra");
         EXPECT_TRUE(m_pLog->Has(wxLOG_Error, c.logged));
         EXPECT_TRUE(m_pLog->Has(wxLOG_Error, wxString(path)));
+        // Two reads, each with its window's line and the reason.
+        EXPECT_EQ(m_pLog->records.size(), c.reason ? 4u : 2u);
+        if (c.reason) {
+            EXPECT_TRUE(m_pLog->Has(wxLOG_Error, c.reason));
+        }
     }
 }
 
