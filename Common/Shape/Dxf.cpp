@@ -4,6 +4,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Geom2D/Polygon.h"
 #include "Geom2D/Raster.h"
 #include "Geom2D/RingOffset.h"
 #include "Geom2D/Triangulate.h"
@@ -22,9 +23,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -1337,6 +1340,79 @@ void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>
     list.resize(w);
 }
 
+namespace {
+
+// Containment in a region with many holes (a perforated sheet): the holes by the left side of
+// their boxes, so that a test locates the point in the outer rim and then only in the holes
+// whose box holds it. The answer is CRing2D::PtIn(p) != 0: a hole whose box does not hold the
+// point neither holds it nor has it on its edge; holes whose box is not finite are always
+// tested. The search starts twice the widest box left of the point, so rounding loses none.
+class CRegionTest {
+public:
+    explicit CRegionTest(const CRing2D<double>& region) : m_region(region)
+    {
+        for (int i = 0; i < region.CountIRim(); ++i) {
+            const auto& rim = region.IRim(i);
+            if (rim.empty())
+                continue;
+            const CRect<double> box = BoundingRect(rim.data(), static_cast<int>(rim.size()));
+            const double width = box.right - box.left;
+            if (std::isfinite(width) && std::isfinite(box.top) && std::isfinite(box.bottom)) {
+                m_holes.push_back({box, i});
+                m_widest = std::max(m_widest, width);
+            } else {
+                m_always.push_back(i);
+            }
+        }
+        std::sort(m_holes.begin(), m_holes.end(),
+                  [](const SHole& a, const SHole& b) { return a.box.left < b.box.left; });
+    }
+
+    // Whether p lies in the region or on one of its rims; each vertex of a rim tested and each
+    // hole looked at costs one unit of the budget, false once it would run out (*over set).
+    bool Holds(const CPt2D<double>& p, const std::function<bool(double)>& spend, bool* over) const
+    {
+        bool inside = false;
+        auto locate = [&](const std::vector<CPt2D<double>>& rim) {
+            if (!spend(double(rim.size()))) {
+                *over = true;
+                return true;
+            }
+            const int code = PointInPolygon(p, rim.data(), static_cast<int>(rim.size()));
+            inside = inside != (code == 1);
+            return code >= 2;
+        };
+        if (!m_region.ORim().empty() && locate(m_region.ORim()))
+            return !*over;
+        for (int i : m_always)
+            if (locate(m_region.IRim(i)))
+                return !*over;
+        auto h = std::lower_bound(m_holes.begin(), m_holes.end(), p.x - 2 * m_widest,
+                                  [](const SHole& a, double x) { return a.box.left < x; });
+        for (; h != m_holes.end() && h->box.left <= p.x; ++h) {
+            if (!spend(1)) {
+                *over = true;
+                return false;
+            }
+            if (p.x <= h->box.right && p.y >= h->box.top && p.y <= h->box.bottom && locate(m_region.IRim(h->index)))
+                return !*over;
+        }
+        return inside;
+    }
+
+private:
+    struct SHole {
+        CRect<double> box;
+        int index;
+    };
+    const CRing2D<double>& m_region;
+    std::vector<SHole> m_holes;
+    std::vector<int> m_always;
+    double m_widest = 0;
+};
+
+}  // namespace
+
 void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
 {
     std::vector<CShape*>& list = *shapes;
@@ -1357,8 +1433,8 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const SText& t) { return std::isnan(t.x); }),
                 texts.end());
     std::stable_sort(texts.begin(), texts.end(), [](const SText& a, const SText& b) { return a.x < b.x; });
-    // The work is counted in texts looked at and in the rim vertices of each containment test.
-    auto spend = [budget](double cost) {
+    // The work is counted in texts and holes looked at and in the rim vertices tested.
+    const std::function<bool(double)> spend = [budget](double cost) {
         if (!budget)
             return true;
         if (*budget < cost)
@@ -1376,19 +1452,23 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
         if (!ring)
             continue;
         const CRing2D<double>& region = ring->GetRing();
-        const double vertices = region.CountVtx();
         const CRect<double> box = region.BoundingRect();
         auto t = std::lower_bound(texts.begin(), texts.end(), box.left,
                                   [](const SText& a, double x) { return a.x < x; });
         hits.clear();
+        std::unique_ptr<CRegionTest> test;
         for (; t != texts.end() && t->x <= box.right; ++t) {
             if (taken[t->index] || !(t->y >= box.top && t->y <= box.bottom))
                 continue;
-            if (!spend(1 + vertices)) {
+            if (!test)
+                test = std::make_unique<CRegionTest>(region);
+            bool over = !spend(1);
+            const bool holds = !over && test->Holds(CPt2D<double>(t->x, t->y), spend, &over);
+            if (over) {
                 ReportError("CDxf::GroupPartText", "Grouping the texts into parts would take too long; they are left as texts.");
                 return;
             }
-            if (region.PtIn(CPt2D<double>(t->x, t->y)) != 0)
+            if (holds)
                 hits.push_back(t->index);
         }
         // A part takes its texts in drawing order.
