@@ -1,5 +1,6 @@
 #include "Display/FltImg.h"
 #include "DisplayTestSupport.h"
+#include "Display/TiffTestFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 
@@ -289,24 +290,9 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
 TEST_F(FltImgFileTest, TiffThatNoReaderTakesIsRefusedWithItsReason)
 {
     // Samples of kinds neither the 16-bit grey reader nor the picture reader takes.
-    auto write = [&](const std::string& name, uint16_t bits, uint16_t format) {
-        TIFF* tif = TIFFOpen(N(name).c_str(), "w");
-        ASSERT_NE(tif, nullptr);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(2));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(2));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, format);
-        std::vector<unsigned char> row(size_t(2 * bits / 8), 0);
-        for (uint32_t y = 0; y < 2; ++y)
-            ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
-        TIFFClose(tif);
-    };
-    write("double.tif", 64, SAMPLEFORMAT_IEEEFP);
-    write("float.tiff", 32, SAMPLEFORMAT_IEEEFP);
-    write("int32.tif", 32, SAMPLEFORMAT_INT);
+    WriteGreyTiff(N("double.tif"), 2, 2, 64, SAMPLEFORMAT_IEEEFP);
+    WriteGreyTiff(N("float.tiff"), 2, 2, 32, SAMPLEFORMAT_IEEEFP);
+    WriteGreyTiff(N("int32.tif"), 2, 2, 32, SAMPLEFORMAT_INT);
     // 16-bit RGB, which the toolkit does not take here.
     WriteTiff(N("rgb16.tif"), 2, 1, 3, SAMPLEFORMAT_UINT, {1, 2, 3, 4, 5, 6});
     struct Case { const char* name; const char* text; std::vector<std::string> values; };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/slider.h>
@@ -14,6 +13,7 @@
 #include <wx/statusbr.h>
 
 #include "Display/DispToolkit.h"
+#include "Display/TiffTestFile.h"
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
 #include "Image/Img3D.h"
@@ -168,16 +168,7 @@ TEST_F(NebDocument, UnreadableOrUnknownFilesLeaveTheFiguresUntouched)
     const float before = frame->m_NebFile.GetSharedInfo().viewAngle[0];
 
     // A picture of 64-bit floats, which no reader of the program takes.
-    TIFF* tif = TIFFOpen(folder.Path("double.tif").string().c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(1));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(1));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(64));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-    double sample = 0.5;
-    ASSERT_GE(TIFFWriteScanline(tif, &sample, 0, 0), 0);
-    TIFFClose(tif);
+    WriteGreyTiff(folder.Path("double.tif").string(), 1, 1, 64, SAMPLEFORMAT_IEEEFP);
 
     // The window's line, then the reason the reader gave, if any, after the file's name (a
     // reason that repeats the window's line is left out).

@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 
+#include "Display/TiffTestFile.h"
 #include "Image/RawFile.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
@@ -134,17 +134,7 @@ TEST_F(VYFile, OpensEachSupportedKind)
 TEST_F(VYFile, RefusedAndPartlyReadFilesSayWhyInTheLog)
 {
     // A TIFF of 64-bit floats, which no reader of the program takes.
-    TIFF* tif = TIFFOpen(m_Folder.Path("double.tif").string().c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(2));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(1));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(64));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
-    const double row[2] = {0.5, 1.5};
-    ASSERT_GE(TIFFWriteScanline(tif, const_cast<double*>(row), 0, 0), 0);
-    TIFFClose(tif);
+    QOR::Test::WriteGreyTiff(m_Folder.Path("double.tif").string(), 2, 1, 64, SAMPLEFORMAT_IEEEFP);
     // A shape file cut inside its second shape.
     QOR::CDispMgr drawing;
     drawing.SetCanvSize(40, 30);

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <wx/textctrl.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -274,15 +273,11 @@ TEST_F(VYImport, DxfReadInPartKeepsItsShapesAndSaysWhyInTheLogWindow)
     // The shapes that came in stay; the log window shows, as a warning, what was left out.
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 10000);
     EXPECT_EQ(frame->GetTitle(), "sheet");
-    wxFrame* logFrame = App().m_pLogWindow->GetFrame();
-    EXPECT_TRUE(logFrame->IsShown());
-    wxString shown;
-    for (wxWindow* child : logFrame->GetChildren())
-        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-            shown += text->GetValue();
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString shown = LogWindowText();
     EXPECT_TRUE(shown.Contains("sheet.dxf: The drawing is too large; the shapes beyond the limit are left out."))
         << shown;
-    logFrame->Hide();
+    App().m_pLogWindow->GetFrame()->Hide();
 }
 
 TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
