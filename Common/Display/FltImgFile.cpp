@@ -6,6 +6,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
 #include "Image/RawFile.h"
+#include "Mesh/Picture.h"
 
 #include <tiffio.h>
 
@@ -103,6 +104,39 @@ private:
     TIFFErrorHandler m_warning;
 };
 
+// Whether the picture reader may take a TIFF that the 16-bit grey reader did not; when it may
+// not, the reason is reported. The picture reader takes pictures of up to kMaxPicturePixels
+// with integer samples of 1, 2, 4, 8 or 16 bits. A file libtiff cannot open is left to it (a
+// picture of another kind named .tif).
+bool TiffFitsPictureReader(const std::string& narrow, const wchar_t* path)
+{
+    TIFF* tif = TIFFOpen(narrow.c_str(), "r");
+    if (!tif)
+        return true;
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFClose(tif);
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        ReportError("CFltImg::Open", QOR_UI_TEXT("TIFF files of %s-bit floating-point samples cannot be read: %s"),
+                    {std::to_string(bits), PathText(path)});
+        return false;
+    }
+    if ((long long)width * height > kMaxPicturePixels) {
+        ReportError("CFltImg::Open", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
+        return false;
+    }
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) {
+        ReportError("CFltImg::Open", QOR_UI_TEXT("The TIFF file is damaged or of a kind that cannot be read: %s"),
+                    {PathText(path)});
+        return false;
+    }
+    return true;
+}
+
 const char kHexDigits[] = "0123456789ABCDEF";
 
 inline void PutHex(std::ofstream& out, unsigned char byte)
@@ -161,6 +195,8 @@ bool CFltImg::Open(const wchar_t* path)
             if (tiff.OpenTIFF16(narrow.c_str(), true)) {
                 Swap(tiff.m_flt);
                 numbers = true;
+            } else if (!TiffFitsPictureReader(narrow, path)) {
+                return false;
             }
         }
         if (ext == "png") {
@@ -203,8 +239,14 @@ bool CFltImg::Open(const wchar_t* path)
                 ReportError("CFltImg::Open", "Insufficient memory.");
                 return false;
             }
-            if (!loaded || !picture.IsOk())
+            if (!loaded || !picture.IsOk()) {
+                // The picture reader says nothing about a TIFF it was only trying.
+                if (ext == "tif" || ext == "tiff")
+                    ReportError("CFltImg::Open",
+                                QOR_UI_TEXT("The TIFF file is damaged or of a kind that cannot be read: %s"),
+                                {PathText(path)});
                 return false;
+            }
             // The alpha channel stays, opaque everywhere.
             std::fill(picture.alpha.begin(), picture.alpha.end(), static_cast<unsigned char>(255));
             picture.jpegQuality = -1;

@@ -336,8 +336,10 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (layout.transparency)
         return EPngRead::NotHandled;
     const long long width = layout.width, height = layout.height;
-    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels)
-        return fail("The picture is too large");
+    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
+        ReportError("ReadPng", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
+        return EPngRead::Failed;
+    }
     // The file's own sample bits, at least what its compressed stream must expand to.
     const int fileChannels = layout.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
     const long long packedBytes = width * height * fileChannels * layout.bitDepth / 8;

@@ -3,10 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <new>
+#include <utility>
 
 namespace QOR {
 
-void ReportError(const char* function, const std::string& message)
+namespace {
+
+thread_local CReportCapture* t_capture = nullptr;
+
+void WriteLine(const char* function, const std::string& message)
 {
     // One write per line so lines of different threads do not interleave.
     std::string line = "[";
@@ -17,6 +23,55 @@ void ReportError(const char* function, const std::string& message)
         line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+// The line end a message may carry is not part of what a window shows.
+std::string WithoutLineEnd(std::string_view text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace
+
+void ReportError(const char* function, const std::string& message)
+{
+    WriteLine(function, message);
+    CReportCapture::Keep(function, message, message, {});
+}
+
+void ReportError(const char* function, std::string_view text, std::initializer_list<std::string_view> values)
+{
+    const std::string message = FillIn(text, values);
+    WriteLine(function, message);
+    CReportCapture::Keep(function, message, text, values);
+}
+
+void CReportCapture::Keep(const char* function, std::string_view message, std::string_view text,
+                          std::initializer_list<std::string_view> values)
+{
+    if (!t_capture)
+        return;
+    // A capture that cannot grow loses the line; standard error has it.
+    try {
+        SReportLine line{function ? function : "", WithoutLineEnd(message), WithoutLineEnd(text), {}};
+        for (std::string_view v : values)
+            line.values.emplace_back(v);
+        t_capture->m_lines.push_back(std::move(line));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+CReportCapture::CReportCapture() : m_pOuter(t_capture) { t_capture = this; }
+
+CReportCapture::~CReportCapture() { t_capture = m_pOuter; }
+
+std::vector<SReportLine> CReportCapture::Take()
+{
+    std::vector<SReportLine> lines;
+    lines.swap(m_lines);
+    return lines;
 }
 
 namespace {
@@ -105,8 +160,8 @@ std::wstring Utf8ToWide(const std::string& text)
 
 namespace {
 
-template <class String, class View>
-String FillInText(View text, std::initializer_list<View> values)
+template <class String, class View, class Values>
+String FillInText(View text, const Values& values)
 {
     String out;
     out.reserve(text.size());
@@ -135,6 +190,11 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
 std::wstring FillIn(std::wstring_view text, std::initializer_list<std::wstring_view> values)
 {
     return FillInText<std::wstring>(text, values);
+}
+
+std::string FillIn(std::string_view text, const std::vector<std::string>& values)
+{
+    return FillInText<std::string>(text, values);
 }
 
 }  // namespace QOR

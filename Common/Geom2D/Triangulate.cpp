@@ -368,9 +368,20 @@ public:
             }
         m_x0 = x0;
         m_y0 = y0;
-        const int side = std::max(1, static_cast<int>(std::sqrt(double(count))));
-        m_nx = x1 - x0 > 0 && std::isfinite(x1 - x0) ? side : 1;
-        m_ny = y1 - y0 > 0 && std::isfinite(y1 - y0) ? side : 1;
+        // About one cell per box, the cells about square: a long strip of small loops still
+        // gives each box a cell or two.
+        const double w = x1 - x0, h = y1 - y0;
+        const bool wide = w > 0 && std::isfinite(w), high = h > 0 && std::isfinite(h);
+        const double boxes = std::max(1, count);
+        double nx = wide ? std::sqrt(boxes) : 1, ny = high ? std::sqrt(boxes) : 1;
+        if (wide && high) {
+            nx = std::clamp(std::sqrt(boxes * (w / h)), 1.0, boxes);
+            ny = std::clamp(boxes / nx, 1.0, boxes);
+        } else if (wide || high) {
+            (wide ? nx : ny) = boxes;
+        }
+        m_nx = static_cast<int>(nx);
+        m_ny = static_cast<int>(ny);
         m_sx = m_nx > 1 ? m_nx / (x1 - x0) : 0;
         m_sy = m_ny > 1 ? m_ny / (y1 - y0) : 0;
         std::vector<int> first(static_cast<size_t>(m_nx) * m_ny + 1, 0);

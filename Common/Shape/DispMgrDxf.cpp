@@ -32,8 +32,9 @@ bool CDispMgr::OpenDXF(const wchar_t* path, bool connect, bool close, bool parts
     std::vector<CShape*> shapes;
     if (!dxf.Read(path, connect, close, parts, groupText, &shapes)) {
         if (dxf.TooManyEntities())
-            ReportError("OpenDXF", "The drawing expands to more than " + std::to_string(CDxf::kMaxEntities) +
-                                       " entities through its blocks and is not opened: " + PathText(path));
+            ReportError("OpenDXF",
+                        QOR_UI_TEXT("The drawing expands to more than %s entities through its blocks and is not opened: %s"),
+                        {std::to_string(CDxf::kMaxEntities), PathText(path)});
         return false;
     }
     Clear(-1);

@@ -4,6 +4,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Geom2D/Polygon.h"
 #include "Geom2D/Raster.h"
 #include "Geom2D/RingOffset.h"
 #include "Geom2D/Triangulate.h"
@@ -22,9 +23,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -174,6 +177,11 @@ long long CDxf::WeightLimit(long long bytes)
     return std::clamp(limit, kMinShapeWeight, kMaxShapeWeight);
 }
 
+long long CDxf::DrawingWeightLimit(long long bytes)
+{
+    return std::max(WeightLimit(bytes), kMinDrawingWeight);
+}
+
 
 // ---- Block records ----
 
@@ -277,7 +285,7 @@ bool CDxf::Admit(long long weight, long long entities)
         m_bTooManyEntities = true;
         return false;
     }
-    if (weight <= m_nWeightLimit - m_nWeight) {
+    if (weight <= m_nWeightLimit - m_nWeight && entities <= m_nShapeLimit - m_nEntities) {
         m_nWeight += weight;
         m_nEntities += entities;
         if (m_bInBlock && m_pOut == &m_vOpenBlock) {
@@ -287,7 +295,7 @@ bool CDxf::Admit(long long weight, long long entities)
         return true;
     }
     if (!m_bBudgetReported)
-        ReportError("CDxf::Read", "The drawing is too large; the shapes beyond the limit are left out.");
+        ReportError("CDxf::Read", QOR_UI_TEXT("The drawing is too large; the shapes beyond the limit are left out."));
     m_bBudgetReported = true;
     return false;
 }
@@ -840,7 +848,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         }
         in.clear();
         in.seekg(0, std::ios::beg);
-        m_nWeightLimit = WeightLimit(bytes);
+        m_nWeightLimit = DrawingWeightLimit(bytes);
+        m_nShapeLimit = WeightLimit(bytes);
         m_pDrawing = &drawing;
         m_pOut = nullptr;
 
@@ -927,14 +936,14 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
             ConnectSegment(&drawing);
         if (close)
             ClosePolyline(&drawing);
+        double budget = kPartWorkPerWeight * double(std::max(WeightLimit(bytes), m_nWeight));
         if (parts) {
-            double budget = kPartWorkPerWeight * double(m_nWeightLimit);
             GenPartAllLayer(&drawing, m_vLayers, &budget);
             if (groupText)
-                GroupPartText(&drawing);
+                GroupPartText(&drawing, &budget);
         } else if (groupText) {
             ConvertToPart(&drawing, m_vLayers);
-            GroupPartText(&drawing);
+            GroupPartText(&drawing, &budget);
         }
         SetLineWidth(&drawing);
         ProcessLayer(&m_vLayers);
@@ -1241,8 +1250,8 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> groups;
     if (!GenerateRing(&loops, flags, &regions, &groups, budget)) {
-        ReportError("CDxf::GenPartOneLayer",
-                    "The outlines of a layer lie over each other too often to be formed into parts; they are left as outlines.");
+        ReportError("CDxf::GenPartOneLayer", QOR_UI_TEXT("The outlines of a layer lie over each other too often to be "
+                                                         "formed into parts; they are left as outlines."));
         return;
     }
 
@@ -1331,9 +1340,110 @@ void CDxf::ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>
     list.resize(w);
 }
 
-void CDxf::GroupPartText(std::vector<CShape*>* shapes)
+namespace {
+
+// Containment in a region with many holes (a perforated sheet): the holes by the left side of
+// their boxes, so that a test locates the point in the outer rim and then only in the holes
+// whose box holds it. The answer is CRing2D::PtIn(p) != 0: a hole whose box does not hold the
+// point neither holds it nor has it on its edge; holes whose box is not finite are always
+// tested. The search starts twice the widest box left of the point, so rounding loses none.
+class CRegionTest {
+public:
+    explicit CRegionTest(const CRing2D<double>& region) : m_region(region)
+    {
+        for (int i = 0; i < region.CountIRim(); ++i) {
+            const auto& rim = region.IRim(i);
+            if (rim.empty())
+                continue;
+            const CRect<double> box = BoundingRect(rim.data(), static_cast<int>(rim.size()));
+            const double width = box.right - box.left;
+            if (std::isfinite(width) && std::isfinite(box.top) && std::isfinite(box.bottom)) {
+                m_holes.push_back({box, i});
+                m_widest = std::max(m_widest, width);
+            } else {
+                m_always.push_back(i);
+            }
+        }
+        std::sort(m_holes.begin(), m_holes.end(),
+                  [](const SHole& a, const SHole& b) { return a.box.left < b.box.left; });
+    }
+
+    // Whether p lies in the region or on one of its rims; each vertex of a rim tested and each
+    // hole looked at costs one unit of the budget, false once it would run out (*over set).
+    bool Holds(const CPt2D<double>& p, const std::function<bool(double)>& spend, bool* over) const
+    {
+        bool inside = false;
+        auto locate = [&](const std::vector<CPt2D<double>>& rim) {
+            if (!spend(double(rim.size()))) {
+                *over = true;
+                return true;
+            }
+            const int code = PointInPolygon(p, rim.data(), static_cast<int>(rim.size()));
+            inside = inside != (code == 1);
+            return code >= 2;
+        };
+        if (!m_region.ORim().empty() && locate(m_region.ORim()))
+            return !*over;
+        for (int i : m_always)
+            if (locate(m_region.IRim(i)))
+                return !*over;
+        auto h = std::lower_bound(m_holes.begin(), m_holes.end(), p.x - 2 * m_widest,
+                                  [](const SHole& a, double x) { return a.box.left < x; });
+        for (; h != m_holes.end() && h->box.left <= p.x; ++h) {
+            if (!spend(1)) {
+                *over = true;
+                return false;
+            }
+            if (p.x <= h->box.right && p.y >= h->box.top && p.y <= h->box.bottom && locate(m_region.IRim(h->index)))
+                return !*over;
+        }
+        return inside;
+    }
+
+private:
+    struct SHole {
+        CRect<double> box;
+        int index;
+    };
+    const CRing2D<double>& m_region;
+    std::vector<SHole> m_holes;
+    std::vector<int> m_always;
+    double m_widest = 0;
+};
+
+}  // namespace
+
+void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
 {
     std::vector<CShape*>& list = *shapes;
+    // The texts by the x of their centre; each part looks only at those within its box's x range.
+    struct SText {
+        double x, y;
+        size_t index;
+    };
+    std::vector<SText> texts;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (dynamic_cast<CTextDisp*>(list[i])) {
+            const CPt2D<double> c = list[i]->Center();
+            texts.push_back({c.x, c.y, i});
+        }
+    if (texts.empty())
+        return;
+    // Centres that are not numbers lie in no part.
+    texts.erase(std::remove_if(texts.begin(), texts.end(), [](const SText& t) { return std::isnan(t.x); }),
+                texts.end());
+    std::stable_sort(texts.begin(), texts.end(), [](const SText& a, const SText& b) { return a.x < b.x; });
+    // The work is counted in texts and holes looked at and in the rim vertices tested.
+    const std::function<bool(double)> spend = [budget](double cost) {
+        if (!budget)
+            return true;
+        if (*budget < cost)
+            return false;
+        *budget -= cost;
+        return true;
+    };
+    std::vector<char> taken(list.size(), 0);
+    std::vector<size_t> hits;
     for (CShape* s : list) {
         auto* part = dynamic_cast<CPart*>(s);
         if (!part)
@@ -1341,13 +1451,32 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes)
         const auto* ring = dynamic_cast<const CRingDisp*>(part->GetPtr(0));
         if (!ring)
             continue;
-        for (CShape*& t : list) {
-            if (!dynamic_cast<CTextDisp*>(t))
+        const CRing2D<double>& region = ring->GetRing();
+        const CRect<double> box = region.BoundingRect();
+        auto t = std::lower_bound(texts.begin(), texts.end(), box.left,
+                                  [](const SText& a, double x) { return a.x < x; });
+        hits.clear();
+        std::unique_ptr<CRegionTest> test;
+        for (; t != texts.end() && t->x <= box.right; ++t) {
+            if (taken[t->index] || !(t->y >= box.top && t->y <= box.bottom))
                 continue;
-            if (ring->GetRing().PtIn(t->Center()) != 0) {
-                part->Add(t);
-                t = nullptr;
+            if (!test)
+                test = std::make_unique<CRegionTest>(region);
+            bool over = !spend(1);
+            const bool holds = !over && test->Holds(CPt2D<double>(t->x, t->y), spend, &over);
+            if (over) {
+                ReportError("CDxf::GroupPartText", "Grouping the texts into parts would take too long; they are left as texts.");
+                return;
             }
+            if (holds)
+                hits.push_back(t->index);
+        }
+        // A part takes its texts in drawing order.
+        std::sort(hits.begin(), hits.end());
+        for (size_t i : hits) {
+            part->Add(list[i]);
+            list[i] = nullptr;
+            taken[i] = 1;
         }
     }
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());

@@ -18,21 +18,28 @@ class CGroupDisp;
 
 class CDxf {
 public:
-    // A drawing may not grow beyond kWeightPerByte shapes per byte of its file (vertices, and the outline
-    // vertices of curves, counted as well; at least kMinShapeWeight, at most kMaxShapeWeight)
-    // however its blocks are inserted into each other, and a block may hold blocks only
-    // kMaxBlockDepth deep: a small file cannot expand into an unbounded drawing.
+    // A file may make at most kWeightPerByte shapes per byte (vertices, and the outline vertices
+    // of curves, counted as well; at least kMinShapeWeight, at most kMaxShapeWeight): WeightLimit,
+    // which shape files keep too. A DXF drawing, whose blocks insert each other, may reach
+    // DrawingWeightLimit, at least kMinDrawingWeight however small its file, in at most
+    // WeightLimit shapes: a sheet of ten thousand holes drawn through nested block insertions
+    // comes in whole, while a small file cannot expand into an unbounded drawing, nor into a
+    // great many cheap shapes (each costs an object besides its vertices). A block may hold
+    // blocks only kMaxBlockDepth deep.
     static constexpr long long kWeightPerByte = 64;
     static constexpr long long kMinShapeWeight = 1LL << 18;
+    static constexpr long long kMinDrawingWeight = 1LL << 21;
     static constexpr long long kMaxShapeWeight = 1LL << 23;
     static constexpr int kMaxBlockDepth = 32;
     // A drawing whose blocks, inserted into each other and into the drawing, expand to more than
     // kMaxEntities entities is not read at all: a small file cannot expand into millions of
     // shapes. The count is taken before any shape is made.
     static constexpr long long kMaxEntities = 1000000;
-    // Forming a layer's parts tests which outlines lie in which; beyond kPartWorkPerWeight edge
-    // visits (GenerateRing's count) per shape the file may make, the layer's outlines are left
-    // as they are, so outlines stacked on each other cannot keep the opening busy for hours.
+    // Forming a layer's parts tests which outlines lie in which, and grouping texts into parts
+    // which texts lie in which part; both spend one budget of kPartWorkPerWeight edge visits
+    // (GenerateRing's count) per unit of the drawing's weight, at least of its file's
+    // WeightLimit. Beyond it a layer's outlines, or the texts, are left as they are, so outlines
+    // stacked on each other cannot keep the opening busy for hours.
     static constexpr double kPartWorkPerWeight = 64;
     // The entities the pairs of a DXF text expand to, as the reader would make them (each
     // insertion counts the entities of its block; a block counts as defined when it ends),
@@ -43,9 +50,10 @@ public:
     // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
     // is made.
     static long long BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::vector<double>& bulges);
-    // The weight a drawing read from a file of that many bytes may reach (the shape-file reader
-    // keeps the same budget).
+    // The weight a file of that many bytes may make: shape files, and the work budget of parts.
     static long long WeightLimit(long long bytes);
+    // The weight a DXF drawing read from a file of that many bytes may reach.
+    static long long DrawingWeightLimit(long long bytes);
 
     // One block definition; the group (owned) holds the block's shapes, moved by minus the base
     // point once the definition is closed.
@@ -119,8 +127,10 @@ public:
     static void GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLayer, double* budget = nullptr);
     // One part per closed outline, without holes; plain groups are dissolved.
     static void ConvertToPart(std::vector<CShape*>* shapes, const std::vector<SLayer>& layers);
-    // Texts go into the first part whose region holds their centre.
-    static void GroupPartText(std::vector<CShape*>* shapes);
+    // Texts go into the first part whose region holds their centre. With a budget, the tests
+    // spend it (one per text looked at, plus the region's vertices per containment test); when
+    // it would run out, the texts not yet grouped are left as they are, with a message.
+    static void GroupPartText(std::vector<CShape*>* shapes, double* budget = nullptr);
     // Line width 0 and no resizing for every shape.
     static void SetLineWidth(std::vector<CShape*>* shapes);
 
@@ -183,7 +193,8 @@ private:
     long long m_nEntities = 0;                   // shapes made so far
     bool m_bTooManyEntities = false;
     long long m_nWeight = 0;                     // shapes and vertices made so far
-    long long m_nWeightLimit = kMinShapeWeight;  // what this file may make
+    long long m_nWeightLimit = kMinDrawingWeight;  // what this file may make
+    long long m_nShapeLimit = kMinShapeWeight;     // how many shapes it may make
     bool m_bBudgetReported = false;
 };
 

@@ -38,6 +38,7 @@
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
 #include "Neb/NebTextIds.h"
+#include "ReadReport.h"
 #include "SettingFile.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
@@ -689,11 +690,13 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
     const wxString ext = LowerExtension(path);
     CNebFile doc;
     bool known = false;
-    if (!ReadDocument(path, ext, &doc, &known)) {
-        if (known)
-            LogFailure(m_pNebApp->m_Text[kNebTextFailedToOpen], path);
-        else
-            LogFailure(wxGetTranslation("Unknown file type, not opened: "), path);
+    CReadReport report;
+    const bool read = ReadDocument(path, ext, &doc, &known);
+    const wxString failure =
+        known ? m_pNebApp->m_Text[kNebTextFailedToOpen] : wxGetTranslation("Unknown file type, not opened: ");
+    if (!read) {
+        report.Log(false, failure, path);
+        m_pApp->ShowLogWindow();
         return false;
     }
     const bool figureFile = ext == "nbs" || ext == "nbd";
@@ -726,6 +729,9 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
         opened.EnableEdge(false);
         opened.SetSurfColorTable(opened.HasTrueColor() ? -2 : 11);
     }
+    // What the readers left out of a file read in part.
+    if (report.Log(true, failure, path))
+        m_pApp->ShowLogWindow();
     target->SynScene();
     target->ApplyWindowState();
     if (shared.bColorbar) {

@@ -15,6 +15,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebCommands.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 
 using namespace QOR;
@@ -279,11 +280,15 @@ void CNEBFrame::OnFileCreateImgTo3D(wxCommandEvent& event)
     const wxString& path = paths[0];
     CFltImg image;
     const SDispPicture* picture = nullptr;
-    if (image.Open(path.ToStdWstring().c_str()))
-        picture = image.GetwxImage();
-    if (!picture || !picture->IsOk()) {
-        LogFailure(m_pNebApp->m_Text[kCreateTextFailedToOpen], path);
-        return;
+    {
+        CReadReport report;
+        if (image.Open(path.ToStdWstring().c_str()))
+            picture = image.GetwxImage();
+        const bool read = picture && picture->IsOk();
+        if (report.Log(read, m_pNebApp->m_Text[kCreateTextFailedToOpen], path))
+            m_pApp->ShowLogWindow();
+        if (!read)
+            return;
     }
     const wxString answer =
         cylinder ? ShellTextEntry(wxGetTranslation("Enter cylinder height and radius.\n"),

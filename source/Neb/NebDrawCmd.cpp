@@ -17,6 +17,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebDraw.h"
+#include "ReadReport.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
@@ -264,10 +265,12 @@ void CNEBFrame::OnDrawImage(wxCommandEvent& event)
     const double W = m_DispMgr.GetCanvWidth(), H = m_DispMgr.GetCanvHeight();
     for (const wxString& path : paths) {
         CFltImg picture;
-        if (!picture.Open(path.ToStdWstring().c_str())) {
-            LogFailure(texts[kDrawTextFailedToOpen], path);
+        CReadReport report;
+        const bool read = picture.Open(path.ToStdWstring().c_str());
+        if (report.Log(read, texts[kDrawTextFailedToOpen], path))
+            m_pApp->ShowLogWindow();
+        if (!read)
             continue;
-        }
         m_DispMgr.Add(new CImgDisp(picture, PlaceDrawPicture(W, H, picture.Width(), picture.Height()),
                                    kDrawPictureFrame));
     }

@@ -15,6 +15,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NebEdit.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 
 using namespace QOR;
@@ -534,10 +535,12 @@ void CNEBFrame::OnEditTex(wxCommandEvent& event)
         if (chosen.empty())
             return;
         const std::wstring path = chosen[0].ToStdWstring();
-        if (!m_NebFile.OpenTexImage(path.c_str())) {
-            LogFailure(m_pNebApp->m_Text[kEditTextFailedToOpen], chosen[0]);
+        CReadReport report;
+        const bool read = m_NebFile.OpenTexImage(path.c_str());
+        if (report.Log(read, m_pNebApp->m_Text[kEditTextFailedToOpen], chosen[0]))
+            m_pApp->ShowLogWindow();
+        if (!read)
             return;
-        }
         static const float kWhite[3] = {1, 1, 1};
         m_NebFile.EnableEdge(false);
         m_NebFile.EnableSurf(true);

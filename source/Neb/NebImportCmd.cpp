@@ -16,6 +16,8 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebCommands.h"
+#include "Neb/NebTextIds.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "XAApp.h"
 
@@ -220,10 +222,10 @@ void CNEBFrame::OnFileImport(wxCommandEvent& event)
         if (!progress.Update(static_cast<int>(i), wxGetTranslation("Working on: ") + name.GetName()))
             break;
         CToken table;
-        if (table.Open(paths[i].ToStdWstring().c_str()) && build(table, name.GetName()))
-            continue;
-        wxLogError("%s", wxGetTranslation("Failed to import: ") + name.GetFullName());
-        m_pApp->ShowLogWindow();
+        CReadReport report;
+        const bool read = table.Open(paths[i].ToStdWstring().c_str()) && build(table, name.GetName());
+        if (report.Log(read, wxGetTranslation("Failed to import: "), name.GetFullName()))
+            m_pApp->ShowLogWindow();
     }
     if (!target->m_vBatch.empty())
         target->m_nBatchIdx = target->ReadBatchFile(0, false);
@@ -251,9 +253,13 @@ void CNEBFrame::OnFileImportSTL(wxCommandEvent&)
     const bool fill = params.ToInt(0, 1) > 0;
     const int pixelShape = params.ToInt(0, 2);
     CNebFile doc;
-    if (!doc.RasterizeSTL(path.ToStdWstring().c_str(), size, fill, pixelShape)) {
-        m_pApp->ShowLogWindow();
-        return;
+    {
+        CReadReport report;
+        const bool read = doc.RasterizeSTL(path.ToStdWstring().c_str(), size, fill, pixelShape);
+        if (report.Log(read, m_pNebApp->m_Text[kNebTextFailedToOpen], path))
+            m_pApp->ShowLogWindow();
+        if (!read)
+            return;
     }
     CNEBFrame* target = ReceivingFrame();
     if (!target)

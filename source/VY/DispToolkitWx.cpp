@@ -174,8 +174,11 @@ public:
         // A small file announcing a huge picture is refused before any pixel is allocated.
         long long width = 0, height = 0;
         if (PeekPictureSize(path, &width, &height) &&
-            (width <= 0 || height <= 0 || width * height > QOR::kMaxPicturePixels))
+            (width <= 0 || height <= 0 || width * height > QOR::kMaxPicturePixels)) {
+            if (width > 0 && height > 0)
+                QOR::ReportError("LoadPicture", QOR_UI_TEXT("The picture is too large: %s"), {QOR::PathText(path)});
             return false;
+        }
         std::optional<wxLogNull> silence;
         if (quiet)
             silence.emplace();

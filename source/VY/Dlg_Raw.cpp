@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "MenuTable.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -183,10 +184,9 @@ void Dlg_Raw::OnOk(wxCommandEvent&)
             const wxString base = wxFileName(paths[i]).GetName();
             if (!progress.Update(int(i), wxGetTranslation("Working on: ") + base))
                 break;
-            if (!import.ImportFile(paths[i].ToStdWstring(), folder.ToStdWstring())) {
-                wxLogError("%s", m_pFrame->m_pVYApp->m_Text[kRawTextFailedOpen] + paths[i]);
-                failed = true;
-            }
+            CReadReport report;
+            const bool read = import.ImportFile(paths[i].ToStdWstring(), folder.ToStdWstring());
+            failed = report.Log(read, m_pFrame->m_pVYApp->m_Text[kRawTextFailedOpen], paths[i]) || failed;
         }
     }
     for (const std::wstring& path : import.Failed()) {

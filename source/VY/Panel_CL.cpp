@@ -30,6 +30,7 @@
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "Pack/PackRc.h"
+#include "ReadReport.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
 #include "Shape/ImgDisp.h"
@@ -524,12 +525,11 @@ bool Panel_CL::LoadPhotos(std::vector<CFltImg>* photos)
     bool failed = false;
     for (const wxString& path : paths) {
         CFltImg photo;
-        if (photo.Open(path.wc_str())) {
+        CReadReport report;
+        const bool read = photo.Open(path.wc_str());
+        failed = report.Log(read, m_pVYApp->m_Text[kCollageTextFailedOpen], path) || failed;
+        if (read)
             photos->push_back(std::move(photo));
-            continue;
-        }
-        wxLogError("%s", m_pVYApp->m_Text[kCollageTextFailedOpen] + path);
-        failed = true;
     }
     if (failed)
         m_pApp->ShowLogWindow();

@@ -12,6 +12,7 @@
 #include "Display/SwFile.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
+#include "ReadReport.h"
 #include "Mesh/Cube.h"
 #include "Image/ImgCopy.h"
 #include "Image/RawFile.h"
@@ -186,6 +187,7 @@ bool CVYFrame::OpenInto(const wxString& path)
     QOR::CDispMgr shapes;
     const bool isVolume = ext.IsSameAs("im3", false) || ext.IsSameAs("sw", false);
     bool read = false;
+    CReadReport report;
     if (isVolume) {
         read = ReadVolumeFile(path, ext, &volume);
     } else if (ext.IsSameAs("shp", false)) {
@@ -193,11 +195,10 @@ bool CVYFrame::OpenInto(const wxString& path)
     } else {
         read = image.Open(path.wc_str());
     }
-    if (!read) {
-        wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + path);
+    if (report.Log(read, m_pVYApp->m_Text[kVYTextFailedOpen], path))
         m_pApp->ShowLogWindow();
+    if (!read)
         return true;
-    }
     CVYFrame* frame = ReceivingFrame();
     if (!frame)
         return false;

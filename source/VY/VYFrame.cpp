@@ -14,6 +14,7 @@
 
 #include "AboutDlg.h"
 #include "MenuTable.h"
+#include "ReadReport.h"
 #include "VY/CamThread.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
@@ -284,15 +285,17 @@ bool CVYFrame::HasCanvas() const
 void CVYFrame::ShowBatchEntry()
 {
     while (m_ImgBatch.GetCount() > 0) {
-        if (m_ImgBatch.GetFltImg(&m_FltImg, &m_DispMgr, nullptr) != 0) {
+        CReadReport report;
+        const bool read = m_ImgBatch.GetFltImg(&m_FltImg, &m_DispMgr, nullptr) != 0;
+        if (report.Log(read, m_pVYApp->m_Text[kVYTextFailedOpen], m_ImgBatch.GetFullName()))
+            m_pApp->ShowLogWindow();
+        if (read) {
             SetTitle(m_ImgBatch.GetFullName());
             m_bSliceTitle = false;
             MarkSaved();
             return;
         }
-        wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + m_ImgBatch.GetFullName());
         m_ImgBatch.Clear(m_ImgBatch.GetSel());
-        m_pApp->ShowLogWindow();
     }
 }
 
@@ -375,11 +378,12 @@ bool CVYFrame::OnDropFiles(const wxArrayString& names)
             batch.Add(path);
             continue;
         }
-        if (!ReadVolumeFile(path, ext, &volume)) {
-            wxLogError("%s", m_pVYApp->m_Text[kVYTextFailedOpen] + path);
+        CReadReport report;
+        const bool read = ReadVolumeFile(path, ext, &volume);
+        if (report.Log(read, m_pVYApp->m_Text[kVYTextFailedOpen], path))
             m_pApp->ShowLogWindow();
+        if (!read)
             continue;
-        }
         CVYFrame* frame = target();
         if (!frame)
             return false;

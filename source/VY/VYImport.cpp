@@ -12,6 +12,7 @@
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
 #include "Mesh/StlFile.h"
+#include "ReadReport.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
@@ -34,9 +35,9 @@ using FImportRead = std::function<bool(CVYFrame* frame, const wxString& path)>;
 using FImportWrite = std::function<bool(CVYFrame* frame, const wxString& path)>;
 
 // The pattern shared by the ASCII and DXF imports: several files are converted into a folder
-// and collected in the receiving window's batch. Files that fail to read or write are logged,
-// and the log window is shown once after the loop. Returns the receiving window and the number
-// of files read (null when nothing ran).
+// and collected in the receiving window's batch. Files that fail to read or write, and files
+// read only in part, are logged, and the log window is shown once after the loop. Returns the
+// receiving window and the number of files read (null when nothing ran).
 CVYFrame* ImportFiles(CVYFrame* self, const wxString& message, const wxString& wildcard, const wxString& title,
                       const wxString& ext, const std::function<bool(CVYFrame*)>& beforeLoop, const FImportRead& read,
                       const FImportWrite& write, int* readCount, bool* single)
@@ -64,11 +65,14 @@ CVYFrame* ImportFiles(CVYFrame* self, const wxString& message, const wxString& w
         for (size_t i = 0; i < paths.size(); ++i) {
             if (!progress.Update(int(i), wxGetTranslation("Working on: ") + paths[i]))
                 break;
-            if (!read(frame, paths[i])) {
-                wxLogError("%s", texts[kImportTextFailedOpen] + paths[i]);
-                failed = true;
-                continue;
+            bool ok = false;
+            {
+                CReadReport report;
+                ok = read(frame, paths[i]);
+                failed = report.Log(ok, texts[kImportTextFailedOpen], paths[i]) || failed;
             }
+            if (!ok)
+                continue;
             ++count;
             if (!several)
                 continue;
@@ -159,8 +163,14 @@ void CVYFrame::OnFileImportSTL(wxCommandEvent& event)
     if (paths.empty() || paths[0].empty())
         return;
     std::vector<float> triangles;
-    if (!QOR::ReadSTL(paths[0].wc_str(), &triangles))
-        return;
+    {
+        CReadReport report;
+        const bool read = QOR::ReadSTL(paths[0].wc_str(), &triangles);
+        if (report.Log(read, texts[kImportTextFailedOpen], paths[0]))
+            m_pApp->ShowLogWindow();
+        if (!read)
+            return;
+    }
     const wxString answer = VYGetText(
         wxGetTranslation("Enter size of the longest side and\nwhether to fill the interior of the mesh.\n\nExample 1: "
                          "256 1 (Max size: 256, fill interior)\n\nExample 2: 600 0 (Max size: 600, no filling)\n\nIf "
@@ -229,11 +239,11 @@ void CVYFrame::OnFileImportDICOM(wxCommandEvent& event)
         for (size_t i = 0; i < paths.size(); ++i) {
             if (!progress.Update(int(i), wxGetTranslation("Working on: ") + wxFileName(paths[i]).GetFullName()))
                 break;
-            if (!dicom.Open(paths[i].utf8_str())) {
-                wxLogError("%s", texts[kImportTextFailedOpen] + paths[i]);
-                failed = true;
+            CReadReport report;
+            const bool ok = dicom.Open(paths[i].utf8_str());
+            failed = report.Log(ok, texts[kImportTextFailedOpen], paths[i]) || failed;
+            if (!ok)
                 continue;
-            }
             if (dicom.ExportFiles(std::string(folder.utf8_str()), &written, &volume, &failedWrites) == 2) {
                 volumes = true;
                 volumeName = wxString::FromUTF8(dicom.Name());

@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "Foundation/Token.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -285,6 +286,7 @@ bool CPreviewView::LoadNext()
         const wxString path = m_pBatch->GetAt(entry);
         m_Sources[size_t(entry)] = path;
         m_pBatch->SetSel(entry);
+        CReadReport report;
         if (VYPreviewIsPicture(wxFileName(path).GetExt())) {
             failed = !VYPreviewPictureThumb(path, m_nCellWidth, m_nCellHeight, &picture);
         } else {
@@ -292,9 +294,9 @@ bool CPreviewView::LoadNext()
             wxLogNull quiet;  // the failure is logged below, once
             failed = m_pBatch->GetFltImg(&m_Scratch, &shapes, &imageName) < 1;
         }
-        if (failed) {
-            wxLogError("%s", m_pVYApp->m_Text[kPreviewTextFailedOpen] + wxFileName(path).GetFullName());
+        if (report.Log(!failed, m_pVYApp->m_Text[kPreviewTextFailedOpen], wxFileName(path).GetFullName()))
             wxGetApp().ShowLogWindow();
+        if (failed) {
             m_pBatch->Clear(entry);
             RemoveEntry(entry);
             if (remembered > entry)

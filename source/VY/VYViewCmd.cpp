@@ -9,6 +9,7 @@
 
 #include "Foundation/Token.h"
 #include "MenuTable.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYCommands.h"
@@ -223,11 +224,12 @@ void CVYFrame::OnViewPaste(wxCommandEvent& event)
                 continue;
             }
             QOR::CImg3D<unsigned char> volume;
-            if (!volume.Open(path.wc_str())) {
-                wxLogError("%s", m_pVYApp->m_Text[kVYViewCmdTextFailedOpen] + path);
+            CReadReport report;
+            const bool read = volume.Open(path.wc_str());
+            if (report.Log(read, m_pVYApp->m_Text[kVYViewCmdTextFailedOpen], path))
                 m_pApp->ShowLogWindow();
+            if (!read)
                 continue;
-            }
             CVYFrame* frame = ReceivingFrame();
             if (!frame)
                 continue;

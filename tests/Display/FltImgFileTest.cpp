@@ -1,6 +1,8 @@
 #include "Display/FltImg.h"
 #include "Display/PngFile.h"
 #include "DisplayTestSupport.h"
+#include "Display/TiffTestFile.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +361,38 @@ TEST_F(FltImgFileTest, GreyLevelsSurviveOpeningAndTheIntegerWriters)
         EXPECT_EQ(png.samples, levels);
         ASSERT_TRUE(img.Save(W("levels.bmp").c_str()));
         EXPECT_EQ(toolkit.files[W("levels.bmp")].rgb, rgb);
+    }
+}
+
+TEST_F(FltImgFileTest, TiffThatNoReaderTakesIsRefusedWithItsReason)
+{
+    // Samples of kinds neither the 16-bit grey reader nor the picture reader takes.
+    WriteGreyTiff(N("double.tif"), 2, 2, 64, SAMPLEFORMAT_IEEEFP);
+    WriteGreyTiff(N("float.tiff"), 2, 2, 32, SAMPLEFORMAT_IEEEFP);
+    WriteGreyTiff(N("int32.tif"), 2, 2, 32, SAMPLEFORMAT_INT);
+    // 16-bit RGB, which the toolkit does not take here.
+    WriteTiff(N("rgb16.tif"), 2, 1, 3, SAMPLEFORMAT_UINT, {1, 2, 3, 4, 5, 6});
+    struct Case { const char* name; const char* text; std::vector<std::string> values; };
+    const std::string kind = "The TIFF file is damaged or of a kind that cannot be read: %s";
+    const Case cases[] = {
+        {"double.tif", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"64", N("double.tif")}},
+        {"float.tiff", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"32", N("float.tiff")}},
+        {"int32.tif", kind.c_str(), {N("int32.tif")}},
+        {"rgb16.tif", kind.c_str(), {N("rgb16.tif")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFltImg kept(1, 1, 3.0f);
+        CReportCapture said;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(kept.Open(W(c.name).c_str()));
+        const std::string line = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(said.Lines().size(), 1u) << line;
+        EXPECT_EQ(said.Lines()[0].text, c.text);
+        EXPECT_EQ(said.Lines()[0].values, c.values);
+        EXPECT_EQ(line, "[CFltImg::Open] " + said.Lines()[0].message + "\n");
+        EXPECT_EQ(kept.Width(), 1);
+        EXPECT_EQ(kept.Data()[0], 3.0f);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace QOR;
@@ -64,4 +66,45 @@ TEST(Report, FillInPutsValuesInOrder)
     EXPECT_EQ(Translated(lookup, "Piece %s"), "Piece %s");
     lookup = [](const std::string& s) { return "Teil %s" + std::string(s == "Piece %s" ? "" : "?"); };
     EXPECT_EQ(FillIn(Translated(lookup, "Piece %s"), {"7"}), "Teil 7");
+}
+
+TEST(Report, CaptureKeepsTheLinesOfItsThreadBesideStandardError)
+{
+    testing::internal::CaptureStderr();
+    std::vector<SReportLine> outer, inner;
+    {
+        CReportCapture capture;
+        ReportError("A", "Plain message.\n");
+        {
+            // The innermost capture takes the lines; a worker thread's line only goes to
+            // standard error.
+            CReportCapture nested;
+            ReportError("B", "Value %s of %s", {"1", "/p"});
+            std::thread([] { ReportError("C", "Worker line"); }).join();
+            inner = nested.Take();
+            ReportError("D", "After the take");
+            EXPECT_EQ(nested.Lines().size(), 1u);
+        }
+        ReportError("E", "Outer again");
+        outer = capture.Take();
+        EXPECT_TRUE(capture.Lines().empty());
+    }
+    ReportError("F", "No capture");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[A] Plain message.\n[B] Value 1 of /p\n[C] Worker line\n[D] After the take\n[E] Outer again\n"
+              "[F] No capture\n");
+
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].function, "B");
+    EXPECT_EQ(inner[0].message, "Value 1 of /p");
+    EXPECT_EQ(inner[0].text, "Value %s of %s");
+    EXPECT_EQ(inner[0].values, (std::vector<std::string>{"1", "/p"}));
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(outer[0].function, "A");
+    EXPECT_EQ(outer[0].message, "Plain message.");
+    EXPECT_EQ(outer[0].text, "Plain message.");
+    EXPECT_TRUE(outer[0].values.empty());
+    EXPECT_EQ(outer[1].message, "Outer again");
+    // The values put back into the message looked up elsewhere.
+    EXPECT_EQ(FillIn("Wert %s von %s", inner[0].values), "Wert 1 von /p");
 }

@@ -309,6 +309,30 @@ TEST(Triangulate, GenerateRingStopsWhenItsBudgetRunsOut)
     EXPECT_EQ(lists[0][0], 60);
 }
 
+TEST(Triangulate, GenerateRingOfAStripOfLoopsCostsLittle)
+{
+    // Disjoint squares in one row, and in ten rows, each strip in a frame: every square is a
+    // hole of the frame, and looking for the holders of a square costs about the same whatever
+    // the strip's shape.
+    for (const int rows : {1, 10}) {
+        SCOPED_TRACE(rows);
+        const int columns = 20000 / rows;
+        std::vector<std::vector<CPt2D<double>>> loops;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                loops.push_back({{2.0 * c, 2.0 * r}, {2.0 * c + 1, 2.0 * r}, {2.0 * c + 1, 2.0 * r + 1}, {2.0 * c, 2.0 * r + 1}});
+        loops.push_back({{-1, -1}, {2.0 * columns, -1}, {2.0 * columns, 2.0 * rows}, {-1, 2.0 * rows}});
+        const std::vector<bool> flags(loops.size(), true);
+        std::vector<CRing2D<double>> regions;
+        std::vector<std::vector<int>> lists;
+        double budget = 100.0 * double(loops.size());
+        ASSERT_TRUE(GenerateRing(&loops, flags, &regions, &lists, &budget));
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_EQ(lists[0].size(), loops.size());
+        EXPECT_EQ(lists[0][0], int(loops.size()) - 1);
+    }
+}
+
 // The triangles of the tiling whose height over their longest side is below the sliver rule of
 // the clipper (2^-14 of the largest coordinate).
 int CountSlivers(const std::vector<CPt2D<float>>& pts)

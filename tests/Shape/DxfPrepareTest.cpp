@@ -16,6 +16,7 @@
 #include <cmath>
 #include <deque>
 #include <random>
+#include <set>
 #include <vector>
 
 using namespace QOR;
@@ -274,4 +275,71 @@ TEST(DxfPrepare, GroupTextIntoTheFirstPartHoldingIt)
     ASSERT_NE(part, nullptr);
     EXPECT_NE(dynamic_cast<const CTextDisp*>(part->GetPtr(part->GetCount() - 1)), nullptr);
     EXPECT_NEAR(static_cast<CTextDisp*>(t.v[1])->GetRefPos().x, 50, 1e-12);
+
+    // Two overlapping parts: a text in both goes into the first, and a part takes its texts in
+    // drawing order.
+    SList two;
+    two.Poly(Square(0, 0, 100), true);
+    two.Poly(Square(50, 0, 100), true);
+    CDxf::GenPartAllLayer(&two.v, {});
+    ASSERT_EQ(two.v.size(), 2u);
+    const double xs[] = {75, 120, 20, 60, 200};
+    for (double x : xs)
+        two.v.push_back(text(x, 50));
+    SList kept;
+    for (const CShape* s : two.v)
+        kept.v.push_back(s->Clone());
+    CDxf::GroupPartText(&two.v);
+    ASSERT_EQ(two.v.size(), 3u);
+    auto xOf = [](const CShape* s) { return static_cast<const CTextDisp*>(s)->GetRefPos().x; };
+    auto* first = dynamic_cast<CPart*>(two.v[0]);
+    auto* second = dynamic_cast<CPart*>(two.v[1]);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->GetCount(), 5);   // ring, outline, texts at 75, 20 and 60
+    EXPECT_EQ(xOf(first->GetPtr(2)), 75);
+    EXPECT_EQ(xOf(first->GetPtr(3)), 20);
+    EXPECT_EQ(xOf(first->GetPtr(4)), 60);
+    ASSERT_EQ(second->GetCount(), 3);
+    EXPECT_EQ(xOf(second->GetPtr(2)), 120);
+    EXPECT_EQ(xOf(two.v[2]), 200);
+
+    // A sheet with a hundred holes and texts everywhere, on rims and corners too: a text goes
+    // into the part exactly when the part's region holds its centre.
+    SList sheet;
+    sheet.Poly(Square(0, 0, 100), true);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            sheet.Poly(Square(10.0 * c + 2, 10.0 * r + 2, 4 + (r + c) % 3), true);
+    CDxf::GenPartAllLayer(&sheet.v, {});
+    ASSERT_EQ(sheet.v.size(), 1u);
+    const CRing2D<double> region = static_cast<const CRingDisp*>(static_cast<CPart*>(sheet.v[0])->GetPtr(0))->GetRing();
+    ASSERT_EQ(region.CountIRim(), 100);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(-8, 808);
+    std::set<std::pair<double, double>> inside;
+    for (int i = 0; i < 400; ++i) {
+        const double x = coordinate(random) / 8.0, y = coordinate(random) / 8.0;
+        sheet.v.push_back(text(x, y));
+        const CPt2D<double> centre = sheet.v.back()->Center();
+        if (region.PtIn(centre) != 0)
+            inside.insert({centre.x, centre.y});
+    }
+    CDxf::GroupPartText(&sheet.v);
+    auto* plate = static_cast<CPart*>(sheet.v[0]);
+    std::set<std::pair<double, double>> grouped;
+    for (int i = 0; i < plate->GetCount(); ++i)
+        if (const auto* t = dynamic_cast<const CTextDisp*>(plate->GetPtr(i)))
+            grouped.insert({t->Center().x, t->Center().y});
+    EXPECT_GT(inside.size(), 100u);
+    EXPECT_EQ(grouped, inside);
+    // The part holds its ring, its 101 outlines and the texts; every other text stays outside.
+    EXPECT_EQ(sheet.v.size() - 1 + static_cast<size_t>(plate->GetCount() - 102), 400u);
+
+    // A budget too small for one test: the texts stay as they are, with a message.
+    double budget = 3;
+    testing::internal::CaptureStderr();
+    CDxf::GroupPartText(&kept.v, &budget);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::GroupPartText] Grouping the texts into parts would take too long; they are left as texts.\n");
+    EXPECT_EQ(kept.v.size(), 7u);
 }

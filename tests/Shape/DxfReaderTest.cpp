@@ -1,4 +1,5 @@
 #include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/ArcDisp.h"
 #include "Shape/DispMgr.h"
@@ -6,6 +7,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
+#include "Shape/RingDisp.h"
 #include "Shape/TextDisp.h"
 
 #include <gtest/gtest.h>
@@ -494,7 +496,100 @@ std::string BlockDrawing(int n, int count, int plain = 0)
     return out + "0\nENDSEC\n0\nEOF\n";
 }
 
+// A sheet of small shapes drawn through nested blocks: block B0 holds `base` (a row of shapes
+// along x, 2 apart); each further block puts ten of the one before side by side, along y and
+// along x in turn, and the drawing inserts the last block `top` times the same way, after a
+// frame around the sheet when asked.
+std::string SheetDrawing(const std::string& base, int row, int levels, int top, bool frame)
+{
+    std::string out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n" + base + "0\nENDBLK\n";
+    double across = 2.0 * row, down = 2.0;
+    auto inserts = [&](int level, int count) {
+        const bool alongY = level % 2 == 1;
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "0\nINSERT\n2\nB" + std::to_string(level - 1) + "\n10\n" +
+                    std::to_string(alongY ? 0.0 : i * across) + "\n20\n" + std::to_string(alongY ? i * down : 0.0) + "\n";
+        (alongY ? down : across) *= count;
+        return text;
+    };
+    for (int k = 1; k <= levels; ++k)
+        out += "0\nBLOCK\n2\nB" + std::to_string(k) + "\n" + inserts(k, 10) + "0\nENDBLK\n";
+    out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const std::string sheet = inserts(levels + 1, top);
+    if (frame)
+        out += "0\nLWPOLYLINE\n8\n0\n70\n1\n10\n-2\n20\n-2\n10\n" + std::to_string(across) + "\n20\n-2\n10\n" +
+               std::to_string(across) + "\n20\n" + std::to_string(down) + "\n10\n-2\n20\n" + std::to_string(down) + "\n";
+    return out + sheet + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A row of n circles of radius 0.5, 2 apart.
+std::string CircleRow(int n)
+{
+    std::string row;
+    for (int i = 0; i < n; ++i)
+        row += "0\nCIRCLE\n8\n0\n10\n" + std::to_string(2 * i) + "\n20\n0\n40\n0.5\n";
+    return row;
+}
+
 }  // namespace
+
+TEST_F(DxfReader, SheetOfTenThousandHolesThroughNestedBlocksComesInWhole)
+{
+    // Ten circles in a block, inserted through nested blocks into 10,000: three levels of
+    // blocks and ten insertions, or four levels and one insertion; a file of under 2 KB.
+    struct Case { int levels, top; };
+    for (const Case& c : {Case{2, 10}, Case{3, 1}}) {
+        SCOPED_TRACE(c.levels);
+        for (const bool frame : {false, true}) {
+            const std::string text = SheetDrawing(CircleRow(10), 10, c.levels, c.top, frame);
+            EXPECT_LT(text.size(), 2000u);
+            SRead r;
+            CReportCapture said;
+            Read(text, &r, frame);
+            EXPECT_TRUE(said.Lines().empty());
+            if (!frame) {
+                EXPECT_EQ(OfClass<CCircleDisp>(r).size(), 10000u);
+                continue;
+            }
+            // Prepared in a frame: one part whose region has the 10,000 holes.
+            const std::vector<CPart*> parts = OfClass<CPart>(r);
+            ASSERT_EQ(parts.size(), 1u);
+            ASSERT_EQ(r.shapes.size(), 1u);
+            const auto* ring = dynamic_cast<const CRingDisp*>(parts[0]->GetPtr(0));
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->GetRing().CountIRim(), 10000);
+        }
+    }
+}
+
+TEST_F(DxfReader, DrawingBeyondItsBudgetComesInPartWithOneMessage)
+{
+    // 100,000 circles through four levels of blocks and ten insertions: the blocks and one
+    // insertion fit the budget of a small file.
+    SRead circles;
+    CReportCapture said;
+    Read(SheetDrawing(CircleRow(10), 10, 3, 10, false), &circles);
+    EXPECT_TRUE(circles.ok);
+    EXPECT_EQ(OfClass<CCircleDisp>(circles).size(), 10000u);
+    ASSERT_EQ(said.Lines().size(), 1u);
+    EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
+    EXPECT_EQ(said.Lines()[0].message, "The drawing is too large; the shapes beyond the limit are left out.");
+
+    // Lines cost few vertices, but a small file makes only as many shapes as its file's weight
+    // limit: of 300,000 lines, the blocks' 111,110 and one insertion of 100,000 come in.
+    std::string row;
+    for (int i = 0; i < 10; ++i)
+        row += "0\nLINE\n8\n0\n10\n" + std::to_string(2 * i) + "\n20\n0\n11\n" + std::to_string(2 * i + 1) + "\n21\n0\n";
+    const std::string text = SheetDrawing(row, 10, 4, 3, false);
+    ASSERT_LT(static_cast<long long>(text.size()) * CDxf::kWeightPerByte, CDxf::kMinShapeWeight);
+    SRead lines;
+    said.Take();
+    Read(text, &lines);
+    EXPECT_TRUE(lines.ok);
+    EXPECT_EQ(lines.shapes.size(), 100000u);
+    EXPECT_EQ(said.Lines().size(), 1u);
+}
 
 TEST_F(DxfReader, InsertBombIsRefusedBeforeItExpands)
 {

@@ -13,6 +13,7 @@
 #include <wx/statusbr.h>
 
 #include "Display/DispToolkit.h"
+#include "Display/TiffTestFile.h"
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
 #include "Image/Img3D.h"
@@ -166,13 +167,19 @@ TEST_F(NebDocument, UnreadableOrUnknownFilesLeaveTheFiguresUntouched)
     const int figures = frame->m_NebFile.NebCount();
     const float before = frame->m_NebFile.GetSharedInfo().viewAngle[0];
 
-    struct Case { std::string name; std::string bytes; const char* logged; };
+    // A picture of 64-bit floats, which no reader of the program takes.
+    WriteGreyTiff(folder.Path("double.tif").string(), 1, 1, 64, SAMPLEFORMAT_IEEEFP);
+
+    // The window's line, then the reason the reader gave, if any, after the file's name (a
+    // reason that repeats the window's line is left out).
+    struct Case { std::string name; std::string bytes; const char* logged; const char* reason; };
     const Case cases[] = {
-        {"notes.txt", "solid t\n", "Unknown file type"},
-        {"noextension", "x", "Unknown file type"},
-        {"broken.stl", "solid t\nfacet normal\n", "Failed to open: "},
-        {"missing.obj", "", "Failed to open: "},
-        {"broken.nbs", "NebType 2\nXCount 99999999\n", "Failed to open: "},
+        {"notes.txt", "solid t\n", "Unknown file type", nullptr},
+        {"noextension", "x", "Unknown file type", nullptr},
+        {"broken.stl", "solid t\nfacet normal\n", "Failed to open: ", "broken.stl: File length error."},
+        {"missing.obj", "", "Failed to open: ", nullptr},
+        {"broken.nbs", "NebType 2\nXCount 99999999\n", "Failed to open: ", "broken.nbs: Not a figure file: "},
+        {"double.tif", "", "Failed to open: ", "double.tif: TIFF files of 64-bit floating-point samples cannot be read: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +195,11 @@ TEST_F(NebDocument, UnreadableOrUnknownFilesLeaveTheFiguresUntouched)
         EXPECT_EQ(frame->GetTitle(), "tetra");
         EXPECT_TRUE(m_pLog->Has(wxLOG_Error, c.logged));
         EXPECT_TRUE(m_pLog->Has(wxLOG_Error, wxString(path)));
+        // Two reads, each with its window's line and the reason.
+        EXPECT_EQ(m_pLog->records.size(), c.reason ? 4u : 2u);
+        if (c.reason) {
+            EXPECT_TRUE(m_pLog->Has(wxLOG_Error, c.reason));
+        }
     }
 }
 

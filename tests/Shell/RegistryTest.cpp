@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
-#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "Neb/NEBFrame.h"
@@ -157,12 +156,8 @@ TEST_F(Registry, AFailedWindowIsReportedAsInsufficientMemory)
     App().CreateLogWindow();
     CVYFrame* frame = CreateOrReport([]() -> CVYFrame* { throw std::bad_alloc(); });
     EXPECT_EQ(frame, nullptr);
-    wxFrame* logFrame = App().m_pLogWindow->GetFrame();
-    EXPECT_TRUE(logFrame->IsShown());
-    wxString shown;
-    for (wxWindow* child : logFrame->GetChildren())
-        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-            shown += text->GetValue();
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString shown = LogWindowText();
     EXPECT_TRUE(shown.Contains("Insufficient memory.")) << shown;
     App().m_pLogWindow->GetFrame()->Hide();
 }

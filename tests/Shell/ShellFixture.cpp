@@ -4,6 +4,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include "Mesh/Cube.h"
@@ -154,6 +155,18 @@ void CShellTest::TearDown()
     // The log target may have been replaced or deleted by the code under test.
     delete wxLog::SetActiveTarget(nullptr);
     m_pLog = nullptr;
+}
+
+wxString CShellTest::LogWindowText()
+{
+    wxString shown;
+    if (!App().m_pLogWindow)
+        return shown;
+    wxLog::FlushActive();
+    for (wxWindow* child : App().m_pLogWindow->GetFrame()->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            shown += text->GetValue();
+    return shown;
 }
 
 void CShellTest::Pump()

@@ -45,6 +45,8 @@ protected:
 
     // Runs the toolkit's queued events, posted commands and idle work (deferred deletions).
     void Pump();
+    // What the log window shows, its messages flushed first; empty without a log window.
+    wxString LogWindowText();
     // Closes every window of both applications and ends any selection.
     void CloseAll();
     // A new NEB window of the given size holding a box, not modified, with one of its side panels

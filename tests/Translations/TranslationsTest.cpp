@@ -21,11 +21,13 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Foundation/Report.h"
 #include "MenuTable.h"
 #include "Mesh/Cube.h"
 #include "Neb/Dlg_Nest3D.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
+#include "ReadReport.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
 #include "Shape/DlgShape.h"
@@ -424,6 +426,49 @@ TEST_F(Translations, PanelsAndDialogsShowTheirTextsWhole)
     }
     for (const wxString& c : cut)
         ADD_FAILURE() << c.utf8_string();
+}
+
+TEST_F(Translations, ReadersReasonsReachTheLogInTheUsersLanguage)
+{
+    App().SetLanguage(QOR::LangGerman);
+    const wxString path = "/d/a.dxf";
+    CReadReport report;
+    testing::internal::CaptureStderr();
+    QOR::ReportError("CDxf::Read", "The drawing is too large; the shapes beyond the limit are left out.");
+    QOR::ReportError("OpenDXF", "The drawing expands to more than %s entities through its blocks and is not opened: %s",
+                     {"1000000", "/d/a.dxf"});
+    QOR::ReportError("CDxf::Read", "A line the catalogue does not hold.");
+    // Standard error keeps the English line.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CDxf::Read] The drawing is too large; the shapes beyond the limit are left out.\n"
+              "[OpenDXF] The drawing expands to more than 1000000 entities through its blocks and is not opened: "
+              "/d/a.dxf\n[CDxf::Read] A line the catalogue does not hold.\n");
+    // A file read in part: warnings after the file's name, looked up before the values go in.
+    EXPECT_TRUE(report.Log(true, wxGetTranslation("Failed to open: "), path));
+    ASSERT_EQ(m_pLog->records.size(), 3u);
+    const char* const warnings[] = {
+        "a.dxf: Die Zeichnung ist zu gro\xc3\x9f; die Formen jenseits der Grenze werden ausgelassen.",
+        "a.dxf: Die Zeichnung w\xc3\xa4\x63hst \xc3\xbc" "ber ihre Bl\xc3\xb6" "cke auf mehr als 1000000 Elemente an "
+        "und wird nicht ge\xc3\xb6" "ffnet: /d/a.dxf",
+        "a.dxf: A line the catalogue does not hold.",
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_pLog->records[i].first, wxLOG_Warning);
+        EXPECT_TRUE(m_pLog->records[i].second.EndsWith(wxString::FromUTF8(warnings[i]))) << m_pLog->records[i].second;
+    }
+    // A refused file: the window's line first, then each reason once, as errors; nothing more
+    // to say is nothing logged.
+    m_pLog->records.clear();
+    EXPECT_FALSE(report.Log(true, wxGetTranslation("Failed to open: "), path));
+    QOR::ReportError("CDxf::Read", "The drawing is too large; the shapes beyond the limit are left out.");
+    QOR::ReportError("CDxf::Read", "The drawing is too large; the shapes beyond the limit are left out.");
+    EXPECT_TRUE(report.Log(false, wxGetTranslation("Failed to open: "), path));
+    ASSERT_EQ(m_pLog->records.size(), 2u);
+    EXPECT_EQ(m_pLog->records[0].first, wxLOG_Error);
+    EXPECT_TRUE(m_pLog->records[0].second.EndsWith(wxGetTranslation("Failed to open: ") + path));
+    EXPECT_NE(wxGetTranslation("Failed to open: "), "Failed to open: ");
+    EXPECT_EQ(m_pLog->records[1].first, wxLOG_Error);
+    EXPECT_TRUE(m_pLog->records[1].second.EndsWith(wxString::FromUTF8(warnings[0])));
 }
 
 TEST_F(Translations, HebrewLaysTheWindowsOutRightToLeft)

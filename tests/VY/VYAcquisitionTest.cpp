@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
@@ -506,13 +505,8 @@ TEST_F(VYAcq, FailedSavesOpenTheLogWithTheCompletion)
     EXPECT_EQ(Acq().nKind, 0);
     ASSERT_EQ(m_Boxes.size(), 1u);
     ASSERT_NE(App().m_pLogWindow, nullptr);
-    wxLog::FlushActive();
-    wxFrame* logFrame = App().m_pLogWindow->GetFrame();
-    EXPECT_TRUE(logFrame->IsShown());
-    wxString shown;
-    for (wxWindow* child : logFrame->GetChildren())
-        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-            shown += text->GetValue();
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString shown = LogWindowText();
     EXPECT_TRUE(shown.Contains("Rec_2.flt")) << shown;
     App().m_pLogWindow->GetFrame()->Hide();
 }

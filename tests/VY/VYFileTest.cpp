@@ -1,11 +1,15 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 
+#include "Display/TiffTestFile.h"
 #include "Image/RawFile.h"
+#include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
@@ -133,6 +137,43 @@ TEST_F(VYFile, OpensEachSupportedKind)
     MenuCommand(cube, wxID_OPEN);
     EXPECT_EQ(cube->m_Img3D.Depth(), 3);
     EXPECT_EQ(VY().GetFrameCount(), 7);
+}
+
+TEST_F(VYFile, RefusedAndPartlyReadFilesSayWhyInTheLog)
+{
+    // A TIFF of 64-bit floats, which no reader of the program takes.
+    QOR::Test::WriteGreyTiff(m_Folder.Path("double.tif").string(), 2, 1, 64, SAMPLEFORMAT_IEEEFP);
+    // A shape file cut inside its second shape.
+    QOR::CDispMgr drawing;
+    drawing.SetCanvSize(40, 30);
+    drawing.AddRect(CRect<double>(2, 2, 20, 20), QOR::SColor(255, 0, 0), true);
+    std::vector<CPt2D<double>> outline;
+    for (int i = 0; i < 50; ++i)
+        outline.emplace_back(20 + 10 * std::cos(i * 0.1256), 15 + 10 * std::sin(i * 0.1256));
+    drawing.Add(new QOR::CPolyDisp(outline, true, QOR::SColor(0, 255, 0), true));
+    ASSERT_TRUE(QOR::SaveSHP(m_Folder.WPath("whole.shp").c_str(), &drawing));
+    std::string text;
+    {
+        std::ifstream in(m_Folder.Path("whole.shp"));
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(m_Folder.Path("cut.shp")) << text.substr(0, text.rfind("PLG") + 60);
+
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("double.tif") + "\n" + P("cut.shp")};
+    testing::internal::CaptureStderr();
+    MenuCommand(frame, wxID_OPEN);
+    testing::internal::GetCapturedStderr();
+    // The refusal: the window's line, then the reader's reason.
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to open: " + P("double.tif")));
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "double.tif: TIFF files of 64-bit floating-point samples cannot be read: " +
+                                             P("double.tif")));
+    // The shape file read in part: its first shape in the window, and a warning.
+    ASSERT_EQ(VY().GetFrameCount(), 1);
+    EXPECT_EQ(frame->GetTitle(), "cut");
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Warning, "cut.shp: The file ends inside a PLG record; the shapes before it are kept."));
+    EXPECT_FALSE(m_pLog->Has(wxLOG_Error, "cut.shp"));
 }
 
 TEST_F(VYFile, SaveAndReopenImageWithDrawing)

@@ -241,6 +241,45 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
     EXPECT_EQ(VY().GetFramePtr(VY().GetFrameCount() - 1)->m_ImgBatch.GetCount(), 1);
 }
 
+TEST_F(VYImport, DxfReadInPartKeepsItsShapesAndSaysWhyInTheLogWindow)
+{
+    // Ten circles in a block, inserted through four levels of blocks ten times: 100,000
+    // circles from a file of 2 KB, more than such a file may make.
+    std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n";
+    for (int i = 0; i < 10; ++i)
+        blocks += "0\nCIRCLE\n8\n0\n10\n" + std::to_string(2 * i) + "\n20\n0\n40\n0.5\n";
+    blocks += "0\nENDBLK\n";
+    double step[2] = {20, 2};
+    auto inserts = [&](int level) {
+        std::string text;
+        for (int i = 0; i < 10; ++i)
+            text += "0\nINSERT\n2\nB" + std::to_string(level - 1) + "\n10\n" + std::to_string(level % 2 ? 0 : i * step[0]) +
+                    "\n20\n" + std::to_string(level % 2 ? i * step[1] : 0) + "\n";
+        step[level % 2] *= 10;
+        return text;
+    };
+    for (int k = 1; k <= 3; ++k)
+        blocks += "0\nBLOCK\n2\nB" + std::to_string(k) + "\n" + inserts(k) + "0\nENDBLK\n";
+    std::ofstream(m_Folder.Path("sheet.dxf")) << blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + inserts(4) +
+                                                   "0\nENDSEC\n0\nEOF\n";
+
+    App().CreateLogWindow();
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    m_Files = {P("sheet.dxf")};
+    m_Answers = {wxNO};
+    testing::internal::CaptureStderr();
+    MenuCommand(frame, 6014);
+    testing::internal::GetCapturedStderr();
+    // The shapes that came in stay; the log window shows, as a warning, what was left out.
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 10000);
+    EXPECT_EQ(frame->GetTitle(), "sheet");
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString shown = LogWindowText();
+    EXPECT_TRUE(shown.Contains("sheet.dxf: The drawing is too large; the shapes beyond the limit are left out."))
+        << shown;
+    App().m_pLogWindow->GetFrame()->Hide();
+}
+
 TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
 {
     const std::vector<float> box = ImportBox(10, 5, 2);

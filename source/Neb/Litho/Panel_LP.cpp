@@ -32,6 +32,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "ReadReport.h"
 #include "Scene/Axis.h"
 #include "Segment/BoundingShape.h"
 #include "SettingFile.h"
@@ -393,12 +394,14 @@ void Panel_LP::Inform(const wxString& text)
                     wxOK | wxICON_INFORMATION, this);
 }
 
-void Panel_LP::LogFailure(const wxString& path)
+bool Panel_LP::OpenPhoto(const wxString& path, CFltImg* image)
 {
+    CReadReport report;
+    const bool read = image->Open(path.ToStdWstring().c_str()) && !image->IsEmpty();
     const wxString text = m_nebApp ? m_nebApp->m_Text[kLPTextFailedToOpen] : wxString(_("Failed to open: "));
-    wxLogError("%s", text + path);
-    if (m_app)
+    if (report.Log(read, text, path) && m_app)
         m_app->ShowLogWindow();
+    return read;
 }
 
 void Panel_LP::KernelMessage(const std::string& text)
@@ -563,10 +566,8 @@ void Panel_LP::OnTemplate(wxCommandEvent&)
     if (files.empty())
         return;
     CFltImg image;
-    if (!image.Open(files[0].ToStdWstring().c_str()) || image.IsEmpty()) {
-        LogFailure(files[0]);
+    if (!OpenPhoto(files[0], &image))
         return;
-    }
     m_template.Swap(image);
     m_buttonPhoto->Enable(!(m_p.m_shape == LPBalloon && m_template.IsEmpty()));
     const int w = m_template.Width(), h = m_template.Height();
@@ -595,10 +596,8 @@ void Panel_LP::OnPhoto(wxCommandEvent&)
     wxString name;
     for (size_t k = 0; k < files.size() && photos.size() < 12; ++k) {
         CFltImg image;
-        if (!image.Open(files[k].ToStdWstring().c_str()) || image.IsEmpty()) {
-            LogFailure(files[k]);
+        if (!OpenPhoto(files[k], &image))
             continue;
-        }
         if (name.empty())
             name = wxFileName(files[k]).GetName();
         photos.push_back(std::move(image));

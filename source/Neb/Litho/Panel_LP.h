@@ -93,7 +93,9 @@ public:
 
 private:
     void Inform(const wxString& text);
-    void LogFailure(const wxString& path);
+    // Opens a photo into image: a file refused, or read without pixels, is logged with what the
+    // reader said, and so is a file read in part.
+    bool OpenPhoto(const wxString& path, QOR::CFltImg* image);
     // Shows a kernel's message once per run of draws that give it.
     void KernelMessage(const std::string& text);
     QOR::SLithoReport Report();

@@ -27,6 +27,7 @@
 #include "Neb/Dlg_Axis.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "ReadReport.h"
 #include "Scene/Axis.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
@@ -653,12 +654,13 @@ void Panel_PM::OnPhoto(wxCommandEvent&)
     std::wstring name;
     for (size_t i = 0; i < paths.size() && i < 2; ++i) {
         CFltImg work;
-        if (!work.Open(paths[i].ToStdWstring().c_str())) {
-            const wxString prefix = m_pNebApp ? m_pNebApp->m_Text[kPMTextFailedToOpen] : _("Failed to open: ");
-            wxLogError("%s", prefix + paths[i]);
+        CReadReport report;
+        const bool read = work.Open(paths[i].ToStdWstring().c_str());
+        const wxString prefix = m_pNebApp ? m_pNebApp->m_Text[kPMTextFailedToOpen] : _("Failed to open: ");
+        if (report.Log(read, prefix, paths[i]))
             m_pApp->ShowLogWindow();
+        if (!read)
             continue;
-        }
         if (name.empty())
             name = wxFileName(paths[i]).GetName().ToStdWstring();
         photos.emplace_back();
