@@ -48,6 +48,13 @@ void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
 // outlines keep their order. An outline without area leaves no loop.
 void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// Outlines that share a point (the loops PMUntwistRim cuts off at a touching point start there)
+// would give the walls or seams built along them an edge that four faces share. Each point shared
+// by several outlines is left to one of them: the others, in list order, drop it and join its
+// neighbours, where the corner there is convex and the new side keeps off every other corner and
+// side (an outline of 3 points keeps its corners). The outlines keep their order and turning.
+void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);
