@@ -61,8 +61,11 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
     // (smoothing a one-pixel spike can twist it) is cut into its simple loops and its twisted
     // part dropped, or the strips would not reach the rim there. An outline without area (a
     // pixel-wide hole traces as two points) and a speck have nothing to inflate: the seam alone
-    // would be a flat shell without volume.
+    // would be a flat shell without volume. The loops cut at a point where an outline touches
+    // itself still meet there, and the seams of two rims through one point would share its edge:
+    // they are parted.
     PMSimplifyOutlines(&contours);
+    PMPartTouchingOutlines(&contours);
     if (border > t)
         contours.push_back({CPt2D<float>(0, 0), CPt2D<float>(float(w - 1), 0), CPt2D<float>(float(w - 1), float(h - 1)),
                             CPt2D<float>(0, float(h - 1))});

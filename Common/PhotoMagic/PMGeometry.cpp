@@ -269,6 +269,69 @@ void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
     outlines->swap(simple);
 }
 
+void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *outlines;
+    struct SCorner {
+        float x, y;
+        int loop;
+    };
+    std::vector<SCorner> corners;
+    for (size_t l = 0; l < o.size(); ++l)
+        for (const CPt2D<float>& q : o[l])
+            corners.push_back({q.x, q.y, int(l)});
+    std::sort(corners.begin(), corners.end(), [](const SCorner& a, const SCorner& b) {
+        return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.loop < b.loop;
+    });
+    auto side = [](const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>& c) {
+        return (double(c.x) - a.x) * (double(b.y) - a.y) - (double(c.y) - a.y) * (double(b.x) - a.x);
+    };
+    // Outline l gives up its corner at x: its neighbours p and q are joined where the corner is
+    // convex and the triangle p, x, q holds no other corner and no side crosses p-q, so the new
+    // side lies within the outline and keeps off every other one.
+    auto release = [&](int l, const CPt2D<float>& x) {
+        std::vector<CPt2D<float>>& r = o[size_t(l)];
+        const int n = int(r.size());
+        const int j = int(std::find(r.begin(), r.end(), x) - r.begin());
+        if (n <= 3 || j == n)
+            return false;
+        const CPt2D<float>& p = r[size_t((j + n - 1) % n)];
+        const CPt2D<float>& q = r[size_t((j + 1) % n)];
+        const double turn = side(p, x, q);
+        if (!(turn * Area2(r.data(), n) > 0))
+            return false;
+        for (const std::vector<CPt2D<float>>& other : o) {
+            const size_t m = other.size();
+            for (size_t k = 0; k < m; ++k) {
+                const CPt2D<float>& v = other[k];
+                if (v == x || v == p || v == q)
+                    continue;
+                if (side(p, x, v) * turn >= 0 && side(x, q, v) * turn >= 0 && side(q, p, v) * turn >= 0)
+                    return false;
+                if (PMSegsCross(p, q, v, other[(k + 1) % m]))
+                    return false;
+            }
+        }
+        r.erase(r.begin() + j);
+        return true;
+    };
+    for (size_t a = 0; a < corners.size();) {
+        size_t b = a + 1;
+        while (b < corners.size() && corners[b].x == corners[a].x && corners[b].y == corners[a].y)
+            ++b;
+        std::vector<int> loops;
+        for (size_t k = a; k < b; ++k)
+            if (loops.empty() || loops.back() != corners[k].loop)
+                loops.push_back(corners[k].loop);
+        const CPt2D<float> x(corners[a].x, corners[a].y);
+        size_t through = loops.size();
+        for (size_t k = 0; k < loops.size() && through > 1; ++k)
+            if (release(loops[k], x))
+                --through;
+        a = b;
+    }
+}
+
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius)
 {
     radius = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});

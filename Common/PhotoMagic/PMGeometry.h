@@ -48,6 +48,15 @@ void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
 // outlines keep their order. An outline without area leaves no loop.
 void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// Outlines that share a point (the loops PMUntwistRim cuts off at a touching point start there)
+// would give the walls or seams built along them an edge that four faces share. At each point
+// shared by several outlines, they give up their corner there in list order, until one alone
+// passes through it: an outline drops the point and joins its neighbours where its corner there is
+// convex and the new side keeps off every other corner and side (so a hole touching its outer rim
+// gives way, not the rim; an outline of 3 points keeps its corners). The outlines keep their order
+// and turning.
+void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);

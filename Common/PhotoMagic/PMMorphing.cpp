@@ -3,10 +3,12 @@
 #include "Display/FltImg.h"
 #include "Foundation/Records.h"
 #include "Image/ImgStatistics.h"
+#include "Mesh/Geom3D.h"
 #include "Mesh/MeshSimplify.h"
 #include "Mesh/Planar.h"
 #include "Mesh/TriMesh.h"
 #include "Fabricate/CutCap.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/Polygon.h"
@@ -49,6 +51,43 @@ void MorphSizes(SPMParams* p, SPMMorph* morph)
         p->m_morMX = p->m_morMZ * (bw / bh);
         p->m_morMY = p->m_morMZ * (bd / bh);
     }
+}
+
+// The volume a closed soup (nine floats a triangle) encloses, positive when its faces turn
+// outward: the tetrahedra from its first corner to every face.
+double SoupVolume(const std::vector<float>& soup)
+{
+    double v = 0;
+    const CPt3D<float> o(soup[0], soup[1], soup[2]);
+    for (size_t t = 0; t + 8 < soup.size(); t += 9)
+        v += Volume(o, CPt3D<float>(soup[t], soup[t + 1], soup[t + 2]), CPt3D<float>(soup[t + 3], soup[t + 4], soup[t + 5]),
+                    CPt3D<float>(soup[t + 6], soup[t + 7], soup[t + 8]));
+    return v;
+}
+
+// The carved soup simplified to a tenth body by body (SimplifySoup). The simplifier keeps the
+// faces around every collapse turned as they were, but a small body taken down to a few faces
+// can still fold through itself until it encloses nothing or turns inside out: such a body keeps
+// its carved faces. False, reduced untouched, when the bodies cannot be told apart (memory).
+bool SimplifyBodies(const std::vector<float>& soup, std::vector<float>* reduced)
+{
+    CMesh<float> mesh;
+    std::vector<std::vector<float>> bodies;
+    if (soup.empty() || !mesh.SetMesh(soup.data(), int(soup.size()), nullptr) || Separate(mesh, &bodies, nullptr) == 0)
+        return false;
+    std::vector<float> out, simpler;
+    auto take = [&](const std::vector<float>& body) {
+        const bool simplified = SimplifySoup(body, 0.1, &simpler) > 0 && SoupVolume(simpler) * SoupVolume(body) > 0;
+        const std::vector<float>& kept = simplified ? simpler : body;
+        out.insert(out.end(), kept.begin(), kept.end());
+    };
+    // One body: Separate leaves the list empty.
+    if (bodies.empty())
+        take(soup);
+    for (const std::vector<float>& body : bodies)
+        take(body);
+    reduced->swap(out);
+    return true;
 }
 
 }  // namespace
@@ -266,10 +305,9 @@ bool MorphPhoto(SPMParams* p, const CFltImg* photo1, const CFltImg* photo2, SPMM
     auto finish = [&] { MorphSizes(p, morph); };
     bool cancelled = !progress.Update(1, 3, L"Step 2");
     if (!cancelled) {
-        // Simplified straight from the soup: the mesh's edges and faces lists would go unused.
         cancelled = !progress.Update(2, 3, L"Step 3");
         std::vector<float> reduced;
-        if (!cancelled && SimplifySoup(morph->soup, 0.1, &reduced) > 0)
+        if (!cancelled && SimplifyBodies(morph->soup, &reduced))
             morph->soup.swap(reduced);
     }
     finish();

@@ -58,7 +58,8 @@ bool MorphText(SPMParams* p, const std::wstring& text1, const std::wstring& text
 int PMMorphGap(int w1, int h1, int w2, int h2);
 
 // The photo morph: carves the two photos' silhouettes (PM_MOR_POS: the object is what differs
-// from the border), builds the surface and simplifies it to a tenth; steps "Step 1" to "Step 3"
+// from the border), builds the surface and simplifies each of its bodies to a tenth (a body that
+// would no longer enclose its volume keeps its carved faces); steps "Step 1" to "Step 3"
 // of 3 through the progress, a cancel leaving the soup as far as it came. Sets the box and the
 // derived sizes PM_MOR_MX and PM_MOR_MY. False, with the reason through the report, for a missing
 // photo, a photo without an object, when memory runs out, or when cancelled.

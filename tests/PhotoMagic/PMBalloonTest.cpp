@@ -273,3 +273,34 @@ TEST(PMBalloon, CloseRimPointsStayClosedWhenStored)
         EXPECT_NEAR(ExpectClosedBalloon(p, cushion(rim, 2)), volume, 1e-3 * volume);
     }
 }
+
+// A crack one pixel wide bent round an island of the object, which joins the rest at one pixel
+// (as in the letters of a scanned page): the hole's trace runs round the crack and back, and after
+// smoothing touches itself at the crack's far bend. Cut there, its two loops still meet at that
+// point, and the seams of two rims through one point would share their edge there.
+TEST(PMBalloon, HoleTouchingItselfGivesAClosedBalloon)
+{
+    const char* crack[] = {"....#", ".###.", "####.", ".###.", ".###.", ".###.", "....#"};
+    const int n = 32, x0 = 14, y0 = 13;
+    CFltImg photo;
+    photo.Alloc(n, n, 1.0f);
+    for (int y = 0; y < int(std::size(crack)); ++y)
+        for (int x = 0; x < 5; ++x)
+            if (crack[y][x] == '.')
+                photo.Data()[(y0 + y) * n + x0 + x] = 0;
+    SPMParams p;
+    SPMBalloon bal;
+    std::wstring said;
+    ASSERT_TRUE(CalcBalloon(&p, &photo, &bal, Collect(&said)));
+    EXPECT_TRUE(said.empty());
+    ASSERT_EQ(bal.rims.size(), 1u);
+    // No two rims share a point.
+    std::map<std::pair<float, float>, int> rimOf;
+    const CRing3D<float>& rims = bal.rims[0];
+    for (int r = -1; r < rims.CountIRim(); ++r)
+        for (const CPt3D<float>& q : r < 0 ? rims.ORim() : rims.IRim(r)) {
+            const auto [at, added] = rimOf.emplace(std::pair(q.x, q.y), r);
+            EXPECT_TRUE(added || at->second == r) << "(" << q.x << ", " << q.y << ") on rims " << at->second << " and " << r;
+        }
+    ExpectClosedBalloon(p, bal);
+}

@@ -187,3 +187,29 @@ TEST(PMGeometry, SpecksGo)
     PMDropSpecks(&outlines);
     EXPECT_EQ(outlines, (std::vector<PMRim>{frame, small}));
 }
+
+// Outlines meeting at a point: two lobes of a hole cut where it touched itself, a hole touching
+// its outer rim's corner, and a lobe in the notch of an outline whose corner there is reflex.
+// Only one outline keeps the point: the first that can give up its corner there (a convex one,
+// whose new side keeps off the other outlines) does.
+TEST(PMGeometry, OutlinesMeetingAtAPointArePartedThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<PMRim> outlines, parted;
+    };
+    const PMRim lobeA = {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, lobeB = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
+    const PMRim outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, hole = {{0, 0}, {1, 3}, {3, 3}, {3, 1}};
+    const PMRim notched = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, inNotch = {{5, 5}, {8, 6}, {9, 9}, {6, 8}};
+    const Case cases[] = {
+        {"two lobes", {lobeA, lobeB}, {{{0, 0}, {4, 0}, {0, 4}}, lobeB}},
+        {"hole at the outer corner", {outer, hole}, {outer, {{1, 3}, {3, 3}, {3, 1}}}},
+        {"reflex corner", {notched, inNotch}, {notched, {{8, 6}, {9, 9}, {6, 8}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PMRim> outlines = c.outlines;
+        PMPartTouchingOutlines(&outlines);
+        EXPECT_EQ(outlines, c.parted);
+    }
+}

@@ -304,3 +304,24 @@ TEST(PMMorphing, ThinFacesStayFacesWhenStored)
     EXPECT_EQ(EdgesNotTwoManifold(scene.tri), 0);
     EXPECT_TRUE(audit.Closed());
 }
+
+// Two photos of a few small blocks whose carving leaves three small bodies. Simplified to a tenth
+// with the rest, one of them folded through itself into a shell facing inward; every body must
+// stay an outward solid and none be lost.
+TEST(PMMorphing, SimplifiedBodiesStayOutward)
+{
+    const int n = 40;
+    const CFltImg front = BlobPhoto(n, n, {{34, 22, 36, 24}, {16, 29, 18, 32}, {35, 12, 38, 13}});
+    const CFltImg side = BlobPhoto(n, n, {{26, 24, 26, 27}, {25, 21, 28, 24}, {11, 12, 14, 13}, {33, 33, 34, 35}});
+    SPMParams p;
+    SPMMorph morph;
+    ASSERT_TRUE(MorphPhoto(&p, &front, &side, &morph, SPMProgress(), SPMReport()));
+    std::vector<SPMFigure> figures;
+    ASSERT_TRUE(DrawMorphing(p, morph, &figures));
+    SPMScene scene(figures);
+    const solid_audit::SAudit audit = solid_audit::Audit(scene.tri);
+    EXPECT_TRUE(audit.Closed()) << audit.Describe();
+    EXPECT_TRUE(audit.Clean()) << audit.Describe();
+    EXPECT_TRUE(audit.Outward()) << audit.Describe();
+    EXPECT_EQ(audit.Bodies(), 3) << audit.Describe();
+}
