@@ -165,31 +165,38 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
         const CRect<double> g(R.left - d, R.top - d, R.right + d, R.bottom + d);
         outline = PMRoundedRect(g, 0.2 * std::min(g.right - g.left, g.bottom - g.top));
     }
+    // The loops take their final place (y up, the bounds' left 0 and top the lift) before they
+    // are cleaned and grouped: moving rounds the points, which can make two of them one, and the
+    // walls and caps are built on the points as they are after the move.
+    for (auto& c : copy)
+        for (CPt2D<float>& pt : c)
+            pt.y = -pt.y;
+    for (CPt2D<float>& pt : outline)
+        pt.y = -pt.y;
+    CRect<float> b;
+    if (p.m_extBT > 0 || !p.m_extPOS)
+        b = BoundingRect(outline.data(), int(outline.size()));
+    if (p.m_extBT <= 0)
+        for (const auto& c : copy)
+            b |= BoundingRect(c.data(), int(c.size()));
+    const float lift = 0.05f * (b.bottom - b.top);
+    // The outline moves by the contours' offset, rounded alike: in Negative mode it is also the
+    // relief plate's outer rim, and the base's walls meet the plate's there exactly.
+    const CPt2D<float> shift(-b.left, lift - b.top);
+    for (CPt2D<float>& pt : outline)
+        pt += shift;
+    for (auto& c : copy)
+        for (CPt2D<float>& pt : c)
+            pt += shift;
+    // Simple contours that do not meet: a rim passing through a point twice, or two rims through
+    // one point, would stand four wall faces on one edge, and the base's top could not be capped.
+    PMSimplifyOutlines(&copy);
+    PMSeparateOutlines(&copy);
     if (!p.m_extPOS)
         copy.insert(copy.begin(), outline);
     GenerateRing(&copy, std::vector<bool>(copy.size(), true), &ext->regions, nullptr);
     for (CRing2D<float>& region : ext->regions)
-        region.Rescale(1, -1, CPt2D<float>(0, 0));
-    for (CPt2D<float>& pt : outline)
-        pt.y = -pt.y;
-
-    CRect<float> b;
-    if (p.m_extBT > 0) {
-        b = BoundingRect(outline.data(), int(outline.size()));
-    } else {
-        for (const CRing2D<float>& region : ext->regions)
-            b |= region.BoundingRect();
-    }
-    const float lift = 0.05f * (b.bottom - b.top);
-    // The outline moves by the regions' own offset, rounded alike: in Negative mode it is also
-    // the relief plate's outer rim, and the base's walls meet the plate's there exactly.
-    const CPt2D<float> shift(-b.left, lift - b.top);
-    for (CPt2D<float>& pt : outline)
-        pt += shift;
-    for (CRing2D<float>& region : ext->regions) {
-        region.Offset(shift);
         PMOrientRegion(&region);
-    }
     PMOrient(&outline, kPMRimSign);
     if (shape >= 2 && shape <= 5)
         ext->centre = CPt2D<float>(float(circleCentre.x), float(-circleCentre.y));
@@ -213,9 +220,18 @@ bool DrawExtrusion(SPMParams* p, const SPMExtrusion& ext, std::vector<SPMFigure>
     p->m_extMY = (b.bottom - b.top) * s;
     std::vector<CPt2D<float>> hole;
     DrawExtKeyH(*p, ext, s, &hole, report);
-    DrawExtFace(*p, ext, s, hole, figures, report);
-    DrawExtSupt(*p, ext, s, figures);
-    DrawExtBase(*p, ext, s, hole, figures, report);
+    // A base that cannot be built leaves the relief standing on faces of its own at the ground,
+    // as with no base asked for, rather than open where the base would meet it.
+    std::vector<SPMFigure> base;
+    SPMParams drawn = *p;
+    if (!DrawExtBase(*p, ext, s, hole, &base, report))
+        drawn.m_extBT = 0;
+    const size_t first = figures->size();
+    DrawExtFace(drawn, ext, s, hole, figures, report);
+    DrawExtSupt(drawn, ext, s, figures);
+    figures->insert(figures->end(), std::make_move_iterator(base.begin()), std::make_move_iterator(base.end()));
+    // The face, the support and the base meet edge for edge in the coordinates the document keeps.
+    PMStoreSolid(figures, first);
     return true;
 }
 
@@ -404,12 +420,12 @@ void DrawExtSupt(const SPMParams& p, const SPMExtrusion& ext, double s, std::vec
         figures->push_back(std::move(sup));
 }
 
-void DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
+bool DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
                  std::vector<SPMFigure>* figures, const SPMReport& report)
 {
     const double BT = p.m_extBT;
     if (BT == 0 || (p.m_extSU == 3 && p.m_extEA > 80) || ext.outline.empty())
-        return;
+        return true;
     SPMFigure base;
     base.name = "Base";
     if (p.m_extSU == 4 && (p.m_extEA > 0 || p.m_extEL > 0)) {
@@ -418,7 +434,7 @@ void DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const st
         for (const CPt2D<float>& pt : ext.outline)
             base.Vtx(pt.x * s, 0, pt.y * s);
         figures->push_back(std::move(base));
-        return;
+        return true;
     }
     const SExtGeom g(p, ext, s);
     ExtRimQuads(ext.outline, &base, [&](const CPt2D<float>& q) { g.Foot(q, 0, &base); },
@@ -471,9 +487,10 @@ void DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const st
     }
     if (!ok) {
         report.Say(QOR_UI_TEXT(L"The base could not be triangulated and is left out."));
-        return;
+        return false;
     }
     figures->push_back(std::move(base));
+    return true;
 }
 
 std::vector<std::wstring> SaveExtrusion(const CGLObject& scene, const std::wstring& folder, const std::wstring& stem)

@@ -37,12 +37,14 @@ bool DrawExtrusion(SPMParams* p, const SPMExtrusion& ext, std::vector<SPMFigure>
 
 // The parts of DrawExtrusion, at scale s (model units per pattern unit). DrawExtKeyH fills the
 // hole polygon (36 points, pattern units) or leaves it empty, reporting a hole that fits nowhere.
+// DrawExtBase is false, having said so and added nothing, when a face of the base cannot be
+// triangulated; DrawExtrusion then draws the relief as without a base.
 void DrawExtKeyH(const SPMParams& p, const SPMExtrusion& ext, double s, std::vector<CPt2D<float>>* hole,
                  const SPMReport& report);
 void DrawExtFace(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
                  std::vector<SPMFigure>* figures, const SPMReport& report);
 void DrawExtSupt(const SPMParams& p, const SPMExtrusion& ext, double s, std::vector<SPMFigure>* figures);
-void DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
+bool DrawExtBase(const SPMParams& p, const SPMExtrusion& ext, double s, const std::vector<CPt2D<float>>& hole,
                  std::vector<SPMFigure>* figures, const SPMReport& report);
 
 // Writes the scene as <folder>/<stem>_Extrusion.stl and the same name with the extension obj; the

@@ -95,6 +95,16 @@ bool PMRepeatedCorner(const SPMFace& f);
 // indices of the faces rewritten, ascending.
 std::vector<size_t> PMSplitFlatFaces(std::vector<SPMFace>* faces);
 
+// Rewrites the basic-shape figures from first on, which together bound closed solids, in the
+// coordinates the document keeps (PMStored), faces as the scene cuts the primitives (quads and
+// quad strips into two triangles a cell, polygons by ear clipping). A face the storing gives a
+// repeated corner is left out and a flat one split with its neighbour (PMSplitFlatFaces), over
+// all the figures at once: a face's neighbour may lie in another figure. Quads, strip cells and
+// triangles whose faces all stand as built keep their primitive; the other faces go to one
+// triangle primitive at the end of their figure. Other figure types, and figures with colours
+// per vertex, stay as they are.
+void PMStoreSolid(std::vector<SPMFigure>* figures, size_t first);
+
 // Writes the scene as each named file in the folder, binary STL for names ending ".stl" and OBJ
 // otherwise; returns the paths of the files that could not be written (the writers said why).
 std::vector<std::wstring> PMSaveScene(const CGLObject& scene, const std::wstring& folder,

@@ -332,6 +332,106 @@ void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
     }
 }
 
+void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *outlines;
+    std::vector<std::pair<size_t, size_t>> edgeOf;   // grid id -> (outline, first vertex of the edge)
+    std::vector<int> ids;
+    // What a vertex does: stays, gives its corner up (it lies on another outline), or goes (it
+    // ends an edge that crosses one).
+    enum : unsigned char { kStays, kCut, kGoes };
+    for (int round = 0; round < 64; ++round) {
+        CRect<float> box;
+        edgeOf.clear();
+        for (size_t a = 0; a < o.size(); ++a) {
+            box |= BoundingRect(o[a].data(), int(o[a].size()));
+            for (size_t k = 0; k < o[a].size(); ++k)
+                edgeOf.emplace_back(a, k);
+        }
+        if (o.size() < 2 || edgeOf.empty())
+            return;
+        CSegGrid grid;
+        grid.Init(box.left, box.top, box.right, box.bottom, int(edgeOf.size()));
+        auto from = [&o](const std::pair<size_t, size_t>& e) -> const CPt2D<float>& { return o[e.first][e.second]; };
+        auto to = [&o](const std::pair<size_t, size_t>& e) -> const CPt2D<float>& {
+            return o[e.first][(e.second + 1) % o[e.first].size()];
+        };
+        for (size_t id = 0; id < edgeOf.size(); ++id)
+            grid.Insert(int(id), from(edgeOf[id]).x, from(edgeOf[id]).y, to(edgeOf[id]).x, to(edgeOf[id]).y);
+        std::vector<double> area(o.size());
+        std::vector<std::vector<unsigned char>> fate(o.size());
+        for (size_t a = 0; a < o.size(); ++a) {
+            area[a] = std::abs(Area2(o[a].data(), int(o[a].size())));
+            fate[a].assign(o[a].size(), kStays);
+        }
+        // The outline that gives way: the smaller, of equal ones the later.
+        auto yields = [&area](size_t a, size_t b) { return area[a] < area[b] || (area[a] == area[b] && a > b); };
+        auto mark = [&fate](size_t a, size_t k, unsigned char f) { fate[a][k] = std::max(fate[a][k], f); };
+        bool met = false;
+        for (size_t id = 0; id < edgeOf.size(); ++id) {
+            const auto [a, k] = edgeOf[id];
+            const CPt2D<float>& p0 = from(edgeOf[id]);
+            const CPt2D<float>& p1 = to(edgeOf[id]);
+            ids.clear();
+            grid.Query(p0.x, p0.y, p1.x, p1.y, &ids);
+            for (int j : ids) {
+                const auto [b, l] = edgeOf[size_t(j)];
+                if (b == a)
+                    continue;
+                const CPt2D<float>& q0 = from(edgeOf[size_t(j)]);
+                const CPt2D<float>& q1 = to(edgeOf[size_t(j)]);
+                if (q0 == p0 || q1 == p0) {
+                    met = true;
+                    if (yields(a, b))
+                        mark(a, k, kCut);
+                    else
+                        mark(b, q0 == p0 ? l : (l + 1) % o[b].size(), kCut);
+                } else if (PMPointOnSeg(p0, q0, q1)) {
+                    met = true;
+                    mark(a, k, kCut);
+                } else if (PMSegsCross(p0, p1, q0, q1)) {
+                    met = true;
+                    const size_t c = yields(a, b) ? a : b, e = c == a ? k : l;
+                    mark(c, e, kGoes);
+                    mark(c, (e + 1) % o[c].size(), kGoes);
+                }
+            }
+        }
+        if (!met)
+            return;
+        // A corner given up is cut off a few storing steps from the point (2^-12 of the largest
+        // coordinate: the figure keeps 16 bits), so that the cut keeps clear of the other outline
+        // once stored; the vertex is dropped where an edge is too short for that.
+        const double reach = std::max({std::abs(box.left), std::abs(box.right), std::abs(box.top), std::abs(box.bottom)});
+        const double cut = reach * std::ldexp(1.0, -12);
+        for (size_t a = 0; a < o.size(); ++a) {
+            const std::vector<CPt2D<float>>& rim = o[a];
+            const size_t n = rim.size();
+            std::vector<CPt2D<float>> kept;
+            kept.reserve(n + 8);
+            for (size_t k = 0; k < n; ++k) {
+                if (fate[a][k] == kStays) {
+                    kept.push_back(rim[k]);
+                    continue;
+                }
+                if (fate[a][k] == kGoes)
+                    continue;
+                const CPt2D<float>& v = rim[k];
+                const CPt2D<float>& prev = rim[(k + n - 1) % n];
+                const CPt2D<float>& next = rim[(k + 1) % n];
+                const double lp = std::hypot(double(prev.x) - v.x, double(prev.y) - v.y);
+                const double ln = std::hypot(double(next.x) - v.x, double(next.y) - v.y);
+                if (lp > 2 * cut && ln > 2 * cut) {
+                    kept.emplace_back(float(v.x + (double(prev.x) - v.x) * cut / lp), float(v.y + (double(prev.y) - v.y) * cut / lp));
+                    kept.emplace_back(float(v.x + (double(next.x) - v.x) * cut / ln), float(v.y + (double(next.y) - v.y) * cut / ln));
+                }
+            }
+            o[a].swap(kept);
+        }
+        PMSimplifyOutlines(outlines);
+    }
+}
+
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius)
 {
     radius = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});

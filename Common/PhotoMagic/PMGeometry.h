@@ -57,6 +57,16 @@ void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 // and turning.
 void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// Outlines traced apart can still meet: two boundaries through one point (the tips of two
+// one-pixel spikes), or points that rounding moved onto another outline. Walls and caps built on
+// them would share that point. Where a vertex lies on another outline, its corner is cut off
+// 2^-12 of the largest coordinate from the point (the vertex dropped where an edge is shorter
+// than twice that), at a vertex of both on the outline of smaller area; where edges of two
+// outlines cross, the smaller outline's edge loses both ends. Rounds of this, each followed by
+// PMSimplifyOutlines, run until no two outlines meet (at most 64 rounds); the outlines keep
+// their order.
+void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
+
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.
 std::vector<CPt2D<float>> PMRoundedRect(const CRect<double>& r, double radius);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -248,12 +249,14 @@ TEST(PMExtrusion, SavingReportsFilesNotWritten)
 
 TEST(PMExtrusion, RegionThatCannotBeTriangulatedIsReported)
 {
-    // A flat contour (three points on a line) beside a rectangle: a region without area.
+    // A flat contour (three points on a line) beside a rectangle: the preparation drops it, as it
+    // has no area. Set by hand, a region without area is reported and the rest drawn.
     SPMParams p;
     p.m_extBT = 0;
-    SPMExtrusion ext = Prepared(p, {RectContour(10, 10, 110, 60), {CPt2D<float>(150, 30), CPt2D<float>(170, 30),
-                                                                    CPt2D<float>(190, 30)}});
-    ASSERT_EQ(ext.regions.size(), 2u);
+    const std::vector<CPt2D<float>> flat = {CPt2D<float>(150, 30), CPt2D<float>(170, 30), CPt2D<float>(190, 30)};
+    SPMExtrusion ext = Prepared(p, {RectContour(10, 10, 110, 60), flat});
+    ASSERT_EQ(ext.regions.size(), 1u);
+    ext.regions.emplace_back(flat);
     std::vector<SPMFigure> figures;
     std::wstring said;
     ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(&said)));
@@ -337,4 +340,156 @@ TEST(PMExtrusion, OriginalBaseKeepsClearOfANarrowNotch)
         SPMScene scene(figures);
         EXPECT_GT(ClosedVolume(scene.tri), 0);
     }
+}
+
+namespace {
+
+// The extrusion at the settings, as written: closed, no face without area, one body with a
+// base; returns the volume (0 when the checks failed).
+double WrittenVolume(SPMParams p, const SPMExtrusion& ext, std::wstring* said)
+{
+    std::vector<SPMFigure> figures;
+    EXPECT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(said)));
+    SPMScene scene(figures);
+    const solid_audit::SAudit a = solid_audit::Audit(scene.tri);
+    EXPECT_TRUE(a.Closed()) << a.Describe();
+    EXPECT_TRUE(a.Clean()) << a.Describe();
+    EXPECT_TRUE(a.Outward()) << a.Describe();
+    if (p.m_extBT > 0) {
+        EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+    }
+    return a.Closed() && a.Clean() ? a.volume : 0;
+}
+
+// The volume of a relief of the contours (their areas summed) on its pedestal and base, as built
+// without support or tilt.
+double ExpectedVolume(const SPMParams& p, const SPMExtrusion& ext, const std::vector<std::vector<CPt2D<float>>>& contours)
+{
+    const double s = p.m_extMX / ext.bounds.Width();
+    double relief = 0;
+    for (const auto& c : contours)
+        relief += ShoelaceArea(c);
+    return (relief * (p.m_extMZ + p.m_extEL) + ShoelaceArea(ext.outline) * p.m_extBT) * s * s;
+}
+
+std::vector<CPt2D<float>> Stretched(const std::vector<CPt2D<float>>& c, float dx, float dy)
+{
+    std::vector<CPt2D<float>> out = c;
+    for (CPt2D<float>& pt : out)
+        pt += CPt2D<float>(dx, dy);
+    return out;
+}
+
+}  // namespace
+
+// Outlines that meet at a point would share the walls standing on it (an edge of four faces),
+// and the base's top face around them cannot be clipped into ears: such outlines are kept apart
+// by a cut too small to change the shape. A photo: two one-pixel slits of a scanned page whose
+// traced outlines end in one point.
+TEST(PMExtrusion, OutlinesThatMeetStayApart)
+{
+    const char* rows[] = {
+        "################", "################", "################", "################",
+        "####.########..#", ".###....####.#..", "..##.###.##.###.", "..######.##.....",
+        "..##.###.##.####", "#.##.###.##.####", "#.##.###.##..###", "..##....####...#",
+        "################", "################", "################", "################",
+    };
+    CFltImg photo;
+    photo.Alloc(20, 20, 0.0f);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            photo.Data()[(y + 2) * 20 + x + 2] = rows[y][x] == '#' ? 1.0f : 0.0f;
+    SPMSource source;
+    source.photo = &photo;
+    SPMParams p;
+    SPMExtrusion ext;
+    std::wstring said;
+    ASSERT_TRUE(CalcExtrusion(p, source, true, &ext, Collect(&said)));
+    EXPECT_GT(WrittenVolume(p, ext, &said), 0);
+    EXPECT_EQ(said, L"");
+
+    // Contours given directly: the point where they meet, and how.
+    const std::vector<CPt2D<float>> left = {{0, 0}, {40, 0}, {50, 30}, {40, 60}, {0, 60}};
+    // Once moved into place (x + 5.5 crosses 512, where floats grow coarser) the two tips are one
+    // point: 508 + 3 x 2^-15 and 508 + 2^-13 both round to 513.5 + 2^-13.
+    const float tipA = 508 + std::ldexp(3.0f, -15), tipB = 508 + std::ldexp(1.0f, -13);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<CPt2D<float>>> contours;
+    };
+    const Case cases[] = {
+        {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}},
+        {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}},
+        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}},
+        {"tips one point once moved", {{{0, 0}, {400, 0}, {tipA, 50}, {400, 100}, {0, 100}},
+                                       {{600, 0}, {600, 100}, {550, 100}, {tipB, 50}, {550, 0}}}},
+        {"rims crossing by a hair", {CircleContour(40, 40, 30, 90), Stretched(CircleContour(40, 40, 30, 90), 59.999f, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        said.clear();
+        const SPMExtrusion e = Prepared(p, c.contours);
+        const double v = WrittenVolume(p, e, &said);
+        EXPECT_EQ(said, L"");
+        // A hole's area counts against its rim.
+        double expected = ExpectedVolume(p, e, c.contours);
+        if (c.contours.size() == 2 && std::string(c.what).find("hole") != std::string::npos)
+            expected -= 2 * ShoelaceArea(c.contours[1]) * (p.m_extMZ + p.m_extEL) * std::pow(p.m_extMX / e.bounds.Width(), 2);
+        EXPECT_NEAR(v, expected, 1e-3 * expected);
+    }
+}
+
+// The figure document keeps 16 significant bits of each coordinate: rim points closer than that
+// become one point and corners nearly in line fall in line. The extrusion is built from the kept
+// values, with and without tilt and growth, and is written closed and without a flat face.
+TEST(PMExtrusion, StoredCoordinatesLeaveNoFaceWithoutArea)
+{
+    struct Case {
+        const char* what;
+        std::vector<CPt2D<float>> contour;
+    };
+    const Case cases[] = {
+        {"two points one storing step apart", {{10, 10}, {110, 10}, {110, 35}, {110, 35.00001f}, {110, 60}, {10, 60}}},
+        {"a spike back along a side, out", {{10, 10}, {60, 10}, {59.96f, 9.9999f}, {64, 10}, {110, 10}, {110, 60}, {10, 60}}},
+        {"a spike back along a side, in", {{10, 10}, {60, 10}, {59.96f, 10.0001f}, {64, 10}, {110, 10}, {110, 60}, {10, 60}}},
+        {"a spike back along a side, up", {{10, 10}, {110, 10}, {110, 35}, {110.0001f, 34.96f}, {110, 39}, {110, 60}, {10, 60}}},
+    };
+    struct Setup {
+        int angle, support;
+        double expansion;
+    };
+    for (const Case& c : cases)
+        for (const Setup& s : {Setup{0, 0, 1}, Setup{30, 1, 1.5}, Setup{45, 2, 0.5}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", angle " << s.angle << " support " << s.support
+                                            << " expansion " << s.expansion);
+            SPMParams p;
+            p.m_extEA = s.angle;
+            p.m_extSU = s.support;
+            p.m_extEX = s.expansion;
+            std::wstring said;
+            const SPMExtrusion ext = Prepared(p, {c.contour, RectContour(130, 10, 150, 60)});
+            const double v = WrittenVolume(p, ext, &said);
+            EXPECT_EQ(said, L"");
+            if (s.angle == 0) {
+                EXPECT_NEAR(v, ExpectedVolume(p, ext, {c.contour, RectContour(130, 10, 150, 60)}), 1e-3 * v);
+            }
+        }
+}
+
+// A base whose top face cannot be clipped into ears (here two regions set by hand that overlap)
+// is left out with the message, and the relief then stands closed on faces of its own.
+TEST(PMExtrusion, BaseThatCannotBeBuiltLeavesAClosedRelief)
+{
+    SPMParams p;
+    SPMExtrusion ext = Prepared(p, {RectContour(10, 10, 60, 60), RectContour(100, 10, 150, 60)});
+    ASSERT_EQ(ext.regions.size(), 2u);
+    ext.regions[1].Offset(CPt2D<float>(-60, 0));
+    std::vector<SPMFigure> figures;
+    std::wstring said;
+    ASSERT_TRUE(DrawExtrusion(&p, ext, &figures, Collect(&said)));
+    EXPECT_NE(said.find(L"The base could not be triangulated and is left out."), std::wstring::npos);
+    for (const SPMFigure& f : figures)
+        EXPECT_NE(f.name, "Base");
+    SPMScene scene(figures);
+    EXPECT_GT(ClosedVolume(scene.tri), 0);
 }
