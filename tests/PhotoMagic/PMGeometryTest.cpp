@@ -24,6 +24,21 @@ CRing2D<float> Band(const PMRim& outer, const PMRim& hole)
     return r;
 }
 
+// v on the segment a-b, ends included (exact for the small coordinates of the fixtures).
+bool OnSeg(const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b)
+{
+    const double ex = b.x - a.x, ey = b.y - a.y, vx = v.x - a.x, vy = v.y - a.y;
+    return ex * vy - ey * vx == 0 && ex * vx + ey * vy >= 0 && ex * vx + ey * vy <= ex * ex + ey * ey;
+}
+
+PMRim Circle(double cx, double cy, double r, int n)
+{
+    PMRim c;
+    for (int k = 0; k < n; ++k)
+        c.emplace_back(float(cx + r * std::cos(k * 2 * M_PI / n)), float(cy + r * std::sin(k * 2 * M_PI / n)));
+    return c;
+}
+
 double TriangleArea(const PMRim& pts, const std::vector<int>& tris)
 {
     double sum = 0;
@@ -147,10 +162,6 @@ TEST(PMGeometry, RimTouchingItselfIsCutIntoSimpleLoops)
         {"overlapping neck", {{0, 0}, {10, 0}, {10, 3}, {12, 4}, {20, 4}, {21, 3}, {24, 3}, {24, 6}, {21, 6}, {18, 4},
                               {11, 4}, {10, 5}, {10, 10}, {0, 10}}, 2},
     };
-    auto onSeg = [](const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b) {
-        const double ex = b.x - a.x, ey = b.y - a.y, vx = v.x - a.x, vy = v.y - a.y;
-        return ex * vy - ey * vx == 0 && ex * vx + ey * vy >= 0 && ex * vx + ey * vy <= ex * ex + ey * ey;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const double turn = Area2(c.rim.data(), int(c.rim.size()));
@@ -167,12 +178,56 @@ TEST(PMGeometry, RimTouchingItselfIsCutIntoSimpleLoops)
                 for (size_t i = 0; i < n; ++i) {
                     if (i == j || i == (j + 1) % n)
                         continue;
-                    EXPECT_FALSE(onSeg(loop[i], loop[j], loop[(j + 1) % n])) << "vertex " << i << " on edge " << j;
+                    EXPECT_FALSE(OnSeg(loop[i], loop[j], loop[(j + 1) % n])) << "vertex " << i << " on edge " << j;
                     EXPECT_FALSE(PMSegsCross(loop[j], loop[(j + 1) % n], loop[i], loop[(i + 1) % n]));
                 }
         }
         EXPECT_DOUBLE_EQ(sum, turn);
     }
+}
+
+// Outlines that meet (at a vertex of both, at a vertex on an edge, by crossing) are moved apart
+// where they meet and nowhere else: afterwards no vertex lies on another outline and no edges
+// cross, and every outline keeps its area all but a sliver.
+TEST(PMGeometry, OutlinesThatMeetAreMovedApart)
+{
+    const PMRim left = {{0, 0}, {40, 0}, {50, 30}, {40, 60}, {0, 60}};
+    struct Case {
+        const char* what;
+        std::vector<PMRim> outlines;
+    };
+    const Case cases[] = {
+        {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}},
+        {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}},
+        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}},
+        {"rims crossing by a hair", {Circle(40, 40, 30, 90), Circle(99.999, 40, 30, 90)}},
+        {"apart already", {left, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PMRim> o = c.outlines;
+        PMSeparateOutlines(&o);
+        ASSERT_EQ(o.size(), c.outlines.size());
+        for (size_t a = 0; a < o.size(); ++a) {
+            const double before = Area2(c.outlines[a].data(), int(c.outlines[a].size()));
+            EXPECT_NEAR(Area2(o[a].data(), int(o[a].size())), before, 2e-3 * std::abs(before));
+            for (size_t b = 0; b < o.size(); ++b) {
+                if (a == b)
+                    continue;
+                for (size_t i = 0; i < o[a].size(); ++i)
+                    for (size_t j = 0; j < o[b].size(); ++j) {
+                        const CPt2D<float>& q0 = o[b][j];
+                        const CPt2D<float>& q1 = o[b][(j + 1) % o[b].size()];
+                        EXPECT_FALSE(OnSeg(o[a][i], q0, q1)) << "outline " << a << " vertex " << i;
+                        EXPECT_FALSE(PMSegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1));
+                    }
+            }
+        }
+    }
+    // Nothing to part: the outlines stay as they were.
+    std::vector<PMRim> apart = cases[4].outlines;
+    PMSeparateOutlines(&apart);
+    EXPECT_EQ(apart, cases[4].outlines);
 }
 
 // A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a
