@@ -361,23 +361,21 @@ double WrittenVolume(SPMParams p, const SPMExtrusion& ext, std::wstring* said)
     return a.Closed() && a.Clean() ? a.volume : 0;
 }
 
-// The volume of a relief of the contours (their areas summed) on its pedestal and base, as built
-// without support or tilt.
-double ExpectedVolume(const SPMParams& p, const SPMExtrusion& ext, const std::vector<std::vector<CPt2D<float>>>& contours)
+// The volume of a relief whose footprint has the area (pattern units) on its pedestal and base,
+// as built without support or tilt.
+double ExpectedVolume(const SPMParams& p, const SPMExtrusion& ext, double footprint)
 {
     const double s = p.m_extMX / ext.bounds.Width();
-    double relief = 0;
-    for (const auto& c : contours)
-        relief += ShoelaceArea(c);
-    return (relief * (p.m_extMZ + p.m_extEL) + ShoelaceArea(ext.outline) * p.m_extBT) * s * s;
+    return (footprint * (p.m_extMZ + p.m_extEL) + ShoelaceArea(ext.outline) * p.m_extBT) * s * s;
 }
 
-std::vector<CPt2D<float>> Stretched(const std::vector<CPt2D<float>>& c, float dx, float dy)
+// The footprint of outer contours and, after them, holes.
+double Footprint(const std::vector<std::vector<CPt2D<float>>>& contours, size_t holes = 0)
 {
-    std::vector<CPt2D<float>> out = c;
-    for (CPt2D<float>& pt : out)
-        pt += CPt2D<float>(dx, dy);
-    return out;
+    double area = 0;
+    for (size_t i = 0; i < contours.size(); ++i)
+        area += (i + holes < contours.size() ? 1 : -1) * ShoelaceArea(contours[i]);
+    return area;
 }
 
 }  // namespace
@@ -416,26 +414,23 @@ TEST(PMExtrusion, OutlinesThatMeetStayApart)
     struct Case {
         const char* what;
         std::vector<std::vector<CPt2D<float>>> contours;
+        size_t holes = 0;
     };
     const Case cases[] = {
         {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}},
         {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}},
-        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}},
+        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}, 1},
         {"tips one point once moved", {{{0, 0}, {400, 0}, {tipA, 50}, {400, 100}, {0, 100}},
                                        {{600, 0}, {600, 100}, {550, 100}, {tipB, 50}, {550, 0}}}},
-        {"rims crossing by a hair", {CircleContour(40, 40, 30, 90), Stretched(CircleContour(40, 40, 30, 90), 59.999f, 0)}},
+        {"rims crossing by a hair", {CircleContour(40, 40, 30, 90), CircleContour(99.999, 40, 30, 90)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         said.clear();
         const SPMExtrusion e = Prepared(p, c.contours);
-        const double v = WrittenVolume(p, e, &said);
+        const double expected = ExpectedVolume(p, e, Footprint(c.contours, c.holes));
+        EXPECT_NEAR(WrittenVolume(p, e, &said), expected, 1e-3 * expected);
         EXPECT_EQ(said, L"");
-        // A hole's area counts against its rim.
-        double expected = ExpectedVolume(p, e, c.contours);
-        if (c.contours.size() == 2 && std::string(c.what).find("hole") != std::string::npos)
-            expected -= 2 * ShoelaceArea(c.contours[1]) * (p.m_extMZ + p.m_extEL) * std::pow(p.m_extMX / e.bounds.Width(), 2);
-        EXPECT_NEAR(v, expected, 1e-3 * expected);
     }
 }
 
@@ -471,7 +466,7 @@ TEST(PMExtrusion, StoredCoordinatesLeaveNoFaceWithoutArea)
             const double v = WrittenVolume(p, ext, &said);
             EXPECT_EQ(said, L"");
             if (s.angle == 0) {
-                EXPECT_NEAR(v, ExpectedVolume(p, ext, {c.contour, RectContour(130, 10, 150, 60)}), 1e-3 * v);
+                EXPECT_NEAR(v, ExpectedVolume(p, ext, Footprint({c.contour, RectContour(130, 10, 150, 60)})), 1e-3 * v);
             }
         }
 }
