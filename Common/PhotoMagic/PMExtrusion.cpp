@@ -191,7 +191,7 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
     // Simple contours that do not meet: a rim passing through a point twice, or two rims through
     // one point, would stand four wall faces on one edge, and the base's top could not be capped.
     PMSimplifyOutlines(&copy);
-    PMSeparateOutlines(&copy);
+    PMPartTouchingOutlines(&copy);
     if (!p.m_extPOS)
         copy.insert(copy.begin(), outline);
     GenerateRing(&copy, std::vector<bool>(copy.size(), true), &ext->regions, nullptr);

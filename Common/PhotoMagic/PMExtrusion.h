@@ -18,7 +18,7 @@ class CGLObject;
 // coordinates (y down); outline, regions, bounds and centre are final (y up, the bounds' left 0
 // and top the lift). Every rim of outline and regions turns with kPMRimSign; the contours among
 // the regions' rims are moved into place, each simple and meeting no other (PMSimplifyOutlines,
-// PMSeparateOutlines).
+// PMPartTouchingOutlines).
 struct SPMExtrusion {
     std::vector<std::vector<CPt2D<float>>> contours;
     std::vector<CPt2D<float>> outline;

@@ -272,69 +272,6 @@ void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
 void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
 {
     std::vector<std::vector<CPt2D<float>>>& o = *outlines;
-    struct SCorner {
-        float x, y;
-        int loop;
-    };
-    std::vector<SCorner> corners;
-    for (size_t l = 0; l < o.size(); ++l)
-        for (const CPt2D<float>& q : o[l])
-            corners.push_back({q.x, q.y, int(l)});
-    std::sort(corners.begin(), corners.end(), [](const SCorner& a, const SCorner& b) {
-        return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.loop < b.loop;
-    });
-    auto side = [](const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>& c) {
-        return (double(c.x) - a.x) * (double(b.y) - a.y) - (double(c.y) - a.y) * (double(b.x) - a.x);
-    };
-    // Outline l gives up its corner at x: its neighbours p and q are joined where the corner is
-    // convex and the triangle p, x, q holds no other corner and no side crosses p-q, so the new
-    // side lies within the outline and keeps off every other one.
-    auto release = [&](int l, const CPt2D<float>& x) {
-        std::vector<CPt2D<float>>& r = o[size_t(l)];
-        const int n = int(r.size());
-        const int j = int(std::find(r.begin(), r.end(), x) - r.begin());
-        if (n <= 3 || j == n)
-            return false;
-        const CPt2D<float>& p = r[size_t((j + n - 1) % n)];
-        const CPt2D<float>& q = r[size_t((j + 1) % n)];
-        const double turn = side(p, x, q);
-        if (!(turn * Area2(r.data(), n) > 0))
-            return false;
-        for (const std::vector<CPt2D<float>>& other : o) {
-            const size_t m = other.size();
-            for (size_t k = 0; k < m; ++k) {
-                const CPt2D<float>& v = other[k];
-                if (v == x || v == p || v == q)
-                    continue;
-                if (side(p, x, v) * turn >= 0 && side(x, q, v) * turn >= 0 && side(q, p, v) * turn >= 0)
-                    return false;
-                if (PMSegsCross(p, q, v, other[(k + 1) % m]))
-                    return false;
-            }
-        }
-        r.erase(r.begin() + j);
-        return true;
-    };
-    for (size_t a = 0; a < corners.size();) {
-        size_t b = a + 1;
-        while (b < corners.size() && corners[b].x == corners[a].x && corners[b].y == corners[a].y)
-            ++b;
-        std::vector<int> loops;
-        for (size_t k = a; k < b; ++k)
-            if (loops.empty() || loops.back() != corners[k].loop)
-                loops.push_back(corners[k].loop);
-        const CPt2D<float> x(corners[a].x, corners[a].y);
-        size_t through = loops.size();
-        for (size_t k = 0; k < loops.size() && through > 1; ++k)
-            if (release(loops[k], x))
-                --through;
-        a = b;
-    }
-}
-
-void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
-{
-    std::vector<std::vector<CPt2D<float>>>& o = *outlines;
     std::vector<std::pair<size_t, size_t>> edgeOf;   // grid id -> (outline, first vertex of the edge)
     std::vector<int> ids;
     // What a vertex does: stays, gives its corner up (it lies on another outline), or goes (it
@@ -367,6 +304,12 @@ void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
         // The outline that gives way: the smaller, of equal ones the later.
         auto yields = [&area](size_t a, size_t b) { return area[a] < area[b] || (area[a] == area[b] && a > b); };
         auto mark = [&fate](size_t a, size_t k, unsigned char f) { fate[a][k] = std::max(fate[a][k], f); };
+        // The corner turns as its outline does.
+        auto convex = [&o](size_t a, size_t k) {
+            const std::vector<CPt2D<float>>& r = o[a];
+            const size_t n = r.size();
+            return Area2(r[(k + n - 1) % n], r[k], r[(k + 1) % n]) * Area2(r.data(), int(n)) > 0;
+        };
         bool met = false;
         for (size_t id = 0; id < edgeOf.size(); ++id) {
             const auto [a, k] = edgeOf[id];
@@ -381,11 +324,15 @@ void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
                 const CPt2D<float>& q0 = from(edgeOf[size_t(j)]);
                 const CPt2D<float>& q1 = to(edgeOf[size_t(j)]);
                 if (q0 == p0 || q1 == p0) {
+                    // A point of both: a convex corner gives way before a reflex one (its cut
+                    // stays within its own outline), then the smaller outline.
                     met = true;
-                    if (yields(a, b))
+                    const size_t m = q0 == p0 ? l : (l + 1) % o[b].size();
+                    const bool convexA = convex(a, k), convexB = convex(b, m);
+                    if (convexA != convexB ? convexA : yields(a, b))
                         mark(a, k, kCut);
                     else
-                        mark(b, q0 == p0 ? l : (l + 1) % o[b].size(), kCut);
+                        mark(b, m, kCut);
                 } else if (PMPointOnSeg(p0, q0, q1)) {
                     met = true;
                     mark(a, k, kCut);

@@ -48,24 +48,17 @@ void PMDropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
 // outlines keep their order. An outline without area leaves no loop.
 void PMSimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
-// Outlines that share a point (the loops PMUntwistRim cuts off at a touching point start there)
-// would give the walls or seams built along them an edge that four faces share. At each point
-// shared by several outlines, they give up their corner there in list order, until one alone
-// passes through it: an outline drops the point and joins its neighbours where its corner there is
-// convex and the new side keeps off every other corner and side (so a hole touching its outer rim
-// gives way, not the rim; an outline of 3 points keeps its corners). The outlines keep their order
-// and turning.
-void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
-
-// Outlines traced apart can still meet: two boundaries through one point (the tips of two
-// one-pixel spikes), or points that rounding moved onto another outline. Walls and caps built on
-// them would share that point. Where a vertex lies on another outline, its corner is cut off
-// 2^-12 of the largest coordinate from the point (the vertex dropped where an edge is shorter
-// than twice that), at a vertex of both on the outline of smaller area; where edges of two
+// Outlines can meet where they are traced apart: two boundaries through one point (the loops
+// PMUntwistRim cuts off at a touching point start there, the tips of two one-pixel spikes meet),
+// or points that rounding moved onto another outline. The walls or seams built along them would
+// share an edge there. Where a vertex lies on another outline, its corner is cut off 2^-12 of
+// the largest coordinate from the point (the vertex dropped where an edge is shorter than twice
+// that); at a point of both outlines the convex corner gives way before a reflex one, then the
+// smaller outline (so a hole touching its outer rim gives way, not the rim). Where edges of two
 // outlines cross, the smaller outline's edge loses both ends. Rounds of this, each followed by
 // PMSimplifyOutlines, run until no two outlines meet (at most 64 rounds); the outlines keep
-// their order.
-void PMSeparateOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
+// their order and turning (one left without area goes).
+void PMPartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
 // The outline of a rectangle with rounded corners (radius clamped to half of either side), each
 // quarter arc of the segment count a quarter circle of that radius gets in the drawings.

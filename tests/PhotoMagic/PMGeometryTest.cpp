@@ -186,50 +186,6 @@ TEST(PMGeometry, RimTouchingItselfIsCutIntoSimpleLoops)
     }
 }
 
-// Outlines that meet (at a vertex of both, at a vertex on an edge, by crossing) are moved apart
-// where they meet and nowhere else: afterwards no vertex lies on another outline and no edges
-// cross, and every outline keeps its area all but a sliver.
-TEST(PMGeometry, OutlinesThatMeetAreMovedApart)
-{
-    const PMRim left = {{0, 0}, {40, 0}, {50, 30}, {40, 60}, {0, 60}};
-    struct Case {
-        const char* what;
-        std::vector<PMRim> outlines;
-    };
-    const Case cases[] = {
-        {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}},
-        {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}},
-        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}},
-        {"rims crossing by a hair", {Circle(40, 40, 30, 90), Circle(99.999, 40, 30, 90)}},
-        {"apart already", {left, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<PMRim> o = c.outlines;
-        PMSeparateOutlines(&o);
-        ASSERT_EQ(o.size(), c.outlines.size());
-        for (size_t a = 0; a < o.size(); ++a) {
-            const double before = Area2(c.outlines[a].data(), int(c.outlines[a].size()));
-            EXPECT_NEAR(Area2(o[a].data(), int(o[a].size())), before, 2e-3 * std::abs(before));
-            for (size_t b = 0; b < o.size(); ++b) {
-                if (a == b)
-                    continue;
-                for (size_t i = 0; i < o[a].size(); ++i)
-                    for (size_t j = 0; j < o[b].size(); ++j) {
-                        const CPt2D<float>& q0 = o[b][j];
-                        const CPt2D<float>& q1 = o[b][(j + 1) % o[b].size()];
-                        EXPECT_FALSE(OnSeg(o[a][i], q0, q1)) << "outline " << a << " vertex " << i;
-                        EXPECT_FALSE(PMSegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1));
-                    }
-            }
-        }
-    }
-    // Nothing to part: the outlines stay as they were.
-    std::vector<PMRim> apart = cases[4].outlines;
-    PMSeparateOutlines(&apart);
-    EXPECT_EQ(apart, cases[4].outlines);
-}
-
 // A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a
 // float's last bits at that distance from the origin) goes; a small outline of some width stays.
 TEST(PMGeometry, SpecksGo)
@@ -243,28 +199,55 @@ TEST(PMGeometry, SpecksGo)
     EXPECT_EQ(outlines, (std::vector<PMRim>{frame, small}));
 }
 
-// Outlines meeting at a point: two lobes of a hole cut where it touched itself, a hole touching
-// its outer rim's corner, and a lobe in the notch of an outline whose corner there is reflex.
-// Only one outline keeps the point: the first that can give up its corner there (a convex one,
-// whose new side keeps off the other outlines) does.
-TEST(PMGeometry, OutlinesMeetingAtAPointArePartedThere)
+// Outlines that meet: at a point of both (two lobes of a hole cut where it touched itself, a hole
+// touching its outer rim's corner, a lobe in the notch of an outline whose corner there is
+// reflex, two spikes tip to tip), at a vertex on an edge, or crossing by a hair. Afterwards no
+// vertex lies on another outline and no edges cross; the outline that gave way (the convex
+// corner, then the smaller, then the later) lost a sliver, the others are as they were.
+TEST(PMGeometry, OutlinesThatMeetArePartedThere)
 {
-    struct Case {
-        const char* what;
-        std::vector<PMRim> outlines, parted;
-    };
     const PMRim lobeA = {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, lobeB = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
     const PMRim outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, hole = {{0, 0}, {1, 3}, {3, 3}, {3, 1}};
     const PMRim notched = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, inNotch = {{5, 5}, {8, 6}, {9, 9}, {6, 8}};
+    const PMRim left = {{0, 0}, {40, 0}, {50, 30}, {40, 60}, {0, 60}};
+    const size_t none = 2;
+    struct Case {
+        const char* what;
+        std::vector<PMRim> outlines;
+        size_t gives;
+    };
     const Case cases[] = {
-        {"two lobes", {lobeA, lobeB}, {{{0, 0}, {4, 0}, {0, 4}}, lobeB}},
-        {"hole at the outer corner", {outer, hole}, {outer, {{1, 3}, {3, 3}, {3, 1}}}},
-        {"reflex corner", {notched, inNotch}, {notched, {{8, 6}, {9, 9}, {6, 8}}}},
+        {"two lobes", {lobeA, lobeB}, 1},
+        {"hole at the outer corner", {outer, hole}, 1},
+        {"reflex corner", {notched, inNotch}, 1},
+        {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}, 1},
+        {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}, 0},
+        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}, 1},
+        {"rims crossing by a hair", {Circle(40, 40, 30, 90), Circle(99.98, 40, 29.99, 90)}, 1},
+        {"apart already", {left, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}}, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<PMRim> outlines = c.outlines;
-        PMPartTouchingOutlines(&outlines);
-        EXPECT_EQ(outlines, c.parted);
+        std::vector<PMRim> o = c.outlines;
+        PMPartTouchingOutlines(&o);
+        ASSERT_EQ(o.size(), c.outlines.size());
+        for (size_t a = 0; a < o.size(); ++a) {
+            if (a != c.gives) {
+                EXPECT_EQ(o[a], c.outlines[a]) << "outline " << a;
+                continue;
+            }
+            EXPECT_NE(o[a], c.outlines[a]);
+            const double before = Area2(c.outlines[a].data(), int(c.outlines[a].size()));
+            EXPECT_NEAR(Area2(o[a].data(), int(o[a].size())), before, 2e-3 * std::abs(before));
+        }
+        for (size_t a = 0; a < o.size(); ++a)
+            for (size_t b = 0; b < o.size(); ++b)
+                for (size_t i = 0; i < o[a].size() && a != b; ++i)
+                    for (size_t j = 0; j < o[b].size(); ++j) {
+                        const CPt2D<float>& q0 = o[b][j];
+                        const CPt2D<float>& q1 = o[b][(j + 1) % o[b].size()];
+                        EXPECT_FALSE(OnSeg(o[a][i], q0, q1)) << "outline " << a << " vertex " << i;
+                        EXPECT_FALSE(PMSegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1));
+                    }
     }
 }
