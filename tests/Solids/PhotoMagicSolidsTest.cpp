@@ -248,13 +248,14 @@ TEST(PhotoMagicSolids, EveryMethodWritesClosedParts)
 }
 
 // Full-size ordinary photos at the panel's defaults, as a user first meets each method: every
-// part closed and clean, every pillar of the photo built (none left out). The large table takes every method
-// over three photos (minutes under the sanitizers); the small one the camera's pillars.
+// part closed and clean, every pillar of the photo built (none left out). The large table takes
+// every method over photos of several kinds (coins, a portrait, a cat, a scanned page, text, a
+// brick wall, grass; minutes under the sanitizers); the small one the camera's pillars.
 TEST(PhotoMagicSolids, FullSizePhotosAtDefaults)
 {
     const bool large = solids::LargeTable();
     std::vector<solids::SPhotoInput> photos;
-    for (const char* name : {"coins", "camera", "chelsea"}) {
+    for (const char* name : {"coins", "camera", "chelsea", "page", "text", "astronaut", "brick", "grass"}) {
         solids::SPhotoInput in;
         in.name = name;
         if ((large || in.name == "camera") && solids::LoadSkimagePhoto((std::string(name) + ".png").c_str(), 0, &in.photo))
