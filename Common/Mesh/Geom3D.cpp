@@ -68,6 +68,38 @@ bool Collinear(const CPt3D<int>& a, const CPt3D<int>& b, const CPt3D<int>& c)
     return u.y * w.z == u.z * w.y && u.z * w.x == u.x * w.z && u.x * w.y == u.y * w.x;
 }
 
+namespace {
+
+// b - a exactly in double; false when the difference is not representable.
+bool ExactDifference(double b, double a, double* d)
+{
+    const double s = b + (-a);
+    const double minusA = s - b;
+    const double bPart = s - minusA;
+    *d = s;
+    return (b - bPart) + (-a - minusA) == 0;
+}
+
+// x y == z w exactly: the rounded products and their errors agree.
+bool SameProduct(double x, double y, double z, double w)
+{
+    const double p = x * y, q = z * w;
+    return p == q && std::fma(x, y, -p) == std::fma(z, w, -q);
+}
+
+}  // namespace
+
+bool Collinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
+{
+    double u[3], v[3];
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < 3; ++k)
+        if (!ExactDifference(pb[k], pa[k], &u[k]) || !ExactDifference(pc[k], pa[k], &v[k]))
+            return false;
+    return SameProduct(u[1], v[2], u[2], v[1]) && SameProduct(u[2], v[0], u[0], v[2]) &&
+           SameProduct(u[0], v[1], u[1], v[0]);
+}
+
 bool BisectingPlane(const CPt3D<double>& p, const CPt3D<double>& q, double* a, double* b, double* c, double* d)
 {
     if (p == q) return false;

@@ -65,6 +65,10 @@ CPt3D<T> NormalVector(const CPt3D<T>* pts, int n);
 
 // True when (b - a) x (c - a) is the zero vector (integer products).
 bool Collinear(const CPt3D<int>& a, const CPt3D<int>& b, const CPt3D<int>& c);
+// The same for float points, decided exactly in double (coincident points are collinear); false
+// when a coordinate difference is not representable in double, which coordinates of comparable
+// size never give.
+bool Collinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c);
 
 // The plane a x + b y + c z = d of the points equidistant from p and q: (a, b, c) = p - q,
 // d = ((p + q) . (p - q)) / 2. False, outputs untouched, when p equals q.

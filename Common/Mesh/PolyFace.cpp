@@ -205,18 +205,19 @@ int CMesh<T>::ExportPolyFace(std::vector<CRing3D<T>>* out, int maxCount) const
 }
 
 template <class T>
-void ContoursToRings(const std::vector<std::vector<CPt3D<T>>>& contours, const std::vector<bool>& closed,
-                     std::vector<CRing2D<T>>* rings, std::vector<std::vector<int>>* ringContours)
+int DominantAxis(const CPt3D<T>& n)
 {
-    if (contours.empty()) return;
-    size_t reference = 0;
-    for (size_t i = 1; i < contours.size(); ++i)
-        if (contours[i].size() > contours[reference].size()) reference = i;
-    const std::vector<CPt3D<T>>& ref = contours[reference];
-    const CPt3D<T> n = ref.size() >= 3 ? NormalVector(ref.data(), int(ref.size())) : CPt3D<T>();
-    if (n == CPt3D<T>()) return;
     const T ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    const int axis = (az >= ax && az >= ay) ? 2 : ((ay >= ax && ay >= az) ? 1 : 0);
+    return (az >= ax && az >= ay) ? 2 : ((ay >= ax && ay >= az) ? 1 : 0);
+}
+
+namespace {
+
+// The contours projected by dropping the axis, grouped by nesting.
+template <class T>
+void ProjectedRings(const std::vector<std::vector<CPt3D<T>>>& contours, const std::vector<bool>& closed, int axis,
+                    std::vector<CRing2D<T>>* rings, std::vector<std::vector<int>>* ringContours)
+{
     std::vector<std::vector<CPt2D<T>>> flat(contours.size());
     for (size_t i = 0; i < contours.size(); ++i) {
         flat[i].reserve(contours[i].size());
@@ -225,14 +226,38 @@ void ContoursToRings(const std::vector<std::vector<CPt3D<T>>>& contours, const s
     GenerateRing(&flat, closed, rings, ringContours);
 }
 
+// The dominant axis of the Newell normal of the contour with the most points; -1 when there is
+// no contour or that normal is zero.
 template <class T>
-int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, std::vector<CPt3D<T>>* out)
+int ReferenceAxis(const std::vector<std::vector<CPt3D<T>>>& contours)
+{
+    if (contours.empty()) return -1;
+    size_t reference = 0;
+    for (size_t i = 1; i < contours.size(); ++i)
+        if (contours[i].size() > contours[reference].size()) reference = i;
+    const std::vector<CPt3D<T>>& ref = contours[reference];
+    const CPt3D<T> n = ref.size() >= 3 ? NormalVector(ref.data(), int(ref.size())) : CPt3D<T>();
+    return n == CPt3D<T>() ? -1 : DominantAxis(n);
+}
+
+}  // namespace
+
+template <class T>
+void ContoursToRings(const std::vector<std::vector<CPt3D<T>>>& contours, const std::vector<bool>& closed,
+                     std::vector<CRing2D<T>>* rings, std::vector<std::vector<int>>* ringContours)
+{
+    const int axis = ReferenceAxis(contours);
+    if (axis >= 0) ProjectedRings(contours, closed, axis, rings, ringContours);
+}
+
+template <class T>
+int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, int axis, std::vector<CPt3D<T>>* out)
 {
     out->clear();
-    const std::vector<bool> closed(contours.size(), true);
+    if (contours.empty() || axis < 0 || axis > 2) return 0;
     std::vector<CRing2D<T>> rings;
     std::vector<std::vector<int>> ringContours;
-    ContoursToRings(contours, closed, &rings, &ringContours);
+    ProjectedRings(contours, std::vector<bool>(contours.size(), true), axis, &rings, &ringContours);
     std::vector<CPt2D<T>> outline;
     std::vector<CPt2D<int>> where;
     std::vector<int> tris;
@@ -253,13 +278,23 @@ int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, std::ve
     return int(out->size() / 3);
 }
 
+template <class T>
+int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, std::vector<CPt3D<T>>* out)
+{
+    return TriangulateRings(contours, ReferenceAxis(contours), out);
+}
+
 template int CMesh<float>::ExportPolyFace(std::vector<CRing3D<float>>*, int) const;
 template void ContoursToRings<float>(const std::vector<std::vector<CPt3D<float>>>&, const std::vector<bool>&,
                                      std::vector<CRing2D<float>>*, std::vector<std::vector<int>>*);
 template int TriangulateRings<float>(const std::vector<std::vector<CPt3D<float>>>&, std::vector<CPt3D<float>>*);
+template int TriangulateRings<float>(const std::vector<std::vector<CPt3D<float>>>&, int, std::vector<CPt3D<float>>*);
+template int DominantAxis<float>(const CPt3D<float>&);
 template int CMesh<double>::ExportPolyFace(std::vector<CRing3D<double>>*, int) const;
 template void ContoursToRings<double>(const std::vector<std::vector<CPt3D<double>>>&, const std::vector<bool>&,
                                       std::vector<CRing2D<double>>*, std::vector<std::vector<int>>*);
 template int TriangulateRings<double>(const std::vector<std::vector<CPt3D<double>>>&, std::vector<CPt3D<double>>*);
+template int TriangulateRings<double>(const std::vector<std::vector<CPt3D<double>>>&, int, std::vector<CPt3D<double>>*);
+template int DominantAxis<double>(const CPt3D<double>&);
 
 }  // namespace QOR

@@ -23,5 +23,14 @@ void ContoursToRings(const std::vector<std::vector<CPt3D<T>>>& contours, const s
 // cannot be triangulated gives nothing. Returns the triangle count. T = float.
 template <class T>
 int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, std::vector<CPt3D<T>>* out);
+// The same with the contours projected by dropping the given axis (0 x, 1 y, 2 z), for a caller
+// that must know the plane the triangles are clipped in; nothing for another axis.
+template <class T>
+int TriangulateRings(const std::vector<std::vector<CPt3D<T>>>& contours, int axis, std::vector<CPt3D<T>>* out);
+
+// The axis of n's largest component (z before y before x on ties): the axis that contours with
+// that normal drop when they are projected. T = float, double.
+template <class T>
+int DominantAxis(const CPt3D<T>& n);
 
 }  // namespace QOR

@@ -1,6 +1,7 @@
 #include "PhotoMagic/PMFigure.h"
 
 #include "Figure/NebFile.h"
+#include "Mesh/Geom3D.h"
 #include "Mesh/Hull3D.h"
 #include "Scene/GLObject.h"
 
@@ -10,36 +11,6 @@
 namespace QOR {
 
 namespace {
-
-// b - a exactly in double; false when the difference is not representable.
-bool PMExactDiff(double b, double a, double* d)
-{
-    const double s = b + (-a);
-    const double minusA = s - b;
-    const double bPart = s - minusA;
-    *d = s;
-    return (b - bPart) + (-a - minusA) == 0;
-}
-
-// x y == z w exactly: the rounded products and their errors agree.
-bool PMSameProduct(double x, double y, double z, double w)
-{
-    const double p = x * y, q = z * w;
-    return p == q && std::fma(x, y, -p) == std::fma(z, w, -q);
-}
-
-// The three corners on one line, decided exactly (false when undecidable in double, which
-// coordinates of comparable size never are).
-bool PMCollinear(const SPMFace& f)
-{
-    double u[3], v[3];
-    const float pa[3] = {f[0].x, f[0].y, f[0].z}, pb[3] = {f[1].x, f[1].y, f[1].z}, pc[3] = {f[2].x, f[2].y, f[2].z};
-    for (int k = 0; k < 3; ++k)
-        if (!PMExactDiff(pb[k], pa[k], &u[k]) || !PMExactDiff(pc[k], pa[k], &v[k]))
-            return false;
-    return PMSameProduct(u[1], v[2], u[2], v[1]) && PMSameProduct(u[2], v[0], u[0], v[2]) &&
-           PMSameProduct(u[0], v[1], u[1], v[0]);
-}
 
 // The corner of a flat face that lies between the other two; -1 when there is none.
 int PMMiddleCorner(const SPMFace& f)
@@ -77,7 +48,7 @@ std::vector<size_t> PMSplitFlatFaces(std::vector<SPMFace>* faces)
     for (int round = 0; round < 8; ++round) {
         std::vector<size_t> flat;
         for (size_t i = 0; i < t.size(); ++i)
-            if (!PMRepeatedCorner(t[i]) && PMCollinear(t[i]))
+            if (!PMRepeatedCorner(t[i]) && Collinear(t[i][0], t[i][1], t[i][2]))
                 flat.push_back(i);
         if (flat.empty())
             break;
@@ -110,7 +81,7 @@ std::vector<size_t> PMSplitFlatFaces(std::vector<SPMFace>* faces)
             if (hit.second - hit.first != 1)
                 continue;   // no neighbour, or more than one: left as it is
             const size_t n = hit.first->face;
-            if (n == i || changed[n] || PMCollinear(t[n]))
+            if (n == i || changed[n] || Collinear(t[n][0], t[n][1], t[n][2]))
                 continue;
             CPt3D<float> d = b;
             for (const CPt3D<float>& q : t[n])

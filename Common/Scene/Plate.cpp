@@ -343,22 +343,106 @@ void CPlate::DrawSurface() const
 
 // ---- triangles and files ----
 
-void CPlate::CapTriangles(const SPlateRec& plate, const CPt3D<float>& e, std::vector<CPt3D<float>>* bottom) const
+namespace {
+
+// The point as the caps are clipped: the plate's dominant axis dropped (set to 0).
+CPt3D<float> Projected(const CPt3D<float>& p, int axis)
 {
-    std::vector<std::vector<CPt3D<float>>> rings(plate.rings.size());
+    return CPt3D<float>(axis == 0 ? 0 : p.x, axis == 1 ? 0 : p.y, axis == 2 ? 0 : p.z);
+}
+
+// The wall from a to b holds a triangle without area: its two triangles are (a, b, b + e) and
+// (a, b + e, a + e), turned either way.
+bool FlatWall(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& e)
+{
+    return Collinear(a, b, b + e) || Collinear(a, b + e, a + e);
+}
+
+// Drops the vertices of a ring that would leave the solid open or give a face without area once
+// the ring and its copy moved by e are stored as floats: one in line with its neighbours (or on
+// one of them) where the caps are clipped (the ring projected along its dominant axis) or on the
+// top ring, and one whose wall to a neighbour has no area. The triangulation passes over such
+// vertices, so the caps' rims and the walls would no longer meet edge for edge; without them the
+// caps and walls follow the same ring. A ring left with fewer than three vertices is emptied.
+void CleanRing(std::vector<CPt3D<float>>* ring, const CPt3D<float>& e, int axis)
+{
+    const std::vector<CPt3D<float>>& r = *ring;
+    const size_t n = r.size();
+    std::vector<size_t> prev(n), next(n), queue(n);
+    std::vector<unsigned char> live(n, 1);
+    for (size_t v = 0; v < n; ++v) {
+        prev[v] = (v + n - 1) % n;
+        next[v] = (v + 1) % n;
+        queue[v] = n - 1 - v;
+    }
+    auto flat = [&](size_t v) {
+        const CPt3D<float>& a = r[prev[v]];
+        const CPt3D<float>& b = r[v];
+        const CPt3D<float>& c = r[next[v]];
+        return Collinear(Projected(a, axis), Projected(b, axis), Projected(c, axis)) || Collinear(a + e, b + e, c + e) ||
+               FlatWall(a, b, e) || FlatWall(b, c, e);
+    };
+    size_t left = n;
+    while (!queue.empty() && left >= 3) {
+        const size_t v = queue.back();
+        queue.pop_back();
+        if (!live[v] || !flat(v))
+            continue;
+        live[v] = 0;
+        --left;
+        const size_t a = prev[v], c = next[v];
+        next[a] = c;
+        prev[c] = a;
+        queue.push_back(a);
+        queue.push_back(c);
+    }
+    std::vector<CPt3D<float>> kept;
+    if (left >= 3) {
+        kept.reserve(left);
+        for (size_t v = 0; v < n; ++v)
+            if (live[v])
+                kept.push_back(r[v]);
+    }
+    ring->swap(kept);
+}
+
+}  // namespace
+
+void CPlate::SolidRings(const SPlateRec& plate, const CPt3D<float>& e, std::vector<std::vector<CPt3D<float>>>* rings) const
+{
+    rings->clear();
+    const int axis = DominantAxis(e);
     size_t v0 = plate.first;
+    std::vector<CPt3D<float>> ring;
     for (size_t k = 0; k < plate.rings.size(); ++k) {
         const size_t m = size_t(plate.rings[k]);
-        rings[k].resize(m);
+        ring.resize(m);
         for (size_t v = 0; v < m; ++v)
-            rings[k][v] = Swap(Vtx(v0 + v));
+            ring[v] = Swap(Vtx(v0 + v));
         v0 += m;
+        CleanRing(&ring, e, axis);
+        if (ring.empty() && k == 0)
+            return;
+        if (!ring.empty())
+            rings->push_back(ring);
     }
-    TriangulateRings(rings, bottom);
-    // The triangulation's winding follows its own projection: turn each triangle to face -E.
+}
+
+void CPlate::CapTriangles(const std::vector<std::vector<CPt3D<float>>>& rings, const CPt3D<float>& e,
+                          std::vector<CPt3D<float>>* bottom) const
+{
+    const int axis = DominantAxis(e);
+    TriangulateRings(rings, axis, bottom);
+    // The triangulation's winding follows its projection: turn each triangle to face -E, judged
+    // where it was clipped (the projected corners in double), as a sliver's float normal may not.
+    auto along = [](const CPt3D<float>& p, int k) { return double(k == 0 ? p.x : k == 1 ? p.y : p.z); };
+    const int u = axis == 0 ? 1 : 0, w = axis == 2 ? 1 : 2;
+    const double up = axis == 1 ? -along(e, axis) : along(e, axis);
     for (size_t j = 0; j + 2 < bottom->size(); j += 3) {
         CPt3D<float>* tri = bottom->data() + j;
-        if (DotProduct(CrossProduct(tri[1] - tri[0], tri[2] - tri[0]), e) > 0)
+        const double area2 = (along(tri[1], u) - along(tri[0], u)) * (along(tri[2], w) - along(tri[0], w)) -
+                             (along(tri[1], w) - along(tri[0], w)) * (along(tri[2], u) - along(tri[0], u));
+        if (area2 * up > 0)
             std::swap(tri[1], tri[2]);
     }
 }
@@ -368,12 +452,16 @@ int CPlate::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
     tri->clear();
     if (col)
         col->clear();
-    std::vector<CPt3D<float>> cap, ring;
+    std::vector<CPt3D<float>> cap;
+    std::vector<std::vector<CPt3D<float>>> rings;
     auto put = [tri](const CPt3D<float>& p) { tri->insert(tri->end(), {p.x, p.y, p.z}); };
     for (size_t p = 0; p < m_vPlate.size(); ++p) {
         const SPlateRec& rec = m_vPlate[p];
         const CPt3D<float> e = Swap(m_vExtrude[p]);
-        CapTriangles(rec, e, &cap);
+        SolidRings(rec, e, &rings);
+        if (rings.empty())
+            continue;
+        CapTriangles(rings, e, &cap);
         for (const CPt3D<float>& v : cap)
             put(v);
         for (size_t j = 0; j + 2 < cap.size(); j += 3) {
@@ -381,12 +469,9 @@ int CPlate::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
             put(cap[j + 2] + e);
             put(cap[j + 1] + e);
         }
-        size_t v0 = rec.first;
-        for (size_t k = 0; k < rec.rings.size(); ++k) {
-            const size_t m = size_t(rec.rings[k]);
-            ring.resize(m);
-            for (size_t v = 0; v < m; ++v)
-                ring[v] = Swap(Vtx(v0 + v));
+        for (size_t k = 0; k < rings.size(); ++k) {
+            const std::vector<CPt3D<float>>& ring = rings[k];
+            const size_t m = ring.size();
             const bool flag = k == 0 ? rec.t > 0 : DotProduct(NormalVector(ring.data(), int(m)), e) > 0;
             for (size_t v = 0; v < m; ++v) {
                 const CPt3D<float>& a = ring[v];
@@ -400,7 +485,6 @@ int CPlate::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
                     put(a), put(be), put(ae);
                 }
             }
-            v0 += m;
         }
     }
     return static_cast<int>(tri->size());
@@ -408,15 +492,8 @@ int CPlate::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
 
 long long CPlate::GetNumTri() const
 {
-    long long count = 0;
-    std::vector<CPt3D<float>> cap;
-    for (size_t p = 0; p < m_vPlate.size(); ++p) {
-        CapTriangles(m_vPlate[p], Swap(m_vExtrude[p]), &cap);
-        count += 2 * static_cast<long long>(cap.size() / 3);
-        for (int m : m_vPlate[p].rings)
-            count += 2LL * m;
-    }
-    return count;
+    std::vector<float> tri;
+    return GetTri(&tri, nullptr) / 9;
 }
 
 void CPlate::WriteSTL(std::ostream& os) const
@@ -428,7 +505,8 @@ void CPlate::WriteSTL(std::ostream& os) const
 
 bool CPlate::SaveSTL(const wchar_t* path) const
 {
-    const long long n = GetNumTri();
+    std::vector<float> tri;
+    const long long n = GetTri(&tri, nullptr) / 9;
     if (n < 1)
         return false;
     std::ofstream os;
@@ -441,7 +519,7 @@ bool CPlate::SaveSTL(const wchar_t* path) const
     const unsigned char count[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                                     static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
     os.write(reinterpret_cast<const char*>(count), 4);
-    WriteSTL(os);
+    QOR::WriteSTL(os, tri.data(), int(9 * n));
     os.flush();
     if (!os) {
         ReportError("CPlate::SaveSTL", "Failed to save: " + PathText(path));

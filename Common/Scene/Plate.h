@@ -105,8 +105,12 @@ private:
     // the scheme sets no colour.
     bool PlateColor(size_t p, bool edge, SColor* c) const;
     void SetPlateColor(size_t p, bool edge) const;
-    // The triangles of one plate's two caps (model coordinates), the bottom facing away from E.
-    void CapTriangles(const SPlateRec& plate, const CPt3D<float>& e, std::vector<CPt3D<float>>* bottom) const;
+    // The rings of one plate's solid in model coordinates, without the vertices that bound no
+    // wall or cap once stored as floats; none when its outline keeps fewer than three.
+    void SolidRings(const SPlateRec& plate, const CPt3D<float>& e, std::vector<std::vector<CPt3D<float>>>* rings) const;
+    // The triangles of one plate's bottom cap (model coordinates), facing away from E.
+    void CapTriangles(const std::vector<std::vector<CPt3D<float>>>& rings, const CPt3D<float>& e,
+                      std::vector<CPt3D<float>>* bottom) const;
     // The layer name of every plate (all "0" when the plates are not named).
     void LayerNames(std::vector<std::string>* names) const;
     // Copies the vertices (and the thicknesses when withY) back into figure i.

@@ -40,6 +40,13 @@ TEST(Geom3D, PlanesNormalsAndIntegerMeasures)
 
     EXPECT_TRUE(Collinear(CPt3D<int>(0, 0, 0), CPt3D<int>(1, 2, 3), CPt3D<int>(-2, -4, -6)));
     EXPECT_FALSE(Collinear(CPt3D<int>(0, 0, 0), CPt3D<int>(1, 2, 3), CPt3D<int>(1, 2, 4)));
+    // Float points exactly: one last bit off the line counts, a repeated point is on it, and a
+    // difference double cannot hold gives false.
+    const Pt o(0, 0, 0), q(0.1f, 0.3f, 0.7f);
+    EXPECT_TRUE(Collinear(o, q, Pt(2 * q.x, 2 * q.y, 2 * q.z)));
+    EXPECT_FALSE(Collinear(o, q, Pt(2 * q.x, std::nextafter(2 * q.y, 1.0f), 2 * q.z)));
+    EXPECT_TRUE(Collinear(q, q, Pt(5, -1, 2)));
+    EXPECT_FALSE(Collinear(Pt(1e30f, 0, 0), Pt(1e-30f, 0, 0), Pt(0, 0, 0)));
     EXPECT_EQ(NormalVector(CPt3D<int>(0, 0, 0), CPt3D<int>(2, 0, 0), CPt3D<int>(0, 3, 0)), CPt3D<int>(0, 0, 6));
     EXPECT_EQ(NormalVector(Pt(0, 0, 0), Pt(2, 0, 0), Pt(0, 3, 0)), Pt(0, 0, 6));
     const Pt square[] = {{0, 0, 5}, {0, 1, 5}, {1, 1, 5}, {1, 0, 5}};

@@ -24,6 +24,7 @@
 #include "Shape/Dxf.h"
 #include "Shape/GLContext.h"
 #include "Shape/PolyDisp.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using scene_test::FloatFigure;
@@ -185,6 +186,40 @@ TEST_F(PlateTest, ExtrusionVolumeIsAreaTimesThicknessWithHoles)
         EXPECT_EQ(plate.GetNumTri() * 9, n);
         EXPECT_TRUE(Closed(tri));
         EXPECT_NEAR(SignedVolume(tri), 53 * std::fabs(c.t) + 1, 1e-3 * 53 * std::fabs(c.t));
+    }
+}
+
+// Rings as a figure stores them: floats whose vertices coincide where the caps are clipped (the
+// ring projected along its plate's dominant axis), on the copy moved by the thickness, or
+// outright. The solid leaves such a vertex out of its caps and walls alike, so it stays closed
+// and free of faces without area.
+TEST_F(PlateTest, VerticesThatFloatsMakeOneBoundNoWallOrCap)
+{
+    struct Case {
+        const char* what;
+        float t;
+        Ring ring;
+        double area;
+    };
+    const float h = 5.7735f;   // 10 tan 30 degrees
+    const Case cases[] = {
+        {"tilted 30 degrees, a step along the dropped axis", 2,
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, h}, {10, 10, h + 0.0004f}, {0, 10, h}}, 10 * std::hypot(10.0, double(h))},
+        {"upright, two vertices apart only below the thickness's last bit", 10,
+         {{0, 0, 0}, {10, 0, 0}, {10, 4.03757e-15f, 10}, {10, 4.03768e-15f, 10}, {0, 0, 10}}, 100},
+        {"flat, a vertex repeated", 3, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNebFile doc = PlateDoc({{c.t, {c.ring}, "P"}});
+        CPlate plate;
+        ASSERT_TRUE(plate.Read(0, doc));
+        std::vector<float> tri;
+        const int n = plate.GetTri(&tri, nullptr);
+        EXPECT_EQ(plate.GetNumTri() * 9, n);
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_NEAR(a.volume, c.area * c.t, 1e-3 * c.area * c.t);
     }
 }
 

@@ -49,14 +49,15 @@ bool PMSweepTextMode(const SPMParams& p)
 
 // The painting's colour layers are boxes set side by side. A balloon has a piece per region of
 // the photo, a photo morph as many as the two silhouettes' carving leaves, an extrusion without
-// base or support its relief's islands apart. Every other file is one solid.
+// base or support (the void support, or a vertical one past 80 degrees, which builds neither)
+// its relief's islands apart. Every other file is one solid.
 EBody PMSweepBody(const std::string& file, const SPMParams& p)
 {
     for (const char* layer : {"White.stl", "Red.stl", "Green.stl", "Blue.stl"})
         if (file.size() >= std::strlen(layer) && file.compare(file.size() - std::strlen(layer), std::string::npos, layer) == 0)
             return EBody::Touching;
     const bool several = p.m_method == 0 || (p.m_method == 3 && p.m_morPH) ||
-                         (p.m_method == 2 && (p.m_extSU == 4 || p.m_extBT == 0));
+                         (p.m_method == 2 && (p.m_extSU == 4 || p.m_extBT == 0 || (p.m_extSU == 3 && p.m_extEA > 80)));
     return several ? EBody::Several : EBody::One;
 }
 
@@ -284,4 +285,49 @@ TEST(PhotoMagicSolids, FullSizePhotosAtDefaults)
                 PMSweepRun(&tally, variant.c_str(), p, SPMTexts(), in, &raster, true);
             }
         }
+}
+
+// The extrusion in the modes whose relief, and the void support's base, the scene extrudes as
+// plates (lifted or tilted over the void support, tilted past 80 degrees over the vertical one),
+// over full-size photos of several kinds: their float rings must still close every plate. Large
+// table only (minutes).
+TEST(PhotoMagicSolids, FullSizeExtrusionPlates)
+{
+    if (!solids::LargeTable())
+        return;
+    using P = SPMParams;
+    using T = SPMTexts;
+    const SPMSweepCase cases[] = {
+        {"extrusion void lifted", 2, [](P* p, T*) { p->m_extSU = 4; }},
+        {"extrusion void lifted negative", 2, [](P* p, T*) { p->m_extSU = 4; p->m_extPOS = false; }},
+        {"extrusion void 30 degrees", 2, [](P* p, T*) { p->m_extSU = 4; p->m_extEA = 30; }},
+        {"extrusion void 60 degrees unlifted", 2, [](P* p, T*) { p->m_extSU = 4; p->m_extEA = 60; p->m_extEL = 0; }},
+        {"extrusion vertical 85 degrees", 2, [](P* p, T*) { p->m_extSU = 3; p->m_extEA = 85; }},
+        {"extrusion vertical 90 degrees negative", 2,
+         [](P* p, T*) { p->m_extSU = 3; p->m_extEA = 90; p->m_extPOS = false; }},
+    };
+    std::vector<solids::SPhotoInput> photos;
+    for (const char* name : {"coins", "camera", "chelsea", "page", "text", "astronaut", "brick", "grass", "gravel",
+                             "motorcycle_left"}) {
+        solids::SPhotoInput in;
+        in.name = name;
+        if (solids::LoadSkimagePhoto((std::string(name) + ".png").c_str(), 0, &in.photo))
+            photos.push_back(std::move(in));
+    }
+    if (photos.empty())
+        GTEST_SKIP() << "the photos of python3-skimage are not installed";
+    solids::CSweepTally tally("PhotoMagic full size plates");
+    pm_test::CBlockTextRaster raster;
+    for (const SPMSweepCase& c : cases) {
+        SPMParams p;
+        p.m_method = c.method;
+        SPMTexts texts;
+        c.set(&p, &texts);
+        {
+            SPMParams checked = p;
+            ASSERT_TRUE(ValidatePMParams(&checked)) << c.variant << ": the table's record is out of range";
+        }
+        for (const solids::SPhotoInput& photo : photos)
+            PMSweepRun(&tally, c.variant, p, texts, {{photo.name, &photo.photo}}, &raster);
+    }
 }
