@@ -1,4 +1,5 @@
 #include "Foundation/Token.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -64,27 +65,6 @@ private:
     std::string m_current;
     char m_swallow = 0;   // the other line-end character, skipped when it comes next
 };
-
-void ReportSaveFailure(const wchar_t* path)
-{
-    ReportError("CToken::Save", "Failed to save: " + PathText(path));
-}
-
-// Writes all of data to fd; false on any error.
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -194,65 +174,29 @@ bool CToken::Open(const wchar_t* path)
 
 bool CToken::Save(const wchar_t* path) const
 {
-    std::string name;
-    if (!WidePathToNarrow(path, &name)) {
-        ReportSaveFailure(path);
+    CFileReplace file;
+    if (!file.Begin(path, "CToken::Save"))
         return false;
-    }
-    // A unique temporary file in the target's folder, so that the rename cannot cross devices.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        ReportSaveFailure(path);
-        return false;
-    }
-    // A replaced file keeps its permissions.
-    struct stat old;
-    if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = true;
     std::string buffer;
     constexpr size_t kFlushSize = 1 << 20;
     buffer.reserve(kFlushSize + 256);
     for (const std::string& line : m_lines) {
         if (buffer.size() + line.size() + 1 > kFlushSize && !buffer.empty()) {
-            ok = WriteAll(fd, buffer.data(), buffer.size());
-            buffer.clear();
-            if (!ok)
+            if (!file.Write(buffer.data(), buffer.size()))
                 break;
+            buffer.clear();
         }
         if (line.size() + 1 > kFlushSize) {   // a long line goes out directly
-            ok = WriteAll(fd, line.data(), line.size()) && WriteAll(fd, "\n", 1);
-            if (!ok)
+            if (!file.Write(line.data(), line.size()) || !file.Write("\n", 1))
                 break;
             continue;
         }
         buffer += line;
         buffer += '\n';
     }
-    if (ok && !buffer.empty())
-        ok = WriteAll(fd, buffer.data(), buffer.size());
-    // The data must be on disk before the rename makes it the file.
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.c_str(), name.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        ReportSaveFailure(path);
-        return false;
-    }
-    return true;
+    if (!buffer.empty())
+        file.Write(buffer.data(), buffer.size());
+    return file.Commit();
 }
 
 bool CToken::GetLine(std::istream& in, std::string* line)

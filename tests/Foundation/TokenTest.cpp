@@ -387,7 +387,7 @@ TEST(Token, SaveFailuresLeaveTheOldFile)
         SCOPED_TRACE(WideToUtf8(path));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(t.Save(path.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CToken::Save] Failed to save: " + WideToUtf8(path) + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[CToken::Save] Failed to save: " + WideToUtf8(path) + " (", 0), 0u);
     }
 
     // A write error after the file was created: the file-size limit stops the write half way.
@@ -402,7 +402,8 @@ TEST(Token, SaveFailuresLeaveTheOldFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[CToken::Save] Failed to save: " + WideToUtf8(target) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[CToken::Save] Failed to save: " + WideToUtf8(target) + " (File too large)\n");
     EXPECT_EQ(ReadBytes(target), "old content\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 2);
 }
