@@ -1,6 +1,7 @@
 #include "Geom2D/Ellipse.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace QOR {
 
@@ -53,5 +54,30 @@ bool CEllipse<T>::SetEqu(const double* k)
 }
 
 template class CEllipse<double>;
+
+bool EllipseFromConjugate(const CPt2D<double>& u, const CPt2D<double>& v, CPt2D<double>* axis, double* ratio,
+                          double* shift, int* dir)
+{
+    // Worked with y upwards, where counter-clockwise on the screen is the usual sense.
+    const double ux = u.x, uy = -u.y, vx = v.x, vy = -v.y;
+    if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(vx) || !std::isfinite(vy))
+        return false;
+    // |u cos t + v sin t| is largest at t0; the semi-axes are the points at t0 and t0 + pi/2.
+    const double t0 = 0.5 * std::atan2(2 * (ux * vx + uy * vy), (ux * ux + uy * uy) - (vx * vx + vy * vy));
+    const double c = std::cos(t0), s = std::sin(t0);
+    const double ax = ux * c + vx * s, ay = uy * c + vy * s;
+    const double bx = vx * c - ux * s, by = vy * c - uy * s;
+    const double major = std::hypot(ax, ay);
+    if (!(major > 0) || !std::isfinite(major))
+        return false;
+    *axis = CPt2D<double>(ax, -ay);
+    *ratio = std::min(1.0, std::hypot(bx, by) / major);
+    // The curve is c + a cos(t - t0) + b sin(t - t0); b a quarter turn clockwise of a runs the
+    // parameter backwards.
+    const bool clockwise = ax * by - ay * bx < 0;
+    *dir = clockwise ? -1 : 1;
+    *shift = clockwise ? t0 : -t0;
+    return true;
+}
 
 }  // namespace QOR

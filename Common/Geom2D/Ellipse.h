@@ -75,4 +75,13 @@ public:
     bool SetEqu(const double* k);
 };
 
+// The ellipse traced by c + u cos t + v sin t, u and v conjugate semi-diameters (the image of a
+// circle or an ellipse under an affine map), in the drawing-file form of EllipseArc: axis is the
+// major semi-axis, ratio = minor / major (0 for a flat ellipse), and the point at t is
+// EllipseArc's point at the parameter dir * t + shift, dir being -1 when the curve runs clockwise
+// on the screen. Perpendicular u and v with |u| >= |v| give u itself, shift 0. False, outputs
+// untouched, when u and v are both zero or not finite.
+bool EllipseFromConjugate(const CPt2D<double>& u, const CPt2D<double>& v, CPt2D<double>* axis, double* ratio,
+                          double* shift, int* dir);
+
 }  // namespace QOR

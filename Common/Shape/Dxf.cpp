@@ -4,6 +4,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
+#include "Geom2D/Ellipse.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/Raster.h"
 #include "Geom2D/RingOffset.h"
@@ -17,6 +18,7 @@
 #include "Shape/TextDisp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -25,12 +27,14 @@
 #include <deque>
 #include <functional>
 #include <fstream>
+#include <iconv.h>
 #include <istream>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace QOR {
@@ -65,18 +69,6 @@ bool ParseDouble(const std::string& text, double* v)
     return true;
 }
 
-
-// Text from a drawing: UTF-8 when it is valid UTF-8, else the C library's conversion, else
-// Latin-1, so that no text is lost.
-wxString DxfTextToString(const std::string& text)
-{
-    wxString s = wxString::FromUTF8(text.c_str(), text.size());
-    if (s.empty() && !text.empty())
-        s = wxString(text.c_str(), wxConvLibc);
-    if (s.empty() && !text.empty())
-        s = wxString(text.c_str(), wxConvISO8859_1);
-    return s;
-}
 
 bool IsJoinable(const CShape* s)
 {
@@ -189,7 +181,7 @@ CDxf::SBlock::SBlock() : group(new CGroupDisp) {}
 
 CDxf::SBlock::SBlock(const SBlock& b)
     : name(b.name), base(b.base), group(b.group ? static_cast<CGroupDisp*>(b.group->Clone()) : nullptr),
-      depth(b.depth), weight(b.weight), entities(b.entities)
+      depth(b.depth), weight(b.weight), entities(b.entities), waiting(b.waiting)
 {
 }
 
@@ -205,12 +197,13 @@ CDxf::SBlock& CDxf::SBlock::operator=(const SBlock& b)
     depth = b.depth;
     weight = b.weight;
     entities = b.entities;
+    waiting = b.waiting;
     return *this;
 }
 
 CDxf::SBlock::SBlock(SBlock&& b) noexcept
     : name(std::move(b.name)), base(b.base), group(b.group), depth(b.depth), weight(b.weight),
-      entities(b.entities)
+      entities(b.entities), waiting(b.waiting)
 {
     b.group = nullptr;
 }
@@ -227,12 +220,154 @@ CDxf::SBlock& CDxf::SBlock::operator=(SBlock&& b) noexcept
     depth = b.depth;
     weight = b.weight;
     entities = b.entities;
+    waiting = b.waiting;
     return *this;
 }
 
 CDxf::SBlock::~SBlock() { delete group; }
 
 // ---- Reader ----
+
+// The drawing's code page, converted to UTF-8 by the C library.
+struct CDxf::SCodePage {
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    SCodePage() = default;
+    SCodePage(const SCodePage&) = delete;
+    SCodePage& operator=(const SCodePage&) = delete;
+    ~SCodePage()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
+};
+
+namespace {
+
+// The C library's name of a $DWGCODEPAGE value: ANSI_1252 is CP1252, DOS850 CP850, ISO8859-2
+// ISO-8859-2; empty for any other value, which is never passed on.
+std::string DxfIconvName(const std::string& value)
+{
+    std::string v;
+    for (const char ch : value)
+        if (ch != ' ' && ch != '\t')
+            v += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const auto number = [&v](size_t from) {
+        const std::string n = v.substr(std::min(from, v.size()));
+        const bool ok = !n.empty() && n.size() <= 5 &&
+                        std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return ok ? n : std::string();
+    };
+    if (v.rfind("ANSI_", 0) == 0 && !number(5).empty() && number(5) != "1200")
+        return "CP" + number(5);
+    if (v.rfind("DOS", 0) == 0 && !number(3).empty())
+        return "CP" + number(3);
+    if (v.rfind("ISO8859-", 0) == 0 && !number(8).empty())
+        return "ISO-8859-" + number(8);
+    if (v == "MACINTOSH")
+        return v;
+    return std::string();
+}
+
+// Bytes in a code page as UTF-8; a byte the code page does not hold becomes U+FFFD.
+std::string DxfIconvToUtf8(iconv_t cd, const std::string& bytes)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> buf(2 * bytes.size() + 16);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    size_t used = 0;
+    while (inLeft > 0) {
+        char* out = buf.data() + used;
+        size_t outLeft = buf.size() - used;
+        const size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        used = static_cast<size_t>(out - buf.data());
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (error != E2BIG && outLeft >= 3) {
+            std::copy_n("\xEF\xBF\xBD", 3, buf.data() + used);
+            used += 3;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else if (error == E2BIG || outLeft < 3) {
+            buf.resize(buf.size() * 2);
+        }
+    }
+    return std::string(buf.data(), used);
+}
+
+void DxfAppendUtf8(unsigned cp, std::string* out)
+{
+    if (cp < 0x80) {
+        *out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out += static_cast<char>(0xC0 | (cp >> 6));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out += static_cast<char>(0xE0 | (cp >> 12));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The special characters of a text: %%d degree, %%p plus-minus, %%c diameter (Ø, the sign the
+// fonts have), and \U+XXXX the character of that code point. UTF-8 in and out.
+std::string DxfSpecialChars(const std::string& t)
+{
+    std::string out;
+    out.reserve(t.size());
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 2])));
+            const char* sign = c == 'd' ? "\xC2\xB0" : c == 'p' ? "\xC2\xB1" : c == 'c' ? "\xC3\x98" : nullptr;
+            if (sign) {
+                out += sign;
+                i += 3;
+                continue;
+            }
+        }
+        if (t[i] == '\\' && i + 7 <= t.size() && t[i + 1] == 'U' && t[i + 2] == '+') {
+            unsigned cp = 0;
+            bool ok = true;
+            for (size_t k = 3; k < 7; ++k) {
+                const int d = hex(t[i + k]);
+                ok = ok && d >= 0;
+                cp = cp * 16 + static_cast<unsigned>(std::max(d, 0));
+            }
+            if (ok && cp != 0 && (cp < 0xD800 || cp > 0xDFFF)) {
+                DxfAppendUtf8(cp, &out);
+                i += 7;
+                continue;
+            }
+        }
+        out += t[i++];
+    }
+    return out;
+}
+
+// An arc or ellipse parameter span that goes round a whole number of times (not none), to the
+// precision drawings are written with.
+bool DxfFullTurn(double start, double end)
+{
+    const double d = end - start;
+    const double turns = std::nearbyint(d / kTwoPi);
+    return turns != 0 && std::fabs(d - turns * kTwoPi) < 1e-6;
+}
+
+// Grid copies of an insertion: a count below 1 counts 1, and without spacing the copies of a
+// row or column coincide, so one stands for them.
+long long DxfGridCopies(int count, double spacing) { return spacing != 0 ? std::max(count, 1) : 1; }
+
+constexpr const char* kDxfBinarySentinel = "AutoCAD Binary DXF\r\n\x1a";
+
+}  // namespace
 
 CDxf::CDxf()
 {
@@ -243,6 +378,9 @@ CDxf::~CDxf()
 {
     for (CShape* s : m_vOpenBlock)
         delete s;
+    for (SWaiting& w : m_vWaiting)
+        for (CShape* s : w.shapes)
+            delete s;
 }
 
 int CDxf::Find_LAYER(const std::string& name)
@@ -288,9 +426,9 @@ bool CDxf::Admit(long long weight, long long entities)
     if (weight <= m_nWeightLimit - m_nWeight && entities <= m_nShapeLimit - m_nEntities) {
         m_nWeight += weight;
         m_nEntities += entities;
-        if (m_bInBlock && m_pOut == &m_vOpenBlock) {
-            m_nOpenWeight += weight;
-            m_nOpenEntities += entities;
+        if (m_pAccWeight) {
+            *m_pAccWeight += weight;
+            *m_pAccEntities += entities;
         }
         return true;
     }
@@ -302,6 +440,9 @@ bool CDxf::Admit(long long weight, long long entities)
 
 void CDxf::Emit(CShape* s, std::vector<CShape*>* out)
 {
+    s = ToDrawing(s);
+    if (!s)
+        return;
     if (!Admit(ShapeWeight(s))) {
         delete s;
         return;
@@ -310,18 +451,38 @@ void CDxf::Emit(CShape* s, std::vector<CShape*>* out)
     s->SetLayer(m_nLayer);
 }
 
+SDxfAffine CDxf::ObjectFrame() const { return DxfObjectToDrawing(m_Extrusion, m_dElevation); }
+
+CShape* CDxf::ToDrawing(CShape* s)
+{
+    const SDxfAffine frame = ObjectFrame();
+    if (frame.IsIdentity())
+        return s;
+    // Only looked at here: the placed shape is admitted as a whole afterwards.
+    return DxfPlaceShape(s, frame, [this](long long grown) { return grown <= m_nWeightLimit - m_nWeight; });
+}
+
 void CDxf::Read_ARC(std::vector<CShape*>* out)
 {
     double v = 0;
     switch (m_nCode) {
     case 10: ParseDouble(m_strValue, &m_pt.x); break;
     case 20: if (ParseDouble(m_strValue, &v)) m_pt.y = -v; break;
+    case 30: ParseDouble(m_strValue, &m_dElevation); break;
     case 40: ParseDouble(m_strValue, &m_dRadius); break;
     case 50: if (ParseDouble(m_strValue, &v)) m_dStart = v * kRadPerDeg; break;
     case 51: if (ParseDouble(m_strValue, &v)) m_dEnd = v * kRadPerDeg; break;
+    case 210: ParseDouble(m_strValue, &m_Extrusion.x); break;
+    case 220: ParseDouble(m_strValue, &m_Extrusion.y); break;
+    case 230: ParseDouble(m_strValue, &m_Extrusion.z); break;
     case 0:
-        if (out && m_dRadius > 0)
-            Emit(new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true), out);
+        if (out && m_dRadius > 0) {
+            // An arc that goes round once is the whole circle, not an empty arc.
+            if (DxfFullTurn(m_dStart, m_dEnd))
+                Emit(new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true), out);
+            else
+                Emit(new CArcDisp(CArc<double>(m_pt, m_dRadius, m_dStart, m_dEnd), LookupColor(), true), out);
+        }
         m_nState = 0;
         break;
     default: break;
@@ -334,7 +495,11 @@ void CDxf::Read_CIRCLE(std::vector<CShape*>* out)
     switch (m_nCode) {
     case 10: ParseDouble(m_strValue, &m_pt.x); break;
     case 20: if (ParseDouble(m_strValue, &v)) m_pt.y = -v; break;
+    case 30: ParseDouble(m_strValue, &m_dElevation); break;
     case 40: ParseDouble(m_strValue, &m_dRadius); break;
+    case 210: ParseDouble(m_strValue, &m_Extrusion.x); break;
+    case 220: ParseDouble(m_strValue, &m_Extrusion.y); break;
+    case 230: ParseDouble(m_strValue, &m_Extrusion.z); break;
     case 0:
         if (out && m_dRadius > 0)
             Emit(new CCircleDisp(CCircle<double>(m_pt, m_dRadius), LookupColor(), true), out);
@@ -358,28 +523,127 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* out)
         if (ParseDouble(m_strValue, &v)) m_pt.y = -v;
         m_seg.end = m_pt;
         break;
+    case 31: ParseDouble(m_strValue, &m_dAxisZ); break;
     case 40: ParseDouble(m_strValue, &m_dRatio); break;
     case 41: ParseDouble(m_strValue, &m_dStart); break;
     case 42: ParseDouble(m_strValue, &m_dEnd); break;
-    case 0:
+    case 210: ParseDouble(m_strValue, &m_Extrusion.x); break;
+    case 220: ParseDouble(m_strValue, &m_Extrusion.y); break;
+    case 230: ParseDouble(m_strValue, &m_Extrusion.z); break;
+    case 0: {
         m_nState = 0;
         if (!out || !(m_dRatio > 0))
             break;
-        if (m_dStart == 0 && std::fabs(m_dEnd - 2 * kPi) < 1e-6) {
-            Emit(new CEllipseDisp(CEllipse<double>(m_seg.start, m_seg.end, m_dRatio), LookupColor(), true), out);
-        } else {
-            const double major = std::hypot(m_seg.end.x, m_seg.end.y);
-            if (!Admit(ArcSegmentCount(2 * kPi, std::isfinite(major) ? major : 1e300)))
+        // Centre and major axis are world points; the extrusion direction N gives the minor
+        // axis, ratio * N x major, and with it the sense in which the parameter runs.
+        CPt2D<double> axis = m_seg.end;
+        double ratio = m_dRatio, start = m_dStart, end = m_dEnd, shift = 0;
+        int dir = 1;
+        const SDxfExtrusion n = m_Extrusion.Unit();
+        if (n.x == 0 && n.y == 0 && n.z < 0) {
+            dir = -1;   // mirrored: the same ellipse, its parameter running the other way
+        } else if (!n.IsDefault()) {
+            const double mx = m_seg.end.x, my = -m_seg.end.y, mz = m_dAxisZ;
+            const CPt2D<double> u(mx, -my);
+            const CPt2D<double> w(ratio * (n.y * mz - n.z * my), -ratio * (n.z * mx - n.x * mz));
+            if (!EllipseFromConjugate(u, w, &axis, &ratio, &shift, &dir))
                 break;
-            std::vector<CPt2D<double>> pts;
-            EllipseArc(m_seg.start, m_seg.end, m_dRatio, m_dStart, m_dEnd, &pts);
-            auto* poly = new CPolyDisp(pts, false, LookupColor(), true);
-            out->push_back(poly);
-            poly->SetLayer(m_nLayer);
         }
+        m_Extrusion = SDxfExtrusion();   // taken into the axes above
+        if (DxfFullTurn(start, end)) {
+            Emit(new CEllipseDisp(CEllipse<double>(m_seg.start, axis, ratio), LookupColor(), true), out);
+            break;
+        }
+        const double major = axis.Norm();
+        if (!Admit(ArcSegmentCount(2 * kPi, std::isfinite(major) ? major : 1e300)))
+            break;
+        std::vector<CPt2D<double>> pts;
+        if (dir > 0)
+            EllipseArc(m_seg.start, axis, ratio, start + shift, end + shift, &pts);
+        else
+            EllipseArc(m_seg.start, axis, ratio, shift - end, shift - start, &pts);
+        if (dir < 0)
+            std::reverse(pts.begin(), pts.end());
+        auto* poly = new CPolyDisp(pts, false, LookupColor(), true);
+        out->push_back(poly);
+        poly->SetLayer(m_nLayer);
         break;
+    }
     default: break;
     }
+}
+
+void CDxf::PlaceInsert(int b, const SInsert& ins, std::vector<CShape*>* out)
+{
+    const SBlock& block = m_vBlocks[b];
+    if (!block.group || block.group->GetCount() == 0)
+        return;
+    const bool intoBlock = m_pAccDepth != nullptr;
+    if (intoBlock && block.depth + 1 > kMaxBlockDepth) {
+        ReportError("CDxf::Read", "Blocks nested too deep; an insertion of \"" + block.name + "\" is left out.");
+        return;
+    }
+    const long long columns = DxfGridCopies(ins.columns, ins.columnSpacing);
+    const long long rows = DxfGridCopies(ins.rows, ins.rowSpacing);
+    const SDxfExtrusion n = ins.extrusion.Unit();
+    // A turn and a uniform scale in the drawing's own plane move the shapes as they always did;
+    // any other map places them as it makes them (ellipses of circles, mirrored arcs).
+    const bool similar = n.IsDefault() && ins.scaleX == ins.scaleY && !(ins.scaleX < 0);
+    double sn = 0, cs = 1;
+    RotationSinCos(ins.rotation, &sn, &cs);
+    SDxfAffine local;   // block to object coordinates, drawing y upwards
+    local.xx = cs * ins.scaleX;
+    local.xy = -sn * ins.scaleY;
+    local.yx = sn * ins.scaleX;
+    local.yy = cs * ins.scaleY;
+    const SDxfAffine object = DxfObjectToDrawing(ins.extrusion, ins.elevation);
+    for (long long row = 0; row < rows; ++row)
+        for (long long column = 0; column < columns; ++column) {
+            if (!Admit(block.weight, block.entities))
+                return;
+            // The grid runs in the insertion's turned frame and is not scaled.
+            const double gx = double(column) * ins.columnSpacing, gy = double(row) * ins.rowSpacing;
+            std::unique_ptr<CGroupDisp> clone(static_cast<CGroupDisp*>(block.group->Clone()));
+            if (similar) {
+                CPt2D<double> at = ins.point;
+                if (gx != 0 || gy != 0) {
+                    CPt2D<double> step(gx, -gy);
+                    step.Rotate(ins.rotation, CPt2D<double>(0, 0));
+                    at += step;
+                }
+                if (ins.scaleX != 1)
+                    clone->Rescale(ins.scaleX, ins.scaleY, CPt2D<double>(0, 0));
+                if (ins.rotation != 0)
+                    clone->Rotate(ins.rotation, CPt2D<double>(0, 0));
+                if (at.x != 0 || at.y != 0)
+                    clone->Offset(at);
+                out->reserve(out->size() + clone->Members().size());
+                for (CShape* s : clone->Members())
+                    out->push_back(s);
+                clone->Detach();
+            } else {
+                SDxfAffine m = local;
+                m.tx = ins.point.x + cs * gx - sn * gy;
+                m.ty = -ins.point.y + sn * gx + cs * gy;
+                m = object.After(m);
+                const std::vector<CShape*> members = clone->Members();
+                clone->Detach();
+                size_t i = 0;
+                try {
+                    for (; i < members.size(); ++i)
+                        if (CShape* placed = DxfPlaceShape(members[i], m, [this](long long grown) { return Admit(grown, 0); }))
+                            out->push_back(placed);
+                } catch (...) {
+                    for (++i; i < members.size(); ++i)
+                        delete members[i];
+                    throw;
+                }
+            }
+            if (m_bTooManyEntities)
+                return;
+        }
+    if (intoBlock)
+        *m_pAccDepth = std::max(*m_pAccDepth, block.depth + 1);
 }
 
 void CDxf::Read_INSERT(std::vector<CShape*>* out)
@@ -389,37 +653,48 @@ void CDxf::Read_INSERT(std::vector<CShape*>* out)
     case 2: m_strBlock = m_strValue; break;
     case 10: ParseDouble(m_strValue, &m_pt.x); break;
     case 20: if (ParseDouble(m_strValue, &v)) m_pt.y = -v; break;
+    case 30: ParseDouble(m_strValue, &m_dElevation); break;
     case 41: ParseDouble(m_strValue, &m_dScaleX); break;
     case 42: ParseDouble(m_strValue, &m_dScaleY); break;
+    case 44: ParseDouble(m_strValue, &m_dColumnSpacing); break;
+    case 45: ParseDouble(m_strValue, &m_dRowSpacing); break;
     case 50: if (ParseDouble(m_strValue, &v)) m_dRotation = v * kRadPerDeg; break;
+    case 70: ParseInt(m_strValue, &m_nColumns); break;
+    case 71: ParseInt(m_strValue, &m_nRows); break;
+    case 210: ParseDouble(m_strValue, &m_Extrusion.x); break;
+    case 220: ParseDouble(m_strValue, &m_Extrusion.y); break;
+    case 230: ParseDouble(m_strValue, &m_Extrusion.z); break;
     case 0: {
         m_nState = 0;
         if (!out || m_strBlock.empty())
             break;
+        SInsert ins;
+        ins.block = m_strBlock;
+        ins.point = m_pt;
+        ins.elevation = m_dElevation;
+        ins.rotation = m_dRotation;
+        ins.scaleX = m_dScaleX;
+        ins.scaleY = m_dScaleY;
+        ins.columns = m_nColumns;
+        ins.rows = m_nRows;
+        ins.columnSpacing = m_dColumnSpacing;
+        ins.rowSpacing = m_dRowSpacing;
+        ins.extrusion = m_Extrusion;
         const int b = Find_BLOCK(m_strBlock);
-        if (b >= static_cast<int>(m_vBlocks.size()) || !m_vBlocks[b].group || m_vBlocks[b].group->GetCount() == 0)
+        const bool found = b < static_cast<int>(m_vBlocks.size());
+        // The block being defined holds nothing yet: inserted into itself it gives nothing.
+        if (found && m_bInBlock && b == static_cast<int>(m_vBlocks.size()) - 1)
             break;
-        const SBlock& block = m_vBlocks[b];
-        const bool intoBlock = m_bInBlock && out == &m_vOpenBlock;
-        if (intoBlock && block.depth + 1 > kMaxBlockDepth) {
-            ReportError("CDxf::Read", "Blocks nested too deep; an insertion of \"" + block.name + "\" is left out.");
+        if (found && !m_vBlocks[b].waiting) {
+            PlaceInsert(b, ins, out);
             break;
         }
-        if (!Admit(block.weight, block.entities))
+        const auto left = m_DefinitionsLeft.find(m_strBlock);
+        if (!found && (left == m_DefinitionsLeft.end() || left->second <= 0))
             break;
-        CGroupDisp* clone = static_cast<CGroupDisp*>(block.group->Clone());
-        if (m_dScaleX != 1 || m_dScaleY != 1)
-            clone->Rescale(m_dScaleX, m_dScaleY, CPt2D<double>(0, 0));
-        if (m_dRotation != 0)
-            clone->Rotate(m_dRotation, CPt2D<double>(0, 0));
-        if (m_pt.x != 0 || m_pt.y != 0)
-            clone->Offset(m_pt);
-        for (CShape* s : clone->Members())
-            out->push_back(s);
-        clone->Detach();
-        delete clone;
-        if (intoBlock)
-            m_nOpenDepth = std::max(m_nOpenDepth, block.depth + 1);
+        // Its block comes later in the file or waits itself: placed once it is complete.
+        out->push_back(nullptr);
+        (out == &m_vOpenBlock ? m_vOpenInserts : m_vDrawingInserts).push_back(std::move(ins));
         break;
     }
     default: break;
@@ -441,6 +716,7 @@ void CDxf::Read_LINE(std::vector<CShape*>* out)
         m_seg.end = m_pt;
         break;
     case 0:
+        // World coordinates: the extrusion of a line only gives the direction of its thickness.
         if (out)
             Emit(new CLineDisp(m_seg, LookupColor(), true), out);
         m_nState = 0;
@@ -449,10 +725,98 @@ void CDxf::Read_LINE(std::vector<CShape*>* out)
     }
 }
 
+void CDxf::EmitPolyline(std::vector<CPt2D<double>>* pts, bool closed, std::vector<CShape*>* out)
+{
+    if (pts->size() < 2 || !Admit(1 + static_cast<long long>(pts->size())))
+        return;
+    auto* poly = new CPolyDisp(*pts, closed, LookupColor(), true);
+    out->push_back(poly);
+    poly->SetLayer(m_nLayer);
+}
+
+void CDxf::ReadVertexRecord()
+{
+    if (!m_bVertexOpen)
+        return;
+    m_bVertexOpen = false;
+    // Polyface records: positions carry the flags 128 and 64, faces 128 alone and the indices
+    // of their corners (from 1, negative where the edge from that corner is not drawn).
+    if ((m_nPolyFlags & 64) && (m_nVertexFlags & 128) && !(m_nVertexFlags & 64))
+        m_vFaces.push_back(m_aFace);
+    else
+        m_vPts.push_back(m_pt);
+}
+
+void CDxf::EmitMeshes(std::vector<CShape*>* out)
+{
+    const long long count = static_cast<long long>(m_vPts.size());
+    std::vector<CPt2D<double>> pts;
+    if (m_nPolyFlags & 64) {
+        // Each face as its visible edges: closed when all show, else each run of visible edges.
+        for (const std::array<int, 4>& face : m_vFaces) {
+            std::vector<int> corners;
+            bool valid = true;
+            for (const int index : face) {
+                if (index == 0)
+                    break;
+                const long long k = index < 0 ? -static_cast<long long>(index) : index;
+                valid = valid && k <= count;
+                corners.push_back(index);
+            }
+            const size_t k = corners.size();
+            if (!valid || k < 2)
+                continue;
+            const auto at = [&](size_t i) { return m_vPts[static_cast<size_t>(std::abs(corners[i % k])) - 1]; };
+            const auto shown = [&](size_t i) { return corners[i % k] > 0; };
+            size_t hidden = 0;
+            while (hidden < k && shown(hidden))
+                ++hidden;
+            if (hidden == k) {
+                pts.clear();
+                for (size_t i = 0; i < k; ++i)
+                    pts.push_back(at(i));
+                EmitPolyline(&pts, k > 2, out);
+                continue;
+            }
+            // Runs start after a hidden edge; edge i runs from corner i to corner i + 1.
+            for (size_t s = 1; s <= k; ++s) {
+                const size_t first = hidden + s;
+                if (!shown(first) || shown(first - 1))
+                    continue;
+                pts.assign(1, at(first));
+                for (size_t i = first; shown(i) && pts.size() <= k; ++i)
+                    pts.push_back(at(i + 1));
+                EmitPolyline(&pts, false, out);
+            }
+        }
+        return;
+    }
+    // A polygon mesh of M x N vertices, row by row: the rows and the columns as polylines,
+    // closed in N by flag 32 and in M by flag 1.
+    const long long n = m_nMeshN;
+    if (m_nMeshM < 1 || n < 1)
+        return;
+    const long long m = std::min<long long>(m_nMeshM, count / n);
+    for (long long row = 0; row < m && n >= 2; ++row) {
+        pts.assign(m_vPts.begin() + row * n, m_vPts.begin() + (row + 1) * n);
+        EmitPolyline(&pts, (m_nPolyFlags & 32) != 0, out);
+    }
+    for (long long column = 0; column < n && m >= 2; ++column) {
+        pts.clear();
+        for (long long row = 0; row < m; ++row)
+            pts.push_back(m_vPts[static_cast<size_t>(row * n + column)]);
+        EmitPolyline(&pts, (m_nPolyFlags & 1) != 0, out);
+    }
+}
+
 void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* out)
 {
     double v = 0;
     int flags = 0;
+    // Polyfaces and polygon meshes hold their vertices in world coordinates, as records.
+    const bool polyline = m_nState == 10;
+    const bool mesh = polyline && (m_nPolyFlags & (16 | 64));
+    const bool header = polyline && !m_bVertexMode;
     switch (m_nCode) {
     case 10:
         if (m_bVertexMode) ParseDouble(m_strValue, &m_pt.x);
@@ -460,11 +824,18 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* out)
     case 20:
         if (m_bVertexMode) {
             if (ParseDouble(m_strValue, &v)) m_pt.y = -v;
-            m_vPts.push_back(m_pt);
+            if (!mesh)
+                m_vPts.push_back(m_pt);
         }
         break;
+    case 30:
+        if (header) ParseDouble(m_strValue, &m_dElevation);
+        break;
+    case 38:
+        if (m_nState == 8) ParseDouble(m_strValue, &m_dElevation);
+        break;
     case 42:
-        if (m_bVertexMode && m_vPts.size() > m_vBulge.size()) {
+        if (m_bVertexMode && !mesh && m_vPts.size() > m_vBulge.size()) {
             m_vBulge.resize(m_vPts.size(), 0.0);
             double b = 0;
             ParseDouble(m_strValue, &b);
@@ -474,45 +845,103 @@ void CDxf::Read_LWPOLYLINE(std::vector<CShape*>* out)
     case 70:
         // Inside a VERTEX the flags are the vertex's own (CAD programs write 0 or 32 there);
         // only the polyline's own flags say whether it is closed (bit 1).
-        if (m_nState == 10 && m_bVertexMode)
+        if (m_nState == 10 && m_bVertexMode) {
+            ParseInt(m_strValue, &m_nVertexFlags);
             break;
-        if (ParseInt(m_strValue, &flags))
+        }
+        if (ParseInt(m_strValue, &flags)) {
             m_bClosed = (flags & 1) != 0;
+            if (header)
+                m_nPolyFlags = flags;
+        }
+        break;
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+        if (m_nState == 10 && m_bVertexMode)
+            ParseInt(m_strValue, &m_aFace[static_cast<size_t>(m_nCode - 71)]);
+        else if (header && m_nCode == 71)
+            ParseInt(m_strValue, &m_nMeshM);
+        else if (header && m_nCode == 72)
+            ParseInt(m_strValue, &m_nMeshN);
         break;
     case 90: ParseInt(m_strValue, &m_nVertexCount); break;
+    case 210:
+    case 220:
+    case 230:
+        if (m_nState == 8 || header)
+            ParseDouble(m_strValue, m_nCode == 210 ? &m_Extrusion.x : m_nCode == 220 ? &m_Extrusion.y : &m_Extrusion.z);
+        break;
     case 0:
+        if (mesh)
+            ReadVertexRecord();
         if (m_nState == 10 && m_strValue == "VERTEX") {
             m_bVertexMode = true;
             m_pt = CPt2D<double>(0, 0);
+            m_nVertexFlags = 0;
+            m_aFace = {};
+            m_bVertexOpen = mesh;
             break;
         }
         m_bVertexMode = false;
         m_nState = 0;
-        if (!out || m_vPts.size() < 2)
+        if (!out)
+            break;
+        if (mesh) {
+            EmitMeshes(out);
+            break;
+        }
+        if (m_vPts.size() < 2)
             break;
         if (m_vPts.front() == m_vPts.back()) {
             m_vPts.pop_back();
             m_bClosed = true;
         }
+        // A 3D polyline (flag 8) holds world coordinates.
+        if (polyline && (m_nPolyFlags & 8))
+            m_Extrusion = SDxfExtrusion();
         if (m_vBulge.empty()) {
             if (Admit(1 + static_cast<long long>(m_vPts.size()))) {
-                auto* poly = new CPolyDisp(m_vPts, m_bClosed, LookupColor(), true);
-                out->push_back(poly);
-                poly->SetLayer(m_nLayer);
+                CShape* poly = ToDrawing(new CPolyDisp(m_vPts, m_bClosed, LookupColor(), true));
+                if (poly) {
+                    out->push_back(poly);
+                    poly->SetLayer(m_nLayer);
+                }
             }
         } else {
             m_vBulge.resize(m_vPts.size(), 0.0);
             if (!m_bClosed)
                 m_vBulge.back() = 0;
             if (Admit(1 + static_cast<long long>(m_vPts.size()) + BulgeWeight(m_vPts, m_vBulge))) {
-                auto* poly = new CPolyDisp(m_vPts, m_vBulge, m_bClosed, LookupColor(), true);
-                out->push_back(poly);
-                poly->SetLayer(m_nLayer);
+                CShape* poly = ToDrawing(new CPolyDisp(m_vPts, m_vBulge, m_bClosed, LookupColor(), true));
+                if (poly) {
+                    out->push_back(poly);
+                    poly->SetLayer(m_nLayer);
+                }
             }
         }
         break;
     default: break;
     }
+}
+
+std::string CDxf::DecodeText(const std::string& bytes) const
+{
+    // UTF-8 when the text is UTF-8 (so is every text from R2007 on), else the drawing's code
+    // page, else the C library's conversion, else Latin-1, so that no text is lost.
+    std::string text;
+    if (bytes.empty() || !wxString::FromUTF8(bytes.c_str(), bytes.size()).empty()) {
+        text = bytes;
+    } else if (m_pCodePage && !m_bUnicodeTexts) {
+        text = DxfIconvToUtf8(m_pCodePage->cd, bytes);
+    } else {
+        wxString s(bytes.c_str(), wxConvLibc);
+        if (s.empty())
+            s = wxString(bytes.c_str(), wxConvISO8859_1);
+        text = s.utf8_str().data();
+    }
+    return text;
 }
 
 void CDxf::Read_TEXT(std::vector<CShape*>* out)
@@ -523,6 +952,7 @@ void CDxf::Read_TEXT(std::vector<CShape*>* out)
     case 1: m_strText = m_strValue; break;
     case 10: ParseDouble(m_strValue, &m_pt.x); break;
     case 20: if (ParseDouble(m_strValue, &v)) m_pt.y = -v; break;
+    case 30: ParseDouble(m_strValue, &m_dElevation); break;
     case 40: if (ParseInt(m_strValue, &size)) m_Font.nPointSize = size; break;
     case 41:
         if (ParseDouble(m_strValue, &v)) {
@@ -532,17 +962,21 @@ void CDxf::Read_TEXT(std::vector<CShape*>* out)
         }
         break;
     case 50: if (ParseDouble(m_strValue, &v)) m_dRotation = v * kRadPerDeg; break;
+    case 210: ParseDouble(m_strValue, &m_Extrusion.x); break;
+    case 220: ParseDouble(m_strValue, &m_Extrusion.y); break;
+    case 230: ParseDouble(m_strValue, &m_Extrusion.z); break;
     case 0: {
         m_nState = 0;
         if (!out || m_strText.empty())
             break;
-        std::string text = m_strText;
+        std::string text = DecodeText(m_strText);
         FindReplace(&text, "%%%", "%");
         int removed = FindReplace(&text, "%%U", "");
         if (removed == 0)
             removed = FindReplace(&text, "%%u", "");
         if (removed > 0)
             m_Font.bUnderline = true;
+        text = DxfSpecialChars(text);
         CPt2D<double> ref(0, -m_Font.nPointSize / 2.0);
         ref.Rotate(m_dRotation, CPt2D<double>(0, 0));
         ref = CPt2D<double>(m_pt.x + ref.x, m_pt.y + ref.y);
@@ -551,8 +985,8 @@ void CDxf::Read_TEXT(std::vector<CShape*>* out)
         font.nStyle = 90;
         font.nWeight = 400;
         font.SetFace("Arial");
-        Emit(new CTextDisp(DxfTextToString(text), ref, m_dRotation, HorAlignLeft, VerAlignMiddle, font,
-                           LookupColor(), true),
+        Emit(new CTextDisp(wxString::FromUTF8(text.c_str(), text.size()), ref, m_dRotation, HorAlignLeft,
+                           VerAlignMiddle, font, LookupColor(), true),
              out);
         break;
     }
@@ -574,6 +1008,117 @@ void CDxf::Read_LAYER()
     }
 }
 
+bool CDxf::Settled(const std::string& name) const
+{
+    const int b = Find_BLOCK(name);
+    if (b < static_cast<int>(m_vBlocks.size()))
+        return !m_vBlocks[b].waiting && !(m_bInBlock && b == static_cast<int>(m_vBlocks.size()) - 1);
+    const auto it = m_DefinitionsLeft.find(name);
+    return it == m_DefinitionsLeft.end() || it->second <= 0;
+}
+
+void CDxf::DefinitionEnded(const std::string& name)
+{
+    if (name.empty())
+        return;
+    auto it = m_DefinitionsLeft.find(name);
+    if (it != m_DefinitionsLeft.end() && it->second > 0)
+        --it->second;
+    if (Settled(name))
+        Settle(name);
+}
+
+void CDxf::Settle(const std::string& first)
+{
+    std::vector<std::string> names = {first};
+    while (!names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        const auto it = m_Waiters.find(name);
+        if (it == m_Waiters.end())
+            continue;
+        const std::vector<size_t> waiters = std::move(it->second);
+        m_Waiters.erase(it);
+        for (const size_t w : waiters) {
+            if (m_vWaiting[w].done || --m_vWaiting[w].unsettled > 0)
+                continue;
+            CompleteWaiting(w);
+            const std::string& completed = m_vBlocks[m_vWaiting[w].block].name;
+            if (Settled(completed))
+                names.push_back(completed);
+        }
+    }
+}
+
+void CDxf::CompleteWaiting(size_t w)
+{
+    SWaiting& waiting = m_vWaiting[w];
+    waiting.done = true;
+    SBlock& block = m_vBlocks[waiting.block];
+    m_pAccDepth = &block.depth;
+    m_pAccWeight = &block.weight;
+    m_pAccEntities = &block.entities;
+    std::vector<CShape*> shapes;
+    std::vector<CShape*> parked;
+    parked.swap(waiting.shapes);
+    size_t next = 0;
+    try {
+        for (size_t i = 0; i < parked.size(); ++i) {
+            if (parked[i]) {
+                shapes.push_back(parked[i]);
+                parked[i] = nullptr;
+                continue;
+            }
+            const SInsert& ins = waiting.inserts[next++];
+            const int t = Find_BLOCK(ins.block);
+            if (!m_bTooManyEntities && t < static_cast<int>(m_vBlocks.size()) && !m_vBlocks[t].waiting)
+                PlaceInsert(t, ins, &shapes);
+        }
+    } catch (...) {
+        for (CShape* s : shapes)
+            delete s;
+        for (CShape* s : parked)
+            delete s;
+        throw;
+    }
+    m_pAccDepth = nullptr;
+    m_pAccWeight = nullptr;
+    m_pAccEntities = nullptr;
+    waiting.inserts.clear();
+    if (waiting.prepare) {
+        if (m_bConnectBlocks)
+            ConnectSegment(&shapes);
+        if (m_bCloseBlocks)
+            ClosePolyline(&shapes);
+    }
+    for (CShape* s : shapes)
+        block.group->Add(s);
+    if (waiting.prepare && (block.base.x != 0 || block.base.y != 0))
+        block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+    block.waiting = false;
+}
+
+void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare)
+{
+    m_vBlocks[b].waiting = true;
+    const size_t w = m_vWaiting.size();
+    m_vWaiting.emplace_back();
+    SWaiting& waiting = m_vWaiting.back();
+    waiting.block = b;
+    waiting.shapes.swap(*shapes);
+    waiting.inserts.swap(*inserts);
+    waiting.prepare = prepare;
+    std::unordered_set<std::string> names;
+    for (const SInsert& ins : waiting.inserts)
+        if (!names.count(ins.block) && !Settled(ins.block)) {
+            names.insert(ins.block);
+            m_Waiters[ins.block].push_back(w);
+        }
+    waiting.unsettled = static_cast<int>(names.size());
+    if (waiting.unsettled == 0)
+        CompleteWaiting(w);
+}
+
 void CDxf::Read_BLOCK(bool connect, bool close)
 {
     if (m_vBlocks.empty()) {
@@ -582,7 +1127,8 @@ void CDxf::Read_BLOCK(bool connect, bool close)
     }
     SBlock& block = m_vBlocks.back();
     double v = 0;
-    if (m_nState == 0) {
+    // Only the block's own pairs, before its first entity, name it and give its base point.
+    if (m_nState == 0 && m_bBlockHeader) {
         switch (m_nCode) {
         case 2:
         case 3: block.name = m_strValue; break;
@@ -593,26 +1139,36 @@ void CDxf::Read_BLOCK(bool connect, bool close)
     }
     if (m_nCode != 0 || m_strValue != "ENDBLK")
         return;
+    m_bInBlock = false;
+    m_pAccDepth = nullptr;
+    m_pAccWeight = nullptr;
+    m_pAccEntities = nullptr;
+    const std::string name = block.name;
     if (!block.name.empty() && !m_vOpenBlock.empty()) {
-        if (connect)
-            ConnectSegment(&m_vOpenBlock);
-        if (close)
-            ClosePolyline(&m_vOpenBlock);
-        for (CShape* s : m_vOpenBlock)
-            block.group->Add(s);
-        m_vOpenBlock.clear();
-        if (block.base.x != 0 || block.base.y != 0)
-            block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
         block.depth = m_nOpenDepth;
         block.weight = m_nOpenWeight;
         block.entities = m_nOpenEntities;
+        if (!m_vOpenInserts.empty()) {
+            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, true);
+        } else {
+            if (connect)
+                ConnectSegment(&m_vOpenBlock);
+            if (close)
+                ClosePolyline(&m_vOpenBlock);
+            for (CShape* s : m_vOpenBlock)
+                block.group->Add(s);
+            if (block.base.x != 0 || block.base.y != 0)
+                block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+        }
+        m_vOpenBlock.clear();
     } else {
         for (CShape* s : m_vOpenBlock)
             delete s;
         m_vOpenBlock.clear();
+        m_vOpenInserts.clear();
         m_vBlocks.pop_back();
     }
-    m_bInBlock = false;
+    DefinitionEnded(name);
 }
 
 void CDxf::Read_Unsupport()
@@ -626,26 +1182,57 @@ void CDxf::ReleaseOpenBlock()
     if (!m_bInBlock)
         return;
     m_bInBlock = false;
+    m_pAccDepth = nullptr;
+    m_pAccWeight = nullptr;
+    m_pAccEntities = nullptr;
     if (m_vBlocks.empty())
         return;
     if (m_nBlockSection == 5 && m_pDrawing) {
         // A definition inside the drawing that never ends: its shapes belong to the drawing.
         for (CShape* s : m_vOpenBlock)
             m_pDrawing->push_back(s);
+        for (SInsert& ins : m_vOpenInserts)
+            m_vDrawingInserts.push_back(std::move(ins));
         m_vBlocks.pop_back();
     } else {
         SBlock& block = m_vBlocks.back();
-        for (CShape* s : m_vOpenBlock)
-            block.group->Add(s);
         block.depth = m_nOpenDepth;
         block.weight = m_nOpenWeight;
         block.entities = m_nOpenEntities;
+        const std::string name = block.name;
+        if (!m_vOpenInserts.empty()) {
+            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, false);
+        } else {
+            for (CShape* s : m_vOpenBlock)
+                block.group->Add(s);
+        }
+        DefinitionEnded(name);
     }
     m_vOpenBlock.clear();
+    m_vOpenInserts.clear();
 }
 
 void CDxf::SectionRule()
 {
+    if (m_nSection == 1) {
+        // Header variables: a code 9 names one, its value follows.
+        if (m_nCode == 9) {
+            m_strHeaderVar = m_strValue;
+        } else if (m_nCode == 3 && m_strHeaderVar == "$DWGCODEPAGE") {
+            const std::string name = DxfIconvName(m_strValue);
+            m_pCodePage.reset();
+            if (!name.empty()) {
+                auto page = std::make_unique<SCodePage>();
+                page->cd = iconv_open("UTF-8", name.c_str());
+                if (page->cd != reinterpret_cast<iconv_t>(-1))
+                    m_pCodePage = std::move(page);
+            }
+        } else if (m_nCode == 1 && m_strHeaderVar == "$ACADVER") {
+            // AC1021 (R2007) and later.
+            const std::string& v = m_strValue;
+            m_bUnicodeTexts = v.size() >= 6 && v.compare(0, 2, "AC") == 0 && std::atoi(v.c_str() + 2) >= 1021;
+        }
+    }
     if (m_nCode == 0 && m_strValue == "SECTION") {
         m_nState = 1;
     } else if (m_nCode == 0 && m_strValue == "ENDSEC") {
@@ -663,6 +1250,7 @@ void CDxf::SectionRule()
         m_pOut = m_nSection == 5 ? m_pDrawing : nullptr;
         m_bInBlock = false;
         m_nState = 0;
+        m_strHeaderVar.clear();
     }
 }
 
@@ -674,14 +1262,21 @@ void CDxf::StartEntity()
         "OLE2FRAME", "RAY", "REGION", "SHAPE", "SOLID", "SPLINE", "SUN", "TABLE", "TOLERANCE", "TRACE",
         "UNDERLAY", "VIEWPORT", "WIPEOUT", "XLINE"};
     const std::string& v = m_strValue;
+    m_bBlockHeader = false;
+    m_Extrusion = SDxfExtrusion();
+    m_dElevation = 0;
     if (v == "BLOCK") {
         ReleaseOpenBlock();
         m_vBlocks.emplace_back();
         m_bInBlock = true;
+        m_bBlockHeader = true;
         m_nBlockSection = m_nSection;
         m_nOpenDepth = 0;
         m_nOpenWeight = 0;
         m_nOpenEntities = 0;
+        m_pAccDepth = &m_nOpenDepth;
+        m_pAccWeight = &m_nOpenWeight;
+        m_pAccEntities = &m_nOpenEntities;
         m_pOut = &m_vOpenBlock;
     } else if (v == "ARC") {
         m_dRadius = 0;
@@ -695,12 +1290,15 @@ void CDxf::StartEntity()
     } else if (v == "ELLIPSE") {
         m_dRatio = 0;
         m_dStart = m_dEnd = 0;
+        m_dAxisZ = 0;
         m_pt = CPt2D<double>(0, 0);
         m_seg = CLine2D<double>();
         m_nState = 5;
     } else if (v == "INSERT") {
         m_dRotation = 0;
         m_dScaleX = m_dScaleY = 1;
+        m_nColumns = m_nRows = 1;
+        m_dColumnSpacing = m_dRowSpacing = 0;
         m_strBlock.clear();
         m_pt = CPt2D<double>(0, 0);
         m_nState = 6;
@@ -713,6 +1311,10 @@ void CDxf::StartEntity()
         m_nVertexCount = 0;
         m_vPts.clear();
         m_vBulge.clear();
+        m_vFaces.clear();
+        m_nPolyFlags = 0;
+        m_nMeshM = m_nMeshN = 0;
+        m_bVertexOpen = false;
         m_bVertexMode = v == "LWPOLYLINE";
         m_nState = m_bVertexMode ? 8 : 10;
     } else if (v == "ATTRIB" || v == "TEXT") {
@@ -723,6 +1325,7 @@ void CDxf::StartEntity()
         m_Font.bUnderline = false;
         m_nState = 11;
     } else {
+        m_nState = 13;
         for (const char* name : skipped)
             if (v == name) {
                 m_nState = 12;
@@ -731,32 +1334,85 @@ void CDxf::StartEntity()
     }
 }
 
-long long CDxf::CountEntities(std::istream& in, long long limit)
+long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_map<std::string, int>* definitions)
 {
-    static const char* const made[] = {"ARC", "CIRCLE", "ELLIPSE", "LINE", "LWPOLYLINE", "POLYLINE", "TEXT", "ATTRIB"};
-    std::unordered_map<std::string, long long> blocks;   // the first ended definition of each name
+    static const char* const made[] = {"ARC", "CIRCLE", "ELLIPSE", "LINE", "LWPOLYLINE", "TEXT", "ATTRIB"};
+    const long long cap = limit + 1;
+    const auto add = [cap](long long a, long long b) { return std::min(cap, a + std::min(b, cap)); };
+    const auto times = [cap](long long a, long long b) {
+        return a == 0 || b == 0 ? 0 : (a > cap / b ? cap : std::min(cap, a * b));
+    };
+    // A definition: its own entities and the blocks it inserts, with their copies.
+    struct SCount {
+        long long own = 0;
+        std::vector<std::pair<std::string, long long>> inserts;
+    };
+    std::unordered_map<std::string, SCount> blocks;   // the first ended definition of each name
+    SCount drawing, open;
     int section = 0;
     bool sectionName = false, inBlock = false, blockHeader = false, inInsert = false;
-    std::string blockName, insertName;
-    long long blockCount = 0, total = 0;
-    auto add = [limit](long long* to, long long n) { *to = std::min(limit + 1, *to + std::min(n, limit + 1)); };
+    std::string blockName;
+    SInsert insert;
+    // The polyline being counted: a polyface counts at most two runs of edges per face, a
+    // polygon mesh a polyline per row and per column, any other one polyline.
+    bool inPolyline = false, inVertex = false;
+    int polyFlags = 0, vertexFlags = 0, meshM = 0, meshN = 0;
+    long long vertices = 0, faces = 0;
     // Where the current entity's shapes go: the open block, the drawing, or nowhere.
-    auto addHere = [&](long long n) {
-        if (inBlock)
-            add(&blockCount, n);
-        else if (section == 5)
-            add(&total, n);
+    const auto here = [&]() -> SCount* { return inBlock ? &open : (section == 5 ? &drawing : nullptr); };
+    const auto addHere = [&](long long n) {
+        if (SCount* c = here())
+            c->own = add(c->own, n);
+    };
+    const auto endVertex = [&]() {
+        if (inVertex && (polyFlags & 64) && (vertexFlags & 128) && !(vertexFlags & 64))
+            ++faces;
+        else if (inVertex)
+            ++vertices;
+        inVertex = false;
+    };
+    const auto endPolyline = [&]() {
+        endVertex();
+        if (!inPolyline)
+            return;
+        inPolyline = false;
+        if (polyFlags & 64)
+            addHere(times(2, faces));
+        else if (polyFlags & 16)
+            addHere(std::min<long long>(std::max(meshM, 0), vertices) + std::min<long long>(std::max(meshN, 0), vertices));
+        else
+            addHere(1);
     };
     // Ends the open block: a definition begun in the drawing that never ends gives its shapes to
     // the drawing.
-    auto endBlock = [&](bool ended) {
+    const auto endBlock = [&](bool ended) {
         if (!inBlock)
             return;
         inBlock = false;
-        if (!ended && section == 5)
-            add(&total, blockCount);
-        else if (!blockName.empty() && blockCount > 0)
-            blocks.emplace(blockName, blockCount);
+        if (!ended && section == 5) {
+            drawing.own = add(drawing.own, open.own);
+            drawing.inserts.insert(drawing.inserts.end(), open.inserts.begin(), open.inserts.end());
+        } else if (!blockName.empty()) {
+            if (definitions)
+                ++(*definitions)[blockName];
+            if (open.own > 0 || !open.inserts.empty())
+                blocks.emplace(blockName, std::move(open));
+        }
+        open = SCount();
+    };
+    const auto endInsert = [&]() {
+        if (!inInsert)
+            return;
+        inInsert = false;
+        SCount* c = here();
+        if (!c || insert.block.empty())
+            return;
+        const long long copies = times(DxfGridCopies(insert.columns, insert.columnSpacing),
+                                       DxfGridCopies(insert.rows, insert.rowSpacing));
+        if (!c->inserts.empty() && c->inserts.back().first == insert.block)
+            c->inserts.back().second = add(c->inserts.back().second, copies);
+        else
+            c->inserts.emplace_back(insert.block, copies);
     };
     std::string codeLine, valueLine;
     while (CToken::GetLine(in, &codeLine)) {
@@ -765,12 +1421,14 @@ long long CDxf::CountEntities(std::istream& in, long long limit)
         if (codeLine.empty() || valueLine.empty() || !ParseInt(codeLine, &code))
             continue;
         if (code == 0) {
-            if (inInsert) {
-                const auto it = blocks.find(insertName);
-                if (it != blocks.end())
-                    addHere(it->second);
-                inInsert = false;
+            endInsert();
+            if (inPolyline && valueLine == "VERTEX") {
+                endVertex();
+                inVertex = true;
+                vertexFlags = 0;
+                continue;
             }
+            endPolyline();
             blockHeader = false;
             sectionName = valueLine == "SECTION";
             if (sectionName || valueLine == "ENDSEC") {
@@ -784,17 +1442,20 @@ long long CDxf::CountEntities(std::istream& in, long long limit)
                 endBlock(false);
                 inBlock = blockHeader = true;
                 blockName.clear();
-                blockCount = 0;
             } else if (valueLine == "ENDBLK") {
                 endBlock(true);
             } else if (valueLine == "INSERT") {
                 inInsert = true;
-                insertName.clear();
+                insert = SInsert();
+            } else if (valueLine == "POLYLINE") {
+                inPolyline = true;
+                polyFlags = meshM = meshN = 0;
+                vertices = faces = 0;
             } else if (std::find_if(std::begin(made), std::end(made), [&](const char* m) { return valueLine == m; }) !=
                        std::end(made)) {
                 addHere(1);
             }
-            if (total > limit)
+            if (drawing.own > limit)
                 break;
         } else if (code == 2 && sectionName) {
             static const char* const names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
@@ -804,13 +1465,79 @@ long long CDxf::CountEntities(std::istream& in, long long limit)
                 if (valueLine == names[i])
                     section = i + 1;
             sectionName = false;
-        } else if (code == 2 && inInsert) {
-            insertName = valueLine;
+        } else if (inInsert) {
+            if (code == 2)
+                insert.block = valueLine;
+            else if (code == 70)
+                ParseInt(valueLine, &insert.columns);
+            else if (code == 71)
+                ParseInt(valueLine, &insert.rows);
+            else if (code == 44)
+                ParseDouble(valueLine, &insert.columnSpacing);
+            else if (code == 45)
+                ParseDouble(valueLine, &insert.rowSpacing);
+        } else if (inPolyline) {
+            if (inVertex && code == 70)
+                ParseInt(valueLine, &vertexFlags);
+            else if (!inVertex && code == 70)
+                ParseInt(valueLine, &polyFlags);
+            else if (!inVertex && code == 71)
+                ParseInt(valueLine, &meshM);
+            else if (!inVertex && code == 72)
+                ParseInt(valueLine, &meshN);
         } else if ((code == 2 || code == 3) && blockHeader) {
             blockName = valueLine;
         }
     }
+    endInsert();
+    endPolyline();
     endBlock(false);
+
+    // Each block's count, its insertions expanded depth first; an insertion that comes back to
+    // a block being counted counts nothing.
+    std::unordered_map<std::string, long long> counted;
+    std::unordered_map<std::string, bool> counting;
+    const auto countOf = [&](const std::string& root) -> long long {
+        if (!blocks.count(root))
+            return 0;
+        struct SFrame {
+            const std::string* name;
+            const SCount* def;
+            size_t next;
+            long long sum;
+        };
+        std::vector<SFrame> stack;
+        const auto push = [&](const std::string& name) {
+            const auto it = blocks.find(name);
+            counting[name] = true;
+            stack.push_back({&it->first, &it->second, 0, it->second.own});
+        };
+        if (!counted.count(root))
+            push(root);
+        while (!stack.empty()) {
+            SFrame& f = stack.back();
+            if (f.next == f.def->inserts.size()) {
+                counted[*f.name] = f.sum;
+                counting[*f.name] = false;
+                stack.pop_back();
+                continue;
+            }
+            const auto& [name, copies] = f.def->inserts[f.next];
+            const auto done = counted.find(name);
+            if (done != counted.end()) {
+                f.sum = add(f.sum, times(copies, done->second));
+                ++f.next;
+            } else if (!blocks.count(name) || counting[name]) {
+                ++f.next;
+            } else {
+                push(name);
+            }
+        }
+        return counted[root];
+    };
+    long long total = drawing.own;
+    for (const auto& [name, copies] : drawing.inserts)
+        total = add(total, times(copies, countOf(name)));
     return total;
 }
 
@@ -824,13 +1551,46 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         ReportError("CDxf::Read", "Failed to open: " + PathText(path));
         return false;
     }
+    {
+        char head[22] = {};
+        in.read(head, sizeof(head));
+        if (in.gcount() == static_cast<std::streamsize>(sizeof(head)) &&
+            std::equal(head, head + sizeof(head), kDxfBinarySentinel)) {
+            ReportError("CDxf::Read", QOR_UI_TEXT("This is a binary DXF file; only ASCII DXF drawings are read."));
+            return false;
+        }
+        in.clear();
+    }
     std::vector<CShape*> drawing;
-    try {
-        m_vLayers.clear();
-        m_vBlocks.clear();
+    const auto dropAll = [&]() {
+        for (CShape* s : drawing)
+            delete s;
+        drawing.clear();
         for (CShape* s : m_vOpenBlock)
             delete s;
         m_vOpenBlock.clear();
+        for (SWaiting& w : m_vWaiting)
+            for (CShape* s : w.shapes)
+                delete s;
+        m_vWaiting.clear();
+        m_vOpenInserts.clear();
+        m_vDrawingInserts.clear();
+        m_Waiters.clear();
+        m_pAccDepth = nullptr;
+        m_pAccWeight = nullptr;
+        m_pAccEntities = nullptr;
+        m_pOut = nullptr;
+        m_pDrawing = nullptr;
+    };
+    try {
+        m_vLayers.clear();
+        m_vBlocks.clear();
+        dropAll();
+        m_DefinitionsLeft.clear();
+        m_pCodePage.reset();
+        m_bUnicodeTexts = false;
+        m_bConnectBlocks = connect;
+        m_bCloseBlocks = close;
         m_nSection = 0;
         m_nState = 0;
         m_bInBlock = false;
@@ -841,8 +1601,9 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         in.seekg(0, std::ios::end);
         const long long bytes = in.good() ? static_cast<long long>(in.tellg()) : 0;
         in.seekg(0, std::ios::beg);
-        // Counted first, so a drawing that expands too far costs no shapes.
-        if (CountEntities(in, kMaxEntities) > kMaxEntities) {
+        // Counted first, so a drawing that expands too far costs no shapes; the count also
+        // tells which blocks are still to come when an insertion names one.
+        if (CountEntities(in, kMaxEntities, &m_DefinitionsLeft) > kMaxEntities) {
             m_bTooManyEntities = true;
             return false;
         }
@@ -890,7 +1651,10 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
                     continue;
                 m_nState = 0;
             }
-            if (m_nState != 0) {
+            // An entity the reader does not know is passed over whole, its codes with it.
+            if (m_nState == 13 && code == 0)
+                m_nState = 0;
+            if (m_nState != 0 && m_nState != 13) {
                 if (code == 62)
                     ParseInt(m_strValue, &m_nColor);
                 else if (code == 8)
@@ -923,11 +1687,46 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
             }
         }
         ReleaseOpenBlock();
+        // Definitions that still wait insert each other: each is completed in file order
+        // without the blocks still waiting, which then follow.
+        for (size_t w = 0; w < m_vWaiting.size() && !m_bTooManyEntities; ++w) {
+            if (m_vWaiting[w].done)
+                continue;
+            CompleteWaiting(w);
+            const std::string& name = m_vBlocks[m_vWaiting[w].block].name;
+            if (Settled(name))
+                Settle(name);
+        }
+        // The drawing's insertions of blocks defined after them.
+        if (!m_vDrawingInserts.empty() && !m_bTooManyEntities) {
+            std::vector<CShape*> placed;
+            placed.reserve(drawing.size());
+            size_t next = 0;
+            try {
+                for (size_t i = 0; i < drawing.size(); ++i) {
+                    if (drawing[i]) {
+                        placed.push_back(drawing[i]);
+                        drawing[i] = nullptr;
+                        continue;
+                    }
+                    const SInsert& ins = m_vDrawingInserts[next++];
+                    const int t = Find_BLOCK(ins.block);
+                    if (!m_bTooManyEntities && t < static_cast<int>(m_vBlocks.size()) && !m_vBlocks[t].waiting)
+                        PlaceInsert(t, ins, &placed);
+                }
+            } catch (...) {
+                for (CShape* s : placed)
+                    delete s;
+                throw;
+            }
+            drawing.swap(placed);
+            m_vDrawingInserts.clear();
+        }
+        drawing.erase(std::remove(drawing.begin(), drawing.end(), nullptr), drawing.end());
         m_pOut = nullptr;
         m_pDrawing = nullptr;
         if (m_bTooManyEntities) {
-            for (CShape* s : drawing)
-                delete s;
+            dropAll();
             m_vBlocks.clear();
             return false;
         }
@@ -948,14 +1747,10 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         SetLineWidth(&drawing);
         ProcessLayer(&m_vLayers);
         shapes->insert(shapes->end(), drawing.begin(), drawing.end());
+        drawing.clear();
+        dropAll();
     } catch (const std::bad_alloc&) {
-        for (CShape* s : drawing)
-            delete s;
-        for (CShape* s : m_vOpenBlock)
-            delete s;
-        m_vOpenBlock.clear();
-        m_pOut = nullptr;
-        m_pDrawing = nullptr;
+        dropAll();
         ReportError("CDxf::Read", "Insufficient memory.");
         return false;
     }

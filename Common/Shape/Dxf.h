@@ -2,13 +2,19 @@
 // Reading DXF drawings (the ASCII form: a group-code line, then a value line) into overlay shapes,
 // and the steps that prepare a read drawing for cutting and nesting: joining loose pieces into
 // outlines, closing nearly closed ones and turning closed outlines into parts with holes.
-// Every y value is negated on reading (the canvas has y downwards); angles become radians.
+// Every y value is negated on reading (the canvas has y downwards); angles become radians. The
+// 2D entities are placed from their object coordinates (their extrusion direction) into the
+// drawing's plane, and texts are decoded by the drawing's code page.
 #include "Foundation/Records.h"
 #include "Geom2D/Line2D.h"
+#include "Shape/DxfPlace.h"
 #include "Shape/Layer.h"
 
+#include <array>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QOR {
@@ -42,9 +48,11 @@ public:
     // stacked on each other cannot keep the opening busy for hours.
     static constexpr double kPartWorkPerWeight = 64;
     // The entities the pairs of a DXF text expand to, as the reader would make them (each
-    // insertion counts the entities of its block; a block counts as defined when it ends),
-    // at most limit + 1.
-    static long long CountEntities(std::istream& in, long long limit);
+    // insertion counts the entities of its block's first definition, wherever that stands, once
+    // per copy of its grid; a polyface or polygon mesh counts the shapes of its faces), at most
+    // limit + 1. With definitions, also how many definitions of each block name end.
+    static long long CountEntities(std::istream& in, long long limit,
+                                   std::unordered_map<std::string, int>* definitions = nullptr);
     // What a shape costs, in vertices; curves count the vertices their outline will have.
     static long long ShapeWeight(const CShape* s);
     // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
@@ -64,6 +72,7 @@ public:
         int depth = 0;          // how many block levels its shapes came through
         long long weight = 0;   // its shapes and vertices, as an insertion adds them
         long long entities = 0; // its shapes, as an insertion adds them
+        bool waiting = false;   // it inserts blocks not complete yet; its group is still empty
 
         SBlock();
         SBlock(const SBlock& b);
@@ -155,6 +164,58 @@ private:
     // A block definition left open in the ENTITIES section gives its shapes to the drawing.
     void ReleaseOpenBlock();
 
+    // An insertion as read (canvas coordinates): the block, where and how it is placed, and its
+    // grid of copies (columns and rows, spacing in the insertion's turned frame).
+    struct SInsert {
+        std::string block;
+        CPt2D<double> point;
+        double elevation = 0;
+        double rotation = 0;
+        double scaleX = 1, scaleY = 1;
+        int columns = 1, rows = 1;
+        double columnSpacing = 0, rowSpacing = 0;
+        SDxfExtrusion extrusion;
+    };
+    // A definition whose insertions wait for blocks that are not complete yet: its shapes in
+    // order, null where such an insertion goes, and those insertions.
+    struct SWaiting {
+        size_t block = 0;
+        std::vector<CShape*> shapes;   // owned
+        std::vector<SInsert> inserts;
+        bool prepare = true;           // joined, closed and moved by its base point once placed
+        int unsettled = 0;             // block names it still waits for
+        bool done = false;
+    };
+    struct SCodePage;
+
+    // Places copies of block b as the insertion asks into out; the shapes of a copy are admitted
+    // as a whole, and a grid stops at the first copy the budget refuses.
+    void PlaceInsert(int b, const SInsert& insert, std::vector<CShape*>* out);
+    // The map of the current entity's object coordinates onto the drawing.
+    SDxfAffine ObjectFrame() const;
+    // The shape made by an entity reader in its object coordinates, placed in the drawing.
+    CShape* ToDrawing(CShape* s);
+    // Whether a block name is settled: its first definition complete, or none to come.
+    bool Settled(const std::string& name) const;
+    // A definition of the name has ended (kept or not): the insertions waiting for it go on.
+    void DefinitionEnded(const std::string& name);
+    // The block name is settled: the definitions that waited only for it are completed, and so
+    // on for the blocks these complete.
+    void Settle(const std::string& name);
+    // Completes a waiting definition: its insertions placed (blocks still waiting give nothing),
+    // then joined, closed and moved by its base point.
+    void CompleteWaiting(size_t w);
+    // Makes the definition just ended wait for the blocks its insertions name.
+    void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare);
+    // Decodes a text of the drawing and turns its control codes into characters (UTF-8).
+    std::string DecodeText(const std::string& bytes) const;
+    // Ends a VERTEX record of a polyface or polygon mesh: a position or a face.
+    void ReadVertexRecord();
+    // A polygon of at least two world points, within the budget.
+    void EmitPolyline(std::vector<CPt2D<double>>* pts, bool closed, std::vector<CShape*>* out);
+    // The edges of the polyface or polygon mesh just read.
+    void EmitMeshes(std::vector<CShape*>* out);
+
     int m_nSection = 0;
     bool m_bInBlock = false;
     bool m_bVertexMode = false;
@@ -182,6 +243,34 @@ private:
     std::vector<CPt2D<double>> m_vPts;
     std::vector<SLayer> m_vLayers;
     std::vector<SBlock> m_vBlocks;
+
+    // Object coordinates and the other codes of the entity being read.
+    SDxfExtrusion m_Extrusion;
+    double m_dElevation = 0;       // code 30 of a point, 38 of a light-weight polyline
+    double m_dAxisZ = 0;           // code 31 of an ellipse's major axis
+    int m_nColumns = 1, m_nRows = 1;
+    double m_dColumnSpacing = 0, m_dRowSpacing = 0;
+    int m_nPolyFlags = 0;          // code 70 of a POLYLINE header
+    int m_nMeshM = 0, m_nMeshN = 0;
+    bool m_bVertexOpen = false;    // a VERTEX of a polyface or polygon mesh is being read
+    int m_nVertexFlags = 0;
+    std::array<int, 4> m_aFace{};
+    std::vector<std::array<int, 4>> m_vFaces;
+    bool m_bBlockHeader = false;   // the pairs of a BLOCK before its first entity
+    std::string m_strHeaderVar;    // the HEADER variable being read
+    bool m_bUnicodeTexts = false;  // R2007 and later write texts in UTF-8
+    std::unique_ptr<SCodePage> m_pCodePage;
+
+    // Insertions of blocks that are not complete yet, and the definitions waiting for them.
+    bool m_bConnectBlocks = false, m_bCloseBlocks = false;
+    std::vector<SInsert> m_vOpenInserts;      // of the open block, per null in m_vOpenBlock
+    std::vector<SInsert> m_vDrawingInserts;   // of the drawing, per null in its list
+    std::vector<SWaiting> m_vWaiting;
+    std::unordered_map<std::string, int> m_DefinitionsLeft;
+    std::unordered_map<std::string, std::vector<size_t>> m_Waiters;
+    int* m_pAccDepth = nullptr;               // the block whose shapes are being admitted
+    long long* m_pAccWeight = nullptr;
+    long long* m_pAccEntities = nullptr;
 
     std::vector<CShape*>* m_pOut = nullptr;      // where the entity readers put their shapes
     std::vector<CShape*>* m_pDrawing = nullptr;  // the caller's list

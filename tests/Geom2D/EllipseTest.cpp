@@ -1,5 +1,6 @@
 #include "Geom2D/Circle.h"
 #include "Geom2D/Ellipse.h"
+#include "Geom2D/Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,54 @@ TEST(Ellipse, FromAxisVector)
     EXPECT_EQ(e.Height(), 10);
     EXPECT_EQ(e.Angle(), 0);
     EXPECT_DOUBLE_EQ(CEllipse<double>(CPt2D<double>(0, 0), CPt2D<double>(0, -10), 1).Angle(), kHalfPi);
+}
+
+TEST(Ellipse, FromConjugateSemiDiameters)
+{
+    // c + u cos t + v sin t, for u and v of either sense and any angle between them, is the
+    // point EllipseArc gives at dir * t + shift.
+    struct Case { CPt2D<double> u, v; double major, ratio; int dir; };
+    const Case cases[] = {
+        {{4, 0}, {0, -2}, 4, 0.5, 1},      // the axes themselves, counter-clockwise on the screen
+        {{4, 0}, {0, 2}, 4, 0.5, -1},      // mirrored
+        {{1, 0}, {0, -3}, 3, 1.0 / 3, 1},  // the longer one second
+        {{2, -1}, {1, -2}, 0, 0, 0},       // sheared
+        {{3, 1}, {-3, -1}, std::sqrt(20), 0, 0},   // flat: a doubled segment, either sense
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u.x << "," << c.u.y << " " << c.v.x << "," << c.v.y);
+        CPt2D<double> axis;
+        double ratio = -1, shift = 0;
+        int dir = 0;
+        ASSERT_TRUE(EllipseFromConjugate(c.u, c.v, &axis, &ratio, &shift, &dir));
+        if (c.major > 0) {
+            EXPECT_NEAR(axis.Norm(), c.major, 1e-12);
+            EXPECT_NEAR(ratio, c.ratio, 1e-12);
+        }
+        if (c.dir != 0) {
+            EXPECT_EQ(dir, c.dir);
+        }
+        EXPECT_LE(ratio, 1);
+        for (double t = -3; t < 7; t += 0.37) {
+            const CPt2D<double> expected(c.u.x * std::cos(t) + c.v.x * std::sin(t), c.u.y * std::cos(t) + c.v.y * std::sin(t));
+            std::vector<CPt2D<double>> pts;
+            const double p = dir * t + shift;
+            EllipseArc(CPt2D<double>(0, 0), axis, ratio, p, p + 0.5, &pts);
+            ASSERT_FALSE(pts.empty());
+            EXPECT_NEAR(pts[0].x, expected.x, 1e-9);
+            EXPECT_NEAR(pts[0].y, expected.y, 1e-9);
+        }
+    }
+    // Perpendicular axes come back as they are.
+    CPt2D<double> axis;
+    double ratio = 0, shift = 1;
+    int dir = 0;
+    ASSERT_TRUE(EllipseFromConjugate(CPt2D<double>(0, 5), CPt2D<double>(-3, 0), &axis, &ratio, &shift, &dir));
+    EXPECT_EQ(axis, CPt2D<double>(0, 5));
+    EXPECT_EQ(ratio, 0.6);
+    EXPECT_EQ(shift, 0);
+    EXPECT_FALSE(EllipseFromConjugate(CPt2D<double>(0, 0), CPt2D<double>(0, 0), &axis, &ratio, &shift, &dir));
+    EXPECT_FALSE(EllipseFromConjugate(CPt2D<double>(NAN, 0), CPt2D<double>(0, 1), &axis, &ratio, &shift, &dir));
 }
 
 TEST(Ellipse, ContainmentByFocalSum)

@@ -701,3 +701,309 @@ TEST_F(DxfReader, ManagerTakesTheDrawingMovedToTheOriginOnABlackCanvas)
     EXPECT_EQ(mgr.GetCount(), 2);
     EXPECT_EQ(mgr.GetCanvWidth(), 31);
 }
+
+namespace {
+
+Pairs Block(const std::string& name, const Pairs& entities, double bx = 0, double by = 0)
+{
+    Pairs p = {{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(bx)}, {20, std::to_string(by)},
+               {3, name}};
+    p.insert(p.end(), entities.begin(), entities.end());
+    p.push_back({0, "ENDBLK"});
+    return p;
+}
+
+Pairs Insert(const std::string& name, double x, double y, const Pairs& codes = {})
+{
+    Pairs p = {{0, "INSERT"}, {8, "0"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}};
+    p.insert(p.end(), codes.begin(), codes.end());
+    return p;
+}
+
+const Pairs kMirror = {{210, "0"}, {220, "0"}, {230, "-1"}};
+
+// What a DXF library draws for one shape: its kind and the box of its outline (canvas units,
+// y downwards, so a drawing's y comes in negated).
+struct SDrawn {
+    const char* kind;   // line, arc, circle, ellipse, open, closed, text
+    double left, top, right, bottom;
+};
+
+const char* KindOf(const CShape* s)
+{
+    if (dynamic_cast<const CLineDisp*>(s)) return "line";
+    if (dynamic_cast<const CArcDisp*>(s)) return "arc";
+    if (dynamic_cast<const CCircleDisp*>(s)) return "circle";
+    if (dynamic_cast<const CEllipseDisp*>(s)) return "ellipse";
+    if (const auto* p = dynamic_cast<const CPolyDisp*>(s)) return p->IsClosed() ? "closed" : "open";
+    if (dynamic_cast<const CTextDisp*>(s)) return "text";
+    return "other";
+}
+
+// The box of a shape's outline: the points of lines, arcs and polygons, the bounds of curves.
+CRect<double> OutlineBox(CShape* s)
+{
+    if (!dynamic_cast<CLineDisp*>(s) && !dynamic_cast<CArcDisp*>(s) && !dynamic_cast<CPolyDisp*>(s))
+        return s->BoundingRect();
+    std::vector<CPt2D<double>> pts;
+    s->ToPolygon(&pts);
+    CRect<double> box(pts.at(0).x, pts.at(0).y, pts.at(0).x, pts.at(0).y);
+    for (const CPt2D<double>& p : pts)
+        box = CRect<double>(std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+                            std::max(box.bottom, p.y));
+    return box;
+}
+
+// A drawing with a HEADER of the given version and code page and one text.
+std::string CodePageText(const char* version, const char* page, const std::string& bytes)
+{
+    Pairs p = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}};
+    if (page)
+        p.insert(p.end(), {{9, "$DWGCODEPAGE"}, {3, page}});
+    p.push_back({0, "ENDSEC"});
+    const Pairs body = Drawing({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, bytes}});
+    p.insert(p.end(), body.begin(), body.end());
+    return Text(p);
+}
+
+}  // namespace
+
+TEST_F(DxfReader, DrawingsOfOtherProgramsComeInAsTheyDrawThem)
+{
+    // Each drawing with the shapes a DXF library draws for it (ezdxf's drawing of the same
+    // text, y negated), in the order they come.
+    const Pairs arc90 = {{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}};
+    Pairs polyface = {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "4"}, {72, "2"}};
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        polyface = Join({polyface, {{0, "VERTEX"}, {8, "0"}, {10, std::to_string(x)}, {20, std::to_string(y)},
+                                    {70, "192"}}});
+    // Two triangles of a square whose shared diagonal is not drawn (the negative indices).
+    polyface = Join({polyface, {{0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "-3"}},
+                     {{0, "VERTEX"}, {70, "128"}, {71, "-1"}, {72, "3"}, {73, "4"}}, {{0, "SEQEND"}}});
+    Pairs mesh = {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "16"}, {71, "3"}, {72, "2"}};
+    for (const int x : {0, 5, 10})
+        for (const int y : {0, 3})
+            mesh = Join({mesh, {{0, "VERTEX"}, {10, std::to_string(x)}, {20, std::to_string(y)}, {70, "64"}}});
+    mesh.push_back({0, "SEQEND"});
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<SDrawn> drawn;
+    };
+    const Case cases[] = {
+        {"a point in a block leaves its base point alone",
+         Text(Drawing(Insert("B", 0, 0), Block("B", Join({Line(0, 0, 10, 0), {{0, "POINT"}, {8, "0"}, {10, "5"}, {20, "5"}}})))),
+         {{"line", 0, 0, 10, 0}}},
+        {"an unknown entity in a block neither renames nor moves it",
+         Text(Drawing(Insert("B", 0, 0), Block("B", Join({{{0, "ACME_MARK"}, {2, "X"}, {3, "Y"}, {10, "5"}, {20, "5"}},
+                                                           Line(0, 0, 10, 0)})))),
+         {{"line", 0, 0, 10, 0}}},
+        {"mirrored entities (extrusion 0, 0, -1)",
+         Text(Drawing(Join({
+             {{0, "ARC"}, {8, "0"}, {10, "10"}, {20, "5"}, {40, "2"}, {50, "0"}, {51, "90"}}, kMirror,
+             {{0, "CIRCLE"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "1"}}, kMirror,
+             {{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}},
+             kMirror,
+             {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}}, kMirror,
+             {{0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "-1"}, {0, "VERTEX"}, {10, "0"}, {20, "10"}, {0, "SEQEND"}},
+             {{0, "ELLIPSE"}, {8, "0"}, {10, "20"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"}, {41, "0"},
+              {42, "1.5707963267948966"}},
+             kMirror,
+         }))),
+         {{"arc", -12, -7, -10, -5}, {"circle", -4, -5, -2, -3}, {"open", -10, 0, 0, 5}, {"open", 0, -10, 5, 0},
+          {"open", 20, 0, 24, 2}}},
+        {"a tilted extrusion draws a circle as the ellipse it projects to",
+         Text(Drawing({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0.6"}, {230, "0.8"}})),
+         {{"ellipse", -2, -1.6, 2, 1.6}}},
+        {"a mirrored insertion",
+         Text(Drawing(Insert("A", 10, 0, kMirror),
+                      Block("A", Join({{{0, "ARC"}, {8, "0"}, {10, "2"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}},
+                                       Line(0, 0, 1, 1)})))),
+         {{"arc", -13, -1, -12, 0}, {"line", -11, -1, -10, 0}}},
+        {"unequal and negative insert scales",
+         Text(Drawing(Join({Insert("C", 10, 0, {{41, "2"}, {42, "1"}}), Insert("C", 0, 10, {{41, "-1"}, {42, "1"}})}),
+                      Block("C", Join({{{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}}, arc90})))),
+         {{"ellipse", 8, -1, 12, 1}, {"open", 10, -1, 12, 0}, {"circle", -1, -11, 1, -9}, {"arc", -1, -11, 0, -10}}},
+        {"a MINSERT grid in the insertion's turned frame, its spacing not scaled",
+         Text(Drawing(Insert("M", 10, 0, {{41, "2"}, {42, "2"}, {50, "90"}, {70, "3"}, {71, "2"}, {44, "5"}, {45, "2"}}),
+                      Block("M", Line(0, 0, 0.5, 0)))),
+         {{"line", 10, -1, 10, 0}, {"line", 10, -6, 10, -5}, {"line", 10, -11, 10, -10},
+          {"line", 8, -1, 8, 0}, {"line", 8, -6, 8, -5}, {"line", 8, -11, 8, -10}}},
+        {"a MINSERT without spacing is one copy",
+         Text(Drawing(Insert("M", 0, 0, {{70, "4"}, {71, "3"}}), Block("M", Line(0, 0, 1, 0)))),
+         {{"line", 0, 0, 1, 0}}},
+        {"a block inserted in another before its definition",
+         Text(Drawing(Insert("A", 0, 0), Join({Block("A", Insert("B", 1, 0)), Block("B", Line(0, 0, 2, 0))}))),
+         {{"line", 1, 0, 3, 0}}},
+        {"the drawing before its blocks",
+         Text(Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Insert("A", 5, 0), {{0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}},
+                    Block("A", Line(0, 0, 1, 0), 1, 0), {{0, "ENDSEC"}, {0, "EOF"}}})),
+         {{"line", 4, 0, 5, 0}}},
+        {"a polyface mesh as its visible edges", Text(Drawing(polyface)),
+         {{"open", 0, -10, 10, 0}, {"open", 0, -10, 10, 0}}},
+        {"a polygon mesh as its rows and columns", Text(Drawing(mesh)),
+         {{"open", 0, -3, 0, 0}, {"open", 5, -3, 5, 0}, {"open", 10, -3, 10, 0}, {"open", 0, 0, 10, 0},
+          {"open", 0, -3, 10, -3}}},
+        {"full ellipses written with rounded or shifted parameters",
+         Text(Drawing(Join({{{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {40, "0.5"},
+                             {41, "6.59e-17"}, {42, "6.28318530718"}},
+                            {{0, "ELLIPSE"}, {8, "0"}, {10, "20"}, {20, "0"}, {11, "0"}, {21, "3"}, {40, "0.5"},
+                             {41, "1.5707963267948966"}, {42, "7.853981633974483"}}}))),
+         {{"ellipse", -4, -2, 4, 2}, {"ellipse", 18.5, -3, 21.5, 3}}},
+        {"an arc from 0 to 360 degrees",
+         Text(Drawing({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {50, "0"}, {51, "360"}})),
+         {{"circle", -2, -2, 2, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRead r;
+        Read(c.text, &r);
+        ASSERT_EQ(r.shapes.size(), c.drawn.size());
+        for (size_t i = 0; i < c.drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_STREQ(KindOf(r.shapes[i]), c.drawn[i].kind);
+            const CRect<double> box = OutlineBox(r.shapes[i]);
+            EXPECT_NEAR(box.left, c.drawn[i].left, 1e-6);
+            EXPECT_NEAR(box.top, c.drawn[i].top, 1e-6);
+            EXPECT_NEAR(box.right, c.drawn[i].right, 1e-6);
+            EXPECT_NEAR(box.bottom, c.drawn[i].bottom, 1e-6);
+        }
+    }
+}
+
+TEST_F(DxfReader, TextsComeInByTheirCodePage)
+{
+    const std::string euro = "\xE2\x82\xAC 5 \xE2\x80\x93 \xC2\xBD";   // "€ 5 – ½"
+    struct Case {
+        const char* version;
+        const char* page;
+        std::string bytes;
+        std::string text;   // UTF-8
+    };
+    const Case cases[] = {
+        {"AC1009", "ANSI_1252", "\x80 5 \x96 \xBD", euro},
+        {"AC1015", "ANSI_1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"AC1015", "ANSI_932", "\x93\xFA\x96{", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"AC1015", "dos850", "\x82t\x82", "\xC3\xA9t\xC3\xA9"},
+        // From R2007 on texts are UTF-8, whatever the code page says.
+        {"AC1021", "ANSI_1252", euro, euro},
+        // A text that is UTF-8 stays so (as these drawings always came in).
+        {"AC1015", "ANSI_1252", euro, euro},
+        // Without a code page, or with one the reader does not know: Latin-1.
+        {"AC1009", nullptr, "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+        {"AC1009", "ANSI_99999", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+        // Special characters and code points.
+        {"AC1015", "ANSI_1252", "45%%d %%P0.1 %%c8 caf\\U+00E9 \\U+00zz 100%%%",
+         "45\xC2\xB0 \xC2\xB1" "0.1 \xC3\x98" "8 caf\xC3\xA9 \\U+00zz 100%"},
+        // A byte the code page does not hold.
+        {"AC1015", "ANSI_1253", "a\xAA", "a\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page ? c.page : "-") + " " + c.bytes);
+        SRead r;
+        Read(CodePageText(c.version, c.page, c.bytes), &r);
+        ASSERT_EQ(r.shapes.size(), 1u);
+        auto* text = dynamic_cast<CTextDisp*>(r.shapes[0]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText().utf8_string(), c.text);
+    }
+}
+
+TEST_F(DxfReader, MirroredTextReadsForwardsOverItsPlace)
+{
+    // Mirrored, the text lies left of its insertion point: it ends there instead of starting.
+    SRead r;
+    Read(Text(Drawing(Join({{{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "20"}, {40, "2"}, {1, "abc"}}, kMirror,
+                            {{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "20"}, {40, "2"}, {1, "abc"}, {50, "90"}}}))),
+         &r);
+    ASSERT_EQ(r.shapes.size(), 2u);
+    auto* mirrored = dynamic_cast<CTextDisp*>(r.shapes[0]);
+    auto* plain = dynamic_cast<CTextDisp*>(r.shapes[1]);
+    ASSERT_TRUE(mirrored && plain);
+    EXPECT_EQ(mirrored->GetRefPos(), CPt2D<double>(-5, -21));
+    EXPECT_EQ(mirrored->GetHorAlign(), HorAlignRight);
+    EXPECT_NEAR(std::remainder(mirrored->GetAngle(), kTwoPi), 0, 1e-12);
+    EXPECT_EQ(mirrored->GetFontInfo().nPointSize, 2);
+    EXPECT_LE(mirrored->BoundingRect().right, -5 + 1e-9);
+    EXPECT_EQ(plain->GetHorAlign(), HorAlignLeft);
+    EXPECT_NEAR(plain->GetRefPos().x, 4, 1e-12);
+    EXPECT_NEAR(plain->GetRefPos().y, -20, 1e-12);
+}
+
+TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
+{
+    // Blocks that insert each other, defined after their insertions: a cycle is cut where its
+    // first block would insert one still waiting, a chain longer than the depth limit loses its
+    // deepest insertions, and an insert bomb through later definitions is counted and refused
+    // before it expands.
+    SRead cycle;
+    Read(Text(Drawing(Insert("A", 0, 0), Join({Block("A", Join({Line(0, 0, 1, 0), Insert("B", 0, 1)})),
+                                                Block("B", Join({Line(0, 0, 2, 0), Insert("A", 0, 1)}))}))),
+         &cycle);
+    EXPECT_EQ(OfClass<CLineDisp>(cycle).size(), 1u);
+
+    Pairs chain;
+    const int deep = CDxf::kMaxBlockDepth + 5;
+    for (int k = deep; k >= 1; --k)
+        chain = Join({chain, Block("D" + std::to_string(k), Insert("D" + std::to_string(k - 1), 0, 0))});
+    chain = Join({chain, Block("D0", Line(0, 0, 1, 0))});
+    SRead chained;
+    CReportCapture said;
+    Read(Text(Drawing(Join({Insert("D" + std::to_string(CDxf::kMaxBlockDepth), 0, 0),
+                            Insert("D" + std::to_string(deep), 0, 0)}),
+                      chain)),
+         &chained);
+    EXPECT_EQ(chained.shapes.size(), 1u);
+    EXPECT_FALSE(said.Lines().empty());
+
+    // 3000 lines in a block, inserted 3000 times through a block defined before it.
+    std::string bomb = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nOUTER\n";
+    for (int i = 0; i < 3000; ++i)
+        bomb += "0\nINSERT\n2\nINNER\n";
+    bomb += "0\nENDBLK\n0\nBLOCK\n2\nINNER\n";
+    for (int i = 0; i < 3000; ++i)
+        bomb += "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n0\n21\n1\n";
+    bomb += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nOUTER\n0\nENDSEC\n0\nEOF\n";
+    SRead refused;
+    Read(bomb, &refused);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.dxf.TooManyEntities());
+
+    // The count the refusal rests on: later definitions, grids, polyface and mesh faces.
+    struct Case { const char* name; std::string text; long long expected; };
+    const Case cases[] = {
+        {"later definition", Text(Drawing(Insert("A", 0, 0), Join({Block("A", Join({Insert("B", 0, 0), Insert("B", 1, 0)})),
+                                                                   Block("B", Join({Line(0, 0, 1, 0), Line(0, 0, 0, 1)}))}))),
+         4},
+        {"grid", Text(Drawing(Insert("B", 0, 0, {{70, "3"}, {71, "4"}, {44, "1"}, {45, "1"}}), Block("B", Line(0, 0, 1, 0)))), 12},
+        {"grid without spacing", Text(Drawing(Insert("B", 0, 0, {{70, "3"}, {71, "4"}}), Block("B", Line(0, 0, 1, 0)))), 1},
+        {"cycle", Text(Drawing(Insert("A", 0, 0), Join({Block("A", Join({Line(0, 0, 1, 0), Insert("B", 0, 0)})),
+                                                        Block("B", Join({Line(0, 0, 1, 0), Insert("A", 0, 0)}))}))),
+         2},
+        {"polyface", Text(Drawing(Join({{{0, "POLYLINE"}, {70, "64"}}, {{0, "VERTEX"}, {70, "192"}}, {{0, "VERTEX"}, {70, "192"}},
+                                        {{0, "VERTEX"}, {70, "128"}}, {{0, "VERTEX"}, {70, "128"}}, {{0, "SEQEND"}}}))),
+         4},
+        {"polygon mesh", Text(Drawing(Join({{{0, "POLYLINE"}, {70, "16"}, {71, "2"}, {72, "3"}}, {{0, "VERTEX"}},
+                                            {{0, "VERTEX"}}, {{0, "VERTEX"}}, {{0, "VERTEX"}}, {{0, "VERTEX"}},
+                                            {{0, "VERTEX"}}, {{0, "SEQEND"}}}))),
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        EXPECT_EQ(CDxf::CountEntities(in, 100), c.expected);
+    }
+}
+
+TEST_F(DxfReader, BinaryDrawingIsRefusedWithAReason)
+{
+    CReportCapture said;
+    SRead r;
+    Read(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\x00\x00SECTION\0", 10), &r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.shapes.empty());
+    ASSERT_EQ(said.Lines().size(), 1u);
+    EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
+    EXPECT_EQ(said.Lines()[0].message, "This is a binary DXF file; only ASCII DXF drawings are read.");
+}

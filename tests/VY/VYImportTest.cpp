@@ -213,6 +213,7 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
            "0\nLINE\n8\n0\n10\n0\n20\n10\n11\n0\n21\n0\n"
            "0\nENDSEC\n0\nEOF\n";
     std::ofstream(m_Folder.Path("bad.dxf")) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx";
+    std::ofstream(m_Folder.Path("binary.dxf"), std::ios::binary) << std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24);
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("d.dxf")};
     m_Answers = {wxNO};
@@ -229,7 +230,7 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
 
     // Several drawings with an unreadable one: shape files in the folder, the bad one logged.
     std::filesystem::create_directory(m_Folder.Path("shp"));
-    m_Files = {P("d.dxf") + "\n" + P("bad.dxf")};
+    m_Files = {P("d.dxf") + "\n" + P("bad.dxf") + "\n" + P("binary.dxf")};
     m_FolderAnswer = P("shp");
     m_Answers = {wxNO};
     testing::internal::CaptureStderr();
@@ -238,6 +239,9 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("shp/d.shp")));
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("shp/bad.shp")));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to open: " + P("bad.dxf")));
+    // A binary drawing says why it is refused.
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "binary.dxf: This is a binary DXF file; only ASCII DXF drawings are read."));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("shp/binary.shp")));
     EXPECT_EQ(VY().GetFramePtr(VY().GetFrameCount() - 1)->m_ImgBatch.GetCount(), 1);
 }
 
