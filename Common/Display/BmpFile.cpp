@@ -82,6 +82,11 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
     const long long height = topDown ? -rows : rows;
     if (width <= 0 || height <= 0)
         return fail("The BMP header gives no picture");
+    const long long offset = BmpLe32(head + 10);
+    const long long headerBytes = BmpLe32(head + 14);
+    // After a 40-byte header the masks lie between the header and the pixels.
+    if (compression != kBiRgb && headerBytes == 40 && offset < 14 + 40 + (compression == kBiAlphaBitFields ? 16 : 12))
+        return fail("The BMP file lacks its bit-field masks");
     // The masks follow a 40-byte header and lie at the same place inside a longer one.
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (compression != kBiRgb) {
@@ -93,7 +98,6 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
         if ((masks[0] | masks[1] | masks[2]) == 0 || ((masks[0] | masks[1] | masks[2]) & ~pixelBits) != 0)
             return fail("The BMP bit-field masks name no colour of the pixels");
     }
-    const long long offset = BmpLe32(head + 10);
     const long long rowBytes = (width * bits + 31) / 32 * 4;
     if (offset < 54 || offset > fileBytes || rowBytes * height > fileBytes - offset)
         return fail("The BMP file is cut short");

@@ -14,8 +14,8 @@ namespace QOR {
 // the count of bytes given (54 or more needed).
 bool IsBitFieldBmp(const unsigned char* head, size_t size);
 
-// NotHandled for any other file; Failed, with the reason reported, for masks that name no
-// colour, a file cut short or a picture the memory cannot hold (checked before anything is
+// NotHandled for any other file; Failed, with the reason reported, for masks that are missing
+// or name no colour, a file cut short or a picture the memory cannot hold (checked before anything is
 // allocated; maxPixels as ReadOwnPicture). The samples are 8-bit red, green and blue.
 EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long long maxPixels = 0);
 

@@ -390,6 +390,9 @@ TEST_F(PictureFileTest, OtherBmpIsTheToolkitsAndDamagedBitFieldsAreRefused)
         {"OS/2 header", "BM" + std::string(12, '\0') + std::string("\x0C\0\0\0\x04\0\x03\0\x01\0\x18\0", 12) +
                             std::string(40, '\0'), EPictureRead::NotHandled, ""},
         {"cut short", cut, EPictureRead::Failed, "The BMP file is cut short"},
+        {"masks left out, the pixels right after the header",
+         MakeBmp(40, 16, 0, {}, 4, 3, pixels).replace(30, 1, 1, '\x03'), EPictureRead::Failed,
+         "The BMP file lacks its bit-field masks"},
         {"no masks", MakeBmp(40, 16, 3, {0, 0, 0}, 4, 3, pixels), EPictureRead::Failed,
          "The BMP bit-field masks name no colour of the pixels"},
         {"masks beyond 16 bits", MakeBmp(40, 16, 3, {0xF8000, 0x07E0, 0x001F}, 4, 3, pixels), EPictureRead::Failed,
