@@ -15,6 +15,8 @@
 #include "Mesh/TriMesh.h"
 #include "Shape/Shape.h"
 
+#include <tiffio.h>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -94,6 +96,126 @@ std::vector<uint8_t> BinaryPly(bool bigEndian)
     return out;
 }
 
+
+// PLY layouts of other programs: per-face colours after the index list, vertex properties in
+// another order with a list among them, and other elements before and after.
+std::string PlyLayoutHeader(const char* format)
+{
+    return std::string("ply\nformat ") + format +
+           " 1.0\nelement material 1\nproperty uchar ambient_red\nproperty list uchar float coefficients\n"
+           "element vertex 4\nproperty float nx\nproperty double z\nproperty double y\nproperty double x\n"
+           "property list uchar float texcoord\nproperty uchar blue\nproperty uchar green\nproperty uchar red\n"
+           "element face 4\nproperty float quality\nproperty list int uint vertex_indices\nproperty uchar red\n"
+           "property uchar green\nproperty uchar blue\nelement edge 1\nproperty int vertex1\nproperty int vertex2\n"
+           "end_header\n";
+}
+
+std::vector<uint8_t> BinaryPlyLayout(bool bigEndian)
+{
+    const std::string header = PlyLayoutHeader(bigEndian ? "binary_big_endian" : "binary_little_endian");
+    std::vector<uint8_t> out(header.begin(), header.end());
+    out.push_back(9);
+    out.push_back(2);
+    Put(&out, 0.5f, bigEndian);
+    Put(&out, 0.25f, bigEndian);
+    const double p[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Put(&out, 1.0f, bigEndian);
+        for (int k = 2; k >= 0; --k)
+            Put(&out, p[i][k], bigEndian);
+        out.push_back(2);
+        Put(&out, 0.5f, bigEndian);
+        Put(&out, 0.75f, bigEndian);
+        out.insert(out.end(), {uint8_t(200), uint8_t(60 * i), uint8_t(255 - 60 * i)});
+    }
+    const int f[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (int j = 0; j < 4; ++j) {
+        Put(&out, float(j), bigEndian);
+        Put(&out, int32_t(3), bigEndian);
+        for (int k : f[j])
+            Put(&out, uint32_t(k), bigEndian);
+        out.insert(out.end(), {uint8_t(40 * j), uint8_t(100), uint8_t(7)});
+    }
+    Put(&out, int32_t(0), bigEndian);
+    Put(&out, int32_t(1), bigEndian);
+    return out;
+}
+
+// A BMP of 16 or 32 bits a pixel: masks after a 40-byte header, or inside a longer one.
+std::vector<uint8_t> BitFieldBmp(int headerSize, int bits, uint32_t compression, const std::vector<uint32_t>& masks,
+                                 int w, int h, bool topDown)
+{
+    const int rowBytes = (w * bits + 31) / 32 * 4;
+    const size_t extra = headerSize == 40 && compression != 0 ? 4 * masks.size() : 0;
+    const uint32_t offset = uint32_t(14 + headerSize + extra);
+    std::vector<uint8_t> out = {'B', 'M'};
+    Put(&out, uint32_t(offset + rowBytes * h));
+    Put(&out, uint32_t(0));
+    Put(&out, offset);
+    Put(&out, uint32_t(headerSize));
+    Put(&out, int32_t(w));
+    Put(&out, int32_t(topDown ? -h : h));
+    Put(&out, uint16_t(1));
+    Put(&out, uint16_t(bits));
+    Put(&out, compression);
+    Put(&out, uint32_t(rowBytes * h));
+    for (int i = 0; i < 4; ++i)
+        Put(&out, uint32_t(i < 2 ? 2835 : 0));
+    if (headerSize > 40) {
+        for (size_t i = 0; i < 4; ++i)
+            Put(&out, i < masks.size() ? masks[i] : 0u);
+        out.resize(14 + size_t(headerSize), 0);
+    } else if (extra) {
+        for (uint32_t m : masks)
+            Put(&out, m);
+    }
+    for (int y = 0; y < h; ++y) {
+        const size_t start = out.size();
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = uint32_t(x * 2654435761u + y * 40503u);
+            if (bits == 16)
+                Put(&out, uint16_t(v));
+            else
+                Put(&out, v);
+        }
+        out.resize(start + size_t(rowBytes), 0);
+    }
+    return out;
+}
+
+// A tiled TIFF of 20 x 13 pixels (partial tiles at the right and bottom) written by libtiff.
+void TiledTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t planar,
+               uint32_t tileWidth, uint32_t tileLength)
+{
+    TIFF* tif = TIFFOpen(path.string().c_str(), "w");
+    if (!tif)
+        return;
+    const uint32_t w = 20, h = 13;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, tileLength);
+    std::vector<uint16_t> map(3 * 256);
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = uint16_t(i * 97);
+    if (photometric == PHOTOMETRIC_PALETTE)
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    const size_t tileBytes = size_t(TIFFTileSize(tif));
+    std::vector<uint8_t> tile(tileBytes);
+    for (size_t i = 0; i < tileBytes; ++i)
+        tile[i] = uint8_t(i * 13 + 5);
+    for (uint16_t plane = 0; plane < (separate ? samples : 1); ++plane)
+        for (uint32_t y = 0; y < h; y += tileLength)
+            for (uint32_t x = 0; x < w; x += tileWidth)
+                TIFFWriteTile(tif, tile.data(), x, y, 0, plane);
+    TIFFClose(tif);
+}
+
 // DICOM seeds, written through DCMTK: a signed 12-bit CT frame with rescale values, an 8-bit
 // multi-frame series, planar colour, a JPEG-LS copy of the CT frame, a big-endian 32-bit dose
 // grid and a deflated 8-bit image. 16- and 32-bit data go in as words, two per 32-bit sample in
@@ -167,7 +289,7 @@ int main(int argc, char** argv)
     }
     const fs::path root = argv[1];
     for (const char* t : {"token", "settings", "raw_image", "plain_image", "ring", "stl", "obj", "ply", "display_image",
-                          "figure", "shp", "dicom", "avi"})
+                          "figure", "shp", "dicom", "avi", "picture", "vrml"})
         fs::create_directories(root / t);
 
     CToken table;
@@ -231,6 +353,48 @@ int main(int argc, char** argv)
          "3 0 2 1\n4 0 1 3 2\n");
     Bytes(root / "ply" / "little.ply", BinaryPly(false));
     Bytes(root / "ply" / "big.ply", BinaryPly(true));
+    Bytes(root / "ply" / "layout_little.ply", BinaryPlyLayout(false));
+    Bytes(root / "ply" / "layout_big.ply", BinaryPlyLayout(true));
+    Text(root / "ply" / "layout_ascii.ply",
+         PlyLayoutHeader("ascii") + "9 2 0.5 0.25\n1 0 0 0 2 0.5 0.75 200 0 255\n1 0 0 1 2 0.5 0.75 200 60 195\n"
+                                    "1 0 1 0 2 0.5 0.75 200 120 135\n1 1 0 0 2 0.5 0.75 200 180 75\n"
+                                    "0 3 0 2 1 0 100 7\n1 3 0 1 3 40 100 7\n2 3 0 3 2 80 100 7\n3 3 1 2 3 120 100 7\n0 1\n");
+    {
+        std::vector<uint8_t> cut = BinaryPlyLayout(false);
+        cut.resize(cut.size() - 12);
+        Bytes(root / "ply" / "layout_truncated.ply", cut);
+    }
+
+    Text(root / "vrml" / "v1.wrl",
+         "#VRML V1.0 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+         "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n");
+    Text(root / "vrml" / "v2_nested.wrl",
+         "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [\n0 0 0,\n1 0 0,\n0 1 0\n] }\n"
+         "coordIndex [ 0 1 2 -1 ] } }\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 1 1 1, 2 1 1, "
+         "1 2 1, 2 2 2 ] }\ncoordIndex [ 0 1 2 3 ] } }\n");
+    Text(root / "vrml" / "glued.wrl",
+         "#VRML V2.0 utf8\nShape{geometry IndexedFaceSet{coord Coordinate{point[0 0 0,1 0 0,0 1 0,5 5 5]}#c\n"
+         "coordIndex[0,1,2,-1,3,2,1,0]}}\n");
+
+    // Pictures of other programs for our own readers.
+    Text(root / "picture" / "grey8.pgm", std::string("P5\n3 2\n255\n") + std::string("\x01\x02\x03\xFD\xFE\xFF"));
+    Text(root / "picture" / "grey16_comments.pgm",
+         std::string("P5 2 # width\n2 4095#maxval\n") + std::string("\x00\x01\x0F\xFF\x08\x00\x00\x00", 8));
+    Text(root / "picture" / "colour16.ppm", std::string("P6\n1 2\n65535\n") + std::string("\xFF\xFF\x80\x00\x00\x00\x01\x00\x12\x34\xFF\xFE", 12));
+    Text(root / "picture" / "plain.ppm", "P3\n2 1\n7 # seven\n7 0 3 1 6 4\n");
+    Text(root / "picture" / "plain.pgm", "P2 3 1#c\n9#x\n1 2 9\n");
+    Text(root / "picture" / "plain.pbm", "P1\n5 2\n10101\n0 1 0 1 0\n");
+    Text(root / "picture" / "raw.pbm", std::string("P4\n10 2\n\xAA\x40\x55\x80", 12));
+    Bytes(root / "picture" / "rgb565_v3.bmp", BitFieldBmp(40, 16, 3, {0xF800, 0x07E0, 0x001F}, 5, 3, false));
+    Bytes(root / "picture" / "rgb555_plain.bmp", BitFieldBmp(40, 16, 0, {}, 4, 2, false));
+    Bytes(root / "picture" / "rgb565_v4.bmp", BitFieldBmp(108, 16, 3, {0xF800, 0x07E0, 0x001F}, 3, 3, true));
+    Bytes(root / "picture" / "argb8888_v5.bmp", BitFieldBmp(124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 3, 2, false));
+    Bytes(root / "picture" / "rgb101010_v3.bmp", BitFieldBmp(40, 32, 6, {0x3FF00000, 0xFFC00, 0x3FF, 0}, 2, 2, true));
+    TiledTiff(root / "picture" / "grey8_tiles16.tif", 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, 16);
+    TiledTiff(root / "picture" / "rgb16_separate.tif", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 16, 16);
+    TiledTiff(root / "picture" / "palette_tiles.tif", 8, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, 32, 16);
+    TiledTiff(root / "picture" / "white16_tiles.tif", 16, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 16, 32);
+    TiledTiff(root / "display_image" / "grey16_tiles16.tif", 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, 16);
     CFltImg display(6, 4);
     for (int i = 0; i < 24; ++i)
         display.Data()[i] = float(i * 1000 - 3000);

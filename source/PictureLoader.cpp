@@ -1,17 +1,35 @@
 #include "PictureLoader.h"
 
+#include "Display/PictureFile.h"
 #include "Figure/NebFile.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
 #include <wx/image.h>
+#include <wx/debug.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <new>
 
 namespace {
+
+std::mutex g_assertGuardMutex;
+int g_assertGuards = 0;
+wxAssertHandler_t g_outerAssertHandler = nullptr;
+thread_local bool t_pictureAsserted = false;
+
+void PictureAssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg)
+{
+    t_pictureAsserted = true;
+    std::fprintf(stderr, "[LoadPicture] The toolkit's picture reader failed a check: %s (%s:%d, %s) %s\n",
+                 cond.utf8_str().data(), file.utf8_str().data(), line, func.utf8_str().data(), msg.utf8_str().data());
+}
 
 uint32_t BigEndian(const unsigned char* p, int bytes)
 {
@@ -71,6 +89,23 @@ bool PeekJpegSize(std::ifstream& in, long long* width, long long* height)
 
 bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
 {
+    // PNM, bit-field BMP and tiled TIFF through the library's own readers; the toolkit never
+    // sees them.
+    QOR::SPictureSamples own;
+    const QOR::EPictureRead read = QOR::ReadOwnPicture(path, &own, false, QOR::kMaxPicturePixels);
+    if (read == QOR::EPictureRead::Failed)
+        return false;
+    if (read == QOR::EPictureRead::Read) {
+        try {
+            QOR::SDispPicture rgb = QOR::SamplesToPicture(own);
+            picture->width = rgb.width;
+            picture->height = rgb.height;
+            picture->rgb.swap(rgb.rgb);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
     long long declaredWidth = 0, declaredHeight = 0;
     if (PeekPictureSize(path, &declaredWidth, &declaredHeight) &&
         (declaredWidth <= 0 || declaredHeight <= 0 || declaredWidth * declaredHeight > QOR::kMaxPicturePixels))
@@ -79,7 +114,8 @@ bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
     {
         // A picture the handlers cannot decode is a failed load, not a modal warning.
         wxLogNull quiet;
-        if (!image.LoadFile(wxString(path)) || !image.IsOk())
+        CPictureAssertGuard guard;
+        if (!image.LoadFile(wxString(path)) || !image.IsOk() || guard.Asserted())
             return false;
     }
     const long long pixels = static_cast<long long>(image.GetWidth()) * image.GetHeight();
@@ -107,6 +143,23 @@ bool SavePngWithToolkit(const wchar_t* path, const QOR::SPicture& picture)
 
 }  // namespace
 
+CPictureAssertGuard::CPictureAssertGuard()
+{
+    t_pictureAsserted = false;
+    const std::lock_guard<std::mutex> lock(g_assertGuardMutex);
+    if (g_assertGuards++ == 0)
+        g_outerAssertHandler = wxSetAssertHandler(&PictureAssertHandler);
+}
+
+CPictureAssertGuard::~CPictureAssertGuard()
+{
+    const std::lock_guard<std::mutex> lock(g_assertGuardMutex);
+    if (--g_assertGuards == 0)
+        wxSetAssertHandler(g_outerAssertHandler);
+}
+
+bool CPictureAssertGuard::Asserted() const { return t_pictureAsserted; }
+
 bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
 {
     std::ifstream in;
@@ -128,6 +181,11 @@ bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
         return true;
     }
     if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
+        if (LittleEndian(head + 14, 4) == 12) {  // OS/2 header: 16-bit width and height
+            *width = LittleEndian(head + 18, 2);
+            *height = LittleEndian(head + 20, 2);
+            return true;
+        }
         *width = static_cast<int32_t>(LittleEndian(head + 18, 4));
         const int32_t rows = static_cast<int32_t>(LittleEndian(head + 22, 4));
         *height = rows < 0 ? -static_cast<long long>(rows) : rows;  // negative: rows top down

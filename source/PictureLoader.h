@@ -5,7 +5,22 @@
 // Installed by the suite object at start-up, after the handlers are registered.
 void InstallPictureLoader();
 
-// Width and height a PNG, JPEG, GIF or BMP file declares in its header, read without decoding
-// the picture, so that a small file announcing a huge picture is refused before any pixel
-// memory is allocated. False for other formats and for headers that cannot be read.
+// While one lives, an assertion of the toolkit (its picture handlers trip over some damaged
+// files) is written to standard error instead of showing its dialog, and marks the load on this
+// thread as failed. Guards of several threads nest: the toolkit's handler is back when the last
+// one ends.
+class CPictureAssertGuard {
+public:
+    CPictureAssertGuard();
+    ~CPictureAssertGuard();
+    CPictureAssertGuard(const CPictureAssertGuard&) = delete;
+    CPictureAssertGuard& operator=(const CPictureAssertGuard&) = delete;
+    // True when the toolkit asserted on this thread since the guard began.
+    bool Asserted() const;
+};
+
+// Width and height a PNG, JPEG, GIF or BMP file (any header, OS/2's of 16-bit sizes among them)
+// declares in its header, read without decoding the picture, so that a small file announcing a
+// huge picture is refused before any pixel memory is allocated. False for other formats and for
+// headers that cannot be read.
 bool PeekPictureSize(const wchar_t* path, long long* width, long long* height);

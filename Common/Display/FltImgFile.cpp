@@ -1,6 +1,8 @@
 // Files, EPS image section and clipboard of the displayed float image.
 #include "Display/FltImg.h"
+#include "Display/PictureFile.h"
 #include "Display/PngFile.h"
+#include "Display/TiffFile.h"
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -87,27 +89,10 @@ bool SaveRaw(const CImg2D<float>& plane, const wchar_t* path)
     return typed.Save(path);
 }
 
-// libtiff's messages are switched off while a file is only being tried.
-class CQuietTiff {
-public:
-    CQuietTiff() : m_error(TIFFSetErrorHandler(nullptr)), m_warning(TIFFSetWarningHandler(nullptr)) {}
-    ~CQuietTiff()
-    {
-        TIFFSetErrorHandler(m_error);
-        TIFFSetWarningHandler(m_warning);
-    }
-    CQuietTiff(const CQuietTiff&) = delete;
-    CQuietTiff& operator=(const CQuietTiff&) = delete;
-
-private:
-    TIFFErrorHandler m_error;
-    TIFFErrorHandler m_warning;
-};
-
 // Whether the picture reader may take a TIFF that the 16-bit grey reader did not; when it may
-// not, the reason is reported. The picture reader takes pictures of up to kMaxPicturePixels
-// with integer samples of 1, 2, 4, 8 or 16 bits. A file libtiff cannot open is left to it (a
-// picture of another kind named .tif).
+// not, the reason is reported. The picture reader takes pictures the memory holds
+// (PictureFitsMemory) with integer samples of 1, 2, 4, 8 or 16 bits. A file libtiff cannot
+// open is left to it (a picture of another kind named .tif).
 bool TiffFitsPictureReader(const std::string& narrow, const wchar_t* path)
 {
     TIFF* tif = TIFFOpen(narrow.c_str(), "r");
@@ -125,7 +110,7 @@ bool TiffFitsPictureReader(const std::string& narrow, const wchar_t* path)
                     {std::to_string(bits), PathText(path)});
         return false;
     }
-    if ((long long)width * height > kMaxPicturePixels) {
+    if (width > 0 && height > 0 && !PictureFitsMemory(width, height)) {
         ReportError("CFltImg::Open", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return false;
     }
@@ -187,19 +172,47 @@ bool CFltImg::Open(const wchar_t* path)
     } else {
         SDispPicture picture;
         bool loaded = false;
-        if (ext == "tif" || ext == "tiff") {
-            std::string narrow;
+        const bool tiffName = ext == "tif" || ext == "tiff";
+        std::string narrow;
+        if (tiffName) {
             WidePathToNarrow(path, &narrow);
             CQuietTiff quiet;
             CFltImg tiff;
             if (tiff.OpenTIFF16(narrow.c_str(), true)) {
                 Swap(tiff.m_flt);
                 numbers = true;
-            } else if (!TiffFitsPictureReader(narrow, path)) {
+            }
+        }
+        if (!numbers) {
+            // PNM, bit-field BMP and tiled TIFF by their contents: 16-bit grey into the plane as
+            // numbers, 8-bit grey straight into the plane, colour into the picture.
+            SPictureSamples own;
+            try {
+                const EPictureRead read = ReadOwnPicture(path, &own, true);
+                if (read == EPictureRead::Failed)
+                    return false;
+                if (read == EPictureRead::Read && own.channels == 1 && own.IsWide()) {
+                    std::vector<float> values(own.words.begin(), own.words.end());
+                    Swap(values, own.width, own.height);
+                    numbers = true;
+                } else if (read == EPictureRead::Read && own.channels == 1) {
+                    if (!TakeGreySamples(own.bytes.data(), own.width, own.height))
+                        return false;
+                    m_mask = false;
+                    m_maskColor = SColor(0, 0, 0);
+                    return true;
+                } else if (read == EPictureRead::Read) {
+                    picture = SamplesToPicture(own);
+                    loaded = true;
+                }
+            } catch (const std::bad_alloc&) {
+                ReportError("CFltImg::Open", "Insufficient memory.");
                 return false;
             }
         }
-        if (ext == "png") {
+        if (tiffName && !numbers && !loaded && !TiffFitsPictureReader(narrow, path))
+            return false;
+        if (ext == "png" && !numbers && !loaded) {
             // PNG through libpng: grey straight into the plane, colour into the picture; what
             // it leaves (transparency, no PNG signature) goes to the toolkit.
             SPngPixels png;
@@ -311,8 +324,6 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     if (samplesPerPixel != 1 || (hasPhotometric && photometric != PHOTOMETRIC_MINISBLACK &&
                                  photometric != PHOTOMETRIC_MINISWHITE))
         return refuse("Only one grey sample per pixel can be read");
-    if (TIFFIsTiled(tif))
-        return refuse("Tiled TIFF files cannot be read");
     if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_INT)
         return refuse("Only integer samples can be read");
     const long long pixels = (long long)width * height;
@@ -327,6 +338,32 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     }
     const bool isSigned = sampleFormat == SAMPLEFORMAT_INT;
     std::vector<float> values;
+    if (TIFFIsTiled(tif)) {
+        if (!PictureFitsMemory(width, height)) {
+            if (!quiet)
+                ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
+            TIFFClose(tif);
+            return false;
+        }
+        std::vector<unsigned char> rows;
+        std::string why;
+        if (!ReadTiffTiles(tif, width, height, 1, 2, &rows, &why))
+            return refuse(why.c_str());
+        TIFFClose(tif);
+        try {
+            values.resize(size_t(pixels));
+        } catch (const std::bad_alloc&) {
+            ReportError("CFltImg::OpenTIFF16", "Insufficient memory.");
+            return false;
+        }
+        for (size_t i = 0; i < size_t(pixels); ++i) {
+            uint16_t sample;
+            std::memcpy(&sample, rows.data() + 2 * i, 2);
+            values[i] = isSigned ? float(int16_t(sample)) : float(sample);
+        }
+        Swap(values, int(width), int(height));
+        return true;
+    }
     try {
         std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
         // Grown row by row, so a header that promises more than the file holds costs nothing.

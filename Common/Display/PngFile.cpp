@@ -1,4 +1,5 @@
 #include "Display/PngFile.h"
+#include "Display/PictureFile.h"
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -211,7 +212,7 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     const long long samples = (long long)width * height * channels;
     // Pictures libpng's path refuses, and files far larger than their pixels, go there.
     const long long rest = fileSize - 8 - (long long)sizeof head;
-    if ((long long)width * height > kMaxPicturePixels || samples > kDeflateMaxRatio * fileSize || rest < 12 ||
+    if (!PictureFitsMemory(width, height) || samples > kDeflateMaxRatio * fileSize || rest < 12 ||
         rest > 2 * samples + (1LL << 20))
         return false;
     const size_t rowBytes = size_t(width) * size_t(channels);
@@ -336,7 +337,7 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (layout.transparency)
         return EPngRead::NotHandled;
     const long long width = layout.width, height = layout.height;
-    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
+    if (!PictureFitsMemory(width, height)) {
         ReportError("ReadPng", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPngRead::Failed;
     }

@@ -28,9 +28,9 @@ enum class EPngRead {
     Failed        // a PNG that cannot be read (damaged, cut short, too large): reported
 };
 
-// On Failed and NotHandled *pixels is unchanged. A picture of more than kMaxPicturePixels
-// pixels, or whose pixels need more bytes than the file can hold compressed, fails before any
-// pixel is allocated.
+// On Failed and NotHandled *pixels is unchanged. A picture the memory cannot hold
+// (PictureFitsMemory), or whose pixels need more bytes than the file can hold compressed,
+// fails before any pixel is allocated.
 EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels);
 
 // Writes a width x height picture of channels (1 or 3) samples a pixel; row(y) gives row y's

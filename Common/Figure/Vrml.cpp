@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -9,6 +10,36 @@
 #include "Mesh/Picture.h"
 
 namespace QOR {
+
+namespace {
+
+// The next line with its brackets and braces set apart and a blank before each comment mark,
+// so that "[1,2,3]#c" and "point[0 0 0" give the tokens of "[ 1, 2, 3 ] #c" and
+// "point [ 0 0 0"; false at the end of the file.
+bool NextVrmlLine(std::istream& in, CToken* t)
+{
+    std::string line;
+    if (!CToken::GetLine(in, &line))
+        return false;
+    std::string spaced;
+    spaced.reserve(line.size() + 8);
+    for (char c : line) {
+        if (c == '[' || c == ']' || c == '{' || c == '}') {
+            spaced += ' ';
+            spaced += c;
+            spaced += ' ';
+        } else {
+            if (c == '#')
+                spaced += ' ';
+            spaced += c;
+        }
+    }
+    t->Clear();
+    t->AddLine(std::move(spaced));
+    return true;
+}
+
+}  // namespace
 
 void CVrml::Clear()
 {
@@ -42,7 +73,7 @@ bool CVrml::Open(const wchar_t* path)
         faces.push_back(list);
         list.clear();
     };
-    while (t.NextLine(in)) {
+    while (NextVrmlLine(in, &t)) {
         const int count = t.TokenCount(0);
         for (int k = 0; k < count; ++k) {
             const std::string tok = t.GetToken(0, k);

@@ -62,6 +62,114 @@ int TruncToInt(double v)
     return int(v);
 }
 
+// What the reader takes from the elements: positions of the elements in the header and of
+// their properties in the records; -1 where the file has none.
+struct SPlyRoles {
+    int vertex = -1;
+    int face = -1;
+    int xyz[3] = {-1, -1, -1};
+    int rgb[3] = {-1, -1, -1};       // vertex colour bytes
+    int indexList = -1;
+    int faceRgb[3] = {-1, -1, -1};   // face colour bytes
+    int last = -1;                   // the last element that must be read
+};
+
+int FindProperty(const SPlyElement& element, const char* name, bool list)
+{
+    for (size_t k = 0; k < element.properties.size(); ++k)
+        if (element.properties[k].name == name && element.properties[k].IsList() == list) return int(k);
+    return -1;
+}
+
+bool IsColourByte(const SPlyElement& element, int k)
+{
+    return k >= 0 && size_t(k) < element.properties.size() && !element.properties[size_t(k)].IsList() &&
+           element.properties[size_t(k)].type == DataUInt8;
+}
+
+// Colour bytes: properties red, green and blue of type uchar, else (as files name them in
+// many ways) red followed by two more uchar properties whatever their names.
+void FindColour(const SPlyElement& element, int* rgb)
+{
+    const int red = FindProperty(element, "red", false);
+    int green = FindProperty(element, "green", false), blue = FindProperty(element, "blue", false);
+    if (green < 0 || blue < 0) {
+        green = red + 1;
+        blue = red + 2;
+    }
+    if (red >= 0 && IsColourByte(element, red) && IsColourByte(element, green) && IsColourByte(element, blue)) {
+        rgb[0] = red;
+        rgb[1] = green;
+        rgb[2] = blue;
+    }
+}
+
+// The roles of the elements, or the reason the file cannot be read.
+bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, std::string* why)
+{
+    for (size_t e = 0; e < elements.size(); ++e) {
+        if (elements[e].name == "vertex" && roles->vertex < 0) roles->vertex = int(e);
+        if (elements[e].name == "face" && roles->face < 0) roles->face = int(e);
+    }
+    if (roles->vertex < 0 || elements[size_t(roles->vertex)].count == 0) {
+        *why = "The file holds no vertices";
+        return false;
+    }
+    if (roles->face < 0 || elements[size_t(roles->face)].count == 0) {
+        *why = "The file holds no faces (point clouds are not read)";
+        return false;
+    }
+    const SPlyElement& vertex = elements[size_t(roles->vertex)];
+    const char* const axes[3] = {"x", "y", "z"};
+    for (int a = 0; a < 3; ++a) roles->xyz[a] = FindProperty(vertex, axes[a], false);
+    if (roles->xyz[0] < 0 || roles->xyz[1] < 0 || roles->xyz[2] < 0) {
+        // Without x, y and z the first three scalars are the position.
+        int found = 0;
+        for (size_t k = 0; k < vertex.properties.size() && found < 3; ++k)
+            if (!vertex.properties[k].IsList()) roles->xyz[found++] = int(k);
+        if (found < 3) {
+            *why = "The vertices have fewer than three coordinates";
+            return false;
+        }
+    }
+    FindColour(vertex, roles->rgb);
+    const SPlyElement& face = elements[size_t(roles->face)];
+    roles->indexList = FindProperty(face, "vertex_indices", true);
+    if (roles->indexList < 0) roles->indexList = FindProperty(face, "vertex_index", true);
+    for (size_t k = 0; k < face.properties.size() && roles->indexList < 0; ++k)
+        if (face.properties[k].IsList()) roles->indexList = int(k);
+    if (roles->indexList < 0) {
+        *why = "The faces have no list of vertex indices";
+        return false;
+    }
+    if (roles->rgb[0] < 0) FindColour(face, roles->faceRgb);
+    roles->last = std::max(roles->vertex, roles->face);
+    // Every element read or passed over on the way must have a known layout.
+    for (int e = 0; e <= roles->last; ++e)
+        for (const SPlyProperty& p : elements[size_t(e)].properties)
+            if (p.type == DataUnknown) {
+                *why = "Property '" + p.name + "' of element '" + elements[size_t(e)].name + "' has an unknown type";
+                return false;
+            }
+    return true;
+}
+
+// The fewest bytes a record of the element takes: every scalar and list count once in a
+// binary file, a character and a separator a value in an ASCII one.
+long long MinRecordBytes(const SPlyElement& element, bool ascii)
+{
+    long long bytes = 0;
+    for (const SPlyProperty& p : element.properties)
+        bytes += ascii ? 2 : DataTypeSize(p.IsList() ? p.countType : p.type);
+    return ascii && bytes > 0 ? bytes - 1 : bytes;
+}
+
+std::string RecordText(const SPlyElement& element, long long record)
+{
+    return "record " + std::to_string(record + 1) + " of " + std::to_string(element.count) + " of element '" +
+           element.name + "'";
+}
+
 }  // namespace
 
 void CPly::Clear()
@@ -70,6 +178,7 @@ void CPly::Clear()
     vertices.clear();
     colors.clear();
     faces.clear();
+    faceColors.clear();
 }
 
 EDataType CPly::GetDataType(const std::string& name)
@@ -118,60 +227,130 @@ int CPly::GetInt(std::istream& in, EDataType type) const
     return TruncToInt(v);
 }
 
-bool CPly::ReadAscii(std::istream& in, const std::vector<EDataType>& types, int red)
+bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why)
 {
-    const int props = int(types.size());
-    const bool withColor = !colors.empty();
+    SPlyRoles roles;
+    if (!FindRoles(elements, &roles, why)) return false;
+    const bool vertexColour = !colors.empty();
     CToken t;
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (!t.NextLine(in) || t.TokenCount(0) != props) return false;
-        vertices[i] = CPt3D<float>(t.ToFloat(0, 0), t.ToFloat(0, 1), t.ToFloat(0, 2));
-        if (withColor)
-            colors[i] = SColor((unsigned char)t.ToInt(0, red), (unsigned char)t.ToInt(0, red + 1),
-                               (unsigned char)t.ToInt(0, red + 2));
-    }
-    const size_t faceCount = m_faceCount;
-    for (size_t j = 0; j < faceCount; ++j) {
-        if (!t.NextLine(in)) return false;
-        const int tokens = t.TokenCount(0);
-        if (tokens < 4 || tokens - 1 != t.ToInt(0, 0)) return false;
-        std::vector<int> face;
-        face.reserve(size_t(tokens - 1));
-        for (int k = 1; k < tokens; ++k) {
-            const int index = t.ToInt(0, k);
-            if (index >= 0 && size_t(index) < vertices.size()) face.push_back(index);
+    for (int e = 0; e <= roles.last; ++e) {
+        const SPlyElement& element = elements[size_t(e)];
+        if (element.properties.empty()) continue;
+        const bool isVertex = e == roles.vertex, isFace = e == roles.face;
+        std::vector<int> column(element.properties.size(), -1);   // a scalar's token in the line
+        for (long long r = 0; r < element.count; ++r) {
+            do {
+                if (!t.NextLine(in)) {
+                    *why = "The file ends before " + RecordText(element, r);
+                    return false;
+                }
+            } while (t.TokenCount(0) == 0);
+            const int tokens = t.TokenCount(0);
+            std::vector<int> face;
+            int next = 0;
+            for (size_t k = 0; k < element.properties.size(); ++k) {
+                if (!element.properties[k].IsList()) {
+                    column[k] = next++;
+                    continue;
+                }
+                bool ok = false;
+                const double count = next < tokens ? t.ToDouble(0, next, &ok) : 0;
+                if (!ok || !(count >= 0) || count > double(tokens - next - 1)) {
+                    *why = "A list count does not match its values in " + RecordText(element, r);
+                    return false;
+                }
+                const int items = int(count);
+                if (isFace && int(k) == roles.indexList) {
+                    face.reserve(size_t(items));
+                    for (int i = 0; i < items; ++i) {
+                        const int index = t.ToInt(0, next + 1 + i);
+                        if (index >= 0 && size_t(index) < vertices.size()) face.push_back(index);
+                    }
+                }
+                next += 1 + items;
+            }
+            if (next != tokens) {
+                *why = RecordText(element, r) + " holds " + std::to_string(tokens) + " values, its properties " +
+                       std::to_string(next);
+                return false;
+            }
+            if (isVertex) {
+                vertices[size_t(r)] = CPt3D<float>(t.ToFloat(0, column[size_t(roles.xyz[0])]),
+                                                   t.ToFloat(0, column[size_t(roles.xyz[1])]),
+                                                   t.ToFloat(0, column[size_t(roles.xyz[2])]));
+                if (vertexColour)
+                    colors[size_t(r)] = SColor((unsigned char)t.ToInt(0, column[size_t(roles.rgb[0])]),
+                                               (unsigned char)t.ToInt(0, column[size_t(roles.rgb[1])]),
+                                               (unsigned char)t.ToInt(0, column[size_t(roles.rgb[2])]));
+            } else if (isFace && face.size() >= 3) {
+                faces.push_back(std::move(face));
+                if (roles.faceRgb[0] >= 0)
+                    faceColors.emplace_back((unsigned char)t.ToInt(0, column[size_t(roles.faceRgb[0])]),
+                                            (unsigned char)t.ToInt(0, column[size_t(roles.faceRgb[1])]),
+                                            (unsigned char)t.ToInt(0, column[size_t(roles.faceRgb[2])]));
+            }
         }
-        if (face.size() >= 3) faces.push_back(std::move(face));
     }
+    if (faces.empty()) *why = "No face has three vertices of the file";
     return !faces.empty();
 }
 
-bool CPly::ReadBinary(std::istream& in, const std::vector<EDataType>& types, int red, const EDataType* listTypes)
+bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why)
 {
-    const bool withColor = !colors.empty();
-    std::vector<double> values(types.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (!in.good()) return false;
-        for (size_t k = 0; k < types.size(); ++k) values[k] = GetValue(in, types[k]);
-        vertices[i] = CPt3D<float>(float(values[0]), float(values[1]), float(values[2]));
-        if (withColor)
-            colors[i] = SColor((unsigned char)values[size_t(red)], (unsigned char)values[size_t(red) + 1],
-                               (unsigned char)values[size_t(red) + 2]);
-    }
-    if (!in.good()) return false;
-    const size_t faceCount = m_faceCount;
-    for (size_t j = 0; j < faceCount; ++j) {
-        if (!in.good()) return false;
-        const int n = GetInt(in, listTypes[0]);
-        std::vector<int> face;
-        for (int k = 0; k < n; ++k) {
-            if (!in.good()) return false;
-            const int index = GetInt(in, listTypes[1]);
-            if (index >= 0 && size_t(index) < vertices.size()) face.push_back(index);
+    SPlyRoles roles;
+    if (!FindRoles(elements, &roles, why)) return false;
+    const bool vertexColour = !colors.empty();
+    for (int e = 0; e <= roles.last; ++e) {
+        const SPlyElement& element = elements[size_t(e)];
+        if (element.properties.empty()) continue;
+        const bool isVertex = e == roles.vertex, isFace = e == roles.face;
+        std::vector<double> values(element.properties.size());
+        for (long long r = 0; r < element.count; ++r) {
+            std::vector<int> face;
+            for (size_t k = 0; k < element.properties.size(); ++k) {
+                const SPlyProperty& p = element.properties[k];
+                if (!p.IsList()) {
+                    values[k] = GetValue(in, p.type);
+                    continue;
+                }
+                const double count = GetValue(in, p.countType);
+                if (!in) break;
+                if (!(count >= 0) || count > double(INT_MAX)) {
+                    *why = "A list count is negative or too large in " + RecordText(element, r);
+                    return false;
+                }
+                const long long items = (long long)count;
+                if (isFace && int(k) == roles.indexList) {
+                    for (long long i = 0; i < items && in; ++i) {
+                        const int index = GetInt(in, p.type);
+                        if (index >= 0 && size_t(index) < vertices.size()) face.push_back(index);
+                    }
+                } else {
+                    in.ignore(std::streamsize(items * DataTypeSize(p.type)));
+                    if (in.gcount() != std::streamsize(items * DataTypeSize(p.type))) in.setstate(std::ios::failbit);
+                }
+            }
+            if (!in) {
+                *why = "The file ends inside " + RecordText(element, r);
+                return false;
+            }
+            if (isVertex) {
+                vertices[size_t(r)] = CPt3D<float>(float(values[size_t(roles.xyz[0])]), float(values[size_t(roles.xyz[1])]),
+                                                   float(values[size_t(roles.xyz[2])]));
+                if (vertexColour)
+                    colors[size_t(r)] = SColor((unsigned char)values[size_t(roles.rgb[0])],
+                                               (unsigned char)values[size_t(roles.rgb[1])],
+                                               (unsigned char)values[size_t(roles.rgb[2])]);
+            } else if (isFace && face.size() >= 3) {
+                faces.push_back(std::move(face));
+                if (roles.faceRgb[0] >= 0)
+                    faceColors.emplace_back((unsigned char)values[size_t(roles.faceRgb[0])],
+                                            (unsigned char)values[size_t(roles.faceRgb[1])],
+                                            (unsigned char)values[size_t(roles.faceRgb[2])]);
+            }
         }
-        if (!in) return false;
-        if (face.size() >= 3) faces.push_back(std::move(face));
     }
+    if (faces.empty()) *why = "No face has three vertices of the file";
     return !faces.empty();
 }
 
@@ -182,6 +361,10 @@ bool CPly::Open(const wchar_t* path)
         ReportError("CPly::Open", "Failed to open: " + PathText(path));
         return false;
     }
+    auto refuse = [&](const std::string& why) {
+        ReportError("CPly::Open", why + ": " + PathText(path));
+        return false;
+    };
     std::vector<std::string> header;
     const bool complete = ReadHeader(in, &header);
     bool isPly = false;
@@ -190,13 +373,12 @@ bool CPly::Open(const wchar_t* path)
         t.SetString(line);
         if (t.GetToken(0, 0) == "ply") isPly = true;
     }
-    if (!isPly || !complete) return false;
+    // Up to here the object keeps what it holds.
+    if (!isPly) return refuse("Not a PLY file");
+    if (!complete) return refuse("The PLY header has no end_header line");
     Clear();
-    long long vertexCount = 0, faceCount = 0;
-    enum { kNone, kVertex, kFace, kOther } element = kNone;
-    std::vector<EDataType> types;
-    int red = -1;
-    EDataType listTypes[2] = {DataUnknown, DataUnknown};
+    std::vector<SPlyElement> elements;
+    bool formatSeen = false;
     for (size_t l = 1; l < header.size(); ++l) {
         t.SetString(header[l]);
         const int tokens = t.TokenCount(0);
@@ -207,79 +389,87 @@ bool CPly::Open(const wchar_t* path)
             if (f == "ascii") format = 0;
             else if (f == "binary_little_endian") format = 1;
             else if (f == "binary_big_endian") format = 2;
-            else return false;
+            else return refuse("Unknown PLY format '" + f + "'");
+            formatSeen = true;
         } else if (key == "element") {
-            const std::string name = t.GetToken(0, 1);
-            long long count = 0;
-            const bool counted = ParseCount(t.GetToken(0, 2), &count);
-            if (name == "vertex") {
-                element = kVertex;
-                vertexCount = counted ? count : 0;
-            } else if (name == "face") {
-                element = kFace;
-                faceCount = counted ? count : 0;
+            SPlyElement element;
+            element.name = t.GetToken(0, 1);
+            if (tokens < 3 || !ParseCount(t.GetToken(0, 2), &element.count))
+                element.count = -1;   // refused if the element has to be read
+            elements.push_back(std::move(element));
+        } else if (key == "property" && !elements.empty()) {
+            SPlyProperty p;
+            if (tokens == 5 && t.GetToken(0, 1) == "list") {
+                p.countType = GetDataType(t.GetToken(0, 2));
+                p.type = GetDataType(t.GetToken(0, 3));
+                p.name = t.GetToken(0, 4);
+                if (p.countType == DataUnknown) p.type = DataUnknown;
+            } else if (tokens == 3) {
+                p.type = GetDataType(t.GetToken(0, 1));
+                p.name = t.GetToken(0, 2);
             } else {
-                element = kOther;
+                p.name = t.GetTokens(0);   // a layout that cannot be passed over
             }
-        } else if (key == "property") {
-            if (element == kVertex && tokens == 3) {
-                if (t.GetToken(0, 2) == "red") red = int(types.size());
-                types.push_back(GetDataType(t.GetToken(0, 1)));
-            } else if (element == kFace && tokens == 5) {
-                listTypes[0] = GetDataType(t.GetToken(0, 2));
-                listTypes[1] = GetDataType(t.GetToken(0, 3));
-            }
+            elements.back().properties.push_back(std::move(p));
         }
     }
-    bool usable = faceCount > 0 && vertexCount > 0 && format >= 0 && types.size() >= 3 && listTypes[0] != DataUnknown &&
-                  listTypes[1] != DataUnknown;
-    for (EDataType type : types) usable = usable && type != DataUnknown;
-    if (!usable) {
+    if (!formatSeen) return refuse("The PLY header has no format line");
+    SPlyRoles roles;
+    std::string why;
+    if (!FindRoles(elements, &roles, &why)) {
         Clear();
-        return false;
+        return refuse(why);
     }
+    for (int e = 0; e <= roles.last; ++e)
+        if (elements[size_t(e)].count < 0) {
+            Clear();
+            return refuse("Element '" + elements[size_t(e)].name + "' has no count");
+        }
+    const long long vertexCount = elements[size_t(roles.vertex)].count;
+    const long long faceCount = elements[size_t(roles.face)].count;
     // The counts must fit in what the rest of the file can hold before anything is sized.
     const std::streamoff bodyStart = in.tellg();
     in.seekg(0, std::ios::end);
     const long long bodyBytes = static_cast<long long>(in.tellg() - bodyStart);
     in.seekg(bodyStart);
-    long long vertexBytes = 0;
-    if (format == 0) {
-        vertexBytes = 2LL * static_cast<long long>(types.size()) - 1;   // a character per value and separators
-    } else {
-        for (EDataType type : types) vertexBytes += DataTypeSize(type);
+    long long left = bodyBytes;
+    bool fits = vertexCount <= INT_MAX && faceCount <= INT_MAX;
+    for (int e = 0; e <= roles.last && fits; ++e) {
+        const long long record = MinRecordBytes(elements[size_t(e)], format == 0);
+        if (record == 0) continue;
+        fits = elements[size_t(e)].count <= left / record;
+        if (fits) left -= elements[size_t(e)].count * record;
     }
-    const long long faceBytes = format == 0 ? 7 : DataTypeSize(listTypes[0]);   // "3 0 1 2" at least
-    if (vertexCount > INT_MAX || faceCount > INT_MAX || vertexCount > bodyBytes / vertexBytes ||
-        faceCount > (bodyBytes - vertexCount * vertexBytes) / faceBytes) {
+    if (!fits) {
         Clear();
-        ReportError("CPly::Open", "Element counts exceed the file: " + PathText(path));
-        return false;
+        return refuse("Element counts exceed the file");
     }
     bool ok = false;
     try {
         vertices.resize(size_t(vertexCount));
-        const bool hasColor = red >= 0 && red + 2 < int(types.size()) && types[size_t(red)] == DataUInt8 &&
-                              types[size_t(red) + 1] == DataUInt8 && types[size_t(red) + 2] == DataUInt8;
-        if (hasColor) colors.resize(size_t(vertexCount));
-        m_faceCount = size_t(faceCount);
+        if (roles.rgb[0] >= 0) colors.resize(size_t(vertexCount));
         // Only faces of 3 or more indices are kept: at most what the rest of the file can hold.
-        const long long storedFaceBytes = format == 0 ? 7 : DataTypeSize(listTypes[0]) + 3LL * DataTypeSize(listTypes[1]);
-        faces.reserve(size_t(std::min(faceCount, (bodyBytes - vertexCount * vertexBytes) / storedFaceBytes + 1)));
-        ok = format == 0 ? ReadAscii(in, types, red) : ReadBinary(in, types, red, listTypes);
+        const SPlyProperty& list = elements[size_t(roles.face)].properties[size_t(roles.indexList)];
+        const long long storedFaceBytes =
+            format == 0 ? 7 : DataTypeSize(list.countType) + 3LL * DataTypeSize(list.type);
+        faces.reserve(size_t(std::min(faceCount, bodyBytes / storedFaceBytes + 1)));
+        ok = format == 0 ? ReadAscii(in, elements, &why) : ReadBinary(in, elements, &why);
     } catch (const std::bad_alloc&) {
         Clear();
         ReportError("CPly::Open", "Insufficient memory.");
         return false;
     }
-    if (!ok) Clear();
-    return ok;
+    if (!ok) {
+        Clear();
+        return refuse(why);
+    }
+    return true;
 }
 
 void CPly::Export(std::vector<CPt3D<float>>* pts, std::vector<CTri3D<float>>* tris, std::vector<CPoly3D<float>>* polys,
                   std::vector<SColor>* colorsOut) const
 {
-    ExportFaces(vertices, faces, colors, std::vector<SColor>(), pts, tris, polys, colorsOut);
+    ExportFaces(vertices, faces, colors, faceColors, pts, tris, polys, colorsOut);
 }
 
 }  // namespace QOR

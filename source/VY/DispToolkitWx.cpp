@@ -1,6 +1,7 @@
 #include "DispToolkitWx.h"
 
 #include "Display/DispToolkit.h"
+#include "Display/PictureFile.h"
 #include "Display/PngFile.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -171,10 +172,20 @@ class CWxDispToolkit : public QOR::CDispToolkit {
 public:
     bool LoadPicture(const wchar_t* path, QOR::SDispPicture* picture, bool quiet) override
     {
-        // A small file announcing a huge picture is refused before any pixel is allocated.
+        // PNM, bit-field BMP and tiled TIFF through the library's own readers (bad_alloc goes
+        // to the caller, as the toolkit's own failure to allocate does not).
+        QOR::SPictureSamples own;
+        const QOR::EPictureRead read = QOR::ReadOwnPicture(path, &own, false);
+        if (read == QOR::EPictureRead::Read) {
+            *picture = QOR::SamplesToPicture(own);
+            return true;
+        }
+        if (read == QOR::EPictureRead::Failed)
+            return false;
+        // A small file announcing a picture larger than the memory holds is refused before any
+        // pixel is allocated.
         long long width = 0, height = 0;
-        if (PeekPictureSize(path, &width, &height) &&
-            (width <= 0 || height <= 0 || width * height > QOR::kMaxPicturePixels)) {
+        if (PeekPictureSize(path, &width, &height) && !QOR::PictureFitsMemory(width, height)) {
             if (width > 0 && height > 0)
                 QOR::ReportError("LoadPicture", QOR_UI_TEXT("The picture is too large: %s"), {QOR::PathText(path)});
             return false;
@@ -183,9 +194,13 @@ public:
         if (quiet)
             silence.emplace();
         wxImage image;
-        if (!image.LoadFile(wxString(path), wxBITMAP_TYPE_ANY, -1))
+        CPictureAssertGuard guard;
+        const bool loaded = image.LoadFile(wxString(path), wxBITMAP_TYPE_ANY, -1);
+        if (guard.Asserted()) {
+            QOR::ReportError("LoadPicture", "The picture file is damaged: " + QOR::PathText(path));
             return false;
-        return ImageToPicture(image, picture);
+        }
+        return loaded && ImageToPicture(image, picture);
     }
 
     bool SavePicture(const wchar_t* path, const QOR::SDispPicture& picture) override

@@ -1,11 +1,13 @@
 #include "VY/VYPreviewLogic.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "Mesh/Picture.h"
+#include "Display/PictureFile.h"
 #include "PictureLoader.h"
 
 bool VYPreviewLayout(int width, int height, int cellWidth, int cellHeight, SVYPreviewGrid* grid)
@@ -160,15 +162,36 @@ bool VYPreviewPictureThumb(const wxString& path, int cw, int ch, wxImage* thumb)
             return thumb->IsOk();
         }
     }
-    // A small file announcing a huge picture is refused before any pixel is allocated.
+    // PNM, bit-field BMP and tiled TIFF through the library's own readers.
+    QOR::SPictureSamples own;
+    const QOR::EPictureRead read = QOR::ReadOwnPicture(path.wc_str(), &own, false);
+    if (read == QOR::EPictureRead::Failed)
+        return false;
+    if (read == QOR::EPictureRead::Read) {
+        try {
+            const QOR::SDispPicture picture = QOR::SamplesToPicture(own);
+            own = QOR::SPictureSamples();
+            // The toolkit's image takes the bytes over; it frees them with free().
+            auto* bytes = static_cast<unsigned char*>(std::malloc(picture.rgb.size()));
+            if (!bytes)
+                return false;
+            std::copy(picture.rgb.begin(), picture.rgb.end(), bytes);
+            *thumb = VYPreviewScale(wxImage(picture.width, picture.height, bytes, false), cw, ch);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return thumb->IsOk();
+    }
+    // A small file announcing a picture larger than the memory holds is refused before any
+    // pixel is allocated.
     long long width = 0, height = 0;
-    if (PeekPictureSize(path.wc_str(), &width, &height) &&
-        (width <= 0 || height <= 0 || width * height > QOR::kMaxPicturePixels))
+    if (PeekPictureSize(path.wc_str(), &width, &height) && !QOR::PictureFitsMemory(width, height))
         return false;
     wxImage image;
     {
         wxLogNull quiet;  // the caller reports the failure its own way
-        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk())
+        CPictureAssertGuard guard;
+        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk() || guard.Asserted())
             return false;
     }
     *thumb = VYPreviewScale(image, cw, ch);

@@ -244,7 +244,7 @@ TEST_F(FltImgFileTest, Tiff16WritesUnsignedWhenValuesNeedIt)
     }
 }
 
-TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
+TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndTiledAndRefusesOtherLayouts)
 {
     WriteTiff(N("u.tiff"), 2, 1, 1, SAMPLEFORMAT_UINT, {65535, 7});
     WriteTiff(N("plain.tif"), 2, 1, 1, SAMPLEFORMAT_UINT, {40000, 7}, false);
@@ -269,8 +269,11 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndRefusesOtherLayouts)
         ASSERT_GE(TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0), 0);
         TIFFClose(tif);
     }
+    CFltImg tiled;
+    ASSERT_TRUE(tiled.OpenTIFF16(N("tiled.tiff").c_str()));   // tiles are read tile by tile
+    EXPECT_EQ(tiled.Width(), 16);
+    EXPECT_EQ(tiled.Data()[255], 5.0f);
     CFltImg kept(1, 1, 3.0f);
-    EXPECT_FALSE(kept.OpenTIFF16(N("tiled.tiff").c_str()));
     EXPECT_FALSE(kept.OpenTIFF16(N("rgb.tiff").c_str()));
     EXPECT_FALSE(kept.Open(W("rgb.tiff").c_str()));  // not a picture the toolkit knows either
     EXPECT_EQ(kept.Data()[0], 3.0f);

@@ -92,10 +92,18 @@ TEST(NebMeshFile, VrmlVersionsListsAndBraces)
          "coordIndex [ 0 1 2 -1 ] } }\n"
          "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 1 1 1, 2 1 1, 1 2 1, 2 2 2 ] }\n"
          "coordIndex [ 0 1 2 3 ] } }\n", 1, 1},
-        {"unknown version, glued bracket, bad indices",
+        {"unknown version, bad indices",
          "#VRML V1.5\nIndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
-         "coordIndex [ 0 1 2 -1 0 1 -2 -1 0 1 3 -1 0 1 -1 ] }\n"
+         "coordIndex [ 0 1 2 -1 0 1 -2 -1 0 1 6 -1 0 1 -1 ] }\n"
          "IndexedFaceSet { coord Coordinate { point [0 0 0, 1 1 1, 2 2 2 ] } }\n", 1, 0},
+        {"brackets, braces and commas touching the numbers",
+         "#VRML V2.0 utf8\nShape{geometry IndexedFaceSet{coord Coordinate{point[0 0 0,1 0 0,0 1 0,5 5 5]}\n"
+         "coordIndex[0,1,2,-1,3,2,1,0]}}\n", 1, 1},
+        {"one point a line, glued and with comments",
+         "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0,#first\n"
+         "1 0 0,\n0 1 0]#last\n} coordIndex [0,1,2]} }\n", 1, 0},
+        {"V1 lists without blanks",
+         "#VRML V1.0 ascii\nCoordinate3{point[0 0 0,1 0 0,0 1 0]}IndexedFaceSet{coordIndex[0,1,2,-1]}\n", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +119,19 @@ TEST(NebMeshFile, VrmlVersionsListsAndBraces)
         EXPECT_TRUE(doc.ReadVRML(dir.WPath("m.wrl").c_str()));
         if (std::string(c.what) == "v1 two lists") {
             EXPECT_EQ(tris[1].Vertex(0).x, 5.0f);
+        }
+        if (std::string(c.what) == "unknown version, bad indices") {
+            // The second list's opening bracket touches its first number: its points are read.
+            EXPECT_EQ(vrml.points.size(), 6u);
+        }
+        if (std::string(c.what) == "brackets, braces and commas touching the numbers") {
+            ASSERT_EQ(vrml.points.size(), 4u);
+            EXPECT_EQ(vrml.points[3], CPt3D<float>(5, 5, 5));
+            EXPECT_EQ(vrml.faces, (std::vector<std::vector<int>>{{0, 1, 2}, {3, 2, 1, 0}}));
+        }
+        if (std::string(c.what) == "one point a line, glued and with comments") {
+            ASSERT_EQ(tris.size(), 1u);
+            EXPECT_EQ(tris[0].Vertex(1), CPt3D<float>(1, 0, 0));
         }
     }
     WriteBytes(dir.WPath("none.wrl"), "#VRML V2.0 utf8\nShape { }\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,117 @@ std::string BinaryPly(bool bigEndian, int faceCountInHeader = 2)
     Put(&s, (unsigned char)3, bigEndian);
     for (int k : {0, 2, 5}) Put(&s, int32_t(k), bigEndian);   // 5 is out of range: dropped
     return s;
+}
+
+// A small PLY writer of any layout: the header as declared, each value written by its
+// declared type in the encoding (0 ascii, 1 little endian, 2 big endian).
+struct SProp {
+    std::string type;
+    std::string name;
+    std::string countType;   // empty for a scalar
+};
+struct SElem {
+    std::string name;
+    std::vector<SProp> props;
+    std::vector<std::vector<std::vector<double>>> records;   // per record, per property: its values
+};
+
+void PutTyped(std::string* s, const std::string& type, double v, int format)
+{
+    if (format == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g ", v);
+        s->append(text);
+        return;
+    }
+    const bool big = format == 2;
+    if (type == "char" || type == "int8") Put(s, int8_t(v), big);
+    else if (type == "uchar" || type == "uint8") Put(s, uint8_t(v), big);
+    else if (type == "short" || type == "int16") Put(s, int16_t(v), big);
+    else if (type == "ushort" || type == "uint16") Put(s, uint16_t(v), big);
+    else if (type == "int" || type == "int32") Put(s, int32_t(v), big);
+    else if (type == "uint" || type == "uint32") Put(s, uint32_t(v), big);
+    else if (type == "float" || type == "float32") Put(s, float(v), big);
+    else Put(s, double(v), big);
+}
+
+std::string MakePly(int format, const std::vector<SElem>& elements)
+{
+    static const char* const formats[] = {"ascii", "binary_little_endian", "binary_big_endian"};
+    std::string s = std::string("ply\nformat ") + formats[format] + " 1.0\n";
+    for (const SElem& e : elements) {
+        s += "element " + e.name + " " + std::to_string(e.records.size()) + "\n";
+        for (const SProp& p : e.props)
+            s += p.countType.empty() ? "property " + p.type + " " + p.name + "\n"
+                                     : "property list " + p.countType + " " + p.type + " " + p.name + "\n";
+    }
+    s += "end_header\n";
+    for (const SElem& e : elements)
+        for (const auto& record : e.records) {
+            for (size_t k = 0; k < e.props.size(); ++k) {
+                if (!e.props[k].countType.empty()) PutTyped(&s, e.props[k].countType, double(record[k].size()), format);
+                for (double v : record[k]) PutTyped(&s, e.props[k].type, v, format);
+            }
+            if (format == 0) s.back() = '\n';
+        }
+    return s;
+}
+
+// The unit cube's 8 corners and 12 triangles; the values of other properties are fillers.
+const float kCube[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const int kCubeFaces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                               {2, 3, 7}, {2, 7, 6}, {1, 2, 6}, {1, 6, 5}, {0, 4, 7}, {0, 7, 3}};
+SColor CubeVertexColour(int i) { return SColor((unsigned char)(30 * i), (unsigned char)(100 + i), (unsigned char)(250 - i)); }
+SColor CubeFaceColour(int j) { return SColor((unsigned char)(20 * j), (unsigned char)(200 - j), 7); }
+
+SElem CubeVertices(const std::vector<SProp>& props)
+{
+    SElem e{"vertex", props, {}};
+    for (int i = 0; i < 8; ++i) {
+        std::vector<std::vector<double>> record;
+        const SColor c = CubeVertexColour(i);
+        for (const SProp& p : props) {
+            if (!p.countType.empty()) record.push_back({0.25, 0.5});
+            else if (p.name == "x" || p.name == "y" || p.name == "z") record.push_back({kCube[i][p.name[0] - 'x']});
+            else if (p.name == "red") record.push_back({double(c.r)});
+            else if (p.name == "green") record.push_back({double(c.g)});
+            else if (p.name == "blue") record.push_back({double(c.b)});
+            else record.push_back({3});
+        }
+        e.records.push_back(record);
+    }
+    return e;
+}
+
+SElem CubeFaces(const std::vector<SProp>& props)
+{
+    SElem e{"face", props, {}};
+    for (int j = 0; j < 12; ++j) {
+        std::vector<std::vector<double>> record;
+        const SColor c = CubeFaceColour(j);
+        for (const SProp& p : props) {
+            if (p.name == "vertex_indices" || p.name == "vertex_index")
+                record.push_back({double(kCubeFaces[j][0]), double(kCubeFaces[j][1]), double(kCubeFaces[j][2])});
+            else if (!p.countType.empty()) record.push_back({7, 6, 5, 4});
+            else if (p.name == "red") record.push_back({double(c.r)});
+            else if (p.name == "green") record.push_back({double(c.g)});
+            else if (p.name == "blue") record.push_back({double(c.b)});
+            else record.push_back({2});
+        }
+        e.records.push_back(record);
+    }
+    return e;
+}
+
+SElem OtherElement(const std::string& name, int count, const std::vector<SProp>& props)
+{
+    SElem e{name, props, {}};
+    for (int r = 0; r < count; ++r) {
+        std::vector<std::vector<double>> record;
+        for (const SProp& p : props) record.push_back(p.countType.empty() ? std::vector<double>{1} : std::vector<double>(size_t(r), 4.0));
+        e.records.push_back(record);
+    }
+    return e;
 }
 
 }  // namespace
@@ -127,6 +239,69 @@ TEST(PlyFile, ColoursNeedThreeUcharProperties)
     EXPECT_EQ(ply.colors[0], SColor(1, 2, 3));   // low 8 bits
 }
 
+TEST(PlyFile, ElementsOfAnyLayoutReadInEveryEncoding)
+{
+    const SProp x{"float", "x", ""}, y{"float", "y", ""}, z{"float", "z", ""};
+    const SProp r{"uchar", "red", ""}, g{"uchar", "green", ""}, b{"uchar", "blue", ""};
+    const SProp indices{"int", "vertex_indices", "uchar"};
+    enum EColours { kNone, kByVertex, kByFace };
+    struct Layout { const char* what; std::vector<SElem> elements; EColours colours; };
+    const std::vector<Layout> layouts = {
+        {"face colours after the index list", {CubeVertices({x, y, z}), CubeFaces({indices, r, g, b})}, kByFace},
+        {"vertex properties in another order with extras",
+         {CubeVertices({{"float", "nx", ""}, {"double", "z", ""}, {"double", "y", ""}, {"double", "x", ""},
+                        {"uchar", "alpha", ""}, b, g, r, {"float", "quality", ""}}),
+          CubeFaces({{"float", "quality", ""}, indices})},
+         kByVertex},
+        {"counts and indices of other types",
+         {CubeVertices({{"char", "x", ""}, {"short", "y", ""}, {"uint", "z", ""}}),
+          CubeFaces({{"uint", "flags", ""}, {"ushort", "vertex_index", "uint"}})},
+         kNone},
+        {"int count, uint indices, vertex colours win over face colours",
+         {CubeVertices({x, y, z, r, g, b}), CubeFaces({{"uint", "vertex_indices", "int"}, r, g, b})}, kByVertex},
+        {"lists in both elements and other elements around them",
+         {OtherElement("material", 3, {{"uchar", "ambient_red", ""}, {"float", "coefficients", "uchar"}}),
+          CubeVertices({x, y, z, {"float", "texcoord", "uchar"}}),
+          CubeFaces({{"float", "texcoord", "int"}, indices, {"int", "flags", ""}}),
+          OtherElement("edge", 2, {{"int", "vertex1", ""}, {"quad", "vertex2", ""}})},
+         kNone},
+        {"faces before vertices", {CubeFaces({indices}), CubeVertices({x, y, z})}, kNone},
+    };
+    const std::wstring path = MeshFixtures::TempPath("layout.ply");
+    for (const Layout& layout : layouts)
+        for (int format = 0; format < 3; ++format) {
+            SCOPED_TRACE(std::string(layout.what) + ", format " + std::to_string(format));
+            WritePlyBytes(path, MakePly(format, layout.elements));
+            CPly ply;
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(ply.Open(path.c_str()));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            ASSERT_EQ(ply.vertices.size(), 8u);
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(ply.vertices[size_t(i)], CPt3D<float>(kCube[i][0], kCube[i][1], kCube[i][2]));
+            ASSERT_EQ(ply.faces.size(), 12u);
+            for (int j = 0; j < 12; ++j)
+                EXPECT_EQ(ply.faces[size_t(j)], (std::vector<int>(kCubeFaces[j], kCubeFaces[j] + 3)));
+            EXPECT_EQ(ply.colors.size(), layout.colours == kByVertex ? 8u : 0u);
+            EXPECT_EQ(ply.faceColors.size(), layout.colours == kByFace ? 12u : 0u);
+            std::vector<CPt3D<float>> pts;
+            std::vector<CTri3D<float>> tris;
+            std::vector<CPoly3D<float>> polys;
+            std::vector<SColor> colors;
+            ply.Export(&pts, &tris, &polys, &colors);
+            EXPECT_TRUE(pts.empty());
+            ASSERT_EQ(tris.size(), 12u);
+            if (layout.colours == kNone) {
+                EXPECT_TRUE(colors.empty());
+                continue;
+            }
+            ASSERT_EQ(colors.size(), 36u);
+            for (int j = 0; j < 12; ++j)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(colors[size_t(3 * j + k)],
+                              layout.colours == kByFace ? CubeFaceColour(j) : CubeVertexColour(kCubeFaces[j][k]));
+        }
+}
+
 TEST(PlyFile, MalformedFilesFailCleanly)
 {
     const std::string asciiHead =
@@ -137,22 +312,51 @@ TEST(PlyFile, MalformedFilesFailCleanly)
     std::string hostileCount = BinaryPly(false);
     hostileCount.replace(hostileCount.find("vertex 5"), 8, "vertex 2000000000");
     std::string hostileFaces = BinaryPly(false, 2000000000);
-    struct Case { const char* name; std::string bytes; bool message; };
+    std::string truncatedAscii = MakePly(0, {CubeVertices({{"float", "x", ""}, {"float", "y", ""}, {"float", "z", ""}}),
+                                             CubeFaces({{"int", "vertex_indices", "uchar"}})});
+    truncatedAscii.resize(truncatedAscii.size() - 8);
+    std::string truncatedColours = MakePly(1, {CubeVertices({{"float", "x", ""}, {"float", "y", ""}, {"float", "z", ""}}),
+                                               CubeFaces({{"int", "vertex_indices", "uchar"}, {"uchar", "red", ""}})});
+    truncatedColours.pop_back();
+    struct Case { const char* name; std::string bytes; const char* reason; };
     const Case cases[] = {
-        {"not ply", "plx\nformat ascii 1.0\nend_header\n", false},
-        {"no end of header", "ply\nformat ascii 1.0\nelement vertex 3\n", false},
-        {"unknown format", "ply\nformat text 1.0\nend_header\n", false},
+        {"not ply", "plx\nformat ascii 1.0\nend_header\n", "Not a PLY file"},
+        {"no end of header", "ply\nformat ascii 1.0\nelement vertex 3\n", "The PLY header has no end_header line"},
+        {"unknown format", "ply\nformat text 1.0\nend_header\n", "Unknown PLY format 'text'"},
+        {"no format", "ply\nelement vertex 1\nend_header\n", "The PLY header has no format line"},
         {"point cloud", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
-                        "property float z\nend_header\n0 0 0\n", false},
+                        "property float z\nend_header\n0 0 0\n", "The file holds no faces"},
+        {"no vertices", "ply\nformat ascii 1.0\nelement face 1\nproperty list uchar int v\nend_header\n3 0 1 2\n",
+         "The file holds no vertices"},
+        {"two coordinates", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                            "element face 1\nproperty list uchar int v\nend_header\n0 0\n3 0 0 0\n",
+         "The vertices have fewer than three coordinates"},
+        {"no index list", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                          "element face 1\nproperty int v\nend_header\n0 0 0\n1 0 0\n0 1 0\n3\n",
+         "The faces have no list of vertex indices"},
         {"unknown type", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty quad y\n"
-                         "property float z\nelement face 1\nproperty list uchar int v\nend_header\n", false},
-        {"count says 4, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n4 0 1 2\n", false},
-        {"largest int count, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n2147483647 0 1 2\n", false},
-        {"short vertex line", asciiHead + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n", false},
-        {"face index out of range", asciiHead + "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", false},
-        {"truncated binary", truncatedBinary, false},
-        {"hostile vertex count", hostileCount, true},
-        {"hostile face count", hostileFaces, true},
+                         "property float z\nelement face 1\nproperty list uchar int v\nend_header\n",
+         "Property 'y' of element 'vertex' has an unknown type"},
+        {"unknown type before the faces", "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                         "property float y\nproperty float z\nelement colour 1\nproperty list uchar half c\n"
+                         "element face 1\nproperty list uchar int v\nend_header\n",
+         "Property 'c' of element 'colour' has an unknown type"},
+        {"element without a count", "ply\nformat ascii 1.0\nelement material\nproperty float a\nelement vertex 3\n"
+                         "property float x\nproperty float y\nproperty float z\nelement face 1\n"
+                         "property list uchar int v\nend_header\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "Element 'material' has no count"},
+        {"count says 4, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n4 0 1 2\n",
+         "A list count does not match its values in record 1 of 1 of element 'face'"},
+        {"largest int count, three indices", asciiHead + "0 0 0\n1 0 0\n0 1 0\n2147483647 0 1 2\n",
+         "A list count does not match its values"},
+        {"short vertex line", asciiHead + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n",
+         "record 2 of 3 of element 'vertex' holds 2 values, its properties 3"},
+        {"face index out of range", asciiHead + "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n", "No face has three vertices of the file"},
+        {"truncated binary", truncatedBinary, "The file ends inside record 2 of 2 of element 'face'"},
+        {"truncated after the list", truncatedColours, "The file ends inside record 12 of 12 of element 'face'"},
+        {"truncated ascii", truncatedAscii, "The file ends before record 12 of 12 of element 'face'"},
+        {"hostile vertex count", hostileCount, "Element counts exceed the file"},
+        {"hostile face count", hostileFaces, "Element counts exceed the file"},
     };
     const std::wstring path = MeshFixtures::TempPath("bad.ply");
     for (const Case& c : cases) {
@@ -162,7 +366,8 @@ TEST(PlyFile, MalformedFilesFailCleanly)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(ply.Open(path.c_str()));
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.find("[CPly::Open] Element counts exceed the file") != std::string::npos, c.message) << err;
+        EXPECT_NE(err.find(std::string("[CPly::Open] ") + c.reason), std::string::npos) << err;
+        EXPECT_NE(err.find("bad.ply"), std::string::npos) << err;
         EXPECT_TRUE(ply.vertices.empty());
         EXPECT_TRUE(ply.faces.empty());
         EXPECT_TRUE(ply.colors.empty());
@@ -171,7 +376,9 @@ TEST(PlyFile, MalformedFilesFailCleanly)
     WritePlyBytes(path, BinaryPly(false));
     ASSERT_TRUE(keep.Open(path.c_str()));
     WritePlyBytes(path, "nothing of the kind\n");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(keep.Open(path.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Not a PLY file"), std::string::npos);
     EXPECT_EQ(keep.vertices.size(), 5u);   // no "ply" line: the object is unchanged
     testing::internal::CaptureStderr();
     EXPECT_FALSE(keep.Open(MeshFixtures::TempPath("no/such.ply").c_str()));

@@ -2,12 +2,15 @@
 #include "Display/PngTestFiles.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
+#include "Mesh/Picture.h"
+#include "PictureLoader.h"
 #include "ShellFixture.h"
 #include "VY/DispToolkitWx.h"
 #include "VY/VYBatchLogic.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -301,4 +304,105 @@ TEST_F(CShellTest, DisplayImageClipboardRoundTrip)
     const SColor top = QOR::SColorTable::ppCT[1][255];
     EXPECT_NEAR(pasted.Data()[3], QOR::Luminance(top.r, top.g, top.b), 1e-3);
     EXPECT_TRUE(pasted.DisplayPicture()->alpha.empty());
+}
+
+namespace {
+
+void PutLittle(std::string* s, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        *s += char((v >> (8 * i)) & 255);
+}
+
+// An OS/2 BMP (12-byte header, 16-bit sizes) as netpbm's ppmtobmp -os2 writes it: 24 bits a
+// pixel, rows from the bottom; pixel (x, y) is (50 x, 80 y, 7).
+std::string Os2Bmp(int w, int h)
+{
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string s = "BM";
+    PutLittle(&s, uint32_t(26 + stride * h), 4);
+    PutLittle(&s, 0, 4);
+    PutLittle(&s, 26, 4);
+    PutLittle(&s, 12, 4);
+    PutLittle(&s, uint32_t(w), 2);
+    PutLittle(&s, uint32_t(h), 2);
+    PutLittle(&s, 1, 2);
+    PutLittle(&s, 24, 2);
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            row += {char(7), char(80 * y), char(50 * x)};
+        row.resize(size_t(stride), '\0');
+        s += row;
+    }
+    return s;
+}
+
+}  // namespace
+
+// Pictures of other programs come in with the values they hold whichever way they are opened
+// (a window, a figure's texture, a preview), and a file the toolkit's handlers trip over is a
+// failed load with its reason, not an assertion dialog.
+TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
+{
+    StartDisplayToolkit();
+    InstallPictureLoader();
+    TempFolder folder("wexlo_other_pictures");
+    const std::wstring os2 = folder.Wide(L"os2.bmp");
+    QOR::Test::WriteBytes(os2, Os2Bmp(5, 3));
+    long long w = 0, h = 0;
+    ASSERT_TRUE(PeekPictureSize(os2.c_str(), &w, &h));
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    // A comment after a header number: the toolkit's PNM reader asserted on it.
+    const std::wstring ppm = folder.Wide(L"comment.ppm");
+    QOR::Test::WriteBytes(ppm, std::string("P6 2 1 # written by a camera\n255\n") + std::string("\x0A\x14\x1E\xC8\x64\x00", 6));
+    // A 16-bit PGM: the toolkit ignored its maxval and read it black.
+    const std::wstring pgm = folder.Wide(L"deep.pgm");
+    QOR::Test::WriteBytes(pgm, std::string("P5\n2 1\n65535\n\x9C\x40\xFF\xFF", 17));
+    struct Case { const std::wstring* path; SColor first, second; };
+    for (const Case& c : {Case{&os2, SColor(0, 0, 7), SColor(50, 0, 7)},
+                          Case{&ppm, SColor(10, 20, 30), SColor(200, 100, 0)},
+                          Case{&pgm, SColor(156, 156, 156), SColor(255, 255, 255)}}) {
+        SCOPED_TRACE(QOR::WideToUtf8(c.path->c_str()));
+        QOR::SPicture texture;
+        ASSERT_TRUE(QOR::LoadPicture(c.path->c_str(), &texture));
+        ASSERT_EQ(texture.width, c.path == &os2 ? 5 : 2);
+        EXPECT_EQ(SColor(texture.rgb[0], texture.rgb[1], texture.rgb[2]), c.first);
+        EXPECT_EQ(SColor(texture.rgb[3], texture.rgb[4], texture.rgb[5]), c.second);
+        QOR::SDispPicture picture;
+        ASSERT_TRUE(QOR::GetDispToolkit()->LoadPicture(c.path->c_str(), &picture, false));
+        EXPECT_EQ(std::vector<unsigned char>(picture.rgb.begin(), picture.rgb.begin() + 6),
+                  std::vector<unsigned char>(texture.rgb.begin(), texture.rgb.begin() + 6));
+    }
+    CFltImg deep;
+    ASSERT_TRUE(deep.Open(pgm.c_str()));
+    EXPECT_EQ(deep.Data()[0], 40000.0f);   // numbers, as a 16-bit TIFF gives them
+    EXPECT_EQ(deep.Data()[1], 65535.0f);
+
+    // An OS/2 header announcing 39685 x 166 pixels in 28 bytes trips a check of the toolkit.
+    std::string tripping = "BM";
+    PutLittle(&tripping, 74, 4);
+    PutLittle(&tripping, 0, 4);
+    PutLittle(&tripping, 26, 4);
+    PutLittle(&tripping, 12, 4);
+    PutLittle(&tripping, 39685, 2);
+    PutLittle(&tripping, 166, 2);
+    PutLittle(&tripping, 98, 2);
+    PutLittle(&tripping, 24, 2);
+    tripping += "U|";
+    const std::wstring damaged = folder.Wide(L"damaged.bmp");
+    QOR::Test::WriteBytes(damaged, tripping);
+    const wxAssertHandler_t before = wxSetAssertHandler(nullptr);
+    wxSetAssertHandler(before);
+    QOR::SPicture texture;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(QOR::LoadPicture(damaged.c_str(), &texture));
+    CFltImg kept(1, 1, 3.0f);
+    EXPECT_FALSE(kept.Open(damaged.c_str()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[LoadPicture] The toolkit's picture reader failed a check"), std::string::npos) << said;
+    EXPECT_NE(said.find("[LoadPicture] The picture file is damaged: "), std::string::npos) << said;
+    EXPECT_EQ(kept.Data()[0], 3.0f);
+    EXPECT_EQ(wxSetAssertHandler(before), before);   // the program's handler is back
 }

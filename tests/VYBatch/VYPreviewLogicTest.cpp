@@ -1,5 +1,6 @@
 // The multi-image preview's rules without a window: grid layout, paging, fitted sizes, key and
-// wheel moves, the slots following a moved batch entry, and the reduced JPEG decode.
+// wheel moves, the slots following a moved batch entry, the reduced JPEG decode and the
+// thumbnails of pictures.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 
 #include <wx/image.h>
 
+#include <tiffio.h>
+
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/ImgBatch.h"
 #include "VY/VYPreviewLogic.h"
@@ -259,4 +263,59 @@ TEST(VYPreviewLogic, ReducedJpegDecodeAndThumbnails)
     std::memcpy(&announced[20], side, 4);
     WriteBytes(dir.WPath("announced.png"), announced);
     EXPECT_FALSE(VYPreviewPictureThumb(wxString(dir.WPath("announced.png")), 100, 75, &thumb));
+}
+
+// Thumbnails of pictures the toolkit refuses: a BMP of 565 bit fields after a 40-byte header,
+// and an 8-bit grey TIFF in 16 x 16 tiles, partial tiles at its edges.
+TEST(VYPreviewLogic, ThumbnailsOfBitFieldBmpAndTiledTiff)
+{
+    wxInitAllImageHandlers();
+    TempFolder dir("wexlo-preview-own");
+    auto le = [](std::string* s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            *s += char((v >> (8 * i)) & 255);
+    };
+    std::string bmp = "BM";
+    le(&bmp, 14 + 40 + 12 + 8, 4);
+    le(&bmp, 0, 4);
+    le(&bmp, 66, 4);
+    for (uint32_t v : {40u, 2u, 2u})
+        le(&bmp, v, 4);
+    le(&bmp, 1, 2);
+    le(&bmp, 16, 2);
+    le(&bmp, 3, 4);   // bit fields
+    for (int i = 0; i < 5; ++i)
+        le(&bmp, 0, 4);
+    for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu})
+        le(&bmp, mask, 4);
+    for (uint32_t pixel : {0x001Fu, 0x001Fu, 0xF800u, 0xF800u})   // bottom row blue, top row red
+        le(&bmp, pixel, 2);
+    WriteBytes(dir.WPath("fields.bmp"), bmp);
+    wxImage thumb;
+    ASSERT_TRUE(VYPreviewPictureThumb(wxString(dir.WPath("fields.bmp")), 100, 75, &thumb));
+    EXPECT_EQ(thumb.GetWidth(), 75);
+    EXPECT_EQ(thumb.GetHeight(), 75);
+    EXPECT_GT(thumb.GetRed(0, 0), 200);   // red above, blue below
+    EXPECT_LT(thumb.GetBlue(0, 0), 60);
+    EXPECT_GT(thumb.GetBlue(0, 74), 200);
+    EXPECT_LT(thumb.GetRed(0, 74), 60);
+
+    TIFF* tif = TIFFOpen(QOR::WideToUtf8(dir.WPath("tiles.tif")).c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(40));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(20));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+    std::vector<unsigned char> tile(256, 200);
+    for (uint32_t y = 0; y < 20; y += 16)
+        for (uint32_t x = 0; x < 40; x += 16)
+            ASSERT_GE(TIFFWriteTile(tif, tile.data(), x, y, 0, 0), 0);
+    TIFFClose(tif);
+    ASSERT_TRUE(VYPreviewPictureThumb(wxString(dir.WPath("tiles.tif")), 100, 75, &thumb));
+    EXPECT_EQ(thumb.GetWidth(), 100);
+    EXPECT_EQ(thumb.GetHeight(), 50);
+    EXPECT_EQ(thumb.GetGreen(99, 49), 200);
 }

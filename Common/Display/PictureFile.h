@@ -1,0 +1,53 @@
+#pragma once
+// Picture files read here rather than by the toolkit, where the toolkit gives other values than
+// the file holds or refuses a sound file: the PNM family (PnmFile.h), BMP with bit-field masks
+// or 16-bit pixels (BmpFile.h) and tiled TIFF (TiffFile.h). Each reader gives the samples the
+// netpbm tools, libtiff and the common image readers give; every other file is left to the
+// toolkit. A window opens pictures as large as the machine's memory holds (PictureFitsMemory);
+// the texture limit of the mesh files (kMaxPicturePixels) is the NEB texture loader's own.
+#include "Display/DispToolkit.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace QOR {
+
+// Rows top to bottom, channels samples a pixel (1 grey; 3 red, green and blue), of 8 bits in
+// bytes or of 16 bits in words (the other vector empty).
+struct SPictureSamples {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> bytes;
+    std::vector<uint16_t> words;
+
+    bool IsWide() const { return !words.empty(); }
+};
+
+enum class EPictureRead {
+    Read,         // the samples hold the picture
+    NotHandled,   // not a file for these readers: for the toolkit; nothing reported
+    Failed        // a file of theirs that cannot be read: reported with its reason
+};
+
+// Bytes of memory that opening a picture takes per pixel in an image window: the decoded
+// picture, the float plane, the colour planes and the display picture.
+constexpr long long kOpenBytesPerPixel = 16;
+
+// Whether a picture of that size can be opened in an image window: positive sides, at most
+// the machine's memory at kOpenBytesPerPixel, and few enough pixels that the toolkit's images
+// (int byte counts, three a pixel and one of alpha) and the float plane (int pixel count) hold
+// them; maxPixels, when not 0, is the caller's own limit besides.
+bool PictureFitsMemory(long long width, long long height, long long maxPixels = 0);
+
+// The readers above by the file's contents (not its name). wideGrey keeps 16-bit grey as 16
+// bits; otherwise, and for colour always, 16-bit samples come out as 8 bits by the format's
+// rule. A picture beyond PictureFitsMemory(width, height, maxPixels) fails before anything is
+// allocated. On NotHandled and Failed *samples is unchanged.
+EPictureRead ReadOwnPicture(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
+
+// 8-bit samples as the toolkit's kind of picture (grey spread over red, green and blue); wide
+// samples keep their high byte. std::bad_alloc when it cannot be held.
+SDispPicture SamplesToPicture(const SPictureSamples& samples);
+
+}  // namespace QOR
