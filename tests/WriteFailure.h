@@ -4,7 +4,13 @@
 // grow to only a given size. Past it a write fails (EFBIG) as on a full disk, or, with the signal
 // the system sends for it left at its default, the process is killed in the middle of the write,
 // as a save killed halfway.
+//
+// Such a process runs the test again from its start, so the files it saves and the test checks
+// afterwards must lie in SaveTestFolder(): a TempFolder has a new name in every process, and the
+// test would check a folder the save never touched.
 #include <gtest/gtest.h>
+
+#include "TestProcess.h"
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -13,9 +19,32 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace QOR::Test {
+
+// The running test's folder in the test process's own one, which the processes a test starts
+// share; emptied when a test (or such a process of it) asks for it first, removed with the test
+// process's folder at the end.
+inline std::filesystem::path SaveTestFolder()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "saves";
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    const std::filesystem::path folder = TestProcessFolder() / "saves" / name;
+    static std::string emptied;
+    std::error_code ignored;
+    if (emptied != name) {
+        std::filesystem::remove_all(folder, ignored);
+        emptied = name;
+    }
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
 
 // Files of this process may grow to bytes from now on.
 inline bool LimitFileSize(off_t bytes)

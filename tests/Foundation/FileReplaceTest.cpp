@@ -165,16 +165,16 @@ TEST(FileReplace, FoldersThatRefuseAndDevicesSayWhy)
 
 TEST(FileReplace, FullDiskAndKilledSaveLeaveTheOldFile)
 {
-    TempFolder dir("filereplace");
-    ASSERT_TRUE(dir.Ok());
-    const std::wstring target = dir.WPath("big.bin");
+    // The saves run in processes of their own, which meet the files in this folder.
+    const std::filesystem::path folder = QOR::Test::SaveTestFolder();
+    const std::wstring target = Utf8ToWide((folder / "big.bin").string());
     const std::string old(3000, 'o');
     WriteBytes(target, old);
     const std::string large(1 << 20, 'n');
     QOR::Test::ExpectSaveFailsOnAFullDisk(20000, [&] { return SaveBytes(target, large); },
                                           R"(\[Writer\] Failed to save: .*big\.bin \(File too large\))");
     EXPECT_EQ(ReadBytes(target), old);
-    EXPECT_EQ(OtherEntries(dir.path, {"big.bin"}), 0);
+    EXPECT_EQ(OtherEntries(folder, {"big.bin"}), 0);
     // A writer with a file stream of its own gets the reason too.
     QOR::Test::ExpectSaveFailsOnAFullDisk(20000, [&] {
         CFileReplace file(target.c_str(), "Streamer");
@@ -184,7 +184,7 @@ TEST(FileReplace, FullDiskAndKilledSaveLeaveTheOldFile)
         return file.Commit(out);
     }, R"(\[Streamer\] Failed to save: .*big\.bin \(File too large\))");
     EXPECT_EQ(ReadBytes(target), old);
-    EXPECT_EQ(OtherEntries(dir.path, {"big.bin"}), 0);
+    EXPECT_EQ(OtherEntries(folder, {"big.bin"}), 0);
 
     QOR::Test::ExpectSaveKilledHalfway(20000, [&] { return SaveBytes(target, large); });
     EXPECT_EQ(ReadBytes(target), old);
