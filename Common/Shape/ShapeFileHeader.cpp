@@ -209,6 +209,21 @@ bool SaveSHP(const wchar_t* path, CDispMgr* mgr)
     });
 }
 
+bool WriteShapeFile(std::ofstream& out, const wchar_t* path, const wchar_t* imageName, CDispMgr* mgr)
+{
+    const bool named = imageName && imageName[0];
+    if (mgr->GetCount() == 0 || (named && !IsPlainHeaderName(imageName)))
+        return false;
+    out << kBanner << '\n';
+    if (named)
+        out << "IMAGEFILE " << WideToUtf8(imageName) << '\n' << '\n';
+    else
+        WriteCanvasLine(out, *mgr);
+    CImgDisp::ResetShpFileName(wxString(path));
+    mgr->WriteSHP(out);
+    return bool(out);
+}
+
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
 {
     int w = 0, h = 0;

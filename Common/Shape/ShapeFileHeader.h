@@ -12,6 +12,8 @@
 #include "Display/FltImg.h"
 #include "Shape/DispMgr.h"
 
+#include <iosfwd>
+
 class wxString;
 
 namespace QOR {
@@ -28,6 +30,10 @@ bool OpenSHP(const wchar_t* path, CDispMgr* mgr);
 bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr);
 // Writes the shapes in the canvas form; false without shapes.
 bool SaveSHP(const wchar_t* path, CDispMgr* mgr);
+// The shape file SaveSHP writes at path, into out: the image form naming imageName (a plain file
+// name, may be null) or else the canvas form. For a caller that replaces the shape file and its
+// image together; false, nothing written, without shapes or for a name that is not plain.
+bool WriteShapeFile(std::ofstream& out, const wchar_t* path, const wchar_t* imageName, CDispMgr* mgr);
 // The image and the shapes as one EPS page; false when both are empty.
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr);
 
