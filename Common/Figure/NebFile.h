@@ -287,7 +287,9 @@ public:
     void RemoveTex();
 
     // ---- files ----
-    bool Save(const wchar_t* path);
+    // The figure text file (or the data file, for a path ending in ".nbd"); the text file replaces
+    // the old one only once all of it, appendix at its end (the window's 2D shapes), was written.
+    bool Save(const wchar_t* path, const std::string& appendix = std::string());
     bool Open(const wchar_t* path);
     bool SaveNBD(const wchar_t* path);
     bool OpenNBD(const wchar_t* path);

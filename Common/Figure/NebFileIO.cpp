@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -450,7 +451,7 @@ bool CNebFile::OpenNBD(const wchar_t* path)
 
 // ---------------------------------------------------------------- text file
 
-bool CNebFile::Save(const wchar_t* path)
+bool CNebFile::Save(const wchar_t* path, const std::string& appendix)
 {
     if (NebCount() == 0)
         return false;
@@ -462,16 +463,16 @@ bool CNebFile::Save(const wchar_t* path)
     for (const SNebHeader& h : m_headers)
         if (h.nNebType != NebBar2D && h.nNebType != NebCurve && h.nNebType != NebBar3D)
             needData = true;
-    std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::trunc)) {
-        ReportError("CNebFile::Save", "Failed to save: " + PathText(path));
+    CFileReplace file;
+    if (!file.Begin(path, "CNebFile::Save"))
         return false;
-    }
+    std::ostream& out = file.Stream();
     out.imbue(std::locale::classic());
     out << "QOR++ NEB token file\n";
     if (needData) {
         out << "DATAFILE " << WideToUtf8(stem + L".nbd") << '\n';
-        SaveNBD((folder + stem + L".nbd").c_str());
+        if (!SaveNBD((folder + stem + L".nbd").c_str()))
+            file.Fail();
     }
     out << '\n';
     m_shared.Write(out);
@@ -514,13 +515,8 @@ bool CNebFile::Save(const wchar_t* path)
         m_infos[size_t(i)].Write(out, texPath.c_str());
         out << "END_" << word << '\n';
     }
-    out << '\n';
-    out.close();
-    if (!out) {
-        ReportError("CNebFile::Save", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    out << '\n' << appendix;
+    return file.Commit();
 }
 
 bool CNebFile::Open(const wchar_t* path)
