@@ -193,7 +193,8 @@ struct SSaveCase {
 
 // Each case over an old file of known bytes in a folder of its own: a save replaces it (true,
 // other bytes, nothing else left in the folder); a save on a full disk, where files grow to at
-// most limit bytes (the case must write more), fails with the one line "[function] Failed to
+// most limit bytes (the case must write more; the error output is such a file too, so the limit
+// must hold the failure line), fails with the one line "[function] Failed to
 // save: <path> (File too large)" and leaves the old file byte for byte and no temporary; a
 // large writer's save killed halfway leaves the old file byte for byte.
 inline void ExpectSavesKeepTheOldFile(const std::vector<SSaveCase>& cases, off_t limit = 4096)
@@ -235,6 +236,44 @@ inline void ExpectSavesKeepTheOldFile(const std::vector<SSaveCase>& cases, off_t
             folder.RemoveOthers({c.file});   // a killed save cannot take its temporary away
         }
     }
+}
+
+// A document saved as several files (named in the folder): over old files of known bytes, a save
+// on a full disk (files of at most limit bytes, which one part must pass) fails with stderr
+// matching pattern and leaves every old file byte for byte and no temporary; a save killed
+// halfway leaves every old file too.
+inline void ExpectDocumentKeptOnFailure(const CSaveFolder& folder, const std::vector<std::string>& files, off_t limit,
+                                        const std::function<bool()>& save, const std::string& pattern)
+{
+    auto putOld = [&] {
+        for (const std::string& name : files)
+            PutFileBytes(folder.Path(name), "the old " + name + "\n");
+    };
+    auto oldKept = [&] {
+        for (const std::string& name : files)
+            if (FileBytes(folder.Path(name)) != "the old " + name + "\n")
+                return false;
+        return true;
+    };
+    putOld();
+    ExpectSaveFailsOnAFullDisk(
+        limit,
+        [&] {
+            if (save())
+                return true;
+            if (!oldKept() || !folder.Others(files).empty()) {
+                std::fputs("an old file was changed or a temporary was left\n", stderr);
+                return true;
+            }
+            return false;
+        },
+        pattern);
+    EXPECT_TRUE(oldKept());
+    EXPECT_EQ(folder.Others(files), std::vector<std::string>());
+    putOld();
+    ExpectSaveKilledHalfway(limit, [&] { return save(); });
+    EXPECT_TRUE(oldKept());
+    folder.RemoveOthers(files);
 }
 
 }  // namespace QOR::Test

@@ -373,10 +373,11 @@ bool CFileReplace::Prepare()
 {
     if (m_stream && m_stream->flush().fail())
         m_failed = true;
-    if (m_streamFailed && !m_error) {
-        // A file stream keeps no reason: one more byte at the end of the temporary shows it.
+    if ((m_streamFailed || m_failed) && !m_error && m_reason.empty() && m_fd >= 0) {
+        // A file stream, or a library that wrote the file by its name, keeps no reason: one more
+        // byte at the end of the temporary shows it (when it was the disk).
         struct stat st;
-        if (::fstat(m_fd, &st) == 0 && ::pwrite(m_fd, "", 1, st.st_size) < 0)
+        if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::pwrite(m_fd, "", 1, st.st_size) < 0)
             m_error = errno;
     }
     if (m_failed || m_streamFailed) {
