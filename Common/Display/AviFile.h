@@ -29,8 +29,8 @@ public:
     CGenAVI& operator=(const CGenAVI&) = delete;
 
     // bits 8 (palette of built-in colour table `table`, 0 .. 13), 16 or 24; fps > 0. The video
-    // is written into a temporary that replaces the file at Close, when all of it was written;
-    // a video that fails (or is never closed) leaves the file that was there as it was.
+    // is written into a temporary that replaces the file at Close (or destruction), when all of
+    // it was written; a video that fails leaves the file that was there as it was.
     bool Create(const wchar_t* path, int width, int height, int bits, int table, double fps);
     // A 24-bit frame from width x height R, G, B bytes, top row first.
     bool AddImage(const unsigned char* rgb);
