@@ -501,7 +501,7 @@ TEST_F(DcmImgTest, EightBitVolumesAndColour)
     ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(std::filesystem::path(written[4]).filename(), "US_5.png");
-    const SDispPicture* saved = toolkit.Saved(std::filesystem::path(written[0]).wstring());
+    const QOR::SDispPicture* saved = toolkit.Saved(std::filesystem::path(written[0]).wstring());
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->rgb[0], 200);
     EXPECT_EQ(saved->rgb[1], 100);

@@ -93,8 +93,9 @@ TEST(SaveFailure, FigureTextWithItsDataFileIsSavedWholeOrNotAtAll)
         ASSERT_TRUE(save());
         EXPECT_NE(QOR::Test::FileBytes(folder.Path("doc.nbs")).find("DATAFILE doc.nbd\n"), std::string::npos);
         EXPECT_NE(QOR::Test::FileBytes(folder.Path("doc.nbd")), "the old doc.nbd\n");
-        if (c.texture)
+        if (c.texture) {
             EXPECT_EQ(QOR::Test::FileBytes(folder.Path("doc_tex1.png")), std::string(20000, 'p'));
+        }
         CNebFile back;
         ASSERT_TRUE(back.Open(nbs.c_str()));
         EXPECT_EQ(back.NebCount(), doc.NebCount());
