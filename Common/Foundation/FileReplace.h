@@ -101,7 +101,6 @@ private:
     void RemoveTemporary();
     void Forget();            // the temporary is no longer one under way
 
-
     std::wstring m_target;    // as given
     std::wstring m_named;     // the file failures name: the target, or the one an enclosing replacement replaces
     std::shared_ptr<bool> m_reported;   // shared with the enclosing replacement: a failure was reported
