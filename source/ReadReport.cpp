@@ -42,23 +42,16 @@ bool CReadReport::Log(bool read, const wxString& failure, const wxString& path)
     return !said.empty();
 }
 
-void CSaveReport::Stands(const std::wstring& temporary, const wxString& target)
-{
-    if (!temporary.empty())
-        m_stands.emplace_back(wxString(temporary), target);
-}
-
 wxString CSaveReport::Text(const wxString& failure, const wxString& path)
 {
     // The failure line of every writer starts with this text; its translation is the window's.
     static const char kFailedToSave[] = "Failed to save: ";
     std::vector<wxString> said;
     for (const QOR::SReportLine& line : m_capture.Take()) {
-        wxString text = line.message.rfind(kFailedToSave, 0) == 0
-                            ? wxGetTranslation(kFailedToSave) + wxString::FromUTF8(line.message.substr(sizeof(kFailedToSave) - 1))
-                            : ReportLineText(line);
-        for (const auto& [temporary, target] : m_stands)
-            text.Replace(temporary, target);
+        const wxString text =
+            line.message.rfind(kFailedToSave, 0) == 0
+                ? wxGetTranslation(kFailedToSave) + wxString::FromUTF8(line.message.substr(sizeof(kFailedToSave) - 1))
+                : ReportLineText(line);
         if (!text.empty() && std::find(said.begin(), said.end(), text) == said.end())
             said.push_back(text);
     }

@@ -5,10 +5,6 @@
 // which puts the lines into the log window's messages.
 #include <wx/string.h>
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "Foundation/Report.h"
 
 class CReadReport {
@@ -26,11 +22,9 @@ private:
 };
 
 // What the library's writers say while a window saves a user's file: the reason a save failed (a
-// full disk, a folder that refuses writing) reaches the user, not only standard error. A writer
-// that writes a temporary file names it in its lines; Stands puts the file it stands for there.
+// full disk, a folder that refuses writing) reaches the user, not only standard error.
 class CSaveReport {
 public:
-    void Stands(const std::wstring& temporary, const wxString& target);
     // The writers' lines so far, one a line, in the user's language where the catalogue has it,
     // each once and without a line that another one only carries on; it starts with failure and
     // path unless a line does. The lines are used up.
@@ -40,7 +34,6 @@ public:
 
 private:
     QOR::CReportCapture m_capture;
-    std::vector<std::pair<wxString, wxString>> m_stands;
 };
 
 // A reader's line in the user's language: its text looked up in the catalogue, then its values

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include <wx/filedlg.h>
@@ -795,19 +795,22 @@ bool CNEBFrame::SaveFile(const wxString& path)
     wxFileName name(path);
     name.SetExt("nbs");
     const wxString full = name.GetFullPath();
-    // The 2D shapes follow the figure text in the same file, so they are written into it before
-    // it replaces the old one.
-    std::string shapes;
-    if (m_DispMgr.GetCount() > 0 && !OnlyHasSpecialShapes()) {
-        std::stringbuf section;
-        std::ofstream out;   // the shapes write into a file stream; this one's I/O goes to section
-        out.std::ios::rdbuf(&section);
-        CImgDisp::ResetShpFileName(path);
+    // The 2D shapes follow the figure text in the same file, and the pictures of image shapes
+    // beside it belong to the document: all replace their old files together with the figures.
+    const bool withShapes = m_DispMgr.GetCount() > 0 && !OnlyHasSpecialShapes();
+    std::optional<CShapePictures> pictures;
+    if (withShapes)
+        pictures.emplace(path);
+    const CNebFile::TextAppendix shapes = [&](std::ofstream& out, std::vector<CFileReplace*>* parts) {
         m_DispMgr.WriteSHP(out);
-        shapes = section.str();
-    }
+        if (pictures->Failed())
+            return false;
+        for (CFileReplace* picture : pictures->Parts())
+            parts->push_back(picture);
+        return true;
+    };
     CSaveReport report;
-    if (!m_NebFile.Save(full.ToStdWstring().c_str(), shapes)) {
+    if (!m_NebFile.Save(full.ToStdWstring().c_str(), withShapes ? shapes : nullptr)) {
         // The window stays unsaved, so closing it still asks.
         report.Log(wxGetTranslation("Failed to save: "), full);
         m_pApp->ShowLogWindow();

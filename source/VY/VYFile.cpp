@@ -1,7 +1,5 @@
 // The File menu of the VY window: New, Open, Save and Export.
-#include <fstream>
 #include <functional>
-#include <ios>
 #include <vector>
 
 #include <wx/busyinfo.h>
@@ -11,7 +9,6 @@
 #include <wx/utils.h>
 
 #include "Display/SwFile.h"
-#include "Foundation/FileReplace.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ReadReport.h"
@@ -88,39 +85,6 @@ bool MayReplace(const std::vector<wxString>& paths, const wxString& caption, wxW
                             wxYES_NO | wxICON_WARNING, parent) != wxYES)
             return false;
     return true;
-}
-
-// The image as imagePath (when given and the image has data) and, when there are shapes, the shape
-// file naming it, each written into a temporary beside its target: both replace their targets
-// together or neither does, so a failed save leaves what stood there as it was. writeImage writes
-// the image to the file it is given (of the target's extension). The writers' lines go to report.
-bool SaveWithShapes(const wxString& shapePath, const wxString& imagePath, QOR::CFltImg* image, QOR::CDispMgr* mgr,
-                    CSaveReport* report, const std::function<bool(const wchar_t* path)>& writeImage)
-{
-    const char* const kWho = "CVYFrame::SaveDocument";
-    const bool withImage = !imagePath.empty() && !image->IsEmpty();
-    if (!withImage && mgr->GetCount() == 0)
-        return false;
-    QOR::CFileReplace imageFile, shapeFile;
-    if (withImage) {
-        if (!imageFile.Begin(imagePath.wc_str(), kWho))
-            return false;
-        report->Stands(imageFile.TempPath(), imagePath);
-        if (!writeImage(imageFile.TempPath().c_str()))
-            imageFile.Fail();
-    }
-    if (mgr->GetCount() > 0) {
-        if (!shapeFile.Begin(shapePath.wc_str(), kWho))
-            return false;
-        // The shapes write into a file stream: this one writes through the temporary's own buffer,
-        // which keeps the system's reason for a failed write.
-        std::ofstream out;
-        out.std::ios::rdbuf(shapeFile.Stream().rdbuf());
-        const wxString name = withImage ? wxFileName(imagePath).GetFullName() : wxString();
-        if (!QOR::WriteShapeFile(out, shapePath.wc_str(), withImage ? name.wc_str() : nullptr, mgr))
-            shapeFile.Fail();
-    }
-    return QOR::CFileReplace::CommitTogether({&imageFile, &shapeFile});
 }
 
 }  // namespace
@@ -239,9 +203,11 @@ bool CVYFrame::SaveDocument(const wxString& caption)
         written.push_back(shapeFile.GetFullPath());
     if (!MayReplace(written, caption, this))
         return false;
+    // The image and the shape file naming it replace their old files together or not at all.
     CSaveReport report;
-    if (!SaveWithShapes(shapeFile.GetFullPath(), image ? imageFile.GetFullPath() : wxString(), &m_FltImg, &m_DispMgr,
-                        &report, [this](const wchar_t* path) { return m_FltImg.Save(path); })) {
+    const wxString imageName = imageFile.GetFullName();
+    if (!QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), image ? imageName.wc_str() : nullptr, &m_FltImg,
+                      &m_DispMgr)) {
         // The window stays unsaved, so closing it still asks.
         ShellMessageBox(report.Text(wxGetTranslation("Failed to save: "), written.front()), caption,
                         wxOK | wxICON_ERROR, this);
@@ -292,13 +258,13 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     file.SetExt(kind->ext);
     const wxString path = file.GetFullPath();
     CSaveReport report;
-    if (!ExportAs(id, path, thickness.ToDouble(0, 0), &report))
+    if (!ExportAs(id, path, thickness.ToDouble(0, 0)))
         ShellMessageBox(wxGetTranslation("Failed to export image.") + "\n\n" +
                             report.Text(wxGetTranslation("Failed to save: "), path),
                         MenuTextPlain(m_pVYApp->m_Text[kVYTextExportMenu]), wxOK | wxICON_ERROR, this);
 }
 
-bool CVYFrame::ExportAs(int id, const wxString& path, double thickness, CSaveReport* report)
+bool CVYFrame::ExportAs(int id, const wxString& path, double thickness)
 {
     const wchar_t* out = path.wc_str();
     switch (id) {
@@ -345,7 +311,9 @@ bool CVYFrame::ExportAs(int id, const wxString& path, double thickness, CSaveRep
     // An image shown through a built-in table goes out as an 8-bit palettised BMP.
     const int table = m_FltImg.GetColorTable();
     const bool palette = id == 6017 && table >= 0 && table <= 13;
-    return SaveWithShapes(shapeFile.GetFullPath(), path, &m_FltImg, &m_DispMgr, report, [&](const wchar_t* written) {
-        return palette ? m_FltImg.SaveBmp256(written) : m_FltImg.Save(written);
-    });
+    const wxString name = wxFileName(path).GetFullName();
+    return QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), name.wc_str(), &m_FltImg, &m_DispMgr,
+                        [&](const wchar_t* written) {
+                            return palette ? m_FltImg.SaveBmp256(written) : m_FltImg.Save(written);
+                        });
 }

@@ -31,7 +31,6 @@ class wxMenu;
 class wxSplitterWindow;
 class wxBusyInfo;
 class Panel_CL;
-class CSaveReport;
 namespace QOR {
 class CColorbar;
 class Dlg_Shape;
@@ -287,9 +286,8 @@ public:
     bool ConfirmDiscard(bool canCancel);
     // File > Save: asks for the file and writes the image and the drawing; true when written.
     bool SaveDocument(const wxString& caption);
-    // File > Export's writing of the kind id to path; false, with the writers' lines in report,
-    // when a file could not be written.
-    bool ExportAs(int id, const wxString& path, double thickness, CSaveReport* report);
+    // File > Export's writing of the kind id to path; false when a file could not be written.
+    bool ExportAs(int id, const wxString& path, double thickness);
 
     void OnClose(wxCloseEvent& event);
     void OnFileNew(wxCommandEvent& event);

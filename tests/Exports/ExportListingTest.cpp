@@ -220,19 +220,12 @@ std::vector<std::string> ExportVYBatch(const fs::path& folder)
 struct SExportCase {
     const char* name;
     FExport run;
-    // A known fault: the writer named reports success for a file it could not write, so the list
-    // misses it. The mark goes once the list names every file.
-    const char* knownFault = nullptr;
 };
 
-// The scene's part STL writes its file and reports success without looking at the stream.
-const char* const kPartStlFault = "CglShape::SaveSTL";
-
 const SExportCase kExportCases[] = {
-    {"lithophane", ExportLitho, kPartStlFault},
-    {"photomagic_puzzle", [](const fs::path& f) { return ExportPhotoMagic(f, 6, EPMCalc::Puzzle); }, kPartStlFault},
-    {"photomagic_painting", [](const fs::path& f) { return ExportPhotoMagic(f, 4, EPMCalc::Painting); },
-     kPartStlFault},
+    {"lithophane", ExportLitho},
+    {"photomagic_puzzle", [](const fs::path& f) { return ExportPhotoMagic(f, 6, EPMCalc::Puzzle); }},
+    {"photomagic_painting", [](const fs::path& f) { return ExportPhotoMagic(f, 4, EPMCalc::Painting); }},
     {"split", ExportSplit},
     {"fabrication_spring", [](const fs::path& f) { return ExportFab(f, WO_Spring); }},
     {"fabrication_contour", [](const fs::path& f) { return ExportFab(f, WO_Contour); }},
@@ -262,7 +255,9 @@ class ExportListing : public testing::TestWithParam<SExportCase> {};
 TEST_P(ExportListing, NamesEveryFileNotWrittenOnAFullDisk)
 {
     const SExportCase& c = GetParam();
-    const fs::path folder = QOR::Test::SaveTestFolder();
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const fs::path folder = saves.path;
     const fs::path room = folder / "room", full = folder / "full";
     fs::create_directories(room);
     fs::create_directories(full);
@@ -283,11 +278,7 @@ TEST_P(ExportListing, NamesEveryFileNotWrittenOnAFullDisk)
         for (const std::string& file : listed)
             if (!written.count(file))
                 std::fprintf(stderr, "listed but never written: %s\n", file.c_str());
-        const bool complete = listed == written;
-        if (complete && c.knownFault)
-            std::fprintf(stderr, "every file is listed: the known fault (%s) is mended, its mark goes\n",
-                         c.knownFault);
-        return c.knownFault ? complete : !complete;
+        return listed != written;
     }, "");
 }
 

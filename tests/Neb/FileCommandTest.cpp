@@ -298,12 +298,14 @@ TEST_F(NebFileCommands, FailedSaveKeepsTheTitle)
     EXPECT_EQ(frame->GetTitle(), "after");
 }
 
-// A figure file that cannot be written whole (a full disk while its 2D shapes are written, a data
-// file that cannot be written) leaves the old figure file byte for byte, says which file failed
+// A figure file that cannot be written whole (a full disk while its 2D shapes or its data file are
+// written, a data file that cannot be written) leaves the old figure file byte for byte, says which file failed
 // and why in the log, and leaves the window unsaved, so that closing it still asks.
 TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
 {
-    const std::filesystem::path folder = QOR::Test::SaveTestFolder();
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
     const std::wstring curvePath = (folder / "curve.nbs").wstring();
     CNEBFrame* frame = Window(false);
     std::vector<float> x = {0, 1, 2, 3};
@@ -336,6 +338,31 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
     }, "log: [^\n]*Failed to save: [^\n]*curve\\.nbs \\(File too large\\)");
     EXPECT_EQ(QOR::Test::ReadBytes(curvePath), old);
 
+    // A surface whose data file the disk has no room for: the old figure and data files stay.
+    const std::wstring meshPath = (folder / "mesh.nbs").wstring();
+    CNEBFrame* mesh = Window(true);
+    m_FileAnswers.push_back(wxArrayString(1, wxString(meshPath)));
+    Run(mesh, &CNEBFrame::OnFileSave, wxID_SAVE);
+    ASSERT_FALSE(mesh->IsModified());
+    const std::string oldText = QOR::Test::ReadBytes(meshPath);
+    const std::string oldData = QOR::Test::ReadBytes((folder / "mesh.nbd").wstring());
+    std::vector<float> many;
+    for (int k = 0; k < 1000; ++k)
+        for (float v : kFileCmdTetra)
+            many.push_back(v + float(k));
+    ASSERT_TRUE(mesh->m_NebFile.ReadTri(many.data(), int(many.size()), nullptr));
+    mesh->SetModified(true);
+    QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, [&] {
+        m_FileAnswers.push_back(wxArrayString(1, wxString(meshPath)));
+        Run(mesh, &CNEBFrame::OnFileSave, wxID_SAVE);
+        for (const auto& [level, message] : m_pLog->records)
+            if (level == wxLOG_Error)
+                std::fprintf(stderr, "log: %s\n", message.utf8_str().data());
+        return !mesh->IsModified();
+    }, "log: [^\n]*Failed to save: [^\n]*mesh\\.nbd \\(File too large\\)");
+    EXPECT_EQ(QOR::Test::ReadBytes(meshPath), oldText);
+    EXPECT_EQ(QOR::Test::ReadBytes((folder / "mesh.nbd").wstring()), oldData);
+
     // A surface whose data file cannot be written: a folder stands in its place.
     const std::wstring surfacePath = (folder / "surface.nbs").wstring();
     QOR::Test::WriteBytes(surfacePath, "the figure file that was there before");
@@ -353,5 +380,5 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
         (void)entry;
         ++entries;
     }
-    EXPECT_EQ(entries, 3);   // curve.nbs, surface.nbs and the folder
+    EXPECT_EQ(entries, 5);   // curve.nbs, mesh.nbs and .nbd, surface.nbs and the folder
 }

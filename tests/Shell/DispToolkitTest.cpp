@@ -313,7 +313,9 @@ TEST_F(CShellTest, DisplayImageClipboardRoundTrip)
 TEST_F(CShellTest, PictureWritersKeepTheOldFileOnAFullDisk)
 {
     StartDisplayToolkit();
-    const std::filesystem::path folder = QOR::Test::SaveTestFolder();
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
     // Noise the encoders cannot squeeze below the limit (in grey for PCX, whose writer takes long
     // to reduce a colour picture to a palette).
     const int w = 320, h = 240;

@@ -247,7 +247,9 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
 // that would (neither replaces its file).
 TEST_F(VYFile, FailedSaveLeavesTheOldFilesAndTheWindowUnsaved)
 {
-    const std::filesystem::path folder = QOR::Test::SaveTestFolder();
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
     const wxString target((folder / "scan.flt").string());
     CVYFrame* frame = VY().CreateFrame("scan", 16, 16, 0);
     for (int i = 0; i < 16 * 16; ++i)
@@ -283,7 +285,7 @@ TEST_F(VYFile, FailedSaveLeavesTheOldFilesAndTheWindowUnsaved)
                  large.Data()[i] = float(i % 977);
              frame->m_FltImg.Swap(large);
          },
-         "box: Failed to save: [^\n]*scan\\.flt"},
+         "box: Failed to save: [^\n]*scan\\.flt \\(File too large\\)"},
         {"a large drawing",
          [&] {
              frame->m_FltImg = saved;
