@@ -2,12 +2,14 @@
 
 #include "Display/PictureFile.h"
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
 #include <wx/image.h>
 #include <wx/debug.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -127,18 +129,16 @@ bool LoadWithToolkit(const wchar_t* path, QOR::SPicture* picture)
     return true;
 }
 
-// Writes a figure's texture as PNG; a failed write is reported by the figure file's caller as a
-// missing "TexFile" line, not as a modal warning.
+// Writes a figure's texture as PNG; the figure file then leaves out the "TexFile" line of a
+// texture that could not be written.
 bool SavePngWithToolkit(const wchar_t* path, const QOR::SPicture& picture)
 {
     if (!picture.IsOk())
         return false;
     wxImage image(picture.width, picture.height, false);
-    if (!image.IsOk())
-        return false;
-    std::copy(picture.rgb.begin(), picture.rgb.end(), image.GetData());
-    wxLogNull quiet;
-    return image.SaveFile(wxString(path), wxBITMAP_TYPE_PNG);
+    if (image.IsOk())
+        std::copy(picture.rgb.begin(), picture.rgb.end(), image.GetData());
+    return SavePictureFile(image, wxString(path), wxBITMAP_TYPE_PNG, "CNebFile::Save");
 }
 
 }  // namespace
@@ -159,6 +159,33 @@ CPictureAssertGuard::~CPictureAssertGuard()
 }
 
 bool CPictureAssertGuard::Asserted() const { return t_pictureAsserted; }
+
+bool SavePictureFile(const wxImage& image, const wxString& path, wxBitmapType type, const char* function)
+{
+    QOR::CFileReplace file;
+    if (!file.Begin(path.wc_str(), function))
+        return false;
+    // The toolkit's writers see no write error (nor a short write) of their file: the picture is
+    // encoded in memory and written here, where every write is checked.
+    wxMemoryOutputStream encoded;
+    bool ok = image.IsOk();
+    if (ok) {
+        // The toolkit's own box for a picture it cannot encode gives way to the failure line.
+        wxLogNull quiet;
+        if (type == wxBITMAP_TYPE_XPM) {
+            // The XPM writer names its array after the file, as a save by the file's name does.
+            wxImage named = image;
+            named.SetOption(wxIMAGE_OPTION_FILENAME, path);
+            ok = named.SaveFile(encoded, type);
+        } else {
+            ok = image.SaveFile(encoded, type);
+        }
+    }
+    const size_t bytes = ok && encoded.IsOk() ? size_t(encoded.GetLength()) : 0;
+    if (bytes == 0 || !file.Write(encoded.GetOutputStreamBuffer()->GetBufferStart(), bytes))
+        file.Fail();
+    return file.Commit();
+}
 
 bool PeekPictureSize(const wchar_t* path, long long* width, long long* height)
 {

@@ -1,4 +1,8 @@
 #pragma once
+#include <wx/gdicmn.h>
+
+class wxImage;
+class wxString;
 
 // Decodes pictures for the mesh library (OBJ textures) and writes the PNG textures of figure
 // files (saved beside the file as <name>_tex<k>.png) with the toolkit's image handlers.
@@ -18,6 +22,12 @@ public:
     // True when the toolkit asserted on this thread since the guard began.
     bool Asserted() const;
 };
+
+// Writes the picture as a file of the toolkit's format type through a temporary beside path
+// that replaces the file only once the whole picture was encoded and written
+// (Foundation/FileReplace.h). A failure leaves the file as it was, shows no box and reports
+// "[function] Failed to save: path (reason)"; false.
+bool SavePictureFile(const wxImage& image, const wxString& path, wxBitmapType type, const char* function);
 
 // Width and height a PNG, JPEG, GIF or BMP file (any header, OS/2's of 16-bit sizes among them)
 // declares in its header, read without decoding the picture, so that a small file announcing a

@@ -21,6 +21,21 @@ private:
     QOR::CReportCapture m_capture;
 };
 
+// What the library's writers say while a window saves a user's file: the reason a save failed (a
+// full disk, a folder that refuses writing) reaches the user, not only standard error.
+class CSaveReport {
+public:
+    // The writers' lines so far, one a line, in the user's language where the catalogue has it,
+    // each once and without a line that another one only carries on; it starts with failure and
+    // path unless a line does. The lines are used up.
+    wxString Text(const wxString& failure, const wxString& path);
+    // Logs the lines of Text as errors.
+    void Log(const wxString& failure, const wxString& path);
+
+private:
+    QOR::CReportCapture m_capture;
+};
+
 // A reader's line in the user's language: its text looked up in the catalogue, then its values
 // filled in; a text the catalogue does not hold stays English.
 wxString ReportLineText(const QOR::SReportLine& line);

@@ -1,12 +1,13 @@
 #include "Display/AviFile.h"
 
 #include "Foundation/ColorTable.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,11 +49,6 @@ void AviPatch32(std::vector<unsigned char>& b, size_t at, uint32_t v)
 // Header positions the writer patches at Close.
 constexpr size_t kAviRiffSize = 4;
 constexpr size_t kAviTotalFrames = 48;  // avih dwTotalFrames
-
-std::FILE* AviOpenFile(const wchar_t* path, const char* mode)
-{
-    return path ? std::fopen(WideToUtf8(path).c_str(), mode) : nullptr;
-}
 
 std::string AviError(int code)
 {
@@ -179,17 +175,23 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
     m_nMoviPos = h.size();
     AviPutId(h, "movi");
 
-    m_pFile = AviOpenFile(path, "wb");
+    if (!m_file.Begin(path, "CGenAVI::Create"))
+        return false;
+    errno = 0;
+    m_pFile = std::fopen(m_file.TempName().c_str(), "wb");
     if (!m_pFile) {
-        ReportError("CGenAVI::Create", "Failed to create: " + PathText(path));
+        m_file.Fail(errno);
+        m_file.Commit();
         return false;
     }
     if (std::fwrite(h.data(), 1, h.size(), m_pFile) != h.size() || std::fflush(m_pFile) != 0) {
-        ReportError("CGenAVI::Create", "Failed to write: " + PathText(path));
+        m_file.Fail(errno);
         std::fclose(m_pFile);
         m_pFile = nullptr;
+        m_file.Commit();
         return false;
     }
+    m_file.SetFunction("CGenAVI::Close");
     m_nWidth = width;
     m_nHeight = height;
     m_nBits = bits;
@@ -197,6 +199,7 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
     m_nSize = h.size();
     m_Index.clear();
     m_bWriteFailed = false;
+    m_nWriteError = 0;
     m_Buffer.assign(size_t(frameBytes), 0);
     return true;
 }
@@ -214,14 +217,11 @@ bool CGenAVI::WriteFrame()
     std::vector<unsigned char> head;
     AviPutId(head, "00db");
     AviPut32(head, static_cast<uint32_t>(m_Buffer.size()));
-    const long before = std::ftell(m_pFile);
+    errno = 0;
     if (std::fwrite(head.data(), 1, head.size(), m_pFile) != head.size() ||
         std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_pFile) != m_Buffer.size() || std::fflush(m_pFile) != 0) {
-        ReportError("CGenAVI::AddImage", "Failed to write the frame.");
-        // The partial chunk is dropped so the file stays readable up to the last whole frame.
-        std::clearerr(m_pFile);
-        if (before >= 0)
-            std::fseek(m_pFile, before, SEEK_SET);
+        // The video cannot be completed: Close reports it and leaves the old file.
+        m_nWriteError = errno;
         m_bWriteFailed = true;
         return false;
     }
@@ -232,7 +232,7 @@ bool CGenAVI::WriteFrame()
 
 bool CGenAVI::AddImage(const unsigned char* rgb)
 {
-    if (!m_pFile || m_nBits != 24)
+    if (!m_pFile || m_bWriteFailed || m_nBits != 24)
         return false;
     const size_t stride = size_t(AviStride(m_nWidth, 24));
     for (int r = 0; r < m_nHeight; ++r) {
@@ -249,7 +249,7 @@ bool CGenAVI::AddImage(const unsigned char* rgb)
 
 bool CGenAVI::AddImage(const float* values, float low, float high)
 {
-    if (!m_pFile || (m_nBits != 8 && m_nBits != 16))
+    if (!m_pFile || m_bWriteFailed || (m_nBits != 8 && m_nBits != 16))
         return false;
     if (low > high)
         std::swap(low, high);
@@ -294,7 +294,8 @@ bool CGenAVI::Close()
         AviPut32(idx, offset);
         AviPut32(idx, static_cast<uint32_t>(m_Buffer.size()));
     }
-    bool ok = std::fseek(m_pFile, static_cast<long>(m_nSize), SEEK_SET) == 0 &&
+    errno = 0;
+    bool ok = !m_bWriteFailed && std::fseek(m_pFile, static_cast<long>(m_nSize), SEEK_SET) == 0 &&
               std::fwrite(idx.data(), 1, idx.size(), m_pFile) == idx.size();
     const uint64_t total = m_nSize + idx.size();
     const uint32_t frames = static_cast<uint32_t>(m_Index.size());
@@ -310,17 +311,18 @@ bool CGenAVI::Close()
     // and its id and size (8); dwLength is 32 bytes into it.
     patch(12 + 12 + 64 + 12 + 8 + 32, frames);
     patch(m_nMoviPos - 4, static_cast<uint32_t>(m_nSize - m_nMoviPos));
-    ok = std::fflush(m_pFile) == 0 && ok;
-    // Anything past the index (a dropped partial frame at a full disk) is cut off.
-    const int fd = fileno(m_pFile);
-    ok = ftruncate(fd, static_cast<off_t>(total)) == 0 && ok;
+    ok = ok && std::fflush(m_pFile) == 0;
+    if (!ok && !m_nWriteError)
+        m_nWriteError = errno;
     ok = std::fclose(m_pFile) == 0 && ok;
+    if (!ok && !m_nWriteError)
+        m_nWriteError = errno;
     m_pFile = nullptr;
     m_Buffer.clear();
     m_Buffer.shrink_to_fit();
     if (!ok)
-        ReportError("CGenAVI::Close", "Failed to complete the video file.");
-    return ok && !m_bWriteFailed;
+        m_file.Fail(m_nWriteError);
+    return m_file.Commit();
 }
 
 // Reading through libavformat and libavcodec.
@@ -564,18 +566,11 @@ bool AviSaveBmp24(const wchar_t* path, const unsigned char* rgb, int width, int 
         for (int64_t pad = int64_t(width) * 3; pad < stride; ++pad)
             b.push_back(0);
     }
-    std::FILE* f = AviOpenFile(path, "wb");
-    if (!f) {
-        ReportError("AviSaveBmp24", "Failed to save: " + PathText(path));
+    CFileReplace file;
+    if (!file.Begin(path, "AviSaveBmp24"))
         return false;
-    }
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        ReportError("AviSaveBmp24", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    file.Write(b.data(), b.size());
+    return file.Commit();
 }
 
 std::vector<std::pair<std::string, std::string>> AviCompressEncoders()
@@ -629,6 +624,14 @@ bool AviDrain(SAviOutput& o, AVStream* st)
 
 // A frame the grey encoding met that has colours: the copy is made again in colour.
 constexpr int kAviNotGrey = -1;
+// A write that failed: the replacement of the copy reports it.
+constexpr int kAviWriteFailed = -2;
+
+// The system's reason (an errno value) in a libav result; 0 for libav's own codes.
+int AviErrno(int code)
+{
+    return code < 0 && code > -4096 ? -code : 0;
+}
 
 bool AviIsGrey(const SAviFrame& picture)
 {
@@ -668,9 +671,10 @@ AVPixelFormat AviEncodeFormat(const AVCodec* enc, bool grey)
     return AV_PIX_FMT_NONE;
 }
 
-// The copy in one pixel format: 1, 0 on a failure (reported), kAviNotGrey when grey was
-// asked for and a frame has colours (nothing reported; the file is written again).
-int AviCompressAs(const wchar_t* source, const wchar_t* destination, const AVCodec* enc, bool grey)
+// The copy in one pixel format, into the temporary of the file being replaced: 1, 0 on a failure
+// (reported), kAviWriteFailed on a failed write (out holds its reason), kAviNotGrey when grey
+// was asked for and a frame has colours (nothing reported; the file is written again).
+int AviCompressAs(const wchar_t* source, CFileReplace& out, const AVCodec* enc, bool grey)
 {
     CAviReader reader;
     reader.SetColoursOnly(true);
@@ -695,9 +699,9 @@ int AviCompressAs(const wchar_t* source, const wchar_t* destination, const AVCod
     const int w = picture.width, h = picture.height;
 
     SAviOutput o;
-    const std::string file = WideToUtf8(destination);
+    const std::string& file = out.TempName();
     if (avformat_alloc_output_context2(&o.format, nullptr, "avi", file.c_str()) < 0 || !o.format) {
-        ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(destination));
+        ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(out.Target().c_str()));
         return 0;
     }
     AVStream* st = avformat_new_stream(o.format, nullptr);
@@ -730,14 +734,16 @@ int AviCompressAs(const wchar_t* source, const wchar_t* destination, const AVCod
     if (avcodec_parameters_from_context(st->codecpar, o.codec) < 0)
         return 0;
     st->time_base = o.codec->time_base;
-    if (avio_open(&o.format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) {
-        ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(destination));
-        return 0;
+    rc = avio_open(&o.format->pb, file.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) {
+        out.Fail(AviErrno(rc));
+        return kAviWriteFailed;
     }
     o.opened = true;
-    if (avformat_write_header(o.format, nullptr) < 0) {
-        ReportError("CGenAVI::CompressAVI", "Failed to write: " + PathText(destination));
-        return 0;
+    rc = avformat_write_header(o.format, nullptr);
+    if (rc < 0) {
+        out.Fail(AviErrno(rc));
+        return kAviWriteFailed;
     }
     o.frame->format = o.codec->pix_fmt;
     o.frame->width = w;
@@ -780,9 +786,15 @@ int AviCompressAs(const wchar_t* source, const wchar_t* destination, const AVCod
     }
     ok = ok && got >= 0 && avcodec_send_frame(o.codec, nullptr) >= 0 && AviDrain(o, st);
     ok = av_write_trailer(o.format) >= 0 && ok;
-    if (!ok)
-        ReportError("CGenAVI::CompressAVI", "Failed to write: " + PathText(destination));
-    return ok ? 1 : 0;
+    // The last buffered bytes reach the file only here.
+    const int pending = o.format->pb ? o.format->pb->error : 0;
+    const int closed = avio_closep(&o.format->pb);
+    o.opened = false;
+    if (!ok || pending < 0 || closed < 0) {
+        out.Fail(AviErrno(pending < 0 ? pending : closed));
+        return kAviWriteFailed;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -794,8 +806,19 @@ bool AviCompress(const wchar_t* source, const wchar_t* destination, const std::s
         ReportError("CGenAVI::CompressAVI", "No encoder " + encoder + ".");
         return false;
     }
-    const int rc = AviCompressAs(source, destination, enc, true);
-    return rc == kAviNotGrey ? AviCompressAs(source, destination, enc, false) == 1 : rc == 1;
+    CFileReplace out;
+    if (!out.Begin(destination, "CGenAVI::CompressAVI"))
+        return false;
+    int rc = AviCompressAs(source, out, enc, true);
+    if (rc == kAviNotGrey)
+        rc = AviCompressAs(source, out, enc, false);
+    if (rc == 0) {
+        out.Abandon();   // reported already
+        return false;
+    }
+    if (rc != 1)
+        out.Fail();
+    return out.Commit();
 }
 
 }  // namespace QOR

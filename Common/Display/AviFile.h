@@ -5,6 +5,8 @@
 // stream of any AVI file through libavformat and libavcodec, frame by frame. AviCompress writes
 // a compressed copy of a video with one of the encoders the installed libavcodec offers.
 // RIFF sizes are 32-bit: a frame that would take a file past 4 GiB is refused.
+#include "Foundation/FileReplace.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -26,14 +28,17 @@ public:
     CGenAVI(const CGenAVI&) = delete;
     CGenAVI& operator=(const CGenAVI&) = delete;
 
-    // bits 8 (palette of built-in colour table `table`, 0 .. 13), 16 or 24; fps > 0.
+    // bits 8 (palette of built-in colour table `table`, 0 .. 13), 16 or 24; fps > 0. The video
+    // is written into a temporary that replaces the file at Close (or destruction), when all of
+    // it was written; a video that fails leaves the file that was there as it was.
     bool Create(const wchar_t* path, int width, int height, int bits, int table, double fps);
     // A 24-bit frame from width x height R, G, B bytes, top row first.
     bool AddImage(const unsigned char* rgb);
     // An 8- or 16-bit frame from width x height floats, top row first, low .. high mapped onto
     // 0 .. 255 (65535).
     bool AddImage(const float* values, float low, float high);
-    // Writes the index, completes the sizes and closes the file; true when all of it was written.
+    // Writes the index, completes the sizes and replaces the file; true when all of it was
+    // written. A failure of a frame or of the close is reported once, here.
     bool Close();
 
     int FrameCount() const { return m_nFrames; }
@@ -47,13 +52,15 @@ private:
     int m_nHeight = 0;
     int m_nBits = 0;
     int m_nFrames = 0;
-    std::FILE* m_pFile = nullptr;
+    CFileReplace m_file;
+    std::FILE* m_pFile = nullptr;    // on the temporary
     std::vector<unsigned char> m_Buffer;
     std::vector<uint32_t> m_Index;   // offset of each written chunk from the "movi" id
     uint64_t m_nSize = 0;            // bytes written so far
     uint64_t m_nMoviPos = 0;         // position of the "movi" id
     uint64_t m_nLimit = 0xFFFFFFFFull;
     bool m_bWriteFailed = false;
+    int m_nWriteError = 0;           // the system's reason of the failed write
 };
 
 // One decoded frame: palette indices (indexed, width * height bytes) or R, G, B bytes

@@ -412,7 +412,6 @@ int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* wr
     };
     const size_t area = size_t(m_nColumns) * size_t(m_nRows);
     if (m_bRGB) {
-        CDispToolkit* toolkit = GetDispToolkit();
         for (int f = 0; f < m_nFrames; ++f) {
             SDispPicture picture;
             picture.width = m_nColumns;
@@ -420,7 +419,7 @@ int CDcmImg::ExportFiles(const std::string& folder, std::vector<std::string>* wr
             const uint8_t* frame = m_pU8 + size_t(f) * 3 * area;
             picture.rgb.assign(frame, frame + 3 * area);
             const std::string path = out(m_Name + "_" + DcmPadded(f + 1, m_nFrames), "png");
-            note(toolkit && toolkit->SavePicture(Utf8ToWide(path).c_str(), picture), path, true);
+            note(SaveDispPicture(Utf8ToWide(path).c_str(), picture, "CDcmImg::ExportFiles"), path, true);
         }
         return 1;
     }

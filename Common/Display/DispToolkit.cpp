@@ -1,5 +1,8 @@
 #include "Display/DispToolkit.h"
 
+#include "Foundation/FileReplace.h"
+#include "Foundation/Report.h"
+
 #include <new>
 
 namespace QOR {
@@ -20,6 +23,20 @@ SDispPicture::SDispPicture(int w, int h)
 void SetDispToolkit(CDispToolkit* toolkit) { g_toolkit = toolkit; }
 
 CDispToolkit* GetDispToolkit() { return g_toolkit; }
+
+bool SaveDispPicture(const wchar_t* path, const SDispPicture& picture, const char* function)
+{
+    if (!g_toolkit) {
+        ReportError(function, "No picture writer is installed: " + PathText(path));
+        return false;
+    }
+    CFileReplace file;
+    if (!file.Begin(path, function))
+        return false;
+    if (!g_toolkit->SavePicture(file.TempPath().c_str(), picture))
+        file.Fail();
+    return file.Commit();
+}
 
 SDispPicture ScalePicture(const SDispPicture& picture, int w, int h)
 {

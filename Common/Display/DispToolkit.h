@@ -47,7 +47,9 @@ public:
     // Decodes a picture file of any format the toolkit reads; quiet suppresses the toolkit's
     // own failure messages.
     virtual bool LoadPicture(const wchar_t* path, SDispPicture* picture, bool quiet) = 0;
-    // Writes the picture in the format its extension names (the JPEG quality option applied).
+    // Writes the picture in the format its extension names (the JPEG quality option applied);
+    // false when any of it could not be written. The library hands it the temporary of a file
+    // being replaced (SaveDispPicture).
     virtual bool SavePicture(const wchar_t* path, const SDispPicture& picture) = 0;
     virtual bool GetClipboardPicture(SDispPicture* picture) = 0;
     // Hands the picture to the clipboard and keeps it there after the program ends.
@@ -71,6 +73,11 @@ inline float Luminance(unsigned char r, unsigned char g, unsigned char b)
 // The toolkit is installed once at start-up and owned by the caller; null uninstalls it.
 void SetDispToolkit(CDispToolkit* toolkit);
 CDispToolkit* GetDispToolkit();
+
+// Writes the picture through the installed toolkit into a temporary that replaces the file once
+// it is complete (its name keeps the extension that picks the format); false, reported as
+// "[function] Failed to save: path (reason)", without a toolkit or when it fails.
+bool SaveDispPicture(const wchar_t* path, const SDispPicture& picture, const char* function);
 
 // Nearest-neighbour scaling as the toolkit's normal quality does it: destination column j reads
 // source column j * width / w (integer arithmetic), rows alike. Extras other than the mask are

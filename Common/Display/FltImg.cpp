@@ -3,6 +3,7 @@
 #include "Display/PngFile.h"
 
 #include "Foundation/ColorTable.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
@@ -696,18 +697,11 @@ bool CFltImg::SaveBmp256(const wchar_t* path)
             }
         }
     }
-    std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("CFltImg::SaveBmp256", "Failed to save: " + PathText(path));
+    CFileReplace bmp;
+    if (!bmp.Begin(path, "CFltImg::SaveBmp256"))
         return false;
-    }
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    out.close();
-    if (!out) {
-        ReportError("CFltImg::SaveBmp256", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    bmp.Write(file.data(), file.size());
+    return bmp.Commit();
 }
 
 bool CFltImg::PII_to_Flt()

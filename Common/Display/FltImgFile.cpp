@@ -4,6 +4,7 @@
 #include "Display/PngFile.h"
 #include "Display/TiffFile.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
@@ -14,6 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <cmath>
@@ -121,6 +125,60 @@ bool TiffFitsPictureReader(const std::string& narrow, const wchar_t* path)
     }
     return true;
 }
+
+// libtiff's messages while a file is written: the first one, and the system's reason for it,
+// go into the one failure line of the save instead of lines of their own.
+class CTiffWriteErrors {
+public:
+    CTiffWriteErrors() : m_error(TIFFSetErrorHandler(&Record)), m_warning(TIFFSetWarningHandler(nullptr))
+    {
+        First().clear();
+        FirstErrno() = 0;
+    }
+    ~CTiffWriteErrors()
+    {
+        TIFFSetErrorHandler(m_error);
+        TIFFSetWarningHandler(m_warning);
+    }
+    CTiffWriteErrors(const CTiffWriteErrors&) = delete;
+    CTiffWriteErrors& operator=(const CTiffWriteErrors&) = delete;
+
+    bool Any() const { return !First().empty(); }
+    void FailInto(CFileReplace* file) const
+    {
+        if (FirstErrno())
+            file->Fail(FirstErrno());
+        else
+            file->Fail(First());
+    }
+
+private:
+    static std::string& First()
+    {
+        thread_local std::string message;
+        return message;
+    }
+    static int& FirstErrno()
+    {
+        thread_local int error = 0;
+        return error;
+    }
+    static void Record(const char* module, const char* format, va_list args)
+    {
+        const int error = errno;   // the failed write's reason, before anything else changes it
+        if (!First().empty())
+            return;
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        First() = std::string(module ? module : "") + (module ? ": " : "") + text;
+        if (First().empty())
+            First() = "libtiff";
+        FirstErrno() = error;
+    }
+
+    TIFFErrorHandler m_error;
+    TIFFErrorHandler m_warning;
+};
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -433,22 +491,22 @@ bool CFltImg::Save(const wchar_t* path)
     const SDispPicture* picture = GetwxImage();
     if (!picture)
         return false;
-    CDispToolkit* toolkit = GetDispToolkit();
-    if (!toolkit) {
-        ReportError("CFltImg::Save", "No picture writer is installed: " + PathText(path));
-        return false;
-    }
-    return toolkit->SavePicture(path, *picture);
+    return SaveDispPicture(path, *picture, "CFltImg::Save");
 }
 
 bool CFltImg::SaveTIFF16(const char* path)
 {
     if (m_flt.IsEmpty())
         return false;
-    TIFF* tif = TIFFOpen(path ? path : "", "w");
-    if (!tif) {
-        ReportError("CFltImg::SaveTIFF16", std::string("Failed to save: ") + (path ? path : ""));
+    const char* name = path ? path : "";
+    CFileReplace file;
+    if (!file.Begin(Utf8ToWide(name).c_str(), "CFltImg::SaveTIFF16"))
         return false;
+    CTiffWriteErrors errors;
+    TIFF* tif = TIFFOpen(file.TempName().c_str(), "w");
+    if (!tif) {
+        errors.FailInto(&file);
+        return file.Commit();
     }
     const int w = Width(), h = Height();
     // Samples are the values cut towards zero. Signed samples when they all fit, else unsigned
@@ -469,7 +527,7 @@ bool CFltImg::SaveTIFF16(const char* path)
     if (!fitsSigned && (negative || !fitsUnsigned))
         ReportError("CFltImg::SaveTIFF16", std::string(asUnsigned ? "Values above 65535 were clamped: "
                                                                   : "Values outside -32768 .. 32767 were clamped: ") +
-                                               path);
+                                               name);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
@@ -477,20 +535,24 @@ bool CFltImg::SaveTIFF16(const char* path)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(asUnsigned ? SAMPLEFORMAT_UINT : SAMPLEFORMAT_INT));
+    // Strips of libtiff's usual size are written as the rows come, where a failure shows; one
+    // strip of the whole picture would be written only inside TIFFClose, which tells nobody.
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
     std::vector<uint16_t> row(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
+    bool written = true;
+    for (int y = 0; y < h && written; ++y) {
         const float* src = m_flt.Ptr() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x)
             row[size_t(x)] = asUnsigned ? SaturateToPixel<uint16_t>(src[x])
                                         : static_cast<uint16_t>(SaturateToPixel<int16_t>(src[x]));
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) {
-            TIFFClose(tif);
-            ReportError("CFltImg::SaveTIFF16", std::string("Failed to save: ") + path);
-            return false;
-        }
+        written = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
     }
+    // The last strip and the directory go out here; TIFFClose only releases what is left.
+    written = written && TIFFFlush(tif) == 1;
     TIFFClose(tif);
-    return true;
+    if (!written || errors.Any())
+        errors.FailInto(&file);
+    return file.Commit();
 }
 
 bool CFltImg::WriteEPS(std::ofstream& out, const CRect<double>* rect)

@@ -1,6 +1,7 @@
 #include "Display/PngFile.h"
 #include "Display/PictureFile.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -282,12 +284,21 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     return true;
 }
 
-bool WritePngRows(SPngSession* session, int width, int height, int channels,
+// libpng's writes go into the file being replaced, which keeps the system's reason of a failure.
+extern "C" void PngWriteToFile(png_structp png, png_bytep data, size_t length)
+{
+    if (!static_cast<CFileReplace*>(png_get_io_ptr(png))->Write(data, length))
+        png_error(png, "write error");
+}
+
+extern "C" void PngFlushFile(png_structp) {}
+
+bool WritePngRows(SPngSession* session, CFileReplace* file, int width, int height, int channels,
                   const std::function<const unsigned char*(int)>& row)
 {
     if (setjmp(png_jmpbuf(session->png)))
         return false;
-    png_init_io(session->png, session->file);
+    png_set_write_fn(session->png, file, PngWriteToFile, PngFlushFile);
     png_set_filter(session->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(session->png, Z_BEST_SPEED);
     png_set_compression_strategy(session->png, Z_RLE);
@@ -371,38 +382,25 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
 bool WritePng(const wchar_t* path, int width, int height, int channels,
               const std::function<const unsigned char*(int y)>& row)
 {
-    std::string name;
-    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || !row || !WidePathToNarrow(path, &name)) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || !row) {
         ReportError("WritePng", "Failed to save: " + PathText(path));
         return false;
     }
-    bool written = false;
-    std::string why;
+    CFileReplace file;
+    if (!file.Begin(path, "WritePng"))
+        return false;
     {
         SPngSession session;
         session.writing = true;
-        session.file = std::fopen(name.c_str(), "wb");
-        if (!session.file) {
-            ReportError("WritePng", "Failed to save: " + PathText(path));
-            return false;
-        }
         session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, PngSessionFail, PngSessionWarn);
         if (session.png)
             session.info = png_create_info_struct(session.png);
-        if (session.png && session.info) {
-            written = WritePngRows(&session, width, height, channels, row);
-            why = session.message;
-        }
-        std::FILE* file = session.file;
-        session.file = nullptr;
-        written = std::fclose(file) == 0 && written;
+        if (!session.png || !session.info)
+            file.Fail(ENOMEM);
+        else if (!WritePngRows(&session, &file, width, height, channels, row))
+            file.Fail(std::string(session.message));   // a failed write keeps the system's reason instead
     }
-    if (!written) {
-        std::remove(name.c_str());
-        ReportError("WritePng", "Failed to save" + (why.empty() ? std::string() : " (" + why + ")") + ": " +
-                                    PathText(path));
-    }
-    return written;
+    return file.Commit();
 }
 
 }  // namespace QOR

@@ -35,7 +35,8 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels);
 
 // Writes a width x height picture of channels (1 or 3) samples a pixel; row(y) gives row y's
 // samples. zlib's fastest level on rows through the Sub filter, matched as runs: the settings
-// imaging libraries write PNG with. False, reported and the partial file removed, on failure.
+// imaging libraries write PNG with. The file replaces the old one only once complete; false,
+// reported, on failure, the old file left as it was.
 bool WritePng(const wchar_t* path, int width, int height, int channels,
               const std::function<const unsigned char*(int y)>& row);
 

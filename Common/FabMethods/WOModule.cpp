@@ -5,6 +5,7 @@
 #include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -183,11 +184,11 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
 
     const fs::path dir = PathFromWide(folder);
     const fs::path seqPath = dir / (title + "_Sequence.txt");
-    std::ofstream seq(seqPath, std::ios::out | std::ios::trunc);
-    if (!seq) {
-        ReportError("SaveModule", "Failed to save: " + seqPath.string());
+    // The sequence file fills as the parts are written and replaces an old one at the end.
+    CFileReplace sequence;
+    if (!sequence.Begin(WideFromPath(seqPath).c_str(), "SaveModule"))
         result->failed.push_back(seqPath.string());
-    }
+    std::ostream& seq = sequence.Stream();
     const fs::path print = dir / (title + "_Print");
     std::error_code ec;
     fs::create_directory(print, ec);
@@ -235,7 +236,6 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
                 for (int k : paths[i])
                     seq << k << ", ";
             seq << '\n';
-            seq.flush();
         }
         if (isTiny)
             continue;
@@ -256,6 +256,8 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
         if (!SaveSTL(WideFromPath(dowelPath).c_str(), dowels.data(), int(dowels.size())))
             result->failed.push_back(dowelPath.string());
     }
+    if (sequence.IsOpen() && !sequence.Commit())
+        result->failed.push_back(seqPath.string());
     model->info = UpdateInfo(s.WO_UNIT, -1, volumeSum, int(counted));
     assembly += "FixedAspect 1\nLighting 1";
     doc->ReadCmd(assembly);

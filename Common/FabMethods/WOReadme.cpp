@@ -1,6 +1,7 @@
 #include "FabMethods/WOReadme.h"
 
 #include "FabMethods/WOSheetExport.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -188,15 +189,11 @@ bool SavePara(const SWOSettings& s, const SWOModel& model, const std::wstring& f
 {
     const std::filesystem::path path =
         PathFromWide(folder) / std::filesystem::path(WOSafeName(title) + "_Readme.txt");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string text = WOReadmeText(s, model);
-    out << text;
-    out.close();
-    if (!out) {
-        ReportError("SavePara", "Failed to write: " + path.string());
-        return false;
-    }
-    return true;
+    return ReplaceFile(WideFromPath(path).c_str(), "SavePara", [&text](std::ostream& out) {
+        out << text;
+        return true;
+    });
 }
 
 }  // namespace QOR

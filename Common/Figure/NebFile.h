@@ -5,6 +5,7 @@
 // the importers are members too; their sources are NebFileIO.cpp, NebCmd.cpp, NebBuffer.cpp,
 // NebImport.cpp and NebMeshFile.cpp.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace QOR {
 
 template <class T> class CMesh;
+class CFileReplace;
 class CNebSocket;
 
 enum EVolumeRenderMode : int32_t {
@@ -61,9 +63,9 @@ struct SNebInfo {
     SNebInfo();
     // The defaults of a figure type; the name stays for a value outside 1 to 10.
     void Reset(int type);
-    // The figure-key lines of the text file. The texture is saved to texturePath (through the
-    // installed picture saver) and named on a "TexFile" line only when that succeeds.
-    void Write(std::ostream& os, const wchar_t* texturePath) const;
+    // The figure-key lines of the text file; a texture file name that is not empty is named on
+    // a "TexFile" line.
+    void Write(std::ostream& os, const std::wstring& textureName) const;
 };
 
 // View settings shared by every figure of a document.
@@ -116,7 +118,8 @@ constexpr int kNebMinWinSize = 16;
 constexpr int kNebMaxWinSize = 16384;
 
 // Saves a texture picture as a PNG file; the program installs the toolkit's writer. Without
-// one, textures are not saved (no "TexFile" line is written).
+// one, textures are not saved (no "TexFile" line is written). It is given the temporary of the
+// texture file, which the figure file's save replaces together with the figure files.
 using NebPictureSaver = bool (*)(const wchar_t* path, const SPicture& picture);
 void SetNebPictureSaver(NebPictureSaver saver);
 
@@ -287,7 +290,13 @@ public:
     void RemoveTex();
 
     // ---- files ----
-    bool Save(const wchar_t* path);
+    // The end of a figure text file that a caller writes (a window's drawing) and the files of
+    // the document it writes itself, into temporaries it adds to parts; false abandons the save.
+    using TextAppendix = std::function<bool(std::ofstream& out, std::vector<CFileReplace*>* parts)>;
+    // A text path writes the figure text file, its data file (.nbd of the same name, when a
+    // figure needs one) and its textures as one document: all replace their old files together,
+    // or none does and false, the failure reported once. A .nbd path writes the data file alone.
+    bool Save(const wchar_t* path, const TextAppendix& appendix = nullptr);
     bool Open(const wchar_t* path);
     bool SaveNBD(const wchar_t* path);
     bool OpenNBD(const wchar_t* path);
@@ -347,6 +356,8 @@ private:
     bool ReadBasicShape(const std::vector<float>& x, const std::vector<float>& offsets,
                         const std::vector<float>& codes, const SColor* colors, int nc);
     bool OpenText(const wchar_t* path);
+    // The data file's headers and blocks into the file being replaced.
+    void WriteNBD(CFileReplace* file);
 
     std::vector<SNebHeader> m_headers;
     std::vector<SNebInfo> m_infos;

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <sstream>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -154,7 +156,7 @@ void CSharedInfo::Write(std::ostream& os) const
     os << '\n';
 }
 
-void SNebInfo::Write(std::ostream& os, const wchar_t* texturePath) const
+void SNebInfo::Write(std::ostream& os, const std::wstring& textureName) const
 {
     os << "Name " << name << '\n';
     os << "Sample " << nSample << '\n';
@@ -178,8 +180,8 @@ void SNebInfo::Write(std::ostream& os, const wchar_t* texturePath) const
     os << "\nSurfRGB";
     WriteColor(os, surfRGB);
     os << '\n';
-    if (texturePath && texture.IsOk() && g_pictureSaver && g_pictureSaver(texturePath, texture))
-        os << "TexFile " << WideToUtf8(FileNameOf(texturePath)) << '\n';
+    if (!textureName.empty())
+        os << "TexFile " << WideToUtf8(textureName) << '\n';
     os << "Alpha " << fAlpha << '\n';
     os << "ClipBox " << clipBox.x0 << ' ' << clipBox.x1 << ' ' << clipBox.y0 << ' ' << clipBox.y1 << ' '
        << clipBox.z0 << ' ' << clipBox.z1 << '\n';
@@ -366,25 +368,23 @@ bool CNebFile::SaveNBD(const wchar_t* path)
 {
     if (NebCount() == 0)
         return false;
-    std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("CNebFile::SaveNBD", "Failed to save: " + PathText(path));
+    CFileReplace file;
+    if (!file.Begin(path, "CNebFile::SaveNBD"))
         return false;
-    }
+    WriteNBD(&file);
+    return file.Commit();
+}
+
+void CNebFile::WriteNBD(CFileReplace* file)
+{
     for (int i = 0; i < NebCount(); ++i) {
         SNebHeader& h = m_headers[size_t(i)];
         h.nHeaderSize = 48;
         h.nDataBytes = int32_t(std::min<int64_t>(DataByteSize(i), INT32_MAX));
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        file->Write(&h, sizeof h);
     }
     for (int i = 0; i < NebCount(); ++i)
-        out.write(reinterpret_cast<const char*>(m_data[size_t(i)]), std::streamsize(DataByteSize(i)));
-    out.close();
-    if (!out) {
-        ReportError("CNebFile::SaveNBD", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+        file->Write(m_data[size_t(i)], size_t(DataByteSize(i)));
 }
 
 bool CNebFile::OpenNBD(const wchar_t* path)
@@ -450,7 +450,7 @@ bool CNebFile::OpenNBD(const wchar_t* path)
 
 // ---------------------------------------------------------------- text file
 
-bool CNebFile::Save(const wchar_t* path)
+bool CNebFile::Save(const wchar_t* path, const TextAppendix& appendix)
 {
     if (NebCount() == 0)
         return false;
@@ -462,16 +462,19 @@ bool CNebFile::Save(const wchar_t* path)
     for (const SNebHeader& h : m_headers)
         if (h.nNebType != NebBar2D && h.nNebType != NebCurve && h.nNebType != NebBar3D)
             needData = true;
+    // The text file, its data file and its textures are one document, committed together.
+    CFileReplace text, data;
+    std::vector<std::unique_ptr<CFileReplace>> textures;
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::trunc)) {
-        ReportError("CNebFile::Save", "Failed to save: " + PathText(path));
+    if (!text.Begin(path, "CNebFile::Save") || !text.Open(out, std::ios::out))
         return false;
-    }
     out.imbue(std::locale::classic());
     out << "QOR++ NEB token file\n";
     if (needData) {
         out << "DATAFILE " << WideToUtf8(stem + L".nbd") << '\n';
-        SaveNBD((folder + stem + L".nbd").c_str());
+        if (!data.Begin((folder + stem + L".nbd").c_str(), "CNebFile::Save"))
+            return false;
+        WriteNBD(&data);
     }
     out << '\n';
     m_shared.Write(out);
@@ -510,17 +513,28 @@ bool CNebFile::Save(const wchar_t* path)
                 out << '\n';
             }
         }
-        const std::wstring texPath = folder + stem + L"_tex" + std::to_wstring(i + 1) + L".png";
-        m_infos[size_t(i)].Write(out, texPath.c_str());
+        const SNebInfo& info = m_infos[size_t(i)];
+        std::wstring textureName;
+        if (info.texture.IsOk() && g_pictureSaver) {
+            textureName = stem + L"_tex" + std::to_wstring(i + 1) + L".png";
+            auto texture = std::make_unique<CFileReplace>();
+            if (!texture->Begin((folder + textureName).c_str(), "CNebFile::Save"))
+                return false;
+            if (!g_pictureSaver(texture->TempPath().c_str(), info.texture))
+                texture->Fail();
+            textures.push_back(std::move(texture));
+        }
+        info.Write(out, textureName);
         out << "END_" << word << '\n';
     }
     out << '\n';
-    out.close();
-    if (!out) {
-        ReportError("CNebFile::Save", "Failed to save: " + PathText(path));
+    std::vector<CFileReplace*> parts = {&text, needData ? &data : nullptr};
+    for (const std::unique_ptr<CFileReplace>& texture : textures)
+        parts.push_back(texture.get());
+    if (appendix && !appendix(out, &parts))
         return false;
-    }
-    return true;
+    text.Close(out);
+    return CFileReplace::CommitTogether(parts);
 }
 
 bool CNebFile::Open(const wchar_t* path)

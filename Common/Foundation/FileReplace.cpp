@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -85,6 +87,25 @@ std::string KeptExtension(const std::string& name)
     if (dot == std::string::npos || dot == 0 || name.size() - dot > 16)
         return std::string();
     return name.substr(dot);
+}
+
+// The temporaries of the replacements under way in this process, by name: the file each one
+// replaces and whether a failure of it was reported.
+struct STemporaryUnderWay {
+    std::wstring named;
+    std::shared_ptr<bool> reported;
+};
+
+std::mutex& TemporariesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, STemporaryUnderWay>& Temporaries()
+{
+    static std::map<std::string, STemporaryUnderWay> underWay;
+    return underWay;
 }
 
 bool WriteAllTo(int fd, const char* data, size_t size, int* error)
@@ -169,6 +190,8 @@ CFileReplace& CFileReplace::operator=(CFileReplace&& other) noexcept
     if (this != &other) {
         RemoveTemporary();
         m_target = std::move(other.m_target);
+        m_named = std::move(other.m_named);
+        m_reported = std::move(other.m_reported);
         m_final = std::move(other.m_final);
         m_temp = std::move(other.m_temp);
         m_function = other.m_function;
@@ -176,6 +199,7 @@ CFileReplace& CFileReplace::operator=(CFileReplace&& other) noexcept
         m_inPlace = other.m_inPlace;
         m_failed = other.m_failed;
         m_error = other.m_error;
+        m_reason = std::move(other.m_reason);
         m_streamFailed = other.m_streamFailed;
         m_buffer = std::move(other.m_buffer);
         m_stream = std::move(other.m_stream);
@@ -191,10 +215,13 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
     RemoveTemporary();
     m_function = function ? function : "";
     m_target = path ? path : L"";
+    m_named = m_target;
+    m_reported = std::make_shared<bool>(false);
     m_final.clear();
     m_temp.clear();
     m_inPlace = m_failed = m_streamFailed = false;
     m_error = 0;
+    m_reason.clear();
 
     std::string name;
     if (!path || !WidePathToNarrow(path, &name) || name.empty()) {
@@ -204,6 +231,27 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
     if (!FollowLinks(name, &m_final)) {
         Report(errno);
         return false;
+    }
+    bool enclosed = false;
+    {
+        std::lock_guard<std::mutex> lock(TemporariesLock());
+        const auto found = Temporaries().find(m_final);
+        if (found != Temporaries().end()) {
+            m_named = found->second.named;
+            m_reported = found->second.reported;
+            enclosed = true;
+        }
+    }
+    if (enclosed) {
+        // The enclosing replacement renames it over its file once it is complete.
+        m_fd = ::open(m_final.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_fd < 0) {
+            Report(errno);
+            return false;
+        }
+        m_inPlace = true;
+        m_temp = m_final;
+        return true;
     }
     struct stat st;
     if (::stat(m_final.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -228,6 +276,8 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temp = candidate;
+            std::lock_guard<std::mutex> lock(TemporariesLock());
+            Temporaries()[m_temp] = STemporaryUnderWay{m_named, m_reported};
             return true;
         }
         if (errno != EEXIST)
@@ -265,6 +315,7 @@ bool CFileReplace::Open(std::ofstream& out, std::ios::openmode mode)
         m_failed = true;
         if (!m_error)
             m_error = errno;
+        Report(m_error);
         return false;
     }
     return true;
@@ -286,6 +337,12 @@ void CFileReplace::Abandon()
 
 bool CFileReplace::Commit(std::ofstream& out)
 {
+    Close(out);
+    return Commit();
+}
+
+void CFileReplace::Close(std::ofstream& out)
+{
     if (out.is_open()) {
         errno = 0;
         out.flush();
@@ -297,7 +354,6 @@ bool CFileReplace::Commit(std::ofstream& out)
     }
     if (!out)
         m_streamFailed = true;
-    return Commit();
 }
 
 bool CFileReplace::Commit()
@@ -308,6 +364,7 @@ bool CFileReplace::Commit()
         RemoveTemporary();
         return false;
     }
+    Forget();
     m_temp.clear();
     return true;
 }
@@ -316,10 +373,11 @@ bool CFileReplace::Prepare()
 {
     if (m_stream && m_stream->flush().fail())
         m_failed = true;
-    if (m_streamFailed && !m_error) {
-        // A file stream keeps no reason: one more byte at the end of the temporary shows it.
+    if ((m_streamFailed || m_failed) && !m_error && m_reason.empty() && m_fd >= 0) {
+        // A file stream, or a library that wrote the file by its name, keeps no reason: one more
+        // byte at the end of the temporary shows it (when it was the disk).
         struct stat st;
-        if (::fstat(m_fd, &st) == 0 && ::pwrite(m_fd, "", 1, st.st_size) < 0)
+        if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::pwrite(m_fd, "", 1, st.st_size) < 0)
             m_error = errno;
     }
     if (m_failed || m_streamFailed) {
@@ -359,9 +417,16 @@ bool CFileReplace::Rename()
 
 void CFileReplace::Report(int error)
 {
-    std::string message = "Failed to save: " + PathText(m_target.c_str());
+    // One line for one file, whichever writer of it saw the failure first.
+    if (m_reported && *m_reported)
+        return;
+    if (m_reported)
+        *m_reported = true;
+    std::string message = "Failed to save: " + PathText(m_named.c_str());
     if (error)
         message += " (" + std::generic_category().message(error) + ")";
+    else if (!m_reason.empty())
+        message += " (" + m_reason + ")";
     ReportError(m_function, message);
 }
 
@@ -372,9 +437,18 @@ void CFileReplace::RemoveTemporary()
     m_fd = -1;
     m_stream.reset();
     m_buffer.reset();
+    Forget();
     if (!m_temp.empty() && !m_inPlace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+void CFileReplace::Forget()
+{
+    if (m_temp.empty() || m_inPlace)
+        return;
+    std::lock_guard<std::mutex> lock(TemporariesLock());
+    Temporaries().erase(m_temp);
 }
 
 bool CFileReplace::CommitTogether(const std::vector<CFileReplace*>& files)
@@ -434,10 +508,12 @@ bool CFileReplace::CommitTogether(const std::vector<CFileReplace*>& files)
         if (!backup.empty())
             ::unlink(backup.c_str());
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (ok || i < renamed)
+        if (ok || i < renamed) {
+            parts[i]->Forget();
             parts[i]->m_temp.clear();   // renamed: nothing left to remove
-        else
+        } else {
             parts[i]->RemoveTemporary();
+        }
     }
     return ok;
 }

@@ -30,7 +30,9 @@ public:
     // the target's extension when that is short. Failures report "[function] Failed to save:
     // path (reason)"; the function name is kept for the later failures too. A target that exists
     // but is no regular file (a device such as /dev/null) cannot be replaced: it is written in
-    // place.
+    // place. So is the temporary of another replacement under way (a writer called by name on
+    // it, the image of a shape file, say): its failures name the file that one replaces, and a
+    // failure of either is reported once.
     bool Begin(const wchar_t* path, const char* function);
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -41,17 +43,34 @@ public:
     std::wstring TempPath() const;
     // The file that will be replaced, as given to Begin.
     const std::wstring& Target() const { return m_target; }
+    // The function that later failures are reported for, for a save that goes on in other
+    // functions than the one that began it.
+    void SetFunction(const char* function) { m_function = function ? function : ""; }
 
     // A stream on the temporary's own descriptor (bytes as given, no line-end conversion): its
     // failures keep the system's reason for the failure line. Commit flushes it.
     std::ostream& Stream();
-    // Opens a file stream on the temporary (mode plus out and trunc), for writers that need one.
+    // Opens a file stream on the temporary (mode plus out and trunc), for writers that need one;
+    // a failure is reported.
     bool Open(std::ofstream& out, std::ios::openmode mode = std::ios::binary);
     // Writes the bytes to the temporary's own descriptor; false (remembered) on any error.
     bool Write(const void* data, size_t size);
     // A writer's own failure (a library that reported a write error, a value that cannot be
-    // written): Commit then removes the temporary and reports the failure.
-    void Fail() { m_failed = true; }
+    // written), with the system's reason (an errno value) when the writer knows it: Commit then
+    // removes the temporary and reports the failure.
+    void Fail(int error = 0)
+    {
+        m_failed = true;
+        if (!m_error)
+            m_error = error;
+    }
+    // The same with the writer's own words for the reason (a library's message).
+    void Fail(const std::string& reason)
+    {
+        m_failed = true;
+        if (m_reason.empty())
+            m_reason = reason;
+    }
     // Drops the temporary without a word, for a writer that reported its failure itself.
     void Abandon();
 
@@ -61,6 +80,9 @@ public:
     // the target stays as it was and the failure is reported; false.
     bool Commit();
     bool Commit(std::ofstream& out);
+    // Closes the writer's file stream and checks that every write reached the file, for a file
+    // committed together with others; a failure is reported by the commit.
+    void Close(std::ofstream& out);
 
     // Commits several files together, for a document saved as several files (an image with its
     // shape file, a figure text with its data file): every temporary is flushed first and only
@@ -77,8 +99,11 @@ private:
     bool Rename();            // the rename itself
     void Report(int error);   // the failure line, with the system's reason when there is one
     void RemoveTemporary();
+    void Forget();            // the temporary is no longer one under way
 
     std::wstring m_target;    // as given
+    std::wstring m_named;     // the file failures name: the target, or the one an enclosing replacement replaces
+    std::shared_ptr<bool> m_reported;   // shared with the enclosing replacement: a failure was reported
     std::string m_final;      // the file that is replaced: the target, links followed
     std::string m_temp;
     const char* m_function = "";
@@ -86,6 +111,7 @@ private:
     bool m_inPlace = false;   // a device or other file that is written, not replaced
     bool m_failed = false;
     int m_error = 0;          // errno of the first failed write
+    std::string m_reason;     // a writer's own reason, when there is no errno
     bool m_streamFailed = false;
     class CBuffer;
     std::unique_ptr<CBuffer> m_buffer;

@@ -1,5 +1,6 @@
 #include "Geom2D/Ring2D.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Geom2D/Poly2D.h"
@@ -188,18 +189,9 @@ bool CRing2D<T>::Save(const wchar_t* path) const
     for (const Rim& r : irims)
         putRim(r);
 
-    std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::binary)) {
-        ReportError("CRing2D<T>::Save", "Failed to save: " + PathText(path));
-        return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        ReportError("CRing2D<T>::Save", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, "CRing2D<T>::Save", [&bytes](std::ostream& out) {
+        return bool(out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+    });
 }
 
 template <class T>

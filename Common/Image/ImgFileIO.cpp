@@ -1,5 +1,6 @@
 #include "Image/ImgFileIO.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -19,15 +20,6 @@ bool OpenImageFileRead(const char* who, const wchar_t* path, std::ifstream& in, 
 {
     if (!OpenFileStream(in, path, binary ? std::ios::in | std::ios::binary : std::ios::in)) {
         ReportError(who, "Failed to open: " + PathText(path));
-        return false;
-    }
-    return true;
-}
-
-bool OpenImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out, bool binary)
-{
-    if (!OpenFileStream(out, path, binary ? std::ios::out | std::ios::binary : std::ios::out)) {
-        ReportError(who, "Failed to save: " + PathText(path));
         return false;
     }
     return true;
@@ -59,27 +51,10 @@ bool ReadImageBytes(const char* who, const wchar_t* path, std::ifstream& in, voi
     return true;
 }
 
-void WriteImageBytes(std::ofstream& out, const void* data, int64_t n)
+void WriteImageBytes(CFileReplace& file, const void* data, int64_t n)
 {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0 && out) {
-        const std::streamsize part = std::streamsize(n < kChunk ? n : kChunk);
-        out.write(p, part);
-        p += part;
-        n -= part;
-    }
-}
-
-bool FinishImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out)
-{
-    out.flush();
-    const bool written = bool(out);
-    out.close();
-    if (!written || out.fail()) {
-        ReportError(who, "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    if (n > 0)
+        file.Write(data, size_t(n));
 }
 
 }  // namespace QOR

@@ -6,9 +6,10 @@
 
 namespace QOR {
 
-// Opens for reading ("Failed to open: ") or for writing, creating or truncating ("Failed to save: ").
+class CFileReplace;
+
+// Opens for reading ("Failed to open: ").
 bool OpenImageFileRead(const char* who, const wchar_t* path, std::ifstream& in, bool binary);
-bool OpenImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out, bool binary);
 
 // The length of an open file in bytes (the stream is left at its start); -1 when unknown.
 int64_t ImageFileLength(std::ifstream& in);
@@ -16,10 +17,7 @@ int64_t ImageFileLength(std::ifstream& in);
 // Reads exactly n bytes; a short read is reported as "Failed to read: ".
 bool ReadImageBytes(const char* who, const wchar_t* path, std::ifstream& in, void* data, int64_t n);
 
-// Writes n bytes; the stream's state is checked by FinishImageFileWrite.
-void WriteImageBytes(std::ofstream& out, const void* data, int64_t n);
-
-// Flushes and closes; a failed write anywhere before is reported as "Failed to save: ".
-bool FinishImageFileWrite(const char* who, const wchar_t* path, std::ofstream& out);
+// Writes n bytes into the file being replaced; a failure is reported by its Commit.
+void WriteImageBytes(CFileReplace& file, const void* data, int64_t n);
 
 }  // namespace QOR

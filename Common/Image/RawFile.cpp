@@ -1,5 +1,6 @@
 #include "Image/RawFile.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Image/ImgFileIO.h"
@@ -85,7 +86,7 @@ bool ReadBox(const char* who, T* vol, int w, int h, int d, const CCube<int>& box
 // Writes the clipped box in as few pieces as its shape allows: whole slices at once, whole
 // rows slice by slice, else row by row.
 template <class T>
-void WriteBoxPixels(std::ofstream& out, const T* vol, int w, int h, const SRawBox& r)
+void WriteBoxPixels(CFileReplace& out, const T* vol, int w, int h, const SRawBox& r)
 {
     const int64_t rowBytes = r.cols * int64_t(sizeof(T));
     const int64_t slice = int64_t(w) * h;
@@ -108,12 +109,12 @@ template <class T>
 bool SaveBox(const char* who, const T* vol, int w, int h, int d, const CCube<int>& box, const wchar_t* path)
 {
     const SRawBox r = ClipRawBox(w, h, d, box);
-    std::ofstream out;
-    if (!OpenImageFileWrite(who, path, out, true))
+    CFileReplace file;
+    if (!file.Begin(path, who))
         return false;
     if (r.Elements() > 0)
-        WriteBoxPixels(out, vol, w, h, r);
-    return FinishImageFileWrite(who, path, out);
+        WriteBoxPixels(file, vol, w, h, r);
+    return file.Commit();
 }
 
 // The characters that separate values on a line of an ASCII matrix.
@@ -172,13 +173,13 @@ bool ImgSaveVi3(const T* img, int w, int h, const CRect<int>& roi, const wchar_t
         ReportError(who, "Failed to save: " + PathText(path));
         return false;
     }
-    std::ofstream out;
-    if (!OpenImageFileWrite(who, path, out, true))
+    CFileReplace file;
+    if (!file.Begin(path, who))
         return false;
-    WriteImageBytes(out, &header, sizeof(header));
+    WriteImageBytes(file, &header, sizeof(header));
     if (r.Elements() > 0)
-        WriteBoxPixels(out, img, w, h, r);
-    return FinishImageFileWrite(who, path, out);
+        WriteBoxPixels(file, img, w, h, r);
+    return file.Commit();
 }
 
 template <class T>
@@ -281,9 +282,10 @@ bool ImgSaveASCII(const T* img, int w, int h, const CRect<int>& roi, const wchar
 {
     const char* who = "ImgSaveASCII";
     const CRect<int> r = ClipToImage(w, h, roi);
-    std::ofstream out;
-    if (!OpenImageFileWrite(who, path, out, false))
+    CFileReplace file;
+    if (!file.Begin(path, who))
         return false;
+    std::ostream& out = file.Stream();
     out.imbue(std::locale::classic());
     for (int y = r.top; y < r.bottom && out; ++y) {
         const T* row = img + ptrdiff_t(y) * w;
@@ -291,7 +293,7 @@ bool ImgSaveASCII(const T* img, int w, int h, const CRect<int>& roi, const wchar
             out << row[x] << ' ';
         out << '\n';
     }
-    return FinishImageFileWrite(who, path, out);
+    return file.Commit();
 }
 
 #define QOR_RAW_FILE(T)                                                                               \

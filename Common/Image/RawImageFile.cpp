@@ -1,5 +1,6 @@
 #include "Image/RawImageFile.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Image/ImgFileIO.h"
 
@@ -121,12 +122,12 @@ bool WriteRawImageFile(const char* who, const wchar_t* path, const SImgHeader& h
         ReportError(who, "Image too large for the file format: " + PathText(path));
         return false;
     }
-    std::ofstream out;
-    if (!OpenImageFileWrite(who, path, out, true))
+    CFileReplace file;
+    if (!file.Begin(path, who))
         return false;
-    WriteImageBytes(out, &header, sizeof(SImgHeader));
-    WriteImageBytes(out, pixels.data(), bytes);
-    return FinishImageFileWrite(who, path, out);
+    WriteImageBytes(file, &header, sizeof(SImgHeader));
+    WriteImageBytes(file, pixels.data(), bytes);
+    return file.Commit();
 }
 
 #define QOR_RAW_IMAGE_FILE(T)                                                                          \

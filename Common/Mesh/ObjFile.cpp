@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
-#include "Mesh/FileWrite.h"
 #include "Mesh/TriMesh.h"
 
 namespace QOR {
@@ -266,8 +266,9 @@ template <class T>
 bool CMesh<T>::SaveOBJ(const wchar_t* path) const
 {
     if (faces.empty()) return false;
-    std::ofstream out;
-    if (!OpenForWriting(out, path, std::ios::out, "CMesh::SaveOBJ")) return false;
+    CFileReplace file;
+    if (!file.Begin(path, "CMesh::SaveOBJ")) return false;
+    std::ostream& out = file.Stream();
     out << "# QOR++\n";
     char channel[16];
     for (const SVertex& v : vertices) {
@@ -284,7 +285,7 @@ bool CMesh<T>::SaveOBJ(const wchar_t* path) const
     }
     for (const SFace& f : faces)
         out << "f " << f.vtx[0] + 1 << ' ' << f.vtx[1] + 1 << ' ' << f.vtx[2] + 1 << '\n';
-    return FinishWriting(out, path, "CMesh::SaveOBJ");
+    return file.Commit();
 }
 
 template bool CMesh<float>::SaveOBJ(const wchar_t*) const;

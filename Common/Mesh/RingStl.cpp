@@ -1,5 +1,6 @@
 #include "Mesh/RingStl.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -270,11 +271,9 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         ReportError("SaveSTL", "Too many facets for one file: " + PathText(path));
         return false;
     }
-    std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("SaveSTL", "Failed to save: " + PathText(path));
+    CFileReplace file;
+    if (!file.Begin(path, "SaveSTL"))
         return false;
-    }
     CFacetWriter writer(turn);
     std::vector<char>& buf = writer.Buffer();
     buf.assign(80, 0);
@@ -321,14 +320,8 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
             }
         }
     }
-    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-    out.close();
-    if (out.fail()) {
-        ReportError("SaveSTL", "Failed to write: " + PathText(path));
-        std::remove(WideToUtf8(path).c_str());
-        return false;
-    }
-    return true;
+    file.Write(buf.data(), buf.size());
+    return file.Commit();
 }
 
 template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool);

@@ -10,9 +10,9 @@
 #include <new>
 #include <string>
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
-#include "Mesh/FileWrite.h"
 #include "Mesh/LargeBuffer.h"
 #include "Mesh/TriMesh.h"
 
@@ -103,12 +103,12 @@ void WriteSTL(std::ostream& stream, const float* triangles, int n)
 
 bool SaveSTL(const wchar_t* path, const float* triangles, int n)
 {
-    std::ofstream out;
-    if (!OpenForWriting(out, path, std::ios::binary, "SaveSTL")) return false;
-    const int count = n < 9 ? 0 : n / 9;
-    WriteHeader(out, uint32_t(count));
-    WriteSTL(out, triangles, n);
-    return FinishWriting(out, path, "SaveSTL");
+    return ReplaceFile(path, "SaveSTL", [&](std::ostream& out) {
+        const int count = n < 9 ? 0 : n / 9;
+        WriteHeader(out, uint32_t(count));
+        WriteSTL(out, triangles, n);
+        return true;
+    });
 }
 
 bool ReadASCIISTL(const wchar_t* path, std::vector<float>* triangles)
@@ -186,8 +186,9 @@ template <class T>
 bool CMesh<T>::SaveSTL(const wchar_t* path) const
 {
     if (faces.empty()) return false;
-    std::ofstream out;
-    if (!OpenForWriting(out, path, std::ios::binary, "CMesh::SaveSTL")) return false;
+    CFileReplace file;
+    if (!file.Begin(path, "CMesh::SaveSTL")) return false;
+    std::ostream& out = file.Stream();
     WriteHeader(out, uint32_t(faces.size()));
     std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
     for (size_t first = 0; first < faces.size(); first += kFacetsPerBlock) {
@@ -208,9 +209,9 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
             }
             PutFacet(rec, normal, corners);
         }
-        out.write(block.data(), std::streamsize((last - first) * kFacetBytes));
+        if (!out.write(block.data(), std::streamsize((last - first) * kFacetBytes))) break;
     }
-    return FinishWriting(out, path, "CMesh::SaveSTL");
+    return file.Commit();
 }
 
 namespace {

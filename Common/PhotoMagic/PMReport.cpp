@@ -1,5 +1,6 @@
 #include "PhotoMagic/PMReport.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -119,14 +120,11 @@ bool SavePara(const std::wstring& folder, const SPMParams& p, const std::string&
         return false;
     }
     const std::filesystem::path path = std::filesystem::path(narrow) / (PMReportBase(p, photoName) + "_Extrusion.txt");
-    std::ofstream out(path, std::ios::trunc);
-    if (out)
-        out << PMReportText(p, extFace, morFace);
-    if (!out || !out.flush()) {
-        ReportError("SavePara", "Failed to save: " + path.string());
-        return false;
-    }
-    return true;
+    const std::string text = PMReportText(p, extFace, morFace);
+    return ReplaceFile(WideFromPath(path).c_str(), "SavePara", [&text](std::ostream& out) {
+        out << text;
+        return true;
+    });
 }
 
 }  // namespace QOR

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Scene/Axis.h"
@@ -35,42 +36,25 @@ bool CAxis::SaveSTL(const wchar_t* path) const
         ReportError("CAxis::SaveSTL", "Too many triangles for an STL file: " + std::to_string(n));
         return false;
     }
-    std::ofstream os;
-    if (!OpenFileStream(os, path, std::ios::out | std::ios::binary | std::ios::trunc)) {
-        ReportError("CAxis::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    const char header[80] = {};
-    os.write(header, sizeof header);
-    const uint32_t count = static_cast<uint32_t>(n);
-    const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                 static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    os.write(reinterpret_cast<const char*>(le), 4);
-    WriteSTL(os);
-    os.flush();
-    if (!os) {
-        ReportError("CAxis::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, "CAxis::SaveSTL", [&](std::ostream& os) {
+        const char header[80] = {};
+        os.write(header, sizeof header);
+        const uint32_t count = static_cast<uint32_t>(n);
+        const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                     static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+        os.write(reinterpret_cast<const char*>(le), 4);
+        WriteSTL(os);
+        return true;
+    });
 }
 
 bool CAxis::SaveOBJ(const wchar_t* path) const
 {
-    std::ofstream os;
-    if (!OpenFileStream(os, path, std::ios::out | std::ios::trunc)) {
-        ReportError("CAxis::SaveOBJ", "Failed to save: " + PathText(path));
-        return false;
-    }
-    os << "# QOR++\n";
-    os.flush();
-    WriteOBJ(os);
-    os.flush();
-    if (!os) {
-        ReportError("CAxis::SaveOBJ", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, "CAxis::SaveOBJ", [this](std::ostream& os) {
+        os << "# QOR++\n";
+        WriteOBJ(os);
+        return true;
+    });
 }
 
 bool CAxis::GetMesh(CMesh<float>* mesh) const
@@ -239,15 +223,18 @@ void CAxis::WriteEPS(std::ostream& os, const CSize2D<int>& canvas)
         os << "[] 0 setdash\n";
         // The text shapes count y from the top-left corner.
         os << "gsave\n0 " << canvas.height << " tr\n1 -1 sl\n";
-        if (auto* file = dynamic_cast<std::ofstream*>(&os)) {
-            for (int k = 0; k < 3; ++k) {
-                m_Title[k].WriteEPS(*file);
-                for (CTextDisp& text : m_vTickText[k])
-                    text.WriteEPS(*file);
-            }
-        } else {
-            ReportError("CAxis::WriteEPS", "Titles and tick labels are written to files only.");
+        // The text shapes write to file streams: a stream of another kind (the one of a file
+        // being replaced, say) is reached by a file-stream object that borrows its buffer.
+        std::ofstream shim;
+        shim.std::basic_ios<char>::rdbuf(os.rdbuf());
+        for (int k = 0; k < 3; ++k) {
+            m_Title[k].WriteEPS(shim);
+            for (CTextDisp& text : m_vTickText[k])
+                text.WriteEPS(shim);
         }
+        shim.flush();
+        if (!shim)
+            os.setstate(std::ios::badbit);
         os << "grestore\n";
     }
 

@@ -12,6 +12,7 @@
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/MatrixStat.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Geom3D.h"
@@ -739,19 +740,16 @@ bool CglShape::SaveSTL(const wchar_t* path) const
         ReportError("CglShape::SaveSTL", "Too many triangles for an STL file: " + PathText(path));
         return false;
     }
-    std::ofstream os;
-    if (!OpenFileStream(os, path, std::ios::out | std::ios::binary)) {
-        ReportError("CglShape::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    const char header[80] = {};
-    os.write(header, 80);
-    const uint32_t count = static_cast<uint32_t>(n);
-    const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                 static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    os.write(reinterpret_cast<const char*>(le), 4);
-    WriteSTL(os);
-    return true;
+    return ReplaceFile(path, "CglShape::SaveSTL", [&](std::ostream& os) {
+        const char header[80] = {};
+        os.write(header, 80);
+        const uint32_t count = static_cast<uint32_t>(n);
+        const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                     static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+        os.write(reinterpret_cast<const char*>(le), 4);
+        WriteSTL(os);
+        return true;
+    });
 }
 
 void CglShape::WriteSTL(std::ostream& os) const
@@ -763,14 +761,11 @@ void CglShape::WriteSTL(std::ostream& os) const
 
 bool CglShape::SaveOBJ(const wchar_t* path) const
 {
-    std::ofstream os;
-    if (!OpenFileStream(os, path, std::ios::out)) {
-        ReportError("CglShape::SaveOBJ", "Failed to save: " + PathText(path));
-        return false;
-    }
-    os << "# QOR++\n";
-    WriteOBJ(os);
-    return true;
+    return ReplaceFile(path, "CglShape::SaveOBJ", [this](std::ostream& os) {
+        os << "# QOR++\n";
+        WriteOBJ(os);
+        return true;
+    });
 }
 
 void CglShape::WriteDXF(std::ostream& os) const

@@ -11,6 +11,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Geom3D.h"
@@ -509,23 +510,19 @@ bool CPlate::SaveSTL(const wchar_t* path) const
     const long long n = GetTri(&tri, nullptr) / 9;
     if (n < 1)
         return false;
-    std::ofstream os;
-    if (n > 0xFFFFFFFFLL || !OpenFileStream(os, path, std::ios::out | std::ios::binary)) {
+    if (n > 0xFFFFFFFFLL) {
         ReportError("CPlate::SaveSTL", "Failed to save: " + PathText(path));
         return false;
     }
-    const char header[80] = {};
-    os.write(header, sizeof header);
-    const unsigned char count[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                    static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    os.write(reinterpret_cast<const char*>(count), 4);
-    QOR::WriteSTL(os, tri.data(), int(9 * n));
-    os.flush();
-    if (!os) {
-        ReportError("CPlate::SaveSTL", "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, "CPlate::SaveSTL", [&](std::ostream& os) {
+        const char header[80] = {};
+        os.write(header, sizeof header);
+        const unsigned char count[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                        static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+        os.write(reinterpret_cast<const char*>(count), 4);
+        QOR::WriteSTL(os, tri.data(), int(9 * n));
+        return true;
+    });
 }
 
 void CPlate::WriteOBJ(std::ostream& os) const

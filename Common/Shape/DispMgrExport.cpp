@@ -1,6 +1,5 @@
 // Drawing export of the shape manager: DXF R12, SVG, STL of the closed outlines.
-#include "Foundation/Report.h"
-#include "Foundation/SmallFunctions.h"
+#include "Foundation/FileReplace.h"
 #include "Mesh/RingStl.h"
 #include "Shape/ArcDisp.h"
 #include "Shape/DispMgr.h"
@@ -53,28 +52,16 @@ bool HasClosedOutline(const CShape* s)
     return p && p->IsClosed();
 }
 
-// Flushes and closes a written file; false, with one line, when any write failed.
-bool FinishWrite(std::ofstream& out, const char* function, const wchar_t* path)
-{
-    out.close();
-    if (out.fail()) {
-        ReportError(function, "Failed to write: " + PathText(path));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CDispMgr::SaveDXF(const wchar_t* path) const
 {
     if (m_Shapes.empty())
         return false;
+    CFileReplace file;
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out)) {
-        ReportError("CDispMgr::SaveDXF", "Failed to save: " + PathText(path));
+    if (!file.Begin(path, "CDispMgr::SaveDXF") || !file.Open(out, std::ios::out))
         return false;
-    }
     // Nine significant digits: every coordinate reads back as the float it came from, so outlines
     // that nearly touch in memory do not cross in the file.
     out.precision(9);
@@ -143,18 +130,17 @@ bool CDispMgr::SaveDXF(const wchar_t* path) const
     CShape::WriteDXF(out, m_Shapes, layers, H);
     ExportPair(out, 0, "ENDSEC");
     ExportPair(out, 0, "EOF");
-    return FinishWrite(out, "CDispMgr::SaveDXF", path);
+    return file.Commit(out);
 }
 
 bool CDispMgr::SaveSVG(const wchar_t* path) const
 {
     if (m_Shapes.empty())
         return false;
+    CFileReplace file;
     std::ofstream out;
-    if (!OpenFileStream(out, path, std::ios::out)) {
-        ReportError("CDispMgr::SaveSVG", "Failed to save: " + PathText(path));
+    if (!file.Begin(path, "CDispMgr::SaveSVG") || !file.Open(out, std::ios::out))
         return false;
-    }
     out.precision(9);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -163,7 +149,7 @@ bool CDispMgr::SaveSVG(const wchar_t* path) const
     for (CShape* s : m_Shapes)
         s->WriteSVG(out);
     out << "</svg>";
-    return FinishWrite(out, "CDispMgr::SaveSVG", path);
+    return file.Commit(out);
 }
 
 bool CDispMgr::SaveSTL(const wchar_t* path, double thickness) const

@@ -285,24 +285,6 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, b
     return ok && !vol->IsEmpty();
 }
 
-namespace {
-
-// A name beside path that no file has yet: <name>_tem.<ext>, then _tem1, _tem2, ...
-wxString BatchUnusedTempName(const wxString& path)
-{
-    const wxFileName file(path);
-    const wxString dir = file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    const wxString ext = file.HasExt() ? "." + file.GetExt() : wxString();
-    for (int k = 0;; ++k) {
-        const wxString candidate = dir + file.GetName() + "_tem" + (k ? wxString::Format("%d", k) : wxString()) + ext;
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromWide(candidate.ToStdWstring()), ec)))
-            return candidate;
-    }
-}
-
-}  // namespace
-
 bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
                           const std::function<int(const wxArrayString&)>& chooseEncoder)
 {
@@ -310,8 +292,6 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
     auto restore = [&]() { m_nSel = m_Paths.empty() ? -1 : std::clamp(remembered, 0, GetCount() - 1); };
     if (!(fps > 0))
         fps = 1;
-    const wxString target(path);
-    const wxString videoPath = compress ? BatchUnusedTempName(target) : target;
     if (m_Paths.empty())
         return false;
     CDispMgr mgr;
@@ -327,7 +307,7 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
     const int table = image->GetColorTable();
     const int bits = table == CFltImg::kTrueColor ? 24 : 8;
     CGenAVI avi;
-    if (!avi.Create(videoPath.wc_str(), w, h, bits, table, fps)) {
+    if (!avi.Create(path, w, h, bits, table, fps)) {
         restore();
         return false;
     }
@@ -359,19 +339,15 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
     if (!ok)
         return false;
     if (compress) {
+        // The compressed copy replaces the video once complete; declined or failed, the video
+        // stays as written.
         const std::vector<std::pair<std::string, std::string>> encoders = AviCompressEncoders();
         wxArrayString labels;
         for (const auto& e : encoders)
             labels.Add(wxString::FromUTF8(e.second));
         const int chosen = chooseEncoder && !encoders.empty() ? chooseEncoder(labels) : -1;
-        const bool compressed = chosen >= 0 && chosen < int(encoders.size()) &&
-                                AviCompress(videoPath.wc_str(), path, encoders[size_t(chosen)].first);
-        if (compressed) {
-            wxRemoveFile(videoPath);
-        } else if (!wxRenameFile(videoPath, target, true)) {
-            std::cerr << "[CImgBatch::CreateAVI] Failed to rename the video.\n";
-            return false;
-        }
+        if (chosen >= 0 && chosen < int(encoders.size()))
+            AviCompress(path, path, encoders[size_t(chosen)].first);
     }
     return true;
 }

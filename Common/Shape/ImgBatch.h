@@ -71,11 +71,11 @@ public:
 
     // Every image of the first image's size as one frame of an AVI video (true colour as 24-bit
     // frames, else 8-bit frames with the first image's colour table, scaled between each image's
-    // display limits). With compress, the video is written to a temporary file beside path and
-    // chooseEncoder picks one of the offered encoders (its index, -1 cancels, which keeps the
-    // uncompressed video under path). False when the first image cannot be used, the video cannot
-    // be created or a frame could not be written; an abort keeps the frames so far and is true.
-    // image holds the last file loaded.
+    // display limits). With compress, chooseEncoder then picks one of the offered encoders (its
+    // index, -1 cancels, which keeps the uncompressed video under path), whose copy replaces the
+    // video once complete. False when the first image cannot be used, the video cannot be created
+    // or a frame could not be written, which leaves the file that stood under path as it was; an
+    // abort keeps the frames so far and is true. image holds the last file loaded.
     bool CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
                    const std::function<int(const wxArrayString&)>& chooseEncoder = {});
     // Writes every frame of the AVI video into folder as <name>_<label>.u8 (palette frames) or

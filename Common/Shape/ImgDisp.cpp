@@ -16,6 +16,7 @@ namespace QOR {
 
 wxString CImgDisp::s_strShp;
 int CImgDisp::s_nIdx = 0;
+CShapePictures* CShapePictures::s_pCurrent = nullptr;
 
 namespace {
 
@@ -31,6 +32,37 @@ wxString PictureBesideShapeFile(const wxString& name)
 }
 
 }  // namespace
+
+CShapePictures::CShapePictures(const wxString& shapeFile) : m_pEnclosing(s_pCurrent)
+{
+    CImgDisp::ResetShpFileName(shapeFile);
+    s_pCurrent = this;
+}
+
+CShapePictures::~CShapePictures()
+{
+    s_pCurrent = m_pEnclosing;
+}
+
+std::vector<CFileReplace*> CShapePictures::Parts() const
+{
+    std::vector<CFileReplace*> parts;
+    for (const std::unique_ptr<CFileReplace>& file : m_Files)
+        parts.push_back(file.get());
+    return parts;
+}
+
+void CShapePictures::Write(const wxString& path, CFltImg& image)
+{
+    auto file = std::make_unique<CFileReplace>();
+    if (!file->Begin(path.wc_str(), "CImgDisp::WriteSHP")) {
+        m_bFailed = true;
+        return;
+    }
+    if (!image.Save(file->TempPath().c_str()))
+        file->Fail();
+    m_Files.push_back(std::move(file));
+}
 
 CImgDisp::CImgDisp(const CFltImg& image, const CRect<double>& rect, const SColor& colour)
     : CRectDisp(rect, colour, true), m_bFrame(false), m_Image(image)
@@ -103,8 +135,13 @@ bool CImgDisp::WriteSHP(std::ofstream& out)
     out << "IMG " << m_Rect.left << ' ' << m_Rect.top << ' ' << m_Rect.right << ' ' << m_Rect.bottom << ' '
         << m_dRadius << ' ' << (m_bFrame ? 1 : 0) << ' ' << name << '\n';
     const wxString path = PictureBesideShapeFile(wxString::FromUTF8(name.data(), name.size()));
-    if (!path.empty())
-        m_Image.Save(path.wc_str());
+    // An empty picture (one that could not be opened) has no file to write.
+    if (!path.empty() && !m_Image.IsEmpty()) {
+        if (CShapePictures* pictures = CShapePictures::Current())
+            pictures->Write(path, m_Image);
+        else
+            m_Image.Save(path.wc_str());
+    }
     return CShape::WriteSHP(out);
 }
 

@@ -1,5 +1,6 @@
 #include "Shape/ShapeFileHeader.h"
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -42,39 +42,11 @@ bool IsRegularFile(const std::wstring& path)
     return std::filesystem::is_regular_file(PathFromWide(path), ec);
 }
 
-// Writes through a temporary file beside the target that replaces it only when every byte was
-// written; write(out) returns false to abandon the file. The temporary name carries the process
-// number, so that two processes saving the same file do not write into one temporary file.
-template <class Write>
-bool WriteReplacing(const char* who, const wchar_t* path, Write write)
+// Begins the replacement of a shape or EPS file and opens its stream; false, reported, when the
+// temporary cannot be made.
+bool BeginText(CFileReplace& file, std::ofstream& out, const char* who, const wchar_t* path)
 {
-    std::wstring temp;
-    std::error_code ec;
-    const std::wstring process = std::to_wstring(::getpid());
-    for (int n = 0; n < 1000; ++n) {
-        temp = std::wstring(path) + L".part" + process + L"_" + std::to_wstring(n);
-        if (!std::filesystem::exists(PathFromWide(temp), ec))
-            break;
-    }
-    std::ofstream out;
-    if (!OpenFileStream(out, temp.c_str(), std::ios::out)) {
-        ReportError(who, "Failed to save: " + PathText(path));
-        return false;
-    }
-    const bool written = write(out);
-    out.close();
-    if (!written || out.fail()) {
-        std::filesystem::remove(PathFromWide(temp), ec);
-        ReportError(who, "Failed to save: " + PathText(path));
-        return false;
-    }
-    std::filesystem::rename(PathFromWide(temp), PathFromWide(path), ec);
-    if (ec) {
-        std::filesystem::remove(PathFromWide(temp), ec);
-        ReportError(who, "Failed to save: " + PathText(path));
-        return false;
-    }
-    return true;
+    return file.Begin(path, who) && file.Open(out, std::ios::out);
 }
 
 // Reads the banner line and the second line; false after the banner message.
@@ -169,7 +141,8 @@ bool OpenSHP(const wchar_t* path, CDispMgr* mgr)
     return ReadCanvasBody(path, in, line2, mgr);
 }
 
-bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr)
+bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr,
+             const std::function<bool(const wchar_t* imagePath)>& writeImage)
 {
     const bool named = imageName && imageName[0];
     if (named && !IsPlainHeaderName(imageName)) {
@@ -177,36 +150,58 @@ bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispM
         return false;
     }
     const std::wstring imagePath = named ? BesidePath(path, imageName) : std::wstring();
-    if (mgr->GetCount() == 0)
-        return named ? img->Save(imagePath.c_str()) : false;
-
     const bool imageForm = named && !img->IsEmpty();
-    const bool ok = WriteReplacing("SaveSHP", path, [&](std::ofstream& out) {
-        out << kBanner << '\n';
-        if (imageForm)
-            out << "IMAGEFILE " << WideToUtf8(imageName) << '\n' << '\n';
-        else
-            WriteCanvasLine(out, *mgr);
-        CImgDisp::ResetShpFileName(wxString(path));
-        mgr->WriteSHP(out);
+    // The image goes into its temporary by name, through the writer of its format.
+    CFileReplace image;
+    auto writeTheImage = [&]() {
+        if (!image.Begin(imagePath.c_str(), "SaveSHP"))
+            return false;
+        if (!(writeImage ? writeImage(image.TempPath().c_str()) : img->Save(image.TempPath().c_str())))
+            image.Fail();
         return true;
-    });
-    if (ok && imageForm)
-        img->Save(imagePath.c_str());
-    return ok;
+    };
+    if (mgr->GetCount() == 0)
+        return imageForm && writeTheImage() && image.Commit();
+
+    CFileReplace shapes;
+    std::ofstream out;
+    if (!BeginText(shapes, out, "SaveSHP", path))
+        return false;
+    out << kBanner << '\n';
+    if (imageForm)
+        out << "IMAGEFILE " << WideToUtf8(imageName) << '\n' << '\n';
+    else
+        WriteCanvasLine(out, *mgr);
+    CShapePictures pictures{wxString(path)};
+    mgr->WriteSHP(out);
+    shapes.Close(out);
+    if (pictures.Failed() || (imageForm && !writeTheImage()))
+        return false;
+    std::vector<CFileReplace*> parts = pictures.Parts();
+    parts.push_back(&shapes);
+    if (imageForm)
+        parts.push_back(&image);
+    return CFileReplace::CommitTogether(parts);
 }
 
 bool SaveSHP(const wchar_t* path, CDispMgr* mgr)
 {
     if (mgr->GetCount() == 0)
         return false;
-    return WriteReplacing("SaveSHP", path, [&](std::ofstream& out) {
-        out << kBanner << '\n';
-        WriteCanvasLine(out, *mgr);
-        CImgDisp::ResetShpFileName(wxString(path));
-        mgr->WriteSHP(out);
-        return true;
-    });
+    CFileReplace shapes;
+    std::ofstream out;
+    if (!BeginText(shapes, out, "SaveSHP", path))
+        return false;
+    out << kBanner << '\n';
+    WriteCanvasLine(out, *mgr);
+    CShapePictures pictures{wxString(path)};
+    mgr->WriteSHP(out);
+    shapes.Close(out);
+    if (pictures.Failed())
+        return false;
+    std::vector<CFileReplace*> parts = pictures.Parts();
+    parts.push_back(&shapes);
+    return CFileReplace::CommitTogether(parts);
 }
 
 bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
@@ -233,50 +228,52 @@ bool SaveEPS(const wchar_t* path, CFltImg* img, CDispMgr* mgr)
                   kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   local.tm_year + 1900);
 
-    return WriteReplacing("SaveEPS", path, [&](std::ofstream& out) {
-        out << "%!PS-Adobe-3.0 EPSF-3.0\n"
-               "%%Title: none\n"
-               "%%Creator: QOR++\n"
-               "%%CreationDate: " << date << "\n"
-               "%%Origin: 0 0\n"
-               "%%BoundingBox: 0 0 " << w << ' ' << h << "\n"
-               "%%LanguageLevel: 2\n"
-               "%%EndComments\n"
-               "\n"
-               "/BeginEPSF {\n"
-               "/b4_inc_state save def\n"
-               "/dict_count countdictstack def\n"
-               "/op_count count 1 sub def\n"
-               "userdict begin\n"
-               "/showpage { } def\n"
-               "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"
-               "/languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if\n"
-               "} bind def\n"
-               "\n"
-               "/cp {closepath} bind def\n"
-               "/fi {fill} bind def\n"
-               "/lt {lineto} bind def\n"
-               "/lw {setlinewidth} bind def\n"
-               "/mt {moveto} bind def\n"
-               "/rf {rectfill} bind def\n"
-               "/rs {rectstroke} bind def\n"
-               "/sc {setrgbcolor} bind def\n"
-               "/sg {setgray} bind def\n"
-               "/sl {scale} bind def\n"
-               "/st {stroke} bind def\n"
-               "/tr {translate} bind def\n";
-        if (!img->IsEmpty() && !img->WriteEPS(out))
-            return false;
-        mgr->WriteEPS(out);
-        out << "\n"
-               "/EndEPSF {\n"
-               "count op_count sub {pop} repeat\n"
-               "countdictstack dict_count sub {end} repeat\n"
-               "b4_inc_state restore\n"
-               "} bind def\n"
-               "%%EOF\n";
-        return true;
-    });
+    CFileReplace file;
+    std::ofstream out;
+    if (!BeginText(file, out, "SaveEPS", path))
+        return false;
+    out << "%!PS-Adobe-3.0 EPSF-3.0\n"
+           "%%Title: none\n"
+           "%%Creator: QOR++\n"
+           "%%CreationDate: " << date << "\n"
+           "%%Origin: 0 0\n"
+           "%%BoundingBox: 0 0 " << w << ' ' << h << "\n"
+           "%%LanguageLevel: 2\n"
+           "%%EndComments\n"
+           "\n"
+           "/BeginEPSF {\n"
+           "/b4_inc_state save def\n"
+           "/dict_count countdictstack def\n"
+           "/op_count count 1 sub def\n"
+           "userdict begin\n"
+           "/showpage { } def\n"
+           "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"
+           "/languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if\n"
+           "} bind def\n"
+           "\n"
+           "/cp {closepath} bind def\n"
+           "/fi {fill} bind def\n"
+           "/lt {lineto} bind def\n"
+           "/lw {setlinewidth} bind def\n"
+           "/mt {moveto} bind def\n"
+           "/rf {rectfill} bind def\n"
+           "/rs {rectstroke} bind def\n"
+           "/sc {setrgbcolor} bind def\n"
+           "/sg {setgray} bind def\n"
+           "/sl {scale} bind def\n"
+           "/st {stroke} bind def\n"
+           "/tr {translate} bind def\n";
+    if (!img->IsEmpty() && !img->WriteEPS(out))
+        file.Fail();
+    mgr->WriteEPS(out);
+    out << "\n"
+           "/EndEPSF {\n"
+           "count op_count sub {pop} repeat\n"
+           "countdictstack dict_count sub {end} repeat\n"
+           "b4_inc_state restore\n"
+           "} bind def\n"
+           "%%EOF\n";
+    return file.Commit(out);
 }
 
 }  // namespace QOR

@@ -8,9 +8,12 @@
 // An image name read from a shape file must be a plain file name beside the shape file (no
 // folder part, not "." or "..") naming a regular file; anything else is refused with a message.
 // Files are written to a temporary file beside the target and renamed over it only when every
-// byte was written, so a failed write never leaves a truncated file behind.
+// byte was written, so a failed write never leaves a truncated file behind. A shape file, its
+// image and the pictures of its image shapes are one document: all are replaced, or none.
 #include "Display/FltImg.h"
 #include "Shape/DispMgr.h"
+
+#include <functional>
 
 class wxString;
 
@@ -24,8 +27,12 @@ bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool keepLayers, 
 // Reads a canvas-form file only (as above); an image-form file gives false without a message.
 bool OpenSHP(const wchar_t* path, CDispMgr* mgr);
 // Writes the shapes and, when imageName (a plain file name, may be null) is given and the image
-// is not empty, the image beside them. A manager without shapes writes only the image.
-bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr);
+// is not empty, the image beside them, by its name's extension (CFltImg::Save) or through
+// writeImage, which is given the temporary to write. A manager without shapes writes only the
+// image. False, the failure reported once and every old file left as it was, when any part
+// could not be written.
+bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispMgr* mgr,
+             const std::function<bool(const wchar_t* imagePath)>& writeImage = nullptr);
 // Writes the shapes in the canvas form; false without shapes.
 bool SaveSHP(const wchar_t* path, CDispMgr* mgr);
 // The image and the shapes as one EPS page; false when both are empty.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include <wx/filedlg.h>
@@ -25,6 +26,7 @@
 
 #include "AboutDlg.h"
 #include "Display/FltImg.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Filter/Rotate.h"
@@ -793,23 +795,26 @@ bool CNEBFrame::SaveFile(const wxString& path)
     wxFileName name(path);
     name.SetExt("nbs");
     const wxString full = name.GetFullPath();
-    if (!m_NebFile.Save(full.ToStdWstring().c_str())) {
-        LogFailure(wxGetTranslation("Failed to save: "), full);
-        return false;
-    }
-    if (m_DispMgr.GetCount() > 0 && !OnlyHasSpecialShapes()) {
-        std::ofstream out;
-        if (!OpenFileStream(out, full.ToStdWstring().c_str(), std::ios::app)) {
-            LogFailure(wxGetTranslation("Failed to save 2D shapes: "), full);
-            return false;
-        }
-        CImgDisp::ResetShpFileName(path);
+    // The 2D shapes follow the figure text in the same file, and the pictures of image shapes
+    // beside it belong to the document: all replace their old files together with the figures.
+    const bool withShapes = m_DispMgr.GetCount() > 0 && !OnlyHasSpecialShapes();
+    std::optional<CShapePictures> pictures;
+    if (withShapes)
+        pictures.emplace(path);
+    const CNebFile::TextAppendix shapes = [&](std::ofstream& out, std::vector<CFileReplace*>* parts) {
         m_DispMgr.WriteSHP(out);
-        out.close();
-        if (out.fail()) {
-            LogFailure(wxGetTranslation("Failed to save 2D shapes: "), full);
+        if (pictures->Failed())
             return false;
-        }
+        for (CFileReplace* picture : pictures->Parts())
+            parts->push_back(picture);
+        return true;
+    };
+    CSaveReport report;
+    if (!m_NebFile.Save(full.ToStdWstring().c_str(), withShapes ? shapes : nullptr)) {
+        // The window stays unsaved, so closing it still asks.
+        report.Log(wxGetTranslation("Failed to save: "), full);
+        m_pApp->ShowLogWindow();
+        return false;
     }
     m_bModified = false;
     return true;
@@ -822,15 +827,15 @@ void CNEBFrame::Save(const wxString& path)
 
 void CNEBFrame::SavePtc(const wxString& path)
 {
-    std::ofstream out;
-    if (!OpenFileStream(out, path.ToStdWstring().c_str(), std::ios::out)) {
-        LogFailure(wxGetTranslation("Failed to save: "), path);
-        return;
+    CSaveReport report;
+    QOR::CFileReplace file;
+    if (file.Begin(path.ToStdWstring().c_str(), "CNEBFrame::SavePtc")) {
+        m_Axis.WritePtc(file.Stream());
+        if (file.Commit())
+            return;
     }
-    m_Axis.WritePtc(out);
-    out.close();
-    if (out.fail())
-        LogFailure(wxGetTranslation("Failed to save: "), path);
+    report.Log(wxGetTranslation("Failed to save: "), path);
+    m_pApp->ShowLogWindow();
 }
 
 void CNEBFrame::SaveDXF(const wxString& path)

@@ -107,9 +107,10 @@ public:
     void MoveOnePlane(float s, const QOR::CPt3D<float>& v);
     void MoveTwoPlane(float s, const QOR::CPt3D<float>& v);
 
-    // The canvas DXF drawing (R12 text) and EPS page of what it shows.
-    void SaveDXF(const wxString& path);
-    void SaveEPS(const wxString& path);
+    // The canvas DXF drawing (R12 text) and EPS page of what it shows; a failure is logged and
+    // the log window shown, false.
+    bool SaveDXF(const wxString& path);
+    bool SaveEPS(const wxString& path);
 
 private:
     // The overlay's view rectangle: (0, 0) to its canvas size rounded.

@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include "Figure/NebFile.h"
-#include "Foundation/SmallFunctions.h"
+#include "Foundation/FileReplace.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebExport.h"
+#include "ReadReport.h"
 #include "Scene/Axis.h"
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
@@ -27,25 +26,10 @@ using QOR::CSize2D;
 
 namespace {
 
-// Opens the file for writing; logs the failure and shows the log window when it cannot.
-bool OpenForSave(std::ofstream& out, const wxString& path)
+// A failed save: the failure with the writers' reasons in the log window, which is shown.
+void LogSaveFailure(CSaveReport* report, const wxString& path)
 {
-    if (QOR::OpenFileStream(out, path.wc_str(), std::ios::out | std::ios::trunc))
-        return true;
-    wxLogError("%s%s", _("Failed to save: "), path);
-    wxGetApp().ShowLogWindow();
-    return false;
-}
-
-// A write that failed after opening: the partial file goes, and the failure is shown.
-void FinishSave(std::ofstream& out, const wxString& path)
-{
-    out.close();
-    if (!out.fail())
-        return;
-    std::error_code ec;
-    std::filesystem::remove(QOR::PathFromWide(path.wc_str()), ec);
-    wxLogError("%s%s", _("Failed to save: "), path);
+    report->Log(_("Failed to save: "), path);
     wxGetApp().ShowLogWindow();
 }
 
@@ -172,27 +156,36 @@ int WriteEPSTiles(std::ostream& os, const unsigned char* rgb, int width, int hei
     return written;
 }
 
-void CNEBView::SaveDXF(const wxString& path)
+bool CNEBView::SaveDXF(const wxString& path)
 {
     const wxSize size = GetClientSize();
     std::vector<QOR::SLayer> layers;
     m_pAxis->GetDXFLayer(&layers);
     layers.insert(layers.begin(), QOR::SLayer(true, 255, "0"));
     QOR::CDxf::ProcessLayer(&layers);
-    std::ofstream out;
-    if (!OpenForSave(out, path))
-        return;
-    WriteDXFFrame(out, size.x, size.y, layers, [&](std::ostream& os) { m_pAxis->WriteDXF(os); });
-    FinishSave(out, path);
+    CSaveReport report;
+    QOR::CFileReplace file;
+    if (file.Begin(path.wc_str(), "CNEBView::SaveDXF")) {
+        WriteDXFFrame(file.Stream(), size.x, size.y, layers, [&](std::ostream& os) { m_pAxis->WriteDXF(os); });
+        if (file.Commit())
+            return true;
+    }
+    LogSaveFailure(&report, path);
+    return false;
 }
 
-void CNEBView::SaveEPS(const wxString& path)
+bool CNEBView::SaveEPS(const wxString& path)
 {
     const wxSize size = GetClientSize();
     const CSize2D<int> canvas(size.x, size.y);
+    CSaveReport report;
+    QOR::CFileReplace file;
+    // The overlay's writers take a file stream.
     std::ofstream out;
-    if (!OpenForSave(out, path))
-        return;
+    if (!file.Begin(path.wc_str(), "CNEBView::SaveEPS") || !file.Open(out)) {
+        LogSaveFailure(&report, path);
+        return false;
+    }
     float bk[3];
     m_pNebFile->GetBKColor(bk);
     WriteEPSHeader(out, size.x, size.y, bk);
@@ -219,5 +212,8 @@ void CNEBView::SaveEPS(const wxString& path)
     }
     m_pDispMgr->WriteEPS(out);
     WriteEPSTrailer(out);
-    FinishSave(out, path);
+    if (file.Commit(out))
+        return true;
+    LogSaveFailure(&report, path);
+    return false;
 }

@@ -739,6 +739,8 @@ bool RenameBatchDataFile(CNEBFrame* frame, const wxString& textPath)
         }
         table.ReplaceLine(row, "DATAFILE " + newName.utf8_string());
         if (!table.Save(textPath.ToStdWstring().c_str())) {
+            // The figure text still names the data file by its old name.
+            wxRenameFile(newData, oldData, false);
             BatchLogError(frame, wxGetTranslation("Failed to save: ") + textPath);
             return false;
         }

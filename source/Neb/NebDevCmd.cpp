@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include <wx/stopwatch.h>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Records.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
@@ -180,23 +181,32 @@ bool WriteSphereFiles(const std::vector<std::vector<CPt2D<double>>>& lists, cons
     const int frames = static_cast<int>(m / 6);
     double cameras[48];
     std::memcpy(cameras, kDevCameras, sizeof(cameras));
-    std::ofstream file;
+    // Each file replaces an old one of its name once its six points are written.
+    QOR::CFileReplace file;
+    std::filesystem::path current;
+    auto finish = [&] {
+        if (file.IsOpen() && !file.Commit())
+            unwritable->push_back(current);
+    };
     for (size_t i = 0; i < m; ++i) {
         const CPt2D<double> seen[4] = {lists[0][i], lists[1][i], lists[2][i], lists[3][i]};
         CPt3D<double> p;
-        if (!Calc3DFrom2D(cameras, seen, 4, &p))
+        if (!Calc3DFrom2D(cameras, seen, 4, &p)) {
+            finish();
             return false;
-        if (i % 6 == 0) {
-            file.close();
-            const std::filesystem::path path = folder / SphereFileName(static_cast<int>(i / 6), frames);
-            if (OpenFileStream(file, QOR::WideFromPath(path).c_str()))
-                file << "QOR_SPHERE\n";
-            else
-                unwritable->push_back(path);
         }
-        if (file.is_open())
-            file << p.x << ' ' << p.y << ' ' << p.z << '\n' << 3 << '\n';
+        if (i % 6 == 0) {
+            finish();
+            current = folder / SphereFileName(static_cast<int>(i / 6), frames);
+            if (file.Begin(QOR::WideFromPath(current).c_str(), "WriteSphereFiles"))
+                file.Stream() << "QOR_SPHERE\n";
+            else
+                unwritable->push_back(current);
+        }
+        if (file.IsOpen())
+            file.Stream() << p.x << ' ' << p.y << ' ' << p.z << '\n' << 3 << '\n';
     }
+    finish();
     return true;
 }
 
@@ -261,12 +271,12 @@ void CNEBFrame::OnDevPackCb(wxCommandEvent&)
         char name[32];
         std::snprintf(name, sizeof(name), "Pack_%d.txt", static_cast<int>(k + 1));
         const std::filesystem::path path = DevPath(folder) / name;
-        std::ofstream out;
-        if (!OpenFileStream(out, QOR::WideFromPath(path).c_str())) {
-            LogFailure(wxGetTranslation("Failed to save: "), wxString(name));
-            continue;
-        }
-        out << CuboidFileText(bins[k]);
+        const std::string text = CuboidFileText(bins[k]);
+        if (!QOR::ReplaceFile(QOR::WideFromPath(path).c_str(), "CNEBFrame::OnDevPackCb", [&](std::ostream& out) {
+                out << text;
+                return true;
+            }))
+            LogFailure(wxGetTranslation("Failed to save: "), wxString(QOR::WideFromPath(path)));
     }
 }
 
@@ -360,7 +370,8 @@ void CNEBFrame::OnDevTime(wxCommandEvent&)
                                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (target.empty())
         return;
-    SaveSTL(target[0].ToStdWstring().c_str(), soup.data(), int(soup.size()));
+    if (!SaveSTL(target[0].ToStdWstring().c_str(), soup.data(), int(soup.size())))
+        LogFailure(wxGetTranslation("Failed to save: "), target[0]);
 }
 
 // Triangulates the points marked in the pictures of four calibrated cameras into sphere files.

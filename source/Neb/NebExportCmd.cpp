@@ -2,8 +2,7 @@
 // clouds of the window's figures.
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
-#include "Foundation/SmallFunctions.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "Mesh/Mesh.h"
@@ -21,7 +20,10 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebCommands.h"
+#include "PictureLoader.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
+#include "XAApp.h"
 
 using namespace QOR;
 
@@ -109,36 +111,31 @@ bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, lon
             format = &row;
     if (!format)
         return false;
-    const wxString failed = wxGetTranslation("Failed to save: ");
+    CSaveReport report;
+    auto failed = [&] {
+        report.Log(wxGetTranslation("Failed to save: "), path);
+        m_pApp->ShowLogWindow();
+        return false;
+    };
     switch (format->writer) {
     case EExportWriter::Picture: {
         wxImage picture;
         CopyColorBuffer(&picture);
-        if (quality >= 0)
+        if (quality >= 0 && picture.IsOk())
             picture.SetOption(wxIMAGE_OPTION_QUALITY, int(quality));
-        if (!picture.IsOk() || !picture.SaveFile(path, format->pictureType)) {
-            LogFailure(failed, path);
-            return false;
-        }
+        if (!SavePictureFile(picture, path, format->pictureType, "CNEBFrame::WriteExport"))
+            return failed();
         return true;
     }
     case EExportWriter::DXF:
-    case EExportWriter::EPS: {
-        // The canvas writers log their own failures and leave no partial file.
+    case EExportWriter::EPS:
+        // The canvas writers log their own failures.
         if (!m_pView)
             return false;
-        if (format->writer == EExportWriter::DXF)
-            m_pView->SaveDXF(path);
-        else
-            m_pView->SaveEPS(path);
-        std::error_code error;
-        return std::filesystem::is_regular_file(QOR::PathFromWide(path.ToStdWstring()), error);
-    }
+        return format->writer == EExportWriter::DXF ? m_pView->SaveDXF(path) : m_pView->SaveEPS(path);
     case EExportWriter::OBJ:
-        if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str())) {
-            LogFailure(failed, path);
-            return false;
-        }
+        if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str()))
+            return failed();
         return true;
     case EExportWriter::STL: {
         long long triangles = 0;
@@ -148,10 +145,8 @@ bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, lon
             *noSTL = true;
             return false;
         }
-        if (!m_Axis.SaveSTL(path.ToStdWstring().c_str())) {
-            LogFailure(failed, path);
-            return false;
-        }
+        if (!m_Axis.SaveSTL(path.ToStdWstring().c_str()))
+            return failed();
         return true;
     }
     }
@@ -204,11 +199,14 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
     }
     std::vector<CPt3D<float>> points;
     mesh.GetRegPtc(spacing, &points);
-    std::ofstream out;
-    if (!OpenFileStream(out, path.ToStdWstring().c_str(), std::ios::out | std::ios::trunc)) {
-        LogFailure(wxGetTranslation("Failed to save: "), path);
+    CSaveReport report;
+    CFileReplace file;
+    if (!file.Begin(path.ToStdWstring().c_str(), "CNEBFrame::OnFileExportRegPtc")) {
+        report.Log(wxGetTranslation("Failed to save: "), path);
+        m_pApp->ShowLogWindow();
         return;
     }
+    std::ostream& out = file.Stream();
     const size_t step = points.size() >= 100 ? points.size() / 100 : 1;
     const wxString working = wxGetTranslation("Working on: ") + wxFileName(path).GetFullName();
     CShellProgress progress(caption, wxGetTranslation("Progress"), 100, this);
@@ -218,9 +216,10 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
             break;
         out << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
     }
-    out.close();
-    if (out.fail())
-        LogFailure(wxGetTranslation("Failed to save: "), path);
+    if (!file.Commit()) {
+        report.Log(wxGetTranslation("Failed to save: "), path);
+        m_pApp->ShowLogWindow();
+    }
 }
 
 void CNEBFrame::OnUpdateFileExportRegPtc(wxUpdateUIEvent& event)
@@ -260,8 +259,10 @@ void CNEBFrame::OnFileMultiview(wxCommandEvent&)
         const wxString path = name.GetFullPath();
         wxImage picture;
         CopyColorBuffer(&picture);
-        if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {
-            LogFailure(wxGetTranslation("Failed to save: "), path);
+        CSaveReport report;
+        if (!SavePictureFile(picture, path, wxBITMAP_TYPE_PNG, "CNEBFrame::OnFileMultiview")) {
+            report.Log(wxGetTranslation("Failed to save: "), path);
+            m_pApp->ShowLogWindow();
             break;
         }
         current = name.GetFullName();

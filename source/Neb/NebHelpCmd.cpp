@@ -192,5 +192,6 @@ void CNEBFrame::OnHelpMask(wxCommandEvent&)
         return;
     if (m_pView)
         m_pView->MakeCurrent();
-    m_Axis.SaveSTL(target[0].ToStdWstring().c_str());
+    if (!m_Axis.SaveSTL(target[0].ToStdWstring().c_str()))
+        LogFailure(wxGetTranslation("Failed to save: "), target[0]);
 }

@@ -3,6 +3,7 @@
 #include "Display/DispToolkit.h"
 #include "Display/PictureFile.h"
 #include "Display/PngFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
@@ -21,7 +22,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,27 +124,20 @@ std::optional<bool> SavePgmDirectly(const wchar_t* path, const QOR::SDispPicture
 {
     if (wxFileName(wxString(path)).GetExt().Lower() != wxT("pnm") || !picture.IsOk() || !IsGreyPicture(picture))
         return std::nullopt;
-    std::string name;
-    std::FILE* file = QOR::WidePathToNarrow(path, &name) ? std::fopen(name.c_str(), "wb") : nullptr;
-    if (!file) {
-        QOR::ReportError("CFltImg::Save", "Failed to save: " + QOR::PathText(path));
+    QOR::CFileReplace file;
+    if (!file.Begin(path, "CFltImg::Save"))
         return false;
-    }
     const int w = picture.width;
-    bool written = std::fprintf(file, "P5\n%d %d\n255\n", w, picture.height) > 0;
+    const std::string head = "P5\n" + std::to_string(w) + " " + std::to_string(picture.height) + "\n255\n";
+    bool written = file.Write(head.data(), head.size());
     std::vector<unsigned char> grey(static_cast<size_t>(w));
     for (int y = 0; y < picture.height && written; ++y) {
         const unsigned char* row = picture.rgb.data() + size_t(y) * size_t(w) * 3;
         for (int x = 0; x < w; ++x)
             grey[size_t(x)] = row[3 * x];
-        written = std::fwrite(grey.data(), 1, grey.size(), file) == grey.size();
+        written = file.Write(grey.data(), grey.size());
     }
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        std::remove(name.c_str());
-        QOR::ReportError("CFltImg::Save", "Failed to save: " + QOR::PathText(path));
-    }
-    return written;
+    return file.Commit();
 }
 
 // A PNG picture without transparency goes through libpng itself, with the same settings and
@@ -209,11 +202,16 @@ public:
             return *saved;
         if (const std::optional<bool> saved = SavePgmDirectly(path, picture))
             return *saved;
-        wxImage image = PictureToImage(picture);
-        if (!image.IsOk())
+        const wxString ext = wxFileName(wxString(path)).GetExt().Lower();
+        const wxImageHandler* handler = ext.empty() ? nullptr : wxImage::FindHandler(ext, wxBITMAP_TYPE_ANY);
+        if (!handler) {
+            QOR::ReportError("CFltImg::Save", "File extension not supported: " + QOR::PathText(path));
             return false;
-        SetWriterOptions(path, picture, &image);
-        return image.SaveFile(wxString(path));
+        }
+        wxImage image = PictureToImage(picture);
+        if (image.IsOk())
+            SetWriterOptions(path, picture, &image);
+        return SavePictureFile(image, wxString(path), handler->GetType(), "CFltImg::Save");
     }
 
     bool GetClipboardPicture(QOR::SDispPicture* picture) override

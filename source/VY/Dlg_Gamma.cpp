@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -17,6 +18,7 @@
 #include "VY/VYApp.h"
 #include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
+#include "XAApp.h"
 
 namespace {
 constexpr int kGammaModeButton = 4;
@@ -214,6 +216,7 @@ void Dlg_Gamma::OnOk(wxCommandEvent&)
             return;
         const int count = m_pBatch->GetCount();
         const int selected = m_pBatch->GetSel();
+        bool failed = false;
         {
             CShellProgress progress(title, wxGetTranslation("Progress"), count, this);
             for (int i = 0; i < count; ++i) {
@@ -234,9 +237,14 @@ void Dlg_Gamma::OnOk(wxCommandEvent&)
                     image.Gamma(m_dGamma[1], m_dGamma[2], m_dGamma[3]);
                 else
                     image.Gamma(m_dGamma[0]);
-                image.Save(out.GetFullPath().wc_str());
+                if (!image.Save(out.GetFullPath().wc_str())) {
+                    wxLogError("%s", wxGetTranslation("Failed to save: ") + out.GetFullPath());
+                    failed = true;
+                }
             }
         }
+        if (failed)
+            wxGetApp().ShowLogWindow();
         m_pBatch->SetSel(selected);
         // The preview goes before the selected entry is shown again from its file.
         if (m_pImage->HasTrueColor())

@@ -12,6 +12,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -334,7 +335,7 @@ void CNestJob::Output_Info(const wxString& name, int plate, int items, double us
     mgr->SetCanvSize(W, y + 2 * unit);
 }
 
-void CNestJob::Output(const wxString& folder, CImgBatch* written)
+void CNestJob::Output(const wxString& folder, CImgBatch* written, std::vector<wxString>* failed)
 {
     if (folder.empty() || m_vPlates.empty())
         return;
@@ -369,7 +370,8 @@ void CNestJob::Output(const wxString& folder, CImgBatch* written)
         // The shape added last is drawn first.
         for (int s = plate->GetCount() - 2; s >= 0; --s)
             plate->MoveToBack(s);
-        SaveSHP(path.wc_str(), plate);
+        if (!SaveSHP(path.wc_str(), plate) && failed)
+            failed->push_back(path);
         written->Add(path);
     }
 }
@@ -528,7 +530,12 @@ void Dlg_Nest::Output()
     if (!target)
         return;
     CImgBatch written;
-    m_Job.Output(folder, &written);
+    std::vector<wxString> failed;
+    m_Job.Output(folder, &written, &failed);
+    for (const wxString& path : failed)
+        wxLogError("%s", wxGetTranslation("Failed to save: ") + path);
+    if (!failed.empty())
+        m_pApp->ShowLogWindow();
     target->m_ImgBatch.Swap(written);
     target->UpdateDisp(true, 2);
 }

@@ -93,8 +93,9 @@ public:
     // Packs the part list onto plates; a part larger than the plate gets a plate of its own after
     // the packer's. False (nothing placed) for no parts, refused parameters or an abort.
     bool Nest(const FNestProgress& progress);
-    // Writes every plate holding shapes as folder/Nest_<n>.shp and appends the paths to written.
-    void Output(const wxString& folder, QOR::CImgBatch* written);
+    // Writes every plate holding shapes as folder/Nest_<n>.shp and appends the paths to written,
+    // and those that could not be written to failed (may be null) as well.
+    void Output(const wxString& folder, QOR::CImgBatch* written, std::vector<wxString>* failed = nullptr);
     // The header and the part labels of plate i below the plate.
     void Output_Info(const wxString& name, int plate, int items, double usage, QOR::CDispMgr* mgr);
     // The file number of the k-th written plate (k from 1) among count plates.

@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -25,6 +26,7 @@
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "XAApp.h"
 
 using namespace QOR;
 
@@ -171,7 +173,7 @@ bool ToolpathFolderHoldsSources(const CImgBatch& batch, const wxString& folder)
 }
 
 void GenToolpathBatch(const SToolpathSettings& s, CImgBatch& batch, const wxString& folder,
-                      const FToolpathProgress& progress, CImgBatch* written)
+                      const FToolpathProgress& progress, CImgBatch* written, std::vector<wxString>* failed)
 {
     if (folder.empty() || ToolpathFolderHoldsSources(batch, folder))
         return;
@@ -185,7 +187,8 @@ void GenToolpathBatch(const SToolpathSettings& s, CImgBatch& batch, const wxStri
             continue;
         GenToolpath(s, &working);
         const wxString out = wxFileName(folder, batch.GetFullName()).GetFullPath();
-        SaveSHP(out.wc_str(), &working);
+        if (!SaveSHP(out.wc_str(), &working) && failed)
+            failed->push_back(out);
         written->Add(out);
     }
     batch.SetSel(remembered);
@@ -296,12 +299,18 @@ void Dlg_Toolpath::GenToolpath()
         return;
     }
     CImgBatch written;
+    std::vector<wxString> failed;
     {
         CShellProgress progress(GetTitle(), wxGetTranslation("Progress"), m_pImgBatch->GetCount(), target);
         const wxString working = wxGetTranslation("Working on: ");
         GenToolpathBatch(m_Set, *m_pImgBatch, folder,
-                         [&](int i, const wxString& name) { return progress.Update(i, working + name); }, &written);
+                         [&](int i, const wxString& name) { return progress.Update(i, working + name); }, &written,
+                         &failed);
     }
+    for (const wxString& path : failed)
+        wxLogError("%s", wxGetTranslation("Failed to save: ") + path);
+    if (!failed.empty())
+        m_pFrame->m_pApp->ShowLogWindow();
     // The window's own drawing is not reloaded from its entry: unsaved shapes stay.
     target->m_ImgBatch.Swap(written);
     target->UpdateDisp(true, 2);

@@ -47,10 +47,12 @@ bool ToolpathFolderHoldsSources(const QOR::CImgBatch& batch, const wxString& fol
 // Reports entry i of count with the entry's file name; false aborts.
 using FToolpathProgress = std::function<bool(int i, const wxString& name)>;
 // Runs GenToolpath on every shape file of the batch and writes each result under its own file
-// name into folder, appending the paths to written (failed saves are listed all the same). The
-// batch's selection is restored. The folder must not hold the sources.
+// name into folder, appending the paths to written (failed saves are listed all the same) and
+// those that could not be written to failed (may be null). The batch's selection is restored.
+// The folder must not hold the sources.
 void GenToolpathBatch(const SToolpathSettings& s, QOR::CImgBatch& batch, const wxString& folder,
-                      const FToolpathProgress& progress, QOR::CImgBatch* written);
+                      const FToolpathProgress& progress, QOR::CImgBatch* written,
+                      std::vector<wxString>* failed = nullptr);
 
 // "%.3g" when x + 0.5 truncated is below 101, else that integer.
 wxString ToolpathValToStr(double x);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <random>
 #include <system_error>
 
@@ -25,11 +25,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "Pack/PackRc.h"
+#include "PictureLoader.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "Shape/DispMgr.h"
@@ -333,20 +335,31 @@ void DrawCollage(const std::vector<const CFltImg*>& photos, const std::vector<in
 
 bool SavePara(const wxString& folder, const SCollageSettings& s)
 {
-    std::ofstream out(QOR::PathFromWide(wxFileName(folder, "Collage_setting.txt").GetFullPath().ToStdWstring()));
-    if (!out)
-        return false;
-    out << ">>>>>> Collage settings <<<<<<\n"
-        << "Background color:  " << int(s.m_BKColor.r) << ' ' << int(s.m_BKColor.g) << ' ' << int(s.m_BKColor.b)
-        << " \n"
-        << "Critical factor:   " << s.m_nCF << '\n'
-        << "Width:             " << s.m_nW << '\n'
-        << "Height:            " << s.m_nH << '\n'
-        << "Photo to boundary: " << s.m_nPBC << '\n'
-        << "Photo to photo:    " << s.m_nPPC << '\n'
-        << "Rotation:          " << s.m_nAR << '\n'
-        << "Photo frame:       " << s.m_nFrame + 1 << '\n';
-    return bool(out);
+    const wxString path = wxFileName(folder, "Collage_setting.txt").GetFullPath();
+    return QOR::ReplaceFile(path.wc_str(), "SavePara", [&s](std::ostream& out) {
+        out << ">>>>>> Collage settings <<<<<<\n"
+            << "Background color:  " << int(s.m_BKColor.r) << ' ' << int(s.m_BKColor.g) << ' ' << int(s.m_BKColor.b)
+            << " \n"
+            << "Critical factor:   " << s.m_nCF << '\n'
+            << "Width:             " << s.m_nW << '\n'
+            << "Height:            " << s.m_nH << '\n'
+            << "Photo to boundary: " << s.m_nPBC << '\n'
+            << "Photo to photo:    " << s.m_nPPC << '\n'
+            << "Rotation:          " << s.m_nAR << '\n'
+            << "Photo frame:       " << s.m_nFrame + 1 << '\n';
+        return true;
+    });
+}
+
+std::vector<wxString> SaveCollageFiles(const wxString& folder, const wxImage& picture, const SCollageSettings& s)
+{
+    std::vector<wxString> failed;
+    const wxString jpeg = wxFileName(folder, "Collage.jpg").GetFullPath();
+    if (!SavePictureFile(picture, jpeg, wxBITMAP_TYPE_JPEG, "SaveCollageFiles"))
+        failed.push_back(jpeg);
+    if (!SavePara(folder, s))
+        failed.push_back(wxFileName(folder, "Collage_setting.txt").GetFullPath());
+    return failed;
 }
 
 wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now)
@@ -662,8 +675,14 @@ void Panel_CL::OnOk(wxCommandEvent&)
         m_pApp->ShowLogWindow();
         return;
     }
-    picture.SaveFile(wxFileName(out, "Collage.jpg").GetFullPath(), wxBITMAP_TYPE_JPEG);
-    SavePara(out);
+    const std::vector<wxString> failed = SaveCollageFiles(out, picture, m_Set);
+    if (!failed.empty()) {
+        wxString list;
+        for (const wxString& path : failed)
+            list += "\n" + path;
+        ShellMessageBox(wxGetTranslation("These files could not be written:") + list,
+                        MenuTextPlain(m_pVYApp->m_Text[kCollageTextCaption]), wxOK | wxICON_ERROR, this);
+    }
 }
 
 void Panel_CL::OnCancel(wxCommandEvent&)

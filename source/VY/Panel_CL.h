@@ -83,6 +83,9 @@ void DrawCollage(const std::vector<const QOR::CFltImg*>& photos, const std::vect
                  const std::vector<QOR::CRect<int>>& places, const SCollageSettings& s, QOR::CDispMgr* overlay);
 // Writes "Collage_setting.txt" into the folder; false when it cannot be written.
 bool SavePara(const wxString& folder, const SCollageSettings& s);
+// Writes "Save"'s files into the folder: the picture as "Collage.jpg" and the settings. The
+// paths of the files that could not be written.
+std::vector<wxString> SaveCollageFiles(const wxString& folder, const wxImage& picture, const SCollageSettings& s);
 // Creates and returns parent/Collage_HH-MM-SS for the time, or, when that exists, the first free
 // one of Collage_HH-MM-SS_2, _3, ...; empty when no folder could be made.
 wxString CollageOutputFolder(const wxString& parent, const wxDateTime& now);

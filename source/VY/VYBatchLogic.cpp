@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <limits>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/translation.h>
 
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
@@ -242,10 +244,15 @@ bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase)
         if (!wxRenameFile(image.GetFullPath(), dir + newName, false))
             return false;
         line = "IMAGEFILE " + std::string(newName.utf8_str());
-        std::ofstream out(QOR::PathFromWide(shapePath.ToStdWstring()), std::ios::binary | std::ios::trunc);
-        for (const std::string& l : lines)
-            out << l << '\n';
-        return static_cast<bool>(out);
+        if (QOR::ReplaceFile(shapePath.wc_str(), "VYRenameShapeImage", [&lines](std::ostream& out) {
+                for (const std::string& l : lines)
+                    out << l << '\n';
+                return true;
+            }))
+            return true;
+        // The shape file still names the image by its old name.
+        wxRenameFile(dir + newName, image.GetFullPath(), false);
+        return false;
     }
     return false;
 }
@@ -296,8 +303,7 @@ bool BatchSaveRawTyped(const QOR::CFltImg& image, const wchar_t* path)
         data[i] = VYClampCast<T>(src[i]);
     if (data.empty()) {
         // An entry without image data gives an empty file.
-        std::ofstream out(QOR::PathFromWide(path), std::ios::binary | std::ios::trunc);
-        return static_cast<bool>(out);
+        return QOR::ReplaceFile(path, "VYSaveRawAs", [](std::ostream&) { return true; });
     }
     return QOR::ImgSaveRaw<T>(data.data(), w, h, QOR::CRect<int>(0, 0, w, h), path);
 }
@@ -452,9 +458,14 @@ void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
         break;
     }
     case 6102:
-        // No closed part: no file, and nothing to report.
-        if (mgr.GetCount() > 0 && mgr.SaveSTL(path, params.thickness))
-            e.Wrote(true, out);
+        // No closed part: no file, and nothing to report; a writer's failure line means a file
+        // that could not be written.
+        if (mgr.GetCount() > 0) {
+            QOR::CReportCapture said;
+            const bool written = mgr.SaveSTL(path, params.thickness);
+            if (written || !said.Lines().empty())
+                e.Wrote(written, out);
+        }
         break;
     case 6103:
         if (mgr.GetCount() > 0)

@@ -21,6 +21,7 @@
 #include "VY/VYFrame.h"
 #include "VY/VYIcons.h"
 #include "VY/VYPrompts.h"
+#include "ReadReport.h"
 #include "XAApp.h"
 
 namespace {
@@ -270,7 +271,11 @@ void CVYFrame::OnFileCameraSingle(wxCommandEvent&)
         return;
     }
     const wxFileName path(m_strSingleDir, m_strSingleName + wxString::Format("_%d", m_nSingleCount), m_strSingleExt);
-    m_FltImg.Save(path.GetFullPath().ToStdWstring().c_str());
+    CSaveReport report;
+    if (!m_FltImg.Save(path.GetFullPath().ToStdWstring().c_str())) {
+        report.Log(wxGetTranslation("Failed to save: "), path.GetFullPath());
+        m_pApp->ShowLogWindow();
+    }
     m_bCamPause = false;
 }
 
@@ -326,7 +331,11 @@ void CVYFrame::OnFileCameraRecord(wxCommandEvent&)
         if (!background.IsEmpty()) {
             wxFileName path(recName);
             path.SetName(wxGetTranslation("Background"));
-            background.Save(path.GetFullPath().ToStdWstring().c_str());
+            CSaveReport report;
+            if (!background.Save(path.GetFullPath().ToStdWstring().c_str())) {
+                report.Log(wxGetTranslation("Failed to save: "), path.GetFullPath());
+                m_pApp->ShowLogWindow();
+            }
         }
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "Foundation/ColorTable.h"
 #include "Geom2D/Triangulate.h"
@@ -20,6 +21,7 @@
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "XAApp.h"
 
 using QOR::CPt2D;
 using QOR::CRect;
@@ -124,7 +126,8 @@ void CVYFrame::OnDevPacking(wxCommandEvent&)
     for (int t = 0; t < binCount; ++t) {
         bins[static_cast<size_t>(t)].SetCanvSize(400, 250);
         const wxString path = pathOf(group + "_" + Numbered(t + 1, binCount));
-        QOR::SaveSHP(path.wc_str(), &bins[static_cast<size_t>(t)]);
+        if (!QOR::SaveSHP(path.wc_str(), &bins[static_cast<size_t>(t)]))
+            wxLogError("%s", wxGetTranslation("Failed to save: ") + path);
         m_ImgBatch.Add(path);
     }
     // The remnant files carry the group name, so runs into one folder keep each other's files.
@@ -137,7 +140,8 @@ void CVYFrame::OnDevPacking(wxCommandEvent&)
             mgr.AddRect(free, QOR::SColor(0, 200, 0), false);
         mgr.SetCanvSize(400, 250);
         const wxString path = pathOf("ReBin_" + group + "_" + Numbered(r + 1, remnantCount));
-        QOR::SaveSHP(path.wc_str(), &mgr);
+        if (!QOR::SaveSHP(path.wc_str(), &mgr))
+            wxLogError("%s", wxGetTranslation("Failed to save: ") + path);
         m_ImgBatch.Add(path);
     }
     m_ImgBatch.SetSel(0);
@@ -208,7 +212,10 @@ void CVYFrame::OnDevSaveRing(wxCommandEvent&)
     single.SetORim(narrow(ring.ORim()));
     for (int i = 0; i < ring.CountIRim(); ++i)
         single.AddIRim(narrow(ring.IRim(i)));
-    single.Save(answer[0].wc_str());
+    if (!single.Save(answer[0].wc_str())) {
+        wxLogError("%s", wxGetTranslation("Failed to save: ") + answer[0]);
+        m_pApp->ShowLogWindow();
+    }
 }
 
 void CVYFrame::OnDevMerge(wxCommandEvent& event)

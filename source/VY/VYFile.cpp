@@ -1,5 +1,4 @@
 // The File menu of the VY window: New, Open, Save and Export.
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -86,50 +85,6 @@ bool MayReplace(const std::vector<wxString>& paths, const wxString& caption, wxW
                             wxYES_NO | wxICON_WARNING, parent) != wxYES)
             return false;
     return true;
-}
-
-// Writes the shape file (when there are shapes) and the image named imageName (when the image has
-// data) into a fresh folder beside the targets, checks that each file was written, and only then
-// moves them over the targets: a failed write leaves what stood there untouched. finish may
-// rewrite the image in the fresh folder before the move.
-bool SaveReplacing(const wxFileName& shapeFile, const wxString& imageName, QOR::CFltImg* image, QOR::CDispMgr* mgr,
-                   const std::function<bool(const wxString& imagePath)>& finish = nullptr)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // The library's wide-to-narrow conversion of paths is ASCII-only (it throws on any other
-    // letter): paths are formed from and read back as their UTF-8 bytes.
-    auto native = [](const wxString& text) { return fs::path(std::string(text.utf8_str())); };
-    auto back = [](const fs::path& path) { return wxString::FromUTF8(path.string()); };
-    const fs::path folder = native(shapeFile.GetPath());
-    fs::path work;
-    for (int n = 0; n < 1000 && work.empty(); ++n) {
-        const fs::path candidate = folder / (".wexlo-save-" + std::to_string(n));
-        if (fs::create_directory(candidate, ec))
-            work = candidate;
-    }
-    if (work.empty())
-        return false;
-    const wxString workShape = back(work / native(shapeFile.GetFullName()));
-    const bool named = !imageName.empty();
-    bool ok = QOR::SaveSHP(workShape.wc_str(), named ? imageName.wc_str() : nullptr, image, mgr);
-    std::vector<fs::path> written;
-    if (mgr->GetCount() > 0)
-        written.push_back(work / native(shapeFile.GetFullName()));
-    if (named && !image->IsEmpty())
-        written.push_back(work / native(imageName));
-    if (ok && finish && named)
-        ok = finish(back(work / native(imageName)));
-    for (const fs::path& file : written)
-        ok = ok && fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0;
-    for (const fs::path& file : written) {
-        if (!ok)
-            break;
-        fs::rename(file, folder / file.filename(), ec);
-        ok = !ec;
-    }
-    fs::remove_all(work, ec);
-    return ok;
 }
 
 }  // namespace
@@ -248,8 +203,14 @@ bool CVYFrame::SaveDocument(const wxString& caption)
         written.push_back(shapeFile.GetFullPath());
     if (!MayReplace(written, caption, this))
         return false;
-    if (!SaveReplacing(shapeFile, image ? imageFile.GetFullName() : wxString(), &m_FltImg, &m_DispMgr)) {
-        ShellMessageBox(wxGetTranslation("Failed to save: ") + written.back(), caption, wxOK | wxICON_ERROR, this);
+    // The image and the shape file naming it replace their old files together or not at all.
+    CSaveReport report;
+    const wxString imageName = imageFile.GetFullName();
+    if (!QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), image ? imageName.wc_str() : nullptr, &m_FltImg,
+                      &m_DispMgr)) {
+        // The window stays unsaved, so closing it still asks.
+        ShellMessageBox(report.Text(wxGetTranslation("Failed to save: "), written.front()), caption,
+                        wxOK | wxICON_ERROR, this);
         return false;
     }
     m_bSliceTitle = false;
@@ -296,19 +257,28 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     wxFileName file(answer[0]);
     file.SetExt(kind->ext);
     const wxString path = file.GetFullPath();
+    CSaveReport report;
+    if (!ExportAs(id, path, thickness.ToDouble(0, 0)))
+        ShellMessageBox(wxGetTranslation("Failed to export image.") + "\n\n" +
+                            report.Text(wxGetTranslation("Failed to save: "), path),
+                        MenuTextPlain(m_pVYApp->m_Text[kVYTextExportMenu]), wxOK | wxICON_ERROR, this);
+}
 
+bool CVYFrame::ExportAs(int id, const wxString& path, double thickness)
+{
+    const wchar_t* out = path.wc_str();
     switch (id) {
-    case 6019: m_DispMgr.SaveDXF(path.wc_str()); return;
-    case 6020: QOR::SaveEPS(path.wc_str(), &m_FltImg, &m_DispMgr); return;
-    case 6023: m_DispMgr.SaveSTL(path.wc_str(), thickness.ToDouble(0, 0)); return;
-    case 6024: m_DispMgr.SaveSVG(path.wc_str()); return;
-    case 6028: m_FltImg.Save(path.wc_str()); return;
-    case 6037: m_Img3D.Save(path.wc_str()); return;
+    case 6019: return m_DispMgr.SaveDXF(out);
+    case 6020: return QOR::SaveEPS(out, &m_FltImg, &m_DispMgr);
+    case 6023: return m_DispMgr.SaveSTL(out, thickness);
+    case 6024: return m_DispMgr.SaveSVG(out);
+    case 6028: return m_FltImg.Save(out);
+    case 6037: return m_Img3D.Save(out);
     case 6038:
-        QOR::ImgSaveRaw3D<unsigned char>(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(),
-                                         QOR::CCube<int>(0, 0, 0, m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth()),
-                                         path.wc_str());
-        return;
+        return QOR::ImgSaveRaw3D<unsigned char>(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(),
+                                                QOR::CCube<int>(0, 0, 0, m_Img3D.Width(), m_Img3D.Height(),
+                                                                m_Img3D.Depth()),
+                                                out);
     case 6029: {
         wxArrayString types;
         for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"),
@@ -318,36 +288,32 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
             types.Add(wxGetTranslation(type));
         const int chosen = ShellChoice(wxGetTranslation("Select raw data type"), wxGetTranslation("Export raw data"),
                                        types, 0, this);
-        const wchar_t* out = path.wc_str();
         switch (chosen) {
-        case 0: SaveRawAs<unsigned char>(m_FltImg, out); break;
-        case 1: SaveRawAs<signed char>(m_FltImg, out); break;
-        case 2: SaveRawAs<unsigned short>(m_FltImg, out); break;
-        case 3: SaveRawAs<short>(m_FltImg, out); break;
-        case 4: SaveRawAs<unsigned int>(m_FltImg, out); break;
-        case 5: SaveRawAs<int>(m_FltImg, out); break;
+        case 0: return SaveRawAs<unsigned char>(m_FltImg, out);
+        case 1: return SaveRawAs<signed char>(m_FltImg, out);
+        case 2: return SaveRawAs<unsigned short>(m_FltImg, out);
+        case 3: return SaveRawAs<short>(m_FltImg, out);
+        case 4: return SaveRawAs<unsigned int>(m_FltImg, out);
+        case 5: return SaveRawAs<int>(m_FltImg, out);
         case 6:
-            QOR::ImgSaveRaw<float>(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(),
-                                   QOR::CRect<int>(0, 0, m_FltImg.Width(), m_FltImg.Height()), out);
-            break;
-        case 7: SaveRawAs<double>(m_FltImg, out); break;
-        default: break;
+            return QOR::ImgSaveRaw<float>(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(),
+                                          QOR::CRect<int>(0, 0, m_FltImg.Width(), m_FltImg.Height()), out);
+        case 7: return SaveRawAs<double>(m_FltImg, out);
+        default: return true;   // no type chosen: nothing to write
         }
-        return;
     }
     default:
         break;
     }
     // Pictures and typed raw images, with a shape file beside them when there are shapes.
-    wxFileName shapeFile(file);
+    wxFileName shapeFile(path);
     shapeFile.SetExt("shp");
     // An image shown through a built-in table goes out as an 8-bit palettised BMP.
     const int table = m_FltImg.GetColorTable();
     const bool palette = id == 6017 && table >= 0 && table <= 13;
-    const bool saved = SaveReplacing(shapeFile, file.GetFullName(), &m_FltImg, &m_DispMgr, [&](const wxString& written) {
-        return !palette || m_FltImg.SaveBmp256(written.wc_str());
-    });
-    if (!saved)
-        ShellMessageBox(wxGetTranslation("Failed to export image."),
-                        MenuTextPlain(m_pVYApp->m_Text[kVYTextExportMenu]), wxOK | wxICON_ERROR, this);
+    const wxString name = wxFileName(path).GetFullName();
+    return QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), name.wc_str(), &m_FltImg, &m_DispMgr,
+                        [&](const wchar_t* written) {
+                            return palette ? m_FltImg.SaveBmp256(written) : m_FltImg.Save(written);
+                        });
 }

@@ -286,6 +286,8 @@ public:
     bool ConfirmDiscard(bool canCancel);
     // File > Save: asks for the file and writes the image and the drawing; true when written.
     bool SaveDocument(const wxString& caption);
+    // File > Export's writing of the kind id to path; false when a file could not be written.
+    bool ExportAs(int id, const wxString& path, double thickness);
 
     void OnClose(wxCloseEvent& event);
     void OnFileNew(wxCommandEvent& event);

@@ -9,6 +9,7 @@
 #include <wx/busyinfo.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stopwatch.h>
 
 #include "Display/FFTRecon.h"
@@ -20,6 +21,7 @@
 #include "VY/VYTool.h"
 #include "VY/VYToolGeom.h"
 #include "Volume/VolumeCopy.h"
+#include "XAApp.h"
 
 namespace {
 
@@ -198,6 +200,7 @@ void CVYFrame::OnToolCTFBP3D(wxCommandEvent& event)
     CVYFrame* result = ToolSizedResult(wxGetTranslation("FBP"), W, W, 0);
     if (!result)
         return;
+    bool failed = false;
     {
         CShellProgress progress(caption, wxGetTranslation("Progress"), H, result);
         const QOR::CRect<int> whole(0, 0, W, D);
@@ -208,11 +211,17 @@ void CVYFrame::OnToolCTFBP3D(wxCommandEvent& event)
             QOR::ImgFBP<unsigned char, float>(sinogram.data(), W, D, whole, result->m_FltImg.Data(), W, W,
                                               QOR::CRect<int>(0, 0, W, W), angles.data(), filter);
             const wxString path = wxFileName(folder, VYCTSliceName(H, y)).GetFullPath();
-            // A slice that could not be written is no entry of the batch.
-            if (result->m_FltImg.Save(path.wc_str()))
+            // A slice that could not be written is no entry of the batch; the log names it.
+            if (result->m_FltImg.Save(path.wc_str())) {
                 result->m_ImgBatch.Add(path);
+            } else {
+                wxLogError("%s", wxGetTranslation("Failed to save: ") + path);
+                failed = true;
+            }
         }
     }
+    if (failed)
+        m_pApp->ShowLogWindow();
     result->m_FltImg.FloatDataChanged();
     result->UpdateDisp(true, 2);
 }

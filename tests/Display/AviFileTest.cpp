@@ -214,10 +214,18 @@ TEST(AviFile, SizeLimitRefusesAFrameAndKeepsTheFileValid)
 {
     TempFolder dir;
     const std::vector<unsigned char> rgb(8 * 8 * 3, 100);
+    // The header's size: a video without frames is the header and an empty index (8 bytes).
+    uint64_t header = 0;
+    {
+        CGenAVI empty;
+        ASSERT_TRUE(empty.Create(dir.WPath("h.avi").c_str(), 8, 8, 24, 0, 5));
+        ASSERT_TRUE(empty.Close());
+        header = std::filesystem::file_size(dir.Path("h.avi")) - 8;
+    }
     CGenAVI avi;
     ASSERT_TRUE(avi.Create(dir.WPath("l.avi").c_str(), 8, 8, 24, 0, 5));
     // Room for the header and two frames with their index entries, not a third.
-    avi.SetSizeLimit(std::filesystem::file_size(dir.Path("l.avi")) + 2 * (8 + 192) + 8 + 16 * 3);
+    avi.SetSizeLimit(header + 2 * (8 + 192) + 8 + 16 * 3);
     EXPECT_TRUE(avi.AddImage(rgb.data()));
     EXPECT_TRUE(avi.AddImage(rgb.data()));
     EXPECT_FALSE(avi.AddImage(rgb.data()));

@@ -501,12 +501,12 @@ TEST_F(DcmImgTest, EightBitVolumesAndColour)
     ASSERT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 1);
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(std::filesystem::path(written[4]).filename(), "US_5.png");
-    const auto it = toolkit.files.find(std::filesystem::path(written[0]).wstring());
-    ASSERT_NE(it, toolkit.files.end());
-    EXPECT_EQ(it->second.rgb[0], 200);
-    EXPECT_EQ(it->second.rgb[1], 100);
-    EXPECT_EQ(it->second.rgb[2], 50);
-    EXPECT_EQ(it->second.rgb[3], 200);
+    const QOR::SDispPicture* saved = toolkit.Saved(std::filesystem::path(written[0]).wstring());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->rgb[0], 200);
+    EXPECT_EQ(saved->rgb[1], 100);
+    EXPECT_EQ(saved->rgb[2], 50);
+    EXPECT_EQ(saved->rgb[3], 200);
 }
 
 // DICOM pads values to an even length, so 8-bit pixel data of an odd sample count carry one

@@ -1,10 +1,15 @@
 #pragma once
 // Shared fixtures of the display-image tests: the colour tables, and a toolkit stand-in that
-// keeps picture "files" and the clipboard in memory and records what is drawn.
+// keeps pictures and the clipboard in memory and records what is drawn. It reads the pictures
+// put into files by path; a picture it saves is a real file holding a token for the picture
+// kept, so saves replace and fail as real writers do.
 #include "Display/DispToolkit.h"
 #include "Display/FltImg.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,15 +40,34 @@ public:
     {
         lastQuiet = quiet;
         auto it = files.find(path);
-        if (it == files.end())
+        if (it != files.end()) {
+            *picture = it->second;
+            return true;
+        }
+        const SDispPicture* saved = Saved(path);
+        if (!saved)
             return false;
-        *picture = it->second;
+        *picture = *saved;
         return true;
     }
     bool SavePicture(const wchar_t* path, const SDispPicture& picture) override
     {
-        files[path] = picture;
-        return true;
+        const std::string token = "fake picture " + std::to_string(written.size()) + "\n" + std::string(picture.rgb.size(), 'x');
+        written.push_back(picture);
+        std::ofstream out(WideToUtf8(path), std::ios::binary | std::ios::trunc);
+        out << token;
+        out.close();
+        return bool(out);
+    }
+    // The picture this toolkit saved into the file that now stands at path; null when none.
+    const SDispPicture* Saved(const std::wstring& path) const
+    {
+        std::ifstream in(WideToUtf8(path), std::ios::binary);
+        std::string line;
+        if (!std::getline(in, line) || line.rfind("fake picture ", 0) != 0)
+            return nullptr;
+        const size_t n = std::stoul(line.substr(13));
+        return n < written.size() ? &written[n] : nullptr;
     }
     bool GetClipboardPicture(SDispPicture* picture) override
     {
@@ -71,7 +95,8 @@ public:
         lastMask = useMask;
     }
 
-    std::map<std::wstring, SDispPicture> files;
+    std::map<std::wstring, SDispPicture> files;   // pictures to read
+    std::vector<SDispPicture> written;            // pictures saved, by their files' tokens
     SDispPicture clipboard;
     SDispPicture lastDrawn;
     int bitmapsMade = 0;

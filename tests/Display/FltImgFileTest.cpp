@@ -357,13 +357,22 @@ TEST_F(FltImgFileTest, GreyLevelsSurviveOpeningAndTheIntegerWriters)
             ASSERT_EQ(back.Height(), h);
             EXPECT_EQ(wrongLevels([&](size_t i) { return back.Data()[i]; }), "") << ext;
         }
+        // A picture opened as grey goes through the grey PNG writer; one that keeps its display
+        // picture goes to the toolkit with that picture.
+        std::filesystem::remove(dir.Path("levels.png"));
         ASSERT_TRUE(img.Save(W("levels.png").c_str()));
-        SPngPixels png;
-        ASSERT_EQ(ReadPng(W("levels.png").c_str(), &png), EPngRead::Read);
-        EXPECT_EQ(png.channels, 1);
-        EXPECT_EQ(png.samples, levels);
+        if (const SDispPicture* shown = toolkit.Saved(W("levels.png"))) {
+            EXPECT_STRNE(source, "grey.png");
+            EXPECT_EQ(shown->rgb, rgb);
+        } else {
+            SPngPixels png;
+            ASSERT_EQ(ReadPng(W("levels.png").c_str(), &png), EPngRead::Read);
+            EXPECT_EQ(png.channels, 1);
+            EXPECT_EQ(png.samples, levels);
+        }
         ASSERT_TRUE(img.Save(W("levels.bmp").c_str()));
-        EXPECT_EQ(toolkit.files[W("levels.bmp")].rgb, rgb);
+        ASSERT_NE(toolkit.Saved(W("levels.bmp")), nullptr);
+        EXPECT_EQ(toolkit.Saved(W("levels.bmp"))->rgb, rgb);
     }
 }
 
@@ -419,10 +428,11 @@ TEST_F(FltImgFileTest, PicturesGoThroughTheToolkit)
 
     img.SetJPEGQuality(40);
     ASSERT_TRUE(img.Save(W("out.jpeg").c_str()));
-    EXPECT_EQ(toolkit.files[W("out.jpeg")].jpegQuality, 40);
-    EXPECT_EQ(toolkit.files[W("out.jpeg")].rgb, photo.rgb);
+    ASSERT_NE(toolkit.Saved(W("out.jpeg")), nullptr);
+    EXPECT_EQ(toolkit.Saved(W("out.jpeg"))->jpegQuality, 40);
+    EXPECT_EQ(toolkit.Saved(W("out.jpeg"))->rgb, photo.rgb);
     ASSERT_TRUE(img.Save(W("out.tif").c_str()));  // 8-bit display colours
-    EXPECT_EQ(toolkit.files.count(W("out.tif")), 1u);
+    EXPECT_NE(toolkit.Saved(W("out.tif")), nullptr);
 
     ASSERT_TRUE(img.Save(W("matrix.asc").c_str()));
     EXPECT_EQ(ReadBytes(W("matrix.asc")), "105.315 18.15 \n");  // the floats, not the colours

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -165,7 +166,8 @@ TEST(FileReplace, FoldersThatRefuseAndDevicesSayWhy)
 
 TEST(FileReplace, FullDiskAndKilledSaveLeaveTheOldFile)
 {
-    TempFolder dir("filereplace");
+    // The saves run in fresh processes, which share this folder.
+    QOR::Test::CSaveFolder dir;
     ASSERT_TRUE(dir.Ok());
     const std::wstring target = dir.WPath("big.bin");
     const std::string old(3000, 'o');
@@ -188,6 +190,7 @@ TEST(FileReplace, FullDiskAndKilledSaveLeaveTheOldFile)
 
     QOR::Test::ExpectSaveKilledHalfway(20000, [&] { return SaveBytes(target, large); });
     EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(OtherEntries(dir.path, {"big.bin"}), 1);   // the killed save's temporary
 }
 
 TEST(FileReplace, DocumentOfSeveralFilesIsReplacedWholeOrNotAtAll)
@@ -228,4 +231,61 @@ TEST(FileReplace, DocumentOfSeveralFilesIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(ReadBytes(text), "new text");
     EXPECT_EQ(ReadBytes(data), "new data");
     EXPECT_EQ(OtherEntries(dir.path, {"doc.nbs", "doc.nbd"}), 0);
+}
+
+TEST(FileReplace, WriterCalledOnATemporaryWritesItAndNamesTheTarget)
+{
+    TempFolder dir("filereplace");
+    ASSERT_TRUE(dir.Ok());
+    const std::wstring target = dir.WPath("picture.png");
+    WriteBytes(target, "old picture");
+
+    // A writer of its own called by name on the temporary (the image of a shape file, say).
+    {
+        CFileReplace outer(target.c_str(), "Document");
+        ASSERT_TRUE(outer.IsOpen());
+        EXPECT_TRUE(SaveBytes(outer.TempPath(), "new picture"));
+        EXPECT_EQ(ReadBytes(target), "old picture");
+        EXPECT_EQ(OtherEntries(dir.path, {"picture.png"}), 1);   // the one temporary, still under way
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(ReadBytes(target), "new picture");
+    EXPECT_EQ(OtherEntries(dir.path, {"picture.png"}), 0);
+
+    // Its failure names the target, and the enclosing replacement adds no second line.
+    struct Case { const char* what; bool nestedFails; bool outerFails; int error; const char* line; };
+    const Case cases[] = {
+        {"the inner writer", true, true, 0, "[Writer] Failed to save: %s\n"},
+        {"the outer writer alone", false, true, EFBIG, "[Document] Failed to save: %s (File too large)\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        {
+            CFileReplace outer(target.c_str(), "Document");
+            ReplaceFile(outer.TempPath().c_str(), "Writer", [&](std::ostream& out) {
+                out << "half";
+                return !c.nestedFails;
+            });
+            if (c.outerFails)
+                outer.Fail(c.error);
+            EXPECT_FALSE(outer.Commit()) << c.what;
+        }
+        std::string line = c.line;
+        line.replace(line.find("%s"), 2, WideToUtf8(target));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line) << c.what;
+        EXPECT_EQ(ReadBytes(target), "new picture") << c.what;
+        EXPECT_EQ(OtherEntries(dir.path, {"picture.png"}), 0) << c.what;
+    }
+
+    // Once committed, the temporary's name is an ordinary file again.
+    std::wstring used;
+    {
+        CFileReplace outer(target.c_str(), "Document");
+        used = outer.TempPath();
+        outer.Write("x", 1);
+        ASSERT_TRUE(outer.Commit());
+    }
+    ASSERT_TRUE(SaveBytes(used, "a file of its own"));
+    EXPECT_EQ(ReadBytes(used), "a file of its own");
+    EXPECT_EQ(OtherEntries(dir.path, {"picture.png", std::filesystem::path(WideToUtf8(used)).filename().string()}), 0);
 }

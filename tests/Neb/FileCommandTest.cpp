@@ -1,5 +1,7 @@
 // The File menu's document commands and the pieces the NEB commands and panels share: the side
 // panel host, the number prompt and the progress dialog.
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Shape/RectDisp.h"
 #include "Shell/ShellFixture.h"
 #include "ShellDialogs.h"
+#include "WriteFailure.h"
 
 using namespace QOR;
 
@@ -293,4 +296,89 @@ TEST_F(NebFileCommands, FailedSaveKeepsTheTitle)
     m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path("after.nbs").wstring())));
     Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
     EXPECT_EQ(frame->GetTitle(), "after");
+}
+
+// A figure file that cannot be written whole (a full disk while its 2D shapes or its data file are
+// written, a data file that cannot be written) leaves the old figure file byte for byte, says which file failed
+// and why in the log, and leaves the window unsaved, so that closing it still asks.
+TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
+{
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
+    const std::wstring curvePath = (folder / "curve.nbs").wstring();
+    CNEBFrame* frame = Window(false);
+    std::vector<float> x = {0, 1, 2, 3};
+    ASSERT_TRUE(frame->m_NebFile.AppendFloatFigure(NebCurve, x, {0, 1, 4, 9}, {}, {}, "curve"));
+    frame->SynScene();
+    frame->m_DispMgr.SetCanvSize(200, 100);
+    frame->m_DispMgr.Add(new CRectDisp(CRect<double>(1, 1, 5, 4), SColor(255, 0, 0), false));
+    m_FileAnswers.push_back(wxArrayString(1, wxString(curvePath)));
+    Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
+    ASSERT_FALSE(frame->IsModified());
+    const std::string old = QOR::Test::ReadBytes(curvePath);
+    ASSERT_NE(old.find("CANVASRGB"), std::string::npos);   // the shapes follow the figure text
+
+    // Shapes the disk has no room for.
+    for (int k = 0; k < 2000; ++k)
+        frame->m_DispMgr.Add(new CRectDisp(CRect<double>(k % 10, 1, k % 10 + 5, 4), SColor(0, 255, 0), false));
+    frame->SetModified(true);
+    QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, [&] {
+        m_FileAnswers.push_back(wxArrayString(1, wxString(curvePath)));
+        Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
+        for (const auto& [level, message] : m_pLog->records)
+            if (level == wxLOG_Error)
+                std::fprintf(stderr, "log: %s\n", message.utf8_str().data());
+        const bool unsaved = frame->IsModified();
+        m_Answers = {wxCANCEL};
+        frame->Close(false);
+        Pump();
+        const bool asked = Neb().GetFrameCount() == 1 && m_Boxes.back().message.Contains("have not been saved");
+        return !(unsaved && asked);
+    }, "log: [^\n]*Failed to save: [^\n]*curve\\.nbs \\(File too large\\)");
+    EXPECT_EQ(QOR::Test::ReadBytes(curvePath), old);
+
+    // A surface whose data file the disk has no room for: the old figure and data files stay.
+    const std::wstring meshPath = (folder / "mesh.nbs").wstring();
+    CNEBFrame* mesh = Window(true);
+    m_FileAnswers.push_back(wxArrayString(1, wxString(meshPath)));
+    Run(mesh, &CNEBFrame::OnFileSave, wxID_SAVE);
+    ASSERT_FALSE(mesh->IsModified());
+    const std::string oldText = QOR::Test::ReadBytes(meshPath);
+    const std::string oldData = QOR::Test::ReadBytes((folder / "mesh.nbd").wstring());
+    std::vector<float> many;
+    for (int k = 0; k < 1000; ++k)
+        for (float v : kFileCmdTetra)
+            many.push_back(v + float(k));
+    ASSERT_TRUE(mesh->m_NebFile.ReadTri(many.data(), int(many.size()), nullptr));
+    mesh->SetModified(true);
+    QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, [&] {
+        m_FileAnswers.push_back(wxArrayString(1, wxString(meshPath)));
+        Run(mesh, &CNEBFrame::OnFileSave, wxID_SAVE);
+        for (const auto& [level, message] : m_pLog->records)
+            if (level == wxLOG_Error)
+                std::fprintf(stderr, "log: %s\n", message.utf8_str().data());
+        return !mesh->IsModified();
+    }, "log: [^\n]*Failed to save: [^\n]*mesh\\.nbd \\(File too large\\)");
+    EXPECT_EQ(QOR::Test::ReadBytes(meshPath), oldText);
+    EXPECT_EQ(QOR::Test::ReadBytes((folder / "mesh.nbd").wstring()), oldData);
+
+    // A surface whose data file cannot be written: a folder stands in its place.
+    const std::wstring surfacePath = (folder / "surface.nbs").wstring();
+    QOR::Test::WriteBytes(surfacePath, "the figure file that was there before");
+    std::filesystem::create_directories(folder / "surface.nbd" / "inside");
+    CNEBFrame* surface = Window(true);
+    surface->SetModified(true);
+    m_FileAnswers.push_back(wxArrayString(1, wxString(surfacePath)));
+    Run(surface, &CNEBFrame::OnFileSave, wxID_SAVE);
+    EXPECT_TRUE(surface->IsModified());
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to save: " + wxString(surfacePath)));
+    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "surface.nbd"));
+    EXPECT_EQ(QOR::Test::ReadBytes(surfacePath), "the figure file that was there before");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5);   // curve.nbs, mesh.nbs and .nbd, surface.nbs and the folder
 }

@@ -472,10 +472,12 @@ TEST(SceneRootGL, EpsPage)
     const float blue[3] = {0, 0, 1};
     doc.SetAxisColor(blue);
     root.Update(0, doc);
+    // The titles and tick labels go to a stream of any kind (a file being replaced, here a string),
+    // without a complaint.
     std::ostringstream withAxis;
     testing::internal::CaptureStderr();
     root.WriteEPS(withAxis, canvas);
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const std::string page = withAxis.str();
     EXPECT_EQ(page.rfind("0 lw\n0 0 1 sc\n", 0), 0u) << page;
     const size_t dash = page.find("[2 6] 0 setdash\n"), undash = page.find("[] 0 setdash\n");

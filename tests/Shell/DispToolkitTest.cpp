@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 #include "VY/DispToolkitWx.h"
 #include "VY/VYBatchLogic.h"
+#include "WriteFailure.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -405,4 +408,62 @@ TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
     EXPECT_NE(said.find("[LoadPicture] The picture file is damaged: "), std::string::npos) << said;
     EXPECT_EQ(kept.Data()[0], 3.0f);
     EXPECT_EQ(wxSetAssertHandler(before), before);   // the program's handler is back
+// Every picture writer of the toolkit replaces its file only when the whole picture was written:
+// on a full disk the old file stays byte for byte, no temporary is left and the failure names
+// the file and the reason. A successful save writes the file under its own name (the XPM writer
+// names its array after the file). The writers need no application, so the saves' fresh
+// processes start without one.
+TEST(DispToolkitWriters, KeepTheOldFileOnAFullDisk)
+{
+    // Without an application object the toolkit's default BMP handler is not there yet.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::AddHandler(new wxBMPHandler);
+    StartDisplayToolkit();
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
+    // Noise the encoders cannot squeeze below the limit.
+    const int w = 320, h = 240;
+    std::mt19937 random(11);
+    QOR::SDispPicture colour(w, h), grey(w, h), withAlpha(w, h);
+    for (size_t i = 0; i < colour.rgb.size(); ++i)
+        colour.rgb[i] = static_cast<unsigned char>(random());
+    for (size_t i = 0; i < grey.rgb.size(); i += 3)
+        grey.rgb[i] = grey.rgb[i + 1] = grey.rgb[i + 2] = static_cast<unsigned char>(random());
+    withAlpha.rgb = colour.rgb;
+    withAlpha.alpha.assign(size_t(w) * h, 0);
+    for (unsigned char& a : withAlpha.alpha)
+        a = static_cast<unsigned char>(random());
+    struct Case { const char* name; const QOR::SDispPicture* picture; };
+    // The encoders in memory, a writer that seeks back (TIFF), and the grey PGM writer of our own.
+    const Case cases[] = {
+        {"photo.jpg", &colour}, {"photo.tif", &colour}, {"alpha.png", &withAlpha}, {"grey.pnm", &grey},
+    };
+    const std::string old = "the picture that was there before";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = QOR::Utf8ToWide((folder / c.name).string());
+        QOR::Test::WriteBytes(path, old);
+        std::string pattern = c.name;
+        pattern.replace(pattern.find('.'), 1, "\\.");
+        QOR::Test::ExpectSaveFailsOnAFullDisk(
+            16384, [&] { return QOR::GetDispToolkit()->SavePicture(path.c_str(), *c.picture); },
+            "\\[CFltImg::Save\\] Failed to save: .*" + pattern + " \\(File too large\\)");
+        EXPECT_EQ(QOR::Test::ReadBytes(path), old);
+        ASSERT_TRUE(QOR::GetDispToolkit()->SavePicture(path.c_str(), *c.picture));
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(wxString(path)));
+        EXPECT_EQ(back.GetWidth(), w);
+    }
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, int(std::size(cases)));
+
+    const std::wstring xpm = QOR::Utf8ToWide((folder / "icon.xpm").string());
+    QOR::SDispPicture small(4, 3);
+    ASSERT_TRUE(QOR::GetDispToolkit()->SavePicture(xpm.c_str(), small));
+    EXPECT_NE(QOR::Test::ReadBytes(xpm).find("static const char *icon_xpm[]"), std::string::npos);
 }

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
 #include "VYTestSupport.h"
+#include "WriteFailure.h"
 
 using QOR::CPt2D;
 using QOR::CRect;
@@ -236,6 +239,76 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     MenuCommand(frame, wxID_SAVE);
     EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: "));
     SetVYPromptHandlers(withColour);
+}
+
+// A save onto a full disk leaves the image and the shape file that were there byte for byte,
+// says which file failed and why, and leaves the window unsaved, so that closing it still asks:
+// a large image that does not fit, and a drawing whose shape file does not fit beside an image
+// that would (neither replaces its file).
+TEST_F(VYFile, FailedSaveLeavesTheOldFilesAndTheWindowUnsaved)
+{
+    // The saves run in fresh processes, which share this folder.
+    const QOR::Test::CSaveFolder saves;
+    const std::filesystem::path folder = saves.path;
+    const wxString target((folder / "scan.flt").string());
+    CVYFrame* frame = VY().CreateFrame("scan", 16, 16, 0);
+    for (int i = 0; i < 16 * 16; ++i)
+        frame->m_FltImg.Data()[i] = float(i);
+    frame->m_DispMgr.Add(new QOR::CRectDisp(CRect<double>(1, 1, 5, 4), QOR::SColor(255, 0, 0), false));
+    m_Files = {target};
+    MenuCommand(frame, wxID_SAVE);
+    ASSERT_FALSE(frame->IsModified());
+    const std::string oldImage = QOR::Test::ReadBytes((folder / "scan.flt").wstring());
+    const std::string oldShapes = QOR::Test::ReadBytes((folder / "scan.shp").wstring());
+    ASSERT_EQ(oldImage.size(), 48u + 16 * 16 * 4);
+    const QOR::CFltImg saved = frame->m_FltImg;
+
+    // What the save in its own process showed, and whether the window stayed unsaved and asks.
+    auto failedSave = [&] {
+        m_Files = {target};
+        MenuCommand(frame, wxID_SAVE);
+        const SShownBox box = m_Boxes.back();
+        std::fprintf(stderr, "box: %s\n", box.message.utf8_str().data());
+        const bool refused = (box.style & wxICON_ERROR) && frame->IsModified();
+        m_Answers = {wxCANCEL};
+        frame->Close(false);
+        Pump();
+        const bool asked = VY().GetFrameCount() == 1 && m_Boxes.back().message.Contains("has not been saved");
+        return !(refused && asked);
+    };
+    struct Case { const char* what; std::function<void()> change; const char* said; };
+    const Case cases[] = {
+        {"a large image",
+         [&] {
+             QOR::CFltImg large(200, 200);
+             for (int i = 0; i < 200 * 200; ++i)
+                 large.Data()[i] = float(i % 977);
+             frame->m_FltImg.Swap(large);
+         },
+         "box: Failed to save: [^\n]*scan\\.flt \\(File too large\\)"},
+        {"a large drawing",
+         [&] {
+             frame->m_FltImg = saved;
+             for (int k = 0; k < 2000; ++k)
+                 frame->m_DispMgr.Add(
+                     new QOR::CRectDisp(CRect<double>(k % 10, 1, k % 10 + 5, 4), QOR::SColor(0, 255, 0), false));
+         },
+         "box: Failed to save: [^\n]*scan\\.flt\nFailed to save: [^\n]*scan\\.shp \\(File too large\\)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(frame->IsModified());
+        QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, failedSave, c.said);
+        EXPECT_EQ(QOR::Test::ReadBytes((folder / "scan.flt").wstring()), oldImage);
+        EXPECT_EQ(QOR::Test::ReadBytes((folder / "scan.shp").wstring()), oldShapes);
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2);
+    }
 }
 
 // Close, Ctrl+Q, File > Close and Exit all ask before a changed image or drawing goes.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <new>
 #include <numbers>
 #include <sstream>
@@ -14,6 +14,7 @@
 #include <wx/translation.h>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Scene/Axis.h"
@@ -556,12 +557,11 @@ std::string LithoReport(const SLithoParams& p)
 bool SaveLithoReport(const std::wstring& folder, const std::wstring& photoName, const SLithoParams& p)
 {
     const std::filesystem::path path = PathFromWide(folder) / PathFromWide(LithoReportName(photoName));
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file << LithoReport(p);
-    file.close();
-    return !file.fail();
+    const std::string report = LithoReport(p);
+    return ReplaceFile(WideFromPath(path).c_str(), "SaveLithoReport", [&report](std::ostream& out) {
+        out << report;
+        return true;
+    });
 }
 
 std::vector<std::wstring> WriteLithoExport(CNebFile* doc, CAxis* axis, const SLithoParams& p,

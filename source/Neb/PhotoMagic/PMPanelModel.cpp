@@ -702,3 +702,22 @@ std::vector<std::wstring> CPMPanelModel::SaveModel(const std::wstring& folder, C
     default: return {};
     }
 }
+
+std::vector<std::wstring> CPMPanelModel::SaveFolder(const std::wstring& folder, CAxis* scene, CNebFile* doc,
+                                                    const PMLabelMaker& label, CDispMgr* layout,
+                                                    const std::function<void()>& synScene,
+                                                    const std::function<bool(const std::wstring& path)>& saveFigure)
+{
+    std::vector<std::wstring> failed = SaveModel(folder, scene, doc, label, layout);
+    // The writers that turn figures for printing turn them back: the scene follows the document.
+    if ((p.m_method == 4 || p.m_method == 6) && synScene)
+        synScene();
+    const std::wstring model = folder + L"/Wexlo_Model.nbs";
+    if (!saveFigure || !saveFigure(model))
+        failed.push_back(model);
+    std::string narrowName;
+    WidePathToNarrow(photoName.c_str(), &narrowName);
+    if (!SavePara(folder, p, narrowName, fontExt.szFace, fontMor.szFace))
+        failed.push_back(folder + L"/" + Utf8ToWide(PMReportBase(p, narrowName)) + L"_Extrusion.txt");
+    return failed;
+}

@@ -169,4 +169,11 @@ public:
     // Writes the current method's model files into the folder; the files not written.
     std::vector<std::wstring> SaveModel(const std::wstring& folder, QOR::CAxis* scene, QOR::CNebFile* doc,
                                         const QOR::PMLabelMaker& label, QOR::CDispMgr* layout);
+    // "Save model": the model files, then (the scene rebuilt through synScene where the writers
+    // turned the figures) the figure file Wexlo_Model.nbs through saveFigure and the settings
+    // report. The paths of every file that could not be written.
+    std::vector<std::wstring> SaveFolder(const std::wstring& folder, QOR::CAxis* scene, QOR::CNebFile* doc,
+                                         const QOR::PMLabelMaker& label, QOR::CDispMgr* layout,
+                                         const std::function<void()>& synScene,
+                                         const std::function<bool(const std::wstring& path)>& saveFigure);
 };

@@ -961,19 +961,9 @@ void Panel_PM::OnOk(wxCommandEvent&)
         return new CTextDisp(wxString::FromUTF8(text), centre, turned ? M_PI / 2 : 0.0, HorAlignCenter, VerAlignMiddle,
                              font, SColor(0, 0, 0), true);
     };
-    std::vector<std::wstring> failed = m_model.SaveModel(folder, &m_pFrame->m_Axis, &doc, label, &layout);
-    // The writers that turn figures for printing turn them back: the scene follows the document.
-    if (p.m_method == 4 || p.m_method == 6)
-        m_pFrame->SynScene();
-
-    const wxString model = wxString(folder) + "/Wexlo_Model.nbs";
-    if (!m_pFrame->SaveFile(model))
-        failed.push_back(model.ToStdWstring());
-    std::string photoName;
-    WidePathToNarrow(m_model.photoName.c_str(), &photoName);
-    const std::string base = PMReportBase(p, photoName);
-    if (!SavePara(folder, p, photoName, m_model.fontExt.szFace, m_model.fontMor.szFace))
-        failed.push_back(folder + L"/" + Utf8ToWide(base) + L"_Extrusion.txt");
+    const std::vector<std::wstring> failed =
+        m_model.SaveFolder(folder, &m_pFrame->m_Axis, &doc, label, &layout, [this] { m_pFrame->SynScene(); },
+                           [this](const std::wstring& path) { return m_pFrame->SaveFile(wxString(path)); });
     if (p.m_method == 5 && layout.GetCount() > 0)
         m_pApp->CreateVYFrame(&layout);
     m_pFrame->UpdateDisp(0);
