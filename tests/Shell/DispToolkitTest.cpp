@@ -408,6 +408,8 @@ TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
     EXPECT_NE(said.find("[LoadPicture] The picture file is damaged: "), std::string::npos) << said;
     EXPECT_EQ(kept.Data()[0], 3.0f);
     EXPECT_EQ(wxSetAssertHandler(before), before);   // the program's handler is back
+}
+
 // Every picture writer of the toolkit replaces its file only when the whole picture was written:
 // on a full disk the old file stays byte for byte, no temporary is left and the failure names
 // the file and the reason. A successful save writes the file under its own name (the XPM writer
