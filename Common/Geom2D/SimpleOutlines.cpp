@@ -264,4 +264,68 @@ void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
     }
 }
 
+template <class T>
+void CutAtRepeatedPoints(std::vector<std::vector<CPt2D<T>>>* rims, std::vector<bool>* closed)
+{
+    std::vector<std::vector<CPt2D<T>>> out;
+    std::vector<bool> outClosed;
+    out.reserve(rims->size());
+    std::vector<std::pair<CPt2D<T>, size_t>> order;
+    for (size_t r = 0; r < rims->size(); ++r) {
+        std::vector<CPt2D<T>>& rim = (*rims)[r];
+        bool isClosed = r < closed->size() && (*closed)[r];
+        if (!isClosed && rim.size() >= 4) {
+            // A walk that came back through the pinch it started beside stops there.
+            isClosed = std::find(rim.begin() + 1, rim.end() - 1, rim.front()) != rim.end() - 1 ||
+                       std::find(rim.begin() + 1, rim.end() - 1, rim.back()) != rim.end() - 1;
+        }
+        if (!isClosed) {
+            out.push_back(std::move(rim));
+            outClosed.push_back(false);
+            continue;
+        }
+        rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
+        while (rim.size() > 1 && rim.front() == rim.back())
+            rim.pop_back();
+        std::vector<std::vector<CPt2D<T>>> work = {std::move(rim)};
+        while (!work.empty()) {
+            std::vector<CPt2D<T>> loop = std::move(work.back());
+            work.pop_back();
+            const size_t n = loop.size();
+            order.clear();
+            for (size_t i = 0; i < n; ++i)
+                order.emplace_back(loop[i], i);
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+                return a.first.x != b.first.x ? a.first.x < b.first.x
+                                              : a.first.y != b.first.y ? a.first.y < b.first.y : a.second < b.second;
+            });
+            size_t i = n, j = n;
+            for (size_t k = 1; k < n && i == n; ++k)
+                if (order[k].first == order[k - 1].first) {
+                    i = order[k - 1].second;
+                    j = order[k].second;
+                }
+            if (i == n) {
+                if (n >= 3 && Area2(loop.data(), int(n)) != 0) {
+                    out.push_back(std::move(loop));
+                    outClosed.push_back(true);
+                }
+                continue;
+            }
+            // The loop from i to j and the rest, each starting after the point both pass (so that
+            // neither starts on the other) and ending on it; both may be cut further.
+            std::vector<CPt2D<T>> inner(loop.begin() + std::ptrdiff_t(i) + 1, loop.begin() + std::ptrdiff_t(j) + 1);
+            std::vector<CPt2D<T>> outer(loop.begin() + std::ptrdiff_t(j) + 1, loop.end());
+            outer.insert(outer.end(), loop.begin(), loop.begin() + std::ptrdiff_t(i) + 1);
+            work.push_back(std::move(inner));
+            work.push_back(std::move(outer));
+        }
+    }
+    rims->swap(out);
+    closed->swap(outClosed);
+}
+
+template void CutAtRepeatedPoints<float>(std::vector<std::vector<CPt2D<float>>>*, std::vector<bool>*);
+template void CutAtRepeatedPoints<double>(std::vector<std::vector<CPt2D<double>>>*, std::vector<bool>*);
+
 }  // namespace QOR

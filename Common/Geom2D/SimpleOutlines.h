@@ -41,4 +41,15 @@ void SimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 // their order and turning (one left without area goes).
 void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// A closed rim that passes through one point twice (a section through a pinch of a mesh chains a
+// hole touching the outline into it, or two lobes meeting at a corner) is cut there into its
+// loops, whichever way each turns, so that nesting tells the holes from the outlines. An open
+// polyline (flag false) that passes through one of its ends on the way is closed between its
+// ends first: a section's walk stops where it comes back to the pinch it started beside. Other
+// open polylines stay as they are; in the closed rims consecutive repeated points are merged and
+// loops of fewer than 3 points or without area go. The rims keep their order, a cut rim's loops in its place (the one holding
+// its first point first), and closed keeps step with them. T = float, double.
+template <class T>
+void CutAtRepeatedPoints(std::vector<std::vector<CPt2D<T>>>* rims, std::vector<bool>* closed);
+
 }  // namespace QOR

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -134,5 +135,50 @@ TEST(SimpleOutlines, OutlinesThatMeetArePartedThere)
                         EXPECT_FALSE(OutlineOnSeg(o[a][i], q0, q1)) << "outline " << a << " vertex " << i;
                         EXPECT_FALSE(SegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1));
                     }
+    }
+}
+
+// Sections through a pinch of a mesh: a rim through one point twice is cut there into its
+// loops, whichever way each turns; a walk that came back to the pinch it started beside is closed
+// between its ends first; other open polylines, and rims that pass no point twice, stay.
+TEST(SimpleOutlines, RimsThroughAPointTwiceAreCutIntoTheirLoops)
+{
+    using Rim = std::vector<CPt2D<double>>;
+    struct Case {
+        const char* what;
+        std::vector<Rim> rims;
+        std::vector<bool> closed;
+        std::vector<double> areas;   // |Area2| / 2 of every rim after, in order
+        std::vector<bool> closedAfter;
+    };
+    const Rim eight = {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}};
+    const Rim walkedBack = {{10, 18}, {10, 30}, {30, 30}, {30, 10}, {10, 10}, {0, 10},
+                            {0, 40}, {60, 40}, {60, 0}, {10, 0}, {10, 10}};
+    const Rim arc = {{0, 0}, {10, 0}, {10, 10}, {5, 12}};
+    const Rim spiked = {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {15, 15}, {10, 10}, {0, 10}};
+    const Case cases[] = {
+        {"two lobes", {eight}, {true}, {100, 100}, {true, true}},
+        {"a hole walked into the outline", {walkedBack}, {false}, {400, 2300}, {true, true}},
+        {"an open arc", {arc}, {false}, {85}, {false}},
+        {"a spike and a repeated point", {spiked}, {true}, {100}, {true}},
+        {"a simple rim after an open one", {arc, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}}, {false, true}, {85, 4}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Rim> rims = c.rims;
+        std::vector<bool> closed = c.closed;
+        CutAtRepeatedPoints(&rims, &closed);
+        ASSERT_EQ(rims.size(), c.areas.size());
+        EXPECT_EQ(closed, c.closedAfter);
+        for (size_t i = 0; i < rims.size(); ++i) {
+            EXPECT_DOUBLE_EQ(std::abs(Area2(rims[i].data(), int(rims[i].size()))) / 2, c.areas[i]) << i;
+            if (!closed[i])
+                continue;
+            Rim sorted = rims[i];
+            std::sort(sorted.begin(), sorted.end(), [](const CPt2D<double>& a, const CPt2D<double>& b) {
+                return a.x != b.x ? a.x < b.x : a.y < b.y;
+            });
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "rim " << i << " repeats a point";
+        }
     }
 }
