@@ -209,14 +209,16 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
             parts.push_back(std::move(part));
         }
         found += parts.size();
-        // The drawing holds every outline and hole of the sheet's parts, each a closed polyline.
+        // The drawing holds every outline and hole of the sheet's parts, each a closed polyline
+        // (a slit of two points, the section of a fin, is none).
         fs::path dxf = sheet.parent_path().parent_path() /
                        (sheet.parent_path().filename().string().substr(0, sheet.parent_path().filename().string().size() - 3) + "DXF") /
                        sheet.filename();
         dxf.replace_extension(".dxf");
         size_t rims = 0;
         for (const SPlaced& p : parts)
-            rims += p.rims.size();
+            for (const solid_audit::SRim& rim : p.rims)
+                rims += rim.size() >= 3 ? 1 : 0;
         CDispMgr drawing;
         if (!drawing.OpenDXF(dxf.wstring().c_str(), false, false, false, false)) {
             faults.push_back(dxf.filename().string() + ": unreadable");
