@@ -17,6 +17,6 @@ echo
 grep '^\[ known  \]' "$log" || true
 grep '^\[ Solids \]' "$log" | awk '
     { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+$/) v[$(i + 1)] += $i; print }
-    END { printf "[ Solids ] total: %d cases, %d parts audited, %d failures, %d known, %d refused, %d unwritten\n",
-                 v["cases,"], v["parts"], v["failures,"], v["known,"], v["refused,"], v["unwritten"] }'
+    END { printf "[ Solids ] total: %d cases, %d parts audited, %d failures, %d known, %d refused, %d unwritten, %d sheet parts\n",
+                 v["cases,"], v["parts"], v["failures,"], v["known,"], v["refused,"], v["unwritten,"], v["sheet"] }'
 exit $status

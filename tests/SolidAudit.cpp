@@ -212,4 +212,94 @@ SAudit Audit(const std::vector<float>& t, size_t show)
     return a;
 }
 
+namespace {
+
+struct SSeg {
+    double x0, y0, x1, y1;   // x0 < x1: vertical edges hold no material between slabs
+};
+
+void Segments(const SPart2D& part, double lo, double hi, std::vector<SSeg>* out)
+{
+    for (const SRim& r : part)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto& p = r[i];
+            const auto& q = r[(i + 1) % r.size()];
+            if (p[0] == q[0] || std::max(p[0], q[0]) <= lo || std::min(p[0], q[0]) >= hi)
+                continue;
+            out->push_back(p[0] < q[0] ? SSeg{p[0], p[1], q[0], q[1]} : SSeg{q[0], q[1], p[0], p[1]});
+        }
+}
+
+double YAt(const SSeg& s, double x) { return s.y0 + (s.y1 - s.y0) * ((x - s.x0) / (s.x1 - s.x0)); }
+
+// The intervals of y where a vertical line at x crosses the edges an odd number of times.
+void Inside(const std::vector<SSeg>& segs, double x, std::vector<double>* ys)
+{
+    ys->clear();
+    for (const SSeg& s : segs)
+        if (s.x0 < x && x < s.x1)
+            ys->push_back(YAt(s, x));
+    std::sort(ys->begin(), ys->end());
+}
+
+}  // namespace
+
+double SharedArea(const SPart2D& a, const SPart2D& b)
+{
+    auto box = [](const SPart2D& p) {
+        std::array<double, 4> r = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const SRim& rim : p)
+            for (const auto& q : rim) {
+                r[0] = std::min(r[0], q[0]);
+                r[1] = std::min(r[1], q[1]);
+                r[2] = std::max(r[2], q[0]);
+                r[3] = std::max(r[3], q[1]);
+            }
+        return r;
+    };
+    const std::array<double, 4> ba = box(a), bb = box(b);
+    const double lo = std::max(ba[0], bb[0]), hi = std::min(ba[2], bb[2]);
+    if (!(lo < hi) || !(std::max(ba[1], bb[1]) < std::min(ba[3], bb[3])))
+        return 0;
+    std::vector<SSeg> sa, sb;
+    Segments(a, lo, hi, &sa);
+    Segments(b, lo, hi, &sb);
+    std::vector<double> xs = {lo, hi};
+    for (const std::vector<SSeg>* segs : {&sa, &sb})
+        for (const SSeg& s : *segs)
+            for (double x : {s.x0, s.x1})
+                if (lo < x && x < hi)
+                    xs.push_back(x);
+    // Crossings of any two edges (of one part or of both) bound slabs as well.
+    std::vector<SSeg> all(sa);
+    all.insert(all.end(), sb.begin(), sb.end());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const SSeg& s = all[i];
+            const SSeg& t = all[j];
+            const double x0 = std::max(s.x0, t.x0), x1 = std::min(s.x1, t.x1);
+            if (!(x0 < x1))
+                continue;
+            const double d0 = YAt(s, x0) - YAt(t, x0), d1 = YAt(s, x1) - YAt(t, x1);
+            if ((d0 < 0 && d1 > 0) || (d0 > 0 && d1 < 0))
+                xs.push_back(x0 + (x1 - x0) * (d0 / (d0 - d1)));
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    double area = 0;
+    std::vector<double> ya, yb;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double x = 0.5 * (xs[k] + xs[k + 1]);
+        Inside(sa, x, &ya);
+        Inside(sb, x, &yb);
+        // The length of y both interval lists hold.
+        double both = 0;
+        for (size_t i = 0; i + 1 < ya.size(); i += 2)
+            for (size_t j = 0; j + 1 < yb.size(); j += 2)
+                both += std::max(0.0, std::min(ya[i + 1], yb[j + 1]) - std::max(ya[i], yb[j]));
+        area += both * (xs[k + 1] - xs[k]);
+    }
+    return area;
+}
+
 }  // namespace solid_audit

@@ -97,4 +97,15 @@ struct SAudit {
 // took most of the solid sweeps' time.
 SAudit Audit(const std::vector<float>& t, size_t show = 4);
 
+// A part on a sheet: its rims (the outline and its holes, or any closed loops), x y points; its
+// material is where a ray crosses its rims an odd number of times.
+using SRim = std::vector<std::array<double, 2>>;
+using SPart2D = std::vector<SRim>;
+
+// The area of the material two parts share, exact but for rounding: the plane is cut into
+// slabs at every vertex and every crossing of two edges, within which each part's material is
+// a row of trapezoids, and the length both hold is measured at each slab's middle. 0 for parts
+// that only touch.
+double SharedArea(const SPart2D& a, const SPart2D& b);
+
 }  // namespace solid_audit

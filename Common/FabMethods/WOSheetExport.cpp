@@ -238,8 +238,11 @@ void SaveRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string label = ids && i < ids->size() ? SheetPartLabel((*ids)[i]) : std::to_string(i + 1);
         const std::wstring path = WOJoin(dir, WOSafeName(prefix + label) + ".stl");
-        if (!QOR::SaveRingSTL<float>(path.c_str(), &parts[i], 1, float(s.WO_SHEET_T), false))
+        int slabs = 0;
+        if (!QOR::SaveRingSTL<float>(path.c_str(), &parts[i], 1, float(s.WO_SHEET_T), false, &slabs))
             WONoteFailure(result, path);
+        else if (slabs > 1)
+            result->pieces.push_back(prefix + label);
     }
 }
 

@@ -27,6 +27,9 @@ struct SWOExportResult {
     std::vector<std::string> notes;
     // Parts written without their imprinted number (the imprint would have opened them).
     std::vector<std::string> unimprinted;
+    // Sheet parts that fall apart into pieces where their outlines meet (slots that meet, a
+    // section pinched to a point): their files hold every piece.
+    std::vector<std::string> pieces;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the
@@ -47,7 +50,8 @@ bool MakeWOFolder(const std::wstring& path, SWOExportResult* result);
 
 // One STL file per part in folder/(title + "_STL"): prefix + label + ".stl", the label from
 // the identifiers (kind 0 the X identifiers, 1 the sheet identifiers) or the running number
-// (kind 2, or when the list is empty); each part extruded flat by the sheet thickness.
+// (kind 2, or when the list is empty); each part extruded flat by the sheet thickness. A part
+// written as several pieces is named in result->pieces (prefix + label).
 void SaveRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring& folder, const std::string& title,
                  int kind, const std::vector<CRing2D<float>>& parts, const std::string& prefix,
                  SWOExportResult* result);

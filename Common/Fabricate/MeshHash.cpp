@@ -8,6 +8,7 @@
 #include "Geom2D/Crossing.h"
 #include "Geom2D/PolyEdit.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/Ring3D.h"
@@ -188,6 +189,9 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
         polys.push_back(std::move(poly));
         closed.push_back(isClosed);
     }
+    // A section through a pinch of the mesh passes a point twice: its loops, cut there, nest as
+    // outline and hole instead of one rim touching itself.
+    CutAtRepeatedPoints(&polys, &closed);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polys, closed, &out->regions, &groups);
     for (size_t r = 0; r < out->regions.size(); ++r)

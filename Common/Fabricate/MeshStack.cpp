@@ -11,6 +11,7 @@
 #include "Foundation/Report.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/RingOffset.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 #include "Segment/DistTrans.h"
@@ -212,6 +213,9 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
         polylines.push_back(std::move(poly));
         closed.push_back(isClosed);
     }
+    // A section through a pinch of the mesh passes a point twice: its loops, cut there, nest as
+    // outline and hole instead of one rim touching itself.
+    CutAtRepeatedPoints(&polylines, &closed);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polylines, closed, regions, &groups);
     if (!hollow) return;

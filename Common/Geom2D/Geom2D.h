@@ -20,6 +20,7 @@
 #include "Geom2D/Hull.h"
 #include "Geom2D/Triangulate.h"
 #include "Geom2D/RimCombine.h"
+#include "Geom2D/SimpleOutlines.h"
 
 #include "Geom2D/RingOffset.h"
 #include "Geom2D/Bridge.h"

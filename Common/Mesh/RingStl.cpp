@@ -4,6 +4,8 @@
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 
@@ -33,23 +35,20 @@ std::array<T, 4> EdgeKey(const CPt2D<T>& p, const CPt2D<T>& q)
     return pFirst ? std::array<T, 4>{p.x, p.y, q.x, q.y} : std::array<T, 4>{q.x, q.y, p.x, p.y};
 }
 
+// A wall stands on a rim edge only where it bounds the faces (one triangle uses it): a repeated
+// vertex, a spike of zero width or a hole that ear clipping or the joining passed over would
+// otherwise get walls without faces, and the solid would be open.
 template <class T>
-struct SRegionFaces {
-    std::vector<CPt2D<T>> outline;
-    std::vector<int> tris;
-    std::vector<int> wallRims;  // rims with walls: 0 the outer rim, k + 1 hole k
-    EdgeUse<T> faceEdges;
+bool HasWall(const EdgeUse<T>& faceEdges, const CPt2D<T>& p, const CPt2D<T>& q)
+{
+    if (p == q)
+        return false;
+    const auto it = faceEdges.find(EdgeKey(p, q));
+    return it != faceEdges.end() && it->second == 1;
+}
 
-    // A wall stands on a rim edge only where it bounds the faces (one triangle uses it): a
-    // repeated vertex, a spike of zero width or a hole that ear clipping or the joining passed
-    // over would otherwise get walls without faces, and the solid would be open.
-    bool HasWall(const CPt2D<T>& p, const CPt2D<T>& q) const
-    {
-        if (p == q)
-            return false;
-        const auto it = faceEdges.find(EdgeKey(p, q));
-        return it != faceEdges.end() && it->second == 1;
-    }
+struct SFacetRec {
+    CPt3D<float> n, a, b, c;
 };
 
 void PutFloat(std::vector<char>* buf, float v)
@@ -60,9 +59,16 @@ void PutFloat(std::vector<char>* buf, float v)
         buf->push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
 }
 
-class CFacetWriter {
+void PutPoint(std::vector<char>* buf, const CPt3D<float>& p)
+{
+    PutFloat(buf, p.x);
+    PutFloat(buf, p.y);
+    PutFloat(buf, p.z);
+}
+
+class CFacetPlacer {
 public:
-    explicit CFacetWriter(bool turn) : m_turn(turn)
+    explicit CFacetPlacer(bool turn) : m_turn(turn)
     {
         if (turn)
             RotationMat<float>(-kHalfPi, 0, 0, m_rot);
@@ -80,18 +86,6 @@ public:
         return p;
     }
 
-    // A facet with the given normal, or (normal null) the unit normal of its first three corners.
-    void Facet(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, const CPt3D<float>* normal)
-    {
-        CPt3D<float> nv = normal ? *normal : UnitNormal(a, b, c);
-        Put(nv);
-        Put(a);
-        Put(b);
-        Put(c);
-        m_buf.push_back(0);
-        m_buf.push_back(0);
-    }
-
     static CPt3D<float> UnitNormal(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
     {
         const CPt3D<float> nv = NormalVector<float>(a, b, c);
@@ -101,19 +95,9 @@ public:
         return CPt3D<float>(float(nv.x / len), float(nv.y / len), float(nv.z / len));
     }
 
-    std::vector<char>& Buffer() { return m_buf; }
-
 private:
-    void Put(const CPt3D<float>& p)
-    {
-        PutFloat(&m_buf, p.x);
-        PutFloat(&m_buf, p.y);
-        PutFloat(&m_buf, p.z);
-    }
-
     bool m_turn;
     float m_rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::vector<char> m_buf;
 };
 
 // True when the triangles cover the joined outline: their areas add up to its area. Ear clipping
@@ -192,78 +176,237 @@ CRing2D<T> StraightenedRing(const CRing2D<T>& ring)
     return out;
 }
 
+// The region parted where its rims meet (a hole touching the outline or another hole, a vertex
+// on another rim's edge, rims that cross or touch themselves): the rims made simple and apart in
+// float, the coordinates the file keeps, then the outline's loops (turning as the outer rim) each
+// a region with the hole loops that lie in it.
 template <class T>
-unsigned long long WallEdges(const SRegionFaces<T>& f, const std::vector<CPt2D<T>>& rim)
+std::vector<CRing2D<T>> PartedRegions(const CRing2D<T>& ring)
 {
-    unsigned long long count = 0;
-    for (size_t i = 0; i < rim.size(); ++i)
-        count += f.HasWall(rim[i], rim[i + 1 < rim.size() ? i + 1 : 0]);
-    return count;
+    std::vector<std::vector<CPt2D<float>>> loops;
+    auto add = [&loops](const std::vector<CPt2D<T>>& rim, int sign) {
+        std::vector<CPt2D<float>> f;
+        for (const CPt2D<T>& p : rim) {
+            const CPt2D<float> q(static_cast<float>(p.x), static_cast<float>(p.y));
+            if (f.empty() || !(f.back() == q))
+                f.push_back(q);
+        }
+        while (f.size() > 1 && f.front() == f.back())
+            f.pop_back();
+        if (f.size() < 3)
+            return;
+        if (Area2(f.data(), int(f.size())) * sign < 0)
+            std::reverse(f.begin(), f.end());
+        loops.push_back(std::move(f));
+    };
+    add(ring.ORim(), 1);
+    for (int h = 0; h < ring.CountIRim(); ++h)
+        add(ring.IRim(h), -1);
+    SimplifyOutlines(&loops);
+    PartTouchingOutlines(&loops);
+    auto toT = [](const std::vector<CPt2D<float>>& f) {
+        std::vector<CPt2D<T>> r;
+        r.reserve(f.size());
+        for (const CPt2D<float>& p : f)
+            r.emplace_back(T(p.x), T(p.y));
+        return r;
+    };
+    std::vector<CRing2D<T>> regions;
+    std::vector<size_t> outerOf;
+    std::vector<double> outerArea;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const double a = Area2(loops[l].data(), int(loops[l].size()));
+        if (a > 0) {
+            regions.emplace_back(toT(loops[l]));
+            outerOf.push_back(l);
+            outerArea.push_back(a);
+        }
+    }
+    // A hole goes to the smallest outline loop that holds it; one that lies in none has no
+    // material around it.
+    for (const std::vector<CPt2D<float>>& hole : loops) {
+        if (!(Area2(hole.data(), int(hole.size())) < 0))
+            continue;
+        size_t best = regions.size();
+        for (size_t r = 0; r < regions.size(); ++r) {
+            const std::vector<CPt2D<float>>& outer = loops[outerOf[r]];
+            if (PointInPolygon(hole[0], outer.data(), int(outer.size())) == 1 &&
+                (best == regions.size() || outerArea[r] < outerArea[best]))
+                best = r;
+        }
+        if (best < regions.size())
+            regions[best].AddIRim(toT(hole));
+    }
+    return regions;
+}
+
+// True when the facets form closed surfaces free of degenerate faces, as a slicer joins them:
+// every directed edge between corners of the same float coordinates used once and met by its
+// reverse once, no face with two corners on one point or its corners on one line.
+bool ClosedAndClean(const std::vector<SFacetRec>& facets)
+{
+    auto key = [](float v) {
+        if (v == 0)
+            v = 0;   // -0 is 0
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return bits;
+    };
+    using Corner = std::array<uint32_t, 3>;
+    auto corner = [&key](const CPt3D<float>& p) { return Corner{key(p.x), key(p.y), key(p.z)}; };
+    std::vector<std::pair<Corner, Corner>> edges;
+    edges.reserve(3 * facets.size());
+    for (const SFacetRec& f : facets) {
+        if (Collinear(f.a, f.b, f.c))
+            return false;
+        const Corner a = corner(f.a), b = corner(f.b), c = corner(f.c);
+        edges.emplace_back(a, b);
+        edges.emplace_back(b, c);
+        edges.emplace_back(c, a);
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (i + 1 < edges.size() && edges[i + 1] == edges[i])
+            return false;
+        if (!std::binary_search(edges.begin(), edges.end(), std::make_pair(edges[i].second, edges[i].first)))
+            return false;
+    }
+    return !facets.empty();
+}
+
+// The facets of one region as a slab from z = 0 to t (the top faces alone for t = 0): top and
+// bottom from the ear-clipped outline with the holes joined, walls around the outer rim and every
+// joined hole where they bound the faces, all facing out. False, no facets, when the triangles
+// do not cover the region.
+template <class T>
+bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::vector<SFacetRec>* out)
+{
+    out->clear();
+    std::vector<CPt2D<T>> outline;
+    std::vector<CPt2D<int>> index;
+    std::vector<int> tris;
+    if (!ring.CombineRim_Algo1(&outline, &index))
+        ring.CombineRim_Algo2(&outline, &index);
+    if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) == 0 || !CoversOutline(outline, tris))
+        return false;
+    const std::vector<CPt2D<T>>& orim = ring.ORim();
+    if (orim.size() >= 3 && Area2(orim.data(), static_cast<int>(orim.size())) > 0)
+        std::reverse(tris.begin(), tris.end());
+    auto corner = [&](int id, T z) { return placer.Place(double(outline[id].x), double(outline[id].y), double(z)); };
+    const CPt3D<float> up = placer.Place(0, 0, 1), down = placer.Place(0, 0, -1);
+    for (size_t i = 0; i < tris.size(); i += 3)
+        out->push_back({up, corner(tris[i], t), corner(tris[i + 1], t), corner(tris[i + 2], t)});
+    if (t == 0)
+        return true;
+    std::reverse(tris.begin(), tris.end());
+    for (size_t i = 0; i < tris.size(); i += 3)
+        out->push_back({down, corner(tris[i], 0), corner(tris[i + 1], 0), corner(tris[i + 2], 0)});
+    // Walls only around rims that are part of the joined outline: a hole the joining left out
+    // gets no walls, which would leave the solid open.
+    std::vector<char> joined(static_cast<size_t>(ring.CountIRim()) + 1, 0);
+    for (const CPt2D<int>& id : index)
+        if (id.x >= 0 && id.x <= ring.CountIRim())
+            joined[id.x] = 1;
+    EdgeUse<T> faceEdges;
+    for (size_t i = 0; i < tris.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            ++faceEdges[EdgeKey(outline[tris[i + c]], outline[tris[i + (c + 1) % 3]])];
+    for (int rimId = 0; rimId <= ring.CountIRim(); ++rimId) {
+        if (rimId > 0 && (!joined[rimId] || ring.IRim(rimId - 1).size() < 3))
+            continue;
+        std::vector<CPt2D<T>> rim = rimId == 0 ? orim : ring.IRim(rimId - 1);
+        const int m = static_cast<int>(rim.size());
+        const double a2 = Area2(rim.data(), m);
+        if ((rimId == 0 && a2 < 0) || (rimId > 0 && a2 > 0))
+            std::reverse(rim.begin(), rim.end());
+        for (int i = 0; i < m; ++i) {
+            const CPt2D<T>& p = rim[i];
+            const CPt2D<T>& q = rim[i + 1 < m ? i + 1 : 0];
+            if (!HasWall(faceEdges, p, q))
+                continue;
+            const CPt3D<float> p0 = placer.Place(double(p.x), double(p.y), 0);
+            const CPt3D<float> pt = placer.Place(double(p.x), double(p.y), double(t));
+            const CPt3D<float> qt = placer.Place(double(q.x), double(q.y), double(t));
+            const CPt3D<float> q0 = placer.Place(double(q.x), double(q.y), 0);
+            const CPt3D<float> nv = CFacetPlacer::UnitNormal(p0, pt, qt);
+            out->push_back({nv, p0, pt, qt});
+            out->push_back({nv, p0, qt, q0});
+        }
+    }
+    return true;
+}
+
+// The facets of a region as written: as given, else straightened, else parted where its rims
+// meet (of the region as given, then straightened), the first that is closed and clean (for
+// t = 0 the first whose faces cover it). False, no facets, when none is.
+template <class T>
+bool WrittenFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::vector<SFacetRec>* out, int* slabs)
+{
+    *slabs = 1;
+    std::vector<SFacetRec> piece;
+    auto sound = [&](const CRing2D<T>& r) {
+        return !r.ORim().empty() && RegionFacets(r, t, placer, &piece) && (t == 0 || ClosedAndClean(piece));
+    };
+    if (sound(ring)) {
+        out->swap(piece);
+        return true;
+    }
+    const CRing2D<T> straight = StraightenedRing(ring);
+    if (sound(straight)) {
+        out->swap(piece);
+        return true;
+    }
+    for (const CRing2D<T>* from : {&ring, &straight}) {
+        out->clear();
+        bool all = true;
+        std::vector<CRing2D<T>> parts = PartedRegions(*from);
+        for (size_t k = 0; k < parts.size() && all; ++k) {
+            all = sound(parts[k]);
+            if (!all) {
+                const CRing2D<T> again = StraightenedRing(parts[k]);
+                all = sound(again);
+            }
+            out->insert(out->end(), piece.begin(), piece.end());
+        }
+        if (all && !out->empty()) {
+            *slabs = int(parts.size());
+            return true;
+        }
+    }
+    out->clear();
+    *slabs = 0;
+    return false;
 }
 
 }  // namespace
 
 template <class T>
-bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn)
+bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn, int* slabs)
 {
+    if (slabs)
+        *slabs = 0;
     const T t = thickness < 0 ? T(-thickness) : thickness;
-    std::vector<SRegionFaces<T>> faces(static_cast<size_t>(n > 0 ? n : 0));
-    // The regions as written: a copy straightened where the given rims do not triangulate.
-    std::vector<CRing2D<T>> straightened(static_cast<size_t>(n > 0 ? n : 0));
-    std::vector<const CRing2D<T>*> used(static_cast<size_t>(n > 0 ? n : 0));
+    const CFacetPlacer placer(turn);
+    std::vector<std::vector<SFacetRec>> facets(static_cast<size_t>(n > 0 ? n : 0));
     unsigned long long total = 0;
+    int written = 0;
     for (int k = 0; k < n; ++k) {
-        used[k] = &rings[k];
-        SRegionFaces<T>& f = faces[k];
-        std::vector<CPt2D<int>> index;
-        auto triangulate = [&f, &index](const CRing2D<T>& r) {
-            index.clear();
-            if (!r.CombineRim_Algo1(&f.outline, &index))
-                r.CombineRim_Algo2(&f.outline, &index);
-            return TriangulatePolygon(f.outline.data(), static_cast<int>(f.outline.size()), &f.tris);
-        };
-        int tk = triangulate(rings[k]);
-        if (tk == 0 || !CoversOutline(f.outline, f.tris)) {
-            straightened[k] = StraightenedRing(rings[k]);
-            const int again = straightened[k].ORim().empty() ? 0 : triangulate(straightened[k]);
-            if (again > 0 && CoversOutline(f.outline, f.tris)) {
-                tk = again;
-                used[k] = &straightened[k];
-            } else {
-                tk = triangulate(rings[k]);
-            }
-        }
-        const CRing2D<T>& ring = *used[k];
-        if (tk == 0)
-            continue;
-        if (!CoversOutline(f.outline, f.tris)) {
-            ReportError("SaveSTL", "Region " + std::to_string(k + 1) + " of " + std::to_string(n) +
-                                       " does not triangulate completely (its rims touch or cross)" +
-                                       " and is left out of " + PathText(path));
-            f.tris.clear();
+        int pieces = 0;
+        if (!WrittenFacets(rings[k], t, placer, &facets[k], &pieces)) {
+            // A region that gives no triangles at all (no area) is left out without a word.
+            std::vector<CPt2D<T>> outline;
+            std::vector<CPt2D<int>> index;
+            std::vector<int> tris;
+            if (!rings[k].CombineRim_Algo1(&outline, &index))
+                rings[k].CombineRim_Algo2(&outline, &index);
+            if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) > 0)
+                ReportError("SaveSTL", "Region " + std::to_string(k + 1) + " of " + std::to_string(n) +
+                                           " does not triangulate completely (its rims touch or cross)" +
+                                           " and is left out of " + PathText(path));
             continue;
         }
-        if (t == 0) {
-            total += static_cast<unsigned long long>(tk);
-            continue;
-        }
-        // Walls only around rims that are part of the joined outline: a hole the joining left
-        // out gets no walls, which would leave the solid open.
-        std::vector<char> joined(static_cast<size_t>(ring.CountIRim()) + 1, 0);
-        for (const CPt2D<int>& id : index)
-            if (id.x >= 0 && id.x <= ring.CountIRim())
-                joined[id.x] = 1;
-        for (size_t i = 0; i < f.tris.size(); i += 3)
-            for (int c = 0; c < 3; ++c)
-                ++f.faceEdges[EdgeKey(f.outline[f.tris[i + c]], f.outline[f.tris[i + (c + 1) % 3]])];
-        unsigned long long walls = WallEdges(f, ring.ORim());
-        f.wallRims.push_back(0);
-        for (int h = 0; h < ring.CountIRim(); ++h)
-            if (joined[h + 1] && ring.IRim(h).size() >= 3) {
-                walls += WallEdges(f, ring.IRim(h));
-                f.wallRims.push_back(h + 1);
-            }
-        total += 2 * (static_cast<unsigned long long>(tk) + walls);
+        total += facets[k].size();
+        written += pieces;
     }
     if (total == 0)
         return false;
@@ -274,57 +417,29 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
     CFileReplace file;
     if (!file.Begin(path, "SaveSTL"))
         return false;
-    CFacetWriter writer(turn);
-    std::vector<char>& buf = writer.Buffer();
-    buf.assign(80, 0);
+    std::vector<char> buf(80, 0);
+    buf.reserve(84 + 50 * total);
     const uint32_t count = static_cast<uint32_t>(total);
     for (int k = 0; k < 4; ++k)
         buf.push_back(static_cast<char>((count >> (8 * k)) & 0xFF));
-    const CPt3D<float> up = writer.Place(0, 0, 1), down = writer.Place(0, 0, -1);
-    for (int k = 0; k < n; ++k) {
-        SRegionFaces<T>& f = faces[k];
-        if (f.tris.empty())
-            continue;
-        const CRing2D<T>& ring = *used[k];
-        const std::vector<CPt2D<T>>& orim = ring.ORim();
-        if (orim.size() >= 3 && Area2(orim.data(), static_cast<int>(orim.size())) > 0)
-            std::reverse(f.tris.begin(), f.tris.end());
-        auto corner = [&](int id, T z) {
-            return writer.Place(double(f.outline[id].x), double(f.outline[id].y), double(z));
-        };
-        for (size_t i = 0; i < f.tris.size(); i += 3)
-            writer.Facet(corner(f.tris[i], t), corner(f.tris[i + 1], t), corner(f.tris[i + 2], t), &up);
-        if (t == 0)
-            continue;
-        std::reverse(f.tris.begin(), f.tris.end());
-        for (size_t i = 0; i < f.tris.size(); i += 3)
-            writer.Facet(corner(f.tris[i], 0), corner(f.tris[i + 1], 0), corner(f.tris[i + 2], 0), &down);
-        for (int rimId : f.wallRims) {
-            std::vector<CPt2D<T>> rim = rimId == 0 ? orim : ring.IRim(rimId - 1);
-            const int m = static_cast<int>(rim.size());
-            const double a2 = Area2(rim.data(), m);
-            if ((rimId == 0 && a2 < 0) || (rimId > 0 && a2 > 0))
-                std::reverse(rim.begin(), rim.end());
-            for (int i = 0; i < m; ++i) {
-                const CPt2D<T>& p = rim[i];
-                const CPt2D<T>& q = rim[i + 1 < m ? i + 1 : 0];
-                if (!f.HasWall(p, q))
-                    continue;
-                const CPt3D<float> p0 = writer.Place(double(p.x), double(p.y), 0);
-                const CPt3D<float> pt = writer.Place(double(p.x), double(p.y), double(t));
-                const CPt3D<float> qt = writer.Place(double(q.x), double(q.y), double(t));
-                const CPt3D<float> q0 = writer.Place(double(q.x), double(q.y), 0);
-                const CPt3D<float> nv = CFacetWriter::UnitNormal(p0, pt, qt);
-                writer.Facet(p0, pt, qt, &nv);
-                writer.Facet(p0, qt, q0, &nv);
-            }
+    for (const std::vector<SFacetRec>& region : facets)
+        for (const SFacetRec& f : region) {
+            PutPoint(&buf, f.n);
+            PutPoint(&buf, f.a);
+            PutPoint(&buf, f.b);
+            PutPoint(&buf, f.c);
+            buf.push_back(0);
+            buf.push_back(0);
         }
-    }
     file.Write(buf.data(), buf.size());
-    return file.Commit();
+    if (!file.Commit())
+        return false;
+    if (slabs)
+        *slabs = written;
+    return true;
 }
 
-template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool);
-template bool SaveRingSTL<double>(const wchar_t*, const CRing2D<double>*, int, double, bool);
+template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool, int*);
+template bool SaveRingSTL<double>(const wchar_t*, const CRing2D<double>*, int, double, bool, int*);
 
 }  // namespace QOR

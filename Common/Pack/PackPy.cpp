@@ -37,6 +37,47 @@ bool FiniteRing(const CRing2D<T>& ring)
     return true;
 }
 
+// Marks with 2 every cell whose square (cell x spans x - 1/2 .. x + 1/2, as the mask samples
+// cell centres) a rim edge of the ring passes through. The mask's raster lines step one cell at
+// a time along an edge and miss the corners an edge cuts off between their steps; with these
+// cells the part's cells hold the whole part, so that parts set on cells of their own cannot
+// overlap.
+template <class T>
+void PackMarkCrossedCells(char* raster, int w, int h, const CRing2D<T>& ring)
+{
+    auto cell = [](double v) { return std::floor(v + 0.5); };
+    auto mark = [&](double x, double y0, double y1) {
+        const double c = cell(x);
+        if (!(c >= 0 && c < w))
+            return;
+        const double r0 = std::max(cell(std::min(y0, y1)), 0.0), r1 = std::min(cell(std::max(y0, y1)), double(h - 1));
+        for (double r = r0; r <= r1; ++r)
+            raster[size_t(r) * size_t(w) + size_t(c)] = 2;
+    };
+    auto edge = [&](const CPt2D<T>& p, const CPt2D<T>& q) {
+        const double x0 = std::min(double(p.x), double(q.x)), x1 = std::max(double(p.x), double(q.x));
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(double(p.y)) || !std::isfinite(double(q.y)))
+            return;
+        const double dx = double(q.x) - double(p.x), dy = double(q.y) - double(p.y);
+        auto yAt = [&](double x) { return dx == 0 ? double(p.y) : double(p.y) + dy * ((x - double(p.x)) / dx); };
+        // Column by column: the stretch of the edge over the column's width.
+        for (double c = cell(x0); c <= cell(x1) && c < w; ++c) {
+            const double a = std::max(x0, c - 0.5), b = std::min(x1, c + 0.5);
+            if (dx == 0)
+                mark(c, double(p.y), double(q.y));
+            else
+                mark(c, yAt(a), yAt(b));
+        }
+    };
+    auto rim = [&](const std::vector<CPt2D<T>>& r) {
+        for (size_t i = 0; i < r.size(); ++i)
+            edge(r[i], r[(i + 1) % r.size()]);
+    };
+    rim(ring.ORim());
+    for (int k = 0; k < ring.CountIRim(); ++k)
+        rim(ring.IRim(k));
+}
+
 }  // namespace
 
 // ---- Job set-up ---------------------------------------------------------------------------
@@ -274,6 +315,7 @@ void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
     const CRect<int> roi(0, 0, nw, nh);
     scratch.raster.assign(size_t(nw) * size_t(nh), 0);
     ImgMaskRing<char, T>(scratch.raster.data(), nw, nh, roi, turned);
+    PackMarkCrossedCells(scratch.raster.data(), nw, nh, turned);
     if (g >= 1) {
         scratch.dilation.resize(scratch.raster.size());
         ImgDilation<char>(scratch.raster.data(), nw, nh, roi, scratch.dilation.data(), nw, nh, roi, char(2),

@@ -3,6 +3,7 @@
 #include "Display/FltImg.h"
 #include "Filter/Resize.h"
 #include "Foundation/Binder.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Image/ImgStatistics.h"
 #include "PhotoMagic/PMGeometry.h"
@@ -64,8 +65,8 @@ bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMR
     // would be a flat shell without volume. The loops cut at a point where an outline touches
     // itself still meet there, and the seams of two rims through one point would share its edge:
     // they are parted.
-    PMSimplifyOutlines(&contours);
-    PMPartTouchingOutlines(&contours);
+    SimplifyOutlines(&contours);
+    PartTouchingOutlines(&contours);
     if (border > t)
         contours.push_back({CPt2D<float>(0, 0), CPt2D<float>(float(w - 1), 0), CPt2D<float>(float(w - 1), float(h - 1)),
                             CPt2D<float>(0, float(h - 1))});

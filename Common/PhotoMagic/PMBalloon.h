@@ -26,8 +26,8 @@ struct SPMBalloon {
 
 // Derives the model size Z from the photo's proportions (stored in p), samples the photo at the
 // resolution (shrinking only), inflates the pixels above its mid level (the background when the
-// border is brighter), traces their outlines as simple loops without specks (PMSimplifyOutlines)
-// that meet nowhere (PMPartTouchingOutlines) and triangulates every region over the height map.
+// border is brighter), traces their outlines as simple loops without specks (SimplifyOutlines)
+// that meet nowhere (PartTouchingOutlines) and triangulates every region over the height map.
 // False, with the reason through the report, when nothing results; a region that cannot be
 // triangulated is left out and reported.
 bool CalcBalloon(SPMParams* p, const CFltImg* photo, SPMBalloon* bal, const SPMReport& report);

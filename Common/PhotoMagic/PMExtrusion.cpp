@@ -5,6 +5,7 @@
 #include "Geom2D/Hull.h"
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "PhotoMagic/PMGeometry.h"
 #include "PhotoMagic/PMTracer.h"
@@ -190,8 +191,8 @@ bool CalcExtrusion(const SPMParams& p, const SPMSource& source, bool retrace, SP
             pt += shift;
     // Simple contours that do not meet: a rim passing through a point twice, or two rims through
     // one point, would stand four wall faces on one edge, and the base's top could not be capped.
-    PMSimplifyOutlines(&copy);
-    PMPartTouchingOutlines(&copy);
+    SimplifyOutlines(&copy);
+    PartTouchingOutlines(&copy);
     if (!p.m_extPOS)
         copy.insert(copy.begin(), outline);
     GenerateRing(&copy, std::vector<bool>(copy.size(), true), &ext->regions, nullptr);

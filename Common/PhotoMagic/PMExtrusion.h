@@ -17,8 +17,8 @@ class CGLObject;
 // The 2D preparation, in pattern units (pixels of the traced image). contours are in image
 // coordinates (y down); outline, regions, bounds and centre are final (y up, the bounds' left 0
 // and top the lift). Every rim of outline and regions turns with kPMRimSign; the contours among
-// the regions' rims are moved into place, each simple and meeting no other (PMSimplifyOutlines,
-// PMPartTouchingOutlines).
+// the regions' rims are moved into place, each simple and meeting no other (SimplifyOutlines,
+// PartTouchingOutlines).
 struct SPMExtrusion {
     std::vector<std::vector<CPt2D<float>>> contours;
     std::vector<CPt2D<float>> outline;

@@ -4,6 +4,7 @@
 #include "Foundation/Binder.h"
 #include "Geom2D/PolyEdit.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Image/Halftone.h"
 #include "Image/ImgStatistics.h"
 #include "Mesh/RingStl.h"
@@ -59,7 +60,7 @@ bool PillarOutlineSimple(const std::vector<CPt2D<float>>& o, double tol)
                 return false;
         }
         for (size_t k = j + 2; k < n; ++k)
-            if ((k + 1) % n != j && PMSegsCross(a, b, o[k], o[(k + 1) % n]))
+            if ((k + 1) % n != j && SegsCross(a, b, o[k], o[(k + 1) % n]))
                 return false;
     }
     return true;
@@ -77,7 +78,7 @@ std::vector<CPt2D<float>> PillarMainLoop(const std::vector<CPt2D<int>>& poly)
     for (const CPt2D<int>& q : poly)
         rim.emplace_back(float(q.x), float(q.y));
     std::vector<std::vector<CPt2D<float>>> loops;
-    PMUntwistRim(rim, &loops);
+    UntwistRim(rim, &loops);
     if (loops.size() == 1 && loops[0] == rim)
         return rim;
     rim.clear();

@@ -1,6 +1,7 @@
 #include "PhotoMagic/PMTracer.h"
 
 #include "Display/FltImg.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Image/ImgStatistics.h"
 #include "PhotoMagic/PMGeometry.h"
 #include "Segment/BoundaryTrace.h"
@@ -38,7 +39,7 @@ bool CalcBoundary(const CFltImg* photo, bool photoMode, const std::wstring& text
     }
     // The walls and caps are built on simple rims: a twist that smoothing left in a thin
     // feature goes (the outlines keep their order).
-    PMSimplifyOutlines(outlines);
+    SimplifyOutlines(outlines);
     if (outlines->empty()) {
         report.Say(photoMode ? QOR_UI_TEXT(L"The photo shows no outline.") : QOR_UI_TEXT(L"The text shows no outline."));
         return false;

@@ -12,6 +12,7 @@
 #include "Shape/RingDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "Shape/TextDisp.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,35 @@ TEST_F(WOSheetExportTest, TenSheetsAnOversizePartAndAFailedFolder)
     SaveSheet_Z(s, &model, other.path.wstring(), "T", &copy, &labelPos, stop, &cancelled);
     EXPECT_TRUE(cancelled.oversize.empty());
     EXPECT_EQ(cancelled.batch.GetCount(), 12);
+}
+
+// Every part is written as a closed solid: one whose hole touches its outline is parted there,
+// one pinched to a point is written as its two pieces and named, and a part without area is
+// reported as unwritten.
+TEST_F(WOSheetExportTest, PartsThatMeetThemselvesAreWrittenClosed)
+{
+    SWOModel model;
+    SWOSettings s;
+    s.WO_SHEET_T = 3;
+    CRing2D<float> touching(std::vector<CPt2D<float>>{{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    touching.AddIRim(std::vector<CPt2D<float>>{{0, 10}, {10, 5}, {10, 15}});
+    const CRing2D<float> pinched(std::vector<CPt2D<float>>{{0, 0}, {10, 10}, {20, 0}, {20, 20}, {10, 10}, {0, 20}});
+    const CRing2D<float> flat(std::vector<CPt2D<float>>{{0, 0}, {10, 0}, {20, 0}});
+    QOR::Test::TempFolder folder("wexlo-wo-met");
+    SWOExportResult result;
+    testing::internal::CaptureStderr();
+    SaveRingSTL(s, model, folder.path.wstring(), "M", 2, {touching, pinched, flat}, "P", &result);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.pieces, std::vector<std::string>{"P2"});
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_NE(result.failed[0].find("P3.stl"), std::string::npos);
+    const int bodies[2] = {1, 2};
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<float> tri = StlTriangles(folder.path / "M_STL" / ("P" + std::to_string(i + 1) + ".stl"));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), bodies[i]) << a.Describe();
+    }
 }
 
 TEST_F(WOSheetExportTest, PlatesWithNeighbourNumbers)

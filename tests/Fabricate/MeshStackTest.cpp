@@ -354,3 +354,38 @@ TEST(MeshStack, DowelKeepOutCutsOverlappingRuns)
         EXPECT_EQ(corners, want) << "slice " << k;
     }
 }
+
+// A section through a pinch of the mesh, as the section walk leaves it: a hole touching the
+// outline at one point walked into the outline, the walk stopping at the point it started beside;
+// and two lobes meeting at a corner in one closed rim. Cut at the point, the loops nest into a
+// region with its hole, or two regions.
+TEST(MeshStack, SectionsThroughAPinchNestIntoRegions)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 60, 40, 10);
+    CMeshStack<float> g(box.data(), int(box.size()));
+    g.scale = 1;
+    g.axis = 2;
+    g.hollow = false;
+    auto at = [](const std::vector<CPt2D<float>>& pts, bool close) {
+        std::vector<CPt3D<float>> c;
+        for (const CPt2D<float>& p : pts)
+            c.emplace_back(p.x, p.y, 5.0f);
+        if (close)
+            c.push_back(c.front());
+        return c;
+    };
+    std::vector<CRing2D<float>> regions;
+    g.GenIRim({at({{10, 18}, {10, 30}, {30, 30}, {30, 10}, {10, 10}, {0, 10}, {0, 40}, {60, 40}, {60, 0}, {10, 0}, {10, 10}},
+                  false)},
+              2, &regions);
+    ASSERT_EQ(regions.size(), 1u);
+    ASSERT_EQ(regions[0].CountIRim(), 1);
+    EXPECT_DOUBLE_EQ(std::fabs(Area2(regions[0].ORim().data(), int(regions[0].ORim().size()))), 2 * 2300.0);
+    EXPECT_DOUBLE_EQ(std::fabs(Area2(regions[0].IRim(0).data(), int(regions[0].IRim(0).size()))), 2 * 400.0);
+    g.GenIRim({at({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}, true)}, 2, &regions);
+    ASSERT_EQ(regions.size(), 2u);
+    for (const CRing2D<float>& r : regions) {
+        EXPECT_EQ(r.CountIRim(), 0);
+        EXPECT_DOUBLE_EQ(r.Area(), 100.0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "Mesh/RingStl.h"
 
 #include "Foundation/TempFiles.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,7 @@ TEST(RingStl, HolesGetInwardWallsAndSkippedHolesNone)
 }
 
 // Degenerate rims still give closed solids of the region's volume: a spike of zero width on the
-// outer rim or a hole, a repeated vertex, a hole without area. A region whose hole touches the
-// outer rim does not triangulate completely: it is left out, with a message.
+// outer rim or a hole, a repeated vertex, a hole without area.
 TEST(RingStl, DegenerateRimsGiveClosedSolidsOrNone)
 {
     QOR::Test::TempFolder dir("ringstl");
@@ -163,19 +163,75 @@ TEST(RingStl, DegenerateRimsGiveClosedSolidsOrNone)
         ASSERT_TRUE(SaveRingSTL(a.c_str(), c.region, 1, 1.0, false));
         EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(a))), c.volume, 1e-9);
     }
+}
 
-    CRing2D<double> touching(Square(0, 0, 10, 10));
-    touching.AddIRim(std::vector<CPt2D<double>>{{0, 5}, {3, 3}, {3, 7}});
-    const std::wstring b = dir.Wide(L"touching.stl");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveRingSTL(b.c_str(), &touching, 1, 1.0, false));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSTL] Region 1 of 1 does not triangulate"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "touching.stl"));
-    const std::vector<CRing2D<double>> both = {touching, CRing2D<double>(Square(20, 0, 25, 5))};
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(SaveRingSTL(b.c_str(), both.data(), 2, 1.0, false));
-    testing::internal::GetCapturedStderr();
-    EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(b))), 25, 1e-9);
+// Rims that meet, as sections of real meshes bring them: a hole touching the outline at a vertex
+// of both or by a vertex on its edge, the outline's vertex on a hole's edge, holes that touch or
+// share a stretch of edge, a hole crossing the outline by a hair, an outline pinched to a point.
+// Each is parted where its rims meet and written as closed slabs without faces of zero area,
+// holding the region's volume but for the slivers cut at the meeting points.
+TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
+{
+    using Rim = std::vector<CPt2D<double>>;
+    struct Case {
+        const char* what;
+        Rim outer;
+        std::vector<Rim> holes;
+        double area;
+        int bodies;
+    };
+    const Rim square = Square(0, 0, 10, 10);
+    Rim hairOut;
+    for (int k = 0; k < 36; ++k)
+        hairOut.emplace_back(2 - 1e-4 + 2 * std::cos(k * M_PI / 18), 5 + 2 * std::sin(k * M_PI / 18));
+    const Case cases[] = {
+        {"hole on the outline's corner", square, {{{0, 0}, {3, 1}, {1, 3}}}, 100 - 4, 1},
+        {"hole's vertex on the outline's edge", square, {{{0, 5}, {3, 3}, {3, 7}}}, 100 - 6, 1},
+        {"outline's vertex on a hole's edge", {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 6}, {4, 10}, {0, 10}},
+         {Square(2, 2, 8, 6)}, 100 - 4 - 24, 1},
+        {"holes corner to corner", square, {Square(2, 2, 5, 5), Square(5, 5, 8, 8)}, 100 - 18, 1},
+        {"holes sharing a stretch of edge", square, {Square(2, 2, 5, 8), Square(5, 3, 8, 6)}, 100 - 18 - 9, 1},
+        {"hole crossing the outline by a hair", square, {hairOut}, 100 - 4 * M_PI, 1},
+        {"outline pinched to a point", {{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}, {}, 50, 2},
+        {"float: hole on the outline's corner", square, {{{10, 10}, {7, 9}, {9, 7}}}, 100 - 4, 1},
+    };
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"met.stl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool asFloat = std::string(c.what).rfind("float", 0) == 0;
+        testing::internal::CaptureStderr();
+        if (asFloat) {
+            auto toF = [](const Rim& r) {
+                std::vector<CPt2D<float>> f;
+                for (const CPt2D<double>& p : r)
+                    f.emplace_back(float(p.x), float(p.y));
+                return f;
+            };
+            CRing2D<float> region(toF(c.outer));
+            for (const Rim& h : c.holes)
+                region.AddIRim(toF(h));
+            ASSERT_TRUE(SaveRingSTL(path.c_str(), &region, 1, 2.0f, false));
+        } else {
+            CRing2D<double> region(c.outer);
+            for (const Rim& h : c.holes)
+                region.AddIRim(h);
+            int slabs = 0;
+            ASSERT_TRUE(SaveRingSTL(path.c_str(), &region, 1, 2.0, false, &slabs));
+            EXPECT_EQ(slabs, c.bodies);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::vector<float> tri;
+        for (const SFacet& f : ReadStl(QOR::Test::ReadBytes(path)))
+            for (const auto& v : f.v)
+                tri.insert(tri.end(), v.begin(), v.end());
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed()) << a.Describe();
+        EXPECT_TRUE(a.Clean()) << a.Describe();
+        EXPECT_TRUE(a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), c.bodies) << a.Describe();
+        EXPECT_NEAR(a.volume, 2 * c.area, 0.01 * c.area) << a.Describe();
+    }
 }
 
 // A slotted sheet part of a radial grid: its slots end on the part's centre line, where the

@@ -2,6 +2,7 @@
 
 #include "Filter/Morphology.h"
 #include "Segment/Mask.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,29 @@ void ExpectValidLayout(const CPackPy<T>& p, const std::vector<CRing2D<T>>& rings
         }
         EXPECT_EQ(clashes, 0) << "part " << binOf[k].x << " overlaps another";
     }
+    // Exactly as the caller draws them: no two parts of a bin share material, a part set into
+    // another's hole included (the rasters above are the nester's own and cannot tell).
+    auto rims = [](const CRing2D<T>& r) {
+        solid_audit::SPart2D part;
+        auto add = [&part](const std::vector<CPt2D<T>>& rim) {
+            part.emplace_back();
+            for (const CPt2D<T>& q : rim)
+                part.back().push_back({double(q.x), double(q.y)});
+        };
+        add(r.ORim());
+        for (int h = 0; h < r.CountIRim(); ++h)
+            add(r.IRim(h));
+        return part;
+    };
+    for (size_t a = 0; a < binOf.size(); ++a)
+        for (size_t b = a + 1; b < binOf.size(); ++b) {
+            if (binOf[a].y < 0 || binOf[a].y != binOf[b].y)
+                continue;
+            const double shared =
+                solid_audit::SharedArea(rims(PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a])),
+                                        rims(PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+            EXPECT_LT(shared, 1e-4) << "parts " << binOf[a].x << " and " << binOf[b].x;
+        }
 }
 
 }  // namespace
@@ -191,10 +215,30 @@ TEST(PackPyMaps, RasterisesPartsAndRemnants)
 
 // ---- Nesting ------------------------------------------------------------------------------
 
+// A square frame of side s around a square hole, its sides a tenth of s wide, turned by angle.
+template <class T>
+CRing2D<T> Frame(double s, double angle)
+{
+    auto square = [&](double half) {
+        std::vector<CPt2D<T>> rim;
+        for (int k = 0; k < 4; ++k) {
+            const double a = angle + M_PI / 4 + k * M_PI / 2;
+            rim.emplace_back(T(s / 2 + half * std::sqrt(2.0) * std::cos(a)), T(s / 2 + half * std::sqrt(2.0) * std::sin(a)));
+        }
+        return rim;
+    };
+    CRing2D<T> ring(square(s / 2));
+    ring.AddIRim(square(0.4 * s));
+    return ring;
+}
+
 template <class T>
 void NestRandomParts()
 {
-    const std::vector<CRing2D<T>> rings = Blobs<T>(30, 17, 6, 22);
+    // Blobs, some with holes, and two large frames whose holes take small blobs.
+    std::vector<CRing2D<T>> rings = Blobs<T>(30, 17, 6, 22);
+    rings.push_back(Frame<T>(70, 0.3));
+    rings.push_back(Frame<T>(60, 0));
     struct Case { EPackSequence seq; int angles; double toPlate, toPart; };
     const Case cases[] = {{ePackArea, 4, 0, 0}, {ePackIrregular, 8, 2.4, 3}, {ePackInputClose, 2, 1, 5},
                           {ePackWidth, 1, 0, 2}};
@@ -233,6 +277,27 @@ void NestRandomParts()
         EXPECT_FALSE(p.GetTightFitBinSize(p.GetNumBin(), &tight));
         p.Pack(5);  // nothing left to do
         EXPECT_NEAR(p.GetUsage(nullptr, nullptr), placed / (120.0 * 80.0 * p.GetNumBin()), 1e-9);
+    }
+}
+
+// Thin triangles of every slant packed tightly: their slanted sides pass through cells that
+// their raster lines step past, where parts could meet.
+TEST(PackPy, SlantedPartsDoNotOverlap)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<CRing2D<double>> rings;
+    for (int i = 0; i < 60; ++i) {
+        const double a = u(rng) * kTwoPi, l = 6 + 10 * u(rng), w = 1.5 + 3 * u(rng);
+        const double c = std::cos(a), s = std::sin(a);
+        rings.emplace_back(std::vector<CPt2D<double>>{{20, 20}, {20 + l * c, 20 + l * s}, {20 - w * s, 20 + w * c}});
+    }
+    for (EPackSequence seq : {ePackArea, ePackInput}) {
+        SCOPED_TRACE(int(seq));
+        CPackPy<double> p;
+        p.SetPackingInfo(seq, 60, 40, 8, 0, 0, rings.data(), int(rings.size()), nullptr);
+        p.Pack(int(rings.size()));
+        ExpectValidLayout(p, rings, 60, 40, 0, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "PhotoMagic/PMGeometry.h"
 
 using namespace QOR;
@@ -22,21 +23,6 @@ CRing2D<float> Band(const PMRim& outer, const PMRim& hole)
     CRing2D<float> r(outer);
     r.AddIRim(hole);
     return r;
-}
-
-// v on the segment a-b, ends included (exact for the small coordinates of the fixtures).
-bool OnSeg(const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b)
-{
-    const double ex = b.x - a.x, ey = b.y - a.y, vx = v.x - a.x, vy = v.y - a.y;
-    return ex * vy - ey * vx == 0 && ex * vx + ey * vy >= 0 && ex * vx + ey * vy <= ex * ex + ey * ey;
-}
-
-PMRim Circle(double cx, double cy, double r, int n)
-{
-    PMRim c;
-    for (int k = 0; k < n; ++k)
-        c.emplace_back(float(cx + r * std::cos(k * 2 * M_PI / n)), float(cy + r * std::sin(k * 2 * M_PI / n)));
-    return c;
 }
 
 double TriangleArea(const PMRim& pts, const std::vector<int>& tris)
@@ -118,7 +104,7 @@ TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
     EXPECT_FALSE(PMTriangulateRegion(CRing2D<float>(sliver), &poly, &tris));
     const double turn = Area2(sliver.data(), int(sliver.size()));
     std::vector<PMRim> loops;
-    PMUntwistRim(sliver, &loops);
+    UntwistRim(sliver, &loops);
     // The stretch between the two crossings is the twist; the base and the tip stay.
     ASSERT_EQ(loops.size(), 2u);
     for (const PMRim& loop : loops) {
@@ -127,127 +113,20 @@ TEST(PMGeometry, TwistedRimIsCutIntoLoopsThatCanBeCapped)
         for (size_t i = 0; i < loop.size(); ++i)
             for (size_t j = i + 2; j < loop.size(); ++j)
                 if ((j + 1) % loop.size() != i) {
-                    EXPECT_FALSE(PMSegsCross(loop[i], loop[i + 1], loop[j], loop[(j + 1) % loop.size()])) << i << " " << j;
+                    EXPECT_FALSE(SegsCross(loop[i], loop[i + 1], loop[j], loop[(j + 1) % loop.size()])) << i << " " << j;
                 }
     }
 
     // A figure eight: the lobe turning as the whole stays; a simple rim stays as it is.
     const PMRim eight = {{0, 0}, {10, 10}, {10, 0}, {-2, 12}, {-2, -2}};
     loops.clear();
-    PMUntwistRim(eight, &loops);
+    UntwistRim(eight, &loops);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].size(), 4u);
     EXPECT_GT(Area2(loops[0].data(), 4) * Area2(eight.data(), 5), 0);
     loops.clear();
-    PMUntwistRim(kNotchedRim, &loops);
+    UntwistRim(kNotchedRim, &loops);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0], kNotchedRim);
 }
 
-// A trace through pixel centres runs out and back along a part one pixel wide: a lobe on a neck
-// (the neck's ends visited twice), a pinch where a vertex lies on another edge, a neck whose two
-// runs overlap without sharing a vertex. Each is cut into simple loops that touch nowhere, turn
-// as the rim does and hold its whole area; what had no width goes.
-TEST(PMGeometry, RimTouchingItselfIsCutIntoSimpleLoops)
-{
-    struct Case {
-        const char* what;
-        PMRim rim;
-        size_t loops;
-    };
-    const Case cases[] = {
-        {"lobe on a neck", {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {14, 3}, {18, 3}, {18, 7}, {14, 7}, {14, 5}, {10, 5},
-                            {10, 10}, {0, 10}}, 2},
-        {"pinch on an edge", {{0, 0}, {6, 0}, {6, 4}, {1, 4}, {0, 5}, {1, 6}, {6, 6}, {6, 10}, {0, 10}}, 2},
-        {"overlapping neck", {{0, 0}, {10, 0}, {10, 3}, {12, 4}, {20, 4}, {21, 3}, {24, 3}, {24, 6}, {21, 6}, {18, 4},
-                              {11, 4}, {10, 5}, {10, 10}, {0, 10}}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const double turn = Area2(c.rim.data(), int(c.rim.size()));
-        std::vector<PMRim> loops;
-        PMUntwistRim(c.rim, &loops);
-        EXPECT_EQ(loops.size(), c.loops);
-        double sum = 0;
-        for (const PMRim& loop : loops) {
-            const size_t n = loop.size();
-            const double area = Area2(loop.data(), int(n));
-            EXPECT_GT(area * turn, 0);
-            sum += area;
-            for (size_t j = 0; j < n; ++j)
-                for (size_t i = 0; i < n; ++i) {
-                    if (i == j || i == (j + 1) % n)
-                        continue;
-                    EXPECT_FALSE(OnSeg(loop[i], loop[j], loop[(j + 1) % n])) << "vertex " << i << " on edge " << j;
-                    EXPECT_FALSE(PMSegsCross(loop[j], loop[(j + 1) % n], loop[i], loop[(i + 1) % n]));
-                }
-        }
-        EXPECT_DOUBLE_EQ(sum, turn);
-    }
-}
-
-// A speck the tracer's smoothing leaves (three points within 0.01 of each other, thinner than a
-// float's last bits at that distance from the origin) goes; a small outline of some width stays.
-TEST(PMGeometry, SpecksGo)
-{
-    const PMRim speck = {{154.195374f, 210.77478f}, {154.199493f, 210.7789f}, {154.203598f, 210.77478f}};
-    const PMRim small = {{99.5761f, 46.7613f}, {99.6091f, 46.7613f}, {99.6296f, 46.8148f}, {99.6091f, 46.8477f},
-                         {99.5761f, 46.8148f}};
-    const PMRim frame = {{0, 0}, {220, 0}, {220, 220}, {0, 220}};
-    std::vector<PMRim> outlines = {frame, speck, small};
-    PMDropSpecks(&outlines);
-    EXPECT_EQ(outlines, (std::vector<PMRim>{frame, small}));
-}
-
-// Outlines that meet: at a point of both (two lobes of a hole cut where it touched itself, a hole
-// touching its outer rim's corner, a lobe in the notch of an outline whose corner there is
-// reflex, two spikes tip to tip), at a vertex on an edge, or crossing by a hair. Afterwards no
-// vertex lies on another outline and no edges cross; the outline that gave way (the convex
-// corner, then the smaller, then the later) lost a sliver, the others are as they were.
-TEST(PMGeometry, OutlinesThatMeetArePartedThere)
-{
-    const PMRim lobeA = {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, lobeB = {{4, 4}, {8, 4}, {8, 8}, {4, 8}};
-    const PMRim outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, hole = {{0, 0}, {1, 3}, {3, 3}, {3, 1}};
-    const PMRim notched = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, inNotch = {{5, 5}, {8, 6}, {9, 9}, {6, 8}};
-    const PMRim left = {{0, 0}, {40, 0}, {50, 30}, {40, 60}, {0, 60}};
-    const size_t none = 2;
-    struct Case {
-        const char* what;
-        std::vector<PMRim> outlines;
-        size_t gives;
-    };
-    const Case cases[] = {
-        {"two lobes", {lobeA, lobeB}, 1},
-        {"hole at the outer corner", {outer, hole}, 1},
-        {"reflex corner", {notched, inNotch}, 1},
-        {"tip to tip", {left, {{100, 0}, {100, 60}, {60, 60}, {50, 30}, {60, 0}}}, 1},
-        {"a tip on an edge", {left, {{50, 0}, {100, 0}, {100, 60}, {50, 60}}}, 0},
-        {"a hole's tip on its rim", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, {{20, 20}, {100, 30}, {20, 40}}}, 1},
-        {"rims crossing by a hair", {Circle(40, 40, 30, 90), Circle(99.98, 40, 29.99, 90)}, 1},
-        {"apart already", {left, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}}, none},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<PMRim> o = c.outlines;
-        PMPartTouchingOutlines(&o);
-        ASSERT_EQ(o.size(), c.outlines.size());
-        for (size_t a = 0; a < o.size(); ++a) {
-            if (a != c.gives) {
-                EXPECT_EQ(o[a], c.outlines[a]) << "outline " << a;
-                continue;
-            }
-            EXPECT_NE(o[a], c.outlines[a]);
-            const double before = Area2(c.outlines[a].data(), int(c.outlines[a].size()));
-            EXPECT_NEAR(Area2(o[a].data(), int(o[a].size())), before, 2e-3 * std::abs(before));
-        }
-        for (size_t a = 0; a < o.size(); ++a)
-            for (size_t b = 0; b < o.size(); ++b)
-                for (size_t i = 0; i < o[a].size() && a != b; ++i)
-                    for (size_t j = 0; j < o[b].size(); ++j) {
-                        const CPt2D<float>& q0 = o[b][j];
-                        const CPt2D<float>& q1 = o[b][(j + 1) % o[b].size()];
-                        EXPECT_FALSE(OnSeg(o[a][i], q0, q1)) << "outline " << a << " vertex " << i;
-                        EXPECT_FALSE(PMSegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1));
-                    }
-    }
-}

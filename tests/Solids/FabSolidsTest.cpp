@@ -1,17 +1,23 @@
 // Every fabrication method that writes solids (Stack, Hash, Radial, Plate, Relief with each base
-// shape, Module, Spin, Spring, Wave) through the panel's preparation, preview and export, over
-// spheres of two sizes, a torus and the ends of the fields' ranges: every written part is audited
-// exactly.
+// shape, Module, Spin, Spring, Wave) or cut sheets (Contour) through the panel's preparation,
+// preview and export, over spheres of two sizes, a torus, the ends of the fields' ranges and the
+// shapes of real meshes: every written part is audited exactly, every cut sheet checked for parts
+// that overlap.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/Fab/WOPanelLogic.h"
+#include "Solids/RealShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
 using solids::EBody;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,11 +67,16 @@ const std::vector<solids::SKnownFault> kFabKnown = {
     {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
 };
 
+// The faults known to be open on the shapes of real meshes.
+const std::vector<solids::SKnownFault> kFabRealKnown = {};
+
 // The table of every method's cases.
 const std::vector<SFabSweepCase>& FabSweepCases()
 {
     using S = SWOSettings;
     static const std::vector<SFabSweepCase> cases = {
+        {"contour", WO_Contour, [](S*) {}},
+        {"contour frame 6 with socket", WO_Contour, [](S* s) { s->WO_FRMSHAPE = 6; s->WO_BASE = true; }, true},
         {"stack", WO_Stack, [](S*) {}},
         {"stack along X", WO_Stack, [](S* s) { s->WO_SDIR = 0; }},
         {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
@@ -138,6 +149,84 @@ const std::vector<SFabSweepCase>& FabSweepCases()
     return cases;
 }
 
+// The expected count of sheet parts: what the preview made.
+size_t FabSweepSheetParts(const SWOSettings& s, const SWOModel& model)
+{
+    switch (s.WO_METHOD) {
+    case WO_Contour:
+    case WO_Stack: return model.m_sheetParts.size();
+    case WO_Hash: return model.m_sheetParts.size() + model.m_xSheetParts.size();
+    case WO_Plate: return model.m_plates.size();
+    default: return 0;
+    }
+}
+
+// One case over one mesh: the panel's preparation, preview and export, every part audited and
+// every cut sheet checked.
+void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOSettings& base, const std::string& name,
+                  const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known)
+{
+    SCOPED_TRACE(std::string(c.variant) + " @ " + name);
+    SWOSettings s = base;
+    SWOModel model;
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(tri.data(), int(tri.size()), nullptr));
+    model.TakeMesh(&mesh);
+    std::vector<std::string> said;
+    SWOReport report;
+    report.box = [&said](const std::string& m) { said.push_back(m); };
+    report.canvas = [&said](const std::string& m) {
+        if (!m.empty())
+            said.push_back(m);
+    };
+    CNebFile doc;
+    WOPrepareMethod(s, &model, report);
+    const SWODrawn drawn = WODrawPreview(s, &model, &doc, report);
+    WOFinishDocument(s, model, &doc);
+    QOR::Test::TempFolder folder("solids_fab");
+    ASSERT_TRUE(folder.Ok());
+    std::vector<std::string> faults;
+    int sheetParts = 0;
+    // Sheet parts the export named as falling apart into pieces: their files hold several bodies.
+    std::vector<std::string> pieces;
+    if (drawn.drawn && drawn.exportEnabled) {
+        SWOExportHooks hooks;
+        hooks.saveAssembly = [](const std::wstring&) { return true; };
+        hooks.raster = FabSweepDigits;
+        hooks.report = report;
+        SWOExported out;
+        WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
+        // A sheet part whose outline does not triangulate is left out and named.
+        for (const std::string& path : out.result.failed)
+            said.push_back(solids::kUnwritten + path);
+        for (const std::string& note : out.result.notes)
+            said.push_back(note);
+        if (!model.openSolid.empty())
+            said.push_back(model.openSolid);
+        pieces = out.result.pieces;
+        if (out.sheets)
+            faults = solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
+                                         ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+    }
+    auto body = [&s, &pieces](const std::string& file) {
+        const std::string stem = fs::path(file).stem().string();
+        return std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several : FabSweepBody(file, s);
+    };
+    tally->Judge(c.variant, name, folder.path, said, body, known, faults, sheetParts);
+}
+
+// The record of a case: printer volumes that cut the larger models into a few modules.
+SWOSettings FabSweepSettings(const SFabSweepCase& c)
+{
+    SWOSettings base;
+    base.WO_METHOD = c.method;
+    base.WO_PRINTER_X = base.WO_PRINTER_Y = base.WO_PRINTER_Z = 70;
+    base.WO_SHEET_W = 300;
+    base.WO_SHEET_H = 200;
+    c.set(&base);
+    return base;
+}
+
 // The cases of the relief (its depth maps take about a second each) or of the other methods.
 void FabSweep(const char* family, bool relief)
 {
@@ -147,13 +236,7 @@ void FabSweep(const char* family, bool relief)
     for (const SFabSweepCase& c : FabSweepCases()) {
         if ((c.large && !large) || (c.method == WO_Relief) != relief)
             continue;
-        SWOSettings base;
-        base.WO_METHOD = c.method;
-        // Printer volumes that cut the larger models into a few modules.
-        base.WO_PRINTER_X = base.WO_PRINTER_Y = base.WO_PRINTER_Z = 70;
-        base.WO_SHEET_W = 300;
-        base.WO_SHEET_H = 200;
-        c.set(&base);
+        const SWOSettings base = FabSweepSettings(c);
         {
             SWOSettings checked = base;
             ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
@@ -163,42 +246,7 @@ void FabSweep(const char* family, bool relief)
             // only its plain case goes over every mesh, the others over the large sphere.
             if (!large && c.method == WO_Relief && std::string(c.variant) != "relief" && in.name != "sphere r60")
                 continue;
-            SCOPED_TRACE(std::string(c.variant) + " @ " + in.name);
-            SWOSettings s = base;
-            SWOModel model;
-            CMesh<float> mesh;
-            ASSERT_TRUE(mesh.SetMesh(in.tri.data(), int(in.tri.size()), nullptr));
-            model.TakeMesh(&mesh);
-            std::vector<std::string> said;
-            SWOReport report;
-            report.box = [&said](const std::string& m) { said.push_back(m); };
-            report.canvas = [&said](const std::string& m) {
-                if (!m.empty())
-                    said.push_back(m);
-            };
-            CNebFile doc;
-            WOPrepareMethod(s, &model, report);
-            const SWODrawn drawn = WODrawPreview(s, &model, &doc, report);
-            WOFinishDocument(s, model, &doc);
-            QOR::Test::TempFolder folder("solids_fab");
-            ASSERT_TRUE(folder.Ok());
-            if (drawn.drawn && drawn.exportEnabled) {
-                SWOExportHooks hooks;
-                hooks.saveAssembly = [](const std::wstring&) { return true; };
-                hooks.raster = FabSweepDigits;
-                hooks.report = report;
-                SWOExported out;
-                WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
-                // A sheet part whose outline does not triangulate is left out and named.
-                for (const std::string& path : out.result.failed)
-                    said.push_back(solids::kUnwritten + path);
-                for (const std::string& note : out.result.notes)
-                    said.push_back(note);
-                if (!model.openSolid.empty())
-                    said.push_back(model.openSolid);
-            }
-            tally.Judge(c.variant, in.name, folder.path, said,
-                        [&s](const std::string& file) { return FabSweepBody(file, s); }, kFabKnown);
+            FabSweepCase(&tally, c, base, in.name, in.tri, kFabKnown);
         }
     }
 }
@@ -213,4 +261,41 @@ TEST(FabSolids, EveryMethodButReliefWritesClosedParts)
 TEST(FabSolids, ReliefWithEveryBaseShapeWritesClosedParts)
 {
     FabSweep("Fab relief", true);
+}
+
+// The sheet methods over the shapes real meshes bring (rims that touch, vertices on other rims,
+// several shells, thin walls, edges of three faces, helices, embossed text, straight edges split
+// by extra vertices): every part written closed, or named, and no two parts of a sheet overlap.
+TEST(FabSolids, SheetMethodsOnRealShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"contour", WO_Contour, [](S*) {}},
+        {"contour frame 6", WO_Contour, [](S* s) { s->WO_FRMSHAPE = 6; }, true},
+        {"stack", WO_Stack, [](S*) {}},
+        {"stack along X", WO_Stack, [](S* s) { s->WO_SDIR = 0; }, true},
+        {"stack thin sheets", WO_Stack, [](S* s) { s->WO_SHEET_T = 1; }, true},
+        {"stack narrow ring", WO_Stack, [](S* s) { s->WO_CONTOUR_W = 2; }},
+        {"hash", WO_Hash, [](S*) {}},
+        {"hash 12 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 12; }, true},
+        {"hash tilt 30", WO_Hash, [](S* s) { s->WO_TILT = 30; }, true},
+        {"radial", WO_Hash, [](S* s) { s->WO_ORT = false; }, true},
+        {"plate", WO_Plate, [](S*) {}},
+        {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
+    };
+    solids::CSweepTally tally("Fab real shapes");
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        const SWOSettings base = FabSweepSettings(c);
+        {
+            SWOSettings checked = base;
+            ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
+        }
+        for (const solids::SRealShape& shape : solids::RealShapes())
+            if (large || !shape.large)
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
+    }
 }

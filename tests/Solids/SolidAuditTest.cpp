@@ -79,3 +79,36 @@ TEST(SolidAudit, TellsEachFaultApart)
     EXPECT_EQ(touching.opposed, 2u);
     EXPECT_EQ(touching.duplicate, 0u);
 }
+
+// The sheet check: the area two parts share, their holes counted out, touching not counted.
+TEST(SolidAudit, MeasuresTheAreaTwoPartsShare)
+{
+    using solid_audit::SPart2D;
+    using solid_audit::SRim;
+    auto square = [](double x0, double y0, double x1, double y1) {
+        return SRim{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    const SPart2D frame = {square(0, 0, 10, 10), square(2, 2, 8, 8)};
+    struct Case {
+        const char* what;
+        SPart2D a, b;
+        double shared;
+    };
+    const Case cases[] = {
+        {"apart", {square(0, 0, 1, 1)}, {square(2, 0, 3, 1)}, 0},
+        {"side by side", {square(0, 0, 1, 1)}, {square(1, 0, 2, 1)}, 0},
+        {"corner to corner", {square(0, 0, 1, 1)}, {square(1, 1, 2, 2)}, 0},
+        {"half over", {square(0, 0, 2, 2)}, {square(1, 0, 3, 2)}, 2},
+        {"one on the other", {square(0, 0, 2, 3)}, {square(0, 0, 2, 3)}, 6},
+        {"in the frame's hole", frame, {square(3, 3, 7, 7)}, 0},
+        {"filling the frame's hole", frame, {square(2, 2, 8, 8)}, 0},
+        {"in the hole, over its rim", frame, {square(1, 3, 5, 5)}, 2},
+        {"a diamond over the frame", frame, {{{5, 0}, {10, 5}, {5, 10}, {0, 5}}}, 16},
+        {"a triangle's corner", {square(0, 0, 4, 4)}, {{{2, 2}, {6, 2}, {2, 6}}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(solid_audit::SharedArea(c.a, c.b), c.shared, 1e-9);
+        EXPECT_NEAR(solid_audit::SharedArea(c.b, c.a), c.shared, 1e-9);
+    }
+}

@@ -9,6 +9,12 @@
 
 #include "Fabricate/CutFixtures.h"
 #include "Foundation/ColorTable.h"
+#include "Shape/DispMgr.h"
+#include "Shape/GroupDisp.h"
+#include "Shape/PolyDisp.h"
+#include "Shape/RingDisp.h"
+#include "Shape/ShapeFileHeader.h"
+#include "Shape/TextDisp.h"
 #include "VY/DispToolkitWx.h"
 
 namespace solids {
@@ -147,14 +153,119 @@ std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bo
     return faults;
 }
 
+std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, double W, double H, int* count)
+{
+    std::vector<std::string> faults;
+    std::vector<fs::path> sheets;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
+        const fs::path& p = e.path();
+        if (e.is_regular_file() && p.extension() == ".shp" && p.filename().string().rfind("Sheet_", 0) == 0 &&
+            p.parent_path().filename().string().size() > 8 &&
+            p.parent_path().filename().string().compare(p.parent_path().filename().string().size() - 8, 8, "_Cut_SHP") == 0)
+            sheets.push_back(p);
+    }
+    std::sort(sheets.begin(), sheets.end());
+    size_t found = 0;
+    for (const fs::path& sheet : sheets) {
+        const std::string name = sheet.filename().string();
+        CDispMgr mgr;
+        if (!OpenSHP(sheet.wstring().c_str(), &mgr)) {
+            faults.push_back(name + ": unreadable");
+            continue;
+        }
+        // Each group is a part: its outline and holes on the part layer, and its label.
+        struct SPlaced {
+            std::string label;
+            solid_audit::SPart2D rims;
+        };
+        std::vector<SPlaced> parts;
+        auto rimOf = [](const std::vector<CPt2D<double>>& pts) {
+            solid_audit::SRim rim;
+            for (const CPt2D<double>& p : pts)
+                rim.push_back({p.x, p.y});
+            return rim;
+        };
+        for (int i = 0; i < mgr.GetCount(); ++i) {
+            const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr.GetPtr(i));
+            if (!g)
+                continue;
+            SPlaced part;
+            for (const CShape* m : g->Members()) {
+                if (const CTextDisp* text = dynamic_cast<const CTextDisp*>(m)) {
+                    if (part.label.empty())
+                        part.label = text->GetText().utf8_string();
+                } else if (m->GetLayer() != 1) {
+                    continue;
+                } else if (const CRingDisp* ring = dynamic_cast<const CRingDisp*>(m)) {
+                    part.rims.push_back(rimOf(ring->GetRing().ORim()));
+                    for (int h = 0; h < ring->GetRing().CountIRim(); ++h)
+                        part.rims.push_back(rimOf(ring->GetRing().IRim(h)));
+                } else if (const CPolyDisp* poly = dynamic_cast<const CPolyDisp*>(m)) {
+                    if (poly->IsClosed())
+                        part.rims.push_back(rimOf(poly->GetPolygon().VtxVec()));
+                }
+            }
+            parts.push_back(std::move(part));
+        }
+        found += parts.size();
+        // The drawing holds every outline and hole of the sheet's parts, each a closed polyline
+        // (a slit of two points, the section of a fin, is none).
+        fs::path dxf = sheet.parent_path().parent_path() /
+                       (sheet.parent_path().filename().string().substr(0, sheet.parent_path().filename().string().size() - 3) + "DXF") /
+                       sheet.filename();
+        dxf.replace_extension(".dxf");
+        size_t rims = 0;
+        for (const SPlaced& p : parts)
+            for (const solid_audit::SRim& rim : p.rims)
+                rims += rim.size() >= 3 ? 1 : 0;
+        CDispMgr drawing;
+        if (!drawing.OpenDXF(dxf.wstring().c_str(), false, false, false, false)) {
+            faults.push_back(dxf.filename().string() + ": unreadable");
+        } else {
+            size_t loops = 0;
+            for (int i = 0; i < drawing.GetCount(); ++i) {
+                const CPolyDisp* poly = dynamic_cast<const CPolyDisp*>(drawing.GetPtr(i));
+                loops += poly && poly->IsClosed() && poly->GetPolygon().Count() >= 3 ? 1 : 0;
+            }
+            if (loops != rims)
+                faults.push_back(dxf.filename().string() + " holds " + std::to_string(loops) + " closed outlines, " + name +
+                                 " " + std::to_string(rims));
+        }
+        const double margin = 1e-6 * std::max(W, H);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            bool beyond = false;
+            for (const solid_audit::SRim& rim : parts[a].rims)
+                for (const auto& p : rim)
+                    beyond = beyond || p[0] < -margin || p[1] < -margin || p[0] > W + margin || p[1] > H + margin;
+            if (beyond)
+                faults.push_back(name + ": part " + parts[a].label + " lies beyond the sheet");
+            for (size_t b = a + 1; b < parts.size(); ++b) {
+                const double shared = solid_audit::SharedArea(parts[a].rims, parts[b].rims);
+                if (shared > 1e-3) {
+                    std::ostringstream os;
+                    os << name << ": parts " << parts[a].label << " and " << parts[b].label << " overlap by " << shared
+                       << " mm^2";
+                    faults.push_back(os.str());
+                }
+            }
+        }
+    }
+    if (found != expected)
+        faults.push_back("the sheets hold " + std::to_string(found) + " parts, the preview made " + std::to_string(expected));
+    *count = int(found);
+    return faults;
+}
+
 void CSweepTally::Judge(const std::string& variant, const std::string& input, const fs::path& folder,
                         const std::vector<std::string>& said, const std::function<EBody(const std::string&)>& body,
-                        const std::vector<SKnownFault>& known, std::vector<std::string> faults)
+                        const std::vector<SKnownFault>& known, std::vector<std::string> faults, int sheetCount)
 {
     ++cases;
+    sheetParts += sheetCount;
     const std::string what = m_family + " " + variant + " @ " + input;
     std::vector<std::string> found = std::move(faults);
-    int written = 0;
+    int written = sheetCount;
     const bool announced = SaysOpen(said);
     for (const std::string& m : said)
         if (m.rfind(kUnwritten, 0) == 0) {
@@ -235,8 +346,8 @@ void CSweepTally::Judge(const std::string& variant, const std::string& input, co
 
 CSweepTally::~CSweepTally()
 {
-    std::printf("[ Solids ] %s: %d cases, %d parts audited, %d failures, %d known, %d refused, %d unwritten\n",
-                m_family.c_str(), cases, parts, failures, knownShown, refused, unwritten);
+    std::printf("[ Solids ] %s: %d cases, %d parts audited, %d failures, %d known, %d refused, %d unwritten, %d sheet parts\n",
+                m_family.c_str(), cases, parts, failures, knownShown, refused, unwritten, sheetParts);
     std::fflush(stdout);
 }
 

@@ -6,7 +6,8 @@
 // The small table runs by default (CI, also under the sanitizers); WEXLO_SOLIDS=large selects
 // the large one (scripts/solids-sweep.sh). Every family's test ends with one line
 // "[ Solids ] <family>: <n> cases, <n> parts audited, <n> failures, <n> known, <n> refused,
-// <n> unwritten" (parts a generator named as not closed and left out).
+// <n> unwritten, <n> sheet parts" (unwritten: parts a generator named as not closed and left
+// out; sheet parts: the parts of cut sheets checked for overlaps).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,13 +92,14 @@ public:
     // is not closed passes only when a message says the solid is open. A run that wrote nothing
     // must have said why (refused). body: the rule of a file by its path relative to folder.
     // faults: what the family's own checks of the case found, judged with the parts' faults.
+    // sheetParts: the parts the case's cut sheets hold (SheetFaults), written as well.
     void Judge(const std::string& variant, const std::string& input, const fs::path& folder,
                const std::vector<std::string>& said, const std::function<EBody(const std::string&)>& body,
-               const std::vector<SKnownFault>& known, std::vector<std::string> faults = {});
+               const std::vector<SKnownFault>& known, std::vector<std::string> faults = {}, int sheetParts = 0);
 
     const std::string& Family() const { return m_family; }
 
-    int cases = 0, parts = 0, failures = 0, knownShown = 0, refused = 0, unwritten = 0;
+    int cases = 0, parts = 0, failures = 0, knownShown = 0, refused = 0, unwritten = 0, sheetParts = 0;
 
 private:
     std::string m_family;
@@ -109,6 +111,13 @@ std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bo
 // True when a message says that a solid was left open (the generators' own wording: "the solid
 // is open there", "are not closed").
 bool SaysOpen(const std::vector<std::string>& said);
+
+// The faults of the cut sheets an export wrote under folder (every "Sheet_*.shp" of a folder
+// ending "_Cut_SHP", with its drawing "Sheet_*.dxf" beside in "_Cut_DXF"): two parts whose
+// material overlaps, a part beyond the sheet of W x H, a drawing without every outline and hole
+// of its sheet's parts, and fewer or more parts on the sheets than the preview made (expected).
+// *count receives the parts found.
+std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, double W, double H, int* count);
 
 // The start of a message naming a part the generator could not close and did not write.
 inline constexpr const char* kUnwritten = "not written: ";

@@ -202,6 +202,11 @@ std::string WOExportSummary(const std::wstring& folder, const SWOExported& expor
         for (const std::string& label : r.oversize)
             text += "\n" + label;
     }
+    if (!r.pieces.empty()) {
+        text += "\n\n" + tr(wxTRANSLATE("These parts fall apart into pieces where their outlines meet; each file holds all its pieces:"));
+        for (const std::string& label : r.pieces)
+            text += "\n" + label;
+    }
     if (!r.notes.empty() || !r.unimprinted.empty()) {
         text += "\n";
         // A note is either a kernel's English message or one it already put in the user's language.

@@ -234,6 +234,23 @@ TEST(WOPanelExport, PlateWithoutPartsStillWritesAssemblyAndReadmeNullNothing)
     EXPECT_TRUE(WOExportFolderName("x", WO_Null, true, 1, 2, 3).empty());
 }
 
+// The closing message names each kind of part that needs a word: files not written, parts that
+// fit no sheet, and parts that fall apart into pieces.
+TEST(WOPanelExport, SummaryNamesThePartsThatNeedAWord)
+{
+    SWOExported out;
+    out.result.failed = {"/out/m_STL/Z3.1.stl"};
+    out.result.oversize = {"Z9.1"};
+    out.result.pieces = {"X3.1", "X4.1"};
+    const std::string summary = WOExportSummary(L"/out", out);
+    const char* expected[] = {"These files could not be written:\n/out/m_STL/Z3.1.stl",
+                              "These parts fit no sheet and have a sheet of their own:\nZ9.1",
+                              "These parts fall apart into pieces where their outlines meet; each file holds all its pieces:\nX3.1\nX4.1"};
+    for (const char* text : expected)
+        EXPECT_NE(summary.find(text), std::string::npos) << text << "\n in \n" << summary;
+    EXPECT_EQ(WOExportSummary(L"/out", SWOExported()).find("fall apart"), std::string::npos);
+}
+
 TEST(WOPanelExport, FolderNamesAreNewEveryTimeAndAFailureIsSaid)
 {
     struct Case {

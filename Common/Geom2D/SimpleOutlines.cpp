@@ -1,0 +1,331 @@
+#include "Geom2D/SimpleOutlines.h"
+
+#include "Geom2D/Polygon.h"
+#include "Geom2D/Rect.h"
+#include "Geom2D/SegGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace QOR {
+
+bool SegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>& c, const CPt2D<float>& d)
+{
+    auto side = [](const CPt2D<float>& o, const CPt2D<float>& p, const CPt2D<float>& q) {
+        return (double(p.x) - o.x) * (double(q.y) - o.y) - (double(p.y) - o.y) * (double(q.x) - o.x);
+    };
+    const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+namespace {
+
+// v lies on the segment a-b, ends included (exact for points of a pixel grid).
+bool OnSegExact(const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>& b)
+{
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double vx = double(v.x) - a.x, vy = double(v.y) - a.y;
+    if (ex * vy - ey * vx != 0)
+        return false;
+    const double t = ex * vx + ey * vy;
+    return t >= 0 && t <= ex * ex + ey * ey;
+}
+
+}  // namespace
+
+void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops)
+{
+    const double turn = Area2(rim.data(), int(rim.size()));
+    std::vector<std::vector<CPt2D<float>>> work = {rim};
+    std::vector<int> ids;
+    // A loop starts at its cut point, which (a crossing point rounded) may equal its neighbours.
+    auto cutOff = [&work](std::vector<CPt2D<float>> loop) {
+        loop.erase(std::unique(loop.begin(), loop.end()), loop.end());
+        if (loop.size() > 1 && loop.front() == loop.back())
+            loop.pop_back();
+        work.push_back(std::move(loop));
+    };
+    while (!work.empty()) {
+        std::vector<CPt2D<float>> o = std::move(work.back());
+        work.pop_back();
+        const int n = int(o.size());
+        if (n < 3)
+            continue;
+        CSegGrid grid;
+        const CRect<float> box = BoundingRect(o.data(), n);
+        grid.Init(box.left, box.top, box.right, box.bottom, n, EdgeCellSize(o.data(), n));
+        for (int j = 0; j < n; ++j) {
+            const CPt2D<float>& a = o[size_t(j)];
+            const CPt2D<float>& b = o[size_t((j + 1) % n)];
+            grid.Insert(j, a.x, a.y, b.x, b.y);
+        }
+        // A vertex on another part of the rim (a one-pixel neck or spike of a pixel trace runs
+        // out and back along itself): the rim is cut there into the loops that meet at it.
+        int from = -1, to = -1;
+        for (int k = 0; k < n && from < 0; ++k) {
+            const CPt2D<float>& v = o[size_t(k)];
+            ids.clear();
+            grid.Query(v.x, v.y, v.x, v.y, &ids);
+            for (int j : ids) {
+                if (j == k || j == (k + n - 1) % n)
+                    continue;
+                const int j1 = (j + 1) % n;
+                if (o[size_t(j)] == v || o[size_t(j1)] == v) {
+                    from = k;
+                    to = o[size_t(j)] == v ? j : j1;
+                    break;
+                }
+                if (OnSegExact(v, o[size_t(j)], o[size_t(j1)])) {
+                    // The touching point becomes a vertex of the edge it lies on.
+                    o.insert(o.begin() + j + 1, v);
+                    from = k > j ? k + 1 : k;
+                    to = j + 1;
+                    break;
+                }
+            }
+        }
+        if (from >= 0) {
+            const int lo = std::min(from, to), hi = std::max(from, to);
+            std::vector<CPt2D<float>> outer(o.begin() + hi, o.end());
+            outer.insert(outer.end(), o.begin(), o.begin() + lo);
+            cutOff(std::vector<CPt2D<float>>(o.begin() + lo, o.begin() + hi));
+            cutOff(std::move(outer));
+            continue;
+        }
+        int first = -1, second = -1;
+        for (int i = 0; i < n && first < 0; ++i) {
+            const CPt2D<float>& a = o[size_t(i)];
+            const CPt2D<float>& b = o[size_t((i + 1) % n)];
+            ids.clear();
+            grid.Query(a.x, a.y, b.x, b.y, &ids);
+            for (int j : ids)
+                if (j > i + 1 && (j + 1) % n != i && SegsCross(a, b, o[size_t(j)], o[size_t((j + 1) % n)]) &&
+                    (second < 0 || j < second))
+                    second = j;
+            if (second >= 0)
+                first = i;
+        }
+        if (first < 0) {
+            if (Area2(o.data(), n) * turn > 0)
+                loops->push_back(std::move(o));
+            continue;
+        }
+        // The crossing point starts both loops: first + 1 .. second, and second + 1 .. first.
+        const CPt2D<float>& a = o[size_t(first)];
+        const CPt2D<float>& b = o[size_t(first + 1)];
+        const CPt2D<float>& c = o[size_t(second)];
+        const CPt2D<float>& d = o[size_t((second + 1) % n)];
+        const double den = (double(b.x) - a.x) * (double(d.y) - c.y) - (double(b.y) - a.y) * (double(d.x) - c.x);
+        const double t = ((double(c.x) - a.x) * (double(d.y) - c.y) - (double(c.y) - a.y) * (double(d.x) - c.x)) / den;
+        const CPt2D<float> x(float(a.x + t * (double(b.x) - a.x)), float(a.y + t * (double(b.y) - a.y)));
+        std::vector<CPt2D<float>> inner = {x}, outer = {x};
+        inner.insert(inner.end(), o.begin() + first + 1, o.begin() + second + 1);
+        outer.insert(outer.end(), o.begin() + second + 1, o.end());
+        outer.insert(outer.end(), o.begin(), o.begin() + first + 1);
+        cutOff(std::move(inner));
+        cutOff(std::move(outer));
+    }
+}
+
+void DropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    CRect<float> all;
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        all |= BoundingRect(o.data(), int(o.size()));
+    const double reach = std::max({std::abs(all.left), std::abs(all.right), std::abs(all.top), std::abs(all.bottom)});
+    const double minWidth = reach * std::ldexp(1.0, -14);
+    outlines->erase(std::remove_if(outlines->begin(), outlines->end(),
+                                   [minWidth](const std::vector<CPt2D<float>>& o) {
+                                       const CRect<float> box = BoundingRect(o.data(), int(o.size()));
+                                       const double extent = std::max(box.Width(), box.Height());
+                                       return std::abs(Area2(o.data(), int(o.size()))) <= 2 * minWidth * extent;
+                                   }),
+                    outlines->end());
+}
+
+void SimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    std::vector<std::vector<CPt2D<float>>> simple;
+    simple.reserve(outlines->size());
+    for (const std::vector<CPt2D<float>>& o : *outlines)
+        if (o.size() >= 3)
+            UntwistRim(o, &simple);
+    DropSpecks(&simple);
+    outlines->swap(simple);
+}
+
+void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *outlines;
+    std::vector<std::pair<size_t, size_t>> edgeOf;   // grid id -> (outline, first vertex of the edge)
+    std::vector<int> ids;
+    // What a vertex does: stays, gives its corner up (it lies on another outline), or goes (it
+    // ends an edge that crosses one).
+    enum : unsigned char { kStays, kCut, kGoes };
+    for (int round = 0; round < 64; ++round) {
+        CRect<float> box;
+        edgeOf.clear();
+        for (size_t a = 0; a < o.size(); ++a) {
+            box |= BoundingRect(o[a].data(), int(o[a].size()));
+            for (size_t k = 0; k < o[a].size(); ++k)
+                edgeOf.emplace_back(a, k);
+        }
+        if (o.size() < 2 || edgeOf.empty())
+            return;
+        CSegGrid grid;
+        grid.Init(box.left, box.top, box.right, box.bottom, int(edgeOf.size()));
+        auto from = [&o](const std::pair<size_t, size_t>& e) -> const CPt2D<float>& { return o[e.first][e.second]; };
+        auto to = [&o](const std::pair<size_t, size_t>& e) -> const CPt2D<float>& {
+            return o[e.first][(e.second + 1) % o[e.first].size()];
+        };
+        for (size_t id = 0; id < edgeOf.size(); ++id)
+            grid.Insert(int(id), from(edgeOf[id]).x, from(edgeOf[id]).y, to(edgeOf[id]).x, to(edgeOf[id]).y);
+        std::vector<double> area(o.size());
+        std::vector<std::vector<unsigned char>> fate(o.size());
+        for (size_t a = 0; a < o.size(); ++a) {
+            area[a] = std::abs(Area2(o[a].data(), int(o[a].size())));
+            fate[a].assign(o[a].size(), kStays);
+        }
+        // The outline that gives way: the smaller, of equal ones the later.
+        auto yields = [&area](size_t a, size_t b) { return area[a] < area[b] || (area[a] == area[b] && a > b); };
+        auto mark = [&fate](size_t a, size_t k, unsigned char f) { fate[a][k] = std::max(fate[a][k], f); };
+        // The corner turns as its outline does.
+        auto convex = [&o](size_t a, size_t k) {
+            const std::vector<CPt2D<float>>& r = o[a];
+            const size_t n = r.size();
+            return Area2(r[(k + n - 1) % n], r[k], r[(k + 1) % n]) * Area2(r.data(), int(n)) > 0;
+        };
+        bool met = false;
+        for (size_t id = 0; id < edgeOf.size(); ++id) {
+            const auto [a, k] = edgeOf[id];
+            const CPt2D<float>& p0 = from(edgeOf[id]);
+            const CPt2D<float>& p1 = to(edgeOf[id]);
+            ids.clear();
+            grid.Query(p0.x, p0.y, p1.x, p1.y, &ids);
+            for (int j : ids) {
+                const auto [b, l] = edgeOf[size_t(j)];
+                if (b == a)
+                    continue;
+                const CPt2D<float>& q0 = from(edgeOf[size_t(j)]);
+                const CPt2D<float>& q1 = to(edgeOf[size_t(j)]);
+                if (q0 == p0 || q1 == p0) {
+                    // A point of both: a convex corner gives way before a reflex one (its cut
+                    // stays within its own outline), then the smaller outline.
+                    met = true;
+                    const size_t m = q0 == p0 ? l : (l + 1) % o[b].size();
+                    const bool convexA = convex(a, k), convexB = convex(b, m);
+                    if (convexA != convexB ? convexA : yields(a, b))
+                        mark(a, k, kCut);
+                    else
+                        mark(b, m, kCut);
+                } else if (OnSegExact(p0, q0, q1)) {
+                    met = true;
+                    mark(a, k, kCut);
+                } else if (SegsCross(p0, p1, q0, q1)) {
+                    met = true;
+                    const size_t c = yields(a, b) ? a : b, e = c == a ? k : l;
+                    mark(c, e, kGoes);
+                    mark(c, (e + 1) % o[c].size(), kGoes);
+                }
+            }
+        }
+        if (!met)
+            return;
+        // A corner given up is cut off a few storing steps from the point (2^-12 of the largest
+        // coordinate: the figure keeps 16 bits), so that the cut keeps clear of the other outline
+        // once stored; the vertex is dropped where an edge is too short for that.
+        const double reach = std::max({std::abs(box.left), std::abs(box.right), std::abs(box.top), std::abs(box.bottom)});
+        const double cut = reach * std::ldexp(1.0, -12);
+        for (size_t a = 0; a < o.size(); ++a) {
+            const std::vector<CPt2D<float>>& rim = o[a];
+            const size_t n = rim.size();
+            std::vector<CPt2D<float>> kept;
+            kept.reserve(n + 8);
+            for (size_t k = 0; k < n; ++k) {
+                if (fate[a][k] == kStays) {
+                    kept.push_back(rim[k]);
+                    continue;
+                }
+                if (fate[a][k] == kGoes)
+                    continue;
+                const CPt2D<float>& v = rim[k];
+                const CPt2D<float>& prev = rim[(k + n - 1) % n];
+                const CPt2D<float>& next = rim[(k + 1) % n];
+                const double lp = std::hypot(double(prev.x) - v.x, double(prev.y) - v.y);
+                const double ln = std::hypot(double(next.x) - v.x, double(next.y) - v.y);
+                if (lp > 2 * cut && ln > 2 * cut) {
+                    kept.emplace_back(float(v.x + (double(prev.x) - v.x) * cut / lp), float(v.y + (double(prev.y) - v.y) * cut / lp));
+                    kept.emplace_back(float(v.x + (double(next.x) - v.x) * cut / ln), float(v.y + (double(next.y) - v.y) * cut / ln));
+                }
+            }
+            o[a].swap(kept);
+        }
+        SimplifyOutlines(outlines);
+    }
+}
+
+template <class T>
+void CutAtRepeatedPoints(std::vector<std::vector<CPt2D<T>>>* rims, std::vector<bool>* closed)
+{
+    std::vector<std::vector<CPt2D<T>>> out;
+    std::vector<bool> outClosed;
+    out.reserve(rims->size());
+    std::vector<std::pair<CPt2D<T>, size_t>> order;
+    for (size_t r = 0; r < rims->size(); ++r) {
+        std::vector<CPt2D<T>>& rim = (*rims)[r];
+        bool isClosed = r < closed->size() && (*closed)[r];
+        if (!isClosed && rim.size() >= 4) {
+            // A walk that came back through the pinch it started beside stops there.
+            isClosed = std::find(rim.begin() + 1, rim.end() - 1, rim.front()) != rim.end() - 1 ||
+                       std::find(rim.begin() + 1, rim.end() - 1, rim.back()) != rim.end() - 1;
+        }
+        if (!isClosed) {
+            out.push_back(std::move(rim));
+            outClosed.push_back(false);
+            continue;
+        }
+        rim.erase(std::unique(rim.begin(), rim.end()), rim.end());
+        while (rim.size() > 1 && rim.front() == rim.back())
+            rim.pop_back();
+        std::vector<std::vector<CPt2D<T>>> work = {std::move(rim)};
+        while (!work.empty()) {
+            std::vector<CPt2D<T>> loop = std::move(work.back());
+            work.pop_back();
+            const size_t n = loop.size();
+            order.clear();
+            for (size_t i = 0; i < n; ++i)
+                order.emplace_back(loop[i], i);
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+                return a.first.x != b.first.x ? a.first.x < b.first.x
+                                              : a.first.y != b.first.y ? a.first.y < b.first.y : a.second < b.second;
+            });
+            size_t i = n, j = n;
+            for (size_t k = 1; k < n && i == n; ++k)
+                if (order[k].first == order[k - 1].first) {
+                    i = order[k - 1].second;
+                    j = order[k].second;
+                }
+            if (i == n) {
+                if (n >= 3 && Area2(loop.data(), int(n)) != 0) {
+                    out.push_back(std::move(loop));
+                    outClosed.push_back(true);
+                }
+                continue;
+            }
+            // The loop from i to j and the rest, each starting after the point both pass (so that
+            // neither starts on the other) and ending on it; both may be cut further.
+            std::vector<CPt2D<T>> inner(loop.begin() + std::ptrdiff_t(i) + 1, loop.begin() + std::ptrdiff_t(j) + 1);
+            std::vector<CPt2D<T>> outer(loop.begin() + std::ptrdiff_t(j) + 1, loop.end());
+            outer.insert(outer.end(), loop.begin(), loop.begin() + std::ptrdiff_t(i) + 1);
+            work.push_back(std::move(inner));
+            work.push_back(std::move(outer));
+        }
+    }
+    rims->swap(out);
+    closed->swap(outClosed);
+}
+
+template void CutAtRepeatedPoints<float>(std::vector<std::vector<CPt2D<float>>>*, std::vector<bool>*);
+template void CutAtRepeatedPoints<double>(std::vector<std::vector<CPt2D<double>>>*, std::vector<bool>*);
+
+}  // namespace QOR

@@ -1,0 +1,53 @@
+// The shapes of real meshes the sweep takes are what they say: closed, watertight with edges of
+// four faces, or open, free of degenerate faces, of the volume they are built to hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "SolidAudit.h"
+#include "Solids/RealShapes.h"
+
+using solids::EInput;
+
+TEST(RealShapes, AreWhatTheySay)
+{
+    // Bodies, cavities and the volume (NaN where the shape is open or its shells overlap).
+    struct SExpected {
+        int bodies, cavities;
+        double volume;
+    };
+    const double none = NAN;
+    const std::map<std::string, SExpected> expected = {
+        {"hole touching rim", {1, 0, 19 * 10 * 10 * 20.0}},
+        {"hole apex on edge", {1, 0, none}},
+        {"several shells", {6, 1, 6000 + 4000 + 48000 - 18000 + 1000 + 18000 + 2000.0}},
+        {"thin-walled cup", {1, 0, 50 * 50 * 40 - 48.8 * 48.8 * 38.8}},
+        {"box with fin", {1, 0, none}},
+        {"holed box with fin", {1, 0, none}},
+        {"helix", {1, 0, none}},
+        {"helix with fin", {1, 0, none}},
+        {"embossed text", {1, 0, 19 * 9 * 4 * 2 + 48 * 4 * 3.0}},
+        {"split edges", {1, 0, (8 * 7 + 20 * 5) * 9 * 12.0}},
+        {"crossing shells", {2, 0, 40 * 20 * 20 + 20 * 40 * 15.0}},
+    };
+    ASSERT_EQ(solids::RealShapes().size(), expected.size());
+    for (const solids::SRealShape& shape : solids::RealShapes()) {
+        SCOPED_TRACE(shape.name);
+        const solid_audit::SAudit a = solid_audit::Audit(shape.tri);
+        EXPECT_TRUE(a.Clean()) << a.Describe();
+        EXPECT_EQ(a.Closed(), shape.input == EInput::Closed) << a.Describe();
+        EXPECT_EQ(a.unbalanced == 0, shape.input != EInput::Open) << a.Describe();
+        const auto e = expected.find(shape.name);
+        ASSERT_NE(e, expected.end());
+        EXPECT_EQ(a.Bodies(), e->second.bodies) << a.Describe();
+        EXPECT_EQ(a.Cavities(), e->second.cavities) << a.Describe();
+        if (!std::isnan(e->second.volume))
+            EXPECT_NEAR(a.volume, e->second.volume, 1e-4 * e->second.volume) << a.Describe();
+        else
+            EXPECT_GT(a.volume, 0) << a.Describe();
+    }
+    // The helix's tube: a square of 36 swept along three turns of a slope's length.
+    const solid_audit::SAudit helix = solid_audit::Audit(solids::Helix(false));
+    EXPECT_NEAR(helix.volume, 36 * 3 * 2 * M_PI * 30, 0.01 * helix.volume);
+}
