@@ -5,6 +5,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/StlFile.h"
 
 #include <algorithm>
 #include <array>
@@ -79,25 +80,17 @@ public:
         return p;
     }
 
-    // A facet with the given normal, or (normal null) the unit normal of its first three corners.
-    void Facet(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, const CPt3D<float>* normal)
+    void Facet(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
     {
-        CPt3D<float> nv = normal ? *normal : UnitNormal(a, b, c);
-        Put(nv);
+        const float corners[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+        float normal[3];
+        StlFacetNormal(corners, normal);
+        Put(CPt3D<float>(normal[0], normal[1], normal[2]));
         Put(a);
         Put(b);
         Put(c);
         m_buf.push_back(0);
         m_buf.push_back(0);
-    }
-
-    static CPt3D<float> UnitNormal(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
-    {
-        const CPt3D<float> nv = NormalVector<float>(a, b, c);
-        const double len = std::sqrt(double(nv.x) * nv.x + double(nv.y) * nv.y + double(nv.z) * nv.z);
-        if (!(len > 0))
-            return nv;
-        return CPt3D<float>(float(nv.x / len), float(nv.y / len), float(nv.z / len));
     }
 
     std::vector<char>& Buffer() { return m_buf; }
@@ -281,7 +274,6 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
     const uint32_t count = static_cast<uint32_t>(total);
     for (int k = 0; k < 4; ++k)
         buf.push_back(static_cast<char>((count >> (8 * k)) & 0xFF));
-    const CPt3D<float> up = writer.Place(0, 0, 1), down = writer.Place(0, 0, -1);
     for (int k = 0; k < n; ++k) {
         SRegionFaces<T>& f = faces[k];
         if (f.tris.empty())
@@ -294,12 +286,12 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
             return writer.Place(double(f.outline[id].x), double(f.outline[id].y), double(z));
         };
         for (size_t i = 0; i < f.tris.size(); i += 3)
-            writer.Facet(corner(f.tris[i], t), corner(f.tris[i + 1], t), corner(f.tris[i + 2], t), &up);
+            writer.Facet(corner(f.tris[i], t), corner(f.tris[i + 1], t), corner(f.tris[i + 2], t));
         if (t == 0)
             continue;
         std::reverse(f.tris.begin(), f.tris.end());
         for (size_t i = 0; i < f.tris.size(); i += 3)
-            writer.Facet(corner(f.tris[i], 0), corner(f.tris[i + 1], 0), corner(f.tris[i + 2], 0), &down);
+            writer.Facet(corner(f.tris[i], 0), corner(f.tris[i + 1], 0), corner(f.tris[i + 2], 0));
         for (int rimId : f.wallRims) {
             std::vector<CPt2D<T>> rim = rimId == 0 ? orim : ring.IRim(rimId - 1);
             const int m = static_cast<int>(rim.size());
@@ -315,9 +307,8 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
                 const CPt3D<float> pt = writer.Place(double(p.x), double(p.y), double(t));
                 const CPt3D<float> qt = writer.Place(double(q.x), double(q.y), double(t));
                 const CPt3D<float> q0 = writer.Place(double(q.x), double(q.y), 0);
-                const CPt3D<float> nv = CFacetWriter::UnitNormal(p0, pt, qt);
-                writer.Facet(p0, pt, qt, &nv);
-                writer.Facet(p0, qt, q0, &nv);
+                writer.Facet(p0, pt, qt);
+                writer.Facet(p0, qt, q0);
             }
         }
     }
