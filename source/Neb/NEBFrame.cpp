@@ -1198,12 +1198,33 @@ void CNEBFrame::SetLegendPos(const CPt2D<float>& position)
 
 // ---- two-pass shape input ----
 
+void CNEBFrame::BeginInput(const wxString& prompt, bool remove)
+{
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    // The canvas takes the keys, so that Escape reaches it.
+    if (m_pView)
+        m_pView->SetFocus();
+}
+
+bool CNEBFrame::CancelShapeInput()
+{
+    if (m_nInputShape < 0)
+        return false;
+    // A shape just finished has sent its command, whose second run takes it.
+    if (!m_DispMgr.CancelCreate(m_nInputShape) && m_nInputShape < m_DispMgr.GetCount())
+        return false;
+    m_nInputShape = -1;
+    SetMessage(wxEmptyString);
+    Refresh(true);
+    return true;
+}
+
 bool CNEBFrame::CreatePoint(int commandId, const wxString& prompt, CPt2D<double>* point, bool remove)
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetPoint(m_nInputShape, point))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreatePoint(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1212,8 +1233,7 @@ bool CNEBFrame::CreateLine(int commandId, const wxString& prompt, CLine2D<double
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetLine(m_nInputShape, line))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateLine(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1222,8 +1242,7 @@ bool CNEBFrame::CreateRect(int commandId, const wxString& prompt, CRect<double>*
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetRect(m_nInputShape, rect))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateRect(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1232,8 +1251,7 @@ bool CNEBFrame::CreateFan(int commandId, const wxString& prompt, CFan<double>* f
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetFan(m_nInputShape, fan))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateFan(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1242,8 +1260,7 @@ bool CNEBFrame::CreateCircle(int commandId, const wxString& prompt, CCircle<doub
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetCircle(m_nInputShape, circle))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateCircle(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1253,8 +1270,7 @@ bool CNEBFrame::CreatePolygon(int commandId, const wxString& prompt, CPoly2D<dou
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetPolygon(m_nInputShape, polygon))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreatePolygon(this, commandId, kInputShapeColor, closed, mode);
     return false;
 }
@@ -1263,8 +1279,7 @@ bool CNEBFrame::CreateNCSpl(int commandId, const wxString& prompt, CNCSpl<double
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetNCSpl(m_nInputShape, spline))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateNCSpl(this, commandId, kInputShapeColor);
     return false;
 }

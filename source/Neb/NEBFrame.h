@@ -210,6 +210,9 @@ public:
                        bool closed, QOR::CPolyDisp::ECreateMode mode);
     bool CreateNCSpl(int commandId, const wxString& prompt, QOR::CNCSpl<double>* spline, bool remove);
     void EndCreateShape();
+    // Escape on the canvas: the shape still being drawn for a command goes with its prompt, the
+    // command not run. False when no input waits for its drawing.
+    bool CancelShapeInput();
     void PopupShapeMenu();
 
     // Two-pass selection of other NEB windows: false on the first call (the canvas then asks
@@ -422,6 +425,8 @@ public:
     void OnUpdateDrawSel(wxUpdateUIEvent& event);
 
 private:
+    // The first run of a shape input: the prompt, the remove flag and the keyboard focus.
+    void BeginInput(const wxString& prompt, bool remove);
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores
     // it in its slot, close is the routine that closes it again.
     wxWindow* OpenMeshPanelWith(const std::function<wxWindow*(QOR::CMesh<float>*)>& create,

@@ -568,11 +568,13 @@ bool CVYFrame::InputReady(int id, const wxString& prompt, CVYShapeInput::EKind k
 {
     if (!HasCanvas())
         return false;
-    if (m_Input.Matches(m_DispMgr, kind, id))
+    if (m_Input.Collect(m_DispMgr, kind, id))
         return true;
     const bool removed = m_Input.End(&m_DispMgr);
     m_pView->SetMessage(prompt);
     m_Input.Start(&m_DispMgr, this, kind, id, remove, closed, mode);
+    // The canvas takes the keys, so that Escape reaches it.
+    m_pView->SetFocus();
     if (removed)
         UpdateDisp(false, 0);
     return false;
@@ -647,6 +649,16 @@ bool CVYFrame::CreatePolygon(int id, const wxString& prompt, QOR::CPoly2D<double
 bool CVYFrame::CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove)
 {
     return InputReady(id, prompt, CVYShapeInput::NCSpl, remove) && m_DispMgr.GetNCSpl(m_Input.Index(), out);
+}
+
+bool CVYFrame::CancelShapeInput()
+{
+    if (!m_Input.Cancel(&m_DispMgr))
+        return false;
+    if (m_pView)
+        m_pView->SetMessage(wxEmptyString);
+    UpdateDisp(false, 0);
+    return true;
 }
 
 void CVYFrame::EndCreateShape()

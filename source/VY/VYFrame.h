@@ -256,6 +256,9 @@ public:
                        QOR::CPolyDisp::ECreateMode mode);
     bool CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove);
     void EndCreateShape();
+    // Escape on the canvas: the pending shape input ends, its command not run, the window as it
+    // was before the command (prompt gone, input shape deleted). False when nothing was pending.
+    bool CancelShapeInput();
 
     // Event entry points of the command table.
     void OnCommand(wxCommandEvent& event);

@@ -437,12 +437,20 @@ void CVYView::OnKeyDown(wxKeyEvent& event)
         if (m_pVYApp->IsSelecting()) {
             ShellMessageBox(m_pVYApp->m_Text[kVYViewTextSelectionCancelled], m_pVYApp->m_Text[kVYViewTextImageSelection],
                             wxOK | wxICON_INFORMATION, nullptr);
+            // A command that drew its shape before it asked for windows ends with the selection.
+            CVYFrame* requester = m_pVYApp->m_Select.m_pSelectReq;
             m_pVYApp->EndFrameSelection();
-        } else if (m_pFrame->IsFullScreen()) {
-            PostToFrame(ID_VY_VIEW_FULLSCREEN);
-        } else {
-            event.Skip();
+            if (requester)
+                requester->CancelShapeInput();
+            return;
         }
+        // A shape input waiting for its drawing ends before full screen does.
+        if (m_pFrame->CancelShapeInput())
+            return;
+        if (m_pFrame->IsFullScreen())
+            PostToFrame(ID_VY_VIEW_FULLSCREEN);
+        else
+            event.Skip();
         return;
     }
     if (event.ControlDown() && (key == WXK_RIGHT || key == WXK_LEFT)) {
