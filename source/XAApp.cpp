@@ -1,6 +1,7 @@
 #include "XAApp.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
@@ -85,6 +86,11 @@ CXAApp& wxGetApp()
     return *static_cast<CXAApp*>(wxApp::GetInstance());
 }
 
+void UsePermanentScrollbars()
+{
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+}
+
 int ToolkitLanguage(int language)
 {
     if (language < 0 || language >= QOR::kLanguageCount)
@@ -103,6 +109,7 @@ bool CXAApp::OnInit()
     m_pLocale = nullptr;
     m_pLogWindow = nullptr;
     m_Language = QOR::LangEnglish;
+    UsePermanentScrollbars();
     ReadSetting();
     // Fills both text tables before any window exists, and writes the settings file.
     SetLanguage(m_Language);

@@ -90,6 +90,11 @@ public:
 // The running suite object.
 CXAApp& wxGetApp();
 
+// GTK draws scroll bars as overlay indicators that show only while the pointer scrolls, so a side
+// panel taller than its window gave no sign of its hidden rows: scrolled windows made after this
+// call show permanent scroll bars, unless the user's environment sets GTK_OVERLAY_SCROLLING.
+void UsePermanentScrollbars();
+
 // The toolkit language of a suite language: the 21 languages of the table, any other value the
 // system's default language.
 int ToolkitLanguage(int language);

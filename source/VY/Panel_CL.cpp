@@ -19,6 +19,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statline.h>
@@ -413,7 +414,8 @@ Panel_CL::Panel_CL(wxSplitterWindow* splitter, CVYFrame* window)
     CreateControls();
     SetScrollRate(0, 10);
     FitInside();
-    const int width = GetBestSize().GetWidth();
+    // Room for the vertical scroll bar, which would otherwise cover the rows' right end.
+    const int width = GetSizer()->GetMinSize().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     if (m_pSplitter->IsSplit())
         m_pSplitter->Unsplit();
     m_pSplitter->SplitVertically(this, m_pFrame->m_pView, 150);
