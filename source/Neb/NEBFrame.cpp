@@ -32,18 +32,23 @@
 #include "MenuTable.h"
 #include "Mesh/Mesh.h"
 #include "Neb/Dlg_Volume.h"
+#include "Neb/Fab/Panel_WO.h"
+#include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
 #include "Neb/NebTextIds.h"
+#include "Neb/PhotoMagic/Panel_PM.h"
+#include "Neb/Split/Panel_SP.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
+#include "StatusNumbers.h"
 #include "XAApp.h"
 
 using namespace QOR;
@@ -548,11 +553,18 @@ void CNEBFrame::UpdateScene()
     m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
 }
 
+wxString CNEBFrame::ViewAngleStatus()
+{
+    const float* angles = m_NebFile.GetSharedInfo().viewAngle;
+    return StatusNumbers(" " + MenuTextPlain(m_pNebApp->m_Text[kNebTextViewingAngle]) +
+                         wxString::Format(": %d, %d, %d", ViewAngleDegrees(angles[0]), ViewAngleDegrees(angles[1]),
+                                          ViewAngleDegrees(angles[2])));
+}
+
 void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    wxString status = " " + MenuTextPlain(m_pNebApp->m_Text[kNebTextViewingAngle]);
     if (mode == 1) {
         const int index = ReadBatchFile(m_nBatchIdx, false);
         if (index != -1) {
@@ -583,10 +595,7 @@ void CNEBFrame::UpdateDisp(int mode)
         }
     }
 
-    const float* angles = m_NebFile.GetSharedInfo().viewAngle;
-    status += wxString::Format(": %d, %d, %d", ViewAngleDegrees(angles[0]), ViewAngleDegrees(angles[1]),
-                               ViewAngleDegrees(angles[2]));
-    SetStatusText(status, 1);
+    SetStatusText(ViewAngleStatus(), 1);
     UpdateScene();
 
     // 2D figures are neither lit nor rotated; Move light needs the light switched on.
@@ -1595,14 +1604,25 @@ void CNEBFrame::OnUpdateViewMouseCode(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    if (!m_pApp->ChooseLanguage(this))
-        return;
-    // This window's modeless dialogs take their titles in the new language.
+    m_pApp->ChooseLanguage(this);
+}
+
+void CNEBFrame::OnLanguageChanged()
+{
+    if (m_pPanelLP)
+        m_pPanelLP->Retranslate();
+    if (m_pPanelPM)
+        m_pPanelPM->Retranslate();
+    if (m_pPanelWO)
+        m_pPanelWO->Retranslate();
+    if (m_pPanelSP)
+        m_pPanelSP->Retranslate();
+    // The modeless dialogs take their titles in the new language.
     if (m_pDlgShape)
         m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[281]));  // "Properties"
     if (m_pDlgVolume)
         m_pDlgVolume->SetTitle(MenuTextPlain(m_pNebApp->m_Text[175]));  // "Color map"
-    UpdateDisp(0);
+    SetStatusText(ViewAngleStatus(), 1);
 }
 
 void CNEBFrame::OnHelpAbout(wxCommandEvent&)

@@ -123,6 +123,12 @@ public:
     void SetupMenu();
     // Builds or rebuilds the toolbar; keeps the object slider's state and the label's text.
     void SetupToolBar();
+    // After a language switch, once the menus are rebuilt: the side panel makes its controls anew
+    // in the new language, the open dialogs take their titles in it, and the window follows the
+    // language's layout direction.
+    void OnLanguageChanged();
+    // The status bar's view angles, " Viewing angle: x, y, z" in the current language.
+    wxString ViewAngleStatus();
     // Shows the receiver state on tool 6006: icon and both help texts.
     void SetReceiverTool(bool receiver);
     // Refreshes the window after a change of its content: status text, highlight check, scene,

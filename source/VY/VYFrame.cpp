@@ -21,6 +21,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/Dlg_Thre.h"
+#include "VY/Panel_CL.h"
 #include "VY/VYApp.h"
 #include "VY/VYCommands.h"
 #include "VY/VYIcons.h"
@@ -792,9 +793,13 @@ void CVYFrame::OnViewLog(wxCommandEvent&)
 
 void CVYFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    if (!m_pApp->ChooseLanguage(this))
-        return;
-    // The switch rebuilt the menus; this window's own dialogs take the new texts here.
+    m_pApp->ChooseLanguage(this);
+}
+
+void CVYFrame::OnLanguageChanged()
+{
+    if (m_pPanelCL)
+        m_pPanelCL->Retranslate();
     if (m_pDlgShape)
         m_pDlgShape->SetTitle(Caption(6436));
     if (m_pDlgThre)
