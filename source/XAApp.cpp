@@ -11,8 +11,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/menu.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>

@@ -1617,9 +1617,11 @@ void CNEBFrame::OnLanguageChanged()
         m_pPanelWO->Retranslate();
     if (m_pPanelSP)
         m_pPanelSP->Retranslate();
-    // The modeless dialogs take their titles in the new language.
-    if (m_pDlgShape)
+    // The shape dialog is made anew in the new language; the volume dialog takes its title in it.
+    if (m_pDlgShape) {
+        m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[281]));  // "Properties"
+    }
     if (m_pDlgVolume)
         m_pDlgVolume->SetTitle(MenuTextPlain(m_pNebApp->m_Text[175]));  // "Color map"
     SetStatusText(ViewAngleStatus(), 1);

@@ -800,8 +800,11 @@ void CVYFrame::OnLanguageChanged()
 {
     if (m_pPanelCL)
         m_pPanelCL->Retranslate();
-    if (m_pDlgShape)
+    // The shape dialog is made anew in the new language; the threshold dialog takes its title in it.
+    if (m_pDlgShape) {
+        m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(Caption(6436));
+    }
     if (m_pDlgThre)
         m_pDlgThre->SetTitle(Dlg_Thre::Title(this));
 }

@@ -33,6 +33,7 @@
 #include "SettingFile.h"
 #include "ShellFixture.h"
 #include "Shape/DlgShape.h"
+#include "Shape/DispMgr.h"
 #include "VY/Dlg_Nest.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
@@ -540,6 +541,12 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     vy->ProcessWindowEvent(collage);
     ASSERT_TRUE(vy->m_pPanelCL);
     Pump();
+    // The shape dialog of a window, open on a selected rectangle.
+    neb->m_DispMgr.AddRect(QOR::CRect<double>(10, 10, 50, 40), QOR::SColor(1, 2, 3), true);
+    neb->m_DispMgr.SetSel(neb->m_DispMgr.GetCount() - 1);
+    wxCommandEvent properties(wxEVT_MENU);
+    neb->OnDrawSelProp(properties);
+    ASSERT_TRUE(neb->m_pDlgShape);
     App().CreateLogWindow();
     wxLogMessage("kept line");
     App().m_pLogWindow->Show(true);
@@ -578,6 +585,13 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     minThick = dynamic_cast<wxTextCtrl*>(litho->FindWindow(LPIdMinThick));
     ASSERT_TRUE(minThick);
     EXPECT_EQ(minThick->GetValue(), "1.25");
+    // The shape dialog is made anew in German, still open on the rectangle.
+    ASSERT_TRUE(neb->m_pDlgShape);
+    EXPECT_TRUE(neb->m_pDlgShape->IsShown());
+    EXPECT_EQ(neb->m_DispMgr.GetDlg(), neb->m_pDlgShape);
+    EXPECT_EQ(neb->m_pDlgShape->GetShape(), neb->m_DispMgr.GetSelPtr());
+    EXPECT_EQ(ShownLabels(neb->m_pDlgShape).count(wxGetTranslation("Line width")), 1u);
+    EXPECT_NE(wxGetTranslation("Line width"), "Line width");
     // Every panel says Close in German, and its rebuilt controls take a change of method.
     for (wxScrolledWindow* panel : panels) {
         const std::set<wxString> labels = ShownLabels(panel);
