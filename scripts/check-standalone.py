@@ -11,6 +11,10 @@ Only configuring the folder is needed, not building it.
     scripts/check-standalone.py [build folder (build/test)] [-j jobs] [--only headers|sources]
                                 [--folders FOLDER ...] [--all]
 
+CI checks the sources of the library, the device layers and the window code and every header
+(--folders Common platform source); the test programs' sources, which cost more than all of
+those together, are checked when no folder is given.
+
 It prints each file that fails with the compiler's first lines and exits 1 when any failed.
 """
 import argparse
@@ -145,7 +149,8 @@ def main():
     parser.add_argument("--all", action="store_true",
                         help="also the files the build itself compiles alone (check without building)")
     parser.add_argument("--folders", nargs="+", metavar="FOLDER",
-                        help="check only the files under these folders of the checkout (e.g. source Common)")
+                        help="check only the source files under these folders of the checkout (e.g. source "
+                             "Common); the headers are all checked, they cost little")
     options = parser.parse_args()
     database = os.path.join(options.build, "compile_commands.json")
     if not os.path.isfile(database):
@@ -157,7 +162,7 @@ def main():
         jobs = [j for j in jobs if j[3] == (options.only == "headers")]
     if options.folders:
         roots = [os.path.join(os.path.abspath(options.root), f.rstrip("/")) + os.sep for f in options.folders]
-        jobs = [j for j in jobs if any(j[0].startswith(r) for r in roots)]
+        jobs = [j for j in jobs if j[3] or any(j[0].startswith(r) for r in roots)]
     started = time.monotonic()
     failed = []
     with ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:

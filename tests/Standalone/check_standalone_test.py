@@ -68,9 +68,11 @@ class CheckStandalone(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(failed, ["Common/Area/Lacking.h", "Common/Area/second.cpp"])
         self.assertIn("3 sources and 3 headers, 2 failed", summary)
-        code, failed, summary = self.run_checker("--only", "sources", "--folders", "Elsewhere")
-        self.assertEqual(code, 0)
-        self.assertIn("0 sources and 0 headers, 0 failed", summary)
+        # A folder filter leaves out other folders' sources, never a header.
+        code, failed, summary = self.run_checker("--folders", "Elsewhere")
+        self.assertEqual(code, 1)
+        self.assertEqual(failed, ["Common/Area/Lacking.h"])
+        self.assertIn("0 sources and 2 headers, 1 failed", summary)
 
     def test_a_missing_database_is_reported(self):
         run = subprocess.run([sys.executable, CHECKER, os.path.join(self.root, "none")], capture_output=True, text=True)
