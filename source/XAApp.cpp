@@ -1,7 +1,9 @@
 #include "XAApp.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <string>
 
@@ -10,7 +12,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 #include <wx/translation.h>
 
 #include "Filter/FftwPlanner.h"
@@ -78,11 +82,43 @@ void KeepOnlyTextCategories()
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Gives a window, its menu bar and every window under it the layout direction and lays them out
+// again; a window that has it already is left alone.
+void FollowLayoutDirection(wxWindow* window, wxLayoutDirection direction)
+{
+    if (window->GetLayoutDirection() == direction)
+        return;
+    std::function<void(wxWindow*)> turn = [&turn, direction](wxWindow* w) {
+        w->SetLayoutDirection(direction);
+        for (wxWindow* child : w->GetChildren())
+            turn(child);
+    };
+    turn(window);
+    if (auto* frame = dynamic_cast<wxFrame*>(window)) {
+        if (wxMenuBar* menus = frame->GetMenuBar())
+            turn(menus);
+        frame->SendSizeEvent();
+    }
+    std::function<void(wxWindow*)> layout = [&layout](wxWindow* w) {
+        if (w->GetSizer())
+            w->Layout();
+        for (wxWindow* child : w->GetChildren())
+            layout(child);
+    };
+    layout(window);
+    window->Refresh();
+}
+
 }  // namespace
 
 CXAApp& wxGetApp()
 {
     return *static_cast<CXAApp*>(wxApp::GetInstance());
+}
+
+void UsePermanentScrollbars()
+{
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
 }
 
 int ToolkitLanguage(int language)
@@ -103,6 +139,7 @@ bool CXAApp::OnInit()
     m_pLocale = nullptr;
     m_pLogWindow = nullptr;
     m_Language = QOR::LangEnglish;
+    UsePermanentScrollbars();
     ReadSetting();
     // Fills both text tables before any window exists, and writes the settings file.
     SetLanguage(m_Language);
@@ -165,8 +202,12 @@ void CXAApp::SetLanguage(const QOR::ELanguage& language)
 
     m_NebApp.SetLanguage(language);
     m_VYApp.SetLanguage(language);
-    if (m_pLogWindow)
-        m_pLogWindow->GetFrame()->SetTitle(m_VYApp.m_Text[kVYTextProgramOutput]);
+    RebuildLogWindow();
+    // Windows made from now on take the language's direction from the toolkit; those open
+    // already, with their panels and dialogs, are turned here.
+    const wxLayoutDirection direction = GetLayoutDirection();
+    for (wxWindow* window : wxTopLevelWindows)
+        FollowLayoutDirection(window, direction);
     m_Language = language;
     SaveSetting();
 }
@@ -179,6 +220,36 @@ void CXAApp::CreateLogWindow()
     // like) are for its developers, not for the user's window: only information and above pass.
     wxLog::SetTimestamp(wxEmptyString);
     wxLog::SetLogLevel(wxLOG_Info);
+}
+
+void CXAApp::RebuildLogWindow()
+{
+    wxLogWindow* old = m_pLogWindow;
+    if (!old)
+        return;
+    old->Flush();
+    wxFrame* oldFrame = old->GetFrame();
+    const bool shown = oldFrame->IsShown();
+    const wxRect place = oldFrame->GetRect();
+    wxString text;
+    for (wxWindow* child : oldFrame->GetChildren())
+        if (auto* lines = dynamic_cast<wxTextCtrl*>(child))
+            text += lines->GetValue();
+    // The old window hands the toolkit's logging back to the target before it, which the new
+    // window then passes nothing on to either.
+    wxLog* previous = old->GetOldLog();
+    old->DetachOldLog();
+    m_pLogWindow = nullptr;
+    delete old;
+    wxLog::SetActiveTarget(previous);
+    CreateLogWindow();
+    wxFrame* frame = m_pLogWindow->GetFrame();
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* lines = dynamic_cast<wxTextCtrl*>(child))
+            lines->ChangeValue(text);
+    frame->SetSize(place);
+    if (shown)
+        m_pLogWindow->Show(true);
 }
 
 void CXAApp::DeleteLogWindow()

@@ -56,6 +56,9 @@ public:
     // Detaches the log window from the toolkit's logging and deletes it. Called when the last
     // window of both applications has gone: with it goes the last top-level window.
     void DeleteLogWindow();
+    // A language switch: the log window is made anew, so that its title and the toolkit's menu
+    // of it speak the new language; the lines it holds, its place and whether it is shown stay.
+    void RebuildLogWindow();
     void ShowLogWindow();
     bool IsFrameListEmpty() const;
     // Posts the exit command to every VY window and then to every NEB window.
@@ -89,6 +92,11 @@ public:
 
 // The running suite object.
 CXAApp& wxGetApp();
+
+// GTK draws scroll bars as overlay indicators that show only while the pointer scrolls, so a side
+// panel taller than its window gave no sign of its hidden rows: scrolled windows made after this
+// call show permanent scroll bars, unless the user's environment sets GTK_OVERLAY_SCROLLING.
+void UsePermanentScrollbars();
 
 // The toolkit language of a suite language: the 21 languages of the table, any other value the
 // system's default language.

@@ -8,6 +8,7 @@
 #include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
+#include "Mesh/StlFile.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ bool HasWall(const EdgeUse<T>& faceEdges, const CPt2D<T>& p, const CPt2D<T>& q)
 }
 
 struct SFacetRec {
-    CPt3D<float> n, a, b, c;
+    CPt3D<float> a, b, c;
 };
 
 void PutFloat(std::vector<char>* buf, float v)
@@ -84,15 +85,6 @@ public:
             p = CPt3D<float>(r[0], r[1], r[2]);
         }
         return p;
-    }
-
-    static CPt3D<float> UnitNormal(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c)
-    {
-        const CPt3D<float> nv = NormalVector<float>(a, b, c);
-        const double len = std::sqrt(double(nv.x) * nv.x + double(nv.y) * nv.y + double(nv.z) * nv.z);
-        if (!(len > 0))
-            return nv;
-        return CPt3D<float>(float(nv.x / len), float(nv.y / len), float(nv.z / len));
     }
 
 private:
@@ -293,14 +285,13 @@ bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::
     if (orim.size() >= 3 && Area2(orim.data(), static_cast<int>(orim.size())) > 0)
         std::reverse(tris.begin(), tris.end());
     auto corner = [&](int id, T z) { return placer.Place(double(outline[id].x), double(outline[id].y), double(z)); };
-    const CPt3D<float> up = placer.Place(0, 0, 1), down = placer.Place(0, 0, -1);
     for (size_t i = 0; i < tris.size(); i += 3)
-        out->push_back({up, corner(tris[i], t), corner(tris[i + 1], t), corner(tris[i + 2], t)});
+        out->push_back({corner(tris[i], t), corner(tris[i + 1], t), corner(tris[i + 2], t)});
     if (t == 0)
         return true;
     std::reverse(tris.begin(), tris.end());
     for (size_t i = 0; i < tris.size(); i += 3)
-        out->push_back({down, corner(tris[i], 0), corner(tris[i + 1], 0), corner(tris[i + 2], 0)});
+        out->push_back({corner(tris[i], 0), corner(tris[i + 1], 0), corner(tris[i + 2], 0)});
     // Walls only around rims that are part of the joined outline: a hole the joining left out
     // gets no walls, which would leave the solid open.
     std::vector<char> joined(static_cast<size_t>(ring.CountIRim()) + 1, 0);
@@ -328,9 +319,8 @@ bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::
             const CPt3D<float> pt = placer.Place(double(p.x), double(p.y), double(t));
             const CPt3D<float> qt = placer.Place(double(q.x), double(q.y), double(t));
             const CPt3D<float> q0 = placer.Place(double(q.x), double(q.y), 0);
-            const CPt3D<float> nv = CFacetPlacer::UnitNormal(p0, pt, qt);
-            out->push_back({nv, p0, pt, qt});
-            out->push_back({nv, p0, qt, q0});
+            out->push_back({p0, pt, qt});
+            out->push_back({p0, qt, q0});
         }
     }
     return true;
@@ -424,7 +414,10 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         buf.push_back(static_cast<char>((count >> (8 * k)) & 0xFF));
     for (const std::vector<SFacetRec>& region : facets)
         for (const SFacetRec& f : region) {
-            PutPoint(&buf, f.n);
+            const float corners[9] = {f.a.x, f.a.y, f.a.z, f.b.x, f.b.y, f.b.z, f.c.x, f.c.y, f.c.z};
+            float normal[3];
+            StlFacetNormal(corners, normal);
+            PutPoint(&buf, CPt3D<float>(normal[0], normal[1], normal[2]));
             PutPoint(&buf, f.a);
             PutPoint(&buf, f.b);
             PutPoint(&buf, f.c);

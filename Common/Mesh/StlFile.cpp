@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,15 +33,6 @@ void PutFacet(char* rec, const float* normal, const float* corners)
     std::memcpy(rec + 12, corners, 36);
     rec[48] = 0;
     rec[49] = 0;
-}
-
-void FloatNormal(const float* c, float* n)
-{
-    const float ux = c[3] - c[0], uy = c[4] - c[1], uz = c[5] - c[2];
-    const float wx = c[6] - c[0], wy = c[7] - c[1], wz = c[8] - c[2];
-    n[0] = uy * wz - uz * wy;
-    n[1] = uz * wx - ux * wz;
-    n[2] = ux * wy - uy * wx;
 }
 
 void WriteHeader(std::ostream& out, uint32_t count)
@@ -84,6 +76,21 @@ bool ReadBinaryCount(std::istream& in, const char* who, int32_t* count)
 
 }  // namespace
 
+void StlFacetNormal(const float* c, float* n)
+{
+    const double ux = double(c[3]) - c[0], uy = double(c[4]) - c[1], uz = double(c[5]) - c[2];
+    const double wx = double(c[6]) - c[0], wy = double(c[7]) - c[1], wz = double(c[8]) - c[2];
+    const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 0) || !std::isfinite(len)) {
+        n[0] = n[1] = n[2] = 0;
+        return;
+    }
+    n[0] = float(nx / len);
+    n[1] = float(ny / len);
+    n[2] = float(nz / len);
+}
+
 void WriteSTL(std::ostream& stream, const float* triangles, int n)
 {
     if (n < 9 || !triangles) return;
@@ -94,7 +101,7 @@ void WriteSTL(std::ostream& stream, const float* triangles, int n)
         char* rec = block.data();
         for (size_t t = first; t < last; ++t, rec += kFacetBytes) {
             float normal[3];
-            FloatNormal(triangles + 9 * t, normal);
+            StlFacetNormal(triangles + 9 * t, normal);
             PutFacet(rec, normal, triangles + 9 * t);
         }
         stream.write(block.data(), std::streamsize((last - first) * kFacetBytes));
@@ -196,17 +203,14 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
         char* rec = block.data();
         for (size_t i = first; i < last; ++i, rec += kFacetBytes) {
             const SFace& f = faces[i];
-            const CPt3D<T>& a = Corner(f, 0);
-            const CPt3D<T> u = Corner(f, 1) - a, w = Corner(f, 2) - a;
-            // The normal is formed in T and only then rounded to float.
-            const float normal[3] = {float(T(u.y * w.z - u.z * w.y)), float(T(u.z * w.x - u.x * w.z)),
-                                     float(T(u.x * w.y - u.y * w.x))};
             float corners[9];
             for (int k = 0; k < 3; ++k) {
                 corners[3 * k] = float(Corner(f, k).x);
                 corners[3 * k + 1] = float(Corner(f, k).y);
                 corners[3 * k + 2] = float(Corner(f, k).z);
             }
+            float normal[3];
+            StlFacetNormal(corners, normal);
             PutFacet(rec, normal, corners);
         }
         if (!out.write(block.data(), std::streamsize((last - first) * kFacetBytes))) break;

@@ -7,7 +7,11 @@ namespace QOR {
 // STL files hold triangle soups: nine floats per triangle (x, y, z of three corners), corner
 // order kept as read or given. The binary layout, shared by every STL writer of the system:
 // 80 zero header bytes, a little-endian 32-bit triangle count, then 50 bytes per triangle
-// (normal (B - A) x (C - A) not normalised, corners A, B, C, a zero 16-bit attribute).
+// (unit normal, corners A, B, C, a zero 16-bit attribute).
+
+// The facet normal of every STL writer: (B - A) x (C - A) scaled to unit length, formed in double
+// from the nine float corner values as the file stores them; (0, 0, 0) for a facet without area.
+void StlFacetNormal(const float* corners, float* normal);
 
 // ASCII when the file starts with "solid" and holds a "vertex" token, binary otherwise.
 bool ReadSTL(const wchar_t* path, std::vector<float>* triangles);

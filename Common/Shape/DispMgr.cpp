@@ -633,6 +633,16 @@ int CDispMgr::CreatePolygon(wxWindow* w, int cmdId, const SColor& c, bool closed
     return Add(new CPolyDisp(w, cmdId, c, closed, mode));
 }
 
+bool CDispMgr::CancelCreate(int index)
+{
+    const CShape* s = GetPtr(index);
+    if (!s || s->GetMSMode() != CShape::MsCreate)
+        return false;
+    SetSel(-1);
+    Clear(index);
+    return true;
+}
+
 template <class T>
 int CDispMgr::AddPoint(const CPt2D<T>& p, unsigned char style, float size, const SColor& c, bool drag)
 {

@@ -177,6 +177,9 @@ public:
     int CreateCircle(wxWindow* w, int cmdId, const SColor& c);
     int CreateNCSpl(wxWindow* w, int cmdId, const SColor& c);
     int CreatePolygon(wxWindow* w, int cmdId, const SColor& c, bool closed, CPolyDisp::ECreateMode mode);
+    // Abandons a shape still being drawn: the shape at index, when its creation has not ended
+    // (so its command id was never sent), is deleted with the selection cleared; true then.
+    bool CancelCreate(int index);
 
     // Shapes from geometry, appended on top; each returns the new index.
     template <class T>

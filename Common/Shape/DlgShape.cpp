@@ -588,6 +588,24 @@ Dlg_Shape::~Dlg_Shape()
         m_pMgr->AttachDlg(nullptr);
 }
 
+Dlg_Shape* Dlg_Shape::Remade()
+{
+    auto* made = new Dlg_Shape(m_pParent);
+    made->SetTitle(GetTitle());
+    made->Move(GetPosition());
+    CShape* shape = m_pShape;
+    if (m_pMgr)
+        m_pMgr->AttachDlg(made);  // lets this one go
+    else
+        made->SetShape(shape);
+    if (made->m_pShape == shape)
+        made->m_saved = m_saved;
+    if (IsShown())
+        made->Show(true);
+    Destroy();
+    return made;
+}
+
 void Dlg_Shape::SetSwatch(wxButton* button, const wxColour& colour)
 {
     wxBitmap swatch(15, 15);

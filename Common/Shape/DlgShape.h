@@ -98,6 +98,10 @@ public:
 
     // Attaches a shape (not owned; null for none) and rebuilds the rows for it.
     void SetShape(CShape* shape);
+    // A language switch: a dialog made in the new language takes this one's place, manager,
+    // shape, position and shown state, and Cancel still restores what the shape was when this
+    // one took it; this one is destroyed. Returns the new dialog.
+    Dlg_Shape* Remade();
     CShape* GetShape() const { return m_pShape; }
     // Rewrites Data, Angle and Length from the attached shape.
     void UpdateData();

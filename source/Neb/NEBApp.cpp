@@ -154,5 +154,6 @@ void CNEBApp::SetLanguage(const QOR::ELanguage&)
     for (int i = 0; i < GetFrameCount(); ++i) {
         GetFramePtr(i)->SetupMenu();
         GetFramePtr(i)->SetupToolBar();
+        GetFramePtr(i)->OnLanguageChanged();
     }
 }

@@ -34,18 +34,23 @@
 #include "MenuTable.h"
 #include "Mesh/Mesh.h"
 #include "Neb/Dlg_Volume.h"
+#include "Neb/Fab/Panel_WO.h"
+#include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebIcons.h"
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
 #include "Neb/NebTextIds.h"
+#include "Neb/PhotoMagic/Panel_PM.h"
+#include "Neb/Split/Panel_SP.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
+#include "StatusNumbers.h"
 #include "XAApp.h"
 
 using namespace QOR;
@@ -550,11 +555,18 @@ void CNEBFrame::UpdateScene()
     m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
 }
 
+wxString CNEBFrame::ViewAngleStatus()
+{
+    const float* angles = m_NebFile.GetSharedInfo().viewAngle;
+    return StatusNumbers(" " + MenuTextPlain(m_pNebApp->m_Text[kNebTextViewingAngle]) +
+                         wxString::Format(": %d, %d, %d", ViewAngleDegrees(angles[0]), ViewAngleDegrees(angles[1]),
+                                          ViewAngleDegrees(angles[2])));
+}
+
 void CNEBFrame::UpdateDisp(int mode)
 {
     if (!m_pView)
         return;
-    wxString status = " " + MenuTextPlain(m_pNebApp->m_Text[kNebTextViewingAngle]);
     if (mode == 1) {
         const int index = ReadBatchFile(m_nBatchIdx, false);
         if (index != -1) {
@@ -585,10 +597,7 @@ void CNEBFrame::UpdateDisp(int mode)
         }
     }
 
-    const float* angles = m_NebFile.GetSharedInfo().viewAngle;
-    status += wxString::Format(": %d, %d, %d", ViewAngleDegrees(angles[0]), ViewAngleDegrees(angles[1]),
-                               ViewAngleDegrees(angles[2]));
-    SetStatusText(status, 1);
+    SetStatusText(ViewAngleStatus(), 1);
     UpdateScene();
 
     // 2D figures are neither lit nor rotated; Move light needs the light switched on.
@@ -1203,12 +1212,33 @@ void CNEBFrame::SetLegendPos(const CPt2D<float>& position)
 
 // ---- two-pass shape input ----
 
+void CNEBFrame::BeginInput(const wxString& prompt, bool remove)
+{
+    SetMessage(prompt);
+    m_bRemoveInputShape = remove;
+    // The canvas takes the keys, so that Escape reaches it.
+    if (m_pView)
+        m_pView->SetFocus();
+}
+
+bool CNEBFrame::CancelShapeInput()
+{
+    if (m_nInputShape < 0)
+        return false;
+    // A shape just finished has sent its command, whose second run takes it.
+    if (!m_DispMgr.CancelCreate(m_nInputShape) && m_nInputShape < m_DispMgr.GetCount())
+        return false;
+    m_nInputShape = -1;
+    SetMessage(wxEmptyString);
+    Refresh(true);
+    return true;
+}
+
 bool CNEBFrame::CreatePoint(int commandId, const wxString& prompt, CPt2D<double>* point, bool remove)
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetPoint(m_nInputShape, point))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreatePoint(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1217,8 +1247,7 @@ bool CNEBFrame::CreateLine(int commandId, const wxString& prompt, CLine2D<double
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetLine(m_nInputShape, line))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateLine(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1227,8 +1256,7 @@ bool CNEBFrame::CreateRect(int commandId, const wxString& prompt, CRect<double>*
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetRect(m_nInputShape, rect))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateRect(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1237,8 +1265,7 @@ bool CNEBFrame::CreateFan(int commandId, const wxString& prompt, CFan<double>* f
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetFan(m_nInputShape, fan))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateFan(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1247,8 +1274,7 @@ bool CNEBFrame::CreateCircle(int commandId, const wxString& prompt, CCircle<doub
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetCircle(m_nInputShape, circle))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateCircle(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1258,8 +1284,7 @@ bool CNEBFrame::CreatePolygon(int commandId, const wxString& prompt, CPoly2D<dou
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetPolygon(m_nInputShape, polygon))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreatePolygon(this, commandId, kInputShapeColor, closed, mode);
     return false;
 }
@@ -1268,8 +1293,7 @@ bool CNEBFrame::CreateNCSpl(int commandId, const wxString& prompt, CNCSpl<double
 {
     if (m_nInputShape >= 0 && m_DispMgr.GetNCSpl(m_nInputShape, spline))
         return true;
-    SetMessage(prompt);
-    m_bRemoveInputShape = remove;
+    BeginInput(prompt, remove);
     m_nInputShape = m_DispMgr.CreateNCSpl(this, commandId, kInputShapeColor);
     return false;
 }
@@ -1585,14 +1609,27 @@ void CNEBFrame::OnUpdateViewMouseCode(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    if (!m_pApp->ChooseLanguage(this))
-        return;
-    // This window's modeless dialogs take their titles in the new language.
-    if (m_pDlgShape)
+    m_pApp->ChooseLanguage(this);
+}
+
+void CNEBFrame::OnLanguageChanged()
+{
+    if (m_pPanelLP)
+        m_pPanelLP->Retranslate();
+    if (m_pPanelPM)
+        m_pPanelPM->Retranslate();
+    if (m_pPanelWO)
+        m_pPanelWO->Retranslate();
+    if (m_pPanelSP)
+        m_pPanelSP->Retranslate();
+    // The shape dialog is made anew in the new language; the volume dialog takes its title in it.
+    if (m_pDlgShape) {
+        m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[281]));  // "Properties"
+    }
     if (m_pDlgVolume)
         m_pDlgVolume->SetTitle(MenuTextPlain(m_pNebApp->m_Text[175]));  // "Color map"
-    UpdateDisp(0);
+    SetStatusText(ViewAngleStatus(), 1);
 }
 
 void CNEBFrame::OnHelpAbout(wxCommandEvent&)

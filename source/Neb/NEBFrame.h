@@ -123,6 +123,12 @@ public:
     void SetupMenu();
     // Builds or rebuilds the toolbar; keeps the object slider's state and the label's text.
     void SetupToolBar();
+    // After a language switch, once the menus are rebuilt: the side panel makes its controls anew
+    // in the new language, the open dialogs take their titles in it, and the window follows the
+    // language's layout direction.
+    void OnLanguageChanged();
+    // The status bar's view angles, " Viewing angle: x, y, z" in the current language.
+    wxString ViewAngleStatus();
     // Shows the receiver state on tool 6006: icon and both help texts.
     void SetReceiverTool(bool receiver);
     // Refreshes the window after a change of its content: status text, highlight check, scene,
@@ -210,6 +216,9 @@ public:
                        bool closed, QOR::CPolyDisp::ECreateMode mode);
     bool CreateNCSpl(int commandId, const wxString& prompt, QOR::CNCSpl<double>* spline, bool remove);
     void EndCreateShape();
+    // Escape on the canvas: the shape still being drawn for a command goes with its prompt, the
+    // command not run. False when no input waits for its drawing.
+    bool CancelShapeInput();
     void PopupShapeMenu();
 
     // Two-pass selection of other NEB windows: false on the first call (the canvas then asks
@@ -422,6 +431,8 @@ public:
     void OnUpdateDrawSel(wxUpdateUIEvent& event);
 
 private:
+    // The first run of a shape input: the prompt, the remove flag and the keyboard focus.
+    void BeginInput(const wxString& prompt, bool remove);
     // The non-template steps of OpenMeshPanel: create builds the panel from the mesh and stores
     // it in its slot, close is the routine that closes it again.
     wxWindow* OpenMeshPanelWith(const std::function<wxWindow*(QOR::CMesh<float>*)>& create,

@@ -457,6 +457,8 @@ void CNEBView::OnKeyDown(wxKeyEvent& event)
             m_pNebApp->EndFrameSelection();
             return;
         }
+        if (m_pFrame->CancelShapeInput())
+            return;
     } else if (key == WXK_LEFT || key == WXK_UP || key == WXK_RIGHT || key == WXK_DOWN) {
         // With a selected shape the arrows belong to the overlay, even when it declines them.
         const int sel = m_pDispMgr->GetSel();

@@ -17,6 +17,7 @@
 #include "Neb/NebEdit.h"
 #include "ReadReport.h"
 #include "ShellDialogs.h"
+#include "XAApp.h"
 
 using namespace QOR;
 

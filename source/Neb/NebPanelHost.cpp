@@ -1,6 +1,7 @@
 // The side panel that a NEB window hosts left of its canvas: the steps every panel kind shares.
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 
@@ -77,8 +78,9 @@ void CNEBFrame::FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitter
     panel->Layout();
     sizer->Layout();
     // The minimums first: the splitter clamps a new sash position to the pane's minimum size
-    // and to its own minimum in force, so a narrower panel would keep the old width.
-    const int width = sizer->GetMinSize().GetWidth();
+    // and to its own minimum in force, so a narrower panel would keep the old width. The width
+    // holds the vertical scroll bar too, which would otherwise cover the rows' right end.
+    const int width = sizer->GetMinSize().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panel);
     panel->SetMinSize(wxSize(width, panel->GetMinSize().GetHeight()));
     splitter->SetMinimumPaneSize(width);
     if (splitter->IsSplit())

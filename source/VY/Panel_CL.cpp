@@ -1,4 +1,5 @@
 #include "VY/Panel_CL.h"
+#include "ControlValues.h"
 #include "ControlWidth.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -19,6 +20,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statline.h>
@@ -425,13 +427,10 @@ Panel_CL::Panel_CL(wxSplitterWindow* splitter, CVYFrame* window)
     m_pFrame->m_FltImg.Free();  // the canvas shows only the collage
     CreateControls();
     SetScrollRate(0, 10);
-    FitInside();
-    const int width = GetBestSize().GetWidth();
     if (m_pSplitter->IsSplit())
         m_pSplitter->Unsplit();
     m_pSplitter->SplitVertically(this, m_pFrame->m_pView, 150);
-    m_pSplitter->SetSashPosition(width);
-    m_pSplitter->SetMinimumPaneSize(width);
+    FitInSplitter();
     Draw();
 }
 
@@ -463,12 +462,12 @@ void Panel_CL::CreateControls()
         grid->Add(l, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     };
-    addRow(wxString::Format(wxGetTranslation("Critical photo: %d"), 0),
+    addRow(wxString::Format(wxGetTranslation("Critical photo: %d"), m_nCritical),
            WideEnough(new wxButton(this, kCollageCriticalId, wxGetTranslation("Browse"), wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT),
                       60),
            &m_pCritical);
-    addRow(wxString::Format(wxGetTranslation("Typical photo: %d"), 0),
+    addRow(wxString::Format(wxGetTranslation("Typical photo: %d"), int(m_vPhotos.size()) - m_nCritical),
            WideEnough(new wxButton(this, kCollageTypicalId, wxGetTranslation("Browse"), wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT),
                       60),
@@ -516,6 +515,29 @@ void Panel_CL::CreateControls()
     top->Add(buttons, 0, wxEXPAND);
     SetSizer(top);
     top->Fit(this);
+}
+
+void Panel_CL::Retranslate()
+{
+    CControlValues values;
+    values.Take(this);
+    Freeze();
+    SetSizer(nullptr);
+    DestroyChildren();
+    CreateControls();
+    values.Give(this);
+    FitInSplitter();
+    Thaw();
+}
+
+void Panel_CL::FitInSplitter()
+{
+    FitInside();
+    // Room for the vertical scroll bar, which would otherwise cover the rows' right end.
+    const int width = GetSizer()->GetMinSize().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    m_pSplitter->SetMinimumPaneSize(width);
+    m_pSplitter->SetSashPosition(width);
+    Layout();
 }
 
 bool Panel_CL::ReadSetting()

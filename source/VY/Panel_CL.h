@@ -111,6 +111,8 @@ public:
     void CalcCollage();
     void Draw();
     void SavePara(const wxString& folder);
+    // A language switch: the controls are made anew in the new language, keeping their values.
+    void Retranslate();
 
     CXAApp* m_pApp = nullptr;
     CVYApp* m_pVYApp = nullptr;
@@ -135,5 +137,7 @@ private:
     // Opens the chosen photos (failures logged); false when the chooser was cancelled.
     bool LoadPhotos(std::vector<QOR::CFltImg>* photos);
     void CreateControls();
+    // The panel scrolls over its rows; the sash moves to their width and the scroll bar's.
+    void FitInSplitter();
     wxDECLARE_EVENT_TABLE();
 };

@@ -202,5 +202,6 @@ void CVYApp::SetLanguage(const QOR::ELanguage&)
         CVYFrame* frame = GetFramePtr(i);
         frame->SetupMenu();
         frame->SetupToolBar();
+        frame->OnLanguageChanged();
     }
 }

@@ -21,6 +21,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/Dlg_Thre.h"
+#include "VY/Panel_CL.h"
 #include "VY/VYApp.h"
 #include "VY/VYCommands.h"
 #include "VY/VYIcons.h"
@@ -568,11 +569,13 @@ bool CVYFrame::InputReady(int id, const wxString& prompt, CVYShapeInput::EKind k
 {
     if (!HasCanvas())
         return false;
-    if (m_Input.Matches(m_DispMgr, kind, id))
+    if (m_Input.Collect(m_DispMgr, kind, id))
         return true;
     const bool removed = m_Input.End(&m_DispMgr);
     m_pView->SetMessage(prompt);
     m_Input.Start(&m_DispMgr, this, kind, id, remove, closed, mode);
+    // The canvas takes the keys, so that Escape reaches it.
+    m_pView->SetFocus();
     if (removed)
         UpdateDisp(false, 0);
     return false;
@@ -647,6 +650,16 @@ bool CVYFrame::CreatePolygon(int id, const wxString& prompt, QOR::CPoly2D<double
 bool CVYFrame::CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove)
 {
     return InputReady(id, prompt, CVYShapeInput::NCSpl, remove) && m_DispMgr.GetNCSpl(m_Input.Index(), out);
+}
+
+bool CVYFrame::CancelShapeInput()
+{
+    if (!m_Input.Cancel(&m_DispMgr))
+        return false;
+    if (m_pView)
+        m_pView->SetMessage(wxEmptyString);
+    UpdateDisp(false, 0);
+    return true;
 }
 
 void CVYFrame::EndCreateShape()
@@ -780,11 +793,18 @@ void CVYFrame::OnViewLog(wxCommandEvent&)
 
 void CVYFrame::OnHelpLanguage(wxCommandEvent&)
 {
-    if (!m_pApp->ChooseLanguage(this))
-        return;
-    // The switch rebuilt the menus; this window's own dialogs take the new texts here.
-    if (m_pDlgShape)
+    m_pApp->ChooseLanguage(this);
+}
+
+void CVYFrame::OnLanguageChanged()
+{
+    if (m_pPanelCL)
+        m_pPanelCL->Retranslate();
+    // The shape dialog is made anew in the new language; the threshold dialog takes its title in it.
+    if (m_pDlgShape) {
+        m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(Caption(6436));
+    }
     if (m_pDlgThre)
         m_pDlgThre->SetTitle(Dlg_Thre::Title(this));
 }

@@ -122,6 +122,10 @@ public:
     void SetupMenu();
     // Builds or rebuilds the toolbar.
     void SetupToolBar();
+    // After a language switch, once the menus are rebuilt: the collage panel makes its controls
+    // anew in the new language, the open dialogs take their titles in it, and the window follows
+    // the language's layout direction.
+    void OnLanguageChanged();
     // The display update every command ends with: mode 0 repaint, 1 the floats changed, 2 show
     // the batch's selected entry, 3 show the volume's current slice, 4 a camera frame arrived.
     void UpdateDisp(bool resetView, int mode);
@@ -256,6 +260,9 @@ public:
                        QOR::CPolyDisp::ECreateMode mode);
     bool CreateNCSpl(int id, const wxString& prompt, QOR::CNCSpl<double>* out, bool remove);
     void EndCreateShape();
+    // Escape on the canvas: the pending shape input ends, its command not run, the window as it
+    // was before the command (prompt gone, input shape deleted). False when nothing was pending.
+    bool CancelShapeInput();
 
     // Event entry points of the command table.
     void OnCommand(wxCommandEvent& event);

@@ -324,6 +324,14 @@ bool CVYShapeInput::Matches(const QOR::CDispMgr& mgr, EKind kind, int command) c
     return m_nIndex >= 0 && m_eKind == kind && m_nCommand == command && ShapeIsOfKind(mgr, m_nIndex, kind);
 }
 
+bool CVYShapeInput::Collect(const QOR::CDispMgr& mgr, EKind kind, int command)
+{
+    if (!Matches(mgr, kind, command))
+        return false;
+    m_bCollected = true;
+    return true;
+}
+
 int CVYShapeInput::Start(QOR::CDispMgr* mgr, wxWindow* window, EKind kind, int command, bool remove, bool closed,
                          QOR::CPolyDisp::ECreateMode mode)
 {
@@ -359,6 +367,20 @@ bool CVYShapeInput::End(QOR::CDispMgr* mgr)
     return removed;
 }
 
+bool CVYShapeInput::Cancel(QOR::CDispMgr* mgr)
+{
+    if (m_nIndex < 0)
+        return false;
+    if (!mgr->CancelCreate(m_nIndex) && m_nIndex < mgr->GetCount()) {
+        if (!m_bCollected)
+            return false;
+        mgr->SetSel(-1);
+        mgr->Clear(m_nIndex);
+    }
+    Reset();
+    return true;
+}
+
 void CVYShapeInput::OnShapeRemoved(int index)
 {
     if (m_nIndex < 0)
@@ -374,6 +396,7 @@ void CVYShapeInput::Reset()
     m_nIndex = -1;
     m_nCommand = 0;
     m_eKind = None;
+    m_bCollected = false;
 }
 
 // Enable rules.

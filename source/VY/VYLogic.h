@@ -78,12 +78,18 @@ public:
 
     // True when the shape at the pending index is of kind and was started by command.
     bool Matches(const QOR::CDispMgr& mgr, EKind kind, int command) const;
+    // Matches, and then notes that the command's second run has read the shape.
+    bool Collect(const QOR::CDispMgr& mgr, EKind kind, int command);
     // Starts a new input: an earlier pending one ends first (see End). Returns the shape's index.
     int Start(QOR::CDispMgr* mgr, wxWindow* window, EKind kind, int command, bool remove,
               bool closed = true, QOR::CPolyDisp::ECreateMode mode = QOR::CPolyDisp::eByVertex);
     // Ends the input: with the remove flag the input shape is deleted (the selection cleared).
     // True when a shape was deleted.
     bool End(QOR::CDispMgr* mgr);
+    // Escape: ends the input without its command. The input shape goes, whatever the remove
+    // flag, while it is being drawn or once its command has read it and stopped short; a shape
+    // just finished, whose command is on its way, stays pending. True when the input ended.
+    bool Cancel(QOR::CDispMgr* mgr);
     // The shape at index is about to be deleted by someone else: the pending index keeps naming the
     // input shape; deleting the input shape itself forgets the input.
     void OnShapeRemoved(int index);
@@ -95,6 +101,7 @@ private:
     int m_nCommand = 0;
     EKind m_eKind = None;
     bool m_bRemove = true;
+    bool m_bCollected = false;
 };
 
 // What the enable rules of the menu items read of a window.

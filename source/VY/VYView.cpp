@@ -9,6 +9,7 @@
 #include <wx/splitter.h>
 
 #include "ShellDialogs.h"
+#include "StatusNumbers.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
@@ -437,12 +438,20 @@ void CVYView::OnKeyDown(wxKeyEvent& event)
         if (m_pVYApp->IsSelecting()) {
             ShellMessageBox(m_pVYApp->m_Text[kVYViewTextSelectionCancelled], m_pVYApp->m_Text[kVYViewTextImageSelection],
                             wxOK | wxICON_INFORMATION, nullptr);
+            // A command that drew its shape before it asked for windows ends with the selection.
+            CVYFrame* requester = m_pVYApp->m_Select.m_pSelectReq;
             m_pVYApp->EndFrameSelection();
-        } else if (m_pFrame->IsFullScreen()) {
-            PostToFrame(ID_VY_VIEW_FULLSCREEN);
-        } else {
-            event.Skip();
+            if (requester)
+                requester->CancelShapeInput();
+            return;
         }
+        // A shape input waiting for its drawing ends before full screen does.
+        if (m_pFrame->CancelShapeInput())
+            return;
+        if (m_pFrame->IsFullScreen())
+            PostToFrame(ID_VY_VIEW_FULLSCREEN);
+        else
+            event.Skip();
         return;
     }
     if (event.ControlDown() && (key == WXK_RIGHT || key == WXK_LEFT)) {
@@ -610,7 +619,7 @@ void CVYView::OnMouseMove_Statusbar(const CPt2D<int>& p)
     const CPt2D<int> pixel = VYPicturePoint(p, m_View.rcImage, m_View.fScale);
     if (pixel.x >= 0 && pixel.x < VYRounded(m_pMgr->GetCanvWidth()) && pixel.y >= 0 &&
         pixel.y < VYRounded(m_pMgr->GetCanvHeight()))
-        m_pFrame->SetStatusText(wxString::Format(" %d, %d", pixel.x, pixel.y), 1);
+        m_pFrame->SetStatusText(StatusNumbers(wxString::Format(" %d, %d", pixel.x, pixel.y)), 1);
     float value = 0;
     unsigned char r = 0, g = 0, b = 0;
     // The colour is the displayed one: a picture not mapped since the last change is mapped first.
@@ -619,7 +628,7 @@ void CVYView::OnMouseMove_Statusbar(const CPt2D<int>& p)
         m_pImg->GetwxImage())
         known = m_pImg->GetPixelInfo(pixel.x, pixel.y, &value, &r, &g, &b);
     if (known) {
-        m_pFrame->SetStatusText(wxString::Format(" RGB (%d, %d, %d)", r, g, b), 2);
-        m_pFrame->SetStatusText(wxString::Format(" %.4g", value), 3);
+        m_pFrame->SetStatusText(StatusNumbers(wxString::Format(" RGB (%d, %d, %d)", r, g, b)), 2);
+        m_pFrame->SetStatusText(StatusNumbers(wxString::Format(" %.4g", value)), 3);
     }
 }

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"

@@ -11,6 +11,7 @@
 #include "Mesh/Planar.h"
 #include "Mesh/PolyFace.h"
 #include "Mesh/Ring3D.h"
+#include "Mesh/StlFile.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
 
@@ -87,9 +88,11 @@ TEST(MeshDouble, StlFileInSinglePrecision)
         float rec[12];
         std::memcpy(rec, bytes.data() + 84 + 50 * f, sizeof rec);
         const auto& face = m.faces[size_t(f)];
-        const D u = m.Corner(face, 1) - m.Corner(face, 0), w = m.Corner(face, 2) - m.Corner(face, 0);
-        EXPECT_EQ(rec[2], float(u.x * w.y - u.y * w.x));
         for (int k = 0; k < 3; ++k) EXPECT_EQ(rec[3 + 3 * k], float(m.Corner(face, k).x));
+        // The normal follows the corners as stored in single precision.
+        float normal[3];
+        StlFacetNormal(rec + 3, normal);
+        EXPECT_EQ(std::memcmp(rec, normal, sizeof normal), 0);
     }
     CMesh<double> empty;
     EXPECT_FALSE(empty.SaveSTL(path.c_str()));

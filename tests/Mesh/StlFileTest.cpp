@@ -63,7 +63,7 @@ TEST(StlFile, BinaryRoundTripIsBitExact)
     EXPECT_TRUE(back.empty());
 }
 
-TEST(StlFile, FacetRecordHasTheUnnormalisedNormal)
+TEST(StlFile, FacetRecordHasTheUnitNormal)
 {
     const std::wstring path = MeshFixtures::TempPath("normal.stl");
     const float tri[] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1, 1, 1, 1, 1, 5, 5, 5};
@@ -74,7 +74,7 @@ TEST(StlFile, FacetRecordHasTheUnnormalisedNormal)
     std::memcpy(n, bytes.data() + 84, 12);
     EXPECT_EQ(n[0], 0);
     EXPECT_EQ(n[1], 0);
-    EXPECT_EQ(n[2], 4);
+    EXPECT_EQ(n[2], 1);
     std::memcpy(n, bytes.data() + 134, 12);   // two equal corners
     EXPECT_EQ(n[0], 0);
     EXPECT_EQ(n[1], 0);
@@ -147,11 +147,12 @@ TEST(StlFile, MeshWriterAndWriteFailures)
     EXPECT_EQ(n[2], 1);
     EXPECT_EQ(bytes[132], 0);
     EXPECT_EQ(bytes[133], 0);
+    // Scaled by 2 the facet keeps a unit normal.
     m.Rescale(2);
     ASSERT_TRUE(m.SaveSTL(path.c_str()));
     bytes = ReadStlBytes(path);
     std::memcpy(n, bytes.data() + 84, 12);
-    EXPECT_EQ(n[2], 4);
+    EXPECT_EQ(n[2], 1);
 
     // A closed box written and read back rebuilds the same mesh.
     const std::vector<float> box = MeshFixtures::Box(-1, 0, 2, 3, 5, 4);

@@ -273,6 +273,44 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6220));
 }
 
+// Escape while a shape is being drawn for a command: the shape and the prompt go, no colour is
+// asked, the creating items wait no more.
+TEST_F(NebDrawCommands, EscapeEndsAShapeInputWithoutItsCommand)
+{
+    CNEBFrame* frame = Neb().CreateFrame();
+    Pump();
+    CNEBView* view = frame->m_pView;
+    frame->m_DispMgr.AddRect(CRect<double>(5, 5, 20, 20), SColor(0, 0, 0), true);
+    struct Case {
+        void (CNEBFrame::*handler)(wxCommandEvent&);
+        int id;
+        int clicks;
+    };
+    const Case cases[] = {
+        {&CNEBFrame::OnDrawCreate, 6200, 2},   // polygon, two vertices
+        {&CNEBFrame::OnDrawCreate, 6195, 1},   // rectangle, first corner
+        {&CNEBFrame::OnDrawCreate, 6193, 0},   // line, nothing drawn
+        {&CNEBFrame::OnDrawGroup, 6210, 0},    // group by a rectangle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Command(frame, c.handler, c.id);
+        EXPECT_FALSE(view->m_Message->GetText().empty());
+        EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
+        for (int k = 0; k < c.clicks; ++k)
+            DrawTestClick(view, 100 + 40 * k, 100 + 30 * (k % 2));
+        wxKeyEvent escape(wxEVT_KEY_DOWN);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(view);
+        view->ProcessWindowEvent(escape);
+        Pump();
+        EXPECT_TRUE(view->m_Message->GetText().empty());
+        EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
+        EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
+        EXPECT_TRUE(m_ColourStarts.empty());
+    }
+}
+
 TEST_F(NebDrawCommands, PicturesGridOfEveryWindowAndCopyTo)
 {
     QOR::Test::TempFolder folder("wexlo-neb-draw");

@@ -3,6 +3,7 @@
 // projection with deep near and far planes, and counts of the pixels a drawing lit.
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace scene_test {

@@ -11,6 +11,7 @@
 #include "Mesh/StlFile.h"
 #include "Scene/MeshObject.h"
 #include "Scene/VertexFB.h"
+#include "Shape/Layer.h"
 
 namespace scene_test {
 

@@ -46,6 +46,7 @@ void EnsureToolkit()
     char name[] = "test_Shell";
     char* argv[] = {name, nullptr};
     ASSERT_TRUE(wxEntryStart(argc, argv));
+    UsePermanentScrollbars();
     g_pLoop = new wxGUIEventLoop;
     wxEventLoopBase::SetActive(g_pLoop);
 }

@@ -17,7 +17,9 @@
 #include <wx/radiobut.h>
 #include <wx/regex.h>
 #include <wx/spinctrl.h>
+#include <wx/scrolwin.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
@@ -31,6 +33,7 @@
 #include "SettingFile.h"
 #include "ShellFixture.h"
 #include "Shape/DlgShape.h"
+#include "Shape/DispMgr.h"
 #include "VY/Dlg_Nest.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
@@ -485,4 +488,144 @@ TEST_F(Translations, HebrewLaysTheWindowsOutRightToLeft)
     CVYFrame* later = VY().CreateFrame(wxEmptyString, 0, 0, 0);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->GetLayoutDirection(), wxLayout_LeftToRight);
+}
+
+namespace {
+
+// The labels of the shown controls under a window (buttons, texts, radio buttons, check boxes).
+std::set<wxString> ShownLabels(wxWindow* root)
+{
+    std::set<wxString> labels;
+    for (wxWindow* child : root->GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        if (!dynamic_cast<wxTextCtrl*>(child) && !child->GetLabel().empty())
+            labels.insert(child->GetLabel());
+        const std::set<wxString> below = ShownLabels(child);
+        labels.insert(below.begin(), below.end());
+    }
+    return labels;
+}
+
+void ExpectLayoutDirection(wxWindow* root, wxLayoutDirection direction, const char* what)
+{
+    EXPECT_EQ(root->GetLayoutDirection(), direction) << what;
+    for (wxWindow* child : root->GetChildren())
+        if (child->GetLayoutDirection() != direction) {
+            ADD_FAILURE() << what << ": " << child->GetClassInfo()->GetClassName() << " '" << child->GetLabel()
+                          << "' keeps the old direction";
+            return;
+        }
+}
+
+}  // namespace
+
+// Help > Language with panels open: the four side panels of NEB windows and the collage panel of
+// a VY window make their texts anew in the new language and keep what the user typed, the log
+// window takes the new language for its title and the toolkit's menu and keeps its lines, and a
+// right-to-left language turns the open windows at once, its status-bar numbers kept in order.
+TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
+{
+    // One window per panel: mesh split, fabrication, lithophane, photo-magic.
+    std::vector<wxScrolledWindow*> panels;
+    for (int kind = 0; kind < 4; ++kind) {
+        panels.push_back(OpenSidePanel(kind, wxSize(1200, 900)));
+        ASSERT_TRUE(panels.back()) << kind;
+    }
+    wxScrolledWindow* litho = panels[2];
+    auto* neb = dynamic_cast<CNEBFrame*>(wxGetTopLevelParent(litho));
+    ASSERT_TRUE(neb);
+    CVYFrame* vy = VY().CreateFrame("collage", 0, 0, 0);
+    ASSERT_TRUE(vy);
+    wxCommandEvent collage(wxEVT_MENU, 6010);
+    vy->ProcessWindowEvent(collage);
+    ASSERT_TRUE(vy->m_pPanelCL);
+    Pump();
+    // The shape dialog of a window, open on a selected rectangle.
+    neb->m_DispMgr.AddRect(QOR::CRect<double>(10, 10, 50, 40), QOR::SColor(1, 2, 3), true);
+    neb->m_DispMgr.SetSel(neb->m_DispMgr.GetCount() - 1);
+    wxCommandEvent properties(wxEVT_MENU);
+    neb->OnDrawSelProp(properties);
+    ASSERT_TRUE(neb->m_pDlgShape);
+    App().CreateLogWindow();
+    wxLogMessage("kept line");
+    App().m_pLogWindow->Show(true);
+    // A value typed without Enter yet.
+    auto* minThick = dynamic_cast<wxTextCtrl*>(litho->FindWindow(LPIdMinThick));
+    ASSERT_TRUE(minThick);
+    minThick->ChangeValue("1.25");
+
+    const wxString english[] = {"Save model", "Min thickness", "Shape", "Next layout", "Photo frame"};
+    std::set<wxString> before = ShownLabels(litho);
+    const std::set<wxString> collageBefore = ShownLabels(vy->m_pPanelCL);
+    before.insert(collageBefore.begin(), collageBefore.end());
+    for (const wxString& text : english)
+        EXPECT_EQ(before.count(text), 1u) << text;
+    // The toolkit's own menu of the log window (Save As, Clear, Close), from its catalogue.
+    auto logItems = [this] {
+        std::vector<wxString> items;
+        for (const wxMenuItem* item : App().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
+            if (!item->IsSeparator())
+                items.push_back(item->GetItemLabel());
+        return items;
+    };
+    const std::vector<wxString> logEnglish = logItems();
+    ASSERT_FALSE(logEnglish.empty());
+
+    App().SetLanguage(QOR::LangGerman);
+    Pump();
+    std::set<wxString> after = ShownLabels(litho);
+    const std::set<wxString> collageAfter = ShownLabels(vy->m_pPanelCL);
+    after.insert(collageAfter.begin(), collageAfter.end());
+    for (const wxString& text : english) {
+        EXPECT_NE(wxGetTranslation(text), text) << "no German catalogue entry for " << text;
+        EXPECT_EQ(after.count(wxGetTranslation(text)), 1u) << text;
+        EXPECT_EQ(after.count(text), 0u) << text;
+    }
+    minThick = dynamic_cast<wxTextCtrl*>(litho->FindWindow(LPIdMinThick));
+    ASSERT_TRUE(minThick);
+    EXPECT_EQ(minThick->GetValue(), "1.25");
+    // The shape dialog is made anew in German, still open on the rectangle.
+    ASSERT_TRUE(neb->m_pDlgShape);
+    EXPECT_TRUE(neb->m_pDlgShape->IsShown());
+    EXPECT_EQ(neb->m_DispMgr.GetDlg(), neb->m_pDlgShape);
+    EXPECT_EQ(neb->m_pDlgShape->GetShape(), neb->m_DispMgr.GetSelPtr());
+    EXPECT_EQ(ShownLabels(neb->m_pDlgShape).count(wxGetTranslation("Line width")), 1u);
+    EXPECT_NE(wxGetTranslation("Line width"), "Line width");
+    // Every panel says Close in German, and its rebuilt controls take a change of method.
+    for (wxScrolledWindow* panel : panels) {
+        const std::set<wxString> labels = ShownLabels(panel);
+        EXPECT_EQ(labels.count(wxGetTranslation("&Close")), 1u);
+        EXPECT_EQ(labels.count("&Close"), 0u);
+        EXPECT_TRUE(ChooseSidePanelMethod(panel, 1));
+    }
+    ASSERT_TRUE(App().m_pLogWindow);
+    wxFrame* log = App().m_pLogWindow->GetFrame();
+    EXPECT_EQ(log->GetTitle(), "Programmausgabe");
+    const std::vector<wxString> logGerman = logItems();
+    ASSERT_EQ(logGerman.size(), logEnglish.size());
+    for (size_t k = 0; k < logGerman.size(); ++k)
+        EXPECT_EQ(logGerman[k], wxGetTranslation(logEnglish[k]));
+    EXPECT_NE(logGerman, logEnglish);
+    EXPECT_TRUE(log->IsShown());
+    EXPECT_TRUE(LogWindowText().Contains("kept line"));
+
+    // Hebrew turns every open window, its panel and its menu bar; English turns them back.
+    App().SetLanguage(QOR::LangHebrew);
+    Pump();
+    for (wxWindow* w : std::vector<wxWindow*>{neb, vy, App().m_pLogWindow->GetFrame()})
+        ExpectLayoutDirection(w, wxLayout_RightToLeft, "Hebrew");
+    ExpectLayoutDirection(neb->GetMenuBar(), wxLayout_RightToLeft, "Hebrew menu bar");
+    ExpectLayoutDirection(litho, wxLayout_RightToLeft, "Hebrew panel");
+    // The view angle (30, -15, 0) keeps its minus sign in front.
+    EXPECT_TRUE(neb->GetStatusBar()->GetStatusText(1).Contains(wxString(L"\u2066-15\u2069")))
+        << neb->GetStatusBar()->GetStatusText(1);
+    App().SetLanguage(QOR::LangEnglish);
+    Pump();
+    ExpectLayoutDirection(neb, wxLayout_LeftToRight, "English");
+    ExpectLayoutDirection(vy->m_pPanelCL, wxLayout_LeftToRight, "English collage");
+    EXPECT_FALSE(neb->GetStatusBar()->GetStatusText(1).Contains(wxString(L"\u2066")));
+    EXPECT_EQ(ShownLabels(litho).count("Save model"), 1u);
+    App().DeleteLogWindow();
+    delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
 }

@@ -38,7 +38,10 @@ protected:
             m_TextAnswers.pop_front();
             return answer;
         };
-        prompts.colour = [this](const wxString&, const wxColour&) { return m_Colour; };
+        prompts.colour = [this](const wxString&, const wxColour&) {
+            ++m_ColourAsked;
+            return m_Colour;
+        };
         prompts.number = [this](const wxString&, const wxString&, const wxString&, long value, long, long) {
             m_NumberShown = value;
             return m_Number;
@@ -77,6 +80,7 @@ protected:
     std::vector<SText> m_Texts;
     std::deque<wxString> m_TextAnswers;
     wxColour m_Colour = wxColour(10, 20, 30);
+    int m_ColourAsked = 0;
     long m_Number = -1;
     long m_NumberShown = -2;
     wxString m_Folder;
@@ -138,6 +142,83 @@ TEST_F(VYDraw, EachShapeKindDrawnWithTheMouse)
     m_Colour = wxColour();
     Draw(frame, 6407, {{10, 10}, {50, 50}});
     EXPECT_EQ(frame->m_DispMgr.GetCount(), before + 1);
+}
+
+// Escape ends a shape input: the input shape and the prompt go, the command does not run and the
+// window's commands are enabled again; a shape already finished is left to its queued command.
+TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
+{
+    CVYFrame* frame = VY().CreateFrame("e", 300, 200, 0);
+    frame->m_DispMgr.AddRect(CRect<double>(5, 5, 20, 20), QOR::SColor(0, 0, 0), true);
+    frame->UpdateDisp(true, 0);
+    Pump();
+    CVYView* view = frame->m_pView;
+    const CRect<int> rc = view->m_View.rcImage;
+    auto at = [&](double x, double y) { return wxPoint(rc.left + int(x), rc.top + int(y)); };
+    auto enabled = [frame](int id) {
+        wxUpdateUIEvent query(id);
+        query.SetEventObject(frame);
+        frame->ProcessWindowEventLocally(query);
+        return query.GetEnabled();
+    };
+    struct Case {
+        const char* name;
+        int id;
+        std::vector<CPt2D<double>> clicks;   // drawn before Escape (picture = canvas here)
+    };
+    const Case cases[] = {
+        {"batch plane based on points, nothing drawn", 6126, {}},
+        {"batch plane based on points, two vertices", 6126, {{10, 10}, {100, 10}}},
+        {"polygon, one vertex", 6414, {{50, 50}}},
+        {"spline, two points", 6417, {{10, 10}, {50, 80}}},
+        {"line, nothing drawn", 6407, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = m_Boxes.size();
+        const int asked = m_ColourAsked;
+        MenuCommand(frame, c.id);
+        ASSERT_TRUE(frame->m_Input.IsPending());
+        EXPECT_FALSE(view->m_strMessage.empty());
+        EXPECT_FALSE(enabled(6414));
+        for (const CPt2D<double>& p : c.clicks) {
+            MouseMove(view, at(p.x, p.y));
+            Click(view, at(p.x, p.y));
+        }
+        PressKey(view, WXK_ESCAPE, 0);
+        Pump();
+        EXPECT_FALSE(frame->m_Input.IsPending());
+        EXPECT_TRUE(view->m_strMessage.empty());
+        EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
+        EXPECT_TRUE(enabled(6414));
+        EXPECT_EQ(m_Boxes.size(), boxes);          // the plane fit asks nothing
+        EXPECT_EQ(m_ColourAsked, asked);           // the drawing commands ask for no colour
+    }
+
+    // A rectangle read by its command, which then waits for two windows: Escape ends both,
+    // the rectangle kept for the command (not removed by the input) included.
+    MenuCommand(frame, 6324);
+    ASSERT_TRUE(frame->m_Input.IsPending());
+    SetRect(frame->m_DispMgr, frame->m_Input.Index(), CRect<double>(10, 10, 60, 60));
+    MenuCommand(frame, 6324);
+    ASSERT_TRUE(VY().IsSelecting());
+    PressKey(view, WXK_ESCAPE, 0);
+    EXPECT_FALSE(VY().IsSelecting());
+    EXPECT_FALSE(frame->m_Input.IsPending());
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
+    EXPECT_TRUE(enabled(6414));
+
+    // A line finished with the mouse has queued its command: Escape leaves it, the command runs.
+    MenuCommand(frame, 6407);
+    MouseMove(view, at(10, 10));
+    Click(view, at(10, 10));
+    MouseMove(view, at(90, 40));
+    Click(view, at(90, 40));
+    PressKey(view, WXK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(frame->m_Input.IsPending());
+    EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);
+    EXPECT_NE(dynamic_cast<const QOR::CLineDisp*>(frame->m_DispMgr.GetPtr(1)), nullptr);
 }
 
 TEST_F(VYDraw, TextCanvasAndGrid)

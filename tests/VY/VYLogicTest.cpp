@@ -5,6 +5,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/ColorTable.h"
 #include "Shape/DispMgr.h"
+#include "Shape/ShapeBase.h"
 #include "VY/VYLogic.h"
 
 using QOR::CPt2D;
@@ -120,6 +121,41 @@ TEST(VYLogic, ShapeInputStateMachine)
     EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Circle, 6412));
     input.OnShapeRemoved(1);
     EXPECT_FALSE(input.IsPending());
+}
+
+TEST(VYLogic, ShapeInputCancel)
+{
+    QOR::CDispMgr mgr;
+    mgr.SetCanvSize(640, 480);
+    mgr.AddPoint(CPt2D<double>(1, 1), 1, 4.0f, QOR::SColor(255, 0, 0), true);
+    CVYShapeInput input;
+    EXPECT_FALSE(input.Cancel(&mgr));
+
+    // Being drawn: the shape goes, also one the command would have kept.
+    for (bool remove : {true, false}) {
+        input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, remove);
+        ASSERT_EQ(mgr.GetCount(), 2);
+        EXPECT_TRUE(input.Cancel(&mgr));
+        EXPECT_FALSE(input.IsPending());
+        EXPECT_EQ(mgr.GetCount(), 1);
+    }
+
+    // Finished and not read yet: its command is queued, the input stays.
+    input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, false);
+    mgr.GetPtr(1)->SetMSMode(QOR::CShape::MsIdle);
+    EXPECT_FALSE(input.Cancel(&mgr));
+    EXPECT_TRUE(input.IsPending());
+    // Read by its command, which then waits for something else: the input and its shape go.
+    EXPECT_TRUE(input.Collect(mgr, CVYShapeInput::Rect, 6409));
+    EXPECT_TRUE(input.Cancel(&mgr));
+    EXPECT_FALSE(input.IsPending());
+    EXPECT_EQ(mgr.GetCount(), 1);
+
+    // The input shape deleted by someone else: the input ends without touching the list.
+    input.Start(&mgr, nullptr, CVYShapeInput::Point, 6406, true);
+    mgr.Clear(1);
+    EXPECT_TRUE(input.Cancel(&mgr));
+    EXPECT_EQ(mgr.GetCount(), 1);
 }
 
 TEST(VYLogic, UpdateRules)

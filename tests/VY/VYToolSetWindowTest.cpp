@@ -581,15 +581,16 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     EXPECT_EQ(g->m_FltImg.GetColorTable(), 4);
     Pump();
 
-    // A language switch retitles the switching window's dialog only.
+    // A language switch retitles the open dialogs of every window.
     Dlg_Thre* other = Dlg_Thre::Open(f);
     dialog = Dlg_Thre::Open(g);
     dialog->SetTitle("old");
     other->SetTitle("other");
     m_ChoiceAnswers = {QOR::LangGerman};
     MenuCommand(g, ID_VY_HELP_LANGUAGE);
-    EXPECT_EQ(dialog->GetTitle(), MenuTextPlain(VY().m_Text[400]) + " (" + MenuTextPlain(VY().m_Text[401]) + ")");
-    EXPECT_EQ(other->GetTitle(), "other");
+    const wxString title = MenuTextPlain(VY().m_Text[400]) + " (" + MenuTextPlain(VY().m_Text[401]) + ")";
+    EXPECT_EQ(dialog->GetTitle(), title);
+    EXPECT_EQ(other->GetTitle(), title);
     App().SetLanguage(QOR::LangEnglish);
     std::error_code ignored;
     std::filesystem::remove(SettingFilePath(), ignored);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "ControlValues.h"
 #include "ControlWidth.h"
 #include "FabMethods/WOCalc.h"
 #include "Figure/NebFile.h"
@@ -148,8 +150,18 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         ChangeWOUnit(&m_s, unit);
 
     // ---- controls ----
-    const SWOSettings& s = m_s;
     m_body = CNEBFrame::SidePanelBody(this);
+    BuildControls();
+    SetScrollRate(0, 10);
+
+    wxCommandEvent first(wxEVT_CHOICE, WOIdMethod);
+    first.SetEventObject(this);
+    wxQueueEvent(this, first.Clone());
+}
+
+void Panel_WO::BuildControls()
+{
+    const SWOSettings& s = m_s;
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto keep = [this](int id, wxWindow* w) {
         m_ctrl[id] = w;
@@ -557,11 +569,35 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     Enable(WOIdSpinBaseT, s.WO_SB > 0);
 
     m_body->SetSizer(m_sizer);
-    SetScrollRate(0, 10);
+}
 
-    wxCommandEvent first(wxEVT_CHOICE, WOIdMethod);
-    first.SetEventObject(this);
-    wxQueueEvent(this, first.Clone());
+void Panel_WO::Retranslate()
+{
+    // The read-outs the last draw and the sliders wrote are kept; every other text is made anew.
+    wxString info[4], relief[3], wave[7];
+    for (int k = 0; k < 4; ++k)
+        info[k] = m_info[k]->GetLabel();
+    for (int k = 0; k < 3; ++k)
+        relief[k] = m_reliefSize[k]->GetLabel();
+    for (int k = 0; k < 7; ++k)
+        wave[k] = m_waveReadout[k]->GetLabel();
+    CControlValues values;
+    values.Take(m_body);
+    Freeze();
+    m_body->SetSizer(nullptr);
+    m_body->DestroyChildren();
+    std::fill(std::begin(m_ctrl), std::end(m_ctrl), nullptr);
+    std::fill(std::begin(m_row), std::end(m_row), nullptr);
+    BuildControls();
+    values.Give(m_body);
+    for (int k = 0; k < 4; ++k)
+        m_info[k]->SetLabel(info[k]);
+    for (int k = 0; k < 3; ++k)
+        m_reliefSize[k]->SetLabel(relief[k]);
+    for (int k = 0; k < 7; ++k)
+        m_waveReadout[k]->SetLabel(wave[k]);
+    UpdateGUI();
+    Thaw();
 }
 
 Panel_WO::~Panel_WO() = default;

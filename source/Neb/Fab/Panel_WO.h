@@ -40,6 +40,8 @@ public:
     wxString ValToStr(float x) const;
 
     void UpdateGUI();
+    // A language switch: the controls are made anew in the new language, keeping their values.
+    void Retranslate();
     void UpdateWSAct();
     void Draw();
     // The model back in the window at scale 1, as it was handed to the panel.
@@ -106,6 +108,8 @@ public:
 private:
     static constexpr int kControlCount = 115;
 
+    // Makes the rows, boxes and buttons on the body from the settings.
+    void BuildControls();
     QOR::SWOReport Report();
     void Inform(const wxString& text);
     SWOPanelNumbers Numbers() const;

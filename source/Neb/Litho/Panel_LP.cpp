@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 #include <wx/bitmap.h>
@@ -24,6 +25,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlValues.h"
 #include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Binder.h"
@@ -157,9 +159,21 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     // value changed here is shown by its box and written by the first preview.
     ReadSetting();
     ValidateLithoParams(&m_p);
-    const SLithoParams& p = m_p;
 
     m_body = CNEBFrame::SidePanelBody(this);
+    BuildControls();
+    GetSizer()->SetSizeHints(this);
+    SetScrollRate(0, 10);
+
+    // The rows of the stored shape and the first preview come with the queued shape event.
+    wxCommandEvent first(wxEVT_CHOICE, LPIdShape);
+    first.SetInt(m_p.m_shape);
+    wxQueueEvent(this, first.Clone());
+}
+
+void Panel_LP::BuildControls()
+{
+    const SLithoParams& p = m_p;
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(m_body, wxID_ANY, _("Lithophane"));
     wxFont font = title->GetFont();
@@ -362,13 +376,30 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     m_sizer->Add(buttons, 0, wxEXPAND);
 
     m_body->SetSizer(m_sizer);
-    GetSizer()->SetSizeHints(this);
-    SetScrollRate(0, 10);
+}
 
-    // The rows of the stored shape and the first preview come with the queued shape event.
-    wxCommandEvent first(wxEVT_CHOICE, LPIdShape);
-    first.SetInt(m_p.m_shape);
-    wxQueueEvent(this, first.Clone());
+void Panel_LP::Retranslate()
+{
+    // What the draws wrote into the value labels is kept; every other text is made anew.
+    const wxString opening = m_labelOpening->GetLabel();
+    const wxString arcLength = m_labelArcLength->GetLabel();
+    const wxString fileSize = m_labelFileSize->GetLabel();
+    CControlValues values;
+    values.Take(m_body);
+    Freeze();
+    m_body->SetSizer(nullptr);
+    m_body->DestroyChildren();
+    std::fill(std::begin(m_rows), std::end(m_rows), nullptr);
+    std::fill(std::begin(m_rowWindow), std::end(m_rowWindow), nullptr);
+    std::fill(std::begin(m_radio), std::end(m_radio), nullptr);
+    std::fill(std::begin(m_text), std::end(m_text), nullptr);
+    BuildControls();
+    values.Give(m_body);
+    m_labelOpening->SetLabel(opening);
+    m_labelArcLength->SetLabel(arcLength);
+    m_labelFileSize->SetLabel(fileSize);
+    UpdateGUI();
+    Thaw();
 }
 
 Panel_LP::~Panel_LP() = default;

@@ -45,6 +45,8 @@ public:
     void SaveSetting() const;
     wxString ValToStr(double x) const;
     void UpdateGUI();
+    // A language switch: the controls are made anew in the new language from the panel's values.
+    void Retranslate();
     void Draw();
     void ApplyIntensity();
     // Rebuilds the balloon profile from the template, its rectangle and the photos.
@@ -92,6 +94,8 @@ public:
     const wxString& LastExportFolder() const { return m_lastFolder; }
 
 private:
+    // Makes the rows, boxes and buttons on the body from the panel's values.
+    void BuildControls();
     void Inform(const wxString& text);
     // Opens a photo into image: a file refused, or read without pixels, is logged with what the
     // reader said, and so is a file read in part.

@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlValues.h"
 #include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
@@ -164,9 +165,18 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     // Stored values outside what the controls accept come into range here, before the fields
     // show them and before the first preview draws them.
     ValidatePMParams(&m_model.p);
-    const SPMParams& p = m_model.p;
 
     m_body = CNEBFrame::SidePanelBody(this);
+    BuildControls();
+    SetScrollRate(0, 10);
+
+    // The first preview runs from the event loop, once the panel stands in its splitter.
+    GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_CHOICE, PMIdMethod));
+}
+
+void Panel_PM::BuildControls()
+{
+    const SPMParams& p = m_model.p;
     auto label = [this](const char* text) { return new wxStaticText(m_body, wxID_ANY, wxGetTranslation(text)); };
     auto number = [this](int id, double value) {
         return new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
@@ -478,10 +488,22 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     buttons->AddStretchSpacer(1);
     m_sizer->Add(buttons, 0, wxEXPAND);
     m_body->SetSizer(m_sizer);
-    SetScrollRate(0, 10);
+}
 
-    // The first preview runs from the event loop, once the panel stands in its splitter.
-    GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_CHOICE, PMIdMethod));
+void Panel_PM::Retranslate()
+{
+    // The file size the last draw wrote is kept; every other text is made anew.
+    const wxString fileSize = m_lblFileSize->GetLabel();
+    CControlValues values;
+    values.Take(m_body);
+    Freeze();
+    m_body->SetSizer(nullptr);
+    m_body->DestroyChildren();
+    BuildControls();
+    values.Give(m_body);
+    m_lblFileSize->SetLabel(fileSize);
+    UpdateGUI();
+    Thaw();
 }
 
 Panel_PM::~Panel_PM() = default;

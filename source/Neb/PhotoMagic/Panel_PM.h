@@ -35,6 +35,8 @@ public:
     void SaveSetting() const;
     wxString ValToStr(double value) const;
     void UpdateGUI();
+    // A language switch: the controls are made anew in the new language, keeping their values.
+    void Retranslate();
     void Draw();
 
     void OnMethod(wxCommandEvent& event);
@@ -73,6 +75,8 @@ public:
     wxString FaceText(int which) const;
 
 private:
+    // Makes the rows, groups and buttons on the body from the model.
+    void BuildControls();
     // Runs a calculation with the panel's texts, message boxes and progress dialog, then shows
     // the sizes it derived.
     void Calc(EPMCalc which);

@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ControlValues.h"
 #include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "MenuTable.h"
@@ -151,8 +152,19 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         ChangeSplitUnit(&m_s, choice);
 
     // ---- controls ----
-    const SSplitSettings& s = m_s;
     m_body = CNEBFrame::SidePanelBody(this);
+    BuildControls();
+    GetSizer()->SetSizeHints(this);
+    SetScrollRate(0, 10);
+
+    wxCommandEvent first(wxEVT_CHOICE, 0);
+    first.SetInt(m_s.m_method);
+    wxQueueEvent(this, first.Clone());
+}
+
+void Panel_SP::BuildControls()
+{
+    const SSplitSettings& s = m_s;
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto heading = [this](const wxString& text) {
         auto* label = new wxStaticText(m_body, wxID_ANY, text);
@@ -371,12 +383,19 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
         w->Enable(s.m_closedCut);
 
     m_body->SetSizer(m_sizer);
-    GetSizer()->SetSizeHints(this);
-    SetScrollRate(0, 10);
+}
 
-    wxCommandEvent first(wxEVT_CHOICE, 0);
-    first.SetInt(m_s.m_method);
-    wxQueueEvent(this, first.Clone());
+void Panel_SP::Retranslate()
+{
+    CControlValues values;
+    values.Take(m_body);
+    Freeze();
+    m_body->SetSizer(nullptr);
+    m_body->DestroyChildren();
+    BuildControls();
+    values.Give(m_body);
+    UpdateGUI();
+    Thaw();
 }
 
 Panel_SP::~Panel_SP() = default;

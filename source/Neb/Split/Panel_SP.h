@@ -50,6 +50,8 @@ public:
     void RestoreDisplay();
     void Draw();
     void UpdateGUI();
+    // A language switch: the controls are made anew in the new language, keeping their values.
+    void Retranslate();
 
     void OnMethod(wxCommandEvent& event);
     void OnUnit(wxCommandEvent& event);
@@ -78,6 +80,8 @@ public:
     const QOR::CMesh<float>& Mesh() const { return m_mesh; }
 
 private:
+    // Makes the rows and buttons on the body from the settings.
+    void BuildControls();
     void SetSection(int axis, int value);
     void ShowModel();
     // The canvas's GL context, made current before the scene's objects are rebuilt.
