@@ -27,6 +27,8 @@ struct SWOExportResult {
     std::vector<std::string> notes;
     // Parts written without their imprinted number (the imprint would have opened them).
     std::vector<std::string> unimprinted;
+    // Parts written although they are not closed solids (the model is open there).
+    std::vector<std::string> open;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the

@@ -194,6 +194,8 @@ void FabSweep(const char* family, bool relief)
                     said.push_back(solids::kUnwritten + path);
                 for (const std::string& note : out.result.notes)
                     said.push_back(note);
+                for (const std::string& part : out.result.open)
+                    said.push_back(part + " is not closed: the model is open there.");
                 if (!model.openSolid.empty())
                     said.push_back(model.openSolid);
             }
