@@ -1,5 +1,6 @@
 #include "FabMethods/WOSpring.h"
 #include "Fabricate/CutFixtures.h"
+#include "Fabricate/CutShapes.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -7,6 +8,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -284,5 +286,48 @@ TEST(WOSpring, ExportIsOneClosedSurface)
         ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
         EXPECT_TRUE(model.openSolid.empty());
         check(&doc, m.name);
+    }
+}
+
+// CAD outlines (concave, star-shaped) and a round prism at a tight separation give bands whose
+// blended coils touch themselves where one coil runs into the next: ear clipping leaves part of
+// such a face, a hole in the band's top and bottom that the walls run round. The band is zipped
+// instead, so every spring is a closed solid without faces of no area.
+TEST(WOSpring, BandsThatTouchThemselvesStayClosed)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> soup;
+        double separation;
+    };
+    const Case cases[] = {
+        {"L prism", CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40), 0.4},
+        {"L prism, tight", CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40), 0.01},
+        {"star prism",
+         CutShapes::Prism({{50, 0}, {60, 35}, {100, 40}, {68, 60}, {80, 100}, {50, 75}, {20, 100}, {32, 60}, {0, 40}, {40, 35}},
+                          0, 30),
+         0.4},
+        {"round prism, tight", MeshFixtures::Sphere(48, 2, 30), 0.01},
+    };
+    QOR::Test::TempFolder dir("wexlo_spring_touching");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWOSettings s;
+        s.WO_SGS = c.separation;
+        SWOModel model;
+        CMesh<float> mesh(c.soup.data(), int(c.soup.size()));
+        model.TakeMesh(&mesh);
+        model.spring = model.mesh;
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+        EXPECT_TRUE(model.openSolid.empty()) << model.openSolid;
+        SWOExportResult result;
+        const std::filesystem::path folder = dir.path / c.name;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SaveSpring(model, &doc, folder.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL((folder / "Spring.stl").wstring().c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
     }
 }
