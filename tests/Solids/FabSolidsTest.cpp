@@ -43,11 +43,13 @@ bool FabSweepDigits(const std::string& text, CImg2D<char>* out)
 }
 
 // Dowels come as one file of many pins. The spin's copies are one part only where a cap or base
-// plate joins them. A spring ends where the model's sections branch and new springs start over
+// plate joins them, and not where their cross-sections are closed apart from the plates (they
+// touch or cross). A spring ends where the model's sections branch and new springs start over
 // the branches (the notched block's U), one body each. Every other file is one part.
-EBody FabSweepBody(const std::string& file, const SWOSettings& s)
+EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel& model)
 {
-    const bool spinApart = s.WO_METHOD == WO_Spin && s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1;
+    const bool spinApart =
+        s.WO_METHOD == WO_Spin && ((s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1) || model.spinApart);
     const bool springs = s.WO_METHOD == WO_Spring;
     return file.find("Dowel") != std::string::npos || spinApart || springs ? EBody::Several : EBody::One;
 }
@@ -200,7 +202,7 @@ void FabSweep(const char* family, bool relief)
                     said.push_back(model.openSolid);
             }
             tally.Judge(c.variant, in.name, folder.path, said,
-                        [&s](const std::string& file) { return FabSweepBody(file, s); }, kFabKnown);
+                        [&s, &model](const std::string& file) { return FabSweepBody(file, s, model); }, kFabKnown);
         }
     }
 }
