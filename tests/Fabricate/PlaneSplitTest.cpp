@@ -487,3 +487,30 @@ TEST(PlaneSplit, OverlappingShellsGiveClosedHalves)
             }
         }
 }
+
+TEST(PlaneSplit, ConnectorsOfACutAt90DegreesLieInItsPlane)
+{
+    // The cap frame turns the normal onto the z axis by 90 degrees, whose cosine is 6e-17 in
+    // floating point: the outlines of plugs, sockets and dowel holes must still lie in the cut
+    // plane itself, or a later cut through that plane meets points 1e-16 off it.
+    for (EConnectorType type : {CONNECTOR_TERRACE_PLUG, CONNECTOR_TERRACE_DOWEL})
+        for (const CPt3D<float>& normal : {CPt3D<float>(1, 0, 0), CPt3D<float>(0, 1, 0), CPt3D<float>(0, -1, 0)}) {
+            SCOPED_TRACE(testing::Message() << int(type) << ", normal " << normal.x << " " << normal.y);
+            CMesh<float> box = MeshOf(CutShapes::GridBox(-10, -10, -10, 10, 10, 10, 4));
+            box.SetConnector(type, SHAPE_SQUARE, 4, 1.0, 0, 0.2f, 1);
+            CMesh<float> first, second;
+            std::vector<float> dowels;
+            ASSERT_TRUE(Split(box, normal, CPt3D<float>(0, 0, 0), false, true, true, true, nullptr, 0, &first, &second,
+                              &dowels));
+            int onPlane = 0;
+            for (const CMesh<float>* half : {&first, &second})
+                for (const auto& v : half->vertices) {
+                    const float d = normal.x != 0 ? v.pos.x : v.pos.y;
+                    if (std::fabs(d) < 1e-6f) {
+                        EXPECT_EQ(d, 0.0f) << v.pos.x << " " << v.pos.y << " " << v.pos.z;
+                        ++onPlane;
+                    }
+                }
+            EXPECT_GT(onPlane, 20);
+        }
+}
