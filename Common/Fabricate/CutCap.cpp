@@ -925,10 +925,12 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
     // Where the faces' winding of a contour disagrees with the nesting, every contour is turned
     // as its faces ask and the regions follow the turns.
     std::vector<char> ownTurn;
+    std::vector<CRing2D<T>> rings;
+    std::vector<std::vector<int>> ringContours;
+    bool ringsMade = false;
     if (turns && turns->size() == contours.size() && contours.size() > 1) {
-        std::vector<CRing2D<T>> rings;
-        std::vector<std::vector<int>> ringContours;
         ContoursToRings(firstCap, std::vector<bool>(firstCap.size(), true), &rings, &ringContours);
+        ringsMade = true;
         std::vector<signed char> depthOdd(firstCap.size(), -1);
         for (const std::vector<int>& rims : ringContours)
             for (size_t k = 0; k < rims.size(); ++k)
@@ -958,7 +960,9 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
         return ownTurn.empty() ? TriangulateCap(cap, tol, tris) : TriangulateTurnedCap(cap, ownTurn, tol, tris);
     };
     std::vector<CPt3D<T>> tris;
-    if (!triangulate(firstCap, &tris)) {
+    const bool capped = ownTurn.empty() && ringsMade ? TriangulateRegions(firstCap, rings, ringContours, tol, &tris)
+                                                     : triangulate(firstCap, &tris);
+    if (!capped) {
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
