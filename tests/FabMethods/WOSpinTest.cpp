@@ -221,9 +221,11 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         // points lie a last bit or two off its plane and must lie on it, where the plate is laid.
         {"L prism at 20 %", kL, 0, 2, 20, 20},
         {"L prism cone at 20 %", kL, 1, 3, 20, 20},
-        // A wall 0.4 thin bent onto the sphere: its close points would be merged by the
-        // document's rounding into faces of no area and edges of four faces.
-        {"thin wall on the sphere", CutShapes::Prism({{0, 0}, {60, 0}, {60, 0.4f}, {0, 0.4f}}, 0, 40), 3, 2, 0, 2},
+        // A block with a slit a thousandth wide, in one copy without plates: bent round, the
+        // slit's walls lie closer than the document's rounding, which would merge them into
+        // faces of no area and edges of four faces.
+        {"slit block", CutShapes::Prism({{0, 0}, {30, 0}, {30, 40}, {30.001f, 40}, {30.001f, 0}, {60, 0}, {60, 60}, {0, 60}}, 0, 40),
+         0, 1, 0, 0},
         // Two balls that overlap: their sections at the cap line cross, the plate's face round
         // them has no triangulation; each section is closed by a face of its own.
         {"two overlapping balls", CutFixtures::Joined(MeshFixtures::Sphere(24, 12, 20),
