@@ -10,6 +10,8 @@
 #include "Foundation/Binder.h"
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/Planar.h"
