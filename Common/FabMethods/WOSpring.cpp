@@ -1,6 +1,7 @@
 #include "FabMethods/WOSpring.h"
 
 #include "FabMethods/WOInfo.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
@@ -9,6 +10,7 @@
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Nearest.h"
 #include "Geom2D/Triangulate.h"
+#include "Mesh/StlFile.h"
 #include "Scene/Axis.h"
 
 #include <algorithm>
@@ -430,7 +432,18 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
 {
     CAxis axis;
     axis.SynNebFile(doc);
-    return axis.SaveSTL(path.c_str());
+    if (!axis.SaveSTL(path.c_str()))
+        return false;
+    // The document keeps its floats to fewer bits: where two faces met at a sliver (the nested
+    // profiles of a spring's junction), the rounding can put its corners on one line. Such faces
+    // are folded into their neighbours and the file written again.
+    std::vector<float> tri;
+    CMesh<float> mesh;
+    if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr) ||
+        FoldFlatFaces(&mesh, true) == 0)
+        return true;
+    mesh.GetCoord(&tri, nullptr);
+    return SaveSTL(path.c_str(), tri.data(), int(tri.size()));
 }
 
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)

@@ -331,3 +331,26 @@ TEST(WOSpring, BandsThatTouchThemselvesStayClosed)
         EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
     }
 }
+
+// The document keeps fewer bits of a figure's floats: a sliver whose middle corner lies within
+// that rounding of its long side (a spring's junction where nested profiles meet) comes out of
+// the document with its corners on one line. The scene's file folds it away and stays closed.
+TEST(WOSpring, SceneFileFoldsFacesTheDocumentsRoundingFlattens)
+{
+    const CPt3D<float> A(0, 10, 10), B(2, 10, 10), C(1, 12, 10), D(1, 11, 12), M(1, 10.0001f, 10);
+    std::vector<float> x;
+    auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+        for (const CPt3D<float>* v : {&p, &q, &r})
+            x.insert(x.end(), {v->x, v->z, v->y});
+    };
+    put(A, C, B), put(B, C, D), put(C, A, D), put(A, M, D), put(M, B, D), put(A, B, M);
+    CNebFile doc;
+    ASSERT_TRUE(doc.AppendFloatFigure(NebBasicShape, x, {IndexToFloat(0)}, {5.0f}, {}, ""));
+    QOR::Test::TempFolder dir("wexlo_scene_fold");
+    ASSERT_TRUE(SaveSceneSTL(&doc, dir.WPath("scene.stl")));
+    std::vector<float> tri;
+    ASSERT_TRUE(ReadSTL(dir.WPath("scene.stl").c_str(), &tri));
+    const solid_audit::SAudit a = solid_audit::Audit(tri);
+    EXPECT_TRUE(a.Closed() && a.Clean()) << a.Describe();
+    EXPECT_EQ(a.triangles, 6u);
+}

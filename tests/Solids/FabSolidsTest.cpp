@@ -56,12 +56,7 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-const std::vector<solids::SKnownFault> kFabKnown = {
-    // The last rung of a junction ladder between a first (or last) coil's cap and the middle
-    // coil's: the nested profiles meet at their shared end along one line, and the sliver that
-    // zips them there is flattened by the document's rounding.
-    {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The table of every method's cases.
 const std::vector<SFabSweepCase>& FabSweepCases()
