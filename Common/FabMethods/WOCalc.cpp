@@ -245,11 +245,27 @@ void InvertReliefPDmap(const SWOSettings& s, SWOModel* model)
 
 namespace {
 
-// One horizontal cut at height z: above and below go to the two soups; false when not cut.
+// One horizontal cut at height z: above and below go to the two soups; false when not cut. The
+// points that the cut's rounding leaves a few last bits off the plane are put on it, so that
+// the plate laid at z meets the body's cut edge exactly.
 bool WOSpinCut(const CMesh<float>& mesh, float z, std::vector<float>* above, std::vector<float>* below,
                std::vector<std::vector<CPt3D<float>>>* contours)
 {
-    return Split(mesh, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, z), false, true, nullptr, 0, above, below, contours);
+    if (!Split(mesh, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, z), false, true, nullptr, 0, above, below, contours))
+        return false;
+    const CCube<float> box = mesh.BoundingCube();
+    const double near = std::ldexp(std::max({std::fabs(double(box.z0)), std::fabs(double(box.z1)), std::fabs(double(z))}), -20);
+    auto onPlane = [&](float* v) {
+        if (std::fabs(double(*v) - double(z)) <= near)
+            *v = z;
+    };
+    for (std::vector<float>* soup : {above, below})
+        for (size_t i = 2; i < soup->size(); i += 3)
+            onPlane(&(*soup)[i]);
+    for (std::vector<CPt3D<float>>& c : *contours)
+        for (CPt3D<float>& p : c)
+            onPlane(&p.z);
+    return true;
 }
 
 // A cut a rounding error away from a height where the model has vertices (a face lying in the

@@ -96,6 +96,10 @@ struct SWOModel {
     // Why the last preview's solid is not closed (a coil, ring or region left out); empty when
     // it is. The export passes it on to the closing message.
     std::string openSolid;
+    // The last Spin preview closed the body's cross-sections by faces of their own beside whole
+    // plates (cross-sections that touch or cross): the copies and the plates are closed solids
+    // of their own that meet face to face.
+    bool spinApart = false;
 
     // The info block as the last preview left it.
     SWOInfo info;

@@ -228,6 +228,10 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
             }
         }
         part.Rescale(float(scale));
+        // The scale can bring a corner onto the line of two others.
+        FoldFlatFaces(&part, true);
+        if (!SurfaceClosed(part))
+            result->open.push_back(name);
         if (SaveOBJSTL(part, WideFromPath(print / name)).empty())
             result->failed.push_back((print / name).string());
         if (seq) {

@@ -30,6 +30,8 @@ struct SWOExportResult {
     // Sheet parts that fall apart into pieces where their outlines meet (slots that meet, a
     // section pinched to a point): their files hold every piece.
     std::vector<std::string> pieces;
+    // Parts written although they are not closed solids (the model is open there).
+    std::vector<std::string> open;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the

@@ -360,17 +360,11 @@ struct SWOSpinFigure {
     void Put(const CPt2D<float>& p, float h) { x->insert(x->end(), {p.x, h, p.y}); }
 };
 
-// The inner face at h: the contours grouped into regions, each ear-clipped; reversed for the base.
-void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f, int* left)
+// The regions of the loops ear-clipped at h, laid turning as the plate's ring does (reversed for
+// the base). Returns the number of regions that could not be covered whole.
+int WOSpinRegions(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f)
 {
-    // The face is laid on its points as the document keeps them: a sliver the rounding would
-    // flatten (at the tip of a thin cross-section) is never made.
-    for (std::vector<CPt2D<float>>& loop : loops)
-        for (CPt2D<float>& p : loop) {
-            float xy[2] = {p.x, p.y};
-            ClearLowMantissa(xy, 2);
-            p = CPt2D<float>(xy[0], xy[1]);
-        }
+    int left = 0;
     std::vector<CRing2D<float>> regions;
     GenerateRing(&loops, std::vector<bool>(loops.size(), true), &regions, nullptr);
     for (const CRing2D<float>& region : regions) {
@@ -379,7 +373,7 @@ void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool
         region.CombineRim(&joined, &index);
         std::vector<int> tris;
         if (joined.size() < 3 || TriangulatePolygon(joined.data(), int(joined.size()), &tris) <= 0 || tris.empty()) {
-            ++*left;
+            ++left;
             continue;
         }
         // A region the clipping covered only in part leaves the solid open: counted, kept.
@@ -389,7 +383,7 @@ void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool
         for (size_t k = 0; k + 2 < tris.size(); k += 3)
             covered += std::fabs(Area2(joined[size_t(tris[k])], joined[size_t(tris[k + 1])], joined[size_t(tris[k + 2])]));
         if (std::fabs(covered - want) > 1e-4 * std::max(1.0, want))
-            ++*left;
+            ++left;
         // The triangles turn as the region's outer rim does, and an island (the hole of a
         // cross-section inside the plate's ring) comes from a rim that may run either way:
         // every region is laid turning as the plate's ring does (Area2 < 0: counter-clockwise
@@ -400,14 +394,67 @@ void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, float h, bool
         for (int v : tris)
             f->Put(joined[size_t(v)], h);
     }
+    return left;
+}
+
+// The inner face at h: the annulus (or spiral band) of the plate's own loops, the last
+// plateLoops of loops, less the body's cross-sections (the others). Where the cross-sections
+// touch or cross each other (shells that overlap) that face has no triangulation; when the
+// cross-sections run as the body's faces run them (bodyWise), the plate's face is then laid whole
+// and each cross-section is closed by a face of its own, so the body and the plate are closed
+// solids that meet face to face. left counts regions that stay open.
+void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, size_t plateLoops, float h, bool base,
+                     bool bodyWise, SWOSpinFigure* f, int* left, bool* apart)
+{
+    // The face is laid on its points as the document keeps them: a sliver the rounding would
+    // flatten (at the tip of a thin cross-section) is never made.
+    for (std::vector<CPt2D<float>>& loop : loops)
+        for (CPt2D<float>& p : loop) {
+            float xy[2] = {p.x, p.y};
+            ClearLowMantissa(xy, 2);
+            p = CPt2D<float>(xy[0], xy[1]);
+        }
+    const size_t xs = f->x->size(), ss = f->starts->size(), cs = f->codes->size();
+    const int open = WOSpinRegions(loops, h, base, f);
+    if (open == 0 || !bodyWise || plateLoops > loops.size()) {
+        *left += open;
+        return;
+    }
+    f->x->resize(xs);
+    f->starts->resize(ss);
+    f->codes->resize(cs);
+    *apart = true;
+    const size_t body = loops.size() - plateLoops;
+    int stillOpen = WOSpinRegions(std::vector<std::vector<CPt2D<float>>>(loops.begin() + std::ptrdiff_t(body), loops.end()),
+                                  h, base, f);
+    for (size_t k = 0; k < body; ++k) {
+        // The loop runs as the body's triangles run it before the document turns them over
+        // (ReadTri): laid as they are, its face's triangles run it as the document's body does
+        // not.
+        std::vector<CPt2D<float>> rim(loops[k]);
+        while (rim.size() > 1 && rim.front() == rim.back())
+            rim.pop_back();
+        std::vector<int> tris;
+        if (rim.size() < 3 || TriangulatePolygon(rim.data(), int(rim.size()), &tris) <= 0 ||
+            tris.size() != 3 * (rim.size() - 2)) {
+            ++stillOpen;
+            continue;
+        }
+        f->Begin(5);
+        for (int v : tris)
+            f->Put(rim[size_t(v)], h);
+    }
+    *left += stillOpen;
 }
 
 }  // namespace
 
 void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& map, int end,
                std::vector<std::vector<CPt2D<float>>>* contours, std::vector<float>* x, std::vector<float>* starts,
-               std::vector<float>* codes, int* regionsLeft)
+               std::vector<float>* codes, int* regionsLeft, bool bodyWise, bool* apart)
 {
+    const size_t bodyLoops = contours->size();
+    bool closedApart = false;
     const std::vector<std::vector<CPt3D<float>>>& cuts = end == 0 ? model.spinTop : model.spinBottom;
     if (cuts.empty() || cuts[0].empty())
         return;
@@ -508,7 +555,9 @@ void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& ma
         contours->push_back(inner);
         contours->push_back(outer);
     }
-    WOSpinInnerFace(*contours, h, end == 1, &f, regionsLeft);
+    WOSpinInnerFace(*contours, contours->size() - bodyLoops, h, end == 1, bodyWise, &f, regionsLeft, &closedApart);
+    if (apart)
+        *apart = closedApart;
 }
 
 bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report)
@@ -517,6 +566,7 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
     scratch.CopySetting(*doc);
     doc->Clear(true);
     model->openSolid.clear();
+    model->spinApart = false;
     const int copies = std::max(0, s.WO_RPT);
     CWOSpinMap map;
     const bool mapped = map.Init(s, *model) && s.WO_SPS >= 0 && s.WO_SPS <= 4;
@@ -527,6 +577,8 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
     std::vector<float> wrapped;
     std::vector<std::vector<CPt2D<float>>> contours[2];
     WOSpinLoops openEnds[2];
+    // The ends' loops run as the body's faces run them (its open sides, chained).
+    bool bodyWise[2] = {false, false};
     try {
         // Within the tolerance that the cut heights snap to (CalcSpin).
         const CCube<float> box = model->mesh.BoundingCube();
@@ -535,6 +587,8 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
             if (!in.ends[e]->empty() && !(*in.ends[e])[0].empty() &&
                 WOSpinOpenLoops(model->spinBody, (*in.ends[e])[0][0].z, tol, &openEnds[e]) && !openEnds[e].empty())
                 in.ends[e] = &openEnds[e];
+        for (int e = 0; e < 2; ++e)
+            bodyWise[e] = in.ends[e] == &openEnds[e];
         if (longest > 0 && WOSpinDensify(s, model->spinBody, in.ends, longest, &denseBody, denseEnds))
             in = {&denseBody, {&denseEnds[0], &denseEnds[1]}};
         const size_t N = in.body->size() - in.body->size() % 9;
@@ -559,9 +613,24 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
         report.Canvas(model->openSolid);
         return false;
     }
-    // The plates' figures keep their floats to the document's precision; so does the body, and
-    // the cut edges of both stay identical.
-    ClearLowMantissa(wrapped.data(), wrapped.size());
+    // The plates' figures keep their floats to the document's precision; so do the body's points
+    // at the cut heights, and the cut edges of both stay identical. The body's other points keep
+    // every bit: the document's rounding would merge the close points of fine detail (a fillet,
+    // a thin wall) into faces of no area and edges of more than two faces.
+    {
+        const size_t N = in.body->size() - in.body->size() % 9;
+        std::vector<float> cuts;
+        for (int e = 0; e < 2; ++e)
+            if (!contours[e].empty() && !in.ends[e]->empty() && !(*in.ends[e])[0].empty())
+                cuts.push_back((*in.ends[e])[0][0].z);
+        for (size_t k = 0; k + 2 < N; k += 3) {
+            const float z = (*in.body)[k + 2];
+            if (std::find(cuts.begin(), cuts.end(), z) == cuts.end())
+                continue;
+            for (int i = 0; i < copies; ++i)
+                ClearLowMantissa(wrapped.data() + size_t(i) * N + k, 3);
+        }
+    }
     if (!wrapped.empty() && doc->ReadTri(wrapped.data(), int(wrapped.size()), nullptr)) {
         doc->EnableEdge(false);
         doc->EnableSurf(true);
@@ -575,7 +644,9 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
         if (contours[e].empty())
             continue;
         std::vector<float> x, starts, codes;
-        SpinPlate(s, *model, map, e, &contours[e], &x, &starts, &codes, &left);
+        bool apart = false;
+        SpinPlate(s, *model, map, e, &contours[e], &x, &starts, &codes, &left, bodyWise[e], &apart);
+        model->spinApart = model->spinApart || apart;
         if (x.empty())
             continue;
         if (!doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, e == 0 ? "Cap" : "Base"))

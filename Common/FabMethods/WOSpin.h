@@ -45,10 +45,13 @@ bool WrapSpin(const SWOSettings& s, const SWOModel& model, std::vector<float>* w
 
 // One end's plate (0 cap, 1 base) from its mapped contours (the plate's circles or outline are
 // appended to them) as figure buffers; regionsLeft counts inner-face regions that could not be
-// triangulated.
+// triangulated. bodyWise: the contours run as the body's faces run them, so that where the
+// plate's face with the cross-sections left out cannot be triangulated (cross-sections that
+// touch or cross, as overlapping shells give) each is closed by a face of its own beside the
+// whole plate; apart (may be null) tells whether that was done.
 void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& map, int end,
                std::vector<std::vector<CPt2D<float>>>* contours, std::vector<float>* x, std::vector<float>* starts,
-               std::vector<float>* codes, int* regionsLeft);
+               std::vector<float>* codes, int* regionsLeft, bool bodyWise = false, bool* apart = nullptr);
 
 // The preview. "Insufficient memory." (report.box) when the copies cannot be held, "Failed to
 // generate spin." (canvas) when the shape cannot be made; either leaves the document cleared.

@@ -1,6 +1,7 @@
 #include "FabMethods/WOSpring.h"
 
 #include "FabMethods/WOInfo.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
@@ -9,6 +10,7 @@
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Nearest.h"
 #include "Geom2D/Triangulate.h"
+#include "Mesh/StlFile.h"
 #include "Scene/Axis.h"
 
 #include <algorithm>
@@ -74,8 +76,35 @@ void WOSpringBegin(std::vector<float>* x, std::vector<float>* starts, std::vecto
 // Where a coil stands in its spring: the rows of the wall height table.
 enum EWOCoil { WOCoilOnly, WOCoilFirst, WOCoilLast, WOCoilMiddle };
 
+// The band between the outer points and the inner points (running backwards) zipped as a strip:
+// triangles (indices into outer followed by inner) in the turning of the polygon outer + inner,
+// each step taking the shorter new side, so every side of both rims and the two ends is one
+// triangle's. Used where ear clipping leaves part of a band that touches or crosses itself.
+void WOSpringZip(const std::vector<CPt2D<float>>& o2, const std::vector<CPt2D<float>>& i2, std::vector<int>* tris)
+{
+    tris->clear();
+    const int n = int(o2.size()), m = int(i2.size());
+    // The inner rim forwards: B(j) is inner point m - 1 - j.
+    auto B = [&](int j) { return i2[size_t(m - 1 - j)]; };
+    auto bIndex = [&](int j) { return n + m - 1 - j; };
+    int i = 0, j = 0;
+    while (i < n - 1 || j < m - 1) {
+        bool advanceA = j == m - 1;
+        if (i < n - 1 && j < m - 1)
+            advanceA = Dist2(o2[size_t(i) + 1], B(j)) <= Dist2(o2[size_t(i)], B(j + 1));
+        if (advanceA) {
+            tris->insert(tris->end(), {i, i + 1, bIndex(j)});
+            ++i;
+        } else {
+            tris->insert(tris->end(), {i, bIndex(j + 1), bIndex(j)});
+            ++j;
+        }
+    }
+}
+
 // The coil's face: its points (3D and 2D, same order) and triangles; false when it cannot be
-// triangulated.
+// triangulated. Ear clipping must cover every point: one left out (a band that touches itself)
+// would leave a hole in the face that the walls run round; such a band is zipped instead.
 bool WOSpringFace(const std::vector<CPt3D<float>>& outer, const std::vector<CPt3D<float>>& inner,
                   std::vector<CPt3D<float>>* face, std::vector<int>* tris)
 {
@@ -90,7 +119,8 @@ bool WOSpringFace(const std::vector<CPt3D<float>>& outer, const std::vector<CPt3
         std::vector<CPt2D<float>> p2(pts.size());
         for (size_t k = 0; k < pts.size(); ++k)
             p2[k] = CPt2D<float>(pts[k].x, pts[k].y);
-        return pts.size() >= 3 && TriangulatePolygon(p2.data(), int(p2.size()), t) > 0 && !t->empty();
+        return pts.size() >= 3 && TriangulatePolygon(p2.data(), int(p2.size()), t) > 0 &&
+               t->size() == 3 * (pts.size() - 2);
     };
     if (inner.size() >= 2 && !outer.empty()) {
         const int m = int(inner.size()) / 2;
@@ -105,20 +135,23 @@ bool WOSpringFace(const std::vector<CPt3D<float>>& outer, const std::vector<CPt3
             std::vector<CPt3D<float>> two(outer.begin() + k, outer.end());
             two.insert(two.end(), inner.begin(), inner.begin() + m + 1);
             std::vector<int> t1, t2;
-            if (!clip(one, &t1) || !clip(two, &t2))
-                return false;
-            *face = one;
-            face->insert(face->end(), two.begin(), two.end());
-            *tris = t1;
-            for (int v : t2)
-                tris->push_back(v + int(one.size()));
-            return true;
+            if (clip(one, &t1) && clip(two, &t2)) {
+                *face = one;
+                face->insert(face->end(), two.begin(), two.end());
+                *tris = t1;
+                for (int v : t2)
+                    tris->push_back(v + int(one.size()));
+                return true;
+            }
         }
     }
     std::vector<CPt3D<float>> all(outer);
     all.insert(all.end(), inner.begin(), inner.end());
-    if (!clip(all, tris))
-        return false;
+    if (!clip(all, tris)) {
+        if (inner.empty() || outer.empty() || all.size() < 3)
+            return false;
+        WOSpringZip(o2, i2, tris);
+    }
     *face = all;
     return true;
 }
@@ -399,7 +432,18 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
 {
     CAxis axis;
     axis.SynNebFile(doc);
-    return axis.SaveSTL(path.c_str());
+    if (!axis.SaveSTL(path.c_str()))
+        return false;
+    // The document keeps its floats to fewer bits: where two faces met at a sliver (the nested
+    // profiles of a spring's junction), the rounding can put its corners on one line. Such faces
+    // are folded into their neighbours and the file written again.
+    std::vector<float> tri;
+    CMesh<float> mesh;
+    if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr) ||
+        FoldFlatFaces(&mesh, true) == 0)
+        return true;
+    mesh.GetCoord(&tri, nullptr);
+    return SaveSTL(path.c_str(), tri.data(), int(tri.size()));
 }
 
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result)

@@ -35,8 +35,9 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
 // preview's openSolid passed on as a note).
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
 
-// The document's scene as one binary STL (every figure's triangles in stored coordinates);
-// false when it has no triangles or cannot be written.
+// The document's scene as one binary STL (every figure's triangles in stored coordinates), the
+// faces that the document's rounding left with their corners on one line folded away
+// (FoldFlatFaces); false when it has no triangles or cannot be written.
 bool SaveSceneSTL(CNebFile* doc, const std::wstring& path);
 
 }  // namespace QOR

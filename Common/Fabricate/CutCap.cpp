@@ -10,6 +10,8 @@
 #include "Foundation/Binder.h"
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
+#include "Geom2D/Crossing.h"
+#include "Geom2D/Polygon.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
 #include "Mesh/Planar.h"
@@ -59,18 +61,16 @@ bool IsPlug(int t) { return t == 1 || t == 4 || t == 7; }
 bool IsDowel(int t) { return t == 2 || t == 5 || t == 8; }
 bool IsHole(int t) { return t == 3 || t == 6; }
 
-// Triangles of every region that the closed contours bound, made of the contours' own points.
-// A region without holes that is no wider than tol (area at most tol times its perimeter), such
-// as the sliver left where a plane grazes a row of vertices, is closed by a fan when ear clipping
-// finds no ear. False when a region cannot be triangulated or a contour belongs to no region.
+// The triangles of the regions (each with the contour index of every rim, the outer rim first),
+// made of the contours' own points. A region without holes that is no wider than tol (area at
+// most tol times its perimeter), such as the sliver left where a plane grazes a row of
+// vertices, is closed by a fan when ear clipping finds no ear. False when a region cannot be
+// triangulated or a contour of 3 points or more belongs to no region.
 template <class T>
-bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3D<T>>* out)
+bool TriangulateRegions(const CContourSet<T>& contours, const std::vector<CRing2D<T>>& rings,
+                        const std::vector<std::vector<int>>& ringContours, double tol, std::vector<CPt3D<T>>* out)
 {
     out->clear();
-    const std::vector<bool> closed(contours.size(), true);
-    std::vector<CRing2D<T>> rings;
-    std::vector<std::vector<int>> ringContours;
-    ContoursToRings(contours, closed, &rings, &ringContours);
     std::vector<char> covered(contours.size(), 0);
     std::vector<CPt2D<T>> outline;
     std::vector<CPt2D<int>> where;
@@ -105,6 +105,118 @@ bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3
     for (size_t c = 0; c < contours.size(); ++c)
         if (contours[c].size() >= 3 && !covered[c]) return false;
     return !out->empty();
+}
+
+// Triangles of every region that the closed contours bound by their nesting (even depths outer
+// rims, odd depths holes), made of the contours' own points.
+template <class T>
+bool TriangulateCap(const CContourSet<T>& contours, double tol, std::vector<CPt3D<T>>* out)
+{
+    std::vector<CRing2D<T>> rings;
+    std::vector<std::vector<int>> ringContours;
+    ContoursToRings(contours, std::vector<bool>(contours.size(), true), &rings, &ringContours);
+    return TriangulateRegions(contours, rings, ringContours, tol, out);
+}
+
+// The contours of a cap projected as ContoursToRings projects them: dropping the dominant axis
+// of the Newell normal of the contour with the most points. False when that normal is zero.
+template <class T>
+bool ProjectCap(const CContourSet<T>& contours, std::vector<std::vector<CPt2D<T>>>* flat)
+{
+    if (contours.empty()) return false;
+    size_t longest = 0;
+    for (size_t i = 1; i < contours.size(); ++i)
+        if (contours[i].size() > contours[longest].size()) longest = i;
+    const std::vector<CPt3D<T>>& ref = contours[longest];
+    const CPt3D<T> n = ref.size() >= 3 ? NormalVector(ref.data(), int(ref.size())) : CPt3D<T>();
+    if (n == CPt3D<T>()) return false;
+    const int axis = DominantAxis(n);
+    flat->assign(contours.size(), {});
+    for (size_t i = 0; i < contours.size(); ++i)
+        for (const CPt3D<T>& p : contours[i])
+            (*flat)[i].push_back(axis == 0 ? CPt2D<T>(p.y, p.z) : (axis == 1 ? CPt2D<T>(p.x, p.z) : CPt2D<T>(p.x, p.y)));
+    return true;
+}
+
+// The regions of a cap whose cut contours (turned[c] set) each run as the cap must run along
+// them: a region's triangles turn as its outer rim, its holes against it. A contour is a hole of
+// the innermost contour around it when that one is an outer rim turning the other way (a
+// cavity's wall in a solid); otherwise it is an outer rim of its own, also inside another (a
+// solid inside a solid, as overlapping shells are cut: the caps overlap as the shells do). The
+// other contours (connector outlines) are holes of the outer rim around them. Contours that
+// cross are not inside each other.
+template <class T>
+bool TriangulateTurnedCap(const CContourSet<T>& contours, const std::vector<char>& turned, double tol,
+                          std::vector<CPt3D<T>>* out)
+{
+    out->clear();
+    std::vector<std::vector<CPt2D<T>>> flat;
+    if (!ProjectCap(contours, &flat)) return false;
+    const size_t n = flat.size();
+    std::vector<CRect<T>> box(n);
+    std::vector<double> area(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        if (!flat[i].empty()) {
+            box[i] = BoundingRect(flat[i].data(), int(flat[i].size()));
+            area[i] = Area2(flat[i].data(), int(flat[i].size()));
+        }
+    auto within = [](const CRect<T>& a, const CRect<T>& b) {
+        return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    };
+    // The contours around each, and the innermost of them: the one of least area.
+    std::vector<std::vector<int>> around(n);
+    std::vector<int> parent(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (flat[i].size() < 3) continue;
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i || flat[j].size() < 3 || !within(box[i], box[j]) || !(std::fabs(area[j]) > std::fabs(area[i])))
+                continue;
+            if (PolyInPolygon(flat[i].data(), int(flat[i].size()), true, flat[j].data(), int(flat[j].size())) != 1)
+                continue;
+            around[i].push_back(int(j));
+            if (parent[i] < 0 || std::fabs(area[j]) < std::fabs(area[size_t(parent[i])])) parent[i] = int(j);
+        }
+    }
+    // Outer rims first, by area (a contour before those inside it), then the holes.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return std::fabs(area[a]) > std::fabs(area[b]); });
+    std::vector<int> regionOf(n, -1);
+    std::vector<CRing2D<T>> rings;
+    std::vector<std::vector<int>> ringContours;
+    auto addHole = [&](int r, size_t i) {
+        std::vector<CPt2D<T>> rim = flat[i];
+        rings[size_t(r)].AddIRim(&rim);
+        ringContours[size_t(r)].push_back(int(i));
+    };
+    for (size_t i : order) {
+        if (flat[i].size() < 3) continue;
+        if (!turned[i]) {
+            // A connector outline: a hole of the least outer rim around it whose holes leave it in.
+            int best = -1;
+            for (int j : around[i]) {
+                const int r = regionOf[size_t(j)];
+                if (r < 0 || (best >= 0 && !(std::fabs(area[size_t(j)]) < std::fabs(area[size_t(best)])))) continue;
+                bool inHole = false;
+                for (size_t k = 1; k < ringContours[size_t(r)].size() && !inHole; ++k)
+                    inHole = std::find(around[i].begin(), around[i].end(), ringContours[size_t(r)][k]) != around[i].end();
+                if (!inHole) best = j;
+            }
+            if (best >= 0) addHole(regionOf[size_t(best)], i);
+            continue;
+        }
+        const int p = parent[i];
+        if (p >= 0 && regionOf[size_t(p)] >= 0 && turned[size_t(p)] && (area[i] > 0) != (area[size_t(p)] > 0)) {
+            addHole(regionOf[size_t(p)], i);
+            continue;
+        }
+        regionOf[i] = int(rings.size());
+        rings.emplace_back();
+        std::vector<CPt2D<T>> rim = flat[i];
+        rings.back().SetRing(&rim);
+        ringContours.push_back({int(i)});
+    }
+    return TriangulateRegions(contours, rings, ringContours, tol, out);
 }
 
 // Appends the cap triangles (three corners each, reversed: the list backwards, which turns every
@@ -609,7 +721,10 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
         if (l > 0) { ux /= l; uy /= l; }
     }
     const double theta = std::atan2(std::sqrt(double(N.x) * N.x + double(N.y) * N.y), double(N.z));
-    const double c = std::cos(theta), s = std::sin(theta), t = 1 - c;
+    // A value that only the rounding of theta keeps from 0 (a cut at 90 degrees) is 0: the
+    // connector outlines then lie in the cut plane itself, not 6e-17 of the way out of it.
+    auto exact = [](double v) { return std::fabs(v) < 0x1p-40 ? 0.0 : v; };
+    const double c = exact(std::cos(theta)), s = exact(std::sin(theta)), t = 1 - c;
     const T R[9] = {T(ux * ux * t + c),      T(ux * uy * t - uz * s), T(ux * uz * t + uy * s),
                         T(ux * uy * t + uz * s), T(uy * uy * t + c),      T(uy * uz * t - ux * s),
                         T(ux * uz * t - uy * s), T(uy * uz * t + ux * s), T(uz * uz * t + c)};
@@ -678,33 +793,67 @@ double CapTolerance(const CMesh<T>& mesh)
 }
 
 template <class T>
-void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded)
+void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded,
+                 std::vector<int>* kept)
 {
     contours->clear();
     welded->clear();
+    if (kept) kept->clear();
     const double tol = CapTolerance(mesh);
-    for (const std::vector<CPt3D<T>>& c : input) {
+    for (size_t ci = 0; ci < input.size(); ++ci) {
+        const std::vector<CPt3D<T>>& c = input[ci];
         if (c.empty()) continue;
-        std::vector<CPt3D<T>> kept;
+        std::vector<CPt3D<T>> points;
         const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
         for (size_t k = 0; k < n; ++k) {
-            if (!kept.empty() && (c[k] - kept.back()).Norm() <= tol && c[k] != kept.back()) {
-                welded->emplace_back(c[k], kept.back());
+            if (!points.empty() && (c[k] - points.back()).Norm() <= tol && c[k] != points.back()) {
+                welded->emplace_back(c[k], points.back());
                 continue;
             }
-            if (!kept.empty() && c[k] == kept.back()) continue;
-            kept.push_back(c[k]);
+            if (!points.empty() && c[k] == points.back()) continue;
+            points.push_back(c[k]);
         }
-        while (kept.size() > 1 && (kept.back() - kept.front()).Norm() <= tol) {
-            if (kept.back() != kept.front()) welded->emplace_back(kept.back(), kept.front());
-            kept.pop_back();
+        while (points.size() > 1 && (points.back() - points.front()).Norm() <= tol) {
+            if (points.back() != points.front()) welded->emplace_back(points.back(), points.front());
+            points.pop_back();
         }
-        contours->push_back(std::move(kept));
+        if (points.size() < 3) continue;
+        contours->push_back(std::move(points));
+        if (kept) kept->push_back(int(ci));
     }
     std::sort(welded->begin(), welded->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    contours->erase(std::remove_if(contours->begin(), contours->end(),
-                                   [](const std::vector<CPt3D<T>>& c) { return c.size() < 3; }),
-                    contours->end());
+}
+
+template <class T>
+std::vector<signed char> ContourTurns(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
+                                      const std::vector<std::vector<int>>& faces)
+{
+    std::vector<signed char> turns(contours.size(), 0);
+    const double N[3] = {double(normal.x), double(normal.y), double(normal.z)};
+    for (size_t c = 0; c < contours.size() && c < faces.size(); ++c) {
+        const std::vector<CPt3D<T>>& points = contours[c];
+        double sum = 0, size = 0;
+        for (size_t k = 0; k + 1 < points.size() && k < faces[c].size(); ++k) {
+            const int f = faces[c][k];
+            if (f < 0 || size_t(f) >= mesh.faces.size()) continue;
+            const typename CMesh<T>::SFace& face = mesh.faces[size_t(f)];
+            const CPt3D<T> a = mesh.Corner(face, 0), b = mesh.Corner(face, 1), e = mesh.Corner(face, 2);
+            const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+            const double v[3] = {double(e.x) - a.x, double(e.y) - a.y, double(e.z) - a.z};
+            const double nf[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double d[3] = {double(points[k + 1].x) - points[k].x, double(points[k + 1].y) - points[k].y,
+                                 double(points[k + 1].z) - points[k].z};
+            // Left of the step seen from the normal's side: normal x step.
+            const double left[3] = {N[1] * d[2] - N[2] * d[1], N[2] * d[0] - N[0] * d[2], N[0] * d[1] - N[1] * d[0]};
+            const double term = left[0] * nf[0] + left[1] * nf[1] + left[2] * nf[2];
+            sum -= term;
+            size += std::fabs(term);
+        }
+        // Only faces that agree tell: steps along faces of other windings (an edge of several
+        // shells, faces in the plane) leave the contour untold.
+        if (std::fabs(sum) >= 0.99 * size) turns[c] = sum > 0 ? 1 : (sum < 0 ? -1 : 0);
+    }
+    return turns;
 }
 
 template <class T>
@@ -743,7 +892,7 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended)
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns)
 {
     if (mended) *mended = false;
     if (contours.empty()) return true;
@@ -765,22 +914,72 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
     const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
     const double dot = nl > 0 ? (nx * normal.x + ny * normal.y + nz * normal.z) / nl : 0.0;
     const double s = (mesh.normalOutward ? 1.0 : -1.0) * dot;
-    auto appendContours = [&](CContourSet<T>* cap, bool reversed) {
+    // Every contour turned alike, as the longest one asks (reversed: reversed on the first cap).
+    const bool reversed = !(s < 0);
+    const size_t connectorRims[2] = {firstCap.size(), secondCap.size()};
+    auto appendContours = [&](CContourSet<T>* cap, bool reverse) {
         for (const std::vector<CPt3D<T>>& c : contours) {
             cap->push_back(c);
-            if (reversed) std::reverse(cap->back().begin(), cap->back().end());
+            if (reverse) std::reverse(cap->back().begin(), cap->back().end());
         }
     };
-    appendContours(&firstCap, !(s < 0));
+    appendContours(&firstCap, reversed);
+    // Where the faces' winding of a contour disagrees with the nesting, every contour is turned
+    // as its faces ask and the regions follow the turns.
+    std::vector<char> ownTurn;
+    std::vector<CRing2D<T>> rings;
+    std::vector<std::vector<int>> ringContours;
+    bool ringsMade = false;
+    if (turns && turns->size() == contours.size() && contours.size() > 1) {
+        ContoursToRings(firstCap, std::vector<bool>(firstCap.size(), true), &rings, &ringContours);
+        ringsMade = true;
+        std::vector<signed char> depthOdd(firstCap.size(), -1);
+        for (const std::vector<int>& rims : ringContours)
+            for (size_t k = 0; k < rims.size(); ++k)
+                if (rims[k] >= 0 && size_t(rims[k]) < depthOdd.size()) depthOdd[size_t(rims[k])] = k > 0 ? 1 : 0;
+        // A contour in no ring (a hole of a rim that crosses another) disagrees too.
+        bool agrees = true;
+        for (size_t c = 0; c < firstCap.size() && agrees; ++c)
+            agrees = depthOdd[c] >= 0 || firstCap[c].size() < 3;
+        for (size_t c = 0; c < contours.size() && agrees; ++c) {
+            const signed char t = (*turns)[c];
+            const signed char odd = depthOdd[connectorRims[0] + c];
+            if (t != 0 && odd >= 0) agrees = ((t > 0) == reversed) == (odd == 0);
+        }
+        if (!agrees) {
+            ownTurn.assign(firstCap.size(), 0);
+            for (size_t c = 0; c < contours.size(); ++c) {
+                const signed char t = (*turns)[c];
+                const bool own = t == 0 ? reversed : t > 0;
+                std::vector<CPt3D<T>>& rim = firstCap[connectorRims[0] + c];
+                rim = contours[c];
+                if (own) std::reverse(rim.begin(), rim.end());
+                ownTurn[connectorRims[0] + c] = 1;
+            }
+        }
+    }
+    auto triangulate = [&](const CContourSet<T>& cap, std::vector<CPt3D<T>>* tris) {
+        return ownTurn.empty() ? TriangulateCap(cap, tol, tris) : TriangulateTurnedCap(cap, ownTurn, tol, tris);
+    };
     std::vector<CPt3D<T>> tris;
-    if (!TriangulateCap(firstCap, tol, &tris)) {
+    const bool capped = ownTurn.empty() && ringsMade ? TriangulateRegions(firstCap, rings, ringContours, tol, &tris)
+                                                     : triangulate(firstCap, &tris);
+    if (!capped) {
         ReportError("CMesh::CloseCutPlane", "The cut face cannot be triangulated.");
         return false;
     }
     bool cancelled = AppendCap(tris, false, first);
     if (mesh.connLength != 0) {
-        appendContours(&secondCap, s < 0);
-        if (!TriangulateCap(secondCap, tol, &tris)) {
+        for (size_t c = 0; c < contours.size(); ++c) {
+            secondCap.push_back(contours[c]);
+            const bool own = ownTurn.empty() || (*turns)[c] == 0 ? reversed : (*turns)[c] > 0;
+            if (!own) std::reverse(secondCap.back().begin(), secondCap.back().end());
+        }
+        if (!ownTurn.empty()) {
+            ownTurn.assign(secondCap.size(), 0);
+            for (size_t c = 0; c < contours.size(); ++c) ownTurn[connectorRims[1] + c] = 1;
+        }
+        if (!triangulate(secondCap, &tris)) {
             ReportError("CMesh::CloseCutPlane", "The cut face of the second part cannot be triangulated.");
             return false;
         }
@@ -797,7 +996,7 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
 template <class T>
 bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
                    const CContourSet<T>& input, std::vector<T>* first, std::vector<T>* second,
-                   std::type_identity_t<std::vector<T>*> dowel)
+                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns)
 {
     if (input.empty()) return true;
     // The caps are made of each contour's distinct points. Points closer than the tolerance to
@@ -805,9 +1004,14 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     // so that ear clipping meets no near-duplicate corners.
     CContourSet<T> contours;
     CWeldList<T> welded;
-    CapContours(mesh, input, &contours, &welded);
+    std::vector<int> kept;
+    CapContours(mesh, input, &contours, &welded, &kept);
     for (std::vector<T>* soup : {first, second}) WeldSoup(welded, soup);
-    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr);
+    std::vector<signed char> capTurns;
+    if (turns && turns->size() == input.size())
+        for (int i : kept) capTurns.push_back((*turns)[size_t(i)]);
+    return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr,
+                  capTurns.empty() ? nullptr : &capTurns);
 }
 
 #define QOR_CUT_CAP(T)                                                                                  \
@@ -815,11 +1019,16 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template double CapTolerance<T>(const CMesh<T>&);                                                     \
     template bool WeldedPoint<T>(const CWeldList<T>&, const CPt3D<T>&, CPt3D<T>*);                        \
     template void WeldSoup<T>(const CWeldList<T>&, std::vector<T>*);                                      \
-    template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*); \
+    template void CapContours<T>(const CMesh<T>&, const CContourSet<T>&, CContourSet<T>*, CWeldList<T>*,   \
+                                 std::vector<int>*);                                                       \
+    template std::vector<signed char> ContourTurns<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, \
+                                                      const std::vector<std::vector<int>>&);               \
     template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
-                            std::vector<T>*, std::vector<T>*, CHeldTriangles<T>* const*, bool*);   \
+                            std::vector<T>*, std::vector<T>*, CHeldTriangles<T>* const*, bool*,          \
+                            const std::vector<signed char>*);                                              \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
-                                   std::vector<T>*, std::vector<T>*, std::vector<T>*);                     \
+                                   std::vector<T>*, std::vector<T>*, std::vector<T>*,                      \
+                                   const std::vector<signed char>*);                                       \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
                                   CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*,       \
                                   CHeldTriangles<T>* const*);                                              \

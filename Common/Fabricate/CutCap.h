@@ -59,9 +59,21 @@ double CapTolerance(const CMesh<T>& mesh);
 
 // The first step of CloseCutPlane: the cap contours, each input contour's distinct points (a
 // repeated closing point ignored), a point within 1e-6 of the mesh's extent of the previous one
-// kept welded to it (the pair goes to welded), contours of fewer than 3 points left out.
+// kept welded to it (the pair goes to welded), contours of fewer than 3 points left out. kept
+// (may be null) receives the input index of every cap contour.
 template <class T>
-void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded);
+void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded,
+                 std::vector<int>* kept = nullptr);
+
+// Which way the faces that a cut contour crosses are wound about it: per contour +1 when the
+// side their normals point away from (the inside of a solid wound outward) lies left of the
+// contour's direction seen from the side the normal points to, -1 when it lies right, 0 when
+// the faces do not tell. faces: per contour the face of every step (step k runs from point k to
+// point k + 1). The caps use it where shells overlap or nest in ways the nesting of the
+// contours alone cannot tell (a solid inside another, a cavity's wall at the rim).
+template <class T>
+std::vector<signed char> ContourTurns(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours,
+                                      const std::vector<std::vector<int>>& faces);
 
 // The point that a weld list moves p to (following chains of welds): false when it does not
 // move p.
@@ -75,21 +87,26 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup);
 // The rest of CloseCutPlane once the welds are applied to the soups: connectors when asked for
 // (held: the parts' triangles beside the soups, or null), then the caps, appended to the soups.
 // mended (optional) is set when a cap triangle cancelled a soup triangle or a soup triangle of no
-// area lay near the plane (FlipFlatTriangles).
+// area lay near the plane (FlipFlatTriangles). turns (may be null): ContourTurns of the cap
+// contours. Where they disagree with the nesting (a contour that runs as a solid's rim inside
+// another solid's rim, as overlapping shells give), every contour is turned as its faces ask
+// and a contour is a hole only of the rim around it that runs the other way; elsewhere the
+// caps follow the nesting alone.
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended);
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended,
+            const std::vector<signed char>* turns = nullptr);
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,
 // after the connectors when asked for. False, with a message, when a cap cannot be triangulated
 // (the parts would stay open); connector faces already appended stay. An empty contour list
-// adds nothing and is true.
+// adds nothing and is true. turns (may be null): ContourTurns of the input contours (CapCut).
 template <class T>
 bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
                    const CContourSet<T>& contours, std::vector<T>* first, std::vector<T>* second,
-                   std::type_identity_t<std::vector<T>*> dowel);
+                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns = nullptr);
 
 // Places connectors on every ring of the cut face (cap frame: the cut normal turned onto +z),
 // appends their faces to the soups (the dowel piece, when a dowel soup is given, to it) and

@@ -1,9 +1,15 @@
 #include "Fabricate/MeshSeparate.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <new>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "Fabricate/CutCap.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Geom3D.h"
@@ -175,81 +181,132 @@ int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShel
     return int(pieces->size());
 }
 
+namespace {
+
+// Side a -> b of a face as one key.
+uint64_t RepairSideKey(uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; }
+
+// The sides that a patch must close, a -> b as the faces run them: where a pair of vertices is
+// run once more one way than the other (an open side, also beside faces on an edge of three). A
+// pair run twice more one way (a face turned the wrong way) is no hole and stays. unbalanced
+// (may be null) counts every pair run more one way than the other.
+template <class T>
+std::vector<std::pair<uint32_t, uint32_t>> RepairHoleSides(const CMesh<T>& mesh, size_t* unbalanced)
+{
+    std::unordered_map<uint64_t, int> runs;
+    runs.reserve(mesh.faces.size() * 3);
+    for (const typename CMesh<T>::SFace& f : mesh.faces)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = f.vtx[k], b = f.vtx[(k + 1) % 3];
+            runs[a < b ? RepairSideKey(a, b) : RepairSideKey(b, a)] += a < b ? 1 : -1;
+        }
+    std::vector<std::pair<uint32_t, uint32_t>> holes;
+    size_t off = 0;
+    for (const auto& [key, run] : runs) {
+        if (run == 0) continue;
+        ++off;
+        const uint32_t lo = uint32_t(key >> 32), hi = uint32_t(key & 0xffffffffu);
+        if (run == 1) holes.emplace_back(lo, hi);
+        else if (run == -1) holes.emplace_back(hi, lo);
+    }
+    std::sort(holes.begin(), holes.end());
+    if (unbalanced) *unbalanced = off;
+    return holes;
+}
+
+}  // namespace
+
 template <class T>
 int Repair(CMesh<T>* mesh)
 {
     const std::vector<typename CMesh<T>::SVertex>& vertices = mesh->vertices;
-    std::vector<const typename CMesh<T>::SEdge*> open;
-    for (const auto& e : mesh->edges)
-        if (e.IsOpen()) open.push_back(&e);
-    if (open.empty()) return 0;
-    int result = 0;
-    std::vector<char> used(open.size(), 0);
+    size_t unbalanced = 0;
+    const std::vector<std::pair<uint32_t, uint32_t>> sides = RepairHoleSides(*mesh, &unbalanced);
+    if (unbalanced == 0) return 0;
+    // The hole sides form loops: walked as the faces run them, a walk that comes back to a
+    // vertex it passed closes the loop from there (two holes that meet at a vertex, a hole
+    // beside an edge of several faces), the rest of the walk goes on.
+    std::vector<char> used(sides.size(), 0);
+    auto nextFrom = [&](uint32_t v) -> size_t {
+        auto at = std::lower_bound(sides.begin(), sides.end(), std::make_pair(v, uint32_t(0)));
+        for (; at != sides.end() && at->first == v; ++at)
+            if (!used[size_t(at - sides.begin())]) return size_t(at - sides.begin());
+        return sides.size();
+    };
+    bool allFilled = true;
+    std::vector<std::vector<uint32_t>> loops;
+    for (size_t s0 = 0; s0 < sides.size(); ++s0) {
+        if (used[s0]) continue;
+        std::vector<uint32_t> walk = {sides[s0].first};
+        used[s0] = 1;
+        uint32_t at = sides[s0].second;
+        while (true) {
+            const auto seen = std::find(walk.begin(), walk.end(), at);
+            if (seen != walk.end()) {
+                loops.emplace_back(seen, walk.end());
+                walk.erase(seen, walk.end());
+                if (walk.empty()) break;
+            }
+            walk.push_back(at);
+            const size_t next = nextFrom(at);
+            if (next == sides.size()) {
+                // The walk ends without coming back: a side of it stays open.
+                allFilled = false;
+                break;
+            }
+            used[next] = 1;
+            at = sides[next].second;
+        }
+    }
     std::vector<CPt3D<T>> patch;
     std::vector<SColor> patchColor;
-    std::vector<uint32_t> chain;   // vertex indices
-    size_t firstFree = 0;
-    auto closeChain = [&]() {
-        if (chain.size() >= 2 && chain.front() == chain.back()) {
-            chain.pop_back();
-            std::vector<CPt3D<T>> poly;
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) poly.push_back(vertices[*it].pos);
-            std::vector<CPt3D<T>> tris;
-            if (poly.size() >= 3 && TriangulatePolygon(poly.data(), int(poly.size()), &tris) > 0) {
-                // Corners are the loop's own positions: each takes the colour of its vertex.
-                for (const CPt3D<T>& p : tris) {
-                    patch.push_back(p);
-                    for (uint32_t v : chain)
-                        if (vertices[v].pos == p) { patchColor.push_back(vertices[v].color); break; }
+    for (const std::vector<uint32_t>& loop : loops) {
+        std::vector<CPt3D<T>> poly;
+        for (auto it = loop.rbegin(); it != loop.rend(); ++it) poly.push_back(vertices[*it].pos);
+        std::vector<CPt3D<T>> tris;
+        if (poly.size() < 3 || TriangulatePolygon(poly.data(), int(poly.size()), &tris) <= 0) {
+            allFilled = false;
+            continue;
+        }
+        // Corners are the loop's own positions: each takes the colour of its vertex.
+        for (const CPt3D<T>& p : tris) {
+            patch.push_back(p);
+            for (uint32_t v : loop)
+                if (vertices[v].pos == p) {
+                    patchColor.push_back(vertices[v].color);
+                    break;
                 }
-            } else {
-                result = 2;
-            }
-            chain.clear();
-            return true;
-        }
-        return false;
-    };
-    while (true) {
-        while (firstFree < open.size() && used[firstFree]) ++firstFree;
-        if (firstFree == open.size()) break;
-        bool attached = false;
-        for (size_t i = firstFree; i < open.size(); ++i) {
-            if (used[i]) continue;
-            const uint32_t a = open[i]->From(mesh->faces);
-            const uint32_t b = open[i]->To(mesh->faces);
-            bool ok = true;
-            if (chain.empty()) chain = {a, b};
-            else if (a == chain.back()) chain.push_back(b);
-            else if (b == chain.back()) chain.push_back(a);
-            else if (a == chain.front()) chain.insert(chain.begin(), b);
-            else if (b == chain.front()) chain.insert(chain.begin(), a);
-            else ok = false;
-            if (!ok) continue;
-            used[i] = 1;
-            attached = true;
-            closeChain();
-            break;
-        }
-        if (!attached) {
-            // The chain cannot grow and did not close: it is given up.
-            if (!chain.empty()) result = 2;
-            chain.clear();
         }
     }
-    if (!chain.empty()) result = 2;
-    if (patch.empty()) return result;
-    if (result != 2) result = 1;
+    if (patch.empty()) return 2;
+    // A patch triangle that would lie against a face of the mesh the other way round closes a
+    // loose face (a fin on an edge of three faces): the face goes instead of getting a twin.
+    std::set<std::array<CPt3D<T>, 3>> faceKeys;
+    for (const auto& f : mesh->faces)
+        faceKeys.insert(TurnedTri(vertices[f.vtx[0]].pos, vertices[f.vtx[1]].pos, vertices[f.vtx[2]].pos));
+    std::set<std::array<CPt3D<T>, 3>> loose;
+    std::vector<CPt3D<T>> kept;
+    std::vector<SColor> keptColor;
+    const bool patchColoured = patchColor.size() == patch.size();
+    for (size_t t = 0; t + 2 < patch.size(); t += 3) {
+        const auto reverse = TurnedTri(patch[t], patch[t + 2], patch[t + 1]);
+        if (faceKeys.count(reverse) && loose.insert(reverse).second) continue;
+        kept.insert(kept.end(), patch.begin() + std::ptrdiff_t(t), patch.begin() + std::ptrdiff_t(t + 3));
+        if (patchColoured)
+            keptColor.insert(keptColor.end(), patchColor.begin() + std::ptrdiff_t(t), patchColor.begin() + std::ptrdiff_t(t + 3));
+    }
     std::vector<CPt3D<T>> corners;
-    mesh->GetTriVtx(&corners);
     std::vector<SColor> cornerColor;
-    const bool withColor = mesh->hasColor && patchColor.size() == patch.size();
-    if (withColor) {
-        for (const auto& f : mesh->faces)
+    const bool withColor = mesh->hasColor && patchColoured;
+    for (const auto& f : mesh->faces) {
+        const CPt3D<T> c[3] = {vertices[f.vtx[0]].pos, vertices[f.vtx[1]].pos, vertices[f.vtx[2]].pos};
+        if (!loose.empty() && loose.erase(TurnedTri(c[0], c[1], c[2]))) continue;
+        corners.insert(corners.end(), c, c + 3);
+        if (withColor)
             for (uint32_t v : f.vtx) cornerColor.push_back(vertices[v].color);
-        cornerColor.insert(cornerColor.end(), patchColor.begin(), patchColor.end());
     }
-    corners.insert(corners.end(), patch.begin(), patch.end());
+    corners.insert(corners.end(), kept.begin(), kept.end());
+    if (withColor) cornerColor.insert(cornerColor.end(), keptColor.begin(), keptColor.end());
     CMesh<T> rebuilt;
     if (!rebuilt.SetMesh(corners.data(), int(corners.size()), withColor ? cornerColor.data() : nullptr)) {
         ReportError("CMesh::Repair", "The mesh could not be rebuilt with its patches.");
@@ -257,7 +314,142 @@ int Repair(CMesh<T>* mesh)
     }
     TakeConnector(*mesh, &rebuilt);
     mesh->Swap(rebuilt);
-    return result;
+    // Every hole is filled only when the mesh is closed now: an edge of more than two faces that
+    // no patch could pair keeps it open.
+    return allFilled && SurfaceClosed(*mesh) ? 1 : 2;
+}
+
+namespace {
+
+// The corners' cross product (b - a) x (c - a), differences and products in double: exact for
+// float corners.
+template <class T>
+std::array<double, 3> FoldCross(const CPt3D<T>& a, const CPt3D<T>& b, const CPt3D<T>& c)
+{
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// The corner of the face that lies between the other two on their line, or within tol of it
+// between them; -1 for none.
+template <class T>
+int FoldMiddle(const CPt3D<T>* p, double tol)
+{
+    const std::array<double, 3> n = FoldCross(p[0], p[1], p[2]);
+    const bool flat = n[0] == 0 && n[1] == 0 && n[2] == 0;
+    for (int k = 0; k < 3; ++k) {
+        const CPt3D<T>& m = p[k];
+        const CPt3D<T>& a = p[(k + 2) % 3];
+        const CPt3D<T>& b = p[(k + 1) % 3];
+        const double ab[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double am[3] = {double(m.x) - a.x, double(m.y) - a.y, double(m.z) - a.z};
+        const double bm[3] = {double(m.x) - b.x, double(m.y) - b.y, double(m.z) - b.z};
+        const double along = am[0] * ab[0] + am[1] * ab[1] + am[2] * ab[2];
+        const double back = -(bm[0] * ab[0] + bm[1] * ab[1] + bm[2] * ab[2]);
+        if (!(along > 0 && back > 0)) continue;
+        if (flat) return k;
+        const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+        // Twice the area over the long side: the middle corner's height.
+        const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (tol > 0 && area2 <= tol * std::sqrt(len2)) return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+template <class T>
+int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
+{
+    using SFace = typename CMesh<T>::SFace;
+    const CCube<T>& box = mesh->box;
+    const double reach = std::max({std::fabs(double(box.x0)), std::fabs(double(box.x1)), std::fabs(double(box.y0)),
+                                   std::fabs(double(box.y1)), std::fabs(double(box.z0)), std::fabs(double(box.z1))});
+    const double tol = slivers ? std::ldexp(reach, 2 - std::numeric_limits<T>::digits) : 0.0;
+    auto pos = [&](uint32_t v) -> const CPt3D<T>& { return mesh->vertices[v].pos; };
+    auto middleOf = [&](const SFace& f) {
+        const CPt3D<T> p[3] = {pos(f.vtx[0]), pos(f.vtx[1]), pos(f.vtx[2])};
+        return FoldMiddle(p, tol);
+    };
+    std::vector<uint32_t> flat;
+    for (size_t f = 0; f < mesh->faces.size(); ++f)
+        if (middleOf(mesh->faces[f]) >= 0) flat.push_back(uint32_t(f));
+    if (flat.empty()) return 0;
+    std::vector<std::array<uint32_t, 3>> faces(mesh->faces.size());
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
+    // Every directed side with its face; a side run by two faces takes part in no fold.
+    constexpr uint32_t kTwice = UINT32_MAX;
+    std::unordered_map<uint64_t, uint32_t> sideFace;
+    sideFace.reserve(faces.size() * 3);
+    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
+    auto addFace = [&](uint32_t f) {
+        for (int k = 0; k < 3; ++k) {
+            auto [at, fresh] = sideFace.emplace(key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)]), f);
+            if (!fresh) at->second = kTwice;
+        }
+    };
+    auto dropFace = [&](uint32_t f) {
+        for (int k = 0; k < 3; ++k) sideFace.erase(key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)]));
+    };
+    for (uint32_t f = 0; f < uint32_t(faces.size()); ++f) addFace(f);
+    auto joined = [&](uint32_t a, uint32_t b) { return sideFace.count(key(a, b)) || sideFace.count(key(b, a)); };
+    auto dot = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    };
+    int folded = 0;
+    for (int pass = 0; pass < 8 && !flat.empty(); ++pass) {
+        std::vector<uint32_t> left;
+        for (uint32_t f : flat) {
+            const CPt3D<T> p[3] = {pos(faces[f][0]), pos(faces[f][1]), pos(faces[f][2])};
+            const int m = FoldMiddle(p, tol);
+            if (m < 0) continue;
+            const uint32_t M = faces[f][size_t(m)], A = faces[f][size_t((m + 2) % 3)], B = faces[f][size_t((m + 1) % 3)];
+            const auto across = sideFace.find(key(A, B));
+            if (across == sideFace.end() || across->second == kTwice || across->second == f) {
+                left.push_back(f);
+                continue;
+            }
+            const uint32_t g = across->second;
+            uint32_t C = 0;
+            for (int k = 0; k < 3; ++k)
+                if (faces[g][size_t(k)] != A && faces[g][size_t(k)] != B) C = faces[g][size_t(k)];
+            const std::array<double, 3> ng = FoldCross(pos(A), pos(B), pos(C));
+            const std::array<double, 3> n1 = FoldCross(pos(A), pos(M), pos(C));
+            const std::array<double, 3> n2 = FoldCross(pos(M), pos(B), pos(C));
+            const CPt3D<T> q1[3] = {pos(A), pos(M), pos(C)}, q2[3] = {pos(M), pos(B), pos(C)};
+            if (C == M || joined(M, C) || !(dot(n1, ng) > 0) || !(dot(n2, ng) > 0) || FoldMiddle(q1, 0) >= 0 ||
+                FoldMiddle(q2, 0) >= 0) {
+                left.push_back(f);
+                continue;
+            }
+            dropFace(f);
+            dropFace(g);
+            faces[f] = {A, M, C};
+            faces[g] = {M, B, C};
+            addFace(f);
+            addFace(g);
+            ++folded;
+        }
+        if (left.size() == flat.size()) break;
+        flat.swap(left);
+    }
+    if (folded == 0) return 0;
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * faces.size());
+    for (const auto& f : faces)
+        for (uint32_t v : f) {
+            corners.push_back(pos(v));
+            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+        }
+    CMesh<T> rebuilt;
+    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
+    rebuilt.SetNormalOutward(mesh->normalOutward);
+    TakeConnector(*mesh, &rebuilt);
+    mesh->Swap(rebuilt);
+    return folded;
 }
 
 template <class T>
@@ -281,6 +473,7 @@ bool SurfaceClosed(const CMesh<T>& mesh)
     template int Separate<T>(const CMesh<T>&, std::vector<std::vector<T>>*, std::vector<std::vector<SColor>>*); \
     template int Separate<T>(const CMesh<T>&, std::vector<CMesh<T>>*, bool);                              \
     template bool SurfaceClosed<T>(const CMesh<T>&);                                                      \
+    template int FoldFlatFaces<T>(CMesh<T>*, bool);                                                    \
     template int Repair<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
 QOR_MESH_SEPARATE(double)

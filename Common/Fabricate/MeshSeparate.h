@@ -40,10 +40,26 @@ int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShel
 template <class T>
 bool SurfaceClosed(const CMesh<T>& mesh);
 
-// Closes the holes of the mesh: open sides are chained into loops, each loop is filled by a
-// triangulated patch wound against the loop, and the mesh is rebuilt, vertex colours kept.
-// 0 no open side (mesh untouched), 1 all holes filled, 2 some loop could not be closed or
-// filled (the others are), -1 the rebuild failed (message; the mesh keeps its content).
+// Folds faces of no area away: a face whose middle corner lies on the line through its other two
+// (with slivers, also one nearer to it than the rounding of the mesh's coordinates, four of
+// their last bits at the largest coordinate), between them, and the face across its long side
+// become two faces that meet at the middle corner, so every side stays paired and the surface
+// keeps its shape. A fold that would make a face of no area, turn a face over or join two
+// vertices already joined is not made. Returns the number of faces folded; the mesh is rebuilt
+// (colours, orientation flag and connector settings kept) only when one was. Slivers are for
+// parts as written: folding them moves edges that a later cut of the part would meet.
+template <class T>
+int FoldFlatFaces(CMesh<T>* mesh, bool slivers = false);
+
+// Closes the holes of the mesh: the sides that a pair of vertices is run once more one way than
+// the other (an open side, also one beside an edge of three faces) are chained into loops as the
+// faces run them, each loop is filled by a triangulated patch wound against the loop, and the
+// mesh is rebuilt, vertex colours kept. A patch triangle that would lie against a face the other
+// way round removes that loose face instead. 0 no side run more one way than the other (mesh
+// untouched), 1 all holes filled and the mesh closed (SurfaceClosed), 2 some loop could not be
+// closed or filled (the others are), or the mesh is still not closed (an edge of more than two
+// faces, a face turned the wrong way), -1 the rebuild failed (message; the mesh keeps its
+// content).
 template <class T>
 int Repair(CMesh<T>* mesh);
 

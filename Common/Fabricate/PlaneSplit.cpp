@@ -834,7 +834,11 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
     if (closed) {
         CContourSet<T> caps;
         CWeldList<T> welded;
-        CapContours(mesh, contours, &caps, &welded);
+        std::vector<int> kept;
+        CapContours(mesh, contours, &caps, &welded, &kept);
+        const std::vector<signed char> contourTurns = ContourTurns(mesh, normal, contours, faces);
+        std::vector<signed char> turns;
+        for (int i : kept) turns.push_back(contourTurns[size_t(i)]);
         if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
         // Sockets and holes keep clear of the whole parts: of the soups' triangles and of those
@@ -843,7 +847,7 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CHeldTriangles<T>* const held[2] = {&held0, &held1};
         const size_t before[2] = {soups[0].size(), soups[1].size()};
         bool mended = false;
-        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, held, &mended))
+        if (!CapCut(mesh, connector, normal, caps, &soups[0], &soups[1], connectorOut, held, &mended, &turns))
             return EWeldedSplit::Failed;
         if (!mended) {
             std::vector<CPt3D<T>> capPoints = ContourPoints(caps);
@@ -1086,11 +1090,12 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
 template <class T>
 bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
            bool allRings, std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<T>* first,
-           std::vector<T>* second, CContourSet<T>* contours, bool* failed)
+           std::vector<T>* second, CContourSet<T>* contours, bool* failed, CIndexLists* contourFaces)
 {
     if (failed) *failed = false;
     first->clear();
     second->clear();
+    if (contourFaces) contourFaces->clear();
     std::vector<char> sides;
     CIndexLists edges, faces;
     if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, contours, &edges, &faces)) {
@@ -1123,6 +1128,7 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
             SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
             contours->swap(seams);
+            if (contourFaces) contourFaces->swap(seamFaces);
             return !first->empty() && !second->empty();
         }
     }
@@ -1138,6 +1144,7 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
             return false;
         }
     }
+    if (contourFaces) contourFaces->swap(faces);
     return !first->empty() && !second->empty();
 }
 
@@ -1170,9 +1177,13 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     if (welded == EWeldedSplit::Soups) {
         std::vector<T> a, b;
         CContourSet<T> contours;
-        if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed)) return false;
+        CIndexLists contourFaces;
+        if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed,
+                   &contourFaces))
+            return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut)) return fail();
+        const std::vector<signed char> turns = ContourTurns(mesh, normal, contours, contourFaces);
+        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut, &turns)) return fail();
         if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
             ReportError("CMesh::Split", "A part of the cut keeps no face.");
             return fail();
@@ -1188,6 +1199,9 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     for (CMesh<T>* m : {first, second}) {
         m->SetNormalOutward(mesh.normalOutward);
         TakeConnector(mesh, m);
+        // Faces of no area that the cut left (a split face or a cap along a row of points on one
+        // line) are folded into their neighbours.
+        FoldFlatFaces(m);
     }
     if (mesh.hasColor) {
         std::vector<CPt3D<T>> positions;
@@ -1240,7 +1254,7 @@ int Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, b
     template bool DegenerateFace<T>(const CMesh<T>&, const std::vector<char>&, const std::vector<int>&,   \
                                     std::vector<T>*, std::vector<T>*);                                     \
     template bool Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, const CPt3D<T>*, int, \
-                           std::vector<T>*, std::vector<T>*, CContourSet<T>*, bool*);                       \
+                           std::vector<T>*, std::vector<T>*, CContourSet<T>*, bool*, CIndexLists*);         \
     template bool Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, bool, bool,     \
                            const CPt3D<T>*, int, CMesh<T>*, CMesh<T>*, std::vector<T>*, bool*);            \
     template int Split<T>(const CMesh<T>&, const CPt3D<T>&, const CPt3D<T>&, bool, bool, bool, bool,      \

@@ -50,11 +50,12 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
                     std::vector<T>* first, std::vector<T>* second);
 
 // Engine: the two soups and the cut contours (the seams of a natural cut). True when both soups
-// are non-empty.
+// are non-empty. contourFaces (may be null) receives the face of every contour step.
 template <class T>
 bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
            bool allRings, std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<T>* first,
-           std::vector<T>* second, CContourSet<T>* contours, bool* failed = nullptr);
+           std::vector<T>* second, CContourSet<T>* contours, bool* failed = nullptr,
+           CIndexLists* contourFaces = nullptr);
 
 // Two meshes, capped when closed (with connectors when connector is set; the dowel piece goes to
 // connectorOut, which may be null), with the source's orientation flag, connector settings and,

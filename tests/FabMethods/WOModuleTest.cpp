@@ -1,10 +1,12 @@
 #include "FabMethods/WOModule.h"
+#include "Fabricate/CutShapes.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -339,5 +341,67 @@ TEST(WOModule, TwelvePartNames)
             expected.push_back(variant == 0 ? "Part_" + WOModulePadded(1 + k, 2) : "A-" + WOModulePadded(95 + k, 3));
         EXPECT_EQ(names, expected);
         EXPECT_EQ(model.info.parts, "12");
+    }
+}
+
+// Models of the kinds real meshes bring, cut into modules at a scale to model units: four shells
+// that overlap, a CAD block with a face of no area on one side (its corners on one line), and a
+// block with a hole. Every written part is a closed solid without faces of no area, and a part
+// that the model leaves open is named, not written without a word.
+TEST(WOModule, PartsOfRealMeshesAreClosedOrNamed)
+{
+    // The block's front face has two extra vertices on its bottom edge, which the bottom face
+    // runs whole: faces of no area close the gap, as CAD exports leave them (one within the first
+    // module, one across the cuts).
+    std::vector<float> flat =
+        CutShapes::Without(MeshFixtures::Box(0, 0, 0, 200, 60, 50), [](const float* t) { return CutShapes::OnPlane(t, 1, 0); });
+    {
+        const CPt3D<float> A(0, 0, 0), B(200, 0, 0), C(200, 0, 50), D(0, 0, 50), P(20, 0, 0), Q(40, 0, 0);
+        auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+            flat.insert(flat.end(), {p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z});
+        };
+        put(A, P, D), put(P, Q, D), put(Q, C, D), put(Q, B, C);
+        put(A, B, Q), put(A, Q, P);
+    }
+    struct Case {
+        const char* what;
+        std::vector<float> mesh;
+        double scale;
+        bool open;
+    };
+    const Case cases[] = {
+        {"overlapping shells", CutShapes::OverlappingShells(), 2.5, false},
+        {"a face of no area", flat, 1, false},
+        {"a hole", CutShapes::Without(MeshFixtures::Box(0, 0, 0, 200, 60, 50),
+                                      [](const float* t) { return CutShapes::OnPlane(t, 2, 50); }),
+         1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SWOSettings s;
+        s.WO_PRINTER_X = s.WO_PRINTER_Y = s.WO_PRINTER_Z = 70;
+        SWOModel model;
+        WOModuleModel(&model, c.mesh, c.scale);
+        QOR::Test::TempFolder dir("wexlo_module_real");
+        CNebFile doc;
+        SWOExportResult result;
+        const int n = SaveModule(s, &model, &doc, dir.path.wstring(), "M", {}, &result);
+        ASSERT_GE(n, 2);
+        EXPECT_TRUE(result.failed.empty());
+        int audited = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path / "M_Print")) {
+            if (entry.path().extension() != ".stl" || entry.path().filename() == "Dowel.stl")
+                continue;
+            ++audited;
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(entry.path().wstring().c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            const std::string name = entry.path().stem().string();
+            const bool named = std::find(result.open.begin(), result.open.end(), name) != result.open.end();
+            EXPECT_EQ(a.Closed(), !named) << name << ": " << a.Describe();
+            EXPECT_TRUE(a.Clean()) << name << ": " << a.Describe();
+        }
+        EXPECT_EQ(audited, n);
+        EXPECT_EQ(result.open.empty(), !c.open);
     }
 }

@@ -1,6 +1,7 @@
 #include "FabMethods/WOCalc.h"
 #include "FabMethods/WOSpin.h"
 #include "Fabricate/CutFixtures.h"
+#include "Fabricate/CutShapes.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -210,10 +211,26 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         std::vector<float> mesh;
         int shape, copies, cap, base;
         double degrees = 60;   // of one copy
+        bool apart = false;    // the cross-sections closed apart from the plates
     };
     const std::vector<float> kNotch =
         CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
+    const std::vector<float> kL = CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40);
     const Case cases[] = {
+        // Cut at 20 % of its height the cap and base lines fall between float steps: the cut's
+        // points lie a last bit or two off its plane and must lie on it, where the plate is laid.
+        {"L prism at 20 %", kL, 0, 2, 20, 20},
+        {"L prism cone at 20 %", kL, 1, 3, 20, 20},
+        // A block with a slit a thousandth wide, in one copy without plates: bent round, the
+        // slit's walls lie closer than the document's rounding, which would merge them into
+        // faces of no area and edges of four faces.
+        {"slit block", CutShapes::Prism({{0, 0}, {30, 0}, {30, 40}, {30.001f, 40}, {30.001f, 0}, {60, 0}, {60, 60}, {0, 60}}, 0, 40),
+         0, 1, 0, 0},
+        // Two balls that overlap: their sections at the cap line cross, the plate's face round
+        // them has no triangulation; each section is closed by a face of its own.
+        {"two overlapping balls", CutFixtures::Joined(MeshFixtures::Sphere(24, 12, 20),
+                                                      CutFixtures::Shifted(MeshFixtures::Sphere(24, 12, 15), 25, 5, 3)),
+         0, 2, 20, 20, 60, true},
         // Cut near its top and bottom a torus leaves rings: the plate holds an island in the
         // ring's hole.
         {"torus at 20 %", MeshFixtures::Torus(24, 12, 30, 10), 0, 4, 20, 20},
@@ -244,13 +261,16 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         CNebFile doc;
         ASSERT_TRUE(DrawSpin(s, &model, &doc, {}));
         EXPECT_EQ(model.openSolid, "");
+        EXPECT_EQ(model.spinApart, c.apart);
         SWOExportResult result;
         ASSERT_TRUE(SaveSpin(model, &doc, dir.path.wstring(), &result));
         std::vector<float> tri;
         ASSERT_TRUE(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri));
         const solid_audit::SAudit a = solid_audit::Audit(tri);
         EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
-        EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+        if (!c.apart) {
+            EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FabMethods/WOSpring.h"
 #include "Fabricate/CutFixtures.h"
+#include "Fabricate/CutShapes.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/Records.h"
@@ -7,6 +8,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +287,70 @@ TEST(WOSpring, ExportIsOneClosedSurface)
         EXPECT_TRUE(model.openSolid.empty());
         check(&doc, m.name);
     }
+}
+
+// CAD outlines (concave, star-shaped) and a round prism at a tight separation give bands whose
+// blended coils touch themselves where one coil runs into the next: ear clipping leaves part of
+// such a face, a hole in the band's top and bottom that the walls run round. The band is zipped
+// instead, so every spring is a closed solid without faces of no area.
+TEST(WOSpring, BandsThatTouchThemselvesStayClosed)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> soup;
+        double separation;
+    };
+    const Case cases[] = {
+        {"L prism", CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40), 0.4},
+        {"L prism, tight", CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40), 0.01},
+        {"star prism",
+         CutShapes::Prism({{50, 0}, {60, 35}, {100, 40}, {68, 60}, {80, 100}, {50, 75}, {20, 100}, {32, 60}, {0, 40}, {40, 35}},
+                          0, 30),
+         0.4},
+        {"round prism, tight", MeshFixtures::Sphere(48, 2, 30), 0.01},
+    };
+    QOR::Test::TempFolder dir("wexlo_spring_touching");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWOSettings s;
+        s.WO_SGS = c.separation;
+        SWOModel model;
+        CMesh<float> mesh(c.soup.data(), int(c.soup.size()));
+        model.TakeMesh(&mesh);
+        model.spring = model.mesh;
+        CNebFile doc;
+        ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+        EXPECT_TRUE(model.openSolid.empty()) << model.openSolid;
+        SWOExportResult result;
+        const std::filesystem::path folder = dir.path / c.name;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SaveSpring(model, &doc, folder.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL((folder / "Spring.stl").wstring().c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+    }
+}
+
+// The document keeps fewer bits of a figure's floats: a sliver whose middle corner lies within
+// that rounding of its long side (a spring's junction where nested profiles meet) comes out of
+// the document with its corners on one line. The scene's file folds it away and stays closed.
+TEST(WOSpring, SceneFileFoldsFacesTheDocumentsRoundingFlattens)
+{
+    const CPt3D<float> A(0, 10, 10), B(2, 10, 10), C(1, 12, 10), D(1, 11, 12), M(1, 10.0001f, 10);
+    std::vector<float> x;
+    auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+        for (const CPt3D<float>* v : {&p, &q, &r})
+            x.insert(x.end(), {v->x, v->z, v->y});
+    };
+    put(A, C, B), put(B, C, D), put(C, A, D), put(A, M, D), put(M, B, D), put(A, B, M);
+    CNebFile doc;
+    ASSERT_TRUE(doc.AppendFloatFigure(NebBasicShape, x, {IndexToFloat(0)}, {5.0f}, {}, ""));
+    QOR::Test::TempFolder dir("wexlo_scene_fold");
+    ASSERT_TRUE(SaveSceneSTL(&doc, dir.WPath("scene.stl")));
+    std::vector<float> tri;
+    ASSERT_TRUE(ReadSTL(dir.WPath("scene.stl").c_str(), &tri));
+    const solid_audit::SAudit a = solid_audit::Audit(tri);
+    EXPECT_TRUE(a.Closed() && a.Clean()) << a.Describe();
+    EXPECT_EQ(a.triangles, 6u);
 }

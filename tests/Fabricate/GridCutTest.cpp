@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CutFixtures.h"
+#include "CutShapes.h"
 #include "Fabricate/GridCut.h"
 #include "SolidAudit.h"
 
@@ -241,6 +242,28 @@ TEST(GridCut, NaturalModulesOfASphereAreClosed)
         ASSERT_GE(Module(mesh, true, false, CSize3D<float>(70, 70, 70), &pieces, nullptr, &paths, nullptr, 3), 8);
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_TRUE(ExactlyClosed(pieces[i])) << "piece " << i;
+    }
+}
+
+// A model of four shells that overlap (balls, a box, a torus) cut into modules with plugs and
+// with dowels: every cut meets sections inside each other that are no holes, and every module
+// is still a closed solid, wound outward, without faces of no area.
+TEST(GridCut, ModulesOfOverlappingShellsAreClosed)
+{
+    for (EConnectorType type : {CONNECTOR_TERRACE_PLUG, CONNECTOR_PYRAMID_DOWEL}) {
+        SCOPED_TRACE(int(type));
+        CMesh<float> mesh = MeshOf(CutShapes::OverlappingShells());
+        mesh.SetConnector(type, SHAPE_SQUARE, 8, 1.0, 0, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<float> dowels;
+        std::vector<std::vector<int>> paths;
+        ASSERT_GE(Module(mesh, false, false, CSize3D<float>(30, 30, 30), &pieces, &dowels, &paths), 20);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            std::vector<float> soup;
+            pieces[i].GetCoord(&soup, nullptr);
+            const solid_audit::SAudit a = solid_audit::Audit(soup);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CutFixtures.h"
+#include "CutShapes.h"
 #include "Fabricate/MeshSeparate.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using namespace CutFixtures;
@@ -135,6 +137,104 @@ TEST(MeshSeparate, RepairClosesHolesOfAnOpenCube)
     EXPECT_EQ(t.FaceCount(), 4);
     EXPECT_TRUE(Closed(t));
     EXPECT_NEAR(t.Volume(), 1.0 / 6.0, 1e-6);
+}
+
+namespace {
+
+solid_audit::SAudit MeshAudit(const CMesh<float>& m)
+{
+    std::vector<float> soup;
+    m.GetCoord(&soup, nullptr);
+    return solid_audit::Audit(soup);
+}
+
+}  // namespace
+
+// The result tells the truth: 1 only when the mesh is closed afterwards. Holes beside edges of
+// several faces, holes that meet at a vertex and a loose face on an edge of three faces are
+// filled or mended; what no patch can pair (an edge two solids share, a face turned the wrong
+// way) keeps the answer 2.
+TEST(MeshSeparate, RepairTellsTheTruthBesideEdgesOfSeveralFaces)
+{
+    using CutShapes::OnPlane;
+    using CutShapes::Without;
+    const std::vector<float> a = MeshFixtures::Box(0, 0, 0, 1, 1, 1), b = MeshFixtures::Box(1, 1, 0, 2, 2, 1);
+    // The two boxes share the edge x = y = 1; the first misses its top, the second its side at
+    // x = 1, which holds that edge.
+    const std::vector<float> sharing =
+        Joined(Without(a, [](const float* t) { return OnPlane(t, 2, 1); }), Without(b, [](const float* t) { return OnPlane(t, 0, 1); }));
+    // A closed box with a face standing loose on one of its edges, and its top missing.
+    std::vector<float> fin = Without(a, [](const float* t) { return OnPlane(t, 2, 1); });
+    fin.insert(fin.end(), {0, 0, 0, 1, 0, 0, 0.5f, -1, 0.5f});
+    // Two holes in the top of a box of 2 x 2 quads a face that meet only at its middle.
+    const std::vector<float> twoHoles = Without(CutShapes::GridBox(0, 0, 0, 1, 1, 1, 2), [](const float* t) {
+        bool low = true, high = true;
+        for (int k = 0; k < 3; ++k) {
+            low = low && t[3 * k] <= 0.5f && t[3 * k + 1] <= 0.5f;
+            high = high && t[3 * k] >= 0.5f && t[3 * k + 1] >= 0.5f;
+        }
+        return OnPlane(t, 2, 1) && (low || high);
+    });
+    // A face turned the wrong way: no hole, not closed.
+    std::vector<float> turned = a;
+    std::swap_ranges(turned.begin() + 3, turned.begin() + 6, turned.begin() + 6);
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int result;
+        double volume;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"holes beside an edge two boxes share", sharing, 2, 2.0, false},
+        {"a loose face and a hole", fin, 1, 1.0, true},
+        {"two holes that meet at a corner", twoHoles, 1, 1.0, true},
+        {"a face turned over", turned, 2, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> m = MeshOf(c.soup);
+        const size_t faces = m.faces.size();
+        EXPECT_EQ(Repair(&m), c.result);
+        const solid_audit::SAudit after = MeshAudit(m);
+        EXPECT_EQ(SurfaceClosed(m), c.closed);
+        EXPECT_EQ(after.Closed() && after.Clean(), c.closed) << after.Describe();
+        if (c.volume > 0) {
+            // Every side is run once each way but on an edge of four faces.
+            EXPECT_EQ(after.unbalanced, 0u) << after.Describe();
+            EXPECT_NEAR(m.Volume(), c.volume, 1e-5);
+        } else {
+            EXPECT_EQ(m.faces.size(), faces);
+        }
+    }
+}
+
+// A face whose corners lie on one line is folded into the face across its long side: the mesh
+// stays closed, keeps its volume and holds no face of no area. A sliver a rounding error off
+// the line is folded only when slivers are asked for.
+TEST(MeshSeparate, FoldFlatFacesKeepsTheSurfaceClosed)
+{
+    for (bool sliver : {false, true}) {
+        SCOPED_TRACE(sliver);
+        const CPt3D<float> A(0, 0, 0), B(2, 0, 0), C(1, 2, 0), D(1, 1, 2), M(1, 0, sliver ? 0x1p-22f : 0.0f);
+        std::vector<float> t;
+        auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+            t.insert(t.end(), {p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z});
+        };
+        put(A, C, B), put(B, C, D), put(C, A, D), put(A, M, D), put(M, B, D), put(A, B, M);
+        CMesh<float> m = MeshOf(t);
+        const double volume = m.Volume();
+        EXPECT_EQ(MeshAudit(m).zeroArea, sliver ? 0u : 1u);
+        EXPECT_EQ(FoldFlatFaces(&m), sliver ? 0 : 1);
+        if (sliver) {
+            EXPECT_EQ(FoldFlatFaces(&m, true), 1);
+        }
+        const solid_audit::SAudit a = MeshAudit(m);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(m.faces.size(), 6u);
+        EXPECT_NEAR(m.Volume(), volume, 1e-6);
+        EXPECT_EQ(FoldFlatFaces(&m, true), 0);
+    }
 }
 
 TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)

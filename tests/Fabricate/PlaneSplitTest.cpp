@@ -4,8 +4,11 @@
 #include <random>
 
 #include "CutFixtures.h"
+#include "CutShapes.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Parallel.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using namespace CutFixtures;
@@ -64,21 +67,24 @@ void CutAtRandomPlanes(const std::vector<float>& soup, std::mt19937& rng, int tr
 }
 
 // The two-mesh cut of m (connectors as its settings ask) on one thread and on several equals bit
-// for bit the build of the engine's soups, capped, by SetMesh: what the cut without soups
-// must give.
+// for bit the build of the engine's soups, capped as their contours' faces turn, by SetMesh, with
+// its faces of no area folded: what the cut without soups must give.
 void ExpectTheBuildOfTheSoups(const CMesh<float>& m, const CPt3D<float>& normal, const CPt3D<float>& point)
 {
     const bool connectors = HasConnectors(m);
     std::vector<float> a, b, dowel;
     CContourList contours;
-    ASSERT_TRUE(Split(m, normal, point, false, true, nullptr, 0, &a, &b, &contours));
-    ASSERT_TRUE(CloseCutPlane(m, connectors, normal, contours, &a, &b, &dowel));
+    CIndexLists faces;
+    ASSERT_TRUE(Split(m, normal, point, false, true, nullptr, 0, &a, &b, &contours, nullptr, &faces));
+    const std::vector<signed char> turns = ContourTurns(m, normal, contours, faces);
+    ASSERT_TRUE(CloseCutPlane(m, connectors, normal, contours, &a, &b, &dowel, &turns));
     CMesh<float> plain[2];
     ASSERT_TRUE(plain[0].SetMesh(a.data(), int(a.size()), nullptr));
     ASSERT_TRUE(plain[1].SetMesh(b.data(), int(b.size()), nullptr));
     for (CMesh<float>& half : plain) {
         half.SetNormalOutward(m.normalOutward);
         half.SetConnector(m.connType, m.connShape, m.connSize, m.connParam, m.connLength, m.connGap, m.connCount);
+        FoldFlatFaces(&half);
     }
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
@@ -391,6 +397,8 @@ TEST(PlaneSplit, TwoMeshCutIsTheBuildOfItsCappedSoups)
     models.push_back({"turned", turned});
     models.push_back({"doubled", doubled});
     models.push_back({"U", MeshOf(UShape())});
+    // Caps of contours that run as solids' rims inside each other.
+    models.push_back({"overlapping shells", MeshOf(CutShapes::OverlappingShells())});
     // height: where the plane meets the box's height (0.5 its centre); size: of the connectors in
     // box widths; ratio: their depth to their size.
     struct SCut {
@@ -442,4 +450,67 @@ TEST(PlaneSplit, CutAlongAFansAxisIsTheBuildOfItsCappedSoups)
         ASSERT_TRUE(Split(work, normal, centre, false, true, true, true, nullptr, 0, &first, &second, nullptr));
         work.Swap(second);
     }
+}
+
+TEST(PlaneSplit, OverlappingShellsGiveClosedHalves)
+{
+    // Shells that overlap cut into sections inside each other that are no holes: a ball's
+    // section between a torus's rims, a ball's inside another's, the box's inside a ball's. Each
+    // contour is capped as its own faces run it, so both halves stay closed with any connector.
+    const CMesh<float> shells = MeshOf(CutShapes::OverlappingShells());
+    struct SCut {
+        CPt3D<float> normal, point;
+    };
+    const SCut cuts[] = {
+        {{0, 0, 1}, {0, 0, 20}},   // torus rims round the first ball's section
+        {{0, 0, 1}, {0, 0, 0}},    // the two balls' sections cross
+        {{0, 0, 1}, {0, 0, -10}},  // the box's section inside the first ball's
+        {{1, 0, 0}, {15, 0, 0}},
+        {{0.3f, 0.2f, 1}, {5, 0, 18}},
+    };
+    for (bool plugs : {false, true})
+        for (const SCut& cut : cuts) {
+            SCOPED_TRACE(testing::Message() << "plugs " << plugs << ", normal " << cut.normal.x << " " << cut.normal.y
+                                            << " " << cut.normal.z << " through " << cut.point.z);
+            CMesh<float> m = shells;
+            if (plugs) m.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 6, 1.0, 0, 0.2f, 1);
+            CMesh<float> first, second;
+            bool failed = true;
+            ASSERT_TRUE(Split(m, cut.normal, cut.point, false, true, true, plugs, nullptr, 0, &first, &second, nullptr,
+                              &failed));
+            EXPECT_FALSE(failed);
+            for (const CMesh<float>* half : {&first, &second}) {
+                std::vector<float> soup;
+                half->GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            }
+        }
+}
+
+TEST(PlaneSplit, ConnectorsOfACutAt90DegreesLieInItsPlane)
+{
+    // The cap frame turns the normal onto the z axis by 90 degrees, whose cosine is 6e-17 in
+    // floating point: the outlines of plugs, sockets and dowel holes must still lie in the cut
+    // plane itself, or a later cut through that plane meets points 1e-16 off it.
+    for (EConnectorType type : {CONNECTOR_TERRACE_PLUG, CONNECTOR_TERRACE_DOWEL})
+        for (const CPt3D<float>& normal : {CPt3D<float>(1, 0, 0), CPt3D<float>(0, 1, 0), CPt3D<float>(0, -1, 0)}) {
+            SCOPED_TRACE(testing::Message() << int(type) << ", normal " << normal.x << " " << normal.y);
+            CMesh<float> box = MeshOf(CutShapes::GridBox(-10, -10, -10, 10, 10, 10, 4));
+            box.SetConnector(type, SHAPE_SQUARE, 4, 1.0, 0, 0.2f, 1);
+            CMesh<float> first, second;
+            std::vector<float> dowels;
+            ASSERT_TRUE(Split(box, normal, CPt3D<float>(0, 0, 0), false, true, true, true, nullptr, 0, &first, &second,
+                              &dowels));
+            int onPlane = 0;
+            for (const CMesh<float>* half : {&first, &second})
+                for (const auto& v : half->vertices) {
+                    const float d = normal.x != 0 ? v.pos.x : v.pos.y;
+                    if (std::fabs(d) < 1e-6f) {
+                        EXPECT_EQ(d, 0.0f) << v.pos.x << " " << v.pos.y << " " << v.pos.z;
+                        ++onPlane;
+                    }
+                }
+            EXPECT_GT(onPlane, 20);
+        }
 }

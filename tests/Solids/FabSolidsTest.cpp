@@ -49,23 +49,20 @@ bool FabSweepDigits(const std::string& text, CImg2D<char>* out)
 }
 
 // Dowels come as one file of many pins. The spin's copies are one part only where a cap or base
-// plate joins them. A spring ends where the model's sections branch and new springs start over
+// plate joins them, and not where their cross-sections are closed apart from the plates (they
+// touch or cross). A spring ends where the model's sections branch and new springs start over
 // the branches (the notched block's U), one body each. Every other file is one part.
-EBody FabSweepBody(const std::string& file, const SWOSettings& s)
+EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel& model)
 {
-    const bool spinApart = s.WO_METHOD == WO_Spin && s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1;
+    const bool spinApart =
+        s.WO_METHOD == WO_Spin && ((s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1) || model.spinApart);
     const bool springs = s.WO_METHOD == WO_Spring;
     return file.find("Dowel") != std::string::npos || spinApart || springs ? EBody::Several : EBody::One;
 }
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-const std::vector<solids::SKnownFault> kFabKnown = {
-    // The last rung of a junction ladder between a first (or last) coil's cap and the middle
-    // coil's: the nested profiles meet at their shared end along one line, and the sliver that
-    // zips them there is flattened by the document's rounding.
-    {"spring tight", "sphere r60", "spring with separation 0.01: a triangle of zero area", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kFabRealKnown = {};
@@ -201,6 +198,8 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             said.push_back(solids::kUnwritten + path);
         for (const std::string& note : out.result.notes)
             said.push_back(note);
+        for (const std::string& part : out.result.open)
+            said.push_back(part + " is not closed: the model is open there.");
         if (!model.openSolid.empty())
             said.push_back(model.openSolid);
         pieces = out.result.pieces;
@@ -208,9 +207,10 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             faults = solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
                                          ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
     }
-    auto body = [&s, &pieces](const std::string& file) {
+    auto body = [&s, &model, &pieces](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
-        return std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several : FabSweepBody(file, s);
+        return std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several
+                                                                              : FabSweepBody(file, s, model);
     };
     tally->Judge(c.variant, name, folder.path, said, body, known, faults, sheetParts);
 }

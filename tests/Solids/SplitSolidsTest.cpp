@@ -134,6 +134,8 @@ TEST(SplitSolids, EveryCutWritesClosedParts)
                 SSplitWritten written;
                 WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
                 EXPECT_TRUE(written.failed.empty());
+                for (const std::wstring& part : written.open)
+                    said.push_back(std::string(part.begin(), part.end()) + " is not closed: the model is open there.");
             } else {
                 said.push_back("Failed to split the mesh object.");
             }

@@ -207,13 +207,15 @@ std::string WOExportSummary(const std::wstring& folder, const SWOExported& expor
         for (const std::string& label : r.pieces)
             text += "\n" + label;
     }
-    if (!r.notes.empty() || !r.unimprinted.empty()) {
+    if (!r.notes.empty() || !r.unimprinted.empty() || !r.open.empty()) {
         text += "\n";
         // A note is either a kernel's English message or one it already put in the user's language.
         for (const std::string& note : r.notes)
             text += "\n" + tr(note.c_str());
         for (const std::string& part : r.unimprinted)
             text += "\n" + FillIn(tr(wxTRANSLATE("%s: the number could not be imprinted without opening the part.")), {part});
+        for (const std::string& part : r.open)
+            text += "\n" + FillIn(tr(wxTRANSLATE("%s is not closed: the model is open there.")), {part});
     }
     return text;
 }

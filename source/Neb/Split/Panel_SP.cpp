@@ -903,6 +903,11 @@ void Panel_SP::OnOk(wxCommandEvent& event)
             target->AddToBatch(written.dowelPath);
         target->UpdateDisp(1);
     }
+    wxString open;
+    for (const std::wstring& name : written.open)
+        open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
     if (!failures.empty())
-        Inform(_("These files could not be written:") + failures);
+        Inform(_("These files could not be written:") + failures + open);
+    else if (!open.empty())
+        Inform(open.Mid(1));
 }

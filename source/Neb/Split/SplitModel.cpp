@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Fabricate/GridCut.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
@@ -319,11 +320,15 @@ void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, cons
         const std::wstring name = SplitPartName(grid, int(i), cell);
         const std::wstring path = folder + L"/" + name + (coloured ? L".obj" : L".stl");
         part.Rescale(scale);
+        // The scale can bring a corner onto the line of two others.
+        FoldFlatFaces(&part, true);
         const bool written = coloured ? part.SaveOBJ(path.c_str()) : part.SaveSTL(path.c_str());
         if (!written) {
             out->failed.push_back(path);
             continue;
         }
+        if (!SurfaceClosed(part))
+            out->open.push_back(name);
         out->parts.push_back(int(i));
         out->names.push_back(name);
         out->paths.push_back(path);

@@ -134,12 +134,14 @@ struct SSplitWritten {
     std::vector<std::wstring> names;   // base names of the written parts
     std::vector<std::wstring> paths;   // full paths of the written parts
     std::vector<std::wstring> failed;  // files that could not be written
+    std::vector<std::wstring> open;    // base names of written parts that are not closed solids
     std::wstring dowelPath;            // "Dowel.stl" when written
 };
 
-// Scales every part and the dowels by scale (display units) and writes them into folder: parts
-// as OBJ when coloured, else binary STL, named by SplitPartName; "Dowel.stl" when there are
-// dowels. A part that cannot be written goes to failed and is not listed.
+// Scales every part and the dowels by scale (display units), folds the faces of no area that the
+// scale leaves (FoldFlatFaces) and writes them into folder: parts as OBJ when coloured, else
+// binary STL, named by SplitPartName; "Dowel.stl" when there are dowels. A part that cannot be
+// written goes to failed and is not listed; one written that is not closed goes to open too.
 void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,
                      SSplitWritten* out);
 

@@ -11,10 +11,12 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
+#include "Fabricate/CutShapes.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Neb/Split/SplitModel.h"
 #include "Scene/MeshCheck.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 
@@ -73,6 +75,45 @@ TEST(SplitExport, PlanarAndNaturalCutsGiveTwoClosedPartsOfTheModelsVolume)
             for (const std::wstring& path : written.paths)
                 EXPECT_TRUE(QOR::Test::CheckSTL(path).Closed());
         }
+    }
+}
+
+// The written parts of a model with faces of no area (CAD: extra vertices on an edge that the
+// face beside it runs whole) keep none, and the parts of an open model are named as open.
+TEST(SplitExport, OpenPartsAreNamedAndNoPartKeepsAFaceOfNoArea)
+{
+    std::vector<float> flat =
+        CutShapes::Without(MeshFixtures::Box(0, 0, 0, 200, 60, 50), [](const float* t) { return CutShapes::OnPlane(t, 1, 0); });
+    const CPt3D<float> A(0, 0, 0), B(200, 0, 0), C(200, 0, 50), D(0, 0, 50), P(20, 0, 0), Q(40, 0, 0);
+    for (const CPt3D<float>* f : {&A, &P, &D, &P, &Q, &D, &Q, &C, &D, &Q, &B, &C, &A, &B, &Q, &A, &Q, &P})
+        flat.insert(flat.end(), {f->x, f->y, f->z});
+    const std::vector<float> open =
+        CutShapes::Without(MeshFixtures::Box(0, 0, 0, 200, 60, 50), [](const float* t) { return CutShapes::OnPlane(t, 2, 50); });
+    for (const std::vector<float>* model : {static_cast<const std::vector<float>*>(&flat), &open}) {
+        const bool isOpen = model == &open;
+        SCOPED_TRACE(isOpen ? "open" : "faces of no area");
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(model->data(), int(model->size()), nullptr));
+        SSplitSettings s;
+        s.m_a = 1, s.m_c = 0;
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        QOR::Test::TempFolder dir;
+        SSplitWritten written;
+        WriteSplitParts(&cut, false, false, 2.5f, dir.path.wstring(), &written);
+        ASSERT_EQ(written.paths.size(), 2u);
+        for (size_t k = 0; k < written.paths.size(); ++k) {
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(written.paths[k].c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Clean()) << a.Describe();
+            EXPECT_EQ(a.Closed(), !isOpen) << a.Describe();
+        }
+        const std::vector<std::wstring> named = isOpen ? std::vector<std::wstring>{L"Mesh_1", L"Mesh_2"} : std::vector<std::wstring>();
+        EXPECT_EQ(written.open, named);
     }
 }
 
