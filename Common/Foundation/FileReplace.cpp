@@ -242,9 +242,9 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
             enclosed = true;
         }
     }
-    if (enclosed) {
-        // The enclosing replacement renames it over its file once it is complete.
-        m_fd = ::open(m_final.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The file itself is written, not replaced.
+    auto writeInPlace = [this](int flags) {
+        m_fd = ::open(m_final.c_str(), O_WRONLY | O_CLOEXEC | flags);
         if (m_fd < 0) {
             Report(errno);
             return false;
@@ -252,7 +252,9 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
         m_inPlace = true;
         m_temp = m_final;
         return true;
-    }
+    };
+    if (enclosed)   // the enclosing replacement renames it over its file once it is complete
+        return writeInPlace(O_TRUNC);
     struct stat st;
     if (::stat(m_final.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
@@ -260,14 +262,7 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
             return false;
         }
         // A device or a pipe has no folder entry to replace: it takes the bytes as they come.
-        m_fd = ::open(m_final.c_str(), O_WRONLY | O_CLOEXEC);
-        if (m_fd < 0) {
-            Report(errno);
-            return false;
-        }
-        m_inPlace = true;
-        m_temp = m_final;
-        return true;
+        return writeInPlace(0);
     }
     const std::string folder = FolderOf(m_final), extension = KeptExtension(NameOf(m_final));
     for (int attempt = 0; attempt < 100; ++attempt) {

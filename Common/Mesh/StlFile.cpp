@@ -35,13 +35,6 @@ void PutFacet(char* rec, const float* normal, const float* corners)
     rec[49] = 0;
 }
 
-void WriteHeader(std::ostream& out, uint32_t count)
-{
-    const char header[80] = {};
-    out.write(header, 80);
-    out.write(reinterpret_cast<const char*>(&count), 4);
-}
-
 // The longest leading number of the token; 0 when there is none or it is out of float range.
 float TokenToFloat(const std::string& token)
 {
@@ -91,6 +84,15 @@ void StlFacetNormal(const float* c, float* n)
     n[2] = float(nz / len);
 }
 
+void WriteSTLHeader(std::ostream& stream, uint32_t count)
+{
+    const char header[80] = {};
+    stream.write(header, sizeof header);
+    const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                 static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    stream.write(reinterpret_cast<const char*>(le), 4);
+}
+
 void WriteSTL(std::ostream& stream, const float* triangles, int n)
 {
     if (n < 9 || !triangles) return;
@@ -112,7 +114,7 @@ bool SaveSTL(const wchar_t* path, const float* triangles, int n)
 {
     return ReplaceFile(path, "SaveSTL", [&](std::ostream& out) {
         const int count = n < 9 ? 0 : n / 9;
-        WriteHeader(out, uint32_t(count));
+        WriteSTLHeader(out, uint32_t(count));
         WriteSTL(out, triangles, n);
         return true;
     });
@@ -196,7 +198,7 @@ bool CMesh<T>::SaveSTL(const wchar_t* path) const
     CFileReplace file;
     if (!file.Begin(path, "CMesh::SaveSTL")) return false;
     std::ostream& out = file.Stream();
-    WriteHeader(out, uint32_t(faces.size()));
+    WriteSTLHeader(out, uint32_t(faces.size()));
     std::vector<char> block(size_t(kFacetsPerBlock) * kFacetBytes);
     for (size_t first = 0; first < faces.size(); first += kFacetsPerBlock) {
         const size_t last = std::min(faces.size(), first + kFacetsPerBlock);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -21,6 +22,8 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* triangles);
 bool ReadBinarySTL(const wchar_t* path, std::vector<float>* triangles);
 // Writes floor(n / 9) triangles as a whole binary file; false when it cannot be written.
 bool SaveSTL(const wchar_t* path, const float* triangles, int n);
+// The 80 zero header bytes and the little-endian triangle count that begin a binary file.
+void WriteSTLHeader(std::ostream& stream, uint32_t count);
 // Appends floor(n / 9) facet records to a binary stream positioned after the caller's header
 // and count.
 void WriteSTL(std::ostream& stream, const float* triangles, int n);

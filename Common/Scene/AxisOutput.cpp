@@ -7,6 +7,7 @@
 #include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Mesh/StlFile.h"
 #include "Scene/Axis.h"
 #include "Scene/GLState.h"
 #include "Scene/SceneFactory.h"
@@ -37,12 +38,7 @@ bool CAxis::SaveSTL(const wchar_t* path) const
         return false;
     }
     return ReplaceFile(path, "CAxis::SaveSTL", [&](std::ostream& os) {
-        const char header[80] = {};
-        os.write(header, sizeof header);
-        const uint32_t count = static_cast<uint32_t>(n);
-        const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                     static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-        os.write(reinterpret_cast<const char*>(le), 4);
+        WriteSTLHeader(os, static_cast<uint32_t>(n));
         WriteSTL(os);
         return true;
     });

@@ -741,12 +741,7 @@ bool CglShape::SaveSTL(const wchar_t* path) const
         return false;
     }
     return ReplaceFile(path, "CglShape::SaveSTL", [&](std::ostream& os) {
-        const char header[80] = {};
-        os.write(header, 80);
-        const uint32_t count = static_cast<uint32_t>(n);
-        const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                     static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-        os.write(reinterpret_cast<const char*>(le), 4);
+        WriteSTLHeader(os, static_cast<uint32_t>(n));
         WriteSTL(os);
         return true;
     });

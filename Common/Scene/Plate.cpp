@@ -515,11 +515,7 @@ bool CPlate::SaveSTL(const wchar_t* path) const
         return false;
     }
     return ReplaceFile(path, "CPlate::SaveSTL", [&](std::ostream& os) {
-        const char header[80] = {};
-        os.write(header, sizeof header);
-        const unsigned char count[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                        static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-        os.write(reinterpret_cast<const char*>(count), 4);
+        WriteSTLHeader(os, static_cast<uint32_t>(n));
         QOR::WriteSTL(os, tri.data(), int(9 * n));
         return true;
     });
