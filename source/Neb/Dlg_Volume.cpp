@@ -137,14 +137,14 @@ Dlg_Volume::Dlg_Volume(CNEBFrame* frame)
         m_Save = ReadMap(*m_pNebFile);
     m_Map = VolumeMapStart(m_Save);
 
-    const wxString names[4] = {_("Red"), _("Green"), _("Blue"), _("Alpha")};
     auto* grid = new wxFlexGridSizer(3, 5, 5);
     for (int bar = 0; bar < 4; ++bar) {
         m_pScroll[bar] = new wxScrollBar(this, bar, wxDefaultPosition, wxSize(kBarWidth, -1), wxSB_HORIZONTAL);
         const int pos = VolumeMapBarPos(m_Map, bar);
         m_pScroll[bar]->SetScrollbar(pos, 1, kBarRange, kBarPage);
         m_pValue[bar] = new wxStaticText(this, wxID_ANY, wxString::Format("%d", pos));
-        grid->Add(new wxStaticText(this, wxID_ANY, names[bar]), 0, wxALIGN_CENTER_VERTICAL);
+        m_pName[bar] = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        grid->Add(m_pName[bar], 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(m_pScroll[bar], 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(m_pValue[bar], 0, wxALIGN_CENTER_VERTICAL);
     }
@@ -154,12 +154,28 @@ Dlg_Volume::Dlg_Volume(CNEBFrame* frame)
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxEmptyString), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     buttons->AddStretchSpacer();
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 10);
     top->Add(buttons, 0, wxEXPAND);
-    SetSizerAndFit(top);
+    SetSizer(top);
+    SetTexts();
+}
+
+void Dlg_Volume::SetTexts()
+{
+    const wxString names[4] = {_("Red"), _("Green"), _("Blue"), _("Alpha")};
+    for (int bar = 0; bar < 4; ++bar)
+        m_pName[bar]->SetLabel(names[bar]);
+    FindWindow(wxID_CANCEL)->SetLabel(_("&Cancel"));
+    GetSizer()->SetSizeHints(this);
+}
+
+void Dlg_Volume::Retranslate()
+{
+    SetTitle(MenuTextPlain(m_pFrame->m_pNebApp->m_Text[kNebTextColorMap]));
+    SetTexts();
 }
 
 void Dlg_Volume::ChangeBar(int id, int p)

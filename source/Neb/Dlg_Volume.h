@@ -62,6 +62,7 @@ public:
     QOR::CNebFile* m_pNebFile = nullptr;
     wxScrollBar* m_pScroll[4] = {};      // Red, Green, Blue, Alpha: ids 0 .. 3
     wxStaticText* m_pValue[4] = {};
+    wxStaticText* m_pName[4] = {};
     int m_nLast[4] = {-1, -1, -1, -1};    // last position handled per bar
     SVolColorMap m_Map;                   // the working map
     SVolColorMap m_Save;                  // the figure's map at opening
@@ -72,6 +73,9 @@ public:
     // Closes through the window when the followed figure is no longer selected or gone; true
     // when it did.
     bool CloseIfStale();
+    // A language switch: the title, the bars' names and Cancel take the new language; the bars,
+    // the place and the map Cancel restores stay.
+    void Retranslate();
 
     void OnChange(wxScrollEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -79,6 +83,8 @@ public:
     void OnIdle(wxIdleEvent& event);
 
 private:
+    // The bars' names and Cancel in the current language; the dialog fits them.
+    void SetTexts();
     void Update();
     void Close();
     bool m_bClosing = false;

@@ -1622,13 +1622,13 @@ void CNEBFrame::OnLanguageChanged()
         m_pPanelWO->Retranslate();
     if (m_pPanelSP)
         m_pPanelSP->Retranslate();
-    // The shape dialog is made anew in the new language; the volume dialog takes its title in it.
+    // The shape dialog is made anew in the new language; the volume dialog takes it in place.
     if (m_pDlgShape) {
         m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(MenuTextPlain(m_pNebApp->m_Text[281]));  // "Properties"
     }
     if (m_pDlgVolume)
-        m_pDlgVolume->SetTitle(MenuTextPlain(m_pNebApp->m_Text[175]));  // "Color map"
+        m_pDlgVolume->Retranslate();
     SetStatusText(ViewAngleStatus(), 1);
 }
 

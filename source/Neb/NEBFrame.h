@@ -123,9 +123,9 @@ public:
     void SetupMenu();
     // Builds or rebuilds the toolbar; keeps the object slider's state and the label's text.
     void SetupToolBar();
-    // After a language switch, once the menus are rebuilt: the side panel makes its controls anew
-    // in the new language, the open dialogs take their titles in it, and the window follows the
-    // language's layout direction.
+    // After a language switch, once the menus are rebuilt: the side panel and the shape dialog are
+    // made anew in the new language, the volume dialog takes it in place, each keeping its values
+    // (the window's layout direction follows in CXAApp).
     void OnLanguageChanged();
     // The status bar's view angles, " Viewing angle: x, y, z" in the current language.
     wxString ViewAngleStatus();

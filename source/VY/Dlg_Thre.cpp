@@ -52,16 +52,31 @@ Dlg_Thre::Dlg_Thre(CVYFrame* window)
     sliderRow->Add(m_pSlider, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     top->Add(sliderRow, 0, wxEXPAND | wxALL, 5);
     wxBoxSizer* boxes = new wxBoxSizer(wxHORIZONTAL);
-    m_pPreserveLow = new wxCheckBox(this, 0, wxGetTranslation("Preserve low"));
-    m_pPreserveHigh = new wxCheckBox(this, 1, wxGetTranslation("Preserve high"));
+    m_pPreserveLow = new wxCheckBox(this, 0, wxEmptyString);
+    m_pPreserveHigh = new wxCheckBox(this, 1, wxEmptyString);
     boxes->Add(m_pPreserveLow, 0, wxALIGN_CENTER | wxALL, 5);
     boxes->Add(m_pPreserveHigh, 0, wxALIGN_CENTER | wxALL, 5);
     top->Add(boxes, 0, wxEXPAND | wxALL, 5);
     top->Add(VYOkCancelRow(this), 0, wxEXPAND);
-    SetSizerAndFit(top);
+    SetSizer(top);
+    SetTexts();
 
     m_pImage->SetColorTable(0);
     UpdateThresholdedColorTable();
+}
+
+void Dlg_Thre::SetTexts()
+{
+    m_pPreserveLow->SetLabel(wxGetTranslation("Preserve low"));
+    m_pPreserveHigh->SetLabel(wxGetTranslation("Preserve high"));
+    VYRetranslateOkCancel(this);
+    GetSizer()->SetSizeHints(this);
+}
+
+void Dlg_Thre::Retranslate()
+{
+    SetTitle(Title(m_pWindow));
+    SetTexts();
 }
 
 void Dlg_Thre::UpdateThresholdedColorTable()

@@ -26,6 +26,9 @@ public:
 
     // Installs the preview table of the slider's threshold, unless it is the last one shown.
     void UpdateThresholdedColorTable();
+    // A language switch: the title, the boxes and Cancel take the new language; the threshold,
+    // the boxes' ticks, the place and the table Cancel restores stay.
+    void Retranslate();
 
     wxSlider* m_pSlider = nullptr;
     wxCheckBox* m_pPreserveLow = nullptr;
@@ -37,6 +40,8 @@ public:
     void OnCancel(wxCommandEvent& event);
 
 private:
+    // The texts of the current language; the dialog fits them.
+    void SetTexts();
     void OnClose(wxCloseEvent& event);
 
     CVYFrame* m_pWindow;

@@ -28,6 +28,14 @@ inline wxBoxSizer* VYOkCancelRow(wxWindow* dialog)
     return row;
 }
 
+// Gives the Cancel button of a dialog made by VYOkCancelRow its text in the current language
+// ("&Ok" is the same in every language).
+inline void VYRetranslateOkCancel(wxWindow* dialog)
+{
+    if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+        cancel->SetLabel(wxGetTranslation("&Cancel"));
+}
+
 // The labels over a slider: low at the left end, value in the middle, high at the right end.
 inline wxBoxSizer* VYScaleRow(wxWindow* parent, const wxString& low, wxWindow* value, const wxString& high)
 {

@@ -26,6 +26,7 @@
 #include "VY/VYCommands.h"
 #include "VY/VYIcons.h"
 #include "VY/VYMenus.h"
+#include "VY/VYPreview.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTextIds.h"
 #include "VY/VYView.h"
@@ -800,13 +801,17 @@ void CVYFrame::OnLanguageChanged()
 {
     if (m_pPanelCL)
         m_pPanelCL->Retranslate();
-    // The shape dialog is made anew in the new language; the threshold dialog takes its title in it.
+    // The shape dialog is made anew in the new language; the threshold dialog takes it in place.
     if (m_pDlgShape) {
         m_pDlgShape = m_pDlgShape->Remade();
         m_pDlgShape->SetTitle(Caption(6436));
     }
     if (m_pDlgThre)
-        m_pDlgThre->SetTitle(Dlg_Thre::Title(this));
+        m_pDlgThre->Retranslate();
+    // The previews' cells still loading say so in the new language (their titles name entries).
+    for (wxWindow* child : GetChildren())
+        if (auto* preview = dynamic_cast<CPreviewFrame*>(child); preview && !preview->IsBeingDeleted())
+            preview->GetView()->Refresh();
 }
 
 void CVYFrame::CloseDlg_Thre()

@@ -122,9 +122,9 @@ public:
     void SetupMenu();
     // Builds or rebuilds the toolbar.
     void SetupToolBar();
-    // After a language switch, once the menus are rebuilt: the collage panel makes its controls
-    // anew in the new language, the open dialogs take their titles in it, and the window follows
-    // the language's layout direction.
+    // After a language switch, once the menus are rebuilt: the collage panel and the shape dialog
+    // are made anew in the new language, the threshold dialog takes it in place, each keeping its
+    // values, and the multi-image previews repaint (the layout direction follows in CXAApp).
     void OnLanguageChanged();
     // The display update every command ends with: mode 0 repaint, 1 the floats changed, 2 show
     // the batch's selected entry, 3 show the volume's current slice, 4 a camera frame arrived.

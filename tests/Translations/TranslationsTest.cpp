@@ -11,22 +11,30 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/regex.h>
+#include <wx/scrolbar.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Display/FltImg.h"
+#include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "MenuTable.h"
 #include "Mesh/Cube.h"
 #include "Neb/Dlg_Nest3D.h"
+#include "Neb/Dlg_Volume.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
 #include "ReadReport.h"
@@ -37,6 +45,7 @@
 #include "VY/Dlg_Nest.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
+#include "VY/VYPreview.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -521,7 +530,8 @@ void ExpectLayoutDirection(wxWindow* root, wxLayoutDirection direction, const ch
 }  // namespace
 
 // Help > Language with panels open: the four side panels of NEB windows and the collage panel of
-// a VY window make their texts anew in the new language and keep what the user typed, the log
+// a VY window make their texts anew in the new language and keep what the user typed, the open
+// shape, threshold and colour-map dialogs speak it keeping their values and Cancel, the log
 // window takes the new language for its title and the toolkit's menu and keeps its lines, and a
 // right-to-left language turns the open windows at once, its status-bar numbers kept in order.
 TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
@@ -547,6 +557,47 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     wxCommandEvent properties(wxEVT_MENU);
     neb->OnDrawSelProp(properties);
     ASSERT_TRUE(neb->m_pDlgShape);
+    // The threshold dialog of an image window with its threshold moved and a box ticked, over
+    // colour table 5, which Cancel puts back.
+    QOR::SColorTable::Initialize();  // the suite's exit after each test releases them
+    CVYFrame* image = VY().CreateFrame("image", 16, 8, 0);
+    ASSERT_TRUE(image);
+    image->m_FltImg.SetColorTable(5);
+    Dlg_Thre* threshold = Dlg_Thre::Open(image);
+    threshold->m_pSlider->SetValue(77);
+    threshold->m_pPreserveHigh->SetValue(true);
+    threshold->UpdateThresholdedColorTable();
+    threshold->Move(40, 50);
+    // A multi-image preview of three slices, all drawn.
+    image->m_Img3D.Alloc(40, 30, 3);
+    auto* preview = new CPreviewFrame(image, &image->m_FltImg, &image->m_ImgBatch, &image->m_Img3D, 50, 50);
+    preview->SetClientSize(200, 100);
+    for (int round = 0; round < 10 && !preview->GetView()->IsAllLoaded(); ++round)
+        Pump();
+    ASSERT_TRUE(preview->GetView()->IsAllLoaded());
+    int previewPaints = 0;
+    preview->GetView()->Bind(wxEVT_PAINT, [&previewPaints](wxPaintEvent& event) {
+        ++previewPaints;
+        event.Skip();
+    });
+    Pump();
+    previewPaints = 0;
+    // The colour-map dialog of a volume with its red bar moved.
+    CNEBFrame* volume = Neb().CreateFrame();
+    ASSERT_TRUE(volume);
+    const unsigned char voxels[8] = {0, 50, 100, 150, 200, 250, 30, 60};
+    ASSERT_TRUE(volume->m_NebFile.ReadVolume(voxels, 2, 2, 2, 1, 1, 1));
+    volume->m_NebFile.SetSel(0);
+    const std::vector<int32_t> volumeMap = volume->m_NebFile.GetInfo(0).volRGBPos;
+    wxCommandEvent colorMap(wxEVT_MENU, 6128);  // Edit > Volume > Color map
+    volume->ProcessWindowEvent(colorMap);
+    ASSERT_TRUE(volume->m_pDlgVolume);
+    Dlg_Volume* volumeDialog = volume->m_pDlgVolume;
+    volumeDialog->m_pScroll[0]->SetThumbPosition(128);
+    volumeDialog->ChangeBar(0, 128);
+    volumeDialog->m_pScroll[3]->SetThumbPosition(40);
+    volumeDialog->ChangeBar(3, 40);
+    EXPECT_NE(volume->m_NebFile.GetInfo(0).volRGBPos, volumeMap);
     App().CreateLogWindow();
     wxLogMessage("kept line");
     App().m_pLogWindow->Show(true);
@@ -592,6 +643,43 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     EXPECT_EQ(neb->m_pDlgShape->GetShape(), neb->m_DispMgr.GetSelPtr());
     EXPECT_EQ(ShownLabels(neb->m_pDlgShape).count(wxGetTranslation("Line width")), 1u);
     EXPECT_NE(wxGetTranslation("Line width"), "Line width");
+    // The threshold and colour-map dialogs speak German in place, keep their values and place, and
+    // Cancel still restores what they found.
+    const wxString dialogTexts[] = {"Preserve low", "Preserve high", "&Cancel", "Red", "Green"};
+    ASSERT_EQ(image->m_pDlgThre, threshold);
+    ASSERT_EQ(volume->m_pDlgVolume, volumeDialog);
+    std::set<wxString> dialogLabels = ShownLabels(threshold);
+    const std::set<wxString> volumeLabels = ShownLabels(volumeDialog);
+    dialogLabels.insert(volumeLabels.begin(), volumeLabels.end());
+    for (const wxString& text : dialogTexts) {
+        EXPECT_NE(wxGetTranslation(text), text) << "no German catalogue entry for " << text;
+        EXPECT_EQ(dialogLabels.count(wxGetTranslation(text)), 1u) << text;
+        EXPECT_EQ(dialogLabels.count(text), 0u) << text;
+    }
+    EXPECT_EQ(threshold->GetTitle(), "Schwellenwert (Manuell)");
+    EXPECT_EQ(volumeDialog->GetTitle(), MenuTextPlain(Neb().m_Text[175]));
+    EXPECT_NE(volumeDialog->GetTitle(), "Color map");
+    for (wxDialog* dialog : {static_cast<wxDialog*>(threshold), static_cast<wxDialog*>(volumeDialog)}) {
+        EXPECT_TRUE(dialog->IsShown());
+        EXPECT_GE(dialog->GetClientSize().x, dialog->GetSizer()->GetMinSize().x);  // the longer words fit
+    }
+    EXPECT_EQ(threshold->GetPosition(), wxPoint(40, 50));
+    EXPECT_EQ(threshold->m_pSlider->GetValue(), 77);
+    EXPECT_TRUE(threshold->m_pPreserveHigh->GetValue());
+    EXPECT_FALSE(threshold->m_pPreserveLow->GetValue());
+    EXPECT_EQ(image->m_FltImg.CustomTable()[200], QOR::SColor(200, 200, 200));
+    EXPECT_EQ(volumeDialog->m_pScroll[0]->GetThumbPosition(), 128);
+    EXPECT_EQ(volumeDialog->m_pValue[0]->GetLabel(), "128");
+    EXPECT_EQ(volumeDialog->m_pValue[3]->GetLabel(), "40");
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    threshold->ProcessWindowEvent(cancel);
+    EXPECT_EQ(image->m_pDlgThre, nullptr);
+    EXPECT_EQ(image->m_FltImg.GetColorTable(), 5);
+    volumeDialog->ProcessWindowEvent(cancel);
+    EXPECT_EQ(volume->m_pDlgVolume, nullptr);
+    EXPECT_EQ(volume->m_NebFile.GetInfo(0).volRGBPos, volumeMap);
+    // The preview draws its cells again, "Loading..." in the new language.
+    EXPECT_GT(previewPaints, 0);
     // Every panel says Close in German, and its rebuilt controls take a change of method.
     for (wxScrolledWindow* panel : panels) {
         const std::set<wxString> labels = ShownLabels(panel);
