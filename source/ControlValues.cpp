@@ -78,3 +78,13 @@ void CControlValues::Give(wxWindow* root) const
         w->Enable(v.enabled);
     });
 }
+
+void RemakeControls(wxWindow* holder, const std::function<void()>& build)
+{
+    CControlValues values;
+    values.Take(holder);
+    holder->SetSizer(nullptr);
+    holder->DestroyChildren();
+    build();
+    values.Give(holder);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 
 #include <wx/string.h>
@@ -24,3 +25,7 @@ private:
     };
     std::map<int, SValue> m_values;
 };
+
+// Makes the controls under holder anew in the current language: takes their values, removes them
+// and its sizer, lets build make them again and gives the values back.
+void RemakeControls(wxWindow* holder, const std::function<void()>& build);

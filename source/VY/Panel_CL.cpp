@@ -519,13 +519,8 @@ void Panel_CL::CreateControls()
 
 void Panel_CL::Retranslate()
 {
-    CControlValues values;
-    values.Take(this);
     Freeze();
-    SetSizer(nullptr);
-    DestroyChildren();
-    CreateControls();
-    values.Give(this);
+    RemakeControls(this, [this] { CreateControls(); });
     FitInSplitter();
     Thaw();
 }

@@ -581,15 +581,12 @@ void Panel_WO::Retranslate()
         relief[k] = m_reliefSize[k]->GetLabel();
     for (int k = 0; k < 7; ++k)
         wave[k] = m_waveReadout[k]->GetLabel();
-    CControlValues values;
-    values.Take(m_body);
     Freeze();
-    m_body->SetSizer(nullptr);
-    m_body->DestroyChildren();
-    std::fill(std::begin(m_ctrl), std::end(m_ctrl), nullptr);
-    std::fill(std::begin(m_row), std::end(m_row), nullptr);
-    BuildControls();
-    values.Give(m_body);
+    RemakeControls(m_body, [this] {
+        std::fill(std::begin(m_ctrl), std::end(m_ctrl), nullptr);
+        std::fill(std::begin(m_row), std::end(m_row), nullptr);
+        BuildControls();
+    });
     for (int k = 0; k < 4; ++k)
         m_info[k]->SetLabel(info[k]);
     for (int k = 0; k < 3; ++k)

@@ -384,17 +384,14 @@ void Panel_LP::Retranslate()
     const wxString opening = m_labelOpening->GetLabel();
     const wxString arcLength = m_labelArcLength->GetLabel();
     const wxString fileSize = m_labelFileSize->GetLabel();
-    CControlValues values;
-    values.Take(m_body);
     Freeze();
-    m_body->SetSizer(nullptr);
-    m_body->DestroyChildren();
-    std::fill(std::begin(m_rows), std::end(m_rows), nullptr);
-    std::fill(std::begin(m_rowWindow), std::end(m_rowWindow), nullptr);
-    std::fill(std::begin(m_radio), std::end(m_radio), nullptr);
-    std::fill(std::begin(m_text), std::end(m_text), nullptr);
-    BuildControls();
-    values.Give(m_body);
+    RemakeControls(m_body, [this] {
+        std::fill(std::begin(m_rows), std::end(m_rows), nullptr);
+        std::fill(std::begin(m_rowWindow), std::end(m_rowWindow), nullptr);
+        std::fill(std::begin(m_radio), std::end(m_radio), nullptr);
+        std::fill(std::begin(m_text), std::end(m_text), nullptr);
+        BuildControls();
+    });
     m_labelOpening->SetLabel(opening);
     m_labelArcLength->SetLabel(arcLength);
     m_labelFileSize->SetLabel(fileSize);

@@ -494,13 +494,8 @@ void Panel_PM::Retranslate()
 {
     // The file size the last draw wrote is kept; every other text is made anew.
     const wxString fileSize = m_lblFileSize->GetLabel();
-    CControlValues values;
-    values.Take(m_body);
     Freeze();
-    m_body->SetSizer(nullptr);
-    m_body->DestroyChildren();
-    BuildControls();
-    values.Give(m_body);
+    RemakeControls(m_body, [this] { BuildControls(); });
     m_lblFileSize->SetLabel(fileSize);
     UpdateGUI();
     Thaw();

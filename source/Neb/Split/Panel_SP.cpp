@@ -387,13 +387,8 @@ void Panel_SP::BuildControls()
 
 void Panel_SP::Retranslate()
 {
-    CControlValues values;
-    values.Take(m_body);
     Freeze();
-    m_body->SetSizer(nullptr);
-    m_body->DestroyChildren();
-    BuildControls();
-    values.Give(m_body);
+    RemakeControls(m_body, [this] { BuildControls(); });
     UpdateGUI();
     Thaw();
 }
