@@ -591,6 +591,22 @@ bool MeetsRings(const std::vector<CPt2D<T>>& outline, const std::vector<CRing2D<
     return false;
 }
 
+// Turns the triangles of a soup outward when they enclose a negative volume: a dowel is a solid
+// of its own, whatever way the cap it was made for runs.
+template <class T>
+void DowelOutward(std::vector<T>* soup)
+{
+    double volume = 0;
+    for (size_t i = 0; i + 8 < soup->size(); i += 9) {
+        const T* t = soup->data() + i;
+        volume += Volume(CPt3D<T>(), CPt3D<T>(t[0], t[1], t[2]), CPt3D<T>(t[3], t[4], t[5]), CPt3D<T>(t[6], t[7], t[8]));
+    }
+    if (!(volume < 0)) return;
+    for (size_t i = 0; i + 8 < soup->size(); i += 9)
+        std::swap_ranges(soup->begin() + std::ptrdiff_t(i + 3), soup->begin() + std::ptrdiff_t(i + 6),
+                         soup->begin() + std::ptrdiff_t(i + 6));
+}
+
 }  // namespace
 
 template <class T>
@@ -688,6 +704,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     if (dowel && dowel->empty()) {
                         GenConnFace(mesh, true, T(std::fabs(D)), unitNormal, C, solidLine, dowel);
                         GenConnFace(mesh, true, T(-std::fabs(D)), unitNormal, C, solidLine, dowel);
+                        DowelOutward(dowel);
                     }
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);

@@ -65,7 +65,15 @@ using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
-const std::vector<solids::SKnownFault> kFabRealKnown = {};
+const std::vector<solids::SKnownFault> kFabRealKnown = {
+    // Shells that cross each other and share their bottom plane keep both faces where they
+    // overlap; without plates joining the copies the file holds those faces twice (the export
+    // names the part as not closed).
+    {"spin no cap or base", "crossing shells", "faces of two shells that overlap in one plane", ETable::Large},
+    // The natural seams through the fin of an open helix put a few faces into a module twice
+    // (the export names the parts as not closed).
+    {"module natural", "helix with fin", "faces twice in parts of an open input with a fin", ETable::Large},
+};
 
 // The table of every method's cases.
 const std::vector<SFabSweepCase>& FabSweepCases()
@@ -294,6 +302,37 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
             SWOSettings checked = base;
             ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
         }
+        for (const solids::SRealShape& shape : solids::RealShapes())
+            if (large || !shape.large)
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
+    }
+}
+
+// The methods that make solids of the whole mesh (modules, spin copies, springs) over the shapes
+// real meshes bring: every part written closed, or named.
+TEST(FabSolids, SolidMethodsOnRealShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        // A printer of 25 mm cuts every shape into modules.
+        {"module", WO_Module, [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; }},
+        {"module dowel", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLUG = false; }, true},
+        {"module natural", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLANE = false; }, true},
+        {"spin", WO_Spin, [](S*) {}},
+        {"spin sphere", WO_Spin, [](S* s) { s->WO_SPS = 3; }, true},
+        {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }, true},
+        {"spring", WO_Spring, [](S*) {}},
+        {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
+    };
+    solids::CSweepTally tally("Fab real shapes solids");
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        const SWOSettings base = FabSweepSettings(c);
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
                 FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
