@@ -73,6 +73,9 @@ const std::vector<solids::SKnownFault> kFabRealKnown = {
     // The natural seams through the fin of an open helix put a few faces into a module twice
     // (the export names the parts as not closed).
     {"module natural", "helix with fin", "faces twice in parts of an open input with a fin", ETable::Large},
+    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
+    // four faces.
+    {"module natural", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
 };
 
 // The table of every method's cases.
@@ -169,7 +172,8 @@ size_t FabSweepSheetParts(const SWOSettings& s, const SWOModel& model)
 // One case over one mesh: the panel's preparation, preview and export, every part audited and
 // every cut sheet checked.
 void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOSettings& base, const std::string& name,
-                  const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known)
+                  const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known,
+                  bool closedInput = false)
 {
     SCOPED_TRACE(std::string(c.variant) + " @ " + name);
     SWOSettings s = base;
@@ -206,14 +210,22 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             said.push_back(solids::kUnwritten + path);
         for (const std::string& note : out.result.notes)
             said.push_back(note);
-        for (const std::string& part : out.result.open)
+        for (const std::string& part : out.result.open) {
             said.push_back(part + " is not closed: the model is open there.");
+            // A closed model gives closed parts: naming one as open is no excuse there, but for
+            // spin copies, which may touch or cross each other however closed the model is.
+            if (closedInput && s.WO_METHOD != WO_Spin)
+                faults.push_back(part + " of a closed model named as open");
+        }
         if (!model.openSolid.empty())
             said.push_back(model.openSolid);
         pieces = out.result.pieces;
-        if (out.sheets)
-            faults = solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
-                                         ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+        if (out.sheets) {
+            const std::vector<std::string> sheet =
+                solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
+                                    ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+            faults.insert(faults.end(), sheet.begin(), sheet.end());
+        }
     }
     auto body = [&s, &model, &pieces](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
@@ -304,7 +316,8 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
         }
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
+                             shape.input == solids::EInput::Closed);
     }
 }
 
@@ -335,6 +348,7 @@ TEST(FabSolids, SolidMethodsOnRealShapes)
         const SWOSettings base = FabSweepSettings(c);
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
+                             shape.input == solids::EInput::Closed);
     }
 }

@@ -42,7 +42,14 @@ using solids::ETable;
 const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
-const std::vector<solids::SKnownFault> kSplitRealKnown = {};
+const std::vector<solids::SKnownFault> kSplitRealKnown = {
+    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
+    // four faces (named as open).
+    {"radial 30 cuts", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid staggered", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid 6x6x6", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid 6x6x6", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+};
 
 // The table of every cut's cases.
 const std::vector<SSplitSweepCase>& SplitSweepCases()
@@ -100,7 +107,7 @@ const std::vector<SSplitSweepCase>& SplitSweepCases()
 // part is one solid only of a convex model.
 void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSplitSettings& base,
                     const std::vector<float> (&offsets)[3], const std::string& name, const std::vector<float>& tri,
-                    bool convex, const std::vector<solids::SKnownFault>& known)
+                    bool convex, const std::vector<solids::SKnownFault>& known, bool closedInput = false)
 {
     SCOPED_TRACE(std::string(variant) + " @ " + name);
     SSplitSettings s = base;
@@ -116,7 +123,7 @@ void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSpli
     const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
     CPt3D<float> centre;
     SSplitPreview preview;
-    std::vector<std::string> said;
+    std::vector<std::string> said, faults;
     bool shown = true;
     if (s.m_method == 2)
         shown = SplitGridPreview(box, s, offsets, &preview);
@@ -132,13 +139,17 @@ void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSpli
         SSplitWritten written;
         WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
         EXPECT_TRUE(written.failed.empty());
-        for (const std::wstring& part : written.open)
+        for (const std::wstring& part : written.open) {
             said.push_back(std::string(part.begin(), part.end()) + " is not closed: the model is open there.");
+            // A closed model gives closed parts: naming one as open is no excuse there.
+            if (closedInput)
+                faults.push_back(std::string(part.begin(), part.end()) + " of a closed model named as open");
+        }
     } else {
         said.push_back("Failed to split the mesh object.");
     }
     tally->Judge(variant, name, folder.path, said,
-                 [convex](const std::string& file) { return SplitSweepBody(file, convex); }, known);
+                 [convex](const std::string& file) { return SplitSweepBody(file, convex); }, known, faults);
 }
 
 }  // namespace
@@ -166,7 +177,8 @@ TEST(SplitSolids, EveryCutWritesClosedParts)
 
 // Every cut over the shapes real meshes bring (rims that touch, vertices on other rims, several
 // shells, thin walls, edges of three or four faces, helices, embossed text, straight edges split
-// by extra vertices): every part written closed, or named as open.
+// by extra vertices): every part written closed, or, of a model that is not closed itself, named
+// as open.
 TEST(SplitSolids, CutsOfRealShapes)
 {
     solids::CSweepTally tally("Split real shapes");
@@ -179,6 +191,7 @@ TEST(SplitSolids, CutsOfRealShapes)
         c.set(&base, offsets);
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
-                SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRealKnown);
+                SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRealKnown,
+                               shape.input == solids::EInput::Closed);
     }
 }
