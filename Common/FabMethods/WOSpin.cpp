@@ -672,8 +672,12 @@ bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, 
     const std::wstring path = WideFromPath(PathFromWide(folder) / "Spin.stl");
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
-    if (SaveSceneSTL(doc, path))
+    bool closed = true;
+    if (SaveSceneSTL(doc, path, &closed)) {
+        if (!closed)
+            result->open.push_back("Spin");
         return true;
+    }
     result->failed.push_back(WideToUtf8(path));
     return false;
 }

@@ -428,8 +428,10 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
     return true;
 }
 
-bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed)
 {
+    if (closed)
+        *closed = true;
     CAxis axis;
     axis.SynNebFile(doc);
     if (!axis.SaveSTL(path.c_str()))
@@ -439,8 +441,12 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path)
     // are folded into their neighbours and the file written again.
     std::vector<float> tri;
     CMesh<float> mesh;
-    if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr) ||
-        FoldFlatFaces(&mesh, true) == 0)
+    if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr))
+        return true;
+    const bool folded = FoldFlatFaces(&mesh, true) > 0;
+    if (closed)
+        *closed = SurfaceClosed(mesh);
+    if (!folded)
         return true;
     mesh.GetCoord(&tri, nullptr);
     return SaveSTL(path.c_str(), tri.data(), int(tri.size()));
@@ -451,8 +457,12 @@ bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder
     const std::wstring path = WideFromPath(PathFromWide(folder) / "Spring.stl");
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
-    if (SaveSceneSTL(doc, path))
+    bool closed = true;
+    if (SaveSceneSTL(doc, path, &closed)) {
+        if (!closed)
+            result->open.push_back("Spring");
         return true;
+    }
     result->failed.push_back(WideToUtf8(path));
     return false;
 }

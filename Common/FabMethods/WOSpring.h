@@ -32,12 +32,14 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
 bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
 
 // Writes the document's scene as folder/Spring.stl; a failure is noted in result (and the
-// preview's openSolid passed on as a note).
+// preview's openSolid passed on as a note). A surface that is not closed is named in result->open.
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
 
 // The document's scene as one binary STL (every figure's triangles in stored coordinates), the
 // faces that the document's rounding left with their corners on one line folded away
-// (FoldFlatFaces); false when it has no triangles or cannot be written.
-bool SaveSceneSTL(CNebFile* doc, const std::wstring& path);
+// (FoldFlatFaces); false when it has no triangles or cannot be written. closed (may be null) is
+// cleared when the written surface is not closed (SurfaceClosed: an open model's copies, or
+// copies that touch or cross), so that the export can name the part.
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed = nullptr);
 
 }  // namespace QOR

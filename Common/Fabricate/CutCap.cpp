@@ -562,12 +562,59 @@ void GenConnPos(const CMesh<T>& mesh, const char* mask, int w, int h, T size, co
     }
 }
 
+namespace {
+
+// True when the outline (closed) meets the material of one of the rings: a point of it inside a
+// ring's outer rim and outside its holes, or an edge of it crossing a rim.
+template <class T>
+bool MeetsRings(const std::vector<CPt2D<T>>& outline, const std::vector<CRing2D<T>>& rings)
+{
+    const int n = int(outline.size());
+    for (const CRing2D<T>& r : rings) {
+        const auto& o = r.ORim();
+        if (o.size() < 3) continue;
+        if (PolyInPolygon(outline.data(), n, true, o.data(), int(o.size())) == 2) return true;
+        if (PointInPolygon(o[0], outline.data(), n) != 0) return true;
+        bool inside = false;
+        for (const CPt2D<T>& p : outline) inside = inside || PointInPolygon(p, o.data(), int(o.size())) != 0;
+        if (!inside) continue;
+        bool inHole = false;
+        for (int h = 0; h < r.CountIRim() && !inHole; ++h) {
+            const auto& hole = r.IRim(h);
+            if (hole.size() < 3) continue;
+            const int in = PolyInPolygon(outline.data(), n, true, hole.data(), int(hole.size()));
+            if (in == 2) return true;
+            inHole = in == 1;
+        }
+        if (!inHole) return true;
+    }
+    return false;
+}
+
+// Turns the triangles of a soup outward when they enclose a negative volume: a dowel is a solid
+// of its own, whatever way the cap it was made for runs.
+template <class T>
+void DowelOutward(std::vector<T>* soup)
+{
+    double volume = 0;
+    for (size_t i = 0; i + 8 < soup->size(); i += 9) {
+        const T* t = soup->data() + i;
+        volume += Volume(CPt3D<T>(), CPt3D<T>(t[0], t[1], t[2]), CPt3D<T>(t[3], t[4], t[5]), CPt3D<T>(t[6], t[7], t[8]));
+    }
+    if (!(volume < 0)) return;
+    for (size_t i = 0; i + 8 < soup->size(); i += 9)
+        std::swap_ranges(soup->begin() + std::ptrdiff_t(i + 3), soup->begin() + std::ptrdiff_t(i + 6),
+                         soup->begin() + std::ptrdiff_t(i + 6));
+}
+
+}  // namespace
+
 template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
                     std::type_identity_t<std::vector<T>*> dowel,
-                    std::type_identity_t<CHeldTriangles<T>* const*> held)
+                    std::type_identity_t<CHeldTriangles<T>* const*> held, const std::vector<CRing2D<T>>* others)
 {
     auto heldOf = [&](const std::vector<T>* soup) -> CHeldTriangles<T>* {
         return !held ? nullptr : (soup == first ? held[0] : held[1]);
@@ -625,6 +672,9 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     out2[size_t(k)] = Apply(inverse, CPt3D<T>(T(X + r2 * ca), T(Y + r2 * sa), z));
                     keep[size_t(k)] = CPt2D<T>(T(X + r3 * ca), T(Y + r3 * sa));
                 }
+                // Where the caps of shells that overlap cover each other, a socket sunk from one
+                // would be filled by the other shell: no connector there.
+                if (others && MeetsRings(keep, *others)) continue;
                 // Sockets and holes take the outline grown by the tolerance, plugs and dowels the
                 // one shrunk by it, whichever part carries them: a positive tolerance is play.
                 std::vector<CPt3D<T>>& socketLine = out2;
@@ -654,6 +704,7 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     if (dowel && dowel->empty()) {
                         GenConnFace(mesh, true, T(std::fabs(D)), unitNormal, C, solidLine, dowel);
                         GenConnFace(mesh, true, T(-std::fabs(D)), unitNormal, C, solidLine, dowel);
+                        DowelOutward(dowel);
                     }
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
@@ -768,14 +819,24 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
     std::vector<std::vector<int>> loops;
     std::vector<std::vector<CPt2D<T>>> taken = flat;
     GenerateRing(&taken, std::vector<bool>(flat.size(), true), &rings, &loops);
+    // Rings that overlap (the sections of shells that cross or lie in each other) keep their
+    // connectors out of each other.
+    const std::vector<CRing2D<T>> whole = rings;
+    auto overlap = [&](size_t a, size_t b) {
+        const CRect<T> ra = whole[a].BoundingRect(), rb = whole[b].BoundingRect();
+        return !(ra.right < rb.left || rb.right < ra.left || ra.bottom < rb.top || rb.bottom < ra.top);
+    };
     for (size_t r = 0; r < rings.size() && r < loops.size(); ++r) {
         if (loops[r].empty()) continue;
         std::vector<std::vector<T>> heights;
         for (int li : loops[r]) heights.push_back(heightOf[size_t(li)]);
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
+        std::vector<CRing2D<T>> others;
+        for (size_t o = 0; o < whole.size(); ++o)
+            if (o != r && overlap(r, o)) others.push_back(whole[o]);
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
-                       second, dowel, held);
+                       second, dowel, held, others.empty() ? nullptr : &others);
     }
 }
 
@@ -1035,7 +1096,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
                                     std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
                                     std::vector<T>*, std::vector<T>*, std::vector<T>*,                     \
-                                    CHeldTriangles<T>* const*);                                            \
+                                    CHeldTriangles<T>* const*, const std::vector<CRing2D<T>>*);            \
     template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
                                 const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
     template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \

@@ -119,13 +119,16 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
 
 // Connectors on one ring given in the cap frame; inverse maps the frame back (row-major 3 x 3),
 // z0 is the ring's height in the frame, heights (null for a planar ring) hold one height per rim
-// vertex. The keep-out outline of every connector is added to the ring as a hole.
+// vertex. The keep-out outline of every connector is added to the ring as a hole. others (may be
+// null): rings of the same cap that overlap this one (shells that cross); no connector's keep-out
+// outline meets their material.
 template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
                     std::type_identity_t<std::vector<T>*> dowel,
-                    std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr);
+                    std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr,
+                    const std::vector<CRing2D<T>>* others = nullptr);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Fabricate/MeshSeparate.h"
@@ -100,6 +101,16 @@ bool HasPlugs(const CMesh<T>& m)
 {
     return (m.connType == CONNECTOR_TERRACE_PLUG || m.connType == CONNECTOR_CLAW_PLUG ||
             m.connType == CONNECTOR_PYRAMID_PLUG) && m.connParam != 0 && m.connSize > 0;
+}
+
+// A component of a fan's or a rectangle's plane normal, cos or sin of its angle, narrowed to T:
+// one below the rounding of the other (a unit in the last place of 1), as the cosine of 90
+// degrees is, is none, so that the plane is the axis plane it stands for rather than one tilted
+// by 1e-16, which meets the vertices on it at points a hair beside them.
+template <class T>
+T FanComponent(double v)
+{
+    return std::fabs(v) < std::ldexp(1.0, -std::numeric_limits<T>::digits) ? T(0) : T(v);
 }
 
 template <class T>
@@ -304,7 +315,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
     };
     for (int k = 0; k < n; ++k) {
         const double theta = k * M_PI / n + start;
-        const T c = T(std::cos(theta)), s = T(std::sin(theta));
+        const T c = FanComponent<T>(std::cos(theta)), s = FanComponent<T>(std::sin(theta));
         const CPt3D<T> normal = axis == 0 ? CPt3D<T>(0, c, s) : (axis == 1 ? CPt3D<T>(c, 0, s) : CPt3D<T>(c, s, 0));
         const bool last = k == n - 1;
         if (k == 0) {
@@ -454,7 +465,7 @@ int Module(const CMesh<T>& mesh, bool natural, bool cylinder, const CSize3D<T>& 
         double angle = 0;
         if (cylinder && axis != 2 && m.mesh.MinBoundingBoxXY(&rc, &rs, &angle)) {
             const double ca = std::cos(angle), sa = std::sin(angle);
-            normal = CPt3D<T>(T(ca), T(-sa), 0);
+            normal = CPt3D<T>(FanComponent<T>(ca), FanComponent<T>(-sa), 0);
             first = CPt3D<T>(T(rc.x - 0.15 * rs.width * ca), T(rc.y + 0.15 * rs.width * sa), centre.z);
             step = CPt3D<T>(T(normal.x * 0.3 * rs.width / 6), T(normal.y * 0.3 * rs.width / 6), 0);
             middle = CPt3D<T>(T(rc.x), T(rc.y), centre.z);

@@ -36,15 +36,33 @@ double SideValue(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& poin
     return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
 }
 
-// The side of a vertex as the contour walk (IntsecSegPl) sees it: +1, -1, 0 on the plane. The
-// walk measures n . (point - v) in T, rounding every product and sum; a vertex classified in any
-// other precision can fall on the other side of a contour that passes through it, or beside one
-// that meets the plane there, and leave a face crossed without a step.
+// The plane distance of a vertex as the contour walk (IntsecSegPl) measures it, n . (p - v)
+// rounded in T at every product and sum, taken as 0 where it lies within the plane's rounding:
+// that of the coordinates and of the sum (four units in the last place of the sum of every
+// term's factors) and that of the normal's components (half a unit of the largest, over the
+// vertex's distance from the plane point). The crossings an earlier cut left beside this plane
+// (points along a fan's axis, a connector outline in a plane at 90 degrees) are then on it
+// instead of a unit or two beside it, where they would give faces of no area.
 template <class T>
-char WalkSide(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& point)
+T SnappedDistance(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& point)
 {
     const CPt3D<T> pv = point - v;
     const T d = T(T(T(normal.x * pv.x) + T(normal.y * pv.y)) + T(normal.z * pv.z));
+    const double n[3] = {std::fabs(double(normal.x)), std::fabs(double(normal.y)), std::fabs(double(normal.z))};
+    const double reach = n[0] * (std::fabs(double(v.x)) + std::fabs(double(point.x))) +
+                         n[1] * (std::fabs(double(v.y)) + std::fabs(double(point.y))) +
+                         n[2] * (std::fabs(double(v.z)) + std::fabs(double(point.z)));
+    const double away = std::fabs(double(pv.x)) + std::fabs(double(pv.y)) + std::fabs(double(pv.z));
+    constexpr int digits = std::numeric_limits<T>::digits;
+    const double band = std::ldexp(reach, 2 - digits) + std::ldexp(std::max({n[0], n[1], n[2]}) * away, -digits);
+    return std::fabs(double(d)) <= band ? T(0) : d;
+}
+
+// The side of a vertex from its distance: +1, -1, 0 on the plane (the walk's convention: the
+// distance is measured from the vertex to the plane point).
+template <class T>
+char SideOf(T d)
+{
     return char(d < 0 ? 1 : (d > 0 ? -1 : 0));
 }
 
@@ -61,87 +79,6 @@ void EraseContour(size_t c, CContourSet<T>* contours, CIndexLists* edges, CIndex
     contours->erase(contours->begin() + std::ptrdiff_t(c));
     if (c < edges->size()) edges->erase(edges->begin() + std::ptrdiff_t(c));
     if (c < faces->size()) faces->erase(faces->begin() + std::ptrdiff_t(c));
-}
-
-// The contour points by the edge they lie on, keyed by the edge's two vertices (lower first).
-template <class T>
-using CEdgePoints = std::unordered_map<uint64_t, CPt3D<T>>;
-
-uint64_t EdgeKey(uint32_t a, uint32_t b)
-{
-    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-}
-
-// A face that straddles the plane without a contour step because the plane meets it in one
-// point: the crossings of its straddling sides (the contour's point on such a side, else the
-// crossing the contour walk computes in this face) and its corners on the plane are all the same
-// point. This happens to slivers whose two crossed sides meet the plane within rounding of each
-// other: the walk skips the repeated point. The piece on the lone corner's side has no area; the
-// other side's piece is made of that point, as the pieces of the neighbours are, so the soups stay
-// closed. False, nothing written, when the face meets the plane in more than one point.
-template <class T>
-bool SplitAtPoint(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const CEdgePoints<T>& onEdge,
-                  uint32_t fi, const char* s, std::vector<T>* first, std::vector<T>* second)
-{
-    const typename CMesh<T>::SFace& f = mesh.faces[fi];
-    bool found = false;
-    CPt3D<T> x;
-    auto agree = [&](const CPt3D<T>& q) {
-        if (found) return q == x;
-        x = q;
-        found = true;
-        return true;
-    };
-    for (int k = 0; k < 3; ++k) {
-        const int j = k == 2 ? 0 : k + 1;
-        if (s[k] == 0 && !agree(mesh.Corner(f, k))) return false;
-        if (s[k] * s[j] >= 0) continue;
-        const auto at = onEdge.find(EdgeKey(f.vtx[k], f.vtx[j]));
-        if (at != onEdge.end()) {
-            if (!agree(at->second)) return false;
-            continue;
-        }
-        CPt3D<T> q;
-        if (f.edge[k] == CMesh<T>::kNoEdge || mesh.edges[f.edge[k]].IntsecPl(mesh, normal, point, &q) <= 0 || !agree(q))
-            return false;
-    }
-    if (!found) return false;
-    std::vector<T> pieces[2];
-    mesh.SplitTri(CContourSet<T>{{x, x}}, CPt3D<int>(0, 0, int(fi)), s, &pieces[0], &pieces[1]);
-    for (int side = 0; side < 2; ++side) {
-        const std::vector<T>& from = pieces[side];
-        std::vector<T>* to = side == 0 ? first : second;
-        for (size_t i = 0; i + 8 < from.size(); i += 9) {
-            const CPt3D<T> a(from[i], from[i + 1], from[i + 2]), b(from[i + 3], from[i + 4], from[i + 5]),
-                c(from[i + 6], from[i + 7], from[i + 8]);
-            if (!(a == b) && !(b == c) && !(c == a)) to->insert(to->end(), from.begin() + std::ptrdiff_t(i), from.begin() + std::ptrdiff_t(i + 9));
-        }
-    }
-    return true;
-}
-
-// Splits the listed faces that meet the plane in one point (SplitAtPoint) and keeps the others
-// in the list.
-template <class T>
-void SplitAtPoints(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const std::vector<char>& sides,
-                   const CContourSet<T>& contours, const CIndexLists& edges, std::vector<int>* degenerate,
-                   std::vector<T>* first, std::vector<T>* second)
-{
-    CEdgePoints<T> onEdge;
-    for (size_t c = 0; c < contours.size() && c < edges.size(); ++c)
-        for (size_t k = 0; k < contours[c].size() && k < edges[c].size(); ++k) {
-            const int e = edges[c][k];
-            if (e < 0 || size_t(e) >= mesh.edges.size()) continue;
-            const typename CMesh<T>::SEdge& rec = mesh.edges[size_t(e)];
-            onEdge.emplace(EdgeKey(rec.From(mesh.faces), rec.To(mesh.faces)), contours[c][k]);
-        }
-    size_t kept = 0;
-    for (int fi : *degenerate) {
-        const typename CMesh<T>::SFace& f = mesh.faces[size_t(fi)];
-        const char s[3] = {sides[f.vtx[0]], sides[f.vtx[1]], sides[f.vtx[2]]};
-        if (!SplitAtPoint(mesh, normal, point, onEdge, uint32_t(fi), s, first, second)) (*degenerate)[kept++] = fi;
-    }
-    degenerate->resize(kept);
 }
 
 // Vertices and faces are taken in bands of this many on several threads. The faces' bands are
@@ -170,6 +107,7 @@ bool ContourBases(const CMesh<T>& mesh, const CContourSet<T>& contours, std::vec
 // does. Side 0 is the first soup.
 struct SRefBand {
     std::vector<uint32_t> refs[2];
+    std::vector<uint32_t> faceOf[2];   // the mesh face of every triangle (CutFaces only)
     std::vector<int> degenerate;
     bool failed = false;
 };
@@ -299,6 +237,330 @@ void GatherSoup(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const
             }
         }
     });
+}
+
+// The sides and plane distances of every vertex (SnappedDistance), in bands on several threads.
+template <class T>
+void PlaneSides(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, std::vector<T>* dist,
+                std::vector<char>* sides)
+{
+    dist->resize(mesh.vertices.size());
+    sides->resize(mesh.vertices.size());
+    const size_t bands = (mesh.vertices.size() + kBand - 1) / kBand;
+    ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
+        const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
+        for (size_t i = size_t(b0) * kBand; i < end; ++i) {
+            (*dist)[i] = SnappedDistance(mesh.vertices[i].pos, normal, point);
+            (*sides)[i] = SideOf((*dist)[i]);
+        }
+    });
+}
+
+// +1 when the faces of the mesh are wound outward (the volume they enclose is not negative),
+// else -1.
+template <class T>
+int Winding(const CMesh<T>& mesh)
+{
+    const double c[3] = {(double(mesh.box.x0) + mesh.box.x1) / 2, (double(mesh.box.y0) + mesh.box.y1) / 2,
+                         (double(mesh.box.z0) + mesh.box.z1) / 2};
+    double volume = 0;
+    for (const typename CMesh<T>::SFace& f : mesh.faces) {
+        double q[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<T>& p = mesh.Corner(f, k);
+            q[k][0] = p.x - c[0];
+            q[k][1] = p.y - c[1];
+            q[k][2] = p.z - c[2];
+        }
+        volume += q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) - q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+                  q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
+    }
+    return volume < 0 ? -1 : 1;
+}
+
+// The faces of the mesh cut by the plane from the sides of their corners alone. A face with
+// corners on both sides is split at the crossings of its sides; a crossing is computed once for
+// its two vertices (the lower index first), so the faces on either side of it share it. A face
+// whose corners all lie on the plane goes to the side its material lies on (the side its normal
+// points away from). Corner references as DistributeFaces gives them, below the vertex count a
+// vertex, else crossing point r - vertex count.
+template <class T>
+struct SFaceCut {
+    CRefSoups bands;
+    std::vector<uint64_t> keys;      // the crossed sides, (lower << 32) | higher vertex, ascending
+    std::vector<CPt3D<T>> points;    // their crossings
+    int winding = 1;                 // Winding of the mesh where a vertex lies on the plane
+};
+
+inline uint64_t SideKey(uint32_t a, uint32_t b)
+{
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+// False when the references would not fit 32 bits.
+template <class T>
+bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const std::vector<char>& sides,
+              SFaceCut<T>* cut)
+{
+    const size_t n = mesh.faces.size(), nv = mesh.vertices.size();
+    const size_t bandCount = (n + kBand - 1) / kBand;
+    // The crossed sides, band by band.
+    std::vector<std::vector<uint64_t>> found(bandCount);
+    ForEachRowBand(int(bandCount), 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            const size_t end = std::min(n, size_t(b + 1) * kBand);
+            for (size_t fi = size_t(b) * kBand; fi < end; ++fi) {
+                const uint32_t* v = mesh.faces[fi].vtx;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t a = v[k], c = v[k == 2 ? 0 : k + 1];
+                    if (sides[a] * sides[c] < 0) found[size_t(b)].push_back(SideKey(a, c));
+                }
+            }
+        }
+    });
+    cut->keys.clear();
+    for (const std::vector<uint64_t>& band : found) cut->keys.insert(cut->keys.end(), band.begin(), band.end());
+    std::vector<std::vector<uint64_t>>().swap(found);
+    std::sort(cut->keys.begin(), cut->keys.end());
+    cut->keys.erase(std::unique(cut->keys.begin(), cut->keys.end()), cut->keys.end());
+    if (uint64_t(nv) + cut->keys.size() >= UINT32_MAX) return false;
+    cut->points.resize(cut->keys.size());
+    const size_t pointBands = (cut->keys.size() + kBand - 1) / kBand;
+    ForEachRowBand(int(pointBands), 1, [&](int b0, int b1) {
+        const size_t end = std::min(cut->keys.size(), size_t(b1) * kBand);
+        for (size_t i = size_t(b0) * kBand; i < end; ++i) {
+            const CPt3D<T>& a = mesh.vertices[uint32_t(cut->keys[i] >> 32)].pos;
+            const CPt3D<T>& b = mesh.vertices[uint32_t(cut->keys[i])].pos;
+            CPt3D<T> x = a;
+            if (IntsecLnPl(b - a, a, normal, point, &x) != 1) x = a;
+            cut->points[i] = x;
+        }
+    });
+    bool onPlane = false;
+    for (char side : sides) onPlane = onPlane || side == 0;
+    cut->winding = onPlane ? Winding(mesh) : 1;
+    const double N[3] = {double(normal.x), double(normal.y), double(normal.z)};
+    cut->bands.assign(bandCount, SRefBand());
+    ForEachRowBand(int(bandCount), 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            SRefBand& band = cut->bands[size_t(b)];
+            const size_t hi = n - size_t(b) * kBand, lo = hi > kBand ? hi - kBand : 0;
+            for (int h = 0; h < 2; ++h) band.refs[h].reserve(3 * (hi - lo) + 64);
+            auto put = [&](int side, uint32_t face, uint32_t a, uint32_t c, uint32_t d) {
+                const int h = side > 0 ? 0 : 1;
+                band.refs[h].insert(band.refs[h].end(), {a, c, d});
+                band.faceOf[h].push_back(face);
+            };
+            auto crossing = [&](uint32_t a, uint32_t c) {
+                const uint64_t key = SideKey(a, c);
+                return uint32_t(nv + size_t(std::lower_bound(cut->keys.begin(), cut->keys.end(), key) - cut->keys.begin()));
+            };
+            auto pos = [&](uint32_t r) -> const CPt3D<T>& { return r < nv ? mesh.vertices[r].pos : cut->points[r - nv]; };
+            auto length2 = [&](uint32_t a, uint32_t c) {
+                const CPt3D<T>& p = pos(a);
+                const CPt3D<T>& q = pos(c);
+                const double d[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+                return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            };
+            for (size_t fi = hi; fi-- > lo;) {
+                const typename CMesh<T>::SFace& f = mesh.faces[fi];
+                const uint32_t* v = f.vtx;
+                const int s[3] = {sides[v[0]], sides[v[1]], sides[v[2]]};
+                const uint32_t face = uint32_t(fi);
+                if (!(s[0] * s[1] < 0 || s[1] * s[2] < 0 || s[2] * s[0] < 0)) {
+                    int side = s[0] + s[1] + s[2];
+                    if (side == 0) {
+                        // In the plane: with the part its material lies in.
+                        const CPt3D<T>& a = mesh.vertices[v[0]].pos;
+                        const CPt3D<T>& c = mesh.vertices[v[1]].pos;
+                        const CPt3D<T>& d = mesh.vertices[v[2]].pos;
+                        const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+                        const double w[3] = {double(d.x) - a.x, double(d.y) - a.y, double(d.z) - a.z};
+                        const double along = (u[1] * w[2] - u[2] * w[1]) * N[0] + (u[2] * w[0] - u[0] * w[2]) * N[1] +
+                                             (u[0] * w[1] - u[1] * w[0]) * N[2];
+                        side = along * cut->winding < 0 ? 1 : -1;
+                    }
+                    put(side, face, v[0], v[1], v[2]);
+                    continue;
+                }
+                int zero = -1, lone = -1;
+                for (int k = 0; k < 3; ++k) {
+                    if (s[k] == 0) zero = k;
+                    else if (s[k] != s[(k + 1) % 3] && s[k] != s[(k + 2) % 3]) lone = k;
+                }
+                if (zero >= 0) {
+                    // Through the corner on the plane and the crossing of the side across it.
+                    const uint32_t p0 = v[zero], p1 = v[(zero + 1) % 3], p2 = v[(zero + 2) % 3];
+                    const uint32_t x = crossing(p1, p2);
+                    put(s[(zero + 1) % 3], face, p0, p1, x);
+                    put(s[(zero + 2) % 3], face, p0, x, p2);
+                    continue;
+                }
+                // The lone corner's triangle and the quadrilateral beyond, split along its shorter
+                // diagonal.
+                const uint32_t p0 = v[lone], p1 = v[(lone + 1) % 3], p2 = v[(lone + 2) % 3];
+                const uint32_t x1 = crossing(p0, p1), x2 = crossing(p0, p2);
+                const int other = s[(lone + 1) % 3];
+                put(s[lone], face, p0, x1, x2);
+                if (length2(x1, p2) <= length2(p1, x2)) {
+                    put(other, face, x1, p1, p2);
+                    put(other, face, x1, p2, x2);
+                } else {
+                    put(other, face, x1, p1, x2);
+                    put(other, face, p1, p2, x2);
+                }
+            }
+        }
+    });
+    return true;
+}
+
+// The open rims of the first part on the plane as loops of references: the sides between
+// points on the plane that the first part's triangles run more often one way than the other
+// and the second part's the other way as often, chained as the first part's faces run them
+// (its material lies left of them, seen from the side the normal points to, for a mesh wound
+// outward). Where several rims meet at a point, each goes on along the next side round from the
+// one it came by, the way that keeps its material: rims that touch stay apart. Sides that
+// chain into no loop (the rims of an open mesh) are left out. contourFaces (may be null)
+// receives the mesh face of the first part's triangle along every step.
+template <class T>
+void RimLoops(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<char>& sides, const SFaceCut<T>& cut,
+              std::vector<std::vector<uint32_t>>* loops, CIndexLists* loopFaces)
+{
+    loops->clear();
+    if (loopFaces) loopFaces->clear();
+    const size_t nv = mesh.vertices.size();
+    auto onPlane = [&](uint32_t r) { return r >= nv || sides[r] == 0; };
+    auto pos = [&](uint32_t r) -> const CPt3D<T>& { return r < nv ? mesh.vertices[r].pos : cut.points[r - nv]; };
+    struct SRun {
+        int net[2] = {0, 0};              // runs lower -> higher less the other way, per part
+        uint32_t face[2] = {UINT32_MAX, UINT32_MAX};   // a first part's face along it, per way
+    };
+    std::unordered_map<uint64_t, SRun> runs;
+    for (const SRefBand& band : cut.bands)
+        for (int h = 0; h < 2; ++h) {
+            const std::vector<uint32_t>& refs = band.refs[h];
+            for (size_t i = 0; i + 2 < refs.size(); i += 3) {
+                const uint32_t r[3] = {refs[i], refs[i + 1], refs[i + 2]};
+                const int on = int(onPlane(r[0])) + int(onPlane(r[1])) + int(onPlane(r[2]));
+                if (on < 2) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t a = r[k], c = r[(k + 1) % 3];
+                    if (a == c || !onPlane(a) || !onPlane(c)) continue;
+                    SRun& run = runs[SideKey(a, c)];
+                    run.net[h] += a < c ? 1 : -1;
+                    if (h == 0 && i / 3 < band.faceOf[0].size()) run.face[a < c ? 0 : 1] = band.faceOf[0][i / 3];
+                }
+            }
+        }
+    struct SStep {
+        uint32_t from, to, face;
+    };
+    std::vector<SStep> steps;
+    for (const auto& [key, run] : runs) {
+        if (!(run.net[0] * run.net[1] < 0)) continue;
+        const uint32_t lo = uint32_t(key >> 32), hi = uint32_t(key);
+        const bool up = run.net[0] > 0;
+        const int count = std::min(std::abs(run.net[0]), std::abs(run.net[1]));
+        for (int k = 0; k < count; ++k)
+            steps.push_back(up ? SStep{lo, hi, run.face[0]} : SStep{hi, lo, run.face[1]});
+    }
+    if (steps.empty()) return;
+    // One order whatever the hash map's.
+    std::sort(steps.begin(), steps.end(),
+              [](const SStep& a, const SStep& b) { return a.from != b.from ? a.from < b.from : a.to < b.to; });
+    std::vector<char> used(steps.size(), 0);
+    auto firstFrom = [&](uint32_t v) {
+        return size_t(std::lower_bound(steps.begin(), steps.end(), v,
+                                       [](const SStep& s, uint32_t r) { return s.from < r; }) -
+                      steps.begin());
+    };
+    const double nl = normal.Norm();
+    const double N[3] = {normal.x / nl, normal.y / nl, normal.z / nl};
+    const int keep = cut.winding;
+    // The turn from the way back along the last step to a next step, counter-clockwise seen from
+    // the normal's side, in (0, 2 pi].
+    auto turn = [&](const SStep& in, const SStep& out) {
+        const CPt3D<T>& v = pos(in.to);
+        const CPt3D<T>& a = pos(in.from);
+        const CPt3D<T>& b = pos(out.to);
+        const double r[3] = {double(a.x) - v.x, double(a.y) - v.y, double(a.z) - v.z};
+        const double d[3] = {double(b.x) - v.x, double(b.y) - v.y, double(b.z) - v.z};
+        const double cross = N[0] * (r[1] * d[2] - r[2] * d[1]) + N[1] * (r[2] * d[0] - r[0] * d[2]) +
+                             N[2] * (r[0] * d[1] - r[1] * d[0]);
+        double angle = std::atan2(cross, r[0] * d[0] + r[1] * d[1] + r[2] * d[2]);
+        if (!(angle > 0)) angle += 2 * M_PI;
+        return angle;
+    };
+    for (size_t start = 0; start < steps.size(); ++start) {
+        if (used[start]) continue;
+        used[start] = 1;
+        std::vector<uint32_t> loop = {steps[start].from};
+        std::vector<int> faces = {int(steps[start].face)};
+        size_t cur = start;
+        bool closed = false;
+        for (size_t guard = 0; guard <= steps.size(); ++guard) {
+            const uint32_t v = steps[cur].to;
+            // The candidates: the unused steps from v, and the first step when v is the start.
+            size_t best = SIZE_MAX;
+            double bestTurn = 0;
+            auto consider = [&](size_t k) {
+                const double t = turn(steps[cur], steps[k]);
+                if (best == SIZE_MAX || (keep > 0 ? t > bestTurn : t < bestTurn)) {
+                    best = k;
+                    bestTurn = t;
+                }
+            };
+            for (size_t k = firstFrom(v); k < steps.size() && steps[k].from == v; ++k)
+                if (!used[k]) consider(k);
+            if (v == steps[start].from) consider(start);
+            if (best == SIZE_MAX) break;
+            if (best == start) {
+                closed = true;
+                break;
+            }
+            used[best] = 1;
+            loop.push_back(v);
+            faces.push_back(int(steps[best].face));
+            cur = best;
+        }
+        if (!closed || loop.size() < 3) continue;
+        loops->push_back(std::move(loop));
+        if (loopFaces) loopFaces->push_back(std::move(faces));
+    }
+}
+
+// The loops as cut contours (the first point repeated at the end), every one turned the way of
+// the one with the most points (as the contour walk turns them), with turns: +1 for a loop run
+// as the first part's faces run it, -1 for one turned round (ContourTurns's values).
+template <class T>
+void LoopContours(const CMesh<T>& mesh, const SFaceCut<T>& cut, const std::vector<std::vector<uint32_t>>& loops,
+                  CIndexLists* loopFaces, CContourSet<T>* contours, std::vector<signed char>* turns)
+{
+    contours->clear();
+    turns->clear();
+    const size_t nv = mesh.vertices.size();
+    for (const std::vector<uint32_t>& loop : loops) {
+        contours->emplace_back();
+        for (uint32_t r : loop) contours->back().push_back(r < nv ? mesh.vertices[r].pos : cut.points[r - nv]);
+        contours->back().push_back(contours->back().front());
+    }
+    size_t longest = 0;
+    for (size_t i = 1; i < contours->size(); ++i)
+        if ((*contours)[i].size() > (*contours)[longest].size()) longest = i;
+    turns->assign(contours->size(), 1);
+    if (contours->empty()) return;
+    const CPt3D<double> reference = NewellNormal((*contours)[longest].data(), int((*contours)[longest].size()));
+    for (size_t i = 0; i < contours->size(); ++i) {
+        const CPt3D<double> u = NewellNormal((*contours)[i].data(), int((*contours)[i].size()));
+        if (!(DotProduct(u, reference) < 0)) continue;
+        std::reverse((*contours)[i].begin(), (*contours)[i].end());
+        if (loopFaces && i < loopFaces->size()) {
+            // Step k of the turned loop is step n - 1 - k of the loop.
+            std::reverse((*loopFaces)[i].begin(), (*loopFaces)[i].end());
+        }
+        (*turns)[i] = -1;
+    }
 }
 
 // The mesh's vertices as the weld of a soup would number them: their distinct positions in
@@ -749,6 +1011,30 @@ bool PieceNearCaps(const SRefPoints<T>& points, const CRefSoups& bands, const st
     return false;
 }
 
+// The sides of the vertices and the faces cut by the plane (CutFaces): the sides of SplitVtx_PL
+// when rings are to be left uncut (a region, or allRings false), else PlaneSides. False, with a
+// message unless the mesh is empty, when SplitVtx_PL fails or the cut is too large to number.
+template <class T>
+bool CutByPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings,
+                const CPt3D<T>* region, int regionCount, std::vector<char>* sides, SFaceCut<T>* cut)
+{
+    if (mesh.vertices.empty()) return false;
+    if (!allRings || (region && regionCount > 0)) {
+        CContourSet<T> contours;
+        CIndexLists edges, faces;
+        if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, sides, &contours, &edges, &faces))
+            return false;
+    } else {
+        std::vector<T> dist;
+        PlaneSides(mesh, normal, point, &dist, sides);
+    }
+    if (!CutFaces(mesh, normal, point, *sides, cut)) {
+        ReportError("CMesh::Split", "The cut makes too many points to number.");
+        return false;
+    }
+    return true;
+}
+
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
@@ -811,36 +1097,30 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
     SVertexGroups<T> groups;
     if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
     std::vector<char> sides;
-    CContourSet<T> contours;
-    CIndexLists edges, faces;
-    if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, &contours, &edges, &faces))
+    SFaceCut<T> cut;
+    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, &sides, &cut))
         return mesh.vertices.empty() ? EWeldedSplit::NotCut : EWeldedSplit::Failed;
-    CRefSoups bands;
-    std::vector<int> degenerate;
-    if (!DistributeFaces(mesh, sides, contours, faces, &bands, &degenerate)) return EWeldedSplit::Soups;
+    const CRefSoups& bands = cut.bands;
     // The triangles that follow the references in each soup.
     std::vector<T> soups[2];
-    const bool both = RefCount(bands, 0) > 0 && RefCount(bands, 1) > 0;
-    if (!degenerate.empty() && both) {
-        SplitAtPoints(mesh, normal, point, sides, contours, edges, &degenerate, &soups[0], &soups[1]);
-        if (!degenerate.empty()) return EWeldedSplit::Soups;
-    }
-    if (!both) return EWeldedSplit::NotCut;
+    if (!(RefCount(bands, 0) > 0 && RefCount(bands, 1) > 0)) return EWeldedSplit::NotCut;
     SRefPoints<T> points;
     points.mesh = &mesh;
     points.groups = &groups;
-    points.contour = ContourPoints(contours);
+    points.contour = cut.points;
     const size_t dowelSize = connectorOut ? connectorOut->size() : 0;
     if (closed) {
-        CContourSet<T> caps;
+        std::vector<std::vector<uint32_t>> loops;
+        RimLoops(mesh, normal, sides, cut, &loops, nullptr);
+        CContourSet<T> contours, caps;
+        std::vector<signed char> contourTurns;
+        LoopContours(mesh, cut, loops, nullptr, &contours, &contourTurns);
         CWeldList<T> welded;
         std::vector<int> kept;
         CapContours(mesh, contours, &caps, &welded, &kept);
-        const std::vector<signed char> contourTurns = ContourTurns(mesh, normal, contours, faces);
         std::vector<signed char> turns;
         for (int i : kept) turns.push_back(contourTurns[size_t(i)]);
         if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
-        for (std::vector<T>& soup : soups) WeldSoup(welded, &soup);
         // Sockets and holes keep clear of the whole parts: of the soups' triangles and of those
         // held here.
         CHeldRefTriangles<T> held0(points, bands, 0), held1(points, bands, 1);
@@ -919,20 +1199,14 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     edges->clear();
     faces->clear();
     if (mesh.vertices.empty()) return false;
+    std::vector<T> dist;
     try {
-        sides->resize(mesh.vertices.size());
+        PlaneSides(mesh, normal, point, &dist, sides);
     } catch (const std::bad_alloc&) {
         ReportError("CMesh::SplitVtx_PL", "Insufficient memory.");
         return false;
     }
-    const size_t bands = (mesh.vertices.size() + kBand - 1) / kBand;
-    ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
-        const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
-        for (size_t i = size_t(b0) * kBand; i < end; ++i) {
-            (*sides)[i] = WalkSide(mesh.vertices[i].pos, normal, point);
-        }
-    });
-    mesh.IntsecPlane(normal, point, contours, edges, faces);
+    mesh.IntsecPlane(normal, point, dist, contours, edges, faces);
     for (size_t c = 0; c < contours->size();) {
         if (c >= faces->size() || (*faces)[c].size() < 3) EraseContour(c, contours, edges, faces);
         else ++c;
@@ -1087,65 +1361,88 @@ bool DegenerateFace(const CMesh<T>& mesh, const std::vector<char>& sides, const 
     return ok;
 }
 
+namespace {
+
+// The engine's soups and cut contours, with turns (ContourTurns's values, one per contour).
+template <class T>
+bool SplitSoups(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural, bool allRings,
+                const CPt3D<T>* region, int regionCount, std::vector<T>* first, std::vector<T>* second,
+                CContourSet<T>* contours, std::vector<signed char>* turns, bool* failed, CIndexLists* contourFaces)
+{
+    if (failed) *failed = false;
+    first->clear();
+    second->clear();
+    contours->clear();
+    turns->clear();
+    if (contourFaces) contourFaces->clear();
+    std::vector<char> sides;
+    std::vector<double> quality;
+    if (natural) {
+        CIndexLists edges, faces;
+        if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, contours, &edges, &faces)) {
+            // A region without a ring inside (or memory running out) is a failure; an empty mesh
+            // is merely not cut.
+            if (failed) *failed = !mesh.vertices.empty();
+            return false;
+        }
+        if (!contours->empty() && mesh.CalcVertexQuality(&quality)) {
+            CContourSet<T> seams(contours->size());
+            CIndexLists seamFaces(contours->size());
+            std::vector<CRing2D<T>> rings;
+            std::vector<std::vector<int>> groups;
+            ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
+            bool usable = true;
+            for (const std::vector<int>& g : groups) {
+                if (g.size() > 1) {
+                    usable = false;
+                    break;
+                }
+                if (g.empty()) continue;
+                const size_t c = size_t(g[0]);
+                if (!GetMinPath(mesh, normal, quality, (*contours)[c], edges[c], &seams[c], &seamFaces[c])) {
+                    seams[c] = (*contours)[c];
+                    seamFaces[c] = faces[c];
+                }
+            }
+            std::vector<char> seamSides;
+            if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
+                SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
+                contours->swap(seams);
+                *turns = ContourTurns(mesh, normal, *contours, seamFaces);
+                if (contourFaces) contourFaces->swap(seamFaces);
+                return !first->empty() && !second->empty();
+            }
+        }
+        contours->clear();
+    }
+    // The plane: the faces cut by the sides of their corners, the contours the first part's rims.
+    SFaceCut<T> cut;
+    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, &sides, &cut)) {
+        if (failed) *failed = !mesh.vertices.empty();
+        return false;
+    }
+    const std::vector<CPt3D<T>>& points = cut.points;
+    GatherSoup(mesh, points, cut.bands, 0, first);
+    GatherSoup(mesh, points, cut.bands, 1, second);
+    if (first->empty() || second->empty()) return false;
+    std::vector<std::vector<uint32_t>> loops;
+    CIndexLists loopFaces;
+    RimLoops(mesh, normal, sides, cut, &loops, &loopFaces);
+    LoopContours(mesh, cut, loops, &loopFaces, contours, turns);
+    if (contourFaces) contourFaces->swap(loopFaces);
+    return true;
+}
+
+}  // namespace
+
 template <class T>
 bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool natural,
            bool allRings, std::type_identity_t<const CPt3D<T>*> region, int regionCount, std::vector<T>* first,
            std::vector<T>* second, CContourSet<T>* contours, bool* failed, CIndexLists* contourFaces)
 {
-    if (failed) *failed = false;
-    first->clear();
-    second->clear();
-    if (contourFaces) contourFaces->clear();
-    std::vector<char> sides;
-    CIndexLists edges, faces;
-    if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, &sides, contours, &edges, &faces)) {
-        // A region without a ring inside (or memory running out) is a failure; an empty mesh is
-        // merely not cut.
-        if (failed) *failed = !mesh.vertices.empty();
-        return false;
-    }
-    std::vector<double> quality;
-    if (natural && !contours->empty() && mesh.CalcVertexQuality(&quality)) {
-        CContourSet<T> seams(contours->size());
-        CIndexLists seamFaces(contours->size());
-        std::vector<CRing2D<T>> rings;
-        std::vector<std::vector<int>> groups;
-        ContoursToRings(*contours, std::vector<bool>(contours->size(), true), &rings, &groups);
-        bool usable = true;
-        for (const std::vector<int>& g : groups) {
-            if (g.size() > 1) {
-                usable = false;
-                break;
-            }
-            if (g.empty()) continue;
-            const size_t c = size_t(g[0]);
-            if (!GetMinPath(mesh, normal, quality, (*contours)[c], edges[c], &seams[c], &seamFaces[c])) {
-                seams[c] = (*contours)[c];
-                seamFaces[c] = faces[c];
-            }
-        }
-        std::vector<char> seamSides;
-        if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
-            SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
-            contours->swap(seams);
-            if (contourFaces) contourFaces->swap(seamFaces);
-            return !first->empty() && !second->empty();
-        }
-    }
-    std::vector<int> degenerate;
-    SplitFace(mesh, sides, *contours, faces, first, second, &degenerate);
-    if (!degenerate.empty() && !first->empty() && !second->empty()) {
-        SplitAtPoints(mesh, normal, point, sides, *contours, edges, &degenerate, first, second);
-        if (!DegenerateFace(mesh, sides, degenerate, first, second)) {
-            ReportError("CMesh::Split", "A face crossing the plane can be neither split nor joined to one side.");
-            if (failed) *failed = true;
-            first->clear();
-            second->clear();
-            return false;
-        }
-    }
-    if (contourFaces) contourFaces->swap(faces);
-    return !first->empty() && !second->empty();
+    std::vector<signed char> turns;
+    return SplitSoups(mesh, normal, point, natural, allRings, region, regionCount, first, second, contours, &turns,
+                      failed, contourFaces);
 }
 
 template <class T>
@@ -1177,12 +1474,11 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     if (welded == EWeldedSplit::Soups) {
         std::vector<T> a, b;
         CContourSet<T> contours;
-        CIndexLists contourFaces;
-        if (!Split(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, failed,
-                   &contourFaces))
+        std::vector<signed char> turns;
+        if (!SplitSoups(mesh, normal, point, natural, allRings, region, regionCount, &a, &b, &contours, &turns, failed,
+                        nullptr))
             return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-        const std::vector<signed char> turns = ContourTurns(mesh, normal, contours, contourFaces);
         if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut, &turns)) return fail();
         if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
             ReportError("CMesh::Split", "A part of the cut keeps no face.");

@@ -26,15 +26,13 @@ int IntsecLnPl(const CPt3D<T>& dir, const CPt3D<T>& linePt, const CPt3D<T>& norm
     return 1;
 }
 
+namespace {
+
+// IntsecSegPl with the plane distances of the segment's ends given.
 template <class T>
-int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x)
+int SegPlaneAt(const CPt3D<T>& a, const CPt3D<T>& b, T da, T db, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x)
 {
-    const CPt3D<T>& a = seg[0];
-    const CPt3D<T>& b = seg[1];
     if (a == b || n == CPt3D<T>()) return -2;
-    const CPt3D<T> pa = p - a, pb = p - b;
-    const T da = T(T(T(n.x * pa.x) + T(n.y * pa.y)) + T(n.z * pa.z));
-    const T db = T(T(T(n.x * pb.x) + T(n.y * pb.y)) + T(n.z * pb.z));
     if (da == 0 && db == 0) return -1;
     if (double(da) * double(db) > 0) return 0;
     if (da == 0) {
@@ -46,6 +44,25 @@ int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D
         return 5;
     }
     return IntsecLnPl(b - a, a, n, p, x);
+}
+
+// The plane distance n . (p - v) as IntsecSegPl takes it.
+template <class T>
+T PlaneDistance(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& v)
+{
+    const CPt3D<T> pv = p - v;
+    return T(T(T(n.x * pv.x) + T(n.y * pv.y)) + T(n.z * pv.z));
+}
+
+}  // namespace
+
+template <class T>
+int IntsecSegPl(const CPt3D<T>* seg, const CPt3D<T>& n, const CPt3D<T>& p, CPt3D<T>* x)
+{
+    const CPt3D<T>& a = seg[0];
+    const CPt3D<T>& b = seg[1];
+    if (a == b || n == CPt3D<T>()) return -2;
+    return SegPlaneAt(a, b, PlaneDistance(n, p, a), PlaneDistance(n, p, b), n, p, x);
 }
 
 template <class T>
@@ -66,8 +83,13 @@ const typename CMesh<T>::SEdge* CMesh<T>::Twin(const SEdge* e) const
 template <class T>
 int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& x0, const SEdge* e0,
                           std::vector<char>* visited, std::vector<CPt3D<T>>* pts, std::vector<int>* edgeIds,
-                          std::vector<int>* faceIds) const
+                          std::vector<int>* faceIds, const std::vector<T>* dist) const
 {
+    auto crossing = [&](const SEdge* e, CPt3D<T>* x) {
+        if (!dist) return e->IntsecPl(*this, n, p, x);
+        const uint32_t a = e->From(faces), b = e->To(faces);
+        return SegPlaneAt(vertices[a].pos, vertices[b].pos, (*dist)[a], (*dist)[b], n, p, x);
+    };
     pts->assign(1, x0);
     if (edgeIds) edgeIds->assign(1, EdgeIndex(e0));
     if (faceIds) faceIds->clear();
@@ -87,7 +109,7 @@ int CMesh<T>::TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& 
                 if (ei == kNoEdge) continue;
                 const SEdge* e = &edges[ei];
                 if (e->SameEnds(faces, *cur) || (*visited)[ei]) continue;
-                const int r = e->IntsecPl(*this, n, p, &x);
+                const int r = crossing(e, &x);
                 if (r <= 0) continue;
                 mark(e);
                 if (x == pts->back()) {
@@ -157,7 +179,8 @@ CPt3D<double> UnitNewell(const std::vector<CPt3D<T>>& q)
 template <class T>
 int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<int>* candidates,
                     std::vector<char>* visited, std::vector<std::vector<CPt3D<T>>>* contours,
-                    std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds)
+                    std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds,
+                    const std::vector<T>* given = nullptr)
 {
     using SEdge = typename CMesh<T>::SEdge;
     contours->clear();
@@ -174,15 +197,16 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         // pass over the sides whose ends lie strictly on one side; the others are tested in full.
         // Large meshes are scanned in bands on several threads; the sort makes the list one.
         constexpr int kBand = 1 << 16;
-        std::vector<T> dist(mesh.vertices.size());
-        const int vertexBands = int((dist.size() + kBand - 1) / kBand);
-        ForEachRowBand(vertexBands, 1, [&](int b0, int b1) {
-            const size_t end = std::min(dist.size(), size_t(b1) * kBand);
-            for (size_t v = size_t(b0) * kBand; v < end; ++v) {
-                const CPt3D<T> pv = p - mesh.vertices[v].pos;
-                dist[v] = T(T(T(n.x * pv.x) + T(n.y * pv.y)) + T(n.z * pv.z));
-            }
-        });
+        std::vector<T> own;
+        if (!given) {
+            own.resize(mesh.vertices.size());
+            const int vertexBands = int((own.size() + kBand - 1) / kBand);
+            ForEachRowBand(vertexBands, 1, [&](int b0, int b1) {
+                const size_t end = std::min(own.size(), size_t(b1) * kBand);
+                for (size_t v = size_t(b0) * kBand; v < end; ++v) own[v] = PlaneDistance(n, p, mesh.vertices[v].pos);
+            });
+        }
+        const std::vector<T>& dist = given ? *given : own;
         const size_t nf = mesh.faces.size();
         std::vector<std::vector<int>> found((nf + kBand - 1) / kBand);
         ForEachRowBand(int(found.size()), 1, [&](int b0, int b1) {
@@ -195,9 +219,9 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
                         const T da = dist[a], db = dist[c];
                         if ((da == 0 && db == 0) || double(da) * double(db) > 0) continue;
                         if (f.edge[k] == CMesh<T>::kNoEdge) continue;
-                        const CPt3D<T> seg[2] = {mesh.vertices[a].pos, mesh.vertices[c].pos};
                         CPt3D<T> x;
-                        if (IntsecSegPl(seg, n, p, &x) > 0) found[size_t(b)].push_back(int(f.edge[k]));
+                        if (SegPlaneAt(mesh.vertices[a].pos, mesh.vertices[c].pos, da, db, n, p, &x) > 0)
+                            found[size_t(b)].push_back(int(f.edge[k]));
                     }
                 }
             }
@@ -212,7 +236,10 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         const SEdge& e = edges[k];
         if ((*visited)[k]) continue;
         CPt3D<T> x;
-        if (e.IntsecPl(mesh, n, p, &x) <= 0) continue;
+        const uint32_t from = e.From(mesh.faces), to = e.To(mesh.faces);
+        const int r = given ? SegPlaneAt(mesh.vertices[from].pos, mesh.vertices[to].pos, (*given)[from], (*given)[to], n, p, &x)
+                            : e.IntsecPl(mesh, n, p, &x);
+        if (r <= 0) continue;
         // Of a pair of twin records only the second starts a contour.
         if (k + 1 < m && edges[k + 1].SameEnds(mesh.faces, e)) continue;
         if (found.count(x)) continue;
@@ -220,7 +247,8 @@ int SectionContours(const CMesh<T>& mesh, const CPt3D<T>& n, const CPt3D<T>& p, 
         if (edgeIds) edgeIds->emplace_back();
         if (faceIds) faceIds->emplace_back();
         const int points = mesh.TrackIntsec(n, p, x, &e, visited, &contours->back(),
-                                            edgeIds ? &edgeIds->back() : nullptr, faceIds ? &faceIds->back() : nullptr);
+                                            edgeIds ? &edgeIds->back() : nullptr, faceIds ? &faceIds->back() : nullptr,
+                                            given);
         if (points <= 1) {
             contours->pop_back();
             if (edgeIds) edgeIds->pop_back();
@@ -270,6 +298,16 @@ int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vecto
                           std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const
 {
     return SectionContours(*this, n, p, &candidates, visited, contours, edgeIds, faceIds);
+}
+
+template <class T>
+int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<T>& dist,
+                          std::vector<std::vector<CPt3D<T>>>* contours, std::vector<std::vector<int>>* edgeIds,
+                          std::vector<std::vector<int>>* faceIds) const
+{
+    if (dist.size() != vertices.size()) return IntsecPlane(n, p, contours, edgeIds, faceIds);
+    std::vector<char> visited(edges.size(), 0);
+    return SectionContours(*this, n, p, nullptr, &visited, contours, edgeIds, faceIds, &dist);
 }
 
 template <class T>
@@ -402,10 +440,16 @@ template const CMesh<float>::SEdge* CMesh<float>::Twin(const SEdge*) const;
 template const CMesh<double>::SEdge* CMesh<double>::Twin(const SEdge*) const;
 template int CMesh<float>::TrackIntsec(const CPt3D<float>&, const CPt3D<float>&, const CPt3D<float>&, const SEdge*,
                                        std::vector<char>*, std::vector<CPt3D<float>>*, std::vector<int>*,
-                                       std::vector<int>*) const;
+                                       std::vector<int>*, const std::vector<float>*) const;
 template int CMesh<double>::TrackIntsec(const CPt3D<double>&, const CPt3D<double>&, const CPt3D<double>&,
                                         const SEdge*, std::vector<char>*, std::vector<CPt3D<double>>*,
-                                        std::vector<int>*, std::vector<int>*) const;
+                                        std::vector<int>*, std::vector<int>*, const std::vector<double>*) const;
+template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&, const std::vector<float>&,
+                                       std::vector<std::vector<CPt3D<float>>>*, std::vector<std::vector<int>>*,
+                                       std::vector<std::vector<int>>*) const;
+template int CMesh<double>::IntsecPlane(const CPt3D<double>&, const CPt3D<double>&, const std::vector<double>&,
+                                        std::vector<std::vector<CPt3D<double>>>*, std::vector<std::vector<int>>*,
+                                        std::vector<std::vector<int>>*) const;
 template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&,
                                        std::vector<std::vector<CPt3D<float>>>*, std::vector<std::vector<int>>*,
                                        std::vector<std::vector<int>>*) const;

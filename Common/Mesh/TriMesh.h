@@ -196,13 +196,21 @@ public:
     int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<int>& candidates,
                     std::vector<char>* visited, std::vector<std::vector<CPt3D<T>>>* contours,
                     std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const;
+    // The same section with the plane's distance of every vertex given (dist[v], indexed like
+    // vertices, as IntsecSegPl measures n . (p - v), 0 for a vertex taken to lie on the plane):
+    // the walk tells the sides of every edge by them, so it agrees with a caller that takes
+    // vertices within the plane's rounding as on it.
+    int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vector<T>& dist,
+                    std::vector<std::vector<CPt3D<T>>>* contours, std::vector<std::vector<int>>* edgeIds,
+                    std::vector<std::vector<int>>* faceIds) const;
     // For planes normal to axis 0, 1 or 2 at the ascending positions given, the candidate list of
     // each plane: the edges whose extent along the axis holds it, and every edge with a coordinate
     // that is not finite.
     void AxisPlaneEdges(int axis, const std::vector<T>& positions, std::vector<std::vector<int>>* lists) const;
+    // dist (may be null): the vertices' plane distances, as IntsecPlane takes them.
     int TrackIntsec(const CPt3D<T>& n, const CPt3D<T>& p, const CPt3D<T>& x0, const SEdge* e0,
                     std::vector<char>* visited, std::vector<CPt3D<T>>* pts, std::vector<int>* edgeIds,
-                    std::vector<int>* faceIds) const;
+                    std::vector<int>* faceIds, const std::vector<T>* dist = nullptr) const;
     // Points every step on horizontal sections taken every step in z.
     int GetRegPtc(T step, std::vector<CPt3D<T>>* pts) const;
 

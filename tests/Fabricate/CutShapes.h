@@ -37,6 +37,28 @@ inline std::vector<float> Prism(const std::vector<CPt2D<float>>& outline, float 
     return SoupVolume6(t) < 0 ? MeshFixtures::Reversed(t) : t;
 }
 
+// A prism 3 deep (along y) of the self-crossing quadrilateral (0, 0), (2, 2), (2, 0), (0, 2) in x
+// and z, its ends two triangles each: every side paired, but its section crosses itself, so no
+// cap can close a cut through it.
+inline std::vector<float> SelfCrossingPrism()
+{
+    const CPt2D<float> q[4] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};
+    std::vector<float> t;
+    auto put = [&](const CPt2D<float>& p, float y) { t.insert(t.end(), {p.x, y, p.y}); };
+    const int ends[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& e : ends) {
+        for (int k = 0; k < 3; ++k) put(q[e[k]], 0);
+        for (int k = 2; k >= 0; --k) put(q[e[k]], 3);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const CPt2D<float>& a = q[i];
+        const CPt2D<float>& b = q[(i + 1) % 4];
+        put(a, 0), put(b, 3), put(b, 0);
+        put(a, 0), put(a, 3), put(b, 3);
+    }
+    return t;
+}
+
 // Four closed shells that overlap, as game models and assemblies bring them: two balls, a box
 // reaching into one and a torus round both (its sections hold a ball's section between their
 // rims).

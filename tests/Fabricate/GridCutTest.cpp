@@ -100,32 +100,31 @@ TEST(GridCut, RadialPlanesAlongMeridiansGiveEverySector)
 
 TEST(GridCut, FailedCutFailsTheGridAndTheFan)
 {
-    // A lone triangle across z = 0 beside two solids: the plane divides the mesh, but the
-    // triangle can be neither split nor joined to a side. Keeping the mesh whole would hand out
-    // two cells or sectors as one piece, so the cut fails with the split's message.
-    std::vector<float> soup =
-        Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
-    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
+    // A prism whose section crosses itself beside a solid: the plane divides the mesh, but no cap
+    // closes the cut. Keeping the mesh whole would hand out two cells or sectors as one piece, so
+    // the cut fails with the cap's message.
+    const std::vector<float> soup =
+        Joined(Shifted(CutShapes::SelfCrossingPrism(), 0, -1.5f, 0), Shifted(MeshFixtures::Tetrahedron(), 4, 0, 1));
     const CMesh<float> odd = MeshOf(soup);
     std::vector<CMesh<float>> pieces(1);
     std::vector<CPt3D<int>> cells(1);
     std::vector<float> dowels = {1, 2, 3};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(GridCut(odd, 1, 1, 2, false, true, {}, &pieces, &cells, &dowels), -1);
+    EXPECT_EQ(GridCut(odd, 1, 2, 1, false, true, {}, &pieces, &cells, &dowels), -1);
     EXPECT_TRUE(pieces.empty() && cells.empty());
     pieces.resize(1);
-    EXPECT_EQ(RadialCut(odd, 1, 1, M_PI / 2, CPt3D<float>(0, 0, 0), true, &pieces, &dowels), -1);
+    EXPECT_EQ(RadialCut(odd, 2, 1, M_PI / 2, CPt3D<float>(0, 0, 0), true, &pieces, &dowels), -1);
     EXPECT_TRUE(pieces.empty());
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
-    EXPECT_EQ(told.rfind("[CMesh::Split] ", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("[CMesh::CloseCutPlane] ", 0), 0u) << told;
     EXPECT_EQ(dowels, std::vector<float>({1, 2, 3}));
     // Double meshes alike.
     const CMesh<double> oddDouble = MeshOf<double>(soup);
     std::vector<CMesh<double>> doublePieces;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(GridCut(oddDouble, 1, 1, 2, false, true, {}, &doublePieces, &cells, nullptr), -1);
-    EXPECT_EQ(RadialCut(oddDouble, 1, 1, M_PI / 2, CPt3D<double>(0, 0, 0), true, &doublePieces, nullptr), -1);
+    EXPECT_EQ(GridCut(oddDouble, 1, 2, 1, false, true, {}, &doublePieces, &cells, nullptr), -1);
+    EXPECT_EQ(RadialCut(oddDouble, 2, 1, M_PI / 2, CPt3D<double>(0, 0, 0), true, &doublePieces, nullptr), -1);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(doublePieces.empty());
 }
@@ -146,7 +145,9 @@ TEST(GridCut, PiecesPassTheExactAudit)
         bool plugs;
         int planes;   // of a radial cut about the box's vertical centre line; 0: a 6 x 6 x 6 grid
         bool ball;    // every piece one body
+        float off = 0;   // the fan's axis moved by this share of the box in x and in y
     };
+    const std::vector<float> block = MeshFixtures::Box(0, 0, 0, 60, 40, 30);
     const Case cases[] = {
         // The second plane meets the poles, whose faces it crosses within rounding of a corner.
         {"radial cut through the poles", &ball, false, 2, true},
@@ -161,6 +162,12 @@ TEST(GridCut, PiecesPassTheExactAudit)
         // straight sides meet a later plane, give triangles of no area.
         {"grid of a notched block", &notch, false, 0, false},
         {"grid through the plugs of a torus", &torus, true, 0, false},
+        // Every plane through the plug that the first cap puts across the axis, along which the
+        // crossings of the earlier caps lie within rounding of each later plane.
+        {"radial cut through the plugs of a large ball", &ball, true, 30, true},
+        {"radial cut of a torus with plugs about an axis off its centre", &torus, true, 12, false, 0.25f},
+        // The axis on an edge of the block: the planes at 0 and 90 degrees hold its faces.
+        {"radial cut about an edge of a block", &block, true, 12, true, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,9 +177,10 @@ TEST(GridCut, PiecesPassTheExactAudit)
         std::vector<CMesh<float>> pieces;
         std::vector<CPt3D<int>> cells;
         std::vector<float> dowels;
+        const CPt3D<float> axis(mesh.box.Center().x + c.off * (mesh.box.x1 - mesh.box.x0),
+                                mesh.box.Center().y + c.off * (mesh.box.y1 - mesh.box.y0), 0);
         if (c.planes > 0)
-            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, CPt3D<float>(mesh.box.Center().x, mesh.box.Center().y, 0), true,
-                                &pieces, &dowels), 0);
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, axis, true, &pieces, &dowels), 0);
         else
             ASSERT_GT(GridCut(mesh, 6, 6, 6, false, true, {}, &pieces, &cells, &dowels), 0);
         for (size_t i = 0; i < pieces.size(); ++i) {

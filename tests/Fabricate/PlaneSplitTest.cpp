@@ -8,6 +8,7 @@
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Parallel.h"
+#include "Mesh/Planar.h"
 #include "SolidAudit.h"
 
 using namespace QOR;
@@ -178,18 +179,36 @@ TEST(PlaneSplit, NotCutAndFailedAreTold)
                     nullptr), 1);
     EXPECT_TRUE(pieces.empty());
 
-    // A lone triangle crossing the plane gives a contour of one step, which is dropped: the
-    // triangle can be neither split nor joined to a side, so the cut fails instead of leaving it out.
+    // A lone triangle crossing the plane (an open surface, whose section is a contour of one
+    // step) is split like every other face: nothing of it is left out.
     std::vector<float> soup = Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
     soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
     const CMesh<float> odd = MeshOf(soup);
-    EXPECT_FALSE(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &first,
-                       &second, nullptr, &failed));
+    ASSERT_TRUE(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &first,
+                      &second, nullptr, &failed));
+    EXPECT_FALSE(failed);
+    auto area = [](const CMesh<float>& m) {
+        double sum = 0;
+        for (const auto& f : m.faces)
+            sum += QOR::CrossProduct(m.Corner(f, 1) - m.Corner(f, 0), m.Corner(f, 2) - m.Corner(f, 0)).Norm() / 2;
+        return sum;
+    };
+    EXPECT_NEAR(area(first) + area(second), area(odd), 1e-5);
+    EXPECT_EQ(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &pieces,
+                    nullptr), 4);
+
+    // A prism whose section crosses itself: no cap closes the cut, which fails rather than hand
+    // out open parts.
+    const CMesh<float> crossing = MeshOf(CutShapes::SelfCrossingPrism());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Split(crossing, CPt3D<float>(0, 1, 0), CPt3D<float>(0, 1.5f, 0), false, true, true, false, nullptr, 0,
+                       &first, &second, nullptr, &failed));
     EXPECT_TRUE(failed);
     EXPECT_TRUE(first.IsEmpty() && second.IsEmpty());
-    EXPECT_EQ(Split(odd, CPt3D<float>(0, 0, 1), CPt3D<float>(0, 0, 0), false, true, false, false, nullptr, 0, &pieces,
-                    nullptr), -1);
+    EXPECT_EQ(Split(crossing, CPt3D<float>(0, 1, 0), CPt3D<float>(0, 1.5f, 0), false, true, true, false, nullptr, 0,
+                    &pieces, nullptr), -1);
     EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[CMesh::CloseCutPlane] ", 0), 0u);
 
     // The only ring lies outside the region drawn in the plane: the cut fails.
     const std::vector<CPt3D<float>> away{{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}};
@@ -288,7 +307,7 @@ TEST(PlaneSplit, DoubleMeshCutsLikeTheFloatMesh)
 TEST(PlaneSplit, DoubleMeshPiecesAndFailures)
 {
     // Two balls cut through both: four closed pieces, the first side's first; a plane beside the
-    // model is not cut; a lone crossing triangle makes the cut fail.
+    // model is not cut; a section that crosses itself makes the cut fail.
     const std::vector<float> two = Joined(Sphere(12, 8, 1), Shifted(Sphere(12, 8, 1), 4, 0, 0));
     const CMesh<double> m = MeshOf<double>(two);
     std::vector<CMesh<double>> pieces;
@@ -303,10 +322,10 @@ TEST(PlaneSplit, DoubleMeshPiecesAndFailures)
     EXPECT_EQ(Split(m, CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 5), false, true, true, false, nullptr, 0, &pieces,
                     nullptr), 1);
     EXPECT_TRUE(pieces.empty());
-    std::vector<float> soup = Joined(Shifted(MeshFixtures::Tetrahedron(), 0, 0, 1), Shifted(MeshFixtures::Tetrahedron(), 0, 0, -2));
-    soup.insert(soup.end(), {5, 0, -1, 6, 0, 1, 5, 1, 1});
-    EXPECT_EQ(Split(MeshOf<double>(soup), CPt3D<double>(0, 0, 1), CPt3D<double>(0, 0, 0), false, true, false, false,
-                    nullptr, 0, &pieces, nullptr), -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Split(MeshOf<double>(CutShapes::SelfCrossingPrism()), CPt3D<double>(0, 1, 0), CPt3D<double>(0, 1.5, 0),
+                    false, true, true, false, nullptr, 0, &pieces, nullptr), -1);
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(pieces.empty());
 }
 
@@ -513,4 +532,57 @@ TEST(PlaneSplit, ConnectorsOfACutAt90DegreesLieInItsPlane)
                 }
             EXPECT_GT(onPlane, 20);
         }
+}
+
+// Planes within the rounding of rows of vertices (a unit or two in their last place, or tilted by
+// the 1e-16 of a cosine of 90 degrees), and planes that hold faces of the model: the vertices
+// count as on the plane, every face of the plane goes with the part its material lies in, and
+// both halves are closed without faces of no area and sum up to the model.
+TEST(PlaneSplit, PlanesWithinRoundingOfVerticesAndFacesInThePlane)
+{
+    const std::vector<float> grid = CutShapes::GridBox(-10, -10, -10, 10, 10, 10, 4);
+    const std::vector<float> step = UShape(2);
+    std::vector<float> overhang = step;
+    for (size_t i = 2; i < overhang.size(); i += 3)
+        overhang[i] = -overhang[i];
+    overhang = MeshFixtures::Reversed(overhang);
+    const float five = 5, up1 = std::nextafter(five, 6.0f), up2 = std::nextafter(up1, 6.0f);
+    const float down1 = std::nextafter(five, 4.0f);
+    struct Case {
+        const char* what;
+        const std::vector<float>* soup;
+        CPt3D<float> normal, point;
+        double firstVolume;   // 0: not cut
+    };
+    const Case cases[] = {
+        {"a unit above a row of vertices", &grid, {1, 0, 0}, {up1, 0, 0}, 8000.0 / 4},
+        {"two units above", &grid, {1, 0, 0}, {up2, 0, 0}, 8000.0 / 4},
+        {"a unit below", &grid, {1, 0, 0}, {down1, 0, 0}, 8000.0 / 4},
+        {"tilted by 6e-17", &grid, {1, 6.123234e-17f, 0}, {5, 0, 0}, 8000.0 / 4},
+        {"tilted by 6e-17 through a face", &grid, {6.123234e-17f, 1, 0}, {0, 10, 0}, 0},
+        {"through a face", &grid, {0, 0, 1}, {0, 0, -10}, 0},
+        {"a step's top in the plane", &step, {0, 0, 1}, {0, 0, 2}, 1},
+        {"an overhang's underside in the plane", &overhang, {0, 0, 1}, {0, 0, -2}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CMesh<float> mesh = MeshOf(*c.soup);
+        CMesh<float> first, second;
+        bool failed = true;
+        const bool cut = Split(mesh, c.normal, c.point, false, true, true, false, nullptr, 0, &first, &second, nullptr,
+                               &failed);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(cut, c.firstVolume > 0);
+        if (!cut)
+            continue;
+        for (const CMesh<float>* half : {&first, &second}) {
+            std::vector<float> soup;
+            half->GetCoord(&soup, nullptr);
+            const solid_audit::SAudit a = solid_audit::Audit(soup);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+        }
+        EXPECT_NEAR(SignedVolume(first), c.firstVolume, 1e-4 * c.firstVolume);
+        EXPECT_NEAR(SignedVolume(first) + SignedVolume(second), SignedVolume(mesh), 1e-5 * SignedVolume(mesh));
+    }
 }

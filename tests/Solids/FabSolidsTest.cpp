@@ -65,7 +65,18 @@ using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
-const std::vector<solids::SKnownFault> kFabRealKnown = {};
+const std::vector<solids::SKnownFault> kFabRealKnown = {
+    // Shells that cross each other and share their bottom plane keep both faces where they
+    // overlap; without plates joining the copies the file holds those faces twice (the export
+    // names the part as not closed).
+    {"spin no cap or base", "crossing shells", "faces of two shells that overlap in one plane", ETable::Large},
+    // The natural seams through the fin of an open helix put a few faces into a module twice
+    // (the export names the parts as not closed).
+    {"module natural", "helix with fin", "faces twice in parts of an open input with a fin", ETable::Large},
+    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
+    // four faces.
+    {"module natural", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+};
 
 // The table of every method's cases.
 const std::vector<SFabSweepCase>& FabSweepCases()
@@ -161,7 +172,8 @@ size_t FabSweepSheetParts(const SWOSettings& s, const SWOModel& model)
 // One case over one mesh: the panel's preparation, preview and export, every part audited and
 // every cut sheet checked.
 void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOSettings& base, const std::string& name,
-                  const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known)
+                  const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known,
+                  bool closedInput = false)
 {
     SCOPED_TRACE(std::string(c.variant) + " @ " + name);
     SWOSettings s = base;
@@ -198,14 +210,22 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             said.push_back(solids::kUnwritten + path);
         for (const std::string& note : out.result.notes)
             said.push_back(note);
-        for (const std::string& part : out.result.open)
+        for (const std::string& part : out.result.open) {
             said.push_back(part + " is not closed: the model is open there.");
+            // A closed model gives closed parts: naming one as open is no excuse there, but for
+            // spin copies, which may touch or cross each other however closed the model is.
+            if (closedInput && s.WO_METHOD != WO_Spin)
+                faults.push_back(part + " of a closed model named as open");
+        }
         if (!model.openSolid.empty())
             said.push_back(model.openSolid);
         pieces = out.result.pieces;
-        if (out.sheets)
-            faults = solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
-                                         ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+        if (out.sheets) {
+            const std::vector<std::string> sheet =
+                solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
+                                    ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+            faults.insert(faults.end(), sheet.begin(), sheet.end());
+        }
     }
     auto body = [&s, &model, &pieces](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
@@ -296,6 +316,39 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
         }
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
+                             shape.input == solids::EInput::Closed);
+    }
+}
+
+// The methods that make solids of the whole mesh (modules, spin copies, springs) over the shapes
+// real meshes bring: every part written closed, or named.
+TEST(FabSolids, SolidMethodsOnRealShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        // A printer of 25 mm cuts every shape into modules.
+        {"module", WO_Module, [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; }},
+        {"module dowel", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLUG = false; }, true},
+        {"module natural", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLANE = false; }, true},
+        {"spin", WO_Spin, [](S*) {}},
+        {"spin sphere", WO_Spin, [](S* s) { s->WO_SPS = 3; }, true},
+        {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }, true},
+        {"spring", WO_Spring, [](S*) {}},
+        {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
+    };
+    solids::CSweepTally tally("Fab real shapes solids");
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        const SWOSettings base = FabSweepSettings(c);
+        for (const solids::SRealShape& shape : solids::RealShapes())
+            if (large || !shape.large)
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
+                             shape.input == solids::EInput::Closed);
     }
 }

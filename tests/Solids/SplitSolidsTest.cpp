@@ -1,12 +1,13 @@
 // The split panel's planar, grid and radial cuts with every connector, through its preview and
-// export functions, over spheres of two sizes, a torus and the ends of the fields' ranges: every
-// written part is audited exactly.
+// export functions, over spheres of two sizes, a torus, the ends of the fields' ranges and the
+// shapes of real meshes: every written part is audited exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Foundation/TempFiles.h"
 #include "Neb/Split/SplitModel.h"
+#include "Solids/RealShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
@@ -40,13 +41,22 @@ EBody SplitSweepBody(const std::string& file, bool convex)
 using solids::ETable;
 const std::vector<solids::SKnownFault> kSplitKnown = {};
 
-}  // namespace
+// The faults known to be open on the shapes of real meshes.
+const std::vector<solids::SKnownFault> kSplitRealKnown = {
+    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
+    // four faces (named as open).
+    {"radial 30 cuts", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid staggered", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid 6x6x6", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+    {"grid 6x6x6", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
+};
 
-TEST(SplitSolids, EveryCutWritesClosedParts)
+// The table of every cut's cases.
+const std::vector<SSplitSweepCase>& SplitSweepCases()
 {
     using S = SSplitSettings;
     using O = std::vector<float>[3];
-    const SSplitSweepCase cases[] = {
+    static const std::vector<SSplitSweepCase> cases = {
         {"planar terrace plug", [](S*, O&) {}},
         {"planar claw plug", [](S* s, O&) { s->m_connType = 1; }},
         {"planar pyramid plug", [](S* s, O&) { s->m_connType = 2; }},
@@ -90,9 +100,65 @@ TEST(SplitSolids, EveryCutWritesClosedParts)
         {"radial about X", [](S* s, O&) { s->m_method = 3; s->m_radDir = 0; s->m_startAngle = 30; }},
         {"radial off the centre", [](S* s, O&) { s->m_method = 3; s->m_rcx = 0.3; s->m_rcy = -0.2; }},
     };
+    return cases;
+}
+
+// One cut of one mesh through the panel's preview and export, every written part audited. A
+// part is one solid only of a convex model.
+void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSplitSettings& base,
+                    const std::vector<float> (&offsets)[3], const std::string& name, const std::vector<float>& tri,
+                    bool convex, const std::vector<solids::SKnownFault>& known, bool closedInput = false)
+{
+    SCOPED_TRACE(std::string(variant) + " @ " + name);
+    SSplitSettings s = base;
+    // The panel holds the model with its box's minimum at the origin.
+    std::vector<float> t = tri;
+    float lo[3] = {t[0], t[1], t[2]};
+    for (size_t i = 0; i < t.size(); ++i)
+        lo[i % 3] = std::min(lo[i % 3], t[i]);
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] -= lo[i % 3];
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(t.data(), int(t.size()), nullptr));
+    const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+    CPt3D<float> centre;
+    SSplitPreview preview;
+    std::vector<std::string> said, faults;
+    bool shown = true;
+    if (s.m_method == 2)
+        shown = SplitGridPreview(box, s, offsets, &preview);
+    else if (s.m_method == 3)
+        shown = SplitRadialPreview(box, s, &centre, &preview);
+    else
+        shown = SplitPlanePreview(box, s, &centre, &preview);
+    EXPECT_TRUE(shown);
+    QOR::Test::TempFolder folder("solids_split");
+    ASSERT_TRUE(folder.Ok());
+    SSplitCut cut;
+    if (CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut)) {
+        SSplitWritten written;
+        WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
+        EXPECT_TRUE(written.failed.empty());
+        for (const std::wstring& part : written.open) {
+            said.push_back(std::string(part.begin(), part.end()) + " is not closed: the model is open there.");
+            // A closed model gives closed parts: naming one as open is no excuse there.
+            if (closedInput)
+                faults.push_back(std::string(part.begin(), part.end()) + " of a closed model named as open");
+        }
+    } else {
+        said.push_back("Failed to split the mesh object.");
+    }
+    tally->Judge(variant, name, folder.path, said,
+                 [convex](const std::string& file) { return SplitSweepBody(file, convex); }, known, faults);
+}
+
+}  // namespace
+
+TEST(SplitSolids, EveryCutWritesClosedParts)
+{
     solids::CSweepTally tally("Split");
     const bool large = solids::LargeTable();
-    for (const SSplitSweepCase& c : cases) {
+    for (const SSplitSweepCase& c : SplitSweepCases()) {
         if (c.large && !large)
             continue;
         SSplitSettings base;
@@ -103,45 +169,29 @@ TEST(SplitSolids, EveryCutWritesClosedParts)
             ClampSplitSettings(&checked);
             ASSERT_EQ(SplitSettingLines(checked), SplitSettingLines(base)) << c.variant << ": out of range";
         }
-        for (const solids::SMeshInput& in : solids::Meshes()) {
-            SCOPED_TRACE(std::string(c.variant) + " @ " + in.name);
-            SSplitSettings s = base;
-            // The panel holds the model with its box's minimum at the origin.
-            std::vector<float> t = in.tri;
-            float lo[3] = {t[0], t[1], t[2]};
-            for (size_t i = 0; i < t.size(); ++i)
-                lo[i % 3] = std::min(lo[i % 3], t[i]);
-            for (size_t i = 0; i < t.size(); ++i)
-                t[i] -= lo[i % 3];
-            CMesh<float> mesh;
-            ASSERT_TRUE(mesh.SetMesh(t.data(), int(t.size()), nullptr));
-            const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
-            CPt3D<float> centre;
-            SSplitPreview preview;
-            std::vector<std::string> said;
-            bool shown = true;
-            if (s.m_method == 2)
-                shown = SplitGridPreview(box, s, offsets, &preview);
-            else if (s.m_method == 3)
-                shown = SplitRadialPreview(box, s, &centre, &preview);
-            else
-                shown = SplitPlanePreview(box, s, &centre, &preview);
-            EXPECT_TRUE(shown);
-            QOR::Test::TempFolder folder("solids_split");
-            ASSERT_TRUE(folder.Ok());
-            SSplitCut cut;
-            if (CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut)) {
-                SSplitWritten written;
-                WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
-                EXPECT_TRUE(written.failed.empty());
-                for (const std::wstring& part : written.open)
-                    said.push_back(std::string(part.begin(), part.end()) + " is not closed: the model is open there.");
-            } else {
-                said.push_back("Failed to split the mesh object.");
-            }
-            const bool convex = in.name.rfind("sphere", 0) == 0;
-            tally.Judge(c.variant, in.name, folder.path, said,
-                        [convex](const std::string& file) { return SplitSweepBody(file, convex); }, kSplitKnown);
-        }
+        for (const solids::SMeshInput& in : solids::Meshes())
+            SplitSweepCase(&tally, c.variant, base, offsets, in.name, in.tri, in.name.rfind("sphere", 0) == 0,
+                           kSplitKnown);
+    }
+}
+
+// Every cut over the shapes real meshes bring (rims that touch, vertices on other rims, several
+// shells, thin walls, edges of three or four faces, helices, embossed text, straight edges split
+// by extra vertices): every part written closed, or, of a model that is not closed itself, named
+// as open.
+TEST(SplitSolids, CutsOfRealShapes)
+{
+    solids::CSweepTally tally("Split real shapes");
+    const bool large = solids::LargeTable();
+    for (const SSplitSweepCase& c : SplitSweepCases()) {
+        if (c.large && !large)
+            continue;
+        SSplitSettings base;
+        std::vector<float> offsets[3];
+        c.set(&base, offsets);
+        for (const solids::SRealShape& shape : solids::RealShapes())
+            if (large || !shape.large)
+                SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRealKnown,
+                               shape.input == solids::EInput::Closed);
     }
 }
