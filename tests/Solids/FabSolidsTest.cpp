@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "Figure/NebFile.h"
@@ -271,6 +272,28 @@ void FabSweep(const char* family, bool relief)
     }
 }
 
+// The cases given over the shapes of real meshes (the large ones in the large table only), each
+// record checked to lie within the fields' ranges.
+template <size_t N>
+void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N])
+{
+    solids::CSweepTally tally(family);
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        const SWOSettings base = FabSweepSettings(c);
+        {
+            SWOSettings checked = base;
+            ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
+        }
+        for (const solids::SRealShape& shape : solids::RealShapes())
+            if (large || !shape.large)
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
+                             shape.input == solids::EInput::Closed);
+    }
+}
+
 }  // namespace
 
 TEST(FabSolids, EveryMethodButReliefWritesClosedParts)
@@ -304,21 +327,7 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
         {"plate", WO_Plate, [](S*) {}},
         {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
     };
-    solids::CSweepTally tally("Fab real shapes");
-    const bool large = solids::LargeTable();
-    for (const SFabSweepCase& c : cases) {
-        if (c.large && !large)
-            continue;
-        const SWOSettings base = FabSweepSettings(c);
-        {
-            SWOSettings checked = base;
-            ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
-        }
-        for (const solids::SRealShape& shape : solids::RealShapes())
-            if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
-                             shape.input == solids::EInput::Closed);
-    }
+    FabRealShapesSweep("Fab real shapes", cases);
 }
 
 // The methods that make solids of the whole mesh (modules, spin copies, springs) over the shapes
@@ -340,15 +349,5 @@ TEST(FabSolids, SolidMethodsOnRealShapes)
         {"spring", WO_Spring, [](S*) {}},
         {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
     };
-    solids::CSweepTally tally("Fab real shapes solids");
-    const bool large = solids::LargeTable();
-    for (const SFabSweepCase& c : cases) {
-        if (c.large && !large)
-            continue;
-        const SWOSettings base = FabSweepSettings(c);
-        for (const solids::SRealShape& shape : solids::RealShapes())
-            if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
-                             shape.input == solids::EInput::Closed);
-    }
+    FabRealShapesSweep("Fab real shapes solids", cases);
 }

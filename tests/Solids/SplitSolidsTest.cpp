@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "Foundation/TempFiles.h"
 #include "Neb/Split/SplitModel.h"
@@ -152,11 +153,11 @@ void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSpli
                  [convex](const std::string& file) { return SplitSweepBody(file, convex); }, known, faults);
 }
 
-}  // namespace
-
-TEST(SplitSolids, EveryCutWritesClosedParts)
+// Runs every case of the table being run with its settings and grid offsets, each record
+// checked to lie within the fields' ranges.
+void SplitSweepTable(
+    const std::function<void(const SSplitSweepCase&, const SSplitSettings&, const std::vector<float> (&)[3])>& run)
 {
-    solids::CSweepTally tally("Split");
     const bool large = solids::LargeTable();
     for (const SSplitSweepCase& c : SplitSweepCases()) {
         if (c.large && !large)
@@ -164,15 +165,23 @@ TEST(SplitSolids, EveryCutWritesClosedParts)
         SSplitSettings base;
         std::vector<float> offsets[3];
         c.set(&base, offsets);
-        {
-            SSplitSettings checked = base;
-            ClampSplitSettings(&checked);
-            ASSERT_EQ(SplitSettingLines(checked), SplitSettingLines(base)) << c.variant << ": out of range";
-        }
+        SSplitSettings checked = base;
+        ClampSplitSettings(&checked);
+        ASSERT_EQ(SplitSettingLines(checked), SplitSettingLines(base)) << c.variant << ": out of range";
+        run(c, base, offsets);
+    }
+}
+
+}  // namespace
+
+TEST(SplitSolids, EveryCutWritesClosedParts)
+{
+    solids::CSweepTally tally("Split");
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
         for (const solids::SMeshInput& in : solids::Meshes())
             SplitSweepCase(&tally, c.variant, base, offsets, in.name, in.tri, in.name.rfind("sphere", 0) == 0,
                            kSplitKnown);
-    }
+    });
 }
 
 // Every cut over the shapes real meshes bring (rims that touch, vertices on other rims, several
@@ -183,15 +192,10 @@ TEST(SplitSolids, CutsOfRealShapes)
 {
     solids::CSweepTally tally("Split real shapes");
     const bool large = solids::LargeTable();
-    for (const SSplitSweepCase& c : SplitSweepCases()) {
-        if (c.large && !large)
-            continue;
-        SSplitSettings base;
-        std::vector<float> offsets[3];
-        c.set(&base, offsets);
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
                 SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRealKnown,
                                shape.input == solids::EInput::Closed);
-    }
+    });
 }
