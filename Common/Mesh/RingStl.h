@@ -16,7 +16,7 @@ namespace QOR {
 // slabs), whichever first is; one that is neither is left out with a message. *slabs (may be
 // null) receives the number of slabs written: more than the regions where a region falls apart
 // into pieces where its rims meet. False, with no file, when nothing is written; false with a
-// message when the file cannot be opened or written (a partly written file is removed).
+// message when the file cannot be written (the file that was there is kept as it was).
 // T = float, double.
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn, int* slabs = nullptr);
