@@ -1471,7 +1471,16 @@ bool SplitSoups(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
             if (failed) *failed = !mesh.vertices.empty();
             return false;
         }
-        if (!contours->empty() && mesh.CalcVertexQuality(&quality)) {
+        // A face lying in the plane (the side of a box on it) is no place for a seam: the walk
+        // takes its rim for a cut and the cap over it gives a sheet of no volume beside the face.
+        // Such cuts are made along the plane.
+        bool faceInPlane = false;
+        if (sides.size() == mesh.vertices.size())
+            for (size_t f = 0; f < mesh.faces.size() && !faceInPlane; ++f) {
+                const uint32_t* v = mesh.faces[f].vtx;
+                faceInPlane = sides[v[0]] == 0 && sides[v[1]] == 0 && sides[v[2]] == 0;
+            }
+        if (!contours->empty() && !faceInPlane && mesh.CalcVertexQuality(&quality)) {
             CContourSet<T> seams(contours->size());
             CIndexLists seamFaces(contours->size());
             std::vector<CRing2D<T>> rings;
