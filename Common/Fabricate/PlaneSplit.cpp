@@ -297,6 +297,91 @@ inline uint64_t SideKey(uint32_t a, uint32_t b)
     return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
 }
 
+// The shell (edge-connected set of faces) of every vertex, numbered by its least vertex.
+template <class T>
+std::vector<uint32_t> VertexShells(const CMesh<T>& mesh)
+{
+    std::vector<uint32_t> up(mesh.vertices.size());
+    for (size_t i = 0; i < up.size(); ++i) up[i] = uint32_t(i);
+    auto root = [&](uint32_t v) {
+        while (up[v] != v) v = up[v] = up[up[v]];
+        return v;
+    };
+    for (const typename CMesh<T>::SFace& f : mesh.faces)
+        for (int k = 1; k < 3; ++k) {
+            const uint32_t a = root(f.vtx[0]), b = root(f.vtx[k]);
+            if (a != b) up[std::max(a, b)] = std::min(a, b);
+        }
+    for (size_t i = 0; i < up.size(); ++i) up[i] = root(uint32_t(i));
+    return up;
+}
+
+// Crossings of sides of different shells that come out at one point, or at a vertex of another
+// shell on the plane, are moved apart by units in the last place of the normal's largest
+// component (off the plane by a rounding): each shell but the first there gets a point of its
+// own. Shells that overlap or touch would otherwise run their rims through the same points, and
+// a later plane through those gives edges of four faces. Within one shell a shared point stays
+// (a section that crosses itself is told by its cap).
+template <class T>
+void SeparateCrossings(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<char>& sides,
+                       const std::vector<uint64_t>& keys, std::vector<CPt3D<T>>* points)
+{
+    if (points->empty()) return;
+    // The points on the plane: crossings (below their count) and vertices on it (after them).
+    const size_t nc = points->size();
+    std::vector<uint32_t> onPlane;
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (sides[i] == 0) onPlane.push_back(uint32_t(i));
+    auto at = [&](size_t r) -> const CPt3D<T>& { return r < nc ? (*points)[r] : mesh.vertices[onPlane[r - nc]].pos; };
+    std::vector<uint32_t> order(nc + onPlane.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    // Vertices first at a point: a vertex keeps its position.
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (at(a) < at(b)) return true;
+        if (at(b) < at(a)) return false;
+        return (a >= nc) != (b >= nc) ? a >= nc : a < b;
+    });
+    bool shared = false;
+    for (size_t i = 1; i < order.size() && !shared; ++i) shared = at(order[i - 1]) == at(order[i]);
+    if (!shared) return;
+    const std::vector<uint32_t> shell = VertexShells(mesh);
+    auto shellOf = [&](size_t r) { return shell[r < nc ? uint32_t(keys[r] >> 32) : onPlane[r - nc]]; };
+    std::vector<CPt3D<T>> all(order.size());
+    for (size_t i = 0; i < order.size(); ++i) all[i] = at(order[i]);
+    std::vector<CPt3D<T>> added;
+    const int axis = std::fabs(double(normal.x)) >= std::fabs(double(normal.y))
+                         ? (std::fabs(double(normal.x)) >= std::fabs(double(normal.z)) ? 0 : 2)
+                         : (std::fabs(double(normal.y)) >= std::fabs(double(normal.z)) ? 1 : 2);
+    std::vector<std::pair<uint32_t, CPt3D<T>>> given;   // a shell's point in the group
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && all[j] == all[i]) ++j;
+        if (j - i > 1) {
+            given.assign(1, {shellOf(order[i]), all[i]});
+            for (size_t k = i + 1; k < j; ++k) {
+                const uint32_t r = order[k], s = shellOf(r);
+                auto g = std::find_if(given.begin(), given.end(), [s](const auto& e) { return e.first == s; });
+                if (g == given.end()) {
+                    CPt3D<T> q = all[i];
+                    T& c = axis == 0 ? q.x : (axis == 1 ? q.y : q.z);
+                    for (int step = 0; step < 64; ++step) {
+                        c = std::nextafter(c, std::numeric_limits<T>::infinity());
+                        if (!std::binary_search(all.begin(), all.end(), q) &&
+                            std::find(added.begin(), added.end(), q) == added.end())
+                            break;
+                    }
+                    added.push_back(q);
+                    given.emplace_back(s, q);
+                    g = given.end() - 1;
+                }
+                // A vertex keeps its position (only crossings move).
+                if (r < nc) (*points)[r] = g->second;
+            }
+        }
+        i = j;
+    }
+}
+
 // False when the references would not fit 32 bits.
 template <class T>
 bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const std::vector<char>& sides,
@@ -336,6 +421,7 @@ bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& poin
             cut->points[i] = x;
         }
     });
+    SeparateCrossings(mesh, normal, sides, cut->keys, &cut->points);
     bool onPlane = false;
     for (char side : sides) onPlane = onPlane || side == 0;
     cut->winding = onPlane ? Winding(mesh) : 1;
@@ -1385,7 +1471,16 @@ bool SplitSoups(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
             if (failed) *failed = !mesh.vertices.empty();
             return false;
         }
-        if (!contours->empty() && mesh.CalcVertexQuality(&quality)) {
+        // A face lying in the plane (the side of a box on it) is no place for a seam: the walk
+        // takes its rim for a cut and the cap over it gives a sheet of no volume beside the face.
+        // Such cuts are made along the plane.
+        bool faceInPlane = false;
+        if (sides.size() == mesh.vertices.size())
+            for (size_t f = 0; f < mesh.faces.size() && !faceInPlane; ++f) {
+                const uint32_t* v = mesh.faces[f].vtx;
+                faceInPlane = sides[v[0]] == 0 && sides[v[1]] == 0 && sides[v[2]] == 0;
+            }
+        if (!contours->empty() && !faceInPlane && mesh.CalcVertexQuality(&quality)) {
             CContourSet<T> seams(contours->size());
             CIndexLists seamFaces(contours->size());
             std::vector<CRing2D<T>> rings;

@@ -195,6 +195,57 @@ TEST(GridCut, PiecesPassTheExactAudit)
     }
 }
 
+// Shells that cross or touch face to face: the first plane caps each shell on its own, the caps
+// overlapping where the shells do, and the later planes cross the sides of both shells at the
+// same points (a side of one shell's cap running through a point of the other's rim, bottoms in
+// one plane, walls pressed together). Each shell must keep points of its own there, or the
+// pieces get edges of four faces.
+TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
+{
+    const std::vector<float> crossing = Joined(MeshFixtures::Box(0, 10, 0, 40, 30, 20), MeshFixtures::Box(30, 0, 0, 50, 40, 15));
+    const std::vector<float> touching = Joined(MeshFixtures::Box(0, 0, 0, 30, 30, 20), MeshFixtures::Box(30, 10, 0, 40, 20, 20));
+    struct Case {
+        const char* what;
+        const std::vector<float>* soup;
+        int cells;    // of a grid n x n x n; 0: a radial cut
+        int planes;   // of the radial cut about the box's vertical centre line
+        bool plugs;
+    };
+    const Case cases[] = {
+        {"grid 2 of crossing boxes", &crossing, 2, 0, false},
+        {"grid 4 of crossing boxes", &crossing, 4, 0, false},
+        {"grid 6 of crossing boxes with plugs", &crossing, 6, 0, true},
+        {"grid 3 of boxes face to face", &touching, 3, 0, false},
+        {"grid 6 of boxes face to face", &touching, 6, 0, false},
+        {"radial cut of crossing boxes", &crossing, 0, 30, false},
+        {"radial cut of boxes face to face", &touching, 0, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> mesh = MeshOf(*c.soup);
+        if (c.plugs)
+            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, mesh.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<CPt3D<int>> cells;
+        std::vector<float> dowels;
+        if (c.cells > 0)
+            ASSERT_GT(GridCut(mesh, c.cells, c.cells, c.cells, false, true, {}, &pieces, &cells, &dowels), 0);
+        else
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, mesh.box.Center(), true, &pieces, &dowels), 0);
+        double volume = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            std::vector<float> soup;
+            pieces[i].GetCoord(&soup, nullptr);
+            const solid_audit::SAudit a = solid_audit::Audit(soup);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
+            volume += a.volume;
+        }
+        if (!c.plugs) {
+            EXPECT_NEAR(volume, SignedVolume(mesh), 1e-3 * SignedVolume(mesh));
+        }
+    }
+}
+
 TEST(GridCut, ModulesOfALongBarFitThePrinter)
 {
     CMesh<float> bar = MeshOf(MeshFixtures::Box(0, 0, 0, 10, 1.5f, 1));

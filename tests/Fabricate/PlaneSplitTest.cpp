@@ -288,6 +288,29 @@ TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
     EXPECT_EQ(natural, plane);
 }
 
+// A plane on the side of one box and between two boxes: the natural cut is made along the plane,
+// not capped over the side lying in it (a sheet of no volume, or with plugs a slab of them).
+TEST(PlaneSplit, NaturalCutOnAFaceInThePlaneIsAPlaneCut)
+{
+    for (bool plugs : {false, true}) {
+        SCOPED_TRACE(plugs ? "plugs" : "no connectors");
+        CMesh<float> mesh = MeshOf(Joined(MeshFixtures::Box(0, 0, 0, 40, 30, 20), MeshFixtures::Box(60, 0, 0, 90, 30, 20)));
+        if (plugs) mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 2, 1.5, 0, 0.2f, 1);
+        std::vector<CMesh<float>> pieces;
+        std::vector<float> dowels;
+        ASSERT_EQ(Split(mesh, CPt3D<float>(1, 0, 0), CPt3D<float>(60, 15, 10), true, false, true, true, nullptr, 0, &pieces,
+                        &dowels),
+                  2);
+        for (const CMesh<float>& piece : pieces) {
+            std::vector<float> soup;
+            piece.GetCoord(&soup, nullptr);
+            const solid_audit::SAudit a = solid_audit::Audit(soup);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            EXPECT_NEAR(a.volume, piece.box.x0 < 1 ? 24000.0 : 18000.0, 1e-2) << a.Describe();
+        }
+    }
+}
+
 TEST(PlaneSplit, DoubleMeshCutsLikeTheFloatMesh)
 {
     // The same models and planes in double coordinates: the sums hold to double precision and the

@@ -74,9 +74,6 @@ const std::vector<solids::SKnownFault> kFabRealKnown = {
     // The natural seams through the fin of an open helix put a few faces into a module twice
     // (the export names the parts as not closed).
     {"module natural", "helix with fin", "faces twice in parts of an open input with a fin", ETable::Large},
-    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
-    // four faces.
-    {"module natural", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
 };
 
 // The table of every method's cases.

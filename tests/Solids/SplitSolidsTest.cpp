@@ -43,14 +43,7 @@ using solids::ETable;
 const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
-const std::vector<solids::SKnownFault> kSplitRealKnown = {
-    // Later cuts through the caps of shells that overlap give parts whose edges are shared by
-    // four faces (named as open).
-    {"radial 30 cuts", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
-    {"grid staggered", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
-    {"grid 6x6x6", "several shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
-    {"grid 6x6x6", "crossing shells", "edges of four faces after cuts through overlapping caps", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kSplitRealKnown = {};
 
 // The table of every cut's cases.
 const std::vector<SSplitSweepCase>& SplitSweepCases()
