@@ -16,16 +16,33 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 namespace QOR {
 
 namespace {
 
 constexpr double kWOMaxVolumes = 50000;
+
+// The faults of a part's surface: directed sides run by more than one face and directed sides
+// whose way back no face runs. 0 for a closed surface (SurfaceClosed).
+size_t WOModuleSideFaults(const CMesh<float>& part)
+{
+    std::unordered_map<uint64_t, int> runs;
+    runs.reserve(part.faces.size() * 3);
+    for (const CMesh<float>::SFace& f : part.faces)
+        for (int k = 0; k < 3; ++k)
+            ++runs[uint64_t(f.vtx[k]) << 32 | f.vtx[(k + 1) % 3]];
+    size_t faults = 0;
+    for (const auto& [side, count] : runs)
+        faults += size_t(count - 1) + (runs.count((side & 0xffffffffu) << 32 | side >> 32) ? 0 : 1);
+    return faults;
+}
 
 // Volumes along one extent: trunc(e / bed), one more when a remainder is left.
 double WOModuleCount(double extent, double bed)
@@ -216,11 +233,12 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
             if (s.WO_PARTNO && raster) {
                 CImg2D<char> mask;
                 if (raster(prefix + std::to_string(number), &mask) && mask.Ptr()) {
-                    // An imprint that leaves a closed part open would spoil the print: such a
-                    // part is written without it, and the closing message names it.
+                    // An imprint that leaves a closed part open, or a part of an open model
+                    // with faces twice or more sides open, would spoil the print: such a part is
+                    // written without it, and the closing message names it.
                     CMesh<float> plain(part);
-                    if (Imprint(&part, mask.Ptr(), mask.Width(), mask.Height()) && !SurfaceClosed(part) &&
-                        SurfaceClosed(plain)) {
+                    if (Imprint(&part, mask.Ptr(), mask.Width(), mask.Height()) &&
+                        WOModuleSideFaults(part) > WOModuleSideFaults(plain)) {
                         part.Swap(plain);
                         result->unimprinted.push_back(name);
                     }

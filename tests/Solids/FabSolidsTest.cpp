@@ -71,9 +71,6 @@ const std::vector<solids::SKnownFault> kFabRealKnown = {
     // overlap; without plates joining the copies the file holds those faces twice (the export
     // names the part as not closed).
     {"spin no cap or base", "crossing shells", "faces of two shells that overlap in one plane", ETable::Large},
-    // The natural seams through the fin of an open helix put a few faces into a module twice
-    // (the export names the parts as not closed).
-    {"module natural", "helix with fin", "faces twice in parts of an open input with a fin", ETable::Large},
 };
 
 // The table of every method's cases.
@@ -338,8 +335,9 @@ TEST(FabSolids, SolidMethodsOnRealShapes)
         {"module", WO_Module, [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; }},
         {"module dowel", WO_Module,
          [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLUG = false; }, true},
+        // Numbers imprinted on the parts of open models too (a helix with a fin).
         {"module natural", WO_Module,
-         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLANE = false; }, true},
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLANE = false; }},
         {"spin", WO_Spin, [](S*) {}},
         {"spin sphere", WO_Spin, [](S* s) { s->WO_SPS = 3; }, true},
         {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }, true},
