@@ -132,6 +132,37 @@ TEST(GridCut, FailedCutFailsTheGridAndTheFan)
 // The pieces of grid and radial cuts pass the exact audit of a printable solid (corners are the
 // same when their floats are, as a slicer joins them): every side used once each way, outward, no
 // face of no area, none pressed on another, and one body per piece of a ball.
+namespace {
+
+// The mesh of the soup, with terrace plugs a tenth of its size where asked.
+CMesh<float> GridCutMesh(const std::vector<float>& soup, bool plugs)
+{
+    CMesh<float> mesh = MeshOf(soup);
+    if (plugs)
+        mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, mesh.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+    return mesh;
+}
+
+// Every piece passes the exact audit (closed, clean, outward; one body each where asked); the
+// pieces' volumes summed.
+double GridCutAuditedPieces(const std::vector<CMesh<float>>& pieces, bool oneBody)
+{
+    double volume = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::vector<float> soup;
+        pieces[i].GetCoord(&soup, nullptr);
+        const solid_audit::SAudit a = solid_audit::Audit(soup);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
+        if (oneBody) {
+            EXPECT_EQ(a.Bodies(), 1) << "piece " << i << ": " << a.Describe();
+        }
+        volume += a.volume;
+    }
+    return volume;
+}
+
+}  // namespace
+
 TEST(GridCut, PiecesPassTheExactAudit)
 {
     const std::vector<float> ball = Shifted(MeshFixtures::Sphere(24, 12, 60), 60, 60, 60);
@@ -171,9 +202,7 @@ TEST(GridCut, PiecesPassTheExactAudit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CMesh<float> mesh = MeshOf(*c.soup);
-        if (c.plugs)
-            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, mesh.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+        const CMesh<float> mesh = GridCutMesh(*c.soup, c.plugs);
         std::vector<CMesh<float>> pieces;
         std::vector<CPt3D<int>> cells;
         std::vector<float> dowels;
@@ -183,15 +212,7 @@ TEST(GridCut, PiecesPassTheExactAudit)
             ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, axis, true, &pieces, &dowels), 0);
         else
             ASSERT_GT(GridCut(mesh, 6, 6, 6, false, true, {}, &pieces, &cells, &dowels), 0);
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            std::vector<float> soup;
-            pieces[i].GetCoord(&soup, nullptr);
-            const solid_audit::SAudit a = solid_audit::Audit(soup);
-            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
-            if (c.ball) {
-                EXPECT_EQ(a.Bodies(), 1) << "piece " << i << ": " << a.Describe();
-            }
-        }
+        GridCutAuditedPieces(pieces, c.ball);
     }
 }
 
@@ -222,9 +243,7 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CMesh<float> mesh = MeshOf(*c.soup);
-        if (c.plugs)
-            mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, mesh.BoundingCube().MaxDim() * 0.1f, 1.5, 0, 0.2f, 1);
+        const CMesh<float> mesh = GridCutMesh(*c.soup, c.plugs);
         std::vector<CMesh<float>> pieces;
         std::vector<CPt3D<int>> cells;
         std::vector<float> dowels;
@@ -232,14 +251,7 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
             ASSERT_GT(GridCut(mesh, c.cells, c.cells, c.cells, false, true, {}, &pieces, &cells, &dowels), 0);
         else
             ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, mesh.box.Center(), true, &pieces, &dowels), 0);
-        double volume = 0;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            std::vector<float> soup;
-            pieces[i].GetCoord(&soup, nullptr);
-            const solid_audit::SAudit a = solid_audit::Audit(soup);
-            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
-            volume += a.volume;
-        }
+        const double volume = GridCutAuditedPieces(pieces, false);
         if (!c.plugs) {
             EXPECT_NEAR(volume, SignedVolume(mesh), 1e-3 * SignedVolume(mesh));
         }
