@@ -9,7 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/glcanvas.h>
 #include <wx/menu.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
 
 #include "Figure/NebFile.h"
@@ -565,4 +568,48 @@ TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
     const int colourTop = firstRow([&](size_t k) { return rgb[k * 3] != 128 || rgb[k * 3 + 1] != 64 || rgb[k * 3 + 2] != 255; });
     const int depthTop = firstRow([&](size_t k) { return depth.Ptr()[k] < 65535; });
     EXPECT_NEAR(colourTop, depthTop, 1);
+}
+
+// A canvas whose window is not on screen yet (the window manager still holds back its showing, as
+// it does for a new window after the log window has been closed) has no surface: it draws nothing
+// and fails no check of the toolkit, which stopped the program, and it draws once it is shown.
+TEST_F(Canvas, ACanvasNotYetOnScreenDrawsOnceShown)
+{
+    CNEBFrame* frame = HeightMapWindow();
+    ASSERT_NE(CNEBView::s_pGLContext, nullptr);
+    CNebFile doc;
+    QOR::CAxis axis;
+    QOR::CDispMgr shapes;
+    const float heights[4] = {0, 1, 1, 2};
+    ASSERT_TRUE(doc.ReadHMap(heights, 2, 2));
+    CAssertRecorder asserts;
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "not shown yet");
+    auto* splitter = new wxSplitterWindow(hidden, wxID_ANY);
+    wxGLAttributes attrs;
+    attrs.PlatformDefaults().DoubleBuffer().Depth(16).EndList();
+    auto* view = new CNEBView(splitter, frame, attrs, &doc, &axis, &shapes);
+    splitter->Initialize(view);
+    EXPECT_FALSE(view->HasSurface());
+    EXPECT_FALSE(view->MakeCurrent());
+    view->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    EXPECT_FALSE(view->ReadColorBuffer(&rgb, &width, &height));
+    // The scene is built meanwhile, in the shared context.
+    axis.SynNebFile(&doc);
+    EXPECT_EQ(axis.GetChildCount(), 1);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+
+    hidden->SetClientSize(200, 150);
+    hidden->Show();
+    splitter->SetClientSize(hidden->GetClientSize());
+    Pump();
+    EXPECT_TRUE(view->HasSurface());
+    EXPECT_TRUE(view->MakeCurrent());
+    view->FlushFrameBuffer();
+    EXPECT_TRUE(view->ReadColorBuffer(&rgb, &width, &height));
+    EXPECT_GT(width, 0);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+    hidden->Destroy();
+    Pump();
 }
