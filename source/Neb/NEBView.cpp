@@ -104,6 +104,8 @@ CNEBView::CNEBView(wxSplitterWindow* parent, CNEBFrame* frame, const wxGLAttribu
                                                  QOR::VerAlignTop,
                                                  QOR::SFontInfo(24, 70, 90, 400, "Times New Roman"),
                                                  QOR::SColor(250, 50, 100), false);
+    // A canvas made in a right-to-left language would start mirrored.
+    SetLayoutDirection(wxLayout_LeftToRight);
     SetFocus();
 }
 

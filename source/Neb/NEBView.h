@@ -36,6 +36,10 @@ public:
              QOR::CAxis* axis, QOR::CDispMgr* dispMgr);
     ~CNEBView() override;
 
+    // The canvas keeps left-to-right coordinates in every language, since the toolkit mirrors the
+    // mouse positions of a right-to-left window; only the windows around it turn.
+    void SetLayoutDirection(wxLayoutDirection) override { wxGLCanvas::SetLayoutDirection(wxLayout_LeftToRight); }
+
     static wxGLContext* s_pGLContext;
     // GLEW is initialised once, the first time the shared context is current. When no context
     // can be made (no GLX), the log window shows the error once and the canvas stays undrawn.

@@ -14,6 +14,8 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
@@ -612,4 +614,68 @@ TEST_F(Canvas, ACanvasNotYetOnScreenDrawsOnceShown)
     EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
     hidden->Destroy();
     Pump();
+}
+
+// In a right-to-left language the windows around the canvas turn, but the canvas keeps its
+// coordinates: the pointer moved right by the real input device moves right on the canvas, both in
+// a window open at the switch and in one made after it.
+TEST_F(Canvas, PointerPositionsStayLeftToRightInARightToLeftLanguage)
+{
+    CNEBFrame* before = HeightMapWindow();
+    App().SetLanguage(QOR::LangHebrew);
+    if (wxTheApp->GetLayoutDirection() != wxLayout_RightToLeft) {
+        App().SetLanguage(QOR::LangEnglish);
+        GTEST_SKIP() << "no right-to-left layout for Hebrew here";
+    }
+    CNEBFrame* after = HeightMapWindow();
+    before->Move(0, 0);
+    after->Move(640, 0);
+    Pump();
+    for (CNEBFrame* frame : {before, after}) {
+        SCOPED_TRACE(frame == before ? "open at the switch" : "made after it");
+        CNEBView* view = frame->m_pView;
+        EXPECT_EQ(frame->GetLayoutDirection(), wxLayout_RightToLeft);
+        EXPECT_EQ(view->GetLayoutDirection(), wxLayout_LeftToRight);
+        std::vector<wxPoint> seen;
+        view->Bind(wxEVT_MOTION, [&seen](wxMouseEvent& event) {
+            seen.push_back(event.GetPosition());
+            event.Skip();
+        });
+        // The middle of the canvas is the same point whichever way it is laid out.
+        const wxPoint middle = view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
+        wxUIActionSimulator pointer;
+        // Where the canvas saw the pointer once it came to rest at a point of the screen; false when
+        // no motion reached the canvas (a window of another test process lies over it).
+        auto restAt = [&](wxPoint at, wxPoint* seenAt) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                frame->Raise();
+                if (attempt > 0)
+                    pointer.MouseMove(at + wxPoint(0, 5));  // the move below must be one
+                Pump();
+                seen.clear();
+                pointer.MouseMove(at);
+                for (int wait = 0; wait < 200 && seen.empty(); ++wait) {
+                    wxMilliSleep(5);
+                    Pump();
+                }
+                if (seen.empty())
+                    continue;
+                for (int settle = 0; settle < 4; ++settle) {
+                    wxMilliSleep(5);
+                    Pump();
+                }
+                *seenAt = seen.back();
+                return true;
+            }
+            return false;
+        };
+        wxPoint left, right;
+        if (!restAt(middle - wxPoint(40, 0), &left) || !restAt(middle + wxPoint(40, 0), &right)) {
+            App().SetLanguage(QOR::LangEnglish);
+            GTEST_SKIP() << "the pointer does not reach the canvas on this display";
+        }
+        EXPECT_EQ(right.x - left.x, 80);
+        EXPECT_EQ(right.y, left.y);
+    }
+    App().SetLanguage(QOR::LangEnglish);
 }
