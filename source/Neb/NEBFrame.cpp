@@ -1362,7 +1362,7 @@ bool CNEBFrame::SelectFrame(const wxString* prompts, int n, int commandId, std::
     if (m_pNebApp->IsSelecting())
         return false;
     if (!m_pNebApp->RequestFrameSelection(prompts, n, commandId, this)) {
-        SetMessage(m_pNebApp->m_Text[kNebTextSelectFigures]);
+        SetMessageSource([this] { return m_pNebApp->m_Text[kNebTextSelectFigures]; });
         return false;
     }
     m_pNebApp->GetSelectedFrames(out);
@@ -1378,8 +1378,15 @@ void CNEBFrame::EndFrameSelection()
 
 void CNEBFrame::SetMessage(const wxString& text)
 {
+    m_fnMessage = nullptr;
     if (m_pView)
         m_pView->SetMessage(text);
+}
+
+void CNEBFrame::SetMessageSource(std::function<wxString()> source)
+{
+    SetMessage(source ? source() : wxString());
+    m_fnMessage = std::move(source);
 }
 
 void CNEBFrame::UnifyGridSpacing()
@@ -1674,6 +1681,8 @@ void CNEBFrame::OnLanguageChanged()
     }
     if (m_pDlgVolume)
         m_pDlgVolume->Retranslate();
+    if (m_fnMessage && m_pView)
+        m_pView->SetMessage(m_fnMessage());
     SetStatusText(ViewAngleStatus(), 1);
 }
 

@@ -242,6 +242,9 @@ public:
     // Clears the canvas message; called on the requester when a selection ends.
     void EndFrameSelection();
     void SetMessage(const wxString& text);
+    // A canvas message that follows a language switch: source makes its text, now and again
+    // after every switch, until another message replaces it.
+    void SetMessageSource(std::function<wxString()> source);
     // Takes the overlay grid spacing of the oldest NEB window.
     void UnifyGridSpacing();
     // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
@@ -467,6 +470,7 @@ private:
     void ApplyEditItemState(wxUpdateUIEvent& event);
 
     uint64_t m_nSavedFingerprint = 0;  // NebDocumentFingerprint at the last SetModified(false)
+    std::function<wxString()> m_fnMessage;  // makes the canvas message in the current language
     wxWindow* m_pSidePanel = nullptr;           // the hosted panel, whatever its kind
     std::function<void()> m_fnCloseSidePanel;   // closes it as its kind needs
     bool m_bSidePanelKeptOnRead = false;

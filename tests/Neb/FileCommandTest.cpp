@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
@@ -577,4 +578,36 @@ TEST_F(NebFileCommands, AFailedSaveOrExportShowsTheFileAndTheReason)
     }
     EXPECT_TRUE(frame->IsModified());
     EXPECT_TRUE(m_pLog->records.empty()) << "the box says it, not the hidden log window";
+}
+
+// The save dialog offers "name.stl" with only the name selected: a whole name typed with its
+// extension comes back as "other.stl.stl", which is written as "other.stl".
+TEST_F(NebFileCommands, AnExtensionTypedTwiceIsWrittenOnce)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    CNEBFrame* frame = Window(true);
+    frame->SetTitle("name");
+    struct Case {
+        void (CNEBFrame::*handler)(wxCommandEvent&);
+        int id;
+        const char* answer;
+        const char* written;
+    };
+    const Case cases[] = {
+        {&CNEBFrame::OnFileExport, 6029, "other.stl.stl", "other.stl"},
+        {&CNEBFrame::OnFileExport, 6029, "upper.STL.stl", "upper.stl"},
+        {&CNEBFrame::OnFileExport, 6028, "shot.png.png", "shot.png"},
+        {&CNEBFrame::OnFileExportPtc, 6031, "cloud.txt.txt", "cloud.txt"},
+        {&CNEBFrame::OnFileSave, wxID_SAVE, "figures.nbs.nbs", "figures.nbs"},
+        {&CNEBFrame::OnFileExport, 6029, "part.obj.stl", "part.obj.stl"},  // not a repeat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path(c.answer).wstring())));
+        Run(frame, c.handler, c.id);
+        EXPECT_TRUE(std::filesystem::exists(m_Folder.Path(c.written)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("other.stl.stl")));
+    EXPECT_EQ(frame->GetTitle(), "figures");
 }

@@ -904,7 +904,7 @@ void Panel_LP::OnOk(wxCommandEvent& event)
             m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
             m_tilted = false;
         }
-        m_frame->SetMessage(_("Print lithophane vertically for best quality."));
+        m_frame->SetMessageSource([] { return _("Print lithophane vertically for best quality."); });
     } else {
         m_frame->SetMessage(wxEmptyString);
     }
