@@ -169,37 +169,43 @@ TEST_F(NebHostedWindows, DialogButtonsKeepTheirStateAndOkAndCancelEndThem)
     }
 
     // Modeless: the volume colour map goes with Ok and with Cancel; the shape properties hide.
-    for (int answer : {wxID_OK, wxID_CANCEL}) {
-        SCOPED_TRACE(answer == wxID_OK ? "volume Ok" : "volume Cancel");
-        wxCommandEvent open(wxEVT_MENU, 6128);
-        frame->OnEditVolume(open);
-        Pump();
-        ASSERT_NE(frame->m_pDlgVolume, nullptr);
-        std::vector<SButtonState> buttons;
-        CollectButtons(frame->m_pDlgVolume, &buttons);
-        ExpectButtonsKept(frame, frame->m_pDlgVolume, buttons);
-        wxButton* button = FindButton(buttons, answer);
-        ASSERT_NE(button, nullptr);
-        Click(button);
-        Pump();
-        EXPECT_EQ(frame->m_pDlgVolume, nullptr);
-    }
     frame->m_DispMgr.Add(new QOR::CRectDisp(QOR::CRect<double>(10, 10, 50, 40), QOR::SColor(255, 0, 0), true));
     frame->m_DispMgr.SetSel(0);
-    for (int answer : {wxID_OK, wxID_CANCEL}) {
-        SCOPED_TRACE(answer == wxID_OK ? "shape Ok" : "shape Cancel");
-        wxCommandEvent open(wxEVT_MENU, 6220);
-        frame->OnDrawSelProp(open);
-        Pump();
-        ASSERT_NE(frame->m_pDlgShape, nullptr);
-        ASSERT_TRUE(frame->m_pDlgShape->IsShown());
-        std::vector<SButtonState> buttons;
-        CollectButtons(frame->m_pDlgShape, &buttons);
-        ExpectButtonsKept(frame, frame->m_pDlgShape, buttons);
-        wxButton* button = FindButton(buttons, answer);
-        ASSERT_NE(button, nullptr);
-        Click(button);
-        Pump();
-        EXPECT_FALSE(frame->m_pDlgShape->IsShown());
+    struct Modeless {
+        const char* dialog;
+        std::function<wxDialog*()> open;  // the command that opens it, then the dialog
+        std::function<bool()> ended;
+    };
+    const Modeless modeless[] = {
+        {"volume colour map",
+         [&]() -> wxDialog* {
+             wxCommandEvent open(wxEVT_MENU, 6128);
+             frame->OnEditVolume(open);
+             return frame->m_pDlgVolume;
+         },
+         [&] { return frame->m_pDlgVolume == nullptr; }},
+        {"shape properties",
+         [&]() -> wxDialog* {
+             wxCommandEvent open(wxEVT_MENU, 6220);
+             frame->OnDrawSelProp(open);
+             return frame->m_pDlgShape && frame->m_pDlgShape->IsShown() ? frame->m_pDlgShape : nullptr;
+         },
+         [&] { return !frame->m_pDlgShape->IsShown(); }},
+    };
+    for (const Modeless& m : modeless) {
+        for (int answer : {wxID_OK, wxID_CANCEL}) {
+            SCOPED_TRACE(std::string(m.dialog) + (answer == wxID_OK ? " Ok" : " Cancel"));
+            wxDialog* dialog = m.open();
+            Pump();
+            ASSERT_NE(dialog, nullptr);
+            std::vector<SButtonState> buttons;
+            CollectButtons(dialog, &buttons);
+            ExpectButtonsKept(frame, dialog, buttons);
+            wxButton* button = FindButton(buttons, answer);
+            ASSERT_NE(button, nullptr);
+            Click(button);
+            Pump();
+            EXPECT_TRUE(m.ended());
+        }
     }
 }
