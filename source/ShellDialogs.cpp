@@ -7,6 +7,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
@@ -72,12 +73,39 @@ FShellChoice SetShellChoice(FShellChoice handler)
     return std::exchange(ChoiceHandler(), std::move(handler));
 }
 
+wxString WithoutRepeatedExtension(const wxString& path, const wxString& wildcard)
+{
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    auto offered = [&parts](const wxString& ext) {
+        for (size_t k = 1; k < parts.size(); k += 2)
+            for (const wxString& pattern : wxSplit(parts[k], ';', '\0'))
+                if (pattern.StartsWith("*.") && pattern.Mid(2).IsSameAs(ext, false))
+                    return true;
+        return false;
+    };
+    wxFileName name(path);
+    const wxString ext = name.GetExt();
+    if (ext.empty() || !offered(ext))
+        return path;
+    wxString stem = name.GetName();
+    const wxString repeated = "." + ext;
+    while (stem.length() > repeated.length() && stem.Right(repeated.length()).IsSameAs(repeated, false))
+        stem.RemoveLast(repeated.length());
+    if (stem == name.GetName())
+        return path;
+    name.SetName(stem);
+    return name.GetFullPath();
+}
+
 wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                               long style, wxWindow* parent)
 {
-    if (const FShellFileDialog& handler = FileDialogHandler())
-        return handler(message, defaultFile, wildcard, style, parent);
-    return ToolkitFileDialog(message, defaultFile, wildcard, style, parent);
+    wxArrayString paths = FileDialogHandler() ? FileDialogHandler()(message, defaultFile, wildcard, style, parent)
+                                              : ToolkitFileDialog(message, defaultFile, wildcard, style, parent);
+    if (style & wxFD_SAVE)
+        for (wxString& path : paths)
+            path = WithoutRepeatedExtension(path, wildcard);
+    return paths;
 }
 
 wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,

@@ -20,9 +20,14 @@ int ShellChoice(const wxString& message, const wxString& caption, const wxArrayS
                 int initialSelection, wxWindow* parent);
 
 // A file dialog (wxFileDialog): the chosen full paths, several only with wxFD_MULTIPLE in style;
-// empty when cancelled.
+// empty when cancelled. A save dialog's answer loses an extension typed twice (see
+// WithoutRepeatedExtension).
 wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                               long style, wxWindow* parent);
+// The toolkit's save dialog offers the window's name with the extension of its file type and
+// selects only the name, so a whole name typed with its extension came back with the extension
+// twice ("part.stl.stl"): path without the repeats of its extension when wildcard offers it.
+wxString WithoutRepeatedExtension(const wxString& path, const wxString& wildcard);
 // The toolkit's own file dialog behind ShellFileDialog, shown whatever handler is installed.
 wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                                 long style, wxWindow* parent);

@@ -1,11 +1,13 @@
 #include "XAApp.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <langinfo.h>
 #include <string>
+#include <vector>
 
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
@@ -167,6 +169,15 @@ int CXAApp::OnExit()
     return wxApp::OnExit();
 }
 
+void CXAApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                             const wxChar* msg)
+{
+    const wxString text = wxString::Format("%s(%d): \"%s\" failed in %s(): %s", file ? file : L"", line,
+                                           cond ? cond : L"", func ? func : L"", msg ? msg : L"");
+    std::fprintf(stderr, "[wxWidgets] %s\n", text.utf8_str().data());
+    std::fflush(stderr);
+}
+
 bool CXAApp::ReadSetting()
 {
     return ReadLanguageSetting(SettingFilePath(), &m_Language);
@@ -280,8 +291,33 @@ bool CXAApp::IsFrameListEmpty() const
 
 void CXAApp::ExitAll()
 {
-    m_VYApp.SendMessageToAll(wxID_EXIT);
-    m_NebApp.SendMessageToAll(wxID_EXIT);
+    std::vector<wxWindow*> windows(m_VYApp.m_lpFrame.begin(), m_VYApp.m_lpFrame.end());
+    windows.insert(windows.end(), m_NebApp.m_lpFrame.begin(), m_NebApp.m_lpFrame.end());
+    // Each window takes its exit command in turn, once the command that asked has returned; a
+    // window that stays open (its question cancelled, its save failed, a pending selection) ends
+    // the round, and the windows after it stay open too.
+    CallAfter([this, windows] {
+        for (wxWindow* window : windows) {
+            if (!IsOpenFrame(window))
+                continue;  // closed meanwhile
+            wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+            exit.SetEventObject(window);
+            window->GetEventHandler()->ProcessEvent(exit);
+            if (IsOpenFrame(window))
+                return;
+        }
+    });
+}
+
+bool CXAApp::IsOpenFrame(const wxWindow* window) const
+{
+    for (const CVYFrame* frame : m_VYApp.m_lpFrame)
+        if (frame == window)
+            return true;
+    for (const CNEBFrame* frame : m_NebApp.m_lpFrame)
+        if (frame == window)
+            return true;
+    return false;
 }
 
 void CXAApp::Toggle(bool neb)

@@ -42,6 +42,11 @@ public:
     bool OnInit() override;
     // Shut-down after the event loop has ended.
     int OnExit() override;
+    // A failed check of the toolkit is one line on standard error, "[wxWidgets] " followed by
+    // where and what; the program goes on. The toolkit's own box would offer to stop the program,
+    // and Escape on it did.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
 
     // The suite's key in the settings file: the user-interface language.
     bool ReadSetting();
@@ -61,7 +66,10 @@ public:
     void RebuildLogWindow();
     void ShowLogWindow();
     bool IsFrameListEmpty() const;
-    // Posts the exit command to every VY window and then to every NEB window.
+    // True while window is one of the open VY or NEB windows.
+    bool IsOpenFrame(const wxWindow* window) const;
+    // Exit all: once the current command has returned, every VY window and then every NEB window
+    // takes the exit command in turn; the first that stays open ends the round.
     void ExitAll();
     // Opens an empty window of the other application: true a NEB window, false a VY window.
     void Toggle(bool neb);

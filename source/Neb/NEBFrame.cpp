@@ -38,6 +38,7 @@
 #include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebFingerprint.h"
 #include "Neb/NebIcons.h"
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
@@ -423,6 +424,7 @@ CNEBFrame::CNEBFrame()
     m_pSplitter->Initialize(m_pView);
     m_pSplitter->SetClientSize(GetClientSize());
     UpdateDisp(0);
+    SetModified(false);
 }
 
 CNEBFrame::~CNEBFrame()
@@ -623,6 +625,7 @@ void CNEBFrame::LogFailure(const wxString& text, const wxString& path)
     m_pApp->ShowLogWindow();
 }
 
+
 void CNEBFrame::ApplyWindowState()
 {
     const CSharedInfo& shared = m_NebFile.GetSharedInfo();
@@ -722,7 +725,6 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
     if (target->m_pView)
         target->m_pView->ChangeScale(0);
     target->m_NebFile.Swap(doc);
-    target->m_bModified = false;
     CNebFile& opened = target->m_NebFile;
     CSharedInfo& shared = opened.GetSharedInfo();
 
@@ -757,6 +759,7 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
     }
     target->SetTitle(wxFileName(path).GetName());
     target->UpdateDisp(0);
+    target->SetModified(false);
     return true;
 }
 
@@ -799,7 +802,17 @@ bool CNEBFrame::OnDropFiles(const wxArrayString& names)
     return true;
 }
 
-bool CNEBFrame::SaveFile(const wxString& path)
+void CNEBFrame::ReportSaveFailure(CSaveReport* report, const wxString& path, wxString* failure)
+{
+    if (failure) {
+        *failure = report->Text(wxGetTranslation("Failed to save: "), path);
+        return;
+    }
+    report->Log(wxGetTranslation("Failed to save: "), path);
+    m_pApp->ShowLogWindow();
+}
+
+bool CNEBFrame::SaveFile(const wxString& path, wxString* failure)
 {
     wxFileName name(path);
     name.SetExt("nbs");
@@ -821,12 +834,25 @@ bool CNEBFrame::SaveFile(const wxString& path)
     CSaveReport report;
     if (!m_NebFile.Save(full.ToStdWstring().c_str(), withShapes ? shapes : nullptr)) {
         // The window stays unsaved, so closing it still asks.
-        report.Log(wxGetTranslation("Failed to save: "), full);
-        m_pApp->ShowLogWindow();
+        ReportSaveFailure(&report, full, failure);
         return false;
     }
-    m_bModified = false;
+    SetModified(false);
     return true;
+}
+
+bool CNEBFrame::SaveFigureFile(const wxString& path)
+{
+    wxString failure;
+    if (SaveFile(path, &failure))
+        return true;
+    ShowSaveFailure(failure, MenuTextPlain(m_pNebApp->m_Text[kNebTextSave]));
+    return false;
+}
+
+void CNEBFrame::ShowSaveFailure(const wxString& failure, const wxString& caption)
+{
+    ShellMessageBox(failure, caption, wxOK | wxICON_ERROR, this);
 }
 
 void CNEBFrame::Save(const wxString& path)
@@ -834,17 +860,17 @@ void CNEBFrame::Save(const wxString& path)
     SaveFile(path);
 }
 
-void CNEBFrame::SavePtc(const wxString& path)
+bool CNEBFrame::SavePtc(const wxString& path, wxString* failure)
 {
     CSaveReport report;
     QOR::CFileReplace file;
     if (file.Begin(path.ToStdWstring().c_str(), "CNEBFrame::SavePtc")) {
         m_Axis.WritePtc(file.Stream());
         if (file.Commit())
-            return;
+            return true;
     }
-    report.Log(wxGetTranslation("Failed to save: "), path);
-    m_pApp->ShowLogWindow();
+    ReportSaveFailure(&report, path, failure);
+    return false;
 }
 
 void CNEBFrame::SaveDXF(const wxString& path)
@@ -916,6 +942,20 @@ bool CNEBFrame::EnterPassword(const wxString& prompt)
     return false;
 }
 
+bool CNEBFrame::IsModified() const
+{
+    if (m_NebFile.NebCount() == 0)
+        return false;
+    return m_bModified || NebDocumentFingerprint(m_NebFile, m_DispMgr, m_nInputShape) != m_nSavedFingerprint;
+}
+
+void CNEBFrame::SetModified(bool modified)
+{
+    m_bModified = modified;
+    if (!modified)
+        m_nSavedFingerprint = NebDocumentFingerprint(m_NebFile, m_DispMgr, m_nInputShape);
+}
+
 bool CNEBFrame::ConfirmDiscard(bool canCancel)
 {
     if (!IsModified())
@@ -936,7 +976,7 @@ bool CNEBFrame::ConfirmDiscard(bool canCancel)
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                         this);
     // Without a file, or with a failed save, the figures stay unless the close cannot wait.
-    if (paths.empty() || !SaveFile(paths[0]))
+    if (paths.empty() || !SaveFigureFile(paths[0]))
         return !canCancel;
     return true;
 }
@@ -1322,7 +1362,7 @@ bool CNEBFrame::SelectFrame(const wxString* prompts, int n, int commandId, std::
     if (m_pNebApp->IsSelecting())
         return false;
     if (!m_pNebApp->RequestFrameSelection(prompts, n, commandId, this)) {
-        SetMessage(m_pNebApp->m_Text[kNebTextSelectFigures]);
+        SetMessageSource([this] { return m_pNebApp->m_Text[kNebTextSelectFigures]; });
         return false;
     }
     m_pNebApp->GetSelectedFrames(out);
@@ -1338,8 +1378,15 @@ void CNEBFrame::EndFrameSelection()
 
 void CNEBFrame::SetMessage(const wxString& text)
 {
+    m_fnMessage = nullptr;
     if (m_pView)
         m_pView->SetMessage(text);
+}
+
+void CNEBFrame::SetMessageSource(std::function<wxString()> source)
+{
+    SetMessage(source ? source() : wxString());
+    m_fnMessage = std::move(source);
 }
 
 void CNEBFrame::UnifyGridSpacing()
@@ -1369,12 +1416,16 @@ bool CNEBFrame::RefuseWhileSelected()
 }
 
 // A window that takes part in a pending selection stays open, even when the close is forced;
-// unsaved figures are offered for saving first.
+// unsaved figures are offered for saving first. A close that may be refused is vetoed when the
+// window stays, so that Exit all stops there; a forced one cannot be, and goes on.
 void CNEBFrame::OnClose(wxCloseEvent& event)
 {
-    if (RefuseWhileSelected())
+    if (RefuseWhileSelected()) {
+        if (event.CanVeto())
+            event.Veto();
         return;
-    if (!ConfirmDiscard(event.CanVeto())) {
+    }
+    if (!ConfirmDiscard(event.CanVeto()) && event.CanVeto()) {
         event.Veto();
         return;
     }
@@ -1421,7 +1472,7 @@ void CNEBFrame::OnFileSave(wxCommandEvent&)
     if (paths.empty())
         return;
     // The title names the file only when it was written.
-    if (SaveFile(paths[0]))
+    if (SaveFigureFile(paths[0]))
         SetTitle(wxFileName(paths[0]).GetName());
 }
 
@@ -1447,8 +1498,8 @@ void CNEBFrame::OnFileClose(wxCommandEvent&)
         m_pView->StopTimerFloat();
         m_pView->ChangeScale(0);
     }
-    m_bModified = false;
     UpdateDisp(0);
+    SetModified(false);
 }
 
 void CNEBFrame::OnUpdateFileClose(wxUpdateUIEvent& event)
@@ -1478,12 +1529,13 @@ void CNEBFrame::OnUpdateFileSetDataRec(wxUpdateUIEvent& event)
         event.Check(receiver);
 }
 
+// Both ask about unsaved figures with a Cancel: a cancelled or failed save keeps the window.
 void CNEBFrame::OnFileExit(wxCommandEvent& event)
 {
     if (event.GetId() == ID_NEB_FILE_EXIT_ALL)
         m_pApp->ExitAll();
     else
-        Close(true);
+        Close(false);
 }
 
 void CNEBFrame::OnBatchGoto(wxCommandEvent& event)
@@ -1629,6 +1681,8 @@ void CNEBFrame::OnLanguageChanged()
     }
     if (m_pDlgVolume)
         m_pDlgVolume->Retranslate();
+    if (m_fnMessage && m_pView)
+        m_pView->SetMessage(m_fnMessage());
     SetStatusText(ViewAngleStatus(), 1);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 
 class CXAApp;
 class CNEBApp;
+class CSaveReport;
 class CNEBView;
 class CNEBFrame;
 class Dlg_Volume;
@@ -108,8 +110,9 @@ public:
     // Background and axis colours of the document while object highlighting is on.
     float m_fBKColorSave[3] = {0, 0, 0};
     float m_fAxisColorSave[3] = {0, 0, 0};
-    // The document holds changes that no file has: set by the data hand-over and the commands
-    // that change figures, cleared by a file read or a successful save.
+    // The document holds changes that no file has, whatever their fingerprint says: set by the
+    // data hand-over and the commands that make figures, cleared by a file read or a successful
+    // save (SetModified(false)).
     bool m_bModified = false;
 
     // Whether the window has a handler of that name (the command table's handler column).
@@ -136,8 +139,13 @@ public:
     void UpdateDisp(int mode);
     // True while the window holds no figure and no overlay shape.
     bool IsEmpty() const { return m_NebFile.NebCount() == 0 && m_DispMgr.GetCount() == 0; }
-    bool IsModified() const { return m_bModified && m_NebFile.NebCount() > 0; }
-    void SetModified(bool modified) { m_bModified = modified; }
+    // The window holds figures and either was marked modified or differs from what it held at
+    // its last read, save or SetModified(false) in anything its figure file keeps (figures,
+    // styles, settings, 2D shapes; see NebFingerprint.h). A window of 2D shapes alone has no
+    // figure file to keep them in.
+    bool IsModified() const;
+    // true marks the window modified; false takes what it holds now as saved.
+    void SetModified(bool modified);
 
     // ---- document input and output ----
     // Figures from headers and raw blocks, or figure 0 from typed arrays (the hand-over).
@@ -156,19 +164,26 @@ public:
     int ReadBatchFile(int i, bool newWindow);
     // The dropped names go to a batch list (this window's when empty, else a new window's).
     bool OnDropFiles(const wxArrayString& names);
-    // Writes the figure text file (extension "nbs") and appends the overlay shapes; failures go
-    // to the log window. SaveFile is the same with the result.
+    // Writes the figure text file (extension "nbs") and appends the overlay shapes. A failure
+    // is said in *failure (the file and the writers' reasons, one a line) when it is given, else
+    // in the log window, which is shown. SaveFile is the same with the result.
     void Save(const wxString& path);
-    bool SaveFile(const wxString& path);
-    // The points of every figure as a point-cloud text file; failures go to the log window.
-    void SavePtc(const wxString& path);
+    bool SaveFile(const wxString& path, wxString* failure = nullptr);
+    // The save the user asked for (File > Save, the question before a close): a failure is shown
+    // in an error box that names the file and the reason, and the window stays unsaved.
+    bool SaveFigureFile(const wxString& path);
+    // The points of every figure as a point-cloud text file; a failure as for SaveFile.
+    bool SavePtc(const wxString& path, wxString* failure = nullptr);
     // The canvas as a DXF drawing.
     void SaveDXF(const wxString& path);
     // The writers of File > Export, shared with Batch > Export: the canvas as a picture (bmp,
     // jpg with quality 0 .. 100 or -1 for the default, png, tif), a DXF or EPS drawing, or the
-    // scene as an OBJ or binary STL file, at path as given. Failures are logged with the path,
-    // except a scene without triangles for STL, which sets *noSTL. False when nothing was written.
-    bool WriteExport(const wxString& format, const wxString& path, long quality, bool* noSTL);
+    // scene as an OBJ or binary STL file, at path as given. A failure as for SaveFile, except a
+    // scene without triangles for STL, which sets *noSTL. False when nothing was written.
+    bool WriteExport(const wxString& format, const wxString& path, long quality, bool* noSTL,
+                     wxString* failure = nullptr);
+    // The error box of a save the user asked for: the failure text under the caption.
+    void ShowSaveFailure(const wxString& failure, const wxString& caption);
     // The canvas drawn once more, read from the back buffer right after rendering: as an RGB
     // picture (top row first), or its depth buffer as 16-bit values.
     void CopyColorBuffer(wxImage* picture);
@@ -227,6 +242,9 @@ public:
     // Clears the canvas message; called on the requester when a selection ends.
     void EndFrameSelection();
     void SetMessage(const wxString& text);
+    // A canvas message that follows a language switch: source makes its text, now and again
+    // after every switch, until another message replaces it.
+    void SetMessageSource(std::function<wxString()> source);
     // Takes the overlay grid spacing of the oldest NEB window.
     void UnifyGridSpacing();
     // Destroys the volume colour-map dialog and forgets it; nothing when none is open.
@@ -451,6 +469,8 @@ private:
     // Enables, ticks and labels an Edit item by EditItemState (NebEdit.h).
     void ApplyEditItemState(wxUpdateUIEvent& event);
 
+    uint64_t m_nSavedFingerprint = 0;  // NebDocumentFingerprint at the last SetModified(false)
+    std::function<wxString()> m_fnMessage;  // makes the canvas message in the current language
     wxWindow* m_pSidePanel = nullptr;           // the hosted panel, whatever its kind
     std::function<void()> m_fnCloseSidePanel;   // closes it as its kind needs
     bool m_bSidePanelKeptOnRead = false;
@@ -465,6 +485,9 @@ private:
     void ApplyWindowState();
     // Shows the log window with an error line: text followed by the path.
     void LogFailure(const wxString& text, const wxString& path);
+    // A failed save of path: the writers' lines into *failure when it is given, else logged and
+    // the log window shown.
+    void ReportSaveFailure(CSaveReport* report, const wxString& path, wxString* failure);
     // Refreshes the scene's style from the document (after a change other than the figure list).
     void UpdateScene();
 };

@@ -104,6 +104,8 @@ CNEBView::CNEBView(wxSplitterWindow* parent, CNEBFrame* frame, const wxGLAttribu
                                                  QOR::VerAlignTop,
                                                  QOR::SFontInfo(24, 70, 90, 400, "Times New Roman"),
                                                  QOR::SColor(250, 50, 100), false);
+    // A canvas made in a right-to-left language would start mirrored.
+    SetLayoutDirection(wxLayout_LeftToRight);
     SetFocus();
 }
 
@@ -117,12 +119,13 @@ CNEBView::~CNEBView()
 
 bool CNEBView::MakeCurrent()
 {
-    if (!s_pGLContext) {
-        // A canvas that is not on screen yet has no surface to make a context for.
-        if (!IsShownOnScreen())
-            return false;
+    // A canvas that is not on screen yet (a window whose showing the window manager still holds
+    // back) has no surface: it draws once it is shown, and the scene is built meanwhile in the
+    // shared context, current where it was.
+    if (!HasSurface())
+        return false;
+    if (!s_pGLContext)
         s_pGLContext = new wxGLContext(this);
-    }
     if (!s_pGLContext->IsOK()) {
         if (!s_bGLFailureShown) {
             s_bGLFailureShown = true;
@@ -141,6 +144,17 @@ bool CNEBView::MakeCurrent()
         }
     }
     return true;
+}
+
+bool CNEBView::HasSurface() const
+{
+#if wxUSE_GLCANVAS_EGL
+    return IsShownOnScreen();
+#else
+    // The toolkit refuses, with an assertion, to make a context current on a canvas that has no
+    // X window yet.
+    return IsShownOnScreen() && GetXWindow() != 0;
+#endif
 }
 
 void CNEBView::OnEraseBackground(wxEraseEvent&)

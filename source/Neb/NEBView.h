@@ -36,6 +36,10 @@ public:
              QOR::CAxis* axis, QOR::CDispMgr* dispMgr);
     ~CNEBView() override;
 
+    // The canvas keeps left-to-right coordinates in every language, since the toolkit mirrors the
+    // mouse positions of a right-to-left window; only the windows around it turn.
+    void SetLayoutDirection(wxLayoutDirection) override { wxGLCanvas::SetLayoutDirection(wxLayout_LeftToRight); }
+
     static wxGLContext* s_pGLContext;
     // GLEW is initialised once, the first time the shared context is current. When no context
     // can be made (no GLX), the log window shows the error once and the canvas stays undrawn.
@@ -59,8 +63,10 @@ public:
     QOR::CPt2D<int> m_ptTarget, m_ptTargetPrev;
 
     // Makes the shared context current on this canvas, creating it (and initialising GLEW) on
-    // first use; false when there is no usable context.
+    // first use; false when there is no usable context or the canvas has no surface yet.
     bool MakeCurrent();
+    // The canvas is on screen with a window of its own to draw into.
+    bool HasSurface() const;
 
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -107,10 +113,11 @@ public:
     void MoveOnePlane(float s, const QOR::CPt3D<float>& v);
     void MoveTwoPlane(float s, const QOR::CPt3D<float>& v);
 
-    // The canvas DXF drawing (R12 text) and EPS page of what it shows; a failure is logged and
-    // the log window shown, false.
-    bool SaveDXF(const wxString& path);
-    bool SaveEPS(const wxString& path);
+    // The canvas DXF drawing (R12 text) and EPS page of what it shows; false on a failure, which
+    // is said in *failure (the file and the reasons) when it is given, else logged and the log
+    // window shown.
+    bool SaveDXF(const wxString& path, wxString* failure = nullptr);
+    bool SaveEPS(const wxString& path, wxString* failure = nullptr);
 
 private:
     // The overlay's view rectangle: (0, 0) to its canvas size rounded.

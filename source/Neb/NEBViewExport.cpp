@@ -26,9 +26,14 @@ using QOR::CSize2D;
 
 namespace {
 
-// A failed save: the failure with the writers' reasons in the log window, which is shown.
-void LogSaveFailure(CSaveReport* report, const wxString& path)
+// A failed save: the failure with the writers' reasons into *failure when it is given, else in the
+// log window, which is shown.
+void LogSaveFailure(CSaveReport* report, const wxString& path, wxString* failure)
 {
+    if (failure) {
+        *failure = report->Text(_("Failed to save: "), path);
+        return;
+    }
     report->Log(_("Failed to save: "), path);
     wxGetApp().ShowLogWindow();
 }
@@ -156,7 +161,7 @@ int WriteEPSTiles(std::ostream& os, const unsigned char* rgb, int width, int hei
     return written;
 }
 
-bool CNEBView::SaveDXF(const wxString& path)
+bool CNEBView::SaveDXF(const wxString& path, wxString* failure)
 {
     const wxSize size = GetClientSize();
     std::vector<QOR::SLayer> layers;
@@ -170,11 +175,11 @@ bool CNEBView::SaveDXF(const wxString& path)
         if (file.Commit())
             return true;
     }
-    LogSaveFailure(&report, path);
+    LogSaveFailure(&report, path, failure);
     return false;
 }
 
-bool CNEBView::SaveEPS(const wxString& path)
+bool CNEBView::SaveEPS(const wxString& path, wxString* failure)
 {
     const wxSize size = GetClientSize();
     const CSize2D<int> canvas(size.x, size.y);
@@ -183,7 +188,7 @@ bool CNEBView::SaveEPS(const wxString& path)
     // The overlay's writers take a file stream.
     std::ofstream out;
     if (!file.Begin(path.wc_str(), "CNEBView::SaveEPS") || !file.Open(out)) {
-        LogSaveFailure(&report, path);
+        LogSaveFailure(&report, path, failure);
         return false;
     }
     float bk[3];
@@ -214,6 +219,6 @@ bool CNEBView::SaveEPS(const wxString& path)
     WriteEPSTrailer(out);
     if (file.Commit(out))
         return true;
-    LogSaveFailure(&report, path);
+    LogSaveFailure(&report, path, failure);
     return false;
 }

@@ -20,6 +20,7 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "Neb/NebCommands.h"
+#include "Neb/NebTextIds.h"
 #include "PictureLoader.h"
 #include "ReadReport.h"
 #include "ShellDialogs.h"
@@ -97,12 +98,19 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
     wxFileName name(paths[0]);
     name.SetExt(format->extension);
     bool noSTL = false;
-    if (!WriteExport(format->extension, name.GetFullPath(), quality, &noSTL) && noSTL)
+    wxString failure;
+    if (WriteExport(format->extension, name.GetFullPath(), quality, &noSTL, &failure))
+        return;
+    if (noSTL)
         ShellMessageBox(wxGetTranslation("No STL data available."), MenuTextPlain(m_pNebApp->m_Text[kExportTextSTL]),
                         wxOK | wxICON_ERROR, this);
+    else
+        ShowSaveFailure(failure.empty() ? wxGetTranslation("Failed to save: ") + name.GetFullPath() : failure,
+                        MenuTextPlain(m_pNebApp->m_Text[kNebTextExport]));
 }
 
-bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, long quality, bool* noSTL)
+bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, long quality, bool* noSTL,
+                            wxString* failure)
 {
     *noSTL = false;
     const SExportFormat* format = nullptr;
@@ -113,8 +121,7 @@ bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, lon
         return false;
     CSaveReport report;
     auto failed = [&] {
-        report.Log(wxGetTranslation("Failed to save: "), path);
-        m_pApp->ShowLogWindow();
+        ReportSaveFailure(&report, path, failure);
         return false;
     };
     switch (format->writer) {
@@ -129,10 +136,11 @@ bool CNEBFrame::WriteExport(const wxString& extension, const wxString& path, lon
     }
     case EExportWriter::DXF:
     case EExportWriter::EPS:
-        // The canvas writers log their own failures.
+        // The canvas writers say their own failures.
         if (!m_pView)
             return false;
-        return format->writer == EExportWriter::DXF ? m_pView->SaveDXF(path) : m_pView->SaveEPS(path);
+        return format->writer == EExportWriter::DXF ? m_pView->SaveDXF(path, failure)
+                                                    : m_pView->SaveEPS(path, failure);
     case EExportWriter::OBJ:
         if (!m_Axis.SaveOBJ(path.ToStdWstring().c_str()))
             return failed();
@@ -162,7 +170,9 @@ void CNEBFrame::OnFileExportPtc(wxCommandEvent&)
                         wxGetTranslation("Point cloud (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (paths.empty())
         return;
-    SavePtc(paths[0]);
+    wxString failure;
+    if (!SavePtc(paths[0], &failure))
+        ShowSaveFailure(failure, MenuTextPlain(m_pNebApp->m_Text[kNebTextExport]));
 }
 
 void CNEBFrame::OnUpdateFileExportPtc(wxUpdateUIEvent& event)
@@ -202,8 +212,7 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
     CSaveReport report;
     CFileReplace file;
     if (!file.Begin(path.ToStdWstring().c_str(), "CNEBFrame::OnFileExportRegPtc")) {
-        report.Log(wxGetTranslation("Failed to save: "), path);
-        m_pApp->ShowLogWindow();
+        ShowSaveFailure(report.Text(wxGetTranslation("Failed to save: "), path), caption);
         return;
     }
     std::ostream& out = file.Stream();
@@ -216,10 +225,8 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
             break;
         out << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
     }
-    if (!file.Commit()) {
-        report.Log(wxGetTranslation("Failed to save: "), path);
-        m_pApp->ShowLogWindow();
-    }
+    if (!file.Commit())
+        ShowSaveFailure(report.Text(wxGetTranslation("Failed to save: "), path), caption);
 }
 
 void CNEBFrame::OnUpdateFileExportRegPtc(wxUpdateUIEvent& event)
@@ -261,8 +268,7 @@ void CNEBFrame::OnFileMultiview(wxCommandEvent&)
         CopyColorBuffer(&picture);
         CSaveReport report;
         if (!SavePictureFile(picture, path, wxBITMAP_TYPE_PNG, "CNEBFrame::OnFileMultiview")) {
-            report.Log(wxGetTranslation("Failed to save: "), path);
-            m_pApp->ShowLogWindow();
+            ShowSaveFailure(report.Text(wxGetTranslation("Failed to save: "), path), caption);
             break;
         }
         current = name.GetFullName();

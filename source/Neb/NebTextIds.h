@@ -13,6 +13,8 @@ enum ENebText {
     kNebTextOverwriteQuestion = 23,
     kNebTextSelectExportFolder = 24,
     kNebTextOpen = 27,
+    kNebTextSave = 30,
+    kNebTextExport = 52,
     kNebTextSetAsReceiver = 33,
     kNebTextAxis = 107,
     kNebTextColorMap = 175,

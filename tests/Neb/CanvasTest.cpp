@@ -9,8 +9,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/glcanvas.h>
 #include <wx/menu.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
@@ -565,4 +570,112 @@ TEST_F(Canvas, FlushedFrameIsReadFromTheBackBuffer)
     const int colourTop = firstRow([&](size_t k) { return rgb[k * 3] != 128 || rgb[k * 3 + 1] != 64 || rgb[k * 3 + 2] != 255; });
     const int depthTop = firstRow([&](size_t k) { return depth.Ptr()[k] < 65535; });
     EXPECT_NEAR(colourTop, depthTop, 1);
+}
+
+// A canvas whose window is not on screen yet (the window manager still holds back its showing, as
+// it does for a new window after the log window has been closed) has no surface: it draws nothing
+// and fails no check of the toolkit, which stopped the program, and it draws once it is shown.
+TEST_F(Canvas, ACanvasNotYetOnScreenDrawsOnceShown)
+{
+    CNEBFrame* frame = HeightMapWindow();
+    ASSERT_NE(CNEBView::s_pGLContext, nullptr);
+    CNebFile doc;
+    QOR::CAxis axis;
+    QOR::CDispMgr shapes;
+    const float heights[4] = {0, 1, 1, 2};
+    ASSERT_TRUE(doc.ReadHMap(heights, 2, 2));
+    CAssertRecorder asserts;
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "not shown yet");
+    auto* splitter = new wxSplitterWindow(hidden, wxID_ANY);
+    wxGLAttributes attrs;
+    attrs.PlatformDefaults().DoubleBuffer().Depth(16).EndList();
+    auto* view = new CNEBView(splitter, frame, attrs, &doc, &axis, &shapes);
+    splitter->Initialize(view);
+    EXPECT_FALSE(view->HasSurface());
+    EXPECT_FALSE(view->MakeCurrent());
+    view->FlushFrameBuffer();
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    EXPECT_FALSE(view->ReadColorBuffer(&rgb, &width, &height));
+    // The scene is built meanwhile, in the shared context.
+    axis.SynNebFile(&doc);
+    EXPECT_EQ(axis.GetChildCount(), 1);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+
+    hidden->SetClientSize(200, 150);
+    hidden->Show();
+    splitter->SetClientSize(hidden->GetClientSize());
+    Pump();
+    EXPECT_TRUE(view->HasSurface());
+    EXPECT_TRUE(view->MakeCurrent());
+    view->FlushFrameBuffer();
+    EXPECT_TRUE(view->ReadColorBuffer(&rgb, &width, &height));
+    EXPECT_GT(width, 0);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+    hidden->Destroy();
+    Pump();
+}
+
+// In a right-to-left language the windows around the canvas turn, but the canvas keeps its
+// coordinates: the pointer moved right by the real input device moves right on the canvas, both in
+// a window open at the switch and in one made after it.
+TEST_F(Canvas, PointerPositionsStayLeftToRightInARightToLeftLanguage)
+{
+    CNEBFrame* before = HeightMapWindow();
+    App().SetLanguage(QOR::LangHebrew);
+    if (wxTheApp->GetLayoutDirection() != wxLayout_RightToLeft) {
+        App().SetLanguage(QOR::LangEnglish);
+        GTEST_SKIP() << "no right-to-left layout for Hebrew here";
+    }
+    CNEBFrame* after = HeightMapWindow();
+    before->Move(0, 0);
+    after->Move(640, 0);
+    Pump();
+    for (CNEBFrame* frame : {before, after}) {
+        SCOPED_TRACE(frame == before ? "open at the switch" : "made after it");
+        CNEBView* view = frame->m_pView;
+        EXPECT_EQ(frame->GetLayoutDirection(), wxLayout_RightToLeft);
+        EXPECT_EQ(view->GetLayoutDirection(), wxLayout_LeftToRight);
+        std::vector<wxPoint> seen;
+        view->Bind(wxEVT_MOTION, [&seen](wxMouseEvent& event) {
+            seen.push_back(event.GetPosition());
+            event.Skip();
+        });
+        // The middle of the canvas is the same point whichever way it is laid out.
+        const wxPoint middle = view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
+        wxUIActionSimulator pointer;
+        // Where the canvas saw the pointer once it came to rest at a point of the screen; false when
+        // no motion reached the canvas (a window of another test process lies over it).
+        auto restAt = [&](wxPoint at, wxPoint* seenAt) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                frame->Raise();
+                if (attempt > 0)
+                    pointer.MouseMove(at + wxPoint(0, 5));  // the move below must be one
+                Pump();
+                seen.clear();
+                pointer.MouseMove(at);
+                for (int wait = 0; wait < 200 && seen.empty(); ++wait) {
+                    wxMilliSleep(5);
+                    Pump();
+                }
+                if (seen.empty())
+                    continue;
+                for (int settle = 0; settle < 4; ++settle) {
+                    wxMilliSleep(5);
+                    Pump();
+                }
+                *seenAt = seen.back();
+                return true;
+            }
+            return false;
+        };
+        wxPoint left, right;
+        if (!restAt(middle - wxPoint(40, 0), &left) || !restAt(middle + wxPoint(40, 0), &right)) {
+            App().SetLanguage(QOR::LangEnglish);
+            GTEST_SKIP() << "the pointer does not reach the canvas on this display";
+        }
+        EXPECT_EQ(right.x - left.x, 80);
+        EXPECT_EQ(right.y, left.y);
+    }
+    App().SetLanguage(QOR::LangEnglish);
 }

@@ -145,7 +145,8 @@ TEST_F(NebExportCommands, ExtensionsAndQualityOfThePictures)
 
     AnswerFile(m_Folder.Path("missing") / "view.bmp");
     Run(frame, &CNEBFrame::OnFileExport, 6023);
-    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to save: ")) << "a failed write is logged";
+    ASSERT_FALSE(m_Boxes.empty()) << "a failed write is said";
+    EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: ")) << m_Boxes.back().message;
 }
 
 TEST_F(NebExportCommands, LockedSTLAsksForTheLockAndIsClosed)

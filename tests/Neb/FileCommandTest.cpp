@@ -2,10 +2,12 @@
 // panel host, the number prompt and the progress dialog.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
@@ -18,6 +20,8 @@
 #include "Shape/RectDisp.h"
 #include "Shell/ShellFixture.h"
 #include "ShellDialogs.h"
+#include "VY/VYApp.h"
+#include "VY/VYFrame.h"
 #include "WriteFailure.h"
 
 using namespace QOR;
@@ -291,7 +295,8 @@ TEST_F(NebFileCommands, FailedSaveKeepsTheTitle)
     m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path("missing/after.nbs").wstring())));
     Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
     EXPECT_EQ(frame->GetTitle(), "before");
-    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to save: "));
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_TRUE(m_Boxes[0].message.StartsWith("Failed to save: ")) << m_Boxes[0].message;
 
     m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path("after.nbs").wstring())));
     Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
@@ -300,7 +305,7 @@ TEST_F(NebFileCommands, FailedSaveKeepsTheTitle)
 
 // A figure file that cannot be written whole (a full disk while its 2D shapes or its data file are
 // written, a data file that cannot be written) leaves the old figure file byte for byte, says which file failed
-// and why in the log, and leaves the window unsaved, so that closing it still asks.
+// and why in an error box, and leaves the window unsaved, so that closing it still asks.
 TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
 {
     // The saves run in fresh processes, which share this folder.
@@ -326,16 +331,16 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
     QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, [&] {
         m_FileAnswers.push_back(wxArrayString(1, wxString(curvePath)));
         Run(frame, &CNEBFrame::OnFileSave, wxID_SAVE);
-        for (const auto& [level, message] : m_pLog->records)
-            if (level == wxLOG_Error)
-                std::fprintf(stderr, "log: %s\n", message.utf8_str().data());
+        for (const SShownBox& box : m_Boxes)
+            for (const wxString& line : wxSplit(box.message, '\n', '\0'))
+                std::fprintf(stderr, "box: %s\n", line.utf8_str().data());
         const bool unsaved = frame->IsModified();
         m_Answers = {wxCANCEL};
         frame->Close(false);
         Pump();
         const bool asked = Neb().GetFrameCount() == 1 && m_Boxes.back().message.Contains("have not been saved");
         return !(unsaved && asked);
-    }, "log: [^\n]*Failed to save: [^\n]*curve\\.nbs \\(File too large\\)");
+    }, "box: [^\n]*Failed to save: [^\n]*curve\\.nbs \\(File too large\\)");
     EXPECT_EQ(QOR::Test::ReadBytes(curvePath), old);
 
     // A surface whose data file the disk has no room for: the old figure and data files stay.
@@ -355,11 +360,11 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
     QOR::Test::ExpectSaveFailsOnAFullDisk(24 * 1024, [&] {
         m_FileAnswers.push_back(wxArrayString(1, wxString(meshPath)));
         Run(mesh, &CNEBFrame::OnFileSave, wxID_SAVE);
-        for (const auto& [level, message] : m_pLog->records)
-            if (level == wxLOG_Error)
-                std::fprintf(stderr, "log: %s\n", message.utf8_str().data());
+        for (const SShownBox& box : m_Boxes)
+            for (const wxString& line : wxSplit(box.message, '\n', '\0'))
+                std::fprintf(stderr, "box: %s\n", line.utf8_str().data());
         return !mesh->IsModified();
-    }, "log: [^\n]*Failed to save: [^\n]*mesh\\.nbd \\(File too large\\)");
+    }, "box: [^\n]*Failed to save: [^\n]*mesh\\.nbd \\(File too large\\)");
     EXPECT_EQ(QOR::Test::ReadBytes(meshPath), oldText);
     EXPECT_EQ(QOR::Test::ReadBytes((folder / "mesh.nbd").wstring()), oldData);
 
@@ -370,10 +375,13 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
     CNEBFrame* surface = Window(true);
     surface->SetModified(true);
     m_FileAnswers.push_back(wxArrayString(1, wxString(surfacePath)));
+    m_Boxes.clear();
     Run(surface, &CNEBFrame::OnFileSave, wxID_SAVE);
     EXPECT_TRUE(surface->IsModified());
-    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to save: " + wxString(surfacePath)));
-    EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "surface.nbd"));
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_TRUE(m_Boxes[0].message.StartsWith("Failed to save: " + wxString(surfacePath))) << m_Boxes[0].message;
+    EXPECT_TRUE(m_Boxes[0].message.Contains("surface.nbd")) << m_Boxes[0].message;
+    EXPECT_EQ(m_Boxes[0].style & wxICON_ERROR, wxICON_ERROR);
     EXPECT_EQ(QOR::Test::ReadBytes(surfacePath), "the figure file that was there before");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -381,4 +389,225 @@ TEST_F(NebFileCommands, FailedSaveLeavesTheOldFileAndTheWindowUnsaved)
         ++entries;
     }
     EXPECT_EQ(entries, 5);   // curve.nbs, mesh.nbs and .nbd, surface.nbs and the folder
+}
+
+namespace {
+
+// Sends a menu command to a window as its menu or accelerator does, then runs what it posted.
+void Command(CNEBFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+bool IsOpen(CNEBFrame* frame)
+{
+    for (int i = 0; i < wxGetApp().m_NebApp.GetFrameCount(); ++i)
+        if (wxGetApp().m_NebApp.GetFramePtr(i) == frame)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// File > Exit (Ctrl+Q) with unsaved figures offers Cancel; a cancelled question, a cancelled file
+// chooser and a failed save keep the window. A close that cannot be refused (the session ends)
+// answered with Escape closes the window and fails no check of the toolkit.
+TEST_F(NebFileCommands, ExitIsCancelledByTheQuestionOrAFailedSave)
+{
+    CAssertRecorder asserts;
+    CNEBFrame* frame = Window(true);
+    ASSERT_TRUE(frame->IsModified());
+
+    m_Answers = {wxCANCEL};
+    Command(frame, wxID_EXIT);
+    Pump();
+    EXPECT_TRUE(IsOpen(frame));
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+
+    m_Answers = {wxYES};   // the file chooser is cancelled
+    Command(frame, wxID_EXIT);
+    Pump();
+    EXPECT_TRUE(IsOpen(frame));
+
+    m_Answers = {wxYES};
+    m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path("missing/figures.nbs").wstring())));
+    Command(frame, wxID_EXIT);
+    Pump();
+    EXPECT_TRUE(IsOpen(frame));
+    ASSERT_EQ(m_Boxes.size(), 4u);
+    EXPECT_TRUE(m_Boxes[3].message.StartsWith("Failed to save: " + wxString(m_Folder.Path("missing/figures.nbs").wstring())))
+        << m_Boxes[3].message;
+    EXPECT_EQ(m_Boxes[3].style & wxICON_ERROR, wxICON_ERROR);
+    EXPECT_TRUE(frame->IsModified());
+
+    m_Answers = {wxCANCEL};
+    frame->Close(true);
+    Pump();
+    EXPECT_FALSE(IsOpen(frame));
+    ASSERT_EQ(m_Boxes.size(), 5u);
+    EXPECT_EQ(m_Boxes[4].style & wxCANCEL, 0) << "a forced close offers no Cancel";
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+}
+
+// Exit all asks the windows in turn, VY windows first; the first window that stays ends the round,
+// so the windows after it are neither asked nor closed.
+TEST_F(NebFileCommands, ExitAllStopsAtTheFirstWindowThatStays)
+{
+    CVYFrame* image = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* empty = Window(false);
+    CNEBFrame* first = Window(true);
+    CNEBFrame* second = Window(true);
+    ASSERT_TRUE(image && first->IsModified() && second->IsModified());
+
+    m_Answers = {wxCANCEL};
+    Command(empty, ID_NEB_FILE_EXIT_ALL);
+    EXPECT_TRUE(m_Boxes.empty()) << "the round starts once the command has returned";
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
+    EXPECT_FALSE(IsOpen(empty));
+    EXPECT_TRUE(IsOpen(first));
+    EXPECT_TRUE(IsOpen(second));
+    ASSERT_EQ(m_Boxes.size(), 1u) << "the second window is not asked";
+    EXPECT_EQ(m_Boxes[0].parent, first);
+
+    m_Answers = {wxNO, wxNO};
+    Command(second, ID_NEB_FILE_EXIT_ALL);
+    Pump();
+    EXPECT_EQ(Neb().GetFrameCount(), 0);
+    EXPECT_EQ(m_Boxes.size(), 3u);
+}
+
+// Every change a figure file would keep makes the window modified, so that File > Close (and every
+// other close) asks first: 2D shapes drawn, moved or recoloured, and the figures' own names and
+// settings. Resizing the window, turning the view and zooming change nothing the question is about.
+TEST_F(NebFileCommands, CloseAsksAboutEveryChangeTheFigureFileKeeps)
+{
+    const wxString saved = wxString(m_Folder.Path("kept.nbs").wstring());
+    {
+        CNEBFrame* source = Window(true);
+        source->m_DispMgr.SetCanvSize(200, 100);
+        source->m_DispMgr.Add(new CRectDisp(CRect<double>(10, 10, 50, 40), SColor(255, 0, 0), false));
+        ASSERT_TRUE(source->SaveFile(saved));
+        source->Close(true);
+        Pump();
+    }
+    struct Case {
+        const char* change;
+        bool asks;
+        std::function<void(CNEBFrame*)> make;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](CNEBFrame*) {}},
+        {"a drawn rectangle", true,
+         [](CNEBFrame* f) { f->m_DispMgr.Add(new CRectDisp(CRect<double>(5, 5, 9, 9), SColor(0, 0, 255), false)); }},
+        {"a moved shape", true, [](CNEBFrame* f) { f->m_DispMgr.GetPtr(0)->Offset(CPt2D<double>(3, 0)); }},
+        {"a recoloured shape", true, [](CNEBFrame* f) { f->m_DispMgr.GetPtr(0)->SetColor(SColor(0, 255, 0)); }},
+        {"all shapes deleted", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnDrawDelAll, 6212); }},
+        {"a figure renamed", true,
+         [this](CNEBFrame* f) {
+             m_TextAnswers = {"renamed"};
+             Run(f, &CNEBFrame::OnEditName, 6135);
+         }},
+        {"the axis hidden", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnEditAxisSH, 6069); }},
+        {"the window resized", false, [](CNEBFrame* f) { f->SetClientSize(f->GetClientSize() + wxSize(60, 40)); }},
+        {"the view turned and zoomed", false,
+         [](CNEBFrame* f) {
+             f->m_NebFile.SetXAngle(0.7f);
+             f->m_NebFile.SetYAngle(-0.3f);
+             f->m_pView->ChangeScale(1);
+             f->UpdateDisp(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CNEBFrame* frame = Window(false);
+        ASSERT_TRUE(frame->ReadFile(saved, false));
+        Pump();
+        ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);
+        ASSERT_FALSE(frame->IsModified());
+        c.make(frame);
+        Pump();
+        m_Boxes.clear();
+        m_Answers = {wxCANCEL};
+        Run(frame, &CNEBFrame::OnFileClose, wxID_CLOSE);
+        EXPECT_EQ(m_Boxes.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(frame->m_NebFile.NebCount(), c.asks ? 1 : 0) << "Cancel keeps the figures";
+        frame->SetModified(false);
+        frame->Close(true);
+        Pump();
+    }
+}
+
+// A failed save the user asked for shows an error box naming the file and the reason, whatever is
+// written: the figure file, each format of File > Export and the point cloud.
+TEST_F(NebFileCommands, AFailedSaveOrExportShowsTheFileAndTheReason)
+{
+    CNEBFrame* frame = Window(true);
+    struct Case {
+        const char* name;
+        void (CNEBFrame::*handler)(wxCommandEvent&);
+        int id;
+        const char* written;  // the path the command writes
+    };
+    const Case cases[] = {
+        {"figures.nbs", &CNEBFrame::OnFileSave, wxID_SAVE, "figures.nbs"},
+        {"view.bmp", &CNEBFrame::OnFileExport, 6023, "view.bmp"},
+        {"view.dxf", &CNEBFrame::OnFileExport, 6024, "view.dxf"},
+        {"view.eps", &CNEBFrame::OnFileExport, 6025, "view.eps"},
+        {"mesh.obj", &CNEBFrame::OnFileExport, 6027, "mesh.obj"},
+        {"view.png", &CNEBFrame::OnFileExport, 6028, "view.png"},
+        {"mesh.stl", &CNEBFrame::OnFileExport, 6029, "mesh.stl"},
+        {"view.tif", &CNEBFrame::OnFileExport, 6030, "view.tif"},
+        {"points.txt", &CNEBFrame::OnFileExportPtc, 6031, "points.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = wxString((m_Folder.Path("missing") / c.name).wstring());
+        m_Boxes.clear();
+        m_FileAnswers.push_back(wxArrayString(1, path));
+        Run(frame, c.handler, c.id);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        const wxString written = wxString((m_Folder.Path("missing") / c.written).wstring());
+        EXPECT_TRUE(m_Boxes[0].message.StartsWith("Failed to save: " + written)) << m_Boxes[0].message;
+        EXPECT_TRUE(m_Boxes[0].message.Contains("(")) << "the reason follows: " << m_Boxes[0].message;
+        EXPECT_EQ(m_Boxes[0].style & wxICON_ERROR, wxICON_ERROR);
+        EXPECT_EQ(m_Boxes[0].parent, frame);
+    }
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_TRUE(m_pLog->records.empty()) << "the box says it, not the hidden log window";
+}
+
+// The save dialog offers "name.stl" with only the name selected: a whole name typed with its
+// extension comes back as "other.stl.stl", which is written as "other.stl".
+TEST_F(NebFileCommands, AnExtensionTypedTwiceIsWrittenOnce)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    CNEBFrame* frame = Window(true);
+    frame->SetTitle("name");
+    struct Case {
+        void (CNEBFrame::*handler)(wxCommandEvent&);
+        int id;
+        const char* answer;
+        const char* written;
+    };
+    const Case cases[] = {
+        {&CNEBFrame::OnFileExport, 6029, "other.stl.stl", "other.stl"},
+        {&CNEBFrame::OnFileExport, 6029, "upper.STL.stl", "upper.stl"},
+        {&CNEBFrame::OnFileExport, 6028, "shot.png.png", "shot.png"},
+        {&CNEBFrame::OnFileExportPtc, 6031, "cloud.txt.txt", "cloud.txt"},
+        {&CNEBFrame::OnFileSave, wxID_SAVE, "figures.nbs.nbs", "figures.nbs"},
+        {&CNEBFrame::OnFileExport, 6029, "part.obj.stl", "part.obj.stl"},  // not a repeat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path(c.answer).wstring())));
+        Run(frame, c.handler, c.id);
+        EXPECT_TRUE(std::filesystem::exists(m_Folder.Path(c.written)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("other.stl.stl")));
+    EXPECT_EQ(frame->GetTitle(), "figures");
 }

@@ -19,6 +19,7 @@
 #include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
 #include "Shell/ShellFixture.h"
+#include "ShellDialogs.h"
 
 using namespace QOR;
 
@@ -217,6 +218,58 @@ TEST_F(NebSplitPanel, GridSplitExportsPartsIntoANewWindowsBatch)
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to split the mesh object.");
     EXPECT_EQ(Neb().GetFrameCount(), windows + 1);
+}
+
+// "Processing... please wait..." stands while the parts are cut and written and is gone before
+// any message about them: it came up first beside the message's OK, after the work was done.
+TEST_F(NebSplitPanel, TheProcessingNoteGoesBeforeAnyMessage)
+{
+    QOR::Test::TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    SSplitSettings stored;
+    stored.m_method = 2;
+    stored.m_secX = stored.m_secY = stored.m_secZ = 1;  // one cell: nothing to cut
+    Panel_SP* panel = Open(stored, 3);
+    ASSERT_NE(panel, nullptr);
+    // Every other window shown when a message box comes up.
+    std::vector<wxString> alsoShown;
+    FShellMessageBox answer = SetShellMessageBox(nullptr);
+    SetShellMessageBox([&](const wxString& message, const wxString& caption, long style, wxWindow* parent) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->IsShown() && !dynamic_cast<CNEBFrame*>(window) &&
+                !(App().m_pLogWindow && window == App().m_pLogWindow->GetFrame()))
+                alsoShown.push_back(window->GetClassInfo()->GetClassName());
+        return answer(message, caption, style, parent);
+    });
+    const std::filesystem::path file = dir.path / "a file";
+    QOR::Test::WriteBytes(file.wstring(), "not a folder");
+    struct Case {
+        const char* parent;
+        int cells;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 1, "Failed to split the mesh object."},
+        {"a file", 2, "Failed to create the export folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (int id : {22, 23, 24}) {
+            dynamic_cast<wxSpinCtrl*>(panel->FindWindow(id))->SetValue(c.cells);
+            wxSpinEvent event(wxEVT_SPINCTRL, id);
+            if (id == 22) panel->OnSecX(event);
+            else if (id == 23) panel->OnSecY(event);
+            else panel->OnSecZ(event);
+        }
+        m_Boxes.clear();
+        alsoShown.clear();
+        m_DirAnswers.push_back(wxString((dir.path / c.parent).wstring()));
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        panel->OnOk(ok);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes[0].message, c.message);
+        EXPECT_TRUE(alsoShown.empty()) << alsoShown.front();
+    }
 }
 
 TEST_F(NebSplitPanel, ThumbTrackStepsAreMergedIntoOnePreviewOfTheLast)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -12,10 +13,16 @@
 #include <wx/toolbar.h>
 
 #include "AboutDlg.h"
+#include "Display/FltImg.h"
 #include "Figure/NebFile.h"
 #include "Foundation/TempFiles.h"
 #include "Foundation/Token.h"
+#include "Litho/LithoParams.h"
+#include "Neb/Litho/LithoPanelModel.h"
+#include "Neb/Litho/Panel_LP.h"
+#include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "PictureLoader.h"
 #include "VY/DispToolkitWx.h"
 #include "SettingFile.h"
@@ -153,4 +160,53 @@ TEST_F(ShellLocale, CatalogueBesideTheProgramAndMissingCatalogues)
         EXPECT_FALSE(m_pLog->Has(wxLOG_Warning, "")) << c.language;
     }
     EXPECT_TRUE(m_Boxes.empty());
+}
+
+// A message on the canvas follows a language switch: the lithophane panel's advice after a tilted
+// plate is saved, and the frame selection's prompt.
+TEST_F(ShellLocale, CanvasMessagesFollowALanguageSwitch)
+{
+    QOR::SLithoParams stored;
+    stored.m_resolution = 0.5;
+    stored.m_modelX = stored.m_modelY = stored.m_modelZ = 24;
+    ASSERT_TRUE(QOR::SaveLithoSetting(SettingFilePath(), stored));
+    ASSERT_GT(stored.m_slant, 0);
+    CNEBFrame* frame = Neb().CreateFrame();
+    wxCommandEvent open(wxEVT_MENU, 6013);
+    frame->OnFileCreateLithophane(open);
+    Pump();
+    Panel_LP* panel = frame->m_pPanelLP;
+    ASSERT_NE(panel, nullptr);
+    QOR::CFltImg photo(20, 15);
+    for (int k = 0; k < 20 * 15; ++k)
+        photo.Data()[k] = float(k % 40);
+    const QOR::Test::TempFolder folder{"wexlo_canvas_message"};
+    const std::wstring photoPath = folder.WPath("cat.flt");
+    ASSERT_TRUE(photo.Save(photoPath.c_str()));
+    auto click = [panel](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        panel->GetEventHandler()->ProcessEvent(event);
+    };
+    m_FileAnswers.push_back(wxArrayString(1, wxString(photoPath)));
+    click(LPIdPhoto);
+    m_DirAnswers.push_back(wxString(folder.WPath("")));
+    click(LPIdOk);
+    const wxString advice = "Print lithophane vertically for best quality.";
+    ASSERT_EQ(frame->m_pView->GetMessage(), advice);
+
+    App().SetLanguage(QOR::LangGerman);
+    ASSERT_NE(wxGetTranslation(advice), advice) << "the test catalogue has the advice";
+    EXPECT_EQ(frame->m_pView->GetMessage(), wxGetTranslation(advice));
+    App().SetLanguage(QOR::LangEnglish);
+    EXPECT_EQ(frame->m_pView->GetMessage(), advice);
+
+    // The prompt of a frame selection, started in English and shown in German after the switch.
+    std::vector<CNEBFrame*> picked;
+    const wxString prompts[2] = {"Figure 1", "Figure 2"};
+    EXPECT_FALSE(frame->SelectFrame(prompts, 2, 6003, &picked));
+    const wxString prompt = "Select figures (Press ESC to cancel)";
+    EXPECT_EQ(frame->m_pView->GetMessage(), prompt);
+    App().SetLanguage(QOR::LangGerman);
+    EXPECT_EQ(frame->m_pView->GetMessage(), wxGetTranslation(prompt));
+    EXPECT_NE(wxGetTranslation(prompt), prompt);
 }

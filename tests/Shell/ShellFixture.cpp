@@ -53,6 +53,32 @@ void EnsureToolkit()
 
 }  // namespace
 
+namespace {
+
+std::vector<wxString> g_assertFailures;
+
+void RecordAssertFailure(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg)
+{
+    g_assertFailures.push_back(wxString::Format("%s(%d): %s: %s", file, line, cond, msg));
+}
+
+}  // namespace
+
+CAssertRecorder::CAssertRecorder() : m_previous(wxSetAssertHandler(&RecordAssertFailure))
+{
+    g_assertFailures.clear();
+}
+
+CAssertRecorder::~CAssertRecorder()
+{
+    wxSetAssertHandler(m_previous);
+}
+
+const std::vector<wxString>& CAssertRecorder::Failures() const
+{
+    return g_assertFailures;
+}
+
 bool CLogRecorder::Has(wxLogLevel level, const wxString& text) const
 {
     for (const auto& [recordLevel, message] : records)

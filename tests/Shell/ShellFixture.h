@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 #include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/string.h>
@@ -32,6 +33,21 @@ public:
 
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+};
+
+// Collects the toolkit's failed checks while it lives, instead of its box: the code under test
+// must not fail one (a canvas made current before it is shown, a veto of a forced close).
+class CAssertRecorder {
+public:
+    CAssertRecorder();
+    ~CAssertRecorder();
+    CAssertRecorder(const CAssertRecorder&) = delete;
+    CAssertRecorder& operator=(const CAssertRecorder&) = delete;
+    // Each failed check as "file(line): condition: message".
+    const std::vector<wxString>& Failures() const;
+
+private:
+    wxAssertHandler_t m_previous;
 };
 
 class CShellTest : public testing::Test {

@@ -229,3 +229,20 @@ TEST_F(ShellStartup, LogWindowShowsNoDebugOrTraceLines)
     EXPECT_FALSE(shown.Contains("focus moved")) << shown;
     App().DeleteLogWindow();
 }
+
+// A failed check of the toolkit never ends the program: it is one line on standard error and the
+// program goes on (the toolkit's box offered to stop it, and Escape on that box did).
+TEST_F(ShellStartup, AFailedToolkitCheckIsOneLineAndTheProgramGoesOn)
+{
+    testing::internal::CaptureStderr();
+    bool goneOn = false;
+    [&goneOn] {
+        wxFAIL_MSG("a check that fails");
+        goneOn = true;
+    }();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(goneOn);
+    EXPECT_EQ(said.rfind("[wxWidgets] ", 0), 0u) << said;
+    EXPECT_NE(said.find("a check that fails"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}

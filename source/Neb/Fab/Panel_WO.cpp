@@ -661,7 +661,10 @@ QOR::SWOReport Panel_WO::Report()
     SWOReport report;
     report.box = [this](const std::string& text) { Inform(WOTr(text.c_str())); };
     report.canvas = [this](const std::string& text) {
-        m_frame->SetMessage(text.empty() ? wxString() : WOTr(text.c_str()));
+        if (text.empty())
+            m_frame->SetMessage(wxString());
+        else
+            m_frame->SetMessageSource([text] { return WOTr(text.c_str()); });
     };
     report.translate = [](const std::string& text) { return WOTr(text.c_str()).utf8_string(); };
     return report;

@@ -513,7 +513,7 @@ void Panel_LP::UpdateGUI()
 
 void Panel_LP::Draw()
 {
-    const bool modified = m_frame->m_bModified;
+    const bool modified = m_frame->IsModified();
     m_drawMessages.clear();
     m_frame->SetMessage(wxEmptyString);
     const SLithoDrawn drawn =
@@ -893,7 +893,7 @@ void Panel_LP::OnOk(wxCommandEvent& event)
     }
     OnTextEnter(event);
 
-    const bool modified = m_frame->m_bModified;
+    const bool modified = m_frame->IsModified();
     CNebFile& doc = m_frame->m_NebFile;
     if (m_p.m_shape == LPFlat && m_p.m_slant > 0) {
         // Only a tilted preview is turned: a refused value leaves the last one, which an earlier
@@ -904,7 +904,7 @@ void Panel_LP::OnOk(wxCommandEvent& event)
             m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
             m_tilted = false;
         }
-        m_frame->SetMessage(_("Print lithophane vertically for best quality."));
+        m_frame->SetMessageSource([] { return _("Print lithophane vertically for best quality."); });
     } else {
         m_frame->SetMessage(wxEmptyString);
     }

@@ -630,7 +630,7 @@ void Panel_PM::Calc(EPMCalc which)
 
 void Panel_PM::Draw()
 {
-    const bool modified = m_pFrame->m_bModified;
+    const bool modified = m_pFrame->IsModified();
     SaveSetting();
     m_pFrame->SetMessage(wxEmptyString);
     const SPMPreview out = m_model.Preview(&m_pFrame->m_NebFile, m_pFrame->m_Axis, [this]() { m_pFrame->SynScene(); },
@@ -642,8 +642,8 @@ void Panel_PM::Draw()
     ShowDerived();
     m_lblFileSize->SetLabel(PMFileSizeLabel(out.stlBytes));
     m_btnSave->Enable(m_pFrame->m_NebFile.NebCount() > 0);
-    m_pFrame->m_bModified = modified;
     m_pFrame->UpdateDisp(0);
+    m_pFrame->SetModified(modified);
 }
 
 void Panel_PM::OnMethod(wxCommandEvent&)

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include <wx/app.h>
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -863,24 +864,35 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     const wxString parent = ShellDirSelector(_("Export parts to ..."), this);
     if (parent.empty())
         return;
-    wxBusyInfo busy(m_nebApp ? m_nebApp->m_Text[kSplitTextProcessing] : wxString("Processing... please wait..."),
-                    m_frame);
     SSplitCut cut;
-    if (!CutSplitMesh(&m_mesh, m_s, m_scale, m_regCenter, m_regionPts, m_secOfs, &cut)) {
+    SSplitWritten written;
+    std::wstring folder;
+    bool cutMade = false;
+    {
+        // The note shows while the cut and the parts are made, and goes before any message.
+        wxBusyInfo busy(m_nebApp ? m_nebApp->m_Text[kSplitTextProcessing] : wxString("Processing... please wait..."),
+                        m_frame);
+        // Drawn now, not first when a later message box runs the event loop.
+        wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+        cutMade = CutSplitMesh(&m_mesh, m_s, m_scale, m_regCenter, m_regionPts, m_secOfs, &cut);
+        if (cutMade) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            folder = MakeSplitFolder(parent.ToStdWstring(), SplitFolderName(m_title.ToStdWstring(), local.tm_hour,
+                                                                            local.tm_min, local.tm_sec));
+            if (!folder.empty())
+                WriteSplitParts(&cut, m_s.m_method == 2, m_mesh.HasColor(), float(m_scale), folder, &written);
+        }
+    }
+    if (!cutMade) {
         Inform(_("Failed to split the mesh object."));
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::wstring folder = MakeSplitFolder(parent.ToStdWstring(), SplitFolderName(m_title.ToStdWstring(),
-                                                local.tm_hour, local.tm_min, local.tm_sec));
     if (folder.empty()) {
         Inform(_("Failed to create the export folder."));
         return;
     }
-    SSplitWritten written;
-    WriteSplitParts(&cut, m_s.m_method == 2, m_mesh.HasColor(), float(m_scale), folder, &written);
     wxString failures;
     for (const std::wstring& path : written.failed)
         failures += "\n" + wxString(path);
