@@ -289,3 +289,71 @@ TEST(RingStl, NothingToWriteOrNoFile)
     EXPECT_FALSE(SaveRingSTL(bad.c_str(), &sq, 1, 1.0, false));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSTL] Failed to save: "), std::string::npos);
 }
+
+namespace {
+
+// The audit of a written file.
+solid_audit::SAudit RingStlAudit(const std::wstring& path)
+{
+    std::vector<float> tri;
+    for (const SFacet& f : ReadStl(QOR::Test::ReadBytes(path)))
+        for (const auto& v : f.v)
+            tri.insert(tri.end(), v.begin(), v.end());
+    return solid_audit::Audit(tri);
+}
+
+}  // namespace
+
+// A cut-down section of a CAD part: where two arcs meet, three vertices lie within a float's
+// rounding of one line (the middle one 5e-7 off it), and the cap clipped over them held two faces
+// of nearly no area. The outline is straightened first: no face of nearly no area, same volume.
+TEST(RingStl, OutlineVerticesOnOneLineGiveNoFacesOfNearlyNoArea)
+{
+    const std::vector<CPt2D<float>> rim = {{53.5088692f, 94.0276718f}, {55.6574249f, 94.3678436f},
+                                           {55.6581841f, 94.3679581f}, {55.6583176f, 94.367981f},
+                                           {55.771244f, 94.3786621f},  {9.23650455f, 92.215477f}};
+    const CRing2D<float> part(rim);
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"part.stl");
+    ASSERT_TRUE(SaveRingSTL(path.c_str(), &part, 1, 3.2f, false));
+    const solid_audit::SAudit a = RingStlAudit(path);
+    EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+    EXPECT_EQ(a.thin, 0u) << a.Describe();
+    const double area = std::fabs(Area2(rim.data(), int(rim.size()))) / 2;
+    EXPECT_NEAR(a.volume, 3.2 * area, 1e-5 * area);
+}
+
+// Sections of a mesh whose shells cross (a scan's inner and outer surfaces) bring holes that
+// overlap or lie inside another hole. The slab takes their union away, as a laser cutting every
+// rim does, instead of leaving the region out or keeping material where a hole is cut; a "hole"
+// around the whole outline takes nothing away and leaves no shell turned inward.
+TEST(RingStl, HolesThatOverlapOrNestTakeAwayTheirUnion)
+{
+    using Rim = std::vector<CPt2D<double>>;
+    struct Case {
+        const char* what;
+        Rim outer;
+        std::vector<Rim> holes;
+        double area;
+    };
+    const Case cases[] = {
+        {"a hole inside a hole", Square(0, 0, 40, 40), {Square(5, 5, 30, 30), Square(10, 10, 20, 20)}, 1600 - 625},
+        {"holes that overlap", Square(0, 0, 40, 40), {Square(5, 5, 20, 20), Square(15, 15, 30, 30)}, 1600 - 425},
+        {"a hole around the outline", Square(0, 0, 1, 1), {Square(-1, -1, 3, 3)}, 1},
+    };
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"holes.stl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRing2D<double> region(c.outer);
+        for (const Rim& h : c.holes)
+            region.AddIRim(h);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(SaveRingSTL(path.c_str(), &region, 1, 2.0, false));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const solid_audit::SAudit a = RingStlAudit(path);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+        EXPECT_NEAR(a.volume, 2 * c.area, 1e-9 * c.area) << a.Describe();
+    }
+}
