@@ -87,19 +87,37 @@ SAudit Audit(const std::vector<float>& t, size_t show)
     a.vertices = next + 1;
 
     std::vector<bool> finite(n, true);
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (size_t f = 0; f < n; ++f) {
         for (int k = 0; k < 9; ++k)
             if (!std::isfinite(t[9 * f + size_t(k)]))
                 finite[f] = false;
+        if (finite[f])
+            for (int k = 0; k < 9; ++k) {
+                lo[k % 3] = std::min(lo[k % 3], double(t[9 * f + size_t(k)]));
+                hi[k % 3] = std::max(hi[k % 3], double(t[9 * f + size_t(k)]));
+            }
+    }
+    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 0.0});
+    const double least = 1e-12 * extent * extent;
+    for (size_t f = 0; f < n; ++f) {
         if (!finite[f]) {
             ++a.nonFinite;
             continue;
         }
         const uint32_t* v = &id[3 * f];
-        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+        const float* c = &t[9 * f];
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
             ++a.repeatedCorner;
-        else if (Collinear(&t[9 * f], &t[9 * f + 3], &t[9 * f + 6]))
+        } else if (Collinear(c, c + 3, c + 6)) {
             ++a.zeroArea;
+        } else {
+            const double u[3] = {double(c[3]) - c[0], double(c[4]) - c[1], double(c[5]) - c[2]};
+            const double w[3] = {double(c[6]) - c[0], double(c[7]) - c[1], double(c[8]) - c[2]};
+            const double x = u[1] * w[2] - u[2] * w[1], y = u[2] * w[0] - u[0] * w[2], z = u[0] * w[1] - u[1] * w[0];
+            if (std::sqrt(x * x + y * y + z * z) < least)
+                ++a.thin;
+        }
     }
 
     // Faces on the vertices of an earlier face: the vertex set, then the winding (the corners

@@ -20,6 +20,8 @@ struct SAudit {
     size_t nonFinite = 0;       // triangles with a NaN or infinite coordinate
     size_t repeatedCorner = 0;  // triangles with two corners on one vertex
     size_t zeroArea = 0;        // triangles whose three distinct corners lie on one line
+    size_t thin = 0;            // the others whose doubled area is below 1e-12 of the square of the
+                                // part's largest extent: as good as no area once the corners are floats
     size_t duplicate = 0;       // triangles on the same three vertices as an earlier one, same winding
     size_t opposed = 0;         // triangles on an earlier one's vertices in reverse winding: two bodies
                                 // pressed face to face
@@ -32,6 +34,7 @@ struct SAudit {
 
     // Every directed edge used once and met by its reverse once: closed and consistently wound.
     bool Closed() const { return triangles > 0 && nonFinite == 0 && unpaired == 0; }
+    // Clean holds faces of no area to being exactly so; thin counts the nearly so apart.
     bool Clean() const { return repeatedCorner == 0 && zeroArea == 0 && duplicate == 0 && opposed == 0; }
     int Shells() const { return int(shellVolumes.size()); }
     // A shell enclosing a negative volume inside the box of one enclosing a positive volume: the
@@ -81,6 +84,8 @@ struct SAudit {
             os << ", " << repeatedCorner << " with a repeated corner";
         if (zeroArea)
             os << ", " << zeroArea << " of zero area";
+        if (thin)
+            os << ", " << thin << " of nearly zero area";
         if (duplicate)
             os << ", " << duplicate << " duplicate";
         if (opposed)

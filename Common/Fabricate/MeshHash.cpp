@@ -164,7 +164,7 @@ double CMeshHash<T>::VerticalPosition(int i, int count, double a) const
 
 template <class T>
 template <class F>
-void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map, SSection* out) const
+void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map, bool banded, SSection* out) const
 {
     out->regions.clear();
     out->outerClosed.clear();
@@ -190,8 +190,9 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
         closed.push_back(isClosed);
     }
     // A section through a pinch of the mesh passes a point twice: its loops, cut there, nest as
-    // outline and hole instead of one rim touching itself.
+    // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polys, &closed);
+    DropSpeckLoops(&polys, &closed, banded);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polys, closed, &out->regions, &groups);
     for (size_t r = 0; r < out->regions.size(); ++r)
@@ -313,14 +314,17 @@ void CMeshHash<T>::HConto()
     for (int k = 0; k < layers; ++k) {
         const double h = HorizontalLevel(k, layers, a);
         const T offset = T(h * scale * ca);
-        Section(normal, CPt3D<T>(0, 0, T(h)), map, &sec);
+        Section(normal, CPt3D<T>(0, 0, T(h)), map, true, &sec);
+        int placed = 0;
         for (size_t j = 0; j < sec.regions.size(); ++j) {
             CRing2D<T>& region = sec.regions[j];
             if (hollow) region.RemoveSmallIRim(0.01);
             if (!sec.outerClosed[j]) region.GenIRim(T(wallWidth), false, &c2);
             if (hollow) region.RemoveSmallIRim(0.01);
+            // The section of an open surface that doubles back on itself gives no wall: no part.
+            if (IsSpeck(region.ORim())) continue;
             hParts->push_back(std::move(region));
-            hPlace->emplace_back(k, int(j), -1);
+            hPlace->emplace_back(k, placed++, -1);
             hOffsets->push_back(offset);
         }
         layerOffsets[size_t(k)] = offset;
@@ -334,24 +338,30 @@ void CMeshHash<T>::VerticalRegions(int plane, T d, SSection& sec, const CPt2D<T>
     const double cs = std::cos(angle), sn = std::sin(angle);
     CPt2D<T> c2 = c2_;
     std::vector<CPt2D<T>> hits;
+    std::vector<CPt3D<T>> crossings;
+    int placed = 0;
     for (size_t j = 0; j < sec.regions.size(); ++j) {
         CRing2D<T>& region = sec.regions[j];
         if (hollow) region.RemoveSmallIRim(0.01);
         const CRect<T> r = region.BoundingRect();
         const std::vector<CPt2D<T>>& o = region.ORim();
+        crossings.clear();
         for (T h : layerOffsets) {
             if (!(r.top <= h && h <= r.bottom)) continue;
             IntsecLnPy(0.0, 1.0, double(h), o.data(), int(o.size()), bool(sec.outerClosed[j]), &hits, nullptr);
             for (const CPt2D<T>& q : hits) {
                 if (spoke)
-                    crossPts.emplace_back(T(d * cs - q.x * sn), T(d * sn + q.x * cs), h);
+                    crossings.emplace_back(T(d * cs - q.x * sn), T(d * sn + q.x * cs), h);
                 else
-                    crossPts.emplace_back(d, q.x, h);
+                    crossings.emplace_back(d, q.x, h);
             }
         }
         if (hollow && region.CountIRim() == 0) region.GenIRim(T(wallWidth), sec.outerClosed[j], &c2);
+        // The section of an open surface that doubles back on itself gives no wall: no part.
+        if (IsSpeck(region.ORim())) continue;
+        crossPts.insert(crossPts.end(), crossings.begin(), crossings.end());
         vParts->push_back(std::move(region));
-        vPlace->emplace_back(plane, int(j), -1);
+        vPlace->emplace_back(plane, placed++, -1);
         vOffsets->push_back(d);
         if (spoke && vAngles) vAngles->push_back(double(float(angle)));
         midU.push_back(mid);
@@ -373,7 +383,7 @@ void CMeshHash<T>::VContoOrtho()
     for (int i = 0; i < sheets; ++i) {
         const double x = VerticalPosition(i, sheets, a);
         const T d = T(x * scale * ca);
-        Section(normal, CPt3D<T>(T(x), 0, 0), map, &sec);
+        Section(normal, CPt3D<T>(T(x), 0, 0), map, hollow, &sec);
         VerticalRegions(i, d, sec, c2, 0, false);
         planeOffsets[size_t(i)] = d;
     }
@@ -398,7 +408,7 @@ void CMeshHash<T>::VContoRadial()
         };
         const T d = T(scale * (cnv * ct + C.y * st));
         const CPt2D<T> c2(T((-st * cnv + ct * C.y) * scale), T((-C.x * sa + C.z * ca) * scale));
-        Section(normal, C, map, &sec);
+        Section(normal, C, map, hollow, &sec);
         VerticalRegions(i, d, sec, c2, th, true);
         planeOffsets[size_t(i)] = d;
         planeAngles[size_t(i)] = th;

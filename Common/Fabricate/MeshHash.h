@@ -113,9 +113,10 @@ private:
         T uMin = 0, uMax = 0;            // over the used contours (the first point's u when none)
     };
     // Regions of the plane section, each 3D point mapped by the 2D frame (the u of a mapped
-    // point is its x).
+    // point is its x). banded: the caller gives the sections of open surfaces a wall around
+    // them, so those stay however thin.
     template <class F>
-    void Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map, SSection* out) const;
+    void Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map, bool banded, SSection* out) const;
     // Position of horizontal plane k (its z at x = 0) and of vertical plane i (its x at z = 0).
     double HorizontalLevel(int k, int count, double a) const;
     double VerticalPosition(int i, int count, double a) const;

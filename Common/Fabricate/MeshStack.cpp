@@ -214,8 +214,9 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
         closed.push_back(isClosed);
     }
     // A section through a pinch of the mesh passes a point twice: its loops, cut there, nest as
-    // outline and hole instead of one rim touching itself.
+    // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polylines, &closed);
+    DropSpeckLoops(&polylines, &closed, hollow);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polylines, closed, regions, &groups);
     if (!hollow) return;
@@ -227,6 +228,10 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
             region.GenIRim(width, outerClosed, nullptr);
         }
     }
+    // The section of an open surface that doubles back on itself gives no wall: no part.
+    regions->erase(std::remove_if(regions->begin(), regions->end(),
+                                  [](const CRing2D<T>& region) { return IsSpeck(region.ORim()); }),
+                   regions->end());
 }
 
 template <class T>

@@ -127,21 +127,78 @@ void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CP
     }
 }
 
+namespace {
+
+// The least mean width (area over extent) of an outline among outlines reaching this far from
+// the origin: 2^-14 of the largest coordinate.
+double OutlineSpeckWidth(double reach) { return reach * std::ldexp(1.0, -14); }
+
+template <class T>
+bool OutlineIsSpeck(const std::vector<CPt2D<T>>& o, double minWidth)
+{
+    const CRect<T> box = BoundingRect(o.data(), int(o.size()));
+    const double extent = std::max(double(box.Width()), double(box.Height()));
+    return std::abs(Area2(o.data(), int(o.size()))) <= 2 * minWidth * extent;
+}
+
+// The largest coordinate of a box, in magnitude.
+template <class T>
+double BoxReach(const CRect<T>& box)
+{
+    return std::max({std::abs(double(box.left)), std::abs(double(box.right)), std::abs(double(box.top)),
+                     std::abs(double(box.bottom))});
+}
+
+template <class T>
+double OutlinesReach(const std::vector<std::vector<CPt2D<T>>>& outlines)
+{
+    CRect<T> all;
+    for (const std::vector<CPt2D<T>>& o : outlines)
+        all |= BoundingRect(o.data(), int(o.size()));
+    return BoxReach(all);
+}
+
+}  // namespace
+
+template <class T>
+bool IsSpeck(const std::vector<CPt2D<T>>& outline)
+{
+    return OutlineIsSpeck(outline, OutlineSpeckWidth(BoxReach(BoundingRect(outline.data(), int(outline.size())))));
+}
+
+template bool IsSpeck<float>(const std::vector<CPt2D<float>>&);
+template bool IsSpeck<double>(const std::vector<CPt2D<double>>&);
+
 void DropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines)
 {
-    CRect<float> all;
-    for (const std::vector<CPt2D<float>>& o : *outlines)
-        all |= BoundingRect(o.data(), int(o.size()));
-    const double reach = std::max({std::abs(all.left), std::abs(all.right), std::abs(all.top), std::abs(all.bottom)});
-    const double minWidth = reach * std::ldexp(1.0, -14);
+    const double minWidth = OutlineSpeckWidth(OutlinesReach(*outlines));
     outlines->erase(std::remove_if(outlines->begin(), outlines->end(),
-                                   [minWidth](const std::vector<CPt2D<float>>& o) {
-                                       const CRect<float> box = BoundingRect(o.data(), int(o.size()));
-                                       const double extent = std::max(box.Width(), box.Height());
-                                       return std::abs(Area2(o.data(), int(o.size()))) <= 2 * minWidth * extent;
-                                   }),
+                                   [minWidth](const std::vector<CPt2D<float>>& o) { return OutlineIsSpeck(o, minWidth); }),
                     outlines->end());
 }
+
+template <class T>
+void DropSpeckLoops(std::vector<std::vector<CPt2D<T>>>* loops, std::vector<bool>* closed, bool keepOpen)
+{
+    const double minWidth = OutlineSpeckWidth(OutlinesReach(*loops));
+    size_t kept = 0;
+    for (size_t i = 0; i < loops->size(); ++i) {
+        const bool open = !(i < closed->size() && (*closed)[i]);
+        if (!(open && keepOpen) && OutlineIsSpeck((*loops)[i], minWidth))
+            continue;
+        if (kept != i) {
+            (*loops)[kept].swap((*loops)[i]);
+            if (i < closed->size())
+                (*closed)[kept] = (*closed)[i];
+        }
+        ++kept;
+    }
+    loops->resize(kept);
+    closed->resize(kept);
+}
+
+template void DropSpeckLoops<float>(std::vector<std::vector<CPt2D<float>>>*, std::vector<bool>*, bool);
+template void DropSpeckLoops<double>(std::vector<std::vector<CPt2D<double>>>*, std::vector<bool>*, bool);
 
 void SimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
 {

@@ -24,6 +24,11 @@ void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CP
 // sliver. Any cap of such a speck falls flat once its corners are stored as floats.
 void DropSpecks(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// True when the outline is a speck by DropSpecks' measure, its own coordinates giving the
+// largest. T = float, double.
+template <class T>
+bool IsSpeck(const std::vector<CPt2D<T>>& outline);
+
 // The simple outlines that walls and caps are built on, from a trace or a section: each of at
 // least 3 points is cut into its loops turning as it does (UntwistRim), then the specks go
 // (DropSpecks); the outlines keep their order. An outline without area leaves no loop.
@@ -51,5 +56,14 @@ void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 // its first point first), and closed keeps step with them. T = float, double.
 template <class T>
 void CutAtRepeatedPoints(std::vector<std::vector<CPt2D<T>>>* rims, std::vector<bool>* closed);
+
+// A section's loops (closed loops and open polylines, closed keeping step) without the specks
+// among them, as DropSpecks measures them over all the loops: a section through faces lying in
+// its plane, or through a sheet of no thickness, walks out and back a hair apart, a loop no part
+// can be cut or printed from and no cap can be clipped from. With keepOpen the open polylines
+// stay whatever their width: the sections of open surfaces, which the caller gives a wall
+// around. T = float, double.
+template <class T>
+void DropSpeckLoops(std::vector<std::vector<CPt2D<T>>>* loops, std::vector<bool>* closed, bool keepOpen);
 
 }  // namespace QOR

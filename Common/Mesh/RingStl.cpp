@@ -5,6 +5,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/RingOffset.h"
 #include "Geom2D/SimpleOutlines.h"
 #include "Geom2D/Triangulate.h"
 #include "Mesh/Geom3D.h"
@@ -119,6 +120,55 @@ bool CoversOutline(const std::vector<CPt2D<T>>& outline, const std::vector<int>&
     return std::fabs(sum - whole) <= 1e-9 * total;
 }
 
+// True when the triangles cover the region's material: the outline less every hole within it.
+// The joining leaves out a hole it cannot bridge, and ear clipping passes over a hole whose rim
+// crosses another's; the slab would then hold material that the sheet cuts away. A hole crossing
+// the outline is not covered so either; one lying beyond it takes nothing away.
+template <class T>
+bool CoversMaterial(const CRing2D<T>& ring, const std::vector<CPt2D<T>>& outline, const std::vector<int>& tris)
+{
+    const std::vector<CPt2D<T>>& orim = ring.ORim();
+    const int n = static_cast<int>(orim.size());
+    // Twice the areas in double about one origin, as the triangles' corners are compared.
+    const CPt2D<T>& o = orim[0];
+    auto cross = [&o](const CPt2D<T>& a, const CPt2D<T>& b) {
+        return (double(a.x) - double(o.x)) * (double(b.y) - double(o.y)) -
+               (double(a.y) - double(o.y)) * (double(b.x) - double(o.x));
+    };
+    auto rimArea = [&cross](const std::vector<CPt2D<T>>& rim) {
+        double sum = 0;
+        for (size_t i = 0; i < rim.size(); ++i)
+            sum += cross(rim[i], rim[i + 1 < rim.size() ? i + 1 : 0]);
+        return std::fabs(sum);
+    };
+    const double whole = rimArea(orim);
+    double material = whole;
+    for (int h = 0; h < ring.CountIRim(); ++h) {
+        const std::vector<CPt2D<T>>& hole = ring.IRim(h);
+        const double area = hole.size() < 3 ? 0 : rimArea(hole);
+        if (area == 0)
+            continue;
+        bool in = false, out = false;
+        for (const CPt2D<T>& p : hole) {
+            const int code = PointInPolygon(p, orim.data(), n);
+            in = in || code == 1;
+            out = out || code == 0;
+        }
+        if (in && out)
+            return false;
+        if (!out)
+            material -= area;
+    }
+    double covered = 0;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const CPt2D<T>& a = outline[size_t(tris[i])];
+        const CPt2D<T>& b = outline[size_t(tris[i + 1])];
+        const CPt2D<T>& c = outline[size_t(tris[i + 2])];
+        covered += std::fabs(cross(a, b) + cross(b, c) + cross(c, a));
+    }
+    return std::fabs(covered - material) <= 1e-9 * whole;
+}
+
 // The rim without its vertices that lie within tol of the line through their neighbours:
 // near-duplicate points and the zigzag a rounding leaves along a straight side (slot ends met
 // on a part's centre line), over which ear clipping stops. Fewer than 3 vertices left: empty.
@@ -195,6 +245,31 @@ std::vector<CRing2D<T>> PartedRegions(const CRing2D<T>& ring)
     for (int h = 0; h < ring.CountIRim(); ++h)
         add(ring.IRim(h), -1);
     SimplifyOutlines(&loops);
+    // Holes that overlap or nest take away their union, as a laser cutting every rim leaves it.
+    std::vector<CRect<float>> box(loops.size());
+    for (size_t l = 0; l < loops.size(); ++l)
+        box[l] = BoundingRect(loops[l].data(), int(loops[l].size()));
+    auto isHole = [&loops](size_t l) { return !loops[l].empty() && Area2(loops[l].data(), int(loops[l].size())) < 0; };
+    for (size_t a = 0; a < loops.size(); ++a) {
+        if (!isHole(a))
+            continue;
+        for (size_t b = a + 1; b < loops.size(); ++b) {
+            const CRect<float>& A = box[a];
+            const CRect<float>& B = box[b];
+            if (!isHole(b) || A.right < B.left || B.right < A.left || A.bottom < B.top || B.bottom < A.top)
+                continue;
+            std::vector<CPt2D<float>> merged = loops[a], other = loops[b];
+            if (!MergePolygon(&merged, &other) || merged.size() < 3 ||
+                !(Area2(merged.data(), int(merged.size())) < 0))
+                continue;
+            loops[a].swap(merged);
+            loops[b].clear();
+            box[a] = BoundingRect(loops[a].data(), int(loops[a].size()));
+            b = a;   // the union may reach holes passed over
+        }
+    }
+    loops.erase(std::remove_if(loops.begin(), loops.end(), [](const std::vector<CPt2D<float>>& l) { return l.empty(); }),
+                loops.end());
     PartTouchingOutlines(&loops);
     auto toT = [](const std::vector<CPt2D<float>>& f) {
         std::vector<CPt2D<T>> r;
@@ -215,28 +290,46 @@ std::vector<CRing2D<T>> PartedRegions(const CRing2D<T>& ring)
         }
     }
     // A hole goes to the smallest outline loop that holds it; one that lies in none has no
-    // material around it.
-    for (const std::vector<CPt2D<float>>& hole : loops) {
+    // material around it. The loops are apart now, so one vertex tells which loop holds another.
+    auto holds = [](const std::vector<CPt2D<float>>& outer, const std::vector<CPt2D<float>>& inner) {
+        return PointInPolygon(inner[0], outer.data(), int(outer.size())) == 1;
+    };
+    std::vector<size_t> holeLoop, holeRegion;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const std::vector<CPt2D<float>>& hole = loops[l];
         if (!(Area2(hole.data(), int(hole.size())) < 0))
             continue;
         size_t best = regions.size();
-        for (size_t r = 0; r < regions.size(); ++r) {
-            const std::vector<CPt2D<float>>& outer = loops[outerOf[r]];
-            if (PointInPolygon(hole[0], outer.data(), int(outer.size())) == 1 &&
-                (best == regions.size() || outerArea[r] < outerArea[best]))
+        for (size_t r = 0; r < regions.size(); ++r)
+            if (holds(loops[outerOf[r]], hole) && (best == regions.size() || outerArea[r] < outerArea[best]))
                 best = r;
+        if (best < regions.size()) {
+            holeLoop.push_back(l);
+            holeRegion.push_back(best);
         }
-        if (best < regions.size())
-            regions[best].AddIRim(toT(hole));
+    }
+    // A hole inside another hole of its region takes nothing more away (crossing sections of a
+    // model whose shells cross, as a laser cutting every rim leaves it); kept, it would make the
+    // joined outline overlap itself.
+    for (size_t h = 0; h < holeLoop.size(); ++h) {
+        bool inHole = false;
+        for (size_t o = 0; o < holeLoop.size() && !inHole; ++o)
+            inHole = o != h && holeRegion[o] == holeRegion[h] && holds(loops[holeLoop[o]], loops[holeLoop[h]]);
+        if (!inHole)
+            regions[holeRegion[h]].AddIRim(toT(loops[holeLoop[h]]));
     }
     return regions;
 }
 
 // True when the facets form closed surfaces free of degenerate faces, as a slicer joins them:
 // every directed edge between corners of the same float coordinates used once and met by its
-// reverse once, no face with two corners on one point or its corners on one line.
-bool ClosedAndClean(const std::vector<SFacetRec>& facets)
+// reverse once, no face with two corners on one point, its corners on one line or so nearly on
+// one that twice its area is below least (a sliver that reads as a face of no area once the
+// corners are floats).
+bool ClosedAndClean(const std::vector<SFacetRec>& facets, double least)
 {
+    if (facets.empty())
+        return false;
     auto key = [](float v) {
         if (v == 0)
             v = 0;   // -0 is 0
@@ -246,24 +339,57 @@ bool ClosedAndClean(const std::vector<SFacetRec>& facets)
     };
     using Corner = std::array<uint32_t, 3>;
     auto corner = [&key](const CPt3D<float>& p) { return Corner{key(p.x), key(p.y), key(p.z)}; };
-    std::vector<std::pair<Corner, Corner>> edges;
+    struct SEdge {
+        Corner from, to;
+        size_t facet;
+        bool operator<(const SEdge& o) const { return from != o.from ? from < o.from : to < o.to; }
+    };
+    std::vector<SEdge> edges;
     edges.reserve(3 * facets.size());
-    for (const SFacetRec& f : facets) {
-        if (Collinear(f.a, f.b, f.c))
+    for (size_t i = 0; i < facets.size(); ++i) {
+        const SFacetRec& f = facets[i];
+        const double u[3] = {double(f.b.x) - f.a.x, double(f.b.y) - f.a.y, double(f.b.z) - f.a.z};
+        const double w[3] = {double(f.c.x) - f.a.x, double(f.c.y) - f.a.y, double(f.c.z) - f.a.z};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        if (Collinear(f.a, f.b, f.c) || !(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least))
             return false;
         const Corner a = corner(f.a), b = corner(f.b), c = corner(f.c);
-        edges.emplace_back(a, b);
-        edges.emplace_back(b, c);
-        edges.emplace_back(c, a);
+        edges.push_back({a, b, i});
+        edges.push_back({b, c, i});
+        edges.push_back({c, a, i});
     }
     std::sort(edges.begin(), edges.end());
+    // The shells: facets joined across their paired edges.
+    std::vector<size_t> root(facets.size());
+    for (size_t i = 0; i < root.size(); ++i)
+        root[i] = i;
+    auto find = [&root](size_t i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
     for (size_t i = 0; i < edges.size(); ++i) {
-        if (i + 1 < edges.size() && edges[i + 1] == edges[i])
+        if (i + 1 < edges.size() && !(edges[i] < edges[i + 1]))
             return false;
-        if (!std::binary_search(edges.begin(), edges.end(), std::make_pair(edges[i].second, edges[i].first)))
+        const SEdge reverse{edges[i].to, edges[i].from, 0};
+        const auto it = std::lower_bound(edges.begin(), edges.end(), reverse);
+        if (it == edges.end() || reverse < *it)
             return false;
+        root[find(edges[i].facet)] = find(it->facet);
     }
-    return !facets.empty();
+    // Every shell encloses material: a rim the region's turning does not account for (a hole
+    // lying outside its outline) would close a shell of its own turned inward.
+    std::vector<double> volume(facets.size(), 0);
+    for (size_t i = 0; i < facets.size(); ++i) {
+        const SFacetRec& f = facets[i];
+        const double ax = f.a.x, ay = f.a.y, az = f.a.z, bx = f.b.x, by = f.b.y, bz = f.b.z;
+        const double cx = f.c.x, cy = f.c.y, cz = f.c.z;
+        volume[find(i)] += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    }
+    for (size_t i = 0; i < facets.size(); ++i)
+        if (root[i] == i && !(volume[i] > 0))
+            return false;
+    return true;
 }
 
 // The facets of one region as a slab from z = 0 to t (the top faces alone for t = 0): top and
@@ -279,7 +405,8 @@ bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::
     std::vector<int> tris;
     if (!ring.CombineRim_Algo1(&outline, &index))
         ring.CombineRim_Algo2(&outline, &index);
-    if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) == 0 || !CoversOutline(outline, tris))
+    if (TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), &tris) == 0 || !CoversOutline(outline, tris) ||
+        !CoversMaterial(ring, outline, tris))
         return false;
     const std::vector<CPt2D<T>>& orim = ring.ORim();
     if (orim.size() >= 3 && Area2(orim.data(), static_cast<int>(orim.size())) > 0)
@@ -326,36 +453,33 @@ bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::
     return true;
 }
 
-// The facets of a region as written: as given, else straightened, else parted where its rims
-// meet (of the region as given, then straightened), the first that is closed and clean (for
-// t = 0 the first whose faces cover it). False, no facets, when none is.
+// The facets of a region as written: straightened, else as given, else parted where its rims
+// meet (of the region straightened, then as given), the first that is closed and clean (for
+// t = 0 the first whose faces cover it). Straightened first: a vertex within the rounding of
+// float coordinates of the line through its neighbours would give a cap face of no area.
+// False, no facets, when none is.
 template <class T>
-bool WrittenFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::vector<SFacetRec>* out, int* slabs)
+bool WrittenFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, double least, std::vector<SFacetRec>* out,
+                   int* slabs)
 {
     *slabs = 1;
     std::vector<SFacetRec> piece;
     auto sound = [&](const CRing2D<T>& r) {
-        return !r.ORim().empty() && RegionFacets(r, t, placer, &piece) && (t == 0 || ClosedAndClean(piece));
+        return !r.ORim().empty() && RegionFacets(r, t, placer, &piece) && (t == 0 || ClosedAndClean(piece, least));
     };
-    if (sound(ring)) {
-        out->swap(piece);
-        return true;
-    }
     const CRing2D<T> straight = StraightenedRing(ring);
-    if (sound(straight)) {
-        out->swap(piece);
-        return true;
-    }
-    for (const CRing2D<T>* from : {&ring, &straight}) {
+    for (const CRing2D<T>* from : {&straight, &ring})
+        if (sound(*from)) {
+            out->swap(piece);
+            return true;
+        }
+    for (const CRing2D<T>* from : {&straight, &ring}) {
         out->clear();
         bool all = true;
         std::vector<CRing2D<T>> parts = PartedRegions(*from);
         for (size_t k = 0; k < parts.size() && all; ++k) {
-            all = sound(parts[k]);
-            if (!all) {
-                const CRing2D<T> again = StraightenedRing(parts[k]);
-                all = sound(again);
-            }
+            const CRing2D<T> again = StraightenedRing(parts[k]);
+            all = sound(again) || sound(parts[k]);
             out->insert(out->end(), piece.begin(), piece.end());
         }
         if (all && !out->empty()) {
@@ -377,12 +501,33 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
         *slabs = 0;
     const T t = thickness < 0 ? T(-thickness) : thickness;
     const CFacetPlacer placer(turn);
+    // The least doubled area of a face: 1e-12 of the square of the file's largest extent.
+    double extent = double(t);
+    {
+        CRect<T> box;
+        bool any = false;
+        auto take = [&](const std::vector<CPt2D<T>>& rim) {
+            if (rim.empty())
+                return;
+            const CRect<T> r = BoundingRect(rim.data(), static_cast<int>(rim.size()));
+            box = any ? (box | r) : r;
+            any = true;
+        };
+        for (int k = 0; k < n; ++k) {
+            take(rings[k].ORim());
+            for (int h = 0; h < rings[k].CountIRim(); ++h)
+                take(rings[k].IRim(h));
+        }
+        if (any)
+            extent = std::max({extent, double(box.right) - double(box.left), double(box.bottom) - double(box.top)});
+    }
+    const double least = 1e-12 * extent * extent;
     std::vector<std::vector<SFacetRec>> facets(static_cast<size_t>(n > 0 ? n : 0));
     unsigned long long total = 0;
     int written = 0;
     for (int k = 0; k < n; ++k) {
         int pieces = 0;
-        if (!WrittenFacets(rings[k], t, placer, &facets[k], &pieces)) {
+        if (!WrittenFacets(rings[k], t, placer, least, &facets[k], &pieces)) {
             // A region that gives no triangles at all (no area) is left out without a word.
             std::vector<CPt2D<T>> outline;
             std::vector<CPt2D<int>> index;

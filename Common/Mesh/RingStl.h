@@ -8,15 +8,17 @@ namespace QOR {
 // thickness 0): top and bottom from the ear-clipped outline with the holes joined, and walls
 // around the outer rim and every joined hole, all facing out, with unit normals. With turn set
 // every point (x, y, z) is written at (x, z, -y), so the extrusion runs along +y. Every slab is
-// written closed (each edge of its float corners once each way) and without faces of zero area:
-// a region whose faces would not be is written straightened (every vertex within a millionth of
-// the region's extent of the line through its neighbours dropped), else parted where its rims
-// meet (a hole touching the outline or another hole, a vertex on another rim's edge, rims that
-// cross: SimplifyOutlines, PartTouchingOutlines; an outline pinched to a point becomes several
-// slabs), whichever first is; one that is neither is left out with a message. *slabs (may be
-// null) receives the number of slabs written: more than the regions where a region falls apart
-// into pieces where its rims meet. False, with no file, when nothing is written; false with a
-// message when the file cannot be written (the file that was there is kept as it was).
+// written closed (each edge of its float corners once each way), every shell of it enclosing
+// material, and without faces of no area (none whose doubled area is below 1e-12 of the square of
+// the slab's largest extent): a region is written straightened (every vertex within a millionth
+// of the region's extent of the line through its neighbours dropped), else as given, else parted
+// where its rims meet (a hole touching the outline or another hole, a vertex on another rim's
+// edge, rims that cross: SimplifyOutlines, PartTouchingOutlines; an outline pinched to a point
+// becomes several slabs, a hole inside another hole goes), whichever first is; one that is none
+// of these is left out with a message. *slabs (may be null) receives the number of slabs
+// written: more than the regions where a region falls apart into pieces where its rims meet.
+// False, with no file, when nothing is written; false with a message when the file cannot be
+// written (the file that was there is kept as it was).
 // T = float, double.
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn, int* slabs = nullptr);

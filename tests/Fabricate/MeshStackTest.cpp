@@ -6,6 +6,7 @@
 
 #include "Fabricate/MeshStack.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Mesh/MeshFixtures.h"
 
 using namespace QOR;
@@ -42,6 +43,20 @@ std::vector<float> Slab(float length, float width, float height, float step)
     }
     quad({0, width, 0}, {0, 0, 0}, {0, 0, height}, {0, width, height});
     quad({length, 0, 0}, {length, width, 0}, {length, width, height}, {length, 0, height});
+    return t;
+}
+
+// The rectangle (x0, y0) - (x1, y1) standing from z = 0 to h, as two triangles facing one way
+// and, with twoSided, two facing the other: a panel of no thickness, closed or open.
+std::vector<float> UprightPanel(float x0, float y0, float x1, float y1, float h, bool twoSided)
+{
+    const float a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0}, c[3] = {x1, y1, h}, d[3] = {x0, y0, h};
+    std::vector<const float*> corners = {a, b, c, a, c, d};
+    if (twoSided)
+        corners.insert(corners.end(), {a, c, b, a, d, c});
+    std::vector<float> t;
+    for (const float* p : corners)
+        t.insert(t.end(), p, p + 3);
     return t;
 }
 
@@ -387,5 +402,38 @@ TEST(MeshStack, SectionsThroughAPinchNestIntoRegions)
     for (const CRing2D<float>& r : regions) {
         EXPECT_EQ(r.CountIRim(), 0);
         EXPECT_DOUBLE_EQ(r.Area(), 100.0);
+    }
+}
+
+// Beside a box stands a panel of no thickness, as game models are built: its sections walk out
+// and back a hair apart and make no part, solid or hollowed. A one-sided panel's open section
+// gets a wall around it when the sections are hollowed, as any open section does.
+TEST(MeshStack, SectionsOfNoWidthMakeNoPart)
+{
+    std::vector<float> closed = MeshFixtures::Box(0, 0, 0, 60, 30, 20);
+    std::vector<float> open = closed;
+    const std::vector<float> twoSided = UprightPanel(70, 0, 90, 10, 20, true);
+    const std::vector<float> oneSided = UprightPanel(70, 0, 90, 10, 20, false);
+    closed.insert(closed.end(), twoSided.begin(), twoSided.end());
+    open.insert(open.end(), oneSided.begin(), oneSided.end());
+    struct Case { const char* what; const std::vector<float>* mesh; bool hollow; size_t perSlice; };
+    const Case cases[] = {
+        {"two-sided panel", &closed, false, 1},
+        {"two-sided panel, hollowed", &closed, true, 1},
+        {"one-sided panel", &open, false, 1},
+        {"one-sided panel, hollowed", &open, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMeshStack<float> g(c.mesh->data(), int(c.mesh->size()));
+        SStackOut o;
+        ASSERT_TRUE(RunGen(g, 2, c.hollow, 1, 3, 5, {1000, 1000, 3.2}, &o));
+        const size_t slices = 5;   // planes at 3.2, 6.4, ... up to 18.4
+        ASSERT_EQ(o.parts.size(), slices * c.perSlice);
+        for (size_t i = 0; i < o.parts.size(); ++i) {
+            EXPECT_EQ(o.index[i].y, int(i % c.perSlice)) << "part " << i;
+            EXPECT_FALSE(IsSpeck(o.parts[i].ORim())) << "part " << i;
+            EXPECT_GT(std::fabs(Area2(o.parts[i].ORim().data(), int(o.parts[i].ORim().size()))), 2 * 20.0) << "part " << i;
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "Fabricate/MeshHash.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Mesh/MeshFixtures.h"
 
 using namespace QOR;
@@ -302,4 +303,32 @@ TEST(SlotGrid, RadialSlotAcrossTheFirstVertex)
     EXPECT_EQ(part.ORim(), want);
     EXPECT_EQ(part.PtIn(CPt2D<float>(0, -8)), 0);
     EXPECT_EQ(part.PtIn(CPt2D<float>(0, 0)), 1);
+}
+
+// Panels beside a box, as game models are built, crossing both grids: one of no thickness (each
+// face twice, once each way round) and one a hundred-thousandth of a millimetre thick. Their
+// sections walk out and back a hair apart and make no sheet, horizontal or vertical: the grid
+// holds the box's sheets alone (the panels widen the model only along y, so the planes lie where
+// they lie for the box).
+TEST(SlotGrid, SectionsOfNoWidthMakeNoPart)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 60, 30, 20);
+    std::vector<float> mesh = box;
+    const float a[3] = {20, 35, 0}, b[3] = {60, 45, 0}, c[3] = {60, 45, 20}, d[3] = {20, 35, 20};
+    for (const float* p : {a, b, c, a, c, d, a, c, b, a, d, c})
+        mesh.insert(mesh.end(), p, p + 3);
+    const std::vector<float> hair = MeshFixtures::Box(10, 50, 0, 50, 50.00001f, 20);
+    mesh.insert(mesh.end(), hair.begin(), hair.end());
+    for (bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "hollow" : "solid");
+        CMeshHash<float> g(mesh.data(), int(mesh.size())), alone(box.data(), int(box.size()));
+        SGrid o, boxOnly;
+        ASSERT_TRUE(Ortho(g, &o, 3, 3, 0, {1000, 1000, 3}, hollow));
+        ASSERT_TRUE(Ortho(alone, &boxOnly, 3, 3, 0, {1000, 1000, 3}, hollow));
+        EXPECT_EQ(o.hParts.size(), boxOnly.hParts.size());
+        EXPECT_EQ(o.vParts.size(), boxOnly.vParts.size());
+        for (const std::vector<CRing2D<float>>* parts : {&o.hParts, &o.vParts})
+            for (const CRing2D<float>& part : *parts)
+                EXPECT_FALSE(IsSpeck(part.ORim()));
+    }
 }

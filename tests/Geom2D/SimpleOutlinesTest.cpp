@@ -182,3 +182,38 @@ TEST(SimpleOutlines, RimsThroughAPointTwiceAreCutIntoTheirLoops)
         }
     }
 }
+
+// A section through faces lying in its plane, or through a sheet of no thickness, walks out and
+// back a hair apart, here a millionth of the coordinates: closed loops of no width go, with their
+// flags, the others keep their order. An open polyline of no width stays when the caller walls
+// it in, and goes otherwise.
+TEST(SimpleOutlines, SectionLoopsOfNoWidthGo)
+{
+    using Rim = std::vector<CPt2D<double>>;
+    const Rim square = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+    const Rim hairLoop = {{100, 120}, {110, 120}, {110, 120.0001}, {100, 120.0001}};
+    const Rim thinStrip = {{100, 130}, {110, 130}, {110, 130.1}, {100, 130.1}};   // 0.1 wide: kept
+    const Rim hairLine = {{100, 140}, {105, 140}, {110, 140}, {105, 140.0001}};
+    const Rim hole = {{102, 102}, {102, 104}, {104, 104}, {104, 102}};
+    struct Case {
+        const char* what;
+        bool keepOpen;
+        std::vector<Rim> kept;
+        std::vector<bool> closed;
+    };
+    const Case cases[] = {
+        {"open lines walled in", true, {square, thinStrip, hairLine, hole}, {true, true, false, true}},
+        {"open lines as they are", false, {square, thinStrip, hole}, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Rim> loops = {square, hairLoop, thinStrip, hairLine, hole};
+        std::vector<bool> closed = {true, true, true, false, true};
+        DropSpeckLoops(&loops, &closed, c.keepOpen);
+        EXPECT_EQ(loops, c.kept);
+        EXPECT_EQ(closed, c.closed);
+    }
+    EXPECT_TRUE(IsSpeck(hairLoop));
+    EXPECT_FALSE(IsSpeck(thinStrip));
+    EXPECT_FALSE(IsSpeck(square));
+}

@@ -165,11 +165,28 @@ TEST(RingStl, DegenerateRimsGiveClosedSolidsOrNone)
     }
 }
 
+namespace {
+
+// The audit of a written file.
+solid_audit::SAudit RingStlAudit(const std::wstring& path)
+{
+    std::vector<float> tri;
+    for (const SFacet& f : ReadStl(QOR::Test::ReadBytes(path)))
+        for (const auto& v : f.v)
+            tri.insert(tri.end(), v.begin(), v.end());
+    return solid_audit::Audit(tri);
+}
+
+}  // namespace
+
 // Rims that meet, as sections of real meshes bring them: a hole touching the outline at a vertex
 // of both or by a vertex on its edge, the outline's vertex on a hole's edge, holes that touch or
-// share a stretch of edge, a hole crossing the outline by a hair, an outline pinched to a point.
-// Each is parted where its rims meet and written as closed slabs without faces of zero area,
-// holding the region's volume but for the slivers cut at the meeting points.
+// share a stretch of edge, a hole crossing the outline by a hair, an outline pinched to a point,
+// and, where a mesh's shells cross (a scan's inner and outer surfaces), holes that overlap or lie
+// inside another hole. Each is parted where its rims meet and written as closed slabs without
+// faces of zero or nearly zero area, holding the region's volume but for the slivers cut at the
+// meeting points: holes that overlap or nest take their union away, as a laser cutting every rim
+// does, and a "hole" around the whole outline takes nothing away nor leaves a shell turned inward.
 TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
 {
     using Rim = std::vector<CPt2D<double>>;
@@ -194,6 +211,9 @@ TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
         {"hole crossing the outline by a hair", square, {hairOut}, 100 - 4 * M_PI, 1},
         {"outline pinched to a point", {{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}, {}, 50, 2},
         {"float: hole on the outline's corner", square, {{{10, 10}, {7, 9}, {9, 7}}}, 100 - 4, 1},
+        {"a hole inside a hole", Square(0, 0, 40, 40), {Square(5, 5, 30, 30), Square(10, 10, 20, 20)}, 1600 - 625, 1},
+        {"holes that overlap", Square(0, 0, 40, 40), {Square(5, 5, 20, 20), Square(15, 15, 30, 30)}, 1600 - 425, 1},
+        {"a hole around the outline", Square(0, 0, 1, 1), {Square(-1, -1, 3, 3)}, 1, 1},
     };
     QOR::Test::TempFolder dir("ringstl");
     const std::wstring path = dir.Wide(L"met.stl");
@@ -221,13 +241,9 @@ TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
             EXPECT_EQ(slabs, c.bodies);
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        std::vector<float> tri;
-        for (const SFacet& f : ReadStl(QOR::Test::ReadBytes(path)))
-            for (const auto& v : f.v)
-                tri.insert(tri.end(), v.begin(), v.end());
-        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        const solid_audit::SAudit a = RingStlAudit(path);
         EXPECT_TRUE(a.Closed()) << a.Describe();
-        EXPECT_TRUE(a.Clean()) << a.Describe();
+        EXPECT_TRUE(a.Clean() && a.thin == 0) << a.Describe();
         EXPECT_TRUE(a.Outward()) << a.Describe();
         EXPECT_EQ(a.Bodies(), c.bodies) << a.Describe();
         EXPECT_NEAR(a.volume, 2 * c.area, 0.01 * c.area) << a.Describe();
@@ -288,4 +304,23 @@ TEST(RingStl, NothingToWriteOrNoFile)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveRingSTL(bad.c_str(), &sq, 1, 1.0, false));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[SaveSTL] Failed to save: "), std::string::npos);
+}
+
+// A cut-down section of a CAD part: where two arcs meet, three vertices lie within a float's
+// rounding of one line (the middle one 5e-7 off it), and the cap clipped over them held two faces
+// of nearly no area. The outline is straightened first: no face of nearly no area, same volume.
+TEST(RingStl, OutlineVerticesOnOneLineGiveNoFacesOfNearlyNoArea)
+{
+    const std::vector<CPt2D<float>> rim = {{53.5088692f, 94.0276718f}, {55.6574249f, 94.3678436f},
+                                           {55.6581841f, 94.3679581f}, {55.6583176f, 94.367981f},
+                                           {55.771244f, 94.3786621f},  {9.23650455f, 92.215477f}};
+    const CRing2D<float> part(rim);
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"part.stl");
+    ASSERT_TRUE(SaveRingSTL(path.c_str(), &part, 1, 3.2f, false));
+    const solid_audit::SAudit a = RingStlAudit(path);
+    EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+    EXPECT_EQ(a.thin, 0u) << a.Describe();
+    const double area = std::fabs(Area2(rim.data(), int(rim.size()))) / 2;
+    EXPECT_NEAR(a.volume, 3.2 * area, 1e-5 * area);
 }

@@ -14,6 +14,7 @@
 #include "Foundation/TempFiles.h"
 #include "Neb/Fab/WOPanelLogic.h"
 #include "Solids/RealShapes.h"
+#include "Solids/SectionShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
@@ -64,6 +65,14 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {};
+
+// The faults known to be open on the sections that real meshes bring.
+const std::vector<solids::SKnownFault> kFabSectionKnown = {
+    // The side face between the outline's vertices that lie within a float's rounding of one line
+    // is a plate 0.1 um wide: its finger joints, wider than the plate, cross each other, and the
+    // outline that crosses itself leaves slivers when parted (the part is named and left out).
+    {"plate", "nearly straight outline", "fingers wider than a plate of no width", ETable::Both},
+};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kFabRealKnown = {
@@ -200,9 +209,14 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         hooks.report = report;
         SWOExported out;
         WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
-        // A sheet part whose outline does not triangulate is left out and named.
-        for (const std::string& path : out.result.failed)
+        // A sheet part whose outline does not triangulate is left out and named; a closed model
+        // gives no such part.
+        const bool sheetMethod = s.WO_METHOD == WO_Stack || s.WO_METHOD == WO_Hash || s.WO_METHOD == WO_Plate;
+        for (const std::string& path : out.result.failed) {
             said.push_back(solids::kUnwritten + path);
+            if (closedInput && sheetMethod)
+                faults.push_back(path + " of a closed model left out");
+        }
         for (const std::string& note : out.result.notes)
             said.push_back(note);
         for (const std::string& part : out.result.open) {
@@ -269,7 +283,9 @@ void FabSweep(const char* family, bool relief)
 // The cases given over the shapes of real meshes (the large ones in the large table only), each
 // record checked to lie within the fields' ranges.
 template <size_t N>
-void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N])
+void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N],
+                        const std::vector<solids::SRealShape>& shapes = solids::RealShapes(),
+                        const std::vector<solids::SKnownFault>& known = kFabRealKnown)
 {
     solids::CSweepTally tally(family);
     const bool large = solids::LargeTable();
@@ -281,10 +297,9 @@ void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N])
             SWOSettings checked = base;
             ASSERT_TRUE(ValidateWOSettings(&checked)) << c.variant << ": the table's record is out of range";
         }
-        for (const solids::SRealShape& shape : solids::RealShapes())
+        for (const solids::SRealShape& shape : shapes)
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
-                             shape.input == solids::EInput::Closed);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, known, shape.input == solids::EInput::Closed);
     }
 }
 
@@ -322,6 +337,25 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
         {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
     };
     FabRealShapesSweep("Fab real shapes", cases);
+}
+
+// The sheet methods over sections that real meshes bring (holes that overlap and nest, loops of no
+// width, outline vertices on one line within the rounding of floats): every part of these closed
+// models written closed, outward and without faces of nearly no area, none left out.
+TEST(FabSolids, SheetMethodsOnSectionShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"stack", WO_Stack, [](S*) {}},
+        {"stack along X", WO_Stack, [](S* s) { s->WO_SDIR = 0; }, true},
+        {"stack thin sheets", WO_Stack, [](S* s) { s->WO_SHEET_T = 1; }, true},
+        {"hash 4 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 4; }},
+        {"hash 12 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 12; }, true},
+        {"radial", WO_Hash, [](S* s) { s->WO_ORT = false; }, true},
+        {"plate", WO_Plate, [](S*) {}},
+    };
+    FabRealShapesSweep("Fab section shapes", cases, solids::SectionShapes(), kFabSectionKnown);
 }
 
 // The methods that make solids of the whole mesh (modules, spin copies, springs) over the shapes

@@ -142,7 +142,7 @@ std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bo
     if (!joined && !announcedOpen)
         faults.push_back("open without a word");
     // Boxes set side by side may lie face to face; nothing else may.
-    if (a.repeatedCorner || a.zeroArea || a.duplicate || (a.opposed && !touching))
+    if (a.repeatedCorner || a.zeroArea || a.thin || a.duplicate || (a.opposed && !touching))
         faults.push_back("degenerate or duplicate faces");
     if (joined) {
         if (touching ? !(a.volume > 0) : !a.Outward())
