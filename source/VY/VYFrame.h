@@ -267,6 +267,9 @@ public:
     // Event entry points of the command table.
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    // Whether an update query comes from this window's menus, popup menu or toolbar (or from the
+    // window itself), not from a control of a panel or window it hosts.
+    bool IsCommandSurface(const wxObject* origin) const;
 
     // The window new data goes to: this one while it holds nothing (a volume counts), else a new
     // empty window; null when none can be made.

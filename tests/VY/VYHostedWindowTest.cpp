@@ -1,0 +1,222 @@
+// What only the real VY window shows of the panels and dialogs it hosts: the window's update pass
+// over their buttons, the shape dialog across a language switch, and the canvases under a
+// right-to-left language read through the real pointer.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "Foundation/TempFiles.h"
+#include "SettingFile.h"
+#include "StatusNumbers.h"
+#include "Shape/DlgShape.h"
+#include "Shape/RectDisp.h"
+#include "ShellFixture.h"
+#include "VY/Dlg_Thre.h"
+#include "VY/Panel_CL.h"
+#include "VY/VYFrame.h"
+#include "VY/VYPreview.h"
+#include "VY/VYPrompts.h"
+#include "VY/VYView.h"
+#include "VYTestSupport.h"
+
+namespace {
+
+// Runs the update pass the toolkit runs while idle: the window's menus and tools, then every
+// control of host (the queries rise to the window as they do from the real controls).
+void UpdatePass(CVYFrame* frame, wxWindow* host)
+{
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    host->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+// Presses the button as the user would: a disabled or hidden button takes no click. False when
+// it could not be pressed.
+bool Press(wxWindow* host, int id)
+{
+    auto* button = dynamic_cast<wxButton*>(host->FindWindow(id));
+    if (!button || !button->IsEnabled() || !button->IsShownOnScreen())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return true;
+}
+
+// The modal dialog shown now, if any.
+wxDialog* ModalDialog()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+class VYHostedWindow : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        PrepareVYTest();
+        SVYPromptHandlers prompts;
+        prompts.folder = [this](const wxString&) { return m_Folder; };
+        prompts.text = [this](const wxString&, const wxString&, const wxString&) { return m_Text; };
+        prompts.file = [this](const wxString&, const wxString&, const wxString&, long) { return m_File; };
+        m_Old = SetVYPromptHandlers(prompts);
+        SaveCollageSettings(SettingFilePath(), SCollageSettings());
+    }
+    void TearDown() override
+    {
+        SetVYPromptHandlers(m_Old);
+        App().SetLanguage(QOR::LangEnglish);
+        std::error_code ignored;
+        std::filesystem::remove(SettingFilePath(), ignored);
+        CShellTest::TearDown();
+    }
+
+    // Lets the display draw and deliver the events of the real pointer.
+    void Settle(int rounds = 20)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            wxMilliSleep(10);
+            Pump();
+        }
+    }
+
+    QOR::Test::TempFolder m_Dir;
+    wxString m_Folder;
+    wxString m_Text;
+    wxString m_File;
+    SVYPromptHandlers m_Old;
+};
+
+// Every panel and dialog a VY window hosts keeps its Ok (Save) and Cancel (Close) buttons through
+// the window's update pass, whose command ids they share, and each button does what it says.
+TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePass)
+{
+    CVYFrame* image = VY().CreateFrame("image", 40, 30, 0);
+    image->m_FltImg.Data()[0] = 7;
+    image->m_DispMgr.Add(new QOR::CRectDisp(QOR::CRect<double>(2, 2, 20, 20), QOR::SColor(255, 0, 0), false));
+    image->UpdateDisp(true, 1);
+
+    // The window's own menus and tools still follow its rules: an image command is enabled with
+    // an image and disabled without one, in the menu bar and on the toolbar alike.
+    CVYFrame* empty = VY().CreateFrame("empty", 0, 0, 0);
+    for (CVYFrame* f : {image, empty}) {
+        f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxMenuBar* bar = f->GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            bar->GetMenu(i)->UpdateUI(f->GetEventHandler());
+        const bool hasImage = f == image;
+        EXPECT_EQ(bar->FindItem(6236)->IsEnabled(), hasImage);  // Tool > Data > Clamp
+        EXPECT_EQ(f->GetToolBar()->GetToolEnabled(6236), hasImage);
+    }
+    empty->Close(true);
+
+    // The modal dialogs: both buttons work while the dialog's loop runs; Ok closes it too.
+    struct SModal { const char* name; int command; int press; };
+    const SModal modal[] = {
+        {"gamma", 6238, wxID_CANCEL},      {"Wiener", 6269, wxID_CANCEL}, {"rotation", 6208, wxID_CANCEL},
+        {"nesting", 6442, wxID_CANCEL},    {"toolpath", 6443, wxID_CANCEL}, {"raw import", 6015, wxID_CANCEL},
+        {"gamma Ok", 6238, wxID_OK},
+    };
+    for (const SModal& m : modal) {
+        SCOPED_TRACE(m.name);
+        bool seen = false, okEnabled = false, cancelEnabled = false, pressed = false, ended = false;
+        image->CallAfter([&]() {
+            wxDialog* dialog = ModalDialog();
+            if (!dialog)
+                return;
+            seen = true;
+            UpdatePass(image, dialog);
+            okEnabled = dialog->FindWindow(wxID_OK) && dialog->FindWindow(wxID_OK)->IsEnabled();
+            cancelEnabled = dialog->FindWindow(wxID_CANCEL) && dialog->FindWindow(wxID_CANCEL)->IsEnabled();
+            pressed = Press(dialog, m.press);
+            ended = !dialog->IsModal();
+            if (!ended)
+                dialog->EndModal(wxID_ABORT);  // the button did not end it; the test must not wait
+        });
+        MenuCommand(image, m.command);
+        Pump();
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(okEnabled);
+        EXPECT_TRUE(cancelEnabled);
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(ended);
+    }
+
+    // The modeless shape dialog: Cancel hides it and puts the colour back.
+    image->m_DispMgr.SetSel(0);
+    MenuCommand(image, 6436);
+    Pump();
+    QOR::Dlg_Shape* shape = image->m_pDlgShape;
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->IsShown());
+    image->m_DispMgr.GetPtr(0)->SetColor(QOR::SColor(0, 0, 255));
+    UpdatePass(image, shape);
+    EXPECT_TRUE(Press(shape, wxID_CANCEL));
+    EXPECT_FALSE(shape->IsShown());
+    EXPECT_EQ(image->m_DispMgr.GetPtr(0)->GetColor(), QOR::SColor(255, 0, 0));
+    MenuCommand(image, 6436);
+    Pump();
+    UpdatePass(image, shape);
+    EXPECT_TRUE(Press(shape, wxID_OK));
+    EXPECT_FALSE(shape->IsShown());
+
+    // The modeless threshold dialog: Ok applies the threshold and closes it.
+    MenuCommand(image, 6315);
+    Pump();
+    ASSERT_NE(image->m_pDlgThre, nullptr);
+    UpdatePass(image, image->m_pDlgThre);
+    EXPECT_TRUE(Press(image->m_pDlgThre, wxID_OK));
+    Pump();
+    EXPECT_EQ(image->m_pDlgThre, nullptr);
+    MenuCommand(image, 6315);
+    Pump();
+    ASSERT_NE(image->m_pDlgThre, nullptr);
+    UpdatePass(image, image->m_pDlgThre);
+    EXPECT_TRUE(Press(image->m_pDlgThre, wxID_CANCEL));
+    Pump();
+    EXPECT_EQ(image->m_pDlgThre, nullptr);
+
+    // The collage panel in the splitter, empty and with a photo: Save writes, Close closes.
+    CVYFrame* host = VY().CreateFrame("collage", 0, 0, 0);
+    MenuCommand(host, 6010);
+    Pump();
+    Panel_CL* panel = host->m_pPanelCL;
+    ASSERT_NE(panel, nullptr);
+    UpdatePass(host, panel);
+    EXPECT_TRUE(panel->FindWindow(wxID_OK)->IsEnabled());
+    EXPECT_TRUE(panel->FindWindow(wxID_CANCEL)->IsEnabled());
+    m_File = WritePicture(m_Dir, "photo.png", 30, 20);
+    wxCommandEvent typical(wxEVT_BUTTON, 1);
+    panel->GetEventHandler()->ProcessEvent(typical);
+    ASSERT_EQ(panel->m_vPhotos.size(), 1u);
+    UpdatePass(host, panel);
+    EXPECT_TRUE(Press(panel, 10));  // Next layout
+    UpdatePass(host, panel);
+    m_Folder = wxString(m_Dir.path.string());
+    EXPECT_TRUE(Press(panel, wxID_OK));
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.path))
+        written = written || entry.path().filename().string().rfind("Collage_", 0) == 0;
+    EXPECT_TRUE(written);
+    UpdatePass(host, panel);
+    EXPECT_TRUE(Press(panel, wxID_CANCEL));
+    Pump();
+    EXPECT_EQ(host->m_pPanelCL, nullptr);
+}
+
