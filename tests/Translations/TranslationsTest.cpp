@@ -717,3 +717,28 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     App().DeleteLogWindow();
     delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
 }
+
+// A switch to Japanese with the shape and threshold dialogs open: the dialog made anew and the
+// one relabelled in place give "Cancel" and the choices the width their Japanese texts need.
+TEST_F(Translations, DialogsOpenAcrossASwitchShowTheirTextsWhole)
+{
+    QOR::SColorTable::Initialize();
+    CVYFrame* vy = VY().CreateFrame("image", 16, 8, 0);
+    ASSERT_TRUE(vy);
+    vy->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
+    vy->m_DispMgr.SetSel(0);
+    wxCommandEvent properties(wxEVT_MENU, 6436);
+    vy->ProcessWindowEvent(properties);
+    ASSERT_TRUE(vy->m_pDlgShape);
+    Dlg_Thre::Open(vy);
+    Pump();
+    App().SetLanguage(QOR::LangJapanese);
+    Pump();
+    ASSERT_TRUE(vy->m_pDlgShape && vy->m_pDlgThre);
+    std::set<wxString> cut;
+    CollectCutControls(vy->m_pDlgShape, "shape dialog", &cut);
+    CollectCutControls(vy->m_pDlgThre, "threshold dialog", &cut);
+    EXPECT_EQ(vy->m_pDlgThre->FindWindow(wxID_CANCEL)->GetLabel(), wxGetTranslation("&Cancel"));
+    for (const wxString& c : cut)
+        ADD_FAILURE() << c.utf8_string();
+}

@@ -220,3 +220,52 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
     EXPECT_EQ(host->m_pPanelCL, nullptr);
 }
 
+// The shape dialog open across a language switch: what Cancel puts back is what the shape was
+// when the dialog took it, and a value typed without Enter stays in its field.
+TEST_F(VYHostedWindow, ShapeDialogRestoresTheShapeAfterALanguageSwitch)
+{
+    CVYFrame* frame = VY().CreateFrame("shapes", 60, 40, 0);
+    auto* rect = new QOR::CRectDisp(QOR::CRect<double>(5, 5, 30, 20), QOR::SColor(255, 0, 0), false);
+    rect->SetLineWidth(3);
+    rect->EnableDrag(true);
+    frame->m_DispMgr.Add(rect);
+    frame->m_DispMgr.SetSel(0);
+    frame->UpdateDisp(true, 1);
+    MenuCommand(frame, 6436);
+    Pump();
+    ASSERT_NE(frame->m_pDlgShape, nullptr);
+    // An edit the dialog applies at once, and a Data text not entered yet.
+    auto* width = dynamic_cast<wxSpinCtrl*>(frame->m_pDlgShape->FindWindow(QOR::ShapeDlgLineWidth));
+    ASSERT_NE(width, nullptr);
+    width->SetValue(6);
+    wxSpinEvent spin(wxEVT_SPINCTRL, QOR::ShapeDlgLineWidth);
+    spin.SetInt(6);
+    width->ProcessWindowEvent(spin);
+    ASSERT_EQ(rect->GetLineWidth(), 6);
+    auto* data = dynamic_cast<wxTextCtrl*>(frame->m_pDlgShape->FindWindow(QOR::ShapeDlgData));
+    ASSERT_NE(data, nullptr);
+    data->ChangeValue("1 2 3 4");
+
+    App().SetLanguage(QOR::LangGerman);
+    Pump();
+    QOR::Dlg_Shape* remade = frame->m_pDlgShape;
+    ASSERT_NE(remade, nullptr);
+    EXPECT_TRUE(remade->IsShown());
+    EXPECT_EQ(remade->GetShape(), rect);
+    data = dynamic_cast<wxTextCtrl*>(remade->FindWindow(QOR::ShapeDlgData));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetValue(), "1 2 3 4");
+    EXPECT_TRUE(Press(remade, wxID_CANCEL));
+    EXPECT_EQ(rect->GetColor(), QOR::SColor(255, 0, 0));
+    EXPECT_EQ(rect->GetLineWidth(), 3);
+    EXPECT_TRUE(rect->IsDragEnabled());
+    // Reopened, the dialog shows the shape as it is.
+    MenuCommand(frame, 6436);
+    Pump();
+    width = dynamic_cast<wxSpinCtrl*>(frame->m_pDlgShape->FindWindow(QOR::ShapeDlgLineWidth));
+    EXPECT_EQ(width->GetValue(), 3);
+    EXPECT_TRUE(Press(frame->m_pDlgShape, wxID_OK));
+    EXPECT_EQ(rect->GetColor(), QOR::SColor(255, 0, 0));
+    EXPECT_TRUE(rect->IsDragEnabled());
+}
+
