@@ -269,3 +269,79 @@ TEST_F(VYHostedWindow, ShapeDialogRestoresTheShapeAfterALanguageSwitch)
     EXPECT_TRUE(rect->IsDragEnabled());
 }
 
+// Under a right-to-left language the canvas and the preview keep left-to-right positions: the
+// real pointer over a pixel as the canvas draws it reads that pixel, and a click on a preview cell
+// picks the entry drawn there.
+TEST_F(VYHostedWindow, RightToLeftCanvasesReadThePointWhereThePointerIs)
+{
+    App().SetLanguage(QOR::LangHebrew);
+    ASSERT_EQ(wxTheApp->GetLayoutDirection(), wxLayout_RightToLeft);
+    CVYFrame* frame = VY().CreateFrame("rtl", 50, 40, 0);
+    frame->SetSize(100, 100, 500, 300);
+    // A white band (the largest value) over the picture's first ten columns shows where the canvas
+    // drew them.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 10; ++x)
+            frame->m_FltImg.Data()[y * 50 + x] = 40000;
+    frame->m_FltImg.Data()[49] = 32819;  // a 16-bit value reads as the integer it is
+    frame->UpdateDisp(true, 1);
+    frame->Raise();
+    Settle();
+    CVYView* view = frame->m_pView;
+    EXPECT_EQ(view->GetLayoutDirection(), wxLayout_LeftToRight);
+    const QOR::CRect<int> rc = view->m_View.rcImage;
+    ASSERT_EQ(view->m_View.fScale, 1.0f);
+
+    // Find the band on the screen, left to right, on a row through the picture.
+    const int row = view->ClientToScreen(wxPoint(0, rc.top + 10)).y;
+    const wxRect shown(frame->GetScreenPosition(), frame->GetSize());
+    int band = -1;
+    {
+        wxScreenDC screen;
+        for (int x = shown.GetLeft(); x < shown.GetRight() && band < 0; ++x) {
+            wxColour c;
+            if (screen.GetPixel(x, row, &c) && c.Red() == 255 && c.Green() == 255 && c.Blue() == 255)
+                band = x;
+        }
+    }
+    ASSERT_GE(band, 0) << "the picture is not on the screen: window " << shown.x << "," << shown.y << " "
+                       << shown.width << "x" << shown.height << ", row " << row << ", picture at " << rc.left;
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(wxPoint(band + 3, row));
+    Settle();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), StatusNumbers(" 3, 10"));
+    pointer.MouseMove(wxPoint(band + 49, row - 10));
+    Settle();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), StatusNumbers(" 49, 0"));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(3), StatusNumbers(" 32819"));
+
+    // The preview of a batch of four: a click on the first cell shows the first entry.
+    CVYFrame* batch = VY().CreateFrame("", 0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        batch->m_ImgBatch.Add(WritePicture(m_Dir, "p" + std::to_string(i) + ".png", 20, 20));
+    batch->m_ImgBatch.SetSel(0);
+    batch->UpdateDisp(true, 2);
+    m_Text = "100 100";
+    MenuCommand(batch, 6183);
+    CPreviewFrame* preview = nullptr;
+    for (wxWindow* child : batch->GetChildren())
+        if (auto* p = dynamic_cast<CPreviewFrame*>(child))
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    preview->SetSize(50, 50, 450, 150);
+    preview->Raise();
+    Settle(30);
+    CPreviewView* cells = preview->GetView();
+    EXPECT_EQ(cells->GetLayoutDirection(), wxLayout_LeftToRight);
+    ASSERT_GE(cells->GetGrid().columns, 4);
+    PressKey(cells, WXK_END, wxMOD_NONE);
+    ASSERT_EQ(cells->GetCurrent(), 3);
+    // The view fills the preview's client area, whose corner is the frame's own (no window
+    // manager decorates it): the place on the screen, unmirrored.
+    const QOR::CRect<int> first = cells->GetGrid().cells[0];
+    pointer.MouseMove(preview->GetScreenPosition() + wxPoint(first.left + 10, first.top + 10));
+    Settle(5);
+    pointer.MouseClick();
+    Settle();
+    EXPECT_EQ(cells->GetCurrent(), 0);
+}
