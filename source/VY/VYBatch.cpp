@@ -108,6 +108,13 @@ void CVYFrame::LogBatchRun(const SVYBatchRun& run)
         m_pApp->ShowLogWindow();
 }
 
+void CVYFrame::LogUnread(const std::vector<QOR::SBatchUnread>& unread)
+{
+    SVYBatchRun run;
+    VYUnreadLines(unread, &run.errors);
+    LogBatchRun(run);
+}
+
 void CVYFrame::FinishBatchRun()
 {
     if (m_ImgBatch.GetCount() == 0) {

@@ -17,6 +17,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
+#include "ReadReport.h"
 #include "Shape/MeasureTool.h"
 #include "Shape/ShapeFileHeader.h"
 #include "VY/VYTool.h"
@@ -36,6 +37,33 @@ bool SVYBatchEntry::Wrote(bool ok, const wxString& out) const
     else
         errors->push_back(wxGetTranslation("Failed to save: ") + out);
     return ok;
+}
+
+void VYUnreadLines(const std::vector<QOR::SBatchUnread>& unread, std::vector<wxString>* lines)
+{
+    for (const QOR::SBatchUnread& entry : unread) {
+        const wxString head = wxGetTranslation("Failed to open: ") + entry.path;
+        lines->push_back(head);
+        const wxString name = wxFileName(entry.path).GetFullName();
+        // A reader's line that only says the same again is left out.
+        std::vector<wxString> said{head, "Failed to open: " + entry.path};
+        for (const QOR::SReportLine& line : entry.reasons) {
+            const wxString text = ReportLineText(line);
+            if (text.empty() || std::find(said.begin(), said.end(), text) != said.end())
+                continue;
+            said.push_back(text);
+            lines->push_back(name + ": " + text);
+        }
+    }
+}
+
+int VYReadBatchEntry(const QOR::CImgBatch& batch, QOR::CFltImg* image, QOR::CDispMgr* mgr, wxString* imageName,
+                     std::vector<wxString>* errors)
+{
+    std::vector<QOR::SBatchUnread> unread;
+    const int loaded = batch.GetFltImg(image, mgr, imageName, &unread);
+    VYUnreadLines(unread, errors);
+    return loaded;
 }
 
 SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const wxString& folder, bool shapesToo,
@@ -63,7 +91,7 @@ SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const 
         entry.index = i;
         entry.path = batch->GetFullPath();
         entry.folder = folder;
-        entry.loaded = batch->GetFltImg(&image, &mgr, &entry.imageName);
+        entry.loaded = VYReadBatchEntry(*batch, &image, &mgr, &entry.imageName, &run.errors);
         if (entry.loaded != 1)
             entry.imageName.clear();
         if (entry.loaded == 0 || (entry.loaded == 2 && !shapesToo))

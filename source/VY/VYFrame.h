@@ -460,6 +460,9 @@ public:
     SVYBatchRun RunBatch(const wxString& caption, const wxString& folder, bool shapesToo, const FVYBatchWork& work);
     // Logs a run's lines; the log window comes up when it holds errors.
     void LogBatchRun(const SVYBatchRun& run);
+    // Logs the entries a walk over the batch could not read, with the readers' reasons, and
+    // brings up the log window when there are any.
+    void LogUnread(const std::vector<QOR::SBatchUnread>& unread);
     // The end of every run: the selection back on the remembered entry and the window redrawn.
     // Without unsaved work the entry is reloaded (an entry that no longer reads is dropped);
     // with it the window keeps its image and only a vanished entry leaves the batch.

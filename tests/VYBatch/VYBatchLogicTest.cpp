@@ -1,5 +1,6 @@
 // The Batch menu's rules without a window: the run over a scratch image, output paths, the
 // folder listing, Rename and Delete answers, typed conversion, body geometry and pixel rules.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -333,6 +334,13 @@ TEST(VYBatchLogic, RunSkipsWhatCannotBeReadAndAbortLetsTheEntryFinish)
     EXPECT_EQ(run.processed, 3);
     EXPECT_EQ(batch.GetSel(), 3);
     EXPECT_EQ(batch.GetCount(), 5);
+    // The unreadable entry is named, then what the reader said about it; the shape-only entry is
+    // no failure.
+    ASSERT_GE(run.errors.size(), 2u);
+    EXPECT_EQ(run.errors[0], "Failed to open: " + BatchW(dir.Path("junk.flt")));
+    for (size_t i = 1; i < run.errors.size(); ++i)
+        EXPECT_TRUE(run.errors[i].StartsWith("junk.flt: ")) << run.errors[i];
+    const size_t unreadLines = run.errors.size();
 
     seen.clear();
     loaded.clear();
@@ -370,7 +378,10 @@ TEST(VYBatchLogic, RunSkipsWhatCannotBeReadAndAbortLetsTheEntryFinish)
         return true;
     });
     EXPECT_TRUE(run.written.empty());
-    EXPECT_EQ(run.errors.size(), 3u);
+    EXPECT_EQ(run.errors.size(), unreadLines + 3u);
+    EXPECT_EQ(std::count_if(run.errors.begin(), run.errors.end(),
+                            [](const wxString& line) { return line.StartsWith("Failed to save: "); }),
+              3);
     EXPECT_EQ(windowImage.Width(), 4);  // the window's own image never changes
 }
 
