@@ -64,8 +64,8 @@ using FVYBatchWork = std::function<bool(SVYBatchEntry& entry)>;
 // Walks the batch in order: selects each entry, asks the progress, loads the entry into a
 // scratch image and an overlay holding copies of tools' image-bound shapes, skips what cannot be
 // read (naming it and the reason among the run's errors) and shape-only entries unless
-// shapesToo, and hands the rest to work. The selection is restored at the end; the batch is not
-// changed otherwise.
+// shapesToo, and hands the rest to work. The selection is
+// restored at the end; the batch is not changed otherwise.
 SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const wxString& folder, bool shapesToo,
                        const FVYBatchProgress& progress, const FVYBatchWork& work);
 
@@ -75,11 +75,14 @@ SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const 
 wxString VYBatchOutputPath(const wxString& entry, const wxString& folder, const wxString& imageName,
                            const wxString& prefix, const wxString& suffix, const wxString& ext);
 
-// Load folder: the 22 choice texts (English) and the files of folder and its subfolders for a
+// Load folder: the choice texts (English) and the files of folder and its subfolders for a
 // choice, hidden ones included. Within a folder the subfolders come first, each folder's names
-// sorted; single-format patterns match without regard to case; links to folders are not
-// followed. Choice 0 keeps the 22 readable extensions, 21 everything.
-extern const char* const kVYLoadFolderChoices[22];
+// sorted; the patterns of a format match without regard to case; links to folders are not
+// followed. Choice 0 keeps the readable extensions, the last one everything. The choices up to
+// kVYLoadFolderFirstTranslated name formats and are not translated.
+constexpr int kVYLoadFolderChoiceCount = 23;
+constexpr int kVYLoadFolderFirstTranslated = 15;
+extern const char* const kVYLoadFolderChoices[kVYLoadFolderChoiceCount];
 std::vector<wxString> VYListFolder(const wxString& folder, int choice);
 
 // Rename: the answer's prefix, start index, digit count and postfix; false ("Wrong

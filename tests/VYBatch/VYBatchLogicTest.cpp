@@ -76,18 +76,20 @@ TEST(VYBatchLogic, LoadFolderListsTheTreeWithoutFollowingFolderLinks)
     fs::create_directories(root / "sub" / "deeper");
     fs::create_directories(root / "only");
     for (const char* f : {"X.JPG", "x.jpeg", "b.jp2", "y.TIFF", "z.txt", ".hidden.png", "sub/c.png", "sub/A.BMP",
-                          "sub/deeper/d.flt", "only/e.u8", "noext"})
+                          "sub/deeper/d.flt", "only/e.u8", "noext", "g.PGM", "sub/h.pbm", "p.ppm"})
         WriteBytes((root / f).wstring(), "x");
     // A link back to the top: the listing must end and not repeat the tree.
     fs::create_directory_symlink(root, root / "sub" / "loop");
     struct Case { int choice; std::vector<std::string> expected; };
     const Case cases[] = {
-        {0, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", ".hidden.png", "X.JPG", "x.jpeg", "y.TIFF"}},
+        {0, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", "sub/h.pbm", ".hidden.png", "X.JPG", "g.PGM",
+             "p.ppm", "x.jpeg", "y.TIFF"}},
         {6, {"X.JPG", "b.jp2", "x.jpeg"}},
-        {10, {"y.TIFF"}},
+        {9, {"sub/h.pbm", "g.PGM", "p.ppm"}},
+        {11, {"y.TIFF"}},
         {1, {"sub/A.BMP"}},
-        {21, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", ".hidden.png", "X.JPG", "b.jp2", "noext",
-              "x.jpeg", "y.TIFF", "z.txt"}},
+        {22, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", "sub/h.pbm", ".hidden.png", "X.JPG", "b.jp2",
+              "g.PGM", "noext", "p.ppm", "x.jpeg", "y.TIFF", "z.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -96,7 +98,7 @@ TEST(VYBatchLogic, LoadFolderListsTheTreeWithoutFollowingFolderLinks)
     // Files only in subfolders fill the list from them.
     EXPECT_EQ(BatchRelative(VYListFolder(BatchW(root / "only"), 0), root / "only"), std::vector<std::string>{"e.u8"});
     EXPECT_TRUE(VYListFolder(BatchW(root / "missing"), 0).empty());
-    EXPECT_TRUE(VYListFolder(BatchW(root), 22).empty());
+    EXPECT_TRUE(VYListFolder(BatchW(root), kVYLoadFolderChoiceCount).empty());
 }
 
 TEST(VYBatchLogic, RenameAnswersAndCounters)
