@@ -24,6 +24,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -40,6 +41,7 @@
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "ToolkitTexts.h"
 #include "Shape/DlgShape.h"
 #include "Shape/DispMgr.h"
 #include "VY/Dlg_Nest.h"
@@ -714,6 +716,45 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     ExpectLayoutDirection(vy->m_pPanelCL, wxLayout_LeftToRight, "English collage");
     EXPECT_FALSE(neb->GetStatusBar()->GetStatusText(1).Contains(wxString(L"\u2066")));
     EXPECT_EQ(ShownLabels(litho).count("Save model"), 1u);
+    App().DeleteLogWindow();
+    delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+}
+
+// The toolkit ships no catalogue of its own for these languages: its stock buttons, the log
+// window's menu and the progress dialog's lines come from the program's catalogue.
+TEST_F(Translations, ToolkitTextsSpeakTheLanguagesTheToolkitHasNoCatalogueFor)
+{
+    App().CreateLogWindow();
+    auto logItems = [this] {
+        std::vector<wxString> items;
+        for (const wxMenuItem* item : App().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
+            if (!item->IsSeparator())
+                items.push_back(item->GetItemLabel());
+        return items;
+    };
+    const std::vector<wxString> english = logItems();
+    ASSERT_EQ(english.size(), 3u);  // Save As, Clear, Close
+    const QOR::ELanguage languages[] = {QOR::LangHebrew, QOR::LangLithuanian, QOR::LangMalay,
+                                        QOR::LangPortuguese, QOR::LangPortugueseBr, QOR::LangSlovak};
+    for (QOR::ELanguage language : languages) {
+        App().SetLanguage(language);
+        SCOPED_TRACE(App().m_pLocale->GetCanonicalName().utf8_string());
+        EXPECT_NE(wxGetStockLabel(wxID_YES), "&Yes");
+        EXPECT_NE(wxGetStockLabel(wxID_NO), "&No");
+        EXPECT_NE(wxGetStockLabel(wxID_CANCEL), "&Cancel");
+        const std::vector<wxString> items = logItems();
+        ASSERT_EQ(items.size(), english.size());
+        for (size_t k = 0; k < items.size(); ++k)
+            EXPECT_NE(items[k], english[k]);
+        for (const char* text : {"Elapsed time:", "Estimated time:", "Remaining time:"})
+            EXPECT_NE(wxGetTranslation(text), text);
+    }
+    // Hebrew has a word of its own for each of them.
+    App().SetLanguage(QOR::LangHebrew);
+    for (size_t i = 0; i < kToolkitTextCount; ++i)
+        EXPECT_NE(wxGetTranslation(kToolkitTexts[i]), kToolkitTexts[i]) << kToolkitTexts[i];
+    EXPECT_EQ(wxGetStockLabel(wxID_OK), wxGetTranslation("&OK"));
+    App().SetLanguage(QOR::LangEnglish);
     App().DeleteLogWindow();
     delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
 }
