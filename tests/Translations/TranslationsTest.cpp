@@ -518,6 +518,16 @@ std::set<wxString> ShownLabels(wxWindow* root)
     return labels;
 }
 
+// The items of the log window's menu (the toolkit's: Save As, Clear, Close).
+std::vector<wxString> LogWindowMenuItems()
+{
+    std::vector<wxString> items;
+    for (const wxMenuItem* item : wxGetApp().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
+        if (!item->IsSeparator())
+            items.push_back(item->GetItemLabel());
+    return items;
+}
+
 void ExpectLayoutDirection(wxWindow* root, wxLayoutDirection direction, const char* what)
 {
     EXPECT_EQ(root->GetLayoutDirection(), direction) << what;
@@ -615,14 +625,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     for (const wxString& text : english)
         EXPECT_EQ(before.count(text), 1u) << text;
     // The toolkit's own menu of the log window (Save As, Clear, Close), from its catalogue.
-    auto logItems = [this] {
-        std::vector<wxString> items;
-        for (const wxMenuItem* item : App().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
-            if (!item->IsSeparator())
-                items.push_back(item->GetItemLabel());
-        return items;
-    };
-    const std::vector<wxString> logEnglish = logItems();
+    const std::vector<wxString> logEnglish = LogWindowMenuItems();
     ASSERT_FALSE(logEnglish.empty());
 
     App().SetLanguage(QOR::LangGerman);
@@ -692,7 +695,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     ASSERT_TRUE(App().m_pLogWindow);
     wxFrame* log = App().m_pLogWindow->GetFrame();
     EXPECT_EQ(log->GetTitle(), "Programmausgabe");
-    const std::vector<wxString> logGerman = logItems();
+    const std::vector<wxString> logGerman = LogWindowMenuItems();
     ASSERT_EQ(logGerman.size(), logEnglish.size());
     for (size_t k = 0; k < logGerman.size(); ++k)
         EXPECT_EQ(logGerman[k], wxGetTranslation(logEnglish[k]));
@@ -725,14 +728,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
 TEST_F(Translations, ToolkitTextsSpeakTheLanguagesTheToolkitHasNoCatalogueFor)
 {
     App().CreateLogWindow();
-    auto logItems = [this] {
-        std::vector<wxString> items;
-        for (const wxMenuItem* item : App().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
-            if (!item->IsSeparator())
-                items.push_back(item->GetItemLabel());
-        return items;
-    };
-    const std::vector<wxString> english = logItems();
+    const std::vector<wxString> english = LogWindowMenuItems();
     ASSERT_EQ(english.size(), 3u);  // Save As, Clear, Close
     const QOR::ELanguage languages[] = {QOR::LangHebrew, QOR::LangLithuanian, QOR::LangMalay,
                                         QOR::LangPortuguese, QOR::LangPortugueseBr, QOR::LangSlovak};
@@ -742,7 +738,7 @@ TEST_F(Translations, ToolkitTextsSpeakTheLanguagesTheToolkitHasNoCatalogueFor)
         EXPECT_NE(wxGetStockLabel(wxID_YES), "&Yes");
         EXPECT_NE(wxGetStockLabel(wxID_NO), "&No");
         EXPECT_NE(wxGetStockLabel(wxID_CANCEL), "&Cancel");
-        const std::vector<wxString> items = logItems();
+        const std::vector<wxString> items = LogWindowMenuItems();
         ASSERT_EQ(items.size(), english.size());
         for (size_t k = 0; k < items.size(); ++k)
             EXPECT_NE(items[k], english[k]);

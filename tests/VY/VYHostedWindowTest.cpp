@@ -176,21 +176,16 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
     EXPECT_TRUE(Press(shape, wxID_OK));
     EXPECT_FALSE(shape->IsShown());
 
-    // The modeless threshold dialog: Ok applies the threshold and closes it.
-    MenuCommand(image, 6315);
-    Pump();
-    ASSERT_NE(image->m_pDlgThre, nullptr);
-    UpdatePass(image, image->m_pDlgThre);
-    EXPECT_TRUE(Press(image->m_pDlgThre, wxID_OK));
-    Pump();
-    EXPECT_EQ(image->m_pDlgThre, nullptr);
-    MenuCommand(image, 6315);
-    Pump();
-    ASSERT_NE(image->m_pDlgThre, nullptr);
-    UpdatePass(image, image->m_pDlgThre);
-    EXPECT_TRUE(Press(image->m_pDlgThre, wxID_CANCEL));
-    Pump();
-    EXPECT_EQ(image->m_pDlgThre, nullptr);
+    // The modeless threshold dialog: Ok applies the threshold, Cancel the old table; both close it.
+    for (int id : {wxID_OK, wxID_CANCEL}) {
+        MenuCommand(image, 6315);
+        Pump();
+        ASSERT_NE(image->m_pDlgThre, nullptr);
+        UpdatePass(image, image->m_pDlgThre);
+        EXPECT_TRUE(Press(image->m_pDlgThre, id)) << id;
+        Pump();
+        EXPECT_EQ(image->m_pDlgThre, nullptr) << id;
+    }
 
     // The collage panel in the splitter, empty and with a photo: Save writes, Close closes.
     CVYFrame* host = VY().CreateFrame("collage", 0, 0, 0);
