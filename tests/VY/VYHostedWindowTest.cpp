@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -272,7 +273,10 @@ TEST_F(VYHostedWindow, RightToLeftCanvasesReadThePointWhereThePointerIs)
     App().SetLanguage(QOR::LangHebrew);
     ASSERT_EQ(wxTheApp->GetLayoutDirection(), wxLayout_RightToLeft);
     CVYFrame* frame = VY().CreateFrame("rtl", 50, 40, 0);
-    frame->SetSize(100, 100, 500, 300);
+    // Low on the right of the screen, where the windows of the tests that share the display do
+    // not open (theirs start at its top left corner).
+    const wxSize screenSize = wxGetDisplaySize();
+    frame->SetSize(screenSize.x - 800, screenSize.y - 330, 500, 300);
     // A white band (the largest value) over the picture's first ten columns shows where the canvas
     // drew them.
     for (int y = 0; y < 40; ++y)
@@ -280,35 +284,47 @@ TEST_F(VYHostedWindow, RightToLeftCanvasesReadThePointWhereThePointerIs)
             frame->m_FltImg.Data()[y * 50 + x] = 40000;
     frame->m_FltImg.Data()[49] = 32819;  // a 16-bit value reads as the integer it is
     frame->UpdateDisp(true, 1);
-    frame->Raise();
-    Settle();
     CVYView* view = frame->m_pView;
     EXPECT_EQ(view->GetLayoutDirection(), wxLayout_LeftToRight);
     const QOR::CRect<int> rc = view->m_View.rcImage;
     ASSERT_EQ(view->m_View.fScale, 1.0f);
-
-    // Find the band on the screen, left to right, on a row through the picture.
-    const int row = view->ClientToScreen(wxPoint(0, rc.top + 10)).y;
-    const wxRect shown(frame->GetScreenPosition(), frame->GetSize());
-    int band = -1;
-    {
-        wxScreenDC screen;
-        for (int x = shown.GetLeft(); x < shown.GetRight() && band < 0; ++x) {
-            wxColour c;
-            if (screen.GetPixel(x, row, &c) && c.Red() == 255 && c.Green() == 255 && c.Blue() == 255)
-                band = x;
-        }
-    }
-    ASSERT_GE(band, 0) << "the picture is not on the screen: window " << shown.x << "," << shown.y << " "
-                       << shown.width << "x" << shown.height << ", row " << row << ", picture at " << rc.left;
     wxUIActionSimulator pointer;
-    pointer.MouseMove(wxPoint(band + 3, row));
-    Settle();
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), StatusNumbers(" 3, 10"));
-    pointer.MouseMove(wxPoint(band + 49, row - 10));
-    Settle();
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), StatusNumbers(" 49, 0"));
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(3), StatusNumbers(" 32819"));
+    // The pointer at picture pixel p as the screen shows it, p.y from the band's row; the status
+    // field it writes, empty when the event went to a window of another test on the shared display.
+    auto readAt = [&](int field, const wxPoint& p) {
+        frame->Raise();
+        Settle(5);
+        const int row = view->ClientToScreen(wxPoint(0, rc.top + 10)).y;
+        const wxRect shown(frame->GetScreenPosition(), frame->GetSize());
+        int band = -1;
+        {
+            wxScreenDC screen;
+            for (int x = shown.GetLeft(); x < shown.GetRight() && band < 0; ++x) {
+                wxColour c;
+                if (screen.GetPixel(x, row, &c) && c.Red() == 255 && c.Green() == 255 && c.Blue() == 255)
+                    band = x;
+            }
+        }
+        if (band < 0)
+            return wxString();  // covered for now
+        // From the menu bar, off the canvas, straight to the point: the only move over the canvas.
+        pointer.MouseMove(shown.GetTopLeft() + wxPoint(5, 5));
+        Settle(3);
+        frame->SetStatusText(wxEmptyString, field);
+        pointer.MouseMove(wxPoint(band + p.x, row + p.y - 10));
+        for (int round = 0; round < 30 && frame->GetStatusBar()->GetStatusText(field).empty(); ++round)
+            Settle(1);
+        return frame->GetStatusBar()->GetStatusText(field);
+    };
+    auto reading = [&](int field, const wxPoint& p) {
+        wxString text;
+        for (int attempt = 0; attempt < 5 && text.empty(); ++attempt)
+            text = readAt(field, p);
+        return text;
+    };
+    EXPECT_EQ(reading(1, wxPoint(3, 10)), StatusNumbers(" 3, 10"));
+    EXPECT_EQ(reading(1, wxPoint(49, 0)), StatusNumbers(" 49, 0"));
+    EXPECT_EQ(reading(3, wxPoint(49, 0)), StatusNumbers(" 32819"));
 
     // The preview of a batch of four: a click on the first cell shows the first entry.
     CVYFrame* batch = VY().CreateFrame("", 0, 0, 0);
@@ -323,20 +339,24 @@ TEST_F(VYHostedWindow, RightToLeftCanvasesReadThePointWhereThePointerIs)
         if (auto* p = dynamic_cast<CPreviewFrame*>(child))
             preview = p;
     ASSERT_NE(preview, nullptr);
-    preview->SetSize(50, 50, 450, 150);
-    preview->Raise();
+    preview->SetSize(screenSize.x - 460, screenSize.y - 160, 450, 150);
     Settle(30);
     CPreviewView* cells = preview->GetView();
     EXPECT_EQ(cells->GetLayoutDirection(), wxLayout_LeftToRight);
     ASSERT_GE(cells->GetGrid().columns, 4);
-    PressKey(cells, WXK_END, wxMOD_NONE);
-    ASSERT_EQ(cells->GetCurrent(), 3);
-    // The view fills the preview's client area, whose corner is the frame's own (no window
-    // manager decorates it): the place on the screen, unmirrored.
-    const QOR::CRect<int> first = cells->GetGrid().cells[0];
-    pointer.MouseMove(preview->GetScreenPosition() + wxPoint(first.left + 10, first.top + 10));
-    Settle(5);
-    pointer.MouseClick();
-    Settle();
-    EXPECT_EQ(cells->GetCurrent(), 0);
+    // The pointer over the second cell marks the second entry (mirrored, the third). A move from
+    // off the view, so the only move over it is the one to the cell; none arrives while another
+    // test's window lies over the place, and the move is made again.
+    const QOR::CRect<int> second = cells->GetGrid().cells[1];
+    for (int attempt = 0; attempt < 5 && cells->GetHover() != 1 && cells->GetHover() != 2; ++attempt) {
+        preview->Raise();
+        pointer.MouseMove(preview->GetScreenPosition() + wxPoint(-5, -5));
+        Settle(5);
+        // The view fills the preview's client area, whose corner is the frame's own (no window
+        // manager decorates it): the place on the screen, unmirrored.
+        pointer.MouseMove(preview->GetScreenPosition() + wxPoint(second.left + 10, second.top + 10));
+        for (int round = 0; round < 30 && cells->GetHover() < 0; ++round)
+            Settle(1);
+    }
+    EXPECT_EQ(cells->GetHover(), 1);
 }
