@@ -566,8 +566,8 @@ Dlg_Shape::Dlg_Shape(wxWindow* parent)
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 2);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel"), wxDefaultPosition, field), 0, wxALIGN_CENTER | wxALL,
-                 2);
+    wxButton* cancel = new wxButton(this, wxID_CANCEL, _("&Cancel"), wxDefaultPosition, field);
+    buttons->Add(cancel, 0, wxALIGN_CENTER | wxALL, 2);
     buttons->AddStretchSpacer();
 
     wxBoxSizer* all = new wxBoxSizer(wxVERTICAL);
@@ -580,6 +580,12 @@ Dlg_Shape::Dlg_Shape(wxWindow* parent)
     all->AddSpacer(5);
     SetSizer(all);
     SetShape(nullptr);
+    // Buttons and choices are 80 pixels wide, or as wide as their label (and swatch) or longest
+    // entry need in the language of the catalogue: "Cancel" in Japanese does not fit 80 pixels.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_pFg, m_pBk, ok, cancel, m_pLineStyle, m_pPointStyle})
+        w->SetMinSize(wxSize(std::max(80, w->GetBestSize().x), -1));
+    all->Layout();
+    all->SetSizeHints(this);
 }
 
 Dlg_Shape::~Dlg_Shape()
@@ -593,13 +599,21 @@ Dlg_Shape* Dlg_Shape::Remade()
     auto* made = new Dlg_Shape(m_pParent);
     made->SetTitle(GetTitle());
     made->Move(GetPosition());
+    // Letting this one go detaches its shape, which resets what it saved: keep both first, and
+    // the fields as the user left them, typed but not yet entered.
     CShape* shape = m_pShape;
+    const SShapeDlgSaved saved = m_saved;
+    PullTexts();
+    const SShapeDlgFields fields = m_fields;
     if (m_pMgr)
         m_pMgr->AttachDlg(made);  // lets this one go
     else
         made->SetShape(shape);
-    if (made->m_pShape == shape)
-        made->m_saved = m_saved;
+    if (shape && made->m_pShape == shape) {
+        made->m_saved = saved;
+        made->m_fields = fields;
+        made->PushTexts();
+    }
     if (IsShown())
         made->Show(true);
     Destroy();
@@ -721,6 +735,8 @@ void Dlg_Shape::OnCancel(wxCommandEvent&)
 {
     if (m_pShape && !dynamic_cast<CGroupDisp*>(m_pShape)) {
         ShapeDlgRestore(m_pShape, m_saved);
+        // The controls show the shape as it is again, for the next time the dialog opens.
+        SetShape(m_pShape);
         Repaint();
     }
     Show(false);

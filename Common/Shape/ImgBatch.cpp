@@ -158,6 +158,17 @@ int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const
     return mgr->GetCount() > 0 ? 2 : 0;
 }
 
+int CImgBatch::GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName, std::vector<SBatchUnread>* unread) const
+{
+    if (!unread)
+        return GetFltImg(img, mgr, imageName);
+    CReportCapture said;
+    const int loaded = GetFltImg(img, mgr, imageName);
+    if (loaded == 0 && m_nSel >= 0)
+        unread->push_back(SBatchUnread{GetFullPath(), said.Take()});
+    return loaded;
+}
+
 bool CImgBatch::GetwxImage(wxImage* image) const
 {
     if (m_nSel < 0)
@@ -237,7 +248,8 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol)
     return Create3DImg(low, high, vol, nullptr);
 }
 
-bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory)
+bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory,
+                            std::vector<SBatchUnread>* unread)
 {
     if (outOfMemory)
         *outOfMemory = false;
@@ -259,7 +271,7 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, b
         m_nSel = i;
         if (progress && !progress->Update(i, _("Working on: ") + GetFullName()))
             break;
-        if (GetFltImg(&image, &mgr, nullptr) != 1)
+        if (GetFltImg(&image, &mgr, nullptr, unread) != 1)
             continue;
         if (w == 0) {
             w = image.Width();
@@ -286,7 +298,8 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, b
 }
 
 bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
-                          const std::function<int(const wxArrayString&)>& chooseEncoder)
+                          const std::function<int(const wxArrayString&)>& chooseEncoder,
+                          std::vector<SBatchUnread>* unread)
 {
     const int remembered = m_nSel;
     auto restore = [&]() { m_nSel = m_Paths.empty() ? -1 : std::clamp(remembered, 0, GetCount() - 1); };
@@ -296,7 +309,7 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
         return false;
     CDispMgr mgr;
     m_nSel = 0;
-    if (GetFltImg(image, &mgr, nullptr) != 1) {
+    if (GetFltImg(image, &mgr, nullptr, unread) != 1) {
         std::cerr << "[CImgBatch::CreateAVI] Failed to open the first image.\n";
         restore();
         return false;
@@ -319,7 +332,7 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
         if (progress && !progress->Update(i, _("Working on: ") + GetFullName()))
             break;
         // The first image is loaded already.
-        if (i > 0 && GetFltImg(image, &mgr, nullptr) != 1)
+        if (i > 0 && GetFltImg(image, &mgr, nullptr, unread) != 1)
             continue;
         if (image->Width() != w || image->Height() != h)
             continue;

@@ -5,6 +5,7 @@
 // No call touches the files on disk unless it says so; RenameFile keeps the file in its folder
 // (the new name is a plain file name) and Delete removes only regular files.
 #include "Display/FltImg.h"
+#include "Foundation/Report.h"
 #include "Image/Img3D.h"
 #include "Shape/DispMgr.h"
 
@@ -16,6 +17,12 @@
 class wxImage;
 
 namespace QOR {
+
+// An entry that a walk over the batch could not read, and what the readers said about it.
+struct SBatchUnread {
+    wxString path;
+    std::vector<SReportLine> reasons;
+};
 
 class CImgBatch {
 public:
@@ -52,6 +59,10 @@ public:
     // 0 nothing loaded (a shape file that cannot be read changes nothing), 1 an image (with its
     // shapes for a shape file), 2 only shapes.
     int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName) const;
+    // GetFltImg; when nothing could be loaded, the entry and the readers' lines about it are
+    // added to unread (when given), so that the walk can name what it skipped. The readers'
+    // lines of this call are kept here, not in a capture the caller holds open.
+    int GetFltImg(CFltImg* img, CDispMgr* mgr, wxString* imageName, std::vector<SBatchUnread>* unread) const;
     bool GetwxImage(wxImage* image) const;
     // Only for a shape file of the canvas form; true when it was read (the manager then holds
     // its shapes; otherwise the manager is unchanged).
@@ -66,8 +77,10 @@ public:
     // Every image of the batch of the first image's size as one slice of an 8-bit volume,
     // low .. high mapped to 0 .. 255; true when the volume holds voxels.
     bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol);
-    // As above; *outOfMemory tells a memory failure from a batch without a usable image.
-    bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory);
+    // As above; *outOfMemory tells a memory failure from a batch without a usable image. The
+    // entries that could not be read are added to unread (when given).
+    bool Create3DImg(float low, float high, CImg3D<unsigned char>* vol, bool* outOfMemory,
+                     std::vector<SBatchUnread>* unread = nullptr);
 
     // Every image of the first image's size as one frame of an AVI video (true colour as 24-bit
     // frames, else 8-bit frames with the first image's colour table, scaled between each image's
@@ -75,9 +88,11 @@ public:
     // index, -1 cancels, which keeps the uncompressed video under path), whose copy replaces the
     // video once complete. False when the first image cannot be used, the video cannot be created
     // or a frame could not be written, which leaves the file that stood under path as it was; an
-    // abort keeps the frames so far and is true. image holds the last file loaded.
+    // abort keeps the frames so far and is true. image holds the last file loaded. The entries
+    // that could not be read are added to unread (when given).
     bool CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool compress,
-                   const std::function<int(const wxArrayString&)>& chooseEncoder = {});
+                   const std::function<int(const wxArrayString&)>& chooseEncoder = {},
+                   std::vector<SBatchUnread>* unread = nullptr);
     // Writes every frame of the AVI video into folder as <name>_<label>.u8 (palette frames) or
     // .bmp (colour frames) and adds the written files to the batch; false when the video cannot
     // be read.

@@ -42,7 +42,7 @@ const char* const kNebTexts[] = {
     /*  19 */ wxTRANSLATE("Processing... please wait..."),
     /*  20 */ wxTRANSLATE("Wrong parameters"),
     /*  21 */ wxTRANSLATE("Failed to open: "),  // ends with a blank: the path follows
-    /*  22 */ wxTRANSLATE("Export images to a separate folder ?\n\nYes: export to a separate folder.\n\nNo:  export to the original folder(s)."),  // two blanks after "No:"
+    /*  22 */ wxTRANSLATE("Export images to a separate folder?\n\nYes: export to a separate folder.\n\nNo:  export to the original folder(s)."),  // two blanks after "No:"
     /*  23 */ wxTRANSLATE("Source images of the same format will be overwritten.\n\nStill wish to continue ?"),
     /*  24 */ wxTRANSLATE("Select an exporting folder"),
 

@@ -1,6 +1,7 @@
 #include "VY/Dlg_Gamma.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -16,6 +17,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
@@ -227,7 +229,12 @@ void Dlg_Gamma::OnOk(wxCommandEvent&)
                 QOR::CFltImg image;
                 QOR::CDispMgr shapes;
                 wxString imageName;
-                if (m_pBatch->GetFltImg(&image, &shapes, &imageName) != 1)
+                std::vector<wxString> unread;
+                const int read = VYReadBatchEntry(*m_pBatch, &image, &shapes, &imageName, &unread);
+                for (const wxString& line : unread)
+                    wxLogError("%s", line);
+                failed = failed || !unread.empty();
+                if (read != 1)
                     continue;
                 wxFileName out(folder.empty() ? m_pBatch->GetFullPath()
                                               : wxFileName(folder, m_pBatch->GetFullName()).GetFullPath());

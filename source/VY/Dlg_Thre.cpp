@@ -70,7 +70,10 @@ void Dlg_Thre::SetTexts()
     m_pPreserveLow->SetLabel(wxGetTranslation("Preserve low"));
     m_pPreserveHigh->SetLabel(wxGetTranslation("Preserve high"));
     VYRetranslateOkCancel(this);
+    // A dialog whose size does not change is not laid out again by itself: a longer label
+    // would keep the width of the old one.
     GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 void Dlg_Thre::Retranslate()

@@ -20,12 +20,12 @@
 namespace {
 
 const char* const kBatchLoadFilter = wxTRANSLATE(
-    "All supported "
-    "format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;*.pcx;*.PCX;*.png;"
-    "*.PNG;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*."
-    "s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG "
-    "image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|Image with shapes (*.shp)|*.shp;*.SHP|1-byte pixel image "
-    "(*.u8)|*.u8|2-byte pixel image (*.u16)|*.u16|All files (*)|*");
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.jpeg;*.JPEG;*.jpg;*.JPG;"
+    "*.pcx;*.PCX;*.png;*.PNG;*.pbm;*.PBM;*.pgm;*.PGM;*.ppm;*.PPM;*.pnm;*.PNM;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;"
+    "*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;"
+    "*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|"
+    "PNG image|*.png;*.PNG|Image with shapes (*.shp)|*.shp;*.SHP|1-byte pixel image (*.u8)|*.u8|"
+    "2-byte pixel image (*.u16)|*.u16|All files (*)|*");
 
 }  // namespace
 
@@ -47,8 +47,9 @@ void CVYFrame::OnBatchLoadFolder(wxCommandEvent& event)
     if (folder.empty())
         return;
     wxArrayString choices;
-    for (int i = 0; i < 22; ++i)
-        choices.Add(i == 0 || i >= 14 ? wxGetTranslation(kVYLoadFolderChoices[i]) : wxString(kVYLoadFolderChoices[i]));
+    for (int i = 0; i < kVYLoadFolderChoiceCount; ++i)
+        choices.Add(i == 0 || i >= kVYLoadFolderFirstTranslated ? wxGetTranslation(kVYLoadFolderChoices[i])
+                                                                : wxString(kVYLoadFolderChoices[i]));
     const int choice =
         ShellChoice(wxGetTranslation("Select image format"), Caption(event.GetId()), choices, 0, this);
     if (choice < 0)
@@ -106,6 +107,13 @@ void CVYFrame::LogBatchRun(const SVYBatchRun& run)
         wxLogError("%s", line);
     if (!run.errors.empty())
         m_pApp->ShowLogWindow();
+}
+
+void CVYFrame::LogUnread(const std::vector<QOR::SBatchUnread>& unread)
+{
+    SVYBatchRun run;
+    VYUnreadLines(unread, &run.errors);
+    LogBatchRun(run);
 }
 
 void CVYFrame::FinishBatchRun()

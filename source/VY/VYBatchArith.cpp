@@ -10,6 +10,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -53,7 +54,9 @@ void CVYFrame::OnBatchArithTwoBatches(wxCommandEvent& event)
                 run.aborted = true;
                 break;
             }
-            if (one->m_ImgBatch.GetFltImg(&a, &ma, nullptr) != 1 || two->m_ImgBatch.GetFltImg(&b, &mb, nullptr) != 1)
+            const int readA = VYReadBatchEntry(one->m_ImgBatch, &a, &ma, nullptr, &run.errors);
+            const int readB = VYReadBatchEntry(two->m_ImgBatch, &b, &mb, nullptr, &run.errors);
+            if (readA != 1 || readB != 1)
                 continue;
             if (a.Width() != b.Width() || a.Height() != b.Height())
                 continue;

@@ -9,6 +9,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -232,7 +233,9 @@ void CVYFrame::OnBatchBodyJoin(wxCommandEvent& event)
             two->m_ImgBatch.SetSel(i);
             if (!progress.Update(i, wxGetTranslation("Working on: ") + one->m_ImgBatch.GetFullName()))
                 break;
-            if (one->m_ImgBatch.GetFltImg(&a, &ma, nullptr) != 1 || two->m_ImgBatch.GetFltImg(&b, &mb, nullptr) != 1)
+            const int readA = VYReadBatchEntry(one->m_ImgBatch, &a, &ma, nullptr, &run.errors);
+            const int readB = VYReadBatchEntry(two->m_ImgBatch, &b, &mb, nullptr, &run.errors);
+            if (readA != 1 || readB != 1)
                 continue;
             const bool sideBySide = id == 6080;
             if (sideBySide ? a.Height() != b.Height() : a.Width() != b.Width())

@@ -5,10 +5,13 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <vector>
+
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "XAApp.h"
@@ -37,7 +40,9 @@ void CVYFrame::OnBatchCreateI3D(wxCommandEvent& event)
     }
     QOR::CImg3D<unsigned char> volume;
     bool outOfMemory = false;
-    const bool made = m_ImgBatch.Create3DImg(low, high, &volume, &outOfMemory);
+    std::vector<QOR::SBatchUnread> unread;
+    const bool made = m_ImgBatch.Create3DImg(low, high, &volume, &outOfMemory, &unread);
+    LogUnread(unread);
     if (!made) {
         if (outOfMemory) {
             ShellMessageBox(wxGetTranslation("Insufficient memory."), m_pApp->AppName(), wxOK | wxICON_INFORMATION,
@@ -78,15 +83,20 @@ void CVYFrame::OnBatchCreateAVI(wxCommandEvent&)
     const double fps = t.ToDouble(0, 0);
     const bool compress = t.ToDouble(0, 1) > 0;
     bool made = false;
+    std::vector<QOR::SBatchUnread> unread;
     {
         std::unique_ptr<wxBusyInfo> busy = ToolBusy();
         // The frames load into a scratch image: the window keeps its own.
         QOR::CFltImg scratch;
-        made = m_ImgBatch.CreateAVI(chosen[0].wc_str(), &scratch, fps, compress, [this](const wxArrayString& labels) {
-            return ShellChoice(wxGetTranslation("Select a video encoder"), wxGetTranslation("Compress AVI video"),
-                               labels, 0, this);
-        });
+        made = m_ImgBatch.CreateAVI(
+            chosen[0].wc_str(), &scratch, fps, compress,
+            [this](const wxArrayString& labels) {
+                return ShellChoice(wxGetTranslation("Select a video encoder"), wxGetTranslation("Compress AVI video"),
+                                   labels, 0, this);
+            },
+            &unread);
     }
+    LogUnread(unread);
     if (!made) {
         ShellMessageBox(wxGetTranslation("Failed to create AVI video file."), caption, wxOK | wxICON_ERROR, this);
         m_pApp->ShowLogWindow();

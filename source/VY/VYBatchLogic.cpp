@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/translation.h>
@@ -17,6 +18,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/Token.h"
 #include "Image/RawFile.h"
+#include "ReadReport.h"
 #include "Shape/MeasureTool.h"
 #include "Shape/ShapeFileHeader.h"
 #include "VY/VYTool.h"
@@ -36,6 +38,33 @@ bool SVYBatchEntry::Wrote(bool ok, const wxString& out) const
     else
         errors->push_back(wxGetTranslation("Failed to save: ") + out);
     return ok;
+}
+
+void VYUnreadLines(const std::vector<QOR::SBatchUnread>& unread, std::vector<wxString>* lines)
+{
+    for (const QOR::SBatchUnread& entry : unread) {
+        const wxString head = wxGetTranslation("Failed to open: ") + entry.path;
+        lines->push_back(head);
+        const wxString name = wxFileName(entry.path).GetFullName();
+        // A reader's line that only says the same again is left out.
+        std::vector<wxString> said{head, "Failed to open: " + entry.path};
+        for (const QOR::SReportLine& line : entry.reasons) {
+            const wxString text = ReportLineText(line);
+            if (text.empty() || std::find(said.begin(), said.end(), text) != said.end())
+                continue;
+            said.push_back(text);
+            lines->push_back(name + ": " + text);
+        }
+    }
+}
+
+int VYReadBatchEntry(const QOR::CImgBatch& batch, QOR::CFltImg* image, QOR::CDispMgr* mgr, wxString* imageName,
+                     std::vector<wxString>* errors)
+{
+    std::vector<QOR::SBatchUnread> unread;
+    const int loaded = batch.GetFltImg(image, mgr, imageName, &unread);
+    VYUnreadLines(unread, errors);
+    return loaded;
 }
 
 SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const wxString& folder, bool shapesToo,
@@ -63,7 +92,7 @@ SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const 
         entry.index = i;
         entry.path = batch->GetFullPath();
         entry.folder = folder;
-        entry.loaded = batch->GetFltImg(&image, &mgr, &entry.imageName);
+        entry.loaded = VYReadBatchEntry(*batch, &image, &mgr, &entry.imageName, &run.errors);
         if (entry.loaded != 1)
             entry.imageName.clear();
         if (entry.loaded == 0 || (entry.loaded == 2 && !shapesToo))
@@ -98,9 +127,10 @@ wxString VYBatchOutputPath(const wxString& entry, const wxString& folder, const 
     return file.GetFullPath();
 }
 
-const char* const kVYLoadFolderChoices[22] = {
+const char* const kVYLoadFolderChoices[kVYLoadFolderChoiceCount] = {
     wxTRANSLATE("All supported format"), "BMP  *.bmp", "CUR  *.cur", "FLT  *.flt", "GIF  *.gif", "ICON *.ico",
-    "JPEG *.jpg", "PCX  *.pcx", "PNG  *.png", "SHP  *.shp", "TIFF *.tif", "XBM  *.xbm", "XPM  *.xpm", "Stradwin *.sw",
+    "JPEG *.jpg", "PCX  *.pcx", "PNG  *.png", "PNM  *.pbm *.pgm *.ppm *.pnm", "SHP  *.shp", "TIFF *.tif",
+    "XBM  *.xbm", "XPM  *.xpm", "Stradwin *.sw",
     wxTRANSLATE("1-byte unsigned data file *.u8"), wxTRANSLATE("1-byte signed data file *.s8"),
     wxTRANSLATE("2-byte unsigned data file *.u16"), wxTRANSLATE("2-byte signed data file *.s16"),
     wxTRANSLATE("4-byte unsigned data file *.u32"), wxTRANSLATE("4-byte signed data file *.s32"),
@@ -109,15 +139,17 @@ const char* const kVYLoadFolderChoices[22] = {
 
 namespace {
 
-const char* const kBatchFolderPatterns[22] = {
-    "*",     "*.bmp", "*.cur", "*.flt", "*.gif", "*.ico", "*.jp*", "*.pcx", "*.png", "*.shp", "*.ti*",
-    "*.xbm", "*.xpm", "*.sw",  "*.u8",  "*.s8",  "*.u16", "*.s16", "*.u32", "*.s32", "*.dbl", "*",
+// Blank-separated patterns of each choice.
+const char* const kBatchFolderPatterns[kVYLoadFolderChoiceCount] = {
+    "*",     "*.bmp", "*.cur", "*.flt", "*.gif", "*.ico", "*.jp*", "*.pcx", "*.png", "*.pbm *.pgm *.ppm *.pnm",
+    "*.shp", "*.ti*", "*.xbm", "*.xpm", "*.sw",  "*.u8",  "*.s8",  "*.u16", "*.s16", "*.u32", "*.s32", "*.dbl", "*",
 };
 
 bool BatchReadableExtension(const wxString& name)
 {
-    static const char* const kExts[] = {"bmp", "cur", "flt", "gif", "ico", "jpg", "jpeg", "pcx", "png", "shp", "sw",
-                                        "tif", "tiff", "xbm", "xpm", "u8", "s8", "u16", "s16", "u32", "s32", "dbl"};
+    static const char* const kExts[] = {"bmp", "cur", "flt", "gif", "ico", "jpg", "jpeg", "pbm", "pcx", "pgm",
+                                        "png", "pnm", "ppm", "shp", "sw", "tif", "tiff", "xbm", "xpm", "u8",
+                                        "s8", "u16", "s16", "u32", "s32", "dbl"};
     const wxString ext = wxFileName(name).GetExt().Lower();
     return std::any_of(std::begin(kExts), std::end(kExts), [&](const char* e) { return ext == e; });
 }
@@ -147,15 +179,16 @@ void BatchListInto(const fs::path& dir, int choice, int depth, std::vector<wxStr
     std::sort(files.begin(), files.end());
     for (const fs::path& f : folders)
         BatchListInto(f, choice, depth + 1, out);
-    const wxString pattern = wxString(kBatchFolderPatterns[choice]).Lower();
+    const wxArrayString patterns = wxSplit(wxString(kBatchFolderPatterns[choice]).Lower(), ' ', '\0');
     for (const fs::path& f : files) {
         const wxString path(QOR::WideFromPath(f));
         const wxString name = wxFileName(path).GetFullName();
         bool keep = true;
         if (choice == 0)
             keep = BatchReadableExtension(name);
-        else if (choice != 21)
-            keep = wxMatchWild(pattern, name.Lower(), false);
+        else if (choice != kVYLoadFolderChoiceCount - 1)
+            keep = std::any_of(patterns.begin(), patterns.end(),
+                               [&](const wxString& pattern) { return wxMatchWild(pattern, name.Lower(), false); });
         if (keep)
             out->push_back(path);
     }
@@ -173,7 +206,7 @@ bool BatchPlainText(const std::string& s)
 std::vector<wxString> VYListFolder(const wxString& folder, int choice)
 {
     std::vector<wxString> out;
-    if (choice < 0 || choice > 21 || folder.empty())
+    if (choice < 0 || choice >= kVYLoadFolderChoiceCount || folder.empty())
         return out;
     BatchListInto(QOR::PathFromWide(folder.ToStdWstring()), choice, 0, &out);
     return out;

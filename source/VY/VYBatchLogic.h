@@ -48,6 +48,14 @@ struct SVYBatchRun {
     std::vector<wxString> written;
 };
 
+// The log lines of entries a walk could not read: for each, "Failed to open: " and its path, then
+// the readers' reasons after its file name, each in the user's language where the catalogue has it.
+void VYUnreadLines(const std::vector<QOR::SBatchUnread>& unread, std::vector<wxString>* lines);
+// Reads the selected entry of batch (CImgBatch::GetFltImg); an entry that cannot be read adds its
+// lines (VYUnreadLines) to errors.
+int VYReadBatchEntry(const QOR::CImgBatch& batch, QOR::CFltImg* image, QOR::CDispMgr* mgr, wxString* imageName,
+                     std::vector<wxString>* errors);
+
 // Progress: told the entry index and its file name before the entry loads; false aborts.
 using FVYBatchProgress = std::function<bool(int index, const wxString& name)>;
 // Per entry: false stops the run after this entry.
@@ -55,7 +63,8 @@ using FVYBatchWork = std::function<bool(SVYBatchEntry& entry)>;
 
 // Walks the batch in order: selects each entry, asks the progress, loads the entry into a
 // scratch image and an overlay holding copies of tools' image-bound shapes, skips what cannot be
-// read (and shape-only entries unless shapesToo), and hands the rest to work. The selection is
+// read (naming it and the reason among the run's errors) and shape-only entries unless
+// shapesToo, and hands the rest to work. The selection is
 // restored at the end; the batch is not changed otherwise.
 SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const wxString& folder, bool shapesToo,
                        const FVYBatchProgress& progress, const FVYBatchWork& work);
@@ -66,11 +75,14 @@ SVYBatchRun VYRunBatch(QOR::CImgBatch* batch, const QOR::CDispMgr& tools, const 
 wxString VYBatchOutputPath(const wxString& entry, const wxString& folder, const wxString& imageName,
                            const wxString& prefix, const wxString& suffix, const wxString& ext);
 
-// Load folder: the 22 choice texts (English) and the files of folder and its subfolders for a
+// Load folder: the choice texts (English) and the files of folder and its subfolders for a
 // choice, hidden ones included. Within a folder the subfolders come first, each folder's names
-// sorted; single-format patterns match without regard to case; links to folders are not
-// followed. Choice 0 keeps the 22 readable extensions, 21 everything.
-extern const char* const kVYLoadFolderChoices[22];
+// sorted; the patterns of a format match without regard to case; links to folders are not
+// followed. Choice 0 keeps the readable extensions, the last one everything. The choices up to
+// kVYLoadFolderFirstTranslated name formats and are not translated.
+constexpr int kVYLoadFolderChoiceCount = 23;
+constexpr int kVYLoadFolderFirstTranslated = 15;
+extern const char* const kVYLoadFolderChoices[kVYLoadFolderChoiceCount];
 std::vector<wxString> VYListFolder(const wxString& folder, int choice);
 
 // Rename: the answer's prefix, start index, digit count and postfix; false ("Wrong

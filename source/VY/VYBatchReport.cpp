@@ -15,6 +15,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
 
@@ -144,6 +145,7 @@ void CVYFrame::OnBatchReportDBCS(wxCommandEvent& event)
     QOR::CFltImg img1, img2;
     QOR::CDispMgr shapes1, shapes2;
     bool outOfMemory = false;
+    SVYBatchRun run;
     {
         CShellProgress progress(caption, wxGetTranslation("Progress"), n, this);
         const wxString working = wxGetTranslation("Working on: ");
@@ -154,7 +156,9 @@ void CVYFrame::OnBatchReportDBCS(wxCommandEvent& event)
                 break;
             shapes1.Clear(-1);
             shapes2.Clear(-1);
-            if (b1.GetFltImg(&img1, &shapes1, nullptr) != 1 || b2.GetFltImg(&img2, &shapes2, nullptr) != 1)
+            const int read1 = VYReadBatchEntry(b1, &img1, &shapes1, nullptr, &run.errors);
+            const int read2 = VYReadBatchEntry(b2, &img2, &shapes2, nullptr, &run.errors);
+            if (read1 != 1 || read2 != 1)
                 continue;
             // A pair of two sizes, or of another size than the first pair used, is skipped.
             if (img1.Width() != img2.Width() || img1.Height() != img2.Height())
@@ -172,6 +176,7 @@ void CVYFrame::OnBatchReportDBCS(wxCommandEvent& event)
         b1.SetSel(sel1);
         b2.SetSel(sel2);
     }
+    LogBatchRun(run);
     if (outOfMemory) {
         ShellMessageBox(wxGetTranslation("Insufficient memory."), m_pApp->AppName(), wxOK | wxICON_INFORMATION, this);
         return;

@@ -8,7 +8,9 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "Display/DispToolkit.h"
 #include "Display/SwFile.h"
+#include "Foundation/Report.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ReadReport.h"
@@ -27,11 +29,11 @@
 namespace {
 
 const char* const kOpenWildcard = wxTRANSLATE(
-    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;*.jpg;"
-    "*.JPG;*.pcx;*.PCX;*.png;*.PNG;*.shp;*.SHP;*.sw;*.SW;*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*."
-    "s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;*.U32;*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP "
-    "image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;*.jpg;*.JPG|PNG image|*.png;*.PNG|Image with shapes "
-    "(*.shp)|*.shp;*.SHP|All files (*)|*");
+    "All supported format|*.bmp;*.BMP;*.cur;*.CUR;*.flt;*.FLT;*.gif;*.GIF;*.ico;*.ICO;*.im3;*.IM3;*.jpeg;*.JPEG;"
+    "*.jpg;*.JPG;*.pcx;*.PCX;*.png;*.PNG;*.pbm;*.PBM;*.pgm;*.PGM;*.ppm;*.PPM;*.pnm;*.PNM;*.shp;*.SHP;*.sw;*.SW;"
+    "*.tiff;*.TIFF;*.tif;*.TIF;*.xbm;*.XBM;*.xpm;*.XPM;*.u8;*.U8;*.s8;*.S8;*.u16;*.U16;*.s16;*.S16;*.u32;*.U32;"
+    "*.s32;*.S32;*.dbl;*.DBL|Float image (*.flt)|*.flt;*.FLT|BMP image|*.bmp;*.BMP|JPEG image|*.jpeg;*.JPEG;"
+    "*.jpg;*.JPG|PNG image|*.png;*.PNG|Image with shapes (*.shp)|*.shp;*.SHP|All files (*)|*");
 
 // One entry of File > Export: extension and file-dialog wildcard.
 struct SExportKind {
@@ -74,6 +76,21 @@ bool SaveRawAs(const QOR::CFltImg& image, const wchar_t* path)
     std::vector<T> buffer(size_t(w) * size_t(h));
     QOR::ImgCopy<float, T>(image.Data(), w, h, all, buffer.data(), w, h, all);
     return QOR::ImgSaveRaw<T>(buffer.data(), w, h, all, path);
+}
+
+// The name a save dialog offers: the window's title with the extension. An untitled window offers
+// none: ".ext" alone is the name of a hidden file without extension, which would be saved as
+// ".ext.ext".
+wxString OfferedName(const wxString& title, const wxString& ext)
+{
+    return title.empty() ? wxString() : title + "." + ext;
+}
+
+// Both TIFF entries take a name the user typed with either TIFF extension: what they write is
+// the entry's kind, not the extension's.
+bool IsTiffExport(int id)
+{
+    return id == 6025 || id == 6026;
 }
 
 // Asks before replacing each existing file of the list; false when one may not be replaced.
@@ -185,9 +202,9 @@ bool CVYFrame::SaveDocument(const wxString& caption)
         return false;
     const bool image = !m_FltImg.IsEmpty();
     const wxArrayString answer =
-        image ? VYGetFiles(wxGetTranslation("Save float image"), GetTitle() + ".flt",
+        image ? VYGetFiles(wxGetTranslation("Save float image"), OfferedName(GetTitle(), "flt"),
                            wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this)
-              : VYGetFiles(wxGetTranslation("Save shape file"), GetTitle() + ".shp",
+              : VYGetFiles(wxGetTranslation("Save shape file"), OfferedName(GetTitle(), "shp"),
                            wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this);
     if (answer.empty() || answer[0].empty())
         return false;
@@ -234,6 +251,11 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         name += wxString::Format("_%d_%d", m_FltImg.Width(), m_FltImg.Height());
     else if (id == 6038)
         name += wxString::Format("_%d_%d_%d", m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth());
+    wxString title = wxGetTranslation("Export image");
+    if (id == 6023)
+        // TRANSLATORS: title of the file dialog of File > Export > STL, which writes the drawing's
+        // outlines as a solid.
+        title = wxGetTranslation("Export STL file");
 
     QOR::CToken thickness;
     if (id == 6021) {
@@ -249,13 +271,15 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         thickness.AddToken(std::string(answer.utf8_str()));
     }
     const wxArrayString answer =
-        VYGetFiles(wxGetTranslation("Export image"), name + "." + kind->ext,
+        VYGetFiles(title, OfferedName(name, kind->ext),
                    wxGetTranslation(kind->wildcard) + "|" + wxGetTranslation("All files (*)|*"),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (answer.empty() || answer[0].empty())
         return;
     wxFileName file(answer[0]);
-    file.SetExt(kind->ext);
+    const wxString typed = file.GetExt().Lower();
+    if (!IsTiffExport(id) || (typed != "tif" && typed != "tiff"))
+        file.SetExt(kind->ext);
     const wxString path = file.GetFullPath();
     CSaveReport report;
     if (!ExportAs(id, path, thickness.ToDouble(0, 0)))
@@ -314,6 +338,15 @@ bool CVYFrame::ExportAs(int id, const wxString& path, double thickness)
     const wxString name = wxFileName(path).GetFullName();
     return QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), name.wc_str(), &m_FltImg, &m_DispMgr,
                         [&](const wchar_t* written) {
-                            return palette ? m_FltImg.SaveBmp256(written) : m_FltImg.Save(written);
+                            if (palette)
+                                return m_FltImg.SaveBmp256(written);
+                            // The TIFF entries write their kind whatever TIFF extension the name has.
+                            if (id == 6026)
+                                return m_FltImg.SaveTIFF16(QOR::WideToUtf8(written).c_str());
+                            if (id == 6025) {
+                                const QOR::SDispPicture* picture = m_FltImg.GetwxImage();
+                                return picture && QOR::SaveDispPicture(written, *picture, "CFltImg::Save");
+                            }
+                            return m_FltImg.Save(written);
                         });
 }

@@ -197,8 +197,27 @@ void CVYFrame::OnCommand(wxCommandEvent& event)
     (this->*(entry->handler))(event);
 }
 
+bool CVYFrame::IsCommandSurface(const wxObject* origin) const
+{
+    // A query without an origin, or one the window makes itself (IsCommandEnabled).
+    if (!origin || origin == this)
+        return true;
+    if (const auto* menu = dynamic_cast<const wxMenu*>(origin)) {
+        const wxWindow* owner = menu->GetWindow();
+        return !owner || wxGetTopLevelParent(const_cast<wxWindow*>(owner)) == this;
+    }
+    return origin == GetToolBar();
+}
+
 void CVYFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
+    // The update queries of the controls of a hosted panel or window rise to this window too, and
+    // their ids (wxID_OK, wxID_CANCEL, wxID_CLOSE ...) lie among the command ids: only the menus
+    // and tools are the window's to enable.
+    if (!IsCommandSurface(event.GetEventObject())) {
+        event.Skip();
+        return;
+    }
     if (!FindVYCommand(event.GetId())) {
         event.Enable(false);
         return;

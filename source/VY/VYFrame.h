@@ -267,6 +267,9 @@ public:
     // Event entry points of the command table.
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    // Whether an update query comes from this window's menus, popup menu or toolbar (or from the
+    // window itself), not from a control of a panel or window it hosts.
+    bool IsCommandSurface(const wxObject* origin) const;
 
     // The window new data goes to: this one while it holds nothing (a volume counts), else a new
     // empty window; null when none can be made.
@@ -457,6 +460,9 @@ public:
     SVYBatchRun RunBatch(const wxString& caption, const wxString& folder, bool shapesToo, const FVYBatchWork& work);
     // Logs a run's lines; the log window comes up when it holds errors.
     void LogBatchRun(const SVYBatchRun& run);
+    // Logs the entries a walk over the batch could not read, with the readers' reasons, and
+    // brings up the log window when there are any.
+    void LogUnread(const std::vector<QOR::SBatchUnread>& unread);
     // The end of every run: the selection back on the remembered entry and the window redrawn.
     // Without unsaved work the entry is reloaded (an entry that no longer reads is dropped);
     // with it the window keeps its image and only a vanished entry leaves the batch.

@@ -1,6 +1,7 @@
 #include "VY/VYLogic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -146,6 +147,15 @@ CPt2D<int> VYPicturePoint(const CPt2D<int>& position, const CRect<int>& image, f
 {
     return CPt2D<int>(static_cast<int>((position.x - image.left) / scale),
                       static_cast<int>((position.y - image.top) / scale));
+}
+
+wxString VYPixelValueText(float value)
+{
+    // 2^24: every whole number up to it is exact in a float.
+    constexpr float kExactWhole = 16777216.0f;
+    if (std::fabs(value) <= kExactWhole && value == std::trunc(value))
+        return wxString::Format(" %d", static_cast<int>(value));
+    return wxString::Format(" %.4g", value);
 }
 
 CPt2D<int> VYPanTarget(const CPt2D<int>& centreAtPress, const CPt2D<int>& press, const CPt2D<int>& position,

@@ -29,6 +29,11 @@ int VYStepColorTable(int table, bool trueColor, int step);
 // The picture pixel under a canvas position, truncated toward zero.
 QOR::CPt2D<int> VYPicturePoint(const QOR::CPt2D<int>& position, const QOR::CRect<int>& image, float scale);
 
+// The pixel value of the readout, after a blank: a whole number as an integer (a 16-bit value
+// 32819 reads "32819", not "3.282e+04") while the float holds it exactly, anything else with four
+// significant digits.
+wxString VYPixelValueText(float value);
+
 // The picture point the pan puts at the canvas centre: the centre at the press moved against the
 // pointer's way since the press, in picture pixels truncated toward zero.
 QOR::CPt2D<int> VYPanTarget(const QOR::CPt2D<int>& centreAtPress, const QOR::CPt2D<int>& press,

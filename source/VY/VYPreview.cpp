@@ -141,6 +141,7 @@ CPreviewView::CPreviewView(CPreviewFrame* frame, CVYFrame* window, QOR::CFltImg*
       m_nCellWidth(cellWidth < 1 ? 200 : cellWidth),
       m_nCellHeight(cellHeight < 1 ? 200 : cellHeight)
 {
+    SetLayoutDirection(wxLayout_LeftToRight);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (batch->GetCount() > 0) {
         m_nCount = batch->GetCount();

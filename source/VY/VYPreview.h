@@ -39,6 +39,10 @@ public:
                  const QOR::CImg3D<unsigned char>* volume, int cellWidth, int cellHeight);
     ~CPreviewView() override;
 
+    // The cells are never mirrored, so the view keeps left-to-right positions in a right-to-left
+    // language too.
+    void SetLayoutDirection(wxLayoutDirection) override { wxWindow::SetLayoutDirection(wxLayout_LeftToRight); }
+
     // Lays the grid out for the client size, makes index the current entry, scrolls the page
     // by whole rows to show it, repaints and titles the frame.
     void UpdateDisp(int index);

@@ -41,7 +41,7 @@ const char* const kVYTexts[] = {
     /*  18 */ wxTRANSLATE("BMP image|*.bmp|JPEG image|*.jpg|PNG image|*.png|TIFF (RGB 24-bit) image|*.tif|TIFF (gray 16-bit) image|*.tiff|1-byte pixel image (*.u8)|*.u8|2-byte pixel image (*.u16)|*.u16|Float image (*.flt)|*.flt"),
     /*  19 */ wxTRANSLATE("Fit inner or outer region?\n\nYes: inner.  No: outer."),  // two blanks after "inner."
     /*  20 */ wxTRANSLATE("Fitting failed."),
-    /*  21 */ wxTRANSLATE("Export images to a separate folder ?\n\nYes: export to a separate folder.\n\nNo:  export to the original folder(s)."),  // two blanks after "No:"
+    /*  21 */ wxTRANSLATE("Export images to a separate folder?\n\nYes: export to a separate folder.\n\nNo:  export to the original folder(s)."),  // two blanks after "No:"
     /*  22 */ wxTRANSLATE("Source images of the same format will be overwritten.\n\nStill wish to continue ?"),
     /*  23 */ wxTRANSLATE("Select an exporting folder"),
 

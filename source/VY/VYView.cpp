@@ -12,6 +12,7 @@
 #include "StatusNumbers.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
+#include "VY/VYLogic.h"
 #include "XAApp.h"
 
 using QOR::CPt2D;
@@ -269,6 +270,7 @@ CVYView::CVYView(wxSplitterWindow* parent, CVYFrame* frame, QOR::CFltImg* image,
       m_nScreenWidth(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
       m_nScreenHeight(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y))
 {
+    SetLayoutDirection(wxLayout_LeftToRight);
 }
 
 CVYView::~CVYView()
@@ -629,6 +631,6 @@ void CVYView::OnMouseMove_Statusbar(const CPt2D<int>& p)
         known = m_pImg->GetPixelInfo(pixel.x, pixel.y, &value, &r, &g, &b);
     if (known) {
         m_pFrame->SetStatusText(StatusNumbers(wxString::Format(" RGB (%d, %d, %d)", r, g, b)), 2);
-        m_pFrame->SetStatusText(StatusNumbers(wxString::Format(" %.4g", value)), 3);
+        m_pFrame->SetStatusText(StatusNumbers(VYPixelValueText(value)), 3);
     }
 }

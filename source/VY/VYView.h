@@ -70,6 +70,10 @@ public:
     CVYView(wxSplitterWindow* parent, CVYFrame* frame, QOR::CFltImg* image, QOR::CDispMgr* shapes);
     ~CVYView() override;
 
+    // The picture is never mirrored, so the canvas keeps left-to-right positions in a
+    // right-to-left language too; only the controls around it turn.
+    void SetLayoutDirection(wxLayoutDirection) override { wxWindow::SetLayoutDirection(wxLayout_LeftToRight); }
+
     CXAApp* m_pApp = nullptr;
     CVYApp* m_pVYApp = nullptr;
     CVYFrame* m_pFrame = nullptr;

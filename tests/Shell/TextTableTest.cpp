@@ -139,7 +139,7 @@ TEST(TextTable, TrickyTextsAreExact)
         {&kNeb, 7, "This figure has been selected for further processing.\n\nFinish selection by "
                    "clicking figures of interest.\n\nOr press <ESC> to cancel the selection process."},
         {&kNeb, 21, "Failed to open: "},
-        {&kNeb, 22, "Export images to a separate folder ?\n\nYes: export to a separate folder.\n\n"
+        {&kNeb, 22, "Export images to a separate folder?\n\nYes: export to a separate folder.\n\n"
                     "No:  export to the original folder(s)."},
         {&kNeb, 26, "&New\tCtrl+N"},
         {&kNeb, 32, "Invoke 2D window\tU"},
@@ -164,7 +164,7 @@ TEST(TextTable, TrickyTextsAreExact)
                    "TIFF (gray 16-bit) image|*.tiff|1-byte pixel image (*.u8)|*.u8|"
                    "2-byte pixel image (*.u16)|*.u16|Float image (*.flt)|*.flt"},
         {&kVY, 19, "Fit inner or outer region?\n\nYes: inner.  No: outer."},
-        {&kVY, 21, "Export images to a separate folder ?\n\nYes: export to a separate folder.\n\n"
+        {&kVY, 21, "Export images to a separate folder?\n\nYes: export to a separate folder.\n\n"
                    "No:  export to the original folder(s)."},
         {&kVY, 33, "Please make sure Quill.exe is running.\n\nYes: remind me again next time.\n\n"
                    "No:  do not remind any more."},

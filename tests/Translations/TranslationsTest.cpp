@@ -24,6 +24,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -40,6 +41,7 @@
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "ToolkitTexts.h"
 #include "Shape/DlgShape.h"
 #include "Shape/DispMgr.h"
 #include "VY/Dlg_Nest.h"
@@ -516,6 +518,16 @@ std::set<wxString> ShownLabels(wxWindow* root)
     return labels;
 }
 
+// The items of the log window's menu (the toolkit's: Save As, Clear, Close).
+std::vector<wxString> LogWindowMenuItems()
+{
+    std::vector<wxString> items;
+    for (const wxMenuItem* item : wxGetApp().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
+        if (!item->IsSeparator())
+            items.push_back(item->GetItemLabel());
+    return items;
+}
+
 void ExpectLayoutDirection(wxWindow* root, wxLayoutDirection direction, const char* what)
 {
     EXPECT_EQ(root->GetLayoutDirection(), direction) << what;
@@ -613,14 +625,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     for (const wxString& text : english)
         EXPECT_EQ(before.count(text), 1u) << text;
     // The toolkit's own menu of the log window (Save As, Clear, Close), from its catalogue.
-    auto logItems = [this] {
-        std::vector<wxString> items;
-        for (const wxMenuItem* item : App().m_pLogWindow->GetFrame()->GetMenuBar()->GetMenu(0)->GetMenuItems())
-            if (!item->IsSeparator())
-                items.push_back(item->GetItemLabel());
-        return items;
-    };
-    const std::vector<wxString> logEnglish = logItems();
+    const std::vector<wxString> logEnglish = LogWindowMenuItems();
     ASSERT_FALSE(logEnglish.empty());
 
     App().SetLanguage(QOR::LangGerman);
@@ -690,7 +695,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     ASSERT_TRUE(App().m_pLogWindow);
     wxFrame* log = App().m_pLogWindow->GetFrame();
     EXPECT_EQ(log->GetTitle(), "Programmausgabe");
-    const std::vector<wxString> logGerman = logItems();
+    const std::vector<wxString> logGerman = LogWindowMenuItems();
     ASSERT_EQ(logGerman.size(), logEnglish.size());
     for (size_t k = 0; k < logGerman.size(); ++k)
         EXPECT_EQ(logGerman[k], wxGetTranslation(logEnglish[k]));
@@ -716,4 +721,61 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     EXPECT_EQ(ShownLabels(litho).count("Save model"), 1u);
     App().DeleteLogWindow();
     delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+}
+
+// The toolkit ships no catalogue of its own for these languages: its stock buttons, the log
+// window's menu and the progress dialog's lines come from the program's catalogue.
+TEST_F(Translations, ToolkitTextsSpeakTheLanguagesTheToolkitHasNoCatalogueFor)
+{
+    App().CreateLogWindow();
+    const std::vector<wxString> english = LogWindowMenuItems();
+    ASSERT_EQ(english.size(), 3u);  // Save As, Clear, Close
+    const QOR::ELanguage languages[] = {QOR::LangHebrew, QOR::LangLithuanian, QOR::LangMalay,
+                                        QOR::LangPortuguese, QOR::LangPortugueseBr, QOR::LangSlovak};
+    for (QOR::ELanguage language : languages) {
+        App().SetLanguage(language);
+        SCOPED_TRACE(App().m_pLocale->GetCanonicalName().utf8_string());
+        EXPECT_NE(wxGetStockLabel(wxID_YES), "&Yes");
+        EXPECT_NE(wxGetStockLabel(wxID_NO), "&No");
+        EXPECT_NE(wxGetStockLabel(wxID_CANCEL), "&Cancel");
+        const std::vector<wxString> items = LogWindowMenuItems();
+        ASSERT_EQ(items.size(), english.size());
+        for (size_t k = 0; k < items.size(); ++k)
+            EXPECT_NE(items[k], english[k]);
+        for (const char* text : {"Elapsed time:", "Estimated time:", "Remaining time:"})
+            EXPECT_NE(wxGetTranslation(text), text);
+    }
+    // Hebrew has a word of its own for each of them.
+    App().SetLanguage(QOR::LangHebrew);
+    for (size_t i = 0; i < kToolkitTextCount; ++i)
+        EXPECT_NE(wxGetTranslation(kToolkitTexts[i]), kToolkitTexts[i]) << kToolkitTexts[i];
+    EXPECT_EQ(wxGetStockLabel(wxID_OK), wxGetTranslation("&OK"));
+    App().SetLanguage(QOR::LangEnglish);
+    App().DeleteLogWindow();
+    delete wxLog::SetActiveTarget(m_pLog = new CLogRecorder);
+}
+
+// A switch to Japanese with the shape and threshold dialogs open: the dialog made anew and the
+// one relabelled in place give "Cancel" and the choices the width their Japanese texts need.
+TEST_F(Translations, DialogsOpenAcrossASwitchShowTheirTextsWhole)
+{
+    QOR::SColorTable::Initialize();
+    CVYFrame* vy = VY().CreateFrame("image", 16, 8, 0);
+    ASSERT_TRUE(vy);
+    vy->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
+    vy->m_DispMgr.SetSel(0);
+    wxCommandEvent properties(wxEVT_MENU, 6436);
+    vy->ProcessWindowEvent(properties);
+    ASSERT_TRUE(vy->m_pDlgShape);
+    Dlg_Thre::Open(vy);
+    Pump();
+    App().SetLanguage(QOR::LangJapanese);
+    Pump();
+    ASSERT_TRUE(vy->m_pDlgShape && vy->m_pDlgThre);
+    std::set<wxString> cut;
+    CollectCutControls(vy->m_pDlgShape, "shape dialog", &cut);
+    CollectCutControls(vy->m_pDlgThre, "threshold dialog", &cut);
+    EXPECT_EQ(vy->m_pDlgThre->FindWindow(wxID_CANCEL)->GetLabel(), wxGetTranslation("&Cancel"));
+    for (const wxString& c : cut)
+        ADD_FAILURE() << c.utf8_string();
 }

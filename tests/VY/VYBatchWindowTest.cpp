@@ -895,3 +895,32 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
     EXPECT_EQ(recorder.ys.back(), (std::vector<float>{15, 115, 215}));
     QOR::SetNebPlotter(before);
 }
+
+// An entry that cannot be read is named in the log with the reader's reason, and the log window
+// comes up; the entries after it are still done.
+TEST_F(VYBatchWindow, RunNamesEachUnreadableEntryWithItsReason)
+{
+    TempFolder src("wexlo-batch"), out("wexlo-batch-out");
+    WritePicture(src, "a.png", 5, 3);
+    WritePicture(src, "c.png", 4, 4);
+    const std::string whole = QOR::Test::ReadBytes(WritePicture(src, "b.png", 8, 8).ToStdWstring());
+    QOR::Test::WriteBytes(src.WPath("b.png"), whole.substr(0, whole.size() / 2));  // cut short
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        frame->m_ImgBatch.Add(wxString(src.Path(name).wstring()));
+    frame->m_ImgBatch.SetSel(0);
+    frame->UpdateDisp(true, 2);
+    App().CreateLogWindow();
+    ASSERT_FALSE(App().m_pLogWindow->GetFrame()->IsShown());
+
+    ExportTo(out.path);
+    Run(frame, 6100);  // Batch > Export > PNG
+    EXPECT_TRUE(fs::exists(out.Path("a.png")));
+    EXPECT_TRUE(fs::exists(out.Path("c.png")));
+    EXPECT_FALSE(fs::exists(out.Path("b.png")));
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString log = LogWindowText();
+    EXPECT_NE(log.Find("Failed to open: " + wxString(src.Path("b.png").wstring())), wxNOT_FOUND) << log;
+    EXPECT_NE(log.Find("b.png: "), wxNOT_FOUND) << log;
+    EXPECT_EQ(log.Find("a.png"), wxNOT_FOUND) << log;
+}

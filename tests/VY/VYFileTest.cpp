@@ -31,8 +31,10 @@ protected:
         CShellTest::SetUp();
         PrepareVYTest();
         SVYPromptHandlers prompts;
-        prompts.file = [this](const wxString&, const wxString& name, const wxString&, long) {
+        prompts.file = [this](const wxString& message, const wxString& name, const wxString& filter, long) {
+            m_FileMessages.push_back(message);
             m_FileNames.push_back(name);
+            m_FileFilters.push_back(filter);
             if (m_Files.empty())
                 return wxString();
             const wxString answer = m_Files.front();
@@ -68,6 +70,8 @@ protected:
     QOR::Test::TempFolder m_Folder;
     std::deque<wxString> m_Files;
     std::vector<wxString> m_FileNames;
+    std::vector<wxString> m_FileMessages;
+    std::vector<wxString> m_FileFilters;
     std::deque<wxString> m_TextAnswers;
     std::vector<wxString> m_TextDefaults;
     SVYPromptHandlers m_Old;
@@ -427,7 +431,7 @@ TEST_F(VYFile, ExportsReadBack)
     struct Case { int id; const char* typed; const char* written; };
     const Case pictures[] = {
         {6017, "a.bmp", "a.bmp"}, {6021, "b.jpeg", "b.jpg"}, {6022, "c.png", "c.png"}, {6025, "d.tif", "d.tif"},
-        {6027, "e.xpm", "e.xpm"}, {6018, "f.ico", "f.ico"},
+        {6025, "d2.tiff", "d2.tiff"}, {6025, "d3.png", "d3.tif"}, {6027, "e.xpm", "e.xpm"}, {6018, "f.ico", "f.ico"},
     };
     for (const Case& c : pictures) {
         SCOPED_TRACE(c.id);
@@ -444,7 +448,8 @@ TEST_F(VYFile, ExportsReadBack)
     EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 8);
 
     const Case numbers[] = {
-        {6026, "g.tiff", "g.tiff"}, {6030, "i.u8", "i.u8"}, {6033, "j.s16", "j.s16"},
+        {6026, "g.tiff", "g.tiff"}, {6026, "g2.tif", "g2.tif"}, {6026, "g3.png", "g3.tiff"},
+        {6030, "i.u8", "i.u8"}, {6033, "j.s16", "j.s16"},
         {6036, "k.dbl", "k.dbl"}, {6034, "l.u32", "l.u32"},
     };
     for (const Case& c : numbers) {
@@ -456,6 +461,17 @@ TEST_F(VYFile, ExportsReadBack)
         EXPECT_EQ(back.Width(), 20);
         EXPECT_EQ(back.Data()[19], 190.0f);
     }
+    // Both TIFF entries write their own kind under either TIFF extension the user typed.
+    auto tiffBits = [this](const char* name) {
+        uint16_t bits = 0;
+        if (TIFF* tif = TIFFOpen(m_Folder.Path(name).string().c_str(), "r")) {
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFClose(tif);
+        }
+        return int(bits);
+    };
+    EXPECT_EQ(tiffBits("d2.tiff"), 8);
+    EXPECT_EQ(tiffBits("g2.tif"), 16);
 
     m_Files = {P("h.asc")};
     MenuCommand(frame, 6028);
@@ -488,6 +504,9 @@ TEST_F(VYFile, ExportsReadBack)
         MenuCommand(frame, c.id);
         EXPECT_GT(std::filesystem::file_size(m_Folder.Path(c.written)), 0u);
     }
+    // The STL export's dialog says what it writes.
+    EXPECT_EQ(m_FileMessages.back(), "Export STL file");
+    EXPECT_EQ(m_FileMessages.front(), "Export image");
     EXPECT_NE(QOR::Test::ReadBytes(m_Folder.WPath("o.eps")).find("%!PS-Adobe"), std::string::npos);
     EXPECT_NE(QOR::Test::ReadBytes(m_Folder.WPath("p.svg")).find("<svg"), std::string::npos);
 
@@ -502,6 +521,40 @@ TEST_F(VYFile, ExportsReadBack)
     MenuCommand(frame, 6038);
     EXPECT_EQ(m_FileNames.back(), "pic_4_3_2.raw");
     EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("v.raw")), 24u);
+}
+
+// An untitled window offers no file name (".shp" alone would be saved as ".shp.shp"); a titled one
+// offers its title. File > Open and Batch > Load offer the PNM family among the supported formats.
+TEST_F(VYFile, OfferedNamesAndTheSupportedFormats)
+{
+    CVYFrame* untitled = VY().CreateFrame("", 10, 8, 0);
+    CVYFrame* drawing = VY().CreateFrame("", 0, 0, 0);
+    drawing->m_DispMgr.SetCanvSize(20, 20);
+    drawing->m_DispMgr.AddRect(CRect<double>(1, 1, 8, 8), QOR::SColor(0, 0, 0), true);
+    CVYFrame* titled = VY().CreateFrame("pic", 10, 8, 0);
+    struct Case { CVYFrame* frame; int id; const char* offered; };
+    const Case cases[] = {
+        {untitled, wxID_SAVE, ""}, {drawing, wxID_SAVE, ""}, {untitled, 6022, ""}, {drawing, 6024, ""},
+        {titled, wxID_SAVE, "pic.flt"}, {titled, 6022, "pic.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_FileNames.clear();
+        m_Files.clear();  // the dialog is cancelled
+        MenuCommand(c.frame, c.id);
+        ASSERT_EQ(m_FileNames.size(), 1u);
+        EXPECT_EQ(m_FileNames[0], c.offered);
+    }
+
+    m_FileFilters.clear();
+    MenuCommand(untitled, wxID_OPEN);
+    MenuCommand(untitled, 6051);  // Batch > Load
+    ASSERT_EQ(m_FileFilters.size(), 2u);
+    for (const wxString& filter : m_FileFilters) {
+        const wxString all = filter.BeforeFirst('|') + "|" + filter.AfterFirst('|').BeforeFirst('|');
+        for (const char* ext : {"*.pbm;", "*.pgm;", "*.ppm;", "*.pnm;", "*.PGM;", "*.png;"})
+            EXPECT_NE(all.Find(ext), wxNOT_FOUND) << ext << " in " << all;
+    }
 }
 
 TEST_F(VYFile, ViewCommands)

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Display/FltImg.h"
@@ -49,6 +51,21 @@ TEST(VYLogic, PicturePointAndPan)
     // Dragging 30 canvas pixels right at scale 2 moves the centre 15 picture pixels left.
     EXPECT_EQ(VYPanTarget(CPt2D<int>(500, 400), CPt2D<int>(100, 100), CPt2D<int>(130, 95), 2.0f),
               CPt2D<int>(485, 402));
+}
+
+TEST(VYLogic, PixelValueReadsWholeNumbersAsIntegers)
+{
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        {32819.0f, " 32819"},   {65535.0f, " 65535"},    {-32768.0f, " -32768"},  {0.0f, " 0"},
+        {-0.0f, " 0"},          {16777216.0f, " 16777216"}, {0.123456f, " 0.1235"}, {32819.5f, " 3.282e+04"},
+        {1e9f, " 1e+09"},       {-2.5f, " -2.5"},
+        {std::numeric_limits<float>::infinity(), " inf"}, {std::numeric_limits<float>::quiet_NaN(), " nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VYPixelValueText(c.value), c.text);
+    }
 }
 
 TEST(VYLogic, MagnifierGeometry)

@@ -1,5 +1,6 @@
 // The Batch menu's rules without a window: the run over a scratch image, output paths, the
 // folder listing, Rename and Delete answers, typed conversion, body geometry and pixel rules.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -75,18 +76,20 @@ TEST(VYBatchLogic, LoadFolderListsTheTreeWithoutFollowingFolderLinks)
     fs::create_directories(root / "sub" / "deeper");
     fs::create_directories(root / "only");
     for (const char* f : {"X.JPG", "x.jpeg", "b.jp2", "y.TIFF", "z.txt", ".hidden.png", "sub/c.png", "sub/A.BMP",
-                          "sub/deeper/d.flt", "only/e.u8", "noext"})
+                          "sub/deeper/d.flt", "only/e.u8", "noext", "g.PGM", "sub/h.pbm", "p.ppm"})
         WriteBytes((root / f).wstring(), "x");
     // A link back to the top: the listing must end and not repeat the tree.
     fs::create_directory_symlink(root, root / "sub" / "loop");
     struct Case { int choice; std::vector<std::string> expected; };
     const Case cases[] = {
-        {0, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", ".hidden.png", "X.JPG", "x.jpeg", "y.TIFF"}},
+        {0, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", "sub/h.pbm", ".hidden.png", "X.JPG", "g.PGM",
+             "p.ppm", "x.jpeg", "y.TIFF"}},
         {6, {"X.JPG", "b.jp2", "x.jpeg"}},
-        {10, {"y.TIFF"}},
+        {9, {"sub/h.pbm", "g.PGM", "p.ppm"}},
+        {11, {"y.TIFF"}},
         {1, {"sub/A.BMP"}},
-        {21, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", ".hidden.png", "X.JPG", "b.jp2", "noext",
-              "x.jpeg", "y.TIFF", "z.txt"}},
+        {22, {"only/e.u8", "sub/deeper/d.flt", "sub/A.BMP", "sub/c.png", "sub/h.pbm", ".hidden.png", "X.JPG", "b.jp2",
+              "g.PGM", "noext", "p.ppm", "x.jpeg", "y.TIFF", "z.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -95,7 +98,7 @@ TEST(VYBatchLogic, LoadFolderListsTheTreeWithoutFollowingFolderLinks)
     // Files only in subfolders fill the list from them.
     EXPECT_EQ(BatchRelative(VYListFolder(BatchW(root / "only"), 0), root / "only"), std::vector<std::string>{"e.u8"});
     EXPECT_TRUE(VYListFolder(BatchW(root / "missing"), 0).empty());
-    EXPECT_TRUE(VYListFolder(BatchW(root), 22).empty());
+    EXPECT_TRUE(VYListFolder(BatchW(root), kVYLoadFolderChoiceCount).empty());
 }
 
 TEST(VYBatchLogic, RenameAnswersAndCounters)
@@ -333,6 +336,13 @@ TEST(VYBatchLogic, RunSkipsWhatCannotBeReadAndAbortLetsTheEntryFinish)
     EXPECT_EQ(run.processed, 3);
     EXPECT_EQ(batch.GetSel(), 3);
     EXPECT_EQ(batch.GetCount(), 5);
+    // The unreadable entry is named, then what the reader said about it; the shape-only entry is
+    // no failure.
+    ASSERT_GE(run.errors.size(), 2u);
+    EXPECT_EQ(run.errors[0], "Failed to open: " + BatchW(dir.Path("junk.flt")));
+    for (size_t i = 1; i < run.errors.size(); ++i)
+        EXPECT_TRUE(run.errors[i].StartsWith("junk.flt: ")) << run.errors[i];
+    const size_t unreadLines = run.errors.size();
 
     seen.clear();
     loaded.clear();
@@ -370,7 +380,10 @@ TEST(VYBatchLogic, RunSkipsWhatCannotBeReadAndAbortLetsTheEntryFinish)
         return true;
     });
     EXPECT_TRUE(run.written.empty());
-    EXPECT_EQ(run.errors.size(), 3u);
+    EXPECT_EQ(run.errors.size(), unreadLines + 3u);
+    EXPECT_EQ(std::count_if(run.errors.begin(), run.errors.end(),
+                            [](const wxString& line) { return line.StartsWith("Failed to save: "); }),
+              3);
     EXPECT_EQ(windowImage.Width(), 4);  // the window's own image never changes
 }
 

@@ -379,10 +379,10 @@ TEST(VYMetroMaps, BatchMultiFrequencyGroups)
     for (int i = 0; i < w * h; ++i)
         EXPECT_NEAR(e3.Data()[i], 4 * (-2.5 + 0.2 * i), 1e-4) << i;
 
-    // An unreadable fourth entry ends the run after the first group; so does an image of
-    // another size inside a group, with its error.
+    // An unreadable fourth entry ends the run after the first group, named among the errors; so
+    // does an image of another size inside a group, with its error.
     struct Stop { const char* name; bool missing; size_t written; size_t errors; };
-    for (const Stop& s : {Stop{"gap", true, 1, 0}, Stop{"size", false, 1, 1}}) {
+    for (const Stop& s : {Stop{"gap", true, 1, 1}, Stop{"size", false, 1, 1}}) {
         CImgBatch cut;
         for (int k = 0; k < 3; ++k)
             cut.Add(paths[size_t(k)]);
