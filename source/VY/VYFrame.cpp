@@ -753,7 +753,8 @@ void CVYFrame::OnClose(wxCloseEvent& event)
         }
         m_pVYApp->EndFrameSelection();
     }
-    if (!ConfirmDiscard(event.CanVeto())) {
+    // A close that cannot be vetoed (session end) closes whatever the question was answered.
+    if (!ConfirmDiscard(event.CanVeto()) && event.CanVeto()) {
         event.Veto();
         return;
     }

@@ -385,6 +385,14 @@ TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), 0);
     EXPECT_EQ(m_Boxes.back().style & (wxYES_NO | wxCANCEL), wxYES_NO);
+    // Escape on that question closes the window too: such a close cannot be refused.
+    frame = VY().CreateFrame("", 0, 0, 0);
+    frame->m_DispMgr.SetCanvSize(40, 30);
+    frame->m_DispMgr.Add(new QOR::CRectDisp(CRect<double>(1, 1, 5, 4), QOR::SColor(255, 0, 0), false));
+    m_Answers = {wxCANCEL};
+    frame->Close(true);
+    Pump();
+    EXPECT_EQ(VY().GetFrameCount(), 0);
 
     // An empty window or an untouched new one closes without asking.
     const size_t quiet = m_Boxes.size();
