@@ -294,7 +294,8 @@ void FabSweep(const char* family, bool relief)
 // record checked to lie within the fields' ranges.
 template <size_t N>
 void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N],
-                        const std::vector<solids::SRealShape>& shapes = solids::RealShapes())
+                        const std::vector<solids::SRealShape>& shapes = solids::RealShapes(),
+                        const std::vector<solids::SKnownFault>& known = kFabRealKnown)
 {
     solids::CSweepTally tally(family);
     const bool large = solids::LargeTable();
@@ -308,8 +309,7 @@ void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N],
         }
         for (const solids::SRealShape& shape : shapes)
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, kFabRealKnown,
-                             shape.input == solids::EInput::Closed);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, known, shape.input == solids::EInput::Closed);
     }
 }
 
