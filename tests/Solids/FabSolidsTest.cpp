@@ -349,25 +349,6 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
     FabRealShapesSweep("Fab real shapes", cases);
 }
 
-// The sheet methods over the sections real meshes bring: crossing contours of a model of many
-// shells, sections of walls of no thickness, a head scan's long smooth outlines. No part of a
-// sheet overlaps another and every part of the preview is on a sheet.
-TEST(FabSolids, SheetMethodsOnSlicedShapes)
-{
-    SColorTable::Initialize();
-    using S = SWOSettings;
-    const SFabSweepCase cases[] = {
-        {"contour", WO_Contour, [](S*) {}},
-        {"contour along X", WO_Contour, [](S* s) { s->WO_SDIR = 0; }, true},
-        {"stack", WO_Stack, [](S*) {}},
-        {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
-        {"stack narrow ring", WO_Stack, [](S* s) { s->WO_CONTOUR_W = 2; }, true},
-        {"hash", WO_Hash, [](S*) {}},
-        {"hash 4 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 4; }, true},
-    };
-    FabRealShapesSweep("Fab sliced shapes", cases, solids::SheetShapes());
-}
-
 // The methods that make solids of the whole mesh (modules, spin copies, springs) over the shapes
 // real meshes bring: every part written closed, or named.
 TEST(FabSolids, SolidMethodsOnRealShapes)
@@ -389,4 +370,24 @@ TEST(FabSolids, SolidMethodsOnRealShapes)
         {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
     };
     FabRealShapesSweep("Fab real shapes solids", cases);
+}
+
+// The sheet methods over the sections real meshes bring: crossing contours of a model of many
+// shells, sections of walls of no thickness, a head scan's long smooth outlines, terrains cut
+// into many islands. No part of a sheet overlaps another and every part of the preview is on a
+// sheet.
+TEST(FabSolids, SheetMethodsOnSlicedShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"contour", WO_Contour, [](S*) {}},
+        {"contour along X", WO_Contour, [](S* s) { s->WO_SDIR = 0; }, true},
+        {"stack", WO_Stack, [](S*) {}},
+        {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
+        {"stack narrow ring", WO_Stack, [](S* s) { s->WO_CONTOUR_W = 2; }, true},
+        {"hash", WO_Hash, [](S*) {}},
+        {"hash 4 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 4; }, true},
+    };
+    FabRealShapesSweep("Fab sliced shapes", cases, solids::SheetShapes());
 }
