@@ -53,6 +53,24 @@ void WOScaleRing(CRing2D<float>* r, double f)
             p = CPt2D<float>(float(p.x * f), float(p.y * f));
 }
 
+// The box of a part turned by angle about the origin, every rim included: the nester places the
+// box of the whole ring, whose holes reach beyond its outline where its rims cross.
+CRect<double> WOTurnedBox(const CRing2D<float>& part, double angle)
+{
+    CRing2D<double> ring;
+    for (const CPt2D<float>& p : part.ORim())
+        ring.ORim().emplace_back(p.x, p.y);
+    for (int k = 0; k < part.CountIRim(); ++k) {
+        std::vector<CPt2D<double>> hole;
+        for (const CPt2D<float>& p : part.IRim(k))
+            hole.emplace_back(p.x, p.y);
+        ring.AddIRim(hole);
+    }
+    if (angle != 0)
+        ring.Rotate(angle, CPt2D<double>(0, 0));
+    return ring.BoundingRect();
+}
+
 // The nesting and drawing of SaveSheet_Z and SaveSheet_XZ.
 void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
                     std::vector<CRing2D<float>>* parts, const std::vector<std::string>& labels, bool mirror,
@@ -159,7 +177,7 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
         }
         if (angles[e] != 0)
             group->Rotate(angles[e], CPt2D<double>(0, 0));
-        const CRect<double> box = group->GetPtr(0)->BoundingRect();
+        const CRect<double> box = WOTurnedBox(part, angles[e]);
         group->Offset(CPt2D<double>(positions[e].x - box.left, positions[e].y - box.top));
         if (mirror) {
             // y becomes H - y: the nester's cells [0, H) hold the part, so it stays on the sheet.

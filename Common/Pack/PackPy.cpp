@@ -78,6 +78,64 @@ void PackMarkCrossedCells(char* raster, int w, int h, const CRing2D<T>& ring)
         rim(ring.IRim(k));
 }
 
+// Fills with 1 every area of cells left 0 that lies in the ring's material. The mask fills an area
+// only from a cell beside a rim cell whose other side is clear, so an area walled in by rim cells
+// all round (between rims that cross, or two rims a cell apart) stays 0 and another part could be
+// set on it. Cells a rim passes through are marked by then, so the rims cross no area of 0
+// cells: the centre of any one of its cells tells on which side of them the whole area lies.
+template <class T>
+void PackFillEnclosedCells(char* raster, int w, int h, const CRing2D<T>& ring)
+{
+    const size_t cells = size_t(w) * size_t(h);
+    constexpr char kSeen = 3;   // an area found outside the material, cleared again at the end
+    std::vector<size_t> area, todo;
+    for (size_t start = 0; start < cells; ++start) {
+        if (raster[start] != 0)
+            continue;
+        area.clear();
+        todo.assign(1, start);
+        raster[start] = kSeen;
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            area.push_back(i);
+            const size_t x = i % size_t(w), y = i / size_t(w);
+            auto visit = [&](size_t j) {
+                if (raster[j] == 0) {
+                    raster[j] = kSeen;
+                    todo.push_back(j);
+                }
+            };
+            if (x > 0)
+                visit(i - 1);
+            if (x + 1 < size_t(w))
+                visit(i + 1);
+            if (y > 0)
+                visit(i - size_t(w));
+            if (y + 1 < size_t(h))
+                visit(i + size_t(w));
+        }
+        const CPt2D<T> centre(T(start % size_t(w)), T(start / size_t(w)));
+        if (ring.PtIn(centre) == 1)
+            for (size_t i : area)
+                raster[i] = 1;
+    }
+    for (size_t i = 0; i < cells; ++i)
+        if (raster[i] == kSeen)
+            raster[i] = 0;
+}
+
+// Every point of a ring, holes included: where its rims cross, a hole reaches beyond the
+// outline, and the part's extent is that of all its rims (its raster and its drawing hold them).
+template <class T>
+std::vector<CPt2D<T>> PackRingPoints(const CRing2D<T>& ring)
+{
+    std::vector<CPt2D<T>> points = ring.ORim();
+    for (int k = 0; k < ring.CountIRim(); ++k)
+        points.insert(points.end(), ring.IRim(k).begin(), ring.IRim(k).end());
+    return points;
+}
+
 }  // namespace
 
 // ---- Job set-up ---------------------------------------------------------------------------
@@ -149,7 +207,8 @@ void CPackPy<T>::PrepareSequence(const std::vector<SReBin>* remnants)
         CPt2D<double> centre;
         CSize2D<double> box;
         double angle = 0;
-        MinBoundingBox<T>(ring.ORim().data(), int(ring.ORim().size()), &centre, &box, &angle);
+        const std::vector<CPt2D<T>> points = PackRingPoints(ring);
+        MinBoundingBox<T>(points.data(), int(points.size()), &centre, &box, &angle);
         const int L = ClampedCells(box.width + 1.5), S = ClampedCells(box.height + 1.5);
         SPyP& p = parts[size_t(i)];
         p.Set(i, L, S, angle);
@@ -182,9 +241,18 @@ void CPackPy<T>::PackRc(const std::vector<SReBin>* remnants)
         for (size_t i = 0; i < remnantBins.size(); ++i)
             remnantBins[i].bin = int(i);
     }
+    // Each part's rectangle is the box of the part turned as it is placed (its holes included),
+    // as GetPackedInfo's callers draw it.
     auto sizes = std::make_shared<std::vector<CSize2D<int>>>(size_t(ringCount));
-    for (int i = 0; i < ringCount; ++i)
-        (*sizes)[size_t(i)] = CSize2D<int>(parts[size_t(i)].w, parts[size_t(i)].h);
+    for (int i = 0; i < ringCount; ++i) {
+        SPyP& p = parts[size_t(i)];
+        CRing2D<T> turned = rings[p.index];
+        turned.Rotate(-p.boxAngle, CPt2D<T>(0, 0));
+        const CRect<T> box = turned.BoundingRect();
+        p.w = ClampedCells(double(box.right - box.left) + 1.5);
+        p.h = ClampedCells(double(box.bottom - box.top) + 1.5);
+        (*sizes)[size_t(i)] = CSize2D<int>(p.w, p.h);
+    }
     handedSizes = sizes;
     const int extra = 2 * (margin - halfGap);
     rcPacker.Pack(ePackRows, workW + extra, workH + extra, true, int(partToPlate), int(std::min(partToPart, 1e9)),
@@ -316,6 +384,7 @@ void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
     scratch.raster.assign(size_t(nw) * size_t(nh), 0);
     ImgMaskRing<char, T>(scratch.raster.data(), nw, nh, roi, turned);
     PackMarkCrossedCells(scratch.raster.data(), nw, nh, turned);
+    PackFillEnclosedCells(scratch.raster.data(), nw, nh, turned);
     if (g >= 1) {
         scratch.dilation.resize(scratch.raster.size());
         ImgDilation<char>(scratch.raster.data(), nw, nh, roi, scratch.dilation.data(), nw, nh, roi, char(2),
@@ -664,11 +733,16 @@ int CPackPy<T>::GetRemnantBin(double minRatio, std::vector<SReBin>* out) const
         for (size_t k = 0; k < parts.size(); ++k) {
             if (binOf[k].y != s.bin)
                 continue;
+            // The outline goes where the placed ring's box (its holes included) was put.
             CPoly2D<double> poly;
             for (const CPt2D<T>& q : rings[binOf[k].x].ORim())
                 poly.AddVertex(CPt2D<double>(double(q.x), double(q.y)));
+            CPoly2D<double> all;
+            for (const CPt2D<T>& q : PackRingPoints(rings[binOf[k].x]))
+                all.AddVertex(CPt2D<double>(double(q.x), double(q.y)));
             poly.Rotate(angles[k], CPt2D<double>(0, 0));
-            const CRect<double> box = poly.BoundingRect();
+            all.Rotate(angles[k], CPt2D<double>(0, 0));
+            const CRect<double> box = all.BoundingRect();
             poly.Offset(positions[k].x - box.left, positions[k].y - box.top);
             holes.push_back(std::move(poly));
         }

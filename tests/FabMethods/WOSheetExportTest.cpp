@@ -9,6 +9,7 @@
 #include "Mesh/MeshFixtures.h"
 #include "Scene/MeshCheck.h"
 #include "Shape/GroupDisp.h"
+#include "Shape/PolyDisp.h"
 #include "Shape/RingDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "Shape/TextDisp.h"
@@ -430,6 +431,56 @@ TEST_F(WOSheetExportTest, PlatesWithNeighbourNumbers)
         }
     }
     EXPECT_EQ(groups, 6);
+}
+
+// Contour frames whose hole reaches beyond their outline (rims that cross, as sections of a model
+// of many overlapping shells give them) are drawn where the nester put the box of all their rims:
+// every rim on the sheet, and no two parts sharing material.
+TEST_F(WOSheetExportTest, ContourHolesBeyondTheOutlineStayInPlace)
+{
+    SWOModel model;
+    SWOSettings s;
+    s.WO_METHOD = WO_Contour;
+    s.WO_SHEET_W = 100;
+    s.WO_SHEET_H = 50;
+    std::vector<CRing2D<float>> parts;
+    for (int i = 0; i < 16; ++i) {
+        CRing2D<float> r(std::vector<CPt2D<float>>{{0, 0}, {10, 0}, {5, 9}});
+        r.AddIRim(std::vector<CPt2D<float>>{{-6, 2}, {2, 3}, {-6, 4}});
+        parts.push_back(r);
+    }
+    QOR::Test::TempFolder folder("wexlo-wo-beyond");
+    SWOExportResult result;
+    std::vector<CPt2D<double>> labelPos;
+    SaveSheet_Z(s, &model, folder.path.wstring(), "C", &parts, &labelPos, SWOProgress(), &result);
+    EXPECT_TRUE(result.oversize.empty());
+    int found = 0;
+    for (const auto& e : fs::directory_iterator(folder.path / "C_Cut_SHP")) {
+        if (e.path().filename() == "AllInOne.shp")
+            continue;
+        CDispMgr mgr;
+        ASSERT_TRUE(OpenSHP(e.path().wstring().c_str(), &mgr));
+        std::vector<solid_audit::SPart2D> placed;
+        for (int i = 0; i < mgr.GetCount(); ++i) {
+            const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr.GetPtr(i));
+            ASSERT_NE(g, nullptr);
+            placed.emplace_back();
+            for (const CShape* m : g->Members())
+                if (const CPolyDisp* poly = dynamic_cast<const CPolyDisp*>(m); poly && m->GetLayer() == 1) {
+                    placed.back().emplace_back();
+                    for (const CPt2D<double>& q : poly->GetPolygon().VtxVec()) {
+                        EXPECT_TRUE(q.x >= 0 && q.y >= 0 && q.x <= 100 && q.y <= 50) << q.x << " " << q.y;
+                        placed.back().back().push_back({q.x, q.y});
+                    }
+                }
+            EXPECT_EQ(placed.back().size(), 2u);
+        }
+        found += int(placed.size());
+        for (size_t a = 0; a < placed.size(); ++a)
+            for (size_t b = a + 1; b < placed.size(); ++b)
+                EXPECT_LT(solid_audit::SharedArea(placed[a], placed[b]), 1e-3) << e.path().filename() << " " << a << " " << b;
+    }
+    EXPECT_EQ(found, 16);
 }
 
 TEST_F(WOSheetExportTest, HashSheetsOfBothKinds)

@@ -301,6 +301,83 @@ TEST(PackPy, SlantedPartsDoNotOverlap)
     }
 }
 
+// An octagon 20 x 20 whose hole is a strip 0.2 wide bent round a square island of material and
+// almost closed at one corner: the island is walled in by the hole's outline cells, which the
+// material around them fills first, so no seed of the mask reaches it.
+CRing2D<float> WalledIsland()
+{
+    CRing2D<float> ring(std::vector<CPt2D<float>>{{6, 0}, {14, 0}, {20, 6}, {20, 14}, {14, 20}, {6, 20}, {0, 14}, {0, 6}});
+    ring.AddIRim(std::vector<CPt2D<float>>{{7.9f, 7.5f}, {12.5f, 7.5f}, {12.5f, 12.5f}, {7.5f, 12.5f}, {7.5f, 7.9f},
+                                            {7.7f, 7.9f}, {7.7f, 12.3f}, {12.3f, 12.3f}, {12.3f, 7.7f}, {7.9f, 7.7f}});
+    return ring;
+}
+
+// Every cell whose centre lies in a part's material is a cell of its raster: the cells it leaves
+// free are where other parts go.
+TEST(PackPy, PartRasterHoldsAllItsMaterial)
+{
+    const std::vector<CRing2D<float>> rings = {WalledIsland()};
+    CPackPy<float> p;
+    p.SetPackingInfo(ePackArea, 50, 50, 8, 0, 0, rings.data(), 1, nullptr);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        SPyP part = p.Parts()[0];
+        const double angle = k * kTwoPi / 8;
+        p.RasterItem(rings[0], angle, &part);
+        CRing2D<float> turned = rings[0];
+        turned.Rotate(angle - part.boxAngle, CPt2D<float>(0, 0));
+        const CRect<float> box = turned.BoundingRect();
+        turned.Offset(-box.left, -box.top);
+        std::vector<char> cells(size_t(part.w) * size_t(part.h), 0);
+        for (const SSegm& r : part.runs)
+            for (int x = r.start; x < r.end; ++x)
+                cells[size_t(r.line) * size_t(part.w) + size_t(x)] = 1;
+        int missing = 0;
+        for (int y = 0; y < part.h; ++y)
+            for (int x = 0; x < part.w; ++x)
+                missing += !cells[size_t(y) * size_t(part.w) + size_t(x)] &&
+                           turned.PtIn(CPt2D<float>(float(x), float(y))) == 1;
+        EXPECT_EQ(missing, 0);
+    }
+    // A small square fits the island's cells; it goes beside the octagon instead.
+    const std::vector<CRing2D<float>> job = {WalledIsland(),
+                                             CRing2D<float>(std::vector<CPt2D<float>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}})};
+    p.SetPackingInfo(ePackArea, 22, 22, 1, 0, 0, job.data(), 2, nullptr);
+    p.Pack(2);
+    ExpectValidLayout(p, job, 22, 22, 0, 0);
+}
+
+// Parts whose hole reaches beyond their outline (the section of a wall of no thickness, whose rims
+// cross) take the room of all their rims, on the rectangle packer's rows as on the raster.
+TEST(PackPy, HolesBeyondTheOutlineTakeTheirRoom)
+{
+    // Strips 15 x 3 with a hole of three points on one line 15 beside them: a section like this
+    // comes from a slice through a wall of no thickness, grown by the ring width on both sides.
+    auto strip = [](float y) {
+        CRing2D<float> r(std::vector<CPt2D<float>>{{15, y}, {30, y}, {30, y + 3}, {15, y + 3}});
+        r.AddIRim(std::vector<CPt2D<float>>{{0, y + 0.5f}, {0, y + 1.5f}, {0, y + 2.5f}});
+        return r;
+    };
+    for (bool rectangular : {true, false}) {
+        SCOPED_TRACE(rectangular);
+        // The job goes to the rectangle packer when its parts fill their boxes (here the two
+        // strips among plain rectangles); stars among them keep it on the raster.
+        std::vector<CRing2D<float>> rings = {strip(0), strip(10)};
+        for (int i = 0; i < 30; ++i)
+            rings.emplace_back(std::vector<CPt2D<float>>{{0, 0}, {15, 0}, {15, 3}, {0, 3}});
+        if (!rectangular) {
+            std::mt19937 rng(4);
+            for (int i = 0; i < 6; ++i)
+                rings.push_back(Blob<float>(rng, 12, true, false));
+        }
+        CPackPy<float> p;
+        p.SetPackingInfo(ePackArea, 60, 40, 8, 0, 0, rings.data(), int(rings.size()), nullptr);
+        p.Pack(int(rings.size()));
+        EXPECT_EQ(p.HandedOver(), rectangular);
+        ExpectValidLayout(p, rings, 60, 40, 0, 0);
+    }
+}
+
 TEST(PackPy, NestsRandomPartsFloat) { NestRandomParts<float>(); }
 TEST(PackPy, NestsRandomPartsDouble) { NestRandomParts<double>(); }
 

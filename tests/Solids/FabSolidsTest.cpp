@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "FabMethods/WOPreview.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
@@ -161,16 +164,37 @@ const std::vector<SFabSweepCase>& FabSweepCases()
     return cases;
 }
 
-// The expected count of sheet parts: what the preview made.
-size_t FabSweepSheetParts(const SWOSettings& s, const SWOModel& model)
+// The labels of the sheet parts the preview made, as the sheets name them (the Contour and Plate
+// parts by their numbers, the Stack parts by layer and part, the Hash sheets by kind, layer and
+// part).
+std::vector<std::string> FabSweepSheetLabels(const SWOSettings& s, const SWOModel& model)
 {
+    std::vector<std::string> labels;
+    auto ids = [&labels](const std::vector<CRing2D<float>>& parts, const std::vector<CPt3D<int>>& id, const char* kind) {
+        for (size_t i = 0; i < parts.size(); ++i)
+            labels.push_back(SheetPartLabel(i < id.size() ? id[i] : CPt3D<int>(0, int(i), -1), kind));
+    };
     switch (s.WO_METHOD) {
     case WO_Contour:
-    case WO_Stack: return model.m_sheetParts.size();
-    case WO_Hash: return model.m_sheetParts.size() + model.m_xSheetParts.size();
-    case WO_Plate: return model.m_plates.size();
-    default: return 0;
+        for (size_t i = 0; i < model.m_sheetParts.size(); ++i)
+            labels.push_back(std::to_string(i + 1));
+        break;
+    case WO_Stack:
+        for (size_t i = 0; i < model.m_sheetParts.size(); ++i)
+            labels.push_back(i < model.m_sheetPartIds.size() ? SheetPartLabel(model.m_sheetPartIds[i])
+                                                             : std::to_string(i + 1));
+        break;
+    case WO_Hash:
+        ids(model.m_sheetParts, model.m_sheetPartIds, "Z");
+        ids(model.m_xSheetParts, model.m_xSheetPartIds, "X");
+        break;
+    case WO_Plate:
+        for (size_t i = 0; i < model.m_plates.size(); ++i)
+            labels.push_back(std::to_string(i + 1));
+        break;
+    default: break;
     }
+    return labels;
 }
 
 // One case over one mesh: the panel's preparation, preview and export, every part audited and
@@ -231,8 +255,8 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         pieces = out.result.pieces;
         if (out.sheets) {
             const std::vector<std::string> sheet =
-                solids::SheetFaults(folder.path, FabSweepSheetParts(s, model), ToMM(s.WO_UNIT, s.WO_SHEET_W),
-                                    ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+                solids::SheetFaults(folder.path, FabSweepSheetLabels(s, model), out.result.oversize,
+                                    ToMM(s.WO_UNIT, s.WO_SHEET_W), ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
             faults.insert(faults.end(), sheet.begin(), sheet.end());
         }
     }
@@ -379,4 +403,24 @@ TEST(FabSolids, SolidMethodsOnRealShapes)
         {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
     };
     FabRealShapesSweep("Fab real shapes solids", cases);
+}
+
+// The sheet methods over the sections real meshes bring: crossing contours of a model of many
+// shells, sections of walls of no thickness, a head scan's long smooth outlines, terrains cut
+// into many islands. No part of a sheet overlaps another and every part of the preview is on a
+// sheet.
+TEST(FabSolids, SheetMethodsOnSlicedShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"contour", WO_Contour, [](S*) {}},
+        {"contour along X", WO_Contour, [](S* s) { s->WO_SDIR = 0; }, true},
+        {"stack", WO_Stack, [](S*) {}},
+        {"stack along Y", WO_Stack, [](S* s) { s->WO_SDIR = 1; }, true},
+        {"stack narrow ring", WO_Stack, [](S* s) { s->WO_CONTOUR_W = 2; }, true},
+        {"hash", WO_Hash, [](S*) {}},
+        {"hash 4 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 4; }, true},
+    };
+    FabRealShapesSweep("Fab sliced shapes", cases, solids::SheetShapes());
 }

@@ -280,6 +280,168 @@ std::vector<float> CrossingShells()
     return t;
 }
 
+namespace {
+
+// A closed cylinder of n sides about the axis through (cx, cz) along y, from y0 to y1, wound
+// outward.
+std::vector<float> RSCylinderY(float cx, float cz, float r, float y0, float y1, int n)
+{
+    std::vector<float> t;
+    auto at = [&](int k, float y) -> RSPoint {
+        const double a = 2 * M_PI * k / n;
+        return {float(cx + r * std::cos(a)), y, float(cz + r * std::sin(a))};
+    };
+    for (int k = 0; k < n; ++k) {
+        RSPutFacing(&t, at(k, y0), at(k + 1, y0), at(k + 1, y1), {float(std::cos(2 * M_PI * (k + 0.5) / n)), 0,
+                                                                  float(std::sin(2 * M_PI * (k + 0.5) / n))});
+        RSPutFacing(&t, at(k, y0), at(k + 1, y1), at(k, y1), {float(std::cos(2 * M_PI * (k + 0.5) / n)), 0,
+                                                              float(std::sin(2 * M_PI * (k + 0.5) / n))});
+        RSPutFacing(&t, {cx, y0, cz}, at(k, y0), at(k + 1, y0), {0, -1, 0});
+        RSPutFacing(&t, {cx, y1, cz}, at(k, y1), at(k + 1, y1), {0, 1, 0});
+    }
+    return t;
+}
+
+// A flat rectangle of no thickness in the plane x = x0, from (y0, z0) to (y1, z1), wound both
+// ways (each side split along another diagonal): what the repair makes of a face standing alone,
+// whose rim it fills.
+std::vector<float> RSPanelX(float x0, float y0, float z0, float y1, float z1)
+{
+    std::vector<float> t;
+    const RSPoint a{x0, y0, z0}, b{x0, y1, z0}, c{x0, y1, z1}, d{x0, y0, z1};
+    RSPut(&t, a, b, c);
+    RSPut(&t, a, c, d);
+    RSPut(&t, a, d, b);
+    RSPut(&t, b, d, c);
+    return t;
+}
+
+}  // namespace
+
+std::vector<float> ManyShelledVehicle()
+{
+    std::vector<float> t = RSBox(0, 0, 4, 60, 24, 16);
+    RSAppend(&t, RSBox(18, 5, 12, 42, 19, 24));
+    for (float cx : {12.0f, 48.0f}) {
+        RSAppend(&t, RSCylinderY(cx, 8, 8, -3, 27, 20));
+        RSAppend(&t, RSBox(cx - 7, -2, 7.2f, cx + 7, 26, 8.8f));
+        RSAppend(&t, RSBox(cx - 0.8f, -2, 1, cx + 0.8f, 26, 15));
+    }
+    RSAppend(&t, RSBox(26, 11.5f, 18, 58, 12.5f, 30));
+    return t;
+}
+
+std::vector<float> PanelsOfNoThickness()
+{
+    std::vector<float> t = RSBox(0, 0, 4, 100, 20, 24);
+    RSAppend(&t, RSPanelX(-3, 2, 0, 18, 24));
+    RSAppend(&t, RSPanelX(30, 2, 0, 18, 4));
+    RSAppend(&t, RSPanelX(70, 2, 0, 18, 8));
+    RSAppend(&t, RSBox(85, 2, 0, 85.05f, 18, 12));
+    return t;
+}
+
+std::vector<float> HeadScan()
+{
+    // Rings of a sphere of radius 40 from its bottom cut (below the middle) to the top, the
+    // radius bulged by ears at the sides and a nose in front, every ring a closed polygon.
+    const int around = 72, rings = 40;
+    const double cut = -0.55;   // the neck: sin of the latitude where the scan ends
+    auto radius = [](double lat, double lon) {
+        const double ear = std::exp(-(std::pow(lat - 0.1, 2) + std::pow(std::fabs(std::sin(lon)) - 1, 2) * 4) * 30);
+        const double nose = std::exp(-(std::pow(lat + 0.05, 2) * 40 + std::pow(lon, 2) * 30));
+        return 40 * (1 + 0.18 * ear + 0.22 * nose + 0.02 * std::sin(7 * lon) * std::cos(5 * lat));
+    };
+    auto at = [&](int i, int k) -> RSPoint {
+        if (i == rings)
+            return {0, 0, 80};
+        const double lat = std::asin(cut) + (M_PI / 2 - std::asin(cut)) * i / rings;
+        const double lon = 2 * M_PI * k / around - M_PI;
+        const double r = radius(lat, lon);
+        return {float(r * std::cos(lat) * std::cos(lon)), float(r * std::cos(lat) * std::sin(lon)),
+                float(r * std::sin(lat) + 40)};
+    };
+    std::vector<float> t;
+    for (int i = 0; i < rings; ++i)
+        for (int k = 0; k < around; ++k) {
+            const RSPoint a = at(i, k), b = at(i, (k + 1) % around), c = at(i + 1, (k + 1) % around),
+                          d = at(i + 1, k);
+            RSPut(&t, a, b, c);
+            if (i + 1 < rings)
+                RSPut(&t, a, c, d);
+        }
+    // The neck closed flat, as the repair fills the scan's opening.
+    const RSPoint centre{0, 0, float(40 + 40 * cut)};
+    for (int k = 0; k < around; ++k)
+        RSPut(&t, centre, at(0, (k + 1) % around), at(0, k));
+    if (RSVolume(t) < 0)
+        t = RSReversed(t);
+    return t;
+}
+
+std::vector<float> Terrain(int n, bool rough)
+{
+    // Waves of a few cells to the field's width and a grain; rough ground changes by up to its
+    // whole range from one sample to the next, so that slices cut it into many islands and holes
+    // with ragged outlines.
+    auto height = [rough](int i, int j) {
+        static const double amp[2][6] = {{3, 5, 2, 4, 1, 3}, {3, 1, 1, 2, 4, 5}};
+        static const double fx[2][6] = {{0.30, 0.05, 0.41, 0.12, 0.47, 0.22}, {3.96, 1.72, 2.12, 1.04, 1.84, 2.52}};
+        static const double fy[2][6] = {{0.09, 0.36, 0.18, 0.44, 0.03, 0.27}, {3.96, 3.44, 0.60, 2.60, 2.80, 3.52}};
+        static const double phase[2][6] = {{0.5, 1.7, 2.9, 4.1, 5.3, 0.9}, {1.07, 2.65, 5.89, 2.12, 1.64, 2.32}};
+        const int r = rough ? 1 : 0;
+        double v = 12;
+        for (int k = 0; k < 6; ++k)
+            v += amp[r][k] * std::sin(fx[r][k] * i + fy[r][k] * j + phase[r][k]);
+        unsigned h = unsigned(i) * 73856093u ^ unsigned(j) * 19349663u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        v += 0.8 * double((h ^ (h >> 16)) & 1023u) / 1023.0;
+        return float(std::max(v, 1.0));
+    };
+    std::vector<float> t;
+    const float m = float(n - 1), c = m / 2;
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const RSPoint p0{float(i), float(j), height(i, j)}, p1{float(i + 1), float(j), height(i + 1, j)},
+                p2{float(i + 1), float(j + 1), height(i + 1, j + 1)}, p3{float(i), float(j + 1), height(i, j + 1)};
+            const RSPoint mid{float(i) + 0.5f, float(j) + 0.5f, (p0[2] + p1[2] + p2[2] + p3[2]) / 4};
+            RSPut(&t, p0, p1, mid);
+            RSPut(&t, p1, p2, mid);
+            RSPut(&t, p2, p3, mid);
+            RSPut(&t, p3, p0, mid);
+        }
+    // The walls down to the floor and the floor as a fan about its centre, each along the
+    // field's border vertices.
+    for (int k = 0; k + 1 < n; ++k) {
+        const float a = float(k), b = float(k + 1);
+        const RSPoint rims[4][2] = {{{a, 0, height(k, 0)}, {b, 0, height(k + 1, 0)}},
+                                    {{m, a, height(n - 1, k)}, {m, b, height(n - 1, k + 1)}},
+                                    {{b, m, height(k + 1, n - 1)}, {a, m, height(k, n - 1)}},
+                                    {{0, b, height(0, k + 1)}, {0, a, height(0, k)}}};
+        for (const auto& e : rims) {
+            const RSPoint lo0{e[0][0], e[0][1], 0}, lo1{e[1][0], e[1][1], 0};
+            RSPut(&t, lo0, lo1, e[1]);
+            RSPut(&t, lo0, e[1], e[0]);
+            RSPut(&t, lo1, lo0, {c, c, 0});
+        }
+    }
+    for (float& v : t)
+        v *= 2;
+    return t;
+}
+
+const std::vector<SRealShape>& SheetShapes()
+{
+    static const std::vector<SRealShape> shapes = {
+        {"many-shelled vehicle", ManyShelledVehicle(), EInput::Closed},
+        {"panels of no thickness", PanelsOfNoThickness(), EInput::Closed},
+        {"head scan", HeadScan(), EInput::Closed},
+        {"terrain", Terrain(60, false), EInput::Closed, true},
+        {"rough terrain", Terrain(40, true), EInput::Closed, true},
+    };
+    return shapes;
+}
+
 const std::vector<SRealShape>& RealShapes()
 {
     static const std::vector<SRealShape> shapes = {

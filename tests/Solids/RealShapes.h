@@ -79,4 +79,30 @@ std::vector<float> SplitEdgesBlock();
 // models put together from parts are.
 std::vector<float> CrossingShells();
 
+// ---- the shapes of sliced real meshes, for the sheet methods ----
+
+// The sections the sheet methods cut from real meshes: a game model of many closed shells that
+// cross each other (the sections' contours cross), a body with panels of no thickness (sections
+// of no area), a head scan (long smooth outlines with ears and a nose, the neck closed flat) and a
+// terrain (sections of many islands and holes).
+const std::vector<SRealShape>& SheetShapes();
+
+// A vehicle of nine closed shells pushed into each other without being joined: a body, a
+// canopy, two wheels crossed by their spokes, and a fin through the canopy.
+std::vector<float> ManyShelledVehicle();
+
+// A box 100 x 20 x 20 raised 4 above the floor, with three rectangles of no thickness standing in
+// planes of constant x (beside the box, under it, and from under it into it), each wound both
+// ways as the repair closes a face alone, and a plate 0.05 thick from under the box into it.
+std::vector<float> PanelsOfNoThickness();
+
+// A height field of n x n samples 2 apart as a closed solid, as a modeller renders a terrain: each
+// cell four faces about its middle, walls down to a flat floor at z = 0, heights of waves and a
+// rough grain between 8 and 42.
+std::vector<float> Terrain(int n, bool rough);
+
+// A sphere of radius 40 with ears and a nose, in 72 x 40 faces, cut below its middle and closed
+// flat there.
+std::vector<float> HeadScan();
+
 }  // namespace solids

@@ -51,3 +51,43 @@ TEST(RealShapes, AreWhatTheySay)
     const solid_audit::SAudit helix = solid_audit::Audit(solids::Helix(false));
     EXPECT_NEAR(helix.volume, 36 * 3 * 2 * M_PI * 30, 0.01 * helix.volume);
 }
+
+// The sliced shapes too: closed and clean, their shells of the volumes they are built to hold (the
+// panels of no thickness enclose none, so that shape is not outward as a whole).
+TEST(RealShapes, SlicedShapesAreWhatTheySay)
+{
+    struct SExpected {
+        int shells;
+        double volume;
+        bool outward;
+    };
+    const double wheel = 0.5 * 20 * 64 * std::sin(2 * M_PI / 20) * 30;
+    const std::map<std::string, SExpected> expected = {
+        {"many-shelled vehicle", {9, 60 * 24 * 12 + 24 * 14 * 12 + 2 * wheel + 4 * 627.2 + 32 * 12.0, true}},
+        {"panels of no thickness", {5, 100 * 20 * 20 + 0.05 * 16 * 12, false}},
+        {"head scan", {1, NAN, true}},
+        {"terrain", {1, NAN, true}},
+        {"rough terrain", {1, NAN, true}},
+    };
+    ASSERT_EQ(solids::SheetShapes().size(), expected.size());
+    for (const solids::SRealShape& shape : solids::SheetShapes()) {
+        SCOPED_TRACE(shape.name);
+        const solid_audit::SAudit a = solid_audit::Audit(shape.tri);
+        const auto e = expected.find(shape.name);
+        ASSERT_NE(e, expected.end());
+        EXPECT_TRUE(a.Closed() && a.Clean()) << a.Describe();
+        EXPECT_EQ(shape.input, EInput::Closed);
+        EXPECT_EQ(a.Shells(), e->second.shells) << a.Describe();
+        EXPECT_EQ(a.Outward(), e->second.outward) << a.Describe();
+        if (!std::isnan(e->second.volume))
+            EXPECT_NEAR(a.volume, e->second.volume, 1e-4 * e->second.volume) << a.Describe();
+        else
+            EXPECT_GT(a.volume, 0) << a.Describe();
+    }
+    // The head: a sphere of radius 40 cut at 0.55 of its radius below the middle, grown by ears
+    // and a nose.
+    const solid_audit::SAudit head = solid_audit::Audit(solids::HeadScan());
+    const double cap = M_PI * 18 * 18 * (3 * 40 - 18) / 3;
+    EXPECT_GT(head.volume, 4.0 / 3 * M_PI * 40 * 40 * 40 - cap);
+    EXPECT_LT(head.volume, 1.3 * (4.0 / 3 * M_PI * 40 * 40 * 40 - cap));
+}

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include <wx/image.h>
 
@@ -153,7 +157,54 @@ std::vector<std::string> PartFaults(const solid_audit::SAudit& a, EBody body, bo
     return faults;
 }
 
-std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, double W, double H, int* count)
+namespace {
+
+// The closed polylines of three vertices or more a drawing's text holds, as written: the reader
+// would join a closing vertex equal to the first and round, so a slit that runs there and back
+// and a speck would count one way in the shape file and another in what the reader makes.
+size_t SweepDrawnLoops(const fs::path& dxf)
+{
+    std::ifstream in(dxf);
+    std::string code, value;
+    size_t loops = 0, vertices = 0;
+    bool polyline = false, closed = false, header = false;
+    auto end = [&]() {
+        if (polyline && closed && vertices >= 3)
+            ++loops;
+        polyline = false;
+    };
+    auto trim = [](std::string* t) {
+        while (!t->empty() && (t->back() == '\r' || t->back() == ' '))
+            t->pop_back();
+        t->erase(0, t->find_first_not_of(' '));
+    };
+    while (std::getline(in, code) && std::getline(in, value)) {
+        trim(&code);
+        trim(&value);
+        if (code == "0") {
+            if (value == "VERTEX" && polyline) {
+                ++vertices;
+                header = false;
+                continue;
+            }
+            end();
+            if (value == "POLYLINE") {
+                polyline = header = true;
+                closed = false;
+                vertices = 0;
+            }
+        } else if (code == "70" && polyline && header) {
+            closed = (std::atoi(value.c_str()) & 1) != 0;
+        }
+    }
+    end();
+    return loops;
+}
+
+}  // namespace
+
+std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<std::string>& expected,
+                                     const std::vector<std::string>& oversize, double W, double H, int* count)
 {
     std::vector<std::string> faults;
     std::vector<fs::path> sheets;
@@ -167,6 +218,7 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
     }
     std::sort(sheets.begin(), sheets.end());
     size_t found = 0;
+    std::vector<std::string> onSheets;
     for (const fs::path& sheet : sheets) {
         const std::string name = sheet.filename().string();
         CDispMgr mgr;
@@ -209,6 +261,8 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
             parts.push_back(std::move(part));
         }
         found += parts.size();
+        for (const SPlaced& p : parts)
+            onSheets.push_back(p.label);
         // The drawing holds every outline and hole of the sheet's parts, each a closed polyline
         // (a slit of two points, the section of a fin, is none).
         fs::path dxf = sheet.parent_path().parent_path() /
@@ -223,11 +277,7 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
         if (!drawing.OpenDXF(dxf.wstring().c_str(), false, false, false, false)) {
             faults.push_back(dxf.filename().string() + ": unreadable");
         } else {
-            size_t loops = 0;
-            for (int i = 0; i < drawing.GetCount(); ++i) {
-                const CPolyDisp* poly = dynamic_cast<const CPolyDisp*>(drawing.GetPtr(i));
-                loops += poly && poly->IsClosed() && poly->GetPolygon().Count() >= 3 ? 1 : 0;
-            }
+            const size_t loops = SweepDrawnLoops(dxf);
             if (loops != rims)
                 faults.push_back(dxf.filename().string() + " holds " + std::to_string(loops) + " closed outlines, " + name +
                                  " " + std::to_string(rims));
@@ -238,7 +288,11 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
             for (const solid_audit::SRim& rim : parts[a].rims)
                 for (const auto& p : rim)
                     beyond = beyond || p[0] < -margin || p[1] < -margin || p[0] > W + margin || p[1] > H + margin;
-            if (beyond)
+            // A part larger than the sheet has a sheet of its own.
+            const bool large = std::find(oversize.begin(), oversize.end(), parts[a].label) != oversize.end();
+            if (large && parts.size() > 1)
+                faults.push_back(name + ": part " + parts[a].label + ", larger than the sheet, shares it");
+            else if (beyond && !large)
                 faults.push_back(name + ": part " + parts[a].label + " lies beyond the sheet");
             for (size_t b = a + 1; b < parts.size(); ++b) {
                 const double shared = solid_audit::SharedArea(parts[a].rims, parts[b].rims);
@@ -251,8 +305,22 @@ std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, do
             }
         }
     }
-    if (found != expected)
-        faults.push_back("the sheets hold " + std::to_string(found) + " parts, the preview made " + std::to_string(expected));
+    if (found != expected.size())
+        faults.push_back("the sheets hold " + std::to_string(found) + " parts, the preview made " +
+                         std::to_string(expected.size()));
+    // Every part of the preview is on a sheet, once: the labels on the sheets are the preview's.
+    std::map<std::string, std::pair<int, int>> made;   // label: in the preview, on the sheets
+    for (const std::string& label : expected)
+        ++made[label].first;
+    for (const std::string& label : onSheets)
+        ++made[label].second;
+    for (const auto& [label, n] : made) {
+        if (n.second == 0)
+            faults.push_back("part " + label + " of the preview is on no sheet");
+        else if (n.second != n.first)
+            faults.push_back("part " + label + " is on the sheets " + std::to_string(n.second) + " times, in the preview " +
+                             std::to_string(n.first));
+    }
     *count = int(found);
     return faults;
 }

@@ -114,10 +114,12 @@ bool SaysOpen(const std::vector<std::string>& said);
 
 // The faults of the cut sheets an export wrote under folder (every "Sheet_*.shp" of a folder
 // ending "_Cut_SHP", with its drawing "Sheet_*.dxf" beside in "_Cut_DXF"): two parts whose
-// material overlaps, a part beyond the sheet of W x H, a drawing without every outline and hole
-// of its sheet's parts, and fewer or more parts on the sheets than the preview made (expected).
-// *count receives the parts found.
-std::vector<std::string> SheetFaults(const fs::path& folder, size_t expected, double W, double H, int* count);
+// material overlaps, a part beyond the sheet of W x H (but for the parts named oversize, which
+// have sheets of their own), a drawing without every outline and hole of its sheet's parts, fewer
+// or more parts on the sheets than the preview made, and a part of the preview (expected: the
+// labels of its parts) on no sheet or on the sheets twice. *count receives the parts found.
+std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<std::string>& expected,
+                                     const std::vector<std::string>& oversize, double W, double H, int* count);
 
 // The start of a message naming a part the generator could not close and did not write.
 inline constexpr const char* kUnwritten = "not written: ";
