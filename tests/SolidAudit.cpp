@@ -44,6 +44,15 @@ bool Collinear(const float* a, const float* b, const float* c)
            SameProduct(u[0], v[1], u[1], v[0]);
 }
 
+// Twice the triangle's area, in double.
+double DoubledArea(const float* a, const float* b, const float* c)
+{
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
 int Root(std::vector<int>& parent, int i)
 {
     while (parent[size_t(i)] != i) {
@@ -87,6 +96,7 @@ SAudit Audit(const std::vector<float>& t, size_t show)
     a.vertices = next + 1;
 
     std::vector<bool> finite(n, true);
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (size_t f = 0; f < n; ++f) {
         for (int k = 0; k < 9; ++k)
             if (!std::isfinite(t[9 * f + size_t(k)]))
@@ -95,11 +105,23 @@ SAudit Audit(const std::vector<float>& t, size_t show)
             ++a.nonFinite;
             continue;
         }
+        for (int k = 0; k < 9; ++k) {
+            lo[k % 3] = std::min(lo[k % 3], double(t[9 * f + size_t(k)]));
+            hi[k % 3] = std::max(hi[k % 3], double(t[9 * f + size_t(k)]));
+        }
+    }
+    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 0.0});
+    for (size_t f = 0; f < n; ++f) {
+        if (!finite[f])
+            continue;
         const uint32_t* v = &id[3 * f];
+        const float* c = &t[9 * f];
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             ++a.repeatedCorner;
-        else if (Collinear(&t[9 * f], &t[9 * f + 3], &t[9 * f + 6]))
+        else if (Collinear(c, c + 3, c + 6))
             ++a.zeroArea;
+        else if (DoubledArea(c, c + 3, c + 6) < 1e-12 * extent * extent)
+            ++a.tiny;
     }
 
     // Faces on the vertices of an earlier face: the vertex set, then the winding (the corners

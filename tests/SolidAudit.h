@@ -20,6 +20,8 @@ struct SAudit {
     size_t nonFinite = 0;       // triangles with a NaN or infinite coordinate
     size_t repeatedCorner = 0;  // triangles with two corners on one vertex
     size_t zeroArea = 0;        // triangles whose three distinct corners lie on one line
+    size_t tiny = 0;            // the others whose doubled area is below 1e-12 of the part's largest
+                                // extent squared: slivers and specks a slicer takes for no face
     size_t duplicate = 0;       // triangles on the same three vertices as an earlier one, same winding
     size_t opposed = 0;         // triangles on an earlier one's vertices in reverse winding: two bodies
                                 // pressed face to face
@@ -81,6 +83,8 @@ struct SAudit {
             os << ", " << repeatedCorner << " with a repeated corner";
         if (zeroArea)
             os << ", " << zeroArea << " of zero area";
+        if (tiny)
+            os << ", " << tiny << " of next to no area";
         if (duplicate)
             os << ", " << duplicate << " duplicate";
         if (opposed)
