@@ -1499,14 +1499,19 @@ bool SplitSoups(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
                     seamFaces[c] = faces[c];
                 }
             }
+            // A seam that leaves every face on one side (one laid through the poles of a ball,
+            // where the fans about them meet) divides nothing: the cut is made along the plane.
             std::vector<char> seamSides;
             if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
-                SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
+                SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr) && !first->empty() &&
+                !second->empty()) {
                 contours->swap(seams);
                 *turns = ContourTurns(mesh, normal, *contours, seamFaces);
                 if (contourFaces) contourFaces->swap(seamFaces);
-                return !first->empty() && !second->empty();
+                return true;
             }
+            first->clear();
+            second->clear();
         }
         contours->clear();
     }
