@@ -51,6 +51,18 @@ bool SurfaceClosed(const CMesh<T>& mesh);
 template <class T>
 int FoldFlatFaces(CMesh<T>* mesh, bool slivers = false);
 
+// Removes the faces of next to no area (doubled area below 1e-12 of the mesh's largest extent
+// squared, as a slicer sees them) that cuts leave where a plane passes a hair beside vertices or
+// crosses earlier caps and connectors near their rims. Such a face loses a side shorter than
+// 1e-5 of the extent, the shortest that can go: its ends become one vertex at the place of one
+// of them, and the face across that side goes with it. Otherwise it is folded with the face
+// across its longest side (as FoldFlatFaces folds). A merge or fold that would turn a face over, leave
+// another such face, pinch the surface (the two ends have other neighbours in common) or meet a
+// side that is not run once each way is not made. Returns the number of merges and folds; the
+// mesh is rebuilt (colours, orientation flag and connector settings kept) only when one was made.
+template <class T>
+int FoldTinyFaces(CMesh<T>* mesh);
+
 // Closes the holes of the mesh: the sides that a pair of vertices is run once more one way than
 // the other (an open side, also one beside an edge of three faces) are chained into loops as the
 // faces run them, each loop is filled by a triangulated patch wound against the loop, and the
