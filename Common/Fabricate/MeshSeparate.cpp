@@ -360,7 +360,7 @@ int FoldMiddle(const CPt3D<T>* p, double tol)
 }  // namespace
 
 template <class T>
-int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
+int FoldFlatFaces(CMesh<T>* mesh, bool slivers, const std::vector<uint32_t>* among)
 {
     using SFace = typename CMesh<T>::SFace;
     const CCube<T>& box = mesh->box;
@@ -373,8 +373,13 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
         return FoldMiddle(p, tol);
     };
     std::vector<uint32_t> flat;
-    for (size_t f = 0; f < mesh->faces.size(); ++f)
-        if (middleOf(mesh->faces[f]) >= 0) flat.push_back(uint32_t(f));
+    if (among) {
+        for (uint32_t f : *among)
+            if (f < mesh->faces.size() && middleOf(mesh->faces[f]) >= 0) flat.push_back(f);
+    } else {
+        for (size_t f = 0; f < mesh->faces.size(); ++f)
+            if (middleOf(mesh->faces[f]) >= 0) flat.push_back(uint32_t(f));
+    }
     if (flat.empty()) return 0;
     std::vector<std::array<uint32_t, 3>> faces(mesh->faces.size());
     for (size_t f = 0; f < faces.size(); ++f)
@@ -639,7 +644,7 @@ bool SurfaceClosed(const CMesh<T>& mesh)
     template int Separate<T>(const CMesh<T>&, std::vector<std::vector<T>>*, std::vector<std::vector<SColor>>*); \
     template int Separate<T>(const CMesh<T>&, std::vector<CMesh<T>>*, bool);                              \
     template bool SurfaceClosed<T>(const CMesh<T>&);                                                      \
-    template int FoldFlatFaces<T>(CMesh<T>*, bool);                                                    \
+    template int FoldFlatFaces<T>(CMesh<T>*, bool, const std::vector<uint32_t>*);                      \
     template int FoldTinyFaces<T>(CMesh<T>*);                                                          \
     template int Repair<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
