@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "BenchTorus.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
@@ -31,22 +32,8 @@ const CMesh<float>& Torus(int millions)
     static std::map<int, CMesh<float>> made;
     const auto found = made.find(millions);
     if (found != made.end()) return found->second;
-    const int nv = int(std::lround(std::sqrt(millions * 1e6 / 4))), nu = 2 * nv;
-    auto at = [&](int i, int j) {
-        const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
-        return CPt3D<float>(float((30 + 10 * std::cos(v)) * std::cos(u)), float((30 + 10 * std::cos(v)) * std::sin(u)),
-                            float(10 * std::sin(v)));
-    };
-    std::vector<float> tri;
-    tri.reserve(size_t(nu) * nv * 18);
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) {
-            const CPt3D<float> q[6] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-            for (const CPt3D<float>& p : q) tri.insert(tri.end(), {p.x, p.y, p.z});
-        }
-    CMesh<float>& m = made[millions];
-    m.SetMesh(tri.data(), int(tri.size()), nullptr);
-    return m;
+    const int nv = int(std::lround(std::sqrt(millions * 1e6 / 4)));
+    return made[millions] = BenchTorus(2 * nv, nv);
 }
 
 const CPt3D<float> kCutNormal(0.3f, 0.2f, 1), kCutPoint(0.5f, 0.25f, 1);

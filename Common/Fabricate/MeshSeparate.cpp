@@ -357,6 +357,30 @@ int FoldMiddle(const CPt3D<T>* p, double tol)
     return -1;
 }
 
+// Rebuilds the mesh from its vertices and these faces (those alive says so, when given), with
+// its colours, orientation flag and connector settings. False, mesh unchanged, when no face is
+// left.
+template <class T>
+bool RebuildWithFaces(CMesh<T>* mesh, const std::vector<std::array<uint32_t, 3>>& faces, const std::vector<char>* alive)
+{
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * faces.size());
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (alive && !(*alive)[f]) continue;
+        for (uint32_t v : faces[f]) {
+            corners.push_back(mesh->vertices[v].pos);
+            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+        }
+    }
+    CMesh<T> rebuilt;
+    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return false;
+    rebuilt.SetNormalOutward(mesh->normalOutward);
+    TakeConnector(*mesh, &rebuilt);
+    mesh->Swap(rebuilt);
+    return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -441,20 +465,7 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers, const std::vector<uint32_t>* amo
         flat.swap(left);
     }
     if (folded == 0) return 0;
-    std::vector<CPt3D<T>> corners;
-    std::vector<SColor> colours;
-    corners.reserve(3 * faces.size());
-    for (const auto& f : faces)
-        for (uint32_t v : f) {
-            corners.push_back(pos(v));
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
-        }
-    CMesh<T> rebuilt;
-    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
-    rebuilt.SetNormalOutward(mesh->normalOutward);
-    TakeConnector(*mesh, &rebuilt);
-    mesh->Swap(rebuilt);
-    return folded;
+    return RebuildWithFaces(mesh, faces, nullptr) ? folded : 0;
 }
 
 template <class T>
@@ -605,22 +616,7 @@ int FoldTinyFaces(CMesh<T>* mesh)
         candidates.swap(left);
     }
     if (made == 0) return 0;
-    std::vector<CPt3D<T>> corners;
-    std::vector<SColor> colours;
-    corners.reserve(3 * faces.size());
-    for (size_t f = 0; f < faces.size(); ++f) {
-        if (!alive[f]) continue;
-        for (uint32_t v : faces[f]) {
-            corners.push_back(pos(v));
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
-        }
-    }
-    CMesh<T> rebuilt;
-    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
-    rebuilt.SetNormalOutward(mesh->normalOutward);
-    TakeConnector(*mesh, &rebuilt);
-    mesh->Swap(rebuilt);
-    return made;
+    return RebuildWithFaces(mesh, faces, &alive) ? made : 0;
 }
 
 template <class T>
