@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTorus.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Parallel.h"
 #include "Mesh/TriMesh.h"
@@ -23,24 +24,7 @@ namespace {
 // A closed torus of 2 nu nv = 1M faces, moved so that its box starts at the origin.
 const CMesh<float>& SplitTorus1M()
 {
-    static const CMesh<float> mesh = [] {
-        const int nu = 1000, nv = 500;
-        auto at = [&](int i, int j) {
-            const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
-            return CPt3D<float>(float(40 + (30 + 10 * std::cos(v)) * std::cos(u)),
-                                float(40 + (30 + 10 * std::cos(v)) * std::sin(u)), float(10 + 10 * std::sin(v)));
-        };
-        std::vector<float> tri;
-        tri.reserve(size_t(nu) * nv * 18);
-        for (int i = 0; i < nu; ++i)
-            for (int j = 0; j < nv; ++j) {
-                const CPt3D<float> q[6] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-                for (const CPt3D<float>& p : q) tri.insert(tri.end(), {p.x, p.y, p.z});
-            }
-        CMesh<float> m;
-        m.SetMesh(tri.data(), int(tri.size()), nullptr);
-        return m;
-    }();
+    static const CMesh<float> mesh = BenchTorus(1000, 500, 40, 40, 10);
     return mesh;
 }
 

@@ -61,6 +61,54 @@ bool IsPlug(int t) { return t == 1 || t == 4 || t == 7; }
 bool IsDowel(int t) { return t == 2 || t == 5 || t == 8; }
 bool IsHole(int t) { return t == 3 || t == 6; }
 
+// Closes the gaps that rim points no triangle uses leave in a region's triangles (from out's
+// index first on). Ear clipping passes over a point whose neighbours lie on one line with it in
+// the plane's frame, the tip of a spike of no width: two points within rounding of the plane
+// that straddle it, where the planes of a fan meet, give one. The triangles then join the
+// neighbours p and r of the skipped run q1 .. qm directly, and the part's rim p, q1 .. qm, r
+// finds no cap beside it. The fan p, q1 .. qm, r closes that gap, wound against the side r p
+// that the triangles hold; a run whose neighbours the triangles do not join stays as it is.
+template <class T>
+void CloseSkippedRimPoints(const CContourSet<T>& contours, const std::vector<int>& rims,
+                           const std::vector<std::vector<char>>& used, size_t first, std::vector<CPt3D<T>>* out)
+{
+    const size_t end = out->size();
+    // +1 when the region's triangles run a -> b, -1 when they run b -> a, 0 when neither.
+    auto heldWay = [&](const CPt3D<T>& a, const CPt3D<T>& b) {
+        for (size_t t = first; t + 2 < end; t += 3)
+            for (int k = 0; k < 3; ++k) {
+                const CPt3D<T>& u = (*out)[t + size_t(k)];
+                const CPt3D<T>& v = (*out)[t + size_t((k + 1) % 3)];
+                if (u == a && v == b) return 1;
+                if (u == b && v == a) return -1;
+            }
+        return 0;
+    };
+    for (size_t i = 0; i < rims.size() && i < used.size(); ++i) {
+        if (rims[i] < 0 || size_t(rims[i]) >= contours.size()) continue;
+        const std::vector<CPt3D<T>>& c = contours[size_t(rims[i])];
+        const std::vector<char>& u = used[i];
+        const size_t n = c.size();
+        if (n < 3 || u.size() != n || std::find(u.begin(), u.end(), 0) == u.end() ||
+            std::find(u.begin(), u.end(), 1) == u.end())
+            continue;
+        for (size_t p = 0; p < n; ++p) {
+            if (!u[p] || u[(p + 1) % n]) continue;
+            size_t r = (p + 1) % n;
+            while (!u[r]) r = (r + 1) % n;
+            const int way = heldWay(c[p], c[r]);
+            if (way == 0) continue;
+            // The run's polygon p, q1 .. qm, r as a fan from p, turned when the triangles run r -> p.
+            for (size_t q = (p + 1) % n; q != r; q = (q + 1) % n) {
+                const size_t next = (q + 1) % n;
+                const CPt3D<T>* tri[3] = {&c[p], &c[q], &c[next]};
+                if (way < 0) std::swap(tri[1], tri[2]);
+                for (const CPt3D<T>* corner : tri) out->push_back(*corner);
+            }
+        }
+    }
+}
+
 // The triangles of the regions (each with the contour index of every rim, the outer rim first),
 // made of the contours' own points. A region without holes that is no wider than tol (area at
 // most tol times its perimeter), such as the sliver left where a plane grazes a row of
@@ -93,14 +141,20 @@ bool TriangulateRegions(const CContourSet<T>& contours, const std::vector<CRing2
             }
             continue;
         }
+        const size_t first = out->size();
+        const std::vector<int>& rims = ringContours[r];
+        std::vector<std::vector<char>> used(rims.size());
+        for (size_t i = 0; i < rims.size(); ++i)
+            if (rims[i] >= 0 && size_t(rims[i]) < contours.size()) used[i].assign(contours[size_t(rims[i])].size(), 0);
         for (int t : tris) {
             const CPt2D<int>& rimPoint = where[size_t(t)];
-            const std::vector<int>& rims = ringContours[r];
             if (rimPoint.x < 0 || size_t(rimPoint.x) >= rims.size()) return false;
             const std::vector<CPt3D<T>>& contour = contours[size_t(rims[size_t(rimPoint.x)])];
             if (rimPoint.y < 0 || size_t(rimPoint.y) >= contour.size()) return false;
             out->push_back(contour[size_t(rimPoint.y)]);
+            used[size_t(rimPoint.x)][size_t(rimPoint.y)] = 1;
         }
+        CloseSkippedRimPoints(contours, rims, used, first, out);
     }
     for (size_t c = 0; c < contours.size(); ++c)
         if (contours[c].size() >= 3 && !covered[c]) return false;

@@ -357,10 +357,34 @@ int FoldMiddle(const CPt3D<T>* p, double tol)
     return -1;
 }
 
+// Rebuilds the mesh from its vertices and these faces (those alive says so, when given), with
+// its colours, orientation flag and connector settings. False, mesh unchanged, when no face is
+// left.
+template <class T>
+bool RebuildWithFaces(CMesh<T>* mesh, const std::vector<std::array<uint32_t, 3>>& faces, const std::vector<char>* alive)
+{
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * faces.size());
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (alive && !(*alive)[f]) continue;
+        for (uint32_t v : faces[f]) {
+            corners.push_back(mesh->vertices[v].pos);
+            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+        }
+    }
+    CMesh<T> rebuilt;
+    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return false;
+    rebuilt.SetNormalOutward(mesh->normalOutward);
+    TakeConnector(*mesh, &rebuilt);
+    mesh->Swap(rebuilt);
+    return true;
+}
+
 }  // namespace
 
 template <class T>
-int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
+int FoldFlatFaces(CMesh<T>* mesh, bool slivers, const std::vector<uint32_t>* among)
 {
     using SFace = typename CMesh<T>::SFace;
     const CCube<T>& box = mesh->box;
@@ -373,8 +397,13 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
         return FoldMiddle(p, tol);
     };
     std::vector<uint32_t> flat;
-    for (size_t f = 0; f < mesh->faces.size(); ++f)
-        if (middleOf(mesh->faces[f]) >= 0) flat.push_back(uint32_t(f));
+    if (among) {
+        for (uint32_t f : *among)
+            if (f < mesh->faces.size() && middleOf(mesh->faces[f]) >= 0) flat.push_back(f);
+    } else {
+        for (size_t f = 0; f < mesh->faces.size(); ++f)
+            if (middleOf(mesh->faces[f]) >= 0) flat.push_back(uint32_t(f));
+    }
     if (flat.empty()) return 0;
     std::vector<std::array<uint32_t, 3>> faces(mesh->faces.size());
     for (size_t f = 0; f < faces.size(); ++f)
@@ -436,20 +465,158 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers)
         flat.swap(left);
     }
     if (folded == 0) return 0;
-    std::vector<CPt3D<T>> corners;
-    std::vector<SColor> colours;
-    corners.reserve(3 * faces.size());
-    for (const auto& f : faces)
-        for (uint32_t v : f) {
-            corners.push_back(pos(v));
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+    return RebuildWithFaces(mesh, faces, nullptr) ? folded : 0;
+}
+
+template <class T>
+int FoldTinyFaces(CMesh<T>* mesh)
+{
+    const CCube<T>& box = mesh->box;
+    const double extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
+    if (!(extent > 0) || !std::isfinite(extent) || mesh->faces.empty()) return 0;
+    // Twice the audit's bound, so that a face this leaves is clear of it whatever the rounding.
+    const double tiny = 2e-12 * extent * extent;
+    const double reach = 1e-5 * extent;
+    auto pos = [&](uint32_t v) -> const CPt3D<T>& { return mesh->vertices[v].pos; };
+    auto norm = [](const std::array<double, 3>& n) { return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]); };
+    auto dot = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    };
+    using STri = std::array<uint32_t, 3>;
+    std::vector<STri> faces(mesh->faces.size());
+    std::vector<uint32_t> candidates;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
+        if (norm(FoldCross(pos(faces[f][0]), pos(faces[f][1]), pos(faces[f][2]))) < tiny) candidates.push_back(uint32_t(f));
+    }
+    if (candidates.empty()) return 0;
+    // The faces of every vertex: the mesh's lists, and those a merge hands over since.
+    const bool listed = mesh->vertexFaceStart.size() == mesh->vertices.size() + 1;
+    std::vector<std::vector<uint32_t>> own;
+    if (!listed) {
+        own.resize(mesh->vertices.size());
+        for (uint32_t f = 0; f < uint32_t(faces.size()); ++f)
+            for (uint32_t v : faces[f]) own[v].push_back(f);
+    }
+    std::unordered_map<uint32_t, std::vector<uint32_t>> handed;
+    std::vector<char> alive(faces.size(), 1);
+    auto has = [&](uint32_t f, uint32_t v) { return faces[f][0] == v || faces[f][1] == v || faces[f][2] == v; };
+    auto facesOf = [&](uint32_t v) {
+        std::vector<uint32_t> list;
+        auto take = [&](uint32_t f) {
+            if (alive[f] && has(f, v) && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+        };
+        if (listed)
+            for (uint32_t k = mesh->vertexFaceStart[v]; k < mesh->vertexFaceStart[size_t(v) + 1]; ++k) take(mesh->vertexFaces[k]);
+        else
+            for (uint32_t f : own[v]) take(f);
+        const auto more = handed.find(v);
+        if (more != handed.end())
+            for (uint32_t f : more->second) take(f);
+        return list;
+    };
+    auto cross = [&](const STri& t) { return FoldCross(pos(t[0]), pos(t[1]), pos(t[2])); };
+    // The face that runs a -> b among a's faces, and how many do.
+    auto running = [&](const std::vector<uint32_t>& around, uint32_t a, uint32_t b, uint32_t* face) {
+        int n = 0;
+        for (uint32_t f : around)
+            for (int k = 0; k < 3; ++k)
+                if (faces[f][size_t(k)] == a && faces[f][size_t((k + 1) % 3)] == b) {
+                    *face = f;
+                    ++n;
+                }
+        return n;
+    };
+    auto third = [&](uint32_t f, uint32_t a, uint32_t b) {
+        for (uint32_t v : faces[f])
+            if (v != a && v != b) return v;
+        return a;
+    };
+    // Merges gone into kept along a side run once each way.
+    auto merge = [&](uint32_t kept, uint32_t gone) {
+        const std::vector<uint32_t> aroundGone = facesOf(gone), aroundKept = facesOf(kept);
+        uint32_t f1 = 0, f2 = 0;
+        if (running(aroundGone, kept, gone, &f1) != 1 || running(aroundGone, gone, kept, &f2) != 1) return false;
+        const uint32_t c = third(f1, kept, gone), d = third(f2, kept, gone);
+        if (c == d) return false;
+        // The ends' other neighbours may not meet: the surface would pinch there.
+        std::vector<uint32_t> near;
+        for (uint32_t f : aroundKept)
+            for (uint32_t v : faces[f])
+                if (v != kept) near.push_back(v);
+        std::sort(near.begin(), near.end());
+        for (uint32_t f : aroundGone)
+            for (uint32_t v : faces[f])
+                if (v != gone && v != kept && v != c && v != d && std::binary_search(near.begin(), near.end(), v))
+                    return false;
+        std::vector<std::pair<uint32_t, STri>> moved;
+        for (uint32_t f : aroundGone) {
+            if (f == f1 || f == f2) continue;
+            STri t = faces[f];
+            for (uint32_t& v : t)
+                if (v == gone) v = kept;
+            const std::array<double, 3> before = cross(faces[f]), after = cross(t);
+            if (!(norm(after) >= tiny) || !(dot(before, after) > 0)) return false;
+            moved.emplace_back(f, t);
         }
-    CMesh<T> rebuilt;
-    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
-    rebuilt.SetNormalOutward(mesh->normalOutward);
-    TakeConnector(*mesh, &rebuilt);
-    mesh->Swap(rebuilt);
-    return folded;
+        alive[f1] = alive[f2] = 0;
+        std::vector<uint32_t>& list = handed[kept];
+        for (const auto& [f, t] : moved) {
+            faces[f] = t;
+            list.push_back(f);
+        }
+        return true;
+    };
+    // Folds face f, of middle corner m, with the face across its longest side.
+    auto fold = [&](uint32_t f, int m) {
+        const uint32_t M = faces[f][size_t(m)], A = faces[f][size_t((m + 2) % 3)], B = faces[f][size_t((m + 1) % 3)];
+        const std::vector<uint32_t> aroundA = facesOf(A);
+        uint32_t g = 0, back = 0;
+        if (running(aroundA, A, B, &g) != 1 || running(aroundA, B, A, &back) != 1 || back != f) return false;
+        const uint32_t C = third(g, A, B);
+        if (C == M) return false;
+        for (uint32_t h : facesOf(M))
+            if (has(h, C)) return false;   // M and C joined already
+        const STri t1 = {A, M, C}, t2 = {M, B, C};
+        const std::array<double, 3> ng = cross(faces[g]), n1 = cross(t1), n2 = cross(t2);
+        if (!(norm(n1) >= tiny) || !(norm(n2) >= tiny) || !(dot(n1, ng) > 0) || !(dot(n2, ng) > 0)) return false;
+        faces[f] = t1;
+        faces[g] = t2;
+        handed[M].push_back(g);
+        handed[C].push_back(f);
+        return true;
+    };
+    int made = 0;
+    for (int pass = 0; pass < 8 && !candidates.empty(); ++pass) {
+        std::vector<uint32_t> left;
+        for (uint32_t f : candidates) {
+            if (!alive[f]) continue;
+            const STri t = faces[f];
+            if (!(norm(cross(t)) < tiny)) continue;
+            double length[3];
+            for (int k = 0; k < 3; ++k) {
+                const CPt3D<T>& p = pos(t[size_t(k)]);
+                const CPt3D<T>& q = pos(t[size_t((k + 1) % 3)]);
+                const double d[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+                length[k] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            }
+            // The sides from the shortest, each merged either way, then the fold.
+            int order[3] = {0, 1, 2};
+            std::sort(order, order + 3, [&](int x, int y) { return length[x] < length[y]; });
+            bool done = false;
+            for (int k = 0; k < 3 && !done && length[order[k]] <= reach; ++k) {
+                const uint32_t a = t[size_t(order[k])], b = t[size_t((order[k] + 1) % 3)];
+                done = merge(a, b) || merge(b, a);
+            }
+            done = done || fold(f, (order[2] + 2) % 3);
+            if (done) ++made;
+            else left.push_back(f);
+        }
+        if (left.size() == candidates.size()) break;
+        candidates.swap(left);
+    }
+    if (made == 0) return 0;
+    return RebuildWithFaces(mesh, faces, &alive) ? made : 0;
 }
 
 template <class T>
@@ -473,7 +640,8 @@ bool SurfaceClosed(const CMesh<T>& mesh)
     template int Separate<T>(const CMesh<T>&, std::vector<std::vector<T>>*, std::vector<std::vector<SColor>>*); \
     template int Separate<T>(const CMesh<T>&, std::vector<CMesh<T>>*, bool);                              \
     template bool SurfaceClosed<T>(const CMesh<T>&);                                                      \
-    template int FoldFlatFaces<T>(CMesh<T>*, bool);                                                    \
+    template int FoldFlatFaces<T>(CMesh<T>*, bool, const std::vector<uint32_t>*);                      \
+    template int FoldTinyFaces<T>(CMesh<T>*);                                                          \
     template int Repair<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
 QOR_MESH_SEPARATE(double)

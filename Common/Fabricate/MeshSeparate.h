@@ -47,9 +47,23 @@ bool SurfaceClosed(const CMesh<T>& mesh);
 // keeps its shape. A fold that would make a face of no area, turn a face over or join two
 // vertices already joined is not made. Returns the number of faces folded; the mesh is rebuilt
 // (colours, orientation flag and connector settings kept) only when one was. Slivers are for
-// parts as written: folding them moves edges that a later cut of the part would meet.
+// parts as written: folding them moves edges that a later cut of the part would meet. among
+// (may be null): the only faces that may have no area (ascending indices), as a cut tells the
+// faces it made; the others are taken to have some and are not looked at.
 template <class T>
-int FoldFlatFaces(CMesh<T>* mesh, bool slivers = false);
+int FoldFlatFaces(CMesh<T>* mesh, bool slivers = false, const std::vector<uint32_t>* among = nullptr);
+
+// Removes the faces of next to no area (doubled area below 1e-12 of the mesh's largest extent
+// squared, as a slicer sees them) that cuts leave where a plane passes a hair beside vertices or
+// crosses earlier caps and connectors near their rims. Such a face loses a side shorter than
+// 1e-5 of the extent, the shortest that can go: its ends become one vertex at the place of one
+// of them, and the face across that side goes with it. Otherwise it is folded with the face
+// across its longest side (as FoldFlatFaces folds). A merge or fold that would turn a face over, leave
+// another such face, pinch the surface (the two ends have other neighbours in common) or meet a
+// side that is not run once each way is not made. Returns the number of merges and folds; the
+// mesh is rebuilt (colours, orientation flag and connector settings kept) only when one was made.
+template <class T>
+int FoldTinyFaces(CMesh<T>* mesh);
 
 // Closes the holes of the mesh: the sides that a pair of vertices is run once more one way than
 // the other (an open side, also one beside an edge of three faces) are chained into loops as the

@@ -36,6 +36,15 @@ double SideValue(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& poin
     return (double(dx) * double(normal.x) + double(dy) * double(normal.y)) + double(dz) * double(normal.z);
 }
 
+// 2 to the power e (|e| below 1000), as a constant.
+constexpr double PowerOfTwo(int e)
+{
+    double v = 1;
+    for (; e > 0; --e) v *= 2;
+    for (; e < 0; ++e) v /= 2;
+    return v;
+}
+
 // The plane distance of a vertex as the contour walk (IntsecSegPl) measures it, n . (p - v)
 // rounded in T at every product and sum, taken as 0 where it lies within the plane's rounding:
 // that of the coordinates and of the sum (four units in the last place of the sum of every
@@ -53,8 +62,11 @@ T SnappedDistance(const CPt3D<T>& v, const CPt3D<T>& normal, const CPt3D<T>& poi
                          n[1] * (std::fabs(double(v.y)) + std::fabs(double(point.y))) +
                          n[2] * (std::fabs(double(v.z)) + std::fabs(double(point.z)));
     const double away = std::fabs(double(pv.x)) + std::fabs(double(pv.y)) + std::fabs(double(pv.z));
-    constexpr int digits = std::numeric_limits<T>::digits;
-    const double band = std::ldexp(reach, 2 - digits) + std::ldexp(std::max({n[0], n[1], n[2]}) * away, -digits);
+    // Scaling by a power of two rounds as ldexp does: these are ldexp(x, 2 - digits) and
+    // ldexp(x, -digits), bit for bit, without the calls.
+    constexpr double unit = PowerOfTwo(-std::numeric_limits<T>::digits);
+    const double largest = std::max(std::max(n[0], n[1]), n[2]);
+    const double band = reach * (4 * unit) + largest * away * unit;
     return std::fabs(double(d)) <= band ? T(0) : d;
 }
 
@@ -107,7 +119,7 @@ bool ContourBases(const CMesh<T>& mesh, const CContourSet<T>& contours, std::vec
 // does. Side 0 is the first soup.
 struct SRefBand {
     std::vector<uint32_t> refs[2];
-    std::vector<uint32_t> faceOf[2];   // the mesh face of every triangle (CutFaces only)
+    std::vector<uint32_t> faceOf[2];   // the mesh face of every triangle (CutFaces, when asked)
     std::vector<int> degenerate;
     bool failed = false;
 };
@@ -239,19 +251,21 @@ void GatherSoup(const CMesh<T>& mesh, const std::vector<CPt3D<T>>& points, const
     });
 }
 
-// The sides and plane distances of every vertex (SnappedDistance), in bands on several threads.
+// The sides and plane distances (dist may be null) of every vertex (SnappedDistance), in bands
+// on several threads.
 template <class T>
 void PlaneSides(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, std::vector<T>* dist,
                 std::vector<char>* sides)
 {
-    dist->resize(mesh.vertices.size());
+    if (dist) dist->resize(mesh.vertices.size());
     sides->resize(mesh.vertices.size());
     const size_t bands = (mesh.vertices.size() + kBand - 1) / kBand;
     ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
         const size_t end = std::min(mesh.vertices.size(), size_t(b1) * kBand);
         for (size_t i = size_t(b0) * kBand; i < end; ++i) {
-            (*dist)[i] = SnappedDistance(mesh.vertices[i].pos, normal, point);
-            (*sides)[i] = SideOf((*dist)[i]);
+            const T d = SnappedDistance(mesh.vertices[i].pos, normal, point);
+            if (dist) (*dist)[i] = d;
+            (*sides)[i] = SideOf(d);
         }
     });
 }
@@ -289,8 +303,18 @@ struct SFaceCut {
     CRefSoups bands;
     std::vector<uint64_t> keys;      // the crossed sides, (lower << 32) | higher vertex, ascending
     std::vector<CPt3D<T>> points;    // their crossings
-    int winding = 1;                 // Winding of the mesh where a vertex lies on the plane
+    bool onPlane = false;            // a vertex lies on the plane
+    int winding = 0;                 // Winding of the mesh where a vertex lies on the plane, else 1;
+                                     // 0 until asked for (CutWinding)
 };
+
+// The winding the cut goes by (SFaceCut::winding), computed at the first question: a face lying
+// in the plane and rims that meet at a point ask it, most cuts never.
+template <class T>
+int CutWinding(const CMesh<T>& mesh, const SFaceCut<T>& cut)
+{
+    return cut.winding != 0 ? cut.winding : (cut.onPlane ? Winding(mesh) : 1);
+}
 
 inline uint64_t SideKey(uint32_t a, uint32_t b)
 {
@@ -385,12 +409,13 @@ void SeparateCrossings(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::
 // False when the references would not fit 32 bits.
 template <class T>
 bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, const std::vector<char>& sides,
-              SFaceCut<T>* cut)
+              bool stepFaces, SFaceCut<T>* cut)
 {
     const size_t n = mesh.faces.size(), nv = mesh.vertices.size();
     const size_t bandCount = (n + kBand - 1) / kBand;
-    // The crossed sides, band by band.
+    // The crossed sides, band by band, and whether a band holds a face lying in the plane.
     std::vector<std::vector<uint64_t>> found(bandCount);
+    std::vector<char> inPlane(bandCount, 0);
     ForEachRowBand(int(bandCount), 1, [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b) {
             const size_t end = std::min(n, size_t(b + 1) * kBand);
@@ -400,6 +425,7 @@ bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& poin
                     const uint32_t a = v[k], c = v[k == 2 ? 0 : k + 1];
                     if (sides[a] * sides[c] < 0) found[size_t(b)].push_back(SideKey(a, c));
                 }
+                if (sides[v[0]] == 0 && sides[v[1]] == 0 && sides[v[2]] == 0) inPlane[size_t(b)] = 1;
             }
         }
     });
@@ -422,9 +448,9 @@ bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& poin
         }
     });
     SeparateCrossings(mesh, normal, sides, cut->keys, &cut->points);
-    bool onPlane = false;
-    for (char side : sides) onPlane = onPlane || side == 0;
-    cut->winding = onPlane ? Winding(mesh) : 1;
+    cut->onPlane = std::find(sides.begin(), sides.end(), char(0)) != sides.end();
+    // The faces in the plane below ask the winding from several threads: it is known first.
+    cut->winding = std::find(inPlane.begin(), inPlane.end(), char(1)) != inPlane.end() ? Winding(mesh) : 0;
     const double N[3] = {double(normal.x), double(normal.y), double(normal.z)};
     cut->bands.assign(bandCount, SRefBand());
     ForEachRowBand(int(bandCount), 1, [&](int b0, int b1) {
@@ -435,7 +461,7 @@ bool CutFaces(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& poin
             auto put = [&](int side, uint32_t face, uint32_t a, uint32_t c, uint32_t d) {
                 const int h = side > 0 ? 0 : 1;
                 band.refs[h].insert(band.refs[h].end(), {a, c, d});
-                band.faceOf[h].push_back(face);
+                if (stepFaces) band.faceOf[h].push_back(face);
             };
             auto crossing = [&](uint32_t a, uint32_t c) {
                 const uint64_t key = SideKey(a, c);
@@ -563,7 +589,8 @@ void RimLoops(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<ch
     };
     const double nl = normal.Norm();
     const double N[3] = {normal.x / nl, normal.y / nl, normal.z / nl};
-    const int keep = cut.winding;
+    int keep = 0;
+    auto keepWay = [&] { return keep != 0 ? keep : (keep = CutWinding(mesh, cut)); };
     // The turn from the way back along the last step to a next step, counter-clockwise seen from
     // the normal's side, in (0, 2 pi].
     auto turn = [&](const SStep& in, const SStep& out) {
@@ -592,7 +619,7 @@ void RimLoops(const CMesh<T>& mesh, const CPt3D<T>& normal, const std::vector<ch
             double bestTurn = 0;
             auto consider = [&](size_t k) {
                 const double t = turn(steps[cur], steps[k]);
-                if (best == SIZE_MAX || (keep > 0 ? t > bestTurn : t < bestTurn)) {
+                if (best == SIZE_MAX || (keepWay() > 0 ? t > bestTurn : t < bestTurn)) {
                     best = k;
                     bestTurn = t;
                 }
@@ -755,7 +782,7 @@ struct SRefPoints {
 // other bits (-0 for +0), where only a weld of the soup gives the same vertices.
 template <class T>
 int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, const T* added, size_t count,
-              CMesh<T>* out)
+              CMesh<T>* out, std::vector<uint32_t>* cutFaces)
 {
     using SVertex = typename CMesh<T>::SVertex;
     using SFace = typename CMesh<T>::SFace;
@@ -841,13 +868,16 @@ int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, 
     // build leaves it out.
     auto corner = [&](uint32_t r) { return slotOf(r); };
     auto usable = [](uint32_t a, uint32_t b, uint32_t c) { return a != b && b != c && c != a; };
+    // Three vertices of the mesh, each its own group, are three vertices of the half: a face of
+    // the mesh kept whole. Only a triangle with a cut point can lose a corner to another.
+    auto whole = [&](const uint32_t* r) { return groupsOfMesh.own && r[0] < nv && r[1] < nv && r[2] < nv; };
     std::vector<size_t> at(bands.size() + 2, 0);
     ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
         for (size_t b = size_t(b0); b < size_t(b1); ++b) {
             const std::vector<uint32_t>& refs = bands[b].refs[side];
             size_t kept = 0;
             for (size_t i = 0; i + 2 < refs.size(); i += 3)
-                kept += usable(corner(refs[i]), corner(refs[i + 1]), corner(refs[i + 2]));
+                kept += whole(&refs[i]) || usable(corner(refs[i]), corner(refs[i + 1]), corner(refs[i + 2]));
             at[b + 1] = kept;
         }
     });
@@ -856,13 +886,18 @@ int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, 
     for (size_t b = 0; b + 1 < at.size(); ++b) at[b + 1] += at[b];
     std::vector<SFace> faces;
     ResizeLarge(&faces, at.back());
+    // The faces the cut made: those with a cut point, band by band, then the added ones.
+    std::vector<std::vector<uint32_t>> made(cutFaces ? bands.size() : 0);
     ForEachRowBand(int(bands.size()), 1, [&](int b0, int b1) {
         for (size_t b = size_t(b0); b < size_t(b1); ++b) {
             const std::vector<uint32_t>& refs = bands[b].refs[side];
             SFace* f = faces.data() + at[b];
             for (size_t i = 0; i + 2 < refs.size(); i += 3) {
                 const uint32_t a = corner(refs[i]), c1 = corner(refs[i + 1]), c2 = corner(refs[i + 2]);
-                if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+                if (!usable(a, c1, c2)) continue;
+                if (cutFaces && (refs[i] >= nv || refs[i + 1] >= nv || refs[i + 2] >= nv))
+                    made[b].push_back(uint32_t(f - faces.data()));
+                (f++)->SetVtx(a, c1, c2);
             }
         }
     });
@@ -870,6 +905,11 @@ int BuildHalf(const SRefPoints<T>& refPoints, const CRefSoups& bands, int side, 
     for (size_t j = 0; j + 2 < na; j += 3) {
         const uint32_t a = pointMap[nc + j], c1 = pointMap[nc + j + 1], c2 = pointMap[nc + j + 2];
         if (usable(a, c1, c2)) (f++)->SetVtx(a, c1, c2);
+    }
+    if (cutFaces) {
+        cutFaces->clear();
+        for (const std::vector<uint32_t>& band : made) cutFaces->insert(cutFaces->end(), band.begin(), band.end());
+        for (size_t k = at[bands.size()]; k < at.back(); ++k) cutFaces->push_back(uint32_t(k));
     }
     std::vector<uint32_t>().swap(vertexMap);
     return out->SetWelded(&vertices, &faces) ? 1 : 0;
@@ -1098,11 +1138,12 @@ bool PieceNearCaps(const SRefPoints<T>& points, const CRefSoups& bands, const st
 }
 
 // The sides of the vertices and the faces cut by the plane (CutFaces): the sides of SplitVtx_PL
-// when rings are to be left uncut (a region, or allRings false), else PlaneSides. False, with a
+// when rings are to be left uncut (a region, or allRings false), else PlaneSides. stepFaces: the
+// mesh face of every triangle is kept (SRefBand::faceOf), for the rims' steps. False, with a
 // message unless the mesh is empty, when SplitVtx_PL fails or the cut is too large to number.
 template <class T>
 bool CutByPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings,
-                const CPt3D<T>* region, int regionCount, std::vector<char>* sides, SFaceCut<T>* cut)
+                const CPt3D<T>* region, int regionCount, bool stepFaces, std::vector<char>* sides, SFaceCut<T>* cut)
 {
     if (mesh.vertices.empty()) return false;
     if (!allRings || (region && regionCount > 0)) {
@@ -1111,10 +1152,9 @@ bool CutByPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
         if (!SplitVtx_PL(mesh, normal, point, allRings, region, regionCount, sides, &contours, &edges, &faces))
             return false;
     } else {
-        std::vector<T> dist;
-        PlaneSides(mesh, normal, point, &dist, sides);
+        PlaneSides(mesh, normal, point, static_cast<std::vector<T>*>(nullptr), sides);
     }
-    if (!CutFaces(mesh, normal, point, *sides, cut)) {
+    if (!CutFaces(mesh, normal, point, *sides, stepFaces, cut)) {
         ReportError("CMesh::Split", "The cut makes too many points to number.");
         return false;
     }
@@ -1178,13 +1218,13 @@ bool FaceNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
 template <class T>
 EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
                          bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
-                         std::vector<T>* connectorOut)
+                         std::vector<T>* connectorOut, std::vector<uint32_t> (&cutFaces)[2])
 {
     SVertexGroups<T> groups;
     if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
     std::vector<char> sides;
     SFaceCut<T> cut;
-    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, &sides, &cut))
+    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, false, &sides, &cut))
         return mesh.vertices.empty() ? EWeldedSplit::NotCut : EWeldedSplit::Failed;
     const CRefSoups& bands = cut.bands;
     // The triangles that follow the references in each soup.
@@ -1232,7 +1272,9 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
     // overlap. A small cut is not worth a thread's start.
     CMesh<T>* halves[2] = {first, second};
     int builtOf[2] = {0, 0};
-    auto build = [&](int h) { builtOf[h] = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h]); };
+    auto build = [&](int h) {
+        builtOf[h] = BuildHalf(points, bands, h, soups[h].data(), soups[h].size(), halves[h], &cutFaces[h]);
+    };
     // Without a thread to be had the second half is built after the first.
     std::thread other;
     std::exception_ptr failure;
@@ -1499,20 +1541,25 @@ bool SplitSoups(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
                     seamFaces[c] = faces[c];
                 }
             }
+            // A seam that leaves every face on one side (one laid through the poles of a ball,
+            // where the fans about them meet) divides nothing: the cut is made along the plane.
             std::vector<char> seamSides;
             if (usable && SplitVtx_QG(mesh, normal, point, seams, seamFaces, &seamSides) &&
-                SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr)) {
+                SplitFace(mesh, seamSides, seams, seamFaces, first, second, nullptr) && !first->empty() &&
+                !second->empty()) {
                 contours->swap(seams);
                 *turns = ContourTurns(mesh, normal, *contours, seamFaces);
                 if (contourFaces) contourFaces->swap(seamFaces);
-                return !first->empty() && !second->empty();
+                return true;
             }
+            first->clear();
+            second->clear();
         }
         contours->clear();
     }
     // The plane: the faces cut by the sides of their corners, the contours the first part's rims.
     SFaceCut<T> cut;
-    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, &sides, &cut)) {
+    if (!CutByPlane(mesh, normal, point, allRings, region, regionCount, true, &sides, &cut)) {
         if (failed) *failed = !mesh.vertices.empty();
         return false;
     }
@@ -1555,10 +1602,12 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         return false;
     };
     EWeldedSplit welded = EWeldedSplit::Soups;
+    // The faces of each half that the cut made, when built without soups (ascending).
+    std::vector<uint32_t> cutFaces[2];
     if (!natural) {
         try {
             welded = SplitWelded(mesh, normal, point, allRings, closed, connector, region, regionCount, first, second,
-                                 connectorOut);
+                                 connectorOut, cutFaces);
         } catch (const std::bad_alloc&) {
             ReportError("CMesh::Split", "Insufficient memory.");
             return fail();
@@ -1587,12 +1636,14 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
                          connectorOut, failed);
         }
     }
-    for (CMesh<T>* m : {first, second}) {
+    for (int h = 0; h < 2; ++h) {
+        CMesh<T>* m = h == 0 ? first : second;
         m->SetNormalOutward(mesh.normalOutward);
         TakeConnector(mesh, m);
         // Faces of no area that the cut left (a split face or a cap along a row of points on one
-        // line) are folded into their neighbours.
-        FoldFlatFaces(m);
+        // line) are folded into their neighbours. Without soups the halves tell which faces the
+        // cut made: the others are the mesh's own.
+        FoldFlatFaces(m, false, welded == EWeldedSplit::Done ? &cutFaces[h] : nullptr);
     }
     if (mesh.hasColor) {
         std::vector<CPt3D<T>> positions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "CutFixtures.h"
 #include "Fabricate/CutCap.h"
@@ -212,6 +213,45 @@ TEST(CutCap, DoubleMeshConnectorsMatchTheFloatMesh)
             ASSERT_TRUE(dowel.SetMesh(dDowel.data(), int(dDowel.size()), nullptr));
             EXPECT_TRUE(Closed(dowel));
             EXPECT_GT(SignedVolume(dowel), 0);
+        }
+    }
+}
+
+// Two contour points within rounding of the plane that straddle it, where the planes of a fan
+// meet: in the plane's frame the contour runs out to one, back to the other and on beyond the
+// first, a spike of no width whose tip ear clipping passes over. The cap still runs every side
+// of the contour once, the spike closed by a triangle of its own.
+TEST(CutCap, CapsRunEverySideOfASpikedContour)
+{
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(-10, -1, 50, 10, 1, 80));
+    const std::vector<CPt3D<float>> spiked = {
+        {0, 0, 68.0238724f}, {0.000286102295f, -3e-5f, 68.4f}, {-5.9e-7f, 3.07e-5f, 68.4f},
+        {0.437833786f, 0, 68.4f}, {5, 0, 68.4f}, {5, 0, 60}, {0, 0, 60}, {0, 0, 68.0238724f},
+    };
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "as made");
+        CContourList contours = {spiked};
+        if (reversed) std::reverse(contours[0].begin(), contours[0].end());
+        std::vector<float> first, second;
+        ASSERT_TRUE(CloseCutPlane(box, false, CPt3D<float>(0, 1, 0), contours, &first, &second, nullptr));
+        for (const std::vector<float>* cap : {&first, &second}) {
+            // The cap's sides that no other cap side pairs are the contour's sides, each once.
+            std::multiset<std::pair<CPt3D<float>, CPt3D<float>>> sides;
+            for (size_t i = 0; i + 8 < cap->size(); i += 9)
+                for (int k = 0; k < 3; ++k) {
+                    const float* p = cap->data() + i + 3 * k;
+                    const float* q = cap->data() + i + 3 * ((k + 1) % 3);
+                    const std::pair<CPt3D<float>, CPt3D<float>> side({p[0], p[1], p[2]}, {q[0], q[1], q[2]});
+                    const auto back = sides.find({side.second, side.first});
+                    if (back != sides.end()) sides.erase(back);
+                    else sides.insert(side);
+                }
+            EXPECT_EQ(sides.size(), spiked.size() - 1);
+            for (size_t k = 0; k + 1 < spiked.size(); ++k) {
+                const bool along = sides.count({spiked[k], spiked[k + 1]}) == 1;
+                const bool against = sides.count({spiked[k + 1], spiked[k]}) == 1;
+                EXPECT_TRUE(along != against) << "side " << k;
+            }
         }
     }
 }

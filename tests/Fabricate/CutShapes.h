@@ -37,6 +37,32 @@ inline std::vector<float> Prism(const std::vector<CPt2D<float>>& outline, float 
     return SoupVolume6(t) < 0 ? MeshFixtures::Reversed(t) : t;
 }
 
+// A ball of radius r about the origin turned about the z axis in the given number of steps
+// (rows - 1 rings between the poles, wound outward) whose angles were computed with pi rounded to
+// 3.1416, as the generators of many mesh files compute them: the meridians meant for a quarter,
+// a half and three quarters of a turn lie a few millionths of their radius beside the planes
+// x = 0 and y = 0, more than the rounding of their coordinates.
+inline std::vector<float> TurnedBall(int meridians, int rows, double r)
+{
+    const double roundedPi = 3.1416;
+    auto point = [&](int i, int j) -> std::array<float, 3> {
+        if (j == 0) return {0, 0, float(-r)};
+        if (j == rows) return {0, 0, float(r)};
+        const double u = 2 * roundedPi * (i % meridians) / meridians, v = M_PI * j / rows;
+        return {float(r * std::sin(v) * std::cos(u)), float(r * std::sin(v) * std::sin(u)), float(-r * std::cos(v))};
+    };
+    std::vector<float> t;
+    auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        for (const std::array<float, 3>* p : {&a, &b, &c}) t.insert(t.end(), p->begin(), p->end());
+    };
+    for (int i = 0; i < meridians; ++i)
+        for (int j = 0; j < rows; ++j) {
+            if (j > 0) add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            if (j + 1 < rows) add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+        }
+    return t;
+}
+
 // A prism 3 deep (along y) of the self-crossing quadrilateral (0, 0), (2, 2), (2, 0), (0, 2) in x
 // and z, its ends two triangles each: every side paired, but its section crosses itself, so no
 // cap can close a cut through it.

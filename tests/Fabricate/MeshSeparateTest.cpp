@@ -3,6 +3,7 @@
 #include "CutFixtures.h"
 #include "CutShapes.h"
 #include "Fabricate/MeshSeparate.h"
+#include "Fabricate/PlaneSplit.h"
 #include "SolidAudit.h"
 
 using namespace QOR;
@@ -235,6 +236,45 @@ TEST(MeshSeparate, FoldFlatFacesKeepsTheSurfaceClosed)
         EXPECT_NEAR(m.Volume(), volume, 1e-6);
         EXPECT_EQ(FoldFlatFaces(&m, true), 0);
     }
+}
+
+// A plane through the axis of a ball whose meridians were turned with pi rounded runs a hair
+// beside the rows of vertices near its poles: the cut splits the faces there at crossings a hair
+// from those vertices, leaving specks on both halves. Merging each speck's short side away keeps
+// the halves closed and outward and their volumes, and leaves no face of next to no area. A
+// speck that is a shell of its own has no side to lose without leaving another such face: it
+// stays as it is.
+TEST(MeshSeparate, FoldTinyFacesMergesTheSpecksOfACut)
+{
+    const CMesh<float> ball = MeshOf(CutShapes::TurnedBall(36, 18, 30));
+    size_t specks = 0;
+    for (const CPt3D<float>& normal : {CPt3D<float>(1, 0, 0), CPt3D<float>(0, 1, 0)}) {
+        SCOPED_TRACE(testing::Message() << "normal " << normal.x << " " << normal.y);
+        CMesh<float> halves[2];
+        ASSERT_TRUE(Split(ball, normal, CPt3D<float>(0, 0, 0), false, true, true, false, nullptr, 0, &halves[0],
+                          &halves[1], nullptr));
+        for (CMesh<float>& half : halves) {
+            const double volume = half.Volume();
+            const size_t before = MeshAudit(half).tiny;
+            specks += before;
+            const int folded = FoldTinyFaces(&half);
+            if (before > 0) EXPECT_GT(folded, 0);
+            const solid_audit::SAudit a = MeshAudit(half);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            EXPECT_EQ(a.tiny, 0u) << a.Describe();
+            // A merge moves a vertex by at most 1e-5 of the extent, the length of the side it loses.
+            EXPECT_NEAR(half.Volume(), volume, 1e-6 * volume);
+        }
+    }
+    EXPECT_GT(specks, 0u);   // the cut shows the fault
+
+    std::vector<float> t = MeshFixtures::Box(0, 0, 0, 10, 10, 10);
+    const std::vector<float> speck = MeshFixtures::Tetrahedron();
+    for (size_t i = 0; i < speck.size(); ++i) t.push_back(20 + speck[i] * 1e-6f);
+    CMesh<float> m = MeshOf(t);
+    ASSERT_GT(MeshAudit(m).tiny, 0u);
+    EXPECT_EQ(FoldTinyFaces(&m), 0);
+    EXPECT_EQ(m.faces.size(), t.size() / 9);
 }
 
 TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)

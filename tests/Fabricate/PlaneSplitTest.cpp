@@ -288,6 +288,25 @@ TEST(PlaneSplit, NaturalCutOfASectionWithAHoleIsAPlaneCut)
     EXPECT_EQ(natural, plane);
 }
 
+// A natural cut through the poles of a ball: the seam laid there, where the fans about the poles
+// meet, leaves every face on one side. The cut is made, along the plane, into two closed halves.
+TEST(PlaneSplit, NaturalCutThroughThePolesOfABallIsMade)
+{
+    // As the split panel holds it: its box's minimum at the origin.
+    const CMesh<float> ball = MeshOf(Shifted(Sphere(24, 12, 30), 30, 30, 30));
+    for (const CPt3D<float>& normal : {CPt3D<float>(1, 0, 0), CPt3D<float>(0, 1, 0)}) {
+        SCOPED_TRACE(testing::Message() << "normal " << normal.x << " " << normal.y);
+        CMesh<float> first, second;
+        bool failed = true;
+        ASSERT_TRUE(Split(ball, normal, CPt3D<float>(30, 30, 30), true, true, true, false, nullptr, 0, &first, &second,
+                          nullptr, &failed));
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(ExactlyClosed(first));
+        EXPECT_TRUE(ExactlyClosed(second));
+        EXPECT_NEAR(SignedVolume(first), SignedVolume(ball) / 2, 1e-4 * SignedVolume(ball));
+    }
+}
+
 // A plane on the side of one box and between two boxes: the natural cut is made along the plane,
 // not capped over the side lying in it (a sheet of no volume, or with plugs a slab of them).
 TEST(PlaneSplit, NaturalCutOnAFaceInThePlaneIsAPlaneCut)

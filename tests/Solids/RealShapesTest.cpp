@@ -2,11 +2,13 @@
 // four faces, or open, free of degenerate faces, of the volume they are built to hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "SolidAudit.h"
 #include "Solids/RealShapes.h"
+#include "Solids/RevolvedShapes.h"
 
 using solids::EInput;
 
@@ -90,4 +92,27 @@ TEST(RealShapes, SlicedShapesAreWhatTheySay)
     const double cap = M_PI * 18 * 18 * (3 * 40 - 18) / 3;
     EXPECT_GT(head.volume, 4.0 / 3 * M_PI * 40 * 40 * 40 - cap);
     EXPECT_LT(head.volume, 1.3 * (4.0 / 3 * M_PI * 40 * 40 * 40 - cap));
+}
+
+TEST(RevolvedShapes, AreClosedOutwardAndBesideTheirPlanes)
+{
+    for (const solids::SRealShape& shape : solids::RevolvedShapes()) {
+        SCOPED_TRACE(shape.name);
+        const solid_audit::SAudit a = solid_audit::Audit(shape.tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(a.thin, 0u) << a.Describe();
+        EXPECT_EQ(a.Bodies(), shape.name == "turned apple" ? 1 : 2) << a.Describe();
+    }
+    // The meridian meant for a quarter turn lies a hair beside the plane x = 0: a few millionths
+    // of its radius, more than the rounding of its coordinates.
+    const std::vector<float> apple = solids::RevolvedSurface(solids::AppleProfile(true), 36, 1);
+    float nearest = 1;
+    for (size_t i = 0; i < apple.size(); i += 3)
+        if (std::fabs(apple[i + 2]) > 50)
+            nearest = std::min(nearest, std::fabs(apple[i]));
+    EXPECT_GT(nearest, 1e-5f);
+    EXPECT_LT(nearest, 1e-3f);
+    // The open profile leaves the rings at its top open.
+    const solid_audit::SAudit open = solid_audit::Audit(solids::RevolvedSurface(solids::AppleProfile(false), 36, 1));
+    EXPECT_EQ(open.unpaired, 36u);
 }

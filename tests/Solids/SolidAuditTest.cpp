@@ -67,6 +67,13 @@ TEST(SolidAudit, TellsEachFaultApart)
     EXPECT_NEAR(solid_audit::Audit(box).volume, 24, 1e-12);
     EXPECT_NEAR(solid_audit::Audit(MeshFixtures::Reversed(box)).volume, -24, 1e-12);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, needle)).zeroArea, 1u);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, needle)).thin, 0u);
+    // A speck a millionth of the box across: its corners are not on one line, but its doubled
+    // area lies below 1e-12 of the box's extent squared.
+    const std::vector<float> speck = {1, 1, 1, 1.000001f, 1, 1, 1, 1.000001f, 1};
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, speck)).thin, 1u);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, speck)).zeroArea, 0u);
+    EXPECT_EQ(solid_audit::Audit(box).thin, 0u);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, point)).repeatedCorner, 1u);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, std::vector<float>(box.begin(), box.begin() + 9))).duplicate, 1u);
 

@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "Foundation/TempFiles.h"
+#include "Mesh/StlFile.h"
 #include "Neb/Split/SplitModel.h"
 #include "Solids/RealShapes.h"
+#include "Solids/RevolvedShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
@@ -50,6 +52,40 @@ const std::vector<solids::SKnownFault> kSplitKnown = {
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kSplitRealKnown = {};
 
+// The faults known to be open on the turned surfaces and repaired scans.
+const std::vector<solids::SKnownFault> kSplitRevolvedKnown = {
+    {"radial 30 cuts", "turned apple",
+     "the last planes of a fan of 30 with plugs meet points of the earlier caps a hair beside the fan's axis, where "
+     "the axis runs through the model: sectors open along the axis and keep specks at its ends",
+     ETable::Large},
+    {"radial 30 cuts", "repaired apple scan",
+     "the last planes of a fan of 30 with plugs meet points of the earlier caps a hair beside the fan's axis, where "
+     "the axis runs through the model: sectors open along the axis and keep specks at its ends",
+     ETable::Large},
+};
+
+// Faces of next to no area in the written files (a slicer drops them and opens the part there),
+// beside what the sweep's audit judges.
+std::vector<std::string> SplitSweepSpecks(const SSplitWritten& written)
+{
+    std::vector<std::string> faults;
+    std::vector<std::wstring> files = written.paths;
+    if (!written.dowelPath.empty())
+        files.push_back(written.dowelPath);
+    for (const std::wstring& file : files) {
+        std::vector<float> tri;
+        if (!ReadSTL(file.c_str(), &tri))
+            continue;   // the sweep's audit says so
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        if (a.thin > 0) {
+            const std::wstring name = file.substr(file.rfind(L'/') + 1);
+            faults.push_back(std::string(name.begin(), name.end()) + ": " + std::to_string(a.thin) +
+                             " faces of next to no area");
+        }
+    }
+    return faults;
+}
+
 // The table of every cut's cases.
 const std::vector<SSplitSweepCase>& SplitSweepCases()
 {
@@ -73,7 +109,10 @@ const std::vector<SSplitSweepCase>& SplitSweepCases()
         {"planar tolerance", [](S* s, O&) { s->m_tolerance = 0.5; }},
         {"planar slanted", [](S* s, O&) { s->m_a = 1; s->m_b = 0.5f; s->m_c = 1; }},
         {"planar near the top", [](S* s, O&) { s->m_d = 0.9f; }},
+        {"planar along X", [](S* s, O&) { s->m_a = 1; s->m_c = 0; }},
+        {"planar along Y dowel", [](S* s, O&) { s->m_b = 1; s->m_c = 0; s->m_plug = false; }},
         {"natural", [](S* s, O&) { s->m_method = 1; }, true},
+        {"natural along X", [](S* s, O&) { s->m_method = 1; s->m_a = 1; s->m_c = 0; }, true},
         {"grid", [](S* s, O& o) { s->m_method = 2; SplitSweepOffsets(*s, 0, o); }},
         {"grid 3x3x2 dowel",
          [](S* s, O& o) {
@@ -92,11 +131,13 @@ const std::vector<SSplitSweepCase>& SplitSweepCases()
         {"grid 6x6x6", [](S* s, O& o) { s->m_method = 2; s->m_secX = s->m_secY = s->m_secZ = 6; SplitSweepOffsets(*s, 0, o); }, true},
         {"radial", [](S* s, O&) { s->m_method = 3; }},
         {"radial 1 cut", [](S* s, O&) { s->m_method = 3; s->m_radN = 1; }},
+        {"radial 3 cuts", [](S* s, O&) { s->m_method = 3; s->m_radN = 3; }},
         {"radial 30 cuts", [](S* s, O&) { s->m_method = 3; s->m_radN = 30; }, true},
         {"radial dowel", [](S* s, O&) { s->m_method = 3; s->m_plug = false; }},
         {"radial claw", [](S* s, O&) { s->m_method = 3; s->m_connType = 1; }},
         {"radial pyramid dowel", [](S* s, O&) { s->m_method = 3; s->m_connType = 2; s->m_plug = false; }},
         {"radial about X", [](S* s, O&) { s->m_method = 3; s->m_radDir = 0; s->m_startAngle = 30; }},
+        {"radial about X from 0", [](S* s, O&) { s->m_method = 3; s->m_radDir = 0; }},
         {"radial off the centre", [](S* s, O&) { s->m_method = 3; s->m_rcx = 0.3; s->m_rcy = -0.2; }},
     };
     return cases;
@@ -138,6 +179,8 @@ void SplitSweepCase(solids::CSweepTally* tally, const char* variant, const SSpli
         SSplitWritten written;
         WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, folder.path.wstring(), &written);
         EXPECT_TRUE(written.failed.empty());
+        for (std::string& speck : SplitSweepSpecks(written))
+            faults.push_back(std::move(speck));
         for (const std::wstring& part : written.open) {
             said.push_back(std::string(part.begin(), part.end()) + " is not closed: the model is open there.");
             // A closed model gives closed parts: naming one as open is no excuse there.
@@ -194,6 +237,22 @@ TEST(SplitSolids, CutsOfRealShapes)
         for (const solids::SRealShape& shape : solids::RealShapes())
             if (large || !shape.large)
                 SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRealKnown,
+                               shape.input == solids::EInput::Closed);
+    });
+}
+
+// Every cut over turned surfaces whose rows of vertices lie a hair beside the planes through
+// their axis, and over such a scan open at its top and stem, repaired as a maker repairs it: the
+// cuts along those planes and the radial cuts about the axes give closed parts without faces of
+// next to no area.
+TEST(SplitSolids, CutsOfRevolvedScans)
+{
+    solids::CSweepTally tally("Split revolved scans");
+    const bool large = solids::LargeTable();
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
+        for (const solids::SRealShape& shape : solids::RevolvedShapes())
+            if (large || !shape.large)
+                SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRevolvedKnown,
                                shape.input == solids::EInput::Closed);
     });
 }

@@ -322,6 +322,7 @@ void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, cons
         part.Rescale(scale);
         // The scale can bring a corner onto the line of two others.
         FoldFlatFaces(&part, true);
+        FoldTinyFaces(&part);
         const bool written = coloured ? part.SaveOBJ(path.c_str()) : part.SaveSTL(path.c_str());
         if (!written) {
             out->failed.push_back(path);

@@ -139,7 +139,8 @@ struct SSplitWritten {
 };
 
 // Scales every part and the dowels by scale (display units), folds the faces of no area that the
-// scale leaves (FoldFlatFaces) and writes them into folder: parts as OBJ when coloured, else
+// scale leaves (FoldFlatFaces) and those of next to no area the cuts left (FoldTinyFaces) and
+// writes them into folder: parts as OBJ when coloured, else
 // binary STL, named by SplitPartName; "Dowel.stl" when there are dowels. A part that cannot be
 // written goes to failed and is not listed; one written that is not closed goes to open too.
 void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,

@@ -117,6 +117,58 @@ TEST(SplitExport, OpenPartsAreNamedAndNoPartKeepsAFaceOfNoArea)
     }
 }
 
+// Cuts through the axis of a turned model, whose rows of vertices lie a hair beside the planes
+// there: the written parts are closed and keep no face of next to no area, with plugs, dowels,
+// along the grid and about the axis.
+TEST(SplitExport, CutsThroughTheAxisOfATurnedModelWriteNoSpecks)
+{
+    std::vector<float> ball = CutShapes::TurnedBall(36, 18, 30);
+    for (float& v : ball)
+        v += 30;
+    struct SCase {
+        const char* what;
+        void (*set)(SSplitSettings*);
+    };
+    const SCase cases[] = {
+        {"planar along X, plugs", [](SSplitSettings* s) { s->m_a = 1, s->m_c = 0; }},
+        {"planar along Y, dowels", [](SSplitSettings* s) { s->m_b = 1, s->m_c = 0, s->m_plug = false; }},
+        {"grid 2 x 2", [](SSplitSettings* s) { s->m_method = 2; }},
+        {"radial in 3 about X", [](SSplitSettings* s) { s->m_method = 3, s->m_radN = 3, s->m_radDir = 0; }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(ball.data(), int(ball.size()), nullptr));
+        SSplitSettings s;
+        c.set(&s);
+        const std::vector<float> offsets[3] = {std::vector<float>(size_t(s.m_secX - 1), 0.0f),
+                                               std::vector<float>(size_t(s.m_secY - 1), 0.0f), {}};
+        const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        if (s.m_method == 2)
+            ASSERT_TRUE(SplitGridPreview(box, s, offsets, &preview));
+        else if (s.m_method == 3)
+            ASSERT_TRUE(SplitRadialPreview(box, s, &centre, &preview));
+        else
+            ASSERT_TRUE(SplitPlanePreview(box, s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut));
+        QOR::Test::TempFolder dir;
+        SSplitWritten written;
+        WriteSplitParts(&cut, s.m_method == 2, false, 1.0f, dir.path.wstring(), &written);
+        EXPECT_TRUE(written.open.empty());
+        ASSERT_GE(written.paths.size(), 2u);
+        for (const std::wstring& path : written.paths) {
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(path.c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            EXPECT_EQ(a.tiny, 0u) << a.Describe();
+        }
+    }
+}
+
 TEST(SplitExport, PlugsLeaveAGapAndDowelsComeAsTheirOwnFile)
 {
     CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
