@@ -255,13 +255,13 @@ TEST(MeshSeparate, FoldTinyFacesMergesTheSpecksOfACut)
                           &halves[1], nullptr));
         for (CMesh<float>& half : halves) {
             const double volume = half.Volume();
-            const size_t before = MeshAudit(half).tiny;
+            const size_t before = MeshAudit(half).thin;
             specks += before;
             const int folded = FoldTinyFaces(&half);
             if (before > 0) EXPECT_GT(folded, 0);
             const solid_audit::SAudit a = MeshAudit(half);
             EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
-            EXPECT_EQ(a.tiny, 0u) << a.Describe();
+            EXPECT_EQ(a.thin, 0u) << a.Describe();
             // A merge moves a vertex by at most 1e-5 of the extent, the length of the side it loses.
             EXPECT_NEAR(half.Volume(), volume, 1e-6 * volume);
         }
@@ -272,7 +272,7 @@ TEST(MeshSeparate, FoldTinyFacesMergesTheSpecksOfACut)
     const std::vector<float> speck = MeshFixtures::Tetrahedron();
     for (size_t i = 0; i < speck.size(); ++i) t.push_back(20 + speck[i] * 1e-6f);
     CMesh<float> m = MeshOf(t);
-    ASSERT_GT(MeshAudit(m).tiny, 0u);
+    ASSERT_GT(MeshAudit(m).thin, 0u);
     EXPECT_EQ(FoldTinyFaces(&m), 0);
     EXPECT_EQ(m.faces.size(), t.size() / 9);
 }

@@ -164,7 +164,7 @@ TEST(SplitExport, CutsThroughTheAxisOfATurnedModelWriteNoSpecks)
             ASSERT_TRUE(ReadSTL(path.c_str(), &tri));
             const solid_audit::SAudit a = solid_audit::Audit(tri);
             EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
-            EXPECT_EQ(a.tiny, 0u) << a.Describe();
+            EXPECT_EQ(a.thin, 0u) << a.Describe();
         }
     }
 }
