@@ -42,12 +42,7 @@ EBody SplitSweepBody(const std::string& file, bool convex)
 
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
-const std::vector<solids::SKnownFault> kSplitKnown = {
-    // A radial cut into 30 leaves a face whose doubled area is below 1e-12 of the piece's extent
-    // squared (nearly no area once its corners are floats).
-    {"radial 30 cuts", "sphere r6", "a face of nearly no area", solids::ETable::Large},
-    {"radial 30 cuts", "notch", "a face of nearly no area", solids::ETable::Large},
-};
+const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kSplitRealKnown = {};
