@@ -14,6 +14,7 @@
 #include "VY/DispToolkitWx.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <tiffio.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -97,8 +98,11 @@ BENCHMARK(BM_PIIToFlt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // ---- Picture files opened into a display image, beside OpenCV's imread ----
 // Each kind of file is written once, at 4096^2 and 16000^2, and opened in turn by a display image
 // (as a window opens a file, the program's toolkit installed for what our readers leave) and by
-// cv::imread(IMREAD_UNCHANGED), interleaved, each on one thread. Counters: ours_ms and cv_ms
-// (minimum and median), ratio (ours over OpenCV's, of the minima and of the medians).
+// cv::imread(IMREAD_UNCHANGED), interleaved, each on one thread. Before each open the C library
+// hands its free memory back to the system (malloc_trim), so that neither reader finds the
+// buffers the other one freed still mapped: each opens into fresh memory, as the first picture
+// of a session does. Counters: ours_ms and cv_ms (minimum and median), ratio (ours over
+// OpenCV's, of the minima and of the medians).
 // BM_PicturePeakMemory opens each file in a fresh process (this program started again with a
 // hidden option) and gives the memory the open added to the process (open_MB: the peak resident
 // set less that of a process that opened nothing) beside OpenCV's, and need_MB, what the float
@@ -297,6 +301,7 @@ void BM_OpenPicture(benchmark::State& state)
     std::vector<double> ours, theirs;
     using Clock = std::chrono::steady_clock;
     auto timed = [&](int which) {
+        malloc_trim(0);
         const auto t0 = Clock::now();
         const long long pixels = OpenBenchPicture(path, which);
         const double t = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -120,6 +120,36 @@ struct SBmpPalette {
     bool grey = true;   // every entry an index of the picture's bits can reach is grey
 };
 
+// Row conversions: the source (a block of the file) and the samples never overlap, which the
+// compiler must be told to make these loops several times faster.
+template <size_t kStep>   // bytes a pixel of the file: 3 or 4
+void BmpBlueFirstToRgb(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        dst[3 * x] = src[kStep * x + 2];
+        dst[3 * x + 1] = src[kStep * x + 1];
+        dst[3 * x + 2] = src[kStep * x];
+    }
+}
+
+void BmpIndicesToRgb(const unsigned char* __restrict src, const SBmpPalette& palette, unsigned char* __restrict dst,
+                     size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        const unsigned char* c = palette.rgb[src[x]];
+        dst[3 * x] = c[0];
+        dst[3 * x + 1] = c[1];
+        dst[3 * x + 2] = c[2];
+    }
+}
+
+void BmpIndicesToGrey(const unsigned char* __restrict src, const unsigned char* __restrict greyOf,
+                      unsigned char* __restrict dst, size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x)
+        dst[x] = greyOf[src[x]];
+}
+
 // Decodes RLE8 or RLE4 codes into samples already filled with palette entry 0's colour, as the
 // toolkit decodes them (see BmpFile.h); false when the codes end before the picture does.
 bool DecodeBmpRuns(CBmpByteSource* in, const SPlainBmpLayout& l, const SBmpPalette& palette, int channels,
@@ -320,15 +350,9 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
                     if (channels == 1 && identityGrey) {
                         std::memcpy(dst, src, width);
                     } else if (channels == 1) {
-                        for (size_t x = 0; x < width; ++x)
-                            dst[x] = greyOf[src[x]];
+                        BmpIndicesToGrey(src, greyOf, dst, width);
                     } else {
-                        for (size_t x = 0; x < width; ++x) {
-                            const unsigned char* c = palette.rgb[src[x]];
-                            dst[3 * x] = c[0];
-                            dst[3 * x + 1] = c[1];
-                            dst[3 * x + 2] = c[2];
-                        }
+                        BmpIndicesToRgb(src, palette, dst, width);
                     }
                     break;
                 case 1:
@@ -344,20 +368,13 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
                     break;
                 }
                 case 24:
-                    for (size_t x = 0; x < width; ++x) {
-                        dst[3 * x] = src[3 * x + 2];
-                        dst[3 * x + 1] = src[3 * x + 1];
-                        dst[3 * x + 2] = src[3 * x];
-                    }
+                    BmpBlueFirstToRgb<3>(src, dst, width);
                     break;
                 default: {
+                    BmpBlueFirstToRgb<4>(src, dst, width);
                     unsigned char anyAlpha = 0;
-                    for (size_t x = 0; x < width; ++x) {
-                        dst[3 * x] = src[4 * x + 2];
-                        dst[3 * x + 1] = src[4 * x + 1];
-                        dst[3 * x + 2] = src[4 * x];
+                    for (size_t x = 0; x < width; ++x)
                         anyAlpha |= src[4 * x + 3];
-                    }
                     // The fourth bytes become the alpha once one of them is not 0.
                     if (!keepAlpha && anyAlpha) {
                         keepAlpha = true;

@@ -78,6 +78,22 @@ private:
     std::FILE* m_file;
 };
 
+// One row of n raw samples of kBytes bytes (big-endian) through the scale table; true when one
+// of them exceeds the maxval. The row and the samples never overlap, which the compiler must be
+// told to make the loop fast.
+template <int kBytes, class T>
+bool PnmScaleRow(const unsigned char* __restrict row, const uint16_t* __restrict scale, unsigned maxval,
+                 T* __restrict dst, size_t n)
+{
+    unsigned over = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned v = kBytes == 2 ? (unsigned(row[2 * k]) << 8) | row[2 * k + 1] : row[k];
+        over |= unsigned(v > maxval);
+        dst[k] = T(scale[v]);
+    }
+    return over != 0;
+}
+
 }  // namespace
 
 bool IsPnmSignature(const unsigned char* head, size_t size)
@@ -192,28 +208,11 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                         out.bytes[first + x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
                     continue;
                 }
-                unsigned over = 0;
-                if (sampleBytes == 2 && wide) {
-                    uint16_t* dst = out.words.data() + first;
-                    for (size_t k = 0; k < n; ++k) {
-                        const unsigned v = (unsigned(row[2 * k]) << 8) | row[2 * k + 1];
-                        over |= unsigned(v > maxval);
-                        dst[k] = scale[v];
-                    }
-                } else if (sampleBytes == 2) {
-                    unsigned char* dst = out.bytes.data() + first;
-                    for (size_t k = 0; k < n; ++k) {
-                        const unsigned v = (unsigned(row[2 * k]) << 8) | row[2 * k + 1];
-                        over |= unsigned(v > maxval);
-                        dst[k] = (unsigned char)scale[v];
-                    }
-                } else {
-                    unsigned char* dst = out.bytes.data() + first;
-                    for (size_t k = 0; k < n; ++k) {
-                        over |= unsigned(row[k] > maxval);
-                        dst[k] = (unsigned char)scale[row[k]];
-                    }
-                }
+                const bool over = sampleBytes == 2 && wide
+                                      ? PnmScaleRow<2>(row.data(), scale.data(), unsigned(maxval), out.words.data() + first, n)
+                                  : sampleBytes == 2
+                                      ? PnmScaleRow<2>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n)
+                                      : PnmScaleRow<1>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n);
                 if (over)
                     return fail("A sample of the PNM file exceeds its maxval");
             }

@@ -173,8 +173,11 @@ public:
         };
         switch (m_kind) {
         case Grey8:
-            for (size_t i = 0; i < n; ++i)
-                bytes[at + i] = m_inverted ? (unsigned char)(255 - src[i * step]) : src[i * step];
+            if (step == 1 && !m_inverted)
+                std::memcpy(bytes + at, src, n);
+            else
+                for (size_t i = 0; i < n; ++i)
+                    bytes[at + i] = m_inverted ? (unsigned char)(255 - src[i * step]) : src[i * step];
             break;
         case Rgb8:
             if (plane < 0 && m_samples == 3)
