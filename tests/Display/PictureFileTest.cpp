@@ -592,10 +592,11 @@ TEST_F(PictureFileTest, TiffOfStripsAndTilesReadsAsLibtiffGivesIt)
             // 16-bit grey kept wide holds the file's samples, as the float plane takes them.
             if (grey && l.bits == 16) {
                 ASSERT_EQ(ReadOwnPicture(wide.c_str(), &s, true), EPictureRead::Read);
-                std::vector<uint16_t> samples;
+                std::vector<uint16_t> samples(size_t(l.width) * size_t(l.height));
+                uint16_t* sample = samples.data();
                 for (int y = 0; y < l.height; ++y)
                     for (int x = 0; x < l.width; ++x)
-                        samples.push_back(uint16_t(TiffSample(x, y, 0, 16)));
+                        *sample++ = uint16_t(TiffSample(x, y, 0, 16));
                 ASSERT_TRUE(s.words == samples);
                 CFltImg img;
                 ASSERT_TRUE(img.Open(wide.c_str()));

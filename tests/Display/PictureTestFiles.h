@@ -70,13 +70,22 @@ inline void WriteLayoutTiff(const std::string& path, const STiffLayout& l)
     };
     const bool separate = l.planar == PLANARCONFIG_SEPARATE;
     if (l.tileWidth == 0) {
+        // Written sample by sample through a pointer: the large layouts hold millions of samples.
         const int rowSamples = separate ? 1 : spp;
         std::vector<unsigned char> row(size_t(l.width) * rowSamples * bytes);
         for (int plane = 0; plane < (separate ? spp : 1); ++plane)
             for (int y = 0; y < l.height; ++y) {
+                unsigned char* p = row.data();
                 for (int x = 0; x < l.width; ++x)
-                    for (int c = 0; c < rowSamples; ++c)
-                        put(row.data() + (size_t(x) * rowSamples + c) * bytes, x, y, separate ? plane : c);
+                    for (int c = 0; c < rowSamples; ++c, p += bytes) {
+                        const uint32_t v = TiffSample(x, y, separate ? plane : c, l.bits);
+                        if (bytes == 1)
+                            *p = (unsigned char)v;
+                        else {
+                            const uint16_t w = uint16_t(v);
+                            std::memcpy(p, &w, 2);
+                        }
+                    }
                 ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(plane)), 0);
             }
     } else {
@@ -110,10 +119,11 @@ inline std::vector<unsigned char> LibtiffRgba(const std::string& path, int w, in
     EXPECT_EQ(TIFFReadRGBAImageOriented(tif, uint32_t(w), uint32_t(h), raster.data(), ORIENTATION_TOPLEFT, 0), 1);
     TIFFClose(tif);
     std::vector<unsigned char> rgb(raster.size() * 3);
-    for (size_t i = 0; i < raster.size(); ++i) {
-        rgb[3 * i] = (unsigned char)TIFFGetR(raster[i]);
-        rgb[3 * i + 1] = (unsigned char)TIFFGetG(raster[i]);
-        rgb[3 * i + 2] = (unsigned char)TIFFGetB(raster[i]);
+    unsigned char* out = rgb.data();
+    for (const uint32_t* p = raster.data(), *end = p + raster.size(); p != end; ++p, out += 3) {
+        out[0] = (unsigned char)TIFFGetR(*p);
+        out[1] = (unsigned char)TIFFGetG(*p);
+        out[2] = (unsigned char)TIFFGetB(*p);
     }
     return rgb;
 }
