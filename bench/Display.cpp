@@ -1,5 +1,6 @@
-// Display image: colour mapping of a 4096^2 float image, pictures turned into floats, filtered
-// back projection, the 2D transform (its first call in a session too) and face detection.
+// Display image: colour mapping of a 4096^2 float image, pictures turned into floats, picture
+// files opened into a display image beside OpenCV's imread, filtered back projection, the 2D
+// transform (its first call in a session too) and face detection.
 #include "BenchSupport.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
@@ -9,8 +10,19 @@
 #include "Filter/Projection.h"
 #include "Foundation/ColorTable.h"
 #include "Foundation/Parallel.h"
+#include "Foundation/SmallFunctions.h"
+#include "VY/DispToolkitWx.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <tiffio.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#ifdef WEXLO_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#endif
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -21,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -81,6 +94,312 @@ void BM_PIIToFlt(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(n) * n * 3);
 }
 BENCHMARK(BM_PIIToFlt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Picture files opened into a display image, beside OpenCV's imread ----
+// Each kind of file is written once, at 4096^2 and 16000^2, and opened in turn by a display image
+// (as a window opens a file, the program's toolkit installed for what our readers leave) and by
+// cv::imread(IMREAD_UNCHANGED), interleaved, each on one thread. Before each open the C library
+// hands its free memory back to the system (malloc_trim), so that neither reader finds the
+// buffers the other one freed still mapped: each opens into fresh memory, as the first picture
+// of a session does. Counters: ours_ms and cv_ms (minimum and median), ratio (ours over
+// OpenCV's, of the minima and of the medians).
+// BM_PicturePeakMemory opens each file in a fresh process (this program started again with a
+// hidden option) and gives the memory the open added to the process (open_MB: the peak resident
+// set less that of a process that opened nothing) beside OpenCV's, and need_MB, what the float
+// plane and the picture hold (4 bytes a pixel, and the grey samples, 1 or 2 bytes, or the 3 bytes
+// of the 8-bit colour picture).
+enum EBenchPicture {
+    kPgm8, kPpm8, kPgm16, kPpm16, kBmp8, kBmp24,
+    kTiffStrips8Grey, kTiffStrips8Rgb, kTiffStrips16Grey, kTiffStrips16Rgb,
+    kTiffTiles8Grey, kTiffTiles8Rgb, kTiffTiles16Grey, kTiffTiles16Rgb, kBenchPictureKinds
+};
+
+struct SBenchPictureKind {
+    const char* name;
+    const char* extension;
+    int channels, bits;
+    bool tiles;
+};
+
+const SBenchPictureKind kBenchPictureKinds_[kBenchPictureKinds] = {
+    {"pgm8", "pgm", 1, 8, false},        {"ppm8", "ppm", 3, 8, false},
+    {"pgm16", "pgm", 1, 16, false},      {"ppm16", "ppm", 3, 16, false},
+    {"bmp8", "bmp", 1, 8, false},        {"bmp24", "bmp", 3, 8, false},
+    {"tif8grey", "tif", 1, 8, false},    {"tif8rgb", "tif", 3, 8, false},
+    {"tif16grey", "tif", 1, 16, false},  {"tif16rgb", "tif", 3, 16, false},
+    {"tile8grey", "tif", 1, 8, true},    {"tile8rgb", "tif", 3, 8, true},
+    {"tile16grey", "tif", 1, 16, true},  {"tile16rgb", "tif", 3, 16, true},
+};
+
+// A sample of a photograph-like picture: smooth ramps with a fine texture, every channel apart.
+inline uint32_t BenchPictureSample(uint32_t x, uint32_t y, uint32_t c, int bits)
+{
+    const uint32_t v = x * 7 + y * 13 + c * 85 + ((x * y) >> 7) + ((x ^ y) & 15);
+    return bits == 8 ? v & 255 : (v * 251 + c * 7919) & 0xFFFF;
+}
+
+void PutBenchLe(std::string* s, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        *s += char((v >> (8 * i)) & 255);
+}
+
+std::string BenchPicturePath(int kind, int side)
+{
+    const SBenchPictureKind& k = kBenchPictureKinds_[kind];
+    return (std::filesystem::temp_directory_path() /
+            ("wexlo_bench_picture_" + std::string(k.name) + "_" + std::to_string(side) + "." + k.extension))
+        .string();
+}
+
+// Writes the file of that kind and side; false when it could not be written.
+bool WriteBenchPicture(int kind, int side, const std::string& path)
+{
+    const SBenchPictureKind& k = kBenchPictureKinds_[kind];
+    const uint32_t n = uint32_t(side);
+    const int bytes = k.bits / 8;
+    std::vector<unsigned char> row(size_t(n) * k.channels * bytes + 4);
+    if (k.extension == std::string("tif")) {
+        TIFF* tif = TIFFOpen(path.c_str(), "w8");   // BigTIFF: the 16-bit colour file passes 4 GB
+        if (!tif)
+            return false;
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, n);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, n);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(k.bits));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(k.channels));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(k.channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        bool ok = true;
+        if (k.tiles) {
+            const uint32_t t = 256;
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, t);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, t);
+            std::vector<unsigned char> tile(size_t(t) * t * k.channels * bytes);
+            for (uint32_t y0 = 0; y0 < n && ok; y0 += t)
+                for (uint32_t x0 = 0; x0 < n && ok; x0 += t) {
+                    size_t i = 0;
+                    for (uint32_t y = y0; y < y0 + t; ++y)
+                        for (uint32_t x = x0; x < x0 + t; ++x)
+                            for (int c = 0; c < k.channels; ++c, ++i) {
+                                const uint32_t v = BenchPictureSample(x, y, uint32_t(c), k.bits);
+                                if (bytes == 1)
+                                    tile[i] = (unsigned char)v;
+                                else
+                                    reinterpret_cast<uint16_t*>(tile.data())[i] = uint16_t(v);
+                            }
+                    ok = TIFFWriteTile(tif, tile.data(), x0, y0, 0, 0) >= 0;
+                }
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+            for (uint32_t y = 0; y < n && ok; ++y) {
+                size_t i = 0;
+                for (uint32_t x = 0; x < n; ++x)
+                    for (int c = 0; c < k.channels; ++c, ++i) {
+                        const uint32_t v = BenchPictureSample(x, y, uint32_t(c), k.bits);
+                        if (bytes == 1)
+                            row[i] = (unsigned char)v;
+                        else
+                            reinterpret_cast<uint16_t*>(row.data())[i] = uint16_t(v);
+                    }
+                ok = TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        return ok;
+    }
+    std::ofstream out(path, std::ios::binary);
+    const bool bmp = k.extension == std::string("bmp");
+    const size_t rowBytes = bmp ? (size_t(n) * k.channels + 3) / 4 * 4 : size_t(n) * k.channels * bytes;
+    if (bmp) {
+        const uint32_t palette = k.channels == 1 ? 1024 : 0, offset = 54 + palette;
+        std::string head = "BM";
+        PutBenchLe(&head, uint32_t(offset + rowBytes * n), 4);
+        PutBenchLe(&head, 0, 4);
+        PutBenchLe(&head, offset, 4);
+        PutBenchLe(&head, 40, 4);
+        PutBenchLe(&head, n, 4);
+        PutBenchLe(&head, n, 4);   // rows from the bottom
+        PutBenchLe(&head, 1, 2);
+        PutBenchLe(&head, uint32_t(k.channels * 8), 2);
+        PutBenchLe(&head, 0, 4);
+        PutBenchLe(&head, uint32_t(rowBytes * n), 4);
+        for (int i = 0; i < 4; ++i)
+            PutBenchLe(&head, i < 2 ? 2835 : 0, 4);
+        for (uint32_t i = 0; palette && i < 256; ++i)
+            PutBenchLe(&head, i | i << 8 | i << 16, 4);
+        out << head;
+    } else {
+        out << (k.channels == 3 ? "P6\n" : "P5\n") << n << ' ' << n << '\n' << (k.bits == 8 ? 255 : 65535) << '\n';
+    }
+    for (uint32_t r = 0; r < n && out; ++r) {
+        const uint32_t y = bmp ? n - 1 - r : r;
+        std::fill(row.begin(), row.end(), 0);
+        size_t i = 0;
+        for (uint32_t x = 0; x < n; ++x)
+            for (int c = 0; c < k.channels; ++c) {
+                // BMP keeps blue, green, red; PNM red, green, blue, 16 bits big-endian.
+                const uint32_t v = BenchPictureSample(x, y, uint32_t(bmp ? k.channels - 1 - c : c), k.bits);
+                if (bytes == 2)
+                    row[i++] = (unsigned char)(v >> 8);
+                row[i++] = (unsigned char)v;
+            }
+        out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(rowBytes));
+    }
+    return bool(out);
+}
+
+void PrepareBenchPictures()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QOR::KeepFreedMemoryForReuse();   // as the program does at start-up
+    QOR::SColorTable::Initialize();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::AddHandler(new wxBMPHandler);
+    wxInitAllImageHandlers();
+    InstallDispToolkit();
+    TIFFSetWarningHandler(nullptr);
+}
+
+// Opens the file once: by a display image (which == 0) or by OpenCV (1); the pixel count read.
+long long OpenBenchPicture(const std::string& path, int which)
+{
+    if (which == 0) {
+        QOR::CFltImg img;
+        const std::wstring wide(path.begin(), path.end());
+        return img.Open(wide.c_str()) ? (long long)img.Width() * img.Height() : 0;
+    }
+#ifdef WEXLO_BENCH_OPENCV
+    const cv::Mat mat = cv::imread(path, cv::IMREAD_UNCHANGED);
+    return (long long)mat.cols * mat.rows;
+#else
+    return 0;
+#endif
+}
+
+double BenchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_OpenPicture(benchmark::State& state)
+{
+    PrepareBenchPictures();
+    const int kind = int(state.range(0)), side = int(state.range(1));
+    const std::string path = BenchPicturePath(kind, side);
+    if (!WriteBenchPicture(kind, side, path)) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    QOR::SetMaxThreads(1);
+#ifdef WEXLO_BENCH_OPENCV
+    cv::setNumThreads(1);
+#endif
+    std::vector<double> ours, theirs;
+    using Clock = std::chrono::steady_clock;
+    auto timed = [&](int which) {
+        malloc_trim(0);
+        const auto t0 = Clock::now();
+        const long long pixels = OpenBenchPicture(path, which);
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (which == 0 && pixels != (long long)side * side)
+            state.SkipWithError("the picture did not open");
+        return t;
+    };
+    for (auto _ : state) {
+        // Runs interleaved, in turns which goes first.
+        const bool oursFirst = ours.size() % 2 == 0;
+        double ourTime = 0, theirTime = 0;
+        if (oursFirst)
+            ourTime = timed(0);
+#ifdef WEXLO_BENCH_OPENCV
+        theirTime = timed(1);
+#endif
+        if (!oursFirst)
+            ourTime = timed(0);
+        ours.push_back(ourTime);
+        theirs.push_back(theirTime);
+        state.SetIterationTime(ourTime);
+    }
+    QOR::SetMaxThreads(0);
+    std::filesystem::remove(path);
+    const double oursMin = *std::min_element(ours.begin(), ours.end());
+    const double theirsMin = *std::min_element(theirs.begin(), theirs.end());
+    state.counters["ours_ms"] = 1e3 * oursMin;
+    state.counters["ours_med_ms"] = 1e3 * BenchMedian(ours);
+    state.counters["cv_ms"] = 1e3 * theirsMin;
+    state.counters["cv_med_ms"] = 1e3 * BenchMedian(theirs);
+    state.counters["ratio"] = theirsMin > 0 ? oursMin / theirsMin : 0;
+    state.counters["ratio_med"] = BenchMedian(theirs) > 0 ? BenchMedian(ours) / BenchMedian(theirs) : 0;
+    state.SetBytesProcessed(state.iterations() * int64_t(side) * side * kBenchPictureKinds_[kind].channels *
+                            (kBenchPictureKinds_[kind].bits / 8));
+    state.SetLabel(kBenchPictureKinds_[kind].name);
+}
+
+void OpenPictureArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "side"});
+    for (int kind = 0; kind < kBenchPictureKinds; ++kind)
+        b->Args({kind, 4096});
+}
+
+void OpenLargePictureArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "side"});
+    for (int kind = 0; kind < kBenchPictureKinds; ++kind)
+        b->Args({kind, 16000});
+}
+
+BENCHMARK(BM_OpenPicture)->Apply(OpenPictureArguments)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPicture)
+    ->Apply(OpenLargePictureArguments)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+constexpr const char* kPicturePeakOption = "--wexlo-picture-peak";
+
+// In the child: opens the file by `which` (0 ours, 1 OpenCV, -1 nothing) and reports its peak.
+int RunPicturePeakChild(const char* path, int which)
+{
+    PrepareBenchPictures();
+    QOR::SetMaxThreads(1);
+#ifdef WEXLO_BENCH_OPENCV
+    cv::setNumThreads(1);
+#endif
+    const long long pixels = which < 0 ? 0 : OpenBenchPicture(path, which);
+    return bench_support::ReportChildPeak(int(pixels / 1000));
+}
+
+void BM_PicturePeakMemory(benchmark::State& state)
+{
+    const int kind = int(state.range(0)), side = int(state.range(1));
+    const std::string path = BenchPicturePath(kind, side);
+    if (!WriteBenchPicture(kind, side, path)) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    long peak[3] = {-1, -1, -1};
+    for (auto _ : state) {
+        for (int which = -1; which <= 1; ++which) {
+            int count = 0;
+            peak[which + 1] = bench_support::PeakOfChild({kPicturePeakOption, path, std::to_string(which)}, &count);
+        }
+    }
+    std::filesystem::remove(path);
+    if (peak[0] < 0 || peak[1] < 0)
+        state.SkipWithError("the opening process failed");
+    const double pixels = double(side) * side;
+    state.counters["open_MB"] = double(peak[1] - peak[0]) / 1024;
+    state.counters["cv_MB"] = peak[2] < 0 ? 0 : double(peak[2] - peak[0]) / 1024;
+    const SBenchPictureKind& k = kBenchPictureKinds_[kind];
+    state.counters["need_MB"] = pixels * (4 + (k.channels == 3 ? 3 : k.bits / 8)) / (1 << 20);
+    state.SetLabel(kBenchPictureKinds_[kind].name);
+}
+BENCHMARK(BM_PicturePeakMemory)->Apply(OpenLargePictureArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 256 projections of 512 detector bins into a 512 x 512 slice, ramp filter.
 void BM_FBP(benchmark::State& state)
@@ -362,4 +681,16 @@ BENCHMARK(BM_FaceModelLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The toolkit's picture handlers need it initialised (no application object).
+    wxInitializer toolkit;
+    if (argc == 4 && std::strcmp(argv[1], kPicturePeakOption) == 0)
+        return RunPicturePeakChild(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
 // Opening large DXF drawings: a drawing of 1,000,000 entities (the most a drawing may expand
-// to) and a small file whose block insertions would expand far beyond that, each timed and with
+// to), drawings of block insertions at two sizes, and a small file whose block insertions would expand far beyond that, each timed and with
 // the peak memory of a process that opens it.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "BenchSupport.h"
@@ -70,6 +71,43 @@ const std::string& BombDxfPath()
     return path;
 }
 
+// A drawing of `entities` entities on a grid, written layer by layer as exporters write them:
+// 70 % lines, 20 % circles, then 10 % insertions of one of four blocks of four lines and a circle
+// (so the drawing expands to 1.4 times its entities), as a plan of repeated fittings holds them.
+const std::string& InsertDxfPath(int entities)
+{
+    static std::map<int, std::string> paths;
+    std::string& p = paths[entities];
+    if (!p.empty())
+        return p;
+    p = (std::filesystem::temp_directory_path() / ("wexlo_bench_shape_inserts_" + std::to_string(entities) + ".dxf"))
+            .string();
+    std::ofstream out(p, std::ios::binary);
+    out << "0\nSECTION\n2\nBLOCKS\n";
+    for (int b = 0; b < 4; ++b) {
+        out << "0\nBLOCK\n2\nFIT" << b << "\n70\n0\n10\n0\n20\n0\n";
+        for (int k = 0; k < 4; ++k)
+            out << "0\nLINE\n10\n" << k << "\n20\n0\n11\n" << k + 1 << "\n21\n" << b + 1 << "\n";
+        out << "0\nCIRCLE\n10\n2\n20\n2\n40\n" << 0.5 + b << "\n0\nENDBLK\n";
+    }
+    out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    char text[256];
+    for (int i = 0; i < entities; ++i) {
+        const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
+        if (i >= entities / 10 * 7 && i < entities / 10 * 9)
+            std::snprintf(text, sizeof text, "0\nCIRCLE\n8\nHOLES\n10\n%.3f\n20\n%.3f\n40\n2.5\n", x + 5, y + 5);
+        else if (i >= entities / 10 * 9)
+            std::snprintf(text, sizeof text, "0\nINSERT\n8\nFITTINGS\n2\nFIT%d\n10\n%.3f\n20\n%.3f\n50\n%d\n",
+                          i % 4, x, y, i % 4 * 90);
+        else
+            std::snprintf(text, sizeof text, "0\nLINE\n8\nWALLS\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n", x, y,
+                          x + 7.5, y + 2.5);
+        out << text;
+    }
+    out << "0\nENDSEC\n0\nEOF\n";
+    return p;
+}
+
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 void OpenDrawing(benchmark::State& state, const std::string& path, bool opens)
@@ -97,6 +135,15 @@ void OpenDrawing(benchmark::State& state, const std::string& path, bool opens)
 
 void BM_OpenDXF_1M(benchmark::State& state) { OpenDrawing(state, BigDxfPath(), true); }
 BENCHMARK(BM_OpenDXF_1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Lines, circles and block insertions at two sizes: the time per entity stays the same as the
+// drawing doubles (items are the entities of the file).
+void BM_OpenDXF_Inserts(benchmark::State& state)
+{
+    OpenDrawing(state, InsertDxfPath(int(state.range(0))), true);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenDXF_Inserts)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Refused with one message before any shape is made.
 void BM_OpenDXF_InsertBomb(benchmark::State& state) { OpenDrawing(state, BombDxfPath(), false); }

@@ -184,26 +184,36 @@ std::vector<uint8_t> BitFieldBmp(int headerSize, int bits, uint32_t compression,
 }
 
 // A tiled TIFF of 20 x 13 pixels (partial tiles at the right and bottom) written by libtiff.
-void TiledTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t planar,
-               uint32_t tileWidth, uint32_t tileLength)
+// A 20 x 13 TIFF opened for writing with the fields both layouts share (a palette when asked);
+// null when it cannot be made.
+TIFF* SeedTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t planar)
 {
     TIFF* tif = TIFFOpen(path.string().c_str(), "w");
     if (!tif)
-        return;
-    const uint32_t w = 20, h = 13;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        return nullptr;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(20));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(13));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth);
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, tileLength);
     std::vector<uint16_t> map(3 * 256);
     for (size_t i = 0; i < map.size(); ++i)
         map[i] = uint16_t(i * 97);
     if (photometric == PHOTOMETRIC_PALETTE)
         TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    return tif;
+}
+
+void TiledTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t planar,
+               uint32_t tileWidth, uint32_t tileLength)
+{
+    TIFF* tif = SeedTiff(path, bits, samples, photometric, planar);
+    if (!tif)
+        return;
+    const uint32_t w = 20, h = 13;
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, tileLength);
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     const size_t tileBytes = size_t(TIFFTileSize(tif));
     std::vector<uint8_t> tile(tileBytes);
@@ -214,6 +224,72 @@ void TiledTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t p
             for (uint32_t x = 0; x < w; x += tileWidth)
                 TIFFWriteTile(tif, tile.data(), x, y, 0, plane);
     TIFFClose(tif);
+}
+
+// A 20 x 13 TIFF of strips of `rows` rows (the last one partial), compressed as asked.
+void StripTiff(const fs::path& path, uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t planar,
+               uint32_t rows, uint16_t compression)
+{
+    TIFF* tif = SeedTiff(path, bits, samples, photometric, planar);
+    if (!tif)
+        return;
+    const uint32_t h = 13;
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+    for (uint16_t plane = 0; plane < (separate ? samples : 1); ++plane)
+        for (uint32_t y = 0; y < h; ++y) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uint8_t(i * 13 + y * 7 + plane * 31);
+            TIFFWriteScanline(tif, row.data(), y, plane);
+        }
+    TIFFClose(tif);
+}
+
+// A plain BMP: a Windows (40 or longer) or OS/2 (12) header, a palette of 2^bits entries for up
+// to 8 bits, then the stored pixels or run codes as given.
+std::vector<uint8_t> PlainBmp(int headerSize, int bits, uint32_t compression, int w, int h, bool topDown,
+                              const std::vector<uint8_t>& pixels)
+{
+    const int entries = bits <= 8 ? 1 << bits : 0, entryBytes = headerSize == 12 ? 3 : 4;
+    const uint32_t offset = uint32_t(14 + headerSize + entries * entryBytes);
+    std::vector<uint8_t> out = {'B', 'M'};
+    Put(&out, uint32_t(offset + pixels.size()));
+    Put(&out, uint32_t(0));
+    Put(&out, offset);
+    Put(&out, uint32_t(headerSize));
+    if (headerSize == 12) {
+        Put(&out, uint16_t(w));
+        Put(&out, uint16_t(h));
+        Put(&out, uint16_t(1));
+        Put(&out, uint16_t(bits));
+    } else {
+        Put(&out, int32_t(w));
+        Put(&out, int32_t(topDown ? -h : h));
+        Put(&out, uint16_t(1));
+        Put(&out, uint16_t(bits));
+        Put(&out, compression);
+        Put(&out, uint32_t(pixels.size()));
+        for (int i = 0; i < 4; ++i)
+            Put(&out, uint32_t(i < 2 ? 2835 : 0));
+        out.resize(14 + size_t(headerSize), 0);
+    }
+    for (int i = 0; i < entries; ++i)
+        for (int k = 0; k < entryBytes; ++k)
+            out.push_back(uint8_t(i * (k + 3) + k * 40));
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// The stored rows of a w x h picture of bits a pixel, each padded to four bytes.
+std::vector<uint8_t> BmpPixelRows(int bits, int w, int h)
+{
+    const size_t rowBytes = (size_t(w) * size_t(bits) + 31) / 32 * 4;
+    std::vector<uint8_t> rows(rowBytes * size_t(h));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = uint8_t(i * 37 + (i >> 3));
+    return rows;
 }
 
 // DICOM seeds, written through DCMTK: a signed 12-bit CT frame with rescale values, an 8-bit
@@ -394,6 +470,23 @@ int main(int argc, char** argv)
     TiledTiff(root / "picture" / "rgb16_separate.tif", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 16, 16);
     TiledTiff(root / "picture" / "palette_tiles.tif", 8, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, 32, 16);
     TiledTiff(root / "picture" / "white16_tiles.tif", 16, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 16, 32);
+    StripTiff(root / "picture" / "grey8_strips.tif", 8, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 4, COMPRESSION_NONE);
+    StripTiff(root / "picture" / "rgb16_strips_separate.tif", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 5,
+              COMPRESSION_NONE);
+    StripTiff(root / "picture" / "palette_strips_lzw.tif", 8, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, 3, COMPRESSION_LZW);
+    StripTiff(root / "picture" / "white8_strips_deflate.tif", 8, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 13,
+              COMPRESSION_ADOBE_DEFLATE);
+    StripTiff(root / "picture" / "rgb8_strips.tif", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 2, COMPRESSION_NONE);
+    Bytes(root / "picture" / "p1.bmp", PlainBmp(40, 1, 0, 13, 3, false, BmpPixelRows(1, 13, 3)));
+    Bytes(root / "picture" / "p4_top.bmp", PlainBmp(40, 4, 0, 7, 3, true, BmpPixelRows(4, 7, 3)));
+    Bytes(root / "picture" / "p8_v5.bmp", PlainBmp(124, 8, 0, 5, 3, false, BmpPixelRows(8, 5, 3)));
+    Bytes(root / "picture" / "p8_os2.bmp", PlainBmp(12, 8, 0, 5, 3, false, BmpPixelRows(8, 5, 3)));
+    Bytes(root / "picture" / "rgb24.bmp", PlainBmp(40, 24, 0, 5, 3, false, BmpPixelRows(24, 5, 3)));
+    Bytes(root / "picture" / "rgba32_top.bmp", PlainBmp(40, 32, 0, 3, 2, true, BmpPixelRows(32, 3, 2)));
+    Bytes(root / "picture" / "rle8.bmp",
+          PlainBmp(40, 8, 1, 7, 4, false, {3, 1, 0, 4, 5, 6, 7, 8, 0, 0, 7, 2, 0, 2, 2, 1, 2, 9, 0, 0, 0, 1}));
+    Bytes(root / "picture" / "rle4.bmp",
+          PlainBmp(40, 4, 2, 7, 4, false, {7, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 0, 2, 1, 1, 3, 0xAB, 0, 1}));
     TiledTiff(root / "display_image" / "grey16_tiles16.tif", 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, 16);
     CFltImg display(6, 4);
     for (int i = 0; i < 24; ++i)

@@ -1,4 +1,4 @@
-// Pictures of our own readers, told by their contents: PNM, bit-field BMP and tiled TIFF, as 8-bit
+// Pictures of our own readers, told by their contents: PNM, BMP and TIFF, as 8-bit
 // samples and with 16-bit grey kept wide, and a display image opening the file by a picture name
 // and by a TIFF name (the 16-bit grey reader first); no toolkit is installed for the rest.
 #include "Display/FltImg.h"

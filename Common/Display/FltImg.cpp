@@ -1,4 +1,5 @@
 #include "Display/FltImg.h"
+#include "Display/PictureFile.h"
 
 #include "Display/PngFile.h"
 
@@ -708,10 +709,15 @@ bool CFltImg::PII_to_Flt()
 {
     if (!m_disp || !m_disp->IsOk())
         return false;
-    const unsigned char* p = m_disp->rgb.data();
-    return FillPlane(m_disp->width, m_disp->height, [p](float* out, size_t count) {
+    return FillPlane(m_disp->width, m_disp->height,
+                     [rgb = m_disp->rgb.data()](float* out, std::vector<float>* plane, size_t first, size_t count) {
+        if (!out) {
+            plane->resize(first + count);   // within the plane's room: the piece is still in the cache
+            out = plane->data() + first;
+        }
         // Colour and the limits as running values in registers, without a branch per pixel:
         // the luminance is finite, so the order of the comparisons does not matter.
+        const unsigned char* p = rgb + 3 * first;
         unsigned colourBits = 0;
         float maxValue = 0.0f, minValue = 255.0f;
         for (size_t i = 0; i < count; ++i) {
@@ -730,15 +736,20 @@ bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
 {
     // The values PII_to_Flt gives the same picture in red, green and blue: the luminance of
     // equal channels, the byte itself.
-    const bool taken = FillPlane(w, h, [grey](float* out, size_t count) {
-        // Two plain loops, each vectorised: the extremes of the bytes, the values.
+    const bool taken = FillPlane(w, h, [grey](float* out, std::vector<float>* plane, size_t first, size_t count) {
+        // Two plain loops, each vectorised: the extremes of the bytes, the values (appended to a
+        // new plane as they are made, so its memory is written once).
+        const unsigned char* g = grey + first;
         unsigned char lowest = 255, highest = 0;
         for (size_t i = 0; i < count; ++i) {
-            lowest = std::min(lowest, grey[i]);
-            highest = std::max(highest, grey[i]);
+            lowest = std::min(lowest, g[i]);
+            highest = std::max(highest, g[i]);
         }
-        for (size_t i = 0; i < count; ++i)
-            out[i] = float(grey[i]);
+        if (!out)
+            plane->insert(plane->end(), g, g + count);
+        else
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(g[i]);
         return SPlaneFill{float(lowest), float(highest), false};
     });
     if (!taken)
@@ -749,15 +760,17 @@ bool CFltImg::TakeGreySamples(const unsigned char* grey, int w, int h)
     return true;
 }
 
-bool CFltImg::FillPlane(int w, int h, const std::function<SPlaneFill(float*, size_t)>& fill)
+bool CFltImg::FillPlane(int w, int h, const std::function<SPlaneFill(float*, std::vector<float>*, size_t, size_t)>& fill)
 {
     // A plane of the picture's size is rewritten in place: reading pictures of one size one
-    // after another (a batch) takes no new memory.
+    // after another (a batch) takes no new memory. A new plane is reserved, not cleared, and
+    // grows a cache-sized piece at a time as fill appends to it.
     const bool inPlace = !m_flt.IsEmpty() && m_flt.Width() == w && m_flt.Height() == h;
+    const size_t count = size_t(w) * size_t(h);
     std::vector<float> values;
     try {
         if (!inPlace)
-            values.resize(size_t(w) * size_t(h));
+            ReservePicture(&values, count);
     } catch (const std::bad_alloc&) {
         ReportError("CFltImg::PII_to_Flt", "Insufficient memory.");
         return false;
@@ -777,7 +790,15 @@ bool CFltImg::FillPlane(int w, int h, const std::function<SPlaneFill(float*, siz
             m_high = 255.0f;
         }
     }
-    const SPlaneFill filled = fill(inPlace ? m_flt.Ptr() : values.data(), size_t(w) * size_t(h));
+    constexpr size_t kPiece = 1 << 16;
+    SPlaneFill filled{255.0f, 0.0f, false};   // the extremes of levels 0 .. 255 before any piece
+    for (size_t first = 0; first < count; first += kPiece) {
+        const size_t n = std::min(kPiece, count - first);
+        const SPlaneFill piece = inPlace ? fill(m_flt.Ptr() + first, nullptr, first, n) : fill(nullptr, &values, first, n);
+        filled.low = std::min(filled.low, piece.low);
+        filled.high = std::max(filled.high, piece.high);
+        filled.colour = filled.colour || piece.colour;
+    }
     if (!inPlace)
         m_flt.Swap(values, w, h);
     if (m_mode != FixedLimits) {

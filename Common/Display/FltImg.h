@@ -124,13 +124,18 @@ public:
     bool GetPixelInfo(int x, int y, float* v, unsigned char* r, unsigned char* g, unsigned char* b) const;
 
     // Files by the extension of the name, compared without case: the raw image files "u8",
-    // "s8", "u16", "s16", "u32", "s32", "dbl" and "flt", the ultrasound "sw", 16-bit grey TIFF
-    // ("tif" and "tiff" are tried as such first) and every picture format the installed toolkit
-    // reads. Numbers fill the float plane; pictures enter the display picture. A failed open
-    // leaves the image as it was.
+    // "s8", "u16", "s16", "u32", "s32", "dbl" and "flt", the ultrasound "sw", then pictures:
+    // a name "tif" or "tiff" tries OpenTIFF16 first; then our own picture readers take PNM, BMP
+    // and TIFF by their contents whatever the name (PictureFile.h), a PNG name the PNG reader,
+    // and what none of them takes goes to the installed toolkit. 16-bit grey pictures fill the
+    // float plane as numbers (the display settings stay); 8-bit grey pictures of our readers
+    // fill it with their levels, the display picture made from the plane when asked for; every
+    // other picture becomes the display picture (an alpha made opaque) and the plane its
+    // luminance, true colour when it has colour. A failed open leaves the image as it was.
     bool Open(const wchar_t* path);
-    // Grey 16-bit TIFF, unsigned or signed samples by the file's sample format; other layouts
-    // (colour, several samples, tiles, float samples) are refused with a message.
+    // Grey 16-bit TIFF of strips or tiles, unsigned or signed samples by the file's sample
+    // format, as numbers; other layouts (colour, several samples, other bits, float samples)
+    // are refused with a message.
     bool OpenTIFF16(const char* path);
     // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (16-bit grey TIFF, see
     // SaveTIFF16); the display colours for the picture formats ("tif" among them). Integer types
@@ -213,14 +218,16 @@ private:
     void BuildEqualization();
     bool MakeDisplayPrivate();
     bool TakePicture(const std::shared_ptr<SDispPicture>& picture);
-    // The float plane of a w x h picture: fill(out, count) writes the values and tells their
-    // extremes and whether the picture has colour; the display state then follows as
-    // PII_to_Flt leaves it.
+    // The float plane of a w x h picture: fill(out, plane, first, count) puts the levels
+    // (0 .. 255) of pixels first .. first + count - 1, a piece at a time in order, at out (the
+    // plane rewritten in place) or, with out null, at the end of *plane (a new plane, its room
+    // reserved), and tells their extremes and whether they have colour; the display state then
+    // follows as PII_to_Flt leaves it.
     struct SPlaneFill {
         float low, high;
         bool colour;
     };
-    bool FillPlane(int w, int h, const std::function<SPlaneFill(float*, size_t)>& fill);
+    bool FillPlane(int w, int h, const std::function<SPlaneFill(float*, std::vector<float>*, size_t, size_t)>& fill);
     // A grey picture of one byte a pixel as the plane, with the values PII_to_Flt gives it in
     // red, green and blue; the display picture is mapped from the plane when asked for.
     bool TakeGreySamples(const unsigned char* grey, int w, int h);

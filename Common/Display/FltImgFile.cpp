@@ -26,6 +26,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace QOR {
 
@@ -180,6 +181,47 @@ private:
     TIFFErrorHandler m_warning;
 };
 
+// 16-bit grey samples of a TIFF into floats as the rows come, signed or unsigned as the file's
+// sample format says.
+class CTiffFloatSink : public CTiffRowSink {
+public:
+    CTiffFloatSink(std::vector<float>* values, uint32_t width, size_t pixels, bool isSigned)
+        : m_values(values), m_width(width), m_pixels(pixels), m_signed(isSigned)
+    {
+    }
+
+    bool Grow(uint32_t rows) override
+    {
+        try {
+            GrowPicture(m_values, size_t(rows) * m_width, m_pixels);
+        } catch (const std::bad_alloc&) {
+            failedMemory = true;
+            return false;
+        }
+        return true;
+    }
+
+    void Put(uint32_t y, uint32_t x, uint32_t count, const unsigned char* src, int plane) override
+    {
+        if (plane > 0)
+            return;
+        float* dst = m_values->data() + size_t(y) * m_width + x;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t sample;
+            std::memcpy(&sample, src + 2 * size_t(i), 2);
+            dst[i] = m_signed ? float(int16_t(sample)) : float(sample);
+        }
+    }
+
+    bool failedMemory = false;
+
+private:
+    std::vector<float>* m_values;
+    size_t m_width;
+    size_t m_pixels;
+    bool m_signed;
+};
+
 const char kHexDigits[] = "0123456789ABCDEF";
 
 inline void PutHex(std::ofstream& out, unsigned char byte)
@@ -242,15 +284,18 @@ bool CFltImg::Open(const wchar_t* path)
             }
         }
         if (!numbers) {
-            // PNM, bit-field BMP and tiled TIFF by their contents: 16-bit grey into the plane as
-            // numbers, 8-bit grey straight into the plane, colour into the picture.
+            // PNM, BMP and TIFF by their contents: 16-bit grey into the plane as numbers, 8-bit
+            // grey straight into the plane, colour into the picture.
             SPictureSamples own;
             try {
                 const EPictureRead read = ReadOwnPicture(path, &own, true);
                 if (read == EPictureRead::Failed)
                     return false;
                 if (read == EPictureRead::Read && own.channels == 1 && own.IsWide()) {
-                    std::vector<float> values(own.words.begin(), own.words.end());
+                    std::vector<float> values;
+                    ReservePicture(&values, own.words.size());
+                    values.assign(own.words.begin(), own.words.end());
+                    own.words = std::vector<uint16_t>();
                     Swap(values, own.width, own.height);
                     numbers = true;
                 } else if (read == EPictureRead::Read && own.channels == 1) {
@@ -260,7 +305,7 @@ bool CFltImg::Open(const wchar_t* path)
                     m_maskColor = SColor(0, 0, 0);
                     return true;
                 } else if (read == EPictureRead::Read) {
-                    picture = SamplesToPicture(own);
+                    picture = SamplesToPicture(std::move(own));
                     loaded = true;
                 }
             } catch (const std::bad_alloc&) {
@@ -355,7 +400,8 @@ bool CFltImg::OpenTIFF16(const char* path) { return OpenTIFF16(path, false); }
 
 bool CFltImg::OpenTIFF16(const char* path, bool quiet)
 {
-    TIFF* tif = TIFFOpen(path ? path : "", "r");
+    // Read, not mapped ("m"): a mapped file's pages would count in the memory beside the plane.
+    TIFF* tif = TIFFOpen(path ? path : "", "rm");
     if (!tif) {
         if (!quiet)
             ReportError("CFltImg::OpenTIFF16", std::string("Failed to open: ") + (path ? path : ""));
@@ -394,51 +440,32 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
         if (error || (long long)bytes < pixels * 2)
             return refuse("File length error");
     }
-    const bool isSigned = sampleFormat == SAMPLEFORMAT_INT;
-    std::vector<float> values;
-    if (TIFFIsTiled(tif)) {
-        if (!PictureFitsMemory(width, height)) {
-            if (!quiet)
-                ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
-            TIFFClose(tif);
-            return false;
-        }
-        std::vector<unsigned char> rows;
-        std::string why;
-        if (!ReadTiffTiles(tif, width, height, 1, 2, &rows, &why))
-            return refuse(why.c_str());
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    if (tiled && !PictureFitsMemory(width, height)) {
+        if (!quiet)
+            ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
         TIFFClose(tif);
-        try {
-            values.resize(size_t(pixels));
-        } catch (const std::bad_alloc&) {
-            ReportError("CFltImg::OpenTIFF16", "Insufficient memory.");
-            return false;
-        }
-        for (size_t i = 0; i < size_t(pixels); ++i) {
-            uint16_t sample;
-            std::memcpy(&sample, rows.data() + 2 * i, 2);
-            values[i] = isSigned ? float(int16_t(sample)) : float(sample);
-        }
-        Swap(values, int(width), int(height));
-        return true;
+        return false;
     }
+    std::vector<float> values;
+    CTiffFloatSink sink(&values, width, size_t(pixels), sampleFormat == SAMPLEFORMAT_INT);
+    std::string why;
+    bool read = false;
     try {
-        std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
-        // Grown row by row, so a header that promises more than the file holds costs nothing.
-        for (uint32_t row = 0; row < height; ++row) {
-            if (TIFFReadScanline(tif, line.data(), row, 0) < 0)
-                return refuse("Failed to read");
-            for (uint32_t x = 0; x < width; ++x) {
-                uint16_t sample;
-                std::memcpy(&sample, line.data() + 2 * size_t(x), 2);
-                values.push_back(isSigned ? float(int16_t(sample)) : float(sample));
-            }
-        }
+        // The samples of an uncompressed file are there (checked above): its plane is made at once.
+        if (compression == COMPRESSION_NONE)
+            ReservePicture(&values, size_t(pixels));
+        read = ReadTiffRows(tif, width, height, 1, 2, 1, &sink, &why);
     } catch (const std::bad_alloc&) {
+        sink.failedMemory = true;
+    }
+    if (sink.failedMemory) {
         TIFFClose(tif);
         ReportError("CFltImg::OpenTIFF16", "Insufficient memory.");
         return false;
     }
+    if (!read)
+        return refuse(tiled ? why.c_str() : "Failed to read");
     TIFFClose(tif);
     Swap(values, int(width), int(height));
     return true;

@@ -1,10 +1,12 @@
 #pragma once
-// Picture files read here rather than by the toolkit, where the toolkit gives other values than
-// the file holds or refuses a sound file: the PNM family (PnmFile.h), BMP with bit-field masks
-// or 16-bit pixels (BmpFile.h) and tiled TIFF (TiffFile.h). Each reader gives the samples the
-// netpbm tools, libtiff and the common image readers give; every other file is left to the
-// toolkit. A window opens pictures as large as the machine's memory holds (PictureFitsMemory);
-// the texture limit of the mesh files (kMaxPicturePixels) is the NEB texture loader's own.
+// Picture files read here rather than by the toolkit: the PNM family (PnmFile.h), BMP
+// (BmpFile.h) and TIFF of 8 and 16 bits (TiffFile.h). Where the toolkit gives other values than
+// the file holds or refuses a sound file (PNM, bit-field BMP, tiled TIFF), each reader gives the
+// samples the netpbm tools, libtiff and the common image readers give; for the rest (plain BMP,
+// TIFF of strips) the samples the toolkit gave, decoded straight into the picture without the
+// toolkit's reading a byte at a time and its copies. Every other file is left to the toolkit.
+// A window opens pictures as large as the machine's memory holds (PictureFitsMemory); the
+// texture limit of the mesh files (kMaxPicturePixels) is the NEB texture loader's own.
 #include "Display/DispToolkit.h"
 
 #include <cstdint>
@@ -20,6 +22,9 @@ struct SPictureSamples {
     int channels = 0;
     std::vector<unsigned char> bytes;
     std::vector<uint16_t> words;
+    // Empty, or one byte a pixel: the picture's own alpha (a BMP of 32 bits a pixel whose fourth
+    // bytes are not all 0, as the toolkit keeps it).
+    std::vector<unsigned char> alpha;
 
     bool IsWide() const { return !words.empty(); }
 };
@@ -46,8 +51,23 @@ bool PictureFitsMemory(long long width, long long height, long long maxPixels = 
 // allocated. On NotHandled and Failed *samples is unchanged.
 EPictureRead ReadOwnPicture(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
 
-// 8-bit samples as the toolkit's kind of picture (grey spread over red, green and blue); wide
-// samples keep their high byte. std::bad_alloc when it cannot be held.
+// 8-bit samples as the toolkit's kind of picture (grey spread over red, green and blue, the
+// alpha kept); wide samples keep their high byte. std::bad_alloc when it cannot be held.
 SDispPicture SamplesToPicture(const SPictureSamples& samples);
+// The same, taking the samples' memory over where they are 8-bit colour already: no copy.
+SDispPicture SamplesToPicture(SPictureSamples&& samples);
+
+// Makes room for count elements in a vector of a picture being decoded and asks the system to
+// back the room not yet written with huge pages where it allows them (Linux's transparent huge
+// pages): the first write to each 2 MB then costs one fault instead of 512, which took most of
+// the time of reading a large picture into fresh memory. The reader then appends rows without
+// the vector moving. std::bad_alloc when it cannot be held.
+template <class T>
+void ReservePicture(std::vector<T>* v, size_t count);
+// Grows such a vector to size elements (the new ones 0) on the way to at most full: when it
+// must move, its room at least doubles, up to full, again asking for huge pages. For pictures
+// whose size the file cannot vouch for (compressed data), so that memory follows what decodes.
+template <class T>
+void GrowPicture(std::vector<T>* v, size_t size, size_t full);
 
 }  // namespace QOR

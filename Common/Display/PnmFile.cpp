@@ -6,10 +6,13 @@
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace QOR {
 
@@ -75,6 +78,22 @@ private:
     std::FILE* m_file;
 };
 
+// One row of n raw samples of kBytes bytes (big-endian) through the scale table; true when one
+// of them exceeds the maxval. The row and the samples never overlap, which the compiler must be
+// told to make the loop fast.
+template <int kBytes, class T>
+bool PnmScaleRow(const unsigned char* __restrict row, const uint16_t* __restrict scale, unsigned maxval,
+                 T* __restrict dst, size_t n)
+{
+    unsigned over = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned v = kBytes == 2 ? (unsigned(row[2 * k]) << 8) | row[2 * k + 1] : row[k];
+        over |= unsigned(v > maxval);
+        dst[k] = T(scale[v]);
+    }
+    return over != 0;
+}
+
 }  // namespace
 
 bool IsPnmSignature(const unsigned char* head, size_t size)
@@ -122,24 +141,29 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
     }
     // Grey of more than 8 bits stays wide when asked; everything else is scaled to 8 bits.
     const bool wide = wideGrey && channels == 1 && maxval > 255;
-    const unsigned long long outMax = wide ? 65535 : 255;
+    const unsigned outMax = wide ? 65535 : 255;
     SPictureSamples out;
     out.width = int(width);
     out.height = int(height);
     out.channels = channels;
     try {
+        // Every sample's scaled value, looked up instead of divided for; any index, so that a
+        // sample above the maxval reads a value before it is refused.
+        std::vector<uint16_t> scale(size_t(maxval > 255 ? 65536 : 256), 0);
+        for (unsigned long long v = 0; v <= maxval; ++v)
+            scale[size_t(v)] = uint16_t(maxval == outMax ? v : (v * outMax + maxval / 2) / maxval);
         if (wide)
-            out.words.resize(size_t(count));
+            ReservePicture(&out.words, size_t(count));
         else
-            out.bytes.resize(size_t(count));
+            ReservePicture(&out.bytes, size_t(count));
         auto put = [&](size_t i, unsigned long long v) {
-            const unsigned long long scaled = maxval == outMax ? v : (v * outMax + maxval / 2) / maxval;
             if (wide)
-                out.words[i] = uint16_t(scaled);
+                out.words[i] = scale[size_t(v)];
             else
-                out.bytes[i] = (unsigned char)scaled;
+                out.bytes[i] = (unsigned char)scale[size_t(v)];
         };
         if (kind == 1) {
+            out.bytes.resize(size_t(count));
             for (size_t i = 0; i < size_t(count); ++i) {
                 const int bit = text.Bit();
                 if (bit < 0)
@@ -147,6 +171,10 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                 out.bytes[i] = bit ? 0 : 255;
             }
         } else if (plain) {
+            if (wide)
+                out.words.resize(size_t(count));
+            else
+                out.bytes.resize(size_t(count));
             for (size_t i = 0; i < size_t(count); ++i) {
                 unsigned long long v = 0;
                 if (!text.Number(0xFFFFFFFF, &v))
@@ -156,28 +184,37 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                 put(i, v);
             }
         } else if (sampleBytes == 1 && maxval == 255 && kind != 4) {
-            // The samples as they stand: read straight into place.
-            if (std::fread(out.bytes.data(), 1, out.bytes.size(), file.get()) != out.bytes.size())
-                return fail("The PNM file is cut short");
+            // The samples as they stand: read straight into place, a cache-sized piece at a time.
+            constexpr size_t kPiece = 1 << 18;
+            for (size_t first = 0; first < size_t(count); first += kPiece) {
+                const size_t n = std::min(kPiece, size_t(count) - first);
+                out.bytes.resize(first + n);
+                if (std::fread(out.bytes.data() + first, 1, n, file.get()) != n)
+                    return fail("The PNM file is cut short");
+            }
         } else {
             std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
+            const size_t n = kind == 4 ? size_t(width) : size_t(width) * size_t(channels);
             for (size_t y = 0; y < size_t(height); ++y) {
                 if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
                     return fail("The PNM file is cut short");
-                const size_t first = y * size_t(width) * size_t(channels);
+                const size_t first = y * n;
+                if (wide)
+                    out.words.resize(first + n);
+                else
+                    out.bytes.resize(first + n);
                 if (kind == 4) {
-                    for (size_t x = 0; x < size_t(width); ++x)
+                    for (size_t x = 0; x < n; ++x)
                         out.bytes[first + x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
                     continue;
                 }
-                const size_t n = size_t(width) * size_t(channels);
-                for (size_t k = 0; k < n; ++k) {
-                    const unsigned long long v =
-                        sampleBytes == 2 ? (unsigned(row[2 * k]) << 8) | row[2 * k + 1] : row[k];
-                    if (v > maxval)
-                        return fail("A sample of the PNM file exceeds its maxval");
-                    put(first + k, v);
-                }
+                const bool over = sampleBytes == 2 && wide
+                                      ? PnmScaleRow<2>(row.data(), scale.data(), unsigned(maxval), out.words.data() + first, n)
+                                  : sampleBytes == 2
+                                      ? PnmScaleRow<2>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n)
+                                      : PnmScaleRow<1>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n);
+                if (over)
+                    return fail("A sample of the PNM file exceeds its maxval");
             }
         }
     } catch (const std::bad_alloc&) {

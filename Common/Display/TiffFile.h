@@ -1,20 +1,23 @@
 #pragma once
-// Tiled TIFF read tile by tile through libtiff's tile interface, in place of the toolkit's
-// reading through libtiff's RGBA path, which refuses small tiles and gives wrong pixels in
-// partial tiles of 16-bit files. Tiles of any size are read, the partial tiles at the right
-// and bottom edges cut to the picture. Taken: unsigned 8- and 16-bit samples, grey (min-is-
-// black or min-is-white), RGB and 8-bit palette, JPEG-compressed YCbCr (as RGB), contiguous or
-// separate planes, extra samples (alpha) passed over, rows from the top left. The samples are
-// those the RGBA path gives a picture of strips: min-is-white turned over, 16-bit grey reduced
-// to its high byte, 16-bit colour to (v + 128) / 257, a palette of 16-bit entries reduced to
-// their high bytes (of 8-bit entries taken as they stand); 16-bit grey kept wide as the file
-// holds it, for the float plane, as the 16-bit grey reader keeps strips. Other TIFF files are left to the toolkit.
+// TIFF pictures of 8 and 16 bits read through libtiff, tile by tile or a strip (or, for a strip
+// larger than a few megabytes, a row) at a time, decoded straight into the samples, in place of
+// the toolkit's reading through libtiff's RGBA path (which refuses small tiles, gives wrong
+// pixels in partial tiles of 16-bit files, and copies every picture twice). Tiles of any size
+// are read, the partial tiles at the right and bottom edges cut to the picture. Taken: unsigned
+// 8- and 16-bit samples, grey (min-is-black or min-is-white), RGB and 8-bit palette, JPEG-
+// compressed YCbCr (as RGB), contiguous or separate planes, rows from the top left; tiles with
+// extra samples (alpha), which are passed over. The samples are those the RGBA path gives:
+// min-is-white turned over, 16-bit grey reduced to its high byte, 16-bit colour to
+// (v + 128) / 257, a palette of 16-bit entries reduced to their high bytes (of 8-bit entries
+// taken as they stand); 16-bit grey kept wide as the file holds it, for the float plane, as the
+// 16-bit grey reader keeps it. Other TIFF files (strips with extra samples, whose alpha the
+// toolkit keeps; 1, 2 and 4 bits, signed and floating-point samples, other colour spaces and
+// orientations) are left to the toolkit.
 #include "Display/PictureFile.h"
 
 #include <tiffio.h>
 
 #include <string>
-#include <vector>
 
 namespace QOR {
 
@@ -34,17 +37,33 @@ private:
 // True when the bytes start with a TIFF signature (either byte order, classic or BigTIFF).
 bool IsTiffSignature(const unsigned char* head, size_t size);
 
-// NotHandled for a file that is not a tiled TIFF of the kinds above; Failed, with the reason
-// reported, for tiles that cannot be read or a picture the memory cannot hold (maxPixels as
-// ReadOwnPicture).
-EPictureRead ReadTiledTiff(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
+// NotHandled for a file that is not a TIFF of the kinds above; Failed, with the reason
+// reported, for a strip or tile that cannot be read, an uncompressed file cut short or a
+// picture the memory cannot hold (maxPixels as ReadOwnPicture).
+EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
 
-// The samples of every tile of an open tiled TIFF: rows of width pixels of samplesPerPixel
-// samples of bytesPerSample bytes each (libtiff's host order), the planes of a file of separate
-// planes interleaved. The rows grow a band of tiles at a time, so a header that promises more
-// than the file holds costs one band. False, with the reason in *why, when a tile cannot be read
-// or the tiles' size is out of bounds.
-bool ReadTiffTiles(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                   std::vector<unsigned char>* rows, std::string* why);
+// Where the rows of a TIFF go as ReadTiffRows decodes them, top to bottom.
+class CTiffRowSink {
+public:
+    virtual ~CTiffRowSink() = default;
+    // Rows 0 .. rows - 1 are about to be written: room is made for them; false when it cannot.
+    virtual bool Grow(uint32_t rows) = 0;
+    // count pixels of row y from column x: src holds whole pixels of every sample of the file
+    // (plane < 0) or the samples of one plane of a file of separate planes (plane >= 0).
+    virtual void Put(uint32_t y, uint32_t x, uint32_t count, const unsigned char* src, int plane) = 0;
+    // Where the grown row y of a file of contiguous samples may be decoded straight into, the
+    // rows after it following it, when the sink keeps the file's samples as they stand; null
+    // otherwise (the rows then come through Put).
+    virtual unsigned char* Direct(uint32_t /*y*/) { return nullptr; }
+};
+
+// The samples of an open TIFF of strips or tiles of width x height pixels of samplesPerPixel
+// samples of bytesPerSample bytes (libtiff's host order) into the sink; of a file of separate
+// planes only the first planes planes are read. The sink grows a band of rows at a time, so a
+// header that promises more than a compressed file holds costs one band. False, with the reason
+// in *why, when a strip or tile cannot be read, their size is out of bounds or the sink cannot
+// grow.
+bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
+                  CTiffRowSink* sink, std::string* why);
 
 }  // namespace QOR

@@ -617,9 +617,10 @@ void CDxf::PlaceInsert(int b, const SInsert& ins, std::vector<CShape*>* out)
                     clone->Rotate(ins.rotation, CPt2D<double>(0, 0));
                 if (at.x != 0 || at.y != 0)
                     clone->Offset(at);
-                out->reserve(out->size() + clone->Members().size());
-                for (CShape* s : clone->Members())
-                    out->push_back(s);
+                // One insertion at the end: the list grows geometrically, and when it cannot grow
+                // it is left as it was, with the clone still owning every member.
+                const std::vector<CShape*>& members = clone->Members();
+                out->insert(out->end(), members.begin(), members.end());
                 clone->Detach();
             } else {
                 SDxfAffine m = local;

@@ -275,8 +275,17 @@ TEST_F(FltImgFileTest, Tiff16ReadsUnsignedAndTiledAndRefusesOtherLayouts)
     EXPECT_EQ(tiled.Data()[255], 5.0f);
     CFltImg kept(1, 1, 3.0f);
     EXPECT_FALSE(kept.OpenTIFF16(N("rgb.tiff").c_str()));
-    EXPECT_FALSE(kept.Open(W("rgb.tiff").c_str()));  // not a picture the toolkit knows either
     EXPECT_EQ(kept.Data()[0], 3.0f);
+    // The picture reader takes it: 16-bit colour as 8 bits, (v + 128) / 257.
+    WriteTiff(N("bright.tiff"), 2, 1, 3, SAMPLEFORMAT_UINT, {65535, 32768, 0, 257, 385, 386});
+    CFltImg colour;
+    ASSERT_TRUE(colour.Open(W("bright.tiff").c_str()));
+    EXPECT_TRUE(colour.HasTrueColor());
+    unsigned char r = 0, g = 0, b = 0;
+    ASSERT_TRUE(colour.GetPixelInfo(0, 0, nullptr, &r, &g, &b));
+    EXPECT_EQ(SColor(r, g, b), SColor(255, 128, 0));
+    ASSERT_TRUE(colour.GetPixelInfo(1, 0, nullptr, &r, &g, &b));
+    EXPECT_EQ(SColor(r, g, b), SColor(1, 1, 2));
     // A file cut short keeps the image as it was.
     const std::string bytes = ReadBytes(W("u.tiff"));
     WriteBytes(W("cut.tiff"), bytes.substr(0, 12));
@@ -382,15 +391,15 @@ TEST_F(FltImgFileTest, TiffThatNoReaderTakesIsRefusedWithItsReason)
     WriteGreyTiff(N("double.tif"), 2, 2, 64, SAMPLEFORMAT_IEEEFP);
     WriteGreyTiff(N("float.tiff"), 2, 2, 32, SAMPLEFORMAT_IEEEFP);
     WriteGreyTiff(N("int32.tif"), 2, 2, 32, SAMPLEFORMAT_INT);
-    // 16-bit RGB, which the toolkit does not take here.
-    WriteTiff(N("rgb16.tif"), 2, 1, 3, SAMPLEFORMAT_UINT, {1, 2, 3, 4, 5, 6});
+    // 4-bit grey, left to the toolkit, which does not take it here.
+    WriteGreyTiff(N("four.tif"), 2, 2, 4, SAMPLEFORMAT_UINT);
     struct Case { const char* name; const char* text; std::vector<std::string> values; };
     const std::string kind = "The TIFF file is damaged or of a kind that cannot be read: %s";
     const Case cases[] = {
         {"double.tif", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"64", N("double.tif")}},
         {"float.tiff", "TIFF files of %s-bit floating-point samples cannot be read: %s", {"32", N("float.tiff")}},
         {"int32.tif", kind.c_str(), {N("int32.tif")}},
-        {"rgb16.tif", kind.c_str(), {N("rgb16.tif")}},
+        {"four.tif", kind.c_str(), {N("four.tif")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
-// Picture files of other programs read by our own readers: PNM, bit-field BMP and tiled TIFF.
-// The expected samples are those the netpbm tools (pamdepth, pnmtoplainpnm, bmptopnm), Pillow
-// and libtiff give for the same files.
+// Picture files of other programs read by our own readers: PNM, BMP and TIFF. The expected
+// samples are those the netpbm tools (pamdepth, pnmtoplainpnm, bmptopnm), Pillow and libtiff
+// give for the same files, and for plain BMP those the toolkit gave (tests/Shell compares the
+// two directly).
 #include "Display/BmpFile.h"
 #include "Display/FltImg.h"
 #include "Display/PictureFile.h"
@@ -8,6 +9,7 @@
 #include "Display/PnmFile.h"
 #include "Display/TiffFile.h"
 #include "DisplayTestSupport.h"
+#include "PictureTestFiles.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/TempFiles.h"
@@ -103,103 +105,7 @@ protected:
     FakeToolkit toolkit;   // knows no file: whatever reaches it fails
 };
 
-// A 37 x 21 picture of every sample a different value, in tiles of the given size; rows are
-// cut to the picture in the partial tiles at the right and bottom.
-struct STiffLayout {
-    const char* what;
-    uint16_t bits, samples, photometric, planar;
-    uint32_t tileWidth, tileLength;   // 0: strips
-    uint16_t extra = 0;               // extra samples (alpha) after the colours
-};
-
-constexpr int kTiffW = 37, kTiffH = 21;
-
-uint32_t TiffSample(int x, int y, int c, int bits)
-{
-    const uint32_t v = uint32_t(x * 1709 + y * 9973 + c * 21011);
-    return bits == 8 ? (v * 7 + (v >> 5)) & 255 : v & 0xFFFF;
-}
-
-void WriteLayoutTiff(const std::string& path, const STiffLayout& l)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    const int spp = l.samples + l.extra;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(kTiffW));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(kTiffH));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, l.planar);
-    if (l.extra) {
-        // Associated alpha: libtiff's RGBA reader takes the colours as they stand then.
-        const uint16_t kind = EXTRASAMPLE_ASSOCALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
-    }
-    std::vector<uint16_t> map(256 * 3);
-    if (l.photometric == PHOTOMETRIC_PALETTE) {
-        for (int i = 0; i < 256; ++i)
-            for (int c = 0; c < 3; ++c)
-                map[size_t(c * 256 + i)] = uint16_t((i * 257 + c * 7919) & 0xFFFF);
-        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
-    }
-    const int bytes = l.bits / 8;
-    auto put = [&](unsigned char* dst, int x, int y, int c) {
-        const uint32_t v = x < kTiffW && y < kTiffH ? TiffSample(x, y, c, l.bits) : 0;
-        if (bytes == 1)
-            *dst = (unsigned char)v;
-        else {
-            const uint16_t w = uint16_t(v);
-            std::memcpy(dst, &w, 2);
-        }
-    };
-    const bool separate = l.planar == PLANARCONFIG_SEPARATE;
-    if (l.tileWidth == 0) {
-        const int rowSamples = separate ? 1 : spp;
-        std::vector<unsigned char> row(size_t(kTiffW) * rowSamples * bytes);
-        for (int plane = 0; plane < (separate ? spp : 1); ++plane)
-            for (int y = 0; y < kTiffH; ++y) {
-                for (int x = 0; x < kTiffW; ++x)
-                    for (int c = 0; c < rowSamples; ++c)
-                        put(row.data() + (size_t(x) * rowSamples + c) * bytes, x, y, separate ? plane : c);
-                ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(plane)), 0);
-            }
-    } else {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, l.tileWidth);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, l.tileLength);
-        const int tileSamples = separate ? 1 : spp;
-        std::vector<unsigned char> tile(size_t(l.tileWidth) * l.tileLength * tileSamples * bytes);
-        for (int plane = 0; plane < (separate ? spp : 1); ++plane)
-            for (uint32_t y0 = 0; y0 < uint32_t(kTiffH); y0 += l.tileLength)
-                for (uint32_t x0 = 0; x0 < uint32_t(kTiffW); x0 += l.tileWidth) {
-                    for (uint32_t y = 0; y < l.tileLength; ++y)
-                        for (uint32_t x = 0; x < l.tileWidth; ++x)
-                            for (int c = 0; c < tileSamples; ++c)
-                                put(tile.data() + ((size_t(y) * l.tileWidth + x) * tileSamples + c) * bytes,
-                                    int(x0 + x), int(y0 + y), separate ? plane : c);
-                    ASSERT_GE(TIFFWriteTile(tif, tile.data(), x0, y0, 0, uint16_t(plane)), 0);
-                }
-    }
-    TIFFClose(tif);
-}
-
-// What libtiff's RGBA reader gives for a file (rows from the top): the reading of strips the
-// toolkit does, the reference for the tiles.
-std::vector<int> LibtiffRgba(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    EXPECT_NE(tif, nullptr);
-    if (!tif)
-        return {};
-    std::vector<uint32_t> raster(size_t(kTiffW) * kTiffH);
-    EXPECT_EQ(TIFFReadRGBAImageOriented(tif, kTiffW, kTiffH, raster.data(), ORIENTATION_TOPLEFT, 0), 1);
-    TIFFClose(tif);
-    std::vector<int> rgb;
-    for (uint32_t p : raster)
-        for (uint32_t v : {TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)})
-            rgb.push_back(int(v));
-    return rgb;
-}
+constexpr int kTiffW = 37, kTiffH = 21;   // the layouts' own size
 
 }  // namespace
 
@@ -379,16 +285,17 @@ TEST_F(PictureFileTest, BitFieldBmpAsNetpbmAndPillowReadIt)
     }
 }
 
-TEST_F(PictureFileTest, OtherBmpIsTheToolkitsAndDamagedBitFieldsAreRefused)
+TEST_F(PictureFileTest, BmpOfOtherLayoutsIsTheToolkitsAndDamagedBitFieldsAreRefused)
 {
     std::vector<uint32_t> pixels(12, 0x1234);
     std::string cut = MakeBmp(40, 16, 3, {0xF800, 0x07E0, 0x001F}, 4, 3, pixels);
     cut.resize(cut.size() - 3);
     struct Case { const char* what; std::string bytes; EPictureRead read; const char* reason; };
     const Case cases[] = {
-        {"24-bit", MakeBmp(40, 24, 0, {}, 4, 3, pixels), EPictureRead::NotHandled, ""},
-        {"OS/2 header", "BM" + std::string(12, '\0') + std::string("\x0C\0\0\0\x04\0\x03\0\x01\0\x18\0", 12) +
-                            std::string(40, '\0'), EPictureRead::NotHandled, ""},
+        {"2 bits a pixel", MakeBmp(40, 16, 0, {}, 4, 3, pixels).replace(28, 1, 1, '\x02'), EPictureRead::NotHandled, ""},
+        {"JPEG inside", MakeBmp(40, 24, 0, {}, 4, 3, pixels).replace(30, 1, 1, '\x04'), EPictureRead::NotHandled, ""},
+        {"OS/2 header of 16 bits", "BM" + std::string(12, '\0') + std::string("\x0C\0\0\0\x04\0\x03\0\x01\0\x10\0", 12) +
+                                       std::string(40, '\0'), EPictureRead::NotHandled, ""},
         {"cut short", cut, EPictureRead::Failed, "The BMP file is cut short"},
         {"masks left out, the pixels right after the header",
          MakeBmp(40, 16, 0, {}, 4, 3, pixels).replace(30, 1, 1, '\x03'), EPictureRead::Failed,
@@ -417,92 +324,352 @@ TEST_F(PictureFileTest, OtherBmpIsTheToolkitsAndDamagedBitFieldsAreRefused)
     }
 }
 
-TEST_F(PictureFileTest, TiledTiffReadsAsLibtiffGivesItsStrips)
+// Expected picture of a plain BMP: each pixel's palette entry (black beyond the palette) or its
+// own colour, 0xRRGGBB top row first, as red, green, blue bytes.
+std::vector<int> PlainBmpRgb(const SPlainBmp& b, const std::vector<uint32_t>& values)
+{
+    std::vector<int> rgb;
+    for (uint32_t v : values) {
+        const uint32_t c = b.bits > 8 ? v : v < b.palette.size() ? b.palette[v] : 0;
+        rgb.insert(rgb.end(), {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)});
+    }
+    return rgb;
+}
+
+TEST_F(PictureFileTest, PlainBmpReadsAsTheToolkitReadIt)
+{
+    struct Case {
+        const char* what;
+        SPlainBmp bmp;
+        std::vector<uint32_t> values;   // top row first
+        int channels;
+        bool alpha;
+    };
+    const std::vector<uint32_t> i1 = BmpValues(13, 3, 2), i4 = BmpValues(13, 3, 16), i8 = BmpValues(13, 3, 256);
+    const std::vector<uint32_t> c24 = BmpValues(5, 3, 0), c32 = BmpValues(5, 3, 0, 0), a32 = BmpValues(5, 3, 0, 37);
+    SPlainBmp shortPalette = PlainBmpOf(40, 8, 13, 3, BmpColourPalette(20), i8);
+    shortPalette.colours = 20;
+    SPlainBmp intoPalette = PlainBmpOf(40, 8, 13, 3, BmpColourPalette(256), i8);
+    intoPalette.offset = 54;   // points into the palette: the pixels follow the palette
+    SPlainBmp gap = PlainBmpOf(40, 4, 13, 3, BmpColourPalette(16), i4);
+    gap.offset = 14 + 40 + 64 + 30;
+    SPlainBmp noLastPad = PlainBmpOf(40, 24, 5, 3, {}, c24);
+    noLastPad.pixels.pop_back();   // the padding of the last row stored, the top one
+    SPlainBmp usedFour = PlainBmpOf(108, 4, 13, 3, BmpColourPalette(4), BmpValues(13, 3, 4));
+    usedFour.colours = 4;
+    const Case cases[] = {
+        {"1 bit, rows from the bottom", PlainBmpOf(40, 1, 13, 3, BmpColourPalette(2), i1), i1, 3, false},
+        {"4 bits, rows from the top", PlainBmpOf(40, 4, 13, 3, BmpColourPalette(16), i4, true), i4, 3, false},
+        {"8 bits, V5 header", PlainBmpOf(124, 8, 13, 3, BmpColourPalette(256), i8), i8, 3, false},
+        {"8 bits, grey palette", PlainBmpOf(40, 8, 13, 3, BmpGreyPalette(256), i8), i8, 1, false},
+        {"4 bits, grey palette, OS/2 header", PlainBmpOf(12, 4, 13, 3, BmpGreyPalette(16), i4), i4, 1, false},
+        {"1 bit, OS/2 header", PlainBmpOf(12, 1, 13, 3, BmpColourPalette(2), i1), i1, 3, false},
+        {"4 bits, a V4 header counting 4 colours", usedFour, BmpValues(13, 3, 4), 3, false},
+        {"8 bits, indices beyond a palette of 20", shortPalette, i8, 3, false},
+        {"offset into the palette", intoPalette, i8, 3, false},
+        {"a gap before the pixels", gap, i4, 3, false},
+        {"24 bits", PlainBmpOf(40, 24, 5, 3, {}, c24), c24, 3, false},
+        {"24 bits, OS/2 header", PlainBmpOf(12, 24, 5, 3, {}, c24), c24, 3, false},
+        {"24 bits, rows from the top, V3 header", PlainBmpOf(56, 24, 5, 3, {}, c24, true), c24, 3, false},
+        {"24 bits, the last row's padding missing", noLastPad, c24, 3, false},
+        {"32 bits, fourth bytes 0", PlainBmpOf(40, 32, 5, 3, {}, c32), c32, 3, false},
+        {"32 bits, fourth bytes kept as alpha", PlainBmpOf(40, 32, 5, 3, {}, a32, true), a32, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Write("p.bmp", PlainBmpBytes(c.bmp));
+        SPictureSamples s;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Read);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(s.width, c.bmp.width);
+        ASSERT_EQ(s.height, c.bmp.height);
+        EXPECT_EQ(s.channels, c.channels);
+        const SDispPicture picture = SamplesToPicture(s);
+        EXPECT_EQ(std::vector<int>(picture.rgb.begin(), picture.rgb.end()), PlainBmpRgb(c.bmp, c.values));
+        std::vector<int> alpha;
+        for (uint32_t v : c.values)
+            if (c.alpha)
+                alpha.push_back(int(v >> 24));
+        EXPECT_EQ(std::vector<int>(picture.alpha.begin(), picture.alpha.end()), alpha);
+    }
+}
+
+// Run-length pictures of 5 x 3 pixels; the rows are given top first as palette indices. An
+// absolute run beyond a row's end is cut at the edge: the toolkit wrote it on into the row below
+// (and past its picture from the bottom row).
+TEST_F(PictureFileTest, RunLengthBmpReadsAsTheToolkitReadIt)
+{
+    struct Case {
+        const char* what;
+        int bits;
+        bool topDown;
+        std::vector<int> codes;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"runs, an end of line and the end of the picture", 8, false, {5, 1, 0, 0, 2, 2, 0, 1}, {"00000", "22000", "11111"}},
+        {"an absolute run of odd length and its pad", 8, false, {0, 3, 1, 2, 3, 0, 2, 4, 0, 0, 0, 1},
+         {"00000", "00000", "12344"}},
+        {"a run beyond the right edge is cut there", 8, false, {7, 1, 0, 0, 0, 1}, {"00000", "00000", "11111"}},
+        {"an absolute run beyond the edge is cut, its bytes passed", 8, false, {3, 1, 0, 4, 5, 6, 7, 8, 3, 9, 0, 1},
+         {"00000", "99900", "11156"}},
+        {"an end of line at a row's start changes nothing", 8, false, {5, 1, 0, 0, 0, 0, 5, 2, 0, 1},
+         {"00000", "22222", "11111"}},
+        {"a move within the picture", 8, false, {1, 1, 0, 2, 2, 1, 1, 3, 0, 1}, {"00000", "00030", "10000"}},
+        {"a move beyond the right edge ends its row", 8, false, {0, 2, 9, 0, 2, 4, 0, 1}, {"00000", "44000", "00000"}},
+        {"a move above the picture and a run to the edge end it", 8, false, {0, 2, 0, 5, 5, 1}, {"00000", "00000", "00000"}},
+        {"no end of the picture after the last row", 8, false, {5, 1, 5, 2, 5, 3}, {"33333", "22222", "11111"}},
+        {"rows from the top", 8, true, {5, 1, 0, 1}, {"11111", "00000", "00000"}},
+        {"RLE4: runs of two alternating indices, absolute nibbles", 4, false, {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+         {"00000", "34500", "12121"}},
+        {"RLE4: an absolute run of 5 nibbles in 3 bytes and a pad", 4, false, {0, 5, 0x67, 0x89, 0xA0, 0, 0, 1},
+         {"00000", "00000", "6789a"}},
+    };
+    const std::vector<uint32_t> palette = BmpColourPalette(16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SPlainBmp b;
+        b.bits = c.bits;
+        b.compression = c.bits == 8 ? 1 : 2;
+        b.width = 5;
+        b.height = 3;
+        b.topDown = c.topDown;
+        b.palette = palette;
+        b.colours = uint32_t(palette.size());
+        for (int v : c.codes)
+            b.pixels += char(v);
+        std::vector<uint32_t> values;
+        for (const std::string& row : c.rows)
+            for (char k : row)
+                values.push_back(uint32_t(std::stoi(std::string(1, k), nullptr, 16)));
+        const std::wstring path = Write("r.bmp", PlainBmpBytes(b));
+        SPictureSamples s;
+        ASSERT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Read);
+        const SDispPicture picture = SamplesToPicture(s);
+        EXPECT_EQ(std::vector<int>(picture.rgb.begin(), picture.rgb.end()), PlainBmpRgb(b, values));
+    }
+}
+
+TEST_F(PictureFileTest, DamagedPlainBmpIsRefusedWithItsReason)
+{
+    auto make = [](int bits, uint32_t compression, int w, int h, const std::string& pixels, int paletteSize = 16) {
+        SPlainBmp b;
+        b.bits = bits;
+        b.compression = compression;
+        b.width = w;
+        b.height = h;
+        b.palette = BmpColourPalette(paletteSize);
+        b.colours = uint32_t(paletteSize);
+        b.pixels = pixels;
+        return PlainBmpBytes(b);
+    };
+    const std::string rows = BmpRows(8, 5, 3, BmpValues(5, 3, 16), false);
+    const std::string tooManyColours = make(8, 0, 5, 3, rows, 257);
+    std::string paletteCut = make(8, 0, 5, 3, rows, 256);
+    paletteCut.resize(14 + 40 + 1000);
+    struct Case { const char* what; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"a pixel short", make(8, 0, 5, 3, rows).substr(0, 14 + 40 + 64 + 8 + 8 + 4), "The BMP file is cut short"},
+        {"the palette cut", paletteCut, "The BMP file is cut short"},
+        {"a huge size in a small file", make(24, 0, 100000, 100000, rows), "The BMP file is cut short"},
+        {"no width", make(8, 0, 0, 3, rows), "The BMP header gives no picture"},
+        {"no height", make(24, 0, 5, 0, rows), "The BMP header gives no picture"},
+        {"more than 256 colours", tooManyColours, "The BMP palette holds more than 256 colours"},
+        {"RLE8 in a 4-bit picture", make(4, 1, 5, 3, std::string("\x05\x01\0\x01", 4)),
+         "The BMP compression does not fit its bits a pixel"},
+        {"runs ending before the picture", make(8, 1, 5, 3, std::string("\x05\x01\0\0", 4)), "The BMP file is cut short"},
+        {"the pad of the last absolute run missing", make(8, 1, 5, 2, std::string("\x05\x01\0\x05\x01\x02\x03\x04\x05", 9)),
+         "The BMP file is cut short"},
+        {"a move cut short", make(8, 1, 5, 3, std::string("\0\x02\x01", 3)), "The BMP file is cut short"},
+        {"runs of a huge picture in a small file", make(8, 1, 20000, 20000, std::string("\0\x01", 2)),
+         "The BMP runs are too few for the size of the picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Write("bad.bmp", c.bytes);
+        SPictureSamples s;
+        s.width = 99;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Failed);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("[ReadPlainBmp] ") + c.reason + ": "), std::string::npos) << said;
+        EXPECT_EQ(s.width, 99);
+        CFltImg img(1, 1, 4.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(img.Open(path.c_str()));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(img.Data()[0], 4.0f);
+    }
+}
+
+// A window opens a grey BMP as levels in the plane, a colour one as true colour, and a 32-bit one
+// with alpha with an opaque alpha, as it opened the toolkit's pictures.
+TEST_F(PictureFileTest, WindowsOpenPlainBmpAsTheyOpenedTheToolkits)
+{
+    SPlainBmp grey;
+    grey.bits = 8;
+    grey.width = 3;
+    grey.height = 2;
+    grey.palette = BmpGreyPalette(256);
+    grey.pixels = BmpRows(8, 3, 2, {0, 100, 255, 7, 8, 9}, false);
+    CFltImg img;
+    ASSERT_TRUE(img.Open(Write("grey.bmp", PlainBmpBytes(grey)).c_str()));
+    EXPECT_EQ(std::vector<float>(img.Data(), img.Data() + 6), (std::vector<float>{0, 100, 255, 7, 8, 9}));
+    EXPECT_FALSE(img.HasTrueColor());
+    EXPECT_EQ(img.GetColorTable(), 0);
+
+    SPlainBmp colour = grey;
+    colour.bits = 32;
+    colour.palette.clear();
+    colour.pixels = BmpRows(32, 3, 2, {0x800A141E, 0x01FFFFFF, 0, 0, 0, 0x00102030}, false);
+    ASSERT_TRUE(img.Open(Write("colour.bmp", PlainBmpBytes(colour)).c_str()));
+    EXPECT_TRUE(img.HasTrueColor());
+    EXPECT_EQ(img.Data()[0], Luminance(10, 20, 30));
+    ASSERT_NE(img.DisplayPicture(), nullptr);
+    EXPECT_EQ(img.DisplayPicture()->alpha, std::vector<unsigned char>(6, 255));
+    EXPECT_TRUE(toolkit.files.empty());
+}
+
+// Each layout in tiles and in strips reads as libtiff's RGBA reader (the toolkit's) gives its
+// strips; strips larger than the reader decodes whole (the last two layouts) come a row at a time.
+TEST_F(PictureFileTest, TiffOfStripsAndTilesReadsAsLibtiffGivesIt)
 {
     const uint16_t contig = PLANARCONFIG_CONTIG, separate = PLANARCONFIG_SEPARATE;
     const STiffLayout layouts[] = {
         {"8-bit grey, 16 x 16 tiles", 8, 1, PHOTOMETRIC_MINISBLACK, contig, 16, 16},
-        {"8-bit grey, 32 x 16 tiles", 8, 1, PHOTOMETRIC_MINISBLACK, contig, 32, 16},
+        {"8-bit grey, 32 x 16 tiles, strips of 4 rows", 8, 1, PHOTOMETRIC_MINISBLACK, contig, 32, 16, 0, 4},
         {"8-bit min-is-white, one tile larger than the picture", 8, 1, PHOTOMETRIC_MINISWHITE, contig, 48, 32},
         {"16-bit grey, 16 x 16 tiles", 16, 1, PHOTOMETRIC_MINISBLACK, contig, 16, 16},
-        {"16-bit grey, 32 x 16 tiles", 16, 1, PHOTOMETRIC_MINISBLACK, contig, 32, 16},
+        {"16-bit grey, 32 x 16 tiles, LZW strips of 5 rows", 16, 1, PHOTOMETRIC_MINISBLACK, contig, 32, 16, 0, 5,
+         COMPRESSION_LZW},
+        {"16-bit min-is-white, strips of 3 rows", 16, 1, PHOTOMETRIC_MINISWHITE, contig, 16, 16, 0, 3},
         {"8-bit RGB, 16 x 16 tiles", 8, 3, PHOTOMETRIC_RGB, contig, 16, 16},
-        {"8-bit RGB, separate planes", 8, 3, PHOTOMETRIC_RGB, separate, 16, 32},
+        {"8-bit RGB, separate planes, strips of 2 rows", 8, 3, PHOTOMETRIC_RGB, separate, 16, 32, 0, 2},
+        {"8-bit RGB, deflated strips of 6 rows", 8, 3, PHOTOMETRIC_RGB, contig, 16, 16, 0, 6, COMPRESSION_ADOBE_DEFLATE},
         {"16-bit RGB, 16 x 16 tiles", 16, 3, PHOTOMETRIC_RGB, contig, 16, 16},
         {"16-bit RGB, separate planes, 64 x 16 tiles", 16, 3, PHOTOMETRIC_RGB, separate, 64, 16},
         {"8-bit RGB with alpha", 8, 3, PHOTOMETRIC_RGB, contig, 16, 16, 1},
         {"8-bit grey with alpha, separate planes", 8, 1, PHOTOMETRIC_MINISBLACK, separate, 16, 16, 1},
-        {"8-bit palette of 16-bit entries", 8, 1, PHOTOMETRIC_PALETTE, contig, 16, 16},
+        {"8-bit palette of 16-bit entries, strips of 7 rows", 8, 1, PHOTOMETRIC_PALETTE, contig, 16, 16, 0, 7},
+        {"8-bit RGB in one strip of 4.2 MB", 8, 3, PHOTOMETRIC_RGB, contig, 0, 0, 0, 1000, COMPRESSION_NONE, 1400, 1000},
+        {"16-bit grey in one LZW strip of 4.2 MB", 16, 1, PHOTOMETRIC_MINISBLACK, contig, 0, 0, 0, 1450, COMPRESSION_LZW,
+         1450, 1450},
     };
     for (const STiffLayout& l : layouts) {
         SCOPED_TRACE(l.what);
         const std::string tiles = dir.Path("tiles.tif").string(), strips = dir.Path("strips.tif").string();
-        WriteLayoutTiff(tiles, l);
         STiffLayout asStrips = l;
         asStrips.tileWidth = asStrips.tileLength = 0;
         WriteLayoutTiff(strips, asStrips);
-        const std::vector<int> reference = LibtiffRgba(strips);
-        SPictureSamples s;
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(ReadOwnPicture(dir.WPath("tiles.tif").c_str(), &s, false), EPictureRead::Read);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        ASSERT_EQ(s.width, kTiffW);
-        ASSERT_EQ(s.height, kTiffH);
+        const std::vector<unsigned char> reference = LibtiffRgba(strips, l.width, l.height);
+        if (l.tileWidth) {
+            STiffLayout asTiles = l;
+            asTiles.rowsPerStrip = 0;
+            WriteLayoutTiff(tiles, asTiles);
+        }
         const bool grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
-        ASSERT_EQ(s.channels, grey ? 1 : 3);
-        const SDispPicture picture = SamplesToPicture(s);
-        EXPECT_EQ(std::vector<int>(picture.rgb.begin(), picture.rgb.end()), reference);
-        // 16-bit grey kept wide holds the file's samples, as the float plane takes them.
-        if (grey && l.bits == 16) {
-            ASSERT_EQ(ReadOwnPicture(dir.WPath("tiles.tif").c_str(), &s, true), EPictureRead::Read);
-            ASSERT_EQ(s.words.size(), size_t(kTiffW * kTiffH));
-            for (int y = 0; y < kTiffH; ++y)
-                for (int x = 0; x < kTiffW; ++x)
-                    ASSERT_EQ(int(s.words[size_t(y * kTiffW + x)]), int(TiffSample(x, y, 0, 16))) << x << "," << y;
-            CFltImg img;
-            ASSERT_TRUE(img.Open(dir.WPath("tiles.tif").c_str()));
-            EXPECT_EQ(img.Data()[36], float(TiffSample(36, 0, 0, 16)));   // in the partial tile
-            EXPECT_EQ(img.Data()[kTiffW * kTiffH - 1], float(TiffSample(36, 20, 0, 16)));
-            EXPECT_FALSE(img.HasTrueColor());
+        for (const std::string* file : {&tiles, &strips}) {
+            if (file == &tiles && !l.tileWidth)
+                continue;
+            SCOPED_TRACE(*file);
+            const std::wstring wide = Utf8ToWide(*file);
+            SPictureSamples s;
+            testing::internal::CaptureStderr();
+            const EPictureRead read = ReadOwnPicture(wide.c_str(), &s, false);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            // The toolkit keeps the alpha of strips with extra samples: those stay its own.
+            if (file == &strips && l.extra) {
+                EXPECT_EQ(read, EPictureRead::NotHandled);
+                continue;
+            }
+            ASSERT_EQ(read, EPictureRead::Read);
+            ASSERT_EQ(s.width, l.width);
+            ASSERT_EQ(s.height, l.height);
+            ASSERT_EQ(s.channels, grey ? 1 : 3);
+            const SDispPicture picture = SamplesToPicture(s);
+            ASSERT_TRUE(picture.rgb == reference);
+            // 16-bit grey kept wide holds the file's samples, as the float plane takes them.
+            if (grey && l.bits == 16) {
+                ASSERT_EQ(ReadOwnPicture(wide.c_str(), &s, true), EPictureRead::Read);
+                std::vector<uint16_t> samples(size_t(l.width) * size_t(l.height));
+                uint16_t* sample = samples.data();
+                for (int y = 0; y < l.height; ++y)
+                    for (int x = 0; x < l.width; ++x)
+                        *sample++ = uint16_t(TiffSample(x, y, 0, 16));
+                ASSERT_TRUE(s.words == samples);
+                CFltImg img;
+                ASSERT_TRUE(img.Open(wide.c_str()));
+                EXPECT_EQ(img.Data()[l.width - 1], float(TiffSample(l.width - 1, 0, 0, 16)));   // in the partial tile
+                EXPECT_EQ(img.Data()[size_t(l.width) * size_t(l.height) - 1],
+                          float(TiffSample(l.width - 1, l.height - 1, 0, 16)));
+                EXPECT_FALSE(img.HasTrueColor());
+            }
         }
     }
-    // Strips stay with the 16-bit reader and the toolkit.
-    SPictureSamples s;
-    EXPECT_EQ(ReadOwnPicture(dir.WPath("strips.tif").c_str(), &s, false), EPictureRead::NotHandled);
 }
 
-TEST_F(PictureFileTest, DamagedTiledTiffIsRefusedWithItsReason)
+TEST_F(PictureFileTest, DamagedTiffIsRefusedWithItsReason)
 {
-    const STiffLayout grey16 = {"", 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, 16};
+    // The second tile's or strip's offset points beyond the file: the picture is refused, with
+    // the place, whichever way it is opened (a TIFF name tries the 16-bit grey reader first).
+    struct Case { const char* what; STiffLayout layout; uint32_t tag; const char* reason; };
+    const Case cases[] = {
+        {"tiles", {"", 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, 16}, TIFFTAG_TILEOFFSETS,
+         "[ReadTiff] The TIFF tile at 16, 0 cannot be read"},
+        {"strips", {"", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0, 0, 0, 4}, TIFFTAG_STRIPOFFSETS,
+         "[ReadTiff] The TIFF strip of row 4 cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path("t.tif").string();
+        WriteLayoutTiff(path, c.layout);
+        const std::string bytes = ReadBytes(dir.WPath("t.tif"));
+        uint32_t directory = 0;
+        std::memcpy(&directory, bytes.data() + 4, 4);
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        uint64_t* offsets = nullptr;
+        ASSERT_EQ(TIFFGetField(tif, c.tag, &offsets), 1);
+        const uint32_t second = uint32_t(offsets[1]);
+        TIFFClose(tif);
+        std::string beyond = bytes;
+        const size_t at = beyond.find(std::string(reinterpret_cast<const char*>(&second), 4), directory);
+        ASSERT_NE(at, std::string::npos);
+        const uint32_t far = 0x7FFFFFF0u;
+        beyond.replace(at, 4, reinterpret_cast<const char*>(&far), 4);
+        WriteBytes(dir.WPath("beyond.tif"), beyond);
+        SPictureSamples s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadOwnPicture(dir.WPath("beyond.tif").c_str(), &s, true), EPictureRead::Failed);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        CFltImg img(1, 1, 2.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(img.Open(dir.WPath("beyond.tif").c_str()));
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+        EXPECT_EQ(img.Data()[0], 2.0f);
+    }
+    // An uncompressed file holding fewer samples than its size needs (only its first rows were
+    // written) is refused before anything is allocated.
+    TIFF* cut = TIFFOpen(dir.Path("cut.tif").string().c_str(), "w");
+    ASSERT_NE(cut, nullptr);
+    TIFFSetField(cut, TIFFTAG_IMAGEWIDTH, uint32_t(600));
+    TIFFSetField(cut, TIFFTAG_IMAGELENGTH, uint32_t(400));
+    TIFFSetField(cut, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(cut, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(cut, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(cut, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    const std::vector<unsigned char> row(600 * 3, 7);
+    for (uint32_t y = 0; y < 8; ++y)
+        ASSERT_GE(TIFFWriteScanline(cut, const_cast<unsigned char*>(row.data()), y, 0), 0);
+    TIFFClose(cut);
     const std::string path = dir.Path("t.tif").string();
-    WriteLayoutTiff(path, grey16);
-    const std::string bytes = ReadBytes(dir.WPath("t.tif"));
-    uint32_t directory = 0;
-    std::memcpy(&directory, bytes.data() + 4, 4);
-    // Tile 2's offset points beyond the file.
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    uint64_t* offsets = nullptr;
-    ASSERT_EQ(TIFFGetField(tif, TIFFTAG_TILEOFFSETS, &offsets), 1);
-    const uint32_t second = uint32_t(offsets[1]);
-    TIFFClose(tif);
-    std::string beyond = bytes;
-    const size_t at = beyond.find(std::string(reinterpret_cast<const char*>(&second), 4), directory);
-    ASSERT_NE(at, std::string::npos);
-    const uint32_t far = 0x7FFFFFF0u;
-    beyond.replace(at, 4, reinterpret_cast<const char*>(&far), 4);
-    WriteBytes(dir.WPath("beyond.tif"), beyond);
     SPictureSamples s;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadOwnPicture(dir.WPath("beyond.tif").c_str(), &s, true), EPictureRead::Failed);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("[ReadTiledTiff] The TIFF tile at 16, 0 cannot be read"), std::string::npos) << said;
-    CFltImg img(1, 1, 2.0f);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(img.Open(dir.WPath("beyond.tif").c_str()));
-    said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
-    EXPECT_EQ(img.Data()[0], 2.0f);
+    EXPECT_EQ(ReadOwnPicture(dir.WPath("cut.tif").c_str(), &s, false), EPictureRead::Failed);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[ReadTiff] The TIFF file is cut short"), std::string::npos);
     // A caller's own limit.
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadOwnPicture(dir.WPath("t.tif").c_str(), &s, true, 100), EPictureRead::Failed);

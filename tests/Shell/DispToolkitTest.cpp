@@ -344,8 +344,9 @@ std::string Os2Bmp(int w, int h)
 }  // namespace
 
 // Pictures of other programs come in with the values they hold whichever way they are opened
-// (a window, a figure's texture, a preview), and a file the toolkit's handlers trip over is a
-// failed load with its reason, not an assertion dialog.
+// (a window, a figure's texture, a preview), a damaged BMP is refused by our reader with its
+// reason, and a file the toolkit's handlers trip over is a failed load with its reason, not an
+// assertion dialog.
 TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
 {
     StartDisplayToolkit();
@@ -383,18 +384,46 @@ TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
     EXPECT_EQ(deep.Data()[0], 40000.0f);   // numbers, as a 16-bit TIFF gives them
     EXPECT_EQ(deep.Data()[1], 65535.0f);
 
-    // An OS/2 header announcing 39685 x 166 pixels in 28 bytes trips a check of the toolkit.
-    std::string tripping = "BM";
-    PutLittle(&tripping, 74, 4);
-    PutLittle(&tripping, 0, 4);
-    PutLittle(&tripping, 26, 4);
-    PutLittle(&tripping, 12, 4);
-    PutLittle(&tripping, 39685, 2);
-    PutLittle(&tripping, 166, 2);
-    PutLittle(&tripping, 98, 2);
+    // An OS/2 header announcing 39685 x 166 pixels in 28 bytes, which tripped a check of the
+    // toolkit, is refused by our BMP reader with its reason.
+    std::string cut = "BM";
+    PutLittle(&cut, 74, 4);
+    PutLittle(&cut, 0, 4);
+    PutLittle(&cut, 26, 4);
+    PutLittle(&cut, 12, 4);
+    PutLittle(&cut, 39685, 2);
+    PutLittle(&cut, 166, 2);
+    PutLittle(&cut, 98, 2);
+    PutLittle(&cut, 24, 2);
+    cut += "U|";
+    const std::wstring cutBmp = folder.Wide(L"cut.bmp");
+    QOR::Test::WriteBytes(cutBmp, cut);
+    {
+        QOR::SPicture texture;
+        CFltImg kept(1, 1, 3.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(QOR::LoadPicture(cutBmp.c_str(), &texture));
+        EXPECT_FALSE(kept.Open(cutBmp.c_str()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[ReadPlainBmp] The BMP file is cut short: "), std::string::npos) << said;
+        EXPECT_EQ(kept.Data()[0], 3.0f);
+    }
+    // An icon whose picture has no width trips a check of the toolkit's reader.
+    std::string tripping;
+    for (uint32_t v : {0u, 1u, 1u})
+        PutLittle(&tripping, v, 2);   // icon file header: one picture
+    tripping += std::string(4, '\0');
+    PutLittle(&tripping, 1, 2);
     PutLittle(&tripping, 24, 2);
-    tripping += "U|";
-    const std::wstring damaged = folder.Wide(L"damaged.bmp");
+    PutLittle(&tripping, 40, 4);      // the picture's bytes
+    PutLittle(&tripping, 22, 4);      // and where they start
+    PutLittle(&tripping, 40, 4);      // its info header: no width, no height, 24 bits
+    PutLittle(&tripping, 0, 4);
+    PutLittle(&tripping, 0, 4);
+    PutLittle(&tripping, 1, 2);
+    PutLittle(&tripping, 24, 2);
+    tripping += std::string(24, '\0');
+    const std::wstring damaged = folder.Wide(L"damaged.ico");
     QOR::Test::WriteBytes(damaged, tripping);
     const wxAssertHandler_t before = wxSetAssertHandler(nullptr);
     wxSetAssertHandler(before);
