@@ -1,6 +1,7 @@
 // Display image: colour mapping of a 4096^2 float image, pictures turned into floats, picture
 // files opened into a display image beside OpenCV's imread, filtered back projection, the 2D
 // transform (its first call in a session too) and face detection.
+#include "BenchProgramStart.h"
 #include "BenchSupport.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
@@ -254,12 +255,7 @@ void PrepareBenchPictures()
     if (done)
         return;
     done = true;
-    QOR::KeepFreedMemoryForReuse();   // as the program does at start-up
-    QOR::SColorTable::Initialize();
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
-        wxImage::AddHandler(new wxBMPHandler);
-    wxInitAllImageHandlers();
-    InstallDispToolkit();
+    bench_support::StartAsTheProgramDoes();
     TIFFSetWarningHandler(nullptr);
 }
 

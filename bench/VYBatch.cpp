@@ -13,6 +13,7 @@
 // median, libpng writing grey at the reference library's PNG defaults (compression level 1,
 // the Sub filter, run-length strategy). Two of its stages alone, each beside the reference's:
 // reading one picture again and again, and the median of one picture's plane.
+#include "BenchProgramStart.h"
 #include "Display/AviFile.h"
 #include "Display/FFTRecon.h"
 #include "Filter/MedianFilter.h"
@@ -52,13 +53,8 @@ void BatchBenchPrepare()
     if (done)
         return;
     done = true;
-    QOR::KeepFreedMemoryForReuse();  // as the program does at start-up
-    QOR::SColorTable::Initialize();
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
-        wxImage::AddHandler(new wxBMPHandler);
-    wxInitAllImageHandlers();
+    bench_support::StartAsTheProgramDoes();
     InstallPictureLoader();
-    InstallDispToolkit();
 }
 
 // A folder removed at exit.
