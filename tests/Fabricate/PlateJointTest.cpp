@@ -432,7 +432,8 @@ TEST(PlateJoint, SidesTooShortForFingersStayStraight)
 // microscopic face: that face is no plate (neither made, numbered nor shown), the six others are
 // made, name only each other as neighbours, and are written closed. The small faces of a coarse
 // sphere of radius 6 with sheets outside it (mold making): the fingers of 3.2 take all of some
-// plates away, and those are not made either; every plate made is written closed.
+// plates away, and those are not made either; the neighbour numbers name the plates made, and
+// every plate made is written closed.
 TEST(PlateJoint, PlatesOfNoSizeAreNotMade)
 {
     {
@@ -448,6 +449,12 @@ TEST(PlateJoint, PlatesOfNoSizeAreNotMade)
         ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(298.9, 198.9, 3.2)));
         EXPECT_LT(rings.size(), faces);
         EXPECT_GT(rings.size(), faces / 2);
+        // The neighbour numbers name the plates as made, none of those left out.
+        std::vector<std::vector<int>> idx;
+        m.GetNeiFidx(&idx, nullptr);
+        ASSERT_EQ(idx.size(), rings.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            for (int other : idx[i]) EXPECT_TRUE(other >= 0 && size_t(other) < rings.size() && size_t(other) != i) << other;
         ExpectPlatesWritten(rings, 3.2f);
     }
 
