@@ -282,10 +282,14 @@ void CPolyMesh<T>::ExportFace(std::vector<CRing3D<T>>* rings)
         }
     };
 
+    // An outline whose joints took everything away (the loops of fingers wider than a small
+    // plate) is a plate of no size: no part, as one collapsed to two points.
+    const CCube<T> model = vertices.empty() ? CCube<T>() : BoundingCube(vertices.data(), int(vertices.size()));
+    const double extent = std::max({double(model.x1 - model.x0), double(model.y1 - model.y0), double(model.z1 - model.z0)});
     for (const SFace& f : faces) {
         if (f.parent) continue;
         std::vector<CPt3D<T>> pts = outline(f);
-        if (pts.size() <= 2) {
+        if (pts.size() <= 2 || RimOfNoSize(pts, extent)) {
             outputOf.push_back(-1);
             continue;
         }
@@ -298,7 +302,7 @@ void CPolyMesh<T>::ExportFace(std::vector<CRing3D<T>>* rings)
         normals.push_back(f.normal);
         for (const SFace* h : f.holes) {
             std::vector<CPt3D<T>> hp = outline(*h);
-            if (hp.size() <= 2) continue;
+            if (hp.size() <= 2 || RimOfNoSize(hp, extent)) continue;
             freeSides(*h, hp, r, ring.CountIRim());
             ring.AddIRim(&hp);
         }

@@ -12,6 +12,7 @@ namespace {
 constexpr double kJointHalfPi = 1.5707963267948966;
 constexpr double kJointThreeHalfPi = 4.71238898038469;
 constexpr double kJointDegree = 0.017453292519943295;
+constexpr double kJointSharpestFold = 2 * kPi - kPi / 6;   // 330 degrees
 constexpr double kMaxFingers = 100000;   // per side
 
 template <class T>
@@ -64,7 +65,11 @@ void JointOffsets(double theta, double T, double* l, double* h)
         *h = (1 / ht + 1 / (1 - c)) * T;
         *l = c * *h + (1 - c) * T / ht;
     } else {
-        *l = -T / std::tan(kPi - theta / 2);
+        // Plates folded back towards each other (a panel thinner than the sheet, a fold of no
+        // width) would have to be cut back by T / tan(pi - theta / 2), without limit as theta
+        // nears 2 pi: past the fold's first 30 degrees the joint stays at that of 30 degrees, as
+        // the fingers of a fold that sharp seen from the other side stop at 2T (T / sin 30 deg).
+        *l = -T / std::tan(kPi - std::min(theta, kJointSharpestFold) / 2);
         *h = T + *l;
     }
 }
@@ -152,17 +157,20 @@ void CPolyMesh<T>::CalcJoint(double l, double h, SEdge* e, SEdge* p)
     const int endOwner = corner(vE, eEndCorner, pStartCorner, *e->end, *p->start, &Q, P, &endCut);
 
     const double L = (Q - P).Norm();
-    if (L == 0) {
-        e->partner = nullptr;
-        p->partner = nullptr;
-        return;
-    }
-
     int n = int(L / fingerWidth + 0.5);
     const int ownerProduct = startOwner * endOwner;
     if ((ownerProduct > 0 && n % 2 == 0) || (ownerProduct < 0 && n % 2 != 0)) --n;
     if (n == 1 || n == -1) n = 3;
     else if (n == 0) n = 2;
+    // A common stretch too short for fingers (below a hundredth of the sheet's thickness, as a
+    // side between corners a float's rounding apart, or so short that its fingers, widened by the
+    // tolerance at either end, would close every gap) stays straight on both plates, as one of
+    // no length does: its comb would be fingers no laser cuts, or gaps turned inside out.
+    if (!(L >= eps) || !(L / n > 2 * std::fabs(tolerance))) {
+        e->partner = nullptr;
+        p->partner = nullptr;
+        return;
+    }
     const bool nEven = n % 2 == 0;
 
     const bool firstIsGap =
@@ -264,6 +272,7 @@ bool CPolyMesh<T>::GenJoint(std::vector<CRing3D<T>>* rings, double scale, double
     // Work on a copy: the caller's polygons stay as they were when nothing can be made.
     std::vector<CRing3D<T>> work(*rings);
     PartitionFace(CSize2D<T>(T(sheet.width / scale), T(sheet.height / scale)), &work);
+    DropPlatesOfNoSize(&work);
     ShortenPartlyOLEdge(&work);
     SortRingsByCentroid(&work);
     if (!SetMesh(work)) return false;

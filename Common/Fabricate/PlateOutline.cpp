@@ -1,6 +1,9 @@
 // Preparation of the plate polygons: splitting to the sheet with a weld of the new corners,
-// splitting of partly shared sides, and the plate order.
+// the plates of no size, splitting of partly shared sides, and the plate order.
 #include "Fabricate/PolyMesh.h"
+#include "Geom2D/Polygon.h"
+#include "Geom2D/Rect.h"
+#include "Mesh/Geom3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,42 @@ void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* A, std::vector<CPt3D<T>>* B)
 }
 
 template <class T>
+bool RimOfNoSize(const std::vector<CPt3D<T>>& rim, double modelExtent)
+{
+    if (rim.size() < 3) return true;
+    std::vector<CPt2D<T>> flat;
+    RotateToXY(rim.data(), int(rim.size()), &flat, static_cast<T*>(nullptr), static_cast<T*>(nullptr));
+    const CRect<T> b = BoundingRect(flat.data(), int(flat.size()));
+    const double extent = std::max(double(b.right) - double(b.left), double(b.bottom) - double(b.top));
+    return !(std::fabs(Area2(flat.data(), int(flat.size()))) > 2 * std::ldexp(modelExtent, -14) * extent);
+}
+
+template <class T>
+void DropPlatesOfNoSize(std::vector<CRing3D<T>>* rings)
+{
+    std::vector<CPt3D<T>> corners;
+    for (const CRing3D<T>& ring : *rings) corners.insert(corners.end(), ring.oRim.begin(), ring.oRim.end());
+    if (corners.empty()) return;
+    const CCube<T> model = BoundingCube(corners.data(), int(corners.size()));
+    const double extent = std::max({double(model.x1 - model.x0), double(model.y1 - model.y0), double(model.z1 - model.z0)});
+    size_t kept = 0;
+    for (size_t i = 0; i < rings->size(); ++i) {
+        CRing3D<T>& ring = (*rings)[i];
+        // A ring of fewer corners stays: SetMesh passes it over.
+        if (ring.oRim.size() >= 3) {
+            if (RimOfNoSize(ring.oRim, extent)) continue;
+            std::vector<std::vector<CPt3D<T>>> holes;
+            for (std::vector<CPt3D<T>>& hole : ring.iRims)
+                if (hole.size() < 3 || !RimOfNoSize(hole, extent)) holes.push_back(std::move(hole));
+            ring.iRims.swap(holes);
+        }
+        if (kept != i) (*rings)[kept].Swap(ring);
+        ++kept;
+    }
+    rings->resize(kept);
+}
+
+template <class T>
 void SortRingsByCentroid(std::vector<CRing3D<T>>* rings)
 {
     rings->erase(std::remove_if(rings->begin(), rings->end(), [](const CRing3D<T>& r) { return r.oRim.empty(); }),
@@ -181,6 +220,8 @@ void CPolyMesh<T>::ShortenPartlyOLEdge(std::vector<CRing3D<T>>* rings)
 }
 
 template void ShortenPartlyOLEdge<float>(std::vector<CPt3D<float>>*, std::vector<CPt3D<float>>*);
+template bool RimOfNoSize<float>(const std::vector<CPt3D<float>>&, double);
+template void DropPlatesOfNoSize<float>(std::vector<CRing3D<float>>*);
 template void SortRingsByCentroid<float>(std::vector<CRing3D<float>>*);
 template void CPolyMesh<float>::PartitionFace(const CSize2D<float>&, std::vector<CRing3D<float>>*);
 template void CPolyMesh<float>::ShortenPartlyOLEdge(std::vector<CRing3D<float>>*);

@@ -152,6 +152,20 @@ void ShortenPartlyOLEdge(std::vector<CPt3D<T>>* a, std::vector<CPt3D<T>>* b);
 template <class T>
 void SortRingsByCentroid(std::vector<CRing3D<T>>* rings);
 
+// True when the planar rim, turned into its own plane, is on average no wider (area over
+// extent) than 2^-14 of the model's largest extent: a plate of no size, no part that can be cut,
+// whose joints would be fingers wider than itself (a microscopic face of the mesh, a side face
+// between corners a float's rounding apart, a piece cut a hair wide from a face split to the
+// sheet, an outline the joints' loops took away). Instance: float.
+template <class T>
+bool RimOfNoSize(const std::vector<CPt3D<T>>& rim, double modelExtent);
+
+// Removes the rings whose outer rim is of no size (RimOfNoSize over the extent of all their
+// corners), and the holes of no size, which cut nothing away. The other rings keep their order.
+// Instance: float.
+template <class T>
+void DropPlatesOfNoSize(std::vector<CRing3D<T>>* rings);
+
 // Removes the loops where a planar polyline crosses itself, in place; true when anything was
 // removed. Instance: float.
 template <class T>

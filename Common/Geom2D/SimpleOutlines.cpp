@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace QOR {
 
@@ -319,6 +320,178 @@ void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines)
         }
         SimplifyOutlines(outlines);
     }
+}
+
+bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *rims;
+    std::vector<std::pair<size_t, size_t>> edgeOf;   // grid id -> (rim, first vertex of the edge)
+    std::vector<size_t> firstEdge(o.size(), 0);
+    CRect<float> box;
+    for (size_t a = 0; a < o.size(); ++a) {
+        firstEdge[a] = edgeOf.size();
+        if (o[a].size() < 3)
+            continue;
+        box |= BoundingRect(o[a].data(), int(o[a].size()));
+        for (size_t k = 0; k < o[a].size(); ++k)
+            edgeOf.emplace_back(a, k);
+    }
+    if (edgeOf.empty())
+        return false;
+    auto from = [&](size_t id) -> const CPt2D<float>& { return o[edgeOf[id].first][edgeOf[id].second]; };
+    auto to = [&](size_t id) -> const CPt2D<float>& {
+        const std::vector<CPt2D<float>>& r = o[edgeOf[id].first];
+        return r[(edgeOf[id].second + 1) % r.size()];
+    };
+    CSegGrid grid;
+    grid.Init(box.left, box.top, box.right, box.bottom, int(edgeOf.size()));
+    for (size_t id = 0; id < edgeOf.size(); ++id)
+        grid.Insert(int(id), from(id).x, from(id).y, to(id).x, to(id).y);
+
+    // The crossing points on every edge, by their fraction of the way along it.
+    std::vector<std::vector<std::pair<double, CPt2D<float>>>> cuts(edgeOf.size());
+    std::vector<char> crossed(o.size(), 0);
+    bool any = false;
+    std::vector<int> ids;
+    for (size_t id = 0; id < edgeOf.size(); ++id) {
+        const CPt2D<float>& p0 = from(id);
+        const CPt2D<float>& p1 = to(id);
+        ids.clear();
+        grid.Query(p0.x, p0.y, p1.x, p1.y, &ids);
+        for (int j : ids) {
+            const size_t q = size_t(j);
+            if (q <= id || edgeOf[q].first == edgeOf[id].first)
+                continue;
+            const CPt2D<float>& q0 = from(q);
+            const CPt2D<float>& q1 = to(q);
+            if (!SegsCross(p0, p1, q0, q1))
+                continue;
+            const double ex = double(p1.x) - p0.x, ey = double(p1.y) - p0.y;
+            const double fx = double(q1.x) - q0.x, fy = double(q1.y) - q0.y;
+            const double dx = double(q0.x) - p0.x, dy = double(q0.y) - p0.y;
+            const double den = ex * fy - ey * fx;
+            const double t = (dx * fy - dy * fx) / den, u = (dx * ey - dy * ex) / den;
+            const CPt2D<float> x(float(p0.x + t * ex), float(p0.y + t * ey));
+            cuts[id].emplace_back(t, x);
+            cuts[q].emplace_back(u, x);
+            crossed[edgeOf[id].first] = crossed[edgeOf[q].first] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+
+    // Winding number about every rim of a point, by the edges that cross the ray from it
+    // towards +x, counted so that the outlines (positive Area2) count +1 inside.
+    auto winding = [&](double px, double py) {
+        ids.clear();
+        grid.Query(px, py, std::max(px, double(box.right)), py, &ids);
+        int w = 0;
+        for (int j : ids) {
+            const CPt2D<float>& a = from(size_t(j));
+            const CPt2D<float>& b = to(size_t(j));
+            const double side = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+            if (a.y <= py) {
+                if (b.y > py && side > 0)
+                    --w;
+            } else if (b.y <= py && side < 0) {
+                ++w;
+            }
+        }
+        return w;
+    };
+
+    // The pieces of the crossed rims between their vertices and crossing points that bound the
+    // material (material on the side an outline's inside lies, none on the other), told by
+    // points a little to either side of each piece's middle on the rim's own edge.
+    struct SPiece {
+        CPt2D<float> a, b;
+    };
+    std::vector<SPiece> kept;
+    for (size_t r = 0; r < o.size(); ++r) {
+        if (!crossed[r])
+            continue;
+        for (size_t k = 0; k < o[r].size(); ++k) {
+            const size_t id = firstEdge[r] + k;
+            std::vector<std::pair<double, CPt2D<float>>>& c = cuts[id];
+            std::sort(c.begin(), c.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            const CPt2D<float>& p0 = from(id);
+            const CPt2D<float>& p1 = to(id);
+            const double ex = double(p1.x) - p0.x, ey = double(p1.y) - p0.y;
+            const double len = std::sqrt(ex * ex + ey * ey);
+            std::pair<double, CPt2D<float>> last(0.0, p0);
+            for (size_t i = 0; i <= c.size(); ++i) {
+                const std::pair<double, CPt2D<float>> next = i < c.size() ? c[i] : std::make_pair(1.0, p1);
+                if (next.second == last.second)
+                    continue;
+                const double tm = 0.5 * (last.first + next.first);
+                const double mx = p0.x + tm * ex, my = p0.y + tm * ey;
+                const double off = 1e-4 * (next.first - last.first);   // of the edge's length
+                const double nx = ey * off, ny = -ex * off;            // an outline's inside
+                if (len > 0 && winding(mx + nx, my + ny) > 0 && winding(mx - nx, my - ny) <= 0)
+                    kept.push_back({last.second, next.second});
+                last = next;
+            }
+        }
+    }
+    auto before = [](const CPt2D<float>& p, const CPt2D<float>& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
+    std::sort(kept.begin(), kept.end(), [&before](const SPiece& x, const SPiece& y) {
+        return before(x.a, y.a) || (x.a == y.a && before(x.b, y.b));
+    });
+    // Rims along one stretch that bound the material alike (a hole lying against the outline
+    // from outside) give it once.
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const SPiece& x, const SPiece& y) { return x.a == y.a && x.b == y.b; }),
+               kept.end());
+
+    // The loops: from each piece on to a piece that starts where it ends, at a point where
+    // several do the one turning most as an outline does (the material's side), which keeps
+    // the sides of a pinch apart.
+    std::vector<char> used(kept.size(), 0);
+    std::vector<std::vector<CPt2D<float>>> traced;
+    for (size_t s = 0; s < kept.size(); ++s) {
+        if (used[s])
+            continue;
+        std::vector<CPt2D<float>> loop;
+        size_t cur = s;
+        for (;;) {
+            used[cur] = 1;
+            loop.push_back(kept[cur].a);
+            const CPt2D<float> node = kept[cur].b;
+            if (node == kept[s].a)
+                break;
+            const double inX = double(node.x) - kept[cur].a.x, inY = double(node.y) - kept[cur].a.y;
+            auto it = std::lower_bound(kept.begin(), kept.end(), node,
+                                       [&before](const SPiece& x, const CPt2D<float>& p) { return before(x.a, p); });
+            size_t best = kept.size();
+            double bestTurn = 0;
+            for (; it != kept.end() && it->a == node; ++it) {
+                const size_t c = size_t(it - kept.begin());
+                if (used[c])
+                    continue;
+                const double outX = double(it->b.x) - node.x, outY = double(it->b.y) - node.y;
+                const double turn = std::atan2(inX * outY - inY * outX, inX * outX + inY * outY);
+                if (best == kept.size() || turn < bestTurn) {
+                    best = c;
+                    bestTurn = turn;
+                }
+            }
+            if (best == kept.size())
+                return false;   // the boundary breaks off: leave the rims as they were
+            cur = best;
+        }
+        if (loop.size() >= 3 && Area2(loop.data(), int(loop.size())) != 0)
+            traced.push_back(std::move(loop));
+    }
+    std::vector<std::vector<CPt2D<float>>> out;
+    out.reserve(o.size() + traced.size());
+    for (size_t r = 0; r < o.size(); ++r)
+        if (!crossed[r])
+            out.push_back(std::move(o[r]));
+    for (std::vector<CPt2D<float>>& loop : traced)
+        out.push_back(std::move(loop));
+    o.swap(out);
+    return true;
 }
 
 template <class T>

@@ -46,6 +46,17 @@ void SimplifyOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 // their order and turning (one left without area goes).
 void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 
+// Rims that cross each other (a hole or slot reaching out of the outline it was cut into, holes
+// overlapping at more than two points) made into the rims of the material they leave: outlines
+// turn counter-clockwise (positive Area2), holes clockwise, and a point is material where the
+// outlines around it outnumber the holes (its winding number is above 0), as a laser cutting
+// every rim leaves it. Each rim must be simple. The rims that cross none stay as they are, in
+// their order; the others are replaced, after them, by the loops that bound the material (apart
+// where the material pinches to a point), each turning as outline or hole. False, nothing
+// changed, when no two rims cross properly (touching does not count) or the boundary cannot be
+// followed round.
+bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims);
+
 // A closed rim that passes through one point twice (a section through a pinch of a mesh chains a
 // hole touching the outline into it, or two lobes meeting at a corner) is cut there into its
 // loops, whichever way each turns, so that nesting tells the holes from the outlines. An open

@@ -270,6 +270,14 @@ std::vector<CRing2D<T>> PartedRegions(const CRing2D<T>& ring)
     }
     loops.erase(std::remove_if(loops.begin(), loops.end(), [](const std::vector<CPt2D<float>>& l) { return l.empty(); }),
                 loops.end());
+    // A hole reaching out of the outline (a slot cut across a plate's edge) takes away what it
+    // covers: the rims are made into those of the material left before the ones that touch are
+    // parted (which would drop the crossing hole's edges); a loop of them passing a point twice
+    // (a hole left touching the outline) is cut there into outline and hole.
+    if (CutCrossingRims(&loops)) {
+        std::vector<bool> closed(loops.size(), true);
+        CutAtRepeatedPoints(&loops, &closed);
+    }
     PartTouchingOutlines(&loops);
     auto toT = [](const std::vector<CPt2D<float>>& f) {
         std::vector<CPt2D<T>> r;

@@ -14,8 +14,9 @@ namespace QOR {
 // of the region's extent of the line through its neighbours dropped), else as given, else parted
 // where its rims meet (a hole touching the outline or another hole, a vertex on another rim's
 // edge, rims that cross: SimplifyOutlines, PartTouchingOutlines; an outline pinched to a point
-// becomes several slabs, a hole inside another hole goes), whichever first is; one that is none
-// of these is left out with a message. *slabs (may be null) receives the number of slabs
+// becomes several slabs, a hole inside another hole goes, a hole reaching out of the outline
+// takes away what it covers, CutCrossingRims, and a slot cut right across it leaves two slabs),
+// whichever first is; one that is none of these is left out with a message. *slabs (may be null) receives the number of slabs
 // written: more than the regions where a region falls apart into pieces where its rims meet.
 // False, with no file, when nothing is written; false with a message when the file cannot be
 // written (the file that was there is kept as it was).

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Fabricate/PolyMesh.h"
+#include "Foundation/TempFiles.h"
+#include "Mesh/Geom3D.h"
+#include "Mesh/Mesh.h"
+#include "Mesh/MeshFixtures.h"
+#include "Mesh/RingStl.h"
+#include "Mesh/StlFile.h"
 #include "PlateFixtures.h"
+#include "SolidAudit.h"
 
 using namespace QOR;
 using namespace PlateFixtures;
@@ -47,6 +56,20 @@ double LevelAt(const std::vector<SRun>& runs, double s)
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+// The side an edge stood for before jointing moved its corners: from its start vertex, its unit
+// direction and its length.
+double EdgeSide(const Mesh& m, const Mesh::SEdge& e, CPt3D<double>* origin, CPt3D<double>* dir)
+{
+    const Mesh::SFace& f = *e.face;
+    const Pt& v0 = m.vertices[size_t(f.vertexIndex[size_t(e.start - f.points.data())])];
+    const Pt& v1 = m.vertices[size_t(f.vertexIndex[size_t(e.end - f.points.data())])];
+    *origin = CPt3D<double>(v0.x, v0.y, v0.z);
+    *dir = CPt3D<double>(v1.x, v1.y, v1.z) - *origin;
+    const double len = dir->Norm();
+    *dir = *dir * (1 / len);
+    return len;
+}
+
 // Along every jointed pair of the cube, one side is at the finger level exactly where the
 // other is at the gap level, and both change level equally often.
 void ExpectInterlockingCube(const Mesh& m, double h, double l)
@@ -57,13 +80,8 @@ void ExpectInterlockingCube(const Mesh& m, double h, double l)
         ASSERT_NE(p, nullptr);
         if (&e > p) continue;
         ++pairs;
-        const Mesh::SFace& f = *e.face;
-        const Pt& v0 = m.vertices[size_t(f.vertexIndex[size_t(e.start - f.points.data())])];
-        const Pt& v1 = m.vertices[size_t(f.vertexIndex[size_t(e.end - f.points.data())])];
-        const CPt3D<double> origin(v0.x, v0.y, v0.z);
-        CPt3D<double> dir = CPt3D<double>(v1.x, v1.y, v1.z) - origin;
-        const double len = dir.Norm();
-        dir = dir * (1 / len);
+        CPt3D<double> origin, dir;
+        const double len = EdgeSide(m, e, &origin, &dir);
         const std::vector<SRun> re = Profile(e, origin, dir, false), rp = Profile(*p, origin, dir, true);
         int changesE = 0, changesP = 0, samples = 0;
         double lastE = NAN, lastP = NAN;
@@ -263,11 +281,8 @@ TEST(PlateJoint, ShortSideStillGetsFingers)
     EXPECT_LT(rings[0].BoundingCube().x0, rings[1].BoundingCube().x0);   // ordered by centroid
     for (const Mesh::SEdge& e : m.edges) {
         if (!e.partner) continue;
-        const Mesh::SFace& f = *e.face;
-        const Pt& v0 = m.vertices[size_t(f.vertexIndex[size_t(e.start - f.points.data())])];
-        const Pt& v1 = m.vertices[size_t(f.vertexIndex[size_t(e.end - f.points.data())])];
-        const CPt3D<double> origin(v0.x, v0.y, v0.z);
-        const CPt3D<double> dir = (CPt3D<double>(v1.x, v1.y, v1.z) - origin) * (1.0 / 5);
+        CPt3D<double> origin, dir;
+        EdgeSide(m, e, &origin, &dir);
         const std::vector<SRun> runs = Profile(e, origin, dir, false);
         ASSERT_EQ(runs.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
@@ -278,4 +293,208 @@ TEST(PlateJoint, ShortSideStillGetsFingers)
         }
         EXPECT_NEAR(runs[1].to - runs[1].from, 5.0 / 3, 1e-5);
     }
+}
+
+namespace {
+
+// Every corner of every plate a real number within the box grown by the margin.
+void ExpectPlatesWithin(const std::vector<Ring>& plates, const CCube<float>& box, double margin)
+{
+    for (size_t i = 0; i < plates.size(); ++i) {
+        std::vector<Pt> all = plates[i].oRim;
+        for (const auto& hole : plates[i].iRims) all.insert(all.end(), hole.begin(), hole.end());
+        for (const Pt& p : all) {
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "plate " << i;
+            EXPECT_TRUE(p.x >= box.x0 - margin && p.x <= box.x1 + margin && p.y >= box.y0 - margin &&
+                        p.y <= box.y1 + margin && p.z >= box.z0 - margin && p.z <= box.z1 + margin)
+                << "plate " << i << " reaches " << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+}  // namespace
+
+// A wall with a hole and a flap on the hole's rim folded back under the wall (as a panel of no
+// thickness brings): seen from the side the sheets lie on, the fold's dihedral angle is 2 pi less
+// the flap's angle. Down to a flap of 30 degrees the gaps are cut back by T / tan(a / 2), as far
+// as the other plate reaches; a sharper fold keeps the joint of 30 degrees instead of cutting the
+// plate back without limit (a hundredth of a radian would ask for 200 T), so every plate stays
+// within the model but for the thickness on either side.
+TEST(PlateJoint, FoldsBackOntoThemselvesGiveBoundedJoints)
+{
+    const double T = 3;
+    struct Case { const char* what; double flap, gap; };
+    const Case cases[] = {
+        {"flap at 60 degrees", kPi / 3, -T / std::tan(kPi / 6)},
+        {"flap at 30 degrees", kPi / 6, -T / std::tan(kPi / 12)},
+        {"flap at 10 degrees", kPi / 18, -T / std::tan(kPi / 12)},
+        {"flap at a hundredth of a radian", 0.01, -T / std::tan(kPi / 12)},
+    };
+    for (const Case& c : cases) {
+        for (double t : {-T, T}) {
+            SCOPED_TRACE(std::string(c.what) + (t < 0 ? ", sheets inside" : ", sheets outside"));
+            std::vector<Ring> rings = {Ring({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}})};
+            rings[0].AddIRim(std::vector<Pt>{{30, 30, 0}, {30, 70, 0}, {70, 70, 0}, {70, 30, 0}});
+            const float across = float(40 * std::cos(c.flap)), down = float(40 * std::sin(c.flap));
+            rings.push_back(Ring({{30, 30, 0}, {70, 30, 0}, {70, 30 - across, -down}, {30, 30 - across, -down}}));
+            Mesh m;
+            ASSERT_TRUE(m.GenJoint(&rings, 1, 10, 0, CSize3D<double>(500, 500, t)));
+            ASSERT_EQ(rings.size(), 2u);
+            ExpectPlatesWithin(rings, CCube<float>(0, std::min(0.0f, 30 - across), -down, 100, 100, 0), 2 * T + 1e-3);
+            if (t > 0)
+                continue;
+            // The flap's side on the hole: fingers and gaps at the fold's two levels.
+            int folds = 0;
+            for (const Mesh::SEdge& e : m.edges) {
+                if (!e.partner || e.face->parent || !e.partner->face->parent) continue;
+                ++folds;
+                EXPECT_NEAR(m.CalcFaceAngle(&e, e.partner), 2 * kPi - c.flap, 1e-5);
+                CPt3D<double> origin, dir;
+                EdgeSide(m, e, &origin, &dir);
+                const std::vector<SRun> runs = Profile(e, origin, dir, false);
+                int gaps = 0, fingers = 0;
+                for (double s = 5; s <= 35; s += 0.5) {
+                    const double level = LevelAt(runs, s);
+                    if (std::isnan(level)) continue;
+                    gaps += std::fabs(level - c.gap) < 1e-3;
+                    fingers += std::fabs(level - (T + c.gap)) < 1e-3;
+                }
+                EXPECT_GT(gaps, 0);
+                EXPECT_GT(fingers, 0);
+                EXPECT_GE(gaps + fingers, 50);
+            }
+            EXPECT_EQ(folds, 1);
+        }
+    }
+}
+
+namespace {
+
+// Every plate laid flat and written as a slab of the thickness: closed, outward, without faces
+// of nearly no area, and without a word on the error stream.
+void ExpectPlatesWritten(const std::vector<Ring>& plates, float thickness)
+{
+    QOR::Test::TempFolder dir("platejoint");
+    ASSERT_FALSE(dir.path.empty());
+    const std::wstring path = dir.Wide(L"plate.stl");
+    for (size_t i = 0; i < plates.size(); ++i) {
+        SCOPED_TRACE("plate " + std::to_string(i));
+        CRing2D<float> flat;
+        RotateToXY(plates[i], &flat, static_cast<float*>(nullptr), static_cast<float*>(nullptr));
+        testing::internal::CaptureStderr();
+        const bool written = SaveRingSTL(path.c_str(), &flat, 1, thickness, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(written);
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(path.c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.thin == 0 && a.Outward()) << a.Describe();
+    }
+}
+
+}  // namespace
+
+// Two plates in one plane sharing only a short stretch of side, each with an extra corner there:
+// a stretch as short as a float's rounding of a corner, or one whose fingers, widened by the
+// tolerance at both ends, would close every gap, stays straight on both plates (a comb of
+// fingers a few hundredths of a micron wide, or of gaps turned inside out, is no joint and no
+// part can be written of it); a short stretch that holds fingers still gets them.
+TEST(PlateJoint, SidesTooShortForFingersStayStraight)
+{
+    struct Case { const char* what; float stretch; double tolerance; bool straight; };
+    const Case cases[] = {
+        {"a float's rounding", 1e-4f, 0, true},
+        {"gaps the tolerance closes", 0.5f, 0.15, true},
+        {"short but holding fingers", 5, 0.1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float L = c.stretch;
+        std::vector<Ring> rings = {Ring({{0, 0, 0}, {50, 0, 0}, {50, 50 - L, 0}, {50, 50, 0}, {0, 50, 0}}),
+                                   Ring({{50, 50 - L, 0}, {100, 50 - L, 0}, {100, 100, 0}, {50, 100, 0}, {50, 50, 0}})};
+        Mesh m;
+        ASSERT_TRUE(m.GenJoint(&rings, 1, 15, c.tolerance, CSize3D<double>(500, 500, -4)));
+        ASSERT_EQ(rings.size(), 2u);
+        int shared = 0;
+        for (const Mesh::SEdge& e : m.edges) {
+            if (!e.otherFace) continue;
+            ++shared;
+            EXPECT_EQ(e.joint.empty(), c.straight);
+            EXPECT_EQ(e.partner == nullptr, c.straight);
+        }
+        EXPECT_EQ(shared, 2);
+        for (const Ring& r : rings) EXPECT_TRUE(ClosedAndSimple(r.oRim));
+        ExpectPlatesWritten(rings, 4);
+    }
+}
+
+// A cube with one corner cut off a ten-thousandth deep, as a scan or a CAD export leaves a
+// microscopic face: that face is no plate (neither made, numbered nor shown), the six others are
+// made, name only each other as neighbours, and are written closed. The small faces of a coarse
+// sphere of radius 6 with sheets outside it (mold making): the fingers of 3.2 take all of some
+// plates away, and those are not made either; the neighbour numbers name the plates made, and
+// every plate made is written closed.
+TEST(PlateJoint, PlatesOfNoSizeAreNotMade)
+{
+    {
+        CMesh<float> sphere;
+        const std::vector<float> tri = MeshFixtures::Sphere(16, 8, 6);
+        ASSERT_TRUE(sphere.SetMesh(tri.data(), int(tri.size()), nullptr));
+        const CCube<float> box = sphere.BoundingCube();
+        sphere.Offset(CPt3D<float>(-box.x0, -box.y0, -box.z0));   // in the corner, as the panel puts it
+        std::vector<Ring> rings;
+        ASSERT_GT(sphere.ExportPolyFace(&rings, 0), 0);
+        const size_t faces = rings.size();
+        Mesh m;
+        ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(298.9, 198.9, 3.2)));
+        EXPECT_LT(rings.size(), faces);
+        EXPECT_GT(rings.size(), faces / 2);
+        // The neighbour numbers name the plates as made, none of those left out.
+        std::vector<std::vector<int>> idx;
+        m.GetNeiFidx(&idx, nullptr);
+        ASSERT_EQ(idx.size(), rings.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            for (int other : idx[i]) EXPECT_TRUE(other >= 0 && size_t(other) < rings.size() && size_t(other) != i) << other;
+        ExpectPlatesWritten(rings, 3.2f);
+    }
+
+    const float s = 100, cut = 1e-4f;
+    const Pt corner(s, s, s);
+    std::vector<Ring> rings;
+    std::vector<Pt> chamfer;
+    for (const Ring& face : Cube(s)) {
+        std::vector<Pt> rim;
+        const std::vector<Pt>& o = face.oRim;
+        for (size_t k = 0; k < o.size(); ++k) {
+            if (!(o[k] == corner)) {
+                rim.push_back(o[k]);
+                continue;
+            }
+            // The corner gives way to the points a cut's depth along its two sides.
+            for (const Pt& towards : {o[(k + o.size() - 1) % o.size()], o[(k + 1) % o.size()]}) {
+                const Pt d = towards - corner;
+                const Pt p = corner + d * (cut / s);
+                rim.push_back(p);
+                if (std::find(chamfer.begin(), chamfer.end(), p) == chamfer.end()) chamfer.push_back(p);
+            }
+        }
+        rings.emplace_back(rim);
+    }
+    ASSERT_EQ(chamfer.size(), 3u);
+    // Counter-clockwise seen from outside, along (1, 1, 1).
+    const Pt n = NormalVector(chamfer.data(), 3);
+    if (n.x + n.y + n.z < 0) std::reverse(chamfer.begin(), chamfer.end());
+    rings.emplace_back(chamfer);
+    Mesh m;
+    ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(500, 500, -3)));
+    ASSERT_EQ(rings.size(), 6u);
+    std::vector<std::vector<int>> idx;
+    m.GetNeiFidx(&idx, nullptr);
+    ASSERT_EQ(idx.size(), 6u);
+    for (const auto& list : idx) {
+        EXPECT_EQ(list.size(), 4u);
+        for (int other : list) EXPECT_TRUE(other >= 0 && other < 6) << other;
+    }
+    for (const Ring& r : rings) EXPECT_TRUE(ClosedAndSimple(r.oRim));
+    ExpectPlatesWritten(rings, 3);
 }

@@ -138,6 +138,64 @@ TEST(SimpleOutlines, OutlinesThatMeetArePartedThere)
     }
 }
 
+// A hole or slot reaching out of its outline, one cut right across it, holes crossing at four
+// points, and a crossing hole running into another: the rims become those of the material left
+// (the outline less the holes), apart and simple, the rims crossing nothing kept as they were.
+// Rims that only touch, or nest, are no crossing: nothing changes.
+TEST(SimpleOutlines, CrossingRimsBecomeTheMaterialTheyLeave)
+{
+    // Outlines turn counter-clockwise on the y-down screen (positive Area2), holes the other way.
+    auto outline = [](float x0, float y0, float x1, float y1) { return OutlineRim{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; };
+    auto hole = [](float x0, float y0, float x1, float y1) { return OutlineRim{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; };
+    const OutlineRim square = outline(0, 0, 10, 10);
+    struct Case {
+        const char* what;
+        std::vector<OutlineRim> rims;
+        bool cut;
+        size_t outlines, holes;
+        double material;
+    };
+    const Case cases[] = {
+        {"hole crossing the outline", {square, hole(8, 4, 14, 6)}, true, 1, 0, 96},
+        {"slot across the outline", {square, hole(-2, 4, 12, 6)}, true, 2, 0, 80},
+        {"holes crossing at four points", {outline(0, 0, 20, 20), hole(2, 8, 18, 12), hole(8, 2, 12, 18)}, true, 1, 1,
+         400 - 112},
+        {"crossing hole running into another", {square, hole(8, 4, 14, 6), hole(6, 3, 9, 7)}, true, 1, 0, 100 - 14},
+        {"hole touching the outline", {square, hole(0, 4, 3, 6)}, false, 1, 1, 94},
+        {"hole inside", {square, hole(2, 2, 4, 4)}, false, 1, 1, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OutlineRim> o = c.rims;
+        EXPECT_EQ(CutCrossingRims(&o), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(o, c.rims);
+            continue;
+        }
+        size_t outlines = 0, holes = 0;
+        double material = 0;
+        for (const OutlineRim& r : o) {
+            const double a = Area2(r.data(), int(r.size())) / 2;
+            (a > 0 ? outlines : holes)++;
+            material += a;
+        }
+        EXPECT_EQ(outlines, c.outlines);
+        EXPECT_EQ(holes, c.holes);
+        EXPECT_NEAR(material, c.material, 1e-4);
+        for (size_t a = 0; a < o.size(); ++a)
+            for (size_t b = a; b < o.size(); ++b)
+                for (size_t i = 0; i < o[a].size(); ++i)
+                    for (size_t j = 0; j < o[b].size(); ++j) {
+                        if (a == b && (i == j || j == (i + 1) % o[a].size() || i == (j + 1) % o[b].size()))
+                            continue;
+                        const CPt2D<float>& q0 = o[b][j];
+                        const CPt2D<float>& q1 = o[b][(j + 1) % o[b].size()];
+                        EXPECT_FALSE(OutlineOnSeg(o[a][i], q0, q1)) << "rim " << a << " vertex " << i << " on rim " << b;
+                        EXPECT_FALSE(SegsCross(o[a][i], o[a][(i + 1) % o[a].size()], q0, q1)) << a << " " << b;
+                    }
+    }
+}
+
 // Sections through a pinch of a mesh: a rim through one point twice is cut there into its
 // loops, whichever way each turns; a walk that came back to the pinch it started beside is closed
 // between its ends first; other open polylines, and rims that pass no point twice, stay.

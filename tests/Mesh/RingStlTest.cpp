@@ -214,6 +214,12 @@ TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
         {"a hole inside a hole", Square(0, 0, 40, 40), {Square(5, 5, 30, 30), Square(10, 10, 20, 20)}, 1600 - 625, 1},
         {"holes that overlap", Square(0, 0, 40, 40), {Square(5, 5, 20, 20), Square(15, 15, 30, 30)}, 1600 - 425, 1},
         {"a hole around the outline", Square(0, 0, 1, 1), {Square(-1, -1, 3, 3)}, 1, 1},
+        {"hole crossing the outline", square, {Square(8, 4, 14, 6)}, 100 - 4, 1},
+        {"slot across the outline", square, {Square(-2, 4, 12, 6)}, 100 - 20, 2},
+        {"holes crossing at four points", Square(0, 0, 20, 20), {Square(2, 8, 18, 12), Square(8, 2, 12, 18)},
+         400 - 112, 1},
+        {"hole crossing the outline and another hole", square, {Square(8, 4, 14, 6), Square(6, 3, 9, 7)},
+         100 - 12 - 2, 1},
     };
     QOR::Test::TempFolder dir("ringstl");
     const std::wstring path = dir.Wide(L"met.stl");

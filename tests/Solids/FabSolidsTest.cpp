@@ -70,12 +70,7 @@ using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The faults known to be open on the sections that real meshes bring.
-const std::vector<solids::SKnownFault> kFabSectionKnown = {
-    // The side face between the outline's vertices that lie within a float's rounding of one line
-    // is a plate 0.1 um wide: its finger joints, wider than the plate, cross each other, and the
-    // outline that crosses itself leaves slivers when parted (the part is named and left out).
-    {"plate", "nearly straight outline", "fingers wider than a plate of no width", ETable::Both},
-};
+const std::vector<solids::SKnownFault> kFabSectionKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kFabRealKnown = {
@@ -114,6 +109,8 @@ const std::vector<SFabSweepCase>& FabSweepCases()
         {"radial centre -1 -1", WO_Hash, [](S* s) { s->WO_ORT = false; s->WO_RCX = s->WO_RCY = -1; }},
         {"radial tilt 45", WO_Hash, [](S* s) { s->WO_ORT = false; s->WO_TILT = 45; }, true},
         {"plate", WO_Plate, [](S*) {}},
+        {"plate mold making", WO_Plate, [](S* s) { s->WO_MOLD = true; }, true},
+        {"plate slot tolerance", WO_Plate, [](S* s) { s->WO_SLOT_T = 0.49 * s->WO_SHEET_T; }, true},
         {"relief", WO_Relief, [](S*) {}},
         {"relief base 0", WO_Relief, [](S* s) { s->WO_BASE_S = 0; s->WO_BASE_T = 5; }},
         {"relief base 1", WO_Relief, [](S* s) { s->WO_BASE_S = 1; s->WO_BASE_T = 5; }},
@@ -359,6 +356,8 @@ TEST(FabSolids, SheetMethodsOnRealShapes)
         {"radial", WO_Hash, [](S* s) { s->WO_ORT = false; }, true},
         {"plate", WO_Plate, [](S*) {}},
         {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
+        {"plate mold making", WO_Plate, [](S* s) { s->WO_MOLD = true; }, true},
+        {"plate slot tolerance", WO_Plate, [](S* s) { s->WO_SLOT_T = 0.49 * s->WO_SHEET_T; }, true},
     };
     FabRealShapesSweep("Fab real shapes", cases);
 }
@@ -378,6 +377,8 @@ TEST(FabSolids, SheetMethodsOnSectionShapes)
         {"hash 12 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 12; }, true},
         {"radial", WO_Hash, [](S* s) { s->WO_ORT = false; }, true},
         {"plate", WO_Plate, [](S*) {}},
+        {"plate mold making", WO_Plate, [](S* s) { s->WO_MOLD = true; }, true},
+        {"plate slot tolerance", WO_Plate, [](S* s) { s->WO_SLOT_T = 0.49 * s->WO_SHEET_T; }, true},
     };
     FabRealShapesSweep("Fab section shapes", cases, solids::SectionShapes(), kFabSectionKnown);
 }
