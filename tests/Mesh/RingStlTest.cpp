@@ -220,6 +220,9 @@ TEST(RingStl, RimsThatMeetArePartedAndWrittenClosed)
          400 - 112, 1},
         {"hole crossing the outline and another hole", square, {Square(8, 4, 14, 6), Square(6, 3, 9, 7)},
          100 - 12 - 2, 1},
+        // A slot of a slotted sheet running through one of the part's holes (a terrain's section).
+        {"hole crossing a slot", {{0, 0}, {20, 0}, {20, 20}, {23.2, 20}, {23.2, 0}, {40, 0}, {40, 40}, {0, 40}},
+         {Square(15, 8, 21, 14)}, 1600 - 3.2 * 20 - 30, 1},
     };
     QOR::Test::TempFolder dir("ringstl");
     const std::wstring path = dir.Wide(L"met.stl");
