@@ -2,12 +2,13 @@
 
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
-#include "Geom2D/SegGrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <memory>
+#include <unordered_map>
 
 namespace QOR {
 
@@ -21,6 +22,252 @@ double CrossD(const CPt2D<T>& a, const CPt2D<T>& b)
 }
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// The edge index of ear clipping: which vertices' edges a diagonal is tested against. The
+// candidates are those of a segment grid (SegGrid.h) into which every edge is registered as it
+// comes, its stale registrations kept: square cells of about one vertex each; an edge registered
+// in the cells of points sampled along it at most half a cell apart, one too long to sample in a
+// list every query returns; a query takes the ids registered in the cells around its own
+// samples, those of the newest registrations (not yet merged, about the square root of all) in
+// the box of cells around its ends, and every id when it has more samples than a quarter of the
+// merged registrations. That grid kept every registration in one sorted array, so a vertex whose
+// edge grew many times filled its cells with copies of itself; here a cell lists every id once,
+// ids of removed vertices leave the lists as queries pass them, and only the counts of the
+// registrations are kept. The candidates, and so the ears, are the same.
+class CEarEdgeGrid {
+public:
+    // A grid of about `items` cells over the box. live: the clipper's live flags (0 removed).
+    void Init(double x0, double y0, double x1, double y1, int items, const char* live)
+    {
+        m_live = live;
+        m_x0 = x0;
+        m_y0 = y0;
+        const double w = x1 - x0, h = y1 - y0;
+        m_nx = m_ny = 1;
+        m_cell = 1;
+        if (std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0 && items > 1) {
+            double cell = std::sqrt(std::max(w * h, 1e-300) / std::min(items, 1 << 22));
+            cell = std::max({cell, w / double(1 << 20), h / double(1 << 20)});
+            if (cell > 0 && std::isfinite(cell)) {
+                m_nx = static_cast<int>(std::min(w / cell, double(1 << 20))) + 1;
+                m_ny = static_cast<int>(std::min(h / cell, double(1 << 20))) + 1;
+                m_cell = cell;
+            }
+        }
+        m_limit = std::max(64, items / 8);
+        // A box of extreme shape has far more cells than items: its cells are then hashed.
+        const uint64_t cells = uint64_t(m_nx) * uint64_t(m_ny);
+        m_dense = cells <= 8 * uint64_t(std::max(items, 1)) + 4096;
+        m_head.assign(m_dense ? size_t(cells) : 0, -1);
+        m_seen.assign(m_dense ? size_t(cells) : 0, 0u);
+        m_sparse.clear();
+        m_entries.clear();
+        m_entries.reserve(size_t(std::max(items, 1)) * 2);
+        m_free = -1;
+        m_tail.clear();
+        m_merged = 0;
+        m_large.clear();
+        m_inLarge.assign(size_t(std::max(items, 0)), 0);
+        m_stamp.assign(size_t(std::max(items, 0)), 0u);
+        m_round = 0;
+    }
+
+    // Registers id along the segment.
+    void Insert(int id, double xa, double ya, double xb, double yb)
+    {
+        const int samples = Samples(xa, ya, xb, yb);
+        if (samples < 0 || samples > m_limit) {
+            if (!m_inLarge[size_t(id)]) {
+                m_inLarge[size_t(id)] = 1;
+                m_large.push_back(id);
+            }
+            return;
+        }
+        int lastC = -1, lastR = -1;
+        for (int k = 0; k <= samples; ++k) {
+            const double t = samples == 0 ? 0 : double(k) / samples;
+            const int c = Col(xa + (xb - xa) * t), r = Row(ya + (yb - ya) * t);
+            if (c != lastC || r != lastR)
+                m_tail.push_back({c, r, id});
+            lastC = c;
+            lastR = r;
+        }
+    }
+
+    // Appends the live candidate ids of the segment, each once; false, with nothing appended,
+    // when every id is a candidate.
+    bool Query(double xa, double ya, double xb, double yb, std::vector<int>* ids)
+    {
+        if (++m_round == 0) {
+            std::fill(m_stamp.begin(), m_stamp.end(), 0u);
+            std::fill(m_seen.begin(), m_seen.end(), 0u);
+            for (auto& cell : m_sparse)
+                cell.second.seen = 0;
+            m_round = 1;
+        }
+        if (m_tail.size() > 64 && double(m_tail.size()) * m_tail.size() > double(m_merged))
+            Merge();
+        const int samples = Samples(xa, ya, xb, yb);
+        if (samples < 0 || samples > static_cast<int>(m_merged / 4 + 16))
+            return false;
+        for (size_t i = 0; i < m_large.size();) {
+            const int id = m_large[i];
+            if (m_live[id] == 0) {
+                m_large[i] = m_large.back();
+                m_large.pop_back();
+                continue;
+            }
+            Take(id, ids);
+            ++i;
+        }
+        if (!m_tail.empty()) {
+            const int c0 = std::max(std::min(Col(xa), Col(xb)) - 1, 0), c1 = std::min(std::max(Col(xa), Col(xb)) + 1, m_nx - 1);
+            const int r0 = std::max(std::min(Row(ya), Row(yb)) - 1, 0), r1 = std::min(std::max(Row(ya), Row(yb)) + 1, m_ny - 1);
+            for (const STailEntry& e : m_tail)
+                if (e.col >= c0 && e.col <= c1 && e.row >= r0 && e.row <= r1 && m_live[e.id] != 0)
+                    Take(e.id, ids);
+        }
+        int lastC = INT_MIN, lastR = INT_MIN;
+        for (int k = 0; k <= samples; ++k) {
+            const double t = samples == 0 ? 0 : double(k) / samples;
+            const int c = Col(xa + (xb - xa) * t), r = Row(ya + (yb - ya) * t);
+            if (c == lastC && r == lastR)
+                continue;
+            lastC = c;
+            lastR = r;
+            for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, m_ny - 1); ++rr)
+                for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, m_nx - 1); ++cc)
+                    Walk(cc, rr, ids);
+        }
+        return true;
+    }
+
+private:
+    struct SEntry {
+        int id;
+        int next;   // the cell's next entry, -1 at the end
+    };
+    struct STailEntry {
+        int col, row, id;
+    };
+    struct SSparseCell {
+        int head = -1;
+        unsigned seen = 0;
+    };
+
+    void Take(int id, std::vector<int>* ids)
+    {
+        if (m_stamp[size_t(id)] != m_round) {
+            m_stamp[size_t(id)] = m_round;
+            ids->push_back(id);
+        }
+    }
+
+    // The cell's first entry and its visit stamp; null when a sparse grid has no such cell
+    // (and create is false).
+    int* Head(int c, int r, unsigned** seen, bool create)
+    {
+        const uint64_t key = static_cast<uint64_t>(r) * static_cast<uint64_t>(m_nx) + static_cast<uint64_t>(c);
+        if (m_dense) {
+            *seen = &m_seen[size_t(key)];
+            return &m_head[size_t(key)];
+        }
+        auto found = m_sparse.find(key);
+        if (found == m_sparse.end()) {
+            if (!create)
+                return nullptr;
+            found = m_sparse.emplace(key, SSparseCell()).first;
+        }
+        *seen = &found->second.seen;
+        return &found->second.head;
+    }
+
+    // Takes the live ids of a cell once a query, dropping those of removed vertices.
+    void Walk(int c, int r, std::vector<int>* ids)
+    {
+        unsigned* seen = nullptr;
+        int* link = Head(c, r, &seen, false);
+        if (!link || *seen == m_round)
+            return;
+        *seen = m_round;
+        while (*link >= 0) {
+            SEntry& e = m_entries[size_t(*link)];
+            if (m_live[e.id] == 0) {
+                const int dropped = *link;
+                *link = e.next;
+                e.next = m_free;
+                m_free = dropped;
+                continue;
+            }
+            Take(e.id, ids);
+            link = &e.next;
+        }
+    }
+
+    // The newest registrations join the cells' lists, each id once in a cell.
+    void Merge()
+    {
+        m_merged += m_tail.size();
+        for (const STailEntry& t : m_tail) {
+            if (m_live[t.id] == 0)
+                continue;
+            unsigned* seen = nullptr;
+            int* head = Head(t.col, t.row, &seen, true);
+            bool listed = false;
+            for (int e = *head; e >= 0 && !listed; e = m_entries[size_t(e)].next)
+                listed = m_entries[size_t(e)].id == t.id;
+            if (listed)
+                continue;
+            int e = m_free;
+            if (e >= 0) {
+                m_free = m_entries[size_t(e)].next;
+                m_entries[size_t(e)] = {t.id, *head};
+            } else {
+                e = static_cast<int>(m_entries.size());
+                m_entries.push_back({t.id, *head});
+            }
+            *head = e;
+        }
+        m_tail.clear();
+    }
+
+    // Number of sampling steps along the segment (steps of at most half a cell); -1 when a
+    // coordinate is not finite or the segment is too long to sample.
+    int Samples(double xa, double ya, double xb, double yb) const
+    {
+        if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
+            return -1;
+        const double steps = std::ceil(2 * std::max(std::fabs(xb - xa), std::fabs(yb - ya)) / m_cell);
+        return steps > double(1 << 30) ? -1 : static_cast<int>(steps);
+    }
+    int Col(double x) const { return Clamp((x - m_x0) / m_cell, m_nx); }
+    int Row(double y) const { return Clamp((y - m_y0) / m_cell, m_ny); }
+    static int Clamp(double v, int n)
+    {
+        if (!(v > 0))
+            return 0;
+        if (v >= n - 1)
+            return n - 1;
+        return static_cast<int>(v);
+    }
+
+    const char* m_live = nullptr;
+    double m_x0 = 0, m_y0 = 0, m_cell = 1;
+    int m_nx = 1, m_ny = 1;
+    int m_limit = 64;
+    bool m_dense = true;
+    std::vector<int> m_head;         // dense cells: first entry, -1 for none
+    std::vector<unsigned> m_seen;    // dense cells: the query that last walked the cell
+    std::unordered_map<uint64_t, SSparseCell> m_sparse;
+    std::vector<SEntry> m_entries;
+    int m_free = -1;                 // first entry free to be taken again
+    std::vector<STailEntry> m_tail;  // registrations not yet merged
+    size_t m_merged = 0;             // registrations merged so far, copies counted
+    std::vector<int> m_large;        // ids of segments too long to sample
+    std::vector<char> m_inLarge;
+    std::vector<unsigned> m_stamp;
+    unsigned m_round = 0;
+};
 
 // Ear clipping over a doubly linked list of live vertices. The list gives the same neighbours as
 // walking the live flags; the grid narrows the scan of live edges against a diagonal.
@@ -49,7 +296,7 @@ public:
         m_sliverRank = 4 * (w * w + h * h) + 1;
         m_useGrid = n >= 48;
         if (m_useGrid) {
-            m_grid.Init(double(box.left), double(box.top), double(box.right), double(box.bottom), n);
+            m_grid.Init(double(box.left), double(box.top), double(box.right), double(box.bottom), n, m_live.data());
             for (int i = 0; i < n; ++i)
                 RegisterEdge(i);
         }
@@ -166,11 +413,10 @@ private:
             const int code = ClassifySegSeg(diag, CLine2D<T>(m_p[j], m_p[k]));
             return code > 0 && (code & 6) == 0;
         };
-        if (m_useGrid) {
-            m_ids.clear();
-            m_grid.Query(double(P.x), double(P.y), double(Q.x), double(Q.y), &m_ids);
+        m_ids.clear();
+        if (m_useGrid && m_grid.Query(double(P.x), double(P.y), double(Q.x), double(Q.y), &m_ids)) {
             for (int j : m_ids)
-                if (m_live[j] != 0 && blocks(j))
+                if (blocks(j))
                     return false;
         } else {
             int j = v;
@@ -228,7 +474,7 @@ private:
     double m_sliverRank = 0;      // slivers score between this and twice this: above every other ear
     bool m_stoppedEarly = false;
     bool m_useGrid = false;
-    CSegGrid m_grid;
+    CEarEdgeGrid m_grid;
     std::vector<int> m_ids;
 };
 

@@ -437,9 +437,18 @@ static void ListVertexFaces(CMesh<T>* mesh)
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
     ResizeLarge(&list, 3 * faces.size());
     ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
-        for (size_t f = faces.size(); f-- > 0;)
+        // The ends of later faces' vertices are fetched early, and then the list entries they
+        // point to: both arrays are met all over.
+        constexpr size_t kFar = 32, kNear = 16;
+        for (size_t f = faces.size(); f-- > 0;) {
+            if (f >= kFar)
+                for (uint32_t v : faces[f - kFar].vtx) __builtin_prefetch(&start[size_t(v) + 1]);
+            if (f >= kNear)
+                for (uint32_t v : faces[f - kNear].vtx)
+                    if (v >= v0 && v < v1) __builtin_prefetch(list.data() + start[size_t(v) + 1] - 1, 1);
             for (uint32_t v : faces[f].vtx)
                 if (v >= v0 && v < v1) list[--start[size_t(v) + 1]] = uint32_t(f);
+        }
     });
     // start[v + 1] now holds the start of vertex v.
     for (size_t v = 0; v < nv; ++v) start[v] = start[v + 1];
@@ -517,69 +526,127 @@ static void FillFaces(CMesh<T>* mesh, size_t count, Corner corner)
     });
 }
 
-// The edge records of the faces, already in CmpEdge order: the records of each lower vertex
-// index are counted, then each record goes straight to its bucket (in face order; filled from
-// the last face backwards, so the bucket ends serve as cursors and end as the starts), buckets
-// are then ordered by the higher index; then the records are paired and linked and the
-// vertices' face lists are made. Throws bad_alloc.
+// Writes the edge records of the sides whose lower vertex lies in [v0, v1) from record `at` on,
+// in CmpEdge order, pairs them and links their faces to them; the vertices' face lists must be
+// made. Vertex by vertex, its sides are gathered from the faces its list names (in face order,
+// a face's sides in side order), then ordered by their higher vertex: the order a stable sort
+// of the records by the pair of vertices gives (a vertex of more than 16 such sides, where a
+// fin may put records of one pair, is ordered by std::sort). Returns the end of the records.
 template <class T>
-static void FillEdges(CMesh<T>* mesh)
+static size_t GatherEdges(CMesh<T>* mesh, size_t v0, size_t v1, size_t at)
 {
     using SEdge = typename CMesh<T>::SEdge;
-    if (mesh->faces.empty()) return;
-    const size_t nv = mesh->vertices.size();
-    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
-    std::vector<uint32_t> end;
-    ResizeLarge(&end, nv + 1, 0u);
-    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
-        for (const typename CMesh<T>::SFace& f : faces)
-            for (uint32_t k = 0; k < 3; ++k) {
-                const uint32_t lo = std::min(f.vtx[k], f.vtx[k == 2 ? 0 : k + 1]);
-                if (lo >= v0 && lo < v1) ++end[size_t(lo) + 1];
-            }
-    });
-    for (size_t v = 0; v < nv; ++v) end[v + 1] += end[v];
-    ResizeLarge(&mesh->edges, 3 * faces.size());
-    // end[lo + 1] is the end of bucket lo; it moves down to the bucket's start.
-    SEdge* e = mesh->edges.data();
-    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
-        for (size_t f = faces.size(); f-- > 0;) {
+    using SFace = typename CMesh<T>::SFace;
+    SFace* faces = mesh->faces.data();
+    SEdge* edges = mesh->edges.data();
+    const uint32_t* list = mesh->vertexFaces.data();
+    const uint32_t* start = mesh->vertexFaceStart.data();
+    // The faces of a later vertex are fetched early: the lists name faces all over the mesh.
+    constexpr uint32_t kAhead = 24;
+    const uint32_t prefetchEnd = start[v1];
+    for (size_t v = v0; v < v1; ++v) {
+        SEdge* first = edges + at;
+        SEdge* out = first;
+        const uint32_t self = uint32_t(v);
+        // The higher vertex waits in adjFace until the records are ordered.
+        auto emit = [&out](uint32_t f, uint32_t side, uint32_t high) {
+            out->Set(f, side);
+            out->adjFace = high;
+            ++out;
+        };
+        for (uint32_t i = start[v], end = start[v + 1]; i < end; ++i) {
+            if (i + kAhead < prefetchEnd) __builtin_prefetch(&faces[list[i + kAhead]]);
+            const uint32_t f = list[i];
             const uint32_t* vtx = faces[f].vtx;
-            for (uint32_t k = 3; k-- > 0;) {
-                const uint32_t a = vtx[k], b = vtx[(k + 1) % 3];
-                const uint32_t lo = std::min(a, b);
-                if (lo < v0 || lo >= v1) continue;
-                SEdge& rec = e[--end[size_t(lo) + 1]];
-                rec.Set(uint32_t(f), k);
-                // adjFace holds the higher vertex while the buckets are ordered.
-                rec.adjFace = std::max(a, b);
-            }
+            const uint32_t k = vtx[0] == self ? 0 : (vtx[1] == self ? 1 : 2);
+            const uint32_t kNext = k == 2 ? 0 : k + 1, kPrev = k == 0 ? 2 : k - 1;
+            // Side k runs to the next corner, side kPrev comes from the previous one.
+            const uint32_t next = vtx[kNext], prev = vtx[kPrev];
+            if (kPrev < k && prev > self) emit(f, kPrev, prev);
+            if (next > self) emit(f, k, next);
+            if (kPrev > k && prev > self) emit(f, kPrev, prev);
         }
-    });
-    for (size_t v = 0; v < nv; ++v) end[v] = end[v + 1];
-    end[nv] = uint32_t(mesh->edges.size());
-    const std::vector<uint32_t>& start = end;
-    auto high = [](const SEdge& r) { return r.adjFace; };
-    ForVertexRanges(*mesh, [&](size_t v0, size_t v1) {
-        for (size_t lo = v0; lo < v1; ++lo) {
-            SEdge* first = e + start[lo];
-            SEdge* last = e + start[lo + 1];
-            if (last - first < 2) continue;
-            if (last - first > 16) {
-                std::sort(first, last, [&](const SEdge& x, const SEdge& y) { return high(x) < high(y); });
-                continue;
-            }
-            for (SEdge* i = first + 1; i < last; ++i) {
+        const size_t count = size_t(out - first);
+        auto high = [](const SEdge& r) { return r.adjFace; };
+        if (count > 16) {
+            std::sort(first, out, [&](const SEdge& x, const SEdge& y) { return high(x) < high(y); });
+        } else {
+            for (SEdge* i = first + 1; i < out; ++i) {
                 const SEdge key = *i;
                 SEdge* j = i;
                 for (; j > first && high(key) < high(*(j - 1)); --j) *j = *(j - 1);
                 *j = key;
             }
         }
-        LinkSortedEdges(mesh, start[v0], start[v1]);
-    });
-    std::vector<uint32_t>().swap(end);
+        // Each record is paired with the next one on the same two vertices (the first two of
+        // three on a fin).
+        uint32_t prevHigh = 0;
+        bool prevOpen = false;
+        for (size_t r = 0; r < count; ++r) {
+            SEdge& e = first[r];
+            const uint32_t face = e.corner / 3;
+            faces[face].edge[e.corner % 3] = uint32_t(at + r);
+            const uint32_t hi = e.adjFace;
+            if (prevOpen && hi == prevHigh) {
+                first[r - 1].adjFace = face;
+                e.adjFace = first[r - 1].corner / 3;
+                prevOpen = false;
+            } else {
+                e.adjFace = CMesh<T>::kNoFace;
+                prevOpen = true;
+            }
+            prevHigh = hi;
+        }
+        at += count;
+    }
+    return at;
+}
+
+// The vertices' face lists, then the edge records of the faces in CmpEdge order, paired and
+// linked to their faces (GatherEdges). On several threads each takes a run of vertices whose
+// records start where a count of the records of the runs before says. Throws bad_alloc.
+template <class T>
+static void FillEdges(CMesh<T>* mesh)
+{
+    if (mesh->faces.empty()) return;
     ListVertexFaces(mesh);
+    const size_t nv = mesh->vertices.size();
+    const std::vector<typename CMesh<T>::SFace>& faces = mesh->faces;
+    ResizeLarge(&mesh->edges, 3 * faces.size());
+    const size_t threads = faces.size() >= kParallelFaces ? size_t(std::max(1, MaxThreads())) : 1;
+    if (threads <= 1) {
+        GatherEdges(mesh, 0, nv, 0);
+        return;
+    }
+    // Runs of 2^shift vertices, a few for each thread; the records of each run are counted over
+    // the faces, in bands of faces.
+    int shift = 0;
+    while ((nv >> shift) > 4 * threads) ++shift;
+    const size_t runs = ((nv - 1) >> shift) + 1;
+    constexpr size_t kBand = size_t(1) << 18;
+    const size_t bands = (faces.size() + kBand - 1) / kBand;
+    std::vector<size_t> counted(bands * runs, 0);
+    ForEachRowBand(int(bands), 1, [&](int b0, int b1) {
+        for (size_t b = size_t(b0); b < size_t(b1); ++b) {
+            size_t* count = counted.data() + b * runs;
+            for (size_t f = b * kBand, fEnd = std::min(faces.size(), (b + 1) * kBand); f < fEnd; ++f) {
+                const uint32_t* vtx = faces[f].vtx;
+                ++count[std::min(vtx[0], vtx[1]) >> shift];
+                ++count[std::min(vtx[1], vtx[2]) >> shift];
+                ++count[std::min(vtx[2], vtx[0]) >> shift];
+            }
+        }
+    });
+    std::vector<size_t> at(runs + 1, 0);
+    for (size_t r = 0; r < runs; ++r) {
+        size_t sum = 0;
+        for (size_t b = 0; b < bands; ++b) sum += counted[b * runs + r];
+        at[r + 1] = at[r] + sum;
+    }
+    ForEachRowBand(int(runs), 1, [&](int r0, int r1) {
+        for (size_t r = size_t(r0); r < size_t(r1); ++r)
+            GatherEdges(mesh, r << shift, std::min(nv, (r + 1) << shift), at[r]);
+    });
 }
 
 // Runs a build on a cleared mesh; no surviving face or a memory failure leaves it empty. The
