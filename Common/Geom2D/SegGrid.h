@@ -18,11 +18,13 @@
 
 namespace QOR {
 
-class CSegGrid {
-public:
-    // A grid over the box with square cells of the given size, or (cellSize <= 0) of about
-    // `items` cells over the box. A box that is empty or not finite gives a single cell.
-    void Init(double x0, double y0, double x1, double y1, int items, double cellSize = 0)
+// The cells of a segment grid: square cells over a box, the sampling of a segment at most half
+// a cell apart and the cell of a point. The grids of segment ids below build on it.
+class CSegGridCells {
+protected:
+    // Square cells of the given size, or (cellSize <= 0) about `items` cells over the box. A box
+    // that is empty or not finite gives a single cell.
+    void InitCells(double x0, double y0, double x1, double y1, int items, double cellSize = 0)
     {
         m_x0 = x0;
         m_y0 = y0;
@@ -39,6 +41,40 @@ public:
                 m_cell = cell;
             }
         }
+    }
+
+    // Number of sampling steps along the segment (steps of at most half a cell); -1 when a
+    // coordinate is not finite or the segment is too long to sample.
+    int Samples(double xa, double ya, double xb, double yb) const
+    {
+        if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
+            return -1;
+        const double steps = std::ceil(2 * std::max(std::fabs(xb - xa), std::fabs(yb - ya)) / m_cell);
+        return steps > double(1 << 30) ? -1 : static_cast<int>(steps);
+    }
+    int Col(double x) const { return Clamp((x - m_x0) / m_cell, m_nx); }
+    int Row(double y) const { return Clamp((y - m_y0) / m_cell, m_ny); }
+    uint64_t Key(int c, int r) const { return static_cast<uint64_t>(r) * static_cast<uint64_t>(m_nx) + static_cast<uint64_t>(c); }
+    static int Clamp(double v, int n)
+    {
+        if (!(v > 0))
+            return 0;
+        if (v >= n - 1)
+            return n - 1;
+        return static_cast<int>(v);
+    }
+
+    double m_x0 = 0, m_y0 = 0, m_cell = 1;
+    int m_nx = 1, m_ny = 1;
+};
+
+class CSegGrid : private CSegGridCells {
+public:
+    // A grid over the box with square cells of the given size, or (cellSize <= 0) of about
+    // `items` cells over the box. A box that is empty or not finite gives a single cell.
+    void Init(double x0, double y0, double x1, double y1, int items, double cellSize = 0)
+    {
+        InitCells(x0, y0, x1, y1, items, cellSize);
         m_sorted.clear();
         m_sorted.reserve(static_cast<size_t>(std::max(items, 1)) * 2);
         m_tail.clear();
@@ -137,29 +173,6 @@ private:
         m_tail.clear();
     }
 
-    // Number of sampling steps along the segment (steps of at most half a cell); -1 when a
-    // coordinate is not finite or the segment is too long to sample.
-    int Samples(double xa, double ya, double xb, double yb) const
-    {
-        if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
-            return -1;
-        const double steps = std::ceil(2 * std::max(std::fabs(xb - xa), std::fabs(yb - ya)) / m_cell);
-        return steps > double(1 << 30) ? -1 : static_cast<int>(steps);
-    }
-    int Col(double x) const { return Clamp((x - m_x0) / m_cell, m_nx); }
-    int Row(double y) const { return Clamp((y - m_y0) / m_cell, m_ny); }
-    uint64_t Key(int c, int r) const { return static_cast<uint64_t>(r) * static_cast<uint64_t>(m_nx) + static_cast<uint64_t>(c); }
-    static int Clamp(double v, int n)
-    {
-        if (!(v > 0))
-            return 0;
-        if (v >= n - 1)
-            return n - 1;
-        return static_cast<int>(v);
-    }
-
-    double m_x0 = 0, m_y0 = 0, m_cell = 1;
-    int m_nx = 1, m_ny = 1;
     int m_limit = 64;
     std::vector<std::pair<uint64_t, int>> m_sorted, m_tail;
     std::vector<int> m_large;

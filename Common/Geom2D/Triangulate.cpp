@@ -2,6 +2,7 @@
 
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
+#include "Geom2D/SegGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,37 +24,21 @@ double CrossD(const CPt2D<T>& a, const CPt2D<T>& b)
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-// The edge index of ear clipping: which vertices' edges a diagonal is tested against. The
-// candidates are those of a segment grid (SegGrid.h) into which every edge is registered as it
-// comes, its stale registrations kept: square cells of about one vertex each; an edge registered
-// in the cells of points sampled along it at most half a cell apart, one too long to sample in a
-// list every query returns; a query takes the ids registered in the cells around its own
-// samples, those of the newest registrations (not yet merged, about the square root of all) in
-// the box of cells around its ends, and every id when it has more samples than a quarter of the
-// merged registrations. That grid kept every registration in one sorted array, so a vertex whose
-// edge grew many times filled its cells with copies of itself; here a cell lists every id once,
-// ids of removed vertices leave the lists as queries pass them, and only the counts of the
-// registrations are kept. The candidates, and so the ears, are the same.
-class CEarEdgeGrid {
+// The edge index of ear clipping: which vertices' edges a diagonal is tested against. It gives
+// the candidates CSegGrid would give with every edge registered as it comes (cells of about one
+// vertex each; an edge too long to sample in a list every query returns; the newest, unmerged
+// registrations found through the box of cells around a query's ends; every id when a query has
+// more samples than a quarter of the merged registrations), so the ears are the same. CSegGrid
+// keeps every registration in one sorted array, where a vertex whose edge grew many times fills
+// its cells with copies of itself; here a cell lists every id once, ids of removed vertices leave
+// the lists as queries pass them, and only the count of the registrations is kept.
+class CEarEdgeGrid : private CSegGridCells {
 public:
     // A grid of about `items` cells over the box. live: the clipper's live flags (0 removed).
     void Init(double x0, double y0, double x1, double y1, int items, const char* live)
     {
         m_live = live;
-        m_x0 = x0;
-        m_y0 = y0;
-        const double w = x1 - x0, h = y1 - y0;
-        m_nx = m_ny = 1;
-        m_cell = 1;
-        if (std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0 && items > 1) {
-            double cell = std::sqrt(std::max(w * h, 1e-300) / std::min(items, 1 << 22));
-            cell = std::max({cell, w / double(1 << 20), h / double(1 << 20)});
-            if (cell > 0 && std::isfinite(cell)) {
-                m_nx = static_cast<int>(std::min(w / cell, double(1 << 20))) + 1;
-                m_ny = static_cast<int>(std::min(h / cell, double(1 << 20))) + 1;
-                m_cell = cell;
-            }
-        }
+        InitCells(x0, y0, x1, y1, items);
         m_limit = std::max(64, items / 8);
         // A box of extreme shape has far more cells than items: its cells are then hashed.
         const uint64_t cells = uint64_t(m_nx) * uint64_t(m_ny);
@@ -167,7 +152,7 @@ private:
     // (and create is false).
     int* Head(int c, int r, unsigned** seen, bool create)
     {
-        const uint64_t key = static_cast<uint64_t>(r) * static_cast<uint64_t>(m_nx) + static_cast<uint64_t>(c);
+        const uint64_t key = Key(c, r);
         if (m_dense) {
             *seen = &m_seen[size_t(key)];
             return &m_head[size_t(key)];
@@ -231,29 +216,7 @@ private:
         m_tail.clear();
     }
 
-    // Number of sampling steps along the segment (steps of at most half a cell); -1 when a
-    // coordinate is not finite or the segment is too long to sample.
-    int Samples(double xa, double ya, double xb, double yb) const
-    {
-        if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
-            return -1;
-        const double steps = std::ceil(2 * std::max(std::fabs(xb - xa), std::fabs(yb - ya)) / m_cell);
-        return steps > double(1 << 30) ? -1 : static_cast<int>(steps);
-    }
-    int Col(double x) const { return Clamp((x - m_x0) / m_cell, m_nx); }
-    int Row(double y) const { return Clamp((y - m_y0) / m_cell, m_ny); }
-    static int Clamp(double v, int n)
-    {
-        if (!(v > 0))
-            return 0;
-        if (v >= n - 1)
-            return n - 1;
-        return static_cast<int>(v);
-    }
-
     const char* m_live = nullptr;
-    double m_x0 = 0, m_y0 = 0, m_cell = 1;
-    int m_nx = 1, m_ny = 1;
     int m_limit = 64;
     bool m_dense = true;
     std::vector<int> m_head;         // dense cells: first entry, -1 for none

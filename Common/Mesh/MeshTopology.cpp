@@ -578,25 +578,7 @@ static size_t GatherEdges(CMesh<T>* mesh, size_t v0, size_t v1, size_t at)
                 *j = key;
             }
         }
-        // Each record is paired with the next one on the same two vertices (the first two of
-        // three on a fin).
-        uint32_t prevHigh = 0;
-        bool prevOpen = false;
-        for (size_t r = 0; r < count; ++r) {
-            SEdge& e = first[r];
-            const uint32_t face = e.corner / 3;
-            faces[face].edge[e.corner % 3] = uint32_t(at + r);
-            const uint32_t hi = e.adjFace;
-            if (prevOpen && hi == prevHigh) {
-                first[r - 1].adjFace = face;
-                e.adjFace = first[r - 1].corner / 3;
-                prevOpen = false;
-            } else {
-                e.adjFace = CMesh<T>::kNoFace;
-                prevOpen = true;
-            }
-            prevHigh = hi;
-        }
+        LinkSortedEdges(mesh, at, at + count);
         at += count;
     }
     return at;
