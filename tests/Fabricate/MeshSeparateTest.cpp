@@ -258,7 +258,9 @@ TEST(MeshSeparate, FoldTinyFacesMergesTheSpecksOfACut)
             const size_t before = MeshAudit(half).thin;
             specks += before;
             const int folded = FoldTinyFaces(&half);
-            if (before > 0) EXPECT_GT(folded, 0);
+            if (before > 0) {
+                EXPECT_GT(folded, 0);
+            }
             const solid_audit::SAudit a = MeshAudit(half);
             EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
             EXPECT_EQ(a.thin, 0u) << a.Describe();
