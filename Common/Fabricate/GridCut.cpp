@@ -119,6 +119,48 @@ double Rounding(const CMesh<T>& m)
     return 1e-6 * std::max({double(m.box.x1) - m.box.x0, double(m.box.y1) - m.box.y0, double(m.box.z1) - m.box.z0});
 }
 
+// A fan's axis (through centre along x, y or z). Snap puts the vertices of a mesh that lie within
+// reach of it onto it exactly, so that every plane of the fan meets them at a distance of exactly
+// 0. The points the cuts leave along the axis (crossings, cap and connector points, each a hair
+// beside it by its own rounding) would otherwise straddle the later planes within their rounding:
+// those planes would part the faces between them into needles along the axis and break the rims
+// of their caps there. The faces the move leaves with no area are folded.
+template <class T>
+class CFanAxis {
+public:
+    CFanAxis(int axis, const CPt3D<T>& centre, double reach)
+        : m_u(axis == 0 ? &CPt3D<T>::y : &CPt3D<T>::x), m_w(axis == 2 ? &CPt3D<T>::y : &CPt3D<T>::z),
+          m_cu(centre.*m_u), m_cw(centre.*m_w), m_reach(reach)
+    {
+    }
+    // True when p lies within reach of the axis but not on it.
+    bool Beside(const CPt3D<T>& p) const
+    {
+        if (p.*m_u == m_cu && p.*m_w == m_cw) return false;
+        const double du = double(p.*m_u) - m_cu, dw = double(p.*m_w) - m_cw;
+        return du * du + dw * dw <= m_reach * m_reach;
+    }
+    void Snap(CMesh<T>* m) const
+    {
+        bool moved = false;
+        for (auto& vertex : m->vertices) {
+            if (!Beside(vertex.pos)) continue;
+            vertex.pos.*m_u = m_cu;
+            vertex.pos.*m_w = m_cw;
+            moved = true;
+        }
+        if (!moved) return;
+        m->CalcBoundingCube();
+        FoldFlatFaces(m, false);
+    }
+
+private:
+    T CPt3D<T>::*m_u;   // the two coordinates across the axis
+    T CPt3D<T>::*m_w;
+    T m_cu, m_cw;
+    double m_reach;
+};
+
 // Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
 // slot the part beyond the last plane. A plane that does not divide the working part ends the
 // sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
@@ -301,6 +343,9 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
     // A cut that fails (the split told why) fails the whole fan: keeping the half whole would
     // merge two sectors without a word.
     bool failed = false;
+    // The points the cuts leave within the model's rounding of the axis are put onto it before
+    // each later cut.
+    const CFanAxis<T> fanAxis(axis, centre, 2 * Rounding(mesh));
     auto split = [&](const CMesh<T>& m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
         if (m.vertices.empty()) return false;
         bool thisFailed = false;
@@ -334,6 +379,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             continue;
         }
         CMesh<T> pos, neg;
+        fanAxis.Snap(&half1);
         if (split(half1, normal, &pos, &neg)) {
             place(&neg, WithSide(sides1, normal, centre, -1), size_t(k - 1));
             half1.Swap(pos);
@@ -345,6 +391,7 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
             if (DotProduct(normal, BoxCentre(half1) - centre) < 0) place(&half1, sides1, size_t(k - 1));
             else if (last) place(&half1, sides1, size_t(k));
         }
+        fanAxis.Snap(&half2);
         if (split(half2, normal, &pos, &neg)) {
             place(&pos, WithSide(sides2, normal, centre, 1), size_t(n + k - 1));
             half2.Swap(neg);

@@ -48,16 +48,7 @@ const std::vector<solids::SKnownFault> kSplitKnown = {};
 const std::vector<solids::SKnownFault> kSplitRealKnown = {};
 
 // The faults known to be open on the turned surfaces and repaired scans.
-const std::vector<solids::SKnownFault> kSplitRevolvedKnown = {
-    {"radial 30 cuts", "turned apple",
-     "the last planes of a fan of 30 with plugs meet points of the earlier caps a hair beside the fan's axis, where "
-     "the axis runs through the model: sectors open along the axis and keep specks at its ends",
-     ETable::Large},
-    {"radial 30 cuts", "repaired apple scan",
-     "the last planes of a fan of 30 with plugs meet points of the earlier caps a hair beside the fan's axis, where "
-     "the axis runs through the model: sectors open along the axis and keep specks at its ends",
-     ETable::Large},
-};
+const std::vector<solids::SKnownFault> kSplitRevolvedKnown = {};
 
 // Faces of next to no area in the written files (a slicer drops them and opens the part there),
 // beside what the sweep's audit judges.
@@ -250,4 +241,23 @@ TEST(SplitSolids, CutsOfRevolvedScans)
                 SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRevolvedKnown,
                                shape.input == solids::EInput::Closed);
     });
+}
+
+// Fans of 10 and 12 planes through a repaired scan, across its axis of turning: the fan's axis runs
+// through the model, where every plane meets the points the earlier cuts and their plugs left a
+// hair beside it. Every sector is written closed, without faces of next to no area.
+TEST(SplitSolids, FansAcrossARevolvedScanWriteClosedSectors)
+{
+    solids::CSweepTally tally("Split fans across a revolved scan");
+    for (const int planes : {10, 12}) {
+        const std::string variant = "radial " + std::to_string(planes) + " cuts";
+        SSplitSettings s;
+        s.m_method = 3;
+        s.m_radN = planes;
+        const std::vector<float> offsets[3];
+        for (const solids::SRealShape& shape : solids::RevolvedShapes())
+            if (!shape.large)
+                SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, {},
+                               shape.input == solids::EInput::Closed);
+    }
 }
