@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
@@ -142,16 +144,20 @@ public:
     }
     void Snap(CMesh<T>* m) const
     {
-        bool moved = false;
-        for (auto& vertex : m->vertices) {
-            if (!Beside(vertex.pos)) continue;
-            vertex.pos.*m_u = m_cu;
-            vertex.pos.*m_w = m_cw;
-            moved = true;
+        // Only the faces of moved vertices can lose their area.
+        std::vector<uint32_t> touched;
+        for (size_t v = 0; v < m->vertices.size(); ++v) {
+            CPt3D<T>& pos = m->vertices[v].pos;
+            if (!Beside(pos)) continue;
+            pos.*m_u = m_cu;
+            pos.*m_w = m_cw;
+            for (uint32_t f : m->FacesOf(v)) touched.push_back(f);
         }
-        if (!moved) return;
+        if (touched.empty()) return;
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         m->CalcBoundingCube();
-        FoldFlatFaces(m, false);
+        FoldFlatFaces(m, false, &touched);
     }
 
 private:
