@@ -422,6 +422,10 @@ int main(int argc, char** argv)
     Text(root / "obj" / "material.obj",
          "mtllib m.mtl\nnewmtl red\nKd 1 0 0\nmap_Kd none.png\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1 0.5 0.5 0.5\n"
          "vt 0 0\nusemtl red\nf 1/1 3 2\nf -4 -3 -1\nf 2 3 4 1\n");
+    // Library and texture named with Windows separators; the input is its own library and texture.
+    Text(root / "obj" / "windows-paths.obj",
+         "mtllib .\\m.mtl\nnewmtl skin\nKd 0.2 0.4 0.6\nmap_Kd .\\m.obj\nnewmtl gone\nmap_Ka sub\\..\\none.png\n"
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nusemtl skin\nf 1/1 2/1 3/1\nusemtl gone\nf 3/1 2/1 1/1\n");
 
     Text(root / "ply" / "ascii.ply",
          "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
