@@ -524,6 +524,11 @@ int main(int argc, char** argv)
         curves.ReadCurve(nullptr, h, nullptr, 2, true);
         curves.Save(Wide(root / "figure" / "curves.nbs").c_str());
     }
+    // Colour channels far beyond 0..255, on the shared keys and a figure's.
+    Text(root / "figure" / "wide-colours.nbs",
+         "QOR++ NEB token file\n\nBKRGB 2147483647 -2147483648 300\nAxis 1 -5 128 2147483647\n"
+         "BEGIN_CURVE\nY 1 2\nPointRGB 2147483647 0 255\nEdgeRGB -1 256 17\nSurfRGB 1000 -1000 2147483647\n"
+         "END_CURVE\n");
 
     // Shape files written by the shape manager: one shape of every kind with layers, styles,
     // info texts and every container, and a drawing of nested groups.
