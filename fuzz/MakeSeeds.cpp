@@ -415,6 +415,15 @@ int main(int argc, char** argv)
         ascii += "endloop\nendfacet\n";
     }
     Text(root / "stl" / "ascii.stl", ascii + "endsolid t\n");
+    // One triangle repeated in both orientations: every side is shared by all the facets.
+    {
+        std::vector<float> repeated;
+        for (int i = 0; i < 41; ++i) {
+            const float up[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, down[9] = {1, 0, 0, 0, 0, 0, 0, 1, 0};
+            repeated.insert(repeated.end(), i % 3 ? up : down, (i % 3 ? up : down) + 9);
+        }
+        SaveSTL(Wide(root / "stl" / "repeated-facet.stl").c_str(), repeated.data(), int(repeated.size()));
+    }
 
     CMesh<float> mesh;
     mesh.SetMesh(soup.data(), int(soup.size()), nullptr);
