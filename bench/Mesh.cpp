@@ -53,6 +53,22 @@ const std::wstring& StlPath()
     return path;
 }
 
+// 1,000,000 facets that all repeat one triangle, in both orientations: three vertices, each
+// side shared by every facet.
+const std::wstring& RepeatedFacetPath()
+{
+    static const std::wstring path = [] {
+        std::vector<float> tri;
+        tri.reserve(size_t(9) * 1000000);
+        const float up[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, down[9] = {1, 0, 0, 0, 0, 0, 0, 1, 0};
+        for (int i = 0; i < 1000000; ++i) tri.insert(tri.end(), i % 3 ? up : down, (i % 3 ? up : down) + 9);
+        const std::wstring p = (std::filesystem::temp_directory_path() / "wexlo_bench_mesh_repeated_1M.stl").wstring();
+        SaveSTL(p.c_str(), tri.data(), int(tri.size()));
+        return p;
+    }();
+    return path;
+}
+
 void BM_ReadBinarySTL(benchmark::State& state)
 {
     const std::wstring& path = StlPath();
@@ -79,9 +95,8 @@ void BM_BuildMesh(benchmark::State& state)
 BENCHMARK(BM_BuildMesh)->Unit(benchmark::kMillisecond);
 
 // The whole import: read the 1M-facet binary STL, weld, pair the edges, orient.
-void BM_ReadAndBuildSTL(benchmark::State& state)
+void ReadAndBuild(benchmark::State& state, const std::wstring& path)
 {
-    const std::wstring& path = StlPath();
     size_t facets = 0;
     for (auto _ : state) {
         std::vector<float> tri;
@@ -94,7 +109,13 @@ void BM_ReadAndBuildSTL(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(facets));
     state.SetBytesProcessed(state.iterations() * int64_t(84 + 50 * facets));
 }
+
+void BM_ReadAndBuildSTL(benchmark::State& state) { ReadAndBuild(state, StlPath()); }
 BENCHMARK(BM_ReadAndBuildSTL)->Unit(benchmark::kMillisecond);
+
+// The same import of the repeated facet: as fast as the torus of as many facets.
+void BM_ReadAndBuildRepeatedFacetSTL(benchmark::State& state) { ReadAndBuild(state, RepeatedFacetPath()); }
+BENCHMARK(BM_ReadAndBuildRepeatedFacetSTL)->Unit(benchmark::kMillisecond);
 
 // ---- Shape changes: quadric simplification and densification ----
 
@@ -260,18 +281,17 @@ int RunPeakChild(const char* mode, const char* path)
     return bench_support::ReportChildPeak(mesh.FaceCount());
 }
 
-// Starts the child for one import and returns its peak in kilobytes, -1 on failure.
-long PeakOfChild(const char* mode, int* faces)
+// Starts the child for one import of the file and returns its peak in kilobytes, -1 on failure.
+long PeakOfChild(const char* mode, const std::wstring& wpath, int* faces)
 {
-    const std::wstring& wpath = StlPath();
     return bench_support::PeakOfChild({kPeakOption, mode, std::string(wpath.begin(), wpath.end())}, faces);
 }
 
-void PeakMemory(benchmark::State& state, const char* mode)
+void PeakMemory(benchmark::State& state, const char* mode, const std::wstring& path = StlPath())
 {
     long peak = -1;
     int faces = 0;
-    for (auto _ : state) peak = PeakOfChild(mode, &faces);
+    for (auto _ : state) peak = PeakOfChild(mode, path, &faces);
     if (peak < 0) state.SkipWithError("the import process failed");
     state.counters["peak_MB"] = double(peak) / 1024;
     state.counters["facets"] = faces;
@@ -284,6 +304,10 @@ BENCHMARK(BM_STLPeakMemory_ReadThenBuild)->Unit(benchmark::kMillisecond)->Iterat
 // CMesh::ReadSTL: welded while read.
 void BM_STLPeakMemory_MeshRead(benchmark::State& state) { PeakMemory(state, "mesh"); }
 BENCHMARK(BM_STLPeakMemory_MeshRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The repeated facet, welded while read: no more than the torus needs.
+void BM_STLPeakMemory_RepeatedFacetMeshRead(benchmark::State& state) { PeakMemory(state, "mesh", RepeatedFacetPath()); }
+BENCHMARK(BM_STLPeakMemory_RepeatedFacetMeshRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The welding read's time beside the list read and build above.
 void BM_MeshReadSTL(benchmark::State& state)

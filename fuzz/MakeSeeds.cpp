@@ -415,6 +415,15 @@ int main(int argc, char** argv)
         ascii += "endloop\nendfacet\n";
     }
     Text(root / "stl" / "ascii.stl", ascii + "endsolid t\n");
+    // One triangle repeated in both orientations: every side is shared by all the facets.
+    {
+        std::vector<float> repeated;
+        for (int i = 0; i < 41; ++i) {
+            const float up[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, down[9] = {1, 0, 0, 0, 0, 0, 0, 1, 0};
+            repeated.insert(repeated.end(), i % 3 ? up : down, (i % 3 ? up : down) + 9);
+        }
+        SaveSTL(Wide(root / "stl" / "repeated-facet.stl").c_str(), repeated.data(), int(repeated.size()));
+    }
 
     CMesh<float> mesh;
     mesh.SetMesh(soup.data(), int(soup.size()), nullptr);
@@ -422,6 +431,10 @@ int main(int argc, char** argv)
     Text(root / "obj" / "material.obj",
          "mtllib m.mtl\nnewmtl red\nKd 1 0 0\nmap_Kd none.png\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1 0.5 0.5 0.5\n"
          "vt 0 0\nusemtl red\nf 1/1 3 2\nf -4 -3 -1\nf 2 3 4 1\n");
+    // Library and texture named with Windows separators; the input is its own library and texture.
+    Text(root / "obj" / "windows-paths.obj",
+         "mtllib .\\m.mtl\nnewmtl skin\nKd 0.2 0.4 0.6\nmap_Kd .\\m.obj\nnewmtl gone\nmap_Ka sub\\..\\none.png\n"
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nusemtl skin\nf 1/1 2/1 3/1\nusemtl gone\nf 3/1 2/1 1/1\n");
 
     Text(root / "ply" / "ascii.ply",
          "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
@@ -520,6 +533,11 @@ int main(int argc, char** argv)
         curves.ReadCurve(nullptr, h, nullptr, 2, true);
         curves.Save(Wide(root / "figure" / "curves.nbs").c_str());
     }
+    // Colour channels far beyond 0..255, on the shared keys and a figure's.
+    Text(root / "figure" / "wide-colours.nbs",
+         "QOR++ NEB token file\n\nBKRGB 2147483647 -2147483648 300\nAxis 1 -5 128 2147483647\n"
+         "BEGIN_CURVE\nY 1 2\nPointRGB 2147483647 0 255\nEdgeRGB -1 256 17\nSurfRGB 1000 -1000 2147483647\n"
+         "END_CURVE\n");
 
     // Shape files written by the shape manager: one shape of every kind with layers, styles,
     // info texts and every container, and a drawing of nested groups.

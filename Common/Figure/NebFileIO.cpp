@@ -34,17 +34,27 @@ int TypeOfWord(const std::string& word)
     return 0;
 }
 
-int Color255(float c) { return int(c * 255.0f + 0.5f); }
+// A colour channel as written, 0..255: a channel outside 0..1 (or NaN, written as 0) is held to
+// the nearer end, so no value leaves the range of int.
+int Color255(float c)
+{
+    if (!(c > 0.0f))
+        return 0;
+    if (c >= 1.0f)
+        return 255;
+    return int(c * 255.0f + 0.5f);
+}
 
 double Degrees(float radians) { return double(radians * 180.0f) / kPi; }
 float Radians(float degrees) { return float(double(degrees) * kPi / 180.0); }
 
 bool Flag(const CToken& t, int k) { return t.ToInt(0, k) > 0; }
 
+// Three channels 0..255; a value beyond them is held to the nearer end.
 void ReadColor(const CToken& t, int k, float* rgb)
 {
     for (int c = 0; c < 3; ++c)
-        rgb[c] = float(t.ToInt(0, k + c)) / 255.0f;
+        rgb[c] = float(std::clamp(t.ToInt(0, k + c), 0, 255)) / 255.0f;
 }
 
 void ReadFont(const CToken& t, int k, SFontInfo* f)

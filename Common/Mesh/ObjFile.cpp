@@ -1,5 +1,6 @@
 #include "Mesh/ObjFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -27,10 +28,17 @@ std::wstring FolderOf(const wchar_t* path)
     return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash + 1);
 }
 
-// A file named inside a model file, opened only when it is a regular file.
+// A file named inside a model file, relative to the model's folder. Files made on Windows may
+// part folders with a backslash ("map_Kd .\skin.jpg"): a name that names no file as written is
+// taken with each backslash read as "/".
 std::wstring BesideFile(const wchar_t* modelPath, const std::string& name)
 {
-    return FolderOf(modelPath) + Utf8ToWide(name);
+    const std::wstring folder = FolderOf(modelPath);
+    const std::wstring written = folder + Utf8ToWide(name);
+    if (name.find('\\') == std::string::npos || IsRegularFile(written.c_str())) return written;
+    std::string mapped = name;
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
+    return folder + Utf8ToWide(mapped);
 }
 
 // The integer part of value x 255 kept modulo 256, as colour lists store 0..1 channels.
@@ -114,7 +122,10 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
             if (t.TokenCount(0) >= 4) work.kd = SColor(r, ChannelFromUnit(t.ToFloat(0, 2)), ChannelFromUnit(t.ToFloat(0, 3)));
             else work.kd = SColor(r, r, r);
         } else if (key == "map_Kd" || key == "map_Ka") {
-            LoadPicture(BesideFile(path, t.GetTokensAfter(0, 0)).c_str(), &work.image);
+            // A texture that cannot be read leaves the material its colour; the log says which.
+            const std::wstring picture = BesideFile(path, t.GetTokensAfter(0, 0));
+            if (!LoadPicture(picture.c_str(), &work.image))
+                ReportError("CObj::OpenMTL", "Failed to read the texture: " + PathText(picture.c_str()));
         }
     }
     if (!work.name.empty()) mtls->push_back(std::move(work));

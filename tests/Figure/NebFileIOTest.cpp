@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace QOR {
@@ -140,6 +142,65 @@ TEST(NebFileIO, TextKeysFollowTheirReadingRules)
     EXPECT_EQ(doc.GetInfo(0).vrMode, VRTriplane);
     EXPECT_EQ(doc.GetInfo(0).nSample, 1);
     EXPECT_EQ(doc.GetNebName(1), "second");
+}
+
+// A colour as the 0..255 channels it stands for, -1 for a channel that is not exactly one of them.
+std::vector<int> Channels(const float* rgb)
+{
+    std::vector<int> out;
+    for (int c = 0; c < 3; ++c) {
+        const int v = rgb[c] >= 0.0f && rgb[c] <= 1.0f ? int(rgb[c] * 255.0f + 0.5f) : -1;
+        out.push_back(v >= 0 && rgb[c] == float(v) / 255.0f ? v : -1);
+    }
+    return out;
+}
+
+TEST(NebFileIO, ColoursBeyondTheirChannelRangeAreHeldToIt)
+{
+    TempFolder dir;
+    WriteBytes(dir.WPath("c.nbs"), "QOR++ NEB token file\n\n"
+                                   "BKRGB 2147483647 -2147483648 300\nAxis 1 -5 128 2147483647\n"
+                                   "BEGIN_CURVE\nY 1 2\nPointRGB 2147483647 0 255\nEdgeRGB -1 256 17\n"
+                                   "SurfRGB 1000 -1000 2147483647\nEND_CURVE\n");
+    struct Case { const char* what; const float* (*rgb)(const CNebFile&); std::vector<int> channels; };
+    const Case cases[] = {
+        {"BKRGB", [](const CNebFile& d) -> const float* { return d.GetSharedInfo().bkRGB; }, {255, 0, 255}},
+        {"Axis", [](const CNebFile& d) -> const float* { return d.GetSharedInfo().axisRGB; }, {0, 128, 255}},
+        {"PointRGB", [](const CNebFile& d) -> const float* { return d.GetInfo(0).pointRGB; }, {255, 0, 255}},
+        {"EdgeRGB", [](const CNebFile& d) -> const float* { return d.GetInfo(0).edgeRGB; }, {0, 255, 17}},
+        {"SurfRGB", [](const CNebFile& d) -> const float* { return d.GetInfo(0).surfRGB; }, {255, 0, 255}},
+    };
+    CNebFile doc;
+    ASSERT_TRUE(doc.Open(dir.WPath("c.nbs").c_str()));
+    ASSERT_EQ(doc.NebCount(), 1);
+    ASSERT_TRUE(doc.Save(dir.WPath("back.nbs").c_str()));
+    const std::string saved = ReadBytes(dir.WPath("back.nbs"));
+    EXPECT_NE(saved.find("\nBKRGB 255 0 255\nAxis 1 0 128 255\n"), std::string::npos);
+    EXPECT_NE(saved.find("\nEdgeRGB 0 255 17\n"), std::string::npos);
+    CNebFile back;
+    ASSERT_TRUE(back.Open(dir.WPath("back.nbs").c_str()));
+    ASSERT_EQ(back.NebCount(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Channels(c.rgb(doc)), c.channels);
+        EXPECT_EQ(Channels(c.rgb(back)), c.channels);
+    }
+
+    // The command text reads colours by the same rule.
+    ASSERT_TRUE(doc.ReadCmd("BKRGB 7 99999 -3\n"));
+    EXPECT_EQ(Channels(doc.GetSharedInfo().bkRGB), (std::vector<int>{7, 255, 0}));
+
+    // Colours set in memory are written within 0..255 whatever float they hold.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bk[3] = {nan, -1e30f, 1e30f}, axis[3] = {inf, -inf, 0.5f}, point[3] = {1.0001f, -0.0001f, 0.999f};
+    std::copy(bk, bk + 3, doc.GetSharedInfo().bkRGB);
+    std::copy(axis, axis + 3, doc.GetSharedInfo().axisRGB);
+    std::copy(point, point + 3, doc.GetInfo(0).pointRGB);
+    ASSERT_TRUE(doc.Save(dir.WPath("set.nbs").c_str()));
+    const std::string written = ReadBytes(dir.WPath("set.nbs"));
+    EXPECT_NE(written.find("\nBKRGB 0 0 255\nAxis 1 255 0 128\n"), std::string::npos);
+    EXPECT_NE(written.find("\nPointRGB 255 0 255\n"), std::string::npos);
 }
 
 TEST(NebFileIO, StoredBlockOfAnotherTypeIsSkipped)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "Foundation/AddressLimit.h"
 #include "Foundation/Parallel.h"
@@ -370,5 +372,67 @@ TEST(MeshTopology, LargeBuildUnderAnAddressLimitCompletesOrReports)
             },
             "^(built\n|\\[CMesh::SetMesh\\] Insufficient memory\\.\n)"
             "(simplified\n|\\[CMesh::Simplify\\] Insufficient memory\\.\n)$");
+    }
+}
+
+
+TEST(MeshTopology, ManyFacesOnOneSideStayLinearAndPairInTurn)
+{
+    // One triangle repeated in both orientations (every side carries all faces), and a book of
+    // pages on one spine; odd counts, so one record of each crowded pair stays open.
+    const int repeats = 100001, pages = 30001;
+    std::vector<float> repeated, book;
+    for (int i = 0; i < repeats; ++i) {
+        const float up[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, down[9] = {1, 0, 0, 0, 0, 0, 0, 1, 0};
+        repeated.insert(repeated.end(), i % 3 ? up : down, (i % 3 ? up : down) + 9);
+    }
+    for (int i = 0; i < pages; ++i) {
+        const float a = float(2 * M_PI * i / pages);
+        const float page[9] = {0, 0, 0, 0, 0, 1, std::cos(a), std::sin(a), 0.5f};
+        book.insert(book.end(), page, page + 9);
+        if (i % 2) std::swap_ranges(book.end() - 9, book.end() - 6, book.end() - 6);
+    }
+    struct Case { const char* what; const std::vector<float>* tri; int vertices; int open; };
+    const Case cases[] = {
+        {"repeated triangle", &repeated, 3, 3},
+        {"book", &book, pages + 2, 2 * pages + 1},
+    };
+    const std::vector<float> sheet = MeshFixtures::Sheet(160);
+    const auto start = std::chrono::steady_clock::now();
+    const Mesh ordinary(sheet.data(), int(sheet.size()));
+    const double secondsPerFace =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ordinary.FaceCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto t0 = std::chrono::steady_clock::now();
+        const Mesh m(c.tri->data(), int(c.tri->size()));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_EQ(m.VertexCount(), c.vertices);
+        ASSERT_EQ(m.FaceCount(), int(c.tri->size() / 9));
+        ASSERT_EQ(m.edges.size(), 3 * m.faces.size());
+        // Within each run of records on one pair of vertices (edge order), records 2j and 2j+1
+        // are paired with each other and the last of an odd run stays open.
+        int open = 0;
+        bool linked = true, paired = true;
+        for (size_t fi = 0; fi < m.faces.size(); ++fi)
+            for (uint32_t k = 0; k < 3; ++k)
+                linked &= m.edges[m.faces[fi].edge[k]].Face() == fi && m.edges[m.faces[fi].edge[k]].Side() == k;
+        for (size_t first = 0, end; first < m.edges.size(); first = end) {
+            for (end = first + 1; end < m.edges.size() && m.edges[end].SameEnds(m.faces, m.edges[first]);) ++end;
+            for (size_t i = first; i + 1 < end; i += 2)
+                paired &= m.edges[i].adjFace == m.edges[i + 1].Face() && m.edges[i + 1].adjFace == m.edges[i].Face();
+            if ((end - first) % 2) {
+                paired &= m.edges[end - 1].IsOpen();
+                ++open;
+            }
+        }
+        EXPECT_TRUE(linked);
+        EXPECT_TRUE(paired);
+        EXPECT_EQ(open, c.open);
+        size_t listed = 0;
+        for (size_t v = 0; v < m.vertices.size(); ++v) listed += m.FacesOf(v).size();
+        EXPECT_EQ(listed, 3 * m.faces.size());
+        // As fast a face as an ordinary mesh, within a margin no quadratic step keeps.
+        EXPECT_LT(seconds, 5 * secondsPerFace * m.FaceCount() + 0.5);
     }
 }

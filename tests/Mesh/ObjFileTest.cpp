@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Foundation/TempFiles.h"
 #include "Mesh/ObjFile.h"
 #include "Mesh/TriMesh.h"
 #include "MeshFixtures.h"
@@ -165,6 +168,66 @@ TEST(ObjFile, MaterialColoursAndTextures)
     EXPECT_EQ(polys.size(), 1u);
     EXPECT_EQ(colors.size(), 7u * 3 + 4);
     EXPECT_EQ(colors.back(), SColor(255, 127, 0));   // the polygon's four corners come last
+}
+
+namespace {
+
+// A loader of binary PPM pictures (P6, maximum 255), the small pictures the next test writes;
+// anything else fails as an undecodable file does.
+bool PpmLoader(const wchar_t* path, SPicture* picture)
+{
+    std::istringstream in(ReadText(path));
+    std::string magic;
+    int w = 0, h = 0, maxValue = 0;
+    if (!(in >> magic >> w >> h >> maxValue) || magic != "P6" || maxValue != 255 || w < 1 || h < 1 || w * h > 64)
+        return false;
+    in.get();
+    std::vector<unsigned char> rgb(size_t(w * h * 3));
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return false;
+    picture->width = w;
+    picture->height = h;
+    picture->rgb = std::move(rgb);
+    return true;
+}
+
+}  // namespace
+
+TEST(ObjFile, WindowsPathsAndUnreadableTextures)
+{
+    PictureLoader old = GetPictureLoader();
+    SetPictureLoader(&PpmLoader);
+    QOR::Test::TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    std::filesystem::create_directories(dir.Path("lib/tex"));
+    const std::string red = "P6\n1 1\n255\n" + std::string("\xC8\x0A\x14", 3);
+    WriteText(dir.WPath("lib/tex/skin.ppm"), red);
+    WriteText(dir.WPath("lib/tex/broken.ppm"), "P6\n4 4\n255\nshort");
+    WriteText(dir.WPath("lib/lit\\eral.ppm"), "P6\n1 1\n255\n" + std::string("\x01\x02\x03", 3));
+    WriteText(dir.WPath("lib/m.mtl"),
+              "newmtl skin\nKd 1 1 1\nmap_Kd .\\tex\\skin.ppm\n"
+              "newmtl broken\nKd 0 1 0\nmap_Kd tex\\broken.ppm\n"
+              "newmtl missing\nKd 0 0 1\nmap_Ka .\\tex\\none.ppm\n"
+              "newmtl literal\nmap_Kd lit\\eral.ppm\n");   // a name that is a file as written stays so
+    WriteText(dir.WPath("m.obj"), "mtllib .\\lib\\m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\n"
+                                  "usemtl skin\nf 1/1 2/1 3/1\nusemtl broken\nf 1/1 2/1 3/1\n"
+                                  "usemtl missing\nf 1/1 2/1 3/1\nusemtl literal\nf 1/1 2/1 3/1\n");
+    CObj obj;
+    testing::internal::CaptureStderr();
+    const bool opened = obj.Open(dir.WPath("m.obj").c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    SetPictureLoader(old);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(obj.faces.size(), 4u);
+    ASSERT_EQ(obj.faceColors.size(), 4u);
+    EXPECT_EQ(obj.faceColors[0], SColor(200, 10, 20));   // sampled from the texture
+    EXPECT_EQ(obj.faceColors[1], SColor(0, 255, 0));     // the material's own colour
+    EXPECT_EQ(obj.faceColors[2], SColor(0, 0, 255));
+    EXPECT_EQ(obj.faceColors[3], SColor(1, 2, 3));
+    // One line for each texture that could not be read, naming the file looked for.
+    const std::string prefix = "[CObj::OpenMTL] Failed to read the texture: ";
+    const std::string expected = prefix + Narrow(dir.WPath("./lib/tex/broken.ppm")) + "\n" + prefix +
+                                 Narrow(dir.WPath("./lib/./tex/none.ppm")) + "\n";
+    EXPECT_EQ(log, expected);
 }
 
 TEST(ObjFile, NamedFilesMustBeRegular)
