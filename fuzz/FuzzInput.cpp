@@ -5,6 +5,18 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "Foundation/Parallel.h"
+
+// Every target runs its reader on one thread. scripts/fuzz.sh runs as many targets at once as
+// there are cores, and the readers' threaded kernels under coverage tracing are far slower than
+// one thread (every thread writes the same comparison tables): a large mesh took 105 s on four
+// threads and 6 s on one.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    QOR::SetMaxThreads(1);
+    return 0;
+}
+
 namespace QOR {
 
 CFuzzFolder::CFuzzFolder()

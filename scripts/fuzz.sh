@@ -28,8 +28,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/logs"
 
-# Runs one target and prints its line; its exit status says whether it failed. The targets are
-# single-threaded, so as many run at once as there are cores.
+# Runs one target and prints its line; its exit status says whether it failed. The targets run
+# on one thread (fuzz/FuzzInput.cpp), so as many run at once as there are cores.
 fuzz_one() {
     local t=$1
     local seeds="fuzz/corpus/$t" work="$build/corpus/$t" artifacts="$build/artifacts/$t"
