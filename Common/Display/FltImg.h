@@ -135,7 +135,7 @@ public:
     bool Open(const wchar_t* path);
     // Grey 16-bit TIFF of strips or tiles, unsigned or signed samples by the file's sample
     // format, as numbers; other layouts (colour, several samples, other bits, float samples)
-    // are refused with a message.
+    // and pictures the memory cannot hold (PictureFitsMemory) are refused with a message.
     bool OpenTIFF16(const char* path);
     // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (16-bit grey TIFF, see
     // SaveTIFF16); the display colours for the picture formats ("tif" among them). Integer types
