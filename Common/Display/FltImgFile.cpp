@@ -64,6 +64,15 @@ T SaturateToPixel(float v)
     return static_cast<T>(v);
 }
 
+// The spacings travel with the values between the raw files and the float plane.
+template <class TFrom, class TTo>
+void CopySpacings(const CImg2D<TFrom>& from, CImg2D<TTo>* to)
+{
+    to->SetXSpacing(from.XSpacing());
+    to->SetYSpacing(from.YSpacing());
+    to->SetZSpacing(from.ZSpacing());
+}
+
 template <class T>
 bool OpenRaw(const wchar_t* path, CImg2D<float>* plane)
 {
@@ -73,6 +82,7 @@ bool OpenRaw(const wchar_t* path, CImg2D<float>* plane)
     const int w = typed.Width(), h = typed.Height();
     CImg2D<float> converted(w, h);
     ImgCopy<T, float>(typed.Ptr(), w, h, CRect<int>(0, 0, w, h), converted.Ptr(), w, h, CRect<int>(0, 0, w, h));
+    CopySpacings(typed, &converted);
     plane->Swap(converted);
     return true;
 }
@@ -82,6 +92,7 @@ bool SaveRaw(const CImg2D<float>& plane, const wchar_t* path)
 {
     const int w = plane.Width(), h = plane.Height();
     CImg2D<T> typed(w, h);
+    CopySpacings(plane, &typed);
     const float* src = plane.Ptr();
     T* dst = typed.Ptr();
     const size_t count = size_t(w) * size_t(h);
