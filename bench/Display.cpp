@@ -18,6 +18,7 @@
 #include <malloc.h>
 #include <tiffio.h>
 #include <wx/image.h>
+#include <zlib.h>
 #include <wx/init.h>
 
 #ifdef WEXLO_BENCH_OPENCV
@@ -396,6 +397,105 @@ void BM_PicturePeakMemory(benchmark::State& state)
     state.SetLabel(kBenchPictureKinds_[kind].name);
 }
 BENCHMARK(BM_PicturePeakMemory)->Apply(OpenLargePictureArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Small files whose headers promise gigabytes (a few hundred bytes; 32 KB a strip of a whole
+// row), each opened as a window opens it (by a TIFF's name, so that the 16-bit grey reader tries
+// first) in a fresh process; all are refused. open_MB: the memory the open added, which may be
+// at most 256 MB (twice the memory their pictures would need is far more): bound_MB.
+enum ECraftedPicture {
+    kCraftedRgb16Row, kCraftedGrey8Row, kCraftedTile, kCraftedSharedStrips, kCraftedNarrowStrips, kCraftedBmp,
+    kCraftedPnm, kCraftedKinds
+};
+const char* const kCraftedPictureNames[kCraftedKinds] = {
+    "strip_row_rgb16", "strip_row_grey8", "tile_wider_rgb16", "strips_2G_grey16", "strips_604M_grey16",
+    "bmp_2^31_32bit", "ppm_2^31"};
+
+bool WriteCraftedPicture(int kind, const std::string& path)
+{
+    if (kind == kCraftedBmp || kind == kCraftedPnm) {
+        std::string bytes;
+        if (kind == kCraftedPnm) {
+            bytes = "P6 2147483647 2147483647 255\n" + std::string(16, '\0');
+        } else {
+            bytes = "BM";
+            PutBenchLe(&bytes, 70, 4);
+            PutBenchLe(&bytes, 0, 4);
+            PutBenchLe(&bytes, 54, 4);
+            for (uint32_t v : {40u, 2147483646u, 2147483646u})
+                PutBenchLe(&bytes, v, 4);
+            PutBenchLe(&bytes, 1, 2);
+            PutBenchLe(&bytes, 32, 2);
+            bytes += std::string(24 + 16, '\0');
+        }
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return bool(out);
+    }
+    // Every strip or tile holds one deflated stream: of 64 zero bytes, or for the strips of
+    // 16,777,216 pixels of a whole row (32 KB), which the 16-bit grey reader read into its plane.
+    const bool wholeRows = kind == kCraftedSharedStrips || kind == kCraftedNarrowStrips;
+    const std::vector<unsigned char> zeros(wholeRows ? size_t(16777216) * 2 : 64, 0);
+    std::vector<unsigned char> stream(compressBound(uLong(zeros.size())));
+    uLongf streamBytes = uLongf(stream.size());
+    if (compress2(stream.data(), &streamBytes, zeros.data(), uLong(zeros.size()), 9) != Z_OK)
+        return false;
+    const bool grey = kind != kCraftedRgb16Row && kind != kCraftedTile;
+    const uint32_t width = kind == kCraftedTile ? 33554431 : kind <= kCraftedGrey8Row ? 536870911 : 16777216;
+    const uint32_t height = kind == kCraftedTile           ? 16
+                            : kind == kCraftedSharedStrips ? 127
+                            : kind == kCraftedNarrowStrips ? 36
+                                                           : 1;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(kind == kCraftedGrey8Row ? 8 : 16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(grey ? 1 : 3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+    bool ok = true;
+    if (kind == kCraftedTile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(33554432));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, height);
+        ok = TIFFWriteRawTile(tif, 0, stream.data(), tmsize_t(streamBytes)) >= 0;
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+        for (uint32_t strip = 0; strip < height && ok; ++strip)
+            ok = TIFFWriteRawStrip(tif, strip, stream.data(), tmsize_t(streamBytes)) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+void BM_CraftedPicturePeakMemory(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const std::string name = "wexlo_bench_crafted_" + std::string(kCraftedPictureNames[kind]) + ".tif";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    TIFFSetWarningHandler(nullptr);
+    if (!WriteCraftedPicture(kind, path)) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    long peak[2] = {-1, -1};
+    for (auto _ : state) {
+        for (int which = -1; which <= 0; ++which) {
+            int count = 0;
+            peak[which + 1] = bench_support::PeakOfChild({kPicturePeakOption, path, std::to_string(which)}, &count);
+        }
+    }
+    std::error_code ignored;
+    state.counters["file_bytes"] = double(std::filesystem::file_size(path, ignored));
+    std::filesystem::remove(path, ignored);
+    if (peak[0] < 0 || peak[1] < 0)
+        state.SkipWithError("the opening process failed");
+    state.counters["open_MB"] = double(peak[1] - peak[0]) / 1024;
+    state.counters["bound_MB"] = 256;
+    state.SetLabel(kCraftedPictureNames[kind]);
+}
+BENCHMARK(BM_CraftedPicturePeakMemory)->DenseRange(0, kCraftedKinds - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 256 projections of 512 detector bins into a 512 x 512 slice, ramp filter.
 void BM_FBP(benchmark::State& state)

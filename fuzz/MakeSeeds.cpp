@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -298,7 +299,8 @@ std::vector<uint8_t> BmpPixelRows(int bits, int w, int h)
 // the transfer syntax's byte order.
 void DicomSeed(const fs::path& path, Uint16 columns, Uint16 rows, int frames, Uint16 allocated, Uint16 stored,
                Uint16 high, Uint16 repr, Uint16 samples, const std::vector<Uint8>& bytes,
-               const std::vector<Uint16>& words, E_TransferSyntax xfer = EXS_LittleEndianExplicit)
+               const std::vector<Uint16>& words, E_TransferSyntax xfer = EXS_LittleEndianExplicit,
+               const std::function<void(DcmDataset*)>& more = nullptr)
 {
     DcmFileFormat file;
     DcmDataset* d = file.getDataset();
@@ -317,6 +319,8 @@ void DicomSeed(const fs::path& path, Uint16 columns, Uint16 rows, int frames, Ui
         d->putAndInsertUint16(DCM_PlanarConfiguration, 1);
     d->putAndInsertString(DCM_RescaleSlope, "1");
     d->putAndInsertString(DCM_RescaleIntercept, "-1024");
+    if (more)
+        more(d);
     if (allocated >= 16)
         d->putAndInsertUint16Array(DCM_PixelData, words.data(), words.size());
     else
@@ -349,6 +353,24 @@ void DicomSeeds(const fs::path& dir)
         dose.push_back(Uint16(v & 0xFFFF));
     }
     DicomSeed(dir / "dose32_big.dcm", 6, 4, 3, 32, 32, 31, 0, 1, {}, dose, EXS_BigEndianExplicit);
+    // The spacings: a dose grid's Pixel Spacing and frame offsets, an enhanced file's shared
+    // pixel measures.
+    DicomSeed(dir / "dose_spacing.dcm", 6, 4, 3, 32, 32, 31, 0, 1, {}, dose, EXS_LittleEndianExplicit,
+              [](DcmDataset* d) {
+                  d->putAndInsertString(DCM_PixelSpacing, "10\\10");
+                  d->putAndInsertString(DCM_SliceThickness, "");
+                  d->putAndInsertString(DCM_GridFrameOffsetVector, "0\\5\\10");
+              });
+    DicomSeed(dir / "enhanced_spacing.dcm", 16, 8, 1, 16, 12, 11, 1, 1, {}, ct, EXS_LittleEndianExplicit,
+              [](DcmDataset* d) {
+                  DcmItem* shared = nullptr;
+                  DcmItem* measures = nullptr;
+                  if (d->findOrCreateSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).good() &&
+                      shared->findOrCreateSequenceItem(DCM_PixelMeasuresSequence, measures, 0).good()) {
+                      measures->putAndInsertString(DCM_PixelSpacing, "0.8\\0.7");
+                      measures->putAndInsertString(DCM_SliceThickness, "1.5");
+                  }
+              });
     std::vector<Uint8> bands(32 * 32);
     for (size_t i = 0; i < bands.size(); ++i)
         bands[i] = Uint8((i % 32) / 8 * 64);

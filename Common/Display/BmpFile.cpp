@@ -29,6 +29,9 @@ uint32_t BmpLe16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]
 constexpr size_t kBmpHeadBytes = 66;   // file header, 40-byte info header and three masks
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAlphaBitFields = 6;
 
+// Sizes from a header multiplied before they are checked: rows of 2^33 bytes times 2^31 rows.
+using BmpWide = __int128;
+
 // The most pixels a run-length picture may have whatever the length of its runs.
 constexpr long long kRunPicturePixels = 1LL << 24;
 
@@ -151,7 +154,8 @@ void BmpIndicesToGrey(const unsigned char* __restrict src, const unsigned char* 
 }
 
 // Decodes RLE8 or RLE4 codes into samples already filled with palette entry 0's colour, as the
-// toolkit decodes them (see BmpFile.h); false when the codes end before the picture does.
+// toolkit decodes them but for the cuts BmpFile.h tells; false when the codes end before the
+// picture does.
 bool DecodeBmpRuns(CBmpByteSource* in, const SPlainBmpLayout& l, const SBmpPalette& palette, int channels,
                    unsigned char* samples)
 {
@@ -167,14 +171,71 @@ bool DecodeBmpRuns(CBmpByteSource* in, const SPlainBmpLayout& l, const SBmpPalet
         if (column < width)
             ++column;
     };
-    for (;;) {
-        const int count = in->Next(), second = in->Next();
-        if (count < 0 || second < 0)
-            return false;
+    // A code pair read ahead, given out again by the next call (-1 for the end of the codes).
+    int held[2] = {0, 0};
+    bool holding = false;
+    auto nextPair = [&](int* count, int* second) {
+        if (holding) {
+            holding = false;
+            *count = held[0];
+            *second = held[1];
+        } else {
+            *count = in->Next();
+            *second = in->Next();
+        }
+        return *count >= 0 && *second >= 0;
+    };
+    // The indices of a run (count > 0: one index, or two alternating ones in RLE4) or of an
+    // absolute run of `second` indices padded to an even count of bytes; false when the codes end.
+    unsigned char indices[255];
+    auto runIndices = [&](int count, int second, int* n) {
         if (count > 0) {
-            // A run: one index, or two alternating ones in RLE4.
-            for (int k = 0; k < count && column < width; ++k)
-                put(four ? (k % 2 == 0 ? second >> 4 : second & 15) : second);
+            for (int k = 0; k < count; ++k)
+                indices[k] = (unsigned char)(four ? (k % 2 == 0 ? second >> 4 : second & 15) : second);
+            *n = count;
+            return true;
+        }
+        int value = 0;
+        for (int k = 0; k < second; ++k) {
+            if (!four || k % 2 == 0) {
+                value = in->Next();
+                if (value < 0)
+                    return false;
+            }
+            indices[k] = (unsigned char)(four ? (k % 2 == 0 ? value >> 4 : value & 15) : value);
+        }
+        *n = second;
+        const int bytes = four ? (second + 1) / 2 : second;
+        return bytes % 2 == 0 || in->Next() >= 0;
+    };
+    // Pixels after the picture's in a stored row of whole four-byte words.
+    const long long paddingPixels = ((width * (four ? 4 : 8) + 31) / 32 * 32) / (four ? 4 : 8) - width;
+    bool filledByRun = false;   // the last run filled its row, so this row has just begun
+    for (;;) {
+        int count = 0, second = 0;
+        if (!nextPair(&count, &second))
+            return false;
+        const bool afterFill = filledByRun;
+        filledByRun = false;
+        if (count > 0 || second >= 3) {
+            int n = 0;
+            if (!runIndices(count, second, &n))
+                return false;
+            // A run that begins at the right edge of the row the last run filled, no longer than
+            // the padding of a stored row and followed by an end of line, is that row's padding
+            // (some writers encode it for every row): it is cut there, with the end of line that
+            // ends the row.
+            if (afterFill && column == 0 && n <= paddingPixels) {
+                int after = 0, afterSecond = 0;
+                const bool more = nextPair(&after, &afterSecond);
+                if (more && after == 0 && afterSecond == 0)
+                    continue;
+                held[0] = more ? after : -1;
+                held[1] = more ? afterSecond : -1;
+                holding = true;
+            }
+            for (int k = 0; k < n && column < width; ++k)
+                put(indices[k]);
         } else if (second == 0) {
             if (column > 0) {   // end of line; at a row's start it changes nothing
                 ++row;
@@ -182,30 +243,19 @@ bool DecodeBmpRuns(CBmpByteSource* in, const SPlainBmpLayout& l, const SBmpPalet
                 if (row >= height)
                     return true;
             }
+            continue;
         } else if (second == 1) {
             return true;   // end of the picture: the rest keeps entry 0
-        } else if (second == 2) {
+        } else {
             const int dx = in->Next(), dy = in->Next();
             if (dx < 0 || dy < 0)
                 return false;
             column = std::min(column + dx, width);
             row = std::min(row + dy, height);
-        } else {
-            // An absolute run of `second` indices, padded to an even count of bytes.
-            const int bytes = four ? (second + 1) / 2 : second;
-            int value = 0;
-            for (int k = 0; k < second; ++k) {
-                if (!four || k % 2 == 0) {
-                    value = in->Next();
-                    if (value < 0)
-                        return false;
-                }
-                put(four ? (k % 2 == 0 ? value >> 4 : value & 15) : value);
-            }
-            if (bytes % 2 == 1 && in->Next() < 0)
-                return false;
         }
         if (column >= width) {
+            // A full row ends: the next code begins the next one.
+            filledByRun = count > 0 || second >= 3;
             ++row;
             column = 0;
             if (row >= height)
@@ -282,7 +332,7 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
     const long long rowBytes = (l.width * l.bits + 31) / 32 * 4;
     const long long lastRowBytes = (l.width * l.bits + 7) / 8;
     // The palette must be there; so must the pixels, but for the padding of the last row.
-    if (pixelsAt > fileBytes || (!runs && rowBytes * (l.height - 1) + lastRowBytes > fileBytes - pixelsAt))
+    if (pixelsAt > fileBytes || (!runs && BmpWide(rowBytes) * (l.height - 1) + lastRowBytes > fileBytes - pixelsAt))
         return fail("The BMP file is cut short");
     if (!PictureFitsMemory(l.width, l.height, maxPixels)) {
         ReportError("ReadPlainBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
@@ -445,7 +495,7 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
             return fail("The BMP bit-field masks name no colour of the pixels");
     }
     const long long rowBytes = (width * bits + 31) / 32 * 4;
-    if (offset < 54 || offset > fileBytes || rowBytes * height > fileBytes - offset)
+    if (offset < 54 || offset > fileBytes || BmpWide(rowBytes) * height > fileBytes - offset)
         return fail("The BMP file is cut short");
     if (!PictureFitsMemory(width, height, maxPixels)) {
         ReportError("ReadBitFieldBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});

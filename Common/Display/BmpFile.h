@@ -10,7 +10,11 @@
 // file header's offset, whatever lies between; an index beyond the palette is black. Pixels that
 // runs of an RLE picture pass over (end of line, end of picture, a move) keep the colour of
 // palette entry 0, a run or an absolute run beyond the right edge is cut there, an end of line
-// at the start of a row changes nothing, and a move beyond the right edge ends its row. A 32-bit
+// at the start of a row changes nothing, and a move beyond the right edge ends its row. A run
+// that fills its row ends it; the run after it begins the next row, unless it is no longer than
+// the padding of a stored row (the pixels up to a whole four-byte word) and an end of line
+// follows it: then it is the row's padding, which some writers encode for every row, and is cut
+// (the toolkit drew it at the start of the next row and ended that row early). A 32-bit
 // picture whose fourth bytes are not all 0 keeps them as its alpha. A picture whose palette is
 // grey throughout comes out as one grey sample a pixel.
 //

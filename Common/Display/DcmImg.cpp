@@ -85,6 +85,57 @@ DcmInputStreamFactory* CDcmMemoryStream::newFactory() const
     return new CDcmMemoryFactory(m_pBytes, m_nOffset + size_t(tell()));
 }
 
+// A spacing value as the exports keep it: finite and positive, else not given.
+bool DcmSpacing(DcmItem* item, const DcmTagKey& key, unsigned long position, double* spacing)
+{
+    Float64 v = 0;
+    if (!item || item->findAndGetFloat64(key, v, position).bad() || !std::isfinite(v) || v <= 0)
+        return false;
+    *spacing = v;
+    return true;
+}
+
+// The step between frames of a Grid Frame Offset Vector (RT dose) whose offsets step evenly.
+bool DcmFrameOffsetStep(DcmItem* item, double* spacing)
+{
+    Float64 first = 0, second = 0;
+    if (item->findAndGetFloat64(DCM_GridFrameOffsetVector, first, 0).bad() ||
+        item->findAndGetFloat64(DCM_GridFrameOffsetVector, second, 1).bad())
+        return false;
+    const double step = second - first;
+    Float64 previous = second, next = 0;
+    for (unsigned long i = 2; item->findAndGetFloat64(DCM_GridFrameOffsetVector, next, i).good(); ++i) {
+        if (std::fabs((next - previous) - step) > 1e-6 * std::fabs(step))
+            return false;
+        previous = next;
+    }
+    if (!std::isfinite(step) || step == 0)
+        return false;
+    *spacing = std::fabs(step);
+    return true;
+}
+
+// Pixel Spacing (the distances between rows and between columns) and the spacing of the slices:
+// Slice Thickness, else Spacing Between Slices, else the step of the frame offsets; at the top of
+// the data set or, for an enhanced multi-frame file, in its shared pixel measures. What none of
+// them gives stays 1.
+void DcmSpacings(DcmDataset* data, double* rowSpacing, double* columnSpacing, double* sliceSpacing)
+{
+    DcmItem* shared = nullptr;
+    DcmItem* measures = nullptr;
+    if (data->findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).good() && shared)
+        shared->findAndGetSequenceItem(DCM_PixelMeasuresSequence, measures, 0);
+    for (DcmItem* item : {static_cast<DcmItem*>(data), measures}) {
+        if (DcmSpacing(item, DCM_PixelSpacing, 0, rowSpacing) && DcmSpacing(item, DCM_PixelSpacing, 1, columnSpacing))
+            break;
+    }
+    for (DcmItem* item : {static_cast<DcmItem*>(data), measures})
+        if (DcmSpacing(item, DCM_SliceThickness, 0, sliceSpacing) ||
+            DcmSpacing(item, DCM_SpacingBetweenSlices, 0, sliceSpacing))
+            return;
+    DcmFrameOffsetStep(data, sliceSpacing);
+}
+
 enum class EDcmLoad { Plain, Deflated, Failed, TooLarge };
 
 // Reads the file's meta header; when it names a deflated transfer syntax, inflates the data set
@@ -158,7 +209,7 @@ void CDcmImg::Clear()
     m_nPixelRepresentation = m_nBitsAllocated = m_nBitsStored = m_nHighBit = 0;
     m_dIntercept = 0;
     m_dSlope = 1;
-    m_dRowSpacing = m_dColumnSpacing = m_dSliceThickness = 1;
+    m_dRowSpacing = m_dColumnSpacing = m_dSliceSpacing = 1;
     m_Name.clear();
 }
 
@@ -248,12 +299,7 @@ bool CDcmImg::Open(const char* path)
         m_dIntercept = v;
     if (data->findAndGetFloat64(DCM_RescaleSlope, v).good())
         m_dSlope = v;
-    if (data->findAndGetFloat64(DCM_PixelSpacing, v, 0).good())
-        m_dRowSpacing = v;
-    if (data->findAndGetFloat64(DCM_PixelSpacing, v, 1).good())
-        m_dColumnSpacing = v;
-    if (data->findAndGetFloat64(DCM_SliceThickness, v).good())
-        m_dSliceThickness = v;
+    DcmSpacings(data, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
     if (!std::isfinite(m_dIntercept) || !std::isfinite(m_dSlope))
         return fail("Invalid rescale values: ");
 
@@ -356,7 +402,7 @@ bool CDcmImg::Export(int v, CImg3D<unsigned char>* volume) const
     }
     out.SetXSpacing(m_dColumnSpacing);
     out.SetYSpacing(m_dRowSpacing);
-    out.SetZSpacing(m_dSliceThickness);
+    out.SetZSpacing(m_dSliceSpacing);
     const size_t count = size_t(m_nColumns) * size_t(m_nRows) * size_t(m_nFrames);
     const size_t start = size_t(v) * count;
     unsigned char* dst = out.Ptr();
@@ -383,6 +429,9 @@ bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
         ReportError("CDcmImg::Export", "Insufficient memory.");
         return false;
     }
+    plane.SetXSpacing(m_dColumnSpacing);
+    plane.SetYSpacing(m_dRowSpacing);
+    plane.SetZSpacing(m_dSliceSpacing);
     const bool rescale = NeedsRescale();
     float* dst = plane.Ptr();
     const size_t start = size_t(f) * area;

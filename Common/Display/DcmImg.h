@@ -33,6 +33,11 @@ public:
     bool Export(int v, CImg3D<unsigned char>* volume) const;
     // Frame f as floats: the stored bits as DICOM defines them (shifted, masked, sign-extended),
     // rescaled by slope and intercept when they are not 1 and 0; *rescaled tells which.
+    // Both exports keep the file's spacings, which the frame and volume files carry: x the
+    // distance between columns and y between rows (Pixel Spacing), z between slices (Slice
+    // Thickness, else Spacing Between Slices, else the even step of the Grid Frame Offset Vector
+    // of a multi-frame dose); at the top of the data set or in an enhanced file's shared pixel
+    // measures, 1 where the file gives no positive value.
     bool Export(int f, CFltImg* image, bool* rescaled) const;
     // Writes every frame into folder: name_k.png for three-sample data, volumes for 8-bit
     // unsigned data of two frames or more (name.im3, or name_k.im3 per volume), else one frame
@@ -70,9 +75,9 @@ private:
     int m_nHighBit = 0;
     double m_dIntercept = 0;
     double m_dSlope = 1;
-    double m_dRowSpacing = 1;
-    double m_dColumnSpacing = 1;
-    double m_dSliceThickness = 1;
+    double m_dRowSpacing = 1;      // between rows: y
+    double m_dColumnSpacing = 1;   // between columns: x
+    double m_dSliceSpacing = 1;    // between frames: z
     std::string m_Name;
 
     bool NeedsRescale() const { return m_dSlope != 1 || m_dIntercept != 0; }

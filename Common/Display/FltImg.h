@@ -135,11 +135,12 @@ public:
     bool Open(const wchar_t* path);
     // Grey 16-bit TIFF of strips or tiles, unsigned or signed samples by the file's sample
     // format, as numbers; other layouts (colour, several samples, other bits, float samples)
-    // are refused with a message.
+    // and pictures the memory cannot hold (PictureFitsMemory) are refused with a message.
     bool OpenTIFF16(const char* path);
     // Numbers for the raw types, "flt", "asc" (text matrix) and "tiff" (16-bit grey TIFF, see
     // SaveTIFF16); the display colours for the picture formats ("tif" among them). Integer types
-    // store a float truncated toward zero, clamped to the type's range, NaN as 0.
+    // store a float truncated toward zero, clamped to the type's range, NaN as 0. The raw files
+    // keep the float plane's spacings, as Open takes them from a raw file.
     bool Save(const wchar_t* path);
     // Signed 16-bit samples when every value fits them; unsigned ones (SAMPLEFORMAT_UINT) when
     // none is negative, some exceed 32767 and all fit 0 .. 65535. Values that fit neither are

@@ -64,6 +64,15 @@ T SaturateToPixel(float v)
     return static_cast<T>(v);
 }
 
+// The spacings travel with the values between the raw files and the float plane.
+template <class TFrom, class TTo>
+void CopySpacings(const CImg2D<TFrom>& from, CImg2D<TTo>* to)
+{
+    to->SetXSpacing(from.XSpacing());
+    to->SetYSpacing(from.YSpacing());
+    to->SetZSpacing(from.ZSpacing());
+}
+
 template <class T>
 bool OpenRaw(const wchar_t* path, CImg2D<float>* plane)
 {
@@ -73,6 +82,7 @@ bool OpenRaw(const wchar_t* path, CImg2D<float>* plane)
     const int w = typed.Width(), h = typed.Height();
     CImg2D<float> converted(w, h);
     ImgCopy<T, float>(typed.Ptr(), w, h, CRect<int>(0, 0, w, h), converted.Ptr(), w, h, CRect<int>(0, 0, w, h));
+    CopySpacings(typed, &converted);
     plane->Swap(converted);
     return true;
 }
@@ -82,6 +92,7 @@ bool SaveRaw(const CImg2D<float>& plane, const wchar_t* path)
 {
     const int w = plane.Width(), h = plane.Height();
     CImg2D<T> typed(w, h);
+    CopySpacings(plane, &typed);
     const float* src = plane.Ptr();
     T* dst = typed.Ptr();
     const size_t count = size_t(w) * size_t(h);
@@ -434,14 +445,11 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (pixels > INT_MAX || width > (1u << 24) || lineBytes < tmsize_t(2) * tmsize_t(width))
         return refuse("Unsupported TIFF layout");
-    if (compression == COMPRESSION_NONE) {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(path, error);
-        if (error || (long long)bytes < pixels * 2)
-            return refuse("File length error");
-    }
-    const bool tiled = TIFFIsTiled(tif) != 0;
-    if (tiled && !PictureFitsMemory(width, height)) {
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    if (error || (compression == COMPRESSION_NONE && (long long)fileBytes < pixels * 2))
+        return refuse("File length error");
+    if (!PictureFitsMemory(width, height)) {
         if (!quiet)
             ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
         TIFFClose(tif);
@@ -455,7 +463,7 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
         // The samples of an uncompressed file are there (checked above): its plane is made at once.
         if (compression == COMPRESSION_NONE)
             ReservePicture(&values, size_t(pixels));
-        read = ReadTiffRows(tif, width, height, 1, 2, 1, &sink, &why);
+        read = ReadTiffRows(tif, width, height, 1, 2, 1, uint64_t(fileBytes), &sink, &why);
     } catch (const std::bad_alloc&) {
         sink.failedMemory = true;
     }
@@ -465,7 +473,7 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
         return false;
     }
     if (!read)
-        return refuse(tiled ? why.c_str() : "Failed to read");
+        return refuse(why.c_str());
     TIFFClose(tif);
     Swap(values, int(width), int(height));
     return true;

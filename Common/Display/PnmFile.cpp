@@ -128,17 +128,21 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
     if (width == 0 || height == 0 || maxval == 0)
         return fail("The PNM header gives no picture");
     // What the raster needs at least: its bytes, or a character a sample and blanks between.
+    // Sizes of up to 2^31 - 1 each: their products are taken in 128 bits.
+    using Wide = __int128;
     const long long rest = fileBytes - std::ftell(file.get());
-    const long long count = (long long)width * (long long)height * channels;
+    const Wide samplesWanted = Wide(width) * height * channels;
     const int sampleBytes = maxval > 255 ? 2 : 1;
     const long long rowBytes = kind == 4 ? ((long long)width + 7) / 8 : (long long)width * channels * sampleBytes;
-    const bool fits = plain ? (kind == 1 ? count <= rest : count <= (rest + 1) / 2) : rowBytes * (long long)height <= rest;
+    const bool fits = plain ? (kind == 1 ? samplesWanted <= rest : samplesWanted <= (rest + 1) / 2)
+                            : Wide(rowBytes) * height <= rest;
     if (!fits)
         return fail("The PNM file is cut short");
     if (!PictureFitsMemory((long long)width, (long long)height, maxPixels)) {
         ReportError("ReadPnm", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
     }
+    const size_t count = size_t(samplesWanted);   // within the memory now
     // Grey of more than 8 bits stays wide when asked; everything else is scaled to 8 bits.
     const bool wide = wideGrey && channels == 1 && maxval > 255;
     const unsigned outMax = wide ? 65535 : 255;
@@ -153,9 +157,9 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
         for (unsigned long long v = 0; v <= maxval; ++v)
             scale[size_t(v)] = uint16_t(maxval == outMax ? v : (v * outMax + maxval / 2) / maxval);
         if (wide)
-            ReservePicture(&out.words, size_t(count));
+            ReservePicture(&out.words, count);
         else
-            ReservePicture(&out.bytes, size_t(count));
+            ReservePicture(&out.bytes, count);
         auto put = [&](size_t i, unsigned long long v) {
             if (wide)
                 out.words[i] = scale[size_t(v)];
@@ -163,8 +167,8 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                 out.bytes[i] = (unsigned char)scale[size_t(v)];
         };
         if (kind == 1) {
-            out.bytes.resize(size_t(count));
-            for (size_t i = 0; i < size_t(count); ++i) {
+            out.bytes.resize(count);
+            for (size_t i = 0; i < count; ++i) {
                 const int bit = text.Bit();
                 if (bit < 0)
                     return fail("The PBM raster is damaged or cut short");
@@ -172,10 +176,10 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
             }
         } else if (plain) {
             if (wide)
-                out.words.resize(size_t(count));
+                out.words.resize(count);
             else
-                out.bytes.resize(size_t(count));
-            for (size_t i = 0; i < size_t(count); ++i) {
+                out.bytes.resize(count);
+            for (size_t i = 0; i < count; ++i) {
                 unsigned long long v = 0;
                 if (!text.Number(0xFFFFFFFF, &v))
                     return fail("The PNM raster is damaged or cut short");
@@ -186,8 +190,8 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
         } else if (sampleBytes == 1 && maxval == 255 && kind != 4) {
             // The samples as they stand: read straight into place, a cache-sized piece at a time.
             constexpr size_t kPiece = 1 << 18;
-            for (size_t first = 0; first < size_t(count); first += kPiece) {
-                const size_t n = std::min(kPiece, size_t(count) - first);
+            for (size_t first = 0; first < count; first += kPiece) {
+                const size_t n = std::min(kPiece, count - first);
                 out.bytes.resize(first + n);
                 if (std::fread(out.bytes.data() + first, 1, n, file.get()) != n)
                     return fail("The PNM file is cut short");

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace QOR {
 
@@ -20,14 +19,61 @@ struct STiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
-// A tile may be larger than the picture (one tile for a small picture), but not without bound.
+// A tile may reach beyond the picture (one tile for a small picture), but at most half of a
+// large tile may lie outside it.
 constexpr uint64_t kTileBytesFloor = 64ull << 20;
 // Strips up to this size are decoded whole; larger ones a row at a time, so that a header that
 // promises one huge strip costs no huge buffer.
 constexpr uint64_t kWholeStripBytes = 4ull << 20;
+// A row or tile buffer larger than this is made only when the stored bytes of its strip or tile
+// can decode to it, so that a small file cannot ask for gigabytes before a byte is decoded.
+constexpr uint64_t kUncheckedBufferBytes = 4ull << 20;
+
+// The most bytes one stored byte decodes to, generously: PackBits repeats a byte at most 128
+// times for two bytes; an LZW code of 9 bits or more adds at most one byte to the longest string
+// before it and 4094 codes come between clears (at most about 1700); deflate gives at most 258
+// bytes for two bits; a JPEG block of 64 samples takes at least a bit (at most 1024 with
+// subsampled colour); LZMA's range coder gives a match of 273 bytes for no less than 0.3 bits
+// (14 choices of at least 0.022 bits); a zstd block of 128 KB takes at least four bytes. Other
+// compressions get zstd's.
+uint64_t TiffExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 2048;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_PIXARLOG:
+        return 4096;
+    case COMPRESSION_LZMA:
+        return 8192;
+    default:
+        return 32768;
+    }
+}
+
+// Whether the stored bytes of strip or tile strile (those inside the file) can decode to bytes.
+bool TiffStrileCanHold(TIFF* tif, uint32_t strile, uint64_t bytes, uint64_t fileBytes)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t expansion = TiffExpansion(compression);
+    const uint64_t offset = TIFFGetStrileOffset(tif, strile);
+    const uint64_t stored = offset >= fileBytes ? 0 : std::min(TIFFGetStrileByteCount(tif, strile), fileBytes - offset);
+    // A kilobyte besides, for the headers of the stored stream.
+    const uint64_t needed = bytes > 1024 ? (bytes - 1024 + expansion - 1) / expansion : 0;
+    return stored >= needed;
+}
 
 bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                      int planes, CTiffRowSink* sink, std::string* why)
+                      int planes, uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
 {
     uint32_t tileWidth = 0, tileLength = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -39,12 +85,12 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
         return false;
     }
     const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
-    const uint64_t pixelBytes = uint64_t(samplesPerPixel) * uint64_t(bytesPerSample);
-    const uint64_t tileRowBytes = uint64_t(tileWidth) * (separate ? uint64_t(bytesPerSample) : pixelBytes);
+    const uint64_t pixelBytes = uint64_t(bytesPerSample) * (separate ? 1u : uint64_t(samplesPerPixel));
+    const uint64_t tileRowBytes = uint64_t(tileWidth) * pixelBytes;
     const uint64_t needed = tileRowBytes * tileLength;
-    const uint64_t pictureBytes = uint64_t(width) * height * pixelBytes;
+    const uint64_t inside = uint64_t(std::min(tileWidth, width)) * std::min(tileLength, height) * pixelBytes;
     const tmsize_t tileBytes = TIFFTileSize(tif);
-    if (needed > std::max(kTileBytesFloor, 2 * pictureBytes)) {
+    if (needed > std::max(kTileBytesFloor, 2 * inside)) {
         *why = "The TIFF tiles are too large";
         return false;
     }
@@ -52,22 +98,36 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
         *why = "The TIFF tiles are of a layout that cannot be read";
         return false;
     }
-    std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
+    // Not cleared: only what libtiff decodes into it is read, and pages it never reaches cost
+    // no memory.
+    std::unique_ptr<unsigned char[]> tile;
     for (uint32_t y0 = 0; y0 < height; y0 += tileLength) {
         const uint32_t bandRows = std::min(tileLength, height - y0);
-        if (!sink->Grow(y0 + bandRows)) {
-            *why = "Insufficient memory";
-            return false;
-        }
+        bool grown = false;
         for (uint32_t x0 = 0; x0 < width; x0 += tileWidth) {
             const uint32_t columns = std::min(tileWidth, width - x0);
             for (int plane = 0; plane < (separate ? planes : 1); ++plane) {
-                if (TIFFReadTile(tif, tile.data(), x0, y0, 0, uint16_t(plane)) < 0) {
-                    *why = "The TIFF tile at " + std::to_string(x0) + ", " + std::to_string(y0) + " cannot be read";
+                auto fail = [&](const char* what) {
+                    *why = "The TIFF tile at " + std::to_string(x0) + ", " + std::to_string(y0) + " " + what;
+                    return false;
+                };
+                if (uint64_t(tileBytes) > kUncheckedBufferBytes &&
+                    !TiffStrileCanHold(tif, TIFFComputeTile(tif, x0, y0, 0, uint16_t(plane)), uint64_t(tileBytes),
+                                       fileBytes))
+                    return fail("holds less data than its pixels need");
+                if (!tile)
+                    tile.reset(new unsigned char[size_t(tileBytes)]);
+                if (TIFFReadTile(tif, tile.get(), x0, y0, 0, uint16_t(plane)) != tileBytes)
+                    return fail("cannot be read");
+                // Room for the band's rows once its first tile has come.
+                if (!grown && !sink->Grow(y0 + bandRows)) {
+                    *why = "Insufficient memory";
                     return false;
                 }
+                grown = true;
                 for (uint32_t r = 0; r < bandRows; ++r)
-                    sink->Put(y0 + r, x0, columns, tile.data() + size_t(r) * size_t(tileRowBytes), separate ? plane : -1);
+                    sink->Put(y0 + r, x0, columns, tile.get() + size_t(r) * size_t(tileRowBytes),
+                              separate ? plane : -1);
             }
         }
     }
@@ -75,7 +135,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
 }
 
 bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                       int planes, CTiffRowSink* sink, std::string* why)
+                       int planes, uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
 {
     uint32_t rowsPerStrip = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -90,18 +150,32 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
     }
     const bool wholeStrips = uint64_t(rowsPerStrip) * rowBytes <= kWholeStripBytes;
     const uint32_t band = wholeStrips ? rowsPerStrip : 1;
-    std::vector<unsigned char> buffer;
+    const bool inPlace = !separate && sink->InPlace();
+    std::unique_ptr<unsigned char[]> buffer;   // not cleared, as the tiles' buffer
     for (int plane = 0; plane < (separate ? planes : 1); ++plane)
         for (uint32_t y0 = 0; y0 < height; y0 += band) {
             const uint32_t rows = std::min(band, height - y0);
-            if (plane == 0 && !sink->Grow(y0 + rows)) {
+            // A strip decoded a row at a time must be able to hold its rows before room is made
+            // for the first of them.
+            if (!wholeStrips && y0 % rowsPerStrip == 0 && rowBytes > kUncheckedBufferBytes &&
+                !TiffStrileCanHold(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)),
+                                   uint64_t(std::min(rowsPerStrip, height - y0)) * rowBytes, fileBytes)) {
+                *why = "The TIFF strip of row " + std::to_string(y0) + " holds less data than its rows need";
+                return false;
+            }
+            // The sink that keeps the samples as stored is decoded into; any other gets its room
+            // once the rows have come.
+            const bool grow = plane == 0;
+            if (inPlace && grow && !sink->Grow(y0 + rows)) {
                 *why = "Insufficient memory";
                 return false;
             }
-            unsigned char* direct = separate ? nullptr : sink->Direct(y0);
-            if (!direct && buffer.empty())
-                buffer.resize(size_t(band) * size_t(rowBytes));
-            unsigned char* into = direct ? direct : buffer.data();
+            unsigned char* into = inPlace ? sink->Direct(y0) : nullptr;
+            if (!into) {
+                if (!buffer)
+                    buffer.reset(new unsigned char[size_t(band) * size_t(rowBytes)]);
+                into = buffer.get();
+            }
             const tmsize_t bytes = tmsize_t(uint64_t(rows) * rowBytes);
             const bool read = wholeStrips ? TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)), into, bytes) == bytes
                                           : TIFFReadScanline(tif, into, y0, uint16_t(plane)) >= 0;
@@ -109,9 +183,14 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
                 *why = "The TIFF strip of row " + std::to_string(y0) + " cannot be read";
                 return false;
             }
-            if (!direct)
-                for (uint32_t r = 0; r < rows; ++r)
-                    sink->Put(y0 + r, 0, width, into + size_t(r) * size_t(rowBytes), separate ? plane : -1);
+            if (inPlace)
+                continue;
+            if (grow && !sink->Grow(y0 + rows)) {
+                *why = "Insufficient memory";
+                return false;
+            }
+            for (uint32_t r = 0; r < rows; ++r)
+                sink->Put(y0 + r, 0, width, into + size_t(r) * size_t(rowBytes), separate ? plane : -1);
         }
     return true;
 }
@@ -151,10 +230,14 @@ public:
         return true;
     }
 
+    bool InPlace() const override
+    {
+        return (m_kind == Grey8 && m_samples == 1 && !m_inverted) || (m_kind == Rgb8 && m_samples == 3);
+    }
+
     unsigned char* Direct(uint32_t y) override
     {
-        const bool asStored = (m_kind == Grey8 && m_samples == 1 && !m_inverted) || (m_kind == Rgb8 && m_samples == 3);
-        return asStored ? m_out->bytes.data() + size_t(y) * m_width * size_t(m_out->channels) : nullptr;
+        return InPlace() ? m_out->bytes.data() + size_t(y) * m_width * size_t(m_out->channels) : nullptr;
     }
 
     void Put(uint32_t y, uint32_t x, uint32_t count, const unsigned char* src, int plane) override
@@ -243,16 +326,23 @@ bool IsTiffSignature(const unsigned char* head, size_t size)
 }
 
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  CTiffRowSink* sink, std::string* why)
+                  uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
 {
     if (width == 0 || height == 0 || samplesPerPixel < 1 || (bytesPerSample != 1 && bytesPerSample != 2)) {
         *why = "The TIFF picture has no size";
         return false;
     }
     planes = std::clamp(planes, 1, samplesPerPixel);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression)) {
+        *why = "The TIFF compression cannot be decoded";
+        return false;
+    }
     try {
-        return TIFFIsTiled(tif) ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, sink, why)
-                                : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, sink, why);
+        return TIFFIsTiled(tif)
+                   ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why)
+                   : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why);
     } catch (const std::bad_alloc&) {
         *why = "Insufficient memory";
         return false;
@@ -342,7 +432,8 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
     try {
         CTiffPictureSink sink(&out, kind, samplesPerPixel, photometric == PHOTOMETRIC_MINISWHITE, map, wideMap,
                               uncompressed);
-        if (!ReadTiffRows(tif.get(), width, height, samplesPerPixel, bytesPerSample, colourSamples, &sink, &why))
+        if (!ReadTiffRows(tif.get(), width, height, samplesPerPixel, bytesPerSample, colourSamples, uint64_t(fileBytes),
+                          &sink, &why))
             return fail(why);
     } catch (const std::bad_alloc&) {
         return fail("Insufficient memory");

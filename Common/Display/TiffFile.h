@@ -38,8 +38,9 @@ private:
 bool IsTiffSignature(const unsigned char* head, size_t size);
 
 // NotHandled for a file that is not a TIFF of the kinds above; Failed, with the reason
-// reported, for a strip or tile that cannot be read, an uncompressed file cut short or a
-// picture the memory cannot hold (maxPixels as ReadOwnPicture).
+// reported, for a strip or tile that cannot be read or whose stored bytes cannot hold its
+// samples (ReadTiffRows), a compression libtiff cannot decode, an uncompressed file cut short or
+// a picture the memory cannot hold (maxPixels as ReadOwnPicture).
 EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
 
 // Where the rows of a TIFF go as ReadTiffRows decodes them, top to bottom.
@@ -51,19 +52,23 @@ public:
     // count pixels of row y from column x: src holds whole pixels of every sample of the file
     // (plane < 0) or the samples of one plane of a file of separate planes (plane >= 0).
     virtual void Put(uint32_t y, uint32_t x, uint32_t count, const unsigned char* src, int plane) = 0;
-    // Where the grown row y of a file of contiguous samples may be decoded straight into, the
-    // rows after it following it, when the sink keeps the file's samples as they stand; null
-    // otherwise (the rows then come through Put).
+    // True when the sink keeps the file's samples as they stand: the strips of a file of
+    // contiguous samples are then decoded straight into its grown rows (Direct).
+    virtual bool InPlace() const { return false; }
+    // Where the grown row y may be decoded straight into, the rows after it following it, when
+    // InPlace; null otherwise (the rows then come through Put).
     virtual unsigned char* Direct(uint32_t /*y*/) { return nullptr; }
 };
 
-// The samples of an open TIFF of strips or tiles of width x height pixels of samplesPerPixel
-// samples of bytesPerSample bytes (libtiff's host order) into the sink; of a file of separate
-// planes only the first planes planes are read. The sink grows a band of rows at a time, so a
-// header that promises more than a compressed file holds costs one band. False, with the reason
-// in *why, when a strip or tile cannot be read, their size is out of bounds or the sink cannot
-// grow.
+// The samples of an open TIFF of fileBytes bytes, of strips or tiles of width x height pixels of
+// samplesPerPixel samples of bytesPerSample bytes (libtiff's host order), into the sink; of a
+// file of separate planes only the first planes planes are read. Memory follows the data: the
+// sink grows a band of rows at a time once the band has been decoded (before, for a sink that is
+// decoded into), and a strip decoded a row at a time or a tile larger than a few megabytes must
+// be able to hold its samples in the bytes it has in the file by the largest expansion of its
+// compression. False, with the reason in *why, when a strip or tile cannot be read or cannot hold
+// its samples, their size is out of bounds or the sink cannot grow.
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  CTiffRowSink* sink, std::string* why);
+                  uint64_t fileBytes, CTiffRowSink* sink, std::string* why);
 
 }  // namespace QOR

@@ -53,6 +53,15 @@ public:
     CSize2D<int> Size() const { return CSize2D<int>(m_header.nWidth, m_header.nHeight); }
     const SImgHeader& Header() const { return m_header; }
 
+    // The physical size of one sample along x and y (and of the slice the image was taken from
+    // along z); nothing here computes with them.
+    double XSpacing() const { return m_header.dSpaceX; }
+    double YSpacing() const { return m_header.dSpaceY; }
+    double ZSpacing() const { return m_header.dSpaceZ; }
+    void SetXSpacing(double s) { m_header.dSpaceX = s; }
+    void SetYSpacing(double s) { m_header.dSpaceY = s; }
+    void SetZSpacing(double s) { m_header.dSpaceZ = s; }
+
     // Reads a raw image file; on any failure the image is left as it was. With a header size
     // of 48 the file's whole header (spacings and depth included) becomes the image's header;
     // with a larger one only the extents are taken and the spacings stay.

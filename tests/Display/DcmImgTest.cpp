@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -36,6 +38,8 @@ struct SDcmFixture {
     std::vector<Uint8> bytes;     // 8-bit data
     std::vector<Uint16> words;    // 16-bit data
     std::vector<Uint32> longs;    // 32-bit data
+    std::vector<std::pair<DcmTagKey, const char*>> attributes;   // further attributes, as text
+    std::vector<std::pair<DcmTagKey, const char*>> measures;     // in the shared pixel measures
 };
 
 bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
@@ -62,6 +66,16 @@ bool WriteDcmFixture(const std::filesystem::path& path, const SDcmFixture& f,
         d->putAndInsertString(DCM_RescaleSlope, f.slope);
     if (f.intercept)
         d->putAndInsertString(DCM_RescaleIntercept, f.intercept);
+    for (const auto& [key, text] : f.attributes)
+        d->putAndInsertString(key, text);
+    DcmItem* shared = nullptr;
+    DcmItem* measures = nullptr;
+    if (!f.measures.empty() &&
+        (d->findOrCreateSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).bad() ||
+         shared->findOrCreateSequenceItem(DCM_PixelMeasuresSequence, measures, 0).bad()))
+        return false;
+    for (const auto& [key, text] : f.measures)
+        measures->putAndInsertString(key, text);
     if (f.allocated == 16) {
         d->putAndInsertUint16Array(DCM_PixelData, f.words.data(), f.words.size());
     } else if (f.allocated == 32) {
@@ -439,6 +453,75 @@ TEST_F(DcmImgTest, DeflatedDataSets)
         }
         ASSERT_TRUE(read.Export(0, &image, &rescaled));
         EXPECT_EQ(image.Data()[511 * 512 + 300], float(f.bytes[511 * 512 + 300]));
+    }
+}
+
+// The spacings of the file go with every export: the frame as floats, the frame files and the
+// 8-bit volume, x between columns and y between rows (Pixel Spacing gives rows first).
+TEST_F(DcmImgTest, SpacingsGoWithEveryExport)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<DcmTagKey, const char*>> attributes, measures;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {"pixel spacing and slice thickness", {{DCM_PixelSpacing, "0.661468\\0.661468"}, {DCM_SliceThickness, "5"}}, {},
+         0.661468, 0.661468, 5},
+        {"rows farther apart than columns", {{DCM_PixelSpacing, "0.5\\0.25"}}, {}, 0.25, 0.5, 1},
+        {"spacing between slices without a thickness", {{DCM_SpacingBetweenSlices, "2.5"}}, {}, 1, 1, 2.5},
+        {"a dose grid: an empty thickness, frames 5 apart",
+         {{DCM_PixelSpacing, "10\\10"}, {DCM_SliceThickness, ""}, {DCM_GridFrameOffsetVector, "0\\-5\\-10"}}, {}, 10,
+         10, 5},
+        {"frame offsets of uneven steps", {{DCM_GridFrameOffsetVector, "0\\5\\11"}}, {}, 1, 1, 1},
+        {"an enhanced file's shared pixel measures", {},
+         {{DCM_PixelSpacing, "0.8\\0.7"}, {DCM_SliceThickness, "1.5"}}, 0.7, 0.8, 1.5},
+        {"zero and negative values", {{DCM_PixelSpacing, "0\\-1"}, {DCM_SliceThickness, "-2"}}, {}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Uint16 allocated : {16, 8}) {
+            SCOPED_TRACE(allocated);
+            SDcmFixture f;
+            f.frames = 3;
+            f.allocated = f.stored = allocated;
+            f.high = Uint16(allocated - 1);
+            f.words.assign(36, 7);
+            f.bytes.assign(36, 7);
+            f.attributes = c.attributes;
+            f.measures = c.measures;
+            ASSERT_TRUE(WriteDcmFixture(folder.Path("S.dcm"), f));
+            CDcmImg dcm;
+            ASSERT_TRUE(dcm.Open(P("S.dcm").c_str()));
+            std::vector<std::string> written;
+            QOR::CImg3D<unsigned char> volume;
+            const int kind = dcm.ExportFiles(folder.path.string(), &written, &volume);
+            if (allocated == 8) {
+                // 8-bit frames become a volume, with the spacings in its file.
+                ASSERT_EQ(kind, 2);
+                QOR::CImg3D<unsigned char> read;
+                ASSERT_TRUE(read.Open(folder.WPath("S.im3").c_str()));
+                EXPECT_EQ(read.XSpacing(), c.x);
+                EXPECT_EQ(read.YSpacing(), c.y);
+                EXPECT_EQ(read.ZSpacing(), c.z);
+                continue;
+            }
+            QOR::CFltImg image;
+            bool rescaled = true;
+            ASSERT_TRUE(dcm.Export(2, &image, &rescaled));
+            EXPECT_EQ(image.Plane().XSpacing(), c.x);
+            EXPECT_EQ(image.Plane().YSpacing(), c.y);
+            EXPECT_EQ(image.Plane().ZSpacing(), c.z);
+            ASSERT_EQ(kind, 1);
+            ASSERT_EQ(written.size(), 3u);
+            EXPECT_EQ(std::filesystem::path(written[2]).filename(), "S_3.u16");
+            QOR::CFltImg read;
+            ASSERT_TRUE(read.Open(QOR::Utf8ToWide(written[2]).c_str()));
+            EXPECT_EQ(read.Plane().XSpacing(), c.x);
+            EXPECT_EQ(read.Plane().YSpacing(), c.y);
+            EXPECT_EQ(read.Plane().ZSpacing(), c.z);
+            EXPECT_EQ(read.Data()[11], 7.0f);
+        }
     }
 }
 

@@ -69,6 +69,7 @@ void WriteTiff(const std::string& path, int w, int h, int samples, uint16_t form
 
 }  // namespace
 
+// The spacings go with the values both ways.
 TEST_F(FltImgFileTest, RawTypesRoundTripWithClampedConversion)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -91,6 +92,9 @@ TEST_F(FltImgFileTest, RawTypesRoundTripWithClampedConversion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         CFltImg img = MakeImage(3, 2, values);
+        img.Plane().SetXSpacing(0.25);
+        img.Plane().SetYSpacing(0.5);
+        img.Plane().SetZSpacing(2.0);
         const std::wstring path = W(std::string("a.") + c.ext);
         ASSERT_TRUE(img.Save(path.c_str()));
         const std::string bytes = ReadBytes(path);
@@ -98,6 +102,11 @@ TEST_F(FltImgFileTest, RawTypesRoundTripWithClampedConversion)
         int32_t elem = 0;
         std::memcpy(&elem, bytes.data() + 8, 4);
         EXPECT_EQ(elem, c.elemSize);
+        double spacings[3] = {};
+        std::memcpy(spacings, bytes.data() + 24, 24);
+        EXPECT_EQ(spacings[0], 0.25);
+        EXPECT_EQ(spacings[1], 0.5);
+        EXPECT_EQ(spacings[2], 2.0);
 
         CFltImg back;
         back.SetDisplayMode(CFltImg::FixedLimits);
@@ -106,6 +115,9 @@ TEST_F(FltImgFileTest, RawTypesRoundTripWithClampedConversion)
         ASSERT_TRUE(back.Open(path.c_str()));
         ASSERT_EQ(back.Width(), 3);
         ASSERT_EQ(back.Height(), 2);
+        EXPECT_EQ(back.Plane().XSpacing(), 0.25);
+        EXPECT_EQ(back.Plane().YSpacing(), 0.5);
+        EXPECT_EQ(back.Plane().ZSpacing(), 2.0);
         for (int i = 0; i < 6; ++i) {
             if (std::isnan(c.expected[size_t(i)])) {
                 EXPECT_TRUE(std::isnan(back.Data()[i]));

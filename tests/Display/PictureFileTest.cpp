@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,37 @@ std::string MakeBmp(int headerSize, int bits, uint32_t compression, const std::v
     PutLe(&file, 0, 4);
     PutLe(&file, offset, 4);
     return file + info + extra + data;
+}
+
+// A zlib stream of the bytes, as deflated TIFF strips and tiles hold them.
+std::string Deflated(const std::string& bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                        uLong(bytes.size()), 1),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A deflated TIFF of w x h pixels in strips of one row (or one tile of tile x h pixels), every
+// strip or tile pointing at the one stored block.
+std::string SharedBlockTiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, const std::string& block,
+                            int pieces, uint32_t tile = 0, uint16_t compression = COMPRESSION_ADOBE_DEFLATE)
+{
+    SCraftedTiff t;
+    t.width = w;
+    t.height = h;
+    t.bits = bits;
+    t.samples = samples;
+    t.photometric = samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    t.compression = compression;
+    t.tileWidth = tile;
+    t.tileLength = tile ? h : 0;
+    t.blocks = {block};
+    t.pieces.assign(size_t(pieces), 0);
+    return CraftedTiffBytes(t);
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -420,6 +452,10 @@ TEST_F(PictureFileTest, RunLengthBmpReadsAsTheToolkitReadIt)
         {"a move beyond the right edge ends its row", 8, false, {0, 2, 9, 0, 2, 4, 0, 1}, {"00000", "44000", "00000"}},
         {"a move above the picture and a run to the edge end it", 8, false, {0, 2, 0, 5, 5, 1}, {"00000", "00000", "00000"}},
         {"no end of the picture after the last row", 8, false, {5, 1, 5, 2, 5, 3}, {"33333", "22222", "11111"}},
+        {"a run at the right edge of a full row, then an end of line, is the row's padding", 8, false,
+         {5, 1, 3, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 1}, {"00000", "22000", "11111"}},
+        {"an absolute run at the edge, then an end of line, likewise", 8, false, {5, 1, 0, 3, 4, 4, 4, 0, 0, 0, 5, 2, 0, 1},
+         {"00000", "22222", "11111"}},
         {"rows from the top", 8, true, {5, 1, 0, 1}, {"11111", "00000", "00000"}},
         {"RLE4: runs of two alternating indices, absolute nibbles", 4, false, {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
          {"00000", "34500", "12121"}},
@@ -448,6 +484,52 @@ TEST_F(PictureFileTest, RunLengthBmpReadsAsTheToolkitReadIt)
         ASSERT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Read);
         const SDispPicture picture = SamplesToPicture(s);
         EXPECT_EQ(std::vector<int>(picture.rgb.begin(), picture.rgb.end()), PlainBmpRgb(b, values));
+    }
+}
+
+// An RLE8 picture of odd width as ImageMagick writes it: each row bottom first, runs of equal
+// bytes over the row padded to four bytes (so a run of the padding starts at the right edge
+// whenever the last pixel is not 0), an end of line after every row, the end of the picture. It
+// reads as Pillow reads it: the picture, the padding cut.
+TEST_F(PictureFileTest, RunLengthBmpOfOddWidthReadsAsOtherProgramsReadIt)
+{
+    for (const auto& [w, h] : {std::pair{9, 7}, std::pair{97, 61}}) {
+        SCOPED_TRACE(w);
+        std::vector<uint32_t> values;   // top row first; the last pixel of every row not 0
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                values.push_back(uint32_t(x < 3 ? y % 4 : (x * 5 + y) % 15 + 1));
+        SPlainBmp b;
+        b.compression = 1;
+        b.width = w;
+        b.height = h;
+        b.palette = BmpColourPalette(16);
+        b.colours = 16;
+        for (int r = 0; r < h; ++r) {
+            std::vector<unsigned char> row(size_t(w + 3) / 4 * 4, 0);
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = (unsigned char)values[size_t(h - 1 - r) * size_t(w) + size_t(x)];
+            for (size_t x = 0; x < row.size();) {
+                size_t n = 1;
+                while (x + n < row.size() && row[x + n] == row[x] && n < 255)
+                    ++n;
+                b.pixels += char(n);
+                b.pixels += char(row[x]);
+                x += n;
+            }
+            b.pixels += std::string("\0\0", 2);
+        }
+        b.pixels += std::string("\0\x01", 2);
+        SPictureSamples s;
+        ASSERT_EQ(ReadOwnPicture(Write("odd.bmp", PlainBmpBytes(b)).c_str(), &s, true), EPictureRead::Read);
+        const SDispPicture picture = SamplesToPicture(s);
+        const std::vector<int> expected = PlainBmpRgb(b, values);
+        ASSERT_EQ(picture.rgb.size(), expected.size());
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); i += 3)
+            differing += picture.rgb[i] != expected[i] || picture.rgb[i + 1] != expected[i + 1] ||
+                         picture.rgb[i + 2] != expected[i + 2];
+        EXPECT_EQ(differing, 0) << "pixels of " << w * h;
     }
 }
 
@@ -674,6 +756,98 @@ TEST_F(PictureFileTest, DamagedTiffIsRefusedWithItsReason)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadOwnPicture(dir.WPath("t.tif").c_str(), &s, true, 100), EPictureRead::Failed);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("The picture is too large"), std::string::npos);
+}
+
+// Headers of a few hundred bytes that promise gigabytes: each is refused with its reason before
+// its memory is asked for (bench_Display's BM_CraftedPicturePeakMemory measures the memory),
+// by the picture reader and by a window opening it under a picture's and a TIFF's name.
+TEST_F(PictureFileTest, CraftedSizesAreRefusedBeforeTheirMemory)
+{
+    const std::string tiny = Deflated(std::string(64, '\0'));
+    const uint32_t big = 2147483646;   // 2^31 - 2
+    SPlainBmp bmp;
+    bmp.bits = 32;
+    bmp.width = int(big);
+    bmp.height = int(big);
+    bmp.pixels = std::string(16, '\0');
+    std::string fields = MakeBmp(40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, 1, 1, {0});
+    for (int at : {18, 22})
+        fields.replace(size_t(at), 4, std::string("\xFE\xFF\xFF\x7F", 4));
+    struct Case { const char* what; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"one deflated strip of a row of 536,870,911 16-bit RGB pixels", SharedBlockTiff(536870911, 1, 16, 3, tiny, 1),
+         "[ReadTiff] The TIFF strip of row 0 holds less data than its rows need"},
+        {"the same of 8-bit grey", SharedBlockTiff(536870911, 1, 8, 1, tiny, 1),
+         "[ReadTiff] The TIFF strip of row 0 holds less data than its rows need"},
+        {"a tile one pixel wider than its picture of 33,554,431 x 16",
+         SharedBlockTiff(33554431, 16, 16, 3, tiny, 1, 33554432),
+         "[ReadTiff] The TIFF tile at 0, 0 holds less data than its pixels need"},
+        {"2.13 gigapixels of 16-bit grey in strips of one stream", SharedBlockTiff(16777216, 127, 16, 1, tiny, 127),
+         "The picture is too large"},
+        {"16,777,216 x 36 of them", SharedBlockTiff(16777216, 36, 16, 1, tiny, 36), "The picture is too large"},
+        {"a compression libtiff cannot decode", SharedBlockTiff(4, 4, 8, 1, tiny, 4, 0, 34712),
+         "[ReadTiff] The TIFF compression cannot be decoded"},
+        {"a BMP of 2^31 - 2 rows of as many 32-bit pixels", PlainBmpBytes(bmp), "[ReadPlainBmp] The BMP file is cut short"},
+        {"the same with bit fields", fields, "[ReadBitFieldBmp] The BMP file is cut short"},
+        {"P6 of 2^31 - 1 squared", "P6 2147483647 2147483647 255\n" + std::string(16, '\0'),
+         "[ReadPnm] The PNM file is cut short"},
+        {"the same of 16 bits", "P6 2147483647 2147483647 65535\n" + std::string(16, '\0'),
+         "[ReadPnm] The PNM file is cut short"},
+        {"P3 of 2^31 - 1 squared", "P3 2147483647 2147483647 255\n0 0 0\n", "[ReadPnm] The PNM file is cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 2000u);
+        const std::wstring path = Write("crafted", c.bytes);
+        SPictureSamples s;
+        s.width = 99;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Failed);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(s.width, 99);
+        for (const char* name : {"crafted.png", "crafted.tif"}) {
+            SCOPED_TRACE(name);
+            CFltImg img(1, 1, 3.0f);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(img.Open(Write(name, c.bytes).c_str()));
+            said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            EXPECT_EQ(img.Width(), 1);
+            EXPECT_EQ(img.Data()[0], 3.0f);
+        }
+    }
+    EXPECT_TRUE(toolkit.files.empty());
+}
+
+// What the file holds is what it may ask memory for: rows and tiles larger than the readers take
+// unchecked read right from deflated data, also where every strip points at one stream.
+TEST_F(PictureFileTest, LargeRowsAndTilesOfDeflatedDataReadRight)
+{
+    const uint32_t w = 1500000;   // rows of 4.5 MB
+    std::string row(size_t(w) * 3, '\0');
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = char((i * 7) % 251);
+    SPictureSamples s;
+    ASSERT_EQ(ReadOwnPicture(Write("rows.tif", SharedBlockTiff(w, 2, 8, 3, Deflated(row), 2)).c_str(), &s, false),
+              EPictureRead::Read);
+    ASSERT_EQ(s.bytes.size(), 2 * row.size());
+    EXPECT_TRUE(std::string(s.bytes.begin(), s.bytes.end()) == row + row);
+
+    // One 16-bit grey tile of 4.7 MB reaching beyond its picture, into a window as numbers.
+    const uint32_t side = 1536, pw = side - 6;
+    std::string tile(size_t(side) * side * 2, '\0');
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const uint16_t v = uint16_t(x * 3 + y * 5);
+            std::memcpy(&tile[(size_t(y) * side + x) * 2], &v, 2);
+        }
+    CFltImg img;
+    ASSERT_TRUE(img.Open(Write("tile.tif", SharedBlockTiff(pw, side, 16, 1, Deflated(tile), 1, side)).c_str()));
+    ASSERT_EQ(img.Width(), int(pw));
+    ASSERT_EQ(img.Height(), int(side));
+    EXPECT_EQ(img.Data()[pw - 1], float((pw - 1) * 3));
+    EXPECT_EQ(img.Data()[size_t(side - 1) * pw + 7], float(uint16_t(7 * 3 + (side - 1) * 5)));
 }
 
 // A window opens the pictures of these readers as it opens the toolkit's: 16-bit grey as
