@@ -280,8 +280,11 @@ void CXAApp::DeleteLogWindow()
 
 void CXAApp::ShowLogWindow()
 {
-    if (m_pLogWindow)
-        m_pLogWindow->Show(true);
+    if (!m_pLogWindow)
+        return;
+    m_pLogWindow->Show(true);
+    // A log window open already behind the frame would keep the failure out of sight.
+    m_pLogWindow->GetFrame()->Raise();
 }
 
 bool CXAApp::IsFrameListEmpty() const

@@ -64,6 +64,8 @@ public:
     // A language switch: the log window is made anew, so that its title and the toolkit's menu
     // of it speak the new language; the lines it holds, its place and whether it is shown stay.
     void RebuildLogWindow();
+    // Shows the log window and brings it to the front: a failure it names is never left behind
+    // the window the user works in.
     void ShowLogWindow();
     bool IsFrameListEmpty() const;
     // True while window is one of the open VY or NEB windows.
