@@ -180,7 +180,10 @@ void CXAApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, c
 
 bool CXAApp::ReadSetting()
 {
-    return ReadLanguageSetting(SettingFilePath(), &m_Language);
+    const std::wstring path = SettingFilePath();
+    // The folders the file dialogs start in are the suite's keys too.
+    ReadDialogFolders(path);
+    return ReadLanguageSetting(path, &m_Language);
 }
 
 void CXAApp::SaveSetting()

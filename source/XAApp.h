@@ -48,7 +48,9 @@ public:
     void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
                          const wxChar* msg) override;
 
-    // The suite's key in the settings file: the user-interface language.
+    // The suite's keys in the settings file: the user-interface language (saved by SaveSetting)
+    // and the folders the file dialogs start in (DialogFolders.h, saved when a dialog is answered).
+    // The result is that of the language.
     bool ReadSetting();
     void SaveSetting();
     // Switches locale, catalogue and every text of both applications, then saves the language.

@@ -758,6 +758,7 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
         target->SetLegendPos(position);
     }
     target->SetTitle(wxFileName(path).GetName());
+    target->m_strFileFolder = wxFileName(path).GetPath();
     target->UpdateDisp(0);
     target->SetModified(false);
     return true;
@@ -974,7 +975,7 @@ bool CNEBFrame::ConfirmDiscard(bool canCancel)
     const wxArrayString paths =
         ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        this);
+                        this, m_strFileFolder);
     // Without a file, or with a failed save, the figures stay unless the close cannot wait.
     if (paths.empty() || !SaveFigureFile(paths[0]))
         return !canCancel;
@@ -1468,12 +1469,14 @@ void CNEBFrame::OnFileSave(wxCommandEvent&)
     const wxArrayString paths =
         ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        this);
+                        this, m_strFileFolder);
     if (paths.empty())
         return;
     // The title names the file only when it was written.
-    if (SaveFigureFile(paths[0]))
+    if (SaveFigureFile(paths[0])) {
         SetTitle(wxFileName(paths[0]).GetName());
+        m_strFileFolder = wxFileName(paths[0]).GetPath();
+    }
 }
 
 void CNEBFrame::OnUpdateFileSave(wxUpdateUIEvent& event)

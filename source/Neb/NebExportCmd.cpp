@@ -92,7 +92,7 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
     }
     const wxArrayString paths = ShellFileDialog(wxGetTranslation("Export image"), GetTitle(),
                                                 wxGetTranslation(format->wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                                                this);
+                                                this, m_strFileFolder);
     if (paths.empty())
         return;
     wxFileName name(paths[0]);

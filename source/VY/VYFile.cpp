@@ -176,6 +176,7 @@ bool CVYFrame::OpenInto(const wxString& path)
         return false;
     frame->m_bSliceTitle = false;
     frame->SetTitle(file.GetName());
+    frame->m_strFileFolder = file.GetPath();
     if (isVolume) {
         frame->m_Img3D.Swap(volume);
         frame->m_nSlice = 0;
@@ -203,9 +204,11 @@ bool CVYFrame::SaveDocument(const wxString& caption)
     const bool image = !m_FltImg.IsEmpty();
     const wxArrayString answer =
         image ? VYGetFiles(wxGetTranslation("Save float image"), OfferedName(GetTitle(), "flt"),
-                           wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this)
+                           wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this,
+                           m_strFileFolder)
               : VYGetFiles(wxGetTranslation("Save shape file"), OfferedName(GetTitle(), "shp"),
-                           wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this);
+                           wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this,
+                           m_strFileFolder);
     if (answer.empty() || answer[0].empty())
         return false;
     wxFileName imageFile(answer[0]);
@@ -232,6 +235,7 @@ bool CVYFrame::SaveDocument(const wxString& caption)
     }
     m_bSliceTitle = false;
     SetTitle(imageFile.GetName());
+    m_strFileFolder = imageFile.GetPath();
     MarkSaved();
     return true;
 }
@@ -273,7 +277,7 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     const wxArrayString answer =
         VYGetFiles(title, OfferedName(name, kind->ext),
                    wxGetTranslation(kind->wildcard) + "|" + wxGetTranslation("All files (*)|*"),
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this, m_strFileFolder);
     if (answer.empty() || answer[0].empty())
         return;
     wxFileName file(answer[0]);
