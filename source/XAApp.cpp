@@ -25,8 +25,10 @@
 #include "Neb/NEBFrame.h"
 #include "PictureLoader.h"
 #include "VY/DispToolkitWx.h"
+#include "DialogFolders.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
+#include "ToolkitTexts.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -213,6 +215,7 @@ void CXAApp::SetLanguage(const QOR::ELanguage& language)
             wxLogWarning("%s", message);
     }
     KeepOnlyTextCategories();
+    FollowToolkitKeyNames();
 
     m_NebApp.SetLanguage(language);
     m_VYApp.SetLanguage(language);

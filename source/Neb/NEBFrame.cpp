@@ -51,6 +51,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 #include "StatusNumbers.h"
 #include "XAApp.h"
 
@@ -417,6 +418,7 @@ CNEBFrame::CNEBFrame()
     const int widths[2] = {-1, -1};
     status->SetStatusWidths(2, widths);
     SetDropTarget(new CNebDropTarget(this));
+    PlaceNewWindow(this, int(m_pApp->m_NebApp.m_lpFrame.size() + m_pApp->m_VYApp.m_lpFrame.size()));
     Show();
 
     m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "splitter");
@@ -635,6 +637,8 @@ void CNEBFrame::ApplyWindowState()
     const wxSize client = GetClientSize();
     if (client.x != shared.winSize.width || client.y != shared.winSize.height)
         SetClientSize(shared.winSize.width, shared.winSize.height);
+    // A figure made on a larger screen would put the status bar below this one.
+    KeepInsideScreen(this);
 }
 
 void CNEBFrame::AfterRead(bool update)
