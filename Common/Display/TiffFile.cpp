@@ -27,7 +27,7 @@ constexpr uint64_t kTileBytesFloor = 64ull << 20;
 constexpr uint64_t kWholeStripBytes = 4ull << 20;
 
 bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                      int planes, CTiffRowSink* sink, std::string* why)
+                      int planes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t tileWidth = 0, tileLength = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -35,7 +35,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     if (tileWidth == 0 || tileLength == 0) {
-        *why = "The TIFF tiles have no size";
+        *why = {QOR_UI_TEXT("The TIFF tiles have no size"), {}};
         return false;
     }
     const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
@@ -45,25 +45,26 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
     const uint64_t pictureBytes = uint64_t(width) * height * pixelBytes;
     const tmsize_t tileBytes = TIFFTileSize(tif);
     if (needed > std::max(kTileBytesFloor, 2 * pictureBytes)) {
-        *why = "The TIFF tiles are too large";
+        *why = {QOR_UI_TEXT("The TIFF tiles are too large"), {}};
         return false;
     }
     if (tileBytes <= 0 || uint64_t(tileBytes) < needed) {
-        *why = "The TIFF tiles are of a layout that cannot be read";
+        *why = {QOR_UI_TEXT("The TIFF tiles are of a layout that cannot be read"), {}};
         return false;
     }
     std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
     for (uint32_t y0 = 0; y0 < height; y0 += tileLength) {
         const uint32_t bandRows = std::min(tileLength, height - y0);
         if (!sink->Grow(y0 + bandRows)) {
-            *why = "Insufficient memory";
+            *why = {QOR_UI_TEXT("Insufficient memory"), {}};
             return false;
         }
         for (uint32_t x0 = 0; x0 < width; x0 += tileWidth) {
             const uint32_t columns = std::min(tileWidth, width - x0);
             for (int plane = 0; plane < (separate ? planes : 1); ++plane) {
                 if (TIFFReadTile(tif, tile.data(), x0, y0, 0, uint16_t(plane)) < 0) {
-                    *why = "The TIFF tile at " + std::to_string(x0) + ", " + std::to_string(y0) + " cannot be read";
+                    *why = {QOR_UI_TEXT("The TIFF tile at %s, %s cannot be read"),
+                            {std::to_string(x0), std::to_string(y0)}};
                     return false;
                 }
                 for (uint32_t r = 0; r < bandRows; ++r)
@@ -75,7 +76,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
 }
 
 bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                       int planes, CTiffRowSink* sink, std::string* why)
+                       int planes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t rowsPerStrip = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -85,7 +86,7 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
     const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
     const uint64_t rowBytes = uint64_t(width) * uint64_t(bytesPerSample) * (separate ? 1u : uint64_t(samplesPerPixel));
     if (TIFFScanlineSize64(tif) != rowBytes) {
-        *why = "The TIFF strips are of a layout that cannot be read";
+        *why = {QOR_UI_TEXT("The TIFF strips are of a layout that cannot be read"), {}};
         return false;
     }
     const bool wholeStrips = uint64_t(rowsPerStrip) * rowBytes <= kWholeStripBytes;
@@ -95,7 +96,7 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
         for (uint32_t y0 = 0; y0 < height; y0 += band) {
             const uint32_t rows = std::min(band, height - y0);
             if (plane == 0 && !sink->Grow(y0 + rows)) {
-                *why = "Insufficient memory";
+                *why = {QOR_UI_TEXT("Insufficient memory"), {}};
                 return false;
             }
             unsigned char* direct = separate ? nullptr : sink->Direct(y0);
@@ -106,7 +107,7 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
             const bool read = wholeStrips ? TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)), into, bytes) == bytes
                                           : TIFFReadScanline(tif, into, y0, uint16_t(plane)) >= 0;
             if (!read) {
-                *why = "The TIFF strip of row " + std::to_string(y0) + " cannot be read";
+                *why = {QOR_UI_TEXT("The TIFF strip of row %s cannot be read"), {std::to_string(y0)}};
                 return false;
             }
             if (!direct)
@@ -243,10 +244,10 @@ bool IsTiffSignature(const unsigned char* head, size_t size)
 }
 
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  CTiffRowSink* sink, std::string* why)
+                  CTiffRowSink* sink, SReason* why)
 {
     if (width == 0 || height == 0 || samplesPerPixel < 1 || (bytesPerSample != 1 && bytesPerSample != 2)) {
-        *why = "The TIFF picture has no size";
+        *why = {QOR_UI_TEXT("The TIFF picture has no size"), {}};
         return false;
     }
     planes = std::clamp(planes, 1, samplesPerPixel);
@@ -254,7 +255,7 @@ bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixe
         return TIFFIsTiled(tif) ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, sink, why)
                                 : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, sink, why);
     } catch (const std::bad_alloc&) {
-        *why = "Insufficient memory";
+        *why = {QOR_UI_TEXT("Insufficient memory"), {}};
         return false;
     }
 }
@@ -311,8 +312,8 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
     uint16_t* map[3] = {nullptr, nullptr, nullptr};
     if (palette && TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &map[0], &map[1], &map[2]) != 1)
         return EPictureRead::NotHandled;
-    auto fail = [path](const std::string& why) {
-        ReportError("ReadTiff", why + ": " + PathText(path));
+    auto fail = [path](const SReason& why) {
+        ReportReason("ReadTiff", why, PathText(path));
         return EPictureRead::Failed;
     };
     if (!PictureFitsMemory(width, height, maxPixels)) {
@@ -322,7 +323,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
     const int bytesPerSample = bits / 8;
     const bool uncompressed = compression == COMPRESSION_NONE;
     if (uncompressed && (long long)width * height * samplesPerPixel * bytesPerSample > fileBytes)
-        return fail("The TIFF file is cut short");
+        return fail({QOR_UI_TEXT("The TIFF file is cut short"), {}});
     // Palette entries of 16 bits keep their high bytes; a palette of 8-bit entries stands.
     bool wideMap = false;
     for (int i = 0; palette && i < 256; ++i)
@@ -338,14 +339,14 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
         kind = bits == 8 ? CTiffPictureSink::Grey8 : wideGrey ? CTiffPictureSink::Grey16Wide : CTiffPictureSink::Grey16;
     else if (bits == 16)
         kind = CTiffPictureSink::Rgb16;
-    std::string why;
+    SReason why;
     try {
         CTiffPictureSink sink(&out, kind, samplesPerPixel, photometric == PHOTOMETRIC_MINISWHITE, map, wideMap,
                               uncompressed);
         if (!ReadTiffRows(tif.get(), width, height, samplesPerPixel, bytesPerSample, colourSamples, &sink, &why))
             return fail(why);
     } catch (const std::bad_alloc&) {
-        return fail("Insufficient memory");
+        return fail({QOR_UI_TEXT("Insufficient memory"), {}});
     }
     *samples = std::move(out);
     return EPictureRead::Read;

@@ -12,11 +12,9 @@
 #include "DialogFolders.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBFrame.h"
-#include "PictureLoader.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
 #include "ShellFixture.h"
-#include "VY/DispToolkitWx.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
@@ -29,10 +27,7 @@ protected:
         CShellTest::SetUp();
         ForgetDialogFolders();
         wxRemoveFile(wxString(SettingFilePath()));
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxInitAllImageHandlers();
-        InstallPictureLoader();
-        InstallDispToolkit();
+        InstallPictureReaders();
     }
     void TearDown() override
     {

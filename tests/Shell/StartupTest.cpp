@@ -248,6 +248,18 @@ bool BecomesActive(wxTopLevelWindow* window, const std::function<void()>& pump)
     return window->IsActive();
 }
 
+// Brings the window to the front as the user's click would: a window the display has not mapped
+// yet refuses the focus, so it is asked again until it holds it, for at most 5 s.
+bool Activate(wxTopLevelWindow* window, const std::function<void()>& pump)
+{
+    for (int k = 0; k < 250 && !window->IsActive(); ++k) {
+        window->Raise();
+        pump();
+        wxMilliSleep(20);
+    }
+    return window->IsActive();
+}
+
 }  // namespace
 
 // The log window open already behind the window the user works in comes to the front when a
@@ -277,10 +289,8 @@ TEST_F(ShellStartup, AFailureBringsTheLogWindowOpenBehindTheFrameToTheFront)
         ASSERT_TRUE(frame);
         // The log window is open, then the user goes back to the frame.
         log->Show();
-        log->Raise();
-        ASSERT_TRUE(BecomesActive(log, pump));
-        frame->Raise();
-        ASSERT_TRUE(BecomesActive(frame, pump));
+        ASSERT_TRUE(Activate(log, pump));
+        ASSERT_TRUE(Activate(frame, pump));
         ASSERT_FALSE(log->IsActive());
         if (neb)
             EXPECT_FALSE(neb->ReadFile(c.path, false));

@@ -8,9 +8,7 @@
 #include "Foundation/TempFiles.h"
 #include "Mesh/Cube.h"
 #include "Neb/NEBFrame.h"
-#include "PictureLoader.h"
 #include "ShellFixture.h"
-#include "VY/DispToolkitWx.h"
 #include "VY/VYFrame.h"
 #include "WindowPlace.h"
 
@@ -38,10 +36,7 @@ protected:
     void SetUp() override
     {
         CShellTest::SetUp();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxInitAllImageHandlers();
-        InstallPictureLoader();
-        InstallDispToolkit();
+        InstallPictureReaders();
     }
     static void ExpectInside(wxTopLevelWindow* window)
     {

@@ -38,6 +38,7 @@
 #include "Neb/Dlg_Volume.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
+#include "Foundation/TempFiles.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
@@ -856,5 +857,54 @@ TEST_F(Translations, TextsOnceLeftInEnglishSpeakTheLanguageSwitchedTo)
         EXPECT_STREQ(shiftCtrlQ, e.shiftCtrlQ);
         g_free(ctrlN);
         g_free(shiftCtrlQ);
+    }
+}
+
+// The readers' reasons for refusing a file reach the log of both kinds of window in the user's
+// language, after the file's name; standard error keeps the English line with the path.
+TEST_F(Translations, ReadersReasonsOfRealFilesReachTheLogInTheUsersLanguage)
+{
+    QOR::Test::TempFolder folder("wexlo_reasons");
+    InstallPictureReaders();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool neb;
+        const char* english;  // on standard error
+        const char* german;   // in the log
+    };
+    const Case cases[] = {
+        {"points.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                       "property float z\nend_header\n0 0 0\n",
+         true, "The file holds no faces (point clouds are not read): /", "points.ply: Die Datei enth\xc3\xa4lt keine Fl\xc3\xa4" "chen (Punktwolken werden nicht gelesen)"},
+        {"bad.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                    "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n",
+         true, "The file ends before record 1 of 1 of element 'face': /", "bad.ply: Die Datei endet vor Datensatz 1 von 1 des Elements 'face'"},
+        {"cut.stl", std::string(84, '\0').replace(80, 1, "\x05"), true, "[ReadBinarySTL] File length error.",
+         "cut.stl: Fehler in der Dateil\xc3\xa4nge."},
+        {"cut.pgm", "P5\n4 4\n255\nab", false, "The PNM file is cut short: /", "cut.pgm: Die PNM-Datei ist abgeschnitten"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false, "Damaged PNG file (",
+         "cut.png: Besch\xc3\xa4" "digte PNG-Datei ("},
+    };
+    App().SetLanguage(QOR::LangGerman);
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = wxString::FromUTF8(folder.Path(c.name).string());
+        QOR::Test::WriteBytes(folder.WPath(c.name), c.bytes);
+        m_pLog->records.clear();
+        testing::internal::CaptureStderr();
+        if (c.neb)
+            EXPECT_FALSE(neb->ReadFile(path, false));
+        else
+            EXPECT_TRUE(vy->OpenInto(path));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.english), std::string::npos) << said;
+        bool shown = false;
+        for (const auto& [level, text] : m_pLog->records)
+            shown = shown || (level == wxLOG_Error && text.Contains(wxString::FromUTF8(c.german)));
+        EXPECT_TRUE(shown) << (m_pLog->records.empty() ? std::string() : m_pLog->records.back().second.utf8_string());
     }
 }
