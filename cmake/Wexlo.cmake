@@ -35,8 +35,8 @@ function(wexlo_unity target size)
     endif()
     # A file that defines a feature macro before its system includes (GL_GLEXT_PROTOTYPES for
     # the OpenGL extension prototypes) needs it before any file of its batch includes the header,
-    # and GLEW's header must come before any other file's gl.h: such a file keeps its own
-    # translation unit.
+    # GLEW's header must come before any other file's gl.h, and GTK's header would hand its macros
+    # on: such a file keeps its own translation unit.
     get_target_property(sources ${target} SOURCES)
     foreach(file IN LISTS sources)
         if(file MATCHES "\\.cpp$" AND EXISTS "${file}")
@@ -50,7 +50,9 @@ function(wexlo_unity target size)
                 file(STRINGS "${file}" class_instances REGEX "^template (class|struct) [A-Za-z0-9_:]+<")
             endif()
             file(STRINGS "${file}" glew_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<GL/glew\\.h>")
-            if(feature_macros OR class_instances OR glew_includes)
+            # GTK's headers define GLib's macros (TRUE, MIN, MAX, CLAMP) for every file after them.
+            file(STRINGS "${file}" gtk_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<gtk/")
+            if(feature_macros OR class_instances OR glew_includes OR gtk_includes)
                 set_source_files_properties("${file}" TARGET_DIRECTORY ${target}
                                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()

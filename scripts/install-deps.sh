@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     libwxgtk3.2-dev libglu1-mesa-dev libglew-dev libftgl-dev libegl-dev libegl-mesa0
+    # GTK's headers: a language switch renames the modifier keys GTK writes beside menu items
+    libgtk-3-dev
     libfreetype-dev libfontconfig-dev libfftw3-dev libtiff-dev
     # DICOM import: DCMTK with its JPEG and JPEG-LS decoders
     libdcmtk-dev

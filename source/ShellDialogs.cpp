@@ -46,6 +46,12 @@ FShellTextEntry& TextEntryHandler()
     return handler;
 }
 
+wxString& OfferedFolder()
+{
+    static wxString folder;
+    return folder;
+}
+
 }  // namespace
 
 int ShellMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
@@ -98,21 +104,24 @@ wxString WithoutRepeatedExtension(const wxString& path, const wxString& wildcard
 }
 
 wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                              long style, wxWindow* parent)
+                              long style, wxWindow* parent, const wxString& folder)
 {
+    const wxString start = FileDialogStartFolder(wildcard, folder);
+    OfferedFolder() = start;
     wxArrayString paths = FileDialogHandler() ? FileDialogHandler()(message, defaultFile, wildcard, style, parent)
-                                              : ToolkitFileDialog(message, defaultFile, wildcard, style, parent);
+                                              : ToolkitFileDialog(message, defaultFile, wildcard, style, parent, start);
     if (style & wxFD_SAVE)
         for (wxString& path : paths)
             path = WithoutRepeatedExtension(path, wildcard);
+    KeepFileDialogFolder(wildcard, paths);
     return paths;
 }
 
 wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                                long style, wxWindow* parent)
+                                long style, wxWindow* parent, const wxString& folder)
 {
     wxArrayString paths;
-    wxFileDialog dialog(parent, message, wxEmptyString, defaultFile, wildcard, style);
+    wxFileDialog dialog(parent, message, folder, defaultFile, wildcard, style);
     if (dialog.ShowModal() != wxID_OK)
         return paths;
     if (style & wxFD_MULTIPLE)
@@ -122,11 +131,25 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
     return paths;
 }
 
-wxString ShellDirSelector(const wxString& message, wxWindow* parent)
+wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind)
 {
-    if (const FShellDirSelector& handler = DirSelectorHandler())
-        return handler(message, parent);
-    return wxDirSelector(message, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    const wxString start = DialogStartFolder(kind);
+    OfferedFolder() = start;
+    const FShellDirSelector& handler = DirSelectorHandler();
+    const wxString folder = handler ? handler(message, parent)
+                                    : wxDirSelector(message, start, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    KeepDialogFolder(kind, folder);
+    return folder;
+}
+
+wxString ShellDialogFolder()
+{
+    return OfferedFolder();
+}
+
+void NoteDialogFolder(const wxString& folder)
+{
+    OfferedFolder() = folder;
 }
 
 wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,

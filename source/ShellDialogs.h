@@ -6,6 +6,8 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include "DialogFolders.h"
+
 class wxWindow;
 
 // Every modal message box, choice list, file or folder chooser and text prompt of the shell and
@@ -20,20 +22,30 @@ int ShellChoice(const wxString& message, const wxString& caption, const wxArrayS
                 int initialSelection, wxWindow* parent);
 
 // A file dialog (wxFileDialog): the chosen full paths, several only with wxFD_MULTIPLE in style;
-// empty when cancelled. A save dialog's answer loses an extension typed twice (see
+// empty when cancelled. It starts in folder when that exists (the folder of the window's own file),
+// else in the folder last used for the wildcard's kind of file, which the answer then updates
+// (DialogFolders.h). A save dialog's answer loses an extension typed twice (see
 // WithoutRepeatedExtension).
 wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                              long style, wxWindow* parent);
+                              long style, wxWindow* parent, const wxString& folder = wxEmptyString);
 // The toolkit's save dialog offers the window's name with the extension of its file type and
 // selects only the name, so a whole name typed with its extension came back with the extension
 // twice ("part.stl.stl"): path without the repeats of its extension when wildcard offers it.
 wxString WithoutRepeatedExtension(const wxString& path, const wxString& wildcard);
-// The toolkit's own file dialog behind ShellFileDialog, shown whatever handler is installed.
+// The toolkit's own file dialog behind ShellFileDialog, shown whatever handler is installed, opened
+// on folder.
 wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                                long style, wxWindow* parent);
+                                long style, wxWindow* parent, const wxString& folder);
 
-// A folder chooser (wxDirSelector, empty default path); empty when cancelled.
-wxString ShellDirSelector(const wxString& message, wxWindow* parent);
+// A folder chooser (wxDirSelector); empty when cancelled. It opens on the folder last chosen for
+// the kind (output folders, or the folder of pictures a batch reads), never on the toolkit's
+// list of recent files, so that its Open button takes the folder shown; the answer updates it.
+wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind = EFileKind::Output);
+
+// The folder the latest file dialog or folder chooser started in, whether the toolkit's dialog
+// or a handler answered it; NoteDialogFolder records it for a dialog answered elsewhere.
+wxString ShellDialogFolder();
+void NoteDialogFolder(const wxString& folder);
 
 // A one-line text prompt (wxGetTextFromUser, centred); empty when cancelled.
 wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,

@@ -2,6 +2,8 @@
 
 #include <wx/intl.h>
 
+#include <gtk/gtk.h>
+
 // Exactly as the toolkit spells them: it looks these up by their English text.
 const char* const kToolkitTexts[] = {
     // Stock buttons of the message boxes and prompts ("&Cancel" and "&Close" are the program's own
@@ -28,3 +30,20 @@ const char* const kToolkitTexts[] = {
 };
 
 const size_t kToolkitTextCount = sizeof(kToolkitTexts) / sizeof(kToolkitTexts[0]);
+
+void FollowToolkitKeyNames()
+{
+    // GTK's own catalogue and the context of its key names.
+    constexpr const char* kDomain = "gtk30";
+    constexpr const char* kContext = "keyboard label";
+    auto* labels = static_cast<GtkAccelLabelClass*>(g_type_class_ref(GTK_TYPE_ACCEL_LABEL));
+    auto rename = [&](gchar** name, const char* english) {
+        gchar* renamed = g_strdup(g_dpgettext2(kDomain, kContext, english));
+        g_free(*name);
+        *name = renamed;
+    };
+    rename(&labels->mod_name_shift, "Shift");
+    rename(&labels->mod_name_control, "Ctrl");
+    rename(&labels->mod_name_alt, "Alt");
+    g_type_class_unref(labels);
+}

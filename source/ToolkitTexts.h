@@ -8,3 +8,10 @@
 
 extern const char* const kToolkitTexts[];
 extern const size_t kToolkitTextCount;
+
+// GTK writes the accelerators beside menu items itself ("Strg+N" in German) and translates the
+// names of the Shift, Ctrl and Alt keys only once, when the first menu is made: after a language
+// switch the menus kept the names of the language the program started in. Called at every
+// switch, once the system locale of the new language is in force, this gives them GTK's names in
+// that language; the names of the other keys GTK looks up anew each time.
+void FollowToolkitKeyNames();

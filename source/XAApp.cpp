@@ -25,8 +25,10 @@
 #include "Neb/NEBFrame.h"
 #include "PictureLoader.h"
 #include "VY/DispToolkitWx.h"
+#include "DialogFolders.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
+#include "ToolkitTexts.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -180,7 +182,10 @@ void CXAApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, c
 
 bool CXAApp::ReadSetting()
 {
-    return ReadLanguageSetting(SettingFilePath(), &m_Language);
+    const std::wstring path = SettingFilePath();
+    // The folders the file dialogs start in are the suite's keys too.
+    ReadDialogFolders(path);
+    return ReadLanguageSetting(path, &m_Language);
 }
 
 void CXAApp::SaveSetting()
@@ -210,6 +215,7 @@ void CXAApp::SetLanguage(const QOR::ELanguage& language)
             wxLogWarning("%s", message);
     }
     KeepOnlyTextCategories();
+    FollowToolkitKeyNames();
 
     m_NebApp.SetLanguage(language);
     m_VYApp.SetLanguage(language);
@@ -280,8 +286,11 @@ void CXAApp::DeleteLogWindow()
 
 void CXAApp::ShowLogWindow()
 {
-    if (m_pLogWindow)
-        m_pLogWindow->Show(true);
+    if (!m_pLogWindow)
+        return;
+    m_pLogWindow->Show(true);
+    // A log window open already behind the frame would keep the failure out of sight.
+    m_pLogWindow->GetFrame()->Raise();
 }
 
 bool CXAApp::IsFrameListEmpty() const

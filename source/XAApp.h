@@ -48,7 +48,9 @@ public:
     void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
                          const wxChar* msg) override;
 
-    // The suite's key in the settings file: the user-interface language.
+    // The suite's keys in the settings file: the user-interface language (saved by SaveSetting)
+    // and the folders the file dialogs start in (DialogFolders.h, saved when a dialog is answered).
+    // The result is that of the language.
     bool ReadSetting();
     void SaveSetting();
     // Switches locale, catalogue and every text of both applications, then saves the language.
@@ -64,6 +66,8 @@ public:
     // A language switch: the log window is made anew, so that its title and the toolkit's menu
     // of it speak the new language; the lines it holds, its place and whether it is shown stay.
     void RebuildLogWindow();
+    // Shows the log window and brings it to the front: a failure it names is never left behind
+    // the window the user works in.
     void ShowLogWindow();
     bool IsFrameListEmpty() const;
     // True while window is one of the open VY or NEB windows.

@@ -88,14 +88,14 @@ bool CGenAVI::Create(const wchar_t* path, int width, int height, int bits, int t
     const int64_t stride = AviStride(width, bits);
     const int64_t frameBytes = stride * height;
     if (frameBytes > 0x7FFFFFFF) {
-        ReportError("CGenAVI::Create", "The frame size is too large for a video.");
+        ReportError("CGenAVI::Create", QOR_UI_TEXT("The frame size is too large for a video."));
         return false;
     }
     Close();
     int scale = 1, rate = 1;
     AviScaleRate(fps, &scale, &rate);
     if (rate <= 0 || scale <= 0) {
-        ReportError("CGenAVI::Create", "The frame rate is out of range.");
+        ReportError("CGenAVI::Create", QOR_UI_TEXT("The frame rate is out of range."));
         return false;
     }
 
@@ -211,7 +211,7 @@ bool CGenAVI::WriteFrame()
     // What Close adds: the index with this frame's entry and its chunk head.
     const uint64_t closing = 8 + 16 * (uint64_t(m_Index.size()) + 1);
     if (m_nSize + chunk + closing > m_nLimit) {
-        ReportError("CGenAVI::AddImage", "The video would exceed 4 GiB; the frame is left out.");
+        ReportError("CGenAVI::AddImage", QOR_UI_TEXT("The video would exceed 4 GiB; the frame is left out."));
         return false;
     }
     std::vector<unsigned char> head;
@@ -357,11 +357,11 @@ bool CAviReader::Open(const wchar_t* path)
     av_log_set_level(AV_LOG_QUIET);
     int rc = avformat_open_input(&p->format, file.c_str(), nullptr, nullptr);
     if (rc < 0) {
-        ReportError("CImgBatch::ImportAVI", "Failed to open: " + PathText(path) + " (" + AviError(rc) + ")");
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Failed to open: %s (%s)"), {PathText(path), AviError(rc)});
         return false;
     }
     if (avformat_find_stream_info(p->format, nullptr) < 0) {
-        ReportError("CImgBatch::ImportAVI", "No stream information: " + PathText(path));
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("No stream information: %s"), {PathText(path)});
         return false;
     }
     for (unsigned i = 0; i < p->format->nb_streams; ++i)
@@ -370,18 +370,18 @@ bool CAviReader::Open(const wchar_t* path)
             break;
         }
     if (p->stream < 0) {
-        ReportError("CImgBatch::ImportAVI", "No video stream: " + PathText(path));
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("No video stream: %s"), {PathText(path)});
         return false;
     }
     AVStream* st = p->format->streams[p->stream];
     const AVCodecParameters* par = st->codecpar;
     if (par->width <= 0 || par->height <= 0 || int64_t(par->width) * par->height > kAviMaxPixels) {
-        ReportError("CImgBatch::ImportAVI", "Invalid frame size: " + PathText(path));
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Invalid frame size: %s"), {PathText(path)});
         return false;
     }
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
     if (!decoder) {
-        ReportError("CImgBatch::ImportAVI", "No decoder for the video stream: " + PathText(path));
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("No decoder for the video stream: %s"), {PathText(path)});
         return false;
     }
     p->codec = avcodec_alloc_context3(decoder);
@@ -394,7 +394,7 @@ bool CAviReader::Open(const wchar_t* path)
     p->codec->thread_count = 1;
     p->codec->max_pixels = kAviMaxPixels;
     if ((rc = avcodec_open2(p->codec, decoder, nullptr)) < 0) {
-        ReportError("CImgBatch::ImportAVI", "Failed to open the decoder: " + AviError(rc));
+        ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Failed to open the decoder: %s"), {AviError(rc)});
         return false;
     }
     int64_t frames = st->nb_frames;
@@ -410,7 +410,7 @@ bool CAviReader::Open(const wchar_t* path)
             avformat_close_input(&p->format);
             if (avformat_open_input(&p->format, file.c_str(), nullptr, nullptr) < 0 ||
                 avformat_find_stream_info(p->format, nullptr) < 0) {
-                ReportError("CImgBatch::ImportAVI", "Failed to open: " + PathText(path));
+                ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
                 return false;
             }
         }
@@ -460,7 +460,7 @@ int CAviReader::Next(SAviFrame* out)
             const int w = f->width, h = f->height;
             if (w <= 0 || h <= 0 || int64_t(w) * h > kAviMaxPixels) {
                 av_frame_unref(f);
-                ReportError("CImgBatch::ImportAVI", "Invalid frame size.");
+                ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Invalid frame size."));
                 return -1;
             }
             SAviFrame frame;
@@ -485,7 +485,7 @@ int CAviReader::Next(SAviFrame* out)
                                              nullptr);
                 if (!p.sws) {
                     av_frame_unref(f);
-                    ReportError("CImgBatch::ImportAVI", "Unsupported pixel format.");
+                    ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Unsupported pixel format."));
                     return -1;
                 }
                 frame.data.resize(size_t(w) * size_t(h) * 3);
@@ -500,7 +500,7 @@ int CAviReader::Next(SAviFrame* out)
         if (rc == AVERROR_EOF)
             return 0;
         if (rc != AVERROR(EAGAIN)) {
-            ReportError("CImgBatch::ImportAVI", "Failed to decode a frame: " + AviError(rc));
+            ReportError("CImgBatch::ImportAVI", QOR_UI_TEXT("Failed to decode a frame: %s"), {AviError(rc)});
             return -1;
         }
         if (p.flushed)
@@ -535,7 +535,7 @@ bool AviSaveBmp24(const wchar_t* path, const unsigned char* rgb, int width, int 
     const int64_t stride = AviStride(width, 24);
     const int64_t image = stride * height;
     if (image + 54 > 0x7FFFFFFF) {
-        ReportError("AviSaveBmp24", "The picture is too large for a BMP file.");
+        ReportError("AviSaveBmp24", QOR_UI_TEXT("The picture is too large for a BMP file."));
         return false;
     }
     std::vector<unsigned char> b;
@@ -683,7 +683,7 @@ int AviCompressAs(const wchar_t* source, CFileReplace& out, const AVCodec* enc, 
     SAviFrame picture;
     int got = reader.Next(&picture);
     if (got <= 0) {
-        ReportError("CGenAVI::CompressAVI", "The video holds no frame: " + PathText(source));
+        ReportError("CGenAVI::CompressAVI", QOR_UI_TEXT("The video holds no frame: %s"), {PathText(source)});
         return 0;
     }
     // The 8-bit frames of a grey palette stay 8-bit grey; colours the source shows stay colours.
@@ -701,7 +701,7 @@ int AviCompressAs(const wchar_t* source, CFileReplace& out, const AVCodec* enc, 
     SAviOutput o;
     const std::string& file = out.TempName();
     if (avformat_alloc_output_context2(&o.format, nullptr, "avi", file.c_str()) < 0 || !o.format) {
-        ReportError("CGenAVI::CompressAVI", "Failed to create: " + PathText(out.Target().c_str()));
+        ReportError("CGenAVI::CompressAVI", QOR_UI_TEXT("Failed to create: %s"), {PathText(out.Target().c_str())});
         return 0;
     }
     AVStream* st = avformat_new_stream(o.format, nullptr);

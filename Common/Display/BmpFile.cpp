@@ -314,26 +314,26 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
     const long long paletteAt = 14 + (long long)l.headerBytes;
     const long long pixelsAt = std::max((long long)l.offset, paletteAt + entries * entryBytes);
     auto fail = [path](const char* why) {
-        ReportError("ReadPlainBmp", std::string(why) + ": " + PathText(path));
+        ReportReason("ReadPlainBmp", {why, {}}, PathText(path));
         return EPictureRead::Failed;
     };
     if (l.width <= 0 || l.height <= 0)
-        return fail("The BMP header gives no picture");
+        return fail(QOR_UI_TEXT("The BMP header gives no picture"));
     // Runs fill at most 255 pixels with every two bytes. A picture of far more pixels than that
     // (mostly passed over by moves and ends) is refused beyond 16 megapixels, so that a small file
     // cannot make this reader allocate a huge picture; it is not left to the toolkit, whose
     // decoder of runs writes outside its picture for moves beyond the edges.
     if (runs && l.width * l.height > std::max(kRunPicturePixels, 128 * (fileBytes - pixelsAt)))
-        return fail("The BMP runs are too few for the size of the picture");
+        return fail(QOR_UI_TEXT("The BMP runs are too few for the size of the picture"));
     if ((l.compression == kBiRle8 && l.bits != 8) || (l.compression == kBiRle4 && l.bits != 4))
-        return fail("The BMP compression does not fit its bits a pixel");
+        return fail(QOR_UI_TEXT("The BMP compression does not fit its bits a pixel"));
     if (l.colours > 256)
-        return fail("The BMP palette holds more than 256 colours");
+        return fail(QOR_UI_TEXT("The BMP palette holds more than 256 colours"));
     const long long rowBytes = (l.width * l.bits + 31) / 32 * 4;
     const long long lastRowBytes = (l.width * l.bits + 7) / 8;
     // The palette must be there; so must the pixels, but for the padding of the last row.
     if (pixelsAt > fileBytes || (!runs && BmpWide(rowBytes) * (l.height - 1) + lastRowBytes > fileBytes - pixelsAt))
-        return fail("The BMP file is cut short");
+        return fail(QOR_UI_TEXT("The BMP file is cut short"));
     if (!PictureFitsMemory(l.width, l.height, maxPixels)) {
         ReportError("ReadPlainBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
@@ -341,10 +341,10 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
     SBmpPalette palette;
     unsigned char entry[4] = {};
     if (entries > 0 && fseeko(file.get(), off_t(paletteAt), SEEK_SET) != 0)
-        return fail("The BMP file is cut short");
+        return fail(QOR_UI_TEXT("The BMP file is cut short"));
     for (long long i = 0; i < entries; ++i) {
         if (std::fread(entry, 1, size_t(entryBytes), file.get()) != size_t(entryBytes))
-            return fail("The BMP file is cut short");
+            return fail(QOR_UI_TEXT("The BMP file is cut short"));
         palette.rgb[i][0] = entry[2];
         palette.rgb[i][1] = entry[1];
         palette.rgb[i][2] = entry[0];
@@ -359,14 +359,14 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
     try {
         ReservePicture(&out.bytes, pixels * channels);
         if (fseeko(file.get(), off_t(pixelsAt), SEEK_SET) != 0)
-            return fail("The BMP file is cut short");
+            return fail(QOR_UI_TEXT("The BMP file is cut short"));
         if (runs) {
             out.bytes.resize(pixels * channels);
             for (size_t i = 0; i < pixels; ++i)
                 std::memcpy(out.bytes.data() + i * channels, palette.rgb[0], channels);
             CBmpByteSource codes(file.get(), fileBytes - pixelsAt);
             if (!DecodeBmpRuns(&codes, l, palette, out.channels, out.bytes.data()))
-                return fail("The BMP file is cut short");
+                return fail(QOR_UI_TEXT("The BMP file is cut short"));
             *samples = std::move(out);
             return EPictureRead::Read;
         }
@@ -388,7 +388,7 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
             const long long at = pixelsAt + firstFileRow * rowBytes;
             const size_t wanted = size_t(std::min(n * rowBytes, fileBytes - at));
             if (fseeko(file.get(), off_t(at), SEEK_SET) != 0 || std::fread(block.data(), 1, wanted, file.get()) != wanted)
-                return fail("The BMP file is cut short");
+                return fail(QOR_UI_TEXT("The BMP file is cut short"));
             std::fill(block.begin() + std::ptrdiff_t(wanted), block.begin() + std::ptrdiff_t(n * rowBytes), 0);
             for (long long k = 0; k < n; ++k) {
                 const unsigned char* src = block.data() + size_t(l.topDown ? k : n - 1 - k) * size_t(rowBytes);
@@ -468,7 +468,7 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
     if (!file || !IsBitFieldBmp(head, got))
         return EPictureRead::NotHandled;
     auto fail = [path](const char* why) {
-        ReportError("ReadBitFieldBmp", std::string(why) + ": " + PathText(path));
+        ReportReason("ReadBitFieldBmp", {why, {}}, PathText(path));
         return EPictureRead::Failed;
     };
     const uint32_t bits = BmpLe16(head + 28), compression = BmpLe32(head + 30);
@@ -477,26 +477,26 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
     const bool topDown = rows < 0;
     const long long height = topDown ? -rows : rows;
     if (width <= 0 || height <= 0)
-        return fail("The BMP header gives no picture");
+        return fail(QOR_UI_TEXT("The BMP header gives no picture"));
     const long long offset = BmpLe32(head + 10);
     const long long headerBytes = BmpLe32(head + 14);
     // After a 40-byte header the masks lie between the header and the pixels.
     if (compression != kBiRgb && headerBytes == 40 && offset < 14 + 40 + (compression == kBiAlphaBitFields ? 16 : 12))
-        return fail("The BMP file lacks its bit-field masks");
+        return fail(QOR_UI_TEXT("The BMP file lacks its bit-field masks"));
     // The masks follow a 40-byte header and lie at the same place inside a longer one.
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (compression != kBiRgb) {
         if (got < kBmpHeadBytes)
-            return fail("The BMP file is cut short");
+            return fail(QOR_UI_TEXT("The BMP file is cut short"));
         for (int c = 0; c < 3; ++c)
             masks[c] = BmpLe32(head + 54 + 4 * c);
         const uint32_t pixelBits = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
         if ((masks[0] | masks[1] | masks[2]) == 0 || ((masks[0] | masks[1] | masks[2]) & ~pixelBits) != 0)
-            return fail("The BMP bit-field masks name no colour of the pixels");
+            return fail(QOR_UI_TEXT("The BMP bit-field masks name no colour of the pixels"));
     }
     const long long rowBytes = (width * bits + 31) / 32 * 4;
     if (offset < 54 || offset > fileBytes || BmpWide(rowBytes) * height > fileBytes - offset)
-        return fail("The BMP file is cut short");
+        return fail(QOR_UI_TEXT("The BMP file is cut short"));
     if (!PictureFitsMemory(width, height, maxPixels)) {
         ReportError("ReadBitFieldBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
@@ -510,10 +510,10 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
         out.bytes.resize(size_t(width) * size_t(height) * 3);
         std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
         if (std::fseek(file.get(), long(offset), SEEK_SET) != 0)
-            return fail("The BMP file is cut short");
+            return fail(QOR_UI_TEXT("The BMP file is cut short"));
         for (long long r = 0; r < height; ++r) {
             if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
-                return fail("The BMP file is cut short");
+                return fail(QOR_UI_TEXT("The BMP file is cut short"));
             const long long y = topDown ? r : height - 1 - r;
             unsigned char* dst = out.bytes.data() + size_t(y) * size_t(width) * 3;
             for (long long x = 0; x < width; ++x) {

@@ -217,27 +217,27 @@ bool CDcmImg::Open(const char* path)
 {
     Clear();
     DcmQuietLogs();
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const char* why) {
         Clear();
-        ReportError("CDcmImg::Open", why + path);
+        ReportError("CDcmImg::Open", why, {path});
         return false;
     };
     std::error_code ec;
     const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(path), ec);
     if (ec)
-        return fail("Failed to open: ");
+        return fail(QOR_UI_TEXT("Failed to open: %s"));
     // The bytes the data set was read from: the file, or its inflated data set.
     uint64_t dataBytes = fileSize;
     const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes);
     if (load == EDcmLoad::TooLarge)
-        return fail("Data set too large: ");
+        return fail(QOR_UI_TEXT("Data set too large: %s"));
     if (load == EDcmLoad::Failed ||
         (load == EDcmLoad::Plain &&
          m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, kDcmReadLength, ERM_autoDetect).bad()))
-        return fail("Failed to open: ");
+        return fail(QOR_UI_TEXT("Failed to open: %s"));
     DcmDataset* data = m_pFile->getDataset();
     if (!data)
-        return fail("Failed to open: ");
+        return fail(QOR_UI_TEXT("Failed to open: %s"));
 
     Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
     Sint32 frames = 1;
@@ -252,39 +252,39 @@ bool CDcmImg::Open(const char* path)
     data->findAndGetUint16(DCM_SamplesPerPixel, samples);
     data->findAndGetUint16(DCM_PlanarConfiguration, planar);
     if (allocated != 8 && allocated != 16 && allocated != 32)
-        return fail("Unsupported bits allocated: ");
+        return fail(QOR_UI_TEXT("Unsupported bits allocated: %s"));
     if (columns == 0 || rows == 0)
-        return fail("No rows or columns: ");
+        return fail(QOR_UI_TEXT("No rows or columns: %s"));
     if (frames < 1)
-        return fail("Number of frames below 1: ");
+        return fail(QOR_UI_TEXT("Number of frames below 1: %s"));
     if (stored == 0)
         stored = allocated;
     if (stored > allocated || high >= allocated || high + 1 < stored)
-        return fail("Inconsistent bits stored and high bit: ");
+        return fail(QOR_UI_TEXT("Inconsistent bits stored and high bit: %s"));
     // The decoded size is checked before anything is decompressed or loaded.
     const uint64_t elements = uint64_t(columns) * rows * uint64_t(frames);
     const uint64_t decoded = elements * std::max<Uint16>(samples, 1) * (allocated / 8);
     if (decoded > kDcmMaxBytes)
-        return fail("Pixel data too large: ");
+        return fail(QOR_UI_TEXT("Pixel data too large: %s"));
 
     const E_TransferSyntax xfer = data->getOriginalXfer();
     const bool encapsulated = DcmXfer(xfer).isEncapsulated();
     if (encapsulated) {
         if (decoded > uint64_t(fileSize) * 1024 + 65536)
-            return fail("Pixel data too large for the file: ");
+            return fail(QOR_UI_TEXT("Pixel data too large for the file: %s"));
         DJDecoderRegistration::registerCodecs();
         DJLSDecoderRegistration::registerCodecs();
         data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
         DJLSDecoderRegistration::cleanup();
         DJDecoderRegistration::cleanup();
         if (!data->canWriteXfer(EXS_LittleEndianExplicit))
-            return fail("Failed to open: ");
+            return fail(QOR_UI_TEXT("Failed to open: %s"));
     } else {
         DcmElement* pixels = nullptr;
         if (data->findAndGetElement(DCM_PixelData, pixels).bad() || !pixels)
-            return fail("No pixel data: ");
+            return fail(QOR_UI_TEXT("No pixel data: %s"));
         if (uint64_t(pixels->getLength()) > dataBytes)
-            return fail("Pixel data longer than the file: ");
+            return fail(QOR_UI_TEXT("Pixel data longer than the file: %s"));
     }
 
     m_nColumns = columns;
@@ -301,24 +301,24 @@ bool CDcmImg::Open(const char* path)
         m_dSlope = v;
     DcmSpacings(data, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
     if (!std::isfinite(m_dIntercept) || !std::isfinite(m_dSlope))
-        return fail("Invalid rescale values: ");
+        return fail(QOR_UI_TEXT("Invalid rescale values: %s"));
 
     unsigned long n = 0;
     if (allocated == 8) {
         const Uint8* p = nullptr;
         if (data->findAndGetUint8Array(DCM_PixelData, p, &n).bad() || !p)
-            return fail("No pixel data: ");
+            return fail(QOR_UI_TEXT("No pixel data: %s"));
         m_pU8 = p;
     } else {
         // DCMTK holds pixel data of more than 8 bits as 16-bit words in this machine's byte
         // order; a 32-bit sample is two of them in the order of the data set's byte order.
         const Uint16* p = nullptr;
         if (data->findAndGetUint16Array(DCM_PixelData, p, &n).bad() || !p)
-            return fail("No pixel data: ");
+            return fail(QOR_UI_TEXT("No pixel data: %s"));
         m_pU16 = p;
         if (allocated == 32) {
             if (n % 2 != 0)
-                return fail("Pixel data length does not match rows, columns and frames: ");
+                return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
             n /= 2;
             // Decompressed data are little endian.
             m_bHighWordFirst = !encapsulated && DcmXfer(xfer).getByteOrder() == EBO_BigEndian;
@@ -339,7 +339,7 @@ bool CDcmImg::Open(const char* path)
             try {
                 m_Interleaved.resize(size_t(3 * elements));
             } catch (const std::bad_alloc&) {
-                return fail("Insufficient memory: ");
+                return fail(QOR_UI_TEXT("Insufficient memory: %s"));
             }
             for (size_t f = 0; f < size_t(frames); ++f) {
                 const uint8_t* src = m_pU8 + f * 3 * area;
@@ -356,11 +356,11 @@ bool CDcmImg::Open(const char* path)
         // More data than Number of Frames says: that many frames per volume, volume after volume.
         const uint64_t samples = count % elements == 0 ? count : count - 1;
         if (samples % elements != 0 || !holds(samples) || samples / elements > 65536)
-            return fail("Pixel data length does not match rows, columns and frames: ");
+            return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
         m_nVolumes = m_nFrames;
         m_nFrames = int(samples / elements);
     } else {
-        return fail("Pixel data length does not match rows, columns and frames: ");
+        return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
     }
     m_Name = std::filesystem::path(path).stem().string();
     return true;

@@ -356,7 +356,7 @@ bool CFltImg::Open(const wchar_t* path)
         if (!numbers) {
             CDispToolkit* toolkit = GetDispToolkit();
             if (!loaded && !toolkit) {
-                ReportError("CFltImg::Open", "No picture reader is installed: " + PathText(path));
+                ReportError("CFltImg::Open", QOR_UI_TEXT("No picture reader is installed: %s"), {PathText(path)});
                 return false;
             }
             try {
@@ -415,12 +415,12 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     TIFF* tif = TIFFOpen(path ? path : "", "rm");
     if (!tif) {
         if (!quiet)
-            ReportError("CFltImg::OpenTIFF16", std::string("Failed to open: ") + (path ? path : ""));
+            ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("Failed to open: %s"), {path ? path : ""});
         return false;
     }
-    auto refuse = [&](const char* why) {
+    auto refuse = [&](const SReason& why) {
         if (!quiet)
-            ReportError("CFltImg::OpenTIFF16", std::string(why) + ": " + path);
+            ReportReason("CFltImg::OpenTIFF16", why, path);
         TIFFClose(tif);
         return false;
     };
@@ -435,20 +435,20 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
     if (width == 0 || height == 0 || bits != 16)
-        return refuse("Not a 16-bit grey TIFF");
+        return refuse({QOR_UI_TEXT("Not a 16-bit grey TIFF"), {}});
     if (samplesPerPixel != 1 || (hasPhotometric && photometric != PHOTOMETRIC_MINISBLACK &&
                                  photometric != PHOTOMETRIC_MINISWHITE))
-        return refuse("Only one grey sample per pixel can be read");
+        return refuse({QOR_UI_TEXT("Only one grey sample per pixel can be read"), {}});
     if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_INT)
-        return refuse("Only integer samples can be read");
+        return refuse({QOR_UI_TEXT("Only integer samples can be read"), {}});
     const long long pixels = (long long)width * height;
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (pixels > INT_MAX || width > (1u << 24) || lineBytes < tmsize_t(2) * tmsize_t(width))
-        return refuse("Unsupported TIFF layout");
+        return refuse({QOR_UI_TEXT("Unsupported TIFF layout"), {}});
     std::error_code error;
     const uintmax_t fileBytes = std::filesystem::file_size(path, error);
     if (error || (compression == COMPRESSION_NONE && (long long)fileBytes < pixels * 2))
-        return refuse("File length error");
+        return refuse({QOR_UI_TEXT("File length error"), {}});
     if (!PictureFitsMemory(width, height)) {
         if (!quiet)
             ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
@@ -457,7 +457,7 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     }
     std::vector<float> values;
     CTiffFloatSink sink(&values, width, size_t(pixels), sampleFormat == SAMPLEFORMAT_INT);
-    std::string why;
+    SReason why;
     bool read = false;
     try {
         // The samples of an uncompressed file are there (checked above): its plane is made at once.
@@ -473,7 +473,7 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
         return false;
     }
     if (!read)
-        return refuse(why.c_str());
+        return refuse(why);
     TIFFClose(tif);
     Swap(values, int(width), int(height));
     return true;
@@ -500,7 +500,7 @@ bool CFltImg::Save(const wchar_t* path)
         if (ext == "dbl")
             return SaveRaw<double>(m_flt, path);
     } catch (const std::bad_alloc&) {
-        ReportError("CFltImg::Save", "Failed to save: " + PathText(path));
+        ReportError("CFltImg::Save", QOR_UI_TEXT("Failed to save: %s"), {PathText(path)});
         return false;
     }
     if (ext == "flt")
@@ -514,7 +514,7 @@ bool CFltImg::Save(const wchar_t* path)
     }
     static const char* const pictures[] = {"bmp", "ico", "jpeg", "jpg", "pcx", "png", "pnm", "tif", "xpm"};
     if (std::find(std::begin(pictures), std::end(pictures), ext) == std::end(pictures)) {
-        ReportError("CFltImg::Save", "File extension not supported.");
+        ReportError("CFltImg::Save", QOR_UI_TEXT("File extension not supported."));
         return false;
     }
     if (ext == "png") {
@@ -560,9 +560,10 @@ bool CFltImg::SaveTIFF16(const char* path)
     }
     const bool asUnsigned = !fitsSigned && !negative;
     if (!fitsSigned && (negative || !fitsUnsigned))
-        ReportError("CFltImg::SaveTIFF16", std::string(asUnsigned ? "Values above 65535 were clamped: "
-                                                                  : "Values outside -32768 .. 32767 were clamped: ") +
-                                               name);
+        ReportError("CFltImg::SaveTIFF16",
+                    asUnsigned ? QOR_UI_TEXT("Values above 65535 were clamped: %s")
+                               : QOR_UI_TEXT("Values outside -32768 .. 32767 were clamped: %s"),
+                    {name});
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));

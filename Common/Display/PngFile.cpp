@@ -316,13 +316,13 @@ bool WritePngRows(SPngSession* session, CFileReplace* file, int width, int heigh
 
 EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
 {
-    auto fail = [path](const std::string& why) {
-        ReportError("ReadPng", why + ": " + PathText(path));
+    auto fail = [path](const SReason& why) {
+        ReportReason("ReadPng", why, PathText(path));
         return EPngRead::Failed;
     };
     std::string name;
     if (!WidePathToNarrow(path, &name))
-        return fail("Failed to open");
+        return fail({QOR_UI_TEXT("Failed to open"), {}});
     SPngSession session;
     session.file = std::fopen(name.c_str(), "rb");
     struct stat status {};
@@ -335,16 +335,16 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (ReadPlainPng(session.file, static_cast<long long>(status.st_size), pixels))
         return EPngRead::Read;
     if (std::fseek(session.file, 8, SEEK_SET) != 0)
-        return fail("Failed to open");
+        return fail({QOR_UI_TEXT("Failed to open"), {}});
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, PngSessionFail, PngSessionWarn);
     if (session.png)
         session.info = png_create_info_struct(session.png);
     if (!session.png || !session.info)
-        return fail("Insufficient memory");
+        return fail({QOR_UI_TEXT("Insufficient memory"), {}});
 
     SPngLayout layout;
     if (!ReadPngHeader(&session, &layout))
-        return fail(std::string("Damaged PNG file (") + session.message + ")");
+        return fail({QOR_UI_TEXT("Damaged PNG file (%s)"), {session.message}});
     if (layout.transparency)
         return EPngRead::NotHandled;
     const long long width = layout.width, height = layout.height;
@@ -356,7 +356,7 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     const int fileChannels = layout.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
     const long long packedBytes = width * height * fileChannels * layout.bitDepth / 8;
     if (packedBytes > kDeflateMaxRatio * static_cast<long long>(status.st_size))
-        return fail("File length error");
+        return fail({QOR_UI_TEXT("File length error"), {}});
 
     const int channels = layout.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
     const size_t rowBytes = size_t(width) * size_t(channels);
@@ -366,12 +366,12 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
         samples.resize(rowBytes * size_t(height));
         rows.resize(size_t(height));
     } catch (const std::bad_alloc&) {
-        return fail("Insufficient memory");
+        return fail({QOR_UI_TEXT("Insufficient memory"), {}});
     }
     for (size_t y = 0; y < rows.size(); ++y)
         rows[y] = samples.data() + y * rowBytes;
     if (!ReadPngRows(&session, rows.data(), rowBytes))
-        return fail(std::string("Damaged PNG file (") + session.message + ")");
+        return fail({QOR_UI_TEXT("Damaged PNG file (%s)"), {session.message}});
     pixels->width = int(width);
     pixels->height = int(height);
     pixels->channels = channels;
@@ -383,7 +383,7 @@ bool WritePng(const wchar_t* path, int width, int height, int channels,
               const std::function<const unsigned char*(int y)>& row)
 {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || !row) {
-        ReportError("WritePng", "Failed to save: " + PathText(path));
+        ReportError("WritePng", QOR_UI_TEXT("Failed to save: %s"), {PathText(path)});
         return false;
     }
     CFileReplace file;

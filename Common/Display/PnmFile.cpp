@@ -114,7 +114,7 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
     if (std::fread(magic, 1, 2, file.get()) != 2 || !IsPnmSignature(magic, 2))
         return EPictureRead::NotHandled;
     auto fail = [path](const char* why) {
-        ReportError("ReadPnm", std::string(why) + ": " + PathText(path));
+        ReportReason("ReadPnm", {why, {}}, PathText(path));
         return EPictureRead::Failed;
     };
     const int kind = magic[1] - '0';
@@ -124,9 +124,9 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
     unsigned long long width = 0, height = 0, maxval = 1;
     if (!text.Number(0x7FFFFFFF, &width) || !text.Number(0x7FFFFFFF, &height) ||
         (!bitmap && !text.Number(65535, &maxval)))
-        return fail("The PNM header is damaged");
+        return fail(QOR_UI_TEXT("The PNM header is damaged"));
     if (width == 0 || height == 0 || maxval == 0)
-        return fail("The PNM header gives no picture");
+        return fail(QOR_UI_TEXT("The PNM header gives no picture"));
     // What the raster needs at least: its bytes, or a character a sample and blanks between.
     // Sizes of up to 2^31 - 1 each: their products are taken in 128 bits.
     using Wide = __int128;
@@ -137,7 +137,7 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
     const bool fits = plain ? (kind == 1 ? samplesWanted <= rest : samplesWanted <= (rest + 1) / 2)
                             : Wide(rowBytes) * height <= rest;
     if (!fits)
-        return fail("The PNM file is cut short");
+        return fail(QOR_UI_TEXT("The PNM file is cut short"));
     if (!PictureFitsMemory((long long)width, (long long)height, maxPixels)) {
         ReportError("ReadPnm", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
@@ -171,7 +171,7 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
             for (size_t i = 0; i < count; ++i) {
                 const int bit = text.Bit();
                 if (bit < 0)
-                    return fail("The PBM raster is damaged or cut short");
+                    return fail(QOR_UI_TEXT("The PBM raster is damaged or cut short"));
                 out.bytes[i] = bit ? 0 : 255;
             }
         } else if (plain) {
@@ -182,9 +182,9 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
             for (size_t i = 0; i < count; ++i) {
                 unsigned long long v = 0;
                 if (!text.Number(0xFFFFFFFF, &v))
-                    return fail("The PNM raster is damaged or cut short");
+                    return fail(QOR_UI_TEXT("The PNM raster is damaged or cut short"));
                 if (v > maxval)
-                    return fail("A sample of the PNM file exceeds its maxval");
+                    return fail(QOR_UI_TEXT("A sample of the PNM file exceeds its maxval"));
                 put(i, v);
             }
         } else if (sampleBytes == 1 && maxval == 255 && kind != 4) {
@@ -194,14 +194,14 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                 const size_t n = std::min(kPiece, count - first);
                 out.bytes.resize(first + n);
                 if (std::fread(out.bytes.data() + first, 1, n, file.get()) != n)
-                    return fail("The PNM file is cut short");
+                    return fail(QOR_UI_TEXT("The PNM file is cut short"));
             }
         } else {
             std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
             const size_t n = kind == 4 ? size_t(width) : size_t(width) * size_t(channels);
             for (size_t y = 0; y < size_t(height); ++y) {
                 if (std::fread(row.data(), 1, row.size(), file.get()) != row.size())
-                    return fail("The PNM file is cut short");
+                    return fail(QOR_UI_TEXT("The PNM file is cut short"));
                 const size_t first = y * n;
                 if (wide)
                     out.words.resize(first + n);
@@ -218,7 +218,7 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                                       ? PnmScaleRow<2>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n)
                                       : PnmScaleRow<1>(row.data(), scale.data(), unsigned(maxval), out.bytes.data() + first, n);
                 if (over)
-                    return fail("A sample of the PNM file exceeds its maxval");
+                    return fail(QOR_UI_TEXT("A sample of the PNM file exceeds its maxval"));
             }
         }
     } catch (const std::bad_alloc&) {

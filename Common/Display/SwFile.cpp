@@ -77,11 +77,11 @@ ESwCheck ReadSwHeader(const wchar_t* path, const char* who, SSwHeader* header)
     header->rf = rf == "true";
 
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
-        ReportError(who, "The data file must be named without a folder: " + name);
+        ReportError(who, QOR_UI_TEXT("The data file must be named without a folder: %s"), {name});
         return bad;
     }
     if (header->rf && header->samples < kTaps) {
-        ReportError(who, "An echo line needs at least 31 samples: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("An echo line needs at least 31 samples: %s"), {PathText(path)});
         return bad;
     }
     const long long frame = header->rf ? 2LL * header->samples * header->vectors
@@ -92,7 +92,7 @@ ESwCheck ReadSwHeader(const wchar_t* path, const char* who, SSwHeader* header)
     const long long demodulated = (long long)header->vectors * header->height;
     if (voxels > INT_MAX || dataBytes > INT_MAX || demodulated > INT_MAX ||
         (header->rf && pixels > kMaxPicturePixels)) {
-        ReportError(who, "The acquisition is too large: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("The acquisition is too large: %s"), {PathText(path)});
         return bad;
     }
     std::wstring folder(path);
@@ -101,11 +101,11 @@ ESwCheck ReadSwHeader(const wchar_t* path, const char* who, SSwHeader* header)
     header->dataPath = folder + Utf8ToWide(name);
     long long bytes = 0;
     if (!IsRegularFile(header->dataPath.c_str(), &bytes)) {
-        ReportError(who, "Failed to open: " + PathText(header->dataPath.c_str()));
+        ReportError(who, QOR_UI_TEXT("Failed to open: %s"), {PathText(header->dataPath.c_str())});
         return ESwCheck::BadData;
     }
     if (bytes < dataBytes) {
-        ReportError(who, "File length error: " + PathText(header->dataPath.c_str()));
+        ReportError(who, QOR_UI_TEXT("File length error: %s"), {PathText(header->dataPath.c_str())});
         return ESwCheck::BadData;
     }
     return ESwCheck::Ok;

@@ -73,7 +73,7 @@ bool TiffStrileCanHold(TIFF* tif, uint32_t strile, uint64_t bytes, uint64_t file
 }
 
 bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                      int planes, uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
+                      int planes, uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t tileWidth = 0, tileLength = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -81,7 +81,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     if (tileWidth == 0 || tileLength == 0) {
-        *why = "The TIFF tiles have no size";
+        *why = {QOR_UI_TEXT("The TIFF tiles have no size"), {}};
         return false;
     }
     const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
@@ -91,11 +91,11 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
     const uint64_t inside = uint64_t(std::min(tileWidth, width)) * std::min(tileLength, height) * pixelBytes;
     const tmsize_t tileBytes = TIFFTileSize(tif);
     if (needed > std::max(kTileBytesFloor, 2 * inside)) {
-        *why = "The TIFF tiles are too large";
+        *why = {QOR_UI_TEXT("The TIFF tiles are too large"), {}};
         return false;
     }
     if (tileBytes <= 0 || uint64_t(tileBytes) < needed) {
-        *why = "The TIFF tiles are of a layout that cannot be read";
+        *why = {QOR_UI_TEXT("The TIFF tiles are of a layout that cannot be read"), {}};
         return false;
     }
     // Not cleared: only what libtiff decodes into it is read, and pages it never reaches cost
@@ -107,21 +107,21 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
         for (uint32_t x0 = 0; x0 < width; x0 += tileWidth) {
             const uint32_t columns = std::min(tileWidth, width - x0);
             for (int plane = 0; plane < (separate ? planes : 1); ++plane) {
-                auto fail = [&](const char* what) {
-                    *why = "The TIFF tile at " + std::to_string(x0) + ", " + std::to_string(y0) + " " + what;
+                auto fail = [&](const char* text) {
+                    *why = {text, {std::to_string(x0), std::to_string(y0)}};
                     return false;
                 };
                 if (uint64_t(tileBytes) > kUncheckedBufferBytes &&
                     !TiffStrileCanHold(tif, TIFFComputeTile(tif, x0, y0, 0, uint16_t(plane)), uint64_t(tileBytes),
                                        fileBytes))
-                    return fail("holds less data than its pixels need");
+                    return fail(QOR_UI_TEXT("The TIFF tile at %s, %s holds less data than its pixels need"));
                 if (!tile)
                     tile.reset(new unsigned char[size_t(tileBytes)]);
                 if (TIFFReadTile(tif, tile.get(), x0, y0, 0, uint16_t(plane)) != tileBytes)
-                    return fail("cannot be read");
+                    return fail(QOR_UI_TEXT("The TIFF tile at %s, %s cannot be read"));
                 // Room for the band's rows once its first tile has come.
                 if (!grown && !sink->Grow(y0 + bandRows)) {
-                    *why = "Insufficient memory";
+                    *why = {QOR_UI_TEXT("Insufficient memory"), {}};
                     return false;
                 }
                 grown = true;
@@ -135,7 +135,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
 }
 
 bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                       int planes, uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
+                       int planes, uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t rowsPerStrip = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -145,7 +145,7 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
     const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
     const uint64_t rowBytes = uint64_t(width) * uint64_t(bytesPerSample) * (separate ? 1u : uint64_t(samplesPerPixel));
     if (TIFFScanlineSize64(tif) != rowBytes) {
-        *why = "The TIFF strips are of a layout that cannot be read";
+        *why = {QOR_UI_TEXT("The TIFF strips are of a layout that cannot be read"), {}};
         return false;
     }
     const bool wholeStrips = uint64_t(rowsPerStrip) * rowBytes <= kWholeStripBytes;
@@ -160,14 +160,14 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
             if (!wholeStrips && y0 % rowsPerStrip == 0 && rowBytes > kUncheckedBufferBytes &&
                 !TiffStrileCanHold(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)),
                                    uint64_t(std::min(rowsPerStrip, height - y0)) * rowBytes, fileBytes)) {
-                *why = "The TIFF strip of row " + std::to_string(y0) + " holds less data than its rows need";
+                *why = {QOR_UI_TEXT("The TIFF strip of row %s holds less data than its rows need"), {std::to_string(y0)}};
                 return false;
             }
             // The sink that keeps the samples as stored is decoded into; any other gets its room
             // once the rows have come.
             const bool grow = plane == 0;
             if (inPlace && grow && !sink->Grow(y0 + rows)) {
-                *why = "Insufficient memory";
+                *why = {QOR_UI_TEXT("Insufficient memory"), {}};
                 return false;
             }
             unsigned char* into = inPlace ? sink->Direct(y0) : nullptr;
@@ -180,13 +180,13 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
             const bool read = wholeStrips ? TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(plane)), into, bytes) == bytes
                                           : TIFFReadScanline(tif, into, y0, uint16_t(plane)) >= 0;
             if (!read) {
-                *why = "The TIFF strip of row " + std::to_string(y0) + " cannot be read";
+                *why = {QOR_UI_TEXT("The TIFF strip of row %s cannot be read"), {std::to_string(y0)}};
                 return false;
             }
             if (inPlace)
                 continue;
             if (grow && !sink->Grow(y0 + rows)) {
-                *why = "Insufficient memory";
+                *why = {QOR_UI_TEXT("Insufficient memory"), {}};
                 return false;
             }
             for (uint32_t r = 0; r < rows; ++r)
@@ -326,17 +326,17 @@ bool IsTiffSignature(const unsigned char* head, size_t size)
 }
 
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  uint64_t fileBytes, CTiffRowSink* sink, std::string* why)
+                  uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
 {
     if (width == 0 || height == 0 || samplesPerPixel < 1 || (bytesPerSample != 1 && bytesPerSample != 2)) {
-        *why = "The TIFF picture has no size";
+        *why = {QOR_UI_TEXT("The TIFF picture has no size"), {}};
         return false;
     }
     planes = std::clamp(planes, 1, samplesPerPixel);
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     if (!TIFFIsCODECConfigured(compression)) {
-        *why = "The TIFF compression cannot be decoded";
+        *why = {QOR_UI_TEXT("The TIFF compression cannot be decoded"), {}};
         return false;
     }
     try {
@@ -344,7 +344,7 @@ bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixe
                    ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why)
                    : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why);
     } catch (const std::bad_alloc&) {
-        *why = "Insufficient memory";
+        *why = {QOR_UI_TEXT("Insufficient memory"), {}};
         return false;
     }
 }
@@ -401,8 +401,8 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
     uint16_t* map[3] = {nullptr, nullptr, nullptr};
     if (palette && TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &map[0], &map[1], &map[2]) != 1)
         return EPictureRead::NotHandled;
-    auto fail = [path](const std::string& why) {
-        ReportError("ReadTiff", why + ": " + PathText(path));
+    auto fail = [path](const SReason& why) {
+        ReportReason("ReadTiff", why, PathText(path));
         return EPictureRead::Failed;
     };
     if (!PictureFitsMemory(width, height, maxPixels)) {
@@ -412,7 +412,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
     const int bytesPerSample = bits / 8;
     const bool uncompressed = compression == COMPRESSION_NONE;
     if (uncompressed && (long long)width * height * samplesPerPixel * bytesPerSample > fileBytes)
-        return fail("The TIFF file is cut short");
+        return fail({QOR_UI_TEXT("The TIFF file is cut short"), {}});
     // Palette entries of 16 bits keep their high bytes; a palette of 8-bit entries stands.
     bool wideMap = false;
     for (int i = 0; palette && i < 256; ++i)
@@ -428,7 +428,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
         kind = bits == 8 ? CTiffPictureSink::Grey8 : wideGrey ? CTiffPictureSink::Grey16Wide : CTiffPictureSink::Grey16;
     else if (bits == 16)
         kind = CTiffPictureSink::Rgb16;
-    std::string why;
+    SReason why;
     try {
         CTiffPictureSink sink(&out, kind, samplesPerPixel, photometric == PHOTOMETRIC_MINISWHITE, map, wideMap,
                               uncompressed);
@@ -436,7 +436,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
                           &sink, &why))
             return fail(why);
     } catch (const std::bad_alloc&) {
-        return fail("Insufficient memory");
+        return fail({QOR_UI_TEXT("Insufficient memory"), {}});
     }
     *samples = std::move(out);
     return EPictureRead::Read;

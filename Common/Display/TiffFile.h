@@ -14,6 +14,7 @@
 // toolkit keeps; 1, 2 and 4 bits, signed and floating-point samples, other colour spaces and
 // orientations) are left to the toolkit.
 #include "Display/PictureFile.h"
+#include "Foundation/Report.h"
 
 #include <tiffio.h>
 
@@ -69,6 +70,6 @@ public:
 // compression. False, with the reason in *why, when a strip or tile cannot be read or cannot hold
 // its samples, their size is out of bounds or the sink cannot grow.
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  uint64_t fileBytes, CTiffRowSink* sink, std::string* why);
+                  uint64_t fileBytes, CTiffRowSink* sink, SReason* why);
 
 }  // namespace QOR

@@ -402,24 +402,24 @@ bool CNebFile::OpenNBD(const wchar_t* path)
     long long fileBytes = 0;
     std::ifstream in;
     if (!IsRegularFile(path, &fileBytes) || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CNebFile::OpenNBD", "Failed to open: " + PathText(path));
+        ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     SNebHeader first;
     if (!in.read(reinterpret_cast<char*>(&first), sizeof first)) {
-        ReportError("CNebFile::OpenNBD", "Not a figure data file: " + PathText(path));
+        ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("Not a figure data file: %s"), {PathText(path)});
         return false;
     }
     // No writer makes headers below 44 bytes; a smaller size could not bound the figure count.
     const uint32_t headerSize = uint32_t(first.nHeaderSize);
     if (!first.IsValid() || headerSize > 48 || headerSize < 44 || first.nNebCount <= 0) {
-        ReportError("CNebFile::OpenNBD", "Not a figure data file: " + PathText(path));
+        ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("Not a figure data file: %s"), {PathText(path)});
         return false;
     }
     const int64_t n = first.nNebCount;
     const int64_t headerBytes = n * int64_t(headerSize);
     if (headerBytes > fileBytes) {
-        ReportError("CNebFile::OpenNBD", "The file is shorter than its headers: " + PathText(path));
+        ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("The file is shorter than its headers: %s"), {PathText(path)});
         return false;
     }
     in.seekg(0);
@@ -428,28 +428,28 @@ bool CNebFile::OpenNBD(const wchar_t* path)
     SNebHeader h;
     for (int64_t i = 0; i < n; ++i) {
         if (!in.read(reinterpret_cast<char*>(&h), std::streamsize(headerSize))) {
-            ReportError("CNebFile::OpenNBD", "The file is shorter than its headers: " + PathText(path));
+            ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("The file is shorter than its headers: %s"), {PathText(path)});
             return false;
         }
         if (headerSize < 48)
             h.nColorCount = 0;
         if (!h.IsValid()) {
-            ReportError("CNebFile::OpenNBD", "Invalid figure header: " + PathText(path));
+            ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("Invalid figure header: %s"), {PathText(path)});
             return false;
         }
         blockBytes += h.CalcDataBytes();
         if (headerBytes + blockBytes > fileBytes) {
-            ReportError("CNebFile::OpenNBD", "The file is shorter than its figures: " + PathText(path));
+            ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("The file is shorter than its figures: %s"), {PathText(path)});
             return false;
         }
         if (doc.InsertNeb(doc.NebCount(), h) < 0) {
-            ReportError("CNebFile::OpenNBD", "A figure has no elements: " + PathText(path));
+            ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("A figure has no elements: %s"), {PathText(path)});
             return false;
         }
     }
     for (int i = 0; i < doc.NebCount(); ++i) {
         if (!in.read(reinterpret_cast<char*>(doc.m_data[size_t(i)]), std::streamsize(doc.DataByteSize(i)))) {
-            ReportError("CNebFile::OpenNBD", "The file is shorter than its figures: " + PathText(path));
+            ReportError("CNebFile::OpenNBD", QOR_UI_TEXT("The file is shorter than its figures: %s"), {PathText(path)});
             return false;
         }
     }
@@ -558,12 +558,12 @@ bool CNebFile::OpenText(const wchar_t* path)
 {
     std::ifstream in;
     if (!IsRegularFile(path) || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CNebFile::Open", "Failed to open: " + PathText(path));
+        ReportError("CNebFile::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     std::string line;
     if (!CToken::GetLine(in, &line) || line.find("QOR++ NEB token") == std::string::npos) {
-        ReportError("CNebFile::Open", "Not a figure file: " + PathText(path));
+        ReportError("CNebFile::Open", QOR_UI_TEXT("Not a figure file: %s"), {PathText(path)});
         return false;
     }
     // Read into a fresh document: a failure leaves this one as it was.
@@ -575,7 +575,8 @@ bool CNebFile::OpenText(const wchar_t* path)
     if (t.GetToken(0, 0) == "DATAFILE" && t.TokenCount(0) >= 2) {
         std::wstring dataPath;
         if (!SiblingPath(path, t.GetTokensAfter(0, 0), &dataPath)) {
-            ReportError("CNebFile::Open", "The data file must lie beside the figure file: " + PathText(path));
+            ReportError("CNebFile::Open", QOR_UI_TEXT("The data file must lie beside the figure file: %s"),
+                        {PathText(path)});
             return false;
         }
         if (!doc.OpenNBD(dataPath.c_str()))

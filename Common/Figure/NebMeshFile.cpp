@@ -123,7 +123,7 @@ bool CNebFile::ReadSTL(const wchar_t* path)
         return false;
     const size_t triangles = xyz.size() / 9;
     if (triangles == 0 || xyz.size() > size_t(INT32_MAX)) {
-        ReportError("CNebFile::ReadSTL", "No triangles to show: " + PathText(path));
+        ReportError("CNebFile::ReadSTL", QOR_UI_TEXT("No triangles to show: %s"), {PathText(path)});
         return false;
     }
     xyz.resize(triangles * 9);
@@ -149,7 +149,7 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
         return false;
     xyz.resize(xyz.size() / 9 * 9);
     if (xyz.empty() || xyz.size() > size_t(INT32_MAX)) {
-        ReportError("CNebFile::RasterizeSTL", "No triangles to rasterise: " + PathText(path));
+        ReportError("CNebFile::RasterizeSTL", QOR_UI_TEXT("No triangles to rasterise: %s"), {PathText(path)});
         return false;
     }
     const CCube<float> box = BoundingCube<float>(xyz.data(), int(xyz.size()));
@@ -160,7 +160,8 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
         return false;
     }
     if (size < 1 || size > 65536) {
-        ReportError("CNebFile::RasterizeSTL", "The voxel count of the longest side must lie in 1 to 65536.");
+        ReportError("CNebFile::RasterizeSTL",
+                    QOR_UI_TEXT("The voxel count of the longest side must lie in 1 to 65536."));
         return false;
     }
     int n[3];
@@ -193,7 +194,7 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
     const int64_t occupied = int64_t(mask.size()) - std::count(mask.begin(), mask.end(), 0);
     const int perVoxel = voxelShape <= 0 ? 3 : voxelShape == 1 ? 6 : 9;
     if (occupied == 0 || occupied * perVoxel > INT32_MAX) {
-        ReportError("CNebFile::RasterizeSTL", "The voxels cannot be shown.");
+        ReportError("CNebFile::RasterizeSTL", QOR_UI_TEXT("The voxels cannot be shown."));
         return false;
     }
     std::vector<float> x;

@@ -51,7 +51,7 @@ bool CVrml::Open(const wchar_t* path)
 {
     std::ifstream in;
     if (!IsRegularFile(path) || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CVrml::Open", "Failed to open: " + PathText(path));
+        ReportError("CVrml::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     Clear();
@@ -62,7 +62,7 @@ bool CVrml::Open(const wchar_t* path)
         if (v == "V1.0")
             version = 1;
         else if (v != "V2.0")
-            ReportError("CVrml::Open", "Unknown VRML version. Treated as V2.0");
+            ReportError("CVrml::Open", QOR_UI_TEXT("Unknown VRML version. Treated as V2.0"));
     }
     bool inFaceSet = false;
     int depth = 0;

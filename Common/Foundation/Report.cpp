@@ -48,6 +48,30 @@ void ReportError(const char* function, std::string_view text, std::initializer_l
     CReportCapture::Keep(function, message, text, values);
 }
 
+void ReportReason(const char* function, const SReason& reason, std::string_view path)
+{
+    std::string message = FillIn(reason.text, reason.values);
+    if (!path.empty()) {
+        message += ": ";
+        message += path;
+    }
+    WriteLine(function, message);
+    CReportCapture::Keep(function, message, reason.text, reason.values);
+}
+
+void CReportCapture::Keep(const char* function, std::string_view message, std::string_view text,
+                          const std::vector<std::string>& values)
+{
+    if (!t_capture)
+        return;
+    // A capture that cannot grow loses the line; standard error has it.
+    try {
+        t_capture->m_lines.push_back(SReportLine{function ? function : "", WithoutLineEnd(message),
+                                                 WithoutLineEnd(text), values});
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 void CReportCapture::Keep(const char* function, std::string_view message, std::string_view text,
                           std::initializer_list<std::string_view> values)
 {

@@ -22,6 +22,16 @@ void ReportError(const char* function, const std::string& message);
 // values go in, so text is marked with QOR_UI_TEXT.
 void ReportError(const char* function, std::string_view text, std::initializer_list<std::string_view> values);
 
+// Why a reader refuses a file, before the file is named: an English text marked with QOR_UI_TEXT
+// and the values of its "%s", in order.
+struct SReason {
+    std::string text;
+    std::vector<std::string> values;
+};
+// The house failure line "[function] reason: path" (without ": path" for an empty path). A
+// window shows the reason alone in the user's language, after the file's name.
+void ReportReason(const char* function, const SReason& reason, std::string_view path);
+
 // One line a reader reported, as a capture holds it.
 struct SReportLine {
     std::string function;
@@ -48,9 +58,12 @@ public:
 private:
     friend void ReportError(const char*, const std::string&);
     friend void ReportError(const char*, std::string_view, std::initializer_list<std::string_view>);
+    friend void ReportReason(const char*, const SReason&, std::string_view);
     // Keeps a line in the thread's innermost capture, if any.
     static void Keep(const char* function, std::string_view message, std::string_view text,
                      std::initializer_list<std::string_view> values);
+    static void Keep(const char* function, std::string_view message, std::string_view text,
+                     const std::vector<std::string>& values);
     std::vector<SReportLine> m_lines;
     CReportCapture* m_pOuter;
 };

@@ -140,7 +140,7 @@ bool CToken::Open(const wchar_t* path)
 {
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::binary)) {
-        ReportError("CToken::Open", "Failed to open: " + PathText(path));
+        ReportError("CToken::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     // Read in large blocks into a fresh table; the lines held stay until the whole file is in.
@@ -163,7 +163,7 @@ bool CToken::Open(const wchar_t* path)
             splitter.Feed(block.data(), static_cast<size_t>(got), add);
     }
     if (in.bad()) {   // a read error, or a folder in place of a file
-        ReportError("CToken::Open", "Failed to open: " + PathText(path));
+        ReportError("CToken::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     splitter.Finish(add);

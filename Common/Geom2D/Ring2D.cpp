@@ -200,14 +200,14 @@ bool CRing2D<T>::Open(const wchar_t* path)
     using Word = FileWord<T>;
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::binary)) {
-        ReportError("CRing2D<T>::Open", "Failed to open: " + PathText(path));
+        ReportError("CRing2D<T>::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     auto lengthError = [path]() {
-        ReportError("CRing2D<T>::Open", "File length error: " + PathText(path));
+        ReportError("CRing2D<T>::Open", QOR_UI_TEXT("File length error: %s"), {PathText(path)});
         return false;
     };
     unsigned char word[4];

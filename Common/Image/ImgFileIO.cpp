@@ -19,7 +19,7 @@ constexpr int64_t kChunk = int64_t(1) << 30;
 bool OpenImageFileRead(const char* who, const wchar_t* path, std::ifstream& in, bool binary)
 {
     if (!OpenFileStream(in, path, binary ? std::ios::in | std::ios::binary : std::ios::in)) {
-        ReportError(who, "Failed to open: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     return true;
@@ -42,7 +42,7 @@ bool ReadImageBytes(const char* who, const wchar_t* path, std::ifstream& in, voi
         const std::streamsize part = std::streamsize(n < kChunk ? n : kChunk);
         in.read(p, part);
         if (in.gcount() != part) {
-            ReportError(who, "Failed to read: " + PathText(path));
+            ReportError(who, QOR_UI_TEXT("Failed to read: %s"), {PathText(path)});
             return false;
         }
         p += part;

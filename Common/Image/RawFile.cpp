@@ -51,13 +51,13 @@ bool ReadBox(const char* who, T* vol, int w, int h, int d, const CCube<int>& box
     if (!OpenImageFileRead(who, path, in, true))
         return false;
     if (offset < 0) {
-        ReportError(who, "Invalid offset " + std::to_string(offset) + ": " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Invalid offset %s: %s"), {std::to_string(offset), PathText(path)});
         return false;
     }
     const int64_t bytes = r.Elements() * int64_t(sizeof(T));
     const int64_t length = ImageFileLength(in);
     if (length < int64_t(offset) + bytes) {
-        ReportError(who, "File length error: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("File length error: %s"), {PathText(path)});
         return false;
     }
     if (bytes == 0)
@@ -170,7 +170,7 @@ bool ImgSaveVi3(const T* img, int w, int h, const CRect<int>& roi, const wchar_t
     const SRawBox r = ClipRawBox(w, h, 1, RegionAsBox(roi));
     SImgHeader header;
     if (!header.SetVitalInfo(int(sizeof(T)), int(r.cols), int(r.rows), 1)) {
-        ReportError(who, "Failed to save: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Failed to save: %s"), {PathText(path)});
         return false;
     }
     CFileReplace file;
@@ -212,7 +212,7 @@ bool ImgReadASCII(const wchar_t* path, std::vector<T>* values, int* width, int* 
     while (pos < text.size() && !IsDigit(text[pos]))
         ++pos;
     if (pos == text.size()) {
-        ReportError(who, "No data detected.");
+        ReportError(who, QOR_UI_TEXT("No data detected."));
         return false;
     }
     if (pos > 0 && text[pos - 1] == '.')
@@ -231,8 +231,8 @@ bool ImgReadASCII(const wchar_t* path, std::vector<T>* values, int* width, int* 
         if (lines == 1) {
             lineWidth = onLine;
         } else if (onLine != lineWidth) {
-            ReportError(who, "Line " + std::to_string(lines) +
-                                 " has different number of elements from previous lines.");
+            ReportError(who, QOR_UI_TEXT("Line %s has different number of elements from previous lines."),
+                        {std::to_string(lines)});
             return false;
         }
         onLine = 0;
@@ -259,7 +259,8 @@ bool ImgReadASCII(const wchar_t* path, std::vector<T>* values, int* width, int* 
             std::string token(first, p);
             if (token.size() > 40)
                 token = token.substr(0, 40) + "...";
-            ReportError(who, "Line " + std::to_string(lines + 1) + " holds a value that is not a number: " + token);
+            ReportError(who, QOR_UI_TEXT("Line %s holds a value that is not a number: %s"),
+                        {std::to_string(lines + 1), token});
             return false;
         }
         read.push_back(value);
@@ -268,7 +269,7 @@ bool ImgReadASCII(const wchar_t* path, std::vector<T>* values, int* width, int* 
     if (!endLine())
         return false;
     if (read.empty()) {
-        ReportError(who, "No data detected.");
+        ReportError(who, QOR_UI_TEXT("No data detected."));
         return false;
     }
     values->swap(read);

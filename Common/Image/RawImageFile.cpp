@@ -61,7 +61,7 @@ bool ReadRawImageFile(const char* who, const wchar_t* path, bool volume, SImgHea
     const int64_t length = ImageFileLength(in);
     SImgHeader fileHeader;
     if (length < int64_t(sizeof(SImgHeader))) {
-        ReportError(who, "File length error: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("File length error: %s"), {PathText(path)});
         return false;
     }
     if (!ReadImageBytes(who, path, in, &fileHeader, sizeof(SImgHeader)))
@@ -69,7 +69,7 @@ bool ReadRawImageFile(const char* who, const wchar_t* path, bool volume, SImgHea
     const int64_t headerSize = fileHeader.nHeaderSize;
     const int64_t dataBytes = fileHeader.nDataBytes;
     if (headerSize < int64_t(sizeof(SImgHeader)) || dataBytes < 0 || length != headerSize + dataBytes) {
-        ReportError(who, "File length error: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("File length error: %s"), {PathText(path)});
         return false;
     }
     const int w = fileHeader.nWidth, h = fileHeader.nHeight, d = fileHeader.nDepth;
@@ -77,7 +77,7 @@ bool ReadRawImageFile(const char* who, const wchar_t* path, bool volume, SImgHea
     const int64_t elemSize = int64_t(sizeof(T));
     if (fileHeader.nElemSize != elemSize || w <= 0 || h <= 0 || d <= 0 ||
         fileHeader.nDataBytes != Wrapped32(WrappedProduct(w, h, planes, elemSize))) {
-        ReportError(who, "Image data error: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Image data error: %s"), {PathText(path)});
         return false;
     }
     int64_t count = 0;
@@ -89,7 +89,7 @@ bool ReadRawImageFile(const char* who, const wchar_t* path, bool volume, SImgHea
     }
     // The 32-bit check above can be fooled by a wrapped product; the true size must match.
     if (count * elemSize != dataBytes) {
-        ReportError(who, "Image data error: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Image data error: %s"), {PathText(path)});
         return false;
     }
     std::vector<T> data;
@@ -119,7 +119,7 @@ bool WriteRawImageFile(const char* who, const wchar_t* path, const SImgHeader& h
     const int64_t bytes = int64_t(pixels.size()) * int64_t(sizeof(T));
     if (bytes > kMaxInt32) {
         // The header could not describe the data; such a file would never open again.
-        ReportError(who, "Image too large for the file format: " + PathText(path));
+        ReportError(who, QOR_UI_TEXT("Image too large for the file format: %s"), {PathText(path)});
         return false;
     }
     CFileReplace file;

@@ -104,7 +104,7 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
     mtls->clear();
     std::ifstream in;
     if (!path || !IsRegularFile(path) || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CObj::OpenMTL", "Failed to open: " + PathText(path));
+        ReportError("CObj::OpenMTL", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     SMtl work;
@@ -136,7 +136,7 @@ bool CObj::Open(const wchar_t* path)
 {
     std::ifstream in;
     if (!path || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CObj::Open", "Failed to open: " + PathText(path));
+        ReportError("CObj::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     Clear();

@@ -105,18 +105,18 @@ void FindColour(const SPlyElement& element, int* rgb)
 }
 
 // The roles of the elements, or the reason the file cannot be read.
-bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, std::string* why)
+bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, SReason* why)
 {
     for (size_t e = 0; e < elements.size(); ++e) {
         if (elements[e].name == "vertex" && roles->vertex < 0) roles->vertex = int(e);
         if (elements[e].name == "face" && roles->face < 0) roles->face = int(e);
     }
     if (roles->vertex < 0 || elements[size_t(roles->vertex)].count == 0) {
-        *why = "The file holds no vertices";
+        *why = {QOR_UI_TEXT("The file holds no vertices"), {}};
         return false;
     }
     if (roles->face < 0 || elements[size_t(roles->face)].count == 0) {
-        *why = "The file holds no faces (point clouds are not read)";
+        *why = {QOR_UI_TEXT("The file holds no faces (point clouds are not read)"), {}};
         return false;
     }
     const SPlyElement& vertex = elements[size_t(roles->vertex)];
@@ -128,7 +128,7 @@ bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, std::
         for (size_t k = 0; k < vertex.properties.size() && found < 3; ++k)
             if (!vertex.properties[k].IsList()) roles->xyz[found++] = int(k);
         if (found < 3) {
-            *why = "The vertices have fewer than three coordinates";
+            *why = {QOR_UI_TEXT("The vertices have fewer than three coordinates"), {}};
             return false;
         }
     }
@@ -139,7 +139,7 @@ bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, std::
     for (size_t k = 0; k < face.properties.size() && roles->indexList < 0; ++k)
         if (face.properties[k].IsList()) roles->indexList = int(k);
     if (roles->indexList < 0) {
-        *why = "The faces have no list of vertex indices";
+        *why = {QOR_UI_TEXT("The faces have no list of vertex indices"), {}};
         return false;
     }
     if (roles->rgb[0] < 0) FindColour(face, roles->faceRgb);
@@ -148,7 +148,8 @@ bool FindRoles(const std::vector<SPlyElement>& elements, SPlyRoles* roles, std::
     for (int e = 0; e <= roles->last; ++e)
         for (const SPlyProperty& p : elements[size_t(e)].properties)
             if (p.type == DataUnknown) {
-                *why = "Property '" + p.name + "' of element '" + elements[size_t(e)].name + "' has an unknown type";
+                *why = {QOR_UI_TEXT("Property '%s' of element '%s' has an unknown type"),
+                        {p.name, elements[size_t(e)].name}};
                 return false;
             }
     return true;
@@ -164,10 +165,11 @@ long long MinRecordBytes(const SPlyElement& element, bool ascii)
     return ascii && bytes > 0 ? bytes - 1 : bytes;
 }
 
-std::string RecordText(const SPlyElement& element, long long record)
+// The values of "record %s of %s of element '%s'": the record's number, the element's count and
+// its name.
+std::vector<std::string> RecordValues(const SPlyElement& element, long long record)
 {
-    return "record " + std::to_string(record + 1) + " of " + std::to_string(element.count) + " of element '" +
-           element.name + "'";
+    return {std::to_string(record + 1), std::to_string(element.count), element.name};
 }
 
 }  // namespace
@@ -227,7 +229,7 @@ int CPly::GetInt(std::istream& in, EDataType type) const
     return TruncToInt(v);
 }
 
-bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why)
+bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements, SReason* why)
 {
     SPlyRoles roles;
     if (!FindRoles(elements, &roles, why)) return false;
@@ -241,7 +243,8 @@ bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements,
         for (long long r = 0; r < element.count; ++r) {
             do {
                 if (!t.NextLine(in)) {
-                    *why = "The file ends before " + RecordText(element, r);
+                    *why = {QOR_UI_TEXT("The file ends before record %s of %s of element '%s'"),
+                            RecordValues(element, r)};
                     return false;
                 }
             } while (t.TokenCount(0) == 0);
@@ -256,7 +259,8 @@ bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements,
                 bool ok = false;
                 const double count = next < tokens ? t.ToDouble(0, next, &ok) : 0;
                 if (!ok || !(count >= 0) || count > double(tokens - next - 1)) {
-                    *why = "A list count does not match its values in " + RecordText(element, r);
+                    *why = {QOR_UI_TEXT("A list count does not match its values in record %s of %s of element '%s'"),
+                            RecordValues(element, r)};
                     return false;
                 }
                 const int items = int(count);
@@ -270,8 +274,10 @@ bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements,
                 next += 1 + items;
             }
             if (next != tokens) {
-                *why = RecordText(element, r) + " holds " + std::to_string(tokens) + " values, its properties " +
-                       std::to_string(next);
+                std::vector<std::string> values = RecordValues(element, r);
+                values.push_back(std::to_string(tokens));
+                values.push_back(std::to_string(next));
+                *why = {QOR_UI_TEXT("record %s of %s of element '%s' holds %s values, its properties %s"), values};
                 return false;
             }
             if (isVertex) {
@@ -291,11 +297,11 @@ bool CPly::ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements,
             }
         }
     }
-    if (faces.empty()) *why = "No face has three vertices of the file";
+    if (faces.empty()) *why = {QOR_UI_TEXT("No face has three vertices of the file"), {}};
     return !faces.empty();
 }
 
-bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why)
+bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements, SReason* why)
 {
     SPlyRoles roles;
     if (!FindRoles(elements, &roles, why)) return false;
@@ -316,7 +322,8 @@ bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements
                 const double count = GetValue(in, p.countType);
                 if (!in) break;
                 if (!(count >= 0) || count > double(INT_MAX)) {
-                    *why = "A list count is negative or too large in " + RecordText(element, r);
+                    *why = {QOR_UI_TEXT("A list count is negative or too large in record %s of %s of element '%s'"),
+                            RecordValues(element, r)};
                     return false;
                 }
                 const long long items = (long long)count;
@@ -331,7 +338,7 @@ bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements
                 }
             }
             if (!in) {
-                *why = "The file ends inside " + RecordText(element, r);
+                *why = {QOR_UI_TEXT("The file ends inside record %s of %s of element '%s'"), RecordValues(element, r)};
                 return false;
             }
             if (isVertex) {
@@ -350,7 +357,7 @@ bool CPly::ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements
             }
         }
     }
-    if (faces.empty()) *why = "No face has three vertices of the file";
+    if (faces.empty()) *why = {QOR_UI_TEXT("No face has three vertices of the file"), {}};
     return !faces.empty();
 }
 
@@ -358,11 +365,11 @@ bool CPly::Open(const wchar_t* path)
 {
     std::ifstream in;
     if (!path || !OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CPly::Open", "Failed to open: " + PathText(path));
+        ReportError("CPly::Open", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
-    auto refuse = [&](const std::string& why) {
-        ReportError("CPly::Open", why + ": " + PathText(path));
+    auto refuse = [&](const SReason& why) {
+        ReportReason("CPly::Open", why, PathText(path));
         return false;
     };
     std::vector<std::string> header;
@@ -374,8 +381,8 @@ bool CPly::Open(const wchar_t* path)
         if (t.GetToken(0, 0) == "ply") isPly = true;
     }
     // Up to here the object keeps what it holds.
-    if (!isPly) return refuse("Not a PLY file");
-    if (!complete) return refuse("The PLY header has no end_header line");
+    if (!isPly) return refuse({QOR_UI_TEXT("Not a PLY file"), {}});
+    if (!complete) return refuse({QOR_UI_TEXT("The PLY header has no end_header line"), {}});
     Clear();
     std::vector<SPlyElement> elements;
     bool formatSeen = false;
@@ -389,7 +396,7 @@ bool CPly::Open(const wchar_t* path)
             if (f == "ascii") format = 0;
             else if (f == "binary_little_endian") format = 1;
             else if (f == "binary_big_endian") format = 2;
-            else return refuse("Unknown PLY format '" + f + "'");
+            else return refuse({QOR_UI_TEXT("Unknown PLY format '%s'"), {f}});
             formatSeen = true;
         } else if (key == "element") {
             SPlyElement element;
@@ -413,9 +420,9 @@ bool CPly::Open(const wchar_t* path)
             elements.back().properties.push_back(std::move(p));
         }
     }
-    if (!formatSeen) return refuse("The PLY header has no format line");
+    if (!formatSeen) return refuse({QOR_UI_TEXT("The PLY header has no format line"), {}});
     SPlyRoles roles;
-    std::string why;
+    SReason why;
     if (!FindRoles(elements, &roles, &why)) {
         Clear();
         return refuse(why);
@@ -423,7 +430,7 @@ bool CPly::Open(const wchar_t* path)
     for (int e = 0; e <= roles.last; ++e)
         if (elements[size_t(e)].count < 0) {
             Clear();
-            return refuse("Element '" + elements[size_t(e)].name + "' has no count");
+            return refuse({QOR_UI_TEXT("Element '%s' has no count"), {elements[size_t(e)].name}});
         }
     const long long vertexCount = elements[size_t(roles.vertex)].count;
     const long long faceCount = elements[size_t(roles.face)].count;
@@ -442,7 +449,7 @@ bool CPly::Open(const wchar_t* path)
     }
     if (!fits) {
         Clear();
-        return refuse("Element counts exceed the file");
+        return refuse({QOR_UI_TEXT("Element counts exceed the file"), {}});
     }
     bool ok = false;
     try {

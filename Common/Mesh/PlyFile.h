@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 #include "Mesh/Shape3D.h"
 
 namespace QOR {
@@ -47,8 +48,8 @@ public:
     // The body of the file from the current stream position, elements in header order; the
     // reading stops after the last of the vertex and face elements. False with the reason in
     // *why when the body does not hold what the header declares.
-    bool ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why);
-    bool ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements, std::string* why);
+    bool ReadAscii(std::istream& in, const std::vector<SPlyElement>& elements, SReason* why);
+    bool ReadBinary(std::istream& in, const std::vector<SPlyElement>& elements, SReason* why);
     // One binary value of the type, in the file's byte order; a code 0 reads nothing and gives 0.
     float GetFloat(std::istream& in, EDataType type) const;
     int GetInt(std::istream& in, EDataType type) const;

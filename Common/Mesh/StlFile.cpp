@@ -57,7 +57,7 @@ bool ReadBinaryCount(std::istream& in, const char* who, int32_t* count)
         in.read(reinterpret_cast<char*>(count), 4);
     }
     if (!in || *count < 0 || size != 84 + 50LL * *count) {
-        ReportError(who, "File length error.");
+        ReportError(who, QOR_UI_TEXT("File length error."));
         return false;
     }
     if (9LL * *count > INT_MAX) {
@@ -125,7 +125,7 @@ bool ReadASCIISTL(const wchar_t* path, std::vector<float>* triangles)
     triangles->clear();
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::in)) {
-        ReportError("ReadASCIISTL", "Failed to open: " + PathText(path));
+        ReportError("ReadASCIISTL", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     try {
@@ -147,7 +147,7 @@ bool ReadBinarySTL(const wchar_t* path, std::vector<float>* triangles)
     triangles->clear();
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("ReadBinarySTL", "Failed to open: " + PathText(path));
+        ReportError("ReadBinarySTL", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     int32_t count = -1;
@@ -165,7 +165,7 @@ bool ReadBinarySTL(const wchar_t* path, std::vector<float>* triangles)
         const int32_t n = std::min<int32_t>(kFacetsPerBlock, count - first);
         if (!in.read(block.data(), std::streamsize(n) * kFacetBytes)) {
             triangles->clear();
-            ReportError("ReadBinarySTL", "Failed to read: " + PathText(path));
+            ReportError("ReadBinarySTL", QOR_UI_TEXT("Failed to read: %s"), {PathText(path)});
             return false;
         }
         const char* rec = block.data();
@@ -180,7 +180,7 @@ bool ReadSTL(const wchar_t* path, std::vector<float>* triangles)
     {
         std::ifstream in;
         if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-            ReportError("ReadSTL", "Failed to open: " + PathText(path));
+            ReportError("ReadSTL", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
             return false;
         }
         in.read(head, 5);
@@ -250,7 +250,7 @@ bool CMesh<T>::ReadSTL(const wchar_t* path)
 {
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::in | std::ios::binary)) {
-        ReportError("CMesh::ReadSTL", "Failed to open: " + PathText(path));
+        ReportError("CMesh::ReadSTL", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     CMesh fresh;
@@ -274,7 +274,7 @@ bool CMesh<T>::ReadSTL(const wchar_t* path)
     if (count == 0) return false;
     SStlCornerSource<T> source{&in, {}};
     if (!fresh.BuildFromCornerBlocks(size_t(count), &SStlCornerSource<T>::Read, &source)) {
-        if (!in) ReportError("CMesh::ReadSTL", "Failed to read: " + PathText(path));
+        if (!in) ReportError("CMesh::ReadSTL", QOR_UI_TEXT("Failed to read: %s"), {PathText(path)});
         return false;
     }
     Swap(fresh);

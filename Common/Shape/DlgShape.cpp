@@ -510,8 +510,8 @@ Dlg_Shape::Dlg_Shape(wxWindow* parent)
     m_pBk = new wxButton(this, ShapeDlgBackground, _("BKGD"), wxDefaultPosition, field);
     top->Add(m_pFg, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(m_pBk, 0, wxALIGN_RIGHT);
-    m_pSolid = new wxCheckBox(this, ShapeDlgSolid, "Solid");
-    m_pMovable = new wxCheckBox(this, ShapeDlgMovable, "Movable");
+    m_pSolid = new wxCheckBox(this, ShapeDlgSolid, wxGETTEXT_IN_CONTEXT("shape background", "Solid"));
+    m_pMovable = new wxCheckBox(this, ShapeDlgMovable, _("Movable"));
     top->Add(m_pSolid, 0, wxALIGN_CENTER);
     top->Add(m_pMovable, 0, wxALIGN_CENTER);
     m_pLineWidth = spin(ShapeDlgLineWidth, 0, 20);
@@ -561,7 +561,7 @@ Dlg_Shape::Dlg_Shape(wxWindow* parent)
     m_pTextRow = row(_("Text"), m_pText, true);
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* ok = new wxButton(this, wxID_OK, "&Ok", wxDefaultPosition, field);
+    wxButton* ok = new wxButton(this, wxID_OK, _("&Ok"), wxDefaultPosition, field);
     ok->SetDefault();
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 2);

@@ -580,7 +580,8 @@ void CDxf::PlaceInsert(int b, const SInsert& ins, std::vector<CShape*>* out)
         return;
     const bool intoBlock = m_pAccDepth != nullptr;
     if (intoBlock && block.depth + 1 > kMaxBlockDepth) {
-        ReportError("CDxf::Read", "Blocks nested too deep; an insertion of \"" + block.name + "\" is left out.");
+        ReportError("CDxf::Read", QOR_UI_TEXT("Blocks nested too deep; an insertion of \"%s\" is left out."),
+                    {block.name});
         return;
     }
     const long long columns = DxfGridCopies(ins.columns, ins.columnSpacing);
@@ -1549,7 +1550,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         return false;
     std::ifstream in;
     if (!OpenFileStream(in, path, std::ios::in | std::ios::binary) || !in.is_open()) {
-        ReportError("CDxf::Read", "Failed to open: " + PathText(path));
+        ReportError("CDxf::Read", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     {
@@ -2261,7 +2262,8 @@ void CDxf::GroupPartText(std::vector<CShape*>* shapes, double* budget)
             bool over = !spend(1);
             const bool holds = !over && test->Holds(CPt2D<double>(t->x, t->y), spend, &over);
             if (over) {
-                ReportError("CDxf::GroupPartText", "Grouping the texts into parts would take too long; they are left as texts.");
+                ReportError("CDxf::GroupPartText",
+                            QOR_UI_TEXT("Grouping the texts into parts would take too long; they are left as texts."));
                 return;
             }
             if (holds)

@@ -8,6 +8,7 @@
 #include "Segment/Profile.h"
 
 #include <wx/dc.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +23,6 @@ namespace {
 CNebPlotter* g_plotter = nullptr;
 
 int MeasureRoundHalfAway(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
-
-wxString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-wxString Format(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return wxString::FromUTF8(text);
-}
 
 // Statistics of a list of values as the image statistics give them.
 void ValueStatistics(const std::vector<float>& v, float* mn, float* mx, float* mean, double* sd)
@@ -206,8 +195,8 @@ void CPtLnStat::GetPtLnStatistics(CRect<double>* redraw)
     double sd;
     ValueStatistics(profile, &mn, &mx, &mean, &sd);
     SetToolInfo(this,
-                Format("(%d, %d)\nRange = [%.3g, %.3g]\nMean = %.3g\nStd Dev = %.3g", x, y, double(mn), double(mx),
-                       double(mean), sd),
+                wxString::Format(wxGetTranslation("(%d, %d)\nRange = [%.3g, %.3g]\nMean = %.3g\nStd Dev = %.3g"), x, y,
+                                 double(mn), double(mx), double(mean), sd),
                 h, redraw);
     if (m_bPlot && !PlotCurve(NebCurve, xs.empty() ? nullptr : xs.data(), int(xs.size()), profile.data(), depth))
         m_bPlot = false;
@@ -266,8 +255,9 @@ void CLineStat::GetLineStatistics(CRect<double>* redraw)
     double sd;
     ValueStatistics(profile, &mn, &mx, &mean, &sd);
     SetToolInfo(this,
-                Format("Start = %d, %d\nEnd = %d, %d\nRange = [%.3g, %.3g]\nMean = %.3g\nStd Dev = %.3g", a.x, a.y,
-                       b.x, b.y, double(mn), double(mx), double(mean), sd),
+                wxString::Format(
+                    wxGetTranslation("Start = %d, %d\nEnd = %d, %d\nRange = [%.3g, %.3g]\nMean = %.3g\nStd Dev = %.3g"),
+                    a.x, a.y, b.x, b.y, double(mn), double(mx), double(mean), sd),
                 h, redraw);
     if (m_bPlot && !(g_plotter && g_plotter->ShowNeb(NebCurve, static_cast<const int*>(nullptr), 0, profile.data(),
                                                       int(profile.size()), static_cast<const int*>(nullptr), 0,
@@ -311,9 +301,10 @@ void CRectStat::GetRectStatistics(CRect<double>* redraw)
     double sd;
     ImgStatistics<float>(m_pImage->Data(), w, h, region, &mn, &mx, &mean, &sd);
     SetToolInfo(this,
-                Format("Left, Top = %d, %d\nW * H = %d * %d\nRange = [%.3g, %.3g]\nMean = %.3g\nStd Dev = %.3g",
-                       region.left, region.top, region.Width(), region.Height(), double(mn), double(mx),
-                       double(mean), sd),
+                wxString::Format(wxGetTranslation("Left, Top = %d, %d\nW * H = %d * %d\nRange = [%.3g, %.3g]\n"
+                                                  "Mean = %.3g\nStd Dev = %.3g"),
+                                 region.left, region.top, region.Width(), region.Height(), double(mn), double(mx),
+                                 double(mean), sd),
                 h, redraw);
     if (m_eMode == StatHeiMap) GetHeiMap(region);
     else if (m_eMode == StatRGBHisto) GetRGBHisto(region);

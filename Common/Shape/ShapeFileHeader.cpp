@@ -53,13 +53,13 @@ bool BeginText(CFileReplace& file, std::ofstream& out, const char* who, const wc
 bool ReadHeader(const wchar_t* path, std::ifstream& in, CToken& line2)
 {
     if (!OpenFileStream(in, path, std::ios::in)) {
-        ReportError("OpenSHP", "Failed to open: " + PathText(path));
+        ReportError("OpenSHP", QOR_UI_TEXT("Failed to open: %s"), {PathText(path)});
         return false;
     }
     CToken line(" \r\t\n", true);
     line.NextLine(in);
     if (line.GetTokens(0).find(kBanner) == std::string::npos) {
-        ReportError("OpenSHP", "Not an SHP file: " + PathText(path));
+        ReportError("OpenSHP", QOR_UI_TEXT("Not an SHP file: %s"), {PathText(path)});
         return false;
     }
     line2.NextLine(in);
@@ -74,7 +74,7 @@ bool ReadCanvasBody(const wchar_t* path, std::ifstream& in, const CToken& line2,
     CImgDisp::ResetShpFileName(wxString(path));
     if (mgr->ReadSHP(in, w, h))
         return true;
-    ReportError("OpenSHP", "No shapes in: " + PathText(path));
+    ReportError("OpenSHP", QOR_UI_TEXT("No shapes in: %s"), {PathText(path)});
     return false;
 }
 
@@ -107,12 +107,12 @@ bool OpenSHP(const wchar_t* path, CFltImg* img, CDispMgr* mgr, bool, wxString* i
 
     const std::wstring name = Utf8ToWide(line2.GetTokensAfter(0, 0));
     if (!IsPlainHeaderName(name)) {
-        ReportError("OpenSHP", "The image file name is not a plain file name: " + PathText(path));
+        ReportError("OpenSHP", QOR_UI_TEXT("The image file name is not a plain file name: %s"), {PathText(path)});
         return false;
     }
     const std::wstring imagePath = BesidePath(path, name);
     if (!IsRegularFile(imagePath)) {
-        ReportError("OpenSHP", "The image is not a regular file: " + PathText(imagePath.c_str()));
+        ReportError("OpenSHP", QOR_UI_TEXT("The image is not a regular file: %s"), {PathText(imagePath.c_str())});
         return false;
     }
     CFltImg image;
@@ -146,7 +146,7 @@ bool SaveSHP(const wchar_t* path, const wchar_t* imageName, CFltImg* img, CDispM
 {
     const bool named = imageName && imageName[0];
     if (named && !IsPlainHeaderName(imageName)) {
-        ReportError("SaveSHP", "The image file name is not a plain file name: " + PathText(imageName));
+        ReportError("SaveSHP", QOR_UI_TEXT("The image file name is not a plain file name: %s"), {PathText(imageName)});
         return false;
     }
     const std::wstring imagePath = named ? BesidePath(path, imageName) : std::wstring();

@@ -99,8 +99,8 @@ private:
             m_weight += weight;
             return true;
         }
-        ReportError("CShape::ReadSHP", "The drawing grows beyond what the size of its file allows; the shapes "
-                                       "before it are kept.");
+        ReportError("CShape::ReadSHP", QOR_UI_TEXT("The drawing grows beyond what the size of its file allows; "
+                                                   "the shapes before it are kept."));
         m_stop = true;
         return false;
     }
@@ -116,8 +116,8 @@ private:
     }
     void Truncated(const char* keyword)
     {
-        ReportError("CShape::ReadSHP", std::string("The file ends inside a ") + keyword +
-                                           " record; the shapes before it are kept.");
+        ReportError("CShape::ReadSHP", QOR_UI_TEXT("The file ends inside a %s record; the shapes before it are kept."),
+                    {keyword});
     }
     // A text block whose "{" is token 1 of m_line; false when the stream ends before its "}".
     bool ReadText(std::string* text);
@@ -166,7 +166,7 @@ CShape* CRecordReader::Last() const
 bool CRecordReader::CheckCount(long long n, const char* keyword)
 {
     if (n < 0) {
-        ReportError("CShape::ReadSHP", std::string("A ") + keyword + " record with a negative count is skipped.");
+        ReportError("CShape::ReadSHP", QOR_UI_TEXT("A %s record with a negative count is skipped."), {keyword});
         return false;
     }
     if (n > Remaining()) {
@@ -248,7 +248,7 @@ bool CRecordReader::ReadRING()
         bool ok = true;
         const int n = m_line.ToInt(0, k + 1, &ok);
         if (n < 0) {
-            ReportError("CShape::ReadSHP", "A RING record with a negative count is skipped.");
+            ReportError("CShape::ReadSHP", QOR_UI_TEXT("A RING record with a negative count is skipped."));
             return true;
         }
         sizes.push_back(n);
@@ -413,7 +413,8 @@ int CRecordReader::Read()
         } else if (key == "BEGIN_GROUP" || key == "BEGIN_COLORBAR" || key == "BEGIN_LEGEND" || key == "BEGIN_PART") {
             if (int(m_open.size()) >= CShape::kMaxNesting) {
                 if (m_tooDeep++ == 0)
-                    ReportError("CShape::ReadSHP", "Groups nested too deep are read into their outer group.");
+                    ReportError("CShape::ReadSHP",
+                                QOR_UI_TEXT("Groups nested too deep are read into their outer group."));
                 continue;
             }
             std::unique_ptr<CGroupDisp> g;

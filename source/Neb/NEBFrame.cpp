@@ -51,6 +51,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 #include "StatusNumbers.h"
 #include "XAApp.h"
 
@@ -417,6 +418,7 @@ CNEBFrame::CNEBFrame()
     const int widths[2] = {-1, -1};
     status->SetStatusWidths(2, widths);
     SetDropTarget(new CNebDropTarget(this));
+    PlaceNewWindow(this, int(m_pApp->m_NebApp.m_lpFrame.size() + m_pApp->m_VYApp.m_lpFrame.size()));
     Show();
 
     m_pSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "splitter");
@@ -635,6 +637,8 @@ void CNEBFrame::ApplyWindowState()
     const wxSize client = GetClientSize();
     if (client.x != shared.winSize.width || client.y != shared.winSize.height)
         SetClientSize(shared.winSize.width, shared.winSize.height);
+    // A figure made on a larger screen would put the status bar below this one.
+    KeepInsideScreen(this);
 }
 
 void CNEBFrame::AfterRead(bool update)
@@ -758,6 +762,7 @@ bool CNEBFrame::ReadFile(const wxString& path, bool newWindow)
         target->SetLegendPos(position);
     }
     target->SetTitle(wxFileName(path).GetName());
+    target->m_strFileFolder = wxFileName(path).GetPath();
     target->UpdateDisp(0);
     target->SetModified(false);
     return true;
@@ -974,7 +979,7 @@ bool CNEBFrame::ConfirmDiscard(bool canCancel)
     const wxArrayString paths =
         ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        this);
+                        this, m_strFileFolder);
     // Without a file, or with a failed save, the figures stay unless the close cannot wait.
     if (paths.empty() || !SaveFigureFile(paths[0]))
         return !canCancel;
@@ -1468,12 +1473,14 @@ void CNEBFrame::OnFileSave(wxCommandEvent&)
     const wxArrayString paths =
         ShellFileDialog(wxGetTranslation("Save figure file"), GetTitle(),
                         wxGetTranslation("Figure file (*.nbs)|*.nbs|All files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        this);
+                        this, m_strFileFolder);
     if (paths.empty())
         return;
     // The title names the file only when it was written.
-    if (SaveFigureFile(paths[0]))
+    if (SaveFigureFile(paths[0])) {
         SetTitle(wxFileName(paths[0]).GetName());
+        m_strFileFolder = wxFileName(paths[0]).GetPath();
+    }
 }
 
 void CNEBFrame::OnUpdateFileSave(wxUpdateUIEvent& event)

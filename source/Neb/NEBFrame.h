@@ -114,6 +114,9 @@ public:
     // data hand-over and the commands that make figures, cleared by a file read or a successful
     // save (SetModified(false)).
     bool m_bModified = false;
+    // The folder of the file the window shows, where its Save and Export dialogs start; empty for
+    // figures the program made.
+    wxString m_strFileFolder;
 
     // Whether the window has a handler of that name (the command table's handler column).
     static bool HasHandler(const char* name);

@@ -405,7 +405,7 @@ void CNEBFrame::OnBatchLoadFolder(wxCommandEvent&)
 {
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString folder = ShellDirSelector(wxGetTranslation("Select an importing folder"), this);
+    const wxString folder = ShellDirSelector(wxGetTranslation("Select an importing folder"), this, EFileKind::Image);
     if (folder.empty())
         return;
     wxArrayString choices;

@@ -46,17 +46,22 @@ struct SExportFormat {
     const char* wildcard;
     EExportWriter writer;
     wxBitmapType pictureType;
+    const char* title;  // of the file dialog, which names what the command writes; null: "Export image"
 };
 
 const SExportFormat kExportFormats[] = {
-    {6023, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp"), EExportWriter::Picture, wxBITMAP_TYPE_BMP},
-    {6024, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf"), EExportWriter::DXF, wxBITMAP_TYPE_INVALID},
-    {6025, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps"), EExportWriter::EPS, wxBITMAP_TYPE_INVALID},
-    {6026, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg"), EExportWriter::Picture, wxBITMAP_TYPE_JPEG},
-    {6027, "obj", wxTRANSLATE("OBJ file (*.obj)|*.obj"), EExportWriter::OBJ, wxBITMAP_TYPE_INVALID},
-    {6028, "png", wxTRANSLATE("PNG image (*.png)|*.png"), EExportWriter::Picture, wxBITMAP_TYPE_PNG},
-    {6029, "stl", wxTRANSLATE("STL file (*.stl)|*.stl"), EExportWriter::STL, wxBITMAP_TYPE_INVALID},
-    {6030, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif"), EExportWriter::Picture, wxBITMAP_TYPE_TIF},
+    {6023, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp"), EExportWriter::Picture, wxBITMAP_TYPE_BMP, nullptr},
+    {6024, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf"), EExportWriter::DXF, wxBITMAP_TYPE_INVALID,
+     wxTRANSLATE("Export DXF file")},
+    {6025, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps"), EExportWriter::EPS, wxBITMAP_TYPE_INVALID,
+     wxTRANSLATE("Export EPS file")},
+    {6026, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg"), EExportWriter::Picture, wxBITMAP_TYPE_JPEG, nullptr},
+    {6027, "obj", wxTRANSLATE("OBJ file (*.obj)|*.obj"), EExportWriter::OBJ, wxBITMAP_TYPE_INVALID,
+     wxTRANSLATE("Export OBJ file")},
+    {6028, "png", wxTRANSLATE("PNG image (*.png)|*.png"), EExportWriter::Picture, wxBITMAP_TYPE_PNG, nullptr},
+    {6029, "stl", wxTRANSLATE("STL file (*.stl)|*.stl"), EExportWriter::STL, wxBITMAP_TYPE_INVALID,
+     wxTRANSLATE("Export STL file")},
+    {6030, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif"), EExportWriter::Picture, wxBITMAP_TYPE_TIF, nullptr},
 };
 
 constexpr int kExportJpegId = 6026;
@@ -90,9 +95,10 @@ void CNEBFrame::OnFileExport(wxCommandEvent& event)
         if (quality == -1)
             return;
     }
-    const wxArrayString paths = ShellFileDialog(wxGetTranslation("Export image"), GetTitle(),
+    const wxString title = format->title ? wxGetTranslation(format->title) : wxGetTranslation("Export image");
+    const wxArrayString paths = ShellFileDialog(title, GetTitle(),
                                                 wxGetTranslation(format->wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                                                this);
+                                                this, m_strFileFolder);
     if (paths.empty())
         return;
     wxFileName name(paths[0]);

@@ -9,6 +9,7 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 
 using namespace QOR;
 
@@ -35,6 +36,7 @@ void CNEBFrame::RestoreViewState(const CSize2D<int>& storedSize)
         const wxSize client = GetClientSize();
         if (client.x != storedSize.width || client.y != storedSize.height)
             SetClientSize(storedSize.width, storedSize.height);
+        KeepInsideScreen(this);
     }
     if (shared.bColorbar) {
         const CPt2D<float> position = shared.colorbarPos;

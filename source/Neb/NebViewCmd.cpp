@@ -17,6 +17,7 @@
 #include "Neb/NEBView.h"
 #include "Neb/NebView.h"
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 
 using namespace QOR;
 
@@ -154,6 +155,7 @@ void CNEBFrame::OnViewSize(wxCommandEvent&)
     if (IsMaximized())
         Maximize(false);
     SetClientSize(w, h);
+    KeepInsideScreen(this);
 }
 
 void CNEBFrame::OnViewViewport(wxCommandEvent& event)

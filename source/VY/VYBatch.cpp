@@ -43,7 +43,7 @@ void CVYFrame::OnBatchLoad(wxCommandEvent&)
 
 void CVYFrame::OnBatchLoadFolder(wxCommandEvent& event)
 {
-    const wxString folder = VYGetFolder(wxGetTranslation("Select an importing folder"), this);
+    const wxString folder = VYGetFolder(wxGetTranslation("Select an importing folder"), this, EFileKind::Image);
     if (folder.empty())
         return;
     wxArrayString choices;

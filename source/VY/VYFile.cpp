@@ -43,28 +43,28 @@ struct SExportKind {
 };
 
 const SExportKind kExportKinds[] = {
-    {6017, "bmp", "BMP image (*.bmp)|*.bmp"},
-    {6018, "ico", "Windows icon (*.ico)|*.ico"},
-    {6019, "dxf", "AutoCAD DXF image (*.dxf)|*.dxf"},
-    {6020, "eps", "EPS image (*.eps)|*.eps"},
-    {6021, "jpg", "JPEG image (*.jpg)|*.jpg"},
-    {6022, "png", "PNG image (*.png)|*.png"},
-    {6023, "stl", "STL file (*.stl)|*.stl"},
-    {6024, "svg", "SVG image (*.svg)|*.svg"},
-    {6025, "tif", "TIFF image (*.tif)|*.tif"},
-    {6026, "tiff", "TIFF image (*.tiff)|*.tiff"},
-    {6027, "xpm", "XPM image (*.xpm)|*.xpm"},
-    {6028, "asc", "ASCII data (*.asc)|*.asc"},
-    {6029, "raw", "Raw data (*.raw)|*.raw"},
-    {6030, "u8", "1-byte unsigned data file (*.u8)|*.u8"},
-    {6031, "s8", "1-byte signed data file (*.s8)|*.s8"},
-    {6032, "u16", "2-byte unsigned data file (*.u16)|*.u16"},
-    {6033, "s16", "2-byte signed data file (*.s16)|*.s16"},
-    {6034, "u32", "4-byte unsigned data file (*.u32)|*.u32"},
-    {6035, "s32", "4-byte signed data file (*.s32)|*.s32"},
-    {6036, "dbl", "8-byte double float data file (*.dbl)|*.dbl"},
-    {6037, "im3", "3D image (*.im3)|*.im3"},
-    {6038, "raw", "3D raw data (*.raw)|*.raw"},
+    {6017, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp")},
+    {6018, "ico", wxTRANSLATE("Windows icon (*.ico)|*.ico")},
+    {6019, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf")},
+    {6020, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps")},
+    {6021, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg")},
+    {6022, "png", wxTRANSLATE("PNG image (*.png)|*.png")},
+    {6023, "stl", wxTRANSLATE("STL file (*.stl)|*.stl")},
+    {6024, "svg", wxTRANSLATE("SVG image (*.svg)|*.svg")},
+    {6025, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif")},
+    {6026, "tiff", wxTRANSLATE("TIFF image (*.tiff)|*.tiff")},
+    {6027, "xpm", wxTRANSLATE("XPM image (*.xpm)|*.xpm")},
+    {6028, "asc", wxTRANSLATE("ASCII data (*.asc)|*.asc")},
+    {6029, "raw", wxTRANSLATE("Raw data (*.raw)|*.raw")},
+    {6030, "u8", wxTRANSLATE("1-byte unsigned data file (*.u8)|*.u8")},
+    {6031, "s8", wxTRANSLATE("1-byte signed data file (*.s8)|*.s8")},
+    {6032, "u16", wxTRANSLATE("2-byte unsigned data file (*.u16)|*.u16")},
+    {6033, "s16", wxTRANSLATE("2-byte signed data file (*.s16)|*.s16")},
+    {6034, "u32", wxTRANSLATE("4-byte unsigned data file (*.u32)|*.u32")},
+    {6035, "s32", wxTRANSLATE("4-byte signed data file (*.s32)|*.s32")},
+    {6036, "dbl", wxTRANSLATE("8-byte double float data file (*.dbl)|*.dbl")},
+    {6037, "im3", wxTRANSLATE("3D image (*.im3)|*.im3")},
+    {6038, "raw", wxTRANSLATE("3D raw data (*.raw)|*.raw")},
 };
 
 // The float image converted to T and written headerless.
@@ -176,6 +176,7 @@ bool CVYFrame::OpenInto(const wxString& path)
         return false;
     frame->m_bSliceTitle = false;
     frame->SetTitle(file.GetName());
+    frame->m_strFileFolder = file.GetPath();
     if (isVolume) {
         frame->m_Img3D.Swap(volume);
         frame->m_nSlice = 0;
@@ -203,9 +204,11 @@ bool CVYFrame::SaveDocument(const wxString& caption)
     const bool image = !m_FltImg.IsEmpty();
     const wxArrayString answer =
         image ? VYGetFiles(wxGetTranslation("Save float image"), OfferedName(GetTitle(), "flt"),
-                           wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this)
+                           wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this,
+                           m_strFileFolder)
               : VYGetFiles(wxGetTranslation("Save shape file"), OfferedName(GetTitle(), "shp"),
-                           wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this);
+                           wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this,
+                           m_strFileFolder);
     if (answer.empty() || answer[0].empty())
         return false;
     wxFileName imageFile(answer[0]);
@@ -232,6 +235,7 @@ bool CVYFrame::SaveDocument(const wxString& caption)
     }
     m_bSliceTitle = false;
     SetTitle(imageFile.GetName());
+    m_strFileFolder = imageFile.GetPath();
     MarkSaved();
     return true;
 }
@@ -273,7 +277,7 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     const wxArrayString answer =
         VYGetFiles(title, OfferedName(name, kind->ext),
                    wxGetTranslation(kind->wildcard) + "|" + wxGetTranslation("All files (*)|*"),
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this, m_strFileFolder);
     if (answer.empty() || answer[0].empty())
         return;
     wxFileName file(answer[0]);

@@ -20,6 +20,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYApp.h"
@@ -117,6 +118,7 @@ CVYFrame::CVYFrame(const wxString& title, int width, int height, int depth)
     Bind(ID_CAMERA_EVENT, &CVYFrame::OnCamera, this);
     // A new window's blank image is nothing to save; what a command writes into it is.
     MarkSaved();
+    PlaceNewWindow(this, int(m_pVYApp->m_lpFrame.size() + m_pApp->m_NebApp.m_lpFrame.size()));
     Show();
 }
 

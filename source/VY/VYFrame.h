@@ -89,6 +89,9 @@ public:
     Panel_CL* m_pPanelCL = nullptr;  // the collage panel in the splitter, a child window
     int m_nSlice = 0;       // current volume slice
     bool m_bSliceTitle = false;  // the title ends with the slice number the display update added
+    // The folder of the file the window shows, where its Save and Export dialogs start; empty for
+    // an image the program made.
+    wxString m_strFileFolder;
     // The last Mandelbrot rendering of this window: its iteration value and the complex-plane
     // rectangle it shows.
     int m_nMandeIter = 0;

@@ -222,6 +222,11 @@ void CPreviewView::UpdateDisp(int index)
     m_nFirst = VYPreviewPageStart(m_nFirst, m_nCurrent, m_Grid.columns, int(m_Grid.cells.size()));
     m_bAllLoaded = PageTried();
     Refresh();
+    ShowCurrentTitle();
+}
+
+void CPreviewView::ShowCurrentTitle()
+{
     if (!m_bVolume) {
         if (m_nCurrent < m_pBatch->GetCount())
             m_pFrame->SetTitle(wxFileName(m_pBatch->GetAt(m_nCurrent)).GetFullName());
@@ -306,6 +311,8 @@ bool CPreviewView::LoadNext()
         m_pBatch->SetSel(remembered);
     }
     if (failed) {
+        // The entry dropped may have been the one the title named.
+        ShowCurrentTitle();
         Refresh(false);
         return true;
     }

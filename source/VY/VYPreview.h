@@ -66,6 +66,8 @@ private:
     // Shrinks the entry count (and the slots) to what the window's batch or volume still holds.
     void SyncCount();
     void RemoveEntry(int i);
+    // The window's title names the current entry: its file, or the slice number of a volume.
+    void ShowCurrentTitle();
     void ResetSlot(int i);
     // Whether every entry of the page has been read (made or found to hold nothing to show).
     bool PageTried() const;

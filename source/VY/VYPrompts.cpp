@@ -56,23 +56,27 @@ wxFont VYGetFont(wxWindow* parent, const wxFont& initial, const wxString& captio
     return wxGetFontFromUser(parent, initial, caption);
 }
 
-wxString VYGetFolder(const wxString& message, wxWindow* parent)
+wxString VYGetFolder(const wxString& message, wxWindow* parent, EFileKind kind)
 {
-    if (Handlers().folder)
-        return Handlers().folder(message);
-    return wxDirSelector(message, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    if (!Handlers().folder)
+        return ShellDirSelector(message, parent, kind);
+    NoteDialogFolder(DialogStartFolder(kind));
+    const wxString folder = Handlers().folder(message);
+    KeepDialogFolder(kind, folder);
+    return folder;
 }
 
 wxArrayString VYGetFiles(const wxString& message, const wxString& name, const wxString& filter, long style,
-                         wxWindow* parent)
+                         wxWindow* parent, const wxString& folder)
 {
+    if (!Handlers().file)
+        return ShellFileDialog(message, name, filter, style, parent, folder);
+    NoteDialogFolder(FileDialogStartFolder(filter, folder));
     wxArrayString paths;
-    if (Handlers().file) {
-        const wxString answer = Handlers().file(message, name, filter, style);
-        wxStringTokenizer tokens(answer, "\n", wxTOKEN_STRTOK);
-        while (tokens.HasMoreTokens())
-            paths.Add(tokens.GetNextToken());
-        return paths;
-    }
-    return ToolkitFileDialog(message, name, filter, style, parent);
+    const wxString answer = Handlers().file(message, name, filter, style);
+    wxStringTokenizer tokens(answer, "\n", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+        paths.Add(tokens.GetNextToken());
+    KeepFileDialogFolder(filter, paths);
+    return paths;
 }

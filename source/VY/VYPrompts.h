@@ -5,6 +5,8 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include "DialogFolders.h"
+
 class wxWindow;
 
 // The modal prompts of the VY commands besides message boxes (ShellDialogs.h): text answers,
@@ -37,7 +39,10 @@ long VYGetNumber(const wxString& message, const wxString& prompt, const wxString
                  long minimum, long maximum, wxWindow* parent);
 wxColour VYGetColour(wxWindow* parent, const wxColour& initial, const wxString& caption);
 wxFont VYGetFont(wxWindow* parent, const wxFont& initial, const wxString& caption);
-wxString VYGetFolder(const wxString& message, wxWindow* parent);
-// Returns the chosen paths (several only with wxFD_MULTIPLE); empty when cancelled.
+// Without a handler these are the shell's dialogs (ShellDirSelector, ShellFileDialog), which start
+// in the folder last used for their kind of file; a handler's answer updates that folder too.
+wxString VYGetFolder(const wxString& message, wxWindow* parent, EFileKind kind = EFileKind::Output);
+// Returns the chosen paths (several only with wxFD_MULTIPLE); empty when cancelled. The dialog
+// starts in folder when that exists (the folder of the window's own file).
 wxArrayString VYGetFiles(const wxString& message, const wxString& name, const wxString& filter, long style,
-                         wxWindow* parent);
+                         wxWindow* parent, const wxString& folder = wxEmptyString);

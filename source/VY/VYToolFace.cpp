@@ -44,7 +44,8 @@ wxString FaceModelFolder(CVYFrame* frame)
 {
     wxString& folder = frame->m_pVYApp->m_strFaceDir;
     if (folder.empty())
-        folder = VYGetFolder(wxGetTranslation("Select a folder that contains trained face models."), frame);
+        folder = VYGetFolder(wxGetTranslation("Select a folder that contains trained face models."), frame,
+                             EFileKind::Other);
     return folder;
 }
 

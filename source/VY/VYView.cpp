@@ -9,6 +9,7 @@
 #include <wx/splitter.h>
 
 #include "ShellDialogs.h"
+#include "WindowPlace.h"
 #include "StatusNumbers.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
@@ -296,8 +297,11 @@ SVYViewContext CVYView::Context() const
 void CVYView::UpdateDisp(bool resetView)
 {
     int width = 0, height = 0;
-    if (VYUpdateView(&m_View, Context(), resetView, &width, &height))
+    if (VYUpdateView(&m_View, Context(), resetView, &width, &height)) {
         m_pFrame->SetClientSize(width, height);
+        // The window grows with its picture from where it lies: it stays on the screen.
+        KeepInsideScreen(m_pFrame);
+    }
     Refresh(true);
     Update();
 }
@@ -314,8 +318,10 @@ void CVYView::ChangeScale(int step, const CPt2D<int>* anchor)
     int width = 0, height = 0;
     if (!VYChangeScale(&m_View, Context(), step, anchor, &resize, &width, &height))
         return;
-    if (resize)
+    if (resize) {
         m_pFrame->SetClientSize(width, height);
+        KeepInsideScreen(m_pFrame);
+    }
     Refresh(true);
 }
 #if defined(__GNUC__) && !defined(__clang__)

@@ -2,6 +2,7 @@
 
 #include <wx/choice.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -13,7 +14,9 @@
 #include "Neb/NEBFrame.h"
 #include "Neb/PhotoMagic/Panel_PM.h"
 #include "Neb/Split/Panel_SP.h"
+#include "PictureLoader.h"
 #include "ShellDialogs.h"
+#include "VY/DispToolkitWx.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -194,6 +197,14 @@ wxString CShellTest::LogWindowText()
         if (auto* text = dynamic_cast<wxTextCtrl*>(child))
             shown += text->GetValue();
     return shown;
+}
+
+void CShellTest::InstallPictureReaders()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    InstallPictureLoader();
+    InstallDispToolkit();
 }
 
 void CShellTest::Pump()

@@ -61,6 +61,9 @@ protected:
 
     // Runs the toolkit's queued events, posted commands and idle work (deferred deletions).
     void Pump();
+    // The start-up steps that let windows open pictures: the toolkit's image handlers, the
+    // program's picture readers and the float image's display toolkit.
+    static void InstallPictureReaders();
     // What the log window shows, its messages flushed first; empty without a log window.
     wxString LogWindowText();
     // Closes every window of both applications and ends any selection.

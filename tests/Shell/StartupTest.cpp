@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <clocale>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <langinfo.h>
 #include <sstream>
@@ -7,11 +9,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "Foundation/ColorTable.h"
 #include "Neb/NEBFrame.h"
@@ -19,6 +24,7 @@
 #include "SettingFile.h"
 #include "Mesh/Picture.h"
 #include "ShellFixture.h"
+#include "TestProcess.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
@@ -228,6 +234,77 @@ TEST_F(ShellStartup, LogWindowShowsNoDebugOrTraceLines)
     EXPECT_FALSE(shown.Contains("lost focus")) << shown;
     EXPECT_FALSE(shown.Contains("focus moved")) << shown;
     App().DeleteLogWindow();
+}
+
+namespace {
+
+// Runs the event loop until the window holds the keyboard focus of the display, at most 5 s.
+bool BecomesActive(wxTopLevelWindow* window, const std::function<void()>& pump)
+{
+    for (int k = 0; k < 500 && !window->IsActive(); ++k) {
+        pump();
+        wxMilliSleep(10);
+    }
+    return window->IsActive();
+}
+
+// Brings the window to the front as the user's click would: a window the display has not mapped
+// yet refuses the focus, so it is asked again until it holds it, for at most 5 s.
+bool Activate(wxTopLevelWindow* window, const std::function<void()>& pump)
+{
+    for (int k = 0; k < 250 && !window->IsActive(); ++k) {
+        window->Raise();
+        pump();
+        wxMilliSleep(20);
+    }
+    return window->IsActive();
+}
+
+}  // namespace
+
+// The log window open already behind the window the user works in comes to the front when a
+// failed open is written to it, in both kinds of window, so a failure is never left out of sight.
+TEST_F(ShellStartup, AFailureBringsTheLogWindowOpenBehindTheFrameToTheFront)
+{
+    const std::filesystem::path folder = QOR::Test::TestProcessFolder() / "log_front";
+    std::filesystem::create_directories(folder);
+    const wxString cutPng = wxString((folder / "cut.png").native());
+    const wxString cutStl = wxString((folder / "cut.stl").native());
+    WriteText(cutPng.ToStdWstring(), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    WriteText(cutStl.ToStdWstring(), "solid cut\n facet normal 0 0 1\n  outer loop\n   vertex 0 0");
+    App().CreateLogWindow();
+    wxFrame* log = App().m_pLogWindow->GetFrame();
+    auto pump = [this] { Pump(); };
+    struct Case { const char* name; bool neb; wxString path; };
+    const Case cases[] = {{"VY", false, cutPng}, {"NEB", true, cutStl}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxFrame* frame = nullptr;
+        CVYFrame* vy = nullptr;
+        CNEBFrame* neb = nullptr;
+        if (c.neb)
+            frame = neb = Neb().CreateFrame();
+        else
+            frame = vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+        ASSERT_TRUE(frame);
+        // The log window is open, then the user goes back to the frame.
+        log->Show();
+        ASSERT_TRUE(Activate(log, pump));
+        ASSERT_TRUE(Activate(frame, pump));
+        ASSERT_FALSE(log->IsActive());
+        if (neb)
+            EXPECT_FALSE(neb->ReadFile(c.path, false));
+        else
+            EXPECT_TRUE(vy->OpenInto(c.path));
+        EXPECT_TRUE(BecomesActive(log, pump));
+        EXPECT_TRUE(log->IsShown());
+        EXPECT_TRUE(LogWindowText().Contains(wxFileName(c.path).GetFullName()));
+        CloseAll();
+        App().CreateLogWindow();
+        log = App().m_pLogWindow->GetFrame();
+    }
+    App().DeleteLogWindow();
+    std::filesystem::remove_all(folder);
 }
 
 // A failed check of the toolkit never ends the program: it is one line on standard error and the

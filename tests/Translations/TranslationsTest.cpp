@@ -38,6 +38,7 @@
 #include "Neb/Dlg_Volume.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
+#include "Foundation/TempFiles.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
@@ -48,7 +49,10 @@
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYPreview.h"
+#include "Shape/MeasureTool.h"
 #include "VY/VYFrame.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -778,4 +782,129 @@ TEST_F(Translations, DialogsOpenAcrossASwitchShowTheirTextsWhole)
     EXPECT_EQ(vy->m_pDlgThre->FindWindow(wxID_CANCEL)->GetLabel(), wxGetTranslation("&Cancel"));
     for (const wxString& c : cut)
         ADD_FAILURE() << c.utf8_string();
+}
+
+// Texts that stayed English in every language: the shape dialog's check boxes and button, VY's
+// TIFF export filter, the STL export dialog's title, the rectangle measuring tool's label, and the
+// names of the modifier keys GTK writes beside the menu items, which kept the language of the
+// first menu made (a switch to German showed "Ctrl+N" where a German start shows "Strg+N").
+TEST_F(Translations, TextsOnceLeftInEnglishSpeakTheLanguageSwitchedTo)
+{
+    struct Expected {
+        QOR::ELanguage language;
+        const char* solid;
+        const char* movable;
+        const char* ok;
+        const char* tiffFilter;
+        const char* stlTitle;
+        const char* rectInfo;
+        const char* ctrlN;
+        const char* shiftCtrlQ;
+    };
+    const Expected steps[] = {
+        {QOR::LangGerman, "Gef\xc3\xbcllt", "Verschiebbar", "&OK", "TIFF-Bild (*.tiff)|*.tiff", "STL-Datei exportieren",
+         "Links, oben = 1, 1\nB * H = 3 * 2\nBereich = [2, 2]\nMittelwert = 2\nStandardabw. = 0", "Strg+N",
+         "Umschalt+Strg+Q"},
+        {QOR::LangFrench, "Rempli", "D\xc3\xa9pla\xc3\xa7" "able", "&OK", "Image TIFF (*.tiff)|*.tiff",
+         "Exporter un fichier STL",
+         "Gauche, haut = 1, 1\nL * H = 3 * 2\nPlage = [2, 2]\nMoyenne = 2\n\xc3\x89" "cart type = 0", "Ctrl+N",
+         "Maj+Ctrl+Q"},
+        {QOR::LangEnglish, "Solid", "Movable", "&Ok", "TIFF image (*.tiff)|*.tiff", "Export STL file",
+         "Left, Top = 1, 1\nW * H = 3 * 2\nRange = [2, 2]\nMean = 2\nStd Dev = 0", "Ctrl+N", "Shift+Ctrl+Q"},
+    };
+    // The windows and their menus are made in English first, as at an English start.
+    CVYFrame* vy = VY().CreateFrame("picture", 5, 4, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    std::vector<float> tri(108);
+    QOR::CCube<float>(0, 0, 0, 10, 10, 10).GetTri(tri.data());
+    ASSERT_TRUE(neb->m_NebFile.ReadTri(tri.data(), int(tri.size()), nullptr));
+    neb->SynScene();
+    Pump();
+    ASSERT_TRUE(neb->GetMenuBar()->FindItem(wxID_NEW)->GetItemLabel().EndsWith("\tCtrl+N"));
+    // What the file dialogs were shown with.
+    std::vector<std::pair<wxString, wxString>> dialogs;
+    SetShellFileDialog([&dialogs](const wxString& message, const wxString&, const wxString& wildcard, long, wxWindow*) {
+        dialogs.emplace_back(message, wildcard);
+        return wxArrayString();
+    });
+    QOR::CFltImg image(5, 4, 2.0f);
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.language);
+        App().SetLanguage(e.language);
+        {
+            QOR::Dlg_Shape dialog(vy);
+            auto* solid = dynamic_cast<wxCheckBox*>(dialog.FindWindow(QOR::ShapeDlgSolid));
+            auto* movable = dynamic_cast<wxCheckBox*>(dialog.FindWindow(QOR::ShapeDlgMovable));
+            ASSERT_TRUE(solid && movable && dialog.FindWindow(wxID_OK));
+            EXPECT_EQ(solid->GetLabel(), wxString::FromUTF8(e.solid));
+            EXPECT_EQ(movable->GetLabel(), wxString::FromUTF8(e.movable));
+            EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetLabel(), wxString::FromUTF8(e.ok));
+        }
+        dialogs.clear();
+        wxCommandEvent tiff(wxEVT_MENU, 6026);  // VY File > Export > TIFF (*.tiff)
+        vy->ProcessWindowEvent(tiff);
+        wxCommandEvent stl(wxEVT_MENU, 6029);  // NEB File > Export > STL
+        neb->OnFileExport(stl);
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_TRUE(dialogs[0].second.StartsWith(wxString::FromUTF8(e.tiffFilter))) << dialogs[0].second;
+        EXPECT_EQ(dialogs[1].first, wxString::FromUTF8(e.stlTitle));
+        const QOR::CRectStat rect(&image, QOR::CRect<int>(1, 1, 4, 3), QOR::SColor(0, 255, 0), QOR::CRectStat::StatOnly);
+        EXPECT_EQ(rect.GetInfo(), wxString::FromUTF8(e.rectInfo));
+        gchar* ctrlN = gtk_accelerator_get_label(GDK_KEY_n, GDK_CONTROL_MASK);
+        gchar* shiftCtrlQ = gtk_accelerator_get_label(GDK_KEY_q, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+        EXPECT_STREQ(ctrlN, e.ctrlN);
+        EXPECT_STREQ(shiftCtrlQ, e.shiftCtrlQ);
+        g_free(ctrlN);
+        g_free(shiftCtrlQ);
+    }
+}
+
+// The readers' reasons for refusing a file reach the log of both kinds of window in the user's
+// language, after the file's name; standard error keeps the English line with the path.
+TEST_F(Translations, ReadersReasonsOfRealFilesReachTheLogInTheUsersLanguage)
+{
+    QOR::Test::TempFolder folder("wexlo_reasons");
+    InstallPictureReaders();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool neb;
+        const char* english;  // on standard error
+        const char* german;   // in the log
+    };
+    const Case cases[] = {
+        {"points.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                       "property float z\nend_header\n0 0 0\n",
+         true, "The file holds no faces (point clouds are not read): /", "points.ply: Die Datei enth\xc3\xa4lt keine Fl\xc3\xa4" "chen (Punktwolken werden nicht gelesen)"},
+        {"bad.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                    "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n",
+         true, "The file ends before record 1 of 1 of element 'face': /", "bad.ply: Die Datei endet vor Datensatz 1 von 1 des Elements 'face'"},
+        {"cut.stl", std::string(84, '\0').replace(80, 1, "\x05"), true, "[ReadBinarySTL] File length error.",
+         "cut.stl: Fehler in der Dateil\xc3\xa4nge."},
+        {"cut.pgm", "P5\n4 4\n255\nab", false, "The PNM file is cut short: /", "cut.pgm: Die PNM-Datei ist abgeschnitten"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false, "Damaged PNG file (",
+         "cut.png: Besch\xc3\xa4" "digte PNG-Datei ("},
+    };
+    App().SetLanguage(QOR::LangGerman);
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = wxString::FromUTF8(folder.Path(c.name).string());
+        QOR::Test::WriteBytes(folder.WPath(c.name), c.bytes);
+        m_pLog->records.clear();
+        testing::internal::CaptureStderr();
+        if (c.neb)
+            EXPECT_FALSE(neb->ReadFile(path, false));
+        else
+            EXPECT_TRUE(vy->OpenInto(path));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.english), std::string::npos) << said;
+        bool shown = false;
+        for (const auto& [level, text] : m_pLog->records)
+            shown = shown || (level == wxLOG_Error && text.Contains(wxString::FromUTF8(c.german)));
+        EXPECT_TRUE(shown) << (m_pLog->records.empty() ? std::string() : m_pLog->records.back().second.utf8_string());
+    }
 }

@@ -197,6 +197,33 @@ TEST_F(VYPreviewWindow, BatchPagesKeysAndEntriesThatGoAway)
     EXPECT_EQ(PreviewOf(frame), nullptr);
 }
 
+// The current entry found unreadable leaves the batch and the title: the title names the entry
+// that takes its place.
+TEST_F(VYPreviewWindow, TheTitleDropsTheEntryFoundUnreadable)
+{
+    TempFolder dir("wexlo-preview-title");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    QOR::Test::WriteBytes(dir.WPath("a.png"), "\x89PNG\r\n\x1a\n cut short");
+    WritePicture(dir, "b.png", 20, 20);
+    for (const char* name : {"a.png", "b.png"})
+        frame->m_ImgBatch.Add(wxString(dir.Path(name).wstring()));
+    frame->m_ImgBatch.SetSel(0);
+    m_Cells.push_back("300 225");
+    MenuCommand(frame, 6183);
+    ASSERT_NE(PreviewOf(frame), nullptr);
+    CPreviewView* view = PreviewOf(frame)->GetView();
+    // The window takes its size (the title names the current entry); the thumbnails are made
+    // in idle time after that.
+    view->UpdateDisp(view->GetCurrent());
+    ASSERT_EQ(frame->m_ImgBatch.GetCount(), 2);
+    EXPECT_EQ(PreviewOf(frame)->GetTitle(), "a.png");
+    while (view->LoadNext()) {
+    }
+    ASSERT_EQ(frame->m_ImgBatch.GetCount(), 1);
+    EXPECT_EQ(view->GetCurrent(), 0);
+    EXPECT_EQ(PreviewOf(frame)->GetTitle(), "b.png");
+}
+
 TEST_F(VYPreviewWindow, VolumeSlicesAndTheirTitle)
 {
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);

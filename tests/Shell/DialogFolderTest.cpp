@@ -1,0 +1,217 @@
+// The folders the file dialogs and folder choosers start in: the folder last used for the kind of
+// file, the folder of the window's own file for its Save, and both again after a restart.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include "DialogFolders.h"
+#include "Foundation/TempFiles.h"
+#include "Neb/NEBFrame.h"
+#include "SettingFile.h"
+#include "ShellDialogs.h"
+#include "ShellFixture.h"
+#include "VY/VYCommands.h"
+#include "VY/VYFrame.h"
+
+namespace {
+
+class ShellDialogFolders : public CShellTest {
+protected:
+    void SetUp() override
+    {
+        CShellTest::SetUp();
+        ForgetDialogFolders();
+        wxRemoveFile(wxString(SettingFilePath()));
+        InstallPictureReaders();
+    }
+    void TearDown() override
+    {
+        ForgetDialogFolders();
+        wxRemoveFile(wxString(SettingFilePath()));
+        CShellTest::TearDown();
+    }
+
+    // A folder of the test's own folder, made; its path without a trailing separator.
+    wxString Folder(const std::string& name)
+    {
+        std::filesystem::create_directories(m_Root.Path(name));
+        return wxString::FromUTF8(m_Root.Path(name).string());
+    }
+    // A 4 x 3 picture in folder.
+    wxString Picture(const wxString& folder, const wxString& name)
+    {
+        wxImage image(4, 3);
+        image.SetRGB(1, 1, 200, 10, 10);
+        const wxString path = folder + "/" + name;
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        return path;
+    }
+    void Command(wxWindow* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+        Pump();
+    }
+    static wxArrayString Answer(const wxString& path)
+    {
+        wxArrayString answer;
+        answer.Add(path);
+        return answer;
+    }
+
+    QOR::Test::TempFolder m_Root{"wexlo_dialog_folders"};
+};
+
+constexpr int kVYBatchLoadFolder = 6052;  // Batch > Load folder
+
+wxString Documents()
+{
+    const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+    return wxFileName::DirExists(documents) ? documents : wxFileName::GetHomeDir();
+}
+
+}  // namespace
+
+TEST(DialogFolderWords, AFolderIsOneWordOfTheSettingsFileAndComesBack)
+{
+    const char* const folders[] = {
+        "/home/jo/Photos", "/home/jo/My Photos, 2024; raw", "/tmp/100%/a\tb", "/home/j\xc3\xb6rg/Bilder",
+        "/\xe5\x86\x99\xe7\x9c\x9f",
+    };
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string word = FolderSettingWord(wxString::FromUTF8(folder));
+        EXPECT_EQ(word.find_first_of(" ,;\t\r\n"), std::string::npos) << word;
+        EXPECT_EQ(FolderFromSettingWord(word), wxString::FromUTF8(folder));
+    }
+    EXPECT_EQ(FolderSettingWord("/a b"), "/a%20b");
+    // Damaged words give no folder.
+    for (const char* word : {"/a%", "/a%4", "/a%ZZ", "/a%C3", "/a%00b"}) {
+        SCOPED_TRACE(word);
+        EXPECT_TRUE(FolderFromSettingWord(word).empty());
+    }
+}
+
+TEST(DialogFolderKinds, ADialogsKindIsThatOfTheFirstExtensionItOffers)
+{
+    struct Case { const char* wildcard; EFileKind kind; };
+    const Case cases[] = {
+        {"All supported format|*.bmp;*.BMP;*.nbs;*.stl|Figure text file (*.nbs)|*.nbs", EFileKind::Image},
+        {"Figure file (*.nbs)|*.nbs|All files (*)|*", EFileKind::Figure},
+        {"STL file (*.stl)|*.stl;*.STL", EFileKind::Mesh},
+        {"Shape file (*.shp)|*.shp|All files (*)|*", EFileKind::Drawing},
+        {"TXT  file|*.txt|All files (*)|*", EFileKind::Text},
+        {"All files (*)|*", EFileKind::Other},
+        {"*.PLY", EFileKind::Mesh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wildcard);
+        EXPECT_EQ(FileKindOfWildcard(c.wildcard), c.kind);
+    }
+    EXPECT_EQ(FileKindOfPath("/a/b.OBJ"), EFileKind::Mesh);
+    EXPECT_EQ(FileKindOfPath("/a/b"), EFileKind::Other);
+}
+
+// Through the real windows: a picture opened from one folder makes the next Open start there,
+// Save of a window offers the folder of its own file, and the folders come back after a restart.
+TEST_F(ShellDialogFolders, DialogsStartInTheFolderLastUsedForTheirKindAlsoAfterARestart)
+{
+    const wxString photos = Folder("My Photos");
+    const wxString scans = Folder("scans");
+    const wxString first = Picture(photos, "first.png");
+    const wxString second = Picture(scans, "second.png");
+
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+    ASSERT_TRUE(vy);
+    // A first run knows no folder: the documents folder, never the program's working folder.
+    m_FileAnswers = {Answer(first)};
+    Command(vy, wxID_OPEN);
+    EXPECT_EQ(ShellDialogFolder(), Documents());
+    ASSERT_EQ(vy->GetTitle(), "first");
+    m_FileAnswers = {Answer(second)};
+    Command(vy, wxID_OPEN);
+    EXPECT_EQ(ShellDialogFolder(), photos);
+    ASSERT_EQ(VY().GetFrameCount(), 2);
+    CVYFrame* other = VY().GetFramePtr(1);
+    // Ctrl+S on each picture offers the folder it came from; the next Open the folder last used.
+    Command(vy, wxID_SAVE);
+    EXPECT_EQ(ShellDialogFolder(), photos);
+    Command(other, wxID_SAVE);
+    EXPECT_EQ(ShellDialogFolder(), scans);
+    Command(vy, wxID_OPEN);
+    EXPECT_EQ(ShellDialogFolder(), scans);
+
+    // A mesh chosen in NEB's File > Open is where the next mesh dialog starts; the export of the
+    // window's figures starts beside its file.
+    const wxString meshes = Folder("meshes");
+    const wxString part = meshes + "/part.stl";
+    {
+        std::ofstream stl(part.fn_str());
+        stl << "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+               "endfacet\nendsolid p\n";
+    }
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(neb);
+    m_FileAnswers = {Answer(part)};
+    wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+    neb->OnFileOpen(open);
+    Pump();
+    EXPECT_EQ(ShellDialogFolder(), scans);  // pictures were chosen last of what it offers
+    EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), meshes);
+    // NEB's Open offers the mesh's folder now, VY's Open, which offers no meshes, the pictures'.
+    neb->OnFileOpen(open);
+    EXPECT_EQ(ShellDialogFolder(), meshes);
+    Command(vy, wxID_OPEN);
+    EXPECT_EQ(ShellDialogFolder(), scans);
+    CNEBFrame* shown = Neb().GetFramePtr(Neb().GetFrameCount() - 1);
+    ASSERT_EQ(shown->GetTitle(), "part");
+    wxCommandEvent stl(wxEVT_MENU, 6029);
+    shown->OnFileExport(stl);
+    EXPECT_EQ(ShellDialogFolder(), meshes);
+
+    // Folder choosers: Batch > Load folder opens on the folder of pictures, an output folder on
+    // the output folder last chosen.
+    m_DirAnswers = {scans};
+    Command(vy, kVYBatchLoadFolder);
+    EXPECT_EQ(ShellDialogFolder(), scans);
+    EXPECT_TRUE(ShellDirSelector("Select an exporting folder", vy).empty());
+    EXPECT_EQ(ShellDialogFolder(), Documents());
+    m_DirAnswers = {photos};
+    ShellDirSelector("Select an exporting folder", vy);
+    ShellDirSelector("Select an exporting folder", vy);
+    EXPECT_EQ(ShellDialogFolder(), photos);
+
+    // A restart: the folders come back from the settings file; a folder gone meanwhile gives
+    // the documents folder.
+    ForgetDialogFolders();
+    EXPECT_EQ(DialogStartFolder(EFileKind::Image), Documents());
+    App().ReadSetting();
+    EXPECT_EQ(DialogStartFolder(EFileKind::Image), scans);
+    EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), meshes);
+    EXPECT_EQ(DialogStartFolder(EFileKind::Output), photos);
+    CloseAll();
+    std::filesystem::remove_all(m_Root.Path("meshes"));
+    ForgetDialogFolders();
+    App().ReadSetting();
+    EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), Documents());
+    EXPECT_EQ(DialogStartFolder(EFileKind::Image), scans);
+}
+
+// Lines of the settings file that are no folder are left alone and change nothing.
+TEST_F(ShellDialogFolders, DamagedFolderLinesChangeNothing)
+{
+    const wxString kept = Folder("kept");
+    KeepDialogFolder(EFileKind::Text, kept);
+    std::ofstream(wxString(SettingFilePath()).fn_str(), std::ios::app)
+        << "XA_FOLDER_TEXT relative/folder\nXA_FOLDER_TEXT /a%ZZ\nXA_FOLDER_MESH\n";
+    ForgetDialogFolders();
+    App().ReadSetting();
+    EXPECT_EQ(DialogStartFolder(EFileKind::Text), kept);
+    EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), Documents());
+}
