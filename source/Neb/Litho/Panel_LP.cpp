@@ -791,23 +791,30 @@ void Panel_LP::OnBOffset(wxCommandEvent&)
     Draw();
 }
 
-void Panel_LP::OnTextEnter(wxCommandEvent& event)
+SLithoEntry Panel_LP::TakeBoxes(int id)
 {
     int w = 0, h = 0;
     PhotoSize(&w, &h);
     const SLithoEntry entry = LithoTextEnter(
-        &m_p, event.GetId(),
-        [this](int id) {
-            return id >= 0 && id < int(std::size(m_text)) && m_text[id] ? std::string(m_text[id]->GetValue().utf8_str())
-                                                                        : std::string();
+        &m_p, id,
+        [this](int box) {
+            return box >= 0 && box < int(std::size(m_text)) && m_text[box]
+                       ? std::string(m_text[box]->GetValue().utf8_str())
+                       : std::string();
         },
         w, h, m_templateRect);
     if (!entry.accepted)
         Inform(wxGetTranslation(wxString::FromUTF8(entry.message)));
-    for (int id : entry.show)
-        ShowField(id);
+    for (int box : entry.show)
+        ShowField(box);
     for (int k : entry.sliders)
         m_sliderKnot[k]->SetValue(int(m_p.m_knotScale[k] * 100 + 0.5));
+    return entry;
+}
+
+void Panel_LP::OnTextEnter(wxCommandEvent& event)
+{
+    const SLithoEntry entry = TakeBoxes(event.GetId());
     if (!entry.accepted)
         return;
     UpdateGUI();
@@ -975,23 +982,9 @@ void Panel_LP::OnOk(wxCommandEvent& event)
 {
     // The values the panel shows, all of them holding, before anything is asked or written.
     const std::shared_ptr<void> mark = MarkJob();
-    int w = 0, h = 0;
-    PhotoSize(&w, &h);
-    const SLithoEntry entry = LithoTextEnter(
-        &m_p, event.GetId(),
-        [this](int id) {
-            return id >= 0 && id < int(std::size(m_text)) && m_text[id] ? std::string(m_text[id]->GetValue().utf8_str())
-                                                                        : std::string();
-        },
-        w, h, m_templateRect);
-    for (int id : entry.show)
-        ShowField(id);
-    for (int k : entry.sliders)
-        m_sliderKnot[k]->SetValue(int(m_p.m_knotScale[k] * 100 + 0.5));
-    if (!entry.accepted) {
-        Inform(wxGetTranslation(wxString::FromUTF8(entry.message)));
+    const SLithoEntry entry = TakeBoxes(event.GetId());
+    if (!entry.accepted)
         return;
-    }
     // The preview is what is written: drawn again only when it no longer shows these values.
     if (!PreviewCurrent()) {
         UpdateGUI();

@@ -120,6 +120,9 @@ private:
     void KernelMessage(const std::string& text);
     QOR::SLithoReport Report();
     void ShowField(int id);
+    // Runs the validation of the boxes for the event of control id: a refusal is said, the boxes
+    // it names show the record's values again and the knot sliders follow.
+    SLithoEntry TakeBoxes(int id);
     void PaintSwatch(wxButton* button, const QOR::SColor& colour);
     bool ChooseColour(QOR::SColor* colour, wxButton* button);
     // The size of the first photo (0 x 0 without one).
