@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kPMTextFailedToOpen = 21;   // "Failed to open: "
 constexpr int kPMTextCaption = 42;        // "Photo magic"
+constexpr int kPMTextProcessing = 19;     // "Processing... please wait..."
 // GTK draws a spin control's two buttons beside its text: narrower than its best width it fails.
 const wxSize kPMSpinSize = wxDefaultSize;
 
@@ -988,7 +989,8 @@ void Panel_PM::OnOk(wxCommandEvent&)
     saved.folder = folder;
     {
         // The files move the bar; Cancel stops the writing (the file under way is not kept).
-        CNebJob job(Caption(), this, 0);
+        CNebJob job(m_pNebApp ? m_pNebApp->m_Text[kPMTextProcessing] : wxString("Processing... please wait..."), this,
+                    0);
         long long bytes = m_pFrame->m_Axis.GetSTLFileSize();
         for (int i = 0; i < doc.NebCount(); ++i)
             bytes += doc.XByteSize(i) + doc.YByteSize(i) + doc.ZByteSize(i) + doc.CByteSize(i);

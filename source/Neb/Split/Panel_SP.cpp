@@ -39,6 +39,7 @@ using namespace QOR;
 namespace {
 
 constexpr int kSplitTextSplit = 232;       // "&Split"
+constexpr int kSplitTextProcessing = 19;   // "Processing... please wait..."
 constexpr int kSplitSizeIds = 2;           // model size X, Y, Z: 2 to 4
 constexpr int kSplitCoefIds = 5;           // A to D: 5 to 8, sliders 9 to 12
 constexpr int kSplitRegionCheck = 13;
@@ -876,7 +877,8 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     {
         // The cut runs on a thread of its own while the window repaints; Cancel takes effect once
         // it is made, before anything is written. The parts' files then move the bar.
-        CNebJob job(Caption(), this, 0);
+        CNebJob job(m_nebApp ? m_nebApp->m_Text[kSplitTextProcessing] : wxString("Processing... please wait..."), this,
+                    0);
         job.RunAside(
             [&] { cutMade = CutSplitMesh(&m_mesh, m_s, m_scale, m_regCenter, m_regionPts, m_secOfs, &cut); }, nullptr,
             nullptr, 0, 0.5, wxGetTranslation("Progress"));
