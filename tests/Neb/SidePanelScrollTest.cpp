@@ -14,6 +14,8 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "Shell/ShellFixture.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
@@ -144,12 +146,15 @@ TEST_F(NebSidePanels, TheWheelScrollsPastUnfocusedValueControls)
             }
         }
         ASSERT_FALSE(controls.empty());
+        // The focus on the canvas: no control of the panel has it.
+        auto* frame = dynamic_cast<CNEBFrame*>(wxGetTopLevelParent(panel));
+        ASSERT_TRUE(frame && frame->m_pView);
+        frame->m_pView->SetFocus();
+        Pump();   // the panel's first preview and layout are done
         for (wxWindow* control : controls) {
             SCOPED_TRACE(control->GetClassInfo()->GetClassName());
-            if (control->HasFocus())
-                panel->SetFocus();
+            ASSERT_FALSE(control->HasFocus());
             panel->Scroll(0, 1000);
-            Pump();
             const int bottom = panel->GetViewStart().y;
             ASSERT_GT(bottom, 0) << "the panel did not scroll";
             wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
