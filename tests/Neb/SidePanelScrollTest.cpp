@@ -131,7 +131,8 @@ TEST_F(NebSidePanels, TheWheelScrollsPastUnfocusedValueControls)
 {
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kind);
-        wxScrolledWindow* panel = OpenSidePanel(kind, wxSize(900, 400));
+        // Low, so that it scrolls whatever method or shape the settings bring.
+        wxScrolledWindow* panel = OpenSidePanel(kind, wxSize(900, 260));
         ASSERT_TRUE(panel);
         std::vector<wxWindow*> controls;
         std::vector<wxWindow*> open = {panel};
