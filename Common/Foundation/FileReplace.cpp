@@ -3,6 +3,7 @@
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -124,7 +125,26 @@ bool WriteAllTo(int fd, const char* data, size_t size, int* error)
     return true;
 }
 
+thread_local CWriteWatch* t_writeWatch = nullptr;
+
 }  // namespace
+
+CWriteWatch::CWriteWatch(std::function<bool(size_t bytes)> watch) : m_watch(std::move(watch)), m_kept(t_writeWatch)
+{
+    t_writeWatch = this;
+}
+
+CWriteWatch::~CWriteWatch()
+{
+    t_writeWatch = m_kept;
+}
+
+bool CWriteWatch::Pass(size_t bytes)
+{
+    if (!m_stopped && m_watch && !m_watch(bytes))
+        m_stopped = true;
+    return !m_stopped;
+}
 
 // The stream buffer of Stream(): blocks of 64 KiB through Write, which keeps the reason of a failure.
 class CFileReplace::CBuffer : public std::streambuf {
@@ -198,6 +218,7 @@ CFileReplace& CFileReplace::operator=(CFileReplace&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_inPlace = other.m_inPlace;
         m_failed = other.m_failed;
+        m_stopped = other.m_stopped;
         m_error = other.m_error;
         m_reason = std::move(other.m_reason);
         m_streamFailed = other.m_streamFailed;
@@ -219,7 +240,7 @@ bool CFileReplace::Begin(const wchar_t* path, const char* function)
     m_reported = std::make_shared<bool>(false);
     m_final.clear();
     m_temp.clear();
-    m_inPlace = m_failed = m_streamFailed = false;
+    m_inPlace = m_failed = m_streamFailed = m_stopped = false;
     m_error = 0;
     m_reason.clear();
 
@@ -320,7 +341,23 @@ bool CFileReplace::Write(const void* data, size_t size)
 {
     if (!IsOpen() || m_failed)
         return false;
-    if (!WriteAllTo(m_fd, static_cast<const char*>(data), size, &m_error))
+    const char* bytes = static_cast<const char*>(data);
+    if (t_writeWatch) {
+        // A watched save hears of a large block piece by piece, so its progress keeps moving.
+        constexpr size_t kPiece = size_t(1) << 22;
+        for (size_t done = 0; done < size && !m_failed;) {
+            const size_t piece = std::min(kPiece, size - done);
+            if (!t_writeWatch->Pass(piece)) {
+                m_failed = m_stopped = true;
+                return false;
+            }
+            if (!WriteAllTo(m_fd, bytes + done, piece, &m_error))
+                m_failed = true;
+            done += piece;
+        }
+        return !m_failed;
+    }
+    if (!WriteAllTo(m_fd, bytes, size, &m_error))
         m_failed = true;
     return !m_failed;
 }
@@ -412,6 +449,9 @@ bool CFileReplace::Rename()
 
 void CFileReplace::Report(int error)
 {
+    // A cancelled save is no failure to tell.
+    if (m_stopped)
+        return;
     // One line for one file, whichever writer of it saw the failure first.
     if (m_reported && *m_reported)
         return;

@@ -13,6 +13,31 @@
 
 namespace QOR {
 
+// Watches the bytes this thread writes through replacements, for a long save that shows its
+// progress and can be cancelled: while a watch is set, every write passes its byte count to it
+// first, and once it answers false that write and every later one of the thread fail without a
+// failure line, so the file under way is not replaced (its temporary is removed) and no later
+// file is written. A watch set before comes back when this one ends.
+class CWriteWatch {
+public:
+    explicit CWriteWatch(std::function<bool(size_t bytes)> watch);
+    ~CWriteWatch();
+    CWriteWatch(const CWriteWatch&) = delete;
+    CWriteWatch& operator=(const CWriteWatch&) = delete;
+
+    // The watch answered false: the writes since failed.
+    bool Stopped() const { return m_stopped; }
+
+private:
+    friend class CFileReplace;
+    // false once the watch has stopped the writes.
+    bool Pass(size_t bytes);
+
+    std::function<bool(size_t)> m_watch;
+    CWriteWatch* m_kept;
+    bool m_stopped = false;
+};
+
 class CFileReplace {
 public:
     CFileReplace();
@@ -110,6 +135,7 @@ private:
     int m_fd = -1;
     bool m_inPlace = false;   // a device or other file that is written, not replaced
     bool m_failed = false;
+    bool m_stopped = false;   // a write watch stopped the save: no failure line
     int m_error = 0;          // errno of the first failed write
     std::string m_reason;     // a writer's own reason, when there is no errno
     bool m_streamFailed = false;

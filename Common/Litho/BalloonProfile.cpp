@@ -56,9 +56,9 @@ bool CalcBln(const SLithoParams& p, const CFltImg& tmpl, const CRect<int>& templ
         report.Message(why);
         return false;
     };
-    std::string why;
-    if (!IsValidLithoParams(p, &why)) {
-        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {why}));
+    const std::string rule = LithoBrokenRule(p);
+    if (!rule.empty()) {
+        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {report.Tr(rule.c_str())}));
         return false;
     }
     if (templateRect.IsEmpty())

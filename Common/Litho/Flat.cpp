@@ -33,11 +33,12 @@ bool LithoPhotoUsable(const CFltImg& photo, std::string* why)
 
 bool LithoCheckInput(const SLithoParams& p, const std::vector<CFltImg>& photos, const SLithoReport& report)
 {
-    std::string why;
-    if (!IsValidLithoParams(p, &why)) {
-        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {why}));
+    const std::string rule = LithoBrokenRule(p);
+    if (!rule.empty()) {
+        report.Message(FillIn(report.Tr(QOR_UI_TEXT("Invalid lithophane setting: %s")), {report.Tr(rule.c_str())}));
         return false;
     }
+    std::string why;
     for (const CFltImg& photo : photos)
         if (!LithoPhotoUsable(photo, &why)) {
             report.Message(why);

@@ -6,6 +6,22 @@
 
 namespace QOR {
 
+namespace {
+
+thread_local SLithoWatch* t_watch = nullptr;
+
+}  // namespace
+
+CLithoWatchScope::CLithoWatchScope(SLithoWatch* watch) : m_kept(t_watch)
+{
+    t_watch = watch;
+}
+
+CLithoWatchScope::~CLithoWatchScope()
+{
+    t_watch = m_kept;
+}
+
 void SLithoBuffers::Clear()
 {
     vertices.clear();
@@ -16,6 +32,11 @@ void SLithoBuffers::Clear()
 
 void SLithoBuffers::Begin(int code)
 {
+    if (SLithoWatch* watch = t_watch) {
+        watch->vertices.store(static_cast<long long>(vertices.size() / 3), std::memory_order_relaxed);
+        if (watch->stop.load(std::memory_order_relaxed))
+            throw SLithoStopped();
+    }
     starts.push_back(IndexToFloat(FloatCount()));
     codes.push_back(static_cast<float>(code));
 }

@@ -2,6 +2,7 @@
 // The four basic-shape buffers the lithophane kernels append to, the helpers that append whole
 // primitives, the figure they become and the callback through which a kernel tells its caller
 // what the user should hear.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,27 @@ struct SLithoBuffers {
     }
     // Drops everything appended after the given sizes (a kernel that cannot finish).
     void Truncate(size_t floatCount, size_t primCount);
+};
+
+// A model built on a thread of its own: what its kernels have appended so far, for the progress
+// shown meanwhile, and the request to stop. Set for the building thread by CLithoWatchScope: each
+// primitive a kernel opens on that thread publishes the vertex count of its buffer and, once stop
+// is set, throws SLithoStopped out of the kernel (whose buffers are then of no use).
+struct SLithoWatch {
+    std::atomic<long long> vertices{0};
+    std::atomic<bool> stop{false};
+};
+struct SLithoStopped {};
+
+class CLithoWatchScope {
+public:
+    explicit CLithoWatchScope(SLithoWatch* watch);
+    ~CLithoWatchScope();
+    CLithoWatchScope(const CLithoWatchScope&) = delete;
+    CLithoWatchScope& operator=(const CLithoWatchScope&) = delete;
+
+private:
+    SLithoWatch* m_kept;
 };
 
 inline constexpr SColor kLithoWhite{255, 255, 255};

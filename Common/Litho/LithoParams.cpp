@@ -1,9 +1,11 @@
 #include "Litho/LithoParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
 
+#include "Foundation/Report.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 
@@ -203,6 +205,69 @@ bool IsValidLithoParams(const SLithoParams& p, std::string* why)
     if (why)
         *why = changed.front();
     return false;
+}
+
+std::string LithoBrokenRule(const SLithoParams& p)
+{
+    SLithoParams fixed = p;
+    std::vector<std::string> changed;
+    if (ValidateLithoParams(&fixed, &changed) || changed.empty())
+        return std::string();
+    const std::string& key = changed.front();
+    const bool borderTooThin = p.DarkBorder() && LithoBorderTooThin(p.m_borderThick, p.m_maxThick);
+    // The words are those the lithophane panel gives its boxes (marked for the catalogue there),
+    // but for the rule that only the record as a whole can break.
+    const char* border = "Border thickness must be 5% larger than Max thickness.";
+    const char* base = QOR_UI_TEXT("Base thickness must be < Model size Z.");
+    auto positive = [](double v) { return v > 0 && std::isfinite(v); };
+    if (key == "LP_ARCA")
+        return positive(p.m_arcAngle) ? "Arc angle must be <= 360." : "Arc angle must be > 0.";
+    if (key == "LP_SPHA")
+        return p.m_sphereAngle >= 10 ? "Sphere angle must be <= 350." : "Sphere angle must be >= 10.";
+    if (key == "LP_MODEL_D")
+        return "Model diameter must be > 0.";
+    if (key == "LP_CONE_TD")
+        return "Top diameter must be > 0.";
+    if (key == "LP_CONE_BD")
+        return "Bottom diameter must be > 0.";
+    if (key == "LP_MODEL_X")
+        return "Model size X must be > 0.";
+    if (key == "LP_MODEL_Y")
+        return "Model size Y must be > 0.";
+    if (key == "LP_MODEL_Z")
+        return positive(p.m_modelZ) ? base : "Model size Z must be > 0.";
+    if (key == "LP_MIN_T")
+        return positive(p.m_minThick) ? "Min thickness must be < Max thickness."
+                                      : "Min thickness must be > 0.";
+    if (key == "LP_MAX_T") {
+        if (!positive(p.m_maxThick))
+            return "Max thickness must be > 0.";
+        return borderTooThin && p.m_minThick < p.m_maxThick ? border
+                                                            : "Max thickness must be > Min thickness.";
+    }
+    if (key == "LP_RESO")
+        return "Resolution must be > 0.";
+    if (key == "LP_BAEX")
+        return "Expansion must be > 0.";
+    if (key == "LP_BAES")
+        return "Extra space must be >= 0.";
+    if (key.rfind("LP_TKT", 0) == 0) {
+        const double v = p.m_knotScale[std::clamp(key.back() - '1', 0, 6)];
+        return positive(v) ? "Control point must be <= 1." : "Control point must be > 0.";
+    }
+    if (key == "LP_BORDER_S")
+        return "Border size must be >= 0.";
+    if (key == "LP_BORDER_T")
+        return border;
+    if (key == "LP_BASE_L")
+        return "Base length must be >= 0.";
+    if (key == "LP_BASE_T")
+        return positive(p.m_baseThick) ? base : "Base thickness must be > 0.";
+    if (key == "LP_LSD")
+        return "Socket diameter must be >= 0.";
+    if (key == "LP_LSH")
+        return "Socket height must be > 0.";
+    return key;
 }
 
 const std::vector<std::string>& LithoSettingKeys()

@@ -74,6 +74,8 @@ struct SLithoParams {
 
     // A border of width > 0 that is not bright: it stands at the full border thickness.
     bool DarkBorder() const { return m_borderSize > 0 && !m_brightBorder; }
+
+    bool operator==(const SLithoParams&) const = default;
 };
 
 // A dark border must stand at least 1.05 times the maximum thickness; the product is compared
@@ -93,6 +95,13 @@ bool ValidateLithoParams(SLithoParams* p, std::vector<std::string>* changed = nu
 // True when the record needs no change by ValidateLithoParams; why then stays as it is, else it
 // names the first field at fault.
 bool IsValidLithoParams(const SLithoParams& p, std::string* why = nullptr);
+
+// The rule the record breaks, in words: for the first field ValidateLithoParams would change, the
+// range or relation it leaves ("Min thickness must be > 0.", "Border thickness must be 5% larger
+// than Max thickness."), as an English text of the catalogue, marked for translation; the key of
+// a field that has no words (a choice or spin value the panel's controls keep in range); empty
+// when the record holds.
+std::string LithoBrokenRule(const SLithoParams& p);
 
 // The 59 keys of the lithophane settings, in the order their lines are written.
 const std::vector<std::string>& LithoSettingKeys();

@@ -154,10 +154,24 @@ void CglBuffer::End()
 
 void CglBuffer::Color4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    Color4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    SetColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    // A byte comes back from its fraction of 255 as itself: the vertices take it as given.
+    m_ubColor[0] = r;
+    m_ubColor[1] = g;
+    m_ubColor[2] = b;
+    m_ubColor[3] = a;
 }
 
 void CglBuffer::Color4f(float r, float g, float b, float a)
+{
+    SetColor(r, g, b, a);
+    m_ubColor[0] = ColorByte(r);
+    m_ubColor[1] = ColorByte(g);
+    m_ubColor[2] = ColorByte(b);
+    m_ubColor[3] = ColorByte(a);
+}
+
+void CglBuffer::SetColor(float r, float g, float b, float a)
 {
     if (!m_bRecolour)
         m_bRecorded = true;
@@ -187,15 +201,13 @@ void CglBuffer::Vertex3f(float x, float y, float z)
     if (!m_bInside)
         return;
     if (m_bRecolour) {
-        m_vNewColor.insert(m_vNewColor.end(), {ColorByte(m_fColor[0]), ColorByte(m_fColor[1]),
-                                               ColorByte(m_fColor[2]), ColorByte(m_fColor[3])});
+        m_vNewColor.insert(m_vNewColor.end(), m_ubColor, m_ubColor + 4);
         ++m_nNewVertices;
         return;
     }
     m_vPos.insert(m_vPos.end(), {x, y, z});
     m_vNormal.insert(m_vNormal.end(), m_fNormal, m_fNormal + 3);
-    m_vColor.insert(m_vColor.end(), {ColorByte(m_fColor[0]), ColorByte(m_fColor[1]), ColorByte(m_fColor[2]),
-                                     ColorByte(m_fColor[3])});
+    m_vColor.insert(m_vColor.end(), m_ubColor, m_ubColor + 4);
     ++m_nVertices;
 }
 
@@ -241,6 +253,7 @@ void CglBuffer::BeginColors()
     m_nNewVertices = 0;
     // The colour state is that of a new recording.
     std::fill(m_fColor, m_fColor + 4, 1.0f);
+    std::fill(m_ubColor, m_ubColor + 4, static_cast<unsigned char>(255));
     std::fill(m_fFirstColor, m_fFirstColor + 4, 1.0f);
     m_bColorSet = false;
     m_bColorVaries = false;

@@ -99,6 +99,8 @@ private:
     };
     void Upload();
     void DeleteBuffers();
+    // The current colour of the calls, whichever way it came.
+    void SetColor(float r, float g, float b, float a);
     // Vertices of the pass under way: the recording's, or those of a recolouring.
     long long Count() const { return m_bRecolour ? m_nNewVertices : m_nVertices; }
 
@@ -111,6 +113,7 @@ private:
     unsigned m_nMode = 0;
     long long m_nBeginVertex = 0;
     float m_fColor[4] = {1, 1, 1, 1};
+    unsigned char m_ubColor[4] = {255, 255, 255, 255};   // m_fColor as the bytes a vertex keeps
     float m_fNormal[3] = {0, 0, 1};
     float m_fFirstColor[4] = {1, 1, 1, 1};
     bool m_bColorSet = false;     // a colour call came before the first vertex

@@ -363,6 +363,101 @@ long long CglShape::GetNumTri() const
 // ---------------------------------------------------------------------------------------------
 // Triangles and points
 
+void CglShape::AppendPrimTri(const SPrim& p, std::vector<float>* tri, std::vector<SColor>* col) const
+{
+    const bool colours = col && !m_vColor.empty();
+    // Triangle (a, b, c) as drawn is written (b', a', c'): model coordinates exchange two
+    // axes, and exchanging two vertices keeps the facing.
+    auto put = [&](int a, int b, int c) {
+        for (int v : {b, a, c}) {
+            const CPt3D<float> m = ModelPt(p.start + 3 * v);
+            tri->insert(tri->end(), {m.x, m.y, m.z});
+            if (colours)
+                col->push_back(TrueColor((p.start + 3 * v) / 3));
+        }
+    };
+    auto putSolid = [&](const std::vector<float>& t, int blockStart) {
+        tri->insert(tri->end(), t.begin(), t.end());
+        if (colours)
+            col->insert(col->end(), t.size() / 3, TrueColor(blockStart / 3));
+    };
+    const int n = p.points;
+    switch (p.code) {
+    case 5:
+        for (int t = 0; 3 * t + 2 < n; ++t)
+            put(3 * t, 3 * t + 1, 3 * t + 2);
+        break;
+    case 6:
+        for (int t = 0; t + 2 < n; ++t)
+            if (t & 1)
+                put(t, t + 2, t + 1);
+            else
+                put(t, t + 1, t + 2);
+        break;
+    case 7:
+        for (int t = 0; t + 2 < n; ++t)
+            put(0, t + 1, t + 2);
+        break;
+    case 8:
+        for (int t = 0; 4 * t + 3 < n; ++t) {
+            put(4 * t, 4 * t + 1, 4 * t + 2);
+            put(4 * t + 2, 4 * t + 3, 4 * t);
+        }
+        break;
+    case 9:
+        for (int t = 0; 2 * t + 3 < n; ++t) {
+            put(2 * t, 2 * t + 1, 2 * t + 2);
+            put(2 * t + 1, 2 * t + 3, 2 * t + 2);
+        }
+        break;
+    case 10:
+        if (n >= 3) {
+            std::vector<CPt3D<float>> pts(static_cast<size_t>(n));
+            for (int t = 0; t < n; ++t)
+                pts[size_t(t)] = ModelPt(p.start + 3 * t);
+            std::vector<int> idx;
+            TriangulatePolygon(pts.data(), n, &idx);
+            for (size_t t = 0; t + 2 < idx.size(); t += 3)
+                put(idx[t], idx[t + 1], idx[t + 2]);
+        }
+        break;
+    case 11: {
+        std::vector<float> t;
+        for (int j = 0; j < p.blocks; ++j) {
+            if (size_t(p.firstSolid + j) >= m_vCube.size())
+                break;
+            t.clear();
+            m_vCube[size_t(p.firstSolid + j)].AppendTri(&t);
+            putSolid(t, p.start + 6 * j);
+        }
+        break;
+    }
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+        std::vector<float> t;
+        const int block = SolidBlockSize(p.code);
+        for (int j = 0; j < p.blocks; ++j) {
+            const size_t s = size_t(p.firstSolid + j);
+            t.clear();
+            if (p.code == 12 && s < m_vCylinder.size())
+                m_vCylinder[s].GetTri(&t);
+            else if (p.code == 13 && s < m_vSphere.size())
+                m_vSphere[s].GetTri(&t);
+            else if (p.code == 14 && s < m_vTorus.size())
+                m_vTorus[s].GetTri(&t);
+            else if (p.code == 15 && s < m_vLego.size())
+                m_vLego[s].GetTri(&t);
+            putSolid(t, p.start + block * j);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 int CglShape::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
 {
     tri->clear();
@@ -370,98 +465,7 @@ int CglShape::GetTri(std::vector<float>* tri, std::vector<SColor>* col) const
         col->clear();
     const bool colours = col && !m_vColor.empty();
     try {
-        ForEachPrim([&](const SPrim& p) {
-            // Triangle (a, b, c) as drawn is written (b', a', c'): model coordinates exchange two
-            // axes, and exchanging two vertices keeps the facing.
-            auto put = [&](int a, int b, int c) {
-                for (int v : {b, a, c}) {
-                    const CPt3D<float> m = ModelPt(p.start + 3 * v);
-                    tri->insert(tri->end(), {m.x, m.y, m.z});
-                    if (colours)
-                        col->push_back(TrueColor((p.start + 3 * v) / 3));
-                }
-            };
-            auto putSolid = [&](const std::vector<float>& t, int blockStart) {
-                tri->insert(tri->end(), t.begin(), t.end());
-                if (colours)
-                    col->insert(col->end(), t.size() / 3, TrueColor(blockStart / 3));
-            };
-            const int n = p.points;
-            switch (p.code) {
-            case 5:
-                for (int t = 0; 3 * t + 2 < n; ++t)
-                    put(3 * t, 3 * t + 1, 3 * t + 2);
-                break;
-            case 6:
-                for (int t = 0; t + 2 < n; ++t)
-                    if (t & 1)
-                        put(t, t + 2, t + 1);
-                    else
-                        put(t, t + 1, t + 2);
-                break;
-            case 7:
-                for (int t = 0; t + 2 < n; ++t)
-                    put(0, t + 1, t + 2);
-                break;
-            case 8:
-                for (int t = 0; 4 * t + 3 < n; ++t) {
-                    put(4 * t, 4 * t + 1, 4 * t + 2);
-                    put(4 * t + 2, 4 * t + 3, 4 * t);
-                }
-                break;
-            case 9:
-                for (int t = 0; 2 * t + 3 < n; ++t) {
-                    put(2 * t, 2 * t + 1, 2 * t + 2);
-                    put(2 * t + 1, 2 * t + 3, 2 * t + 2);
-                }
-                break;
-            case 10:
-                if (n >= 3) {
-                    std::vector<CPt3D<float>> pts(static_cast<size_t>(n));
-                    for (int t = 0; t < n; ++t)
-                        pts[size_t(t)] = ModelPt(p.start + 3 * t);
-                    std::vector<int> idx;
-                    TriangulatePolygon(pts.data(), n, &idx);
-                    for (size_t t = 0; t + 2 < idx.size(); t += 3)
-                        put(idx[t], idx[t + 1], idx[t + 2]);
-                }
-                break;
-            case 11: {
-                std::vector<float> t;
-                for (int j = 0; j < p.blocks; ++j) {
-                    if (size_t(p.firstSolid + j) >= m_vCube.size())
-                        break;
-                    t.clear();
-                    m_vCube[size_t(p.firstSolid + j)].AppendTri(&t);
-                    putSolid(t, p.start + 6 * j);
-                }
-                break;
-            }
-            case 12:
-            case 13:
-            case 14:
-            case 15: {
-                std::vector<float> t;
-                const int block = SolidBlockSize(p.code);
-                for (int j = 0; j < p.blocks; ++j) {
-                    const size_t s = size_t(p.firstSolid + j);
-                    t.clear();
-                    if (p.code == 12 && s < m_vCylinder.size())
-                        m_vCylinder[s].GetTri(&t);
-                    else if (p.code == 13 && s < m_vSphere.size())
-                        m_vSphere[s].GetTri(&t);
-                    else if (p.code == 14 && s < m_vTorus.size())
-                        m_vTorus[s].GetTri(&t);
-                    else if (p.code == 15 && s < m_vLego.size())
-                        m_vLego[s].GetTri(&t);
-                    putSolid(t, p.start + block * j);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        });
+        ForEachPrim([&](const SPrim& p) { AppendPrimTri(p, tri, col); });
     } catch (const std::bad_alloc&) {
         ReportError("CglShape::GetTri", "Insufficient memory.");
         // Whole triangles only, each with its colours.
@@ -749,9 +753,19 @@ bool CglShape::SaveSTL(const wchar_t* path) const
 
 void CglShape::WriteSTL(std::ostream& os) const
 {
+    // The triangles go out as they are made, a few primitives at a time: the same facets in the
+    // same order as GetTri gives them, without the whole list held at once.
     std::vector<float> tri;
-    GetTri(&tri, nullptr);
-    QOR::WriteSTL(os, tri.data(), static_cast<int>(tri.size()));
+    auto flush = [&] {
+        QOR::WriteSTL(os, tri.data(), static_cast<int>(tri.size()));
+        tri.clear();
+    };
+    ForEachPrim([&](const SPrim& p) {
+        AppendPrimTri(p, &tri, nullptr);
+        if (tri.size() >= (size_t(1) << 20))
+            flush();
+    });
+    flush();
 }
 
 bool CglShape::SaveOBJ(const wchar_t* path) const

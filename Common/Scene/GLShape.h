@@ -130,6 +130,9 @@ protected:
     enum class EDxfColour { Table, Solid, True };
     void WriteDXFBy(std::ostream& os, EDxfColour mode) const;
     void WriteOBJBy(std::ostream& os, EColour mode) const;
+    // Appends the triangles of one primitive as GetTri gives them (with their colours when col is
+    // given and the shape has true colours).
+    void AppendPrimTri(const SPrim& p, std::vector<float>* tri, std::vector<SColor>* col) const;
     // Normal j of primitive k; zero when the list does not hold it.
     CPt3D<float> Nrm(int k, int j) const;
     // The buffer triple at a float index, as stored (drawing order).

@@ -287,6 +287,10 @@ public:
     // Lays a side panel out again after its rows (sizer, on the panel's body) were shown or hidden
     // and moves the sash to its new width.
     static void FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitterWindow* splitter);
+    // The sliders, spin controls and choices of a side panel (made by then) take the wheel only
+    // when they have the focus; over any other the wheel scrolls the panel, as over its labels,
+    // so that scrolling through the panel changes no value unnoticed.
+    static void KeepWheelForFocus(wxScrolledWindow* panel);
     // Closes the mesh split panel: its display restored, then unsplit and destroyed.
     void ClosePanel_SP();
     void ClosePanel_WO();

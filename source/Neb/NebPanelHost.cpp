@@ -1,8 +1,14 @@
 // The side panel that a NEB window hosts left of its canvas: the steps every panel kind shares.
+#include <algorithm>
+#include <vector>
+
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/splitter.h>
 
 #include "Neb/NEBFrame.h"
@@ -85,4 +91,33 @@ void CNEBFrame::FitSidePanel(wxScrolledWindow* panel, wxSizer* sizer, wxSplitter
     splitter->SetMinimumPaneSize(width);
     if (splitter->IsSplit())
         splitter->SetSashPosition(width, true);
+}
+
+void CNEBFrame::KeepWheelForFocus(wxScrolledWindow* panel)
+{
+    std::vector<wxWindow*> open = {panel};
+    while (!open.empty()) {
+        wxWindow* window = open.back();
+        open.pop_back();
+        for (wxWindow* child : window->GetChildren()) {
+            open.push_back(child);
+            if (!dynamic_cast<wxSlider*>(child) && !dynamic_cast<wxSpinCtrl*>(child) &&
+                !dynamic_cast<wxSpinCtrlDouble*>(child) && !dynamic_cast<wxChoice*>(child))
+                continue;
+            child->Bind(wxEVT_MOUSEWHEEL, [panel, child](wxMouseEvent& event) {
+                if (child->HasFocus()) {
+                    event.Skip();
+                    return;
+                }
+                // Not skipped, so the control's own handling does not see it: the panel scrolls
+                // by the lines of the turn, in its scroll units.
+                if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0)
+                    return;
+                const int lines = event.GetLinesPerAction() * event.GetWheelRotation() / event.GetWheelDelta();
+                int x = 0, y = 0;
+                panel->GetViewStart(&x, &y);
+                panel->Scroll(x, std::max(0, y - lines));
+            });
+        }
+    }
 }

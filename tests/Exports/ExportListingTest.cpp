@@ -81,8 +81,9 @@ std::vector<std::string> ExportLitho(const fs::path& folder)
     CAxis root;
     std::vector<std::vector<SColor>> backup;
     DrawLithoPreview(&p, &in, &doc, &root, std::wstring(), &backup, nullptr, SLithoReport());
-    return ExportUtf8(WriteLithoExport(&doc, &root, p, L"cat", folder.wstring(),
-                                       [&doc](const std::wstring& path) { return doc.Save(path.c_str()); }));
+    SLithoExportHooks hooks;
+    hooks.saveFigure = [&doc](const std::wstring& path) { return doc.Save(path.c_str()); };
+    return ExportUtf8(WriteLithoExport(&doc, &root, p, L"cat", folder.wstring(), hooks).failed);
 }
 
 // The photo-magic panel's "Save model" of a method from a small photo.

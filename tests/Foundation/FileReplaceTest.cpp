@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace QOR;
 using QOR::Test::ReadBytes;
@@ -288,4 +289,52 @@ TEST(FileReplace, WriterCalledOnATemporaryWritesItAndNamesTheTarget)
     ASSERT_TRUE(SaveBytes(used, "a file of its own"));
     EXPECT_EQ(ReadBytes(used), "a file of its own");
     EXPECT_EQ(OtherEntries(dir.path, {"picture.png", std::filesystem::path(WideToUtf8(used)).filename().string()}), 0);
+}
+
+// A watch of this thread's writes hears every block (a large one piece by piece) and, once it
+// answers false, stops the save under way without a failure line: the old file stays, no
+// temporary is left, and a later save of the thread fails at once until the watch ends.
+TEST(FileReplace, WriteWatchSeesTheBytesAndStopsTheSaveQuietly)
+{
+    TempFolder dir("filereplace");
+    ASSERT_TRUE(dir.Ok());
+    const std::wstring target = dir.WPath("keep.txt"), other = dir.WPath("other.txt");
+    WriteBytes(target, "precious");
+    const std::string big(10 << 20, 'x');   // one write of 10 MiB
+
+    std::vector<size_t> heard;
+    {
+        CWriteWatch watch([&](size_t bytes) {
+            heard.push_back(bytes);
+            return true;
+        });
+        CFileReplace file(other.c_str(), "Writer");
+        ASSERT_TRUE(file.Write(big.data(), big.size()));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_FALSE(watch.Stopped());
+    }
+    EXPECT_EQ(heard, (std::vector<size_t>{4 << 20, 4 << 20, 2 << 20}));
+    EXPECT_EQ(ReadBytes(other), big);
+
+    size_t passed = 0;
+    {
+        CWriteWatch watch([&](size_t bytes) {
+            passed += bytes;
+            return passed < (8 << 20);
+        });
+        testing::internal::CaptureStderr();
+        CFileReplace file(target.c_str(), "Writer");
+        EXPECT_FALSE(file.Write(big.data(), big.size()));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_TRUE(watch.Stopped());
+        // Stopped: a later save fails too, and says nothing either.
+        EXPECT_FALSE(SaveBytes(other, "later"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_EQ(ReadBytes(target), "precious");
+    EXPECT_EQ(ReadBytes(other), big);
+    EXPECT_EQ(OtherEntries(dir.path, {"keep.txt", "other.txt"}), 0);
+    // Without the watch saves go on as before.
+    EXPECT_TRUE(SaveBytes(other, "again"));
+    EXPECT_EQ(ReadBytes(other), "again");
 }

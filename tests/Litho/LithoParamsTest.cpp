@@ -180,3 +180,39 @@ TEST(LithoSettings, ValidationBringsValuesIntoRange)
     EXPECT_FALSE(IsValidLithoParams(bad, &why));
     EXPECT_EQ(why, "LP_RESO");
 }
+
+// The rule a record breaks, in the words of the panel's messages (never a settings key for a
+// value a box takes): the first field validation would change says which.
+TEST(LithoParams, BrokenRuleIsSaidInWords)
+{
+    struct Case {
+        const char* what;
+        void (*set)(SLithoParams*);
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"valid", [](SLithoParams*) {}, ""},
+        {"max over a dark border", [](SLithoParams* p) { p->m_maxThick = 4.5; },
+         "Border thickness must be 5% larger than Max thickness."},
+        {"border too thin", [](SLithoParams* p) { p->m_borderThick = 3; },
+         "Border thickness must be 5% larger than Max thickness."},
+        {"min not below max", [](SLithoParams* p) { p->m_minThick = 3.2; }, "Min thickness must be < Max thickness."},
+        {"max below min", [](SLithoParams* p) { p->m_maxThick = 0.5; }, "Max thickness must be > Min thickness."},
+        {"no max", [](SLithoParams* p) { p->m_maxThick = 0; }, "Max thickness must be > 0."},
+        {"base as thick as the model", [](SLithoParams* p) { p->m_baseThick = 50; },
+         "Base thickness must be < Model size Z."},
+        {"model below the base", [](SLithoParams* p) { p->m_modelZ = 3; }, "Base thickness must be < Model size Z."},
+        {"resolution", [](SLithoParams* p) { p->m_resolution = 0; }, "Resolution must be > 0."},
+        {"arc angle", [](SLithoParams* p) { p->m_arcAngle = 400; }, "Arc angle must be <= 360."},
+        {"sphere angle", [](SLithoParams* p) { p->m_sphereAngle = 5; }, "Sphere angle must be >= 10."},
+        {"control point", [](SLithoParams* p) { p->m_knotScale[4] = 1.5; }, "Control point must be <= 1."},
+        {"socket height", [](SLithoParams* p) { p->m_socketHeight = 0; }, "Socket height must be > 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLithoParams p;
+        c.set(&p);
+        EXPECT_EQ(LithoBrokenRule(p), c.rule);
+        EXPECT_EQ(IsValidLithoParams(p), std::string(c.rule).empty());
+    }
+}

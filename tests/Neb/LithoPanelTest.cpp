@@ -23,6 +23,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebJob.h"
 #include "Scene/MeshCheck.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         CShellTest::SetUp();
+        // Every step of a long job is answered by the progress handler, however quick the job.
+        CNebJob::SetShowDelay(0);
         m_Kept = SetShellColourChooser([this](wxWindow*, const wxColour& initial, const wxString& caption) {
             m_ColourCaptions.push_back(caption);
             m_ColourInitial.push_back(initial);
@@ -50,7 +53,32 @@ protected:
     void TearDown() override
     {
         SetShellColourChooser(m_Kept);
+        CNebJob::SetShowDelay(0.5);
         CShellTest::TearDown();
+    }
+    // The figure's vertex floats.
+    std::vector<float> Vertices(int i) const
+    {
+        const CNebFile& doc = m_pFrame->m_NebFile;
+        const float* v = reinterpret_cast<const float*>(doc.XPtr(i));
+        return std::vector<float>(v, v + size_t(doc.XByteSize(i)) / sizeof(float));
+    }
+    // The export folders of the flat shape in the test's folder, and the files of a folder.
+    std::vector<std::filesystem::path> ExportFolders() const
+    {
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Folder.path))
+            if (entry.is_directory() && entry.path().filename().string().find("_LP_Flat_") != std::string::npos)
+                folders.push_back(entry.path());
+        return folders;
+    }
+    std::vector<std::string> FilesIn(const std::filesystem::path& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // Sizes that draw quickly; the rest as given.
@@ -381,14 +409,24 @@ TEST_F(NebLithoPanel, SaveModelWritesAnUprightPlateIntoANewFolder)
     ASSERT_TRUE(ReadSTL((first / "cat_LP_Model.stl").wstring().c_str(), &tri));
     EXPECT_TRUE(scene_test::EdgesSharedTwice(tri));
 
-    // A second export never reuses the folder. A value refused on the way leaves the last preview,
-    // already upright: it is written as it is, not turned twice.
+    // The closing message names the folder and what it holds.
+    ASSERT_FALSE(m_Boxes.empty());
+    EXPECT_EQ(m_Boxes.back().message, "Saved to " + wxString(first.wstring()) +
+                                          ":\nWexlo_Model.nbd\nWexlo_Model.nbs\ncat_AllInOne.stl\ncat_LP_Model.stl"
+                                          "\ncat_Setting.txt\ncat_Support.stl");
+
+    // A refused value is said before a folder is asked for: nothing is written, and the preview,
+    // already upright, is not turned twice. A second export never reuses the folder.
     Box(LPIdMinThick)->ChangeValue("0");
     m_Boxes.clear();
-    m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
+    m_Prompts.clear();
     Button(LPIdOk);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Min thickness must be > 0.");
+    EXPECT_TRUE(m_Prompts.empty());
+    EXPECT_EQ(Box(LPIdMinThick)->GetValue(), "0.8");
+    m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
+    Button(LPIdOk);
     EXPECT_NE(panel->LastExportFolder().ToStdWstring(), first.wstring());
     EXPECT_NEAR(Top(Figure("LP_Model")), 24, 1e-3);
     m_Boxes.clear();
@@ -403,4 +441,121 @@ TEST_F(NebLithoPanel, SaveModelWritesAnUprightPlateIntoANewFolder)
     m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
     Button(LPIdOk);
     EXPECT_EQ(m_pFrame->m_pView->GetMessage(), "");
+}
+
+// A refused value says which rule it breaks and shows the value in force again; "Save model"
+// takes what the boxes show and refuses before it asks for a folder or writes anything.
+TEST_F(NebLithoPanel, RefusedValueSaysItsRuleAndSaveModelRefusesFirst)
+{
+    ASSERT_TRUE(SaveLithoSetting(SettingFilePath(), Fast()));   // a dark border 4 thick over 3.2
+    m_pFrame = Neb().CreateFrame();
+    Panel_LP* panel = Open(m_pFrame);
+    ASSERT_NE(panel, nullptr);
+    const int model = Figure("LP_Model");
+    ASSERT_GE(model, 0);
+    const std::vector<float> preview = Vertices(model);
+
+    m_Boxes.clear();
+    Type(LPIdMaxThick, "4.5");
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Border thickness must be 5% larger than Max thickness.");
+    EXPECT_EQ(m_Boxes[0].caption, "Lithophane");
+    EXPECT_EQ(Box(LPIdMaxThick)->GetValue(), "3.2");
+    EXPECT_EQ(panel->Params().m_maxThick, 3.2);
+    ASSERT_EQ(Figure("LP_Model"), model);
+    EXPECT_EQ(Vertices(model), preview);   // the preview stays
+
+    // Typed without Enter, in a box checked for every event and in one read only when entered.
+    for (const auto& [id, typed] : {std::pair<int, const char*>{LPIdMaxThick, "4.5"}, {LPIdBaseThick, "30"}}) {
+        SCOPED_TRACE(typed);
+        Box(id)->ChangeValue(typed);
+        m_Boxes.clear();
+        m_Prompts.clear();
+        Button(LPIdOk);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes[0].message, id == LPIdMaxThick ? "Border thickness must be 5% larger than Max thickness."
+                                                        : "Base thickness must be < Model size Z.");
+        EXPECT_TRUE(m_Prompts.empty());
+        EXPECT_TRUE(ExportFolders().empty());
+        EXPECT_EQ(Box(id)->GetValue(), id == LPIdMaxThick ? "3.2" : "3");
+    }
+    // A value typed without Enter that holds is what is written.
+    Box(LPIdBorderThick)->ChangeValue("5");
+    m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
+    Button(LPIdOk);
+    ASSERT_EQ(ExportFolders().size(), 1u);
+    EXPECT_EQ(panel->Params().m_borderThick, 5);
+    std::ifstream report(ExportFolders()[0] / "_Setting.txt");
+    std::string line;
+    bool found = false;
+    while (std::getline(report, line))
+        found = found || line == "Border thickness: 5";
+    EXPECT_TRUE(found);
+}
+
+// A long job runs under the progress dialog; Cancel keeps the last preview, or stops a save so
+// that no file is left half written (a folder left empty goes), and the closing message names
+// what was written.
+TEST_F(NebLithoPanel, CancelledJobsLeaveNoPartialFile)
+{
+    ASSERT_TRUE(SaveLithoSetting(SettingFilePath(), Fast()));
+    m_pFrame = Neb().CreateFrame();
+    Panel_LP* panel = Open(m_pFrame);
+    ASSERT_NE(panel, nullptr);
+    const int model = Figure("LP_Model");
+    ASSERT_GE(model, 0);
+    const std::vector<float> plain = Vertices(model);
+
+    // Cancelled while the model is built from a new photo: the last preview stays, and says so.
+    m_FileAnswers.push_back(wxArrayString(1, Photo("cat.flt", 40, 30)));
+    m_nProgressAbortAt = int(m_ProgressSteps.size()) + 1;   // the photo is read, the model is not built
+    Button(LPIdPhoto);
+    m_nProgressAbortAt = -1;
+    EXPECT_EQ(panel->Photos().size(), 1u);
+    ASSERT_EQ(Figure("LP_Model"), model);
+    EXPECT_EQ(Vertices(model), plain);
+    EXPECT_FALSE(panel->PreviewCurrent());
+    EXPECT_EQ(m_pFrame->m_pView->GetMessage(), "The preview was cancelled.");
+    ASSERT_FALSE(m_ProgressSteps.empty());
+    EXPECT_EQ(m_ProgressSteps.back().title, "Lithophane");
+
+    // A save stopped while its STL file is written, or when the figure file is to follow it.
+    struct Case {
+        const char* stopAt;    // the progress message at whose second update the user cancels
+        std::vector<std::string> left;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Working on: cat_LP_Model.stl", {}, "Saving was cancelled. Nothing was written."},
+        {"Working on: Wexlo_Model.nbs", {"cat_LP_Model.stl"},
+         "Saving was cancelled. These files were written to %s:\ncat_LP_Model.stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        int seen = 0;
+        const FShellProgress kept = SetShellProgress([&](const wxString&, int, int, const wxString& message) {
+            return !(message == c.stopAt && ++seen == 2);
+        });
+        m_Boxes.clear();
+        m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
+        Button(LPIdOk);
+        SetShellProgress(kept);
+        EXPECT_EQ(seen, 2);
+        ASSERT_FALSE(m_Boxes.empty());
+        const std::vector<std::filesystem::path> folders = ExportFolders();
+        if (c.left.empty()) {
+            EXPECT_TRUE(folders.empty());
+            EXPECT_EQ(m_Boxes.back().message, c.message);
+        } else {
+            ASSERT_EQ(folders.size(), 1u);
+            EXPECT_EQ(FilesIn(folders[0]), c.left);
+            EXPECT_EQ(m_Boxes.back().message, wxString::Format(c.message, wxString(folders[0].wstring())));
+            std::filesystem::remove_all(folders[0]);
+        }
+    }
+    // The model drawn once the save began is current now: a save draws nothing again.
+    EXPECT_TRUE(panel->PreviewCurrent());
+    EXPECT_NE(Vertices(Figure("LP_Model")), plain);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Folder.path))
+        EXPECT_NE(entry.path().filename().string().rfind(".~wx", 0), 0u) << entry.path();
 }

@@ -368,6 +368,19 @@ TEST_F(NebPhotoMagicPanel, PhotosAreChosenAndModelsExportedIntoNewFolders)
         if (entry.is_directory() && entry.path().filename().string().rfind("cat_PM_Cutter_", 0) == 0)
             folders.push_back(entry.path());
     ASSERT_EQ(folders.size(), 2u);
+    ASSERT_FALSE(m_Boxes.empty());
+    EXPECT_TRUE(m_Boxes.back().message.StartsWith("Saved to ")) << m_Boxes.back().message;
+    EXPECT_NE(m_Boxes.back().message.Find("\ncat_Cutter.stl"), wxNOT_FOUND);
+    // Cancelled at once: no file, and the folder made for them goes.
+    m_nProgressAbortAt = int(m_ProgressSteps.size());
+    m_DirAnswers.push_back(m_Folder.path.string());
+    Button(wxID_OK, &Panel_PM::OnOk);
+    m_nProgressAbortAt = -1;
+    EXPECT_EQ(m_Boxes.back().message, "Saving was cancelled. Nothing was written.");
+    int made = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.path))
+        made += entry.is_directory() && entry.path().filename().string().rfind("cat_PM_Cutter_", 0) == 0;
+    EXPECT_EQ(made, 2);
     for (const auto& folder : folders) {
         PMExpectClosedSTL(folder / "cat_Cutter.stl");
         EXPECT_TRUE(std::filesystem::exists(folder / "cat_Cutter.obj"));
@@ -400,6 +413,7 @@ TEST_F(NebPhotoMagicPanel, PhotosAreChosenAndModelsExportedIntoNewFolders)
     // Morphing with one photo says it needs two; the text morph runs with its progress answered.
     Choose(PMIdMethod, 3, &Panel_PM::OnMethod);
     m_Boxes.clear();
+    m_ProgressSteps.clear();   // the saves above went under their own
     m_FileAnswers.push_back(wxArrayString());
     m_FileAnswers.back().Add(cat);
     Button(PMIdBrowse, &Panel_PM::OnPhoto);

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "Shell/ShellFixture.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYFrame.h"
@@ -115,6 +120,53 @@ TEST_F(NebSidePanels, ScrollingAndShapeChangesPrintNoToolkitCriticals)
         ASSERT_TRUE(panel);
         EXPECT_GT(scrolled, 0) << "the panel did not scroll";
         EXPECT_EQ(said.find("Gtk-CRITICAL"), std::string::npos) << said.substr(0, 400);
+        CloseAll();
+    }
+}
+
+// The wheel over a slider, spin control or choice that has not the focus scrolls the panel, as
+// over its labels, and never reaches the control: turning it while scrolling through a panel
+// changed a backlight intensity unnoticed. Every such control of every NEB panel.
+TEST_F(NebSidePanels, TheWheelScrollsPastUnfocusedValueControls)
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        // Low, so that it scrolls whatever method or shape the settings bring.
+        wxScrolledWindow* panel = OpenSidePanel(kind, wxSize(900, 260));
+        ASSERT_TRUE(panel);
+        std::vector<wxWindow*> controls;
+        std::vector<wxWindow*> open = {panel};
+        while (!open.empty()) {
+            wxWindow* w = open.back();
+            open.pop_back();
+            for (wxWindow* child : w->GetChildren()) {
+                open.push_back(child);
+                if (dynamic_cast<wxSlider*>(child) || dynamic_cast<wxSpinCtrl*>(child) ||
+                    dynamic_cast<wxChoice*>(child))
+                    controls.push_back(child);
+            }
+        }
+        ASSERT_FALSE(controls.empty());
+        // The focus on the canvas: no control of the panel has it.
+        auto* frame = dynamic_cast<CNEBFrame*>(wxGetTopLevelParent(panel));
+        ASSERT_TRUE(frame && frame->m_pView);
+        frame->m_pView->SetFocus();
+        Pump();   // the panel's first preview and layout are done
+        for (wxWindow* control : controls) {
+            SCOPED_TRACE(control->GetClassInfo()->GetClassName());
+            ASSERT_FALSE(control->HasFocus());
+            panel->Scroll(0, 1000);
+            const int bottom = panel->GetViewStart().y;
+            ASSERT_GT(bottom, 0) << "the panel did not scroll";
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.SetEventObject(control);
+            wheel.m_wheelRotation = 120;   // one notch up
+            wheel.m_wheelDelta = 120;
+            wheel.m_linesPerAction = 3;
+            // Taken here: the toolkit does not pass it on to the control's own handling.
+            EXPECT_TRUE(control->GetEventHandler()->ProcessEvent(wheel));
+            EXPECT_EQ(panel->GetViewStart().y, std::max(0, bottom - 3));
+        }
         CloseAll();
     }
 }

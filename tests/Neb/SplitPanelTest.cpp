@@ -201,6 +201,26 @@ TEST_F(NebSplitPanel, GridSplitExportsPartsIntoANewWindowsBatch)
     ASSERT_TRUE(reopened.Open(assembly->m_vBatch[0].ToStdWstring().c_str()));
     EXPECT_EQ(reopened.NebCount(), 8);
     EXPECT_EQ(assembly->m_nBatchIdx, 0);
+    // The closing message names the folder and its files.
+    ASSERT_FALSE(m_Boxes.empty());
+    const std::filesystem::path folder = std::filesystem::path(assembly->m_vBatch[0].ToStdWstring()).parent_path();
+    EXPECT_TRUE(m_Boxes.back().message.StartsWith("Saved to " + wxString(folder.wstring()) + ":\nAllInOne.nbd\nAllInOne.nbs\n"))
+        << m_Boxes.back().message;
+
+    // Cancelled at once: the cut is made, then nothing is written and no window opens.
+    m_Boxes.clear();
+    m_nProgressAbortAt = int(m_ProgressSteps.size());
+    m_DirAnswers.push_back(wxString(dir.path.wstring()));
+    panel->OnOk(ok);
+    m_nProgressAbortAt = -1;
+    Pump();
+    EXPECT_EQ(Neb().GetFrameCount(), windows + 1);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Saving was cancelled. Nothing was written.");
+    int folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 1);
 
     // A grid of one cell cannot be cut: the message, nothing written.
     auto* spin = dynamic_cast<wxSpinCtrl*>(panel->FindWindow(22));
@@ -220,9 +240,9 @@ TEST_F(NebSplitPanel, GridSplitExportsPartsIntoANewWindowsBatch)
     EXPECT_EQ(Neb().GetFrameCount(), windows + 1);
 }
 
-// "Processing... please wait..." stands while the parts are cut and written and is gone before
-// any message about them: it came up first beside the message's OK, after the work was done.
-TEST_F(NebSplitPanel, TheProcessingNoteGoesBeforeAnyMessage)
+// The progress of the cut and the parts stands while they are made and is gone before any
+// message about them (a note that stood there came up beside the message's OK).
+TEST_F(NebSplitPanel, TheProgressGoesBeforeAnyMessage)
 {
     QOR::Test::TempFolder dir;
     ASSERT_TRUE(dir.Ok());

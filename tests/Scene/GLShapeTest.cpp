@@ -390,6 +390,21 @@ TEST_F(GLShape, StlFilesAndTheirCounts)
     s.GetTri(&tri, nullptr);
     EXPECT_EQ(back, tri);
 
+    // A large shape goes out a few primitives at a time: the same facets in the same order.
+    std::vector<SPrimDef> strips;
+    for (int k = 0; k < 4; ++k) {   // the first batch ends after the third, the fourth goes alone
+        std::vector<float> f;
+        for (int t = 0; t < (k < 3 ? 40000 : 100); ++t)
+            f.insert(f.end(), {float(t / 2), float(k + (t % 2)), float((t * 7919) % 13) * 0.1f});
+        strips.push_back({9, f});
+    }
+    CTestShape large = ReadShape(ShapeDoc(strips));
+    ASSERT_TRUE(large.SaveSTL(folder.WPath("large.stl").c_str()));
+    ASSERT_TRUE(ReadSTL(folder.WPath("large.stl").c_str(), &back));
+    large.GetTri(&tri, nullptr);
+    ASSERT_GT(tri.size(), size_t(1) << 20);
+    EXPECT_EQ(back, tri);
+
     CTestShape lines = ReadShape(ShapeDoc({{2, Cat({D(0, 0, 0), D(1, 0, 0)})}, {1, D(3, 3, 3)}}));
     EXPECT_FALSE(lines.SaveSTL(folder.WPath("none.stl").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("none.stl")));

@@ -230,9 +230,9 @@ TEST(LithoSolids, EveryShapeWritesClosedParts)
             QOR::Test::TempFolder folder("solids_litho");
             ASSERT_TRUE(folder.Ok());
             if (drawn.added || doc.NebCount() > 0) {
-                const std::vector<std::wstring> failed =
-                    WriteLithoExport(&doc, &axis, p, L"photo", folder.path.wstring(), [](const std::wstring&) { return true; });
-                EXPECT_TRUE(failed.empty());
+                SLithoExportHooks hooks;
+                hooks.saveFigure = [](const std::wstring&) { return true; };
+                EXPECT_TRUE(WriteLithoExport(&doc, &axis, p, L"photo", folder.path.wstring(), hooks).failed.empty());
             }
             // Parts made of several bodies: the support (two fins and their bridge blocks), the
             // assembly's base and cap (the frame and its corner pillars), a model with hangers

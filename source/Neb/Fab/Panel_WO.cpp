@@ -569,6 +569,7 @@ void Panel_WO::BuildControls()
     Enable(WOIdSpinBaseT, s.WO_SB > 0);
 
     m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_WO::Retranslate()

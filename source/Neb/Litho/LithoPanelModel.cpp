@@ -230,9 +230,50 @@ bool LithoReadNumber(const std::string& typed, double* value)
     return r.ptr == last;
 }
 
+bool LithoBoxShown(const SLithoRowState& rows, int id)
+{
+    switch (id) {
+    case LPIdArcAngle: return rows.shown[LPRowArcAngle];
+    case LPIdSphereAngle: return rows.shown[LPRowSphereAngle];
+    case LPIdModelDiameter: return rows.shown[LPRowModelDiameter];
+    case LPIdTopDiameter: return rows.shown[LPRowTopDiameter];
+    case LPIdBottomDiameter: return rows.shown[LPRowBottomDiameter];
+    case LPIdModelX: return rows.shown[LPRowModelX];
+    case LPIdModelY: return rows.shown[LPRowModelY];
+    case LPIdModelZ: return rows.shown[LPRowModelZ];
+    case LPIdMinThick:
+    case LPIdMaxThick:
+    case LPIdResolution: return true;
+    case LPIdExpansion: return rows.shown[LPRowExpansion];
+    case LPIdExtraSpace: return rows.shown[LPRowExtraSpace];
+    case LPIdTolerance: return rows.shown[LPRowTolerance];
+    case LPIdBorderSize: return rows.shown[LPRowBorderSize];
+    case LPIdBorderThick: return rows.shown[LPRowBorderThick];
+    case LPIdBaseLength: return rows.shown[LPRowBaseLength];
+    case LPIdBaseThick: return rows.shown[LPRowBaseThick];
+    case LPIdSocketDiameter: return rows.shown[LPRowSocketDiameter] && rows.socketDiameterEnabled;
+    case LPIdSocketHeight: return rows.shown[LPRowSocketHeight];
+    default:
+        if (id >= LPIdKnotText && id < LPIdKnotText + 7)
+            return rows.shown[LPRowControlPoints] && id - LPIdKnotText < rows.knotRows;
+        return false;
+    }
+}
+
 SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::string(int)>& text, int photoW,
                            int photoH, const CRect<int>& templateRect)
 {
+    const SLithoParams before = *p;
+    const bool saving = id == LPIdOk;
+    const SLithoRowState rows = LithoRows(before, true);
+    // An Enter reads its own box; "Save model" reads every shown box that no longer shows the
+    // value in force, as if Enter had been pressed there: it saves what the panel shows.
+    auto typed = [&](int box) {
+        if (!saving)
+            return box == id;
+        SLithoParams shown = before;
+        return LithoBoxShown(rows, box) && text(box) != LithoPanelValToStr(*LithoFieldOf(&shown, box));
+    };
     SLithoEntry entry;
     auto refuse = [&](int box, const std::string& message) {
         entry.accepted = false;
@@ -242,16 +283,18 @@ SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::str
         return entry;
     };
 
-    // Step 1: the entered box among the ranged sizes.
-    if (id >= LPIdArcAngle && id <= LPIdModelZ) {
+    // Step 1: the entered boxes among the ranged sizes.
+    for (int box = LPIdArcAngle; box <= LPIdModelZ; ++box) {
+        if (!typed(box))
+            continue;
         double v = 0;
-        const bool read = LithoReadNumber(text(id), &v);
-        const std::string message = LPRefusal(*p, id, v, read);
+        const bool read = LithoReadNumber(text(box), &v);
+        const std::string message = LPRefusal(*p, box, v, read);
         if (!message.empty())
-            return refuse(id, message);
-        *LithoFieldOf(p, id) = v;
-        entry.show.push_back(id);
-        if ((id == LPIdModelX || id == LPIdModelZ) && (p->m_shape == LPFlat || p->m_shape == LPBalloon)) {
+            return refuse(box, message);
+        *LithoFieldOf(p, box) = v;
+        entry.show.push_back(box);
+        if ((box == LPIdModelX || box == LPIdModelZ) && (p->m_shape == LPFlat || p->m_shape == LPBalloon)) {
             double w = 0, h = 0;
             if (p->m_shape == LPFlat) {
                 w = photoW;
@@ -261,7 +304,7 @@ SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::str
                 h = templateRect.bottom - templateRect.top;
             }
             const bool aspect = w > 0 && h > 0;
-            if (id == LPIdModelX) {
+            if (box == LPIdModelX) {
                 p->m_modelZ = aspect ? v * h / w : v;
                 entry.show.push_back(LPIdModelZ);
             } else {
@@ -273,7 +316,7 @@ SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::str
 
     // Step 2: the boxes checked for every event, in order.
     for (const SLPCheck& check : kLPChecks) {
-        if (check.when == SLPCheck::Entered && check.id != id)
+        if (check.when == SLPCheck::Entered && !typed(check.id))
             continue;
         if (check.when == SLPCheck::Vase) {
             if (p->m_shape != LPVase)
@@ -306,8 +349,21 @@ SLithoEntry LithoTextEnter(SLithoParams* p, int id, const std::function<std::str
         *LithoFieldOf(p, check.id) = v;
         entry.show.push_back(check.id);
     }
-    entry.recalcBalloon =
-        p->m_shape == LPBalloon && (id == LPIdModelX || id == LPIdModelZ || id == LPIdResolution);
+
+    // Values that hold one by one may break a rule between them (a dark border no longer 5%
+    // thicker than a new maximum thickness, a base as thick as the model): the kernels would
+    // refuse that record, so nothing of this run is taken and its boxes show the values in force.
+    if (IsValidLithoParams(before) && !IsValidLithoParams(*p)) {
+        entry.accepted = false;
+        entry.refusedId = saving ? -1 : id;
+        entry.message = LithoBrokenRule(*p);
+        *p = before;
+        return entry;
+    }
+    const bool sized = p->m_modelX != before.m_modelX || p->m_modelZ != before.m_modelZ ||
+                       p->m_resolution != before.m_resolution;
+    entry.recalcBalloon = p->m_shape == LPBalloon &&
+                          (id == LPIdModelX || id == LPIdModelZ || id == LPIdResolution || (saving && sized));
     return entry;
 }
 
@@ -390,36 +446,57 @@ void RunLithoKernel(SLithoParams* p, SLithoInput* in, CNebFile* doc, SLithoBuffe
     }
 }
 
-SLithoDrawn DrawLithoPreview(SLithoParams* p, SLithoInput* in, CNebFile* doc, CAxis* axis,
-                             const std::wstring& settingPath, std::vector<std::vector<SColor>>* backup,
-                             const std::function<void()>& synScene, const SLithoReport& report)
+void BuildLithoModel(SLithoParams* p, SLithoInput* in, const SLithoReport& report, SLithoBuilt* built)
 {
-    SLithoDrawn drawn;
-    CNebFile kept;
-    kept.CopySetting(*doc);
-    doc->Clear(true);
-    if (!settingPath.empty())
-        SaveLithoSetting(settingPath, *p);
-
     SLithoBuffers buffers;
     try {
-        RunLithoKernel(p, in, doc, &buffers, report, &drawn.arcLength);
+        RunLithoKernel(p, in, &built->doc, &buffers, report, &built->arcLength);
+    } catch (const SLithoStopped&) {
+        built->cancelled = true;
+        return;
     } catch (const std::bad_alloc&) {
-        drawn.memoryFailure = true;
+        built->memoryFailure = true;
         buffers = SLithoBuffers();
     } catch (const std::exception& e) {
-        drawn.failure = e.what();
+        built->failure = e.what();
         buffers = SLithoBuffers();
     }
     if (!buffers.Empty()) {
-        if (!AddObject(doc, &buffers, "LP_Model", p->m_backlight)) {
-            drawn.stopped = true;
-            return drawn;
+        if (!AddObject(&built->doc, &buffers, "LP_Model", p->m_backlight)) {
+            built->stopped = true;
+            return;
         }
-        drawn.added = true;
+        built->added = true;
     }
-    buffers = SLithoBuffers();   // the figure holds its copy: free the kernel's before the scene's
+}
 
+SLithoDrawn ShowLithoModel(const SLithoParams& p, SLithoBuilt* built, CNebFile* doc, CAxis* axis,
+                           std::vector<std::vector<SColor>>* backup, const std::function<void()>& synScene,
+                           const std::function<void(double)>& step)
+{
+    auto stage = [&](double done) {
+        if (step)
+            step(done);
+    };
+    SLithoDrawn drawn;
+    drawn.memoryFailure = built->memoryFailure;
+    drawn.failure = built->failure;
+    drawn.arcLength = built->arcLength;
+    if (built->cancelled) {
+        drawn.cancelled = true;
+        return drawn;
+    }
+    // The new figures come in with the view settings of the old ones (a document without
+    // figures takes only those), which go.
+    CNebFile kept;
+    kept.CopySetting(*doc);
+    doc->Swap(built->doc);
+    built->doc.Clear(true);
+    if (built->stopped) {
+        drawn.stopped = true;
+        return drawn;
+    }
+    drawn.added = built->added;
     doc->CopySetting(kept);
     CSharedInfo& shared = doc->GetSharedInfo();
     shared.bOrthoProj = false;
@@ -429,18 +506,61 @@ SLithoDrawn DrawLithoPreview(SLithoParams* p, SLithoInput* in, CNebFile* doc, CA
         doc->EnableAutoLimit(a, true);
 
     BackupColor(doc, backup);
-    ApplyLithoIntensity(doc, *backup, p->m_backlightIntensity);
+    ApplyLithoIntensity(doc, *backup, p.m_backlightIntensity);
+    stage(0.1);
     if (synScene)
         synScene();
     else
         axis->SynNebFile(doc);
+    stage(0.6);
 
-    if (p->m_shape == LPFlat && p->m_slant > 0) {
-        axis->Rotate(-p->m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), doc, 0);
+    if (p.m_shape == LPFlat && p.m_slant > 0) {
+        axis->Rotate(-p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), doc, 0);
         drawn.slanted = true;
     }
+    stage(1);
     drawn.stlBytes = axis->GetSTLFileSize();
     return drawn;
+}
+
+SLithoDrawn DrawLithoPreview(SLithoParams* p, SLithoInput* in, CNebFile* doc, CAxis* axis,
+                             const std::wstring& settingPath, std::vector<std::vector<SColor>>* backup,
+                             const std::function<void()>& synScene, const SLithoReport& report)
+{
+    if (!settingPath.empty())
+        SaveLithoSetting(settingPath, *p);
+    SLithoBuilt built;
+    BuildLithoModel(p, in, report, &built);
+    return ShowLithoModel(*p, &built, doc, axis, backup, synScene, nullptr);
+}
+
+double LithoVertexEstimate(const SLithoParams& p, const std::vector<CFltImg>& photos)
+{
+    double pixels = 0, aspect = 1;
+    for (const CFltImg& photo : photos)
+        if (photo.Width() > 0 && photo.Height() > 0) {
+            if (pixels == 0)
+                aspect = double(photo.Width()) / photo.Height();
+            pixels += double(photo.Width()) * photo.Height();
+        }
+    const double pi = std::numbers::pi, Z = p.m_modelZ, X = p.m_modelX, D = p.m_modelDiameter;
+    double area = Z * Z * aspect;   // flat, arc, spiral: the photo's aspect at the model's height
+    switch (p.m_shape) {
+    case LPRectangle: area = 2 * (X + p.m_modelY) * Z; break;
+    case LPHexagon: area = 6 * X * Z; break;
+    case LPOctagon: area = 8 * X * Z; break;
+    case LPDodecagon: area = 12 * X * Z; break;
+    case LPCylinder:
+    case LPVase: area = pi * D * Z; break;
+    case LPCone: area = pi * (p.m_topDiameter + p.m_bottomDiameter) / 2 * Z; break;
+    case LPSphere: area = pi * D * D / 2; break;
+    case LPBalloon: area = pi * X * Z; break;
+    default: break;
+    }
+    const double grid = p.m_resolution > 0 ? area / (p.m_resolution * p.m_resolution) : 0;
+    // A relief has no more cells than its photos have pixels; a quad strip sends two vertices a cell.
+    const double cells = pixels > 0 ? std::min(grid, pixels) : std::min(grid, 1e4);
+    return std::max(2 * cells, 1.0);
 }
 
 // ---- export ----
@@ -564,12 +684,42 @@ bool SaveLithoReport(const std::wstring& folder, const std::wstring& photoName, 
     });
 }
 
-std::vector<std::wstring> WriteLithoExport(CNebFile* doc, CAxis* axis, const SLithoParams& p,
-                                           const std::wstring& photoName, const std::wstring& folder,
-                                           const std::function<bool(const std::wstring&)>& saveFigure)
+long long LithoExportBytes(const CNebFile& doc, const CAxis& axis)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::wstring> failed;
+    long long bytes = 4096;   // the figure text and the report
+    const int objects = axis.GetChildCount();
+    for (int i = 0; i < objects; ++i)
+        bytes += 80 + 50 * axis.GetChild(i)->GetNumTri();
+    if (objects >= 2)
+        bytes += axis.GetSTLFileSize();
+    for (int i = 0; i < doc.NebCount(); ++i)
+        bytes += 48 + doc.XByteSize(i) + doc.YByteSize(i) + doc.ZByteSize(i) + doc.CByteSize(i);
+    return bytes;
+}
+
+SLithoWritten WriteLithoExport(CNebFile* doc, CAxis* axis, const SLithoParams& p, const std::wstring& photoName,
+                               const std::wstring& folder, const SLithoExportHooks& hooks)
+{
+    SLithoWritten out;
+    auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(); };
+    // Writes one file; false once the export is stopped (the file under way is not kept then).
+    auto write = [&](const std::wstring& path, const std::function<bool()>& save) {
+        if (cancelled()) {
+            out.stopped = true;
+            return false;
+        }
+        if (hooks.starting)
+            hooks.starting(path);
+        if (save()) {
+            out.written.push_back(path);
+        } else if (cancelled()) {
+            out.stopped = true;   // the watch of the writes stopped it: nothing of it is left
+            return false;
+        } else {
+            out.failed.push_back(path);
+        }
+        return true;
+    };
     const int objects = axis->GetChildCount();
     for (int i = 0; i < objects; ++i) {
         if (i < doc->NebCount())
@@ -577,18 +727,18 @@ std::vector<std::wstring> WriteLithoExport(CNebFile* doc, CAxis* axis, const SLi
         const std::string name = i < doc->NebCount() ? doc->GetNebName(i) : std::string("LP_Model");
         const std::wstring path =
             WideFromPath(PathFromWide(folder) / PathFromWide(LithoObjectFileName(photoName, name)));
-        if (!axis->GetChild(i)->SaveSTL(path.c_str()))
-            failed.push_back(path);
+        if (!write(path, [&] { return axis->GetChild(i)->SaveSTL(path.c_str()); }))
+            return out;
     }
     if (objects >= 2) {
         const std::wstring path = WideFromPath(PathFromWide(folder) / PathFromWide(LithoAllInOneName(photoName)));
-        if (!axis->SaveSTL(path.c_str()))
-            failed.push_back(path);
+        if (!write(path, [&] { return axis->SaveSTL(path.c_str()); }))
+            return out;
     }
     const std::wstring figure = WideFromPath(PathFromWide(folder) / "Wexlo_Model.nbs");
-    if (!saveFigure || !saveFigure(figure))
-        failed.push_back(figure);
-    if (!SaveLithoReport(folder, photoName, p))
-        failed.push_back(WideFromPath(PathFromWide(folder) / PathFromWide(LithoReportName(photoName))));
-    return failed;
+    if (!write(figure, [&] { return hooks.saveFigure && hooks.saveFigure(figure); }))
+        return out;
+    const std::wstring report = WideFromPath(PathFromWide(folder) / PathFromWide(LithoReportName(photoName)));
+    write(report, [&] { return SaveLithoReport(folder, photoName, p); });
+    return out;
 }

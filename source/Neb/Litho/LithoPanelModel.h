@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Display/FltImg.h"
+#include "Figure/NebFile.h"
 #include "Geom2D/Rect.h"
 #include "Litho/Litho.h"
 
 namespace QOR {
 class CAxis;
-class CNebFile;
 }  // namespace QOR
 
 // ---- control ids ----
@@ -140,6 +140,9 @@ struct SLithoRowState {
 // template holds pixels.
 SLithoRowState LithoRows(const QOR::SLithoParams& p, bool templateLoaded);
 
+// Whether number box id is shown by the rows (and, for the socket diameter, enabled).
+bool LithoBoxShown(const SLithoRowState& rows, int id);
+
 // ---- typed values ----
 // A box's text as a number: true only when all of it (blanks around aside) is a finite number
 // with "." as the decimal point; *value is then that number, otherwise the number its leading
@@ -159,8 +162,11 @@ struct SLithoEntry {
 // The validation of the panel's boxes: the entered box of the ranged sizes first (for the model
 // size X or Z on the flat shape with a photo of w x h, or on the balloon with its template
 // rectangle, the other size follows the aspect), then the boxes checked for every event, in
-// their fixed order. text gives a box's current text. The first refused value ends the run:
-// the values taken before it stay in p, later boxes are neither read nor taken.
+// their fixed order. For "Save model" (LPIdOk) every shown box whose text differs from the value
+// in force counts as entered. text gives a box's current text. The first refused value ends the
+// run: the values taken before it stay in p, later boxes are neither read nor taken. Values that
+// each hold but together break a rule of the record (IsValidLithoParams) refuse the whole run
+// with that rule's words (LithoBrokenRule): p stays as it was.
 SLithoEntry LithoTextEnter(QOR::SLithoParams* p, int id, const std::function<std::string(int)>& text, int photoW,
                            int photoH, const QOR::CRect<int>& templateRect);
 
@@ -195,6 +201,7 @@ struct SLithoDrawn {
     std::string failure;          // another exception's text
     bool added = false;           // the object "LP_Model" entered the document
     bool stopped = false;         // it could not be added: the pipeline stopped there
+    bool cancelled = false;       // the model was not finished: the document and scene are as they were
     bool slanted = false;         // the scene was turned by the slant
     std::string arcLength;        // the spiral's read-out, when it drew
     long long stlBytes = 0;
@@ -204,14 +211,42 @@ struct SLithoDrawn {
 void RunLithoKernel(QOR::SLithoParams* p, SLithoInput* in, QOR::CNebFile* doc, QOR::SLithoBuffers* out,
                     const QOR::SLithoReport& report, std::string* arcLength);
 
-// The preview pipeline: keeps the document's view settings, empties it, saves the settings to
-// settingPath (none when empty), runs the kernel (a memory failure or another exception empties
-// the buffers and is noted), adds "LP_Model", restores the view (perspective, fixed aspect,
-// lighting, automatic limits), backs the colours up into backup, applies the intensity, rebuilds
-// the scene through synScene, turns a slanted flat plate about X by -slant and measures the STL.
+// A model built away from the window: its own document with the figures of the kernel and
+// "LP_Model" last, and what went wrong.
+struct SLithoBuilt {
+    QOR::CNebFile doc;
+    bool memoryFailure = false;
+    std::string failure;
+    bool added = false;
+    bool stopped = false;     // "LP_Model" could not be added
+    bool cancelled = false;   // a watch of the building thread stopped the kernel (SLithoStopped)
+    std::string arcLength;
+};
+
+// The first half of the preview: runs the kernel into built's document (a memory failure or
+// another exception empties the buffers and is noted) and adds "LP_Model". Touches no window, so
+// it may run on a thread of its own while the window keeps the last preview.
+void BuildLithoModel(QOR::SLithoParams* p, SLithoInput* in, const QOR::SLithoReport& report, SLithoBuilt* built);
+
+// The second half: the built figures replace the document's (keeping its view settings; the old
+// figures go), the view is set up (perspective, fixed aspect, lighting, automatic limits), the
+// colours are backed up into backup and shaded by the intensity, the scene is rebuilt through
+// synScene, a slanted flat plate is turned about X by -slant and the STL is measured. A cancelled
+// build changes nothing. step (may be null) hears the part done (0..1) between the stages, when
+// document and scene agree.
+SLithoDrawn ShowLithoModel(const QOR::SLithoParams& p, SLithoBuilt* built, QOR::CNebFile* doc, QOR::CAxis* axis,
+                           std::vector<std::vector<QOR::SColor>>* backup, const std::function<void()>& synScene,
+                           const std::function<void(double)>& step);
+
+// The whole preview pipeline: saves the settings to settingPath (none when empty), then builds
+// and shows the model.
 SLithoDrawn DrawLithoPreview(QOR::SLithoParams* p, SLithoInput* in, QOR::CNebFile* doc, QOR::CAxis* axis,
                              const std::wstring& settingPath, std::vector<std::vector<QOR::SColor>>* backup,
                              const std::function<void()>& synScene, const QOR::SLithoReport& report);
+
+// About how many vertices the kernel of p's shape appends for these photos, for the progress of
+// a build (the relief's grid, at most one cell per photo pixel).
+double LithoVertexEstimate(const QOR::SLithoParams& p, const std::vector<QOR::CFltImg>& photos);
 
 // ---- export ----
 // The shape's tag of the folder name: "_LP_Flat_", "_LP_Arc_", ... "_LP_Balloon_".
@@ -234,9 +269,26 @@ std::string LithoReport(const QOR::SLithoParams& p);
 // Writes the report into folder; false when the file could not be written.
 bool SaveLithoReport(const std::wstring& folder, const std::wstring& photoName, const QOR::SLithoParams& p);
 
+// The bytes an export of the document and its scene writes, about: the STL files, the figure
+// data and a little for the texts. For the progress of the export.
+long long LithoExportBytes(const QOR::CNebFile& doc, const QOR::CAxis& axis);
+
+struct SLithoExportHooks {
+    std::function<bool(const std::wstring& path)> saveFigure;   // writes "Wexlo_Model.nbs"
+    std::function<void(const std::wstring& path)> starting;     // a file is about to be written
+    std::function<bool()> cancelled;                            // the user stopped the export
+};
+
+// What an export wrote: the files complete, those that could not be written, and whether it was
+// stopped (the file under way then is not kept, and no later one is written).
+struct SLithoWritten {
+    std::vector<std::wstring> written;
+    std::vector<std::wstring> failed;
+    bool stopped = false;
+};
+
 // Writes the export into folder: one binary STL per scene object (figure i selected first), the
-// all-in-one STL for two or more objects, the figure file through saveFigure ("Wexlo_Model.nbs")
-// and the report. The paths that could not be written.
-std::vector<std::wstring> WriteLithoExport(QOR::CNebFile* doc, QOR::CAxis* axis, const QOR::SLithoParams& p,
-                                           const std::wstring& photoName, const std::wstring& folder,
-                                           const std::function<bool(const std::wstring&)>& saveFigure);
+// all-in-one STL for two or more objects, the figure file through hooks.saveFigure and the report.
+SLithoWritten WriteLithoExport(QOR::CNebFile* doc, QOR::CAxis* axis, const QOR::SLithoParams& p,
+                               const std::wstring& photoName, const std::wstring& folder,
+                               const SLithoExportHooks& hooks);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <numbers>
+#include <optional>
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -34,6 +35,8 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebFingerprint.h"
+#include "Neb/NebJob.h"
 #include "ReadReport.h"
 #include "Scene/Axis.h"
 #include "Segment/BoundingShape.h"
@@ -376,6 +379,7 @@ void Panel_LP::BuildControls()
     m_sizer->Add(buttons, 0, wxEXPAND);
 
     m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_LP::Retranslate()
@@ -418,8 +422,12 @@ wxString Panel_LP::ValToStr(double x) const
 
 void Panel_LP::Inform(const wxString& text)
 {
-    ShellMessageBox(text, m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kLPTextLithophane]) : wxString(_("Lithophane")),
-                    wxOK | wxICON_INFORMATION, this);
+    ShellMessageBox(text, Caption(), wxOK | wxICON_INFORMATION, this);
+}
+
+wxString Panel_LP::Caption() const
+{
+    return m_nebApp ? MenuTextPlain(m_nebApp->m_Text[kLPTextLithophane]) : wxString(_("Lithophane"));
 }
 
 bool Panel_LP::OpenPhoto(const wxString& path, CFltImg* image)
@@ -513,12 +521,60 @@ void Panel_LP::UpdateGUI()
 
 void Panel_LP::Draw()
 {
+    if (m_jobDepth > 0) {
+        m_drawAfterJob = true;
+        return;
+    }
+    DrawModel(nullptr);
+}
+
+std::shared_ptr<void> Panel_LP::MarkJob()
+{
+    ++m_jobDepth;
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (--m_jobDepth > 0 || !m_drawAfterJob)
+            return;
+        m_drawAfterJob = false;
+        CallAfter([this] { Draw(); });
+    });
+}
+
+bool Panel_LP::DrawModel(CNebJob* outer)
+{
+    const std::shared_ptr<void> mark = MarkJob();
+    std::optional<CNebJob> own;
+    CNebJob* job = outer ? outer : &own.emplace(Caption(), this);
     const bool modified = m_frame->IsModified();
     m_drawMessages.clear();
+    m_drawProblem.clear();
     m_frame->SetMessage(wxEmptyString);
-    const SLithoDrawn drawn =
-        DrawLithoPreview(&m_p, &m_in, &m_frame->m_NebFile, &m_frame->m_Axis, SettingFilePath(), &m_colorBackup,
-                         [this]() { m_frame->SynScene(); }, Report());
+    SaveSetting();
+
+    // The kernel works on a copy of the record (the flat plate sets its width) and builds into a
+    // document of its own; meanwhile the window shows and repaints the last preview.
+    SLithoParams work = m_p;
+    SLithoBuilt built;
+    SLithoWatch watch;
+    const double expected = LithoVertexEstimate(m_p, m_in.photos);
+    const SLithoReport report = Report();
+    const wxString progress = wxGetTranslation("Progress");
+    job->RunAside(
+        [&] {
+            CLithoWatchScope scope(&watch);
+            BuildLithoModel(&work, &m_in, report, &built);
+        },
+        [&] { return double(watch.vertices.load(std::memory_order_relaxed)) / expected; },
+        [&] { watch.stop.store(true, std::memory_order_relaxed); }, 0.0, 0.8, progress);
+    if (built.cancelled) {
+        m_previewCurrent = false;
+        m_frame->SetMessageSource([] { return _("The preview was cancelled."); });
+        return false;
+    }
+    m_p = work;
+    // A late Cancel no longer stops anything: the model is there.
+    const SLithoDrawn drawn = ShowLithoModel(m_p, &built, &m_frame->m_NebFile, &m_frame->m_Axis, &m_colorBackup,
+                                             [this]() { m_frame->SynScene(); },
+                                             [&](double done) { job->Step(0.8 + 0.15 * done, progress); });
     m_frame->SetModified(modified);
     m_tilted = drawn.slanted;
 
@@ -528,16 +584,23 @@ void Panel_LP::Draw()
         if (std::find(shown.begin(), shown.end(), message) != shown.end())
             continue;
         shown.push_back(message);
+        if (m_drawProblem.empty())
+            m_drawProblem = wxGetTranslation(wxString::FromUTF8(message));
         if (std::find(m_shownMessages.begin(), m_shownMessages.end(), message) == m_shownMessages.end())
             Inform(wxGetTranslation(wxString::FromUTF8(message)));
     }
     m_shownMessages = shown;
-    if (drawn.memoryFailure)
-        Inform(_("Insufficient memory."));
-    else if (!drawn.failure.empty())
-        Inform(wxString::FromUTF8(drawn.failure));
-    if (drawn.stopped)
-        return;
+    if (drawn.memoryFailure) {
+        m_drawProblem = _("Insufficient memory.");
+        Inform(m_drawProblem);
+    } else if (!drawn.failure.empty()) {
+        m_drawProblem = wxString::FromUTF8(drawn.failure);
+        Inform(m_drawProblem);
+    }
+    if (drawn.stopped) {
+        m_previewCurrent = false;
+        return true;
+    }
 
     if (m_p.m_shape == LPFlat)
         ShowField(LPIdModelX);
@@ -547,6 +610,27 @@ void Panel_LP::Draw()
         m_labelArcLength->SetLabel(wxString::FromUTF8(drawn.arcLength));
     m_labelFileSize->SetLabel(wxString::FromUTF8(LithoFileSizeLabel(drawn.stlBytes)));
     m_frame->UpdateDisp(0);
+    // The first frame of a large preview takes a while (its vertices go to the GL): while the
+    // dialog is up it is drawn now, before the dialog goes.
+    if (job->Shown() && m_frame->m_pView) {
+        job->Step(0.95, progress);
+        m_frame->m_pView->Update();
+    }
+    m_previewCurrent = true;
+    KeepPreviewState();
+    return true;
+}
+
+void Panel_LP::KeepPreviewState()
+{
+    m_drawnParams = m_p;
+    m_drawnPrint = NebDocumentFingerprint(m_frame->m_NebFile, m_frame->m_DispMgr, m_frame->m_nInputShape);
+}
+
+bool Panel_LP::PreviewCurrent() const
+{
+    return m_previewCurrent && m_p == m_drawnParams &&
+           NebDocumentFingerprint(m_frame->m_NebFile, m_frame->m_DispMgr, m_frame->m_nInputShape) == m_drawnPrint;
 }
 
 void Panel_LP::ApplyIntensity()
@@ -619,10 +703,17 @@ void Panel_LP::OnPhoto(wxCommandEvent&)
                                                 wxFD_OPEN | wxFD_MULTIPLE, this);
     if (files.empty())
         return;
+    // Large photos take a while to read, and the preview from them longer: one job for both.
+    const std::shared_ptr<void> mark = MarkJob();
+    CNebJob job(Caption(), this);
     // Read into a fresh list: a selection of which nothing opens keeps the photos shown.
     std::vector<CFltImg> photos;
     wxString name;
-    for (size_t k = 0; k < files.size() && photos.size() < 12; ++k) {
+    const size_t count = std::min<size_t>(files.size(), 12);
+    for (size_t k = 0; k < count; ++k) {
+        if (!job.Step(0.2 * double(k) / double(count),
+                      wxGetTranslation("Working on: ") + wxFileName(files[k]).GetFullName()))
+            return;
         CFltImg image;
         if (!OpenPhoto(files[k], &image))
             continue;
@@ -636,7 +727,7 @@ void Panel_LP::OnPhoto(wxCommandEvent&)
     m_photoName = name;
     if (m_p.m_shape == LPBalloon)
         CalcBln();
-    Draw();
+    DrawModel(&job);
 }
 
 void Panel_LP::OnPosNeg(wxCommandEvent&)
@@ -700,23 +791,30 @@ void Panel_LP::OnBOffset(wxCommandEvent&)
     Draw();
 }
 
-void Panel_LP::OnTextEnter(wxCommandEvent& event)
+SLithoEntry Panel_LP::TakeBoxes(int id)
 {
     int w = 0, h = 0;
     PhotoSize(&w, &h);
     const SLithoEntry entry = LithoTextEnter(
-        &m_p, event.GetId(),
-        [this](int id) {
-            return id >= 0 && id < int(std::size(m_text)) && m_text[id] ? std::string(m_text[id]->GetValue().utf8_str())
-                                                                        : std::string();
+        &m_p, id,
+        [this](int box) {
+            return box >= 0 && box < int(std::size(m_text)) && m_text[box]
+                       ? std::string(m_text[box]->GetValue().utf8_str())
+                       : std::string();
         },
         w, h, m_templateRect);
     if (!entry.accepted)
         Inform(wxGetTranslation(wxString::FromUTF8(entry.message)));
-    for (int id : entry.show)
-        ShowField(id);
+    for (int box : entry.show)
+        ShowField(box);
     for (int k : entry.sliders)
         m_sliderKnot[k]->SetValue(int(m_p.m_knotScale[k] * 100 + 0.5));
+    return entry;
+}
+
+void Panel_LP::OnTextEnter(wxCommandEvent& event)
+{
+    const SLithoEntry entry = TakeBoxes(event.GetId());
     if (!entry.accepted)
         return;
     UpdateGUI();
@@ -847,6 +945,8 @@ void Panel_LP::OnBacklight(wxCommandEvent&)
     m_frame->UpdateDisp(0);
     UpdateGUI();
     SaveSetting();
+    if (m_previewCurrent)
+        KeepPreviewState();
 }
 
 void Panel_LP::OnBacklightI(wxScrollEvent&)
@@ -859,6 +959,8 @@ void Panel_LP::OnBacklightI(wxScrollEvent&)
     ApplyIntensity();
     m_frame->UpdateDisp(0);
     SaveSetting();
+    if (m_previewCurrent)
+        KeepPreviewState();
 }
 
 void Panel_LP::OnBacklightC(wxCommandEvent&)
@@ -878,6 +980,27 @@ void Panel_LP::OnFilamentC(wxCommandEvent& event)
 
 void Panel_LP::OnOk(wxCommandEvent& event)
 {
+    // The values the panel shows, all of them holding, before anything is asked or written.
+    const std::shared_ptr<void> mark = MarkJob();
+    const SLithoEntry entry = TakeBoxes(event.GetId());
+    if (!entry.accepted)
+        return;
+    // The preview is what is written: drawn again only when it no longer shows these values.
+    if (!PreviewCurrent()) {
+        UpdateGUI();
+        if (entry.recalcBalloon)
+            CalcBln();
+        if (!DrawModel(nullptr)) {
+            Inform(NebSavedMessage(SNebSaved{std::wstring(), {}, {}, true}));
+            return;
+        }
+    }
+    CNebFile& doc = m_frame->m_NebFile;
+    if (doc.NebCount() == 0 || m_frame->m_Axis.GetChildCount() == 0) {
+        Inform(m_drawProblem.empty() ? _("No model was saved.") : _("No model was saved.") + "\n\n" + m_drawProblem);
+        return;
+    }
+
     const wxString parent = ShellDirSelector(_("Save model to ..."), this);
     if (parent.empty())
         return;
@@ -891,35 +1014,57 @@ void Panel_LP::OnOk(wxCommandEvent& event)
         Inform(_("Failed to create the export folder."));
         return;
     }
-    OnTextEnter(event);
 
     const bool modified = m_frame->IsModified();
-    CNebFile& doc = m_frame->m_NebFile;
-    if (m_p.m_shape == LPFlat && m_p.m_slant > 0) {
-        // Only a tilted preview is turned: a refused value leaves the last one, which an earlier
-        // export may have turned upright already.
-        if (m_tilted) {
-            if (m_frame->m_pView)
-                m_frame->m_pView->MakeCurrent();
-            m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
-            m_tilted = false;
+    SLithoWritten written;
+    {
+        CNebJob job(Caption(), this, 0);
+        job.Step(0, wxGetTranslation("Progress"));
+        if (m_p.m_shape == LPFlat && m_p.m_slant > 0) {
+            // Only a tilted preview is turned: an earlier export may have turned it upright already.
+            if (m_tilted) {
+                if (m_frame->m_pView)
+                    m_frame->m_pView->MakeCurrent();
+                m_frame->m_Axis.Rotate(m_p.m_slant * std::numbers::pi / 180, 0, 0, CPt3D<float>(0, 0, 0), &doc, 0);
+                m_tilted = false;
+            }
+            m_frame->SetMessageSource([] { return _("Print lithophane vertically for best quality."); });
+        } else {
+            m_frame->SetMessage(wxEmptyString);
         }
-        m_frame->SetMessageSource([] { return _("Print lithophane vertically for best quality."); });
-    } else {
-        m_frame->SetMessage(wxEmptyString);
+        CNebJobWrites writes(&job, LithoExportBytes(doc, m_frame->m_Axis), 0, 1);
+        SLithoExportHooks hooks;
+        hooks.starting = [&](const std::wstring& path) {
+            writes.Next(wxGetTranslation("Working on: ") + wxFileName(wxString(path)).GetFullName());
+        };
+        hooks.cancelled = [&] { return job.Cancelled(); };
+        hooks.saveFigure = [&](const std::wstring& path) {
+            wxString failure;
+            if (m_frame->SaveFile(wxString(path), &failure))
+                return true;
+            if (!job.Cancelled() && !failure.empty()) {
+                wxLogError("%s", failure);
+                if (m_app)
+                    m_app->ShowLogWindow();
+            }
+            return false;
+        };
+        written = WriteLithoExport(&doc, &m_frame->m_Axis, m_p, m_photoName.ToStdWstring(), folder, hooks);
     }
-    const std::vector<std::wstring> failed =
-        WriteLithoExport(&doc, &m_frame->m_Axis, m_p, m_photoName.ToStdWstring(), folder,
-                         [this](const std::wstring& path) { return m_frame->SaveFile(wxString(path)); });
     m_frame->SetModified(modified);
     m_lastFolder = wxString(folder);
     m_frame->UpdateDisp(0);
-    if (!failed.empty()) {
-        wxString list;
-        for (const std::wstring& path : failed)
-            list += "\n" + wxString(path);
-        Inform(_("These files could not be written:") + list);
-    }
+    KeepPreviewState();
+
+    SNebSaved saved;
+    saved.folder = folder;
+    saved.cancelled = written.stopped;
+    saved.failed = written.failed;
+    // The folder is new: what it holds is what was written, the figure file's data file too.
+    saved.written = NebFolderFiles(folder);
+    if (saved.cancelled && saved.written.empty() && saved.failed.empty())
+        NebRemoveEmptyFolder(folder);
+    Inform(NebSavedMessage(saved));
 }
 
 void Panel_LP::SavePara(const wxString& folder)

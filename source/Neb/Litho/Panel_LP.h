@@ -3,6 +3,8 @@
 // printable shell on one of twelve shapes, previewed as figures of the window's document and
 // saved as STL files with a settings report. The record, the kernels and the panel's decisions
 // are headless (Common/Litho, LithoPanelModel.h); the panel maps its controls to them.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 class CXAApp;
 class CNEBApp;
 class CNEBFrame;
+class CNebJob;
 class wxBitmapButton;
 class wxBoxSizer;
 class wxButton;
@@ -47,7 +50,12 @@ public:
     void UpdateGUI();
     // A language switch: the controls are made anew in the new language from the panel's values.
     void Retranslate();
+    // Rebuilds the preview, under the progress dialog of long jobs once it takes a while: the
+    // kernel runs on a thread of its own while the window keeps the last preview and repaints;
+    // Cancel keeps that preview (no longer current). With job, under that job's dialog. False
+    // when cancelled.
     void Draw();
+    bool DrawModel(CNebJob* job);
     void ApplyIntensity();
     // Rebuilds the balloon profile from the template, its rectangle and the photos.
     void CalcBln();
@@ -92,11 +100,19 @@ public:
     bool RowShown(int row) const;
     // The last export folder written by "Save model" (empty before).
     const wxString& LastExportFolder() const { return m_lastFolder; }
+    // The preview shows the values in force, as the last draw left it.
+    bool PreviewCurrent() const;
 
 private:
     // Makes the rows, boxes and buttons on the body from the panel's values.
     void BuildControls();
     void Inform(const wxString& text);
+    wxString Caption() const;
+    // Remembers that the preview shows the values in force (after a draw, a recolouring, the
+    // export's turn upright), so that "Save model" need not draw it again.
+    void KeepPreviewState();
+    // Marks a job of the panel while the returned guard lives.
+    std::shared_ptr<void> MarkJob();
     // Opens a photo into image: a file refused, or read without pixels, is logged with what the
     // reader said, and so is a file read in part.
     bool OpenPhoto(const wxString& path, QOR::CFltImg* image);
@@ -104,6 +120,9 @@ private:
     void KernelMessage(const std::string& text);
     QOR::SLithoReport Report();
     void ShowField(int id);
+    // Runs the validation of the boxes for the event of control id: a refusal is said, the boxes
+    // it names show the record's values again and the knot sliders follow.
+    SLithoEntry TakeBoxes(int id);
     void PaintSwatch(wxButton* button, const QOR::SColor& colour);
     bool ChooseColour(QOR::SColor* colour, wxButton* button);
     // The size of the first photo (0 x 0 without one).
@@ -126,6 +145,15 @@ private:
     std::vector<std::string> m_shownMessages;
     bool m_drawQueued = false;
     bool m_tilted = false;   // the preview stands turned by the slant (until "Save model" turns it upright)
+    // What the preview shows: set after a complete draw; a cancelled draw leaves it stale.
+    bool m_previewCurrent = false;
+    QOR::SLithoParams m_drawnParams;
+    // Jobs of the panel under way (a preview, a photo choice, a save); a draw asked for while one
+    // runs (a step queued before its dialog came up) follows once the last has ended.
+    int m_jobDepth = 0;
+    bool m_drawAfterJob = false;
+    uint64_t m_drawnPrint = 0;   // the window's document and drawing then
+    wxString m_drawProblem;      // why the last draw made no model, in the user's language
 
     wxWindow* m_body = nullptr;  // the controls' window, the panel's only child
     wxBoxSizer* m_sizer = nullptr;

@@ -28,6 +28,7 @@
 #include "Neb/Dlg_Axis.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebJob.h"
 #include "ReadReport.h"
 #include "Scene/Axis.h"
 #include "SettingFile.h"
@@ -42,6 +43,7 @@ namespace {
 
 constexpr int kPMTextFailedToOpen = 21;   // "Failed to open: "
 constexpr int kPMTextCaption = 42;        // "Photo magic"
+constexpr int kPMTextProcessing = 19;     // "Processing... please wait..."
 // GTK draws a spin control's two buttons beside its text: narrower than its best width it fails.
 const wxSize kPMSpinSize = wxDefaultSize;
 
@@ -488,6 +490,7 @@ void Panel_PM::BuildControls()
     buttons->AddStretchSpacer(1);
     m_sizer->Add(buttons, 0, wxEXPAND);
     m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_PM::Retranslate()
@@ -582,8 +585,12 @@ void Panel_PM::ApplyEnabling()
 
 void Panel_PM::Inform(const wxString& text)
 {
-    const wxString caption = m_pNebApp ? MenuTextPlain(m_pNebApp->m_Text[kPMTextCaption]) : wxString(_("Photo magic"));
-    ShellMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
+    ShellMessageBox(text, Caption(), wxOK | wxICON_INFORMATION, this);
+}
+
+wxString Panel_PM::Caption() const
+{
+    return m_pNebApp ? MenuTextPlain(m_pNebApp->m_Text[kPMTextCaption]) : wxString(_("Photo magic"));
 }
 
 SPMReport Panel_PM::Report()
@@ -978,19 +985,44 @@ void Panel_PM::OnOk(wxCommandEvent&)
         return new CTextDisp(wxString::FromUTF8(text), centre, turned ? M_PI / 2 : 0.0, HorAlignCenter, VerAlignMiddle,
                              font, SColor(0, 0, 0), true);
     };
-    const std::vector<std::wstring> failed =
-        m_model.SaveFolder(folder, &m_pFrame->m_Axis, &doc, label, &layout, [this] { m_pFrame->SynScene(); },
-                           [this](const std::wstring& path) { return m_pFrame->SaveFile(wxString(path)); });
-    if (p.m_method == 5 && layout.GetCount() > 0)
+    SNebSaved saved;
+    saved.folder = folder;
+    {
+        // The files move the bar; Cancel stops the writing (the file under way is not kept).
+        CNebJob job(m_pNebApp ? m_pNebApp->m_Text[kPMTextProcessing] : wxString("Processing... please wait..."), this,
+                    0);
+        long long bytes = m_pFrame->m_Axis.GetSTLFileSize();
+        for (int i = 0; i < doc.NebCount(); ++i)
+            bytes += doc.XByteSize(i) + doc.YByteSize(i) + doc.ZByteSize(i) + doc.CByteSize(i);
+        CNebJobWrites writes(&job, bytes, 0, 1);
+        writes.Next(wxGetTranslation("Progress"));
+        saved.failed = m_model.SaveFolder(folder, &m_pFrame->m_Axis, &doc, label, &layout,
+                                          [this] { m_pFrame->SynScene(); },
+                                          [&](const std::wstring& path) {
+                                              writes.Next(wxGetTranslation("Working on: ") +
+                                                          wxFileName(wxString(path)).GetFullName());
+                                              wxString failure;
+                                              if (m_pFrame->SaveFile(wxString(path), &failure))
+                                                  return true;
+                                              if (!job.Cancelled() && !failure.empty()) {
+                                                  wxLogError("%s", failure);
+                                                  m_pApp->ShowLogWindow();
+                                              }
+                                              return false;
+                                          });
+        // What failed after a Cancel was stopped, not refused.
+        saved.cancelled = job.Cancelled();
+        if (saved.cancelled)
+            saved.failed.clear();
+    }
+    if (p.m_method == 5 && layout.GetCount() > 0 && !saved.cancelled)
         m_pApp->CreateVYFrame(&layout);
     m_pFrame->UpdateDisp(0);
 
-    if (!failed.empty()) {
-        wxString list;
-        for (const std::wstring& path : failed)
-            list += "\n" + wxString(path);
-        Inform(_("These files could not be written:") + list);
-    }
+    saved.written = NebFolderFiles(folder);
+    if (saved.cancelled && saved.written.empty())
+        NebRemoveEmptyFolder(folder);
+    Inform(NebSavedMessage(saved));
 }
 
 void Panel_PM::OnCancel(wxCommandEvent&)

@@ -83,6 +83,7 @@ private:
     void ShowDerived();
     void ApplyEnabling();
     void Inform(const wxString& text);
+    wxString Caption() const;
     QOR::SPMReport Report();
     // The font chooser on one of the three fonts; false when cancelled.
     bool ChooseFont(QOR::SFontInfo* font, wxStaticText* label);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -30,6 +29,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebJob.h"
 #include "Scene/Axis.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
@@ -384,6 +384,7 @@ void Panel_SP::BuildControls()
         w->Enable(s.m_closedCut);
 
     m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_SP::Retranslate()
@@ -431,8 +432,12 @@ void Panel_SP::UpdateScale()
 
 void Panel_SP::Inform(const wxString& text)
 {
-    ShellMessageBox(text, MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split")),
-                    wxOK | wxICON_INFORMATION, this);
+    ShellMessageBox(text, Caption(), wxOK | wxICON_INFORMATION, this);
+}
+
+wxString Panel_SP::Caption() const
+{
+    return MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split"));
 }
 
 bool Panel_SP::TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const char* message, double current,
@@ -868,22 +873,47 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     SSplitWritten written;
     std::wstring folder;
     bool cutMade = false;
+    bool cancelled = false;
     {
-        // The note shows while the cut and the parts are made, and goes before any message.
-        wxBusyInfo busy(m_nebApp ? m_nebApp->m_Text[kSplitTextProcessing] : wxString("Processing... please wait..."),
-                        m_frame);
-        // Drawn now, not first when a later message box runs the event loop.
-        wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
-        cutMade = CutSplitMesh(&m_mesh, m_s, m_scale, m_regCenter, m_regionPts, m_secOfs, &cut);
-        if (cutMade) {
+        // The cut runs on a thread of its own while the window repaints; Cancel takes effect once
+        // it is made, before anything is written. The parts' files then move the bar.
+        CNebJob job(m_nebApp ? m_nebApp->m_Text[kSplitTextProcessing] : wxString("Processing... please wait..."), this,
+                    0);
+        job.RunAside(
+            [&] { cutMade = CutSplitMesh(&m_mesh, m_s, m_scale, m_regCenter, m_regionPts, m_secOfs, &cut); }, nullptr,
+            nullptr, 0, 0.5, wxGetTranslation("Progress"));
+        cancelled = job.Cancelled();
+        if (cutMade && !cancelled) {
             const std::time_t now = std::time(nullptr);
             std::tm local{};
             localtime_r(&now, &local);
             folder = MakeSplitFolder(parent.ToStdWstring(), SplitFolderName(m_title.ToStdWstring(), local.tm_hour,
                                                                             local.tm_min, local.tm_sec));
-            if (!folder.empty())
-                WriteSplitParts(&cut, m_s.m_method == 2, m_mesh.HasColor(), float(m_scale), folder, &written);
+            if (!folder.empty()) {
+                long long bytes = 0;
+                for (const CMesh<float>& part : cut.parts)
+                    bytes += 84 + 50 * static_cast<long long>(part.FaceCount());
+                CNebJobWrites writes(&job, bytes, 0.5, 1);
+                WriteSplitParts(&cut, m_s.m_method == 2, m_mesh.HasColor(), float(m_scale), folder, &written,
+                                [&](const std::wstring& name) {
+                                    return writes.Next(wxGetTranslation("Working on: ") + wxString(name));
+                                });
+                cancelled = written.stopped;
+            }
         }
+    }
+    if (cancelled) {
+        SNebSaved saved;
+        saved.cancelled = true;
+        if (!folder.empty()) {
+            saved.folder = folder;
+            saved.written = NebFolderFiles(folder);
+            saved.failed = written.failed;
+            if (saved.written.empty() && saved.failed.empty())
+                NebRemoveEmptyFolder(folder);
+        }
+        Inform(NebSavedMessage(saved));
+        return;
     }
     if (!cutMade) {
         Inform(_("Failed to split the mesh object."));
@@ -893,9 +923,9 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         Inform(_("Failed to create the export folder."));
         return;
     }
-    wxString failures;
-    for (const std::wstring& path : written.failed)
-        failures += "\n" + wxString(path);
+    SNebSaved saved;
+    saved.folder = folder;
+    saved.failed = written.failed;
     CNEBFrame* target = written.paths.empty() ? nullptr : m_nebApp->CreateFrame();
     if (target) {
         ReadSplitAssembly(&cut, written, &target->m_NebFile);
@@ -905,16 +935,14 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         if (target->SaveFile(assembly))
             target->InsertToBatch(0, assembly);
         else
-            failures += "\n" + assembly;
+            saved.failed.push_back(assembly.ToStdWstring());
         if (!written.dowelPath.empty())
             target->AddToBatch(written.dowelPath);
         target->UpdateDisp(1);
     }
+    saved.written = NebFolderFiles(folder);
     wxString open;
     for (const std::wstring& name : written.open)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
-    if (!failures.empty())
-        Inform(_("These files could not be written:") + failures + open);
-    else if (!open.empty())
-        Inform(open.Mid(1));
+    Inform(NebSavedMessage(saved) + (open.empty() ? wxString() : "\n" + open));
 }

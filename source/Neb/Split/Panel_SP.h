@@ -94,6 +94,7 @@ private:
     bool TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const char* message, double current,
                  double* value);
     void Inform(const wxString& text);
+    wxString Caption() const;
 
     CXAApp* m_app = nullptr;
     CNEBApp* m_nebApp = nullptr;

@@ -311,20 +311,31 @@ bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, con
 }
 
 void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,
-                     SSplitWritten* out)
+                     SSplitWritten* out, const std::function<bool(const std::wstring& name)>& next)
 {
     *out = SSplitWritten();
+    // False once the writing is to end: the file just failed was cancelled, not refused.
+    auto go = [&](const std::wstring& name) {
+        if (next && !next(name))
+            out->stopped = true;
+        return !out->stopped;
+    };
     for (size_t i = 0; i < cut->parts.size(); ++i) {
         CMesh<float>& part = cut->parts[i];
         const CPt3D<int> cell = i < cut->cells.size() ? cut->cells[i] : CPt3D<int>();
         const std::wstring name = SplitPartName(grid, int(i), cell);
-        const std::wstring path = folder + L"/" + name + (coloured ? L".obj" : L".stl");
+        const std::wstring file = name + (coloured ? L".obj" : L".stl");
+        if (!go(file))
+            return;
+        const std::wstring path = folder + L"/" + file;
         part.Rescale(scale);
         // The scale can bring a corner onto the line of two others.
         FoldFlatFaces(&part, true);
         FoldTinyFaces(&part);
         const bool written = coloured ? part.SaveOBJ(path.c_str()) : part.SaveSTL(path.c_str());
         if (!written) {
+            if (!go(file))
+                return;
             out->failed.push_back(path);
             continue;
         }
@@ -335,12 +346,14 @@ void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, cons
         out->paths.push_back(path);
     }
     if (!cut->dowels.empty()) {
+        if (!go(L"Dowel.stl"))
+            return;
         for (float& v : cut->dowels)
             v *= scale;
         const std::wstring path = folder + L"/Dowel.stl";
         if (SaveSTL(path.c_str(), cut->dowels.data(), int(cut->dowels.size())))
             out->dowelPath = path;
-        else
+        else if (go(L"Dowel.stl"))
             out->failed.push_back(path);
     }
 }

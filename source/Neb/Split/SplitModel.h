@@ -2,6 +2,7 @@
 // The mesh split panel without its controls: the settings record with its lines of the shared
 // settings file, the number text of its boxes, the unit conversion, the cut-preview geometry and
 // the names of the exported files. Panel_SP maps its controls to these.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,7 @@ struct SSplitWritten {
     std::vector<std::wstring> failed;  // files that could not be written
     std::vector<std::wstring> open;    // base names of written parts that are not closed solids
     std::wstring dowelPath;            // "Dowel.stl" when written
+    bool stopped = false;              // the writing was cancelled
 };
 
 // Scales every part and the dowels by scale (display units), folds the faces of no area that the
@@ -143,8 +145,11 @@ struct SSplitWritten {
 // writes them into folder: parts as OBJ when coloured, else
 // binary STL, named by SplitPartName; "Dowel.stl" when there are dowels. A part that cannot be
 // written goes to failed and is not listed; one written that is not closed goes to open too.
+// next (may be null) hears the name of each file before it is made; once it answers false (the
+// user cancelled) the writing ends there: the file it failed is not counted as failed, and
+// stopped is set.
 void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, const std::wstring& folder,
-                     SSplitWritten* out);
+                     SSplitWritten* out, const std::function<bool(const std::wstring& name)>& next = nullptr);
 
 // The figure command text that names and colours the written parts of an assembly: figure k
 // is the k-th written part, coloured by entry (i mod 255) + 1 of colour table 13 with i its

@@ -216,10 +216,23 @@ TEST(LithoEntry, OrderCouplingAndAcceptedValues)
     boxes[LPIdTolerance] = " -0.25 ";
     enter(LPIdOk);
     EXPECT_EQ(p.m_tolerance, -0.25);
-    // Fields checked only when entered are not read by another event.
+    // Fields checked only when entered are not read by an Enter elsewhere; "Save model" reads
+    // every shown box that no longer shows the value in force.
     boxes[LPIdSocketHeight] = "-5";
-    EXPECT_TRUE(enter(LPIdOk).accepted);
+    EXPECT_TRUE(enter(LPIdTolerance).accepted);
     EXPECT_EQ(p.m_socketHeight, 10);
+    e = enter(LPIdOk);
+    EXPECT_FALSE(e.accepted);
+    EXPECT_EQ(e.message, "Socket height must be > 0.");
+    EXPECT_EQ(p.m_socketHeight, 10);
+    boxes[LPIdSocketHeight] = "12";
+    EXPECT_TRUE(enter(LPIdOk).accepted);
+    EXPECT_EQ(p.m_socketHeight, 12);
+    // A box of a hidden row is not read, whatever it holds.
+    boxes[LPIdArcAngle] = "400";
+    EXPECT_TRUE(enter(LPIdOk).accepted);
+    EXPECT_EQ(p.m_arcAngle, 30);
+    boxes[LPIdArcAngle] = "30";
 
     // Vase control points: 0 and 1.2 refused; 0.456 taken with its slider.
     p.m_shape = LPVase;
@@ -238,6 +251,55 @@ TEST(LithoEntry, OrderCouplingAndAcceptedValues)
     EXPECT_TRUE(enter(LPIdOk).accepted);
     // Every accepted record is one the kernels draw.
     EXPECT_TRUE(IsValidLithoParams(p));
+}
+
+// Values that hold one by one but break a rule of the record together are refused with that
+// rule's words, whichever box brought them: the record stays as it was, so the kernels never get
+// a record they refuse.
+TEST(LithoEntry, RulesBetweenValuesRefuseTheWholeRun)
+{
+    struct Case {
+        const char* what;
+        int id;                               // the box entered, or LPIdOk for "Save model"
+        std::vector<std::pair<int, const char*>> typed;
+        bool bright;
+        const char* message;                  // empty: taken
+    };
+    const Case cases[] = {
+        {"max over a dark border", LPIdMaxThick, {{LPIdMaxThick, "4.5"}}, false,
+         "Border thickness must be 5% larger than Max thickness."},
+        {"max typed, then Save model", LPIdOk, {{LPIdMaxThick, "4.5"}}, false,
+         "Border thickness must be 5% larger than Max thickness."},
+        {"max over a bright border", LPIdMaxThick, {{LPIdMaxThick, "4.5"}}, true, ""},
+        {"max with a thicker border", LPIdOk, {{LPIdMaxThick, "4.5"}, {LPIdBorderThick, "5"}}, false, ""},
+        {"base as thick as the model", LPIdBaseThick, {{LPIdBaseThick, "50"}}, false,
+         "Base thickness must be < Model size Z."},
+        {"model below the base", LPIdModelZ, {{LPIdModelZ, "3"}}, false, "Base thickness must be < Model size Z."},
+        {"a good value typed with a breaking one", LPIdOk, {{LPIdResolution, "0.2"}, {LPIdMaxThick, "4.5"}}, false,
+         "Border thickness must be 5% larger than Max thickness."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLithoParams p;
+        p.m_brightBorder = c.bright;
+        const SLithoParams before = p;
+        std::map<int, std::string> boxes;
+        for (int id : LithoTextIds())
+            boxes[id] = LithoPanelValToStr(*LithoFieldOf(&p, id));
+        for (const auto& [id, text] : c.typed)
+            boxes[id] = text;
+        const SLithoEntry e = LithoTextEnter(&p, c.id, [&](int id) { return boxes[id]; }, 0, 0, CRect<int>());
+        EXPECT_EQ(e.accepted, std::string(c.message).empty());
+        EXPECT_EQ(e.message, c.message);
+        if (e.accepted) {
+            EXPECT_TRUE(IsValidLithoParams(p));
+            EXPECT_FALSE(p == before);
+        } else {
+            EXPECT_TRUE(p == before);
+            for (const auto& [id, text] : c.typed)   // each box read shows the value in force again
+                EXPECT_NE(std::find(e.show.begin(), e.show.end(), id), e.show.end()) << id;
+        }
+    }
 }
 
 TEST(LithoEntry, NumbersAndTexts)

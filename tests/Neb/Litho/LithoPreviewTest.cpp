@@ -368,9 +368,12 @@ TEST(LithoExport, WritesClosedFilesAndReportsWhatFailed)
 
     QOR::Test::TempFolder folder("lithoexport");
     const std::wstring out = folder.path.wstring();
-    const std::vector<std::wstring> failed = WriteLithoExport(
-        &doc, &root, p, L"cat", out, [&doc](const std::wstring& path) { return doc.Save(path.c_str()); });
-    EXPECT_TRUE(failed.empty());
+    SLithoExportHooks hooks;
+    hooks.saveFigure = [&doc](const std::wstring& path) { return doc.Save(path.c_str()); };
+    const SLithoWritten written = WriteLithoExport(&doc, &root, p, L"cat", out, hooks);
+    EXPECT_TRUE(written.failed.empty());
+    EXPECT_EQ(written.written.size(), 5u);
+    EXPECT_FALSE(written.stopped);
     for (const char* name : {"cat_Support.stl", "cat_LP_Model.stl", "cat_AllInOne.stl"}) {
         SCOPED_TRACE(name);
         std::vector<float> tri;
@@ -394,8 +397,7 @@ TEST(LithoExport, WritesClosedFilesAndReportsWhatFailed)
     }
 
     // A folder that cannot be written: every file is reported.
-    const std::vector<std::wstring> none = WriteLithoExport(
-        &doc, &root, p, L"cat", (folder.path / "gone").wstring(),
-        [&doc](const std::wstring& path) { return doc.Save(path.c_str()); });
-    EXPECT_EQ(none.size(), 5u);
+    const SLithoWritten none = WriteLithoExport(&doc, &root, p, L"cat", (folder.path / "gone").wstring(), hooks);
+    EXPECT_EQ(none.failed.size(), 5u);
+    EXPECT_TRUE(none.written.empty());
 }
