@@ -44,6 +44,18 @@ bool Collinear(const float* a, const float* b, const float* c)
            SameProduct(u[0], v[1], u[1], v[0]);
 }
 
+// The facet's normal as a reader of the file computes it, shorter than least: the cross product
+// of the sides from its first corner, in float. A nearly straight triple whose float cross
+// product cancels to (nearly) nothing reads as a face of no area, and a tool that fixes normals
+// turns its neighbours over.
+bool FloatCrossBelow(const float* c, double least)
+{
+    const float u[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+    const float w[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+    const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return !(std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]) >= least);
+}
+
 int Root(std::vector<int>& parent, int i)
 {
     while (parent[size_t(i)] != i) {
@@ -115,7 +127,7 @@ SAudit Audit(const std::vector<float>& t, size_t show)
             const double u[3] = {double(c[3]) - c[0], double(c[4]) - c[1], double(c[5]) - c[2]};
             const double w[3] = {double(c[6]) - c[0], double(c[7]) - c[1], double(c[8]) - c[2]};
             const double x = u[1] * w[2] - u[2] * w[1], y = u[2] * w[0] - u[0] * w[2], z = u[0] * w[1] - u[1] * w[0];
-            if (std::sqrt(x * x + y * y + z * z) < least)
+            if (std::sqrt(x * x + y * y + z * z) < least || FloatCrossBelow(c, least))
                 ++a.thin;
         }
     }

@@ -21,7 +21,9 @@ struct SAudit {
     size_t repeatedCorner = 0;  // triangles with two corners on one vertex
     size_t zeroArea = 0;        // triangles whose three distinct corners lie on one line
     size_t thin = 0;            // the others whose doubled area is below 1e-12 of the square of the
-                                // part's largest extent: as good as no area once the corners are floats
+                                // part's largest extent, exactly or as a reader's float cross
+                                // product of its sides from its first corner gives it: as good as
+                                // no area once the corners are floats
     size_t duplicate = 0;       // triangles on the same three vertices as an earlier one, same winding
     size_t opposed = 0;         // triangles on an earlier one's vertices in reverse winding: two bodies
                                 // pressed face to face

@@ -5,7 +5,9 @@
 #include "Foundation/Records.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Geom2D/Crossing.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/Rect.h"
 #include "Geom2D/Triangulate.h"
 
 #include <algorithm>
@@ -54,11 +56,14 @@ double CWOSpinMap::SpiralTheta(double L, double P)
 
 float CWOSpinMap::CutHeight(float z) const
 {
-    const CCube<float>& b = m_box;
+    // The sphere's latitude height as Map forms it, so that a plate and the body's cut edge it
+    // meets have the same floats.
     if (m_s.WO_SPS == 3) {
+        const CCube<float>& b = m_box;
         const float dz = b.z1 - b.z0;
-        const double n = double(float(WOSpinRatio(z - b.z0, dz))) - 0.5;
-        return float(m_scale * (double(b.Center().z) + 0.5 * dz * std::sin(n * m_s.WO_SPH * kSpinPi / 360)));
+        const double Rs = double(dz) * m_scale * 0.5;
+        const double phi = (double(float(WOSpinRatio(z - b.z0, dz))) - 0.5) * m_s.WO_SPH * kSpinPi / 360;
+        return float(double(b.Center().z) * m_scale + Rs * std::sin(phi));
     }
     return float(double(z) * m_scale);
 }
@@ -365,6 +370,14 @@ struct SWOSpinFigure {
 int WOSpinRegions(std::vector<std::vector<CPt2D<float>>> loops, float h, bool base, SWOSpinFigure* f)
 {
     int left = 0;
+    // Twice the least area of a face: 1e-12 of the square of the plate's extent.
+    double extent = 0;
+    for (const std::vector<CPt2D<float>>& loop : loops)
+        if (!loop.empty()) {
+            const CRect<float> box = BoundingRect(loop.data(), int(loop.size()));
+            extent = std::max({extent, double(box.right) - double(box.left), double(box.bottom) - double(box.top)});
+        }
+    const double least = 1e-12 * extent * extent;
     std::vector<CRing2D<float>> regions;
     GenerateRing(&loops, std::vector<bool>(loops.size(), true), &regions, nullptr);
     for (const CRing2D<float>& region : regions) {
@@ -390,11 +403,65 @@ int WOSpinRegions(std::vector<std::vector<CPt2D<float>>> loops, float h, bool ba
         // with y up), then reversed for the base.
         if ((Area2(region.ORim().data(), int(region.ORim().size())) > 0) != base)
             std::reverse(tris.begin(), tris.end());
+        // A triangle of next to no area as a reader of the file computes it (the float cross
+        // product of its sides from its first corner) covers a slit of no width, where a
+        // cross-section touches itself: left out, and the region counted as open.
+        bool slit = false;
         f->Begin(5);
-        for (int v : tris)
-            f->Put(joined[size_t(v)], h);
+        for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+            const CPt2D<float>& a = joined[size_t(tris[k])];
+            const CPt2D<float>& b = joined[size_t(tris[k + 1])];
+            const CPt2D<float>& c = joined[size_t(tris[k + 2])];
+            const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (!(std::fabs(double(cross)) >= least)) {
+                slit = true;
+                continue;
+            }
+            f->Put(a, h), f->Put(b, h), f->Put(c, h);
+        }
+        left += slit ? 1 : 0;
     }
     return left;
+}
+
+// True when the first n loops, the body's cross-sections as its faces run them, are not the
+// holes of the plate's face: one crosses another or the plate's own rims (the rest),
+// or one lies inside another without turning against it (the cross-section of a shell inside
+// another's, as shells that overlap give). The rims of one cross-section nest turning in turn: a
+// hole against its outline, an island in the hole as the outline. The plate's regions would
+// cover such a cross-section with plate, against the body's faces that end there.
+bool WOSpinSectionsOverlap(const std::vector<std::vector<CPt2D<float>>>& loops, size_t n)
+{
+    const size_t all = loops.size();
+    std::vector<CRect<float>> box(all);
+    for (size_t k = 0; k < all; ++k)
+        box[k] = BoundingRect(loops[k].data(), int(loops[k].size()));
+    // depth: how many cross-sections hold each one.
+    std::vector<int> depth(n, 0);
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < all; ++b) {
+            if (a == b || loops[a].size() < 3 || loops[b].size() < 3 || box[a].right < box[b].left ||
+                box[b].right < box[a].left || box[a].bottom < box[b].top || box[b].bottom < box[a].top)
+                continue;
+            const int in = PolyInPolygon(loops[a].data(), int(loops[a].size()), true, loops[b].data(), int(loops[b].size()));
+            if (in == 2)
+                return true;
+            if (in == 1 && b < n)
+                ++depth[a];
+        }
+    // The loops no cross-section holds are outlines: every loop turns as its depth says.
+    double outline = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const double turn = Area2(loops[k].data(), int(loops[k].size()));
+        if (turn == 0)
+            continue;
+        const double outer = depth[k] % 2 == 0 ? turn : -turn;
+        if (outline == 0)
+            outline = outer;
+        else if ((outline > 0) != (outer > 0))
+            return true;
+    }
+    return false;
 }
 
 // The inner face at h: the annulus (or spiral band) of the plate's own loops, the last
@@ -406,17 +473,10 @@ int WOSpinRegions(std::vector<std::vector<CPt2D<float>>> loops, float h, bool ba
 void WOSpinInnerFace(std::vector<std::vector<CPt2D<float>>> loops, size_t plateLoops, float h, bool base,
                      bool bodyWise, SWOSpinFigure* f, int* left, bool* apart)
 {
-    // The face is laid on its points as the document keeps them: a sliver the rounding would
-    // flatten (at the tip of a thin cross-section) is never made.
-    for (std::vector<CPt2D<float>>& loop : loops)
-        for (CPt2D<float>& p : loop) {
-            float xy[2] = {p.x, p.y};
-            ClearLowMantissa(xy, 2);
-            p = CPt2D<float>(xy[0], xy[1]);
-        }
     const size_t xs = f->x->size(), ss = f->starts->size(), cs = f->codes->size();
-    const int open = WOSpinRegions(loops, h, base, f);
-    if (open == 0 || !bodyWise || plateLoops > loops.size()) {
+    const bool overlap = bodyWise && plateLoops <= loops.size() && WOSpinSectionsOverlap(loops, loops.size() - plateLoops);
+    const int open = overlap ? 0 : WOSpinRegions(loops, h, base, f);
+    if (!overlap && (open == 0 || !bodyWise || plateLoops > loops.size())) {
         *left += open;
         return;
     }
@@ -522,8 +582,27 @@ void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& ma
         if (lo > hi)
             return;
         const double rmin = std::sqrt(double(lo)), rmax = std::sqrt(double(hi));
-        const double ri = rmin - 0.02 * (rmax - rmin), ro = rmax + 0.02 * (rmax - rmin);
         const double step = 0.08726646259971647;
+        // The circles are drawn as 72 sides, and so are the cross-sections as bent: a side of
+        // the outer circle runs cos(2.5 degrees) of the radius out at its middle, a cross-section's
+        // side across the bend comes nearer the axis than its ends. Where the plate's rims would
+        // cut into the cross-sections so (a section of little radial extent far from the axis)
+        // they go out of the way: the outer circle's corners so far that its sides' middles lie
+        // at its radius, the inner circle inside the sections' sides.
+        double ri = rmin - 0.02 * (rmax - rmin), ro = rmax + 0.02 * (rmax - rmin);
+        if (ro * std::cos(step / 2) < rmax)
+            ro /= std::cos(step / 2);
+        double sideMin = rmin;
+        for (const std::vector<CPt2D<float>>& c : *contours)
+            for (size_t k = 0; k < c.size(); ++k) {
+                const CPt2D<float>& b = c[(k + 1) % c.size()];
+                const double ax = c[k].x, ay = c[k].y, dx = double(b.x) - ax, dy = double(b.y) - ay;
+                const double len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+                sideMin = std::min(sideMin, std::hypot(ax + t * dx, ay + t * dy));
+            }
+        if (sideMin <= ri)
+            ri = std::max(sideMin - 0.02 * (rmax - rmin), 0.5 * sideMin);
         std::vector<CPt2D<float>> inner, outer;
         f.Begin(9);
         for (int k = 0; k <= 72; ++k) {
@@ -613,24 +692,10 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
         report.Canvas(model->openSolid);
         return false;
     }
-    // The plates' figures keep their floats to the document's precision; so do the body's points
-    // at the cut heights, and the cut edges of both stay identical. The body's other points keep
-    // every bit: the document's rounding would merge the close points of fine detail (a fillet,
-    // a thin wall) into faces of no area and edges of more than two faces.
-    {
-        const size_t N = in.body->size() - in.body->size() % 9;
-        std::vector<float> cuts;
-        for (int e = 0; e < 2; ++e)
-            if (!contours[e].empty() && !in.ends[e]->empty() && !(*in.ends[e])[0].empty())
-                cuts.push_back((*in.ends[e])[0][0].z);
-        for (size_t k = 0; k + 2 < N; k += 3) {
-            const float z = (*in.body)[k + 2];
-            if (std::find(cuts.begin(), cuts.end(), z) == cuts.end())
-                continue;
-            for (int i = 0; i < copies; ++i)
-                ClearLowMantissa(wrapped.data() + size_t(i) * N + k, 3);
-        }
-    }
+    // The body and the plates keep every bit of their floats, and the plates' rims at the cuts
+    // are the body's cut points mapped alike: the document's rounding would merge the close
+    // points of fine detail (a fillet, a thin wall, the tip of a thin cross-section) into faces
+    // of no area, edges of more than two faces and rims that turn back on themselves.
     if (!wrapped.empty() && doc->ReadTri(wrapped.data(), int(wrapped.size()), nullptr)) {
         doc->EnableEdge(false);
         doc->EnableSurf(true);
@@ -649,7 +714,7 @@ bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORep
         model->spinApart = model->spinApart || apart;
         if (x.empty())
             continue;
-        if (!doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, e == 0 ? "Cap" : "Base"))
+        if (!doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, e == 0 ? "Cap" : "Base", true))
             return false;
         doc->EnableEdge(false);
         doc->EnableSurf(true);
@@ -673,7 +738,7 @@ bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, 
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
     bool closed = true;
-    if (SaveSceneSTL(doc, path, &closed)) {
+    if (SaveSceneSTL(doc, path, &closed, false)) {
         if (!closed)
             result->open.push_back("Spin");
         return true;

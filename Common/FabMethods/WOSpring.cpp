@@ -10,6 +10,7 @@
 #include "Geom2D/Line2D.h"
 #include "Geom2D/Nearest.h"
 #include "Geom2D/Triangulate.h"
+#include "Mesh/Geom3D.h"
 #include "Mesh/StlFile.h"
 #include "Scene/Axis.h"
 
@@ -322,7 +323,9 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
                     abc[0] = top(pk);
                     float bz;
                     switch (kind) {
-                    case WOCoilOnly: bz = abc[0].z - pitch; break;
+                    // A's height less the pitch is r but for the rounding of the two sums: r
+                    // itself, the height of the flat bottom face the wall meets.
+                    case WOCoilOnly:
                     case WOCoilFirst: bz = r; break;
                     default: bz = float(pk.z - half); break;
                     }
@@ -417,7 +420,9 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
         model->openSolid = FillIn(report.Tr(QOR_UI_TEXT("The spring is not closed: %s coil(s) could not be built.")), {std::to_string(skipped)});
         report.Canvas(model->openSolid);
     }
-    if (x.empty() || !doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, ""))
+    // Every bit kept: the document's rounding would merge the close points of a coil's fine detail
+    // into faces of no area and edges of four faces.
+    if (x.empty() || !doc->AppendFloatFigure(NebBasicShape, x, starts, codes, {}, "", true))
         return false;
     doc->EnableEdge(false);
     doc->EnableSurf(true);
@@ -428,7 +433,32 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
     return true;
 }
 
-bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed)
+namespace {
+
+// A face of the mesh of next to no area, as the sweep of printable solids counts them: twice its
+// area, exactly or as a reader's float cross product gives it, below 1e-12 of the mesh's largest
+// extent squared.
+bool WOAnyFaceOfNoArea(const CMesh<float>& mesh)
+{
+    const CCube<float>& b = mesh.box;
+    const double extent = std::max({double(b.x1) - b.x0, double(b.y1) - b.y0, double(b.z1) - b.z0});
+    const double least = 1e-12 * extent * extent;
+    for (const auto& f : mesh.faces) {
+        const CPt3D<float>& p = mesh.vertices[f.vtx[0]].pos;
+        const CPt3D<float>& q = mesh.vertices[f.vtx[1]].pos;
+        const CPt3D<float>& r = mesh.vertices[f.vtx[2]].pos;
+        const double u[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+        const double w[3] = {double(r.x) - p.x, double(r.y) - p.y, double(r.z) - p.z};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        if (!(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least) || FloatAreaBelow(p, q, r, least))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed, bool rounded)
 {
     if (closed)
         *closed = true;
@@ -436,16 +466,26 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed)
     axis.SynNebFile(doc);
     if (!axis.SaveSTL(path.c_str()))
         return false;
-    // The document keeps its floats to fewer bits: where two faces met at a sliver (the nested
-    // profiles of a spring's junction), the rounding can put its corners on one line. Such faces
-    // are folded into their neighbours and the file written again.
+    // The document keeps its floats to fewer bits: where two faces met at a sliver, the rounding
+    // can put its corners on one line, or within the rounding of one. Such faces are folded into
+    // their neighbours and the file written again. Figures that keep every bit are folded where
+    // corners lie on one line, and within that rounding only where that closes the surface without
+    // leaving a face of next to no area: folding a sliver that is not flat can leave a thinner one.
     std::vector<float> tri;
     CMesh<float> mesh;
     if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr))
         return true;
-    const bool folded = FoldFlatFaces(&mesh, true) > 0;
+    CMesh<float> slivers;
+    if (!rounded)
+        slivers.SetMesh(mesh);
+    bool folded = FoldFlatFaces(&mesh, rounded) > 0;
+    bool shut = SurfaceClosed(mesh);
+    if (!rounded && !shut && FoldFlatFaces(&slivers, true) > 0 && SurfaceClosed(slivers) && !WOAnyFaceOfNoArea(slivers)) {
+        mesh.Swap(slivers);
+        folded = shut = true;
+    }
     if (closed)
-        *closed = SurfaceClosed(mesh);
+        *closed = shut;
     if (!folded)
         return true;
     mesh.GetCoord(&tri, nullptr);
@@ -458,7 +498,7 @@ bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
     bool closed = true;
-    if (SaveSceneSTL(doc, path, &closed)) {
+    if (SaveSceneSTL(doc, path, &closed, false)) {
         if (!closed)
             result->open.push_back("Spring");
         return true;

@@ -36,10 +36,11 @@ bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
 
 // The document's scene as one binary STL (every figure's triangles in stored coordinates), the
-// faces that the document's rounding left with their corners on one line folded away
-// (FoldFlatFaces); false when it has no triangles or cannot be written. closed (may be null) is
-// cleared when the written surface is not closed (SurfaceClosed: an open model's copies, or
-// copies that touch or cross), so that the export can name the part.
-bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed = nullptr);
+// faces with their corners on one line folded away (FoldFlatFaces; rounded: the figures hold the
+// document's rounded floats, and faces whose middle corner lies within that rounding of the line
+// go too); false when it has no triangles or cannot be written. closed (may be null) is cleared
+// when the written surface is not closed (SurfaceClosed: an open model's copies, or copies that
+// touch or cross), so that the export can name the part.
+bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed = nullptr, bool rounded = true);
 
 }  // namespace QOR

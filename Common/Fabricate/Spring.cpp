@@ -173,6 +173,10 @@ void CMeshSpring<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours,
     // sections across the model.
     const CCube<T>& b = this->box;
     const double g = 1e-3 * std::max({double(b.x1) - b.x0, double(b.y1) - b.y0, double(b.z1) - b.z0});
+    // Points within a millionth of the model of the line through their neighbours go (CAD
+    // outlines run straight through many points, which smoothing and offsetting leave in a zigzag
+    // within the rounding): the faces of the coils would have corners on one line there.
+    const double straight = g * 1e-3 * scale;
     std::vector<std::vector<CPt2D<T>>> outlines;
     for (const std::vector<CPt3D<T>>& c : contours) {
         if (c.size() < 4 || !(Distance(c.front(), c.back()) < g)) continue;
@@ -181,7 +185,8 @@ void CMeshSpring<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours,
             flat[i] = CPt2D<T>(T(double(c[i].x) * scale), T(double(c[i].y) * scale));
         std::vector<CPt2D<T>> smooth;
         SmoothVertex(flat.data(), int(flat.size()), true, 3, &smooth);
-        outlines.push_back(std::move(smooth));
+        StraightenVertex(&smooth, true, straight);
+        if (smooth.size() >= 3) outlines.push_back(std::move(smooth));
     }
     const std::vector<bool> closed(outlines.size(), true);
     GenerateRing(&outlines, closed, bands, nullptr);
@@ -190,6 +195,10 @@ void CMeshSpring<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours,
         std::vector<CPt2D<T>>& o = band.ORim();
         if (Area2(o.data(), int(o.size())) < 0) std::reverse(o.begin(), o.end());
         band.GenIRim(width_, true, nullptr);
+        for (int k = band.CountIRim() - 1; k >= 0; --k) {
+            StraightenVertex(&band.IRim(k), true, straight);
+            if (band.IRim(k).size() < 3) band.RemoveIRim(k);
+        }
         if (band.CountIRim() > 1) {
             int choice = 0;
             double best = 0;

@@ -135,12 +135,13 @@ public:
     void Swap(CNebFile& other);
     void Append(const CNebFile& other);
     // Appends one figure of the given type from float buffers (element type 7): the low mantissa
-    // byte of every x float is cleared in place first; y, z and the true colours are copied when
+    // byte of every x float is cleared in place first (unless keepBits: a solid whose fine detail
+    // that rounding would merge into faces of no area); y, z and the true colours are copied when
     // present. The new figure is selected and named. False, nothing appended, for an empty x or
     // when the document refuses the figure.
     bool AppendFloatFigure(ENebType type, std::vector<float>& x, const std::vector<float>& y,
                            const std::vector<float>& z, const std::vector<SColor>& colors,
-                           const std::string& name);
+                           const std::string& name, bool keepBits = false);
     void CopySetting(const CNebFile& other);
     void ResetSharedInfoAxis();
     int NebCount() const { return static_cast<int>(m_headers.size()); }

@@ -101,11 +101,12 @@ int CNebFile::AddFloatFigure(ENebType type, const std::vector<float>& x, const s
 
 bool CNebFile::AppendFloatFigure(ENebType type, std::vector<float>& x, const std::vector<float>& y,
                                  const std::vector<float>& z, const std::vector<SColor>& colors,
-                                 const std::string& name)
+                                 const std::string& name, bool keepBits)
 {
     if (x.empty() || !FitsCount(colors.size()))
         return false;
-    ClearLowMantissa(x.data(), x.size());
+    if (!keepBits)
+        ClearLowMantissa(x.data(), x.size());
     const int i = AddFloatFigure(type, x, y, z, colors.empty() ? nullptr : colors.data(), int(colors.size()));
     if (i < 0)
         return false;

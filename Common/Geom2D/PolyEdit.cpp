@@ -143,6 +143,68 @@ void RemoveSpike(std::vector<CPt2D<T>>* pts, int span)
     }
 }
 
+template <class T>
+void StraightenVertex(std::vector<CPt2D<T>>* pts, bool closed, double tol)
+{
+    std::vector<CPt2D<T>>& v = *pts;
+    const int n = static_cast<int>(v.size());
+    if (n < 3) {
+        if (closed)
+            v.clear();
+        return;
+    }
+    // A doubly linked ring over the indices keeps each removal O(1).
+    std::vector<int> next(n), prev(n);
+    for (int i = 0; i < n; ++i) {
+        next[i] = i + 1 < n ? i + 1 : 0;
+        prev[i] = i > 0 ? i - 1 : n - 1;
+    }
+    std::vector<char> alive(n, 1);
+    int head = 0, count = n;
+    const double tol2 = tol * tol;
+    bool dropped = true;
+    while (dropped && count >= 3) {
+        dropped = false;
+        int cur = head;
+        for (int seen = 0, total = count; seen < total && count >= 3; ++seen) {
+            const int following = next[cur];
+            const bool end = !closed && (cur == 0 || cur == n - 1);
+            if (!end) {
+                const CPt2D<T>& p = v[prev[cur]];
+                const CPt2D<T>& w = v[cur];
+                const CPt2D<T>& q = v[next[cur]];
+                const double dx = double(q.x) - double(p.x), dy = double(q.y) - double(p.y);
+                const double wx = double(w.x) - double(p.x), wy = double(w.y) - double(p.y);
+                const double len2 = dx * dx + dy * dy;
+                // The distance to the segment p q (to p itself when p and q coincide).
+                const double t = len2 > 0 ? std::clamp((wx * dx + wy * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = wx - t * dx, ey = wy - t * dy;
+                if (ex * ex + ey * ey <= tol2) {
+                    next[prev[cur]] = next[cur];
+                    prev[next[cur]] = prev[cur];
+                    alive[cur] = 0;
+                    --count;
+                    if (cur == head)
+                        head = following;
+                    dropped = true;
+                }
+            }
+            cur = following;
+        }
+    }
+    if (closed && count < 3) {
+        v.clear();
+        return;
+    }
+    size_t out = 0;
+    for (int i = 0; i < n; ++i)
+        if (alive[i])
+            v[out++] = v[i];
+    v.resize(out);
+}
+
+template void StraightenVertex<float>(std::vector<CPt2D<float>>*, bool, double);
+template void StraightenVertex<double>(std::vector<CPt2D<double>>*, bool, double);
 template void DensifyVertex<float>(const CPt2D<float>*, int, bool, double, std::vector<CPt2D<float>>*);
 template void ReduceVertex<int>(std::vector<CPt2D<int>>*, bool, double);
 template void ReduceVertex<float>(std::vector<CPt2D<float>>*, bool, double);

@@ -21,6 +21,14 @@ void DensifyVertex(const CPt2D<T>* pts, int n, bool closed, double spacing, std:
 template <class T>
 void ReduceVertex(std::vector<CPt2D<T>>* pts, bool closed, double tolerance);
 
+// Removes, in place, every vertex that lies within tol of the segment between its neighbours
+// (or of the neighbour itself when the two coincide): near-duplicate points and the zigzag that
+// rounding leaves along a straight side. The vertices are judged in order against their current
+// neighbours, over and over until a pass removes none; the ends of an open polyline stay. Fewer
+// than 3 vertices left of a closed polyline: empty. T = float, double.
+template <class T>
+void StraightenVertex(std::vector<CPt2D<T>>* pts, bool closed, double tol);
+
 // out = the points, each replaced by the mean of the window (raised to an odd number >= 3)
 // centred on it, taken from the unchanged input; a closed curve wraps, an open one keeps its
 // ends and clamps the window to them. T = float, double.

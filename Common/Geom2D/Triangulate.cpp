@@ -316,6 +316,9 @@ public:
 
     // More than three vertices were left without an ear (a self-touching polygon).
     bool StoppedEarly() const { return m_stoppedEarly; }
+    // The bound below which an ear is a sliver: c * c <= this * longest side squared, with c
+    // twice the ear's area.
+    double SliverHeight2() const { return m_sliverHeight2; }
 
 private:
     void RegisterEdge(int j)
@@ -441,6 +444,126 @@ private:
     std::vector<int> m_ids;
 };
 
+// Twice the signed area of a b c, differences and products in double: the differences of float
+// corners are exact, so the sign of a sliver's area is its corners' own (differences in float
+// can turn a nearly straight corner over).
+template <class T>
+double TriCross(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
+{
+    const double ux = double(b.x) - double(a.x), uy = double(b.y) - double(a.y);
+    const double vx = double(c.x) - double(a.x), vy = double(c.y) - double(a.y);
+    return ux * vy - uy * vx;
+}
+
+template <class T>
+double LongestSide2(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
+{
+    return std::max({Dist2(a, b), Dist2(b, c), Dist2(c, a)});
+}
+
+// Ear clipping must take an ear whose apex lies nearly on its base when no other is left: the
+// triangle of a vertex nearly on the line of its neighbours, or of a rim that turns back on
+// itself for a step within the rounding of its points. Where a side of such a sliver is a
+// diagonal and the corners of the sliver and its neighbour across that side make a convex
+// quadrilateral, the diagonal is turned to the quadrilateral's other two corners when both new
+// triangles stand higher over their longest sides than the sliver did (the side giving the
+// highest pair is turned). The triangles keep their turning and their number; sliverHeight2 is
+// the clipper's bound on an apex height squared.
+template <class T>
+void TurnSliverDiagonals(const CPt2D<T>* p, double sliverHeight2, std::vector<int>* tris)
+{
+    std::vector<int>& t = *tris;
+    const size_t count = t.size() / 3;
+    auto heightOf = [&](int a, int b, int c) {
+        const double cross = TriCross(p[a], p[b], p[c]);
+        const double longest = LongestSide2(p[a], p[b], p[c]);
+        return longest > 0 ? cross * cross / longest : 0.0;
+    };
+    auto height2 = [&](size_t k) { return heightOf(t[3 * k], t[3 * k + 1], t[3 * k + 2]); };
+    std::vector<size_t> slivers;
+    double turning = 0;
+    for (size_t k = 0; k < count; ++k) {
+        turning += TriCross(p[t[3 * k]], p[t[3 * k + 1]], p[t[3 * k + 2]]);
+        if (height2(k) <= sliverHeight2)
+            slivers.push_back(k);
+    }
+    if (slivers.empty() || turning == 0)
+        return;
+    // The turning of the triangles, as the cross product gives it.
+    const int s = turning > 0 ? 1 : -1;
+    auto key = [](int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); };
+    // A side that two triangles run the same way (a polygon that touches itself) takes part in
+    // no turn.
+    constexpr size_t kTwice = SIZE_MAX;
+    std::unordered_map<uint64_t, size_t> sideOf;
+    sideOf.reserve(3 * count);
+    for (size_t k = 0; k < count; ++k)
+        for (int e = 0; e < 3; ++e) {
+            const auto [at, fresh] = sideOf.emplace(key(t[3 * k + size_t(e)], t[3 * k + size_t((e + 1) % 3)]), k);
+            if (!fresh)
+                at->second = kTwice;
+        }
+    auto owns = [&](size_t f) {
+        for (int e = 0; e < 3; ++e) {
+            const auto at = sideOf.find(key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)]));
+            if (at == sideOf.end() || at->second != f)
+                return false;
+        }
+        return true;
+    };
+    // Every turn raises the lower height of the two triangles it changes; the rounds are bounded.
+    for (int round = 0; round < 4 && !slivers.empty(); ++round) {
+        std::vector<size_t> again;
+        for (size_t k : slivers) {
+            const double h = height2(k);
+            if (h > sliverHeight2 || !owns(k))
+                continue;
+            // The side a -> b of the sliver a b c to turn, the neighbour's corner d across it.
+            double best = h;
+            size_t bestU = 0;
+            int turned[4] = {0, 0, 0, 0};
+            for (int e = 0; e < 3; ++e) {
+                const int a = t[3 * k + size_t(e)], b = t[3 * k + size_t((e + 1) % 3)], c = t[3 * k + size_t((e + 2) % 3)];
+                const auto across = sideOf.find(key(b, a));
+                if (across == sideOf.end() || across->second == kTwice || across->second == k || !owns(across->second))
+                    continue;
+                const size_t u = across->second;
+                int d = -1;
+                for (int j = 0; j < 3; ++j)
+                    if (t[3 * u + size_t(j)] != a && t[3 * u + size_t(j)] != b)
+                        d = t[3 * u + size_t(j)];
+                if (d < 0 || d == c || sideOf.count(key(c, d)) || sideOf.count(key(d, c)))
+                    continue;
+                // The new triangles a d c and d b c, both turning as the polygon.
+                if (!(s * TriCross(p[a], p[d], p[c]) > 0) || !(s * TriCross(p[d], p[b], p[c]) > 0))
+                    continue;
+                const double pair = std::min(heightOf(a, d, c), heightOf(d, b, c));
+                if (pair > best) {
+                    best = pair;
+                    bestU = u;
+                    turned[0] = a, turned[1] = b, turned[2] = c, turned[3] = d;
+                }
+            }
+            if (!(best > h))
+                continue;
+            const size_t u = bestU;
+            const int a = turned[0], b = turned[1], c = turned[2], d = turned[3];
+            for (size_t f : {k, u})
+                for (int e = 0; e < 3; ++e)
+                    sideOf.erase(key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)]));
+            t[3 * k] = a, t[3 * k + 1] = d, t[3 * k + 2] = c;
+            t[3 * u] = d, t[3 * u + 1] = b, t[3 * u + 2] = c;
+            for (size_t f : {k, u})
+                for (int e = 0; e < 3; ++e)
+                    sideOf[key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)])] = f;
+            for (size_t f : {k, u})
+                if (height2(f) <= sliverHeight2)
+                    again.push_back(f);
+        }
+        slivers.swap(again);
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -452,17 +575,18 @@ int TriangulatePolygon(const CPt2D<T>* pts, int n, std::vector<int>* tris)
     const double a2 = Area2(pts, n);
     if (a2 == 0 || !(a2 == a2))
         return 0;
-    CEarClipper<T> clipper(pts, n, a2 > 0 ? 1 : -1, true);
+    const int s = a2 > 0 ? 1 : -1;
+    CEarClipper<T> clipper(pts, n, s, true);
     const int count = clipper.Run(tris);
-    if (!clipper.StoppedEarly())
-        return count;
-    // In a self-touching polygon the order of the ears decides how far clipping gets: slivers
-    // kept for last can leave it stuck where clipping them in turn would not.
-    std::vector<int> plain;
-    CEarClipper<T> again(pts, n, a2 > 0 ? 1 : -1, false);
-    if (again.Run(&plain) <= count)
-        return count;
-    tris->swap(plain);
+    if (clipper.StoppedEarly()) {
+        // In a self-touching polygon the order of the ears decides how far clipping gets: slivers
+        // kept for last can leave it stuck where clipping them in turn would not.
+        std::vector<int> plain;
+        CEarClipper<T> again(pts, n, s, false);
+        if (again.Run(&plain) > count)
+            tris->swap(plain);
+    }
+    TurnSliverDiagonals(pts, clipper.SliverHeight2(), tris);
     return static_cast<int>(tris->size() / 3);
 }
 

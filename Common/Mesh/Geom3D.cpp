@@ -100,6 +100,14 @@ bool Collinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>&
            SameProduct(u[0], v[1], u[1], v[0]);
 }
 
+bool FloatAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, double least)
+{
+    const float u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float w[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return !(std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]) >= least);
+}
+
 bool BisectingPlane(const CPt3D<double>& p, const CPt3D<double>& q, double* a, double* b, double* c, double* d)
 {
     if (p == q) return false;

@@ -70,6 +70,13 @@ bool Collinear(const CPt3D<int>& a, const CPt3D<int>& b, const CPt3D<int>& c);
 // size never give.
 bool Collinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c);
 
+// True when the facet a b c (in the order a file holds its corners) reads as one of (next to) no
+// area: twice its area as a reader of an STL file computes its normal, (b - a) x (c - a) with
+// differences and products in float, is below least. A nearly straight triple whose float cross
+// product cancels gets a normal of zero length, and a tool that fixes normals turns its
+// neighbours over.
+bool FloatAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, double least);
+
 // The plane a x + b y + c z = d of the points equidistant from p and q: (a, b, c) = p - q,
 // d = ((p + q) . (p - q)) / 2. False, outputs untouched, when p equals q.
 bool BisectingPlane(const CPt3D<double>& p, const CPt3D<double>& q, double* a, double* b, double* c, double* d);

@@ -4,6 +4,7 @@
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
+#include "Geom2D/PolyEdit.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/RingOffset.h"
 #include "Geom2D/SimpleOutlines.h"
@@ -169,39 +170,6 @@ bool CoversMaterial(const CRing2D<T>& ring, const std::vector<CPt2D<T>>& outline
     return std::fabs(covered - material) <= 1e-9 * whole;
 }
 
-// The rim without its vertices that lie within tol of the line through their neighbours:
-// near-duplicate points and the zigzag a rounding leaves along a straight side (slot ends met
-// on a part's centre line), over which ear clipping stops. Fewer than 3 vertices left: empty.
-template <class T>
-std::vector<CPt2D<T>> StraightenedRim(const std::vector<CPt2D<T>>& rim, double tol)
-{
-    std::vector<CPt2D<T>> out(rim);
-    bool dropped = true;
-    while (dropped && out.size() >= 3) {
-        dropped = false;
-        for (size_t i = 0; i < out.size() && out.size() >= 3;) {
-            const CPt2D<T>& p = out[(i + out.size() - 1) % out.size()];
-            const CPt2D<T>& v = out[i];
-            const CPt2D<T>& q = out[(i + 1) % out.size()];
-            const double dx = double(q.x) - double(p.x), dy = double(q.y) - double(p.y);
-            const double vx = double(v.x) - double(p.x), vy = double(v.y) - double(p.y);
-            const double len2 = dx * dx + dy * dy;
-            // The distance to the segment p q (to p itself when p and q coincide).
-            const double t = len2 > 0 ? std::clamp((vx * dx + vy * dy) / len2, 0.0, 1.0) : 0.0;
-            const double ex = vx - t * dx, ey = vy - t * dy;
-            if (ex * ex + ey * ey <= tol * tol) {
-                out.erase(out.begin() + std::ptrdiff_t(i));
-                dropped = true;
-            } else {
-                ++i;
-            }
-        }
-    }
-    if (out.size() < 3)
-        out.clear();
-    return out;
-}
-
 // The region with every rim straightened within a millionth of its extent, holes that vanish
 // dropped.
 template <class T>
@@ -209,13 +177,77 @@ CRing2D<T> StraightenedRing(const CRing2D<T>& ring)
 {
     const CRect<T> box = ring.BoundingRect();
     const double tol = 1e-6 * std::max(double(box.right) - double(box.left), double(box.bottom) - double(box.top));
-    CRing2D<T> out(StraightenedRim(ring.ORim(), tol));
+    // Near-duplicate points and the zigzag a rounding leaves along a straight side (slot ends met
+    // on a part's centre line), over which ear clipping stops.
+    std::vector<CPt2D<T>> outline(ring.ORim());
+    StraightenVertex(&outline, true, tol);
+    CRing2D<T> out(outline);
     for (int h = 0; h < ring.CountIRim(); ++h) {
-        std::vector<CPt2D<T>> hole = StraightenedRim(ring.IRim(h), tol);
+        std::vector<CPt2D<T>> hole(ring.IRim(h));
+        StraightenVertex(&hole, true, tol);
         if (!hole.empty())
             out.AddIRim(&hole);
     }
     return out;
+}
+
+// The region with every vertex that lies within tol of a side of a rim it is not an end of (a
+// slot's corner a rounding away from the outline, an outline that runs back along itself a
+// hair apart) put into that side as well: the rims then meet at the point, as PartedRegions parts
+// them, where they came within a hair, a sliver no face of floats can span. A vertex near the
+// side's ends is left alone. *changed tells whether a vertex went in.
+template <class T>
+CRing2D<T> TouchingRing(const CRing2D<T>& ring, double tol, bool* changed)
+{
+    std::vector<std::vector<CPt2D<T>>> rims;
+    rims.push_back(ring.ORim());
+    for (int h = 0; h < ring.CountIRim(); ++h)
+        rims.push_back(ring.IRim(h));
+    const double apart = 1e3 * tol;
+    // The parameter along p q of the vertex's foot, when the vertex lies within tol of the side
+    // away from its ends; -1 otherwise.
+    auto foot = [&](const CPt2D<T>& v, const CPt2D<T>& p, const CPt2D<T>& q) {
+        const double dx = double(q.x) - double(p.x), dy = double(q.y) - double(p.y);
+        const double vx = double(v.x) - double(p.x), vy = double(v.y) - double(p.y);
+        const double len2 = dx * dx + dy * dy;
+        if (!(len2 > 0))
+            return -1.0;
+        const double t = (vx * dx + vy * dy) / len2;
+        const double ex = vx - t * dx, ey = vy - t * dy;
+        const bool near = t > 0 && t < 1 && ex * ex + ey * ey <= tol * tol && Dist2(v, p) > apart * apart &&
+                          Dist2(v, q) > apart * apart;
+        return near ? t : -1.0;
+    };
+    *changed = false;
+    std::vector<std::vector<CPt2D<T>>> out(rims.size());
+    for (size_t a = 0; a < rims.size(); ++a) {
+        const std::vector<CPt2D<T>>& A = rims[a];
+        for (size_t i = 0; i < A.size(); ++i) {
+            out[a].push_back(A[i]);
+            const CPt2D<T>& p = A[i];
+            const CPt2D<T>& q = A[(i + 1) % A.size()];
+            // The vertices near the side, in order along it.
+            std::vector<std::pair<double, CPt2D<T>>> on;
+            for (size_t b = 0; b < rims.size(); ++b)
+                for (size_t j = 0; j < rims[b].size(); ++j) {
+                    if (b == a && (j == i || j == (i + 1) % A.size()))
+                        continue;
+                    const double t = foot(rims[b][j], p, q);
+                    if (t > 0)
+                        on.emplace_back(t, rims[b][j]);
+                }
+            std::sort(on.begin(), on.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (const auto& [t, v] : on)
+                if (!(out[a].back() == v)) {
+                    out[a].push_back(v);
+                    *changed = true;
+                }
+        }
+    }
+    CRing2D<T> result(out[0]);
+    for (size_t r = 1; r < out.size(); ++r)
+        result.AddIRim(&out[r]);
+    return result;
 }
 
 // The region parted where its rims meet (a hole touching the outline or another hole, a vertex
@@ -332,8 +364,8 @@ std::vector<CRing2D<T>> PartedRegions(const CRing2D<T>& ring)
 // True when the facets form closed surfaces free of degenerate faces, as a slicer joins them:
 // every directed edge between corners of the same float coordinates used once and met by its
 // reverse once, no face with two corners on one point, its corners on one line or so nearly on
-// one that twice its area is below least (a sliver that reads as a face of no area once the
-// corners are floats).
+// one that twice its area is below least, exactly or as a reader's float cross product gives it
+// (a sliver that reads as a face of no area once the corners are floats).
 bool ClosedAndClean(const std::vector<SFacetRec>& facets, double least)
 {
     if (facets.empty())
@@ -359,7 +391,8 @@ bool ClosedAndClean(const std::vector<SFacetRec>& facets, double least)
         const double u[3] = {double(f.b.x) - f.a.x, double(f.b.y) - f.a.y, double(f.b.z) - f.a.z};
         const double w[3] = {double(f.c.x) - f.a.x, double(f.c.y) - f.a.y, double(f.c.z) - f.a.z};
         const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        if (Collinear(f.a, f.b, f.c) || !(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least))
+        if (Collinear(f.a, f.b, f.c) || !(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least) ||
+            FloatAreaBelow(f.a, f.b, f.c, least))
             return false;
         const Corner a = corner(f.a), b = corner(f.b), c = corner(f.c);
         edges.push_back({a, b, i});
@@ -462,7 +495,8 @@ bool RegionFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, std::
 }
 
 // The facets of a region as written: straightened, else as given, else parted where its rims
-// meet (of the region straightened, then as given), the first that is closed and clean (for
+// meet (of the region straightened with its rims made to meet where they come within a hair of
+// each other, TouchingRing, then straightened, then as given), the first that is closed and clean (for
 // t = 0 the first whose faces cover it). Straightened first: a vertex within the rounding of
 // float coordinates of the line through its neighbours would give a cap face of no area.
 // False, no facets, when none is.
@@ -481,7 +515,16 @@ bool WrittenFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, doub
             out->swap(piece);
             return true;
         }
-    for (const CRing2D<T>* from : {&straight, &ring}) {
+    // The region with its rims made to meet where they come within a hair of each other.
+    const CRect<T> box = ring.BoundingRect();
+    bool touches = false;
+    const CRing2D<T> touching =
+        TouchingRing(straight, 1e-6 * std::max(double(box.right) - double(box.left), double(box.bottom) - double(box.top)),
+                     &touches);
+    std::vector<const CRing2D<T>*> tried = {&straight, &ring};
+    if (touches)
+        tried.insert(tried.begin(), &touching);
+    for (const CRing2D<T>* from : tried) {
         out->clear();
         bool all = true;
         std::vector<CRing2D<T>> parts = PartedRegions(*from);

@@ -10,10 +10,12 @@ namespace QOR {
 // every point (x, y, z) is written at (x, z, -y), so the extrusion runs along +y. Every slab is
 // written closed (each edge of its float corners once each way), every shell of it enclosing
 // material, and without faces of no area (none whose doubled area is below 1e-12 of the square of
-// the slab's largest extent): a region is written straightened (every vertex within a millionth
-// of the region's extent of the line through its neighbours dropped), else as given, else parted
-// where its rims meet (a hole touching the outline or another hole, a vertex on another rim's
-// edge, rims that cross: SimplifyOutlines, PartTouchingOutlines; an outline pinched to a point
+// the slab's largest extent, exactly or as a reader's float cross product gives it): a region is
+// written straightened (every vertex within a millionth of the region's extent of the line
+// through its neighbours dropped), else as given, else parted where its rims meet (a hole
+// touching the outline or another hole, a vertex on another rim's edge or within that millionth
+// of it, as a slot's corner a rounding away from the outline, rims that cross: SimplifyOutlines,
+// PartTouchingOutlines; an outline pinched to a point
 // becomes several slabs, a hole inside another hole goes, a hole reaching out of the outline
 // takes away what it covers, CutCrossingRims, and a slot cut right across it leaves two slabs),
 // whichever first is; one that is none of these is left out with a message. *slabs (may be null) receives the number of slabs

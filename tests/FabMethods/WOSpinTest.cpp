@@ -212,6 +212,7 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         int shape, copies, cap, base;
         double degrees = 60;   // of one copy
         bool apart = false;    // the cross-sections closed apart from the plates
+        int bodies = 1;        // where they are not
     };
     const std::vector<float> kNotch =
         CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
@@ -244,6 +245,17 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         // 36 copies of 9 degrees squeeze the base's cross-section into a thin sliver whose tip
         // the document's rounding flattens.
         {"sphere in 36 copies", MeshFixtures::Sphere(48, 24, 60), 0, 36, 0, 2, 9},
+        // A hammer of two shells pushed into each other: only the handle, 6 of the model's 100
+        // across the bend, reaches the base line, a cross-section so thin radially that the
+        // plate's 72-sided circles cut into it; its head stays a body of its own in each copy.
+        {"hammer of two shells", CutFixtures::Joined(MeshFixtures::Box(0, 40, 5, 100, 60, 25), MeshFixtures::Box(47, 0, 0, 53, 100, 10)),
+         0, 2, 0, 2, 60, false, 3},
+        // A ball with a smaller one pushed into it from below: the smaller one's cross-section at
+        // the base line lies inside the larger's turning the same way, no hole of it; each is
+        // closed by a face of its own.
+        {"ball pushed into a ball", CutFixtures::Joined(MeshFixtures::Sphere(24, 12, 20),
+                                                        CutFixtures::Shifted(MeshFixtures::Sphere(24, 12, 7), 1, 0, -13)),
+         0, 2, 0, 2, 60, true},
     };
     QOR::Test::TempFolder dir("wexlo_spin_awkward");
     for (const Case& c : cases) {
@@ -269,7 +281,7 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         const solid_audit::SAudit a = solid_audit::Audit(tri);
         EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
         if (!c.apart) {
-            EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+            EXPECT_EQ(a.Bodies(), c.bodies) << a.Describe();
         }
     }
 }

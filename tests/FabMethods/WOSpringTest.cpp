@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 using namespace QOR;
@@ -330,6 +332,29 @@ TEST(WOSpring, BandsThatTouchThemselvesStayClosed)
         const solid_audit::SAudit a = solid_audit::Audit(tri);
         EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
     }
+}
+
+// The preview keeps every bit of the spring's floats: the document's rounding (to 16 bits)
+// merged close points of a coil's detail (a CAD section's crossings a thousandth apart) into faces
+// with two corners on one point and edges of four faces.
+TEST(WOSpring, PreviewKeepsEveryBit)
+{
+    SWOSettings s;
+    SWOModel model;
+    const std::vector<float> ball = MeshFixtures::Sphere(48, 24, 37);
+    CMesh<float> mesh(ball.data(), int(ball.size()));
+    model.TakeMesh(&mesh);
+    model.spring = model.mesh;
+    CNebFile doc;
+    ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+    std::vector<CRing3D<float>> springs;
+    std::vector<std::vector<CPt2D<int>>> counts;
+    ASSERT_TRUE(model.spring.Gen(model.modelScale, s.WO_SGW, s.WO_SGT, s.WO_SGS, &springs, &counts));
+    std::vector<float> x, starts, codes;
+    SpringFigure(s, springs, counts, &x, &starts, &codes, nullptr);
+    ASSERT_EQ(doc.GetHeader(0).nXCount, int(x.size()));
+    const float* stored = reinterpret_cast<const float*>(doc.XPtr(0));
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), stored));
 }
 
 // The document keeps fewer bits of a figure's floats: a sliver whose middle corner lies within

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -126,4 +127,50 @@ TEST(Spring, BandWithoutInnerRimIsOneTurn)
         ASSERT_EQ(o.counts[k].size(), 1u);
         EXPECT_EQ(o.counts[k][0].y, 0);
     }
+}
+
+// A CAD section runs straight through many points, which smoothing leaves in a zigzag within
+// the rounding of floats: the band's rims keep no vertex within a millionth of the model of the
+// line through its neighbours (a coil's face would have corners on one line there).
+TEST(Spring, BandRimsRunStraightThroughNoPoints)
+{
+    // A box 40 x 40 x 20 whose sides are split every 0.4 into quads with their diagonals, the
+    // points a hair off the sides' lines, its lids fans about their middles.
+    const int k = 100;
+    std::vector<CPt2D<float>> ring;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < k; ++i) {
+            const float t = 40.0f * float(i) / k, hair = (i % 2) ? 1e-6f : -1e-6f;
+            const float v[4][2] = {{t, hair}, {40 + hair, t}, {40 - t, 40 + hair}, {hair, 40 - t}};
+            ring.emplace_back(v[side][0], v[side][1]);
+        }
+    std::vector<float> box;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const CPt2D<float>& p = ring[i];
+        const CPt2D<float>& q = ring[(i + 1) % ring.size()];
+        box.insert(box.end(), {p.x, p.y, 0, q.x, q.y, 0, q.x, q.y, 20, p.x, p.y, 0, q.x, q.y, 20, p.x, p.y, 20});
+        box.insert(box.end(), {20, 20, 20, p.x, p.y, 20, q.x, q.y, 20});
+        box.insert(box.end(), {20, 20, 0, q.x, q.y, 0, p.x, p.y, 0});
+    }
+    CMeshSpring<float> g(box.data(), int(box.size()));
+    SSprings o;
+    ASSERT_TRUE(g.Gen(1, 5, 1, 0.4, &o.springs, &o.counts));
+    ExpectCountsAddUp(o);
+    const double tol = 1e-6 * 40;
+    for (const CRing3D<float>& spring : o.springs)
+        for (const std::vector<CPt3D<float>>* rim : {&spring.ORim(), spring.CountIRim() ? &spring.IRim(0) : nullptr}) {
+            if (!rim)
+                continue;
+            int straight = 0;
+            for (size_t i = 1; i + 1 < rim->size(); ++i) {
+                const CPt3D<float>& p = (*rim)[i - 1];
+                const CPt3D<float>& v = (*rim)[i];
+                const CPt3D<float>& q = (*rim)[i + 1];
+                const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+                const double len = std::hypot(dx, dy);
+                const double off = len > 0 ? std::fabs(dx * (double(v.y) - p.y) - dy * (double(v.x) - p.x)) / len : 0;
+                straight += off <= tol ? 1 : 0;
+            }
+            EXPECT_EQ(straight, 0);
+        }
 }

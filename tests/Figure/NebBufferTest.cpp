@@ -184,6 +184,12 @@ TEST(NebBuffer, AppendFloatFigureClearsLowBytesSelectsAndNames)
     const std::vector<SColor> colors(3, SColor{10, 20, 30});
     ASSERT_TRUE(doc.AppendFloatFigure(NebBasicShape, x, {IndexToFloat(0)}, {5.0f}, colors, "solid"));
     EXPECT_EQ(x[0], 0.09999847412109375f);   // cleared in place
+    // A solid whose fine detail the rounding would merge keeps every bit.
+    std::vector<float> kept = {0.1f, 0, 0, 1, 0, 0, 0, 1, 0};
+    CNebFile exact;
+    ASSERT_TRUE(exact.AppendFloatFigure(NebBasicShape, kept, {IndexToFloat(0)}, {5.0f}, {}, "kept", true));
+    EXPECT_EQ(kept[0], 0.1f);
+    EXPECT_EQ(reinterpret_cast<const float*>(exact.XPtr(0))[0], 0.1f);
     ASSERT_EQ(doc.NebCount(), 2);
     EXPECT_EQ(doc.GetSel(), 1);
     EXPECT_EQ(doc.GetNebName(1), "solid");

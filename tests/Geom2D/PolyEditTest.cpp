@@ -52,6 +52,33 @@ TEST(PolyEdit, ReduceRemovesStraightAndSpikyVertices)
     EXPECT_EQ(poly, (std::vector<CPt2D<int>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
 }
 
+// Distance, not angle: a zigzag a millionth wide along a straight side and a point next to its
+// neighbour go, a corner of any angle stays; an open polyline keeps its ends; a closed one
+// straightened below three points is empty.
+TEST(PolyEdit, StraightenDropsVerticesWithinReachOfTheirNeighboursLine)
+{
+    PtsF zigzag{{0, 0}, {10, 1e-6f}, {20, -1e-6f}, {30, 0}, {30, 30}, {30.000002f, 30}, {0, 30}};
+    StraightenVertex(&zigzag, true, 1e-5);
+    const PtsF corners{{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+    ASSERT_EQ(zigzag.size(), corners.size());
+    for (size_t k = 0; k < corners.size(); ++k) {
+        EXPECT_NEAR(zigzag[k].x, corners[k].x, 1e-5);
+        EXPECT_NEAR(zigzag[k].y, corners[k].y, 1e-5);
+    }
+    PtsD open{{0, 0}, {5, 1e-9}, {10, 0}, {10, 5}};
+    StraightenVertex(&open, false, 1e-6);
+    EXPECT_EQ(open, (PtsD{{0, 0}, {10, 0}, {10, 5}}));
+    PtsD end{{0, 0}, {1e-9, 0}, {10, 0}};
+    StraightenVertex(&end, false, 1e-6);
+    EXPECT_EQ(end, (PtsD{{0, 0}, {10, 0}}));
+    PtsD sharp{{0, 0}, {10, 0}, {0, 0.001}};
+    StraightenVertex(&sharp, true, 1e-6);
+    EXPECT_EQ(sharp.size(), 3u);
+    PtsD flat{{0, 0}, {5, 1e-9}, {10, 0}};
+    StraightenVertex(&flat, true, 1e-6);
+    EXPECT_TRUE(flat.empty());
+}
+
 TEST(PolyEdit, SmoothWindows)
 {
     const PtsD line{{0, 0}, {3, 3}, {0, 6}, {3, 9}, {0, 12}};

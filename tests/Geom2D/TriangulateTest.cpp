@@ -377,3 +377,42 @@ TEST(Triangulate, SliverEarsWaitForFatterOnes)
         circle.emplace_back(float(34.8 + 30.2 * std::cos(k * M_PI / 360)), float(35 + 30.2 * std::sin(k * M_PI / 360)));
     EXPECT_LE(CountSlivers(circle), 8);
 }
+
+// An outline joined to its hole, with vertices a millionth of a millimetre off the line of their
+// neighbours on both rims: the clipper is left with the ear of one such vertex, a sliver whose
+// float cross product cancels. Its diagonal is turned to the corner across it: the tiling stays,
+// and no triangle stands lower than a hundred-thousandth over its longest side (it stood 3e-7).
+TEST(Triangulate, SliverDiagonalsAreTurned)
+{
+    const std::vector<CPt2D<float>> pts = {
+        {4.09251451f, 0.0f}, {7.13050365f, 4.1167984f}, {3.03915143f, 3.07489824f},
+        {1.55744171f, 2.69756818f}, {0.479200542f, 1.87942052f}, {0.999040306f, 1.4107734f},
+        {2.36609077f, 1.39285803f}, {1.81610262f, 0.200000003f}, {2.33410859f, -0.974393129f},
+        {1.69255161f, -1.38065827f}, {1.34108949f, -1.60321987f}, {0.300000012f, -1.26852894f},
+        {0.247455895f, -1.26050651f}, {0.24549216f, -1.26020706f}, {0.245074451f, -1.26014268f},
+        {0.244465813f, -1.26004958f}, {0.242693692f, -1.25977874f}, {0.22476083f, -1.25704241f},
+        {-0.0200241935f, -1.21967518f}, {-0.479181439f, -1.14958179f}, {-1.72859216f, -0.971208274f},
+        {-1.87857437f, 0.200000003f}, {-1.82968116f, 0.414361328f}, {-1.78596675f, 0.606013119f},
+        {-1.74899888f, 0.768095613f}, {-1.62506866f, 1.31143892f}, {-0.231598228f, 1.12075508f},
+        {0.300000012f, 2.04097247f}, {0.479200542f, 1.87942052f}, {1.55744171f, 2.69756818f},
+        {5.43738242e-16f, 8.87991905f}, {-3.809443f, 6.59814882f}, {-4.61898661f, 5.276196f},
+        {-5.79955673f, 3.3483758f}, {-7.26664305f, 8.89907108e-16f}, {-8.5032959f, -4.90938044f},
+        {-7.68637705f, -5.29515791f}, {-5.82340717f, -6.17491388f}, {-4.04889822f, -7.01289701f},
+        {-3.49993038f, -7.40385246f}, {-2.98531699f, -7.77034092f}, {-2.540802f, -8.08690834f},
+        {-1.81793493e-15f, -9.89637661f}, {4.02131128f, -6.96511555f}, {5.4548502f, -5.27796078f},
+        {6.66823435f, -3.84990692f}, {5.36778879f, -1.90614104f}, {4.36944151f, -0.413920462f},
+        {4.21516609f, -0.183326513f}, {4.18109512f, -0.132399514f},
+    };
+    std::vector<int> tris;
+    ASSERT_EQ(TriangulatePolygon(pts.data(), int(pts.size()), &tris), int(pts.size()) - 2);
+    ExpectTiling(pts, tris);
+    double lowest = INFINITY;
+    for (size_t t = 0; t < tris.size(); t += 3) {
+        const CPt2D<float> tri[3] = {pts[size_t(tris[t])], pts[size_t(tris[t + 1])], pts[size_t(tris[t + 2])]};
+        double longest = 0;
+        for (int k = 0; k < 3; ++k)
+            longest = std::max(longest, std::sqrt(Dist2(tri[k], tri[(k + 1) % 3])));
+        lowest = std::min(lowest, std::fabs(Area2(tri, 3)) / longest);
+    }
+    EXPECT_GT(lowest, 1e-5);
+}

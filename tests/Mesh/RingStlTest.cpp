@@ -1,6 +1,7 @@
 #include "Mesh/RingStl.h"
 
 #include "Foundation/TempFiles.h"
+#include "Geom2D/Polygon.h"
 #include "SolidAudit.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,34 @@ TEST(RingStl, RoundingZigzagsAreStraightenedAndWritten)
     ASSERT_TRUE(SaveRingSTL(path.c_str(), &part, 1, 3.2f, false));
     const double area = std::fabs(Area2(rim.data(), int(rim.size()))) / 2;
     EXPECT_NEAR(CheckClosedSolid(ReadStl(QOR::Test::ReadBytes(path))), 3.2 * area, 1e-3 * area);
+}
+
+// A plate of a gear's tooth flank with its finger joints: its outline runs back by itself eight
+// times a ten-millionth of a millimetre apart (a vertex that close to a side it is not an end
+// of). The faces spanning those hairs had corners so nearly on one line that their float cross
+// product was zero, and a tool fixing normals turned the part inside out; the rims are made to
+// meet there and the plate is written as the slabs it falls into, of its whole volume.
+TEST(RingStl, RimsARoundingApartAreMadeToMeet)
+{
+    const std::vector<CPt2D<float>> rim = {
+        {4.4094615f, -5.20894527f}, {8.01396561f, -4.42392492f}, {7.33300495f, -1.29722011f},
+        {10.9375095f, -0.51219964f}, {11.6184702f, -3.63890433f}, {15.2229738f, -2.85388398f},
+        {14.8172665f, -0.991032839f}, {17.9439716f, -0.310071707f}, {17.85532f, 0.0969827175f},
+        {14.7286148f, -0.583978415f}, {15.0895634f, -2.24131656f}, {11.4850597f, -3.02633691f},
+        {10.8040991f, 0.100369215f}, {7.1995945f, -0.684651256f}, {7.88055563f, -3.8113575f},
+        {4.27605104f, -4.59637785f}, {3.91510153f, -2.93903947f}, {0.788395405f, -3.62000084f},
+        {0.877047062f, -4.02705526f}, {4.00375319f, -3.34609389f}};
+    const CRing2D<float> part(rim);
+    QOR::Test::TempFolder dir("ringstl");
+    const std::wstring path = dir.Wide(L"flank.stl");
+    int slabs = 0;
+    ASSERT_TRUE(SaveRingSTL(path.c_str(), &part, 1, 3.2f, false, &slabs));
+    const solid_audit::SAudit a = RingStlAudit(path);
+    EXPECT_TRUE(a.Closed() && a.Clean() && a.thin == 0 && a.Outward()) << a.Describe();
+    EXPECT_EQ(a.Bodies(), slabs);
+    EXPECT_GT(slabs, 1);
+    const double area = std::fabs(Area2(rim.data(), int(rim.size()))) / 2;
+    EXPECT_NEAR(a.volume, 3.2 * area, 1e-4 * area);
 }
 
 TEST(RingStl, TurnedSlabRunsAlongY)

@@ -16,6 +16,7 @@
 #include "Foundation/ColorTable.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/Fab/WOPanelLogic.h"
+#include "Solids/CadShapes.h"
 #include "Solids/RealShapes.h"
 #include "Solids/SectionShapes.h"
 #include "Solids/SolidSweep.h"
@@ -71,6 +72,9 @@ const std::vector<solids::SKnownFault> kFabKnown = {};
 
 // The faults known to be open on the sections that real meshes bring.
 const std::vector<solids::SKnownFault> kFabSectionKnown = {};
+
+// The faults known to be open on the CAD shapes.
+const std::vector<solids::SKnownFault> kFabCadKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kFabRealKnown = {
@@ -198,7 +202,7 @@ std::vector<std::string> FabSweepSheetLabels(const SWOSettings& s, const SWOMode
 // every cut sheet checked.
 void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOSettings& base, const std::string& name,
                   const std::vector<float>& tri, const std::vector<solids::SKnownFault>& known,
-                  bool closedInput = false)
+                  bool closedInput = false, bool spinsClosed = false)
 {
     SCOPED_TRACE(std::string(c.variant) + " @ " + name);
     SWOSettings s = base;
@@ -243,8 +247,9 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         for (const std::string& part : out.result.open) {
             said.push_back(part + " is not closed: the model is open there.");
             // A closed model gives closed parts: naming one as open is no excuse there, but for
-            // spin copies, which may touch or cross each other however closed the model is.
-            if (closedInput && s.WO_METHOD != WO_Spin)
+            // spin copies, which may touch or cross each other however closed the model is
+            // (unless spinsClosed: the model's shells touch nowhere and the copies stay apart).
+            if (closedInput && (s.WO_METHOD != WO_Spin || spinsClosed))
                 faults.push_back(part + " of a closed model named as open");
         }
         if (!model.openSolid.empty())
@@ -257,10 +262,13 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             faults.insert(faults.end(), sheet.begin(), sheet.end());
         }
     }
-    auto body = [&s, &model, &pieces](const std::string& file) {
+    // A shell of the model that no plate joins to the rest (a hammer's head above the base line)
+    // stays a body of its own in each spin copy.
+    const bool shells = spinsClosed && s.WO_METHOD == WO_Spin && solid_audit::Audit(tri).Bodies() > 1;
+    auto body = [&s, &model, &pieces, shells](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
-        return std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several
-                                                                              : FabSweepBody(file, s, model);
+        return shells || std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several
+                                                                                        : FabSweepBody(file, s, model);
     };
     tally->Judge(c.variant, name, folder.path, said, body, known, faults, sheetParts);
 }
@@ -306,7 +314,7 @@ void FabSweep(const char* family, bool relief)
 template <size_t N>
 void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N],
                         const std::vector<solids::SRealShape>& shapes = solids::RealShapes(),
-                        const std::vector<solids::SKnownFault>& known = kFabRealKnown)
+                        const std::vector<solids::SKnownFault>& known = kFabRealKnown, bool spinsClosed = false)
 {
     solids::CSweepTally tally(family);
     const bool large = solids::LargeTable();
@@ -320,7 +328,8 @@ void FabRealShapesSweep(const char* family, const SFabSweepCase (&cases)[N],
         }
         for (const solids::SRealShape& shape : shapes)
             if (large || !shape.large)
-                FabSweepCase(&tally, c, base, shape.name, shape.tri, known, shape.input == solids::EInput::Closed);
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, known, shape.input == solids::EInput::Closed,
+                             spinsClosed);
     }
 }
 
@@ -424,4 +433,27 @@ TEST(FabSolids, SheetMethodsOnSlicedShapes)
         {"hash 4 layers", WO_Hash, [](S* s) { s->WO_X_LAYER = s->WO_Z_LAYER = 4; }, true},
     };
     FabRealShapesSweep("Fab sliced shapes", cases, solids::SheetShapes());
+}
+
+// The spin, spring and plate methods over CAD parts and furniture: a hammer of two shells that
+// overlap spun (its handle alone at the base line, a cross-section of little radial extent far
+// from the axis), an auger's helical flight in springs and spins, spur gears in plates (flank
+// plates whose jointed outlines run a hair by themselves) and spins. Every part closed, outward
+// and without a face of next to no area, the float cross product a reader takes included; the
+// spin copies of these models are written closed, never named open.
+TEST(FabSolids, SolidMethodsOnCadShapes)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"spin", WO_Spin, [](S*) {}},
+        {"spin sphere", WO_Spin, [](S* s) { s->WO_SPS = 3; }, true},
+        {"spin spiral", WO_Spin, [](S* s) { s->WO_SPS = 4; }, true},
+        {"spin facing -Y", WO_Spin, [](S* s) { s->WO_ORI = 3; }, true},
+        {"spring", WO_Spring, [](S*) {}},
+        {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }, true},
+        {"plate", WO_Plate, [](S*) {}},
+        {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
+    };
+    FabRealShapesSweep("Fab CAD shapes", cases, solids::CadShapes(), kFabCadKnown, true);
 }

@@ -74,6 +74,12 @@ TEST(SolidAudit, TellsEachFaultApart)
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, speck)).thin, 1u);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, speck)).zeroArea, 0u);
     EXPECT_EQ(solid_audit::Audit(box).thin, 0u);
+    // Three points nearly on a line over 3 mm, far enough apart for the exact area, whose float
+    // cross product from the first corner cancels to nothing: a reader's facet of no area.
+    const std::vector<float> straight = {1.00030005f, 25.2446003f, 3.2f, 1.99410009f, 28.2863998f, 3.2f,
+                                         1.82971025f, 27.7832394f, 3.2f};
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, straight)).thin, 1u);
+    EXPECT_EQ(solid_audit::Audit(AuditJoined(box, straight)).zeroArea, 0u);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, point)).repeatedCorner, 1u);
     EXPECT_EQ(solid_audit::Audit(AuditJoined(box, std::vector<float>(box.begin(), box.begin() + 9))).duplicate, 1u);
 
