@@ -26,23 +26,27 @@ using namespace QOR;
 
 namespace {
 
-// Each way the kernels can run.
+// Each way the kernels can run; streamed: every destination written past the caches, as
+// large ones are.
 struct Mode {
     bool baseline;
     int threads;
+    bool streamed = false;
 };
-const Mode kModes[] = {{false, 1}, {true, 1}, {false, 4}, {true, 3}};
+const Mode kModes[] = {{false, 1}, {true, 1}, {false, 4, true}, {true, 3}};
 
 struct ModeGuard {
     explicit ModeGuard(const Mode& m)
     {
         ForceSimdBaseline(m.baseline);
         SetMaxThreads(m.threads);
+        SetStreamingBytes(m.streamed ? 0 : -1);
     }
     ~ModeGuard()
     {
         ForceSimdBaseline(false);
         SetMaxThreads(0);
+        SetStreamingBytes(-1);
     }
 };
 
