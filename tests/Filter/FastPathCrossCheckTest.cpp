@@ -253,6 +253,31 @@ TEST(FastPathCrossCheck, MedianOfNumbersWithoutSignBitsInVectorBlocks)
     }
 }
 
+TEST(FastPathCrossCheck, MedianOfBytesInVectorBlocks)
+{
+    // 3 x 3 byte medians of rows two at a time, 32 pixels to a vector: interiors just wide
+    // enough for one vector, a whole number of vectors and a cut one (the last vector moved
+    // back), and band heights that leave a single row; spread bytes and few levels.
+    std::mt19937 rng(17);
+    for (const int w : {34, 35, 49, 66, 67, 101}) {
+        for (const int h : {3, 4, 7, 20, 37}) {
+            std::vector<unsigned char> src(std::size_t(w) * h);
+            const bool few = rng() % 2 == 0;
+            for (unsigned char& p : src)
+                p = static_cast<unsigned char>(few ? rng() % 3 : rng() % 256);
+            const CRect<int> all(0, 0, w, h);
+            std::vector<unsigned char> expected(src.size(), 7);
+            ImgFltMedianReference(src.data(), w, h, all, expected.data(), w, h, all, 3, 3);
+            for (const Mode& m : kModes) {
+                ModeGuard guard(m);
+                std::vector<unsigned char> got(src.size(), 7);
+                ImgFltMedian(src.data(), w, h, all, got.data(), w, h, all, 3, 3);
+                ASSERT_EQ(got, expected) << w << "x" << h << " baseline " << m.baseline << " threads " << m.threads;
+            }
+        }
+    }
+}
+
 TEST(FastPathCrossCheck, MedianOfWholeNumbersAsBytes)
 {
     // Floats that are all whole numbers 0 ... 255 take the byte kernels for windows above 9
