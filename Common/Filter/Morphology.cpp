@@ -142,6 +142,20 @@ template <class T>
         return 0;
 }
 
+// f(std::integral_constant<int, N>()) with N the length, from first up to kDirectLength (longer
+// lengths as kDirectLength): the short windows' loops with their length known to the compiler.
+template <int First, class F>
+[[gnu::always_inline]] inline void WithShortLength(int length, F&& f)
+{
+    if constexpr (First < kDirectLength) {
+        if (length > First) {
+            WithShortLength<First + 1>(length, f);
+            return;
+        }
+    }
+    f(std::integral_constant<int, First>());
+}
+
 // out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows. Returns
 // whether the last line holds a NaN or a zero, looked at on the way.
 template <bool Maximum, int N, class T>
@@ -204,51 +218,10 @@ template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickRowsPair(T* out0, T* out1, const T* const* rows, int count, int n,
                                                 std::uint32_t* hazards0, std::uint32_t* hazards1)
 {
-    switch (count) {
-    case 3: PickRowsPair<Maximum, 3>(out0, out1, rows, n, hazards0, hazards1); break;
-    case 4: PickRowsPair<Maximum, 4>(out0, out1, rows, n, hazards0, hazards1); break;
-    case 5: PickRowsPair<Maximum, 5>(out0, out1, rows, n, hazards0, hazards1); break;
-    case 6: PickRowsPair<Maximum, 6>(out0, out1, rows, n, hazards0, hazards1); break;
-    case 7: PickRowsPair<Maximum, 7>(out0, out1, rows, n, hazards0, hazards1); break;
-    default: PickRowsPair<Maximum, 8>(out0, out1, rows, n, hazards0, hazards1); break;
-    }
+    WithShortLength<3>(count, [&](auto length) {
+        PickRowsPair<Maximum, decltype(length)::value>(out0, out1, rows, n, hazards0, hazards1);
+    });
 }
-
-#if QOR_HAVE_AVX2_CLONES
-// PickAlong for floats, eight to a vector (the picks of SPick, same bits), the output written
-// past the caches (non-temporal stores) from its first 32-byte boundary on.
-template <bool Maximum, int N>
-__attribute__((target("avx2"))) void PickAlongStreamAvx2(float* out, const float* line, int n)
-{
-    int i = 0;
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0; ++i) {
-        float m = line[i];
-        for (int k = 1; k < N; ++k)
-            m = SPick<Maximum, float>::Pick(m, line[i + k]);
-        out[i] = m;
-    }
-    for (; i + 8 <= n; i += 8) {
-        __m256 m = _mm256_loadu_ps(line + i);
-        for (int k = 1; k < N; ++k) {
-            const __m256 b = _mm256_loadu_ps(line + i + k);  // Pick(m, b): b when it beats m
-            m = Maximum ? _mm256_max_ps(b, m) : _mm256_min_ps(b, m);
-        }
-        _mm256_stream_ps(out + i, m);
-    }
-    for (; i < n; ++i) {
-        float m = line[i];
-        for (int k = 1; k < N; ++k)
-            m = SPick<Maximum, float>::Pick(m, line[i + k]);
-        out[i] = m;
-    }
-}
-#endif
-
-// The horizontal pass of short windows (PickAlong) into the destination row out: for float
-// rows of a large destination through PickAlongStreamAvx2 (the job's stream flag), else
-// PickAlong.
-template <bool Maximum, class T>
-[[gnu::always_inline]] inline void PickAlongInto(T* out, const T* line, int length, int n, bool stream);
 
 // out[i] = Pick of line[i .. i + N - 1]: the horizontal pass of short windows.
 template <bool Maximum, int N, class T>
@@ -264,34 +237,43 @@ template <bool Maximum, int N, class T>
 template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickAlong(T* out, const T* line, int length, int n)
 {
-    switch (length) {
-    case 1: std::copy(line, line + n, out); break;
-    case 2: PickAlong<Maximum, 2>(out, line, n); break;
-    case 3: PickAlong<Maximum, 3>(out, line, n); break;
-    case 4: PickAlong<Maximum, 4>(out, line, n); break;
-    case 5: PickAlong<Maximum, 5>(out, line, n); break;
-    case 6: PickAlong<Maximum, 6>(out, line, n); break;
-    case 7: PickAlong<Maximum, 7>(out, line, n); break;
-    default: PickAlong<Maximum, 8>(out, line, n); break;
-    }
+    WithShortLength<1>(length, [&](auto n1) { PickAlong<Maximum, decltype(n1)::value>(out, line, n); });
 }
 
+#if QOR_HAVE_AVX2_CLONES
+// PickAlong for floats, eight to a vector (the picks of SPick, same bits), the output written
+// past the caches (non-temporal stores) from its first 32-byte boundary on.
+template <bool Maximum, int N>
+__attribute__((target("avx2"))) void PickAlongStreamAvx2(float* out, const float* line, int n)
+{
+    int i = 0;
+    while (i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0)
+        ++i;
+    PickAlong<Maximum, N>(out, line, i);
+    for (; i + 8 <= n; i += 8) {
+        __m256 m = _mm256_loadu_ps(line + i);
+        for (int k = 1; k < N; ++k) {
+            const __m256 b = _mm256_loadu_ps(line + i + k);  // Pick(m, b): b when it beats m
+            m = Maximum ? _mm256_max_ps(b, m) : _mm256_min_ps(b, m);
+        }
+        _mm256_stream_ps(out + i, m);
+    }
+    PickAlong<Maximum, N>(out + i, line + i, n - i);
+}
+#endif
+
+// The horizontal pass of short windows (PickAlong) into the destination row out: for float
+// rows of a large destination through PickAlongStreamAvx2 (the job's stream flag), else
+// PickAlong.
 template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickAlongInto(T* out, const T* line, int length, int n, bool stream)
 {
 #if QOR_HAVE_AVX2_CLONES
     if constexpr (std::is_same_v<T, float>) {
         if (stream) {
-            switch (length) {
-            case 1: PickAlongStreamAvx2<Maximum, 1>(out, line, n); return;
-            case 2: PickAlongStreamAvx2<Maximum, 2>(out, line, n); return;
-            case 3: PickAlongStreamAvx2<Maximum, 3>(out, line, n); return;
-            case 4: PickAlongStreamAvx2<Maximum, 4>(out, line, n); return;
-            case 5: PickAlongStreamAvx2<Maximum, 5>(out, line, n); return;
-            case 6: PickAlongStreamAvx2<Maximum, 6>(out, line, n); return;
-            case 7: PickAlongStreamAvx2<Maximum, 7>(out, line, n); return;
-            default: PickAlongStreamAvx2<Maximum, 8>(out, line, n); return;
-            }
+            WithShortLength<1>(length,
+                               [&](auto n1) { PickAlongStreamAvx2<Maximum, decltype(n1)::value>(out, line, n); });
+            return;
         }
     }
 #endif
