@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #if QOR_HAVE_AVX2_CLONES
@@ -297,10 +299,82 @@ QOR_TARGET_AVX2 void ConvRowsAvx2(T* img, int w, const CRect<int>& roi, const do
     ConvRows<T, SPlainSums>(img, w, roi, m, a, first, last);
 }
 #if QOR_HAVE_AVX2_CLONES
+// The row pass of four float rows at once, a row to a lane: the rows are widened into columns
+// of four doubles (aligned, so that no load of the sums crosses a cache line, as loads of a
+// row at every offset do), each output column is the tap-ordered sum of the columns of its
+// window, and the sums go back to the rows, rounded as StoreSums rounds them. wide holds width
+// columns.
+__attribute__((target("avx2,fma"))) void ConvFourRowsFma(float* const* rows, int width, const double* m, int a,
+                                                          __m256d* wide)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m256d r0 = _mm256_cvtps_pd(_mm_loadu_ps(rows[0] + x)), r1 = _mm256_cvtps_pd(_mm_loadu_ps(rows[1] + x));
+        const __m256d r2 = _mm256_cvtps_pd(_mm_loadu_ps(rows[2] + x)), r3 = _mm256_cvtps_pd(_mm_loadu_ps(rows[3] + x));
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+        wide[x] = _mm256_permute2f128_pd(t0, t2, 0x20);
+        wide[x + 1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+        wide[x + 2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+        wide[x + 3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
+    for (; x < width; ++x)
+        wide[x] = _mm256_setr_pd(rows[0][x], rows[1][x], rows[2][x], rows[3][x]);
+    // Window i (columns i .. i + a - 1) goes to column i + d; eight windows at a time. The
+    // products are exact, so the fused multiply-adds give the bits of the plain sums (SFusedAdd).
+    const int d = (a - 1) / 2, windows = width - a + 1;
+    constexpr int kWindows = 8;
+    int i = 0;
+    for (; i + kWindows <= windows; i += kWindows) {
+        __m256d s[kWindows];
+        for (__m256d& v : s)
+            v = _mm256_setzero_pd();
+        const __m256d* p = wide + i;
+        for (int t = 0; t < a; ++t, ++p) {
+            const __m256d mt = _mm256_broadcast_sd(m + t);
+            for (int k = 0; k < kWindows; ++k)
+                s[k] = _mm256_fmadd_pd(mt, p[k], s[k]);
+        }
+        for (int k = 0; k < kWindows; k += 4) {
+            __m128 c0 = _mm256_cvtpd_ps(s[k]), c1 = _mm256_cvtpd_ps(s[k + 1]);
+            __m128 c2 = _mm256_cvtpd_ps(s[k + 2]), c3 = _mm256_cvtpd_ps(s[k + 3]);
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            _mm_storeu_ps(rows[0] + d + i + k, c0);
+            _mm_storeu_ps(rows[1] + d + i + k, c1);
+            _mm_storeu_ps(rows[2] + d + i + k, c2);
+            _mm_storeu_ps(rows[3] + d + i + k, c3);
+        }
+    }
+    for (; i < windows; ++i) {
+        __m256d s0 = _mm256_setzero_pd();
+        for (int t = 0; t < a; ++t)
+            s0 = _mm256_fmadd_pd(_mm256_broadcast_sd(m + t), wide[i + t], s0);
+        alignas(16) float sums[4];
+        _mm_store_ps(sums, _mm256_cvtpd_ps(s0));
+        for (int r = 0; r < 4; ++r)
+            rows[r][d + i] = sums[r];
+    }
+}
+
 template <class T>
 QOR_TARGET_AVX2_FMA void ConvRowsAvx2Fma(T* img, int w, const CRect<int>& roi, const double* m, int a, int first,
                                          int last)
 {
+    if constexpr (std::is_same_v<T, float>) {
+        if (first + 4 <= last) {
+            const int width = roi.Width();
+            const std::unique_ptr<double[]> wide(new double[4 * std::size_t(width) + 4]);
+            // 32-byte aligned columns.
+            __m256d* columns = reinterpret_cast<__m256d*>(
+                wide.get() + ((4 - (reinterpret_cast<std::uintptr_t>(wide.get()) / sizeof(double)) % 4) % 4));
+            for (; first + 4 <= last; first += 4) {
+                float* rows[4];
+                for (int r = 0; r < 4; ++r)
+                    rows[r] = img + std::ptrdiff_t(first + r) * w + roi.left;
+                ConvFourRowsFma(rows, width, m, a, columns);
+            }
+        }
+    }
     ConvRows<T, SFusedSums>(img, w, roi, m, a, first, last);
 }
 #endif
@@ -329,7 +403,9 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
     const std::size_t ringSize = std::size_t(a) * kStrip;
     const int perGroup = int(std::max<std::size_t>(1, (std::size_t(256) << 10) / (ringSize * sizeof(double))));
     std::vector<double> acc(static_cast<std::size_t>(kStrip));
-    std::vector<const double*> rows(static_cast<std::size_t>(a));
+    // slots[k] = ring slot k % a, for k < 2a: the rows of window j are slots + j % a (no
+    // division per row and tap).
+    std::vector<const double*> slots(static_cast<std::size_t>(2 * a));
     std::vector<double> wide;
     for (int g0 = c0; g0 < c1 && windows > 0; g0 += perGroup * kStrip) {
         const int strips = std::min(perGroup, (c1 - g0 + kStrip - 1) / kStrip);
@@ -339,6 +415,8 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
             for (int strip = 0; strip < strips; ++strip) {
                 const int s0 = g0 + strip * kStrip, n = std::min(kStrip, c1 - s0);
                 double* ring = wide.data() + std::size_t(strip) * ringSize;
+                for (int k = 0; k < 2 * a; ++k)
+                    slots[std::size_t(k)] = ring + std::size_t(k % a) * kStrip;
                 const auto row = [&](int j) { return img + std::ptrdiff_t(roi.top + j) * w + roi.left + s0; };
                 // Image row k sits widened in slot k % a, filled just before the first window
                 // reading it. The strip's rows lie a whole image row apart, too far for the
@@ -352,18 +430,16 @@ void ConvColumns(T* img, int w, const CRect<int>& roi, const double* m, int a, i
                             __builtin_prefetch(next + b);
                     }
                     const T* in = row(k);
-                    double* out = ring + std::size_t(k % a) * kStrip;
+                    double* out = ring + std::size_t(k % a) * kStrip;  // once a row
                     for (int c = 0; c < n; ++c)
                         out[c] = double(in[c]);
                 };
                 if (j0 == 0)
                     for (int k = 0; k < a - 1; ++k)
                         widen(k);
-                for (int j = j0; j < j1; ++j) {
+                for (int j = j0, slot = j0 % a; j < j1; ++j, slot = slot + 1 == a ? 0 : slot + 1) {
                     widen(j + a - 1);
-                    for (int t = 0; t < a; ++t)
-                        rows[std::size_t(t)] = ring + std::size_t((j + t) % a) * kStrip;
-                    Sums::Columns(rows.data(), m, a, acc.data(), n);
+                    Sums::Columns(slots.data() + slot, m, a, acc.data(), n);
                     StoreSums(acc.data(), row(j + d), n);
                 }
             }

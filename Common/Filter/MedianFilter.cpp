@@ -197,6 +197,32 @@ void MedianDirect(const T* src, int w, const CRect<int>& roi, const CRect<int>& 
     }
 }
 
+// The medians of part pixel by pixel from byte windows of at most 9 samples, each window's
+// samples sorted on their own: for the thin bands around the interior of 3 x 3 windows.
+void MedianDirectBytes(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
+                       const SMedianOut<unsigned char>& out)
+{
+    const SBoxReach reach(v, hh);
+    for (int y = part.top; y < part.bottom; ++y) {
+        const int r0 = reach.R0(y, roi), r1 = reach.R1(y, roi);
+        for (int x = part.left; x < part.right; ++x) {
+            const int c0 = reach.C0(x, roi), c1 = reach.C1(x, roi);
+            unsigned char samples[9];
+            int n = 0;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    // Insertion: equal bytes are the same sample whatever their order.
+                    const unsigned char value = src[std::ptrdiff_t(r) * w + c];
+                    int j = n++;
+                    for (; j > 0 && samples[j - 1] > value; --j)
+                        samples[j] = samples[j - 1];
+                    samples[j] = value;
+                }
+            out.At(part, x, y) = samples[n / 2];
+        }
+    }
+}
+
 // Floats: the samples that a tile of windows reaches are ranked once (ties and NaN ordered too),
 // and the window slides over the tile in a zigzag, keeping a histogram of the ranks of its
 // samples with the count below the current median rank.
@@ -665,6 +691,83 @@ float NaNMedian(const float* src, int w, int x, int y, int v, int hh)
     return std::numeric_limits<float>::quiet_NaN();  // not reached: the median is a NaN sample
 }
 
+#if QOR_HAVE_AVX2_CLONES
+// The running merge of the sorted columns of 3 x 3 byte windows, 32 pixels to a vector: the
+// largest of the columns' smallest, the smallest of their largest, and the smaller and larger of
+// the first two medians (then the median of the three).
+struct SMedian3Merge {
+    __m256i lo, hi, mn, mx;
+};
+
+// Column off (0, 1, 2) of the windows: p <= q its sorted pair, t its third sample.
+template <int kOff>
+__attribute__((target("avx2"), always_inline)) inline void MergeColumn3(SMedian3Merge& m, __m256i p, __m256i q,
+                                                                       __m256i t)
+{
+    const __m256i lo = _mm256_min_epu8(p, t), hi = _mm256_max_epu8(q, t);
+    const __m256i mid = _mm256_max_epu8(p, _mm256_min_epu8(q, t));
+    if constexpr (kOff == 0) {
+        m.lo = lo;
+        m.hi = hi;
+        m.mn = mid;
+    } else if constexpr (kOff == 1) {
+        m.lo = _mm256_max_epu8(m.lo, lo);
+        m.hi = _mm256_min_epu8(m.hi, hi);
+        m.mx = _mm256_max_epu8(m.mn, mid);
+        m.mn = _mm256_min_epu8(m.mn, mid);
+    } else {
+        m.lo = _mm256_max_epu8(m.lo, lo);
+        m.hi = _mm256_min_epu8(m.hi, hi);
+        m.mn = _mm256_max_epu8(m.mn, _mm256_min_epu8(m.mx, mid));
+    }
+}
+
+// Column kOff of the windows of rows a, b, c (m0) and b, c, d (m1, when kTwo), 32 pixels.
+template <int kOff, bool kTwo>
+__attribute__((target("avx2"), always_inline)) inline void Median3Column(SMedian3Merge& m0, SMedian3Merge& m1,
+                                                                        const unsigned char* a, const unsigned char* b,
+                                                                        const unsigned char* c, const unsigned char* d)
+{
+    const auto at = [](const unsigned char* p) { return reinterpret_cast<const __m256i*>(p + kOff); };
+    const __m256i B = _mm256_loadu_si256(at(b)), C = _mm256_loadu_si256(at(c));
+    const __m256i p = _mm256_min_epu8(B, C), q = _mm256_max_epu8(B, C);
+    MergeColumn3<kOff>(m0, p, q, _mm256_loadu_si256(at(a)));
+    if constexpr (kTwo)
+        MergeColumn3<kOff>(m1, p, q, _mm256_loadu_si256(at(d)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Median3Of(const SMedian3Merge& m)
+{
+    return _mm256_max_epu8(_mm256_min_epu8(m.lo, m.mn), _mm256_min_epu8(_mm256_max_epu8(m.lo, m.mn), m.hi));
+}
+
+// 3 x 3 byte medians of n >= 32 pixels of one row (kTwo false: o0 from rows a, b, c; d and o1
+// unused) or of two (o0 from rows a, b, c and o1 from b, c, d); row pointers are at the column
+// left of the first pixel. Each column of a window is sorted (the pair b, c once for both rows), and the median
+// is the median of the largest smallest, the median of the medians and the smallest largest of
+// the columns: the selections of MedianRowSmall, so the same bytes. The last vector is moved
+// back to end at the row's end, writing some medians twice.
+template <bool kTwo>
+__attribute__((target("avx2"))) void Median3BytesAvx2(const unsigned char* a, const unsigned char* b,
+                                                       const unsigned char* c, const unsigned char* d, int n,
+                                                       unsigned char* o0, unsigned char* o1)
+{
+    for (int x = 0;; x += 32) {
+        if (x + 32 > n)
+            x = n - 32;
+        SMedian3Merge m0, m1;
+        Median3Column<0, kTwo>(m0, m1, a + x, b + x, c + x, d + x);
+        Median3Column<1, kTwo>(m0, m1, a + x, b + x, c + x, d + x);
+        Median3Column<2, kTwo>(m0, m1, a + x, b + x, c + x, d + x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o0 + x), Median3Of(m0));
+        if constexpr (kTwo)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o1 + x), Median3Of(m1));
+        if (x + 32 >= n)
+            break;
+    }
+}
+#endif
+
 // Rows ya..yb-1, columns x0..x1-1 of the interior of an N x N median; out(y) gives the
 // destination of (x0, y). Float rows are turned into keys once, into a ring of N rows.
 template <int N, class T, bool kAvx2, class Out>
@@ -704,6 +807,19 @@ template <int N, class T, bool kAvx2, class Out>
             signs[slot(r)] = any != 0;
         }
     };
+#if QOR_HAVE_AVX2_CLONES
+    if constexpr (N == 3 && kAvx2 && std::is_same_v<T, unsigned char>) {
+        if (n >= 32) {
+            const auto row = [&](int r) { return src + std::ptrdiff_t(r) * w + (x0 - 1); };
+            int y = ya;
+            for (; y + 1 < yb; y += 2)
+                Median3BytesAvx2<true>(row(y - 1), row(y), row(y + 1), row(y + 2), n, out(y), out(y + 1));
+            if (y < yb)
+                Median3BytesAvx2<false>(row(y - 1), row(y), row(y + 1), row(y + 1), n, out(y), out(y));
+            return;
+        }
+    }
+#endif
     for (int r = ya - reach; r < ya + reach; ++r)
         signsOf(r);
     const K* rows[N];
@@ -781,6 +897,8 @@ bool MedianSmall(const T* src, int w, const CRect<int>& roi, const CRect<int>& p
         const SMedianOut<T> bandOut{out.dst, out.dw, out.left + band.left - part.left, out.top + band.top - part.top};
         if constexpr (std::is_same_v<T, float>)
             MedianDirect(src, w, roi, band, v, hh, bandOut);
+        else if (v == 3)
+            MedianDirectBytes(src, w, roi, band, v, hh, bandOut);
         else
             MedianRect(src, w, roi, band, v, hh, bandOut);
     };

@@ -5,9 +5,10 @@
 // middle samples for even n. Float NaN samples rank above every number (several NaN in the
 // order of the rows), -0 below +0. The interior of 3 x 3 and 5 x 5 windows takes compare-exchange
 // networks over the window's sorted columns, many pixels at once and on row bands of large
-// images. Other windows and the borders slide over the image instead of being sorted one by one:
-// bytes keep column histograms, so their cost per pixel does not depend on the window size;
-// floats keep a histogram of ranks, whose cost per pixel grows with the window's height only.
+// images, and their thin border bands sort each window on its own (but 5 x 5 bytes). Other
+// windows slide over the image instead of being sorted one by one: bytes keep column
+// histograms, so their cost per pixel does not depend on the window size; floats keep a
+// histogram of ranks, whose cost per pixel grows with the window's height only.
 // Float images of at most one level a byte (8-bit pictures as whole numbers, or grey bytes
 // weighted 0.299 0.587 0.114 in single precision) take the byte paths for windows of more than
 // 9 samples. Every path gives the same bits. Overlapping source and destination are refused;

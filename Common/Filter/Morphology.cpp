@@ -15,6 +15,10 @@
 #include <type_traits>
 #include <vector>
 
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
+
 namespace QOR {
 
 namespace {
@@ -105,7 +109,9 @@ struct SRectJob {
     CRect<int> out;  // the destination pixels of the region's written block
     int x0, x1, y0, y1;
     CRect<int> live;  // source pixels with a non-empty window that are written
+    bool stream = false;  // float rows written by non-temporal stores
 };
+
 
 // Windows up to this length are taken sample by sample, longer ones by van Herk / Gil-Werman
 // blocks (three comparisons per sample whatever the length).
@@ -134,6 +140,20 @@ template <class T>
         return (std::bit_cast<std::uint32_t>(v) & 0x7fffffffu) - 1u >= 0x7f800000u;
     else
         return 0;
+}
+
+// f(std::integral_constant<int, N>()) with N the length, from first up to kDirectLength (longer
+// lengths as kDirectLength): the short windows' loops with their length known to the compiler.
+template <int First, class F>
+[[gnu::always_inline]] inline void WithShortLength(int length, F&& f)
+{
+    if constexpr (First < kDirectLength) {
+        if (length > First) {
+            WithShortLength<First + 1>(length, f);
+            return;
+        }
+    }
+    f(std::integral_constant<int, First>());
 }
 
 // out[i] = Pick over the N lines of line[k][i]: the vertical pass of short windows. Returns
@@ -169,6 +189,40 @@ template <bool Maximum, class T>
     }
 }
 
+// The vertical pass of two neighbouring rows of whole windows of N >= 3 rows: out0[i] over rows[0 ..
+// N - 1], out1[i] over rows[1 .. N], the N - 1 rows they share picked once. The order of the
+// picks differs from PickRows; it does not matter but where the repair pass puts it right (NaN
+// and zeros of both signs). *hazards0 and *hazards1 tell whether rows[N - 1] and rows[N] hold
+// a NaN or a zero.
+template <bool Maximum, int N, class T>
+[[gnu::always_inline]] inline void PickRowsPair(T* __restrict out0, T* __restrict out1, const T* const* rows, int n,
+                                                std::uint32_t* hazards0, std::uint32_t* hazards1)
+{
+    const T* r[N + 1];
+    for (int k = 0; k <= N; ++k)
+        r[k] = rows[k];
+    std::uint32_t h0 = 0, h1 = 0;
+    for (int i = 0; i < n; ++i) {
+        T m = SPick<Maximum, T>::Identity();
+        for (int k = 1; k < N; ++k)
+            m = SPick<Maximum, T>::Pick(m, r[k][i]);
+        out0[i] = SPick<Maximum, T>::Pick(m, r[0][i]);
+        out1[i] = SPick<Maximum, T>::Pick(m, r[N][i]);
+        h0 |= NaNOrZero(r[N - 1][i]);
+        h1 |= NaNOrZero(r[N][i]);
+    }
+    *hazards0 = h0;
+    *hazards1 = h1;
+}
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickRowsPair(T* out0, T* out1, const T* const* rows, int count, int n,
+                                                std::uint32_t* hazards0, std::uint32_t* hazards1)
+{
+    WithShortLength<3>(count, [&](auto length) {
+        PickRowsPair<Maximum, decltype(length)::value>(out0, out1, rows, n, hazards0, hazards1);
+    });
+}
+
 // out[i] = Pick of line[i .. i + N - 1]: the horizontal pass of short windows.
 template <bool Maximum, int N, class T>
 [[gnu::always_inline]] inline void PickAlong(T* __restrict out, const T* __restrict line, int n)
@@ -183,16 +237,47 @@ template <bool Maximum, int N, class T>
 template <bool Maximum, class T>
 [[gnu::always_inline]] inline void PickAlong(T* out, const T* line, int length, int n)
 {
-    switch (length) {
-    case 1: std::copy(line, line + n, out); break;
-    case 2: PickAlong<Maximum, 2>(out, line, n); break;
-    case 3: PickAlong<Maximum, 3>(out, line, n); break;
-    case 4: PickAlong<Maximum, 4>(out, line, n); break;
-    case 5: PickAlong<Maximum, 5>(out, line, n); break;
-    case 6: PickAlong<Maximum, 6>(out, line, n); break;
-    case 7: PickAlong<Maximum, 7>(out, line, n); break;
-    default: PickAlong<Maximum, 8>(out, line, n); break;
+    WithShortLength<1>(length, [&](auto n1) { PickAlong<Maximum, decltype(n1)::value>(out, line, n); });
+}
+
+#if QOR_HAVE_AVX2_CLONES
+// PickAlong for floats, eight to a vector (the picks of SPick, same bits), the output written
+// past the caches (non-temporal stores) from its first 32-byte boundary on.
+template <bool Maximum, int N>
+__attribute__((target("avx2"))) void PickAlongStreamAvx2(float* out, const float* line, int n)
+{
+    int i = 0;
+    while (i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0)
+        ++i;
+    PickAlong<Maximum, N>(out, line, i);
+    for (; i + 8 <= n; i += 8) {
+        __m256 m = _mm256_loadu_ps(line + i);
+        for (int k = 1; k < N; ++k) {
+            const __m256 b = _mm256_loadu_ps(line + i + k);  // Pick(m, b): b when it beats m
+            m = Maximum ? _mm256_max_ps(b, m) : _mm256_min_ps(b, m);
+        }
+        _mm256_stream_ps(out + i, m);
     }
+    PickAlong<Maximum, N>(out + i, line + i, n - i);
+}
+#endif
+
+// The horizontal pass of short windows (PickAlong) into the destination row out: for float
+// rows of a large destination through PickAlongStreamAvx2 (the job's stream flag), else
+// PickAlong.
+template <bool Maximum, class T>
+[[gnu::always_inline]] inline void PickAlongInto(T* out, const T* line, int length, int n, bool stream)
+{
+#if QOR_HAVE_AVX2_CLONES
+    if constexpr (std::is_same_v<T, float>) {
+        if (stream) {
+            WithShortLength<1>(length,
+                               [&](auto n1) { PickAlongStreamAvx2<Maximum, decltype(n1)::value>(out, line, n); });
+            return;
+        }
+    }
+#endif
+    PickAlong<Maximum>(out, line, length, n);
 }
 
 // a[i] = Pick(a[i], b[i]) and a[i] = Pick(b[i], c[i]).
@@ -272,17 +357,37 @@ template <bool Maximum, class T>
         }
     };
 
-    const T* rows[kDirectLength];
+    const T* rows[kDirectLength + 1];
+    const int n = xb - xa;
+    const auto rowOut = [&](int y) {
+        return job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);
+    };
+    std::vector<T> pairLine;
     for (int y = first; y < last; ++y) {
         const int s = y + job.y0;  // the window's first row
         if (wh <= kDirectLength) {
-            const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
-            // The row entering two windows later is asked for while this one is formed.
-            if (r1 + 2 < roi.bottom) {
-                const char* ahead = reinterpret_cast<const char*>(srcRow(r1 + 2));
-                for (std::size_t b = 0; b < std::size_t(nc) * sizeof(T); b += 64)
-                    __builtin_prefetch(ahead + b);
+            // Two rows whose windows lie whole inside the region share all their rows but one.
+            if (wh >= 3 && ww <= kDirectLength && y + 1 < last && s >= roi.top && y + 1 + job.y1 < roi.bottom) {
+                if (pairLine.empty())
+                    pairLine = line;
+                for (int r = s; r <= s + wh; ++r)
+                    rows[r - s] = srcRow(r);
+                T* column1 = pairLine.data() + (colLo - lineLeft);
+                std::uint32_t hazards0 = 0, hazards1 = 0;
+                PickRowsPair<Maximum>(column, column1, rows, wh, nc, &hazards0, &hazards1);
+                for (int r = s; r < s + wh - 1; ++r)
+                    scan(r);
+                for (int k = 0; k < 2; ++k) {
+                    const int r = s + wh - 1 + k;
+                    if (!flags[r - roi.top])
+                        flags[r - roi.top] = RowHazards(srcRow(r), nc, (k == 0 ? hazards0 : hazards1) != 0);
+                }
+                PickAlongInto<Maximum>(rowOut(y), line.data(), ww, n, job.stream);
+                PickAlongInto<Maximum>(rowOut(y + 1), pairLine.data(), ww, n, job.stream);
+                ++y;
+                continue;
             }
+            const int r0 = std::max(s, roi.top), r1 = std::min(y + job.y1, roi.bottom - 1);
             for (int r = r0; r <= r1; ++r)
                 rows[r - r0] = srcRow(r);
             const std::uint32_t lastHazards = PickRows<Maximum>(column, rows, r1 - r0 + 1, nc);
@@ -338,10 +443,9 @@ template <bool Maximum, class T>
                 PickOf<Maximum>(column, suf, prefixRow(k - 1), nc);
         }
 
-        T* drow = job.dst + std::ptrdiff_t(job.out.top + y - roi.top) * job.dw + job.out.left + (xa - roi.left);
-        const int n = xb - xa;
+        T* drow = rowOut(y);
         if (ww <= kDirectLength) {
-            PickAlong<Maximum>(drow, line.data(), ww, n);
+            PickAlongInto<Maximum>(drow, line.data(), ww, n, job.stream);
         } else {
             // Doubling: after the steps 1, 2, 4 .. below p, doubled[i] covers line[i .. i + p - 1];
             // a window of ww is two such spans, overlapping.
@@ -430,6 +534,8 @@ void OffsetMorphology(const char* function, const T* src, int w, int h, const CR
     if (job.live.IsEmpty())
         return;
     const bool avx2 = UseAvx2();
+    job.stream = avx2 && std::is_same_v<T, float> &&
+                 StreamDestination((long long)job.out.Width() * job.out.Height() * (long long)sizeof(T));
     // Van Herk blocks span wh rows: bands of several blocks keep the work per band fair.
     const int minRows = std::max(64, 4 * (job.y1 - job.y0 + 1));
     ForEachRowBand(job.live.Height(), minRows, [&](int a, int b) {
@@ -440,6 +546,12 @@ void OffsetMorphology(const char* function, const T* src, int w, int h, const CR
             RectMorphologyRowsAvx2<Maximum>(job, first, last, flags.data());
         else
             RectMorphologyRowsBaseline<Maximum>(job, first, last, flags.data());
+#if QOR_HAVE_AVX2_CLONES
+        // The band's non-temporal stores are ordered before what follows (the repair reads
+        // them; the caller's threads read them after the bands).
+        if (job.stream)
+            _mm_sfence();
+#endif
         RepairOrder<Maximum>(job, flags.data(), element, count, first, last);
     });
 }

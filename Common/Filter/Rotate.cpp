@@ -14,7 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
+
+#if QOR_HAVE_AVX2_CLONES
+#include <immintrin.h>
+#endif
 
 namespace QOR {
 
@@ -153,6 +158,11 @@ inline TD LinearSample(const TS* src, int sw, const CRect<int>& S, double u, dou
 // walks across thousands of source rows (and pages) before the next one comes back to them; a
 // tile reads a small turned parallelogram that stays in cache. Each row keeps its own running
 // position from tile to tile, so every pixel sees the positions of the plain row-by-row walk.
+// With AVX2, float rows that cover a tile's whole width go four at a time, a row to a lane
+// (FourRowsAvx2): each lane's additions are its own row's, four rows' chains of additions run
+// side by side instead of one after the other, and the source lines of the next tile are asked
+// for while one tile is sampled (a turned row meets a new line every pixel or two, in an order
+// the processor does not foresee).
 typedef int IntLanes __attribute__((vector_size(16)));
 
 inline DoubleLanes ClampLanes(DoubleLanes v, DoubleLanes lo, DoubleLanes hi)
@@ -189,6 +199,8 @@ struct SLinearRows {
         return int(pending.size()) >= kLinearTileRows;
     }
 
+    // kQuads: four rows that cover a whole tile's width go through FourRowsAvx2.
+    template <bool kQuads>
     void Flush()
     {
         if (pending.empty())
@@ -198,16 +210,125 @@ struct SLinearRows {
             left = std::min(left, r.k);
             right = std::max(right, r.kR);
         }
-        for (int x0 = left; x0 <= right; x0 += kLinearTileWidth)
-            for (SPendingRow& r : pending) {
-                const int last = std::min(r.kR, x0 + kLinearTileWidth - 1);
+        const std::size_t rows = pending.size();
+        for (int x0 = left; x0 <= right; x0 += kLinearTileWidth) {
+            const int x1 = x0 + kLinearTileWidth - 1;
+            for (std::size_t i = 0; i < rows;) {
+#if QOR_HAVE_AVX2_CLONES
+                if constexpr (kQuads) {
+                    const auto whole = [&](const SPendingRow& r) { return r.k == x0 && r.kR >= x1; };
+                    if (i + 4 <= rows && whole(pending[i]) && whole(pending[i + 1]) && whole(pending[i + 2]) &&
+                        whole(pending[i + 3])) {
+                        FourRowsAvx2(&pending[i], x0);
+                        i += 4;
+                        continue;
+                    }
+                }
+#endif
+                SPendingRow& r = pending[i++];
+                const int last = std::min(r.kR, x1);
                 if (r.k <= last) {
                     Span(r.y, r.k, last, r.u, r.v);
                     r.k = last + 1;
                 }
             }
+        }
         pending.clear();
     }
+
+#if QOR_HAVE_AVX2_CLONES
+    // Pixels x0 .. x0 + kLinearTileWidth - 1 of four rows, a row to a lane: each lane steps its
+    // own row's position by the same repeated additions as Span, and samples as LinearSample
+    // does, operation for operation. The clamps are minima and maxima: positions are never NaN,
+    // and the clamped fractions are never -0 (a position is never -0, and x - x is +0), so
+    // they give std::clamp's values. Float pixels only, and sources whose pixel indices fit in
+    // 32 bits.
+    __attribute__((target("avx2"))) void FourRowsAvx2(SPendingRow* quad, int x0)
+    {
+        constexpr int n = kLinearTileWidth;
+        __m256d U = _mm256_setr_pd(quad[0].u, quad[1].u, quad[2].u, quad[3].u);
+        __m256d V = _mm256_setr_pd(quad[0].v, quad[1].v, quad[2].v, quad[3].v);
+        const __m256d C = _mm256_set1_pd(c), Sn = _mm256_set1_pd(s);
+        const __m256d left = _mm256_set1_pd(S.left), right = _mm256_set1_pd(S.right);
+        const __m256d top = _mm256_set1_pd(S.top), bottom = _mm256_set1_pd(S.bottom);
+        const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+        const __m128i iLeft = _mm_set1_epi32(S.left), iRight = _mm_set1_epi32(S.right - 2);
+        const __m128i iTop = _mm_set1_epi32(S.top), iBottom = _mm_set1_epi32(S.bottom - 2);
+        const __m128i stride = _mm_set1_epi32(sw);
+        // First every column's neighbourhoods and fractions, then the samples: the loads of
+        // many columns are then under way at once.
+        alignas(32) int at[n][4];
+        alignas(32) double fxs[n][4], fys[n][4];
+        for (int k = 0; k < n; ++k) {
+            // std::clamp(u, left, right), truncated, then held to the columns and rows a 2 x 2
+            // neighbourhood may start at.
+            __m128i iu = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(U, left), right));
+            __m128i iv = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(V, top), bottom));
+            iu = _mm_min_epi32(_mm_max_epi32(iu, iLeft), iRight);
+            iv = _mm_min_epi32(_mm_max_epi32(iv, iTop), iBottom);
+            _mm256_store_pd(fxs[k], _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(U, _mm256_cvtepi32_pd(iu)), zero), one));
+            _mm256_store_pd(fys[k], _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(V, _mm256_cvtepi32_pd(iv)), zero), one));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at[k]), _mm_add_epi32(_mm_mullo_epi32(iv, stride), iu));
+            U = _mm256_add_pd(U, C);
+            V = _mm256_add_pd(V, Sn);
+        }
+        // The lines of the tile column after this one, asked for while this one is sampled.
+        {
+            const __m256d lastU = _mm256_set1_pd(S.right - 1), lastV = _mm256_set1_pd(S.bottom - 1);
+            __m256d ua = U, va = V;
+            for (int k = 0; k < n; k += 2) {
+                const __m128i ahead = _mm_add_epi32(
+                    _mm_mullo_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(va, top), lastV)), stride),
+                    _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(ua, left), lastU)));
+                alignas(16) int lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), ahead);
+                for (int r = 0; r < 4; ++r)
+                    _mm_prefetch(reinterpret_cast<const char*>(src + lanes[r]), _MM_HINT_T0);
+                ua = _mm256_add_pd(ua, _mm256_add_pd(C, C));
+                va = _mm256_add_pd(va, _mm256_add_pd(Sn, Sn));
+            }
+        }
+        float* out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = dst + std::ptrdiff_t(quad[r].y) * dw + x0;
+        // A lane's pixel and its right neighbour as one 8-byte load; two lanes to a vector.
+        const auto pairs = [](const float* a, const float* b) {
+            return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                                              reinterpret_cast<const double*>(b)));
+        };
+        for (int k = 0; k < n; k += 4) {
+            __m128 column[4];
+            for (int j = 0; j < 4; ++j) {
+                const int* i = at[k + j];
+                const float *q0 = src + i[0], *q1 = src + i[1], *q2 = src + i[2], *q3 = src + i[3];
+                const __m128 upper01 = pairs(q0, q1), upper23 = pairs(q2, q3);
+                const __m128 lower01 = pairs(q0 + sw, q1 + sw), lower23 = pairs(q2 + sw, q3 + sw);
+                const __m256d p00 = _mm256_cvtps_pd(_mm_shuffle_ps(upper01, upper23, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m256d p01 = _mm256_cvtps_pd(_mm_shuffle_ps(upper01, upper23, _MM_SHUFFLE(3, 1, 3, 1)));
+                const __m256d p10 = _mm256_cvtps_pd(_mm_shuffle_ps(lower01, lower23, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m256d p11 = _mm256_cvtps_pd(_mm_shuffle_ps(lower01, lower23, _MM_SHUFFLE(3, 1, 3, 1)));
+                const __m256d fx = _mm256_load_pd(fxs[k + j]), fy = _mm256_load_pd(fys[k + j]);
+                const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
+                __m256d value = _mm256_mul_pd(p00, _mm256_mul_pd(gx, gy));
+                value = _mm256_add_pd(value, _mm256_mul_pd(p01, _mm256_mul_pd(fx, gy)));
+                value = _mm256_add_pd(value, _mm256_mul_pd(p10, _mm256_mul_pd(gx, fy)));
+                value = _mm256_add_pd(value, _mm256_mul_pd(p11, _mm256_mul_pd(fx, fy)));
+                column[j] = _mm256_cvtpd_ps(value);
+            }
+            _MM_TRANSPOSE4_PS(column[0], column[1], column[2], column[3]);
+            for (int r = 0; r < 4; ++r)
+                _mm_storeu_ps(out[r] + k, column[r]);
+        }
+        alignas(32) double u[4], v[4];
+        _mm256_store_pd(u, U);
+        _mm256_store_pd(v, V);
+        for (int r = 0; r < 4; ++r) {
+            quad[r].u = u[r];
+            quad[r].v = v[r];
+            quad[r].k = x0 + n;
+        }
+    }
+#endif
 
     // Pixels kL..kR of row y, the first at (u, v); leaves (u, v) at the position after kR.
     void Span(int y, int kL, int kR, double& u, double& v)
@@ -257,12 +378,18 @@ struct SLinearRows {
 template <class TS, class TD>
 QOR_TARGET_AVX2 void LinearFlushAvx2(SLinearRows<TS, TD>& rows)
 {
-    rows.Flush();
+    rows.template Flush<false>();
 }
+#if QOR_HAVE_AVX2_CLONES
+QOR_TARGET_AVX2 void LinearFlushAvx2Quads(SLinearRows<float, float>& rows)
+{
+    rows.Flush<true>();
+}
+#endif
 template <class TS, class TD>
 void LinearFlushBaseline(SLinearRows<TS, TD>& rows)
 {
-    rows.Flush();
+    rows.template Flush<false>();
 }
 
 // The row sampler of the fast bilinear path: rows gathered into tiles, written when a tile's
@@ -279,6 +406,15 @@ struct SLinearTiles {
     }
     void Finish()
     {
+#if QOR_HAVE_AVX2_CLONES
+        if constexpr (std::is_same_v<TS, float> && std::is_same_v<TD, float>) {
+            // The quads index pixels in 32 bits.
+            if (avx2 && (long long)rows.S.bottom * rows.sw <= std::numeric_limits<int>::max()) {
+                LinearFlushAvx2Quads(rows);
+                return;
+            }
+        }
+#endif
         if (avx2)
             LinearFlushAvx2(rows);
         else

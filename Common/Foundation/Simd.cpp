@@ -41,4 +41,16 @@ bool UseAvx2()
 
 void ForceSimdBaseline(bool baseline) { g_forced.store(baseline ? 1 : 0, std::memory_order_relaxed); }
 
+namespace {
+constexpr long long kStreamingBytes = 32ll << 20;
+std::atomic<long long> g_streamingBytes{kStreamingBytes};
+}  // namespace
+
+bool StreamDestination(long long bytes) { return bytes >= g_streamingBytes.load(std::memory_order_relaxed); }
+
+void SetStreamingBytes(long long bytes)
+{
+    g_streamingBytes.store(bytes < 0 ? kStreamingBytes : bytes, std::memory_order_relaxed);
+}
+
 }  // namespace QOR

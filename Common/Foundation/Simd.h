@@ -13,6 +13,14 @@ bool UseAvx2();
 // Forces the baseline kernels (true) or goes back to the best the processor runs (false).
 void ForceSimdBaseline(bool baseline);
 
+// True when a kernel had better write a destination of the given bytes past the caches
+// (non-temporal stores): one of 32 MiB or more, larger than a processor's last-level cache,
+// would leave the cache anyway, and its lines need not be read in before they are written.
+// SetStreamingBytes changes the size (tests run those stores on small images); a negative size
+// goes back to 32 MiB.
+bool StreamDestination(long long bytes);
+void SetStreamingBytes(long long bytes);
+
 }  // namespace QOR
 
 #if defined(__x86_64__) && defined(__GNUC__)

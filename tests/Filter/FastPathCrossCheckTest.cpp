@@ -26,23 +26,27 @@ using namespace QOR;
 
 namespace {
 
-// Each way the kernels can run.
+// Each way the kernels can run; streamed: every destination written past the caches, as
+// large ones are.
 struct Mode {
     bool baseline;
     int threads;
+    bool streamed = false;
 };
-const Mode kModes[] = {{false, 1}, {true, 1}, {false, 4}, {true, 3}};
+const Mode kModes[] = {{false, 1}, {true, 1}, {false, 4, true}, {true, 3}};
 
 struct ModeGuard {
     explicit ModeGuard(const Mode& m)
     {
         ForceSimdBaseline(m.baseline);
         SetMaxThreads(m.threads);
+        SetStreamingBytes(m.streamed ? 0 : -1);
     }
     ~ModeGuard()
     {
         ForceSimdBaseline(false);
         SetMaxThreads(0);
+        SetStreamingBytes(-1);
     }
 };
 
@@ -244,6 +248,31 @@ TEST(FastPathCrossCheck, MedianOfNumbersWithoutSignBitsInVectorBlocks)
                 ImgFltMedian(src.data(), w, h, all, got.data(), w, h, all, 3, 3);
                 ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0)
                     << "width " << w << " kind " << kind << " baseline " << m.baseline << " threads " << m.threads;
+            }
+        }
+    }
+}
+
+TEST(FastPathCrossCheck, MedianOfBytesInVectorBlocks)
+{
+    // 3 x 3 byte medians of rows two at a time, 32 pixels to a vector: interiors just wide
+    // enough for one vector, a whole number of vectors and a cut one (the last vector moved
+    // back), and band heights that leave a single row; spread bytes and few levels.
+    std::mt19937 rng(17);
+    for (const int w : {34, 35, 49, 66, 67, 101}) {
+        for (const int h : {3, 4, 7, 20, 37}) {
+            std::vector<unsigned char> src(std::size_t(w) * h);
+            const bool few = rng() % 2 == 0;
+            for (unsigned char& p : src)
+                p = static_cast<unsigned char>(few ? rng() % 3 : rng() % 256);
+            const CRect<int> all(0, 0, w, h);
+            std::vector<unsigned char> expected(src.size(), 7);
+            ImgFltMedianReference(src.data(), w, h, all, expected.data(), w, h, all, 3, 3);
+            for (const Mode& m : kModes) {
+                ModeGuard guard(m);
+                std::vector<unsigned char> got(src.size(), 7);
+                ImgFltMedian(src.data(), w, h, all, got.data(), w, h, all, 3, 3);
+                ASSERT_EQ(got, expected) << w << "x" << h << " baseline " << m.baseline << " threads " << m.threads;
             }
         }
     }

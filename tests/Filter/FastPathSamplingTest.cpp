@@ -233,6 +233,40 @@ void CrossCheckRotation(unsigned seed, int trials, int maxSide)
 
 }  // namespace
 
+TEST(FastPathSampling, RotationOfWholePicturesFourRowsAtOnce)
+{
+    // Bilinear turns of whole float pictures, where rows covering whole tiles go four at a time:
+    // odd and even sizes, a destination larger or smaller than the source and a region inside
+    // the picture (rows that start and end within tiles), angles of every quadrant and one a
+    // hair off a quarter turn.
+    struct Case {
+        int w, h, dw, dh;
+        CRect<int> region, dregion;
+        double angle;
+    };
+    const Case cases[] = {
+        {97, 83, 97, 83, CRect<int>(0, 0, 97, 83), CRect<int>(0, 0, 97, 83), 0.5235987755982988},
+        {130, 70, 151, 133, CRect<int>(0, 0, 130, 70), CRect<int>(0, 0, 151, 133), -0.3},
+        {160, 160, 120, 110, CRect<int>(5, 9, 150, 157), CRect<int>(3, 2, 118, 110), 2.5},
+        {128, 96, 96, 128, CRect<int>(0, 0, 128, 96), CRect<int>(0, 0, 96, 128), 1.5707963267948966 + 1e-9},
+        {101, 140, 140, 101, CRect<int>(0, 0, 101, 140), CRect<int>(0, 0, 140, 101), -2.2},
+    };
+    std::mt19937 rng(47);
+    for (const Case& c : cases) {
+        const std::vector<float> src = RandomSamples<float>(std::size_t(c.w) * c.h, rng, 2);
+        const std::vector<float> background = RandomSamples<float>(std::size_t(c.dw) * c.dh, rng, 0);
+        std::ostringstream what;
+        what << c.w << "x" << c.h << " to " << c.dw << "x" << c.dh << " angle " << c.angle;
+        CompareInPlace<float>(
+            background,
+            [&](float* d) { ImgRotateLinear(src.data(), c.w, c.h, c.region, d, c.dw, c.dh, c.dregion, c.angle); },
+            [&](float* d) {
+                ImgRotateLinearReference(src.data(), c.w, c.h, c.region, d, c.dw, c.dh, c.dregion, c.angle);
+            },
+            what.str());
+    }
+}
+
 TEST(FastPathSampling, Rotation)
 {
     CrossCheckRotation<float>(41, 150, 30);
