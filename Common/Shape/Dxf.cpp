@@ -35,6 +35,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <string_view>
 #include <utility>
 
 namespace QOR {
@@ -365,6 +366,23 @@ bool DxfFullTurn(double start, double end)
 // row or column coincide, so one stands for them.
 long long DxfGridCopies(int count, double spacing) { return spacing != 0 ? std::max(count, 1) : 1; }
 
+// Gives every shape of the list to the group, which owns them from then on; a shape the group
+// could not take is deleted with the rest, so none is lost track of.
+void AdoptAll(CGroupDisp* group, std::vector<CShape*>* shapes)
+{
+    size_t i = 0;
+    try {
+        for (; i < shapes->size(); ++i)
+            group->Add((*shapes)[i]);
+    } catch (...) {
+        for (; i < shapes->size(); ++i)
+            delete (*shapes)[i];
+        shapes->clear();
+        throw;
+    }
+    shapes->clear();
+}
+
 constexpr const char* kDxfBinarySentinel = "AutoCAD Binary DXF\r\n\x1a";
 
 }  // namespace
@@ -573,9 +591,8 @@ void CDxf::Read_ELLIPSE(std::vector<CShape*>* out)
     }
 }
 
-void CDxf::PlaceInsert(int b, const SInsert& ins, std::vector<CShape*>* out)
+void CDxf::PlaceInsert(const SBlock& block, const SInsert& ins, std::vector<CShape*>* out)
 {
-    const SBlock& block = m_vBlocks[b];
     if (!block.group || block.group->GetCount() == 0)
         return;
     const bool intoBlock = m_pAccDepth != nullptr;
@@ -683,11 +700,14 @@ void CDxf::Read_INSERT(std::vector<CShape*>* out)
         ins.extrusion = m_Extrusion;
         const int b = Find_BLOCK(m_strBlock);
         const bool found = b < static_cast<int>(m_vBlocks.size());
-        // The block being defined holds nothing yet: inserted into itself it gives nothing.
-        if (found && m_bInBlock && b == static_cast<int>(m_vBlocks.size()) - 1)
+        // The block being defined inserts itself: the cycle closes here, and the block's own
+        // shapes come in once.
+        if (found && m_bInBlock && b == static_cast<int>(m_vBlocks.size()) - 1) {
+            ReportCycle(m_strBlock);
             break;
+        }
         if (found && !m_vBlocks[b].waiting) {
-            PlaceInsert(b, ins, out);
+            PlaceInsert(m_vBlocks[b], ins, out);
             break;
         }
         const auto left = m_DefinitionsLeft.find(m_strBlock);
@@ -1071,9 +1091,10 @@ void CDxf::CompleteWaiting(size_t w)
                 continue;
             }
             const SInsert& ins = waiting.inserts[next++];
-            const int t = Find_BLOCK(ins.block);
-            if (!m_bTooManyEntities && t < static_cast<int>(m_vBlocks.size()) && !m_vBlocks[t].waiting)
-                PlaceInsert(t, ins, &shapes);
+            if (m_bTooManyEntities)
+                continue;
+            if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
+                PlaceInsert(*complete, ins, &shapes);
         }
     } catch (...) {
         for (CShape* s : shapes)
@@ -1086,17 +1107,19 @@ void CDxf::CompleteWaiting(size_t w)
     m_pAccWeight = nullptr;
     m_pAccEntities = nullptr;
     waiting.inserts.clear();
-    if (waiting.prepare) {
-        if (m_bConnectBlocks)
-            ConnectSegment(&shapes);
-        if (m_bCloseBlocks)
-            ClosePolyline(&shapes);
-    }
-    for (CShape* s : shapes)
-        block.group->Add(s);
-    if (waiting.prepare && (block.base.x != 0 || block.base.y != 0))
-        block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
+    FillBlock(&block, &shapes, waiting.prepare && m_bConnectBlocks, waiting.prepare && m_bCloseBlocks, waiting.prepare);
     block.waiting = false;
+}
+
+void CDxf::FillBlock(SBlock* block, std::vector<CShape*>* shapes, bool connect, bool close, bool move)
+{
+    if (connect)
+        ConnectSegment(shapes);
+    if (close)
+        ClosePolyline(shapes);
+    AdoptAll(block->group, shapes);
+    if (move && (block->base.x != 0 || block->base.y != 0))
+        block->group->Offset(CPt2D<double>(-block->base.x, -block->base.y));
 }
 
 void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare)
@@ -1109,6 +1132,9 @@ void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* in
     waiting.shapes.swap(*shapes);
     waiting.inserts.swap(*inserts);
     waiting.prepare = prepare;
+    waiting.ownDepth = m_vBlocks[b].depth;
+    waiting.ownWeight = m_vBlocks[b].weight;
+    waiting.ownEntities = m_vBlocks[b].entities;
     std::unordered_set<std::string> names;
     for (const SInsert& ins : waiting.inserts)
         if (!names.count(ins.block) && !Settled(ins.block)) {
@@ -1118,6 +1144,271 @@ void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* in
     waiting.unsettled = static_cast<int>(names.size());
     if (waiting.unsettled == 0)
         CompleteWaiting(w);
+}
+
+void CDxf::ReportCycle(const std::string& name)
+{
+    if (m_CycleReported.insert(name).second)
+        ReportError("CDxf::Read", "The block \"" + name + "\" inserts itself; the insertion that closes the cycle "
+                                  "is left out.");
+}
+
+bool CDxf::AdmitStep()
+{
+    if (m_nEntities >= kMaxEntities) {
+        m_bTooManyEntities = true;
+        return false;
+    }
+    if (m_nEntities < m_nShapeLimit) {
+        ++m_nEntities;
+        return true;
+    }
+    if (!m_bBudgetReported)
+        ReportError("CDxf::Read", QOR_UI_TEXT("The drawing is too large; the shapes beyond the limit are left out."));
+    m_bBudgetReported = true;
+    return false;
+}
+
+void CDxf::ResolveWaiting()
+{
+    // The waiting definitions and the waiting ones each inserts (by the first definition of the
+    // name, as every insertion finds its block).
+    std::vector<size_t> nodes;
+    std::unordered_map<size_t, size_t> nodeOfBlock;
+    m_WaitingOfBlock.clear();
+    m_vCycles.clear();
+    for (size_t w = 0; w < m_vWaiting.size(); ++w)
+        if (!m_vWaiting[w].done) {
+            nodeOfBlock[m_vWaiting[w].block] = nodes.size();
+            m_WaitingOfBlock[m_vWaiting[w].block] = w;
+            nodes.push_back(w);
+        }
+    if (nodes.empty())
+        return;
+    std::vector<std::vector<size_t>> next(nodes.size());
+    for (size_t v = 0; v < nodes.size(); ++v)
+        for (const SInsert& ins : m_vWaiting[nodes[v]].inserts) {
+            const int t = Find_BLOCK(ins.block);
+            const auto it = t < static_cast<int>(m_vBlocks.size()) ? nodeOfBlock.find(size_t(t)) : nodeOfBlock.end();
+            if (it != nodeOfBlock.end())
+                next[v].push_back(it->second);
+        }
+    // Tarjan's strongly connected parts, without recursion: each part is found after every part
+    // it reaches, so a definition completed in that order finds what it inserts complete, or
+    // in a cycle that is expanded when first inserted.
+    const size_t none = SIZE_MAX;
+    std::vector<size_t> index(nodes.size(), none), low(nodes.size(), 0);
+    std::vector<char> onStack(nodes.size(), 0);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;   // node, next edge
+    size_t counter = 0;
+    for (size_t root = 0; root < nodes.size() && !m_bTooManyEntities; ++root) {
+        if (index[root] != none)
+            continue;
+        calls.push_back({root, 0});
+        while (!calls.empty() && !m_bTooManyEntities) {
+            auto& [v, e] = calls.back();
+            if (e == 0 && index[v] == none) {
+                index[v] = low[v] = counter++;
+                stack.push_back(v);
+                onStack[v] = 1;
+            }
+            if (e < next[v].size()) {
+                const size_t u = next[v][e++];
+                if (index[u] == none)
+                    calls.push_back({u, 0});
+                else if (onStack[u])
+                    low[v] = std::min(low[v], index[u]);
+                continue;
+            }
+            const size_t done = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+            if (low[done] != index[done])
+                continue;
+            std::vector<size_t> part;
+            size_t u = none;
+            do {
+                u = stack.back();
+                stack.pop_back();
+                onStack[u] = 0;
+                part.push_back(nodes[u]);
+            } while (u != done);
+            const bool cycle = part.size() > 1 ||
+                               std::find(next[done].begin(), next[done].end(), done) != next[done].end();
+            if (cycle) {
+                SCycle c;
+                c.first = *std::min_element(part.begin(), part.end());
+                for (const size_t w : part)
+                    m_vWaiting[w].cycle = static_cast<int>(m_vCycles.size());
+                m_vCycles.push_back(c);
+            } else if (!m_vWaiting[part[0]].done) {
+                CompleteWaiting(part[0]);
+            }
+        }
+    }
+}
+
+const CDxf::SBlock* CDxf::CompleteBlock(int b)
+{
+    if (b < 0 || b >= static_cast<int>(m_vBlocks.size()))
+        return nullptr;
+    if (m_vBlocks[b].waiting) {
+        const auto found = m_WaitingOfBlock.find(size_t(b));
+        if (found == m_WaitingOfBlock.end() || m_vWaiting[found->second].cycle < 0)
+            return nullptr;
+        ResolveRoot(found->second);
+    }
+    return m_vBlocks[b].waiting ? nullptr : &m_vBlocks[b];
+}
+
+void CDxf::ResolveRoot(size_t w)
+{
+    SWaiting& waiting = m_vWaiting[w];
+    SBlock& block = m_vBlocks[waiting.block];
+    int* const outerDepth = m_pAccDepth;
+    long long* const outerWeight = m_pAccWeight;
+    long long* const outerEntities = m_pAccEntities;
+    m_pAccDepth = &block.depth;
+    m_pAccWeight = &block.weight;
+    m_pAccEntities = &block.entities;
+    m_strCycleClosed.clear();
+    std::vector<size_t> path = {w};
+    std::vector<CShape*> shapes;
+    try {
+        shapes = ExpandInCycle(w, &path, true);
+    } catch (...) {
+        m_pAccDepth = outerDepth;
+        m_pAccWeight = outerWeight;
+        m_pAccEntities = outerEntities;
+        throw;
+    }
+    m_pAccDepth = outerDepth;
+    m_pAccWeight = outerWeight;
+    m_pAccEntities = outerEntities;
+    SCycle& cycle = m_vCycles[static_cast<size_t>(waiting.cycle)];
+    if (!cycle.reported)
+        ReportCycle(m_strCycleClosed.empty() ? block.name : m_strCycleClosed);
+    cycle.reported = true;
+    // Joined and closed by the expansion already. The definition as read stays for the
+    // expansions of the other blocks of its cycle.
+    FillBlock(&block, &shapes, false, false, waiting.prepare);
+    block.waiting = false;
+}
+
+void CDxf::FinishCycles()
+{
+    // A block of a cycle that nothing outside it inserts keeps the shapes of its own definition.
+    for (SWaiting& waiting : m_vWaiting) {
+        if (waiting.cycle < 0 || waiting.done)
+            continue;
+        waiting.done = true;
+        SBlock& block = m_vBlocks[waiting.block];
+        SCycle& cycle = m_vCycles[static_cast<size_t>(waiting.cycle)];
+        if (!cycle.reported)
+            ReportCycle(m_vBlocks[m_vWaiting[cycle.first].block].name);
+        cycle.reported = true;
+        std::vector<CShape*> own;
+        own.reserve(waiting.shapes.size());
+        for (CShape*& s : waiting.shapes)
+            if (s) {
+                own.push_back(s);
+                s = nullptr;
+            }
+        waiting.shapes.clear();
+        waiting.inserts.clear();
+        if (block.waiting) {
+            FillBlock(&block, &own, waiting.prepare && m_bConnectBlocks, waiting.prepare && m_bCloseBlocks,
+                      waiting.prepare);
+            block.waiting = false;
+        } else {
+            for (CShape* s : own)
+                delete s;
+        }
+    }
+}
+
+std::vector<CShape*> CDxf::ExpandInCycle(size_t w, std::vector<size_t>* path, bool root)
+{
+    std::vector<CShape*> out;
+    try {
+        size_t next = 0;
+        const size_t count = m_vWaiting[w].shapes.size();
+        const int cycle = m_vWaiting[w].cycle;
+        for (size_t i = 0; i < count && !m_bTooManyEntities; ++i) {
+            if (const CShape* own = m_vWaiting[w].shapes[i]) {
+                std::unique_ptr<CShape> copy(own->Clone());
+                // The shapes read were counted when read; a copy where a cycle brings the block
+                // in again is counted as any inserted shape.
+                if (root || Admit(ShapeWeight(copy.get()))) {
+                    out.push_back(copy.get());
+                    copy.release();
+                }
+                continue;
+            }
+            const SInsert& ins = m_vWaiting[w].inserts[next++];
+            const int t = Find_BLOCK(ins.block);
+            const auto found = t < static_cast<int>(m_vBlocks.size()) ? m_WaitingOfBlock.find(size_t(t))
+                                                                       : m_WaitingOfBlock.end();
+            if (found == m_WaitingOfBlock.end() || m_vWaiting[found->second].cycle != cycle) {
+                if (const SBlock* complete = CompleteBlock(t))
+                    PlaceInsert(*complete, ins, &out);
+                continue;
+            }
+            // A block of the same cycle: as this path brings it in.
+            const size_t target = found->second;
+            if (std::find(path->begin(), path->end(), target) != path->end()) {
+                if (m_strCycleClosed.empty())
+                    m_strCycleClosed = m_vBlocks[t].name;
+                continue;
+            }
+            if (path->size() >= size_t(kMaxBlockDepth)) {
+                ReportError("CDxf::Read", "Blocks nested too deep; an insertion of \"" + m_vBlocks[t].name + "\" is left out.");
+                continue;
+            }
+            if (!AdmitStep())
+                break;
+            SBlock inner;
+            inner.name = m_vBlocks[t].name;
+            inner.base = m_vBlocks[t].base;
+            inner.depth = m_vWaiting[target].ownDepth;
+            int* const outerDepth = m_pAccDepth;
+            long long* const outerWeight = m_pAccWeight;
+            long long* const outerEntities = m_pAccEntities;
+            m_pAccDepth = &inner.depth;
+            m_pAccWeight = &inner.weight;
+            m_pAccEntities = &inner.entities;
+            path->push_back(target);
+            std::vector<CShape*> shapes;
+            try {
+                shapes = ExpandInCycle(target, path, false);
+            } catch (...) {
+                path->pop_back();
+                m_pAccDepth = outerDepth;
+                m_pAccWeight = outerWeight;
+                m_pAccEntities = outerEntities;
+                throw;
+            }
+            path->pop_back();
+            m_pAccDepth = outerDepth;
+            m_pAccWeight = outerWeight;
+            m_pAccEntities = outerEntities;
+            FillBlock(&inner, &shapes, false, false, m_vWaiting[target].prepare);
+            PlaceInsert(inner, ins, &out);
+        }
+        if (m_vWaiting[w].prepare) {
+            if (m_bConnectBlocks)
+                ConnectSegment(&out);
+            if (m_bCloseBlocks)
+                ClosePolyline(&out);
+        }
+    } catch (...) {
+        for (CShape* s : out)
+            delete s;
+        throw;
+    }
+    return out;
 }
 
 void CDxf::Read_BLOCK(bool connect, bool close)
@@ -1149,18 +1440,10 @@ void CDxf::Read_BLOCK(bool connect, bool close)
         block.depth = m_nOpenDepth;
         block.weight = m_nOpenWeight;
         block.entities = m_nOpenEntities;
-        if (!m_vOpenInserts.empty()) {
+        if (!m_vOpenInserts.empty())
             Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, true);
-        } else {
-            if (connect)
-                ConnectSegment(&m_vOpenBlock);
-            if (close)
-                ClosePolyline(&m_vOpenBlock);
-            for (CShape* s : m_vOpenBlock)
-                block.group->Add(s);
-            if (block.base.x != 0 || block.base.y != 0)
-                block.group->Offset(CPt2D<double>(-block.base.x, -block.base.y));
-        }
+        else
+            FillBlock(&block, &m_vOpenBlock, connect, close, true);
         m_vOpenBlock.clear();
     } else {
         for (CShape* s : m_vOpenBlock)
@@ -1201,12 +1484,10 @@ void CDxf::ReleaseOpenBlock()
         block.weight = m_nOpenWeight;
         block.entities = m_nOpenEntities;
         const std::string name = block.name;
-        if (!m_vOpenInserts.empty()) {
+        if (!m_vOpenInserts.empty())
             Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, false);
-        } else {
-            for (CShape* s : m_vOpenBlock)
-                block.group->Add(s);
-        }
+        else
+            FillBlock(&block, &m_vOpenBlock, false, false, false);
         DefinitionEnded(name);
     }
     m_vOpenBlock.clear();
@@ -1494,47 +1775,99 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
     endPolyline();
     endBlock(false);
 
-    // Each block's count, its insertions expanded depth first; an insertion that comes back to
-    // a block being counted counts nothing.
-    std::unordered_map<std::string, long long> counted;
-    std::unordered_map<std::string, bool> counting;
-    const auto countOf = [&](const std::string& root) -> long long {
-        if (!blocks.count(root))
-            return 0;
-        struct SFrame {
-            const std::string* name;
-            const SCount* def;
-            size_t next;
-            long long sum;
-        };
-        std::vector<SFrame> stack;
-        const auto push = [&](const std::string& name) {
-            const auto it = blocks.find(name);
-            counting[name] = true;
-            stack.push_back({&it->first, &it->second, 0, it->second.own});
-        };
-        if (!counted.count(root))
-            push(root);
-        while (!stack.empty()) {
-            SFrame& f = stack.back();
-            if (f.next == f.def->inserts.size()) {
-                counted[*f.name] = f.sum;
-                counting[*f.name] = false;
-                stack.pop_back();
-                continue;
-            }
-            const auto& [name, copies] = f.def->inserts[f.next];
-            const auto done = counted.find(name);
-            if (done != counted.end()) {
-                f.sum = add(f.sum, times(copies, done->second));
-                ++f.next;
-            } else if (!blocks.count(name) || counting[name]) {
-                ++f.next;
-            } else {
-                push(name);
+    // Each block's count as an insertion from outside its cycle brings it in, in the order of
+    // Tarjan's strongly connected parts (found after every part they reach, without recursion):
+    // a block outside every cycle counts its own entities and those of the blocks it inserts; a
+    // block of a cycle is expanded as the reader expands it. Blocks that insert each other so
+    // many ways that their expansions (one per insertion within a cycle) reach the limit count
+    // as beyond it, whatever they hold.
+    std::vector<const std::string*> names;
+    std::vector<const SCount*> defs;
+    std::unordered_map<std::string_view, size_t> idOf;
+    for (const auto& [name, def] : blocks) {
+        idOf.emplace(name, names.size());
+        names.push_back(&name);
+        defs.push_back(&def);
+    }
+    const size_t n = names.size();
+    const size_t none = SIZE_MAX;
+    std::vector<std::vector<std::pair<size_t, long long>>> next(n);   // block, copies
+    for (size_t v = 0; v < n; ++v)
+        for (const auto& [name, copies] : defs[v]->inserts) {
+            const auto it = idOf.find(name);
+            if (it != idOf.end())
+                next[v].push_back({it->second, copies});
+        }
+    std::vector<long long> counted(n, 0);
+    std::vector<size_t> index(n, none), low(n, 0), part(n, none);
+    std::vector<char> onStack(n, 0);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;
+    size_t counter = 0, parts = 0;
+    long long work = 0;
+    // A block of a cycle where the path (the blocks being expanded, v last) brings it in.
+    const std::function<long long(size_t, std::vector<size_t>*)> inCycle = [&](size_t v, std::vector<size_t>* path) {
+        long long sum = defs[v]->own;
+        for (const auto& [u, copies] : next[v]) {
+            if (sum >= cap || work >= cap)
+                return cap;
+            if (part[u] != part[v]) {
+                sum = add(sum, times(copies, counted[u]));
+            } else if (std::find(path->begin(), path->end(), u) == path->end() &&
+                       path->size() < size_t(kMaxBlockDepth)) {
+                ++work;
+                path->push_back(u);
+                const long long inner = inCycle(u, path);
+                path->pop_back();
+                sum = add(sum, times(copies, inner));
             }
         }
-        return counted[root];
+        return sum;
+    };
+    for (size_t root = 0; root < n; ++root) {
+        if (index[root] != none)
+            continue;
+        calls.push_back({root, 0});
+        while (!calls.empty()) {
+            auto& [v, e] = calls.back();
+            if (e == 0 && index[v] == none) {
+                index[v] = low[v] = counter++;
+                stack.push_back(v);
+                onStack[v] = 1;
+            }
+            if (e < next[v].size()) {
+                const size_t u = next[v][e++].first;
+                if (index[u] == none)
+                    calls.push_back({u, 0});
+                else if (onStack[u])
+                    low[v] = std::min(low[v], index[u]);
+                continue;
+            }
+            const size_t done = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+            if (low[done] != index[done])
+                continue;
+            std::vector<size_t> members;
+            size_t u = none;
+            do {
+                u = stack.back();
+                stack.pop_back();
+                onStack[u] = 0;
+                part[u] = parts;
+                members.push_back(u);
+            } while (u != done);
+            ++parts;
+            for (const size_t m : members) {
+                std::vector<size_t> path = {m};
+                counted[m] = inCycle(m, &path);
+            }
+        }
+    }
+    const auto countOf = [&](const std::string& name) -> long long {
+        const auto it = idOf.find(name);
+        return it == idOf.end() ? 0 : counted[it->second];
     };
     long long total = drawing.own;
     for (const auto& [name, copies] : drawing.inserts)
@@ -1577,6 +1910,8 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_vOpenInserts.clear();
         m_vDrawingInserts.clear();
         m_Waiters.clear();
+        m_WaitingOfBlock.clear();
+        m_vCycles.clear();
         m_pAccDepth = nullptr;
         m_pAccWeight = nullptr;
         m_pAccEntities = nullptr;
@@ -1588,6 +1923,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_vBlocks.clear();
         dropAll();
         m_DefinitionsLeft.clear();
+        m_CycleReported.clear();
         m_pCodePage.reset();
         m_bUnicodeTexts = false;
         m_bConnectBlocks = connect;
@@ -1688,16 +2024,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
             }
         }
         ReleaseOpenBlock();
-        // Definitions that still wait insert each other: each is completed in file order
-        // without the blocks still waiting, which then follow.
-        for (size_t w = 0; w < m_vWaiting.size() && !m_bTooManyEntities; ++w) {
-            if (m_vWaiting[w].done)
-                continue;
-            CompleteWaiting(w);
-            const std::string& name = m_vBlocks[m_vWaiting[w].block].name;
-            if (Settled(name))
-                Settle(name);
-        }
+        ResolveWaiting();
         // The drawing's insertions of blocks defined after them.
         if (!m_vDrawingInserts.empty() && !m_bTooManyEntities) {
             std::vector<CShape*> placed;
@@ -1711,9 +2038,10 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
                         continue;
                     }
                     const SInsert& ins = m_vDrawingInserts[next++];
-                    const int t = Find_BLOCK(ins.block);
-                    if (!m_bTooManyEntities && t < static_cast<int>(m_vBlocks.size()) && !m_vBlocks[t].waiting)
-                        PlaceInsert(t, ins, &placed);
+                    if (m_bTooManyEntities)
+                        continue;
+                    if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
+                        PlaceInsert(*complete, ins, &placed);
                 }
             } catch (...) {
                 for (CShape* s : placed)
@@ -1723,6 +2051,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
             drawing.swap(placed);
             m_vDrawingInserts.clear();
         }
+        FinishCycles();
         drawing.erase(std::remove(drawing.begin(), drawing.end(), nullptr), drawing.end());
         m_pOut = nullptr;
         m_pDrawing = nullptr;

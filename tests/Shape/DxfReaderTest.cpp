@@ -290,6 +290,26 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
     EXPECT_TRUE(r.shapes.empty());
     EXPECT_TRUE(r.dxf.TooManyEntities());
 
+    // Twelve blocks that each insert all the others, a line in each: an expansion for every
+    // order of blocks along a path (twelve factorial), each counted like an entity: refused
+    // whole before it expands.
+    Pairs dense;
+    for (int k = 0; k < 12; ++k) {
+        dense.insert(dense.end(), {{0, "BLOCK"}, {2, "C" + std::to_string(k)}});
+        dense = Join({dense, Line(0, 0, 1, 0)});
+        for (int j = 0; j < 12; ++j)
+            if (j != k)
+                dense.insert(dense.end(), {{0, "INSERT"}, {2, "C" + std::to_string(j)}, {10, std::to_string(j)}});
+        dense.push_back({0, "ENDBLK"});
+    }
+    const std::string denseText = Text(Drawing({{0, "INSERT"}, {2, "C0"}}, dense));
+    const auto d0 = std::chrono::steady_clock::now();
+    SRead tangled;
+    Read(denseText, &tangled);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - d0).count(), 60.0);
+    EXPECT_FALSE(tangled.ok);
+    EXPECT_TRUE(tangled.dxf.TooManyEntities());
+
     // A chain deeper than the depth limit: the insertions beyond it are left out.
     Pairs deep = Join({{{0, "BLOCK"}, {2, "D0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
     for (int k = 1; k <= CDxf::kMaxBlockDepth + 5; ++k)
@@ -933,15 +953,15 @@ TEST_F(DxfReader, MirroredTextReadsForwardsOverItsPlace)
 
 TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
 {
-    // Blocks that insert each other, defined after their insertions: a cycle is cut where its
-    // first block would insert one still waiting, a chain longer than the depth limit loses its
+    // Blocks that insert each other, defined after their insertions: a cycle is cut where it
+    // closes, a chain longer than the depth limit loses its
     // deepest insertions, and an insert bomb through later definitions is counted and refused
     // before it expands.
     SRead cycle;
     Read(Text(Drawing(Insert("A", 0, 0), Join({Block("A", Join({Line(0, 0, 1, 0), Insert("B", 0, 1)})),
                                                 Block("B", Join({Line(0, 0, 2, 0), Insert("A", 0, 1)}))}))),
          &cycle);
-    EXPECT_EQ(OfClass<CLineDisp>(cycle).size(), 1u);
+    EXPECT_EQ(OfClass<CLineDisp>(cycle).size(), 2u);
 
     Pairs chain;
     const int deep = CDxf::kMaxBlockDepth + 5;
@@ -993,6 +1013,76 @@ TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
         SCOPED_TRACE(c.name);
         std::istringstream in(c.text);
         EXPECT_EQ(CDxf::CountEntities(in, 100), c.expected);
+    }
+}
+
+// The lengths of the lines of a list, sorted: the lines of each block below are told apart by
+// their length.
+std::vector<double> LineLengths(const std::vector<CShape*>& shapes)
+{
+    std::vector<double> lengths;
+    for (const CShape* s : shapes)
+        if (const auto* l = dynamic_cast<const CLineDisp*>(s))
+            lengths.push_back(std::round(l->m_Line.Length() * 1e6) / 1e6);
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+}
+
+TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
+{
+    // Block A's own line is 1 long, B's 2, C's 3, D's 4, the drawing's own 5. Every block's own
+    // shapes come in once wherever an expansion passes it; only the insertion that comes back to
+    // a block being expanded is left out, and one log line names the block where it closed. A
+    // block of a cycle is expanded where something outside the cycle inserts it; the others
+    // keep the shapes of their own definition.
+    const auto own = [](double length) { return Line(0, 0, length, 0); };
+    const auto blocks = [](std::initializer_list<Pairs> parts) {
+        return Text(Join({{{0, "SECTION"}, {2, "BLOCKS"}}, Join(parts), {{0, "ENDSEC"}}}));
+    };
+    const auto entities = [](const Pairs& p) {
+        return Text(Join({{{0, "SECTION"}, {2, "ENTITIES"}}, p, {{0, "ENDSEC"}}}));
+    };
+    const Pairs ab = Join({Block("A", Join({own(1), Insert("B", 0, 5)})), Block("B", Join({own(2), Insert("A", 0, 5)}))});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> drawn;               // the drawing's lines
+        std::vector<std::vector<double>> held;   // each block's group, in block order
+        const char* named;                       // the block the log names
+    };
+    const Case cases[] = {
+        {"A and B insert each other", blocks({ab}) + entities(Insert("A", 0, 0)), {1, 2}, {{1, 2}, {2}}, "A"},
+        {"drawn before their definitions", entities(Insert("B", 0, 0)) + blocks({ab}), {1, 2}, {{1}, {1, 2}}, "B"},
+        {"A, B, C round, the line in C",
+         blocks({Block("A", Insert("B", 0, 0)), Block("B", Insert("C", 0, 0)),
+                 Block("C", Join({own(3), Insert("A", 0, 0)}))}) + entities(Insert("A", 0, 0)),
+         {3}, {{3}, {}, {3}}, "A"},
+        {"A, B, C round, a line in each",
+         blocks({Block("A", Join({own(1), Insert("B", 0, 1)})), Block("B", Join({own(2), Insert("C", 0, 1)})),
+                 Block("C", Join({own(3), Insert("A", 0, 1)}))}) +
+             entities(Join({Insert("A", 0, 0), Insert("C", 0, 9)})),
+         {1, 1, 2, 2, 3, 3}, {{1, 2, 3}, {2}, {1, 2, 3}}, "A"},
+        {"a block inserting itself", blocks({Block("A", Join({own(1), Insert("A", 3, 0)}))}) + entities(Insert("A", 0, 0)),
+         {1}, {{1}}, "A"},
+        {"a cycle the drawing does not reach", blocks({ab}) + entities(own(5)), {5}, {{1}, {2}}, "A"},
+        {"a block inserting a cycle",
+         blocks({Block("D", Join({own(4), Insert("A", 0, 0), Insert("B", 0, 0)})), ab}) + entities(Insert("D", 0, 0)),
+         {1, 1, 2, 2, 4}, {{1, 1, 2, 2, 4}, {1, 2}, {1, 2}}, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CReportCapture said;
+        SRead r;
+        Read(c.text + "0\nEOF\n", &r);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(LineLengths(r.shapes), c.drawn);
+        ASSERT_EQ(r.dxf.Blocks().size(), c.held.size());
+        for (size_t b = 0; b < c.held.size(); ++b)
+            EXPECT_EQ(LineLengths(r.dxf.Blocks()[b].group->Members()), c.held[b]) << r.dxf.Blocks()[b].name;
+        ASSERT_EQ(said.Lines().size(), 1u);
+        EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
+        EXPECT_EQ(said.Lines()[0].message, std::string("The block \"") + c.named +
+                                               "\" inserts itself; the insertion that closes the cycle is left out.");
     }
 }
 
