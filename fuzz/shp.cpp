@@ -11,6 +11,7 @@
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
 #include "Shape/ImgDisp.h"
+#include "Shape/Ruler.h"
 #include "Shape/ShapeFileHeader.h"
 
 #include <wx/string.h>
@@ -40,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!mgr.ReadSHP(in, 640, 480))
         return 0;
     long long weight = 0;
-    for (int i = 0; i < mgr.GetCount(); ++i)
-        weight += QOR::CDxf::ShapeWeight(mgr.GetPtr(i));
+    {
+        // Scales weigh what they make on the canvas the writers write them with.
+        const QOR::CScaleCanvas canvas(mgr.GetCanvWidth(), mgr.GetCanvHeight());
+        for (int i = 0; i < mgr.GetCount(); ++i)
+            weight += QOR::CDxf::ShapeWeight(mgr.GetPtr(i));
+    }
     if (weight > kMaxWrittenWeight)
         return 0;
     const std::wstring again = out("again.shp");

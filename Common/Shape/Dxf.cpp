@@ -15,6 +15,7 @@
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
+#include "Shape/Ruler.h"
 #include "Shape/TextDisp.h"
 
 #include <algorithm>
@@ -130,6 +131,13 @@ bool LayerQualifies(const std::vector<bool>& q, bool any, int layer)
 
 long long CDxf::ShapeWeight(const CShape* s)
 {
+    // A scale weighs its line or frame and every tick, grid line and label it makes.
+    if (const auto* r = dynamic_cast<const CRuler*>(s))
+        return 1 + r->MarkCount();
+    if (const auto* g = dynamic_cast<const CGridRuler*>(s))
+        return 1 + g->MarkCount();
+    if (const auto* p = dynamic_cast<const CProtractor*>(s))
+        return 1 + p->MarkCount();
     if (const auto* p = dynamic_cast<const CPolyDisp*>(s))
         return 1 + p->GetPolygon().Count();
     if (const auto* a = dynamic_cast<const CArcDisp*>(s))

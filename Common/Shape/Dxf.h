@@ -56,7 +56,8 @@ public:
     // definitions of each block name end.
     static long long CountEntities(std::istream& in, long long limit,
                                    std::unordered_map<std::string, int>* definitions = nullptr);
-    // What a shape costs, in vertices; curves count the vertices their outline will have.
+    // What a shape costs, in vertices; curves count the vertices their outline will have, and
+    // scales the marks they make (within the canvas open, CScaleCanvas).
     static long long ShapeWeight(const CShape* s);
     // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
     // is made.
