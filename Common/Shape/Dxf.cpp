@@ -131,13 +131,6 @@ bool LayerQualifies(const std::vector<bool>& q, bool any, int layer)
 
 long long CDxf::ShapeWeight(const CShape* s)
 {
-    // A scale weighs its line or frame and every tick, grid line and label it makes.
-    if (const auto* r = dynamic_cast<const CRuler*>(s))
-        return 1 + r->MarkCount();
-    if (const auto* g = dynamic_cast<const CGridRuler*>(s))
-        return 1 + g->MarkCount();
-    if (const auto* p = dynamic_cast<const CProtractor*>(s))
-        return 1 + p->MarkCount();
     if (const auto* p = dynamic_cast<const CPolyDisp*>(s))
         return 1 + p->GetPolygon().Count();
     if (const auto* a = dynamic_cast<const CArcDisp*>(s))
@@ -152,6 +145,13 @@ long long CDxf::ShapeWeight(const CShape* s)
             w += ShapeWeight(m);
         return w;
     }
+    // A scale weighs its line or frame and every tick, grid line and label it makes.
+    if (const auto* r = dynamic_cast<const CRuler*>(s))
+        return 1 + r->MarkCount();
+    if (const auto* g = dynamic_cast<const CGridRuler*>(s))
+        return 1 + g->MarkCount();
+    if (const auto* p = dynamic_cast<const CProtractor*>(s))
+        return 1 + p->MarkCount();
     return 1;
 }
 
@@ -715,7 +715,8 @@ void CDxf::Read_INSERT(std::vector<CShape*>* out)
             break;
         }
         if (found && !m_vBlocks[b].waiting) {
-            PlaceInsert(m_vBlocks[b], ins, out);
+            if (PlacesInserts())
+                PlaceInsert(m_vBlocks[b], ins, out);
             break;
         }
         const auto left = m_DefinitionsLeft.find(m_strBlock);
@@ -1099,7 +1100,7 @@ void CDxf::CompleteWaiting(size_t w)
                 continue;
             }
             const SInsert& ins = waiting.inserts[next++];
-            if (m_bTooManyEntities)
+            if (m_bTooManyEntities || !waiting.place)
                 continue;
             if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
                 PlaceInsert(*complete, ins, &shapes);
@@ -1130,7 +1131,12 @@ void CDxf::FillBlock(SBlock* block, std::vector<CShape*>* shapes, bool connect, 
         block->group->Offset(CPt2D<double>(-block->base.x, -block->base.y));
 }
 
-void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare)
+bool CDxf::PlacesInserts() const
+{
+    return !m_bInBlock || m_nBlockSection != 4 || m_vBlocks.empty() || m_Reachable.count(m_vBlocks.back().name) > 0;
+}
+
+void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare, bool place)
 {
     m_vBlocks[b].waiting = true;
     const size_t w = m_vWaiting.size();
@@ -1140,6 +1146,7 @@ void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* in
     waiting.shapes.swap(*shapes);
     waiting.inserts.swap(*inserts);
     waiting.prepare = prepare;
+    waiting.place = place;
     waiting.ownDepth = m_vBlocks[b].depth;
     waiting.ownWeight = m_vBlocks[b].weight;
     waiting.ownEntities = m_vBlocks[b].entities;
@@ -1439,6 +1446,7 @@ void CDxf::Read_BLOCK(bool connect, bool close)
     }
     if (m_nCode != 0 || m_strValue != "ENDBLK")
         return;
+    const bool place = PlacesInserts();
     m_bInBlock = false;
     m_pAccDepth = nullptr;
     m_pAccWeight = nullptr;
@@ -1449,7 +1457,7 @@ void CDxf::Read_BLOCK(bool connect, bool close)
         block.weight = m_nOpenWeight;
         block.entities = m_nOpenEntities;
         if (!m_vOpenInserts.empty())
-            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, true);
+            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, true, place);
         else
             FillBlock(&block, &m_vOpenBlock, connect, close, true);
         m_vOpenBlock.clear();
@@ -1473,6 +1481,7 @@ void CDxf::ReleaseOpenBlock()
 {
     if (!m_bInBlock)
         return;
+    const bool place = PlacesInserts();
     m_bInBlock = false;
     m_pAccDepth = nullptr;
     m_pAccWeight = nullptr;
@@ -1493,7 +1502,7 @@ void CDxf::ReleaseOpenBlock()
         block.entities = m_nOpenEntities;
         const std::string name = block.name;
         if (!m_vOpenInserts.empty())
-            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, false);
+            Wait(m_vBlocks.size() - 1, &m_vOpenBlock, &m_vOpenInserts, false, place);
         else
             FillBlock(&block, &m_vOpenBlock, false, false, false);
         DefinitionEnded(name);
@@ -1624,7 +1633,8 @@ void CDxf::StartEntity()
     }
 }
 
-long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_map<std::string, int>* definitions)
+long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_map<std::string, int>* definitions,
+                              std::unordered_set<std::string>* reachable)
 {
     static const char* const made[] = {"ARC", "CIRCLE", "ELLIPSE", "LINE", "LWPOLYLINE", "TEXT", "ATTRIB"};
     const long long cap = limit + 1;
@@ -1638,6 +1648,7 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
         std::vector<std::pair<std::string, long long>> inserts;
     };
     std::unordered_map<std::string, SCount> blocks;   // the first ended definition of each name
+    std::unordered_map<std::string, std::vector<std::string>> insertsOf;   // names every definition inserts
     SCount drawing, open;
     int section = 0;
     bool sectionName = false, inBlock = false, blockHeader = false, inInsert = false;
@@ -1685,6 +1696,9 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
         } else if (!blockName.empty()) {
             if (definitions)
                 ++(*definitions)[blockName];
+            if (reachable)
+                for (const auto& [name, copies] : open.inserts)
+                    insertsOf[blockName].push_back(name);
             if (open.own > 0 || !open.inserts.empty())
                 blocks.emplace(blockName, std::move(open));
         }
@@ -1880,6 +1894,22 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
     long long total = drawing.own;
     for (const auto& [name, copies] : drawing.inserts)
         total = add(total, times(copies, countOf(name)));
+    if (reachable) {
+        reachable->clear();
+        std::vector<std::string> todo;
+        for (const auto& [name, copies] : drawing.inserts)
+            if (reachable->insert(name).second)
+                todo.push_back(name);
+        while (!todo.empty()) {
+            const std::string name = std::move(todo.back());
+            todo.pop_back();
+            const auto it = insertsOf.find(name);
+            if (it != insertsOf.end())
+                for (const std::string& inner : it->second)
+                    if (reachable->insert(inner).second)
+                        todo.push_back(inner);
+        }
+    }
     return total;
 }
 
@@ -1931,6 +1961,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_vBlocks.clear();
         dropAll();
         m_DefinitionsLeft.clear();
+        m_Reachable.clear();
         m_CycleReported.clear();
         m_pCodePage.reset();
         m_bUnicodeTexts = false;
@@ -1948,7 +1979,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         in.seekg(0, std::ios::beg);
         // Counted first, so a drawing that expands too far costs no shapes; the count also
         // tells which blocks are still to come when an insertion names one.
-        if (CountEntities(in, kMaxEntities, &m_DefinitionsLeft) > kMaxEntities) {
+        if (CountEntities(in, kMaxEntities, &m_DefinitionsLeft, &m_Reachable) > kMaxEntities) {
             m_bTooManyEntities = true;
             return false;
         }
@@ -2397,9 +2428,14 @@ void CDxf::GenPartOneLayer(std::vector<CShape*>* shapes, int layer, int markLaye
         CShape* outer = list[cand[group[0]]];
         if (outer->GetLayer() == markLayer)
             continue;
-        for (int k = static_cast<int>(group.size()) - 1; k >= 1; --k)
-            if (!flags[group[k]])
-                regions[r].RemoveIRim(k - 1);
+        // Only closed outlines of the layer stay holes: the region is made again from them, in
+        // one pass however many open pieces lie inside.
+        CRing2D<double> kept;
+        kept.SetORim(&regions[r].ORim());
+        for (size_t k = 1; k < group.size(); ++k)
+            if (flags[group[k]])
+                kept.AddIRim(&regions[r].IRim(static_cast<int>(k) - 1));
+        regions[r].Swap(kept);
         auto* part = new CPart;
         part->CopyProperty(*outer);
         part->Add(new CRingDisp(regions[r], outer->GetColor(), outer->IsDragEnabled()));

@@ -53,9 +53,11 @@ public:
     // per copy of its grid; within blocks that insert each other, up to where the cycle closes;
     // a polyface or polygon mesh counts the shapes of its faces), at most limit + 1, which also
     // stands for cycles expanded more than limit ways. With definitions, also how many
-    // definitions of each block name end.
+    // definitions of each block name end; with reachable, the names of the blocks the drawing
+    // reaches through its insertions (through any definition of a name).
     static long long CountEntities(std::istream& in, long long limit,
-                                   std::unordered_map<std::string, int>* definitions = nullptr);
+                                   std::unordered_map<std::string, int>* definitions = nullptr,
+                                   std::unordered_set<std::string>* reachable = nullptr);
     // What a shape costs, in vertices; curves count the vertices their outline will have, and
     // scales the marks they make (within the canvas open, CScaleCanvas).
     static long long ShapeWeight(const CShape* s);
@@ -193,6 +195,7 @@ private:
         int ownDepth = 0;
         long long ownWeight = 0, ownEntities = 0;
         int cycle = -1;                // the blocks inserting each other it belongs to, if any
+        bool place = true;             // its insertions are placed (the drawing reaches it)
     };
     // Blocks that insert each other: whether the log has named one, and the first in the file.
     struct SCycle {
@@ -219,7 +222,11 @@ private:
     // then joined, closed and moved by its base point.
     void CompleteWaiting(size_t w);
     // Makes the definition just ended wait for the blocks its insertions name.
-    void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare);
+    void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare, bool place);
+    // Whether the insertions of the definition being read are placed: a block of the BLOCKS
+    // section that the drawing never reaches keeps only its own shapes, so unused blocks (a
+    // library of them, as drawings of CAD programs carry) cost no expansion.
+    bool PlacesInserts() const;
     // Joins and closes a definition's shapes as the flags ask, gives them to the block's group
     // and, with move, moves it by minus the base point.
     static void FillBlock(SBlock* block, std::vector<CShape*>* shapes, bool connect, bool close, bool move);
@@ -308,6 +315,7 @@ private:
     std::vector<SInsert> m_vDrawingInserts;   // of the drawing, per null in its list
     std::vector<SWaiting> m_vWaiting;
     std::unordered_map<std::string, int> m_DefinitionsLeft;
+    std::unordered_set<std::string> m_Reachable;   // blocks the drawing reaches
     std::unordered_map<std::string, std::vector<size_t>> m_Waiters;
     std::unordered_set<std::string> m_CycleReported;   // blocks named as inserting themselves
     std::unordered_map<size_t, size_t> m_WaitingOfBlock;   // block index to its waiting definition

@@ -323,6 +323,30 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
     EXPECT_EQ(d.shapes.size(), 1u);
 }
 
+TEST_F(DxfReader, BlocksTheDrawingNeverInsertsCostNothing)
+{
+    // A library of blocks, each inserting the one before ten times (a million lines at its
+    // top), of which the drawing inserts only the second: the unused ones are not expanded, so
+    // they neither take the drawing's budget nor its time.
+    Pairs blocks = Join({{{0, "BLOCK"}, {2, "L0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
+    for (int k = 1; k <= 6; ++k) {
+        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "L" + std::to_string(k)}});
+        for (int i = 0; i < 10; ++i)
+            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "L" + std::to_string(k - 1)}, {10, std::to_string(i)}});
+        blocks.push_back({0, "ENDBLK"});
+    }
+    CReportCapture said;
+    SRead r;
+    Read(Text(Drawing(Join({Line(0, 5, 9, 5), {{0, "INSERT"}, {2, "L2"}, {20, "1"}}}), blocks)), &r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(OfClass<CLineDisp>(r).size(), 101u);
+    EXPECT_TRUE(said.Lines().empty());
+    // The unused ones hold no shape of their own, so none is kept.
+    ASSERT_EQ(r.dxf.Blocks().size(), 3u);
+    EXPECT_EQ(r.dxf.Blocks()[2].name, "L2");
+    EXPECT_EQ(r.dxf.Blocks()[2].group->GetCount(), 100);
+}
+
 TEST_F(DxfReader, MalformedInputLeavesFieldsOrIsPassedOver)
 {
     // Bad numbers leave the field as it was: the line keeps x = 0 and y = 5 from the good pairs.
@@ -652,38 +676,6 @@ TEST_F(DxfReader, InsertBombIsRefusedBeforeItExpands)
     EXPECT_EQ(CDxf::CountEntities(nested, 100), 6);
 }
 
-TEST_F(DxfReader, StackedOutlinesStayOutlinesWhenTheirPartsCostTooMuch)
-{
-    const auto circle = [](double r) {
-        return Pairs{{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, std::to_string(r)}};
-    };
-    // Rings of 30 sizes around one centre: every ring holds the smaller ones, 15 parts with a hole.
-    Pairs rings;
-    for (int k = 1; k <= 30; ++k)
-        rings = Join({rings, circle(10 * k)});
-    SRead ordinary;
-    testing::internal::CaptureStderr();
-    Read(Text(Drawing(rings)), &ordinary, true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(OfClass<CPart>(ordinary).size(), 15u);
-
-    // 100 circles whose radii differ by a hundredth: each lies in every bigger one, too close
-    // to it for the box test, so every pair is compared edge by edge, far more work than a
-    // drawing of this size may cost. The circles are kept as they are, with a message.
-    Pairs stack;
-    for (int k = 0; k < 100; ++k)
-        stack = Join({stack, circle(10 + 0.01 * k)});
-    SRead stacked;
-    testing::internal::CaptureStderr();
-    Read(Text(Drawing(stack)), &stacked, true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[CDxf::GenPartOneLayer] The outlines of a layer lie over each other too often to be formed into parts; "
-              "they are left as outlines.\n");
-    EXPECT_TRUE(stacked.ok);
-    EXPECT_EQ(OfClass<CCircleDisp>(stacked).size(), 100u);
-    EXPECT_TRUE(OfClass<CPart>(stacked).empty());
-}
-
 TEST_F(DxfReader, DrawingOf200000EntitiesOpens)
 {
     // 100 insertions of a block of 1000 lines and 100000 lines of the drawing's own.
@@ -949,6 +941,64 @@ TEST_F(DxfReader, MirroredTextReadsForwardsOverItsPlace)
     EXPECT_EQ(plain->GetHorAlign(), HorAlignLeft);
     EXPECT_NEAR(plain->GetRefPos().x, 4, 1e-12);
     EXPECT_NEAR(plain->GetRefPos().y, -20, 1e-12);
+}
+
+TEST_F(DxfReader, StackedOutlinesFormPartsWithinTheirBudget)
+{
+    const auto circle = [](double r) {
+        return Pairs{{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, std::to_string(r)}};
+    };
+    const std::string stderrOfBudget =
+        "[CDxf::GenPartOneLayer] The outlines of a layer lie over each other too often to be formed into parts; "
+        "they are left as outlines.\n";
+    // Rings of 30 sizes around one centre: every ring holds the smaller ones, 15 parts with a hole.
+    Pairs rings;
+    for (int k = 1; k <= 30; ++k)
+        rings = Join({rings, circle(10 * k)});
+    SRead ordinary;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(rings)), &ordinary, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(OfClass<CPart>(ordinary).size(), 15u);
+
+    // 100 circles whose radii differ by a hundredth: each lies in every bigger one, too close to
+    // it for the box test, so each pair is compared vertex by vertex, through an index of the
+    // bigger one's edges: 50 parts with a hole.
+    Pairs stack;
+    for (int k = 0; k < 100; ++k)
+        stack = Join({stack, circle(10 + 0.01 * k)});
+    SRead close;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(stack)), &close, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(OfClass<CPart>(close).size(), 50u);
+
+    // A square of four lines stacked 100 times in a block, inserted over a sheet: the lines join
+    // into stacked copies of one outline, each a part of its own, tested once for all (a drawing
+    // of this kind, 96,000 lines from 13 KB, took seconds and then stayed outlines).
+    Pairs square = Join({Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0)});
+    Pairs hundred;
+    for (int k = 0; k < 100; ++k)
+        hundred = Join({hundred, Insert("SQ", 0, 0)});
+    Pairs sheet;
+    for (int k = 0; k < 24; ++k)
+        sheet = Join({sheet, Insert("STACK", 20 * (k % 6), 20 * (k / 6))});
+    SRead stacked;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(sheet, Join({Block("SQ", square), Block("STACK", hundred)}))), &stacked, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(OfClass<CPart>(stacked).size(), 2400u);
+    EXPECT_EQ(stacked.shapes.size(), 2400u);
+
+    // The same circles with a budget for a tenth of that work: kept as they are, with a message.
+    SRead plain;
+    Read(Text(Drawing(stack)), &plain);
+    double budget = 1e5;
+    testing::internal::CaptureStderr();
+    CDxf::GenPartAllLayer(&plain.shapes, plain.dxf.Layers(), &budget);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrOfBudget);
+    EXPECT_EQ(OfClass<CCircleDisp>(plain).size(), 100u);
+    EXPECT_TRUE(OfClass<CPart>(plain).empty());
 }
 
 TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
