@@ -255,6 +255,9 @@ private:
     // An insertion expanded within a cycle, counted as a shape made, so that blocks inserting
     // each other many ways cannot keep the reading busy however few shapes they hold.
     bool AdmitStep();
+    // Takes the drawing's code page from a $DWGCODEPAGE value (none for a value the C library
+    // does not know).
+    void SetCodePage(const std::string& value);
     // Decodes a text of the drawing and turns its control codes into characters (UTF-8).
     std::string DecodeText(const std::string& bytes) const;
     // Ends a VERTEX record of a polyface or polygon mesh: a position or a face.
