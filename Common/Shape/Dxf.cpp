@@ -13,6 +13,7 @@
 #include "Shape/DxfEntities.h"
 #include "Shape/DxfText.h"
 #include "Shape/GroupDisp.h"
+#include "Shape/LineDisp.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/Ruler.h"
 
@@ -34,6 +35,12 @@ constexpr const char* kDxfBinarySentinel = "AutoCAD Binary DXF\r\n\x1a";
 
 long long CDxf::ShapeWeight(const CShape* s)
 {
+    // Lines first, the commonest shape of drawings; a ruler, a line too, weighs its line and
+    // every tick and label it makes, as the other scales below.
+    if (dynamic_cast<const CLineDisp*>(s)) {
+        const auto* r = dynamic_cast<const CRuler*>(s);
+        return r ? 1 + r->MarkCount() : 1;
+    }
     if (const auto* p = dynamic_cast<const CPolyDisp*>(s))
         return 1 + p->GetPolygon().Count();
     if (const auto* a = dynamic_cast<const CArcDisp*>(s))
@@ -48,9 +55,6 @@ long long CDxf::ShapeWeight(const CShape* s)
             w += ShapeWeight(m);
         return w;
     }
-    // A scale weighs its line or frame and every tick, grid line and label it makes.
-    if (const auto* r = dynamic_cast<const CRuler*>(s))
-        return 1 + r->MarkCount();
     if (const auto* g = dynamic_cast<const CGridRuler*>(s))
         return 1 + g->MarkCount();
     if (const auto* p = dynamic_cast<const CProtractor*>(s))
