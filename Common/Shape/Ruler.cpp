@@ -236,9 +236,13 @@ void CRuler::VisitMarks(Line line, Label label) const
     if (!(u > 0))
         return;
     const int limit = CScaleCanvas::TickLimit(kMaxTicks);
+    // GetPointAt, with the segment's length and validity taken once.
+    const bool valid = seg.IsValid();
     for (int k = 0; k < limit && k * u <= L; ++k) {
         CPt2D<double> p;
-        if (!seg.GetPointAt(k * u, &p)) {
+        if (valid) {
+            p = seg.Interpolate(k * u / L);
+        } else {
             if (k != 0) break;
             p = seg.Start();
         }
@@ -356,12 +360,18 @@ void CGridRuler::VisitMarks(Line line, Label label) const
     for (int family = 0; family < 2; ++family) {
         const CLine2D<double>& a = sides[family];
         const CLine2D<double>& b = sides[family + 2];
-        const double len = a.Length();
+        const double len = a.Length(), lenB = b.Length();
+        // GetPointAt on both sides, with their lengths and validity taken once.
+        const bool valid = a.IsValid() && b.IsValid();
         int count = 0;
         for (double v = 0; v <= len && count < limit; v += u, ++count) {
             CPt2D<double> pa = a.start, pb = b.start;
-            if (v > 0 && (!a.GetPointAt(v, &pa) || !b.GetPointAt(v, &pb)))
-                break;
+            if (v > 0) {
+                if (!valid)
+                    break;
+                pa = a.Interpolate(v / len);
+                pb = b.Interpolate(v / lenB);
+            }
             const CLine2D<double> grid(pa, pb);
             line(pa, pb);
             CPt2D<double> at;
