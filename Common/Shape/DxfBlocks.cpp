@@ -24,6 +24,57 @@ namespace QOR {
 
 namespace {
 
+// Tarjan's strongly connected parts of the graph whose edges from node v are next[v], without
+// recursion: found(part) gets the nodes of each part after every part they reach, and returns
+// false to stop the walk.
+template <class Found>
+void StronglyConnectedParts(const std::vector<std::vector<size_t>>& next, Found found)
+{
+    const size_t n = next.size(), none = SIZE_MAX;
+    std::vector<size_t> index(n, none), low(n, 0);
+    std::vector<char> onStack(n, 0);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;   // node, next edge
+    size_t counter = 0;
+    for (size_t root = 0; root < n; ++root) {
+        if (index[root] != none)
+            continue;
+        calls.push_back({root, 0});
+        while (!calls.empty()) {
+            auto& [v, e] = calls.back();
+            if (e == 0 && index[v] == none) {
+                index[v] = low[v] = counter++;
+                stack.push_back(v);
+                onStack[v] = 1;
+            }
+            if (e < next[v].size()) {
+                const size_t u = next[v][e++];
+                if (index[u] == none)
+                    calls.push_back({u, 0});
+                else if (onStack[u])
+                    low[v] = std::min(low[v], index[u]);
+                continue;
+            }
+            const size_t done = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+            if (low[done] != index[done])
+                continue;
+            std::vector<size_t> part;
+            size_t u = none;
+            do {
+                u = stack.back();
+                stack.pop_back();
+                onStack[u] = 0;
+                part.push_back(u);
+            } while (u != done);
+            if (!found(part))
+                return;
+        }
+    }
+}
+
 // Gives every shape of the list to the group, which owns them from then on; a shape the group
 // could not take is deleted with the rest, so none is lost track of.
 void AdoptAll(CGroupDisp* group, std::vector<CShape*>* shapes)
@@ -481,61 +532,25 @@ void CDxf::ResolveWaiting()
             if (it != nodeOfBlock.end())
                 next[v].push_back(it->second);
         }
-    // Tarjan's strongly connected parts, without recursion: each part is found after every part
-    // it reaches, so a definition completed in that order finds what it inserts complete, or
-    // in a cycle that is expanded when first inserted.
-    const size_t none = SIZE_MAX;
-    std::vector<size_t> index(nodes.size(), none), low(nodes.size(), 0);
-    std::vector<char> onStack(nodes.size(), 0);
-    std::vector<size_t> stack;
-    std::vector<std::pair<size_t, size_t>> calls;   // node, next edge
-    size_t counter = 0;
-    for (size_t root = 0; root < nodes.size() && !m_bTooManyEntities; ++root) {
-        if (index[root] != none)
-            continue;
-        calls.push_back({root, 0});
-        while (!calls.empty() && !m_bTooManyEntities) {
-            auto& [v, e] = calls.back();
-            if (e == 0 && index[v] == none) {
-                index[v] = low[v] = counter++;
-                stack.push_back(v);
-                onStack[v] = 1;
+    // Each group of definitions that reach one another after every group it reaches: a
+    // definition completed in that order finds what it inserts complete, or in a cycle that is
+    // expanded when first inserted.
+    StronglyConnectedParts(next, [&](const std::vector<size_t>& part) {
+        const size_t v = part[0];
+        const bool cycle = part.size() > 1 || std::find(next[v].begin(), next[v].end(), v) != next[v].end();
+        if (cycle) {
+            SCycle c;
+            c.first = SIZE_MAX;
+            for (const size_t u : part) {
+                m_vWaiting[nodes[u]].cycle = static_cast<int>(m_vCycles.size());
+                c.first = std::min(c.first, nodes[u]);
             }
-            if (e < next[v].size()) {
-                const size_t u = next[v][e++];
-                if (index[u] == none)
-                    calls.push_back({u, 0});
-                else if (onStack[u])
-                    low[v] = std::min(low[v], index[u]);
-                continue;
-            }
-            const size_t done = v;
-            calls.pop_back();
-            if (!calls.empty())
-                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
-            if (low[done] != index[done])
-                continue;
-            std::vector<size_t> part;
-            size_t u = none;
-            do {
-                u = stack.back();
-                stack.pop_back();
-                onStack[u] = 0;
-                part.push_back(nodes[u]);
-            } while (u != done);
-            const bool cycle = part.size() > 1 ||
-                               std::find(next[done].begin(), next[done].end(), done) != next[done].end();
-            if (cycle) {
-                SCycle c;
-                c.first = *std::min_element(part.begin(), part.end());
-                for (const size_t w : part)
-                    m_vWaiting[w].cycle = static_cast<int>(m_vCycles.size());
-                m_vCycles.push_back(c);
-            } else if (!m_vWaiting[part[0]].done) {
-                CompleteWaiting(part[0]);
-            }
+            m_vCycles.push_back(c);
+        } else if (!m_vWaiting[nodes[v]].done) {
+            CompleteWaiting(nodes[v]);
         }
-    }
+        return !m_bTooManyEntities;
+    });
 }
 
 const CDxf::SBlock* CDxf::CompleteBlock(int b)
@@ -887,11 +902,8 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
                 next[v].push_back({it->second, copies});
         }
     std::vector<long long> counted(n, 0);
-    std::vector<size_t> index(n, none), low(n, 0), part(n, none);
-    std::vector<char> onStack(n, 0);
-    std::vector<size_t> stack;
-    std::vector<std::pair<size_t, size_t>> calls;
-    size_t counter = 0, parts = 0;
+    std::vector<size_t> part(n, none);
+    size_t parts = 0;
     long long work = 0;
     // A block of a cycle where the path (the blocks being expanded, v last) brings it in.
     const std::function<long long(size_t, std::vector<size_t>*)> inCycle = [&](size_t v, std::vector<size_t>* path) {
@@ -912,47 +924,20 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
         }
         return sum;
     };
-    for (size_t root = 0; root < n; ++root) {
-        if (index[root] != none)
-            continue;
-        calls.push_back({root, 0});
-        while (!calls.empty()) {
-            auto& [v, e] = calls.back();
-            if (e == 0 && index[v] == none) {
-                index[v] = low[v] = counter++;
-                stack.push_back(v);
-                onStack[v] = 1;
-            }
-            if (e < next[v].size()) {
-                const size_t u = next[v][e++].first;
-                if (index[u] == none)
-                    calls.push_back({u, 0});
-                else if (onStack[u])
-                    low[v] = std::min(low[v], index[u]);
-                continue;
-            }
-            const size_t done = v;
-            calls.pop_back();
-            if (!calls.empty())
-                low[calls.back().first] = std::min(low[calls.back().first], low[done]);
-            if (low[done] != index[done])
-                continue;
-            std::vector<size_t> members;
-            size_t u = none;
-            do {
-                u = stack.back();
-                stack.pop_back();
-                onStack[u] = 0;
-                part[u] = parts;
-                members.push_back(u);
-            } while (u != done);
-            ++parts;
-            for (const size_t m : members) {
-                std::vector<size_t> path = {m};
-                counted[m] = inCycle(m, &path);
-            }
+    std::vector<std::vector<size_t>> targets(n);
+    for (size_t v = 0; v < n; ++v)
+        for (const auto& [u, copies] : next[v])
+            targets[v].push_back(u);
+    StronglyConnectedParts(targets, [&](const std::vector<size_t>& members) {
+        for (const size_t m : members)
+            part[m] = parts;
+        ++parts;
+        for (const size_t m : members) {
+            std::vector<size_t> path = {m};
+            counted[m] = inCycle(m, &path);
         }
-    }
+        return true;
+    });
     const auto countOf = [&](const std::string& name) -> long long {
         const auto it = idOf.find(name);
         return it == idOf.end() ? 0 : counted[it->second];

@@ -265,16 +265,28 @@ TEST_F(DxfReader, NestedInsertsPlaceBlocks)
     EXPECT_EQ(r.dxf.Blocks().size(), 2u);
 }
 
+namespace {
+
+// Blocks <prefix>0 to <prefix><levels>: a line, then each block inserting the one before ten
+// times, side by side (10^levels lines at the top if expanded fully).
+Pairs TenfoldBlocks(const std::string& prefix, int levels)
+{
+    Pairs blocks = Join({{{0, "BLOCK"}, {2, prefix + "0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
+    for (int k = 1; k <= levels; ++k) {
+        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, prefix + std::to_string(k)}});
+        for (int i = 0; i < 10; ++i)
+            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, prefix + std::to_string(k - 1)}, {10, std::to_string(i)}});
+        blocks.push_back({0, "ENDBLK"});
+    }
+    return blocks;
+}
+
+}  // namespace
+
 TEST_F(DxfReader, ExponentialBlocksStayBounded)
 {
     // Each block inserts the one before ten times: 10^12 lines if expanded fully.
-    Pairs blocks = Join({{{0, "BLOCK"}, {2, "B0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
-    for (int k = 1; k <= 12; ++k) {
-        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "B" + std::to_string(k)}});
-        for (int i = 0; i < 10; ++i)
-            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "B" + std::to_string(k - 1)}, {10, std::to_string(i)}});
-        blocks.push_back({0, "ENDBLK"});
-    }
+    const Pairs blocks = TenfoldBlocks("B", 12);
     const std::string text = Text(Drawing({{0, "INSERT"}, {2, "B12"}}, blocks));
     const auto t0 = std::chrono::steady_clock::now();
     SRead r;
@@ -328,13 +340,7 @@ TEST_F(DxfReader, BlocksTheDrawingNeverInsertsCostNothing)
     // A library of blocks, each inserting the one before ten times (a million lines at its
     // top), of which the drawing inserts only the second: the unused ones are not expanded, so
     // they neither take the drawing's budget nor its time.
-    Pairs blocks = Join({{{0, "BLOCK"}, {2, "L0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
-    for (int k = 1; k <= 6; ++k) {
-        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "L" + std::to_string(k)}});
-        for (int i = 0; i < 10; ++i)
-            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "L" + std::to_string(k - 1)}, {10, std::to_string(i)}});
-        blocks.push_back({0, "ENDBLK"});
-    }
+    const Pairs blocks = TenfoldBlocks("L", 6);
     CReportCapture said;
     SRead r;
     Read(Text(Drawing(Join({Line(0, 5, 9, 5), {{0, "INSERT"}, {2, "L2"}, {20, "1"}}}), blocks)), &r);
@@ -1066,6 +1072,8 @@ TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
     }
 }
 
+namespace {
+
 // The lengths of the lines of a list, sorted: the lines of each block below are told apart by
 // their length.
 std::vector<double> LineLengths(const std::vector<CShape*>& shapes)
@@ -1077,6 +1085,8 @@ std::vector<double> LineLengths(const std::vector<CShape*>& shapes)
     std::sort(lengths.begin(), lengths.end());
     return lengths;
 }
+
+}  // namespace
 
 TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
 {
