@@ -191,9 +191,8 @@ private:
         bool prepare = true;           // joined, closed and moved by its base point once placed
         int unsettled = 0;             // block names it still waits for
         bool done = false;
-        // Its block's counts of the shapes read, before any insertion it waits for is placed.
+        // Its block's depth from the shapes read, before any insertion it waits for is placed.
         int ownDepth = 0;
-        long long ownWeight = 0, ownEntities = 0;
         int cycle = -1;                // the blocks inserting each other it belongs to, if any
         bool place = true;             // its insertions are placed (the drawing reaches it)
     };

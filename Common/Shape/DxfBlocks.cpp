@@ -75,6 +75,19 @@ void StronglyConnectedParts(const std::vector<std::vector<size_t>>& next, Found 
     }
 }
 
+// Runs its function when the scope ends, however it ends.
+template <class F>
+class CAtScopeEnd {
+public:
+    explicit CAtScopeEnd(F f) : m_f(std::move(f)) {}
+    ~CAtScopeEnd() { m_f(); }
+    CAtScopeEnd(const CAtScopeEnd&) = delete;
+    CAtScopeEnd& operator=(const CAtScopeEnd&) = delete;
+
+private:
+    F m_f;
+};
+
 // Gives every shape of the list to the group, which owns them from then on; a shape the group
 // could not take is deleted with the rest, so none is lost track of.
 void AdoptAll(CGroupDisp* group, std::vector<CShape*>* shapes)
@@ -472,8 +485,6 @@ void CDxf::Wait(size_t b, std::vector<CShape*>* shapes, std::vector<SInsert>* in
     waiting.prepare = prepare;
     waiting.place = place;
     waiting.ownDepth = m_vBlocks[b].depth;
-    waiting.ownWeight = m_vBlocks[b].weight;
-    waiting.ownEntities = m_vBlocks[b].entities;
     std::unordered_set<std::string> names;
     for (const SInsert& ins : waiting.inserts)
         if (!names.count(ins.block) && !Settled(ins.block)) {
@@ -570,29 +581,28 @@ void CDxf::ResolveRoot(size_t w)
 {
     SWaiting& waiting = m_vWaiting[w];
     SBlock& block = m_vBlocks[waiting.block];
-    int* const outerDepth = m_pAccDepth;
-    long long* const outerWeight = m_pAccWeight;
-    long long* const outerEntities = m_pAccEntities;
-    m_pAccDepth = &block.depth;
-    m_pAccWeight = &block.weight;
-    m_pAccEntities = &block.entities;
-    m_strCycleClosed.clear();
-    std::vector<size_t> path = {w};
     std::vector<CShape*> shapes;
-    try {
+    {
+        // The block's shapes are admitted to it; the expansion that wanted it (another cycle's)
+        // goes on with its own counts and the name where its own cycle closed.
+        CAtScopeEnd restore([this, depth = m_pAccDepth, weight = m_pAccWeight, entities = m_pAccEntities,
+                             closed = m_strCycleClosed]() mutable {
+            m_pAccDepth = depth;
+            m_pAccWeight = weight;
+            m_pAccEntities = entities;
+            m_strCycleClosed.swap(closed);
+        });
+        m_pAccDepth = &block.depth;
+        m_pAccWeight = &block.weight;
+        m_pAccEntities = &block.entities;
+        m_strCycleClosed.clear();
+        std::vector<size_t> path = {w};
         shapes = ExpandInCycle(w, &path, true);
-    } catch (...) {
-        m_pAccDepth = outerDepth;
-        m_pAccWeight = outerWeight;
-        m_pAccEntities = outerEntities;
-        throw;
+        const SCycle& cycle = m_vCycles[static_cast<size_t>(waiting.cycle)];
+        if (!cycle.reported)
+            ReportCycle(m_strCycleClosed.empty() ? block.name : m_strCycleClosed);
     }
-    m_pAccDepth = outerDepth;
-    m_pAccWeight = outerWeight;
-    m_pAccEntities = outerEntities;
     SCycle& cycle = m_vCycles[static_cast<size_t>(waiting.cycle)];
-    if (!cycle.reported)
-        ReportCycle(m_strCycleClosed.empty() ? block.name : m_strCycleClosed);
     cycle.reported = true;
     // Joined and closed by the expansion already. The definition as read stays for the
     // expansions of the other blocks of its cycle.
@@ -676,27 +686,20 @@ std::vector<CShape*> CDxf::ExpandInCycle(size_t w, std::vector<size_t>* path, bo
             inner.name = m_vBlocks[t].name;
             inner.base = m_vBlocks[t].base;
             inner.depth = m_vWaiting[target].ownDepth;
-            int* const outerDepth = m_pAccDepth;
-            long long* const outerWeight = m_pAccWeight;
-            long long* const outerEntities = m_pAccEntities;
-            m_pAccDepth = &inner.depth;
-            m_pAccWeight = &inner.weight;
-            m_pAccEntities = &inner.entities;
-            path->push_back(target);
             std::vector<CShape*> shapes;
-            try {
+            {
+                path->push_back(target);
+                CAtScopeEnd restore([this, path, depth = m_pAccDepth, weight = m_pAccWeight, entities = m_pAccEntities]() {
+                    path->pop_back();
+                    m_pAccDepth = depth;
+                    m_pAccWeight = weight;
+                    m_pAccEntities = entities;
+                });
+                m_pAccDepth = &inner.depth;
+                m_pAccWeight = &inner.weight;
+                m_pAccEntities = &inner.entities;
                 shapes = ExpandInCycle(target, path, false);
-            } catch (...) {
-                path->pop_back();
-                m_pAccDepth = outerDepth;
-                m_pAccWeight = outerWeight;
-                m_pAccEntities = outerEntities;
-                throw;
             }
-            path->pop_back();
-            m_pAccDepth = outerDepth;
-            m_pAccWeight = outerWeight;
-            m_pAccEntities = outerEntities;
             FillBlock(&inner, &shapes, false, false, m_vWaiting[target].prepare);
             PlaceInsert(inner, ins, &out);
         }

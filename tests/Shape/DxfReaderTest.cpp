@@ -1108,26 +1108,31 @@ TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
         std::string text;
         std::vector<double> drawn;               // the drawing's lines
         std::vector<std::vector<double>> held;   // each block's group, in block order
-        const char* named;                       // the block the log names
+        std::vector<std::string> named;          // the blocks the log names, in order
     };
     const Case cases[] = {
-        {"A and B insert each other", blocks({ab}) + entities(Insert("A", 0, 0)), {1, 2}, {{1, 2}, {2}}, "A"},
-        {"drawn before their definitions", entities(Insert("B", 0, 0)) + blocks({ab}), {1, 2}, {{1}, {1, 2}}, "B"},
+        {"A and B insert each other", blocks({ab}) + entities(Insert("A", 0, 0)), {1, 2}, {{1, 2}, {2}}, {"A"}},
+        {"drawn before their definitions", entities(Insert("B", 0, 0)) + blocks({ab}), {1, 2}, {{1}, {1, 2}}, {"B"}},
         {"A, B, C round, the line in C",
          blocks({Block("A", Insert("B", 0, 0)), Block("B", Insert("C", 0, 0)),
                  Block("C", Join({own(3), Insert("A", 0, 0)}))}) + entities(Insert("A", 0, 0)),
-         {3}, {{3}, {}, {3}}, "A"},
+         {3}, {{3}, {}, {3}}, {"A"}},
         {"A, B, C round, a line in each",
          blocks({Block("A", Join({own(1), Insert("B", 0, 1)})), Block("B", Join({own(2), Insert("C", 0, 1)})),
                  Block("C", Join({own(3), Insert("A", 0, 1)}))}) +
              entities(Join({Insert("A", 0, 0), Insert("C", 0, 9)})),
-         {1, 1, 2, 2, 3, 3}, {{1, 2, 3}, {2}, {1, 2, 3}}, "A"},
+         {1, 1, 2, 2, 3, 3}, {{1, 2, 3}, {2}, {1, 2, 3}}, {"A"}},
         {"a block inserting itself", blocks({Block("A", Join({own(1), Insert("A", 3, 0)}))}) + entities(Insert("A", 0, 0)),
-         {1}, {{1}}, "A"},
-        {"a cycle the drawing does not reach", blocks({ab}) + entities(own(5)), {5}, {{1}, {2}}, "A"},
+         {1}, {{1}}, {"A"}},
+        {"a cycle the drawing does not reach", blocks({ab}) + entities(own(5)), {5}, {{1}, {2}}, {"A"}},
         {"a block inserting a cycle",
          blocks({Block("D", Join({own(4), Insert("A", 0, 0), Insert("B", 0, 0)})), ab}) + entities(Insert("D", 0, 0)),
-         {1, 1, 2, 2, 4}, {{1, 1, 2, 2, 4}, {1, 2}, {1, 2}}, "A"},
+         {1, 1, 2, 2, 4}, {{1, 1, 2, 2, 4}, {1, 2}, {1, 2}}, {"A"}},
+        {"a cycle inserting another",
+         blocks({Block("A", Join({own(1), Insert("B", 0, 1), Insert("C", 0, 2)})), Block("B", Join({own(2), Insert("A", 0, 1)})),
+                 Block("C", Join({own(3), Insert("D", 0, 1)})), Block("D", Join({own(4), Insert("C", 0, 1)}))}) +
+             entities(Insert("A", 0, 0)),
+         {1, 2, 3, 4}, {{1, 2, 3, 4}, {2}, {3, 4}, {4}}, {"C", "A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1139,10 +1144,12 @@ TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
         ASSERT_EQ(r.dxf.Blocks().size(), c.held.size());
         for (size_t b = 0; b < c.held.size(); ++b)
             EXPECT_EQ(LineLengths(r.dxf.Blocks()[b].group->Members()), c.held[b]) << r.dxf.Blocks()[b].name;
-        ASSERT_EQ(said.Lines().size(), 1u);
-        EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
-        EXPECT_EQ(said.Lines()[0].message, std::string("The block \"") + c.named +
-                                               "\" inserts itself; the insertion that closes the cycle is left out.");
+        ASSERT_EQ(said.Lines().size(), c.named.size());
+        for (size_t i = 0; i < c.named.size(); ++i) {
+            EXPECT_EQ(said.Lines()[i].function, "CDxf::Read");
+            EXPECT_EQ(said.Lines()[i].message,
+                      "The block \"" + c.named[i] + "\" inserts itself; the insertion that closes the cycle is left out.");
+        }
     }
 }
 
