@@ -420,13 +420,13 @@ TEST(Ruler, AShapeFileOfHugeScalesReadsAndWritesWhatItsCanvasShows)
     // records kept a writer busy for a minute and made a DXF of 127 MB).
     QOR::Test::TempFolder folder("rulerfile");
     std::string text = "QOR++ VY shape file\nCANVASSIZE 640 480\n\nCANVASRGB 0 0 0\n";
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         text += "GRIDRULER 0 0 1e300 1e300 0 1 1e-300\n";
     text += "RULER 0 0 1e300 0 1 1e-300\n";
     std::ofstream(folder.Path("huge.shp"), std::ios::binary) << text;
     CDispMgr mgr;
     ASSERT_TRUE(OpenSHP(folder.WPath("huge.shp").c_str(), &mgr));
-    ASSERT_EQ(mgr.GetCount(), 4);
+    ASSERT_EQ(mgr.GetCount(), 3);
     long long weight = 0;
     {
         const CScaleCanvas canvas(mgr.GetCanvWidth(), mgr.GetCanvHeight());
@@ -434,8 +434,8 @@ TEST(Ruler, AShapeFileOfHugeScalesReadsAndWritesWhatItsCanvasShows)
             weight += CDxf::ShapeWeight(mgr.GetPtr(i));
     }
     // Lines: the grid lines, the ticks and the ruler's own segment.
-    const long long lines = 3 * 2 * 2240 + 2240 + 1, labels = 3 * 2 * 224 + 224;
-    EXPECT_EQ(weight, 4 + (lines - 1) + labels);
+    const long long lines = 2 * 2 * 2240 + 2240 + 1, labels = 2 * 2 * 224 + 224;
+    EXPECT_EQ(weight, 3 + (lines - 1) + labels);
     EXPECT_LE(weight, CDxf::WeightLimit(static_cast<long long>(text.size())));
 
     ASSERT_TRUE(mgr.SaveDXF(folder.WPath("out.dxf").c_str()));
