@@ -1,6 +1,7 @@
 // Opening large DXF drawings: a drawing of 1,000,000 entities (the most a drawing may expand
-// to), drawings of block insertions at two sizes, and a small file whose block insertions would expand far beyond that, each timed and with
-// the peak memory of a process that opens it.
+// to), drawings of block insertions at two sizes, a small file of stacked outlines opened into
+// parts, and a small file whose block insertions would expand far beyond that, each timed and
+// with the peak memory of a process that opens it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -108,9 +109,31 @@ const std::string& InsertDxfPath(int entities)
     return p;
 }
 
+// A square of four lines stacked 100 times in a block, the block inserted 240 times over a
+// sheet in 11 KB: 96,000 lines that joining turns into 24,000 stacked outlines, each a part.
+const std::string& StackedDxfPath()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "wexlo_bench_shape_stacked.dxf").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSQ\n10\n0\n20\n0\n";
+        const int square[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+        for (const auto& l : square)
+            out << "0\nLINE\n8\nCUT\n10\n" << l[0] << "\n20\n" << l[1] << "\n11\n" << l[2] << "\n21\n" << l[3] << "\n";
+        out << "0\nENDBLK\n0\nBLOCK\n2\nSTACK\n10\n0\n20\n0\n";
+        for (int i = 0; i < 100; ++i) out << "0\nINSERT\n8\nCUT\n2\nSQ\n10\n0\n20\n0\n";
+        out << "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 240; ++i)
+            out << "0\nINSERT\n8\nCUT\n2\nSTACK\n10\n" << 20 * (i % 20) << "\n20\n" << 20 * (i / 20) << "\n";
+        out << "0\nENDSEC\n0\nEOF\n";
+        return p;
+    }();
+    return path;
+}
+
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-void OpenDrawing(benchmark::State& state, const std::string& path, bool opens)
+void OpenDrawing(benchmark::State& state, const std::string& path, bool opens, bool steps = false)
 {
     SColorTable::Initialize();
     const std::wstring wpath = Wide(path);
@@ -121,7 +144,7 @@ void OpenDrawing(benchmark::State& state, const std::string& path, bool opens)
     if (null >= 0) dup2(null, STDERR_FILENO);
     for (auto _ : state) {
         CDispMgr mgr;
-        if (mgr.OpenDXF(wpath.c_str(), false, false, false, false) != opens) state.SkipWithError("unexpected result");
+        if (mgr.OpenDXF(wpath.c_str(), steps, steps, steps, steps) != opens) state.SkipWithError("unexpected result");
         shapes = mgr.GetCount();
     }
     if (savedErr >= 0) {
@@ -144,6 +167,11 @@ void BM_OpenDXF_Inserts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OpenDXF_Inserts)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Opened with every preparation step, as the import command's advanced method opens it: the
+// stacked outlines are tested once per kind and formed into parts.
+void BM_OpenDXF_StackedParts(benchmark::State& state) { OpenDrawing(state, StackedDxfPath(), true, true); }
+BENCHMARK(BM_OpenDXF_StackedParts)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // Refused with one message before any shape is made.
 void BM_OpenDXF_InsertBomb(benchmark::State& state) { OpenDrawing(state, BombDxfPath(), false); }

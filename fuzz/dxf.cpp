@@ -1,18 +1,21 @@
-// DXF drawings: the input is read plainly and, when the plain drawing weighs at most
-// kMaxPreparedWeight, again with every preparation step (joining, closing, parts with holes,
-// texts grouped into parts), as the import command offers both. The steps' work per vertex does
-// not change with size, and a small input whose blocks make the reader's whole drawing budget
-// would keep one run preparing for longer than the fuzzer's time limit under the sanitizers;
-// the parts budget is spent in full by drawings of that weight already.
+// DXF drawings: the input is read once, with the preparation steps (joining, closing, parts
+// with holes, texts grouped into parts) that the low four bits of its size ask for, as the
+// reader takes each flag on its own; a drawing that expands to more than kMaxPreparedEntities
+// entities is read plainly. The steps' work per vertex does not change with size (their slow
+// cases are counted against the parts budget), and a small input whose blocks make the
+// reader's whole budget of shapes would keep every step busy for far longer than a mutation
+// is worth under the sanitizers; reading it plainly still meets every budget of the reader.
 #include "Foundation/ColorTable.h"
 #include "FuzzInput.h"
 #include "Shape/Dxf.h"
 #include "Shape/ShapeBase.h"
 
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
-constexpr long long kMaxPreparedWeight = QOR::CDxf::kMinShapeWeight;
+constexpr long long kMaxPreparedEntities = 20000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,17 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)tables;
     QOR::CFuzzFolder folder;
     const std::wstring path = folder.Write("input.dxf", data, size);
-    long long weight = 0;
-    for (const bool steps : {false, true}) {
-        if (steps && weight > kMaxPreparedWeight)
-            break;
-        QOR::CDxf dxf;
-        std::vector<QOR::CShape*> shapes;
-        dxf.Read(path.c_str(), steps, steps, steps, steps, &shapes);
-        for (QOR::CShape* s : shapes) {
-            weight += QOR::CDxf::ShapeWeight(s);
-            delete s;
-        }
-    }
+    std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));
+    const bool small = QOR::CDxf::CountEntities(text, kMaxPreparedEntities) <= kMaxPreparedEntities;
+    const unsigned steps = small ? static_cast<unsigned>(size % 16) : 0;
+    QOR::CDxf dxf;
+    std::vector<QOR::CShape*> shapes;
+    dxf.Read(path.c_str(), steps & 1, steps & 2, steps & 4, steps & 8, &shapes);
+    for (QOR::CShape* s : shapes)
+        delete s;
     return 0;
 }

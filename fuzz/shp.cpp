@@ -1,9 +1,10 @@
 // Shape files: the input is opened as a shape file (head and body) and its body is read by the
 // shape manager directly. A drawing that reads is written again as a shape file, read back, and
 // exported as DXF, SVG and EPS, so the writers see whatever the reader accepts, up to
-// kMaxWrittenWeight vertices: the writers' work per vertex does not change with size, and a
-// small input that makes the reader's whole budget of vertices would keep one run writing and
-// reading back for longer than the fuzzer's time limit under the sanitizers.
+// kMaxWrittenWeight vertices (a scale's ticks and labels among them): the writers' work per
+// vertex does not change with size, and a small input that makes the reader's whole budget of
+// vertices would keep one run writing and reading back for far longer than a mutation is worth
+// under the sanitizers (a scale's label costs a text measure in every writer).
 #include "Foundation/ColorTable.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -11,6 +12,7 @@
 #include "Shape/DispMgr.h"
 #include "Shape/Dxf.h"
 #include "Shape/ImgDisp.h"
+#include "Shape/Ruler.h"
 #include "Shape/ShapeFileHeader.h"
 
 #include <wx/string.h>
@@ -19,7 +21,7 @@
 #include <fstream>
 #include <string>
 
-constexpr long long kMaxWrittenWeight = 20000;
+constexpr long long kMaxWrittenWeight = 2000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!mgr.ReadSHP(in, 640, 480))
         return 0;
     long long weight = 0;
-    for (int i = 0; i < mgr.GetCount(); ++i)
-        weight += QOR::CDxf::ShapeWeight(mgr.GetPtr(i));
+    {
+        // Scales weigh what they make on the canvas the writers write them with.
+        const QOR::CScaleCanvas canvas(mgr.GetCanvWidth(), mgr.GetCanvHeight());
+        for (int i = 0; i < mgr.GetCount(); ++i)
+            weight += QOR::CDxf::ShapeWeight(mgr.GetPtr(i));
+    }
     if (weight > kMaxWrittenWeight)
         return 0;
     const std::wstring again = out("again.shp");

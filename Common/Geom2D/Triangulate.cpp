@@ -2,13 +2,18 @@
 
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
+#include "Geom2D/Polygon.h"
+#include "Geom2D/PolygonIndex.h"
 #include "Geom2D/SegGrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace QOR {
@@ -784,6 +789,68 @@ private:
     std::vector<int> m_large;
 };
 
+
+// Loops of this many vertices and more are tested through an index of their edges; smaller
+// ones edge by edge, which costs no more.
+constexpr int kIndexedLoop = 16;
+
+// A loop whose vertices all lie on one level (one y) has no point strictly inside: every point
+// of it is a vertex or outside, so it holds nothing.
+template <class T>
+bool AllLevel(const std::vector<CPt2D<T>>& L)
+{
+    for (const CPt2D<T>& p : L)
+        if (!(p.y == L[0].y))
+            return false;
+    return true;
+}
+
+// The containment tests against one holding loop, edge by edge or through its index, with the
+// work each costs (edges and vertices of the holder looked at, as GenerateRing counts them).
+template <class T>
+class CHolderTest {
+public:
+    CHolderTest(const std::vector<CPt2D<T>>& loop) : m_loop(loop)
+    {
+        if (static_cast<int>(loop.size()) >= kIndexedLoop)
+            m_index = std::make_unique<CPolygonIndex<T>>(loop.data(), static_cast<int>(loop.size()));
+    }
+    int RectIn(const CRect<T>& r) const
+    {
+        if (m_index)
+            return m_index->RectIn(r);
+        m_work += 12.0 * Size();
+        return RectInPolygon(r, m_loop.data(), Size());
+    }
+    int PtIn(const CPt2D<T>& p) const
+    {
+        if (m_index)
+            return m_index->PtIn(p);
+        m_work += Size();
+        return PointInPolygon(p, m_loop.data(), Size());
+    }
+    bool Crosses(const CLine2D<T>& s) const
+    {
+        if (m_index)
+            return m_index->Crosses(s);
+        m_work += Size();
+        CPt2D<T> q;
+        return IntsecLnPy(s, m_loop.data(), Size(), true, 1, &q, static_cast<int*>(nullptr));
+    }
+    double TakeWork() const
+    {
+        const double w = m_index ? m_index->TakeWork() : m_work;
+        m_work = 0;
+        return w;
+    }
+
+private:
+    int Size() const { return static_cast<int>(m_loop.size()); }
+    const std::vector<CPt2D<T>>& m_loop;
+    std::unique_ptr<CPolygonIndex<T>> m_index;
+    mutable double m_work = 0;
+};
+
 }  // namespace
 
 template <class T>
@@ -801,15 +868,47 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
     for (int i = 0; i < n; ++i) {
         const std::vector<CPt2D<T>>& L = (*loops)[i];
         used[i] = !L.empty();
-        holder[i] = used[i] && flags[i];
+        holder[i] = used[i] && flags[i] && !AllLevel(L);
         if (used[i])
             box[i] = BoundingRect(L.data(), static_cast<int>(L.size()));
+    }
+    // Copies: loops equal vertex for vertex, bit for bit, with the same flag hold and lie in the
+    // same loops, so each kind is tested once, through its first loop (stacked copies of one
+    // outline are common in drawings, and would cost a test for every pair of them).
+    std::vector<int> kindOf(static_cast<size_t>(n), -1);
+    std::vector<int> first;               // per kind: its first loop
+    std::vector<std::vector<int>> members;   // per kind: its loops, in order
+    {
+        std::unordered_multimap<uint64_t, int> byHash;
+        for (int i = 0; i < n; ++i) {
+            if (!used[i])
+                continue;
+            const std::vector<CPt2D<T>>& L = (*loops)[i];
+            const std::string_view bytes(reinterpret_cast<const char*>(L.data()), L.size() * sizeof(CPt2D<T>));
+            const uint64_t key = std::hash<std::string_view>()(bytes) * 2 + (holder[i] ? 1 : 0);
+            int kind = -1;
+            const auto [lo, hi] = byHash.equal_range(key);
+            for (auto it = lo; it != hi && kind < 0; ++it) {
+                const std::vector<CPt2D<T>>& M = (*loops)[first[it->second]];
+                if (holder[first[it->second]] == holder[i] && M.size() == L.size() &&
+                    std::memcmp(M.data(), L.data(), bytes.size()) == 0)
+                    kind = it->second;
+            }
+            if (kind < 0) {
+                kind = static_cast<int>(first.size());
+                first.push_back(i);
+                members.emplace_back();
+                byHash.emplace(key, kind);
+            }
+            kindOf[i] = kind;
+            members[kind].push_back(i);
+        }
     }
     auto within = [](const CRect<T>& a, const CRect<T>& b) {
         return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
     };
-    // The work is counted in candidate looks and in edge visits of the containment tests; over
-    // is set once the budget has run out.
+    // The work is counted in candidate looks and in the edges and vertices of the holding loops
+    // the containment tests look at; over is set once the budget has run out.
     bool over = false;
     auto spend = [&](double cost) {
         if (budget && !over) {
@@ -818,57 +917,73 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
         }
         return !over;
     };
+    std::vector<std::unique_ptr<CHolderTest<T>>> tests(static_cast<size_t>(n));
     // inside(j, b): loop j lies inside loop b, as PolyInPolygon(J, B) == 1: some edge of J
-    // inside B, none outside or crossing (LineInPolygon's codes 1, 0 and 2). An edge with an end
-    // outside B is outside or crossing, so every vertex is located once, and the test stops at
-    // the first vertex outside or edge crossing B.
+    // inside B, none outside or crossing (LineInPolygon's codes 1, 0 and 2), unless the box
+    // alone settles it (RectInPolygon 1). An edge with an end outside B is outside or crossing,
+    // and an edge with an end inside is inside unless it crosses; so J lies inside exactly when
+    // no vertex is outside, one is inside and no edge crosses. The vertices are located first:
+    // an outline lying on B or outside it is rejected before any crossing is looked for.
     auto inside = [&](int j, int b) {
         const std::vector<CPt2D<T>>& J = (*loops)[j];
-        const std::vector<CPt2D<T>>& Bl = (*loops)[b];
-        const int nJ = static_cast<int>(J.size()), nB = static_cast<int>(Bl.size());
-        if (!spend(12.0 * nB))
-            return false;
-        const int code = RectInPolygon(box[j], Bl.data(), nB);
-        if (code == 1)
-            return true;
-        if (code != 2 || !spend(nB))
-            return false;
-        const int c0 = PointInPolygon(J[0], Bl.data(), nB);
-        int cs = c0;
-        bool in = false;
-        for (int k = 0; k < nJ && cs != 0; ++k) {
-            const int next = k + 1 < nJ ? k + 1 : 0;
-            if (!spend(next == 0 ? nB : 2.0 * nB))
-                return false;
-            const int ce = next == 0 ? c0 : PointInPolygon(J[next], Bl.data(), nB);
-            CPt2D<T> q;
-            if (ce == 0 || IntsecLnPy(CLine2D<T>(J[k], J[next]), Bl.data(), nB, true, 1, &q, static_cast<int*>(nullptr)))
-                return false;
-            // An edge is inside when it starts inside or starts on the outline and ends inside;
-            // the end is the next edge's start, so a vertex inside is enough.
-            in = in || cs == 1;
-            cs = ce;
+        const int nJ = static_cast<int>(J.size());
+        if (!tests[b]) {
+            tests[b] = std::make_unique<CHolderTest<T>>((*loops)[b]);
         }
-        return in && cs != 0;
+        const CHolderTest<T>& B = *tests[b];
+        const int code = B.RectIn(box[j]);
+        if (!spend(B.TakeWork()) || code == 1 || code != 2)
+            return !over && code == 1;
+        bool in = false;
+        for (int k = 0; k < nJ; ++k) {
+            const int c = B.PtIn(J[k]);
+            if (!spend(B.TakeWork()) || c == 0)
+                return false;
+            in = in || c == 1;
+        }
+        if (!in)
+            return false;
+        for (int k = 0; k < nJ; ++k) {
+            const bool crosses = B.Crosses(CLine2D<T>(J[k], J[k + 1 < nJ ? k + 1 : 0]));
+            if (!spend(B.TakeWork()) || crosses)
+                return false;
+        }
+        return true;
     };
-    // containers[j]: the loops holding loop j.
-    std::vector<std::vector<int>> containers(static_cast<size_t>(n));
-    const CBoxHolders<T> holders(box, holder);
-    for (int j = 0; j < n && !over; ++j) {
-        if (!used[j])
-            continue;
+    // holdersOf[kind]: the kinds whose loops hold its loops; selfHeld: its copies hold each
+    // other (never for a real outline, whose vertices lie on itself).
+    const int kinds = static_cast<int>(first.size());
+    std::vector<std::vector<int>> holdersOf(static_cast<size_t>(kinds));
+    std::vector<char> selfHeld(static_cast<size_t>(kinds), 0);
+    std::vector<char> firstHolder(static_cast<size_t>(n), 0);
+    for (int k = 0; k < kinds; ++k)
+        firstHolder[first[k]] = holder[first[k]];
+    const CBoxHolders<T> holders(box, firstHolder);
+    for (int k = 0; k < kinds && !over; ++k) {
+        const int j = first[k];
+        if (holder[j] && members[k].size() > 1 && spend(1) && inside(j, j))
+            selfHeld[k] = 1;
         holders.Candidates(box[j], n, [&](int b) {
-            if (over || b == j || !holder[b] || !spend(1))
+            if (over || b == j || !firstHolder[b] || !spend(1))
                 return;
             if (within(box[j], box[b]) && inside(j, b))
-                containers[j].push_back(b);
+                holdersOf[k].push_back(kindOf[b]);
         });
     }
     if (over)
         return false;
+    // Every loop of a kind lies in as many loops: the loops of the kinds holding it, and its
+    // own copies when they hold each other.
+    std::vector<size_t> depthOf(static_cast<size_t>(kinds), 0);
+    for (int k = 0; k < kinds; ++k) {
+        for (const int h : holdersOf[k])
+            depthOf[k] += members[h].size();
+        if (selfHeld[k])
+            depthOf[k] += members[k].size() - 1;
+    }
     std::vector<int> regionOf(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
-        if (!used[i] || containers[i].size() % 2 != 0)
+        if (!used[i] || depthOf[kindOf[i]] % 2 != 0)
             continue;
         regionOf[i] = static_cast<int>(regions->size());
         regions->emplace_back();
@@ -877,20 +992,21 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
         if (loopLists)
             loopLists->push_back({i});
     }
-    // A hole belongs to the first region, by loop order, one level up that holds it.
+    // A hole belongs to the first region, by loop order, one level up that holds it: the first
+    // loop of the holding kinds of one depth less (a region's own copies lie as deep as it).
     for (int i = 0; i < n; ++i) {
-        if (!used[i] || containers[i].size() % 2 == 0)
+        if (!used[i] || depthOf[kindOf[i]] % 2 == 0)
             continue;
-        const size_t depth = containers[i].size();
-        int first = n;
-        for (int r : containers[i])
-            if (r < first && regionOf[r] >= 0 && containers[r].size() + 1 == depth)
-                first = r;
-        if (first == n)
+        const size_t depth = depthOf[kindOf[i]];
+        int firstHolding = n;
+        for (const int h : holdersOf[kindOf[i]])
+            if (depthOf[h] + 1 == depth && depthOf[h] % 2 == 0)
+                firstHolding = std::min(firstHolding, first[h]);
+        if (firstHolding == n)
             continue;
-        (*regions)[regionOf[first]].AddIRim(&(*loops)[i]);
+        (*regions)[regionOf[firstHolding]].AddIRim(&(*loops)[i]);
         if (loopLists)
-            (*loopLists)[regionOf[first]].push_back(i);
+            (*loopLists)[regionOf[firstHolding]].push_back(i);
     }
     return true;
 }

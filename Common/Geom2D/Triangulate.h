@@ -39,11 +39,13 @@ int TriangulateBand(const CPt2D<T>* A, int nA, const CPt2D<T>* B, int nB, bool c
 // holes of the first region one level up that contains them; an island in a hole is a region
 // of its own. Only loops whose flag is true can contain others. Taken loops are left empty.
 // loopLists (may be null) receives the loop indices of every region. Mismatched sizes give no
-// regions. With a budget, the nesting tests spend it, counted in candidate pairs and in edges
-// of the outer loop visited: 12 m for a pair's box test; when the box does not settle it, m to
-// locate the inner loop's first vertex and 2 m for each of its edges looked at. When the budget
-// would run out, nothing is formed, the loops are left as they were and the result is false.
-// T = float, double.
+// regions. With a budget, the nesting tests spend it, counted in candidate pairs and in the
+// edges and vertices of the outer loop looked at: an outer loop of m vertices costs 12 m for a
+// pair's box test, and m to locate each vertex of the inner loop and to test each of its edges
+// for a crossing; from 16 vertices on, an index of its edges (CPolygonIndex) is built once and
+// each test looks only at the edges near it. Copies of a loop (vertex for vertex, with the same
+// flag) are tested once. When the budget would run out, nothing is formed, the loops are left
+// as they were and the result is false. T = float, double.
 template <class T>
 bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<bool>& flags,
                   std::vector<CRing2D<T>>* regions, std::vector<std::vector<int>>* loopLists,

@@ -759,6 +759,7 @@ void CDispMgr::glDraw(const CRect<int>& view)
     const double sx = (view.right - view.left) / m_dCanvWidth;
     const double sy = (view.bottom - view.top) / m_dCanvHeight;
     const CPt2D<int> origin(view.left + int(0.5 * sx), view.top + int(0.5 * sy));
+    const CScaleCanvas canvas(m_dCanvWidth, m_dCanvHeight);
     const int layerCount = static_cast<int>(m_Layers.size());
     for (CShape* s : m_Shapes) {
         const int layer = s->GetLayer();
@@ -797,6 +798,7 @@ void CDispMgr::Draw(wxDC* dc, const CRect<int>& view, bool fill)
         dc->SetBrush(wxBrush(canvas, wxBRUSHSTYLE_SOLID));
         dc->DrawRectangle(view.left, view.top, view.right - view.left, view.bottom - view.top);
     }
+    const CScaleCanvas canvas(m_dCanvWidth, m_dCanvHeight);
     CShape::Draw(m_Shapes, &m_Layers, dc, origin, sx, sy);
     dc->SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     for (CShape* s : m_Shapes)

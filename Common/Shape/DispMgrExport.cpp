@@ -7,6 +7,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/RingDisp.h"
+#include "Shape/Ruler.h"
 
 #include <fstream>
 #include <set>
@@ -67,6 +68,7 @@ bool CDispMgr::SaveDXF(const wchar_t* path) const
     out.precision(9);
     const std::vector<SLayer> layers = DxfLayers(m_Layers);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
+    const CScaleCanvas canvas(W, H);
     ExportPair(out, 999, "Creator: QOR++");
     ExportPair(out, 0, "SECTION");
     ExportPair(out, 2, "HEADER");
@@ -143,6 +145,7 @@ bool CDispMgr::SaveSVG(const wchar_t* path) const
         return false;
     out.precision(9);
     const double W = m_dCanvWidth, H = m_dCanvHeight;
+    const CScaleCanvas canvas(W, H);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg version=\"1.0\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "mm\" height=\"" << H
         << "mm\" viewBox=\"0 0 " << W << ' ' << H << "\">\n\n";

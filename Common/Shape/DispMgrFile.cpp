@@ -1,6 +1,7 @@
 // The shape-file body of the shape manager and its EPS drawing.
 #include "Foundation/Token.h"
 #include "Shape/DispMgr.h"
+#include "Shape/Ruler.h"
 
 #include <fstream>
 #include <istream>
@@ -44,6 +45,8 @@ bool CDispMgr::ReadSHP(std::istream& in, int width, int height)
     }
     const int side = int(fresh.m_dCanvHeight + 0.5);
     const int infoSize = side < 240 ? 5 : side / 40;
+    // Scales are weighed by what they make on this canvas.
+    const CScaleCanvas canvas(fresh.m_dCanvWidth, fresh.m_dCanvHeight);
     if (CShape::ReadSHP(in, &fresh.m_Shapes, infoSize) <= 0)
         return false;
     Swap(fresh);
@@ -64,6 +67,7 @@ void CDispMgr::WriteEPS(std::ofstream& out) const
         return;
     // Canvas point (x, y) lands on the centre of its pixel of a page whose origin is lower left.
     out << std::dec << "\ngsave\n0.5 " << m_dCanvHeight - 0.5 << " tr\n1 -1 sl\n";
+    const CScaleCanvas canvas(m_dCanvWidth, m_dCanvHeight);
     CShape::WriteEPS(out, m_Shapes);
     out << "grestore\n";
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace QOR {
@@ -49,11 +50,16 @@ public:
     static constexpr double kPartWorkPerWeight = 64;
     // The entities the pairs of a DXF text expand to, as the reader would make them (each
     // insertion counts the entities of its block's first definition, wherever that stands, once
-    // per copy of its grid; a polyface or polygon mesh counts the shapes of its faces), at most
-    // limit + 1. With definitions, also how many definitions of each block name end.
+    // per copy of its grid; within blocks that insert each other, up to where the cycle closes;
+    // a polyface or polygon mesh counts the shapes of its faces), at most limit + 1, which also
+    // stands for cycles expanded more than limit ways. With definitions, also how many
+    // definitions of each block name end; with reachable, the names of the blocks the drawing
+    // reaches through its insertions (through any definition of a name).
     static long long CountEntities(std::istream& in, long long limit,
-                                   std::unordered_map<std::string, int>* definitions = nullptr);
-    // What a shape costs, in vertices; curves count the vertices their outline will have.
+                                   std::unordered_map<std::string, int>* definitions = nullptr,
+                                   std::unordered_set<std::string>* reachable = nullptr);
+    // What a shape costs, in vertices; curves count the vertices their outline will have, and
+    // scales the marks they make (within the canvas open, CScaleCanvas).
     static long long ShapeWeight(const CShape* s);
     // The vertices the arcs of a bulged outline (the closing edge included) will add, before it
     // is made.
@@ -185,12 +191,21 @@ private:
         bool prepare = true;           // joined, closed and moved by its base point once placed
         int unsettled = 0;             // block names it still waits for
         bool done = false;
+        // Its block's depth from the shapes read, before any insertion it waits for is placed.
+        int ownDepth = 0;
+        int cycle = -1;                // the blocks inserting each other it belongs to, if any
+        bool place = true;             // its insertions are placed (the drawing reaches it)
+    };
+    // Blocks that insert each other: whether the log has named one, and the first in the file.
+    struct SCycle {
+        bool reported = false;
+        size_t first = 0;
     };
     struct SCodePage;
 
-    // Places copies of block b as the insertion asks into out; the shapes of a copy are admitted
-    // as a whole, and a grid stops at the first copy the budget refuses.
-    void PlaceInsert(int b, const SInsert& insert, std::vector<CShape*>* out);
+    // Places copies of a complete block as the insertion asks into out; the shapes of a copy are
+    // admitted as a whole, and a grid stops at the first copy the budget refuses.
+    void PlaceInsert(const SBlock& block, const SInsert& insert, std::vector<CShape*>* out);
     // The map of the current entity's object coordinates onto the drawing.
     SDxfAffine ObjectFrame() const;
     // The shape made by an entity reader in its object coordinates, placed in the drawing.
@@ -206,7 +221,42 @@ private:
     // then joined, closed and moved by its base point.
     void CompleteWaiting(size_t w);
     // Makes the definition just ended wait for the blocks its insertions name.
-    void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare);
+    void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare, bool place);
+    // Whether the insertions of the definition being read are placed: a block of the BLOCKS
+    // section that the drawing never reaches keeps only its own shapes, so unused blocks (a
+    // library of them, as drawings of CAD programs carry) cost no expansion.
+    bool PlacesInserts() const;
+    // Joins and closes a definition's shapes as the flags ask, gives them to the block's group
+    // and, with move, moves it by minus the base point.
+    static void FillBlock(SBlock* block, std::vector<CShape*>* shapes, bool connect, bool close, bool move);
+    // After the last pair: the definitions still waiting are blocks that insert each other
+    // (cycles) and the blocks that insert those. The others are completed once what they
+    // insert is; a block of a cycle is expanded when first inserted from outside its cycle.
+    void ResolveWaiting();
+    // Block b, complete: expanded first when it is a block of a cycle; null when it is not
+    // complete (none, or still waiting).
+    const SBlock* CompleteBlock(int b);
+    // Expands the block of cycle definition w as inserted from outside its cycle: its
+    // expansion leaves out only the insertion that comes back to a block being expanded, so
+    // every block of the cycle is drawn once where the expansion passes; the log names the
+    // block where the cycle closed, once per cycle.
+    void ResolveRoot(size_t w);
+    // The blocks of cycles that nothing outside inserts keep their own shapes; their cycle is
+    // named in the log all the same.
+    void FinishCycles();
+    // The shapes of cycle definition w where the insertions along path (the definitions being
+    // expanded, w's own last) bring it in: its own shapes (the ones read when root, else copies
+    // admitted anew), the complete blocks it inserts, and the blocks of its cycle that are not
+    // on the path, expanded in turn. Joined and closed as its definition asks, not moved.
+    std::vector<CShape*> ExpandInCycle(size_t w, std::vector<size_t>* path, bool root);
+    // One log line per block that inserts itself (for a cycle, the block where it first closes).
+    void ReportCycle(const std::string& name);
+    // An insertion expanded within a cycle, counted as a shape made, so that blocks inserting
+    // each other many ways cannot keep the reading busy however few shapes they hold.
+    bool AdmitStep();
+    // Takes the drawing's code page from a $DWGCODEPAGE value (none for a value the C library
+    // does not know).
+    void SetCodePage(const std::string& value);
     // Decodes a text of the drawing and turns its control codes into characters (UTF-8).
     std::string DecodeText(const std::string& bytes) const;
     // Ends a VERTEX record of a polyface or polygon mesh: a position or a face.
@@ -267,7 +317,12 @@ private:
     std::vector<SInsert> m_vDrawingInserts;   // of the drawing, per null in its list
     std::vector<SWaiting> m_vWaiting;
     std::unordered_map<std::string, int> m_DefinitionsLeft;
+    std::unordered_set<std::string> m_Reachable;   // blocks the drawing reaches
     std::unordered_map<std::string, std::vector<size_t>> m_Waiters;
+    std::unordered_set<std::string> m_CycleReported;   // blocks named as inserting themselves
+    std::unordered_map<size_t, size_t> m_WaitingOfBlock;   // block index to its waiting definition
+    std::vector<SCycle> m_vCycles;
+    std::string m_strCycleClosed;                       // where the cycle being resolved first closed
     int* m_pAccDepth = nullptr;               // the block whose shapes are being admitted
     long long* m_pAccWeight = nullptr;
     long long* m_pAccEntities = nullptr;

@@ -164,7 +164,50 @@ void SvgMarks(CShape& parent, const std::vector<SScaleMark>& marks, bool plainLi
     }
 }
 
+// The marks a scale's visit makes (visit(line, label), as the VisitMarks of the classes), and
+// their number.
+template <class Visit>
+std::vector<SScaleMark> CollectMarks(Visit visit)
+{
+    std::vector<SScaleMark> marks;
+    visit([&](const CPt2D<double>& a, const CPt2D<double>& b) { marks.push_back(LineMark(a, b)); },
+          [&](const CPt2D<double>& at, int value, int size, double angle) {
+              marks.push_back(LabelMark(at, IntText(value), size, angle));
+          });
+    return marks;
+}
+
+template <class Visit>
+long long CountMarks(Visit visit)
+{
+    long long n = 0;
+    visit([&](const CPt2D<double>&, const CPt2D<double>&) { ++n; }, [&](const CPt2D<double>&, int, int, double) { ++n; });
+    return n;
+}
+
+thread_local const CScaleCanvas* t_canvas = nullptr;
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CScaleCanvas
+
+CScaleCanvas::CScaleCanvas(double width, double height) : m_pOuter(t_canvas), m_dLimit(0)
+{
+    const double extent = (width > 0 ? width : 0) + (height > 0 ? height : 0);
+    if (extent > 0)
+        m_dLimit = std::max(double(kMinTicks), std::ceil(2 * extent));
+    t_canvas = this;
+}
+
+CScaleCanvas::~CScaleCanvas() { t_canvas = m_pOuter; }
+
+int CScaleCanvas::TickLimit(int cap)
+{
+    if (!t_canvas || !(t_canvas->m_dLimit > 0))
+        return cap;
+    return t_canvas->m_dLimit < cap ? static_cast<int>(t_canvas->m_dLimit) : cap;
+}
 
 // ---------------------------------------------------------------------------------------------
 // CRuler
@@ -183,31 +226,46 @@ void CRuler::SetUnit(double u)
         m_dUnit = u;
 }
 
-std::vector<SScaleMark> CRuler::Marks() const
+// line(a, b) per tick, label(point, number, size, angle) per label, in drawing order.
+template <class Line, class Label>
+void CRuler::VisitMarks(Line line, Label label) const
 {
-    std::vector<SScaleMark> marks;
     const CLine2D<double>& seg = m_Line;
     const double L = seg.Length(), u = m_dUnit, theta = seg.Angle();
     const double w = GetLineWidth();
     if (!(u > 0))
-        return marks;
-    for (int k = 0; k < kMaxTicks && k * u <= L; ++k) {
+        return;
+    const int limit = CScaleCanvas::TickLimit(kMaxTicks);
+    // GetPointAt, with the segment's length and validity taken once.
+    const bool valid = seg.IsValid();
+    for (int k = 0; k < limit && k * u <= L; ++k) {
         CPt2D<double> p;
-        if (!seg.GetPointAt(k * u, &p)) {
+        if (valid) {
+            p = seg.Interpolate(k * u / L);
+        } else {
             if (k != 0) break;
             p = seg.Start();
         }
         const double len = k % 10 == 0 ? 3 * u : (k % 5 == 0 ? 2 * u : u);
         CPt2D<double> q(p.x, p.y + len);
         q.Rotate(theta, p);
-        marks.push_back(LineMark(p, q));
+        line(p, q);
         if (m_bLabels && k % 10 == 0) {
             CPt2D<double> at(p.x, p.y + (0.05 * w + 4) * u);
             at.Rotate(theta, p);
-            marks.push_back(LabelMark(at, IntText(RulerInt(k * u + 0.5)), RulerInt((0.1 * w + 1) * u + 0.5), 0));
+            label(at, RulerInt(k * u + 0.5), RulerInt((0.1 * w + 1) * u + 0.5), 0.0);
         }
     }
-    return marks;
+}
+
+std::vector<SScaleMark> CRuler::Marks() const
+{
+    return CollectMarks([this](auto line, auto label) { VisitMarks(line, label); });
+}
+
+long long CRuler::MarkCount() const
+{
+    return CountMarks([this](auto line, auto label) { VisitMarks(line, label); });
 }
 
 CShape* CRuler::Clone() const { return new CRuler(*this); }
@@ -280,12 +338,12 @@ void CGridRuler::SetUnit(double u)
         m_dUnit = u;
 }
 
-std::vector<SScaleMark> CGridRuler::Marks() const
+template <class Line, class Label>
+void CGridRuler::VisitMarks(Line line, Label label) const
 {
-    std::vector<SScaleMark> marks;
     const double u = m_dUnit, w = GetLineWidth();
     if (!(u > 0))
-        return marks;
+        return;
     CPt2D<double> P[4];
     m_RectRot.Corner(P);
     int d = 0;
@@ -298,23 +356,39 @@ std::vector<SScaleMark> CGridRuler::Marks() const
     const double dx = std::fabs(sides[0].end.x - sides[0].start.x), dy = std::fabs(sides[0].end.y - sides[0].start.y);
     const double offset[2] = {dy > dx ? -(o + u) : -o, dx < dy ? -o : -(o + u)};
     const int size = RulerInt((0.1 * w + 1) * u + 0.5);
+    const int limit = CScaleCanvas::TickLimit(kMaxLines);
     for (int family = 0; family < 2; ++family) {
         const CLine2D<double>& a = sides[family];
         const CLine2D<double>& b = sides[family + 2];
-        const double len = a.Length();
+        const double len = a.Length(), lenB = b.Length();
+        // GetPointAt on both sides, with their lengths and validity taken once.
+        const bool valid = a.IsValid() && b.IsValid();
         int count = 0;
-        for (double v = 0; v <= len && count < kMaxLines; v += u, ++count) {
+        for (double v = 0; v <= len && count < limit; v += u, ++count) {
             CPt2D<double> pa = a.start, pb = b.start;
-            if (v > 0 && (!a.GetPointAt(v, &pa) || !b.GetPointAt(v, &pb)))
-                break;
+            if (v > 0) {
+                if (!valid)
+                    break;
+                pa = a.Interpolate(v / len);
+                pb = b.Interpolate(v / lenB);
+            }
             const CLine2D<double> grid(pa, pb);
-            marks.push_back(LineMark(pa, pb));
+            line(pa, pb);
             CPt2D<double> at;
             if (m_bLabels && count % 10 == 0 && grid.GetPointAt(offset[family], &at))
-                marks.push_back(LabelMark(at, IntText(RulerInt(v + 0.5)), size, 0));
+                label(at, RulerInt(v + 0.5), size, 0.0);
         }
     }
-    return marks;
+}
+
+std::vector<SScaleMark> CGridRuler::Marks() const
+{
+    return CollectMarks([this](auto line, auto label) { VisitMarks(line, label); });
+}
+
+long long CGridRuler::MarkCount() const
+{
+    return CountMarks([this](auto line, auto label) { VisitMarks(line, label); });
 }
 
 CShape* CGridRuler::Clone() const { return new CGridRuler(*this); }
@@ -372,9 +446,9 @@ CProtractor::CProtractor(const CFan<double>& fan, const SColor& colour, bool edi
     SetSolidBK(false);
 }
 
-std::vector<SScaleMark> CProtractor::Marks() const
+template <class Line, class Label>
+void CProtractor::VisitMarks(Line line, Label label) const
 {
-    std::vector<SScaleMark> marks;
     const CFan<double>& fan = GetFan();
     const CPt2D<double> C = fan.centre;
     const double R = fan.radius, a0 = fan.startAngle, sweep = fan.ArcAngle(), g = R / 50;
@@ -386,21 +460,29 @@ std::vector<SScaleMark> CProtractor::Marks() const
     for (int m = 0; m * kDegree < sweep; ++m) {
         tick.SetLength(m % 10 == 0 ? 3 * g : (m % 5 == 0 ? 2 * g : g), 2);
         tick.Rotate(kDegree, C);
-        marks.push_back(LineMark(tick.start, tick.end));
+        line(tick.start, tick.end);
         if (m % 10 == 0) {
             radial.Rotate(10 * kDegree, C);
-            marks.push_back(LineMark(radial.start, radial.end));
+            line(radial.start, radial.end);
             if (labelSize >= 1)
-                marks.push_back(LabelMark(MidPoint(tick.start, radial.end), IntText(m), labelSize,
-                                          a0 + m * kDegree - 90 * kDegree));
+                label(MidPoint(tick.start, radial.end), m, labelSize, a0 + m * kDegree - 90 * kDegree);
         }
     }
     for (const CPt2D<double>& edge : {fan.StartPoint(), fan.EndPoint()}) {
         CLine2D<double> mark(C, edge);
         mark.SetLength(10 * g, 0);
-        marks.push_back(LineMark(mark.start, mark.end));
+        line(mark.start, mark.end);
     }
-    return marks;
+}
+
+std::vector<SScaleMark> CProtractor::Marks() const
+{
+    return CollectMarks([this](auto line, auto label) { VisitMarks(line, label); });
+}
+
+long long CProtractor::MarkCount() const
+{
+    return CountMarks([this](auto line, auto label) { VisitMarks(line, label); });
 }
 
 CShape* CProtractor::Clone() const { return new CProtractor(*this); }

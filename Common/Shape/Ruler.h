@@ -10,6 +10,31 @@ namespace QOR {
 
 class CTextDisp;
 
+// The canvas a shape manager draws, writes or reads its scales on, while it does so (one per
+// thread, innermost wins). Marks closer than a canvas unit cannot be told apart at the canvas's
+// own scale, and a scale that lies on its canvas with a unit of at least one canvas unit never
+// needs more than the canvas's width and height together; so while a canvas is open a scale
+// makes at most TickLimit() ticks (a grid ruler as many grid lines per family): twice that
+// sum, at least kMinTicks. A canvas without size bounds nothing; outside any, only the scales'
+// own caps apply. A shape file's scale with a tiny unit or a huge extent thus draws and writes
+// as much as its canvas can show, and weighs what it makes.
+class CScaleCanvas {
+public:
+    static constexpr int kMinTicks = 1000;
+
+    CScaleCanvas(double width, double height);
+    ~CScaleCanvas();
+    CScaleCanvas(const CScaleCanvas&) = delete;
+    CScaleCanvas& operator=(const CScaleCanvas&) = delete;
+
+    // The most ticks a scale may make now, at most cap.
+    static int TickLimit(int cap);
+
+private:
+    const CScaleCanvas* m_pOuter;
+    double m_dLimit;   // 0: no bound
+};
+
 // One straight scale line or one label of a scale, in drawing order.
 struct SScaleMark {
     CPt2D<double> a, b;     // the line's ends, or the label point in a
@@ -36,8 +61,10 @@ public:
     bool GetLabels() const { return m_bLabels; }
     void SetLabels(bool on) { m_bLabels = on; }
 
-    // The ticks and labels in drawing order.
+    // The ticks and labels in drawing order, and how many there are, as drawing and writing
+    // make them now (CScaleCanvas).
     std::vector<SScaleMark> Marks() const;
+    long long MarkCount() const;
 
     CShape* Clone() const override;
     CRect<double> BoundingRect() const override;
@@ -49,6 +76,9 @@ public:
     void WriteSVG(std::ofstream& out) override;
 
 private:
+    template <class Line, class Label>
+    void VisitMarks(Line line, Label label) const;
+
     bool m_bLabels = true;
     double m_dUnit = 10;
 };
@@ -67,8 +97,10 @@ public:
     bool GetLabels() const { return m_bLabels; }
     void SetLabels(bool on) { m_bLabels = on; }
 
-    // The grid lines and labels in drawing order: the first family, then the second.
+    // The grid lines and labels in drawing order: the first family, then the second; and how
+    // many there are (CScaleCanvas).
     std::vector<SScaleMark> Marks() const;
+    long long MarkCount() const;
 
     CShape* Clone() const override;
     CRect<double> BoundingRect() const override;
@@ -80,6 +112,9 @@ public:
     void WriteSVG(std::ofstream& out) override;
 
 private:
+    template <class Line, class Label>
+    void VisitMarks(Line line, Label label) const;
+
     bool m_bLabels = true;
     double m_dUnit = 10;
 };
@@ -91,8 +126,9 @@ public:
     CProtractor(const CProtractor& p) = default;
     CProtractor& operator=(const CProtractor& p) = default;
 
-    // Ticks, radial lines, labels and the two centre marks in drawing order.
+    // Ticks, radial lines, labels and the two centre marks in drawing order, and how many.
     std::vector<SScaleMark> Marks() const;
+    long long MarkCount() const;
 
     CShape* Clone() const override;
     CRect<double> BoundingRect() const override;
@@ -102,6 +138,10 @@ public:
     bool WriteEPS(std::ofstream& out) override;
     bool WriteSHP(std::ofstream& out) override;
     void WriteSVG(std::ofstream& out) override;
+
+private:
+    template <class Line, class Label>
+    void VisitMarks(Line line, Label label) const;
 };
 
 }  // namespace QOR

@@ -3,6 +3,9 @@
 // manager, shape files and drawing export.
 #include "Shape/ArcDisp.h"
 #include "Shape/Dxf.h"
+#include "Shape/DxfEntities.h"
+#include "Shape/DxfPlace.h"
+#include "Shape/DxfText.h"
 #include "Shape/GluTess.h"
 #include "Shape/DispMgr.h"
 #include "Shape/DlgShape.h"

@@ -282,31 +282,79 @@ TEST(Triangulate, GenerateRingMatchesTestingEveryPair)
 
 TEST(Triangulate, GenerateRingStopsWhenItsBudgetRunsOut)
 {
-    // 60 copies of one ring: every pair's boxes nest and the edges must be compared.
-    std::vector<CPt2D<double>> ring;
-    for (int k = 0; k < 64; ++k)
-        ring.emplace_back(std::cos(2 * M_PI * k / 64), std::sin(2 * M_PI * k / 64));
-    std::vector<std::vector<CPt2D<double>>> loops(60, ring);
+    // 60 rings round one centre, each a thousandth wider than the one before, in a square: every
+    // pair's boxes nest and the rings must be compared vertex by vertex and edge by edge.
+    std::vector<std::vector<CPt2D<double>>> loops;
+    for (int r = 0; r < 60; ++r) {
+        std::vector<CPt2D<double>> ring;
+        for (int k = 0; k < 64; ++k)
+            ring.emplace_back((1 + 0.001 * r) * std::cos(2 * M_PI * k / 64), (1 + 0.001 * r) * std::sin(2 * M_PI * k / 64));
+        loops.push_back(ring);
+    }
     loops.push_back({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
     const std::vector<bool> flags(loops.size(), true);
     std::vector<CRing2D<double>> regions;
     std::vector<std::vector<int>> lists;
-    double budget = 1e6;
+    double budget = 1e4;
     auto kept = loops;
     EXPECT_FALSE(GenerateRing(&kept, flags, &regions, &lists, &budget));
     EXPECT_LT(budget, 0);
     EXPECT_TRUE(regions.empty());
     EXPECT_TRUE(lists.empty());
-    EXPECT_EQ(kept, loops);
+    EXPECT_TRUE(kept == loops);
 
-    // Enough of it: the same regions as without one (every copy a hole of the square).
+    // Enough of it: the same regions as without one (the square holding the widest ring, and
+    // every other ring holding the next smaller one).
+    auto plain = loops;
+    std::vector<CRing2D<double>> plainRegions;
+    std::vector<std::vector<int>> plainLists;
+    ASSERT_TRUE(GenerateRing(&plain, flags, &plainRegions, &plainLists));
+    ASSERT_EQ(plainLists.size(), 31u);
     budget = 1e9;
     EXPECT_TRUE(GenerateRing(&kept, flags, &regions, &lists, &budget));
     EXPECT_GT(budget, 0);
     EXPECT_LT(budget, 1e9);
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0].size(), 61u);
-    EXPECT_EQ(lists[0][0], 60);
+    EXPECT_EQ(lists, plainLists);
+}
+
+TEST(Triangulate, GenerateRingTestsStackedCopiesOnce)
+{
+    // Copies of a ring, copies of a smaller ring inside it and a square around all, as a drawing
+    // of stacked outlines holds them: the copies nest alike and are compared once, so 1999 of
+    // each cost a few ring comparisons, not one for every pair of them. Copies do not hold each
+    // other: each ring is a hole of the square, and each small ring, inside the square and an
+    // odd number of rings, a region of its own. The same as testing every pair, as a few copies
+    // show.
+    std::vector<CPt2D<double>> ring, small;
+    for (int k = 0; k < 64; ++k) {
+        ring.emplace_back(std::cos(2 * M_PI * k / 64), std::sin(2 * M_PI * k / 64));
+        small.emplace_back(0.5 * std::cos(2 * M_PI * k / 64), 0.5 * std::sin(2 * M_PI * k / 64));
+    }
+    const std::vector<CPt2D<double>> square = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    const auto stack = [&](int copies) {
+        std::vector<std::vector<CPt2D<double>>> loops(size_t(copies), ring);
+        loops.insert(loops.end(), size_t(copies), small);
+        loops.push_back(square);
+        return loops;
+    };
+    std::vector<std::vector<CPt2D<double>>> few = stack(3);
+    const std::vector<bool> fewFlags(few.size(), true);
+    std::vector<CRing2D<double>> regions;
+    std::vector<std::vector<int>> lists;
+    const auto expected = NestingByEveryPair(few, fewFlags);
+    ASSERT_TRUE(GenerateRing(&few, fewFlags, &regions, &lists));
+    EXPECT_EQ(lists, expected);
+    EXPECT_EQ(lists, (std::vector<std::vector<int>>{{3}, {4}, {5}, {6, 0, 1, 2}}));
+
+    std::vector<std::vector<CPt2D<double>>> many = stack(1999);
+    double budget = 1e5;
+    ASSERT_TRUE(GenerateRing(&many, std::vector<bool>(many.size(), true), &regions, &lists, &budget));
+    ASSERT_EQ(lists.size(), 2000u);
+    EXPECT_EQ(lists[0], std::vector<int>{1999});
+    ASSERT_EQ(lists.back().size(), 2000u);
+    EXPECT_EQ(lists.back()[0], 3998);
+    EXPECT_EQ(lists.back()[1999], 1998);
+    EXPECT_GT(budget, 0);
 }
 
 TEST(Triangulate, GenerateRingOfAStripOfLoopsCostsLittle)

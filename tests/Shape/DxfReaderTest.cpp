@@ -265,16 +265,28 @@ TEST_F(DxfReader, NestedInsertsPlaceBlocks)
     EXPECT_EQ(r.dxf.Blocks().size(), 2u);
 }
 
+namespace {
+
+// Blocks <prefix>0 to <prefix><levels>: a line, then each block inserting the one before ten
+// times, side by side (10^levels lines at the top if expanded fully).
+Pairs TenfoldBlocks(const std::string& prefix, int levels)
+{
+    Pairs blocks = Join({{{0, "BLOCK"}, {2, prefix + "0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
+    for (int k = 1; k <= levels; ++k) {
+        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, prefix + std::to_string(k)}});
+        for (int i = 0; i < 10; ++i)
+            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, prefix + std::to_string(k - 1)}, {10, std::to_string(i)}});
+        blocks.push_back({0, "ENDBLK"});
+    }
+    return blocks;
+}
+
+}  // namespace
+
 TEST_F(DxfReader, ExponentialBlocksStayBounded)
 {
     // Each block inserts the one before ten times: 10^12 lines if expanded fully.
-    Pairs blocks = Join({{{0, "BLOCK"}, {2, "B0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
-    for (int k = 1; k <= 12; ++k) {
-        blocks.insert(blocks.end(), {{0, "BLOCK"}, {2, "B" + std::to_string(k)}});
-        for (int i = 0; i < 10; ++i)
-            blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "B" + std::to_string(k - 1)}, {10, std::to_string(i)}});
-        blocks.push_back({0, "ENDBLK"});
-    }
+    const Pairs blocks = TenfoldBlocks("B", 12);
     const std::string text = Text(Drawing({{0, "INSERT"}, {2, "B12"}}, blocks));
     const auto t0 = std::chrono::steady_clock::now();
     SRead r;
@@ -290,6 +302,26 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
     EXPECT_TRUE(r.shapes.empty());
     EXPECT_TRUE(r.dxf.TooManyEntities());
 
+    // Twelve blocks that each insert all the others, a line in each: an expansion for every
+    // order of blocks along a path (twelve factorial), each counted like an entity: refused
+    // whole before it expands.
+    Pairs dense;
+    for (int k = 0; k < 12; ++k) {
+        dense.insert(dense.end(), {{0, "BLOCK"}, {2, "C" + std::to_string(k)}});
+        dense = Join({dense, Line(0, 0, 1, 0)});
+        for (int j = 0; j < 12; ++j)
+            if (j != k)
+                dense.insert(dense.end(), {{0, "INSERT"}, {2, "C" + std::to_string(j)}, {10, std::to_string(j)}});
+        dense.push_back({0, "ENDBLK"});
+    }
+    const std::string denseText = Text(Drawing({{0, "INSERT"}, {2, "C0"}}, dense));
+    const auto d0 = std::chrono::steady_clock::now();
+    SRead tangled;
+    Read(denseText, &tangled);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - d0).count(), 60.0);
+    EXPECT_FALSE(tangled.ok);
+    EXPECT_TRUE(tangled.dxf.TooManyEntities());
+
     // A chain deeper than the depth limit: the insertions beyond it are left out.
     Pairs deep = Join({{{0, "BLOCK"}, {2, "D0"}}, Line(0, 0, 1, 0), {{0, "ENDBLK"}}});
     for (int k = 1; k <= CDxf::kMaxBlockDepth + 5; ++k)
@@ -301,6 +333,24 @@ TEST_F(DxfReader, ExponentialBlocksStayBounded)
                       deep)),
          &d);
     EXPECT_EQ(d.shapes.size(), 1u);
+}
+
+TEST_F(DxfReader, BlocksTheDrawingNeverInsertsCostNothing)
+{
+    // A library of blocks, each inserting the one before ten times (a million lines at its
+    // top), of which the drawing inserts only the second: the unused ones are not expanded, so
+    // they neither take the drawing's budget nor its time.
+    const Pairs blocks = TenfoldBlocks("L", 6);
+    CReportCapture said;
+    SRead r;
+    Read(Text(Drawing(Join({Line(0, 5, 9, 5), {{0, "INSERT"}, {2, "L2"}, {20, "1"}}}), blocks)), &r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(OfClass<CLineDisp>(r).size(), 101u);
+    EXPECT_TRUE(said.Lines().empty());
+    // The unused ones hold no shape of their own, so none is kept.
+    ASSERT_EQ(r.dxf.Blocks().size(), 3u);
+    EXPECT_EQ(r.dxf.Blocks()[2].name, "L2");
+    EXPECT_EQ(r.dxf.Blocks()[2].group->GetCount(), 100);
 }
 
 TEST_F(DxfReader, MalformedInputLeavesFieldsOrIsPassedOver)
@@ -632,38 +682,6 @@ TEST_F(DxfReader, InsertBombIsRefusedBeforeItExpands)
     EXPECT_EQ(CDxf::CountEntities(nested, 100), 6);
 }
 
-TEST_F(DxfReader, StackedOutlinesStayOutlinesWhenTheirPartsCostTooMuch)
-{
-    const auto circle = [](double r) {
-        return Pairs{{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, std::to_string(r)}};
-    };
-    // Rings of 30 sizes around one centre: every ring holds the smaller ones, 15 parts with a hole.
-    Pairs rings;
-    for (int k = 1; k <= 30; ++k)
-        rings = Join({rings, circle(10 * k)});
-    SRead ordinary;
-    testing::internal::CaptureStderr();
-    Read(Text(Drawing(rings)), &ordinary, true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(OfClass<CPart>(ordinary).size(), 15u);
-
-    // 100 circles whose radii differ by a hundredth: each lies in every bigger one, too close
-    // to it for the box test, so every pair is compared edge by edge, far more work than a
-    // drawing of this size may cost. The circles are kept as they are, with a message.
-    Pairs stack;
-    for (int k = 0; k < 100; ++k)
-        stack = Join({stack, circle(10 + 0.01 * k)});
-    SRead stacked;
-    testing::internal::CaptureStderr();
-    Read(Text(Drawing(stack)), &stacked, true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[CDxf::GenPartOneLayer] The outlines of a layer lie over each other too often to be formed into parts; "
-              "they are left as outlines.\n");
-    EXPECT_TRUE(stacked.ok);
-    EXPECT_EQ(OfClass<CCircleDisp>(stacked).size(), 100u);
-    EXPECT_TRUE(OfClass<CPart>(stacked).empty());
-}
-
 TEST_F(DxfReader, DrawingOf200000EntitiesOpens)
 {
     // 100 insertions of a block of 1000 lines and 100000 lines of the drawing's own.
@@ -931,17 +949,75 @@ TEST_F(DxfReader, MirroredTextReadsForwardsOverItsPlace)
     EXPECT_NEAR(plain->GetRefPos().y, -20, 1e-12);
 }
 
+TEST_F(DxfReader, StackedOutlinesFormPartsWithinTheirBudget)
+{
+    const auto circle = [](double r) {
+        return Pairs{{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, std::to_string(r)}};
+    };
+    const std::string stderrOfBudget =
+        "[CDxf::GenPartOneLayer] The outlines of a layer lie over each other too often to be formed into parts; "
+        "they are left as outlines.\n";
+    // Rings of 30 sizes around one centre: every ring holds the smaller ones, 15 parts with a hole.
+    Pairs rings;
+    for (int k = 1; k <= 30; ++k)
+        rings = Join({rings, circle(10 * k)});
+    SRead ordinary;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(rings)), &ordinary, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(OfClass<CPart>(ordinary).size(), 15u);
+
+    // 100 circles whose radii differ by a hundredth: each lies in every bigger one, too close to
+    // it for the box test, so each pair is compared vertex by vertex, through an index of the
+    // bigger one's edges: 50 parts with a hole.
+    Pairs stack;
+    for (int k = 0; k < 100; ++k)
+        stack = Join({stack, circle(10 + 0.01 * k)});
+    SRead close;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(stack)), &close, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(OfClass<CPart>(close).size(), 50u);
+
+    // A square of four lines stacked 100 times in a block, inserted over a sheet: the lines join
+    // into stacked copies of one outline, each a part of its own, tested once for all (a drawing
+    // of this kind, 96,000 lines from 13 KB, took seconds and then stayed outlines).
+    Pairs square = Join({Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0)});
+    Pairs hundred;
+    for (int k = 0; k < 100; ++k)
+        hundred = Join({hundred, Insert("SQ", 0, 0)});
+    Pairs sheet;
+    for (int k = 0; k < 24; ++k)
+        sheet = Join({sheet, Insert("STACK", 20 * (k % 6), 20 * (k / 6))});
+    SRead stacked;
+    testing::internal::CaptureStderr();
+    Read(Text(Drawing(sheet, Join({Block("SQ", square), Block("STACK", hundred)}))), &stacked, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(OfClass<CPart>(stacked).size(), 2400u);
+    EXPECT_EQ(stacked.shapes.size(), 2400u);
+
+    // The same circles with a budget for a tenth of that work: kept as they are, with a message.
+    SRead plain;
+    Read(Text(Drawing(stack)), &plain);
+    double budget = 1e5;
+    testing::internal::CaptureStderr();
+    CDxf::GenPartAllLayer(&plain.shapes, plain.dxf.Layers(), &budget);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrOfBudget);
+    EXPECT_EQ(OfClass<CCircleDisp>(plain).size(), 100u);
+    EXPECT_TRUE(OfClass<CPart>(plain).empty());
+}
+
 TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
 {
-    // Blocks that insert each other, defined after their insertions: a cycle is cut where its
-    // first block would insert one still waiting, a chain longer than the depth limit loses its
+    // Blocks that insert each other, defined after their insertions: a cycle is cut where it
+    // closes, a chain longer than the depth limit loses its
     // deepest insertions, and an insert bomb through later definitions is counted and refused
     // before it expands.
     SRead cycle;
     Read(Text(Drawing(Insert("A", 0, 0), Join({Block("A", Join({Line(0, 0, 1, 0), Insert("B", 0, 1)})),
                                                 Block("B", Join({Line(0, 0, 2, 0), Insert("A", 0, 1)}))}))),
          &cycle);
-    EXPECT_EQ(OfClass<CLineDisp>(cycle).size(), 1u);
+    EXPECT_EQ(OfClass<CLineDisp>(cycle).size(), 2u);
 
     Pairs chain;
     const int deep = CDxf::kMaxBlockDepth + 5;
@@ -993,6 +1069,87 @@ TEST_F(DxfReader, BlocksInAnyOrderStayBounded)
         SCOPED_TRACE(c.name);
         std::istringstream in(c.text);
         EXPECT_EQ(CDxf::CountEntities(in, 100), c.expected);
+    }
+}
+
+namespace {
+
+// The lengths of the lines of a list, sorted: the lines of each block below are told apart by
+// their length.
+std::vector<double> LineLengths(const std::vector<CShape*>& shapes)
+{
+    std::vector<double> lengths;
+    for (const CShape* s : shapes)
+        if (const auto* l = dynamic_cast<const CLineDisp*>(s))
+            lengths.push_back(std::round(l->m_Line.Length() * 1e6) / 1e6);
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+}
+
+}  // namespace
+
+TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
+{
+    // Block A's own line is 1 long, B's 2, C's 3, D's 4, the drawing's own 5. Every block's own
+    // shapes come in once wherever an expansion passes it; only the insertion that comes back to
+    // a block being expanded is left out, and one log line names the block where it closed. A
+    // block of a cycle is expanded where something outside the cycle inserts it; the others
+    // keep the shapes of their own definition.
+    const auto own = [](double length) { return Line(0, 0, length, 0); };
+    const auto blocks = [](std::initializer_list<Pairs> parts) {
+        return Text(Join({{{0, "SECTION"}, {2, "BLOCKS"}}, Join(parts), {{0, "ENDSEC"}}}));
+    };
+    const auto entities = [](const Pairs& p) {
+        return Text(Join({{{0, "SECTION"}, {2, "ENTITIES"}}, p, {{0, "ENDSEC"}}}));
+    };
+    const Pairs ab = Join({Block("A", Join({own(1), Insert("B", 0, 5)})), Block("B", Join({own(2), Insert("A", 0, 5)}))});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> drawn;               // the drawing's lines
+        std::vector<std::vector<double>> held;   // each block's group, in block order
+        std::vector<std::string> named;          // the blocks the log names, in order
+    };
+    const Case cases[] = {
+        {"A and B insert each other", blocks({ab}) + entities(Insert("A", 0, 0)), {1, 2}, {{1, 2}, {2}}, {"A"}},
+        {"drawn before their definitions", entities(Insert("B", 0, 0)) + blocks({ab}), {1, 2}, {{1}, {1, 2}}, {"B"}},
+        {"A, B, C round, the line in C",
+         blocks({Block("A", Insert("B", 0, 0)), Block("B", Insert("C", 0, 0)),
+                 Block("C", Join({own(3), Insert("A", 0, 0)}))}) + entities(Insert("A", 0, 0)),
+         {3}, {{3}, {}, {3}}, {"A"}},
+        {"A, B, C round, a line in each",
+         blocks({Block("A", Join({own(1), Insert("B", 0, 1)})), Block("B", Join({own(2), Insert("C", 0, 1)})),
+                 Block("C", Join({own(3), Insert("A", 0, 1)}))}) +
+             entities(Join({Insert("A", 0, 0), Insert("C", 0, 9)})),
+         {1, 1, 2, 2, 3, 3}, {{1, 2, 3}, {2}, {1, 2, 3}}, {"A"}},
+        {"a block inserting itself", blocks({Block("A", Join({own(1), Insert("A", 3, 0)}))}) + entities(Insert("A", 0, 0)),
+         {1}, {{1}}, {"A"}},
+        {"a cycle the drawing does not reach", blocks({ab}) + entities(own(5)), {5}, {{1}, {2}}, {"A"}},
+        {"a block inserting a cycle",
+         blocks({Block("D", Join({own(4), Insert("A", 0, 0), Insert("B", 0, 0)})), ab}) + entities(Insert("D", 0, 0)),
+         {1, 1, 2, 2, 4}, {{1, 1, 2, 2, 4}, {1, 2}, {1, 2}}, {"A"}},
+        {"a cycle inserting another",
+         blocks({Block("A", Join({own(1), Insert("B", 0, 1), Insert("C", 0, 2)})), Block("B", Join({own(2), Insert("A", 0, 1)})),
+                 Block("C", Join({own(3), Insert("D", 0, 1)})), Block("D", Join({own(4), Insert("C", 0, 1)}))}) +
+             entities(Insert("A", 0, 0)),
+         {1, 2, 3, 4}, {{1, 2, 3, 4}, {2}, {3, 4}, {4}}, {"C", "A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CReportCapture said;
+        SRead r;
+        Read(c.text + "0\nEOF\n", &r);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(LineLengths(r.shapes), c.drawn);
+        ASSERT_EQ(r.dxf.Blocks().size(), c.held.size());
+        for (size_t b = 0; b < c.held.size(); ++b)
+            EXPECT_EQ(LineLengths(r.dxf.Blocks()[b].group->Members()), c.held[b]) << r.dxf.Blocks()[b].name;
+        ASSERT_EQ(said.Lines().size(), c.named.size());
+        for (size_t i = 0; i < c.named.size(); ++i) {
+            EXPECT_EQ(said.Lines()[i].function, "CDxf::Read");
+            EXPECT_EQ(said.Lines()[i].message,
+                      "The block \"" + c.named[i] + "\" inserts itself; the insertion that closes the cycle is left out.");
+        }
     }
 }
 

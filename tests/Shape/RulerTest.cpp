@@ -1,6 +1,9 @@
 #include "Shape/Ruler.h"
 
 #include "Foundation/TempFiles.h"
+#include "Shape/DispMgr.h"
+#include "Shape/Dxf.h"
+#include "Shape/ShapeFileHeader.h"
 #include "ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <wx/image.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 using namespace QOR;
@@ -334,4 +338,116 @@ TEST(Ruler, GridRulerWritesLinesThroughTheLineShape)
     EXPECT_EQ(svg.size(), 20u);
     const std::string eps = RulerOutput([&](std::ofstream& o) { g.WriteEPS(o); });
     EXPECT_EQ(Count(eps, " lt st\n"), 17u);
+}
+
+TEST(Ruler, ScalesWeighTheMarksTheyMake)
+{
+    // The reader's budget and the writers' limits see every tick, grid line and label.
+    CRuler plain(CLine2D<double>(0, 0, 100, 0), SColor(0, 0, 0), true);
+    CRuler bare(plain);
+    bare.SetLabels(false);
+    CRuler point(CLine2D<double>(5, 5, 5, 5), SColor(0, 0, 0), true);
+    CRuler endless(CLine2D<double>(0, 0, 1e300, 0), SColor(0, 0, 0), true);
+    endless.SetUnit(1e-300);
+    CGridRuler grid(CRectRot<double>(50, 25, 100, 50, 0), SColor(0, 0, 0), true);
+    CGridRuler huge(CRectRot<double>(0, 0, 1e300, 1e300, 0), SColor(0, 0, 0), true);
+    huge.SetUnit(1e-300);
+    CProtractor protractor(CFan<double>(CPt2D<double>(200, 200), 100, 0, 90 * kDeg), SColor(0, 0, 0), true);
+    struct Case {
+        const char* name;
+        const CShape* scale;
+        size_t marks;
+    };
+    const Case cases[] = {
+        {"ruler", &plain, 13},
+        {"without numbers", &bare, 11},
+        {"of no length", &point, 2},
+        {"tiny unit", &endless, CRuler::kMaxTicks + CRuler::kMaxTicks / 10},
+        {"grid ruler", &grid, 20},
+        {"huge grid ruler", &huge, 2 * (CGridRuler::kMaxLines + CGridRuler::kMaxLines / 10)},
+        {"protractor", &protractor, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t made = 0;
+        if (const auto* r = dynamic_cast<const CRuler*>(c.scale))
+            made = r->Marks().size();
+        else if (const auto* g = dynamic_cast<const CGridRuler*>(c.scale))
+            made = g->Marks().size();
+        else
+            made = static_cast<const CProtractor*>(c.scale)->Marks().size();
+        EXPECT_EQ(made, c.marks);
+        EXPECT_EQ(CDxf::ShapeWeight(c.scale), static_cast<long long>(c.marks) + 1);
+    }
+}
+
+TEST(Ruler, TheCanvasBoundsTheMarks)
+{
+    // On a 640 x 480 canvas a scale makes at most 2 (640 + 480) = 2240 ticks or grid lines per
+    // family: a ruler with a unit of one canvas unit across the whole canvas keeps every tick,
+    // a tiny unit or a huge grid is cut there. A canvas of no size bounds nothing, and the
+    // bound ends with its scope.
+    CRuler across(CLine2D<double>(0, 0, 640, 480), SColor(0, 0, 0), true);
+    across.SetUnit(1);
+    CRuler endless(CLine2D<double>(0, 0, 1e300, 0), SColor(0, 0, 0), true);
+    endless.SetUnit(1e-300);
+    CGridRuler huge(CRectRot<double>(0, 0, 1e300, 1e300, 0), SColor(0, 0, 0), true);
+    huge.SetUnit(1e-300);
+    {
+        const CScaleCanvas canvas(640, 480);
+        EXPECT_EQ(CScaleCanvas::TickLimit(CRuler::kMaxTicks), 2240);
+        EXPECT_EQ(Lines(across.Marks()).size(), 801u);
+        EXPECT_EQ(Lines(endless.Marks()).size(), 2240u);
+        EXPECT_EQ(endless.MarkCount(), 2240 + 224);
+        EXPECT_EQ(Lines(huge.Marks()).size(), 2u * 2240);
+        EXPECT_EQ(CDxf::ShapeWeight(&huge), 1 + 2 * (2240 + 224));
+        {
+            const CScaleCanvas none(0, 0);
+            EXPECT_EQ(Lines(endless.Marks()).size(), size_t(CRuler::kMaxTicks));
+        }
+        const CScaleCanvas small(10, 5);
+        EXPECT_EQ(CScaleCanvas::TickLimit(CRuler::kMaxTicks), CScaleCanvas::kMinTicks);
+    }
+    EXPECT_EQ(Lines(endless.Marks()).size(), size_t(CRuler::kMaxTicks));
+}
+
+TEST(Ruler, AShapeFileOfHugeScalesReadsAndWritesWhatItsCanvasShows)
+{
+    if (!shape_test::EnsureToolkit())
+        GTEST_SKIP() << "no display";
+    // Grid rulers of 1e300 square with a unit of 1e-300, and a ruler as long, in 200 bytes: each
+    // made up to 200,000 lines and 20,000 labels for every writer, and weighed 1 (twelve such
+    // records kept a writer busy for a minute and made a DXF of 127 MB).
+    QOR::Test::TempFolder folder("rulerfile");
+    std::string text = "QOR++ VY shape file\nCANVASSIZE 640 480\n\nCANVASRGB 0 0 0\n";
+    for (int i = 0; i < 2; ++i)
+        text += "GRIDRULER 0 0 1e300 1e300 0 1 1e-300\n";
+    text += "RULER 0 0 1e300 0 1 1e-300\n";
+    std::ofstream(folder.Path("huge.shp"), std::ios::binary) << text;
+    CDispMgr mgr;
+    ASSERT_TRUE(OpenSHP(folder.WPath("huge.shp").c_str(), &mgr));
+    ASSERT_EQ(mgr.GetCount(), 3);
+    long long weight = 0;
+    {
+        const CScaleCanvas canvas(mgr.GetCanvWidth(), mgr.GetCanvHeight());
+        for (int i = 0; i < mgr.GetCount(); ++i)
+            weight += CDxf::ShapeWeight(mgr.GetPtr(i));
+    }
+    // Lines: the grid lines, the ticks and the ruler's own segment.
+    const long long lines = 2 * 2 * 2240 + 2240 + 1, labels = 2 * 2 * 224 + 224;
+    EXPECT_EQ(weight, 3 + (lines - 1) + labels);
+    EXPECT_LE(weight, CDxf::WeightLimit(static_cast<long long>(text.size())));
+
+    ASSERT_TRUE(mgr.SaveDXF(folder.WPath("out.dxf").c_str()));
+    const std::string dxf = shape_test::ReadAll(folder.Path("out.dxf").string());
+    EXPECT_EQ(Count(dxf, "\nLINE\n"), size_t(lines));
+    EXPECT_EQ(Count(dxf, "\nTEXT\n"), size_t(labels));
+    EXPECT_LT(dxf.size(), 1u << 20);
+    ASSERT_TRUE(mgr.SaveSVG(folder.WPath("out.svg").c_str()));
+    EXPECT_LT(std::filesystem::file_size(folder.Path("out.svg")), 2u << 20);
+    {
+        std::ofstream eps(folder.Path("out.eps"));
+        mgr.WriteEPS(eps);
+    }
+    EXPECT_EQ(Count(shape_test::ReadAll(folder.Path("out.eps").string()), " lt st\n"), size_t(lines));
 }
