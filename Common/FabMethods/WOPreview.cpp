@@ -379,6 +379,12 @@ double DrawPlateParts(const SWOSettings& s, const SWOModel& model, CNebFile* doc
     // its thickness names (kPlateSide times the sign along the outline's model normal).
     const double tGen = s.WO_MOLD ? s.WO_SHEET_T : -s.WO_SHEET_T;
     double length = 0;
+    // Thousands of plates: the document's bookkeeping for the other figures once, at the end.
+    struct SRun {
+        CNebFile* doc;
+        ~SRun() { doc->EndAppendRun(); }
+    } run{doc};
+    doc->BeginAppendRun();
     for (size_t i = 0; i < model.m_plates.size(); ++i) {
         const CRing3D<float>& plate = model.m_plates[i];
         std::vector<int> sizes{int(plate.ORim().size())};
