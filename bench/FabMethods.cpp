@@ -190,8 +190,9 @@ double PeakMiB()
     return double(u.ru_maxrss) / 1024.0;
 }
 
-// The 3D wire sculpture at the panel's defaults (6, 6, 6 layers: 470 voxels across, volumes of
-// about 491 cubed) from the wires of a sphere.
+// The 3D wire sculpture at the panel's defaults (6, 6, 6 layers: 470 voxels across, a volume of
+// about 491 cubed) from the wires of a sphere: the memory it adds to the process (addedMiB)
+// beside that of the triangles it makes (sculptureMiB).
 void WireSculptureAtDefaults(benchmark::State& state)
 {
     SWOModel model;
@@ -208,10 +209,13 @@ void WireSculptureAtDefaults(benchmark::State& state)
                              int64_t((b.z1 - b.z0) * scale) + 21};
     std::vector<float> tri;
     std::string message;
+    const double before = PeakMiB();
     for (auto _ : state) {
         const bool ok = WF3DSolid(model.wires, scale, size, s.WO_WIRET, &tri, &message);
         benchmark::DoNotOptimize(ok);
     }
+    state.counters["addedMiB"] = PeakMiB() - before;
+    state.counters["sculptureMiB"] = double(tri.size() * sizeof(float)) / 1048576.0;
     state.counters["voxels"] = double(size[0] * size[1] * size[2]);
     state.counters["triangles"] = double(tri.size() / 9);
     // A digest of the coordinates' bits, to tell that a faster kernel kept the result.
