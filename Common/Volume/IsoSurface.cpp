@@ -854,11 +854,13 @@ EIsoOutcome IsoLevel(const V* src, int srcZ0, int w, int h, const CCube<int>& r,
     return EIsoOutcome::Done;
 }
 
-// The level form with its failure handling, on an already clipped region; scale (may be null):
-// the factors of x, y and z applied to the finished coordinates.
+// The level form's cells cellZ0 .. cellZ1 - 1 with its failure handling, on an already clipped
+// region, from src holding the voxel layers from srcZ0 on; scale (may be null): the factors of x,
+// y and z applied to the finished coordinates (the reference form takes every cell, src from
+// layer 0). -1 (message, out emptied) on failure.
 template <class V>
-int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
+int64_t IsoSurfaceRun(const V* src, int srcZ0, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                      const float* scale, int cellZ0, int cellZ1, bool reference, std::vector<float>* out)
 {
     out->clear();
     if (r.IsEmpty())
@@ -867,7 +869,7 @@ int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, c
     try {
         // The fast form finishes each slab's triangles itself.
         if (!reference) {
-            outcome = IsoLevel(src, 0, w, h, r, level, origin, scale, INT_MIN, INT_MAX, out);
+            outcome = IsoLevel(src, srcZ0, w, h, r, level, origin, scale, cellZ0, cellZ1, out);
         } else if (IsoLevelReference(src, w, h, r, level, origin, out)) {
             FinishTriangles(out->data(), out->size(), scale);
             outcome = EIsoOutcome::Done;
@@ -879,9 +881,18 @@ int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, c
         if (outcome == EIsoOutcome::Failed)
             ReportError("ImgIsoSurface", "Insufficient memory.");
         std::vector<float>().swap(*out);
-        return 0;
+        return -1;
     }
     return int64_t(out->size());
+}
+
+// The level form with its failure handling (0 for a failure), on an already clipped region; scale
+// (may be null): the factors of x, y and z applied to the finished coordinates.
+template <class V>
+int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
+{
+    return std::max<int64_t>(IsoSurfaceRun(src, 0, w, h, r, level, origin, scale, INT_MIN, INT_MAX, reference, out), 0);
 }
 
 }  // namespace
@@ -918,24 +929,8 @@ int64_t ImgIsoSurfaceLayers(const T* layers, int firstLayer, int w, int h, int d
                             int cellZ0, int cellZ1, std::vector<float>* triangles)
 {
     using V = SValue<T>;
-    triangles->clear();
-    const CCube<int> r = ClipToVolume(w, h, d, region);
-    if (r.IsEmpty())
-        return 0;
-    EIsoOutcome outcome = EIsoOutcome::Failed;
-    try {
-        outcome = IsoLevel(reinterpret_cast<const V*>(layers), firstLayer, w, h, r, V(level), CPt3D<int>(0, 0, 0),
-                           nullptr, cellZ0, cellZ1, triangles);
-    } catch (const std::bad_alloc&) {
-        outcome = EIsoOutcome::Failed;
-    }
-    if (outcome != EIsoOutcome::Done) {
-        if (outcome == EIsoOutcome::Failed)
-            ReportError("ImgIsoSurface", "Insufficient memory.");
-        std::vector<float>().swap(*triangles);
-        return -1;
-    }
-    return int64_t(triangles->size());
+    return IsoSurfaceRun(reinterpret_cast<const V*>(layers), firstLayer, w, h, ClipToVolume(w, h, d, region), V(level),
+                         CPt3D<int>(0, 0, 0), nullptr, cellZ0, cellZ1, false, triangles);
 }
 
 template <class T>

@@ -31,6 +31,26 @@ SWOView WOIdentityView(int w, int h)
     return v;
 }
 
+// The wires' field as the whole volume gives it: the wires drawn 10 voxels in at 1 voxel a unit,
+// then ten 3 x 3 x 3 means. Empty when a mean fails.
+std::vector<unsigned short> WOVolumeField(const std::vector<std::vector<CPt3D<float>>>& wires, int w, int h, int d)
+{
+    std::vector<unsigned short> a(size_t(w * h * d), 0), b(a.size());
+    const CCube<int> all(0, 0, 0, w, h, d);
+    for (const auto& wire : wires)
+        for (size_t k = 0; k + 1 < wire.size(); ++k) {
+            CLine3D<float> seg(CPt3D<float>(wire[k].x + 10, wire[k].y + 10, wire[k].z + 10),
+                               CPt3D<float>(wire[k + 1].x + 10, wire[k + 1].y + 10, wire[k + 1].z + 10));
+            ImgMaskLine3D(a.data(), w, h, d, all, &seg, (unsigned short)65535);
+        }
+    for (int pass = 0; pass < 10; ++pass) {
+        if (!ImgFltMean3D(a.data(), w, h, d, all, b.data(), w, h, d, all, 3, 3, 3))
+            return {};
+        a.swap(b);
+    }
+    return a;
+}
+
 }  // namespace
 
 TEST(WOWireframe, WiresOfASphereLieOnTheirPlanes)
@@ -172,18 +192,8 @@ TEST(WOWireframe, FieldIsThatOfTheVolumeFilter)
     };
     const int64_t size[3] = {33, 27, 25};
     const int w = 33, h = 27, d = 25;
-    std::vector<unsigned short> a(size_t(w * h * d), 0), b(a.size());
-    const CCube<int> all(0, 0, 0, w, h, d);
-    for (const auto& wire : wires)
-        for (size_t k = 0; k + 1 < wire.size(); ++k) {
-            CLine3D<float> seg(CPt3D<float>(wire[k].x + 10, wire[k].y + 10, wire[k].z + 10),
-                               CPt3D<float>(wire[k + 1].x + 10, wire[k + 1].y + 10, wire[k + 1].z + 10));
-            ImgMaskLine3D(a.data(), w, h, d, all, &seg, (unsigned short)65535);
-        }
-    for (int pass = 0; pass < 10; ++pass) {
-        ASSERT_TRUE(ImgFltMean3D(a.data(), w, h, d, all, b.data(), w, h, d, all, 3, 3, 3));
-        a.swap(b);
-    }
+    const std::vector<unsigned short> a = WOVolumeField(wires, w, h, d);
+    ASSERT_EQ(a.size(), size_t(w * h * d));
     int layers = 0;
     size_t differ = 0, nonZero = 0;
     ASSERT_TRUE(WF3DField(wires, 1.0f, size, [&](int z, const unsigned short* values) {
@@ -210,18 +220,9 @@ TEST(WOWireframe, SculptureInPiecesIsOneClosedSurface)
     };
     const int64_t size[3] = {51, 51, 41};
     const int w = 51, h = 51, d = 41;
-    std::vector<unsigned short> a(size_t(w * h * d), 0), b(a.size());
     const CCube<int> all(0, 0, 0, w, h, d);
-    for (const auto& wire : wires)
-        for (size_t k = 0; k + 1 < wire.size(); ++k) {
-            CLine3D<float> seg(CPt3D<float>(wire[k].x + 10, wire[k].y + 10, wire[k].z + 10),
-                               CPt3D<float>(wire[k + 1].x + 10, wire[k + 1].y + 10, wire[k + 1].z + 10));
-            ImgMaskLine3D(a.data(), w, h, d, all, &seg, (unsigned short)65535);
-        }
-    for (int pass = 0; pass < 10; ++pass) {
-        ASSERT_TRUE(ImgFltMean3D(a.data(), w, h, d, all, b.data(), w, h, d, all, 3, 3, 3));
-        a.swap(b);
-    }
+    const std::vector<unsigned short> a = WOVolumeField(wires, w, h, d);
+    ASSERT_EQ(a.size(), size_t(w * h * d));
     double sum = 0;
     int64_t count = 0;
     for (unsigned short v : a)
