@@ -127,6 +127,60 @@ void StackGeneratorOfALargeModel(benchmark::State& state)
 }
 BENCHMARK(StackGeneratorOfALargeModel)->Unit(benchmark::kMillisecond);
 
+// A model of n shells: boxes 20 mm wide on a grid, each with a fin 12 x 8 mm standing on its top
+// (an open plate whose foot rests on the box: slots), as furniture and plant models bring them.
+std::vector<float> BenchShells(int n)
+{
+    std::vector<float> t;
+    auto quad = [&t](const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, const CPt3D<float>& d) {
+        t.insert(t.end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+        t.insert(t.end(), {a.x, a.y, a.z, c.x, c.y, c.z, d.x, d.y, d.z});
+    };
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int k = 0; k < n; ++k) {
+        const float x0 = 35.0f * float(k % side), y0 = 35.0f * float(k / side);
+        const float w = 20 + float(k % 7), h = 15 + float(k % 5);
+        const float x1 = x0 + w, y1 = y0 + w;
+        const CPt3D<float> p[8] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+                                   {x0, y0, h}, {x1, y0, h}, {x1, y1, h}, {x0, y1, h}};
+        quad(p[0], p[3], p[2], p[1]);
+        quad(p[4], p[5], p[6], p[7]);
+        quad(p[0], p[1], p[5], p[4]);
+        quad(p[1], p[2], p[6], p[5]);
+        quad(p[2], p[3], p[7], p[6]);
+        quad(p[3], p[0], p[4], p[7]);
+        const float ym = (y0 + y1) / 2;
+        quad({x0 + 4, ym, h}, {x0 + 16, ym, h}, {x0 + 16, ym, h + 8}, {x0 + 4, ym, h + 8});
+    }
+    return t;
+}
+
+// The plate preview (joints, slots and the plate figures) of a model of many shells, at several
+// counts: the time per plate stays about the same as the count grows.
+void PlatePreviewOfManyShells(benchmark::State& state)
+{
+    const std::vector<float> soup = BenchShells(int(state.range(0)));
+    CMesh<float> mesh;
+    mesh.SetMesh(soup.data(), int(soup.size()), nullptr);
+    SWOModel model;
+    model.TakeMesh(&mesh);
+    model.mesh.ExportPolyFace(&model.plateFaces, 0);
+    SWOSettings s;
+    s.WO_METHOD = WO_Plate;
+    CNebFile doc;
+    for (auto _ : state) {
+        const bool ok = DrawPlate(s, &model, &doc, SWOReport());
+        benchmark::DoNotOptimize(ok);
+    }
+    size_t slots = 0;
+    for (const CRing3D<float>& plate : model.m_plates)
+        slots += plate.iRims.size();
+    state.counters["plates"] = double(model.m_plates.size());
+    state.counters["slots"] = double(slots);
+    state.SetItemsProcessed(state.iterations() * int64_t(model.m_plates.size()));
+}
+BENCHMARK(PlatePreviewOfManyShells)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
+
 // Peak resident memory of the process so far, MiB (run one benchmark per process to read it
 // for that benchmark).
 double PeakMiB()
@@ -136,8 +190,9 @@ double PeakMiB()
     return double(u.ru_maxrss) / 1024.0;
 }
 
-// The 3D wire sculpture at the panel's defaults (6, 6, 6 layers: 470 voxels across, volumes of
-// about 491 cubed) from the wires of a sphere.
+// The 3D wire sculpture at the panel's defaults (6, 6, 6 layers: 470 voxels across, a volume of
+// about 491 cubed) from the wires of a sphere: the memory it adds to the process (addedMiB)
+// beside that of the triangles it makes (sculptureMiB).
 void WireSculptureAtDefaults(benchmark::State& state)
 {
     SWOModel model;
@@ -154,10 +209,13 @@ void WireSculptureAtDefaults(benchmark::State& state)
                              int64_t((b.z1 - b.z0) * scale) + 21};
     std::vector<float> tri;
     std::string message;
+    const double before = PeakMiB();
     for (auto _ : state) {
         const bool ok = WF3DSolid(model.wires, scale, size, s.WO_WIRET, &tri, &message);
         benchmark::DoNotOptimize(ok);
     }
+    state.counters["addedMiB"] = PeakMiB() - before;
+    state.counters["sculptureMiB"] = double(tri.size() * sizeof(float)) / 1048576.0;
     state.counters["voxels"] = double(size[0] * size[1] * size[2]);
     state.counters["triangles"] = double(tri.size() / 9);
     // A digest of the coordinates' bits, to tell that a faster kernel kept the result.

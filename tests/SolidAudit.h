@@ -115,4 +115,9 @@ using SPart2D = std::vector<SRim>;
 // that only touch.
 double SharedArea(const SPart2D& a, const SPart2D& b);
 
+// The length of the rims that run back along themselves: each rim taken alone (even-odd), both
+// points offset away from the middle of such an edge lie on the same side of it, inside or out.
+// A laser cuts a slit there, through material that is to stay.
+double RimsRunningBack(const SPart2D& part, double offset);
+
 }  // namespace solid_audit

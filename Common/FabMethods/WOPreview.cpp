@@ -3,6 +3,7 @@
 #include "FabMethods/WOInfo.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
 #include "Geom2D/Polygon.h"
 #include "Mesh/Geom3D.h"
 
@@ -183,12 +184,21 @@ bool DrawFrmCtr(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOR
         return false;
     std::vector<float> values;
     const bool socket = s.WO_BASE;
+    int leftOut = 0;
+    model->openSolid.clear();
     if (!model->frmCtr.Gen(s.WO_SDIR, model->modelScale, s.WO_SHEET_T, s.WO_FRMSHAPE, s.WO_BCL,
-                           socket ? s.WO_BASEW : 0.0, socket ? s.WO_BASEH : 0.0, &model->m_sheetParts, &values)) {
+                           socket ? s.WO_BASEW : 0.0, socket ? s.WO_BASEH : 0.0, &model->m_sheetParts, &values,
+                           &leftOut)) {
         WOFailed(s, model, report, QOR_UI_TEXT("Failed to generate contour."));
         return false;
     }
-    report.Canvas("");
+    // Sections of surfaces without thickness have no room for a hole: said, as the export does.
+    if (leftOut > 0)
+        model->openSolid =
+            FillIn(report.Tr(QOR_UI_TEXT("%s section(s) of no width left out of the frames: the model is open or has no "
+                                         "thickness there.")),
+                   {std::to_string(leftOut)});
+    report.Canvas(model->openSolid);
     CNebFile scratch;
     WOClearKeepingView(doc, &scratch);
     const double length = model->m_sheetParts.empty() ? 0 : DrawCtr(s, *model, values, doc);
@@ -379,6 +389,12 @@ double DrawPlateParts(const SWOSettings& s, const SWOModel& model, CNebFile* doc
     // its thickness names (kPlateSide times the sign along the outline's model normal).
     const double tGen = s.WO_MOLD ? s.WO_SHEET_T : -s.WO_SHEET_T;
     double length = 0;
+    // Thousands of plates: the document's bookkeeping for the other figures once, at the end.
+    struct SRun {
+        CNebFile* doc;
+        ~SRun() { doc->EndAppendRun(); }
+    } run{doc};
+    doc->BeginAppendRun();
     for (size_t i = 0; i < model.m_plates.size(); ++i) {
         const CRing3D<float>& plate = model.m_plates[i];
         std::vector<int> sizes{int(plate.ORim().size())};

@@ -480,6 +480,8 @@ void ExportSheetMethod(const SWOSettings& s, SWOModel* model, const std::wstring
     case WO_Contour: {
         std::vector<CRing2D<float>> parts = model->m_sheetParts;
         SaveSheet_Z(s, model, folder, title, &parts, &labelPos, progress, result);
+        if (!model->openSolid.empty())
+            result->notes.push_back(model->openSolid);   // the sections the frames leave out
         break;
     }
     case WO_Stack: {

@@ -3,6 +3,8 @@
 // over the model; exported as a 2D line drawing of the wires seen in the current view (hidden
 // parts removed, an outline around the model) or as a printable 3D wire sculpture made by
 // thickening the wires in a voxel volume.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,12 +53,24 @@ int WF3DResolution(const SWOSettings& s);
 // held to 1 .. 65535.
 int WF3DLevel(double mean, int thickness);
 
-// The wire sculpture: the wires (model units) drawn at scale voxels per unit with a 10-voxel
-// margin into volumes of the given size, smoothed by ten 3 x 3 x 3 means, iso-surfaced and
-// simplified to a tenth; triangles in model units. False with the message ("Insufficient
-// memory." before any work when the volumes cannot be held, "Failed to generate 3D wireframe.").
+// The wires' field that the wire sculpture is the iso-surface of, one voxel layer at a time:
+// the wires (model units) drawn at scale voxels per unit with a 10-voxel margin (ImgMaskLine3D,
+// 65535) into a volume of the given size, smoothed by ten 3 x 3 x 3 means (ImgFltMean3D, the
+// window cut at the volume's faces), handed to layer(z, values) for z = 0 .. size[2] - 1 in
+// turn, w x h values row by row. Only a few layers are held at a time. False, without a layer,
+// for a size below 3 or one whose layer counts 2^31 voxels, or when memory runs out.
+bool WF3DField(const std::vector<std::vector<CPt3D<float>>>& wires, float scale, const int64_t size[3],
+               const std::function<void(int, const unsigned short*)>& layer);
+
+// The wire sculpture: the iso-surface of the wires' field (WF3DField) at WF3DLevel of the mean
+// of its non-zero voxels, simplified to a tenth; triangles in model units. The field, the
+// surface and its simplification go a few layers at a time (pieces of the surface simplified
+// apart, the edges where they meet kept), so the memory follows the sculpture, not the volume.
+// False with the message ("Insufficient memory." before any work for a volume of 2^31 voxels or
+// more, or when memory runs out; "Failed to generate 3D wireframe." when no surface results).
+// pieceTriangles: the new triangles of each of those pieces (0: about a quarter of a million).
 bool WF3DSolid(const std::vector<std::vector<CPt3D<float>>>& wires, float scale, const int64_t size[3],
-               int thickness, std::vector<float>* triangles, std::string* message);
+               int thickness, std::vector<float>* triangles, std::string* message, size_t pieceTriangles = 0);
 
 // The 3D export: title + "_WF3D.stl"; display receives the triangles in figure order for a new
 // NEB window. Failures go to report.box and result.

@@ -7,8 +7,48 @@
 #include "Fabricate/AxisSlicer.h"
 #include "Geom2D/Hull.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SimpleOutlines.h"
 
 namespace QOR {
+
+namespace {
+
+// Drops the corners where a closed rim turns back along itself (a spike narrower than width at
+// its foot: turned back within 10 degrees, its way back within width of its way out), stepping
+// back after each, so that the whole spike goes.
+template <class T>
+void DropFoldsBack(std::vector<CPt2D<T>>* rim, double width)
+{
+    std::vector<CPt2D<T>>& r = *rim;
+    const double kFoldBack = std::cos(M_PI / 18);
+    // Distance from p to the segment a-b.
+    auto apart = [](const CPt2D<T>& p, const CPt2D<T>& a, const CPt2D<T>& b) {
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, px = double(p.x) - a.x, py = double(p.y) - a.y;
+        const double ee = ex * ex + ey * ey;
+        const double t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0, 1.0) : 0.0;
+        return std::hypot(px - t * ex, py - t * ey);
+    };
+    size_t i = 0, unchanged = 0;
+    while (r.size() >= 3 && unchanged < r.size()) {
+        const size_t n = r.size();
+        const CPt2D<T>& a = r[(i + n - 1) % n];
+        const CPt2D<T>& b = r[i % n];
+        const CPt2D<T>& c = r[(i + 1) % n];
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+        const bool back = ux * vx + uy * vy < -kFoldBack * std::hypot(ux, uy) * std::hypot(vx, vy);
+        if (b == a || b == c || (back && (apart(c, a, b) < width || apart(a, b, c) < width))) {
+            r.erase(r.begin() + std::ptrdiff_t(i % n));
+            i = (i % r.size() + r.size() - 1) % r.size();
+            unchanged = 0;
+        } else {
+            i = (i + 1) % n;
+            ++unchanged;
+        }
+    }
+    if (r.size() < 3) r.clear();
+}
+
+}  // namespace
 
 template <class T>
 CMeshFrmCtr<T>& CMeshFrmCtr<T>::operator=(const CMesh<T>& mesh)
@@ -20,8 +60,10 @@ CMeshFrmCtr<T>& CMeshFrmCtr<T>::operator=(const CMesh<T>& mesh)
 
 template <class T>
 bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double clearance, double socketWidth,
-                         double socketHeight, std::vector<CRing2D<T>>* parts, std::vector<T>* heights) const
+                         double socketHeight, std::vector<CRing2D<T>>* parts, std::vector<T>* heights,
+                         int* leftOut) const
 {
+    if (leftOut) *leftOut = 0;
     parts->clear();
     heights->clear();
     if (!(clearance >= 0) || !(pitch > 0) || !(scale > 0) || this->IsEmpty())
@@ -85,6 +127,9 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
     }
 
     const CCube<T>& box = this->box;
+    // Sections closing within a thousandth of the model count as closed (as the stacked slices
+    // take them), and their loops no wider than that on average are of no width.
+    const double closing = 1e-3 * std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
     const T lo = axis == 0 ? box.x0 : (axis == 1 ? box.y0 : box.z0);
     const T hi = axis == 0 ? box.x1 : (axis == 1 ? box.y1 : box.z1);
     const double step = pitch / scale;
@@ -95,17 +140,41 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
     T p = T(lo + (e - N * step) / 2);
     CAxisSlicer<T> slicer(*this, axis);
     std::vector<std::vector<CPt3D<T>>> contours;
+    std::vector<std::vector<CPt2D<T>>> loops;
+    int dropped = 0;
     for (int k = 0; k <= N; ++k, p = p + T(step)) {
         slicer.Section(p, &contours);
         parts->emplace_back(outline);
         heights->push_back(T(double(p) * scale));
+        // The holes are what a laser cutting them takes away: each section a simple loop with
+        // room inside. A section that runs back along itself, crosses itself or is open (an
+        // open or doubled surface of the model) would cut along the frame where nothing goes;
+        // it is cut at its crossings and at points it passes twice into the loops a cut along it
+        // takes away, closed across its ends, and its parts of no width are left out.
         for (const std::vector<CPt3D<T>>& c : contours) {
-            std::vector<CPt2D<T>> hole(c.size());
-            for (size_t i = 0; i < c.size(); ++i)
-                hole[i] = map(c[i]);
-            parts->back().AddIRim(&hole);
+            if (c.empty()) continue;
+            const bool isClosed = c.size() > 1 && Distance(c.front(), c.back()) < closing;
+            std::vector<CPt2D<T>> rim(isClosed ? c.size() - 1 : c.size());
+            for (size_t i = 0; i < rim.size(); ++i)
+                rim[i] = map(c[i]);
+            DropFoldsBack(&rim, closing * scale);
+            loops.clear();
+            if (rim.size() >= 3) UntwistRim(rim, &loops, true);
+            DropSpecks(&loops);
+            // No wider on average than the gap closed across: no room inside for a laser.
+            loops.erase(std::remove_if(loops.begin(), loops.end(),
+                                       [&](const std::vector<CPt2D<T>>& loop) {
+                                           const CRect<T> r = BoundingRect(loop.data(), int(loop.size()));
+                                           const double extent = std::max(double(r.right) - r.left, double(r.bottom) - r.top);
+                                           return std::fabs(Area2(loop.data(), int(loop.size()))) <= 2 * closing * scale * extent;
+                                       }),
+                        loops.end());
+            if (loops.empty()) ++dropped;
+            for (std::vector<CPt2D<T>>& hole : loops)
+                parts->back().AddIRim(&hole);
         }
     }
+    if (leftOut) *leftOut = dropped;
     return !parts->empty();
 }
 

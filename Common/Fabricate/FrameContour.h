@@ -19,10 +19,14 @@ public:
 
     // Frame shape: 0 triangle, 1 rectangle, 2 square, 3 pentagon, 4 hexagon, 5 octagon, 6 circle
     // (72 sides), clamped. One part per plane, in plane order, heights scale times the plane's
-    // position. False, outputs cleared, for a negative clearance, a non-positive pitch or scale,
-    // or an empty mesh.
+    // position. The holes are the plane's sections as a laser can cut them: simple loops with
+    // room inside (a section is cut into loops where it crosses or touches itself, an open one
+    // closed across its ends, and the parts of no width, spikes and folds left out); leftOut (may
+    // be null) receives the number of sections left out whole so. False, outputs cleared, for a negative
+    // clearance, a non-positive pitch or scale, or an empty mesh.
     bool Gen(int axis, double scale, double pitch, int shape, double clearance, double socketWidth,
-             double socketHeight, std::vector<CRing2D<T>>* parts, std::vector<T>* heights) const;
+             double socketHeight, std::vector<CRing2D<T>>* parts, std::vector<T>* heights,
+             int* leftOut = nullptr) const;
 };
 
 }  // namespace QOR

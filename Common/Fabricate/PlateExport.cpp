@@ -1,5 +1,6 @@
 // Export of the jointed plates, slot joints of free sides and the removal of outline loops.
 #include "Fabricate/PolyMesh.h"
+#include "Fabricate/BoxGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,75 @@ void CPolyMesh<T>::GenMTVertex(const CLine2D<T>& seg, const CLine3D<T>& side, co
     }
 }
 
+namespace {
+
+// What GenMTJoint keeps of one output ring: the ring turned into its plane as RotateToXY gives
+// it (renewed when the ring changes), and the box in which any point of a free side that could
+// rest on the ring must lie.
+template <class T>
+struct SPlateReach {
+    CRing2D<T> flat;
+    T mat[9] = {};
+    bool current = false;
+    SBox3D box;
+};
+
+// A free side can rest on plate m only where a point X of it projects, along the plate outline's
+// normal n (the third row of its RotateToXY turn), into the box of the flat plate, and lies within
+// 1e-5 of the finger width (and 1e-5 of the side's half length, which the query adds) of the
+// plate's plane through its first corner, whose normal N makes an angle of cosine c with n:
+// there X's height along n lies within (1e-5 x finger width + sqrt(1 - c^2) x L) / c of that
+// corner's, L the flat box's diagonal. The box is that slab in the plate's frame, turned back
+// and grown by far more than the rounding of floats; empty for a plate the side test passes
+// over (no outline, a normal of no length), everything for one whose outline stands steeply
+// to its normal.
+template <class T>
+void FindPlateReach(const CRing3D<T>& ring, const CPt3D<T>& normal, double fingerWidth, SPlateReach<T>* reach)
+{
+    reach->box = SBox3D();
+    reach->current = false;
+    const CPt3D<double> N(double(normal.x), double(normal.y), double(normal.z));
+    const double nLen = N.Norm();
+    if (ring.oRim.empty() || !(nLen > 0)) return;
+    RotateToXY(ring, &reach->flat, reach->mat, static_cast<T*>(nullptr));
+    reach->current = true;
+    const T* m = reach->mat;
+    const CPt3D<double> u(m[0], m[1], m[2]), v(m[3], m[4], m[5]), n(m[6], m[7], m[8]);
+    const double c = std::fabs(DotProduct(n, N)) / nLen;
+    double largest = 0;
+    SBox3D flatBox;
+    auto take = [&](const std::vector<CPt2D<T>>& rim) {
+        for (const CPt2D<T>& p : rim) {
+            flatBox.Add(double(p.x), double(p.y), 0);
+            largest = std::max({largest, std::fabs(double(p.x)), std::fabs(double(p.y))});
+        }
+    };
+    take(reach->flat.ORim());
+    for (int h = 0; h < reach->flat.CountIRim(); ++h) take(reach->flat.IRim(h));
+    const CPt3D<double> p0 = ToD(ring.oRim[0]);
+    const double w0 = DotProduct(n, p0);
+    largest = std::max({largest, std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z), std::fabs(w0)});
+    if (!(c >= 0.5) || !std::isfinite(largest)) {
+        reach->box.Add(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+        reach->box.Add(HUGE_VAL, HUGE_VAL, HUGE_VAL);
+        return;
+    }
+    const double L = flatBox.Diagonal();
+    const double lean = (1e-5 * fingerWidth + std::sqrt(std::max(0.0, 1 - c * c)) * L) / c;
+    const double slack = 1e-4 * (L + lean) + 1e-5 * largest;
+    const double height = lean + 4 * slack;
+    for (int k = 0; k < 8; ++k) {
+        const double a = (k & 1) ? flatBox.hi[0] + slack : flatBox.lo[0] - slack;
+        const double b = (k & 2) ? flatBox.hi[1] + slack : flatBox.lo[1] - slack;
+        const double w = (k & 4) ? w0 + height + slack : w0 - height - slack;
+        const CPt3D<double> corner = u * a + v * b + n * w;
+        reach->box.Add(corner.x, corner.y, corner.z);
+    }
+    reach->box = reach->box.Grown(slack);
+}
+
+}  // namespace
+
 template <class T>
 void CPolyMesh<T>::GenMTJoint(std::vector<CPt3D<int>>* records, const std::vector<CPt3D<T>>& normals,
                               std::vector<CRing3D<T>>* rings) const
@@ -195,6 +265,21 @@ void CPolyMesh<T>::GenMTJoint(std::vector<CPt3D<int>>* records, const std::vecto
     std::vector<CPt2D<int>> touched;
     std::vector<CPt2D<T>> stretches;
     std::vector<CPt3D<T>> slots, tenons;
+    // Each free side is tried on the plates whose reach its box meets, in plate order.
+    std::vector<SPlateReach<T>> reach(rings->size());
+    std::vector<SBox3D> boxes(rings->size());
+    for (size_t m = 0; m < rings->size(); ++m) {
+        FindPlateReach((*rings)[m], normals[m], fingerWidth, &reach[m]);
+        boxes[m] = reach[m].box;
+    }
+    CBoxGrid grid;
+    grid.Build(boxes);
+    auto renew = [&](size_t m) {
+        FindPlateReach((*rings)[m], normals[m], fingerWidth, &reach[m]);
+        grid.Update(int(m), reach[m].box);
+    };
+    std::vector<int> near;
+    std::vector<size_t> slotted;
     for (size_t r = 0; r < records->size(); ++r) {
         const int ri = (*records)[r].x, hi = (*records)[r].y;
         std::vector<CPt3D<T>>& rim = hi < 0 ? (*rings)[size_t(ri)].oRim : (*rings)[size_t(ri)].iRims[size_t(hi)];
@@ -204,22 +289,30 @@ void CPolyMesh<T>::GenMTJoint(std::vector<CPt3D<int>>* records, const std::vecto
         const CPt3D<double> D = Unit(ToD(B) - ToD(A));
         const CPt3D<double> N = ToD(normals[size_t(ri)]);
         const CPt3D<double> mid = (ToD(A) + ToD(B)) * 0.5;
-        for (size_t m = 0; m < rings->size(); ++m) {
+        SBox3D side;
+        side.Add(A.x, A.y, A.z);
+        side.Add(B.x, B.y, B.z);
+        const double largest = std::max({std::fabs(double(A.x)), std::fabs(double(A.y)), std::fabs(double(A.z)),
+                                         std::fabs(double(B.x)), std::fabs(double(B.y)), std::fabs(double(B.z))});
+        grid.Query(side.Grown(2e-5 * (ToD(B) - ToD(A)).Norm() + 1e-5 * largest), &near);
+        const size_t before = rim.size();
+        slotted.clear();
+        for (const int candidate : near) {
+            const size_t m = size_t(candidate);
             if (int(m) == ri) continue;
             const CRing3D<T>& other = (*rings)[m];
             const CPt3D<double> nm = ToD(normals[m]);
             const double nmLen = nm.Norm();
             if (other.oRim.empty() || !(nmLen > 0) || std::fabs(DotProduct(nm, D)) > 1e-5) continue;
             if (std::fabs(DotProduct(mid - ToD(other.oRim[0]), nm) / nmLen) > 1e-5 * fingerWidth) continue;
-            CRing2D<T> flat;
-            T mat[9];
-            RotateToXY(other, &flat, mat, static_cast<T*>(nullptr));
+            if (!reach[m].current) renew(m);
+            const T* mat = reach[m].mat;
             auto to2D = [&](const CPt3D<T>& p) {
                 return CPt2D<T>(T(T(mat[0] * p.x + mat[1] * p.y) + mat[2] * p.z),
                                 T(T(mat[3] * p.x + mat[4] * p.y) + mat[5] * p.z));
             };
             const CLine2D<T> seg(to2D(A), to2D(B));
-            if (!IntsecLnRing(seg, flat, &stretches)) continue;
+            if (!IntsecLnRing(seg, reach[m].flat, &stretches)) continue;
             const CPt3D<double> outD = Unit(Cross(D, N));
             const CPt3D<T> outward(T(outD.x), T(outD.y), T(outD.z));
             GenMTVertex(seg, CLine3D<T>(A, B), outward, normals[m], stretches, &slots, &tenons);
@@ -232,16 +325,24 @@ void CPolyMesh<T>::GenMTJoint(std::vector<CPt3D<int>>* records, const std::vecto
                 }
                 (*rings)[m].AddIRim(&slot);
             }
+            if (slots.size() >= 4) {
+                reach[m].current = false;
+                slotted.push_back(m);
+            }
             const size_t k = size_t((*records)[r].z);
             rim.insert(rim.begin() + std::ptrdiff_t(k + 1), tenons.begin(), tenons.end());
-            // Later sides of this rim moved along by the inserted points.
+            // Later sides of this rim moved along by the inserted points; a rim's records are
+            // listed one after another.
             for (size_t r2 = r + 1; r2 < records->size(); ++r2) {
                 CPt3D<int>& rec = (*records)[r2];
-                if (rec.x == ri && rec.y == hi && size_t(rec.z) > k) rec.z += int(tenons.size());
+                if (rec.x != ri || rec.y != hi) break;
+                if (size_t(rec.z) > k) rec.z += int(tenons.size());
             }
             (*records)[r].z += int(tenons.size());
             touched.emplace_back(ri, hi);
         }
+        for (size_t m : slotted) renew(m);
+        if (rim.size() != before) renew(size_t(ri));
     }
     std::sort(touched.begin(), touched.end(),
               [](const CPt2D<int>& a, const CPt2D<int>& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
@@ -270,13 +371,23 @@ void CPolyMesh<T>::ExportFace(std::vector<CRing3D<T>>* rings)
         RemoveSelfIntsec(&pts, true);
         return pts;
     };
+    // The first outline point s where a free side starts, with the side's end after it: the
+    // outline's points sorted by (point, s), so a long outline is not walked once per side.
+    std::vector<size_t> byPoint;
     auto freeSides = [&](const SFace& f, const std::vector<CPt3D<T>>& pts, int ring, int rim) {
         const size_t n = pts.size();
+        byPoint.resize(n);
+        for (size_t s = 0; s < n; ++s) byPoint[s] = s;
+        std::sort(byPoint.begin(), byPoint.end(), [&pts](size_t a, size_t b) {
+            return pts[a] < pts[b] || (pts[a] == pts[b] && a < b);
+        });
         for (const SEdge* e : f.edges) {
             if (!e || !e->joint.empty()) continue;
-            for (size_t s = 0; s < n; ++s)
-                if (pts[s] == *e->start && pts[(s + 1) % n] == *e->end) {
-                    records.emplace_back(ring, rim, int(s));
+            auto it = std::lower_bound(byPoint.begin(), byPoint.end(), *e->start,
+                                       [&pts](size_t a, const CPt3D<T>& p) { return pts[a] < p; });
+            for (; it != byPoint.end() && pts[*it] == *e->start; ++it)
+                if (pts[(*it + 1) % n] == *e->end) {
+                    records.emplace_back(ring, rim, int(*it));
                     break;
                 }
         }

@@ -1,6 +1,7 @@
 // Preparation of the plate polygons: splitting to the sheet with a weld of the new corners,
 // the plates of no size, splitting of partly shared sides, and the plate order.
 #include "Fabricate/PolyMesh.h"
+#include "Fabricate/BoxGrid.h"
 #include "Geom2D/Polygon.h"
 #include "Geom2D/Rect.h"
 #include "Mesh/Geom3D.h"
@@ -46,6 +47,65 @@ double InnerAngle(const CPt3D<T>& p, const CPt3D<T>& from, const CPt3D<T>& to)
     const double len = Dist(from, to), d = Dist(p, to);
     if (d >= 0.01 * len && d <= 0.99 * len) return AngleAt(p, from, to);
     return 0;
+}
+
+// The box of a rim grown by a thousandth of its diagonal: a point that counts as lying on one of
+// its sides (angle within kAngleTol of a straight one) lies within side x tan(kAngleTol / 2) / 2,
+// under a ten-thousandth of the side, of it.
+template <class T>
+SBox3D RimReach(const std::vector<CPt3D<T>>& rim)
+{
+    SBox3D box;
+    for (const CPt3D<T>& p : rim) box.Add(p.x, p.y, p.z);
+    return box.IsEmpty() ? box : box.Grown(1e-3 * box.Diagonal());
+}
+
+// The order in which swapping any later key smaller than the one at position i into i, for
+// every i in turn, leaves n keys: ascending, and among equal keys the order that those swaps
+// make. Position i takes the first smallest key of i .. n - 1, and the keys that jump on the way
+// (each to the place of the next smaller one) move every other key only among the larger ones.
+// Among the keys equal to v that order depends only on where the smaller keys lie between them:
+// walking the input, a key equal to v joins the back of a queue, and each smaller key passed
+// moves the queue's front to its back. The tallies of smaller keys come from a count of the
+// keys placed so far (keys taken in ascending groups); a queue costs its length per turn taken,
+// and groups of equal keys are small (a face and the same face reversed).
+template <class K>
+std::vector<size_t> SwapSortOrder(const std::vector<K>& key)
+{
+    const size_t n = key.size();
+    std::vector<size_t> byKey(n);
+    for (size_t i = 0; i < n; ++i) byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(), [&key](size_t a, size_t b) { return key[a] < key[b]; });
+    // Fenwick tree over input positions: how many smaller keys lie before a position.
+    std::vector<int> tree(n + 1, 0);
+    auto add = [&tree, n](size_t pos) {
+        for (size_t i = pos + 1; i <= n; i += i & (~i + 1)) ++tree[i];
+    };
+    auto before = [&tree](size_t pos) {   // smaller keys at positions < pos
+        int c = 0;
+        for (size_t i = pos; i > 0; i -= i & (~i + 1)) c += tree[i];
+        return c;
+    };
+    std::vector<size_t> queue;
+    for (size_t g = 0; g < n;) {
+        size_t e = g + 1;
+        while (e < n && !(key[byKey[g]] < key[byKey[e]])) ++e;
+        if (e - g > 1) {
+            // byKey[g .. e) are the equal keys in input order (the sort is stable).
+            const int smaller = before(n);
+            queue.clear();
+            for (size_t k = g; k < e; ++k) {
+                queue.push_back(byKey[k]);
+                const int after = k + 1 < e ? before(byKey[k + 1]) : smaller;
+                const size_t turns = size_t(after - before(byKey[k])) % queue.size();
+                std::rotate(queue.begin(), queue.begin() + std::ptrdiff_t(turns), queue.end());
+            }
+            std::copy(queue.begin(), queue.end(), byKey.begin() + std::ptrdiff_t(g));
+        }
+        for (size_t k = g; k < e; ++k) add(byKey[k]);
+        g = e;
+    }
+    return byKey;
 }
 
 }  // namespace
@@ -149,12 +209,11 @@ void SortRingsByCentroid(std::vector<CRing3D<T>>* rings)
         const double m = double((*rings)[i].oRim.size());
         centre[i] = CPt3D<T>(T(x / m), T(y / m), T(z / m));
     }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (centre[j] < centre[i]) {
-                (*rings)[i].Swap((*rings)[j]);
-                std::swap(centre[i], centre[j]);
-            }
+    const std::vector<size_t> order = SwapSortOrder(centre);
+    std::vector<CRing3D<T>> sorted(n);
+    for (size_t k = 0; k < n; ++k)
+        sorted[k].Swap((*rings)[order[k]]);
+    rings->swap(sorted);
 }
 
 template <class T>
@@ -215,8 +274,45 @@ void CPolyMesh<T>::PartitionFace(const CSize2D<T>& size, std::vector<CRing3D<T>>
 template <class T>
 void CPolyMesh<T>::ShortenPartlyOLEdge(std::vector<CRing3D<T>>* rings)
 {
-    for (size_t i = 0; i < rings->size(); ++i)
-        for (size_t j = i + 1; j < rings->size(); ++j) QOR::ShortenPartlyOLEdge(&(*rings)[i].oRim, &(*rings)[j].oRim);
+    const size_t n = rings->size();
+    if (n < 2) return;
+    // Only rims whose reaches meet can split each other's sides (a point counts as on a side
+    // only within the angle tolerance, a lens far thinner than a thousandth of the side), so
+    // each rim is compared with the rims listed near it, in the order of the pairs i < j; the
+    // reaches follow the rims as the splits add points.
+    std::vector<SBox3D> reach(n);
+    for (size_t i = 0; i < n; ++i) reach[i] = RimReach((*rings)[i].oRim);
+    CBoxGrid grid;
+    grid.Build(reach);
+    std::vector<int> near;
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<CPt3D<T>>& a = (*rings)[i].oRim;
+        if (a.size() < 2) continue;
+        SBox3D asked = reach[i];
+        grid.Query(asked, &near);
+        for (size_t k = 0; k < near.size(); ++k) {
+            const size_t j = size_t(near[k]);
+            if (j <= i || !reach[i].Meets(reach[j])) continue;
+            std::vector<CPt3D<T>>& b = (*rings)[j].oRim;
+            const size_t sizeA = a.size(), sizeB = b.size();
+            QOR::ShortenPartlyOLEdge(&a, &b);
+            if (b.size() != sizeB) {
+                reach[j] = RimReach(b);
+                grid.Update(int(j), reach[j]);
+            }
+            if (a.size() != sizeA) {
+                reach[i] = RimReach(a);
+                grid.Update(int(i), reach[i]);
+                if (!asked.Holds(reach[i])) {
+                    // The rim reaches further now: the rims after j listed near it again.
+                    asked = reach[i];
+                    grid.Query(asked, &near);
+                    near.erase(near.begin(), std::upper_bound(near.begin(), near.end(), int(j)));
+                    k = size_t(-1);
+                }
+            }
+        }
+    }
 }
 
 template void ShortenPartlyOLEdge<float>(std::vector<CPt3D<float>>*, std::vector<CPt3D<float>>*);

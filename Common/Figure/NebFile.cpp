@@ -269,9 +269,32 @@ void CNebFile::SetSel(int i)
 {
     if (ValidIndex(i))
         m_sel = i;
+    if (m_appendRun) {
+        m_runSelected = true;
+        m_runSel = i;
+        return;
+    }
     for (int k = 0; k < NebCount(); ++k)
         if (k != i)
             m_infos[size_t(k)].nClipDir = -1;
+}
+
+void CNebFile::BeginAppendRun()
+{
+    m_appendRun = true;
+    m_runSelected = false;
+    m_runSel = -1;
+}
+
+void CNebFile::EndAppendRun()
+{
+    if (!m_appendRun)
+        return;
+    m_appendRun = false;
+    for (SNebHeader& h : m_headers)
+        h.nNebCount = NebCount();
+    if (m_runSelected)
+        SetSel(m_runSel);
 }
 
 // ---------------------------------------------------------------- figure list
@@ -317,8 +340,11 @@ int CNebFile::InsertNeb(int i, const SNebHeader& header)
         std::cerr << "[CNebFile::InsertNeb] Insufficient memory. Neb type No. " << i << " skipped.\n";
         return -1;
     }
-    for (SNebHeader& hh : m_headers)
-        hh.nNebCount = NebCount();
+    if (m_appendRun)
+        m_headers[size_t(i)].nNebCount = NebCount();
+    else
+        for (SNebHeader& hh : m_headers)
+            hh.nNebCount = NebCount();
     if (NebCount() == 1)
         m_sel = 0;
     return i;

@@ -142,6 +142,12 @@ public:
     bool AppendFloatFigure(ENebType type, std::vector<float>& x, const std::vector<float>& y,
                            const std::vector<float>& z, const std::vector<SColor>& colors,
                            const std::string& name, bool keepBits = false);
+    // A run of appended figures (a preview of many thousand plates): while it is open, adding a
+    // figure leaves the other headers' figure count as it is and selecting one leaves the other
+    // figures' clip directions; closing it brings both up to date at once, as the run's last
+    // selection does (every other figure's clip direction cleared). Runs do not nest.
+    void BeginAppendRun();
+    void EndAppendRun();
     void CopySetting(const CNebFile& other);
     void ResetSharedInfoAxis();
     int NebCount() const { return static_cast<int>(m_headers.size()); }
@@ -366,6 +372,9 @@ private:
     SAxisInfo m_axis[3];
     int32_t m_sel;
     std::vector<unsigned char*> m_data;
+    bool m_appendRun = false;
+    bool m_runSelected = false;   // SetSel was called during the run
+    int m_runSel = -1;            // its last argument
 };
 
 }  // namespace QOR

@@ -34,7 +34,7 @@ bool OnSegExact(const CPt2D<float>& v, const CPt2D<float>& a, const CPt2D<float>
 
 }  // namespace
 
-void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops)
+void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops, bool everyWay)
 {
     const double turn = Area2(rim.data(), int(rim.size()));
     std::vector<std::vector<CPt2D<float>>> work = {rim};
@@ -107,7 +107,8 @@ void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CP
                 first = i;
         }
         if (first < 0) {
-            if (Area2(o.data(), n) * turn > 0)
+            const double area = Area2(o.data(), n);
+            if (everyWay ? area != 0 : area * turn > 0)
                 loops->push_back(std::move(o));
             continue;
         }

@@ -16,8 +16,10 @@ bool SegsCross(const CPt2D<float>& a, const CPt2D<float>& b, const CPt2D<float>&
 // centres where the feature is one pixel wide, a section through a pinch of a mesh): a vertex on
 // another edge or vertex of the rim. The rim is cut at its crossings and touching points into
 // simple loops; those turning as the whole rim are appended to *loops, the others (the twisted
-// parts, and the parts of no width) dropped. A simple rim is appended as it is.
-void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops);
+// parts, and the parts of no width) dropped. A simple rim is appended as it is. With everyWay
+// the loops turning the other way are appended too (all that a cut along the rim takes away).
+void UntwistRim(const std::vector<CPt2D<float>>& rim, std::vector<std::vector<CPt2D<float>>>* loops,
+                bool everyWay = false);
 
 // Removes the specks among the outlines: those whose mean width (area over extent) is within
 // 2^-14 of the largest coordinate, the precision below which the ear clipper counts an ear as a

@@ -746,7 +746,7 @@ void CSimplM::simplify_mesh(int target, double aggressiveness, bool verbose)
                 if (!(calculate_error(i0, i1, p) < threshold)) continue;
                 Vertex& va = vertices[size_t(i0)];
                 Vertex& vb = vertices[size_t(i1)];
-                if (va.onBorder != vb.onBorder) continue;
+                if (va.onBorder != vb.onBorder || (keepBorder && va.onBorder)) continue;
                 del0.resize(size_t(va.refCount));
                 del1.resize(size_t(vb.refCount));
                 sideOthers.clear();
@@ -955,9 +955,10 @@ void WeldSoup(const std::vector<T>& xyz, LargeVector<Simplify::Vertex>* vertices
 // simplifies to four when fourForNone, else leaves the soup alone. Throws bad_alloc.
 template <class T>
 int SimplifyWeldedSoup(const std::vector<T>& xyz, double fraction, bool fourForNone, std::vector<T>* release,
-                       std::vector<T>* out)
+                       std::vector<T>* out, bool keepBorder = false)
 {
     Simplify::CSimplM s;
+    s.keepBorder = keepBorder;
     WeldSoup(xyz, &s.vertices, &s.triangles);
     if (release) std::vector<T>().swap(*release);
     const size_t usable = s.triangles.size();
@@ -1000,7 +1001,23 @@ int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* red
     }
 }
 
+template <class T>
+int SimplifySoupKeepingBorder(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced)
+{
+    reduced->clear();
+    try {
+        const int n = SimplifyWeldedSoup(xyz, fraction, true, static_cast<std::vector<T>*>(nullptr), reduced, true);
+        if (n == 0) reduced->clear();
+        return n;
+    } catch (const std::bad_alloc&) {
+        std::vector<T>().swap(*reduced);
+        ReportError("SimplifySoup", "Insufficient memory.");
+        return -1;
+    }
+}
+
 template int SimplifySoup<float>(std::vector<float>*, double);
+template int SimplifySoupKeepingBorder<float>(const std::vector<float>&, double, std::vector<float>*);
 template int SimplifySoup<double>(std::vector<double>*, double);
 template int SimplifySoup<float>(const std::vector<float>&, double, std::vector<float>*);
 

@@ -137,6 +137,9 @@ public:
     // processor can, without the points.
     void calculate_errors(const int* id1, const int* id2, size_t n, double* error) const;
     static double vertex_error(const SymetricMatrix& q, double x, double y, double z);
+    // No side with an end on the border (a side only one triangle uses) collapses: the border
+    // stays as it was, vertex for vertex.
+    bool keepBorder = false;
 
 private:
     // Fetches the form of vertex i ahead of a calculate_error.
@@ -191,5 +194,12 @@ int SimplifySoup(std::vector<T>* xyz, double fraction);
 // nothing was simplified (also when int(fraction * n) is 0) or too little memory.
 template <class T>
 int SimplifySoup(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced);
+
+// The same with the border kept as it is (CSimplM::keepBorder): pieces cut from one surface and
+// simplified apart still meet edge to edge where they were cut. Returns the coordinates left, 0
+// with reduced emptied when nothing was simplified, -1 with the message when memory ran out.
+// T = float.
+template <class T>
+int SimplifySoupKeepingBorder(const std::vector<T>& xyz, double fraction, std::vector<T>* reduced);
 
 }  // namespace QOR

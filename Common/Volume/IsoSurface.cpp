@@ -562,8 +562,8 @@ inline size_t IsoCellFloats(unsigned pattern, const SIsoCellPatterns& patterns)
 // The cells of z = e0 ... e1 - 1 (pz0 <= e0, e1 <= pz1 - 1) into out. Throws std::bad_alloc when
 // its working memory cannot be had; false when appending triangles failed.
 template <class V, class Cell>
-bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0, int e1,
-             bool avx2, Cell cell)
+bool IsoSlab(const V* src, int srcZ0, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin, int e0,
+             int e1, bool avx2, Cell cell)
 {
     const int px0 = r.x0 - 2, py0 = r.y0 - 2, pz0 = r.z0 - 2;
     const int pw = r.Width() + 4, ph = r.Height() + 4;
@@ -581,7 +581,7 @@ bool IsoSlab(const V* src, int w, int h, const CCube<int>& r, V level, const CPt
         std::fill(s, s + sliceSize, Pad<V>());
         if (z >= r.z0 && z < r.z1)
             for (int y = r.y0; y < r.y1; ++y) {
-                const V* row = src + VoxelOffset(w, h, r.x0, y, z);
+                const V* row = src + VoxelOffset(w, h, r.x0, y, z - srcZ0);
                 std::copy(row, row + r.Width(), s + size_t(y - py0) * pw + 2);
             }
     };
@@ -731,11 +731,13 @@ constexpr size_t kIsoRecordBytes = size_t(64) << 20;
 // and finished (FinishTriangles with scale) while they are at hand. Throws std::bad_alloc when
 // its working memory cannot be had.
 template <class V>
-EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     const float* scale, std::vector<float>* out)
+EIsoOutcome IsoLevel(const V* src, int srcZ0, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                     const float* scale, int cellZ0, int cellZ1, std::vector<float>* out)
 {
     const int pz0 = r.z0 - 2, pz1 = r.z1 + 2;
-    const int cells = pz1 - 1 - pz0;  // z cells e = pz0 ... pz1 - 2
+    // z cells e = pz0 ... pz1 - 2 in all; those of cellZ0 ... cellZ1 - 1 here.
+    const int e0 = std::max(cellZ0, pz0), e1 = std::min(cellZ1, pz1 - 1);
+    const int cells = std::max(e1 - e0, 0);
     const bool avx2 = UseAvx2();
     const SIsoCellPatterns& cellPatterns = IsoCellPatterns();
     // The orientations of the twelve tetrahedra of a cell, when every coordinate stays below 2^21.
@@ -782,7 +784,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
     ForEachRowBand(int(slabs.size()), 1, [&](int first, int last) {
         for (int k = first; k < last; ++k) {
             size_t floats = 0;
-            IsoSlab(src, w, h, r, level, origin, pz0 + slabs[size_t(k)].first, pz0 + slabs[size_t(k)].second, avx2,
+            IsoSlab(src, srcZ0, w, h, r, level, origin, e0 + slabs[size_t(k)].first, e0 + slabs[size_t(k)].second, avx2,
                     [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                         float X, float Y, float Z, unsigned pattern) {
                         floats += IsoCellFloats(pattern, cellPatterns);
@@ -813,7 +815,7 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
             std::vector<SIsoCellRecord<V>>().swap(records[k]);
             return true;
         }
-        return IsoSlab(src, w, h, r, level, origin, pz0 + slabs[k].first, pz0 + slabs[k].second, avx2,
+        return IsoSlab(src, srcZ0, w, h, r, level, origin, e0 + slabs[k].first, e0 + slabs[k].second, avx2,
                        [&](const V* s0, const V* s1, const V* cur, const V* prev, size_t i, size_t c, int pw, int cw,
                            float X, float Y, float Z, unsigned pattern) {
                            room(cursor);
@@ -852,11 +854,13 @@ EIsoOutcome IsoLevel(const V* src, int w, int h, const CCube<int>& r, V level, c
     return EIsoOutcome::Done;
 }
 
-// The level form with its failure handling, on an already clipped region; scale (may be null):
-// the factors of x, y and z applied to the finished coordinates.
+// The level form's cells cellZ0 .. cellZ1 - 1 with its failure handling, on an already clipped
+// region, from src holding the voxel layers from srcZ0 on; scale (may be null): the factors of x,
+// y and z applied to the finished coordinates (the reference form takes every cell, src from
+// layer 0). -1 (message, out emptied) on failure.
 template <class V>
-int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
-                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
+int64_t IsoSurfaceRun(const V* src, int srcZ0, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                      const float* scale, int cellZ0, int cellZ1, bool reference, std::vector<float>* out)
 {
     out->clear();
     if (r.IsEmpty())
@@ -865,7 +869,7 @@ int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, c
     try {
         // The fast form finishes each slab's triangles itself.
         if (!reference) {
-            outcome = IsoLevel(src, w, h, r, level, origin, scale, out);
+            outcome = IsoLevel(src, srcZ0, w, h, r, level, origin, scale, cellZ0, cellZ1, out);
         } else if (IsoLevelReference(src, w, h, r, level, origin, out)) {
             FinishTriangles(out->data(), out->size(), scale);
             outcome = EIsoOutcome::Done;
@@ -877,9 +881,18 @@ int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, c
         if (outcome == EIsoOutcome::Failed)
             ReportError("ImgIsoSurface", "Insufficient memory.");
         std::vector<float>().swap(*out);
-        return 0;
+        return -1;
     }
     return int64_t(out->size());
+}
+
+// The level form with its failure handling (0 for a failure), on an already clipped region; scale
+// (may be null): the factors of x, y and z applied to the finished coordinates.
+template <class V>
+int64_t IsoSurfaceOf(const V* src, int w, int h, const CCube<int>& r, V level, const CPt3D<int>& origin,
+                     std::vector<float>* out, bool reference = false, const float* scale = nullptr)
+{
+    return std::max<int64_t>(IsoSurfaceRun(src, 0, w, h, r, level, origin, scale, INT_MIN, INT_MAX, reference, out), 0);
 }
 
 }  // namespace
@@ -909,6 +922,15 @@ int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& regio
     using V = SValue<T>;
     return IsoSurfaceOf(reinterpret_cast<const V*>(src), w, h, ClipToVolume(w, h, d, region), V(level),
                         CPt3D<int>(0, 0, 0), triangles);
+}
+
+template <class T>
+int64_t ImgIsoSurfaceLayers(const T* layers, int firstLayer, int w, int h, int d, const CCube<int>& region, T level,
+                            int cellZ0, int cellZ1, std::vector<float>* triangles)
+{
+    using V = SValue<T>;
+    return IsoSurfaceRun(reinterpret_cast<const V*>(layers), firstLayer, w, h, ClipToVolume(w, h, d, region), V(level),
+                         CPt3D<int>(0, 0, 0), nullptr, cellZ0, cellZ1, false, triangles);
 }
 
 template <class T>
@@ -1017,6 +1039,8 @@ int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& regio
 
 #define QOR_ISO_LEVEL(T)                                                                                           \
     template int64_t ImgIsoSurface<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);         \
+    template int64_t ImgIsoSurfaceLayers<T>(const T*, int, int, int, int, const CCube<int>&, T, int, int,           \
+                                            std::vector<float>*);                                                 \
     template bool TriInTetra<T>(const CPt3D<float>*, const T*, T, std::vector<float>*);                          \
     template int64_t ImgIsoSurfaceReference<T>(const T*, int, int, int, const CCube<int>&, T, std::vector<float>*);
 QOR_ISO_LEVEL(unsigned char)

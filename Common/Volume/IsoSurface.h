@@ -37,6 +37,17 @@ void SetIsoSurfaceMemoryLimit(uint64_t bytes);
 template <class T>
 int64_t ImgIsoSurface(const T* src, int w, int h, int d, const CCube<int>& region, T level, std::vector<float>* triangles);
 
+// The level form's triangles of the z cells cellZ0 .. cellZ1 - 1 alone, in the order and to the
+// bit the whole call gives them (cells are numbered by the voxel layer they start at, from two
+// below the region to one above its last layer), from the voxel layers firstLayer ... held at
+// layers (layer z at layers + (z - firstLayer) * w * h): those of cellZ0 - 1 ... cellZ1 within the
+// region must be there. A volume too large to hold is so taken a few layers at a time. Returns
+// the number of floats (0 when no triangle crosses those cells), -1 with the level form's
+// message when its working memory or the triangles cannot be held. Instances as the level form.
+template <class T>
+int64_t ImgIsoSurfaceLayers(const T* layers, int firstLayer, int w, int h, int d, const CCube<int>& region, T level,
+                            int cellZ0, int cellZ1, std::vector<float>* triangles);
+
 // Spacing form (unsigned char and unsigned short): the region is resampled linearly to near-cubic
 // cells of the finest spacing times the gap (raised to 1), box-filtered with a window^3 mean when
 // window >= 2, run through the level form and scaled to the physical units of the spacings,

@@ -198,8 +198,12 @@ private:
 
 }  // namespace
 
-template <class T>
-void ImgMaskLine3D(T* volume, int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment, T value)
+namespace {
+
+// The voxels ImgMaskLine3D draws for the segment, each handed to put as (x, y, z), in drawing
+// order (a voxel may come twice where the clamping to the region meets).
+template <class Put>
+void LineVoxels(int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment, Put put)
 {
     const CCube<int> R = ClipToVolume(w, h, d, region);
     if (R.IsEmpty())
@@ -219,13 +223,13 @@ void ImgMaskLine3D(T* volume, int w, int h, int d, const CCube<int>& region, CLi
     }
     const int n = std::max({delta[0], delta[1], delta[2]});
     const int lo[3] = {R.x0, R.y0, R.z0}, hi[3] = {R.x1 - 1, R.y1 - 1, R.z1 - 1};
-    auto put = [&](const int* p) {
+    auto clamped = [&](const int* p) {
         int q[3];
         for (int i = 0; i < 3; ++i)
             q[i] = std::clamp(p[i], lo[i], hi[i]);
-        volume[VoxelOffset(w, h, q[0], q[1], q[2])] = value;
+        put(q[0], q[1], q[2]);
     };
-    put(a);
+    clamped(a);
     if (n == 0)
         return;
     const int drive = delta[0] == n ? 0 : delta[1] == n ? 1 : 2;
@@ -244,8 +248,23 @@ void ImgMaskLine3D(T* volume, int w, int h, int d, const CCube<int>& region, CLi
                 p[i] = RoundD(pos[i]);
             }
         }
-        put(p);
+        clamped(p);
     }
+}
+
+}  // namespace
+
+template <class T>
+void ImgMaskLine3D(T* volume, int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment, T value)
+{
+    LineVoxels(w, h, d, region, segment,
+               [&](int x, int y, int z) { volume[VoxelOffset(w, h, x, y, z)] = value; });
+}
+
+void Line3DVoxels(int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment,
+                  std::vector<CPt3D<int>>* voxels)
+{
+    LineVoxels(w, h, d, region, segment, [&](int x, int y, int z) { voxels->emplace_back(x, y, z); });
 }
 
 template <class T>

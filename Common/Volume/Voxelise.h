@@ -4,6 +4,9 @@
 // is half away from zero. Regions are clipped to their volume before use.
 #include "Mesh/Cube.h"
 #include "Mesh/Line3D.h"
+#include "Mesh/Pt3D.h"
+
+#include <vector>
 
 namespace QOR {
 
@@ -12,6 +15,11 @@ namespace QOR {
 // misses the region draws nothing and stays unchanged.
 template <class T>
 void ImgMaskLine3D(T* volume, int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment, T value);
+
+// The voxels ImgMaskLine3D draws for the segment (clipped the same way), appended to voxels in
+// drawing order; a voxel can be listed twice.
+void Line3DVoxels(int w, int h, int d, const CCube<int>& region, CLine3D<float>* segment,
+                  std::vector<CPt3D<int>>* voxels);
 
 // Voxelises the soup of n floats (floor(n / 9) triangles, 9 floats each) into the region: the
 // region is cleared, voxels crossed by a triangle become 2 and, with fill, the empty voxels

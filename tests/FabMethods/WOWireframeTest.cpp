@@ -4,9 +4,13 @@
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
+#include "Mesh/MeshSimplify.h"
 #include "Mesh/StlFile.h"
 #include "Scene/MeshCheck.h"
 #include "Shape/PolyDisp.h"
+#include "Volume/IsoSurface.h"
+#include "Volume/VolumeFilter.h"
+#include "Volume/Voxelise.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,26 @@ SWOView WOIdentityView(int w, int h)
         v.mv[k * 5] = v.pj[k * 5] = 1;
     v.vp[0] = 0, v.vp[1] = 0, v.vp[2] = float(w), v.vp[3] = float(h);
     return v;
+}
+
+// The wires' field as the whole volume gives it: the wires drawn 10 voxels in at 1 voxel a unit,
+// then ten 3 x 3 x 3 means. Empty when a mean fails.
+std::vector<unsigned short> WOVolumeField(const std::vector<std::vector<CPt3D<float>>>& wires, int w, int h, int d)
+{
+    std::vector<unsigned short> a(size_t(w * h * d), 0), b(a.size());
+    const CCube<int> all(0, 0, 0, w, h, d);
+    for (const auto& wire : wires)
+        for (size_t k = 0; k + 1 < wire.size(); ++k) {
+            CLine3D<float> seg(CPt3D<float>(wire[k].x + 10, wire[k].y + 10, wire[k].z + 10),
+                               CPt3D<float>(wire[k + 1].x + 10, wire[k + 1].y + 10, wire[k + 1].z + 10));
+            ImgMaskLine3D(a.data(), w, h, d, all, &seg, (unsigned short)65535);
+        }
+    for (int pass = 0; pass < 10; ++pass) {
+        if (!ImgFltMean3D(a.data(), w, h, d, all, b.data(), w, h, d, all, 3, 3, 3))
+            return {};
+        a.swap(b);
+    }
+    return a;
 }
 
 }  // namespace
@@ -155,6 +179,70 @@ TEST(WOWireframe, SculptureIsClosedOrRefused)
     EXPECT_FALSE(SaveWF3D(s, model, dir.path.wstring(), "M", &display, report, &result));
     EXPECT_EQ(boxText, "Insufficient memory.");
     EXPECT_FALSE(fs::exists(dir.Path("M_WF3D.stl")));
+}
+
+TEST(WOWireframe, FieldIsThatOfTheVolumeFilter)
+{
+    // Wires through a small volume, some beyond it (clipped as drawn) and some near its faces
+    // (means cut at the faces): layer by layer the field of ten means of the whole volume.
+    const std::vector<std::vector<CPt3D<float>>> wires = {
+        {{0, 0, 5}, {20, 3, 5}, {20, 18, 9}, {-9, 14, 2}},
+        {{5, 11, -30}, {6, 12, 40}},
+        {{-8, -9, -9}, {30, 25, 20}},
+    };
+    const int64_t size[3] = {33, 27, 25};
+    const int w = 33, h = 27, d = 25;
+    const std::vector<unsigned short> a = WOVolumeField(wires, w, h, d);
+    ASSERT_EQ(a.size(), size_t(w * h * d));
+    int layers = 0;
+    size_t differ = 0, nonZero = 0;
+    ASSERT_TRUE(WF3DField(wires, 1.0f, size, [&](int z, const unsigned short* values) {
+        EXPECT_EQ(z, layers++);
+        for (size_t i = 0; i < size_t(w * h); ++i) {
+            differ += values[i] != a[size_t(z) * size_t(w * h) + i];
+            nonZero += values[i] != 0;
+        }
+    }));
+    EXPECT_EQ(layers, d);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(nonZero, size_t(w * h * d) / 4);
+    const int64_t flat[3] = {33, 27, 2};
+    EXPECT_FALSE(WF3DField(wires, 1.0f, flat, [](int, const unsigned short*) {}));
+}
+
+TEST(WOWireframe, SculptureInPiecesIsOneClosedSurface)
+{
+    // In one piece the sculpture is the volume's iso-surface simplified to a tenth, bit for bit;
+    // in pieces of 10000 triangles it is closed and outward all the same, about as fine.
+    const std::vector<std::vector<CPt3D<float>>> wires = {
+        {{0, 0, 5}, {30, 0, 5}, {30, 30, 5}, {0, 30, 5}, {0, 0, 5}},
+        {{0, 0, 5}, {30, 30, 20}},
+    };
+    const int64_t size[3] = {51, 51, 41};
+    const int w = 51, h = 51, d = 41;
+    const CCube<int> all(0, 0, 0, w, h, d);
+    const std::vector<unsigned short> a = WOVolumeField(wires, w, h, d);
+    ASSERT_EQ(a.size(), size_t(w * h * d));
+    double sum = 0;
+    int64_t count = 0;
+    for (unsigned short v : a)
+        if (v)
+            sum += v, ++count;
+    std::vector<float> expected;
+    ASSERT_GT(ImgIsoSurface(a.data(), w, h, d, all, (unsigned short)WF3DLevel(sum / double(count), 3), &expected), 0);
+    const size_t surface = expected.size() / 9;
+    ASSERT_GT(SimplifySoup(&expected, 0.1), 0);
+
+    std::vector<float> whole, pieces;
+    std::string message;
+    ASSERT_TRUE(WF3DSolid(wires, 1.0f, size, 3, &whole, &message)) << message;
+    EXPECT_EQ(whole, expected);
+    ASSERT_TRUE(WF3DSolid(wires, 1.0f, size, 3, &pieces, &message, 10000)) << message;
+    EXPECT_TRUE(scene_test::EdgesSharedTwice(pieces));
+    EXPECT_NEAR(scene_test::SignedVolume6(pieces), scene_test::SignedVolume6(whole),
+                0.02 * scene_test::SignedVolume6(whole));
+    EXPECT_GT(pieces.size() / 9, surface / 12);
+    EXPECT_LT(pieces.size() / 9, surface / 4);
 }
 
 TEST(WOWireframe, DrawingOfTheView)

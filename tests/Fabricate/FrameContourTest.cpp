@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Fabricate/FrameContour.h"
+#include "Geom2D/Intersection.h"
+#include "Geom2D/Line2D.h"
 #include "Geom2D/Polygon.h"
 #include "Mesh/MeshFixtures.h"
 
@@ -104,5 +106,56 @@ TEST(FrameContour, SocketTab)
         int low = 0;
         for (const CPt2D<float>& p : o) low += std::fabs(p.y - r.top) < 1e-3f;
         EXPECT_EQ(low, 2);
+    }
+}
+
+// Sections a laser can cut: a box's section stays as it is; a sheet of no thickness (both of its
+// faces), a sheet folded back onto itself a hair apart and the crossing walls of a bow tie give
+// no hole that runs back along itself or crosses itself, and the sections of no width are
+// counted as left out.
+TEST(FrameContour, HolesAreSimpleLoopsWithRoom)
+{
+    std::vector<float> t = MeshFixtures::Box(0, 0, 0, 20, 20, 20);
+    auto quad = [&t](float x0, float y0, float x1, float y1) {
+        const float q[4][3] = {{x0, y0, 0}, {x1, y1, 0}, {x1, y1, 20}, {x0, y0, 20}};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            t.insert(t.end(), q[k], q[k] + 3);
+    };
+    auto reversed = [&t](float x0, float y0, float x1, float y1) {
+        const float q[4][3] = {{x0, y0, 0}, {x1, y1, 0}, {x1, y1, 20}, {x0, y0, 20}};
+        for (int k : {0, 2, 1, 0, 3, 2})
+            t.insert(t.end(), q[k], q[k] + 3);
+    };
+    quad(30, 0, 30, 20);       // a panel of no thickness, both faces
+    reversed(30, 0, 30, 20);
+    quad(40, 0, 40, 20);       // a sheet folded back a hundredth apart
+    quad(40, 20, 40.01f, 20);
+    quad(40.01f, 20, 40.01f, 0);
+    const float bow[4][2] = {{50, 0}, {70, 20}, {70, 0}, {50, 20}};   // walls that cross
+    for (int i = 0; i < 4; ++i) quad(bow[i][0], bow[i][1], bow[(i + 1) % 4][0], bow[(i + 1) % 4][1]);
+    const CMeshFrmCtr<float> g = Frames(t);
+    std::vector<CRing2D<float>> parts;
+    std::vector<float> heights;
+    int leftOut = -1;
+    ASSERT_TRUE(g.Gen(2, 1, 5, 1, 2, 0, 0, &parts, &heights, &leftOut));
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(leftOut, 2 * 5);   // the panel and the fold on every plane
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CRing2D<float>& part = parts[i];
+        // The box's square, and the bow tie's two triangles between its crossing walls.
+        ASSERT_EQ(part.CountIRim(), 3);
+        const CRect<float> box = BoundingRect(part.IRim(0).data(), int(part.IRim(0).size()));
+        EXPECT_EQ(box, CRect<float>(0, 0, 20, 20));
+        for (int h = 0; h < part.CountIRim(); ++h) {
+            const std::vector<CPt2D<float>>& hole = part.IRim(h);
+            EXPECT_GT(std::fabs(Area2(hole.data(), int(hole.size()))), 2 * 50.0);
+            for (size_t a = 0; a < hole.size(); ++a)
+                for (size_t b = a + 2; b < hole.size(); ++b) {
+                    if (a == 0 && b + 1 == hole.size()) continue;
+                    const CLine2D<float> s(hole[a], hole[a + 1]), u(hole[b], hole[(b + 1) % hole.size()]);
+                    EXPECT_EQ(ClassifySegSeg(s, u), 0) << h << ": sides " << a << " and " << b;
+                }
+        }
     }
 }

@@ -152,6 +152,48 @@ TEST(PlateExport, ShelfRestingOnAWallGetsTenonsAndSlots)
     }
 }
 
+TEST(PlateExport, ShelvesOnWallsAnywhereGetTheirSlots)
+{
+    // The shelf and wall above, turned about z and x and moved about, twelve times over, and
+    // twenty plates standing on one floor far larger than they are: every wall and the floor
+    // get two slots per plate resting on them, whichever plates are compared.
+    std::vector<Ring> rings;
+    const Ring wall = Cube(100)[4];
+    const Ring shelf({{0, 20, 50}, {60, 20, 50}, {60, 80, 50}, {0, 80, 50}});
+    auto place = [&rings](const Ring& r, double az, double ax, const CPt3D<double>& at) {
+        Ring moved;
+        for (const Pt& p : r.oRim) {
+            const double x1 = p.x * std::cos(az) - p.y * std::sin(az), y1 = p.x * std::sin(az) + p.y * std::cos(az);
+            const double y2 = y1 * std::cos(ax) - p.z * std::sin(ax), z2 = y1 * std::sin(ax) + p.z * std::cos(ax);
+            moved.oRim.emplace_back(float(x1 + at.x), float(y2 + at.y), float(z2 + at.z));
+        }
+        rings.push_back(moved);
+    };
+    for (int k = 0; k < 12; ++k) {
+        const double az = k * kPi / 7, ax = (k % 3) * kPi / 5;
+        const CPt3D<double> at(150.0 * (k % 4) - 200, 170.0 * (k / 4) + 300, 40.0 * (k % 5));
+        place(wall, az, ax, at);
+        place(shelf, az, ax, at);
+    }
+    rings.push_back(Ring({{-500, -500, -100}, {-500, 1500, -100}, {1500, 1500, -100}, {1500, -500, -100}}));
+    for (int k = 0; k < 20; ++k) {
+        const float x = -400 + 95.0f * k;
+        rings.push_back(Ring({{x, -300, -100}, {x + 60, -300, -100}, {x + 60, -300, -40}, {x, -300, -40}}));
+    }
+    Mesh m;
+    ASSERT_TRUE(m.GenJoint(&rings, 1, 15, 0, CSize3D<double>(5000, 5000, 3)));
+    ASSERT_EQ(rings.size(), 45u);
+    int walls = 0, slots = 0;
+    for (const Ring& r : rings) {
+        if (r.CountIRim() == 0) continue;
+        ++walls;
+        slots += r.CountIRim();
+        for (const auto& slot : r.iRims) EXPECT_TRUE(ClosedAndSimple(slot));
+    }
+    EXPECT_EQ(walls, 13);
+    EXPECT_EQ(slots, 2 * 12 + 2 * 20);
+}
+
 TEST(PlateExport, DroppedHoleKeepsTheNextHolesSlotJoint)
 {
     // A plate with a collapsed hole (three points on a line) and a square hole whose side at

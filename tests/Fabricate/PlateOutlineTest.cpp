@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Fabricate/PolyMesh.h"
@@ -66,6 +67,75 @@ TEST(PlateOutline, RingsOrderedByCentroid)
     EXPECT_EQ(rings[0].oRim[0], Pt(0, 0, -1));
     EXPECT_EQ(rings[1].oRim[0], Pt(1, 0, 0));
     EXPECT_EQ(rings[2].oRim[0], Pt(4, 0, 0));
+}
+
+TEST(PlateOutline, ManyRingsSplitAsEveryPairWould)
+{
+    // Rows of squares set off by a fraction of a side from the row below (partly shared sides
+    // on every row line), long strips over many of them, slivers and rings far from the origin:
+    // the rings compared near each other split every side that comparing all pairs splits.
+    std::vector<Ring> rings;
+    auto square = [&rings](float x, float y, float z, float w, float h) {
+        rings.emplace_back(std::vector<Pt>{{x, y, z}, {x + w, y, z}, {x + w, y + h, z}, {x, y + h, z}});
+    };
+    for (float origin : {0.0f, 40000.0f})
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 12; ++col)
+                square(origin + col * 10 + (row % 3) * 3.5f, origin + row * 10, origin, 10, 10);
+    square(-5, 30, 0, 40200, 10);      // on the row lines y = 30 and 40, across everything
+    square(-5, 60, 0, 200, 1e-3f);     // a sliver along y = 60
+    for (int k = 0; k < 12; ++k)       // upright plates standing on the row line y = 80
+        rings.emplace_back(std::vector<Pt>{{k * 9.0f + 1, 80, 0}, {k * 9.0f + 7, 80, 0}, {k * 9.0f + 7, 80, 5}});
+    auto corners = [](const std::vector<Ring>& list) {
+        size_t count = 0;
+        for (const Ring& r : list) count += r.oRim.size();
+        return count;
+    };
+    std::vector<Ring> expected = rings;
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t j = i + 1; j < expected.size(); ++j) ShortenPartlyOLEdge(&expected[i].oRim, &expected[j].oRim);
+    const size_t before = corners(rings);
+    Mesh m;
+    m.ShortenPartlyOLEdge(&rings);
+    ASSERT_EQ(rings.size(), expected.size());
+    for (size_t i = 0; i < rings.size(); ++i) EXPECT_EQ(rings[i].oRim, expected[i].oRim) << i;
+    EXPECT_GT(corners(expected), before + 400);   // the rows split hundreds of sides
+}
+
+TEST(PlateOutline, EqualCentroidsKeepTheOrderOfTheSwapSort)
+{
+    // Rings whose centroids take few values, in random order: the same order as swapping every
+    // later smaller centroid into place i, for each i in turn.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t m) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % m;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const size_t n = 1 + next(70);
+        const uint32_t values = 1 + next(6);
+        std::vector<Ring> rings;
+        for (size_t i = 0; i < n; ++i) {
+            const float c = float(next(values));
+            // Triangles centred on (c, 0, c % 2): same centroid, different rings.
+            const float d = float(i + 1);
+            rings.emplace_back(std::vector<Pt>{{c - d, 0, float(int(c) % 2)}, {c + d, d, float(int(c) % 2)},
+                                               {c, -d, float(int(c) % 2)}});
+        }
+        std::vector<Ring> expected = rings;
+        std::vector<Pt> centre;
+        for (const Ring& r : expected) centre.push_back(Pt((r.oRim[0].x + r.oRim[1].x + r.oRim[2].x) / 3, 0, r.oRim[0].z));
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (centre[j] < centre[i]) {
+                    expected[i].Swap(expected[j]);
+                    std::swap(centre[i], centre[j]);
+                }
+        SortRingsByCentroid(&rings);
+        ASSERT_EQ(rings.size(), n);
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(rings[i].oRim, expected[i].oRim) << i;
+    }
 }
 
 TEST(PlateOutline, SplitsToTheSheetAndWeldsTheCuts)

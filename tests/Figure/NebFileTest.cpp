@@ -5,6 +5,8 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace QOR {
 namespace {
@@ -93,6 +95,40 @@ TEST(NebFile, SelectionClearsOtherClipDirections)
     doc.SetSel(-1);
     EXPECT_EQ(doc.GetSel(), 0);
     EXPECT_EQ(doc.GetClipDir(), -1);
+}
+
+TEST(NebFile, AppendRunEndsAsAppendingOneByOne)
+{
+    // Two figures, the second with a clip direction, then three figures appended and selected
+    // one by one, with and without a run: the same counts, selection, names and clip directions.
+    auto build = [](bool run) {
+        CNebFile doc;
+        doc.AddNeb(Header(NebCurve, 1, 1, 0));
+        doc.AddNeb(Header(NebCurve, 1, 1, 0));
+        doc.SetSel(1);
+        doc.SetClipDir(2);
+        if (run)
+            doc.BeginAppendRun();
+        for (int k = 0; k < 3; ++k) {
+            std::vector<float> x = {1, 2, 3};
+            EXPECT_TRUE(doc.AppendFloatFigure(NebPlate, x, {1}, {}, {}, std::to_string(k)));
+            doc.SetClipDir(k);
+        }
+        if (run)
+            doc.EndAppendRun();
+        return doc;
+    };
+    const CNebFile one = build(false), batch = build(true);
+    ASSERT_EQ(batch.NebCount(), 5);
+    EXPECT_EQ(batch.GetSel(), one.GetSel());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch.GetHeader(i).nNebCount, 5);
+        EXPECT_EQ(batch.GetInfo(i).nClipDir, one.GetInfo(i).nClipDir);
+        EXPECT_EQ(batch.GetNebName(i), one.GetNebName(i));
+    }
+    EXPECT_EQ(batch.GetInfo(1).nClipDir, -1);
+    EXPECT_EQ(batch.GetInfo(4).nClipDir, 2);
 }
 
 TEST(NebFile, AngleClampsAndWraps)

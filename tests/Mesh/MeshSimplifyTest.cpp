@@ -493,6 +493,45 @@ TEST(MeshSimplify, SoupGivesTheTrianglesOfTheMesh)
     EXPECT_EQ(SimplifySoup(&nothing, 0.5), 0);
 }
 
+// A closed surface cut in two and simplified piece by piece with the border kept: every vertex
+// of a piece's border stays, so the two pieces still close the surface edge to edge.
+TEST(MeshSimplify, PiecesKeepingTheirBorderCloseTheSurface)
+{
+    const std::vector<float> torus = MeshFixtures::Torus(60, 40);
+    std::vector<float> halves[2];
+    for (size_t t = 0; t + 9 <= torus.size(); t += 9) {
+        const float cx = torus[t] + torus[t + 3] + torus[t + 6];
+        halves[cx < 0 ? 0 : 1].insert(halves[cx < 0 ? 0 : 1].end(), torus.begin() + std::ptrdiff_t(t),
+                                      torus.begin() + std::ptrdiff_t(t + 9));
+    }
+    std::vector<float> joined;
+    for (const std::vector<float>& half : halves) {
+        const Mesh cut(half.data(), int(half.size()));
+        ASSERT_GT(OpenEdges(cut), 0);
+        std::set<std::array<float, 3>> border;
+        for (const auto& e : cut.edges)
+            if (e.IsOpen())
+                for (uint32_t v : {e.From(cut.faces), e.To(cut.faces)})
+                    border.insert({cut.vertices[v].pos.x, cut.vertices[v].pos.y, cut.vertices[v].pos.z});
+        std::vector<float> reduced;
+        ASSERT_GT(SimplifySoupKeepingBorder(half, 0.2, &reduced), 0);
+        EXPECT_LT(reduced.size(), half.size() / 3);
+        const Mesh kept(reduced.data(), int(reduced.size()));
+        EXPECT_EQ(OpenEdges(kept), OpenEdges(cut));
+        size_t found = 0;
+        for (const auto& vtx : kept.vertices) found += border.count({vtx.pos.x, vtx.pos.y, vtx.pos.z});
+        EXPECT_EQ(found, border.size());
+        joined.insert(joined.end(), reduced.begin(), reduced.end());
+    }
+    const Mesh whole(joined.data(), int(joined.size()));
+    EXPECT_EQ(OpenEdges(whole), 0);
+    // Without the border kept the pieces no longer meet.
+    std::vector<float> loose;
+    ASSERT_GT(SimplifySoup(halves[0], 0.2, &loose), 0);
+    const Mesh free(loose.data(), int(loose.size()));
+    EXPECT_LT(OpenEdges(free), OpenEdges(Mesh(halves[0].data(), int(halves[0].size()))));
+}
+
 // More positions than half the weld's first table: the table grows while the soup is read, and
 // the numbers stay those of first appearance.
 TEST(MeshSimplify, SoupWeldsPastItsFirstTable)

@@ -20,6 +20,7 @@
 #include "Solids/RealShapes.h"
 #include "Solids/SectionShapes.h"
 #include "Solids/SolidSweep.h"
+#include "Solids/SurfaceShapes.h"
 
 using namespace QOR;
 using solids::EBody;
@@ -63,7 +64,9 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel
     const bool spinApart =
         s.WO_METHOD == WO_Spin && ((s.WO_SC == 0 && s.WO_SB == 0 && s.WO_RPT > 1) || model.spinApart);
     const bool springs = s.WO_METHOD == WO_Spring;
-    return file.find("Dowel") != std::string::npos || spinApart || springs ? EBody::Several : EBody::One;
+    // Wires that meet no other wire make a piece of their own.
+    const bool wires = s.WO_METHOD == WO_Wireframe;
+    return file.find("Dowel") != std::string::npos || spinApart || springs || wires ? EBody::Several : EBody::One;
 }
 
 // The faults known to be open: delete a line once its mend merges.
@@ -161,6 +164,8 @@ const std::vector<SFabSweepCase>& FabSweepCases()
         {"spring narrow", WO_Spring, [](S* s) { s->WO_SGW = 0.5; s->WO_SGT = 0.5; }},
         {"spring tight", WO_Spring, [](S* s) { s->WO_SGS = 0.01; }},
         {"wave", WO_Wave, [](S*) {}},
+        {"wireframe 3D", WO_Wireframe, [](S* s) { s->WO_WF2D = false; s->WO_X_LAYER = s->WO_Y_LAYER = s->WO_Z_LAYER = 2; },
+         true},
     };
     return cases;
 }
@@ -258,7 +263,8 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         if (out.sheets) {
             const std::vector<std::string> sheet =
                 solids::SheetFaults(folder.path, FabSweepSheetLabels(s, model), out.result.oversize,
-                                    ToMM(s.WO_UNIT, s.WO_SHEET_W), ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
+                                    ToMM(s.WO_UNIT, s.WO_SHEET_W), ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts,
+                                    s.WO_METHOD == WO_Contour);
             faults.insert(faults.end(), sheet.begin(), sheet.end());
         }
     }
@@ -456,4 +462,24 @@ TEST(FabSolids, SolidMethodsOnCadShapes)
         {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
     };
     FabRealShapesSweep("Fab CAD shapes", cases, solids::CadShapes(), kFabCadKnown, true);
+}
+
+// The frames of surfaces without thickness (open sheets, sheets folded onto themselves) and of
+// walls that cross, whose sections cross or run back along themselves: no hole of a frame cuts
+// along itself. The plates of models of many shells with open plates resting on them.
+TEST(FabSolids, FramesOfSurfacesAndPlatesOfManyShells)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase frames[] = {
+        {"contour", WO_Contour, [](S*) {}},
+        {"contour along X", WO_Contour, [](S* s) { s->WO_SDIR = 0; }, true},
+        {"contour thin sheets", WO_Contour, [](S* s) { s->WO_SHEET_T = 1; }, true},
+    };
+    FabRealShapesSweep("Fab frames of surfaces", frames, solids::SurfaceShapes());
+    const SFabSweepCase plates[] = {
+        {"plate", WO_Plate, [](S*) {}},
+        {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
+    };
+    FabRealShapesSweep("Fab plates of many shells", plates, solids::ShellShapes());
 }

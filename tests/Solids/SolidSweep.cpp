@@ -204,7 +204,8 @@ size_t SweepDrawnLoops(const fs::path& dxf)
 }  // namespace
 
 std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<std::string>& expected,
-                                     const std::vector<std::string>& oversize, double W, double H, int* count)
+                                     const std::vector<std::string>& oversize, double W, double H, int* count,
+                                     bool slits)
 {
     std::vector<std::string> faults;
     std::vector<fs::path> sheets;
@@ -284,6 +285,14 @@ std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<s
         }
         const double margin = 1e-6 * std::max(W, H);
         for (size_t a = 0; a < parts.size(); ++a) {
+            // A rim that runs back along itself cuts a slit where nothing is to go.
+            const double slit = slits ? solid_audit::RimsRunningBack(parts[a].rims, 1e-3) : 0;
+            if (slit > 1e-3) {
+                std::ostringstream os;
+                os << name << ": part " << parts[a].label << " has rims running back along themselves for " << slit
+                   << " mm";
+                faults.push_back(os.str());
+            }
             bool beyond = false;
             for (const solid_audit::SRim& rim : parts[a].rims)
                 for (const auto& p : rim)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -246,6 +247,35 @@ TEST(IsoSurface, SpacingForm)
 
 // The triangles are counted before their list is made: a list beyond the memory limit is refused
 // with the count and size in the message, and the output is left without storage.
+TEST(IsoSurface, LayersOfCellsGiveTheWholeSurface)
+{
+    // A random field in a region that leaves the volume's faces, taken by runs of cells of one
+    // to seven layers from a copy of just the layers each run reads: the runs in turn are the
+    // whole call's triangles, bit for bit.
+    const int w = 23, h = 19, d = 21;
+    uint32_t seed = 7;
+    std::vector<unsigned short> v(size_t(w * h * d));
+    for (unsigned short& x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = (unsigned short)((seed >> 16) % 1000);
+    }
+    for (const CCube<int>& region : {CCube<int>(0, 0, 0, w, h, d), CCube<int>(2, 3, 4, 20, 17, 15)}) {
+        SCOPED_TRACE(region.z0);
+        std::vector<float> whole, runs, run;
+        ASSERT_GT(ImgIsoSurface(v.data(), w, h, d, region, (unsigned short)500, &whole), 0);
+        int cells = 0;
+        for (int e = region.z0 - 2; e <= region.z1; e += 1 + cells % 7, ++cells) {
+            const int e1 = e + 1 + cells % 7;
+            const int lo = std::max(e - 1, 0), hi = std::min(e1, d - 1);
+            const std::vector<unsigned short> layers(v.begin() + std::ptrdiff_t(size_t(lo) * w * h),
+                                                     v.begin() + std::ptrdiff_t(size_t(hi + 1) * w * h));
+            ASSERT_GE(ImgIsoSurfaceLayers(layers.data(), lo, w, h, d, region, (unsigned short)500, e, e1, &run), 0);
+            runs.insert(runs.end(), run.begin(), run.end());
+        }
+        EXPECT_EQ(runs, whole);
+    }
+}
+
 TEST(IsoSurface, RefusesTrianglesBeyondTheMemoryLimit)
 {
     const int n = 24;

@@ -101,6 +101,28 @@ TEST(VoxeliseLine, ClippedInPlaceOrLeftAlone)
     EXPECT_TRUE(outside == before);
 }
 
+TEST(VoxeliseLine, VoxelsListedAreThoseDrawn)
+{
+    // Segments inside, across and outside a region that leaves the volume: the voxels listed
+    // are the voxels drawn, and the segment is clipped alike.
+    const CLine3D<float> segments[] = {
+        CLine3D<float>(0.4f, 0, 0, 3.6f, 1, 0), CLine3D<float>(-10, 2, 2, 20, 2.7f, 5.2f),
+        CLine3D<float>(1, 9.4f, 1, 8.6f, -3, 11), CLine3D<float>(-10, 20, 2, 20, 20, 2),
+        CLine3D<float>(5.5f, 5.5f, 5.5f, 5.5f, 5.5f, 5.5f)};
+    for (const CCube<int>& region : {CCube<int>(0, 0, 0, 10, 10, 10), CCube<int>(2, -3, 1, 8, 9, 14)})
+        for (const CLine3D<float>& s : segments) {
+            std::vector<unsigned short> v(1000, 0);
+            CLine3D<float> drawn = s, listed = s;
+            ImgMaskLine3D(v.data(), 10, 10, 10, region, &drawn, (unsigned short)1);
+            std::vector<CPt3D<int>> voxels;
+            Line3DVoxels(10, 10, 10, region, &listed, &voxels);
+            std::sort(voxels.begin(), voxels.end());
+            voxels.erase(std::unique(voxels.begin(), voxels.end()), voxels.end());
+            EXPECT_EQ(voxels, Written(v, 10, 10, 10));
+            EXPECT_TRUE(drawn == listed);
+        }
+}
+
 TEST(VoxeliseMesh, ClosedBoxWithAndWithoutFill)
 {
     const int n = 12;
