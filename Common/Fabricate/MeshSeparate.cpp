@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "Fabricate/CutCap.h"
+#include "Fabricate/SurfaceCrossing.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Geom3D.h"
@@ -299,11 +301,32 @@ int Repair(CMesh<T>* mesh)
     }
     std::vector<CPt3D<T>> patch;
     std::vector<SColor> patchColor;
+    // A patch that passes through the surface of its own shell (a hole whose rim winds round
+    // material, as the open rim of a height field does) would close the mesh only in name: the
+    // loop stays open. Other shells may pass through it, as they pass through the shell itself
+    // where parts of a model were pushed into each other.
+    std::unique_ptr<CFaceGrid<T>> surface;
+    std::vector<int> shellOf;
+    auto crosses = [&](const std::vector<uint32_t>& loop, const std::vector<CPt3D<T>>& tris) {
+        if (!surface) {
+            surface = std::make_unique<CFaceGrid<T>>(*mesh);
+            LabelComponents(*mesh, &shellOf);
+        }
+        std::vector<int> shells;
+        for (uint32_t v : loop)
+            for (uint32_t f : mesh->FacesOf(v)) shells.push_back(shellOf[f]);
+        std::sort(shells.begin(), shells.end());
+        shells.erase(std::unique(shells.begin(), shells.end()), shells.end());
+        const auto own = [&](uint32_t f) { return std::binary_search(shells.begin(), shells.end(), shellOf[f]); };
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            if (surface->Crosses(&tris[t], own)) return true;
+        return false;
+    };
     for (const std::vector<uint32_t>& loop : loops) {
         std::vector<CPt3D<T>> poly;
         for (auto it = loop.rbegin(); it != loop.rend(); ++it) poly.push_back(vertices[*it].pos);
         std::vector<CPt3D<T>> tris;
-        if (poly.size() < 3 || TriangulatePolygon(poly.data(), int(poly.size()), &tris) <= 0) {
+        if (poly.size() < 3 || TriangulatePolygon(poly.data(), int(poly.size()), &tris) <= 0 || crosses(loop, tris)) {
             allFilled = false;
             continue;
         }

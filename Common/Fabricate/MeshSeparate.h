@@ -69,11 +69,12 @@ int FoldTinyFaces(CMesh<T>* mesh);
 // the other (an open side, also one beside an edge of three faces) are chained into loops as the
 // faces run them, each loop is filled by a triangulated patch wound against the loop, and the
 // mesh is rebuilt, vertex colours kept. A patch triangle that would lie against a face the other
-// way round removes that loose face instead. 0 no side run more one way than the other (mesh
-// untouched), 1 all holes filled and the mesh closed (SurfaceClosed), 2 some loop could not be
-// closed or filled (the others are), or the mesh is still not closed (an edge of more than two
-// faces, a face turned the wrong way), -1 the rebuild failed (message; the mesh keeps its
-// content).
+// way round removes that loose face instead. A patch that would pass through the surface
+// (TrianglesCross with a face) is not added: its loop stays open. 0 no side run more one way than
+// the other (mesh untouched), 1 all holes filled and the mesh closed (SurfaceClosed), 2 some loop
+// could not be closed or filled without crossing the surface (the others are), or the mesh is
+// still not closed (an edge of more than two faces, a face turned the wrong way), -1 the rebuild
+// failed (message; the mesh keeps its content).
 template <class T>
 int Repair(CMesh<T>* mesh);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CutFixtures.h"
 #include "CutShapes.h"
 #include "Fabricate/MeshSeparate.h"
@@ -206,6 +208,72 @@ TEST(MeshSeparate, RepairTellsTheTruthBesideEdgesOfSeveralFaces)
             EXPECT_NEAR(m.Volume(), c.volume, 1e-5);
         } else {
             EXPECT_EQ(m.faces.size(), faces);
+        }
+    }
+}
+
+namespace {
+
+// An open height field of n x n unit squares whose rim lies at z = rim, normals up: a dome of the
+// given height, or with wave a field that rises by it on one half and falls on the other (for an
+// even n through a row of its vertices in the rim's plane).
+std::vector<float> HeightField(int n, float rim, float height, bool wave)
+{
+    std::vector<float> t;
+    auto put = [&](int i, int j) {
+        const double u = double(i) / n, v = double(j) / n, pi = 3.141592653589793;
+        const double z = !wave ? 16 * u * (1 - u) * v * (1 - v) : 2 * i == n ? 0 : std::sin(2 * pi * u) * std::sin(pi * v);
+        t.insert(t.end(), {float(i), float(j), float(rim + height * z)});
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            put(i, j); put(i + 1, j); put(i + 1, j + 1);
+            put(i, j); put(i + 1, j + 1); put(i, j + 1);
+        }
+    return t;
+}
+
+}  // namespace
+
+// A patch that would pass through the surface of its own shell is not added: the rim of a
+// height field that rises and falls about it stays open and the answer is 2, with the mesh as it
+// was; the rim of a dome is closed flat beneath it. Another shell passing through a patch (parts
+// of a model pushed into each other) does not keep the hole open.
+TEST(MeshSeparate, RepairLeavesHolesWhosePatchWouldCrossTheSurface)
+{
+    // A box without its top, and a closed plate standing through the plane of the opening.
+    const std::vector<float> openBox = CutShapes::Without(MeshFixtures::Box(0, 0, 0, 4, 4, 4),
+                                                          [](const float* t) { return CutShapes::OnPlane(t, 2, 4); });
+    const std::vector<float> throughTop = Joined(openBox, MeshFixtures::Box(1, 1, 3, 3, 1.5f, 5));
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int result;
+        double volume;   // after a repair that closed the mesh
+    };
+    const Case cases[] = {
+        {"a field that rises and falls about its rim through rows of its vertices", HeightField(20, 10, 6, true), 2, 0},
+        {"a field a hair above and below its rim", HeightField(9, 0, 1e-3f, true), 2, 0},
+        {"a dome over its rim", HeightField(8, 0, 2, false), 1, 0},
+        {"an open box with a plate through its opening", throughTop, 1, 64 + 2 * 0.5 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> m = MeshOf(c.soup);
+        const std::vector<float> before = c.soup;
+        EXPECT_EQ(Repair(&m), c.result);
+        if (c.result == 2) {
+            std::vector<float> after;
+            m.GetCoord(&after, nullptr);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_FALSE(SurfaceClosed(m));
+            continue;
+        }
+        EXPECT_TRUE(SurfaceClosed(m));
+        if (c.volume > 0) {
+            EXPECT_NEAR(m.Volume(), c.volume, 1e-4);
+        } else {
+            EXPECT_GT(m.Volume(), 0);
         }
     }
 }
