@@ -278,6 +278,49 @@ TEST(MeshSeparate, RepairLeavesHolesWhosePatchWouldCrossTheSurface)
     }
 }
 
+// Before a cut: closed shells of no volume go (two faces back to back, a sheet drawn double-sided,
+// whatever faces they touch), closed shells wound inward that are no cavity's wall are turned
+// round; open sheets, thin real walls and cavities stay as they are.
+TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 10, 10, 10);
+    const std::vector<float> fin = {12, 0, 0, 14, 0, 0, 12, 0, 3, 12, 0, 0, 12, 0, 3, 14, 0, 0};
+    const std::vector<float> sheet = Shifted(MeshFixtures::Sheet(2), 12, 0, 5);
+    const std::vector<float> doubled = Joined(sheet, Reversed(sheet));
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int flat, turned;
+        size_t faces;   // of the changed mesh, 0 when nothing changes
+    };
+    const Case cases[] = {
+        {"a fin of two faces back to back", Joined(box, fin), 1, 0, 12},
+        {"a sheet drawn double-sided", Joined(box, doubled), 1, 0, 12},
+        {"only a fin", fin, 1, 0, 0},
+        {"an open sheet", Joined(box, sheet), 0, 0, 0},
+        {"a plate a hundredth thick", Joined(box, MeshFixtures::Box(12, 0, 0, 22, 10, 0.01f)), 0, 0, 0},
+        {"a box turned inside out", Joined(box, Reversed(MeshFixtures::Box(12, 0, 0, 14, 2, 2))), 0, 1, 24},
+        {"a cavity", Joined(box, Reversed(MeshFixtures::Box(2, 2, 2, 4, 4, 4))), 0, 0, 0},
+        {"a fin and a box inside out", Joined(Joined(box, fin), Reversed(MeshFixtures::Box(0, 12, 0, 2, 14, 2))), 1, 1, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> m = MeshOf(c.soup);
+        m.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_HEXAGON, 2, 1.5, 0.1f, 0.2f, 3);
+        CMesh<float> ready;
+        const SCutShells shells = ShellsForCut(m, &ready);
+        EXPECT_EQ(shells.flat, c.flat);
+        EXPECT_EQ(shells.turned, c.turned);
+        EXPECT_EQ(ready.faces.size(), c.faces);
+        EXPECT_EQ(ShellsForCut(m, static_cast<CMesh<float>*>(nullptr)).flat, c.flat);
+        if (c.faces == 0) continue;
+        const solid_audit::SAudit a = MeshAudit(ready);
+        EXPECT_TRUE(a.Closed() && a.Outward()) << a.Describe();
+        EXPECT_EQ(ready.connShape, SHAPE_HEXAGON);
+        EXPECT_EQ(ready.connCount, 3);
+    }
+}
+
 // A face whose corners lie on one line is folded into the face across its long side: the mesh
 // stays closed, keeps its volume and holds no face of no area. A sliver a rounding error off
 // the line is folded only when slivers are asked for.

@@ -25,6 +25,7 @@
 
 #include "ControlValues.h"
 #include "ControlWidth.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
@@ -886,7 +887,8 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         }
     }
     if (!cutMade) {
-        Inform(_("Failed to split the mesh object."));
+        Inform(_("Failed to split the mesh object.") +
+               (cut.flatShells > 0 ? "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut) : wxString()));
         return;
     }
     if (folder.empty()) {
@@ -913,6 +915,8 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     wxString open;
     for (const std::wstring& name : written.open)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
+    if (cut.flatShells > 0)
+        open += "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut);
     if (!failures.empty())
         Inform(_("These files could not be written:") + failures + open);
     else if (!open.empty())
