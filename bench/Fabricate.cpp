@@ -2,12 +2,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "BenchTorus.h"
+#include "Fabricate/GridCut.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Parallel.h"
+#include "Mesh/StlFile.h"
 #include "Mesh/TriMesh.h"
 
 #ifdef WEXLO_BENCH_VTK
@@ -101,6 +107,83 @@ void BM_PlaneCutVtkReference(benchmark::State& state)
 }
 BENCHMARK(BM_PlaneCutVtkReference)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+
+// ---- Module cuts: pieces that fit a printer, as the fabrication panel exports them ----
+
+// The model as the panel holds it: repaired when it is not closed, turned outward when its
+// volume is negative, moved to the origin (which can bring its vertices out of their build order)
+// and given the plugs of the module export (a fifth of the printer's size, tolerance 0.2 mm on a
+// model of 120 mm); its shells of no volume left out, its shells inside out turned round.
+CMesh<float> ModuleModel(std::vector<float> soup, double printer)
+{
+    CMesh<float> mesh;
+    if (!mesh.SetMesh(soup.data(), int(soup.size()), nullptr)) return mesh;
+    if (!SurfaceClosed(mesh)) Repair(&mesh);
+    if (mesh.Volume() < 0) mesh.Reverse();
+    const CCube<float> box = mesh.BoundingCube();
+    mesh.Offset(CPt3D<float>(-box.x0, -box.y0, -box.z0));
+    const double scale = 120 / double(mesh.BoundingCube().MaxDim());
+    mesh.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, float(0.2 * printer / scale), 1.5, float(0.2 / scale),
+                      float(0.2 / scale), 1);
+    CMesh<float> ready;
+    if (ShellsForCut(mesh, &ready).flat > 0 || !ready.IsEmpty()) mesh.Swap(ready);
+    return mesh;
+}
+
+// Modules of the model for a printer cube of printer mm on the model of 120 mm.
+void RunModule(benchmark::State& state, const CMesh<float>& mesh, double printer)
+{
+    const float bed = float(printer * double(mesh.BoundingCube().MaxDim()) / 120);
+    size_t pieceCount = 0;
+    for (auto _ : state) {
+        std::vector<CMesh<float>> pieces;
+        std::vector<float> dowels;
+        std::vector<std::vector<int>> paths;
+        if (Module(mesh, false, false, CSize3D<float>(bed, bed, bed), &pieces, &dowels, &paths) < 1)
+            state.SkipWithError("no module");
+        pieceCount = pieces.size();
+    }
+    state.counters["pieces"] = double(pieceCount);
+    state.SetItemsProcessed(int64_t(state.iterations()) * mesh.FaceCount());
+}
+
+// The module cut of the plane of issue 95 (a game model of shells pushed into each other, one
+// mirrored inside out, fins of two faces), read from the STL file that WEXLO_BENCH_PLANE names;
+// 80 mm printer cube, plugs. Skipped without the file.
+void BM_ModuleOfThePlane(benchmark::State& state)
+{
+    const char* path = std::getenv("WEXLO_BENCH_PLANE");
+    std::vector<float> soup;
+    if (!path || !ReadSTL(std::wstring(path, path + std::strlen(path)).c_str(), &soup)) {
+        state.SkipWithError("WEXLO_BENCH_PLANE names no STL file");
+        return;
+    }
+    RunModule(state, ModuleModel(soup, 80), 80);
+}
+BENCHMARK(BM_ModuleOfThePlane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A field of n x n posts 0.6 thick, 1 apart and 230 to 246 high, as plants and furniture of many
+// parts bring them: the module's first cut passes through every post, n^2 contours in one cap
+// (a furniture model's cut held 27,322). 80 mm printer cube, plugs.
+void BM_ModuleOfManyShells(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<float> soup;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x0 = float(i), y0 = float(j), x1 = x0 + 0.6f, y1 = y0 + 0.6f;
+            const float z1 = 230 + 4 * float((i * 7 + j * 3) % 5);
+            const float p[8][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+                                   {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+            const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                      {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+            for (const auto& f : faces)
+                for (int k : f) soup.insert(soup.end(), {p[k][0], p[k][1], p[k][2]});
+        }
+    RunModule(state, ModuleModel(soup, 80), 80);
+    state.counters["shells"] = double(n) * n;
+}
+BENCHMARK(BM_ModuleOfManyShells)->Arg(40)->Arg(80)->Arg(166)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -193,11 +193,18 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
     model->mesh.SetConnector(types[s.WO_PLUG ? 1 : 0][form], EConnectorShape(std::clamp(s.WO_PLUG_S, 0, 6)),
                              float(size), s.WO_PLUG_D, float(s.WO_PLUG_T / scale),
                              float(0.2 / (scale * WOUnitFactor(s.WO_UNIT))), 1);
+    // Shells of no volume are left out, shells turned inside out turned round (ShellsForCut).
+    CMesh<float> ready;
+    const SCutShells shells = ShellsForCut(model->mesh, &ready);
+    const bool changed = !ready.IsEmpty() || shells.flat > 0;
+    if (shells.flat > 0)
+        result->notes.push_back(kFlatShellsLeftOut);
     std::vector<CMesh<float>> parts;
     std::vector<float> dowels;
     std::vector<std::vector<int>> paths;
-    Module(model->mesh, !s.WO_PLANE, cylinder, CSize3D<float>(float(bed[0]), float(bed[1]), float(bed[2])), &parts,
-           &dowels, &paths);
+    std::vector<int> unfit;
+    Module(changed ? ready : model->mesh, !s.WO_PLANE, cylinder, CSize3D<float>(float(bed[0]), float(bed[1]), float(bed[2])),
+           &parts, &dowels, &paths, &unfit);
 
     const fs::path dir = PathFromWide(folder);
     const fs::path seqPath = dir / (title + "_Sequence.txt");
@@ -219,6 +226,7 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
     int64_t tiny = 0, counted = 0;
     double volumeSum = 0;
     std::string assembly;
+    std::vector<std::string> unfitNames;
     for (size_t i = 0; i < parts.size(); ++i) {
         CMesh<float>& part = parts[i];
         const bool isTiny = part.Volume() * 10000 < bedVolume;
@@ -248,8 +256,11 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
         part.Rescale(float(scale));
         // The scale can bring a corner onto the line of two others.
         FoldFlatFaces(&part, true);
+        TurnInsideOutShells(&part);
         if (!SurfaceClosed(part))
             result->open.push_back(name);
+        if (std::binary_search(unfit.begin(), unfit.end(), int(i)))
+            unfitNames.push_back(name);
         if (SaveOBJSTL(part, WideFromPath(print / name)).empty())
             result->failed.push_back((print / name).string());
         if (seq) {
@@ -277,6 +288,10 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
         const fs::path dowelPath = print / "Dowel.stl";
         if (!SaveSTL(WideFromPath(dowelPath).c_str(), dowels.data(), int(dowels.size())))
             result->failed.push_back(dowelPath.string());
+    }
+    if (!unfitNames.empty()) {
+        result->notes.push_back(QOR_UI_TEXT("These parts could not be cut to fit the printer volume:"));
+        result->notes.insert(result->notes.end(), unfitNames.begin(), unfitNames.end());
     }
     if (sequence.IsOpen() && !sequence.Commit())
         result->failed.push_back(seqPath.string());

@@ -42,11 +42,12 @@ int WOModuleDigits(int64_t count, int64_t start, bool numbers);
 // m padded with zeros to d digits.
 std::string WOModulePadded(int64_t m, int digits);
 
-// The export: connectors set on the model's mesh, the mesh cut into modules, every part named,
-// numbered (imprinted when numbers are on) and written in model units into folder/(title +
-// "_Print") with "Dowel.stl", the cut sequence into folder/(title + "_Sequence.txt"); the
-// document becomes the coloured assembly of the parts that are not tiny. raster may be empty
-// (no imprint). Returns the number of parts.
+// The export: connectors set on the model's mesh, the mesh without its shells of no volume cut
+// into modules, every part named, numbered (imprinted when numbers are on) and written in model
+// units into folder/(title + "_Print") with "Dowel.stl", the cut sequence into folder/(title +
+// "_Sequence.txt"); the document becomes the coloured assembly of the parts that are not tiny.
+// The notes say when shells were left out and name the parts no cut could bring into the
+// printer's volume. raster may be empty (no imprint). Returns the number of parts.
 int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::wstring& folder,
                const std::string& title, const WOTextRaster& raster, SWOExportResult* result);
 

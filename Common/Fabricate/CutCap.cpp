@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "Foundation/Binder.h"
@@ -338,6 +339,90 @@ inline bool TriOffBox(const T* c, const T* lo, const T* hi)
     return false;
 }
 
+// The triangles of a soup that grows as connectors are added to it (and may be cut back to an
+// earlier length), binned by their boxes on a grid of cubes, for the crossing tests of the
+// connectors: a cut through thousands of shells places thousands of connectors, and each would
+// otherwise test its walls against every face the others made. The triangles added since the
+// last question are binned at the next one; a triangle spread over many cells, and one with a
+// coordinate that is no number, is asked by every question.
+template <class T>
+class CSoupIndex final : public CHeldTriangles<T> {
+public:
+    CSoupIndex(const std::vector<T>* soup, double cell) : m_soup(soup), m_cell(cell > 0 ? cell : 1) {}
+
+    bool Visit(const T* lo, const T* hi, const std::function<bool(const T*)>& visit) override
+    {
+        Catch();
+        const size_t count = m_soup->size() / 9;
+        const T* values = m_soup->data();
+        auto ask = [&](uint32_t t) { return t < count && visit(values + 9 * size_t(t)); };
+        for (uint32_t t : m_wide)
+            if (ask(t)) return true;
+        int64_t a[3], b[3];
+        if (!Cells(lo, hi, a, b) || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) * (b[2] - a[2] + 1) > kManyCells) {
+            for (uint32_t t = 0; t < count; ++t)
+                if (ask(t)) return true;
+            return false;
+        }
+        for (int64_t i = a[0]; i <= b[0]; ++i)
+            for (int64_t j = a[1]; j <= b[1]; ++j)
+                for (int64_t k = a[2]; k <= b[2]; ++k) {
+                    const auto at = m_cells.find(Key(i, j, k));
+                    if (at == m_cells.end()) continue;
+                    for (uint32_t t : at->second)
+                        if (ask(t)) return true;
+                }
+        return false;
+    }
+
+private:
+    static constexpr int64_t kManyCells = 64;
+
+    static uint64_t Key(int64_t i, int64_t j, int64_t k)
+    {
+        return (uint64_t(i) & 0x1fffff) << 42 | (uint64_t(j) & 0x1fffff) << 21 | (uint64_t(k) & 0x1fffff);
+    }
+
+    // The cells the box lo..hi spans; false when a side is no number or beyond the grid.
+    bool Cells(const T* lo, const T* hi, int64_t* a, int64_t* b) const
+    {
+        for (int d = 0; d < 3; ++d) {
+            const double l = std::floor(double(lo[d]) / m_cell), h = std::floor(double(hi[d]) / m_cell);
+            if (!(l >= -1e6 && h <= 1e6 && l <= h)) return false;
+            a[d] = int64_t(l);
+            b[d] = int64_t(h);
+        }
+        return true;
+    }
+
+    // Bins the triangles added since the last question.
+    void Catch()
+    {
+        const size_t count = m_soup->size() / 9;
+        if (count < m_binned) m_binned = count;   // cut back: the entries beyond are asked no more
+        const T* values = m_soup->data();
+        for (; m_binned < count; ++m_binned) {
+            const T* c = values + 9 * m_binned;
+            const T lo[3] = {std::min({c[0], c[3], c[6]}), std::min({c[1], c[4], c[7]}), std::min({c[2], c[5], c[8]})};
+            const T hi[3] = {std::max({c[0], c[3], c[6]}), std::max({c[1], c[4], c[7]}), std::max({c[2], c[5], c[8]})};
+            int64_t a[3], b[3];
+            if (!Cells(lo, hi, a, b) || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) * (b[2] - a[2] + 1) > kManyCells) {
+                m_wide.push_back(uint32_t(m_binned));
+                continue;
+            }
+            for (int64_t i = a[0]; i <= b[0]; ++i)
+                for (int64_t j = a[1]; j <= b[1]; ++j)
+                    for (int64_t k = a[2]; k <= b[2]; ++k) m_cells[Key(i, j, k)].push_back(uint32_t(m_binned));
+        }
+    }
+
+    const std::vector<T>* m_soup;
+    double m_cell;
+    size_t m_binned = 0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
+    std::vector<uint32_t> m_wide;
+};
+
 // True when the three corners lie on one line (float corners: decided exactly, their differences
 // and products being exact in double).
 template <class T>
@@ -440,7 +525,7 @@ bool IntsecSegTriList(const CPt3D<T>* segment, const T* values, int n)
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
                  const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
-                 std::type_identity_t<CHeldTriangles<T>*> held)
+                 std::type_identity_t<CHeldTriangles<T>*> held, std::type_identity_t<CHeldTriangles<T>*> soupIndex)
 {
     const size_t n = outline.size();
     if (n < 3) return false;
@@ -463,11 +548,11 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
         const T* values = soup->data();
         const int count = int(std::min<size_t>(soup->size(), size_t(INT32_MAX)));
         auto crosses = [&](const CPt3D<T>* seg) {
-            if (IntsecSegTriList(seg, values, count)) return true;
-            if (!held) return false;
             const T lo[3] = {std::min(seg[0].x, seg[1].x), std::min(seg[0].y, seg[1].y), std::min(seg[0].z, seg[1].z)};
             const T hi[3] = {std::max(seg[0].x, seg[1].x), std::max(seg[0].y, seg[1].y), std::max(seg[0].z, seg[1].z)};
-            return held->Visit(lo, hi, [&](const T* c) { return IntsecSegTriList(seg, c, 9); });
+            const auto meets = [&](const T* c) { return IntsecSegTriList(seg, c, 9); };
+            if (soupIndex ? soupIndex->Visit(lo, hi, meets) : IntsecSegTriList(seg, values, count)) return true;
+            return held && held->Visit(lo, hi, meets);
         };
         for (size_t i = 0; i < n; ++i) {
             const CPt3D<T> seg[2] = {outline[i], far[i]};
@@ -502,8 +587,12 @@ bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unit
             }
             return false;
         };
-        for (int t = 0; t + 9 <= count; t += 9)
-            if (sideCrosses(values + t)) return false;
+        if (soupIndex) {
+            if (soupIndex->Visit(lo, hi, sideCrosses)) return false;
+        } else {
+            for (int t = 0; t + 9 <= count; t += 9)
+                if (sideCrosses(values + t)) return false;
+        }
         if (held && held->Visit(lo, hi, sideCrosses)) return false;
     }
     if (solid && (kind == 4 || kind == 5)) {
@@ -668,10 +757,14 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
                     std::type_identity_t<std::vector<T>*> dowel,
-                    std::type_identity_t<CHeldTriangles<T>* const*> held, const std::vector<CRing2D<T>>* others)
+                    std::type_identity_t<CHeldTriangles<T>* const*> held, const std::vector<CRing2D<T>>* others,
+                    std::type_identity_t<CHeldTriangles<T>* const*> soupIndex)
 {
     auto heldOf = [&](const std::vector<T>* soup) -> CHeldTriangles<T>* {
         return !held ? nullptr : (soup == first ? held[0] : held[1]);
+    };
+    auto indexOf = [&](const std::vector<T>* soup) -> CHeldTriangles<T>* {
+        return !soupIndex ? nullptr : (soup == first ? soupIndex[0] : soupIndex[1]);
     };
     const double area = ring->Area();
     if (area == 0) return;
@@ -737,10 +830,11 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     std::vector<T>* socketSoup = D > 0 ? first : second;
                     std::vector<T>* plugSoup = D > 0 ? second : first;
                     int halve = 1;
-                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, heldOf(socketSoup))) {
+                    if (!GenConnFace(mesh, false, T(D), unitNormal, C, socketLine, socketSoup, heldOf(socketSoup),
+                                     indexOf(socketSoup))) {
                         halve = 2;
                         if (!GenConnFace(mesh, false, T(D / 2), unitNormal, C, socketLine, socketSoup,
-                                         heldOf(socketSoup)))
+                                         heldOf(socketSoup), indexOf(socketSoup)))
                             continue;
                     }
                     GenConnFace(mesh, true, T(D / halve), unitNormal, C, solidLine, plugSoup);
@@ -748,10 +842,11 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     secondCap->push_back(D > 0 ? solidLine : socketLine);
                 } else if (IsDowel(kind)) {
                     const size_t before = first->size();
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first)))
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first),
+                                     indexOf(first)))
                         continue;
                     if (!GenConnFace(mesh, false, T(-std::fabs(D)), unitNormal, C, socketLine, second,
-                                     heldOf(second))) {
+                                     heldOf(second), indexOf(second))) {
                         first->resize(before);
                         continue;
                     }
@@ -763,7 +858,8 @@ void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* i
                     firstCap->push_back(socketLine);
                     secondCap->push_back(socketLine);
                 } else if (IsHole(kind)) {
-                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first)))
+                    if (!GenConnFace(mesh, false, T(std::fabs(D)), unitNormal, C, socketLine, first, heldOf(first),
+                                     indexOf(first)))
                         continue;
                     firstCap->push_back(socketLine);
                 } else {
@@ -874,23 +970,52 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
     std::vector<std::vector<CPt2D<T>>> taken = flat;
     GenerateRing(&taken, std::vector<bool>(flat.size(), true), &rings, &loops);
     // Rings that overlap (the sections of shells that cross or lie in each other) keep their
-    // connectors out of each other.
+    // connectors out of each other. The rings whose boxes meet are found from the boxes sorted by
+    // their left sides: a cut through thousands of shells has thousands of rings.
     const std::vector<CRing2D<T>> whole = rings;
-    auto overlap = [&](size_t a, size_t b) {
-        const CRect<T> ra = whole[a].BoundingRect(), rb = whole[b].BoundingRect();
-        return !(ra.right < rb.left || rb.right < ra.left || ra.bottom < rb.top || rb.bottom < ra.top);
-    };
+    // The soups' triangles binned on cubes of a 256th of the model's extent.
+    const double extent = std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
+                                    double(mesh.box.z1) - mesh.box.z0});
+    CSoupIndex<T> firstIndex(first, extent / 256), secondIndex(second, extent / 256);
+    CHeldTriangles<T>* const soupIndex[2] = {&firstIndex, &secondIndex};
+    std::vector<CRect<T>> rects(whole.size());
+    for (size_t r = 0; r < whole.size(); ++r) rects[r] = whole[r].BoundingRect();
+    // A box with a side that is no number meets every box, as the comparisons find.
+    std::vector<uint32_t> byLeft, wild;
+    for (size_t r = 0; r < whole.size(); ++r) {
+        const CRect<T>& b = rects[r];
+        const bool finite = std::isfinite(double(b.left)) && std::isfinite(double(b.right)) &&
+                            std::isfinite(double(b.top)) && std::isfinite(double(b.bottom));
+        (finite ? byLeft : wild).push_back(uint32_t(r));
+    }
+    std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return rects[a].left < rects[b].left; });
+    std::vector<std::vector<uint32_t>> overlapping(whole.size());
+    for (uint32_t w : wild)
+        for (size_t r = 0; r < whole.size(); ++r)
+            if (r != w) {
+                overlapping[r].push_back(w);
+                if (std::find(wild.begin(), wild.end(), uint32_t(r)) == wild.end()) overlapping[w].push_back(uint32_t(r));
+            }
+    for (size_t i = 0; i < byLeft.size(); ++i) {
+        const CRect<T>& ra = rects[byLeft[i]];
+        for (size_t j = i + 1; j < byLeft.size() && !(ra.right < rects[byLeft[j]].left); ++j) {
+            const CRect<T>& rb = rects[byLeft[j]];
+            if (ra.bottom < rb.top || rb.bottom < ra.top) continue;
+            overlapping[byLeft[i]].push_back(byLeft[j]);
+            overlapping[byLeft[j]].push_back(byLeft[i]);
+        }
+    }
     for (size_t r = 0; r < rings.size() && r < loops.size(); ++r) {
         if (loops[r].empty()) continue;
         std::vector<std::vector<T>> heights;
         for (int li : loops[r]) heights.push_back(heightOf[size_t(li)]);
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
+        std::sort(overlapping[r].begin(), overlapping[r].end());
         std::vector<CRing2D<T>> others;
-        for (size_t o = 0; o < whole.size(); ++o)
-            if (o != r && overlap(r, o)) others.push_back(whole[o]);
+        for (uint32_t o : overlapping[r]) others.push_back(whole[o]);
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
-                       second, dowel, held, others.empty() ? nullptr : &others);
+                       second, dowel, held, others.empty() ? nullptr : &others, soupIndex);
     }
 }
 
@@ -1150,13 +1275,15 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     template void GenConnOneRing<T>(const CMesh<T>&, const CPt3D<T>&, const T*, T, CRing2D<T>*,           \
                                     std::vector<std::vector<T>>*, CContourSet<T>*, CContourSet<T>*,        \
                                     std::vector<T>*, std::vector<T>*, std::vector<T>*,                     \
-                                    CHeldTriangles<T>* const*, const std::vector<CRing2D<T>>*);            \
+                                    CHeldTriangles<T>* const*, const std::vector<CRing2D<T>>*,             \
+                                    CHeldTriangles<T>* const*);                                            \
     template void GenConnPos<T>(const CMesh<T>&, const char*, int, int, T, const CRect<T>&,               \
                                 const std::vector<CPt3D<T>>&, std::vector<CPt2D<int>>*);                   \
     template void GenSurfPos<T>(char*, int, int, T, const CRect<T>&, std::vector<CPt2D<int>>*);           \
     template T GetSurfZ<T>(const CPt2D<T>&, const CRing2D<T>&, const std::vector<std::vector<T>>&);       \
     template bool GenConnFace<T>(const CMesh<T>&, bool, T, const CPt3D<T>&, const CPt3D<T>&,              \
-                                 std::vector<CPt3D<T>>&, std::vector<T>*, CHeldTriangles<T>*);             \
+                                 std::vector<CPt3D<T>>&, std::vector<T>*, CHeldTriangles<T>*,              \
+                                 CHeldTriangles<T>*);                                                      \
     template std::array<CPt3D<T>, 3> TurnedTri<T>(const CPt3D<T>&, const CPt3D<T>&, const CPt3D<T>&);          \
     template bool IntsecSegTriList<T>(const CPt3D<T>*, const T*, int);
 QOR_CUT_CAP(float)

@@ -121,14 +121,16 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
 // z0 is the ring's height in the frame, heights (null for a planar ring) hold one height per rim
 // vertex. The keep-out outline of every connector is added to the ring as a hole. others (may be
 // null): rings of the same cap that overlap this one (shells that cross); no connector's keep-out
-// outline meets their material.
+// outline meets their material. soupIndex (may be null): the two soups' own triangles binned, for
+// GenConnFace.
 template <class T>
 void GenConnOneRing(const CMesh<T>& mesh, const CPt3D<T>& unitNormal, const T* inverse, T z0,
                     CRing2D<T>* ring, std::vector<std::vector<T>>* heights, CContourSet<T>* firstCap,
                     CContourSet<T>* secondCap, std::vector<T>* first, std::vector<T>* second,
                     std::type_identity_t<std::vector<T>*> dowel,
                     std::type_identity_t<CHeldTriangles<T>* const*> held = nullptr,
-                    const std::vector<CRing2D<T>>* others = nullptr);
+                    const std::vector<CRing2D<T>>* others = nullptr,
+                    std::type_identity_t<CHeldTriangles<T>* const*> soupIndex = nullptr);
 
 // Connector positions in the cells of a w x h placement mask (0 outside, 2 rim, 1 inside), far
 // from the ring's border and from each other; placed holds (x, y, size) of connectors placed
@@ -148,11 +150,14 @@ T GetSurfZ(const CPt2D<T>& point, const CRing2D<T>& ring, const std::vector<std:
 // The walls and far end of one connector from its outline at the cut: a plug or dowel half
 // (solid) or a socket or hole, reaching depth along the unit normal. A hole whose walls or far
 // rim would cross the soup, or the part's triangles that held names (when given), or that a side
-// of one of them would pass through, is not made. False when nothing was added.
+// of one of them would pass through, is not made. False when nothing was added. soupIndex (may
+// be null): the soup's triangles binned by their boxes, asked instead of every triangle of the
+// soup (the outcome is the same).
 template <class T>
 bool GenConnFace(const CMesh<T>& mesh, bool solid, T depth, const CPt3D<T>& unitNormal,
                  const CPt3D<T>& centre, std::vector<CPt3D<T>>& outline, std::vector<T>* soup,
-                 std::type_identity_t<CHeldTriangles<T>*> held = nullptr);
+                 std::type_identity_t<CHeldTriangles<T>*> held = nullptr,
+                 std::type_identity_t<CHeldTriangles<T>*> soupIndex = nullptr);
 
 // A triangle's corners turned so that the smallest comes first, keeping the winding: the same
 // for one triangle whichever corner a list starts it at (the caps compare triangles so).

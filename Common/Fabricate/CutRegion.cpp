@@ -75,16 +75,22 @@ int RegionContains(const CPt3D<T>* contour, int n, bool closed, std::type_identi
 }
 
 template <class T>
-void ReverseVertexSign(const std::vector<CPt3D<T>>& positions, const CMesh<T>& piece, std::vector<char>* sides)
+std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition(const CMesh<T>& mesh)
 {
-    auto from = positions.begin();
+    std::vector<std::pair<CPt3D<T>, uint32_t>> byPosition(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) byPosition[i] = {mesh.vertices[i].pos, uint32_t(i)};
+    if (!std::is_sorted(byPosition.begin(), byPosition.end())) std::sort(byPosition.begin(), byPosition.end());
+    return byPosition;
+}
+
+template <class T>
+void ReverseVertexSign(const std::vector<std::pair<CPt3D<T>, uint32_t>>& byPosition, const CMesh<T>& piece,
+                       std::vector<char>* sides)
+{
     for (const auto& v : piece.vertices) {
-        from = std::lower_bound(from, positions.end(), v.pos);
-        if (from == positions.end()) break;
-        if (*from == v.pos) {
-            const size_t i = size_t(from - positions.begin());
-            if (i < sides->size()) (*sides)[i] = char(-(*sides)[i]);
-        }
+        auto at = std::lower_bound(byPosition.begin(), byPosition.end(), std::make_pair(v.pos, uint32_t(0)));
+        for (; at != byPosition.end() && at->first == v.pos; ++at)
+            if (at->second < sides->size()) (*sides)[at->second] = char(-(*sides)[at->second]);
     }
 }
 
@@ -127,10 +133,9 @@ bool RemoveOuter(const CMesh<T>& mesh, std::type_identity_t<const CPt3D<T>*> reg
         if (i >= m ? !positive : positive) continue;
         moved.push_back(flip[i]);
     }
-    std::vector<CPt3D<T>> positions;
-    mesh.GetVtx(&positions);
+    const std::vector<std::pair<CPt3D<T>, uint32_t>> byPosition = VerticesByPosition(mesh);
     for (int k : moved)
-        if (k >= 0 && size_t(k) < pieces.size()) ReverseVertexSign(positions, pieces[size_t(k)], sides);
+        if (k >= 0 && size_t(k) < pieces.size()) ReverseVertexSign(byPosition, pieces[size_t(k)], sides);
     return true;
 }
 
@@ -176,13 +181,12 @@ void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<C
         if (i >= m ? positive == bPositive : positive == sPositive) continue;
         kept.push_back(flip[i]);
     }
-    std::vector<CPt3D<T>> positions;
-    mesh.GetVtx(&positions);
+    const std::vector<std::pair<CPt3D<T>, uint32_t>> byPosition = VerticesByPosition(mesh);
     const double threshold = 0.7 * volume[size_t(S)];
     for (int k : kept) {
         if (!valid(k)) continue;
         if (volume[size_t(k)] < threshold) {
-            ReverseVertexSign(positions, pieces[size_t(k)], sides);
+            ReverseVertexSign(byPosition, pieces[size_t(k)], sides);
             continue;
         }
         // A large piece stays where it is: the rings it hangs on are cut after all.
@@ -201,7 +205,9 @@ void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<C
     template void RemoveResidual<T>(const CMesh<T>&, int, const std::vector<CMesh<T>>&,                   \
                                     const std::vector<CRing2D<T>>&, const std::vector<std::pair<int, int>>&, \
                                     std::vector<int>*, std::vector<char>*);                                \
-    template void ReverseVertexSign<T>(const std::vector<CPt3D<T>>&, const CMesh<T>&, std::vector<char>*); \
+    template std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition<T>(const CMesh<T>&);           \
+    template void ReverseVertexSign<T>(const std::vector<std::pair<CPt3D<T>, uint32_t>>&, const CMesh<T>&,  \
+                                       std::vector<char>*);                                                 \
     template int RegionContains<T>(const CPt3D<T>*, int, bool, const CPt3D<T>*, int);
 QOR_CUT_REGION(float)
 QOR_CUT_REGION(double)

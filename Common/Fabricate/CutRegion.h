@@ -8,8 +8,9 @@
 // below the positive count is a positive-side piece). A ring pair holds the two pieces that touch
 // the ring's outer contour, -1 where none was found; -1 never indexes a piece, and a ring without
 // two pieces is always cut.
-#include <utility>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Geom2D/Ring2D.h"
@@ -34,10 +35,17 @@ void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<C
                     const std::vector<CRing2D<T>>& rings, const std::vector<std::pair<int, int>>& pairs,
                     std::vector<int>* removed, std::vector<char>* sides);
 
-// Negates the side of every mesh vertex (positions from GetVtx, in the mesh's z, y, x order)
-// that the piece also has; vertices the cut created are ignored, 0 stays 0.
+// The positions of the mesh's vertices with their indices, in increasing position order (z,
+// then y, then x; one position by index). A mesh that was moved or scaled after its build may
+// hold its vertices in another order: neighbours swap where a coordinate they differed in meets.
 template <class T>
-void ReverseVertexSign(const std::vector<CPt3D<T>>& positions, const CMesh<T>& piece, std::vector<char>* sides);
+std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition(const CMesh<T>& mesh);
+
+// Negates the side of every mesh vertex (byPosition from VerticesByPosition) at a position that
+// the piece also has; vertices the cut created are ignored, 0 stays 0.
+template <class T>
+void ReverseVertexSign(const std::vector<std::pair<CPt3D<T>, uint32_t>>& byPosition, const CMesh<T>& piece,
+                       std::vector<char>* sides);
 
 // 1 when the closed contour lies inside the region polygon, both projected on the coordinate
 // plane nearest to the region; 2 when it crosses it; 0 otherwise.

@@ -7,6 +7,7 @@
 #include "Fabricate/Spring.h"
 #include "Fabricate/MeshHash.h"
 #include "Fabricate/MeshSeparate.h"
+#include "Fabricate/SurfaceCrossing.h"
 #include "Fabricate/CutCap.h"
 #include "Fabricate/NaturalSeam.h"
 #include "Fabricate/PlaneSplit.h"

@@ -219,6 +219,38 @@ bool CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& nor
     return true;
 }
 
+// The length of the mesh across planes of the normal (the spread of normal . vertex, in double).
+template <class T>
+double Across(const CMesh<T>& m, const CPt3D<T>& normal)
+{
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto& v : m.vertices) {
+        const double d = double(v.pos.x) * normal.x + double(v.pos.y) * normal.y + double(v.pos.z) * normal.z;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return hi - lo;
+}
+
+// True when a cut of a module piece made progress: every part lies within the piece's box (but
+// for the play of its connectors), and none is the piece again (as long across the cut, with as
+// many faces or more).
+template <class T>
+bool ModuleCutDivides(const CMesh<T>& piece, const CPt3D<T>& normal, const std::vector<CMesh<T>>& parts)
+{
+    const double length = Across(piece, normal);
+    const double room = Rounding(piece) + std::fabs(double(piece.connLength)) + std::fabs(double(piece.connGap));
+    const CCube<T>& b = piece.box;
+    for (const CMesh<T>& part : parts) {
+        if (part.vertices.empty()) continue;
+        const CCube<T>& p = part.box;
+        const bool inside = p.x0 >= b.x0 - room && p.y0 >= b.y0 - room && p.z0 >= b.z0 - room &&
+                            p.x1 <= b.x1 + room && p.y1 <= b.y1 + room && p.z1 <= b.z1 + room;
+        if (!inside || (part.faces.size() >= piece.faces.size() && !(Across(part, normal) < length))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -431,7 +463,9 @@ double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     std::vector<CMesh<T>> pieces;
     if (Split(mesh, normal, point, false, true, true, false, nullptr, 0, &pieces, nullptr) < 2) return 0;
     std::vector<double> area(contours.size(), 0.0);
-    std::vector<std::vector<CPt3D<T>>> sorted(contours.size());
+    // Every contour point with its contour, sorted: a piece finds the contours it touches from
+    // its vertices (a cut through thousands of shells has thousands of contours and pieces).
+    std::vector<std::pair<CPt3D<T>, uint32_t>> points;
     for (size_t c = 0; c < contours.size(); ++c) {
         std::vector<CPt2D<T>> flat;
         RotateToXY(contours[c].data(), int(contours[c].size()), &flat, static_cast<T*>(nullptr),
@@ -440,20 +474,24 @@ double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         CSize2D<double> size;
         double angle = 0;
         if (MinBoundingBox(flat.data(), int(flat.size()), &centre, &size, &angle)) area[c] = size.width * size.height;
-        sorted[c] = contours[c];
-        std::sort(sorted[c].begin(), sorted[c].end());
+        for (const CPt3D<T>& p : contours[c]) points.emplace_back(p, uint32_t(c));
     }
+    std::sort(points.begin(), points.end());
     double score = 0;
     bool any = false;
+    std::vector<uint32_t> touched;
     for (const CMesh<T>& piece : pieces) {
         if (piece.vertices.empty()) continue;
+        touched.clear();
+        for (const auto& v : piece.vertices)
+            for (auto at = std::lower_bound(points.begin(), points.end(), std::make_pair(v.pos, uint32_t(0)));
+                 at != points.end() && at->first == v.pos; ++at)
+                touched.push_back(at->second);
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        // Summed in contour order.
         double sum = 0;
-        for (size_t c = 0; c < contours.size(); ++c)
-            for (const auto& v : piece.vertices)
-                if (std::binary_search(sorted[c].begin(), sorted[c].end(), v.pos)) {
-                    sum += area[c];
-                    break;
-                }
+        for (uint32_t c : touched) sum += area[c];
         if (sum == 0) continue;
         const double ratio = piece.Volume() / sum;
         if (!any || ratio < score) score = ratio;
@@ -539,8 +577,20 @@ int Module(const CMesh<T>& mesh, bool natural, bool cylinder, const CSize3D<T>& 
                 cut = candidate;
             }
         }
+        // A cut that leaves a part beyond the piece's box, or the piece itself again, has not
+        // divided it: it is made again through every ring (a ring kept whole as residual may
+        // have been the piece's length), and when that does not divide it either, the piece is
+        // output as it is.
         std::vector<CMesh<T>> parts;
-        const int count = Split(m.mesh, normal, cut, natural, false, true, true, nullptr, 0, &parts, connectorOut);
+        const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
+        int count = 0;
+        for (const bool allRings : {false, true}) {
+            count = Split(m.mesh, normal, cut, natural, allRings, true, true, nullptr, 0, &parts, connectorOut);
+            if (count < 2 || ModuleCutDivides(m.mesh, normal, parts)) break;
+            count = 0;
+            parts.clear();
+            if (connectorOut) connectorOut->resize(dowelsBefore);
+        }
         if (count < 2) {
             output(m, false);
             continue;
@@ -553,14 +603,24 @@ int Module(const CMesh<T>& mesh, bool natural, bool cylinder, const CSize3D<T>& 
             work.push_back(std::move(w));
         }
     }
-    // Descending path order; later outputs with a greater, non-empty path move forward.
-    for (size_t d = 0; d < pieces->size(); ++d)
-        for (size_t e = d + 1; e < pieces->size(); ++e)
-            if (!outPaths[e].empty() && outPaths[d] < outPaths[e]) {
-                (*pieces)[d].Swap((*pieces)[e]);
-                std::swap(outPaths[d], outPaths[e]);
-                std::swap(outFits[d], outFits[e]);
-            }
+    // Descending path order (every output has a path of its own; the uncut model alone has the
+    // empty one), sorted once: a model of thousands of shells gives thousands of modules.
+    {
+        std::vector<size_t> order(pieces->size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return outPaths[b] < outPaths[a]; });
+        std::vector<CMesh<T>> sortedPieces(order.size());
+        std::vector<std::vector<int>> sortedPaths(order.size());
+        std::vector<char> sortedFits(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            sortedPieces[i].Swap((*pieces)[order[i]]);
+            sortedPaths[i].swap(outPaths[order[i]]);
+            sortedFits[i] = outFits[order[i]];
+        }
+        pieces->swap(sortedPieces);
+        outPaths.swap(sortedPaths);
+        outFits.swap(sortedFits);
+    }
     int tooLarge = 0;
     for (size_t i = 0; i < outFits.size(); ++i)
         if (!outFits[i]) {

@@ -38,11 +38,14 @@ double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
 
 // Cuts until every piece fits the printer volume (w, h, d; a cylinder of diameter w and height d
 // when cylinder is set), each cut across the axis that overflows most, at the best scoring of 7
-// planes about the centre, dropping residual cuts. Pieces come in descending order of their paths
-// (per cut, the piece index among its parts; the uncut model has the empty path). A piece that
-// no plane divides, or that is still too large after maxDepth cuts, is output as it is and
-// listed in unfit (indices into pieces), with a message. Returns the number of pieces; 0 with
-// empty outputs for a volume that is not positive.
+// planes about the centre, dropping residual cuts. A cut divides a piece only when each of its
+// parts lies within the piece's box and none is the piece again (as long across the plane, with
+// as many faces); one that does not is made again through every ring, so every cut kept makes
+// progress. Pieces come in descending order of their paths (per cut, the piece index among its
+// parts; the uncut model has the empty path). A piece that no plane divides, or that is still too
+// large after maxDepth cuts, is output as it is and listed in unfit (ascending indices into
+// pieces), with a message. Returns the number of pieces; 0 with empty outputs for a volume that
+// is not positive.
 template <class T>
 int Module(const CMesh<T>& mesh, bool natural, bool cylinder, const CSize3D<T>& volume,
            std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut,

@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "Fabricate/CutCap.h"
+#include "Fabricate/SurfaceCrossing.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Geom3D.h"
@@ -137,6 +139,52 @@ static CCube<T> SoupBox(const std::vector<T>& s)
     return b;
 }
 
+// Per component, the components whose soup holds its first corner inside (PointInSoup gives 1),
+// in index order. Only the components whose boxes reach the corner are asked: their boxes are
+// binned on a grid across x and y, for a cut through thousands of shells leaves thousands of
+// components.
+template <class T>
+static std::vector<std::vector<int>> Nesting(const std::vector<std::vector<T>>& soups, const std::vector<CCube<T>>& boxes)
+{
+    const size_t n = soups.size();
+    std::vector<std::vector<int>> nest(n);
+    if (n < 2) return nest;
+    double lo[2] = {double(boxes[0].x0), double(boxes[0].y0)}, hi[2] = {double(boxes[0].x1), double(boxes[0].y1)};
+    for (const CCube<T>& b : boxes) {
+        lo[0] = std::min(lo[0], double(b.x0)), hi[0] = std::max(hi[0], double(b.x1));
+        lo[1] = std::min(lo[1], double(b.y0)), hi[1] = std::max(hi[1], double(b.y1));
+    }
+    const int g = int(std::clamp(std::ceil(std::sqrt(double(n))), 1.0, 1024.0));
+    const double w[2] = {(hi[0] - lo[0]) / g, (hi[1] - lo[1]) / g};
+    auto cell = [&](int axis, double v) {
+        const double t = w[axis] > 0 ? (v - lo[axis]) / w[axis] : 0;
+        return !(t >= 0) ? 0 : (t >= g ? g - 1 : int(t));
+    };
+    // A box over many cells is asked by every corner.
+    std::vector<std::vector<uint32_t>> cells(size_t(g) * size_t(g));
+    std::vector<uint32_t> wide;
+    for (size_t j = 0; j < n; ++j) {
+        const CCube<T>& b = boxes[j];
+        const int i0 = cell(0, b.x0), i1 = cell(0, b.x1), j0 = cell(1, b.y0), j1 = cell(1, b.y1);
+        if (int64_t(i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
+            wide.push_back(uint32_t(j));
+            continue;
+        }
+        for (int a = i0; a <= i1; ++a)
+            for (int c = j0; c <= j1; ++c) cells[size_t(c) * size_t(g) + size_t(a)].push_back(uint32_t(j));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const CPt3D<T> p(soups[i][0], soups[i][1], soups[i][2]);
+        auto ask = [&](uint32_t j) {
+            if (j != i && PointInSoup(soups[j].data(), int(soups[j].size()), boxes[j], p) == 1) nest[i].push_back(int(j));
+        };
+        for (uint32_t j : cells[size_t(cell(1, p.y)) * size_t(g) + size_t(cell(0, p.x))]) ask(j);
+        for (uint32_t j : wide) ask(j);
+        std::sort(nest[i].begin(), nest[i].end());
+    }
+    return nest;
+}
+
 template <class T>
 int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShell)
 {
@@ -150,14 +198,7 @@ int Separate(const CMesh<T>& mesh, std::vector<CMesh<T>>* pieces, bool everyShel
     if (!everyShell) {
         std::vector<CCube<T>> boxes(soups.size());
         for (size_t i = 0; i < soups.size(); ++i) boxes[i] = SoupBox(soups[i]);
-        std::vector<std::vector<int>> nest(soups.size());
-        for (size_t i = 0; i < soups.size(); ++i)
-            for (size_t j = i + 1; j < soups.size(); ++j) {
-                const CPt3D<T> pi(soups[i][0], soups[i][1], soups[i][2]);
-                const CPt3D<T> pj(soups[j][0], soups[j][1], soups[j][2]);
-                if (PointInSoup(soups[j].data(), int(soups[j].size()), boxes[j], pi) == 1) nest[i].push_back(int(j));
-                if (PointInSoup(soups[i].data(), int(soups[i].size()), boxes[i], pj) == 1) nest[j].push_back(int(i));
-            }
+        std::vector<std::vector<int>> nest = Nesting(soups, boxes);
         for (size_t f = 0; f < soups.size(); ++f) {
             if (nest[f].size() % 2 == 0) continue;
             for (size_t i = 0; i < soups.size(); ++i) {
@@ -260,11 +301,32 @@ int Repair(CMesh<T>* mesh)
     }
     std::vector<CPt3D<T>> patch;
     std::vector<SColor> patchColor;
+    // A patch that passes through the surface of its own shell (a hole whose rim winds round
+    // material, as the open rim of a height field does) would close the mesh only in name: the
+    // loop stays open. Other shells may pass through it, as they pass through the shell itself
+    // where parts of a model were pushed into each other.
+    std::unique_ptr<CFaceGrid<T>> surface;
+    std::vector<int> shellOf;
+    auto crosses = [&](const std::vector<uint32_t>& loop, const std::vector<CPt3D<T>>& tris) {
+        if (!surface) {
+            surface = std::make_unique<CFaceGrid<T>>(*mesh);
+            LabelComponents(*mesh, &shellOf);
+        }
+        std::vector<int> shells;
+        for (uint32_t v : loop)
+            for (uint32_t f : mesh->FacesOf(v)) shells.push_back(shellOf[f]);
+        std::sort(shells.begin(), shells.end());
+        shells.erase(std::unique(shells.begin(), shells.end()), shells.end());
+        const auto own = [&](uint32_t f) { return std::binary_search(shells.begin(), shells.end(), shellOf[f]); };
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            if (surface->Crosses(&tris[t], own)) return true;
+        return false;
+    };
     for (const std::vector<uint32_t>& loop : loops) {
         std::vector<CPt3D<T>> poly;
         for (auto it = loop.rbegin(); it != loop.rend(); ++it) poly.push_back(vertices[*it].pos);
         std::vector<CPt3D<T>> tris;
-        if (poly.size() < 3 || TriangulatePolygon(poly.data(), int(poly.size()), &tris) <= 0) {
+        if (poly.size() < 3 || TriangulatePolygon(poly.data(), int(poly.size()), &tris) <= 0 || crosses(loop, tris)) {
             allFilled = false;
             continue;
         }
@@ -357,11 +419,12 @@ int FoldMiddle(const CPt3D<T>* p, double tol)
     return -1;
 }
 
-// Rebuilds the mesh from its vertices and these faces (those alive says so, when given), with
-// its colours, orientation flag and connector settings. False, mesh unchanged, when no face is
+// The mesh made of the source's vertices and these faces (those alive says so, when given), with
+// its colours, orientation flag and connector settings. False, out untouched, when no face is
 // left.
 template <class T>
-bool RebuildWithFaces(CMesh<T>* mesh, const std::vector<std::array<uint32_t, 3>>& faces, const std::vector<char>* alive)
+bool BuildWithFaces(const CMesh<T>& source, const std::vector<std::array<uint32_t, 3>>& faces,
+                    const std::vector<char>* alive, CMesh<T>* out)
 {
     std::vector<CPt3D<T>> corners;
     std::vector<SColor> colours;
@@ -369,16 +432,24 @@ bool RebuildWithFaces(CMesh<T>* mesh, const std::vector<std::array<uint32_t, 3>>
     for (size_t f = 0; f < faces.size(); ++f) {
         if (alive && !(*alive)[f]) continue;
         for (uint32_t v : faces[f]) {
-            corners.push_back(mesh->vertices[v].pos);
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+            corners.push_back(source.vertices[v].pos);
+            if (source.hasColor) colours.push_back(source.vertices[v].color);
         }
     }
-    CMesh<T> rebuilt;
-    if (!rebuilt.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return false;
-    rebuilt.SetNormalOutward(mesh->normalOutward);
-    TakeConnector(*mesh, &rebuilt);
-    mesh->Swap(rebuilt);
+    CMesh<T> built;
+    if (!built.SetMesh(corners.data(), int(corners.size()), source.hasColor ? colours.data() : nullptr)) return false;
+    built.SetNormalOutward(source.normalOutward);
+    TakeConnector(source, &built);
+    out->Swap(built);
     return true;
+}
+
+// Rebuilds the mesh from its vertices and these faces (BuildWithFaces). False, mesh unchanged,
+// when no face is left.
+template <class T>
+bool RebuildWithFaces(CMesh<T>* mesh, const std::vector<std::array<uint32_t, 3>>& faces, const std::vector<char>* alive)
+{
+    return BuildWithFaces(*mesh, faces, alive, mesh);
 }
 
 }  // namespace
@@ -634,6 +705,162 @@ bool SurfaceClosed(const CMesh<T>& mesh)
     return !sides.empty();
 }
 
+namespace {
+
+enum : char { kShellKept, kShellFlat, kShellInsideOut };
+
+// The fate of every face's shell before a cut (ShellsForCut): kept, left out as flat, or turned
+// round as inside out; the counts of the shells so found.
+template <class T>
+SCutShells ShellFates(const CMesh<T>& mesh, std::vector<char>* faceFate)
+{
+    SCutShells result;
+    const size_t nf = mesh.faces.size();
+    faceFate->assign(nf, kShellKept);
+    if (nf == 0) return result;
+    // Shells: faces joined across every side they share, however many faces meet there (a
+    // sheet doubled back to back runs each side by four). A shell is closed when each of its
+    // sides is run as often one way as the other.
+    std::vector<uint32_t> parent(nf);
+    for (size_t f = 0; f < nf; ++f) parent[f] = uint32_t(f);
+    auto root = [&](uint32_t f) {
+        while (parent[f] != f) f = parent[f] = parent[parent[f]];
+        return f;
+    };
+    struct SRun {
+        uint32_t face;
+        int balance;
+    };
+    std::unordered_map<uint64_t, SRun> sides;
+    sides.reserve(nf * 2);
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = mesh.faces[f].vtx[k], b = mesh.faces[f].vtx[(k + 1) % 3];
+            const uint64_t key = a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
+            auto [at, fresh] = sides.emplace(key, SRun{uint32_t(f), 0});
+            at->second.balance += a < b ? 1 : -1;
+            if (!fresh) {
+                const uint32_t ra = root(at->second.face), rb = root(uint32_t(f));
+                if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
+            }
+        }
+    std::vector<char> open(nf, 0);
+    for (const auto& [key, run] : sides)
+        if (run.balance != 0) open[root(run.face)] = 1;
+    // Volume, area and box of every shell (named by its first face), about its first corner.
+    std::vector<double> volume(nf, 0.0), area(nf, 0.0);
+    std::vector<CCube<T>> box(nf);
+    for (size_t f = 0; f < nf; ++f) {
+        const uint32_t s = root(uint32_t(f));
+        const CPt3D<T>& o = mesh.Corner(mesh.faces[s], 0);
+        if (s == f) box[s] = CCube<T>(o.x, o.y, o.z, o.x, o.y, o.z);
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<T>& c = mesh.Corner(mesh.faces[f], k);
+            box[s].x0 = std::min(box[s].x0, c.x), box[s].x1 = std::max(box[s].x1, c.x);
+            box[s].y0 = std::min(box[s].y0, c.y), box[s].y1 = std::max(box[s].y1, c.y);
+            box[s].z0 = std::min(box[s].z0, c.z), box[s].z1 = std::max(box[s].z1, c.z);
+            p[k][0] = double(c.x) - o.x;
+            p[k][1] = double(c.y) - o.y;
+            p[k][2] = double(c.z) - o.z;
+        }
+        volume[s] += (p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                      p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                      p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0])) / 6;
+        const std::array<double, 3> n = FoldCross(mesh.Corner(mesh.faces[f], 0), mesh.Corner(mesh.faces[f], 1),
+                                                  mesh.Corner(mesh.faces[f], 2));
+        area[s] += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+    }
+    // No volume: walls nearer each other than a millionth of the model's extent enclose less
+    // than half that times the shell's area.
+    const CCube<T>& mbox = mesh.box;
+    const double extent = std::max({double(mbox.x1) - mbox.x0, double(mbox.y1) - mbox.y0, double(mbox.z1) - mbox.z0});
+    std::vector<char> fate(nf, kShellKept);
+    std::vector<uint32_t> bodies, insideOut;
+    for (uint32_t s = 0; s < uint32_t(nf); ++s) {
+        if (parent[s] != s || open[s]) continue;
+        if (!(std::fabs(volume[s]) > 0.5e-6 * extent * area[s])) {
+            fate[s] = kShellFlat;
+            ++result.flat;
+        } else if (volume[s] > 0) {
+            bodies.push_back(s);
+        } else {
+            insideOut.push_back(s);
+        }
+    }
+    // A closed shell wound inward is the wall of a cavity when it lies inside a body, and turned
+    // inside out otherwise.
+    if (!insideOut.empty()) {
+        std::vector<std::vector<uint32_t>> facesOf(nf);
+        for (size_t f = 0; f < nf; ++f) facesOf[root(uint32_t(f))].push_back(uint32_t(f));
+        std::vector<std::vector<T>> soups(nf);
+        auto soupOf = [&](uint32_t s) -> const std::vector<T>& {
+            std::vector<T>& soup = soups[s];
+            if (soup.empty())
+                for (uint32_t f : facesOf[s])
+                    for (int k = 0; k < 3; ++k) {
+                        const CPt3D<T>& c = mesh.Corner(mesh.faces[f], k);
+                        soup.insert(soup.end(), {c.x, c.y, c.z});
+                    }
+            return soup;
+        };
+        for (uint32_t s : insideOut) {
+            const CPt3D<T>& p = mesh.Corner(mesh.faces[s], 0);
+            bool cavity = false;
+            for (size_t b = 0; b < bodies.size() && !cavity; ++b) {
+                const CCube<T>& bb = box[bodies[b]];
+                if (!(bb.x0 <= p.x && p.x < bb.x1 && bb.y0 <= p.y && p.y < bb.y1 && bb.z0 <= p.z && p.z < bb.z1))
+                    continue;
+                const std::vector<T>& soup = soupOf(bodies[b]);
+                cavity = PointInSoup(soup.data(), int(soup.size()), bb, p) == 1;
+            }
+            if (!cavity) {
+                fate[s] = kShellInsideOut;
+                ++result.turned;
+            }
+        }
+    }
+    for (size_t f = 0; f < nf; ++f) (*faceFate)[f] = fate[root(uint32_t(f))];
+    return result;
+}
+
+// The mesh's vertices and faces with the shells of the fates: turned round where turn says so, left
+// out where drop says so; false when no face is left.
+template <class T>
+bool BuildWithFates(const CMesh<T>& mesh, const std::vector<char>& fate, bool drop, CMesh<T>* out)
+{
+    std::vector<std::array<uint32_t, 3>> faces(mesh.faces.size());
+    std::vector<char> alive(mesh.faces.size());
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const uint32_t* v = mesh.faces[f].vtx;
+        faces[f] = fate[f] == kShellInsideOut ? std::array<uint32_t, 3>{v[0], v[2], v[1]}
+                                              : std::array<uint32_t, 3>{v[0], v[1], v[2]};
+        alive[f] = !(drop && fate[f] == kShellFlat);
+    }
+    return BuildWithFaces(mesh, faces, &alive, out);
+}
+
+}  // namespace
+
+template <class T>
+SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out)
+{
+    if (out) out->Clear();
+    std::vector<char> fate;
+    const SCutShells result = ShellFates(mesh, &fate);
+    if ((result.flat > 0 || result.turned > 0) && out) BuildWithFates(mesh, fate, true, out);
+    return result;
+}
+
+template <class T>
+int TurnInsideOutShells(CMesh<T>* mesh)
+{
+    std::vector<char> fate;
+    const SCutShells result = ShellFates(*mesh, &fate);
+    if (result.turned == 0) return 0;
+    return BuildWithFates(*mesh, fate, false, mesh) ? result.turned : 0;
+}
+
 #define QOR_MESH_SEPARATE(T)                                                                            \
     template void TakeConnector<T>(const CMesh<T>&, CMesh<T>*);                                           \
     template int PointInSoup<T>(const T*, int, const CCube<T>&, const CPt3D<T>&);                          \
@@ -642,7 +869,9 @@ bool SurfaceClosed(const CMesh<T>& mesh)
     template bool SurfaceClosed<T>(const CMesh<T>&);                                                      \
     template int FoldFlatFaces<T>(CMesh<T>*, bool, const std::vector<uint32_t>*);                      \
     template int FoldTinyFaces<T>(CMesh<T>*);                                                          \
-    template int Repair<T>(CMesh<T>*);
+    template int Repair<T>(CMesh<T>*);                                                                 \
+    template SCutShells ShellsForCut<T>(const CMesh<T>&, CMesh<T>*);                                   \
+    template int TurnInsideOutShells<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
 QOR_MESH_SEPARATE(double)
 #undef QOR_MESH_SEPARATE

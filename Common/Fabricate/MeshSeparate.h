@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 #include "Mesh/Cube.h"
 #include "Mesh/TriMesh.h"
 
@@ -65,15 +66,44 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers = false, const std::vector<uint32
 template <class T>
 int FoldTinyFaces(CMesh<T>* mesh);
 
+// What ShellsForCut changed.
+struct SCutShells {
+    int flat = 0;     // shells of no volume left out
+    int turned = 0;   // shells wound inward, not a cavity's wall, turned outward
+};
+
+// The mesh made ready for a cut (a cut through these shells leaves caps of no area or wound the
+// wrong way). Shells are faces joined across their sides, however many meet on one; a shell is
+// closed when each of its sides is run as often one way as the other. A closed shell that
+// encloses no volume (faces back to back: a sheet closed by Repair, a model drawn double-sided;
+// or walls nearer each other than a millionth of the mesh's extent) is left out. A closed shell
+// wound inward that lies in no shell wound outward (no cavity's wall: a part mirrored in the
+// model) is turned round. out (may be null) receives the mesh so changed (colours, orientation
+// flag and connector settings kept) when something changed, and is left empty otherwise, also
+// when every shell is flat.
+template <class T>
+SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out);
+// Turns round the closed shells of the mesh wound inward that lie in no shell wound outward (as
+// ShellsForCut does, leaving every other shell as it is), as a cap can close a sheet of an open
+// model beneath it. Returns their number; the mesh is rebuilt (colours, orientation flag and
+// connector settings kept) only when there was one.
+template <class T>
+int TurnInsideOutShells(CMesh<T>* mesh);
+
+// What the panels tell the user when a cut left shells of no volume out.
+inline constexpr const char* kFlatShellsLeftOut =
+    QOR_UI_TEXT("Shells of no volume (faces lying back to back) were left out of the cut.");
+
 // Closes the holes of the mesh: the sides that a pair of vertices is run once more one way than
 // the other (an open side, also one beside an edge of three faces) are chained into loops as the
 // faces run them, each loop is filled by a triangulated patch wound against the loop, and the
 // mesh is rebuilt, vertex colours kept. A patch triangle that would lie against a face the other
-// way round removes that loose face instead. 0 no side run more one way than the other (mesh
-// untouched), 1 all holes filled and the mesh closed (SurfaceClosed), 2 some loop could not be
-// closed or filled (the others are), or the mesh is still not closed (an edge of more than two
-// faces, a face turned the wrong way), -1 the rebuild failed (message; the mesh keeps its
-// content).
+// way round removes that loose face instead. A patch that would pass through the surface
+// (TrianglesCross with a face) is not added: its loop stays open. 0 no side run more one way than
+// the other (mesh untouched), 1 all holes filled and the mesh closed (SurfaceClosed), 2 some loop
+// could not be closed or filled without crossing the surface (the others are), or the mesh is
+// still not closed (an edge of more than two faces, a face turned the wrong way), -1 the rebuild
+// failed (message; the mesh keeps its content).
 template <class T>
 int Repair(CMesh<T>* mesh);
 

@@ -1374,26 +1374,31 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         const CPt3D<T> c(T(sx / n), T(sy / n), T(sz / n));
         if (SideValue(c, normal, point) > 0) ++positiveCount;
     }
+    // The two pieces of every ring: the first two (in piece order) with a vertex on its outer
+    // contour. Every outer contour point with its ring, sorted, tells each piece the rings it
+    // touches (a cut through thousands of shells has thousands of rings and pieces).
     std::vector<std::pair<int, int>> pairs(groups.size(), {-1, -1});
-    std::vector<std::vector<CPt3D<T>>> outer(groups.size());
+    std::vector<std::pair<CPt3D<T>, uint32_t>> outer;
     for (size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].empty()) continue;
-        outer[g] = (*contours)[size_t(groups[g][0])];
-        std::sort(outer[g].begin(), outer[g].end());
+        for (const CPt3D<T>& p : (*contours)[size_t(groups[g][0])]) outer.emplace_back(p, uint32_t(g));
     }
-    for (size_t p = 0; p < pieces.size(); ++p)
-        for (size_t g = 0; g < groups.size(); ++g) {
-            if (pairs[g].second != -1 || outer[g].empty()) continue;
-            bool touches = false;
-            for (const auto& v : pieces[p].vertices)
-                if (std::binary_search(outer[g].begin(), outer[g].end(), v.pos)) {
-                    touches = true;
-                    break;
-                }
-            if (!touches) continue;
+    std::sort(outer.begin(), outer.end());
+    std::vector<uint32_t> touched;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        touched.clear();
+        for (const auto& v : pieces[p].vertices)
+            for (auto at = std::lower_bound(outer.begin(), outer.end(), std::make_pair(v.pos, uint32_t(0)));
+                 at != outer.end() && at->first == v.pos; ++at)
+                touched.push_back(at->second);
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (uint32_t g : touched) {
+            if (pairs[g].second != -1) continue;
             if (pairs[g].first == -1) pairs[g].first = int(p);
             else pairs[g].second = int(p);
         }
+    }
     std::vector<int> removed;
     if (hasRegion) {
         if (!RemoveOuter(mesh, region, regionCount, positiveCount, pieces, *contours, groups, pairs, &removed, sides)) {

@@ -1,5 +1,6 @@
 #include "FabMethods/WOModule.h"
 #include "Fabricate/CutShapes.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
@@ -37,6 +38,17 @@ bool WOBlockRaster(const std::string& text, CImg2D<char>* out)
             for (int x = 0; x < 3; ++x)
                 out->Ptr()[y * w + int(c) * 4 + x] = char(127);
     return true;
+}
+
+// The module export of a model of tri (mesh units, scale 1) with dowels into dir, as the panel
+// makes it: the part count.
+int WOModuleExport(const std::vector<float>& tri, const QOR::Test::TempFolder& dir, const WOTextRaster& raster,
+                   SWOModel* model, CNebFile* doc, SWOExportResult* result)
+{
+    SWOSettings s;
+    s.WO_PLUG = false;
+    WOModuleModel(model, tri);
+    return SaveModule(s, model, doc, dir.path.wstring(), "M", raster, result);
 }
 
 }  // namespace
@@ -267,14 +279,11 @@ TEST(WOModule, TinyPartsBetweenNormalOnes)
     for (const std::vector<float>& more :
          {MeshFixtures::Box(195, 49.5f, 49.5f, 405, 50.5f, 50.5f), MeshFixtures::Box(410, 0, 0, 600, 100, 100)})
         tri.insert(tri.end(), more.begin(), more.end());
-    SWOSettings s;
-    s.WO_PLUG = false;
     SWOModel model;
-    WOModuleModel(&model, tri);
     QOR::Test::TempFolder dir("wexlo_module");
     CNebFile doc;
     SWOExportResult result;
-    ASSERT_EQ(SaveModule(s, &model, &doc, dir.path.wstring(), "M", WOBlockRaster, &result), 4);
+    ASSERT_EQ(WOModuleExport(tri, dir, WOBlockRaster, &model, &doc, &result), 4);
     EXPECT_TRUE(result.failed.empty());
     std::ifstream seq(dir.Path("M_Sequence.txt"));
     std::vector<std::string> names;
@@ -285,6 +294,28 @@ TEST(WOModule, TinyPartsBetweenNormalOnes)
         EXPECT_TRUE(fs::exists(dir.path / "M_Print" / (name + ".stl"))) << name;
     EXPECT_EQ(doc.NebCount(), 2);
     EXPECT_EQ(model.info.parts, "2");
+}
+
+// Shells of no volume (a fin of two faces back to back) are left out of the modules with a note:
+// every part written is closed.
+TEST(WOModule, ShellsOfNoVolumeAreLeftOutWithANote)
+{
+    std::vector<float> tri = MeshFixtures::Box(0, 0, 0, 300, 100, 100);
+    const std::vector<float> fin = {100, 100, 20, 200, 100, 20, 100, 100, 80, 100, 100, 80, 200, 100, 20, 100, 100, 20};
+    tri.insert(tri.end(), fin.begin(), fin.end());
+    SWOModel model;
+    QOR::Test::TempFolder dir("wexlo_module");
+    CNebFile doc;
+    SWOExportResult result;
+    ASSERT_EQ(WOModuleExport(tri, dir, nullptr, &model, &doc, &result), 2);
+    EXPECT_EQ(result.notes, std::vector<std::string>{kFlatShellsLeftOut});
+    EXPECT_TRUE(result.failed.empty() && result.open.empty());
+    for (const auto& entry : fs::directory_iterator(dir.path / "M_Print")) {
+        std::vector<float> part;
+        ASSERT_TRUE(ReadSTL(entry.path().wstring().c_str(), &part));
+        const solid_audit::SAudit a = solid_audit::Audit(part);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << entry.path() << ": " << a.Describe();
+    }
 }
 
 // Dowels are written in model units: the same bar as 500 x 120 x 80 mesh units at scale 1 and

@@ -83,6 +83,24 @@ inline std::vector<float> Joined(std::vector<float> a, const std::vector<float>&
     return a;
 }
 
+// The same mesh with its vertices in reverse order, as a mesh moved or scaled after its build
+// may hold them (out of the build's z, y, x order), with its flag and connector settings.
+template <class T>
+CMesh<T> ReversedVertexOrder(const CMesh<T>& m)
+{
+    const size_t n = m.vertices.size();
+    std::vector<QOR::CPt3D<T>> pts(n);
+    for (size_t i = 0; i < n; ++i) pts[n - 1 - i] = m.vertices[i].pos;
+    std::vector<QOR::CPt3D<int>> tri;
+    for (const auto& f : m.faces)
+        tri.emplace_back(int(n - 1 - f.vtx[0]), int(n - 1 - f.vtx[1]), int(n - 1 - f.vtx[2]));
+    CMesh<T> r;
+    r.SetMesh(pts.data(), int(n), tri.data(), int(tri.size()));
+    r.SetNormalOutward(m.normalOutward);
+    r.SetConnector(m.connType, m.connShape, m.connSize, m.connParam, m.connLength, m.connGap, m.connCount);
+    return r;
+}
+
 }  // namespace CutFixtures
 
 #include <cmath>

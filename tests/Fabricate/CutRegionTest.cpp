@@ -70,16 +70,20 @@ TEST(CutRegion, RegionTestAndSideFlip)
     EXPECT_EQ(RegionContains(crossing.data(), 3, true, region.data(), 4), 2);
     EXPECT_EQ(RegionContains(outside.data(), 3, true, region.data(), 4), 0);
 
-    // A piece's vertices flip side in the mesh; one on the plane keeps 0, cut points are ignored.
-    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 1, 1, 1));
-    std::vector<CPt3D<float>> positions;
-    box.GetVtx(&positions);
-    std::vector<char> sides(positions.size());
-    for (size_t i = 0; i < sides.size(); ++i) sides[i] = positions[i].z > 0 ? 1 : 0;
+    // A piece's vertices flip side in the mesh, whatever order the mesh holds them in; one on the
+    // plane keeps 0, cut points are ignored.
+    const CMesh<float> sorted = MeshOf(MeshFixtures::Box(0, 0, 0, 1, 1, 1));
     std::vector<float> partSoup = MeshFixtures::Box(0, 0, 0.5f, 1, 1, 1);
     const CMesh<float> part = MeshOf(Joined(partSoup, MeshFixtures::Box(0, 0, 0, 1, 1, 0.25f)));
-    ReverseVertexSign(positions, part, &sides);
-    for (size_t i = 0; i < sides.size(); ++i) EXPECT_EQ(sides[i], positions[i].z > 0 ? -1 : 0);
+    for (const CMesh<float>& box : {sorted, ReversedVertexOrder(sorted)}) {
+        std::vector<char> sides(box.vertices.size());
+        for (size_t i = 0; i < sides.size(); ++i) sides[i] = box.vertices[i].pos.z > 0 ? 1 : 0;
+        ReverseVertexSign(VerticesByPosition(box), part, &sides);
+        for (size_t i = 0; i < sides.size(); ++i) EXPECT_EQ(sides[i], box.vertices[i].pos.z > 0 ? -1 : 0);
+    }
+    const CMesh<float>& box = sorted;
+    std::vector<char> sides(box.vertices.size());
+    for (size_t i = 0; i < sides.size(); ++i) sides[i] = box.vertices[i].pos.z > 0 ? -1 : 0;
 
     // Rings without two pieces never index a piece: nothing moves.
     std::vector<int> removed{7};
@@ -87,6 +91,27 @@ TEST(CutRegion, RegionTestAndSideFlip)
     RemoveResidual(box, 1, {box}, {}, {{-1, -1}, {0, -1}}, &removed, &untouched);
     EXPECT_TRUE(removed.empty());
     EXPECT_EQ(untouched, sides);
+}
+
+// A mesh moved or scaled after its build may hold its vertices out of the build's order: the
+// residual cut still moves the pieces it means, and gives the pieces of the same mesh in order.
+TEST(CutRegion, ResidualCutsOfAMeshInAnyVertexOrder)
+{
+    for (const float rightTop : {2.2f, 3.0f}) {
+        SCOPED_TRACE(rightTop);
+        const CMesh<float> u = MeshOf(UShape(rightTop));
+        const CMesh<float> reordered = ReversedVertexOrder(u);
+        std::vector<CMesh<float>> expected, pieces;
+        const int count = Split(u, kUp, kAt2, false, false, true, false, nullptr, 0, &expected, nullptr);
+        ASSERT_EQ(Split(reordered, kUp, kAt2, false, false, true, false, nullptr, 0, &pieces, nullptr), count);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(ExactlyClosed(pieces[i]));
+            EXPECT_NEAR(Vol(pieces[i]), Vol(expected[i]), 1e-5);
+            EXPECT_EQ(pieces[i].box.x0, expected[i].box.x0);
+            EXPECT_EQ(pieces[i].box.z1, expected[i].box.z1);
+        }
+    }
 }
 
 TEST(CutRegion, DoubleMeshRegionsAndResidualCuts)

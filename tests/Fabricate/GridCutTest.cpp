@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -336,6 +337,37 @@ TEST(GridCut, ModulesOfOverlappingShellsAreClosed)
             EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << "piece " << i << ": " << a.Describe();
         }
     }
+}
+
+// A model whose vertices are out of the build's order (moved after its build, as the panel moves
+// a model to the origin) gives the modules of the same model in order. The cut across both arms
+// of the U drops the short arm's top as residual: the pieces it moves to the other side must be
+// the right ones, or the cut goes elsewhere (and where the wrong vertices change side, its
+// crossings lie far outside the model).
+TEST(GridCut, ModulesOfAModelInAnyVertexOrder)
+{
+    CMesh<float> u = MeshOf(UShape(2.2f));
+    u.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_SQUARE, 0.4f, 0.5, 0, 0.01f, 1);
+    std::vector<double> volumes[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        std::vector<CMesh<float>> pieces;
+        std::vector<std::vector<int>> paths;
+        std::vector<int> unfit;
+        ASSERT_GE(Module(order == 0 ? u : ReversedVertexOrder(u), false, false, CSize3D<float>(3.5f, 3.5f, 2.5f),
+                         &pieces, nullptr, &paths, &unfit),
+                  2);
+        EXPECT_TRUE(unfit.empty());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(ExactlyClosed(pieces[i]));
+            const CCube<float>& b = pieces[i].box;
+            EXPECT_TRUE(b.x0 >= 0 && b.x1 <= 3 && b.y0 >= 0 && b.y1 <= 1 && b.z0 >= 0 && b.z1 <= 3);
+            volumes[order].push_back(std::round(pieces[i].Volume() * 1e4) / 1e4);
+        }
+        std::sort(volumes[order].begin(), volumes[order].end());
+    }
+    EXPECT_EQ(volumes[1], volumes[0]);
 }
 
 TEST(GridCut, SplitTestScoresDividingPlanes)

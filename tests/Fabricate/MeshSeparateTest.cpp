@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CutFixtures.h"
 #include "CutShapes.h"
 #include "Fabricate/MeshSeparate.h"
@@ -207,6 +209,115 @@ TEST(MeshSeparate, RepairTellsTheTruthBesideEdgesOfSeveralFaces)
         } else {
             EXPECT_EQ(m.faces.size(), faces);
         }
+    }
+}
+
+namespace {
+
+// An open height field of n x n unit squares whose rim lies at z = rim, normals up: a dome of the
+// given height, or with wave a field that rises by it on one half and falls on the other (for an
+// even n through a row of its vertices in the rim's plane).
+std::vector<float> HeightField(int n, float rim, float height, bool wave)
+{
+    std::vector<float> t;
+    auto put = [&](int i, int j) {
+        const double u = double(i) / n, v = double(j) / n, pi = 3.141592653589793;
+        const double z = !wave ? 16 * u * (1 - u) * v * (1 - v) : 2 * i == n ? 0 : std::sin(2 * pi * u) * std::sin(pi * v);
+        t.insert(t.end(), {float(i), float(j), float(rim + height * z)});
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            put(i, j); put(i + 1, j); put(i + 1, j + 1);
+            put(i, j); put(i + 1, j + 1); put(i, j + 1);
+        }
+    return t;
+}
+
+}  // namespace
+
+// A patch that would pass through the surface of its own shell is not added: the rim of a
+// height field that rises and falls about it stays open and the answer is 2, with the mesh as it
+// was; the rim of a dome is closed flat beneath it. Another shell passing through a patch (parts
+// of a model pushed into each other) does not keep the hole open.
+TEST(MeshSeparate, RepairLeavesHolesWhosePatchWouldCrossTheSurface)
+{
+    // A box without its top, and a closed plate standing through the plane of the opening.
+    const std::vector<float> openBox = CutShapes::Without(MeshFixtures::Box(0, 0, 0, 4, 4, 4),
+                                                          [](const float* t) { return CutShapes::OnPlane(t, 2, 4); });
+    const std::vector<float> throughTop = Joined(openBox, MeshFixtures::Box(1, 1, 3, 3, 1.5f, 5));
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int result;
+        double volume;   // after a repair that closed the mesh
+    };
+    const Case cases[] = {
+        {"a field that rises and falls about its rim through rows of its vertices", HeightField(20, 10, 6, true), 2, 0},
+        {"a field a hair above and below its rim", HeightField(9, 0, 1e-3f, true), 2, 0},
+        {"a dome over its rim", HeightField(8, 0, 2, false), 1, 0},
+        {"an open box with a plate through its opening", throughTop, 1, 64 + 2 * 0.5 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> m = MeshOf(c.soup);
+        const std::vector<float> before = c.soup;
+        EXPECT_EQ(Repair(&m), c.result);
+        if (c.result == 2) {
+            std::vector<float> after;
+            m.GetCoord(&after, nullptr);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_FALSE(SurfaceClosed(m));
+            continue;
+        }
+        EXPECT_TRUE(SurfaceClosed(m));
+        if (c.volume > 0) {
+            EXPECT_NEAR(m.Volume(), c.volume, 1e-4);
+        } else {
+            EXPECT_GT(m.Volume(), 0);
+        }
+    }
+}
+
+// Before a cut: closed shells of no volume go (two faces back to back, a sheet drawn double-sided,
+// whatever faces they touch), closed shells wound inward that are no cavity's wall are turned
+// round; open sheets, thin real walls and cavities stay as they are.
+TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 10, 10, 10);
+    const std::vector<float> fin = {12, 0, 0, 14, 0, 0, 12, 0, 3, 12, 0, 0, 12, 0, 3, 14, 0, 0};
+    const std::vector<float> sheet = Shifted(MeshFixtures::Sheet(2), 12, 0, 5);
+    const std::vector<float> doubled = Joined(sheet, Reversed(sheet));
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int flat, turned;
+        size_t faces;   // of the changed mesh, 0 when nothing changes
+    };
+    const Case cases[] = {
+        {"a fin of two faces back to back", Joined(box, fin), 1, 0, 12},
+        {"a sheet drawn double-sided", Joined(box, doubled), 1, 0, 12},
+        {"only a fin", fin, 1, 0, 0},
+        {"an open sheet", Joined(box, sheet), 0, 0, 0},
+        {"a plate a hundredth thick", Joined(box, MeshFixtures::Box(12, 0, 0, 22, 10, 0.01f)), 0, 0, 0},
+        {"a box turned inside out", Joined(box, Reversed(MeshFixtures::Box(12, 0, 0, 14, 2, 2))), 0, 1, 24},
+        {"a cavity", Joined(box, Reversed(MeshFixtures::Box(2, 2, 2, 4, 4, 4))), 0, 0, 0},
+        {"a fin and a box inside out", Joined(Joined(box, fin), Reversed(MeshFixtures::Box(0, 12, 0, 2, 14, 2))), 1, 1, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMesh<float> m = MeshOf(c.soup);
+        m.SetConnector(CONNECTOR_TERRACE_PLUG, SHAPE_HEXAGON, 2, 1.5, 0.1f, 0.2f, 3);
+        CMesh<float> ready;
+        const SCutShells shells = ShellsForCut(m, &ready);
+        EXPECT_EQ(shells.flat, c.flat);
+        EXPECT_EQ(shells.turned, c.turned);
+        EXPECT_EQ(ready.faces.size(), c.faces);
+        EXPECT_EQ(ShellsForCut(m, static_cast<CMesh<float>*>(nullptr)).flat, c.flat);
+        if (c.faces == 0) continue;
+        const solid_audit::SAudit a = MeshAudit(ready);
+        EXPECT_TRUE(a.Closed() && a.Outward()) << a.Describe();
+        EXPECT_EQ(ready.connShape, SHAPE_HEXAGON);
+        EXPECT_EQ(ready.connCount, 3);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "Neb/Fab/WOPanelLogic.h"
 #include "Solids/CadShapes.h"
 #include "Solids/RealShapes.h"
+#include "Solids/RepairedShapes.h"
 #include "Solids/SectionShapes.h"
 #include "Solids/SolidSweep.h"
 #include "Solids/SurfaceShapes.h"
@@ -482,4 +483,31 @@ TEST(FabSolids, FramesOfSurfacesAndPlatesOfManyShells)
         {"plate fingers 5", WO_Plate, [](S* s) { s->WO_FINGER_W = 5; }, true},
     };
     FabRealShapesSweep("Fab plates of many shells", plates, solids::ShellShapes());
+}
+
+// Modules of models as a maker repairs them (RepairedShapes), with plugs of a tolerance of 0.2
+// and with dowels: the wavy terrain's parts named as open, every other part closed and outward,
+// the fins of no volume left out with a note.
+TEST(FabSolids, ModulesOfRepairedModels)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"module 50", WO_Module, [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 50; s->WO_PLUG_T = 0.2; }},
+        {"module 25 dowel", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 25; s->WO_PLUG = false; }, true},
+        {"module 50 natural", WO_Module,
+         [](S* s) { s->WO_PRINTER_X = s->WO_PRINTER_Y = s->WO_PRINTER_Z = 50; s->WO_PLANE = false; }, true},
+        {"module round bed", WO_Module, [](S* s) { s->WO_PRINTER_BEDS = 1; s->WO_PRINTER_D = 50; }, true},
+    };
+    solids::CSweepTally tally("Fab repaired models");
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : cases) {
+        if (c.large && !large)
+            continue;
+        const SWOSettings base = FabSweepSettings(c);
+        for (const solids::SRealShape& shape : solids::RepairedShapes())
+            if (large || !shape.large)
+                FabSweepCase(&tally, c, base, shape.name, shape.tri, {}, shape.input != solids::EInput::Open);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "SolidAudit.h"
 #include "Solids/RealShapes.h"
+#include "Solids/RepairedShapes.h"
 #include "Solids/RevolvedShapes.h"
 
 using solids::EInput;
@@ -115,4 +116,24 @@ TEST(RevolvedShapes, AreClosedOutwardAndBesideTheirPlanes)
     // The open profile leaves the rings at its top open.
     const solid_audit::SAudit open = solid_audit::Audit(solids::RevolvedSurface(solids::AppleProfile(false), 36, 1));
     EXPECT_EQ(open.unpaired, 36u);
+}
+
+// The repaired shapes are what a maker's repair leaves: the wavy terrain open (its patch would
+// cross it), the dome closed over its flat cap, the plane watertight with its fins enclosing
+// nothing and one tailplane inward.
+TEST(RealShapes, RepairedShapesAreWhatTheySay)
+{
+    for (const solids::SRealShape& shape : solids::RepairedShapes()) {
+        SCOPED_TRACE(shape.name);
+        const solid_audit::SAudit a = solid_audit::Audit(shape.tri);
+        EXPECT_EQ(a.Closed(), shape.input == EInput::Closed) << a.Describe();
+        EXPECT_EQ(a.unbalanced == 0, shape.input != EInput::Open) << a.Describe();
+        EXPECT_EQ(a.zeroArea, 0u) << a.Describe();
+    }
+    const std::vector<solids::SRealShape>& shapes = solids::RepairedShapes();
+    ASSERT_EQ(shapes.size(), 3u);
+    const solid_audit::SAudit plane = solid_audit::Audit(shapes[2].tri);
+    EXPECT_EQ(plane.opposed, 6u) << plane.Describe();
+    EXPECT_FALSE(plane.Outward()) << plane.Describe();
+    EXPECT_NEAR(plane.volume, 80 * 10 * 10 + 20 * 100 * 2 + 8 * 14 * 1.5 - 8 * 14 * 1.5, 1.0);
 }

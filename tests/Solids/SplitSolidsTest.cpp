@@ -10,6 +10,7 @@
 #include "Mesh/StlFile.h"
 #include "Neb/Split/SplitModel.h"
 #include "Solids/RealShapes.h"
+#include "Solids/RepairedShapes.h"
 #include "Solids/RevolvedShapes.h"
 #include "Solids/SolidSweep.h"
 
@@ -46,6 +47,9 @@ const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
 const std::vector<solids::SKnownFault> kSplitRealKnown = {};
+
+// The faults known to be open on the repaired terrains and the plane of shells.
+const std::vector<solids::SKnownFault> kSplitRepairedKnown = {};
 
 // The faults known to be open on the turned surfaces and repaired scans.
 const std::vector<solids::SKnownFault> kSplitRevolvedKnown = {};
@@ -260,4 +264,20 @@ TEST(SplitSolids, FansAcrossARevolvedScanWriteClosedSectors)
                 SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, {},
                                shape.input == solids::EInput::Closed);
     }
+}
+
+// Every cut over models as a maker repairs them: a terrain whose rim no patch closes (the parts
+// named as open), a terrain closed beneath, and a plane of shells pushed into each other with
+// fins of two faces back to back and a tailplane mirrored inside out (the fins left out, the
+// tailplane turned round: closed, outward parts).
+TEST(SplitSolids, CutsOfRepairedModels)
+{
+    solids::CSweepTally tally("Split repaired models");
+    const bool large = solids::LargeTable();
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
+        for (const solids::SRealShape& shape : solids::RepairedShapes())
+            if (large || !shape.large)
+                SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRepairedKnown,
+                               shape.input != solids::EInput::Open);
+    });
 }

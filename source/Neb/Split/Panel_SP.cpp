@@ -24,6 +24,7 @@
 
 #include "ControlValues.h"
 #include "ControlWidth.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
@@ -916,7 +917,8 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         return;
     }
     if (!cutMade) {
-        Inform(_("Failed to split the mesh object."));
+        Inform(_("Failed to split the mesh object.") +
+               (cut.flatShells > 0 ? "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut) : wxString()));
         return;
     }
     if (folder.empty()) {
@@ -944,5 +946,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     wxString open;
     for (const std::wstring& name : written.open)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
+    if (cut.flatShells > 0)
+        open += "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut);
     Inform(NebSavedMessage(saved) + (open.empty() ? wxString() : "\n" + open));
 }

@@ -274,24 +274,37 @@ bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, con
     const float size = s.m_plug ? mesh->BoundingCube().MaxDim() * 0.1f : float(s.m_dowelSize / scale);
     mesh->SetConnector(EConnectorType(code), EConnectorShape(s.m_plugShape), size, s.m_plugDepth,
                        float(s.m_tolerance / scale), float(0.2 / SplitToMM(s.m_unit, scale)), 1);
+    // Shells of no volume are left out, shells turned inside out turned round (ShellsForCut). The
+    // changed model keeps the whole model's box, which placed the previewed grid planes.
+    CMesh<float> ready;
+    const SCutShells shells = ShellsForCut(*mesh, &ready);
+    const bool changed = !ready.IsEmpty() || shells.flat > 0;
+    if (changed)
+        ready.box = mesh->box;
+    const CMesh<float>& model = changed ? ready : *mesh;
+    // A failed cut still says which shells it left out.
+    auto failed = [&]() {
+        *out = SSplitCut();
+        out->flatShells = shells.flat;
+        return false;
+    };
+    out->flatShells = shells.flat;
     const float inv = float(scale);
     const CPt3D<float> point(regCenter.x / inv, regCenter.y / inv, regCenter.z / inv);
     if (s.m_method == 2) {
         std::vector<float> all;
         for (const std::vector<float>& list : offsets)
             all.insert(all.end(), list.begin(), list.end());
-        if (GridCut(*mesh, s.m_secX, s.m_secY, s.m_secZ, s.m_stagger, s.m_closedCut, all, &out->parts, &out->cells,
+        if (GridCut(model, s.m_secX, s.m_secY, s.m_secZ, s.m_stagger, s.m_closedCut, all, &out->parts, &out->cells,
                     &out->dowels) <= 0) {
-            *out = SSplitCut();
-            return false;
+            return failed();
         }
         return true;
     }
     if (s.m_method == 3) {
-        if (RadialCut(*mesh, s.m_radDir, s.m_radN, s.m_startAngle * 3.141592653589793 / 180, point, s.m_closedCut,
+        if (RadialCut(model, s.m_radDir, s.m_radN, s.m_startAngle * 3.141592653589793 / 180, point, s.m_closedCut,
                       &out->parts, &out->dowels) <= 0) {
-            *out = SSplitCut();
-            return false;
+            return failed();
         }
         return true;
     }
@@ -300,12 +313,11 @@ bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, con
         for (const CPt3D<float>& p : regionPts)
             region.emplace_back(p.x / inv, p.y / inv, p.z / inv);
     out->parts.resize(2);
-    const bool cut = Split(*mesh, CPt3D<float>(s.m_a, s.m_b, s.m_c), point, s.m_method == 1, true, s.m_closedCut,
+    const bool cut = Split(model, CPt3D<float>(s.m_a, s.m_b, s.m_c), point, s.m_method == 1, true, s.m_closedCut,
                            s.m_plugDepth != 0, region.empty() ? nullptr : region.data(), int(region.size()),
                            &out->parts[0], &out->parts[1], &out->dowels);
     if (!cut) {
-        *out = SSplitCut();
-        return false;
+        return failed();
     }
     return true;
 }
@@ -332,6 +344,7 @@ void WriteSplitParts(SSplitCut* cut, bool grid, bool coloured, float scale, cons
         // The scale can bring a corner onto the line of two others.
         FoldFlatFaces(&part, true);
         FoldTinyFaces(&part);
+        TurnInsideOutShells(&part);
         const bool written = coloured ? part.SaveOBJ(path.c_str()) : part.SaveSTL(path.c_str());
         if (!written) {
             if (!go(file))

@@ -119,12 +119,14 @@ struct SSplitCut {
     std::vector<QOR::CMesh<float>> parts;
     std::vector<QOR::CPt3D<int>> cells;
     std::vector<float> dowels;
+    int flatShells = 0;   // shells of no volume left out of the cut (ShellsForCut)
 };
 
 // Sets the connectors of mesh from the settings (plugs sized a tenth of the largest extent,
 // dowels, tolerance and the 0.2 mm gap converted to mesh units by scale) and cuts it by the
-// settings' method: regCenter and regionPts are the last preview's, in display units. False, no
-// part, when the cut fails or gives no part.
+// settings' method, its shells of no volume left out (counted in flatShells, also when the cut
+// fails) and its shells turned inside out turned round (ShellsForCut): regCenter and regionPts
+// are the last preview's, in display units. False, no part, when the cut fails or gives no part.
 bool CutSplitMesh(QOR::CMesh<float>* mesh, const SSplitSettings& s, double scale,
                   const QOR::CPt3D<float>& regCenter, const std::vector<QOR::CPt3D<float>>& regionPts,
                   const std::vector<float> (&offsets)[3], SSplitCut* out);
@@ -144,7 +146,9 @@ struct SSplitWritten {
 // scale leaves (FoldFlatFaces) and those of next to no area the cuts left (FoldTinyFaces) and
 // writes them into folder: parts as OBJ when coloured, else
 // binary STL, named by SplitPartName; "Dowel.stl" when there are dowels. A part that cannot be
-// written goes to failed and is not listed; one written that is not closed goes to open too.
+// written goes to failed and is not listed; one written that is not closed goes to open too. A
+// closed shell of a part wound inward that is no cavity's wall (a sheet of an open model that a
+// cap closed beneath it) is turned round (TurnInsideOutShells).
 // next (may be null) hears the name of each file before it is made; once it answers false (the
 // user cancelled) the writing ends there: the file it failed is not counted as failed, and
 // stopped is set.

@@ -39,6 +39,17 @@ std::vector<float> SplitTriangles(const CMesh<float>& mesh)
 
 const std::vector<float> kNoSplitOffsets[3];
 
+// The panel's planar cut across x through the middle of the model, as its preview places it.
+bool SplitAcrossX(CMesh<float>* mesh, SSplitCut* cut)
+{
+    SSplitSettings s;
+    s.m_a = 1, s.m_c = 0;
+    CPt3D<float> centre;
+    SSplitPreview preview;
+    EXPECT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh->BoundingCube(), 1), s, &centre, &preview));
+    return CutSplitMesh(mesh, s, 1.0, centre, {}, kNoSplitOffsets, cut);
+}
+
 }  // namespace
 
 TEST(SplitExport, PlanarAndNaturalCutsGiveTwoClosedPartsOfTheModelsVolume)
@@ -94,13 +105,8 @@ TEST(SplitExport, OpenPartsAreNamedAndNoPartKeepsAFaceOfNoArea)
         SCOPED_TRACE(isOpen ? "open" : "faces of no area");
         CMesh<float> mesh;
         ASSERT_TRUE(mesh.SetMesh(model->data(), int(model->size()), nullptr));
-        SSplitSettings s;
-        s.m_a = 1, s.m_c = 0;
-        CPt3D<float> centre;
-        SSplitPreview preview;
-        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
         SSplitCut cut;
-        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        ASSERT_TRUE(SplitAcrossX(&mesh, &cut));
         QOR::Test::TempFolder dir;
         SSplitWritten written;
         WriteSplitParts(&cut, false, false, 2.5f, dir.path.wstring(), &written);
@@ -115,6 +121,52 @@ TEST(SplitExport, OpenPartsAreNamedAndNoPartKeepsAFaceOfNoArea)
         const std::vector<std::wstring> named = isOpen ? std::vector<std::wstring>{L"Mesh_1", L"Mesh_2"} : std::vector<std::wstring>();
         EXPECT_EQ(written.open, named);
     }
+}
+
+// A model with a fin of two faces back to back (a sheet Repair closed) and a part turned inside
+// out: every cut leaves the fin out and says so, turns the part round, and writes closed,
+// outward parts; a model of nothing but such shells is refused and says why.
+TEST(SplitExport, ShellsOfNoVolumeAreLeftOutAndSaidSo)
+{
+    std::vector<float> model = MeshFixtures::Box(0, 0, 0, 30, 20, 10);
+    const std::vector<float> fin = {10, 20, 2, 20, 20, 2, 10, 20, 8, 10, 20, 8, 20, 20, 2, 10, 20, 2};
+    model.insert(model.end(), fin.begin(), fin.end());
+    const std::vector<float> turned = MeshFixtures::Reversed(MeshFixtures::Box(5, 22, 0, 25, 26, 10));
+    model.insert(model.end(), turned.begin(), turned.end());
+    for (int method : {0, 2, 3}) {
+        SCOPED_TRACE(method);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(model.data(), int(model.size()), nullptr));
+        SSplitSettings s;
+        s.m_method = method;
+        s.m_a = 1, s.m_c = 0;
+        const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(method == 2   ? SplitGridPreview(box, s, kNoSplitOffsets, &preview)
+                    : method == 3 ? SplitRadialPreview(box, s, &centre, &preview)
+                                  : SplitPlanePreview(box, s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        EXPECT_EQ(cut.flatShells, 1);
+        QOR::Test::TempFolder dir;
+        SSplitWritten written;
+        WriteSplitParts(&cut, method == 2, false, 1.0f, dir.path.wstring(), &written);
+        ASSERT_GE(written.paths.size(), 2u);
+        EXPECT_TRUE(written.open.empty());
+        for (const std::wstring& path : written.paths) {
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(path.c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward() && a.thin == 0) << a.Describe();
+        }
+    }
+    CMesh<float> onlyFin;
+    ASSERT_TRUE(onlyFin.SetMesh(fin.data(), int(fin.size()), nullptr));
+    SSplitCut cut;
+    EXPECT_FALSE(SplitAcrossX(&onlyFin, &cut));
+    EXPECT_TRUE(cut.parts.empty());
+    EXPECT_EQ(cut.flatShells, 1);
 }
 
 // Cuts through the axis of a turned model, whose rows of vertices lie a hair beside the planes
