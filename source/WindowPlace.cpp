@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/display.h>
+#include <wx/time.h>
 #include <wx/toplevel.h>
 
 wxRect RectInsideArea(const wxRect& window, const wxRect& area)
@@ -37,7 +38,23 @@ void KeepInsideScreen(wxTopLevelWindow* window)
 void PlaceNewWindow(wxTopLevelWindow* window, int windowsBefore)
 {
     constexpr int kStep = 24;
+    // How long after it is made a window that the window manager moves is brought back inside:
+    // long enough for the manager to place it, too short to fight a drag by the user.
+    constexpr long kPlacingMillis = 3000;
     const wxRect area = WorkAreaOf(nullptr);
     const int step = kStep * (std::max(windowsBefore, 0) % 10);
-    window->SetSize(RectInsideArea(wxRect(area.x + step, area.y + step, window->GetSize().x, window->GetSize().y), area));
+    const wxRect place =
+        RectInsideArea(wxRect(area.x + step, area.y + step, window->GetSize().x, window->GetSize().y), area);
+    // The toolkit hands a position to the window manager only when it differs from the one the
+    // window holds, which a new window holds as the corner: the first window, asked for the
+    // corner, would go wherever the manager likes (under the pointer, partly below the screen).
+    window->SetSize(wxRect(place.x + 1, place.y + 1, place.width, place.height));
+    window->SetSize(place);
+    // A manager may still place it elsewhere: once it has, the window is brought inside.
+    const wxLongLong until = wxGetLocalTimeMillis() + kPlacingMillis;
+    window->Bind(wxEVT_MOVE, [window, until](wxMoveEvent& event) {
+        event.Skip();
+        if (wxGetLocalTimeMillis() < until)
+            window->CallAfter([window] { KeepInsideScreen(window); });
+    });
 }

@@ -62,6 +62,19 @@ TEST_F(ShellWindowPlace, WindowsOpenAndStayInsideTheScreen)
     }
     CloseAll();
 
+    // A window manager that places a new window where it likes (under the pointer, partly below
+    // the screen) has it brought back inside once it is placed.
+    for (int k = 0; k < 2; ++k) {
+        wxTopLevelWindow* made = k == 0 ? static_cast<wxTopLevelWindow*>(Neb().CreateFrame())
+                                        : static_cast<wxTopLevelWindow*>(VY().CreateFrame(wxEmptyString, 0, 0, 0));
+        ASSERT_TRUE(made);
+        Pump();
+        made->Move(area.x + area.width / 2, area.y + area.height - made->GetSize().y / 3);
+        Pump();
+        ExpectInside(made);
+    }
+    CloseAll();
+
     // A VY window low on the screen opens a large picture: it grows from where it lies, and moves
     // up so that its status bar stays in sight.
     CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
