@@ -1,5 +1,6 @@
 #include "FabMethods/WOCalc.h"
 
+#include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Filter/MeanFilter.h"
 #include "Foundation/Binder.h"
@@ -19,6 +20,9 @@ double SWOModel::TakeMesh(CMesh<float>* source)
     mesh.Swap(*source);
     const CCube<float> box = mesh.BoundingCube();
     mesh.Offset(CPt3D<float>(-box.x0, -box.y0, -box.z0));
+    // A part mirrored in the model without turning its faces would come out of every method
+    // wound inward (a spin copy, a wave, a cut's caps); a cavity's wall stays as it is.
+    TurnInsideOutShells(&mesh);
     modelScale = 1.0;
     const CCube<float> moved = mesh.BoundingCube();
     return double(std::max({moved.x1 - moved.x0, moved.y1 - moved.y0, moved.z1 - moved.z0}));
@@ -294,7 +298,16 @@ void CalcSpin(const SWOSettings& s, SWOModel* model)
     model->spinBody.clear();
     model->spinTop.clear();
     model->spinBottom.clear();
-    const CMesh<float>& mesh = model->mesh;
+    // Shells of no volume (a sheet closed by Repair) would be spun into solids of no volume:
+    // they are left out (ShellsForCut). The rest keeps the whole model's box, which the heights
+    // of the cuts and the wrap are taken from.
+    CMesh<float> ready;
+    model->spinFlatShells = ShellsForCut(model->mesh, &ready).flat;
+    if (!ready.IsEmpty())
+        ready.box = model->mesh.box;
+    const CMesh<float>& mesh = !ready.IsEmpty() || model->spinFlatShells > 0 ? ready : model->mesh;
+    if (mesh.IsEmpty())
+        return;
     const CCube<float> box = mesh.BoundingCube();
     const float H = box.z1 - box.z0;
     const float capZ = WOSpinCutHeight(mesh, box.z1 - 0.01f * float(s.WO_SC) * H);

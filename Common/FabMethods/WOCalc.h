@@ -32,7 +32,8 @@ bool CalcReliefPDmap(const SWOSettings& s, SWOModel* model, const SWOReport& rep
 void InvertReliefPDmap(const SWOSettings& s, SWOModel* model);
 
 // The spin body: the model cut below the cap line (WO_SC percent under the top) and above the
-// base line (WO_SB percent over the bottom), with the contours of each cut made.
+// base line (WO_SB percent over the bottom), with the contours of each cut made. The model's
+// shells of no volume are left out (ShellsForCut) and counted in spinFlatShells.
 void CalcSpin(const SWOSettings& s, SWOModel* model);
 
 }  // namespace QOR

@@ -36,6 +36,12 @@ struct SWOReport {
     std::string Tr(const char* text) const { return Translated(translate, text); }
 };
 
+// What the Spin and Wave exports say when they left the model's shells of no volume out (a
+// sheet closed by Repair, faces drawn double-sided): spun or displaced they would make solids of
+// no volume or crumpled ones.
+inline constexpr const char* kWOFlatShellsLeftOut =
+    QOR_UI_TEXT("Shells of no volume (faces lying back to back) were left out.");
+
 // The four value texts of the panel's info block (empty when a value does not apply).
 struct SWOInfo {
     std::string parts;
@@ -60,8 +66,10 @@ struct SWOModel {
     CMeshHash<float> hash;
     CPolyMesh<float> plateGen;
     CMeshSpring<float> spring;
-    // The Wave method's surface: a copy of the mesh whose vertices the preview displaces.
+    // The Wave method's surface: the mesh less its shells of no volume (PrepareWaveMesh), whose
+    // vertices the preview displaces, and the number of shells so left out.
     CMesh<float> waveMesh;
+    int waveFlatShells = 0;
 
     // The Plate calculation: the planar faces of the (simplified) model, mesh units.
     std::vector<CRing3D<float>> plateFaces;
@@ -71,10 +79,12 @@ struct SWOModel {
     CImg2D<float> reliefDepth[2];
     CImg2D<float> reliefHeight[2];
     // The Spin calculation: the body left between the cap and base cuts (nine floats per
-    // triangle) and the contours of the two cuts, mesh units.
+    // triangle) and the contours of the two cuts, mesh units, and the number of the model's
+    // shells of no volume it left out.
     std::vector<float> spinBody;
     std::vector<std::vector<CPt3D<float>>> spinTop;
     std::vector<std::vector<CPt3D<float>>> spinBottom;
+    int spinFlatShells = 0;
 
     // Part lists of the sheet-method previews (model units, each in its slice plane's frame):
     // the Contour, Stack and Hash Z parts with their identifiers (layer, part, piece or -1),
@@ -105,7 +115,9 @@ struct SWOModel {
     SWOInfo info;
 
     // Takes the mesh by swapping and moves it so that its box's minimum corner is the origin;
-    // the model scale becomes 1. Returns the model size (the largest extent of the box).
+    // its closed shells wound inward that are no cavity's wall are turned round
+    // (TurnInsideOutShells). The model scale becomes 1. Returns the model size (the largest
+    // extent of the box).
     double TakeMesh(CMesh<float>* source);
 };
 

@@ -737,6 +737,11 @@ bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, 
     const std::wstring path = WideFromPath(PathFromWide(folder) / "Spin.stl");
     if (!model.openSolid.empty())
         result->notes.push_back(model.openSolid);
+    if (model.spinFlatShells > 0)
+        result->notes.push_back(kWOFlatShellsLeftOut);
+    // Every shell of no volume: nothing is left to write.
+    if (model.spinFlatShells > 0 && model.spinBody.empty())
+        return false;
     bool closed = true;
     if (SaveSceneSTL(doc, path, &closed, false)) {
         if (!closed)

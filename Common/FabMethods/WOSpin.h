@@ -58,7 +58,9 @@ void SpinPlate(const SWOSettings& s, const SWOModel& model, const CWOSpinMap& ma
 // A plate region left out is reported on the canvas and kept in model->openSolid.
 bool DrawSpin(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
 
-// The document's scene as folder/Spin.stl; a surface that is not closed is named in result->open.
+// The document's scene as folder/Spin.stl; a surface that is not closed is named in result->open,
+// shells of no volume that CalcSpin left out in a note (kWOFlatShellsLeftOut); nothing is
+// written (false) when they were all the model held.
 bool SaveSpin(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);
 
 }  // namespace QOR

@@ -1,6 +1,7 @@
 #include "FabMethods/WOWave.h"
 
 #include "FabMethods/WOInfo.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Records.h"
@@ -90,14 +91,81 @@ void WaveDisplace(const SWOSettings& s, const CMesh<float>& mesh, std::vector<CP
     ForEachRowBand(int(out->size()), 8192, [&](int first, int last) { displace(vertices + first, vertices + last); });
 }
 
+namespace {
+
+// The mesh on these vertices (in their order) and faces, the used vertices only when compact;
+// colours, orientation flag and bounding box from the vertices.
+bool WOWaveBuild(const CMesh<float>& from, const std::vector<CPt3D<int>>& faces, bool compact, CMesh<float>* out)
+{
+    std::vector<CPt3D<float>> pts;
+    std::vector<SColor> colors;
+    std::vector<CPt3D<int>> tri = faces;
+    if (compact) {
+        std::vector<int> index(from.vertices.size(), -1);
+        for (CPt3D<int>& t : tri)
+            for (int* v : {&t.x, &t.y, &t.z}) {
+                int& to = index[size_t(*v)];
+                if (to < 0) {
+                    to = int(pts.size());
+                    pts.push_back(from.vertices[size_t(*v)].pos);
+                    if (from.HasColor()) colors.push_back(from.vertices[size_t(*v)].color);
+                }
+                *v = to;
+            }
+    } else {
+        for (const auto& v : from.vertices) {
+            pts.push_back(v.pos);
+            if (from.HasColor()) colors.push_back(v.color);
+        }
+    }
+    CMesh<float> built;
+    if (!built.SetMesh(pts.data(), int(pts.size()), tri.data(), int(tri.size())))
+        return false;
+    if (from.HasColor())
+        built.SetVtxColor(colors.data(), int(colors.size()));
+    built.SetNormalOutward(from.normalOutward);
+    out->Swap(built);
+    return true;
+}
+
+// The faces of the mesh but those listed (ascending), as index triples.
+std::vector<CPt3D<int>> WOWaveFaces(const CMesh<float>& mesh, const std::vector<uint32_t>& leftOut)
+{
+    std::vector<CPt3D<int>> faces;
+    faces.reserve(mesh.faces.size() - std::min(mesh.faces.size(), leftOut.size()));
+    size_t next = 0;
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        if (next < leftOut.size() && leftOut[next] == f) {
+            ++next;
+            continue;
+        }
+        const uint32_t* v = mesh.faces[f].vtx;
+        faces.emplace_back(int(v[0]), int(v[1]), int(v[2]));
+    }
+    return faces;
+}
+
+}  // namespace
+
+void PrepareWaveMesh(SWOModel* model)
+{
+    std::vector<uint32_t> flat;
+    model->waveFlatShells = FlatShellFaces(model->mesh, &flat);
+    if (model->waveFlatShells > 0 && flat.size() < model->mesh.faces.size()) {
+        if (WOWaveBuild(model->mesh, WOWaveFaces(model->mesh, flat), false, &model->waveMesh))
+            return;
+        model->waveFlatShells = 0;
+    }
+    model->waveMesh = model->mesh;
+}
+
 bool DrawWave(const SWOSettings& s, SWOModel* model, CNebFile* doc)
 {
     model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
     if (model->mesh.IsEmpty())
         return false;
-    if (model->waveMesh.VertexCount() != model->mesh.VertexCount() ||
-        model->waveMesh.FaceCount() != model->mesh.FaceCount())
-        model->waveMesh = model->mesh;
+    if (model->waveMesh.VertexCount() != model->mesh.VertexCount())
+        PrepareWaveMesh(model);
     std::vector<CPt3D<float>> pts;
     WaveDisplace(s, model->mesh, &pts);
     model->waveMesh.SetVtx(pts.data(), int(pts.size()));
@@ -143,14 +211,18 @@ bool DrawWave(const SWOSettings& s, SWOModel* model, CNebFile* doc)
 
 namespace {
 
-// The wave mesh in model units into path (extension by its colours); failures noted.
-void WOWriteWave(const SWOModel& model, const std::filesystem::path& path, SWOExportResult* result)
+// The wave mesh in model units into path (extension by its colours), without the vertices of
+// the shells it left out; failures noted. False when the surface written is not closed.
+bool WOWriteWave(const SWOModel& model, const std::filesystem::path& path, SWOExportResult* result)
 {
     CMesh<float> out(model.waveMesh);
+    if (model.waveFlatShells > 0 && !WOWaveBuild(model.waveMesh, WOWaveFaces(model.waveMesh, {}), true, &out))
+        out.Clear();
     if (model.modelScale != 1.0)
         out.Rescale(float(model.modelScale));
     if (out.IsEmpty() || SaveOBJSTL(out, WideFromPath(path)).empty())
         result->failed.push_back(path.string());
+    return out.IsEmpty() || SurfaceClosed(out);
 }
 
 }  // namespace
@@ -163,12 +235,23 @@ void SaveWave(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::wstring
     const float pos[3] = {s->WO_WS[active][0], s->WO_WS[active][1], s->WO_WS[active][2]};
     const float phase = s->WO_PHASE;
     const std::filesystem::path dir = PathFromWide(folder);
-    WOWriteWave(*model, dir / (title + "_Wave"), result);
+    // The surface of an open model stays open however it is displaced: the sequence is named
+    // with it.
+    if (model->waveFlatShells > 0)
+        result->notes.push_back(kWOFlatShellsLeftOut);
+    // Every shell of no volume: nothing is left to write.
+    if (model->waveFlatShells > 0 && model->waveMesh.FaceCount() == model->mesh.FaceCount())
+        return;
+    const bool closed = WOWriteWave(*model, dir / (title + "_Wave"), result);
+    if (!closed)
+        result->open.push_back(title + "_Wave");
     if (sequence <= WOSeqNone || sequence > WOSeqZ)
         return;
     static const char* const names[] = {"", "Amplitude", "Attenuation", "Wavelength", "Phase", "X", "Y", "Z"};
     static const int steps[] = {0, 10, 11, 20, 36, 101, 101, 101};
     const std::filesystem::path sub = dir / (std::string(names[sequence]) + "_sequence");
+    if (!closed)
+        result->open.push_back(sub.filename().string());
     std::error_code ec;
     std::filesystem::create_directory(sub, ec);
     const auto draw = [&]() {

@@ -853,6 +853,18 @@ SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out)
 }
 
 template <class T>
+int FlatShellFaces(const CMesh<T>& mesh, std::vector<uint32_t>* faces)
+{
+    faces->clear();
+    std::vector<char> fate;
+    const SCutShells result = ShellFates(mesh, &fate);
+    if (result.flat > 0)
+        for (size_t f = 0; f < fate.size(); ++f)
+            if (fate[f] == kShellFlat) faces->push_back(uint32_t(f));
+    return result.flat;
+}
+
+template <class T>
 int TurnInsideOutShells(CMesh<T>* mesh)
 {
     std::vector<char> fate;
@@ -871,6 +883,7 @@ int TurnInsideOutShells(CMesh<T>* mesh)
     template int FoldTinyFaces<T>(CMesh<T>*);                                                          \
     template int Repair<T>(CMesh<T>*);                                                                 \
     template SCutShells ShellsForCut<T>(const CMesh<T>&, CMesh<T>*);                                   \
+    template int FlatShellFaces<T>(const CMesh<T>&, std::vector<uint32_t>*);                             \
     template int TurnInsideOutShells<T>(CMesh<T>*);
 QOR_MESH_SEPARATE(float)
 QOR_MESH_SEPARATE(double)

@@ -83,6 +83,10 @@ struct SCutShells {
 // when every shell is flat.
 template <class T>
 SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out);
+// The faces of the shells ShellsForCut leaves out as of no volume, ascending indices; returns the
+// number of those shells.
+template <class T>
+int FlatShellFaces(const CMesh<T>& mesh, std::vector<uint32_t>* faces);
 // Turns round the closed shells of the mesh wound inward that lie in no shell wound outward (as
 // ShellsForCut does, leaving every other shell as it is), as a cap can close a sheet of an open
 // model beneath it. Returns their number; the mesh is rebuilt (colours, orientation flag and

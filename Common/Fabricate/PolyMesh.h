@@ -59,6 +59,8 @@ public:
         std::vector<SFace*> holes;       // hole faces of an outer face, in input order
 
         SFace() {}
+        // vertices: the mesh's distinct corners in ascending order (SetMesh sorts them before it
+        // makes the faces), in which each corner's index is found by binary search.
         SFace(const std::vector<CPt3D<T>>& pts, SFace* parentFace, const std::vector<CPt3D<T>>& vertices);
     };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace QOR;
 
@@ -161,6 +162,21 @@ TEST(WOCalc, HeightMapBuryAndOutline)
     s.WO_POS = true;
     ASSERT_TRUE(CalcReliefPDmap(s, &model, SWOReport()));
     EXPECT_TRUE(model.reliefRect[0].IsEmpty());
+}
+
+// A part mirrored in the model without turning its faces is turned round as the panel takes the
+// model; a cavity's wall, wound inward too, stays as it is.
+TEST(WOCalc, TakeMeshTurnsMirroredPartsRoundAndKeepsCavities)
+{
+    auto add = [](std::vector<float>* to, const std::vector<float>& more) { to->insert(to->end(), more.begin(), more.end()); };
+    std::vector<float> soup = MeshFixtures::Box(0, 0, 0, 10, 10, 10);
+    add(&soup, MeshFixtures::Reversed(MeshFixtures::Box(20, 0, 0, 30, 10, 10)));   // mirrored
+    add(&soup, MeshFixtures::Box(40, 0, 0, 60, 20, 20));
+    add(&soup, MeshFixtures::Reversed(MeshFixtures::Box(45, 5, 5, 55, 15, 15)));   // its cavity
+    SWOModel model;
+    LoadModel(&model, soup);
+    EXPECT_NEAR(model.mesh.Volume(), 1000 + 1000 + 8000 - 1000, 1e-3);
+    EXPECT_EQ(model.mesh.FaceCount(), 48);
 }
 
 TEST(WOCalc, SpinCapAndBaseCuts)

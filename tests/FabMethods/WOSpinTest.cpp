@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace QOR;
 
@@ -200,6 +202,46 @@ TEST(WOSpin, PlatesCloseTheBody)
                 EXPECT_TRUE(r.ran && r.disconnectedFacets == 0 && r.backwardsEdges == 0) << shape << " " << cap;
             }
         }
+}
+
+// A shell of no volume (a sheet closed by Repair) would be spun into a solid of no volume: it is
+// left out, and the export says so; of a model of nothing else it writes nothing.
+TEST(WOSpin, ShellsOfNoVolumeAreLeftOutWithANote)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 20, 60, 100);
+    const std::vector<float> fin = {30, 0, 10, 30, 60, 10, 30, 0, 90, 30, 0, 10, 30, 0, 90, 30, 60, 10};
+    std::vector<float> both = box;
+    both.insert(both.end(), fin.begin(), fin.end());
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int flat;
+        bool written;
+    };
+    const Case cases[] = {{"a box", box, 0, true}, {"a box and a fin", both, 1, true}, {"only a fin", fin, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QOR::Test::TempFolder dir("wexlo_spin_flat");
+        CMesh<float> mesh(c.soup.data(), int(c.soup.size()));
+        SWOModel model;
+        model.TakeMesh(&mesh);
+        const SWOSettings s;
+        CalcSpin(s, &model);
+        EXPECT_EQ(model.spinFlatShells, c.flat);
+        CNebFile doc;
+        DrawSpin(s, &model, &doc, SWOReport());
+        SWOExportResult result;
+        EXPECT_EQ(SaveSpin(model, &doc, dir.path.wstring(), &result), c.written);
+        EXPECT_TRUE(result.failed.empty());
+        EXPECT_EQ(result.notes, c.flat ? std::vector<std::string>{kWOFlatShellsLeftOut} : std::vector<std::string>{});
+        std::vector<float> tri;
+        ASSERT_EQ(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri), c.written);
+        if (!c.written)
+            continue;
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
+        EXPECT_EQ(a.Shells(), 1);
+    }
 }
 
 // Models whose cut cross-sections are not plain discs: every spin part written is one closed,

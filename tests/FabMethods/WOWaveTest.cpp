@@ -4,12 +4,15 @@
 #include "Foundation/TempFiles.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
+#include "SolidAudit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace QOR;
 namespace fs = std::filesystem;
@@ -136,6 +139,47 @@ TEST(WOWave, PreviewMarksTheSources)
     EXPECT_EQ(model.waveMesh.VertexCount(), model.mesh.VertexCount());
 }
 
+// A shell of no volume (a sheet closed by Repair) would be displaced into a crumpled solid: the
+// wave mesh leaves it out, keeping the mesh's vertices for the displacement, and the export
+// writes the rest and says so; of a model of nothing else it writes nothing.
+TEST(WOWave, ShellsOfNoVolumeAreLeftOutWithANote)
+{
+    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 20, 60, 100);
+    const std::vector<float> fin = {30, 0, 10, 30, 60, 10, 30, 0, 90, 30, 0, 10, 30, 0, 90, 30, 60, 10};
+    std::vector<float> both = box;
+    both.insert(both.end(), fin.begin(), fin.end());
+    struct Case {
+        const char* what;
+        std::vector<float> soup;
+        int flat;
+        size_t written;   // triangles, 0 for no file
+    };
+    const Case cases[] = {{"a box", box, 0, 12}, {"a box and a fin", both, 1, 12}, {"only a fin", fin, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QOR::Test::TempFolder dir("wexlo_wave_flat");
+        SWOModel model;
+        WOWaveModel(c.soup, &model);
+        SWOSettings s;
+        CNebFile doc;
+        ASSERT_TRUE(DrawWave(s, &model, &doc));
+        EXPECT_EQ(model.waveFlatShells, c.flat);
+        EXPECT_EQ(model.waveMesh.VertexCount(), model.mesh.VertexCount());
+        SWOExportResult result;
+        SaveWave(&s, &model, &doc, dir.path.wstring(), "M", WOSeqNone, {}, &result);
+        EXPECT_TRUE(result.failed.empty());
+        EXPECT_TRUE(result.open.empty());
+        EXPECT_EQ(result.notes, c.flat ? std::vector<std::string>{kWOFlatShellsLeftOut} : std::vector<std::string>{});
+        std::vector<float> tri;
+        ASSERT_EQ(ReadSTL(dir.WPath("M_Wave.stl").c_str(), &tri), c.written > 0);
+        if (c.written == 0)
+            continue;
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean()) << a.Describe();
+        EXPECT_EQ(a.triangles, c.written);
+    }
+}
+
 TEST(WOWave, SequencesAndModelUnits)
 {
     SWOSettings s;
@@ -153,6 +197,8 @@ TEST(WOWave, SequencesAndModelUnits)
     int draws = 0;
     SaveWave(&s, &model, &doc, dir.path.wstring(), "M", WOSeqPhase, [&] { ++draws; DrawWave(s, &model, &doc); }, &result);
     EXPECT_TRUE(result.failed.empty());
+    // The sheet is open, and so is every surface the export wrote of it.
+    EXPECT_EQ(result.open, (std::vector<std::string>{"M_Wave", "Phase_sequence"}));
     EXPECT_EQ(draws, 37);
     EXPECT_EQ(s.WO_PHASE, before.WO_PHASE);
     EXPECT_TRUE(fs::exists(dir.Path("M_Wave.stl")));

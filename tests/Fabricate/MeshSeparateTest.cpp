@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CutFixtures.h"
@@ -313,6 +314,10 @@ TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
         EXPECT_EQ(shells.turned, c.turned);
         EXPECT_EQ(ready.faces.size(), c.faces);
         EXPECT_EQ(ShellsForCut(m, static_cast<CMesh<float>*>(nullptr)).flat, c.flat);
+        std::vector<uint32_t> flatFaces;
+        EXPECT_EQ(FlatShellFaces(m, &flatFaces), c.flat);
+        EXPECT_TRUE(std::is_sorted(flatFaces.begin(), flatFaces.end()));
+        EXPECT_EQ(m.faces.size() - flatFaces.size(), c.flat > 0 ? c.faces : m.faces.size());
         if (c.faces == 0) continue;
         const solid_audit::SAudit a = MeshAudit(ready);
         EXPECT_TRUE(a.Closed() && a.Outward()) << a.Describe();

@@ -270,8 +270,9 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         }
     }
     // A shell of the model that no plate joins to the rest (a hammer's head above the base line)
-    // stays a body of its own in each spin copy.
-    const bool shells = spinsClosed && s.WO_METHOD == WO_Spin && solid_audit::Audit(tri).Bodies() > 1;
+    // stays a body of its own in each spin copy; a wave writes the model's shells as they are.
+    const bool shells = (s.WO_METHOD == WO_Wave || (spinsClosed && s.WO_METHOD == WO_Spin)) &&
+                        solid_audit::Audit(tri).Bodies() > 1;
     auto body = [&s, &model, &pieces, shells](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
         return shells || std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several
@@ -510,4 +511,20 @@ TEST(FabSolids, ModulesOfRepairedModels)
             if (large || !shape.large)
                 FabSweepCase(&tally, c, base, shape.name, shape.tri, {}, shape.input != solids::EInput::Open);
     }
+}
+
+// Spins and waves of models as a maker repairs them (RepairedShapes): the plane's tailplane
+// mirrored inside out comes out outward and its fins of no volume are left out with a note; the
+// wavy terrain's spin is named as open.
+TEST(FabSolids, SpinsAndWavesOfRepairedModels)
+{
+    SColorTable::Initialize();
+    using S = SWOSettings;
+    const SFabSweepCase cases[] = {
+        {"spin", WO_Spin, [](S*) {}},
+        {"spin cap and base at 20", WO_Spin, [](S* s) { s->WO_SC = 20; s->WO_SB = 20; }, true},
+        {"spin no cap or base", WO_Spin, [](S* s) { s->WO_SC = 0; s->WO_SB = 0; }, true},
+        {"wave", WO_Wave, [](S*) {}},
+    };
+    FabRealShapesSweep("Fab spins and waves of repaired models", cases, solids::RepairedShapes(), {}, true);
 }

@@ -48,7 +48,7 @@ void WOPrepareMethod(const SWOSettings& s, SWOModel* model, const SWOReport& rep
         break;
     case WO_Wave:
         if (model->waveMesh.IsEmpty())
-            model->waveMesh = model->mesh;
+            PrepareWaveMesh(model);
         break;
     default: break;
     }
