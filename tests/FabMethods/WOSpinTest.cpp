@@ -208,17 +208,14 @@ TEST(WOSpin, PlatesCloseTheBody)
 // left out, and the export says so; of a model of nothing else it writes nothing.
 TEST(WOSpin, ShellsOfNoVolumeAreLeftOutWithANote)
 {
-    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 20, 60, 100);
-    const std::vector<float> fin = {30, 0, 10, 30, 60, 10, 30, 0, 90, 30, 0, 10, 30, 0, 90, 30, 60, 10};
-    std::vector<float> both = box;
-    both.insert(both.end(), fin.begin(), fin.end());
+    const MeshFixtures::SBoxAndFin m;
     struct Case {
         const char* what;
         std::vector<float> soup;
         int flat;
         bool written;
     };
-    const Case cases[] = {{"a box", box, 0, true}, {"a box and a fin", both, 1, true}, {"only a fin", fin, 1, false}};
+    const Case cases[] = {{"a box", m.box, 0, true}, {"a box and a fin", m.both, 1, true}, {"only a fin", m.fin, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QOR::Test::TempFolder dir("wexlo_spin_flat");

@@ -144,17 +144,14 @@ TEST(WOWave, PreviewMarksTheSources)
 // writes the rest and says so; of a model of nothing else it writes nothing.
 TEST(WOWave, ShellsOfNoVolumeAreLeftOutWithANote)
 {
-    const std::vector<float> box = MeshFixtures::Box(0, 0, 0, 20, 60, 100);
-    const std::vector<float> fin = {30, 0, 10, 30, 60, 10, 30, 0, 90, 30, 0, 10, 30, 0, 90, 30, 60, 10};
-    std::vector<float> both = box;
-    both.insert(both.end(), fin.begin(), fin.end());
+    const MeshFixtures::SBoxAndFin m;
     struct Case {
         const char* what;
         std::vector<float> soup;
         int flat;
         size_t written;   // triangles, 0 for no file
     };
-    const Case cases[] = {{"a box", box, 0, 12}, {"a box and a fin", both, 1, 12}, {"only a fin", fin, 1, 0}};
+    const Case cases[] = {{"a box", m.box, 0, 12}, {"a box and a fin", m.both, 1, 12}, {"only a fin", m.fin, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QOR::Test::TempFolder dir("wexlo_wave_flat");

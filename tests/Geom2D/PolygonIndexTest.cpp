@@ -111,8 +111,9 @@ void ExpectIndexAnswersAsThePlainTests(unsigned seed)
             mismatches += index.RectIn(r) != RectInPolygon(r, poly.data(), n);
         }
         EXPECT_EQ(mismatches, 0);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_GT(index.TakeWork(), 0);
+        }
         EXPECT_EQ(index.TakeWork(), 0);
     }
 }

@@ -126,6 +126,20 @@ inline std::vector<float> Reversed(std::vector<float> t)
     return t;
 }
 
+// A box and a fin beside it of one triangle drawn on both sides, a shell of no volume as Repair
+// closes a loose sheet: the box alone, the fin alone and the two together.
+struct SBoxAndFin {
+    std::vector<float> box = Box(0, 0, 0, 20, 60, 100);
+    std::vector<float> fin = {30, 0, 10, 30, 60, 10, 30, 0, 90, 30, 0, 10, 30, 0, 90, 30, 60, 10};
+    std::vector<float> both = Joined(box, fin);
+
+    static std::vector<float> Joined(std::vector<float> a, const std::vector<float>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+};
+
 // The test program's own scratch folder, removed when the program ends; files in it carry the
 // prefix "wexlo_mesh_" that the OBJ fixtures name in their mtllib and map lines.
 inline const QOR::Test::TempFolder& Scratch()
