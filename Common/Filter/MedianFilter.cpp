@@ -198,7 +198,9 @@ void MedianDirect(const T* src, int w, const CRect<int>& roi, const CRect<int>& 
 }
 
 // The medians of part pixel by pixel from byte windows of at most 9 samples, each window's
-// samples sorted on their own: for the thin bands around the interior of 3 x 3 windows.
+// samples sorted on their own: for the thin bands around the interior of 3 x 3 windows. Bytes
+// need no ranking keys: sorting them as they are keeps the bands from costing a tenth of the
+// whole 3 x 3 median, as MedianDirect's keys would.
 void MedianDirectBytes(const unsigned char* src, int w, const CRect<int>& roi, const CRect<int>& part, int v, int hh,
                        const SMedianOut<unsigned char>& out)
 {

@@ -13,11 +13,12 @@
 
 namespace QOR {
 
-// Watches the bytes this thread writes through replacements, for a long save that shows its
-// progress and can be cancelled: while a watch is set, every write passes its byte count to it
+// Watches the bytes this thread writes through replacements (Write), for a long save that shows
+// its progress and can be cancelled: while a watch is set, every write passes its byte count to it
 // first, and once it answers false that write and every later one of the thread fail without a
-// failure line, so the file under way is not replaced (its temporary is removed) and no later
-// file is written. A watch set before comes back when this one ends.
+// failure line, so the file under way is not replaced (its temporary is removed). Text streamed
+// into a stream that Open gave is not watched: a job asks for its cancel between files. A watch
+// set before comes back when this one ends.
 class CWriteWatch {
 public:
     explicit CWriteWatch(std::function<bool(size_t bytes)> watch);

@@ -125,7 +125,8 @@ bool CObj::OpenMTL(const wchar_t* path, std::vector<SMtl>* mtls)
             // A texture that cannot be read leaves the material its colour; the log says which.
             const std::wstring picture = BesideFile(path, t.GetTokensAfter(0, 0));
             if (!LoadPicture(picture.c_str(), &work.image))
-                ReportError("CObj::OpenMTL", "Failed to read the texture: " + PathText(picture.c_str()));
+                ReportError("CObj::OpenMTL", QOR_UI_TEXT("Failed to read the texture: %s"),
+                            {PathText(picture.c_str())});
         }
     }
     if (!work.name.empty()) mtls->push_back(std::move(work));
