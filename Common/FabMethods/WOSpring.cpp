@@ -470,14 +470,16 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed, bool ro
     CMesh<float> mesh;
     if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr))
         return true;
-    CMesh<float> slivers;
-    if (!rounded)
-        slivers.SetMesh(mesh);
     bool folded = FoldFlatFaces(&mesh, rounded) > 0;
     bool shut = SurfaceClosed(mesh);
-    if (!rounded && !shut && FoldFlatFaces(&slivers, true) > 0 && SurfaceClosed(slivers) && !WOAnyFaceOfNoArea(slivers)) {
-        mesh.Swap(slivers);
-        folded = shut = true;
+    if (!rounded && !shut) {
+        // The mesh as read, built again from the facets.
+        CMesh<float> slivers;
+        if (slivers.SetMesh(tri.data(), int(tri.size()), nullptr) && FoldFlatFaces(&slivers, true) > 0 &&
+            SurfaceClosed(slivers) && !WOAnyFaceOfNoArea(slivers)) {
+            mesh.Swap(slivers);
+            folded = shut = true;
+        }
     }
     if (closed)
         *closed = shut;
