@@ -444,13 +444,8 @@ bool WOAnyFaceOfNoArea(const CMesh<float>& mesh)
     const double extent = std::max({double(b.x1) - b.x0, double(b.y1) - b.y0, double(b.z1) - b.z0});
     const double least = 1e-12 * extent * extent;
     for (const auto& f : mesh.faces) {
-        const CPt3D<float>& p = mesh.vertices[f.vtx[0]].pos;
-        const CPt3D<float>& q = mesh.vertices[f.vtx[1]].pos;
-        const CPt3D<float>& r = mesh.vertices[f.vtx[2]].pos;
-        const double u[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
-        const double w[3] = {double(r.x) - p.x, double(r.y) - p.y, double(r.z) - p.z};
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        if (!(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least) || FloatAreaBelow(p, q, r, least))
+        if (FacetAreaBelow(mesh.vertices[f.vtx[0]].pos, mesh.vertices[f.vtx[1]].pos, mesh.vertices[f.vtx[2]].pos,
+                           least))
             return true;
     }
     return false;
@@ -475,14 +470,16 @@ bool SaveSceneSTL(CNebFile* doc, const std::wstring& path, bool* closed, bool ro
     CMesh<float> mesh;
     if (!ReadSTL(path.c_str(), &tri) || !mesh.SetMesh(tri.data(), int(tri.size()), nullptr))
         return true;
-    CMesh<float> slivers;
-    if (!rounded)
-        slivers.SetMesh(mesh);
     bool folded = FoldFlatFaces(&mesh, rounded) > 0;
     bool shut = SurfaceClosed(mesh);
-    if (!rounded && !shut && FoldFlatFaces(&slivers, true) > 0 && SurfaceClosed(slivers) && !WOAnyFaceOfNoArea(slivers)) {
-        mesh.Swap(slivers);
-        folded = shut = true;
+    if (!rounded && !shut) {
+        // The mesh as read, built again from the facets.
+        CMesh<float> slivers;
+        if (slivers.SetMesh(tri.data(), int(tri.size()), nullptr) && FoldFlatFaces(&slivers, true) > 0 &&
+            SurfaceClosed(slivers) && !WOAnyFaceOfNoArea(slivers)) {
+            mesh.Swap(slivers);
+            folded = shut = true;
+        }
     }
     if (closed)
         *closed = shut;

@@ -93,30 +93,45 @@ void WaveDisplace(const SWOSettings& s, const CMesh<float>& mesh, std::vector<CP
 
 namespace {
 
-// The mesh on these vertices (in their order) and faces, the used vertices only when compact;
-// colours, orientation flag and bounding box from the vertices.
-bool WOWaveBuild(const CMesh<float>& from, const std::vector<CPt3D<int>>& faces, bool compact, CMesh<float>* out)
+// The mesh on these vertices (in their order) and the faces of from but those left out
+// (ascending), the used vertices only when compact; colours, orientation flag and bounding box
+// from the vertices.
+bool WOWaveBuild(const CMesh<float>& from, const std::vector<uint32_t>& leftOut, bool compact, CMesh<float>* out)
 {
     std::vector<CPt3D<float>> pts;
     std::vector<SColor> colors;
-    std::vector<CPt3D<int>> tri = faces;
+    std::vector<int> index;
     if (compact) {
-        std::vector<int> index(from.vertices.size(), -1);
-        for (CPt3D<int>& t : tri)
-            for (int* v : {&t.x, &t.y, &t.z}) {
-                int& to = index[size_t(*v)];
-                if (to < 0) {
-                    to = int(pts.size());
-                    pts.push_back(from.vertices[size_t(*v)].pos);
-                    if (from.HasColor()) colors.push_back(from.vertices[size_t(*v)].color);
-                }
-                *v = to;
-            }
+        index.assign(from.vertices.size(), -1);
     } else {
         for (const auto& v : from.vertices) {
             pts.push_back(v.pos);
             if (from.HasColor()) colors.push_back(v.color);
         }
+    }
+    // A vertex's index in pts, taken into it at its first use when compact.
+    auto used = [&](uint32_t v) {
+        if (!compact)
+            return int(v);
+        int& to = index[v];
+        if (to < 0) {
+            to = int(pts.size());
+            pts.push_back(from.vertices[v].pos);
+            if (from.HasColor()) colors.push_back(from.vertices[v].color);
+        }
+        return to;
+    };
+    std::vector<CPt3D<int>> tri;
+    tri.reserve(from.faces.size() - std::min(from.faces.size(), leftOut.size()));
+    size_t next = 0;
+    for (size_t f = 0; f < from.faces.size(); ++f) {
+        if (next < leftOut.size() && leftOut[next] == f) {
+            ++next;
+            continue;
+        }
+        const uint32_t* v = from.faces[f].vtx;
+        const int a = used(v[0]), b = used(v[1]), c = used(v[2]);
+        tri.emplace_back(a, b, c);
     }
     CMesh<float> built;
     if (!built.SetMesh(pts.data(), int(pts.size()), tri.data(), int(tri.size())))
@@ -128,23 +143,6 @@ bool WOWaveBuild(const CMesh<float>& from, const std::vector<CPt3D<int>>& faces,
     return true;
 }
 
-// The faces of the mesh but those listed (ascending), as index triples.
-std::vector<CPt3D<int>> WOWaveFaces(const CMesh<float>& mesh, const std::vector<uint32_t>& leftOut)
-{
-    std::vector<CPt3D<int>> faces;
-    faces.reserve(mesh.faces.size() - std::min(mesh.faces.size(), leftOut.size()));
-    size_t next = 0;
-    for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        if (next < leftOut.size() && leftOut[next] == f) {
-            ++next;
-            continue;
-        }
-        const uint32_t* v = mesh.faces[f].vtx;
-        faces.emplace_back(int(v[0]), int(v[1]), int(v[2]));
-    }
-    return faces;
-}
-
 }  // namespace
 
 void PrepareWaveMesh(SWOModel* model)
@@ -152,7 +150,7 @@ void PrepareWaveMesh(SWOModel* model)
     std::vector<uint32_t> flat;
     model->waveFlatShells = FlatShellFaces(model->mesh, &flat);
     if (model->waveFlatShells > 0 && flat.size() < model->mesh.faces.size()) {
-        if (WOWaveBuild(model->mesh, WOWaveFaces(model->mesh, flat), false, &model->waveMesh))
+        if (WOWaveBuild(model->mesh, flat, false, &model->waveMesh))
             return;
         model->waveFlatShells = 0;
     }
@@ -215,9 +213,11 @@ namespace {
 // the shells it left out; failures noted. False when the surface written is not closed.
 bool WOWriteWave(const SWOModel& model, const std::filesystem::path& path, SWOExportResult* result)
 {
-    CMesh<float> out(model.waveMesh);
-    if (model.waveFlatShells > 0 && !WOWaveBuild(model.waveMesh, WOWaveFaces(model.waveMesh, {}), true, &out))
-        out.Clear();
+    CMesh<float> out;   // left empty when the build fails
+    if (model.waveFlatShells == 0)
+        out = model.waveMesh;
+    else
+        WOWaveBuild(model.waveMesh, {}, true, &out);
     if (model.modelScale != 1.0)
         out.Rescale(float(model.modelScale));
     if (out.IsEmpty() || SaveOBJSTL(out, WideFromPath(path)).empty())

@@ -84,14 +84,37 @@ std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition(const CMesh<T>& me
 }
 
 template <class T>
+std::vector<std::pair<CPt3D<T>, uint32_t>> PointsByPosition(const std::vector<std::span<const CPt3D<T>>>& lists)
+{
+    std::vector<std::pair<CPt3D<T>, uint32_t>> byPosition;
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (const CPt3D<T>& p : lists[l]) byPosition.emplace_back(p, uint32_t(l));
+    std::sort(byPosition.begin(), byPosition.end());
+    return byPosition;
+}
+
+template <class T>
+void TouchedIds(const std::vector<std::pair<CPt3D<T>, uint32_t>>& byPosition, const CMesh<T>& piece,
+                std::vector<uint32_t>* ids)
+{
+    ids->clear();
+    for (const auto& v : piece.vertices)
+        for (auto at = std::lower_bound(byPosition.begin(), byPosition.end(), std::make_pair(v.pos, uint32_t(0)));
+             at != byPosition.end() && at->first == v.pos; ++at)
+            ids->push_back(at->second);
+    std::sort(ids->begin(), ids->end());
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+}
+
+// The piece's vertices are welded (one vertex a position), so each mesh vertex is met once.
+template <class T>
 void ReverseVertexSign(const std::vector<std::pair<CPt3D<T>, uint32_t>>& byPosition, const CMesh<T>& piece,
                        std::vector<char>* sides)
 {
-    for (const auto& v : piece.vertices) {
-        auto at = std::lower_bound(byPosition.begin(), byPosition.end(), std::make_pair(v.pos, uint32_t(0)));
-        for (; at != byPosition.end() && at->first == v.pos; ++at)
-            if (at->second < sides->size()) (*sides)[at->second] = char(-(*sides)[at->second]);
-    }
+    std::vector<uint32_t> ids;
+    TouchedIds(byPosition, piece, &ids);
+    for (uint32_t i : ids)
+        if (i < sides->size()) (*sides)[i] = char(-(*sides)[i]);
 }
 
 template <class T>
@@ -206,6 +229,10 @@ void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<C
                                     const std::vector<CRing2D<T>>&, const std::vector<std::pair<int, int>>&, \
                                     std::vector<int>*, std::vector<char>*);                                \
     template std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition<T>(const CMesh<T>&);           \
+    template std::vector<std::pair<CPt3D<T>, uint32_t>> PointsByPosition<T>(                               \
+        const std::vector<std::span<const CPt3D<T>>>&);                                                     \
+    template void TouchedIds<T>(const std::vector<std::pair<CPt3D<T>, uint32_t>>&, const CMesh<T>&,        \
+                                std::vector<uint32_t>*);                                                    \
     template void ReverseVertexSign<T>(const std::vector<std::pair<CPt3D<T>, uint32_t>>&, const CMesh<T>&,  \
                                        std::vector<char>*);                                                 \
     template int RegionContains<T>(const CPt3D<T>*, int, bool, const CPt3D<T>*, int);

@@ -9,6 +9,7 @@
 // the ring's outer contour, -1 where none was found; -1 never indexes a piece, and a ring without
 // two pieces is always cut.
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,6 +41,17 @@ void RemoveResidual(const CMesh<T>& mesh, int positiveCount, const std::vector<C
 // hold its vertices in another order: neighbours swap where a coordinate they differed in meets.
 template <class T>
 std::vector<std::pair<CPt3D<T>, uint32_t>> VerticesByPosition(const CMesh<T>& mesh);
+
+// Every point of every list with the index of its list, in increasing position order (as
+// VerticesByPosition); an empty list adds nothing.
+template <class T>
+std::vector<std::pair<CPt3D<T>, uint32_t>> PointsByPosition(const std::vector<std::span<const CPt3D<T>>>& lists);
+
+// The indices (from VerticesByPosition or PointsByPosition) held at a vertex position of the
+// piece, ascending, each once.
+template <class T>
+void TouchedIds(const std::vector<std::pair<CPt3D<T>, uint32_t>>& byPosition, const CMesh<T>& piece,
+                std::vector<uint32_t>* ids);
 
 // Negates the side of every mesh vertex (byPosition from VerticesByPosition) at a position that
 // the piece also has; vertices the cut created are ignored, 0 stays 0.

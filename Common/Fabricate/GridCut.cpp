@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Fabricate/CutRegion.h"
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Report.h"
@@ -465,7 +467,7 @@ double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     std::vector<double> area(contours.size(), 0.0);
     // Every contour point with its contour, sorted: a piece finds the contours it touches from
     // its vertices (a cut through thousands of shells has thousands of contours and pieces).
-    std::vector<std::pair<CPt3D<T>, uint32_t>> points;
+    std::vector<std::span<const CPt3D<T>>> lists;
     for (size_t c = 0; c < contours.size(); ++c) {
         std::vector<CPt2D<T>> flat;
         RotateToXY(contours[c].data(), int(contours[c].size()), &flat, static_cast<T*>(nullptr),
@@ -474,21 +476,15 @@ double SplitTest(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
         CSize2D<double> size;
         double angle = 0;
         if (MinBoundingBox(flat.data(), int(flat.size()), &centre, &size, &angle)) area[c] = size.width * size.height;
-        for (const CPt3D<T>& p : contours[c]) points.emplace_back(p, uint32_t(c));
+        lists.emplace_back(contours[c]);
     }
-    std::sort(points.begin(), points.end());
+    const std::vector<std::pair<CPt3D<T>, uint32_t>> points = PointsByPosition(lists);
     double score = 0;
     bool any = false;
     std::vector<uint32_t> touched;
     for (const CMesh<T>& piece : pieces) {
         if (piece.vertices.empty()) continue;
-        touched.clear();
-        for (const auto& v : piece.vertices)
-            for (auto at = std::lower_bound(points.begin(), points.end(), std::make_pair(v.pos, uint32_t(0)));
-                 at != points.end() && at->first == v.pos; ++at)
-                touched.push_back(at->second);
-        std::sort(touched.begin(), touched.end());
-        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        TouchedIds(points, piece, &touched);
         // Summed in contour order.
         double sum = 0;
         for (uint32_t c : touched) sum += area[c];

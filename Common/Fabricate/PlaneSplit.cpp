@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -1378,21 +1379,13 @@ bool SplitVtx_PL(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& p
     // contour. Every outer contour point with its ring, sorted, tells each piece the rings it
     // touches (a cut through thousands of shells has thousands of rings and pieces).
     std::vector<std::pair<int, int>> pairs(groups.size(), {-1, -1});
-    std::vector<std::pair<CPt3D<T>, uint32_t>> outer;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        if (groups[g].empty()) continue;
-        for (const CPt3D<T>& p : (*contours)[size_t(groups[g][0])]) outer.emplace_back(p, uint32_t(g));
-    }
-    std::sort(outer.begin(), outer.end());
+    std::vector<std::span<const CPt3D<T>>> outerLists(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (!groups[g].empty()) outerLists[g] = (*contours)[size_t(groups[g][0])];
+    const std::vector<std::pair<CPt3D<T>, uint32_t>> outer = PointsByPosition(outerLists);
     std::vector<uint32_t> touched;
     for (size_t p = 0; p < pieces.size(); ++p) {
-        touched.clear();
-        for (const auto& v : pieces[p].vertices)
-            for (auto at = std::lower_bound(outer.begin(), outer.end(), std::make_pair(v.pos, uint32_t(0)));
-                 at != outer.end() && at->first == v.pos; ++at)
-                touched.push_back(at->second);
-        std::sort(touched.begin(), touched.end());
-        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        TouchedIds(outer, pieces[p], &touched);
         for (uint32_t g : touched) {
             if (pairs[g].second != -1) continue;
             if (pairs[g].first == -1) pairs[g].first = int(p);

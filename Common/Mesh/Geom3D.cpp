@@ -108,6 +108,14 @@ bool FloatAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<fl
     return !(std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]) >= least);
 }
 
+bool FacetAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, double least)
+{
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double w[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return !(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least) || FloatAreaBelow(a, b, c, least);
+}
+
 bool BisectingPlane(const CPt3D<double>& p, const CPt3D<double>& q, double* a, double* b, double* c, double* d)
 {
     if (p == q) return false;

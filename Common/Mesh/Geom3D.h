@@ -76,6 +76,9 @@ bool Collinear(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>&
 // product cancels gets a normal of zero length, and a tool that fixes normals turns its
 // neighbours over.
 bool FloatAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, double least);
+// True when twice the area of the facet is below least, exactly (float differences and products in
+// double) or as a reader's float cross product gives it (FloatAreaBelow).
+bool FacetAreaBelow(const CPt3D<float>& a, const CPt3D<float>& b, const CPt3D<float>& c, double least);
 
 // The plane a x + b y + c z = d of the points equidistant from p and q: (a, b, c) = p - q,
 // d = ((p + q) . (p - q)) / 2. False, outputs untouched, when p equals q.

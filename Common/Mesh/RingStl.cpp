@@ -388,11 +388,7 @@ bool ClosedAndClean(const std::vector<SFacetRec>& facets, double least)
     edges.reserve(3 * facets.size());
     for (size_t i = 0; i < facets.size(); ++i) {
         const SFacetRec& f = facets[i];
-        const double u[3] = {double(f.b.x) - f.a.x, double(f.b.y) - f.a.y, double(f.b.z) - f.a.z};
-        const double w[3] = {double(f.c.x) - f.a.x, double(f.c.y) - f.a.y, double(f.c.z) - f.a.z};
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        if (Collinear(f.a, f.b, f.c) || !(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) >= least) ||
-            FloatAreaBelow(f.a, f.b, f.c, least))
+        if (Collinear(f.a, f.b, f.c) || FacetAreaBelow(f.a, f.b, f.c, least))
             return false;
         const Corner a = corner(f.a), b = corner(f.b), c = corner(f.c);
         edges.push_back({a, b, i});

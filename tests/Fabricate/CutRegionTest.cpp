@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "CutFixtures.h"
 #include "Fabricate/CutRegion.h"
 #include "Fabricate/PlaneSplit.h"
@@ -91,6 +94,24 @@ TEST(CutRegion, RegionTestAndSideFlip)
     RemoveResidual(box, 1, {box}, {}, {{-1, -1}, {0, -1}}, &removed, &untouched);
     EXPECT_TRUE(removed.empty());
     EXPECT_EQ(untouched, sides);
+}
+
+// The contours a piece touches: each list at most once, in list order, an empty list never,
+// whatever order the points come in and however often a corner recurs.
+TEST(CutRegion, TouchedIdsAreTheListsAtAPiecesCorners)
+{
+    const CMesh<float> box = MeshOf(MeshFixtures::Box(0, 0, 0, 1, 1, 1));
+    const std::vector<CPt3D<float>> far{{5, 5, 5}, {6, 5, 5}}, twice{{1, 1, 1}, {0.5f, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+        corner{{0, 1, 1}}, empty;
+    const std::vector<std::span<const CPt3D<float>>> lists{far, twice, empty, corner, far};
+    const std::vector<std::pair<CPt3D<float>, uint32_t>> byPosition = PointsByPosition(lists);
+    ASSERT_EQ(byPosition.size(), 9u);
+    EXPECT_TRUE(std::is_sorted(byPosition.begin(), byPosition.end()));
+    std::vector<uint32_t> ids{7};
+    TouchedIds(byPosition, box, &ids);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 3}));
+    TouchedIds(byPosition, CMesh<float>(), &ids);
+    EXPECT_TRUE(ids.empty());
 }
 
 // A mesh moved or scaled after its build may hold its vertices out of the build's order: the
