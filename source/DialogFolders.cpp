@@ -172,8 +172,8 @@ void KeepFileDialogFolder(const wxString& wildcard, const wxArrayString& paths)
     if (paths.empty() || paths[0].empty())
         return;
     // A file of a kind the program does not know ("All files") counts for the dialog's kind.
-    EFileKind kind = EFileKind::Other;
-    if (!KindOfExtension(wxFileName(paths[0]).GetExt(), &kind))
+    EFileKind kind = FileKindOfPath(paths[0]);
+    if (kind == EFileKind::Other)
         kind = FileKindOfWildcard(wildcard);
     Keep(kind, wxFileName(paths[0]).GetPath());
     SaveDialogFolders(SettingFilePath());

@@ -103,18 +103,35 @@ wxString WithoutRepeatedExtension(const wxString& path, const wxString& wildcard
     return name.GetFullPath();
 }
 
-wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                              long style, wxWindow* parent, const wxString& folder)
+wxArrayString ShellAskFiles(const wxString& wildcard, long style, const wxString& folder,
+                            const std::function<wxArrayString(const wxString& start)>& ask)
 {
     const wxString start = FileDialogStartFolder(wildcard, folder);
     OfferedFolder() = start;
-    wxArrayString paths = FileDialogHandler() ? FileDialogHandler()(message, defaultFile, wildcard, style, parent)
-                                              : ToolkitFileDialog(message, defaultFile, wildcard, style, parent, start);
+    wxArrayString paths = ask(start);
     if (style & wxFD_SAVE)
         for (wxString& path : paths)
             path = WithoutRepeatedExtension(path, wildcard);
     KeepFileDialogFolder(wildcard, paths);
     return paths;
+}
+
+wxString ShellAskFolder(EFileKind kind, const std::function<wxString(const wxString& start)>& ask)
+{
+    const wxString start = DialogStartFolder(kind);
+    OfferedFolder() = start;
+    const wxString folder = ask(start);
+    KeepDialogFolder(kind, folder);
+    return folder;
+}
+
+wxArrayString ShellFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                              long style, wxWindow* parent, const wxString& folder)
+{
+    return ShellAskFiles(wildcard, style, folder, [&](const wxString& start) {
+        return FileDialogHandler() ? FileDialogHandler()(message, defaultFile, wildcard, style, parent)
+                                   : ToolkitFileDialog(message, defaultFile, wildcard, style, parent, start);
+    });
 }
 
 wxArrayString ToolkitFileDialog(const wxString& message, const wxString& defaultFile, const wxString& wildcard,
@@ -133,23 +150,16 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
 
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind)
 {
-    const wxString start = DialogStartFolder(kind);
-    OfferedFolder() = start;
-    const FShellDirSelector& handler = DirSelectorHandler();
-    const wxString folder = handler ? handler(message, parent)
-                                    : wxDirSelector(message, start, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
-    KeepDialogFolder(kind, folder);
-    return folder;
+    return ShellAskFolder(kind, [&](const wxString& start) {
+        const FShellDirSelector& handler = DirSelectorHandler();
+        return handler ? handler(message, parent)
+                       : wxDirSelector(message, start, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+    });
 }
 
 wxString ShellDialogFolder()
 {
     return OfferedFolder();
-}
-
-void NoteDialogFolder(const wxString& folder)
-{
-    OfferedFolder() = folder;
 }
 
 wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,

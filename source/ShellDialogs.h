@@ -42,10 +42,16 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
 // list of recent files, so that its Open button takes the folder shown; the answer updates it.
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind = EFileKind::Output);
 
+// What ShellFileDialog and ShellDirSelector do around their question, for a question answered
+// by ask (given the folder it starts in): the start folder noted (ShellDialogFolder), a save
+// answer without a repeated extension, the answer's folder kept.
+wxArrayString ShellAskFiles(const wxString& wildcard, long style, const wxString& folder,
+                            const std::function<wxArrayString(const wxString& start)>& ask);
+wxString ShellAskFolder(EFileKind kind, const std::function<wxString(const wxString& start)>& ask);
+
 // The folder the latest file dialog or folder chooser started in, whether the toolkit's dialog
-// or a handler answered it; NoteDialogFolder records it for a dialog answered elsewhere.
+// or a handler answered it.
 wxString ShellDialogFolder();
-void NoteDialogFolder(const wxString& folder);
 
 // A one-line text prompt (wxGetTextFromUser, centred); empty when cancelled.
 wxString ShellTextEntry(const wxString& message, const wxString& caption, const wxString& defaultValue,

@@ -40,6 +40,7 @@
 #include "Neb/NEBView.h"
 #include "Neb/NebFingerprint.h"
 #include "Neb/NebIcons.h"
+#include "Neb/NebJob.h"
 #include "Neb/NebMenus.h"
 #include "Neb/NebSetting.h"
 #include "Neb/NebTextIds.h"
@@ -844,6 +845,18 @@ bool CNEBFrame::SaveFile(const wxString& path, wxString* failure)
     }
     SetModified(false);
     return true;
+}
+
+bool CNEBFrame::SaveFile(const wxString& path, const CNebJob& job)
+{
+    wxString failure;
+    if (SaveFile(path, &failure))
+        return true;
+    if (!job.Cancelled() && !failure.empty()) {
+        wxLogError("%s", failure);
+        m_pApp->ShowLogWindow();
+    }
+    return false;
 }
 
 bool CNEBFrame::SaveFigureFile(const wxString& path)

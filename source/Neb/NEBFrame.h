@@ -27,6 +27,7 @@ class CNEBApp;
 class CSaveReport;
 class CNEBView;
 class CNEBFrame;
+class CNebJob;
 class Dlg_Volume;
 class Panel_LP;
 class Panel_PM;
@@ -172,6 +173,9 @@ public:
     // in the log window, which is shown. SaveFile is the same with the result.
     void Save(const wxString& path);
     bool SaveFile(const wxString& path, wxString* failure = nullptr);
+    // SaveFile within a save the user can cancel: a failure goes to the log window, which is
+    // shown, unless the job was cancelled (the file under way was stopped, not refused).
+    bool SaveFile(const wxString& path, const CNebJob& job);
     // The save the user asked for (File > Save, the question before a close): a failure is shown
     // in an error box that names the file and the reason, and the window stays unsaved.
     bool SaveFigureFile(const wxString& path);

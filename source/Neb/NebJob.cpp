@@ -198,3 +198,13 @@ bool NebRemoveEmptyFolder(const std::wstring& folder)
     const std::filesystem::path path = QOR::PathFromWide(folder);
     return std::filesystem::is_empty(path, ec) && !ec && std::filesystem::remove(path, ec);
 }
+
+wxString NebFinishSave(SNebSaved* saved)
+{
+    if (!saved->folder.empty()) {
+        saved->written = NebFolderFiles(saved->folder);
+        if (saved->cancelled && saved->written.empty() && saved->failed.empty())
+            NebRemoveEmptyFolder(saved->folder);
+    }
+    return NebSavedMessage(*saved);
+}

@@ -97,3 +97,8 @@ std::vector<std::wstring> NebFolderFiles(const std::wstring& folder);
 
 // Removes a folder a save made when it holds nothing (after a cancel); true when it is gone.
 bool NebRemoveEmptyFolder(const std::wstring& folder);
+
+// The end of a save into a folder of its own: what the folder holds is what was written (the
+// figure file's data files too); a folder a cancel left empty, with nothing failed, is removed.
+// A save that made no folder lists nothing. The closing message (NebSavedMessage).
+wxString NebFinishSave(SNebSaved* saved);

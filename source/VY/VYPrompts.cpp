@@ -60,10 +60,7 @@ wxString VYGetFolder(const wxString& message, wxWindow* parent, EFileKind kind)
 {
     if (!Handlers().folder)
         return ShellDirSelector(message, parent, kind);
-    NoteDialogFolder(DialogStartFolder(kind));
-    const wxString folder = Handlers().folder(message);
-    KeepDialogFolder(kind, folder);
-    return folder;
+    return ShellAskFolder(kind, [&](const wxString&) { return Handlers().folder(message); });
 }
 
 wxArrayString VYGetFiles(const wxString& message, const wxString& name, const wxString& filter, long style,
@@ -71,12 +68,11 @@ wxArrayString VYGetFiles(const wxString& message, const wxString& name, const wx
 {
     if (!Handlers().file)
         return ShellFileDialog(message, name, filter, style, parent, folder);
-    NoteDialogFolder(FileDialogStartFolder(filter, folder));
-    wxArrayString paths;
-    const wxString answer = Handlers().file(message, name, filter, style);
-    wxStringTokenizer tokens(answer, "\n", wxTOKEN_STRTOK);
-    while (tokens.HasMoreTokens())
-        paths.Add(tokens.GetNextToken());
-    KeepFileDialogFolder(filter, paths);
-    return paths;
+    return ShellAskFiles(filter, style, folder, [&](const wxString&) {
+        wxArrayString paths;
+        wxStringTokenizer tokens(Handlers().file(message, name, filter, style), "\n", wxTOKEN_STRTOK);
+        while (tokens.HasMoreTokens())
+            paths.Add(tokens.GetNextToken());
+        return paths;
+    });
 }

@@ -693,7 +693,7 @@ long long LithoExportBytes(const CNebFile& doc, const CAxis& axis)
     if (objects >= 2)
         bytes += axis.GetSTLFileSize();
     for (int i = 0; i < doc.NebCount(); ++i)
-        bytes += 48 + doc.XByteSize(i) + doc.YByteSize(i) + doc.ZByteSize(i) + doc.CByteSize(i);
+        bytes += 48 + doc.DataByteSize(i);
     return bytes;
 }
 

@@ -15,7 +15,6 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -1038,17 +1037,7 @@ void Panel_LP::OnOk(wxCommandEvent& event)
             writes.Next(wxGetTranslation("Working on: ") + wxFileName(wxString(path)).GetFullName());
         };
         hooks.cancelled = [&] { return job.Cancelled(); };
-        hooks.saveFigure = [&](const std::wstring& path) {
-            wxString failure;
-            if (m_frame->SaveFile(wxString(path), &failure))
-                return true;
-            if (!job.Cancelled() && !failure.empty()) {
-                wxLogError("%s", failure);
-                if (m_app)
-                    m_app->ShowLogWindow();
-            }
-            return false;
-        };
+        hooks.saveFigure = [&](const std::wstring& path) { return m_frame->SaveFile(wxString(path), job); };
         written = WriteLithoExport(&doc, &m_frame->m_Axis, m_p, m_photoName.ToStdWstring(), folder, hooks);
     }
     m_frame->SetModified(modified);
@@ -1060,11 +1049,7 @@ void Panel_LP::OnOk(wxCommandEvent& event)
     saved.folder = folder;
     saved.cancelled = written.stopped;
     saved.failed = written.failed;
-    // The folder is new: what it holds is what was written, the figure file's data file too.
-    saved.written = NebFolderFiles(folder);
-    if (saved.cancelled && saved.written.empty() && saved.failed.empty())
-        NebRemoveEmptyFolder(folder);
-    Inform(NebSavedMessage(saved));
+    Inform(NebFinishSave(&saved));
 }
 
 void Panel_LP::SavePara(const wxString& folder)

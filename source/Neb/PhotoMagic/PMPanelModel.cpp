@@ -455,6 +455,14 @@ std::wstring PMMakeExportFolder(const std::wstring& parent, const std::wstring& 
     return {};
 }
 
+long long PMExportBytes(const CNebFile& doc, const CAxis& scene)
+{
+    long long bytes = scene.GetSTLFileSize();
+    for (int i = 0; i < doc.NebCount(); ++i)
+        bytes += doc.DataByteSize(i);
+    return bytes;
+}
+
 CPMPanelModel::CPMPanelModel()
     : fontCut(12, 70, 90, 700, "Arial"), fontExt(12, 70, 90, 700, "Arial"), fontMor(12, 70, 90, 700, "Arial"),
       rng(std::random_device{}())

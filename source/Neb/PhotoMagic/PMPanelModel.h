@@ -112,6 +112,9 @@ std::wstring PMExportFolderName(const QOR::SPMParams& p, const std::wstring& pho
 // an existing folder. The path made, or empty (with the reason on standard error) when none
 // could be made.
 std::wstring PMMakeExportFolder(const std::wstring& parent, const std::wstring& name);
+// The bytes "Save model" writes, about: the scene as one STL file and the figure data. For the
+// progress of the save.
+long long PMExportBytes(const QOR::CNebFile& doc, const QOR::CAxis& scene);
 
 // The three texts the panel's text boxes hold, copied in before a calculation.
 struct SPMTexts {

@@ -10,7 +10,6 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -991,24 +990,14 @@ void Panel_PM::OnOk(wxCommandEvent&)
         // The files move the bar; Cancel stops the writing (the file under way is not kept).
         CNebJob job(m_pNebApp ? m_pNebApp->m_Text[kPMTextProcessing] : wxString("Processing... please wait..."), this,
                     0);
-        long long bytes = m_pFrame->m_Axis.GetSTLFileSize();
-        for (int i = 0; i < doc.NebCount(); ++i)
-            bytes += doc.XByteSize(i) + doc.YByteSize(i) + doc.ZByteSize(i) + doc.CByteSize(i);
-        CNebJobWrites writes(&job, bytes, 0, 1);
+        CNebJobWrites writes(&job, PMExportBytes(doc, m_pFrame->m_Axis), 0, 1);
         writes.Next(wxGetTranslation("Progress"));
         saved.failed = m_model.SaveFolder(folder, &m_pFrame->m_Axis, &doc, label, &layout,
                                           [this] { m_pFrame->SynScene(); },
                                           [&](const std::wstring& path) {
                                               writes.Next(wxGetTranslation("Working on: ") +
                                                           wxFileName(wxString(path)).GetFullName());
-                                              wxString failure;
-                                              if (m_pFrame->SaveFile(wxString(path), &failure))
-                                                  return true;
-                                              if (!job.Cancelled() && !failure.empty()) {
-                                                  wxLogError("%s", failure);
-                                                  m_pApp->ShowLogWindow();
-                                              }
-                                              return false;
+                                              return m_pFrame->SaveFile(wxString(path), job);
                                           });
         // What failed after a Cancel was stopped, not refused.
         saved.cancelled = job.Cancelled();
@@ -1018,11 +1007,7 @@ void Panel_PM::OnOk(wxCommandEvent&)
     if (p.m_method == 5 && layout.GetCount() > 0 && !saved.cancelled)
         m_pApp->CreateVYFrame(&layout);
     m_pFrame->UpdateDisp(0);
-
-    saved.written = NebFolderFiles(folder);
-    if (saved.cancelled && saved.written.empty())
-        NebRemoveEmptyFolder(folder);
-    Inform(NebSavedMessage(saved));
+    Inform(NebFinishSave(&saved));
 }
 
 void Panel_PM::OnCancel(wxCommandEvent&)

@@ -904,16 +904,12 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         }
     }
     if (cancelled) {
+        // Without a folder nothing was written (written.failed is empty too).
         SNebSaved saved;
         saved.cancelled = true;
-        if (!folder.empty()) {
-            saved.folder = folder;
-            saved.written = NebFolderFiles(folder);
-            saved.failed = written.failed;
-            if (saved.written.empty() && saved.failed.empty())
-                NebRemoveEmptyFolder(folder);
-        }
-        Inform(NebSavedMessage(saved));
+        saved.folder = folder;
+        saved.failed = written.failed;
+        Inform(NebFinishSave(&saved));
         return;
     }
     if (!cutMade) {
@@ -942,11 +938,10 @@ void Panel_SP::OnOk(wxCommandEvent& event)
             target->AddToBatch(written.dowelPath);
         target->UpdateDisp(1);
     }
-    saved.written = NebFolderFiles(folder);
     wxString open;
     for (const std::wstring& name : written.open)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
     if (cut.flatShells > 0)
         open += "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut);
-    Inform(NebSavedMessage(saved) + (open.empty() ? wxString() : "\n" + open));
+    Inform(NebFinishSave(&saved) + (open.empty() ? wxString() : "\n" + open));
 }
