@@ -234,7 +234,8 @@ private:
     // insert is; a block of a cycle is expanded when first inserted from outside its cycle.
     void ResolveWaiting();
     // Block b, complete: expanded first when it is a block of a cycle; null when it is not
-    // complete (none, or still waiting).
+    // complete (none, or still waiting), and when the cycle would be expanded within the
+    // expansions of more than kMaxBlockDepth others (that insertion is left out, with a message).
     const SBlock* CompleteBlock(int b);
     // Expands the block of cycle definition w as inserted from outside its cycle: its
     // expansion leaves out only the insertion that comes back to a block being expanded, so
@@ -323,6 +324,7 @@ private:
     std::unordered_map<size_t, size_t> m_WaitingOfBlock;   // block index to its waiting definition
     std::vector<SCycle> m_vCycles;
     std::string m_strCycleClosed;                       // where the cycle being resolved first closed
+    int m_nCycleNesting = 0;                            // cycles being expanded within each other
     int* m_pAccDepth = nullptr;               // the block whose shapes are being admitted
     long long* m_pAccWeight = nullptr;
     long long* m_pAccEntities = nullptr;

@@ -574,6 +574,15 @@ const CDxf::SBlock* CDxf::CompleteBlock(int b)
         const auto found = m_WaitingOfBlock.find(size_t(b));
         if (found == m_WaitingOfBlock.end() || m_vWaiting[found->second].cycle < 0)
             return nullptr;
+        // Each cycle expanded within another's expansion lies a block level deeper, so cycles
+        // inserting cycles cannot nest the expansions without end.
+        if (m_nCycleNesting > kMaxBlockDepth) {
+            ReportError("CDxf::Read", QOR_UI_TEXT("Blocks nested too deep; an insertion of \"%s\" is left out."),
+                        {m_vBlocks[b].name});
+            return nullptr;
+        }
+        ++m_nCycleNesting;
+        CAtScopeEnd nested([this]() { --m_nCycleNesting; });
         ResolveRoot(found->second);
     }
     return m_vBlocks[b].waiting ? nullptr : &m_vBlocks[b];
