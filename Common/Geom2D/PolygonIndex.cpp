@@ -3,6 +3,7 @@
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Intersection.h"
 #include "Geom2D/Polygon.h"
+#include "Geom2D/SegGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,6 @@ template <class T>
 bool FinitePoint(const CPt2D<T>& p)
 {
     return std::isfinite(double(p.x)) && std::isfinite(double(p.y));
-}
-
-// Monotonic in v, so a value between two others falls between their slots.
-int IndexSlot(double v, int count)
-{
-    if (!(v > 0))
-        return 0;
-    return v >= count - 1 ? count - 1 : static_cast<int>(v);
 }
 
 // Lists of integers per slot, built from (slot, value) pairs in two passes.
@@ -69,7 +62,7 @@ CPolygonIndex<T>::CPolygonIndex(const CPt2D<T>* pts, int n) : m_pts(pts), m_n(st
     m_rows = high ? std::clamp(m_n / 2, 1, 1 << 20) : 1;
     m_y0 = high ? y0 : 0;
     m_sy = m_rows > 1 ? m_rows / h : 0;
-    const auto row = [this](double y) { return IndexSlot((y - m_y0) * m_sy, m_rows); };
+    const auto row = [this](double y) { return GridSlot((y - m_y0) * m_sy, m_rows); };
     const auto rowEdge = [&](auto visit) {
         for (int k = 0; k < m_n; ++k) {
             const CPt2D<T>& a = pts[k == 0 ? m_n - 1 : k - 1];
@@ -109,16 +102,7 @@ CPolygonIndex<T>::CPolygonIndex(const CPt2D<T>* pts, int n) : m_pts(pts), m_n(st
         {&m_rowVertexFirst, &m_rowVertices});
 
     // Cells: about one per edge, about square.
-    const double edges = std::max(1, m_n);
-    double nx = wide ? std::sqrt(edges) : 1, ny = high ? std::sqrt(edges) : 1;
-    if (wide && high) {
-        nx = std::clamp(std::sqrt(edges * (w / h)), 1.0, edges);
-        ny = std::clamp(edges / nx, 1.0, edges);
-    } else if (wide || high) {
-        (wide ? nx : ny) = edges;
-    }
-    m_nx = static_cast<int>(nx);
-    m_ny = static_cast<int>(ny);
+    GridShape(w, h, m_n, &m_nx, &m_ny);
     m_x0 = wide ? x0 : 0;
     m_cy0 = high ? y0 : 0;
     m_cx = m_nx > 1 ? m_nx / w : 0;
@@ -131,10 +115,10 @@ CPolygonIndex<T>::CPolygonIndex(const CPt2D<T>* pts, int n) : m_pts(pts), m_n(st
                 visit(k, false, 0, 0, 0, 0);
                 continue;
             }
-            const int c0 = IndexSlot((std::min(double(a.x), double(b.x)) - m_x0) * m_cx, m_nx);
-            const int c1 = IndexSlot((std::max(double(a.x), double(b.x)) - m_x0) * m_cx, m_nx);
-            const int r0 = IndexSlot((std::min(double(a.y), double(b.y)) - m_cy0) * m_cyScale, m_ny);
-            const int r1 = IndexSlot((std::max(double(a.y), double(b.y)) - m_cy0) * m_cyScale, m_ny);
+            const int c0 = GridSlot((std::min(double(a.x), double(b.x)) - m_x0) * m_cx, m_nx);
+            const int c1 = GridSlot((std::max(double(a.x), double(b.x)) - m_x0) * m_cx, m_nx);
+            const int r0 = GridSlot((std::min(double(a.y), double(b.y)) - m_cy0) * m_cyScale, m_ny);
+            const int r1 = GridSlot((std::max(double(a.y), double(b.y)) - m_cy0) * m_cyScale, m_ny);
             visit(k, int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= kIndexMaxSpan, c0, c1, r0, r1);
         }
     };
@@ -164,7 +148,7 @@ int CPolygonIndex<T>::PtIn(const CPt2D<T>& p) const
         m_work += m_n;
         return PointInPolygon(p, m_pts, m_n);
     }
-    const int r = IndexSlot((double(p.y) - m_y0) * m_sy, m_rows);
+    const int r = GridSlot((double(p.y) - m_y0) * m_sy, m_rows);
     for (int i = m_rowVertexFirst[r]; i < m_rowVertexFirst[r + 1]; ++i) {
         ++m_work;
         const CPt2D<T>& v = m_pts[m_rowVertices[static_cast<size_t>(i)]];
@@ -212,10 +196,10 @@ bool CPolygonIndex<T>::Crosses(const CLine2D<T>& s) const
             return true;
     if (m_cellEdges.empty())
         return false;
-    const int c0 = IndexSlot((std::min(double(s.start.x), double(s.end.x)) - m_x0) * m_cx, m_nx);
-    const int c1 = IndexSlot((std::max(double(s.start.x), double(s.end.x)) - m_x0) * m_cx, m_nx);
-    const int r0 = IndexSlot((std::min(double(s.start.y), double(s.end.y)) - m_cy0) * m_cyScale, m_ny);
-    const int r1 = IndexSlot((std::max(double(s.start.y), double(s.end.y)) - m_cy0) * m_cyScale, m_ny);
+    const int c0 = GridSlot((std::min(double(s.start.x), double(s.end.x)) - m_x0) * m_cx, m_nx);
+    const int c1 = GridSlot((std::max(double(s.start.x), double(s.end.x)) - m_x0) * m_cx, m_nx);
+    const int r0 = GridSlot((std::min(double(s.start.y), double(s.end.y)) - m_cy0) * m_cyScale, m_ny);
+    const int r1 = GridSlot((std::max(double(s.start.y), double(s.end.y)) - m_cy0) * m_cyScale, m_ny);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const int cell = r * m_nx + c;

@@ -18,6 +18,34 @@
 
 namespace QOR {
 
+// The slot of v, a coordinate counted in slots from a grid's start: 0 .. count - 1, a value
+// before the first, beyond the last or not a number going to the nearest end. Monotonic in v,
+// so a value between two others falls between their slots.
+inline int GridSlot(double v, int count)
+{
+    if (!(v > 0))
+        return 0;
+    return v >= count - 1 ? count - 1 : static_cast<int>(v);
+}
+
+// The columns and rows of about one cell per item over a w x h box, the cells about square: a
+// long strip of items still gives each a cell or two. A side that is empty or not finite gets
+// one.
+inline void GridShape(double w, double h, int items, int* columns, int* rows)
+{
+    const bool wide = w > 0 && std::isfinite(w), high = h > 0 && std::isfinite(h);
+    const double cells = std::max(1, items);
+    double nx = wide ? std::sqrt(cells) : 1, ny = high ? std::sqrt(cells) : 1;
+    if (wide && high) {
+        nx = std::clamp(std::sqrt(cells * (w / h)), 1.0, cells);
+        ny = std::clamp(cells / nx, 1.0, cells);
+    } else if (wide || high) {
+        (wide ? nx : ny) = cells;
+    }
+    *columns = static_cast<int>(nx);
+    *rows = static_cast<int>(ny);
+}
+
 // The cells of a segment grid: square cells over a box, the sampling of a segment at most half
 // a cell apart and the cell of a point. The grids of segment ids below build on it.
 class CSegGridCells {
@@ -52,17 +80,9 @@ protected:
         const double steps = std::ceil(2 * std::max(std::fabs(xb - xa), std::fabs(yb - ya)) / m_cell);
         return steps > double(1 << 30) ? -1 : static_cast<int>(steps);
     }
-    int Col(double x) const { return Clamp((x - m_x0) / m_cell, m_nx); }
-    int Row(double y) const { return Clamp((y - m_y0) / m_cell, m_ny); }
+    int Col(double x) const { return GridSlot((x - m_x0) / m_cell, m_nx); }
+    int Row(double y) const { return GridSlot((y - m_y0) / m_cell, m_ny); }
     uint64_t Key(int c, int r) const { return static_cast<uint64_t>(r) * static_cast<uint64_t>(m_nx) + static_cast<uint64_t>(c); }
-    static int Clamp(double v, int n)
-    {
-        if (!(v > 0))
-            return 0;
-        if (v >= n - 1)
-            return n - 1;
-        return static_cast<int>(v);
-    }
 
     double m_x0 = 0, m_y0 = 0, m_cell = 1;
     int m_nx = 1, m_ny = 1;

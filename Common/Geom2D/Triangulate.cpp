@@ -706,20 +706,7 @@ public:
             }
         m_x0 = x0;
         m_y0 = y0;
-        // About one cell per box, the cells about square: a long strip of small loops still
-        // gives each box a cell or two.
-        const double w = x1 - x0, h = y1 - y0;
-        const bool wide = w > 0 && std::isfinite(w), high = h > 0 && std::isfinite(h);
-        const double boxes = std::max(1, count);
-        double nx = wide ? std::sqrt(boxes) : 1, ny = high ? std::sqrt(boxes) : 1;
-        if (wide && high) {
-            nx = std::clamp(std::sqrt(boxes * (w / h)), 1.0, boxes);
-            ny = std::clamp(boxes / nx, 1.0, boxes);
-        } else if (wide || high) {
-            (wide ? nx : ny) = boxes;
-        }
-        m_nx = static_cast<int>(nx);
-        m_ny = static_cast<int>(ny);
+        GridShape(x1 - x0, y1 - y0, count, &m_nx, &m_ny);
         m_sx = m_nx > 1 ? m_nx / (x1 - x0) : 0;
         m_sy = m_ny > 1 ? m_ny / (y1 - y0) : 0;
         std::vector<int> first(static_cast<size_t>(m_nx) * m_ny + 1, 0);
@@ -773,14 +760,8 @@ private:
         return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
     }
     // Monotonic in the coordinate, so a point between a box's sides falls between its cells.
-    int Col(double x) const { return Clamp((x - m_x0) * m_sx, m_nx); }
-    int Row(double y) const { return Clamp((y - m_y0) * m_sy, m_ny); }
-    static int Clamp(double v, int n)
-    {
-        if (!(v > 0))
-            return 0;
-        return v >= n - 1 ? n - 1 : static_cast<int>(v);
-    }
+    int Col(double x) const { return GridSlot((x - m_x0) * m_sx, m_nx); }
+    int Row(double y) const { return GridSlot((y - m_y0) * m_sy, m_ny); }
 
     double m_x0 = 0, m_y0 = 0, m_sx = 0, m_sy = 0;
     int m_nx = 1, m_ny = 1;
@@ -932,7 +913,7 @@ bool GenerateRing(std::vector<std::vector<CPt2D<T>>>* loops, const std::vector<b
         }
         const CHolderTest<T>& B = *tests[b];
         const int code = B.RectIn(box[j]);
-        if (!spend(B.TakeWork()) || code == 1 || code != 2)
+        if (!spend(B.TakeWork()) || code != 2)
             return !over && code == 1;
         bool in = false;
         for (int k = 0; k < nJ; ++k) {

@@ -130,7 +130,7 @@ SColor CDxf::LookupColor() const
     return white;
 }
 
-bool CDxf::Admit(long long weight, long long entities)
+bool CDxf::AdmitToDrawing(long long weight, long long entities)
 {
     if (entities > kMaxEntities - m_nEntities) {
         m_bTooManyEntities = true;
@@ -139,16 +139,23 @@ bool CDxf::Admit(long long weight, long long entities)
     if (weight <= m_nWeightLimit - m_nWeight && entities <= m_nShapeLimit - m_nEntities) {
         m_nWeight += weight;
         m_nEntities += entities;
-        if (m_pAccWeight) {
-            *m_pAccWeight += weight;
-            *m_pAccEntities += entities;
-        }
         return true;
     }
     if (!m_bBudgetReported)
         ReportError("CDxf::Read", QOR_UI_TEXT("The drawing is too large; the shapes beyond the limit are left out."));
     m_bBudgetReported = true;
     return false;
+}
+
+bool CDxf::Admit(long long weight, long long entities)
+{
+    if (!AdmitToDrawing(weight, entities))
+        return false;
+    if (m_pAccWeight) {
+        *m_pAccWeight += weight;
+        *m_pAccEntities += entities;
+    }
+    return true;
 }
 
 void CDxf::Emit(CShape* s, std::vector<CShape*>* out)
@@ -452,28 +459,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         ResolveWaiting();
         // The drawing's insertions of blocks defined after them.
         if (!m_vDrawingInserts.empty() && !m_bTooManyEntities) {
-            std::vector<CShape*> placed;
-            placed.reserve(drawing.size());
-            size_t next = 0;
-            try {
-                for (size_t i = 0; i < drawing.size(); ++i) {
-                    if (drawing[i]) {
-                        placed.push_back(drawing[i]);
-                        drawing[i] = nullptr;
-                        continue;
-                    }
-                    const SInsert& ins = m_vDrawingInserts[next++];
-                    if (m_bTooManyEntities)
-                        continue;
-                    if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
-                        PlaceInsert(*complete, ins, &placed);
-                }
-            } catch (...) {
-                for (CShape* s : placed)
-                    delete s;
-                throw;
-            }
-            drawing.swap(placed);
+            PlacePending(&drawing, m_vDrawingInserts, true);
             m_vDrawingInserts.clear();
         }
         FinishCycles();

@@ -163,6 +163,8 @@ private:
     void StartEntity();
     // Counts weight and entities against the drawing's budgets; false when one is spent (the
     // weight reported once; too many entities end the reading).
+    bool AdmitToDrawing(long long weight, long long entities);
+    // AdmitToDrawing, the admitted counts added to the block whose shapes are being admitted.
     bool Admit(long long weight, long long entities = 1);
     // Appends a shape made by an entity reader to out and gives it the entity's layer, within
     // the budget; deletes it when the budget is spent.
@@ -220,6 +222,10 @@ private:
     // Completes a waiting definition: its insertions placed (blocks still waiting give nothing),
     // then joined, closed and moved by its base point.
     void CompleteWaiting(size_t w);
+    // Puts in each null of the list, in order, the insertion it stands for (placed when place and
+    // while the drawing is within its entities); the list's shapes keep their places. On a throw
+    // the shapes placed are deleted, and the list keeps those it still owns.
+    void PlacePending(std::vector<CShape*>* shapes, const std::vector<SInsert>& inserts, bool place);
     // Makes the definition just ended wait for the blocks its insertions name.
     void Wait(size_t block, std::vector<CShape*>* shapes, std::vector<SInsert>* inserts, bool prepare, bool place);
     // Whether the insertions of the definition being read are placed: a block of the BLOCKS
@@ -234,7 +240,8 @@ private:
     // insert is; a block of a cycle is expanded when first inserted from outside its cycle.
     void ResolveWaiting();
     // Block b, complete: expanded first when it is a block of a cycle; null when it is not
-    // complete (none, or still waiting).
+    // complete (none, or still waiting), and when the cycle would be expanded within the
+    // expansions of more than kMaxBlockDepth others (that insertion is left out, with a message).
     const SBlock* CompleteBlock(int b);
     // Expands the block of cycle definition w as inserted from outside its cycle: its
     // expansion leaves out only the insertion that comes back to a block being expanded, so
@@ -323,6 +330,7 @@ private:
     std::unordered_map<size_t, size_t> m_WaitingOfBlock;   // block index to its waiting definition
     std::vector<SCycle> m_vCycles;
     std::string m_strCycleClosed;                       // where the cycle being resolved first closed
+    int m_nCycleNesting = 0;                            // cycles being expanded within each other
     int* m_pAccDepth = nullptr;               // the block whose shapes are being admitted
     long long* m_pAccWeight = nullptr;
     long long* m_pAccEntities = nullptr;

@@ -427,26 +427,11 @@ void CDxf::CompleteWaiting(size_t w)
     m_pAccWeight = &block.weight;
     m_pAccEntities = &block.entities;
     std::vector<CShape*> shapes;
-    std::vector<CShape*> parked;
-    parked.swap(waiting.shapes);
-    size_t next = 0;
+    shapes.swap(waiting.shapes);
     try {
-        for (size_t i = 0; i < parked.size(); ++i) {
-            if (parked[i]) {
-                shapes.push_back(parked[i]);
-                parked[i] = nullptr;
-                continue;
-            }
-            const SInsert& ins = waiting.inserts[next++];
-            if (m_bTooManyEntities || !waiting.place)
-                continue;
-            if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
-                PlaceInsert(*complete, ins, &shapes);
-        }
+        PlacePending(&shapes, waiting.inserts, waiting.place);
     } catch (...) {
         for (CShape* s : shapes)
-            delete s;
-        for (CShape* s : parked)
             delete s;
         throw;
     }
@@ -456,6 +441,32 @@ void CDxf::CompleteWaiting(size_t w)
     waiting.inserts.clear();
     FillBlock(&block, &shapes, waiting.prepare && m_bConnectBlocks, waiting.prepare && m_bCloseBlocks, waiting.prepare);
     block.waiting = false;
+}
+
+void CDxf::PlacePending(std::vector<CShape*>* shapes, const std::vector<SInsert>& inserts, bool place)
+{
+    std::vector<CShape*> placed;
+    placed.reserve(shapes->size());
+    size_t next = 0;
+    try {
+        for (size_t i = 0; i < shapes->size(); ++i) {
+            if ((*shapes)[i]) {
+                placed.push_back((*shapes)[i]);
+                (*shapes)[i] = nullptr;
+                continue;
+            }
+            const SInsert& ins = inserts[next++];
+            if (m_bTooManyEntities || !place)
+                continue;
+            if (const SBlock* complete = CompleteBlock(Find_BLOCK(ins.block)))
+                PlaceInsert(*complete, ins, &placed);
+        }
+    } catch (...) {
+        for (CShape* s : placed)
+            delete s;
+        throw;
+    }
+    shapes->swap(placed);
 }
 
 void CDxf::FillBlock(SBlock* block, std::vector<CShape*>* shapes, bool connect, bool close, bool move)
@@ -505,21 +516,7 @@ void CDxf::ReportCycle(const std::string& name)
                     {name});
 }
 
-bool CDxf::AdmitStep()
-{
-    if (m_nEntities >= kMaxEntities) {
-        m_bTooManyEntities = true;
-        return false;
-    }
-    if (m_nEntities < m_nShapeLimit) {
-        ++m_nEntities;
-        return true;
-    }
-    if (!m_bBudgetReported)
-        ReportError("CDxf::Read", QOR_UI_TEXT("The drawing is too large; the shapes beyond the limit are left out."));
-    m_bBudgetReported = true;
-    return false;
-}
+bool CDxf::AdmitStep() { return AdmitToDrawing(0, 1); }
 
 void CDxf::ResolveWaiting()
 {
@@ -574,6 +571,15 @@ const CDxf::SBlock* CDxf::CompleteBlock(int b)
         const auto found = m_WaitingOfBlock.find(size_t(b));
         if (found == m_WaitingOfBlock.end() || m_vWaiting[found->second].cycle < 0)
             return nullptr;
+        // Each cycle expanded within another's expansion lies a block level deeper, so cycles
+        // inserting cycles cannot nest the expansions without end.
+        if (m_nCycleNesting > kMaxBlockDepth) {
+            ReportError("CDxf::Read", QOR_UI_TEXT("Blocks nested too deep; an insertion of \"%s\" is left out."),
+                        {m_vBlocks[b].name});
+            return nullptr;
+        }
+        ++m_nCycleNesting;
+        CAtScopeEnd nested([this]() { --m_nCycleNesting; });
         ResolveRoot(found->second);
     }
     return m_vBlocks[b].waiting ? nullptr : &m_vBlocks[b];

@@ -248,7 +248,7 @@ bool CRecordReader::ReadRING()
         bool ok = true;
         const int n = m_line.ToInt(0, k + 1, &ok);
         if (n < 0) {
-            ReportError("CShape::ReadSHP", QOR_UI_TEXT("A RING record with a negative count is skipped."));
+            ReportError("CShape::ReadSHP", QOR_UI_TEXT("A %s record with a negative count is skipped."), {"RING"});
             return true;
         }
         sizes.push_back(n);

@@ -1109,7 +1109,27 @@ TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
         std::vector<double> drawn;               // the drawing's lines
         std::vector<std::vector<double>> held;   // each block's group, in block order
         std::vector<std::string> named;          // the blocks the log names, in order
+        std::vector<std::string> tooDeep = {};   // insertions left out as nested too deep, logged first
     };
+    // Cycles inserting cycles (Ak and Bk insert each other, Bk inserts A(k+1)): each cycle is
+    // expanded within the one before, down to the depth limit, where the insertion is left out;
+    // the cycles below keep their own shapes, so the last one's line (2) never comes in.
+    const int chained = CDxf::kMaxBlockDepth + 3;
+    Pairs chainBlocks;
+    std::vector<std::vector<double>> chainHeld;
+    std::vector<std::string> chainNamed;
+    for (int k = 0; k < chained; ++k) {
+        const std::string a = "A" + std::to_string(k), b = "B" + std::to_string(k);
+        const bool last = k + 1 == chained;
+        chainBlocks = Join({chainBlocks, Block(a, Join({k == 0 ? own(1) : last ? own(2) : Pairs(), Insert(b, 0, 0)})),
+                            Block(b, Join({Insert(a, 0, 0), last ? Pairs() : Insert("A" + std::to_string(k + 1), 0, 0)}))});
+        chainHeld.push_back(k == 0 ? std::vector<double>{1} : last ? std::vector<double>{2} : std::vector<double>{});
+        chainHeld.push_back({});
+        if (k <= CDxf::kMaxBlockDepth)
+            chainNamed.insert(chainNamed.begin(), a);
+    }
+    for (int k = CDxf::kMaxBlockDepth + 1; k < chained; ++k)
+        chainNamed.push_back("A" + std::to_string(k));
     const Case cases[] = {
         {"A and B insert each other", blocks({ab}) + entities(Insert("A", 0, 0)), {1, 2}, {{1, 2}, {2}}, {"A"}},
         {"drawn before their definitions", entities(Insert("B", 0, 0)) + blocks({ab}), {1, 2}, {{1}, {1, 2}}, {"B"}},
@@ -1133,6 +1153,8 @@ TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
                  Block("C", Join({own(3), Insert("D", 0, 1)})), Block("D", Join({own(4), Insert("C", 0, 1)}))}) +
              entities(Insert("A", 0, 0)),
          {1, 2, 3, 4}, {{1, 2, 3, 4}, {2}, {3, 4}, {4}}, {"C", "A"}},
+        {"cycles inserting cycles beyond the depth limit", blocks({chainBlocks}) + entities(Insert("A0", 0, 0)), {1},
+         chainHeld, chainNamed, {"A" + std::to_string(CDxf::kMaxBlockDepth + 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1144,12 +1166,14 @@ TEST_F(DxfReader, BlocksInsertingEachOtherComeInOnceUpToWhereTheCycleCloses)
         ASSERT_EQ(r.dxf.Blocks().size(), c.held.size());
         for (size_t b = 0; b < c.held.size(); ++b)
             EXPECT_EQ(LineLengths(r.dxf.Blocks()[b].group->Members()), c.held[b]) << r.dxf.Blocks()[b].name;
-        ASSERT_EQ(said.Lines().size(), c.named.size());
-        for (size_t i = 0; i < c.named.size(); ++i) {
+        ASSERT_EQ(said.Lines().size(), c.tooDeep.size() + c.named.size());
+        for (size_t i = 0; i < said.Lines().size(); ++i)
             EXPECT_EQ(said.Lines()[i].function, "CDxf::Read");
-            EXPECT_EQ(said.Lines()[i].message,
+        for (size_t i = 0; i < c.tooDeep.size(); ++i)
+            EXPECT_EQ(said.Lines()[i].message, "Blocks nested too deep; an insertion of \"" + c.tooDeep[i] + "\" is left out.");
+        for (size_t i = 0; i < c.named.size(); ++i)
+            EXPECT_EQ(said.Lines()[c.tooDeep.size() + i].message,
                       "The block \"" + c.named[i] + "\" inserts itself; the insertion that closes the cycle is left out.");
-        }
     }
 }
 
