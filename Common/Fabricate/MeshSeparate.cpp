@@ -831,8 +831,9 @@ SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out)
 {
     if (out) out->Clear();
     std::vector<char> fate;
-    const SCutShells result = ShellFates(mesh, &fate);
-    if ((result.flat > 0 || result.turned > 0) && out) BuildWithFates(mesh, fate, true, out);
+    SCutShells result = ShellFates(mesh, &fate);
+    const bool built = (result.flat > 0 || result.turned > 0) && out && BuildWithFates(mesh, fate, true, out);
+    result.changed = built || result.flat > 0;
     return result;
 }
 
