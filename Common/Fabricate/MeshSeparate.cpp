@@ -141,8 +141,9 @@ static CCube<T> SoupBox(const std::vector<T>& s)
 }
 
 // Per component, the components whose soup holds its first corner inside (PointInSoup gives 1),
-// in index order. Only the components whose boxes reach the corner are asked, for a cut through
-// thousands of shells leaves thousands of components.
+// in index order. Only the components whose boxes reach the corner across x and y are asked, for
+// a cut through thousands of shells leaves thousands of components. The grid sees no heights: cut
+// posts as tall as the model would make its cells as coarse as the model.
 template <class T>
 static std::vector<std::vector<int>> Nesting(const std::vector<std::vector<T>>& soups, const std::vector<CCube<T>>& boxes)
 {
@@ -151,8 +152,8 @@ static std::vector<std::vector<int>> Nesting(const std::vector<std::vector<T>>& 
     if (n < 2) return nest;
     std::vector<SBox3D> reach(n);
     for (size_t j = 0; j < n; ++j) {
-        reach[j].Add(boxes[j].x0, boxes[j].y0, boxes[j].z0);
-        reach[j].Add(boxes[j].x1, boxes[j].y1, boxes[j].z1);
+        reach[j].Add(boxes[j].x0, boxes[j].y0, 0);
+        reach[j].Add(boxes[j].x1, boxes[j].y1, 0);
     }
     CBoxGrid grid;
     grid.Build(reach);
@@ -160,7 +161,7 @@ static std::vector<std::vector<int>> Nesting(const std::vector<std::vector<T>>& 
     for (size_t i = 0; i < n; ++i) {
         const CPt3D<T> p(soups[i][0], soups[i][1], soups[i][2]);
         SBox3D corner;
-        corner.Add(p.x, p.y, p.z);
+        corner.Add(p.x, p.y, 0);
         grid.Query(corner, &near);
         for (int j : near)
             if (size_t(j) != i && PointInSoup(soups[size_t(j)].data(), int(soups[size_t(j)].size()), boxes[size_t(j)], p) == 1)
