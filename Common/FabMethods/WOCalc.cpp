@@ -302,10 +302,11 @@ void CalcSpin(const SWOSettings& s, SWOModel* model)
     // they are left out (ShellsForCut). The rest keeps the whole model's box, which the heights
     // of the cuts and the wrap are taken from.
     CMesh<float> ready;
-    model->spinFlatShells = ShellsForCut(model->mesh, &ready).flat;
+    const SCutShells shells = ShellsForCut(model->mesh, &ready);
+    model->spinFlatShells = shells.flat;
     if (!ready.IsEmpty())
         ready.box = model->mesh.box;
-    const CMesh<float>& mesh = !ready.IsEmpty() || model->spinFlatShells > 0 ? ready : model->mesh;
+    const CMesh<float>& mesh = shells.changed ? ready : model->mesh;
     if (mesh.IsEmpty())
         return;
     const CCube<float> box = mesh.BoundingCube();

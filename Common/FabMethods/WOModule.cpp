@@ -196,14 +196,13 @@ int SaveModule(const SWOSettings& s, SWOModel* model, CNebFile* doc, const std::
     // Shells of no volume are left out, shells turned inside out turned round (ShellsForCut).
     CMesh<float> ready;
     const SCutShells shells = ShellsForCut(model->mesh, &ready);
-    const bool changed = !ready.IsEmpty() || shells.flat > 0;
     if (shells.flat > 0)
         result->notes.push_back(kFlatShellsLeftOut);
     std::vector<CMesh<float>> parts;
     std::vector<float> dowels;
     std::vector<std::vector<int>> paths;
     std::vector<int> unfit;
-    Module(changed ? ready : model->mesh, !s.WO_PLANE, cylinder, CSize3D<float>(float(bed[0]), float(bed[1]), float(bed[2])),
+    Module(shells.changed ? ready : model->mesh, !s.WO_PLANE, cylinder, CSize3D<float>(float(bed[0]), float(bed[1]), float(bed[2])),
            &parts, &dowels, &paths, &unfit);
 
     const fs::path dir = PathFromWide(folder);

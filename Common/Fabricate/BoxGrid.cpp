@@ -9,9 +9,9 @@ namespace {
 
 // A box listed in more cells than this is listed apart (found by every query): one plate as
 // large as the model among thousands of small ones.
-constexpr long kMostCells = 64;
+constexpr double kMostCells = 64;
 // A query reaching over more cells than this looks at every item instead.
-constexpr long kMostQueryCells = 4096;
+constexpr double kMostQueryCells = 4096;
 
 bool Finite(const SBox3D& b)
 {
@@ -70,9 +70,10 @@ uint64_t CBoxGrid::Key(const int* cell)
            uint64_t(uint32_t(cell[2]) & 0x1FFFFFu) << 42;
 }
 
-bool CBoxGrid::CellRange(const SBox3D& box, int* lo, int* hi) const
+double CBoxGrid::CellRange(const SBox3D& box, int* lo, int* hi) const
 {
-    long count = 1;
+    // Counted in double: 2^21 cells on each axis make 2^63, past a signed 64-bit count.
+    double count = 1;
     for (int k = 0; k < 3; ++k) {
         auto cellOf = [&](double v) {
             const double c = std::floor((v - m_origin[k]) / m_cell);
@@ -80,9 +81,9 @@ bool CBoxGrid::CellRange(const SBox3D& box, int* lo, int* hi) const
         };
         lo[k] = cellOf(box.lo[k]);
         hi[k] = cellOf(box.hi[k]);
-        count *= long(hi[k] - lo[k] + 1);
+        count *= double(hi[k] - lo[k] + 1);
     }
-    return count <= kMostCells;
+    return count;
 }
 
 void CBoxGrid::List(int id, const SBox3D& box)
@@ -90,7 +91,7 @@ void CBoxGrid::List(int id, const SBox3D& box)
     m_listed[size_t(id)] = box;
     if (m_isApart[size_t(id)]) return;
     int lo[3], hi[3];
-    if (!Finite(box) || !CellRange(box, lo, hi)) {
+    if (!Finite(box) || CellRange(box, lo, hi) > kMostCells) {
         m_isApart[size_t(id)] = 1;
         m_apart.push_back(id);
         return;
@@ -134,9 +135,7 @@ void CBoxGrid::Query(const SBox3D& box, std::vector<int>* out)
         if (!Finite(listed) || !Finite(box) || listed.Meets(box)) out->push_back(id);
     };
     int lo[3], hi[3];
-    const bool few = Finite(box) && (CellRange(box, lo, hi) ||
-                                     long(hi[0] - lo[0] + 1) * long(hi[1] - lo[1] + 1) * long(hi[2] - lo[2] + 1) <=
-                                         kMostQueryCells);
+    const bool few = Finite(box) && CellRange(box, lo, hi) <= kMostQueryCells;
     if (!few) {
         for (size_t id = 0; id < m_listed.size(); ++id)
             if (!m_listed[id].IsEmpty()) take(int(id));

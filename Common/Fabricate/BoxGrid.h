@@ -68,7 +68,8 @@ public:
     void Query(const SBox3D& box, std::vector<int>* out);
 
 private:
-    bool CellRange(const SBox3D& box, int* lo, int* hi) const;
+    // The cells box reaches, clamped to the grid's reach; returns their number.
+    double CellRange(const SBox3D& box, int* lo, int* hi) const;
     void List(int id, const SBox3D& box);
 
     static uint64_t Key(const int* cell);

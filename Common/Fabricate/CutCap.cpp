@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Fabricate/BoxGrid.h"
 #include "Foundation/Binder.h"
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
@@ -970,50 +971,34 @@ void GenConnector(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
     std::vector<std::vector<CPt2D<T>>> taken = flat;
     GenerateRing(&taken, std::vector<bool>(flat.size(), true), &rings, &loops);
     // Rings that overlap (the sections of shells that cross or lie in each other) keep their
-    // connectors out of each other. The rings whose boxes meet are found from the boxes sorted by
-    // their left sides: a cut through thousands of shells has thousands of rings.
+    // connectors out of each other. The rings whose boxes meet are found on a box grid: a cut
+    // through thousands of shells has thousands of rings.
     const std::vector<CRing2D<T>> whole = rings;
     // The soups' triangles binned on cubes of a 256th of the model's extent.
     const double extent = std::max({double(mesh.box.x1) - mesh.box.x0, double(mesh.box.y1) - mesh.box.y0,
                                     double(mesh.box.z1) - mesh.box.z0});
     CSoupIndex<T> firstIndex(first, extent / 256), secondIndex(second, extent / 256);
     CHeldTriangles<T>* const soupIndex[2] = {&firstIndex, &secondIndex};
-    std::vector<CRect<T>> rects(whole.size());
-    for (size_t r = 0; r < whole.size(); ++r) rects[r] = whole[r].BoundingRect();
-    // A box with a side that is no number meets every box, as the comparisons find.
-    std::vector<uint32_t> byLeft, wild;
+    // A box with a side that is no number meets every box, as the grid finds.
+    std::vector<SBox3D> reach(whole.size());
     for (size_t r = 0; r < whole.size(); ++r) {
-        const CRect<T>& b = rects[r];
-        const bool finite = std::isfinite(double(b.left)) && std::isfinite(double(b.right)) &&
-                            std::isfinite(double(b.top)) && std::isfinite(double(b.bottom));
-        (finite ? byLeft : wild).push_back(uint32_t(r));
+        const CRect<T> b = whole[r].BoundingRect();
+        reach[r].Add(b.left, b.top, 0);
+        reach[r].Add(b.right, b.bottom, 0);
     }
-    std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return rects[a].left < rects[b].left; });
-    std::vector<std::vector<uint32_t>> overlapping(whole.size());
-    for (uint32_t w : wild)
-        for (size_t r = 0; r < whole.size(); ++r)
-            if (r != w) {
-                overlapping[r].push_back(w);
-                if (std::find(wild.begin(), wild.end(), uint32_t(r)) == wild.end()) overlapping[w].push_back(uint32_t(r));
-            }
-    for (size_t i = 0; i < byLeft.size(); ++i) {
-        const CRect<T>& ra = rects[byLeft[i]];
-        for (size_t j = i + 1; j < byLeft.size() && !(ra.right < rects[byLeft[j]].left); ++j) {
-            const CRect<T>& rb = rects[byLeft[j]];
-            if (ra.bottom < rb.top || rb.bottom < ra.top) continue;
-            overlapping[byLeft[i]].push_back(byLeft[j]);
-            overlapping[byLeft[j]].push_back(byLeft[i]);
-        }
-    }
+    CBoxGrid grid;
+    grid.Build(reach);
+    std::vector<int> overlapping;
     for (size_t r = 0; r < rings.size() && r < loops.size(); ++r) {
         if (loops[r].empty()) continue;
         std::vector<std::vector<T>> heights;
         for (int li : loops[r]) heights.push_back(heightOf[size_t(li)]);
         const T z0 = heights[0].empty() ? T(0) : heights[0][0];
         const bool isCurved = curved[size_t(loops[r][0])] != 0;
-        std::sort(overlapping[r].begin(), overlapping[r].end());
+        grid.Query(reach[r], &overlapping);
         std::vector<CRing2D<T>> others;
-        for (uint32_t o : overlapping[r]) others.push_back(whole[o]);
+        for (int o : overlapping)
+            if (size_t(o) != r) others.push_back(whole[size_t(o)]);
         GenConnOneRing(mesh, unit, inverse, z0, &rings[r], isCurved ? &heights : nullptr, firstCap, secondCap, first,
                        second, dowel, held, others.empty() ? nullptr : &others, soupIndex);
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Fabricate/BoxGrid.h"
 #include "Fabricate/CutCap.h"
 #include "Fabricate/SurfaceCrossing.h"
 #include "Foundation/Report.h"
@@ -140,47 +141,31 @@ static CCube<T> SoupBox(const std::vector<T>& s)
 }
 
 // Per component, the components whose soup holds its first corner inside (PointInSoup gives 1),
-// in index order. Only the components whose boxes reach the corner are asked: their boxes are
-// binned on a grid across x and y, for a cut through thousands of shells leaves thousands of
-// components.
+// in index order. Only the components whose boxes reach the corner across x and y are asked, for
+// a cut through thousands of shells leaves thousands of components. The grid sees no heights: cut
+// posts as tall as the model would make its cells as coarse as the model.
 template <class T>
 static std::vector<std::vector<int>> Nesting(const std::vector<std::vector<T>>& soups, const std::vector<CCube<T>>& boxes)
 {
     const size_t n = soups.size();
     std::vector<std::vector<int>> nest(n);
     if (n < 2) return nest;
-    double lo[2] = {double(boxes[0].x0), double(boxes[0].y0)}, hi[2] = {double(boxes[0].x1), double(boxes[0].y1)};
-    for (const CCube<T>& b : boxes) {
-        lo[0] = std::min(lo[0], double(b.x0)), hi[0] = std::max(hi[0], double(b.x1));
-        lo[1] = std::min(lo[1], double(b.y0)), hi[1] = std::max(hi[1], double(b.y1));
-    }
-    const int g = int(std::clamp(std::ceil(std::sqrt(double(n))), 1.0, 1024.0));
-    const double w[2] = {(hi[0] - lo[0]) / g, (hi[1] - lo[1]) / g};
-    auto cell = [&](int axis, double v) {
-        const double t = w[axis] > 0 ? (v - lo[axis]) / w[axis] : 0;
-        return !(t >= 0) ? 0 : (t >= g ? g - 1 : int(t));
-    };
-    // A box over many cells is asked by every corner.
-    std::vector<std::vector<uint32_t>> cells(size_t(g) * size_t(g));
-    std::vector<uint32_t> wide;
+    std::vector<SBox3D> reach(n);
     for (size_t j = 0; j < n; ++j) {
-        const CCube<T>& b = boxes[j];
-        const int i0 = cell(0, b.x0), i1 = cell(0, b.x1), j0 = cell(1, b.y0), j1 = cell(1, b.y1);
-        if (int64_t(i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
-            wide.push_back(uint32_t(j));
-            continue;
-        }
-        for (int a = i0; a <= i1; ++a)
-            for (int c = j0; c <= j1; ++c) cells[size_t(c) * size_t(g) + size_t(a)].push_back(uint32_t(j));
+        reach[j].Add(boxes[j].x0, boxes[j].y0, 0);
+        reach[j].Add(boxes[j].x1, boxes[j].y1, 0);
     }
+    CBoxGrid grid;
+    grid.Build(reach);
+    std::vector<int> near;
     for (size_t i = 0; i < n; ++i) {
         const CPt3D<T> p(soups[i][0], soups[i][1], soups[i][2]);
-        auto ask = [&](uint32_t j) {
-            if (j != i && PointInSoup(soups[j].data(), int(soups[j].size()), boxes[j], p) == 1) nest[i].push_back(int(j));
-        };
-        for (uint32_t j : cells[size_t(cell(1, p.y)) * size_t(g) + size_t(cell(0, p.x))]) ask(j);
-        for (uint32_t j : wide) ask(j);
-        std::sort(nest[i].begin(), nest[i].end());
+        SBox3D corner;
+        corner.Add(p.x, p.y, 0);
+        grid.Query(corner, &near);
+        for (int j : near)
+            if (size_t(j) != i && PointInSoup(soups[size_t(j)].data(), int(soups[size_t(j)].size()), boxes[size_t(j)], p) == 1)
+                nest[i].push_back(j);
     }
     return nest;
 }
@@ -847,8 +832,9 @@ SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out)
 {
     if (out) out->Clear();
     std::vector<char> fate;
-    const SCutShells result = ShellFates(mesh, &fate);
-    if ((result.flat > 0 || result.turned > 0) && out) BuildWithFates(mesh, fate, true, out);
+    SCutShells result = ShellFates(mesh, &fate);
+    const bool built = (result.flat > 0 || result.turned > 0) && out && BuildWithFates(mesh, fate, true, out);
+    result.changed = built || result.flat > 0;
     return result;
 }
 

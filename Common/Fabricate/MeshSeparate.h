@@ -70,6 +70,8 @@ int FoldTinyFaces(CMesh<T>* mesh);
 struct SCutShells {
     int flat = 0;     // shells of no volume left out
     int turned = 0;   // shells wound inward, not a cavity's wall, turned outward
+    // The cut goes through out (empty when every shell was flat), not through the mesh.
+    bool changed = false;
 };
 
 // The mesh made ready for a cut (a cut through these shells leaves caps of no area or wound the
@@ -80,7 +82,7 @@ struct SCutShells {
 // wound inward that lies in no shell wound outward (no cavity's wall: a part mirrored in the
 // model) is turned round. out (may be null) receives the mesh so changed (colours, orientation
 // flag and connector settings kept) when something changed, and is left empty otherwise, also
-// when every shell is flat.
+// when every shell is flat; changed says which of the two the cut goes through.
 template <class T>
 SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out);
 // The faces of the shells ShellsForCut leaves out as of no volume, ascending indices; returns the

@@ -313,6 +313,7 @@ TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
         EXPECT_EQ(shells.flat, c.flat);
         EXPECT_EQ(shells.turned, c.turned);
         EXPECT_EQ(ready.faces.size(), c.faces);
+        EXPECT_EQ(shells.changed, c.flat > 0 || c.turned > 0);
         EXPECT_EQ(ShellsForCut(m, static_cast<CMesh<float>*>(nullptr)).flat, c.flat);
         std::vector<uint32_t> flatFaces;
         EXPECT_EQ(FlatShellFaces(m, &flatFaces), c.flat);

@@ -278,10 +278,9 @@ bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, con
     // changed model keeps the whole model's box, which placed the previewed grid planes.
     CMesh<float> ready;
     const SCutShells shells = ShellsForCut(*mesh, &ready);
-    const bool changed = !ready.IsEmpty() || shells.flat > 0;
-    if (changed)
+    if (shells.changed)
         ready.box = mesh->box;
-    const CMesh<float>& model = changed ? ready : *mesh;
+    const CMesh<float>& model = shells.changed ? ready : *mesh;
     // A failed cut still says which shells it left out.
     auto failed = [&]() {
         *out = SSplitCut();
