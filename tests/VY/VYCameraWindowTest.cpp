@@ -224,8 +224,10 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
         ASSERT_NE(f->m_pCamThread, nullptr);
         f->m_pCamThread->SetTimeLag(120000);
     }
+    // The camera's next wait takes the lag: the one after the next frame, or the one about to
+    // start when the lag lands between a frame and its wait (then no frame comes for two minutes).
     const int lagged = bus->delivered;
-    ASSERT_TRUE(PumpUntil([&] { return bus->delivered > lagged; }));
+    PumpUntil([&] { return bus->delivered > lagged; }, 2000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     MenuCommand(f, 6039);
     EXPECT_FALSE(f->IsCamThreadAlive());
