@@ -1,19 +1,24 @@
 #include "FuzzInput.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "Foundation/Parallel.h"
+#include "Foundation/ReadBudget.h"
 
 // Every target runs its reader on one thread. scripts/fuzz.sh runs as many targets at once as
 // there are cores, and the readers' threaded kernels under coverage tracing are far slower than
 // one thread (every thread writes the same comparison tables): a large mesh took 105 s on four
 // threads and 6 s on one.
+// The readers' memory budget is lowered to 512 MiB, so that what a crafted header may make a
+// reader allocate stays well inside scripts/fuzz.sh's 2048 MB limit with the sanitizers' own.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     QOR::SetMaxThreads(1);
+    QOR::SetReadMemoryBudget(uint64_t(512) << 20);
     return 0;
 }
 

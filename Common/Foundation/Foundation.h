@@ -13,3 +13,4 @@
 #include "Foundation/Parallel.h"
 #include "Foundation/Simd.h"
 #include "Foundation/SettingLines.h"
+#include "Foundation/ReadBudget.h"
