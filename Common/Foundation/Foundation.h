@@ -14,3 +14,4 @@
 #include "Foundation/Simd.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/ReadBudget.h"
+#include "Foundation/FieldRule.h"
