@@ -13,6 +13,7 @@
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ShellDialogs.h"
+#include "VY/VYAcquisition.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -23,14 +24,8 @@ constexpr int kInstrTextWrongParameters = 16;
 constexpr int kInstrTextRemindQuill = 33;
 constexpr int kInstrTextFirstLabel = 426;  // "Linear stage (Zolix)", the label of 6336
 
-// What the instruments may be sent. The prompts name the piezo ranges; a rotation, a closed-loop
-// position and the companion program's voltage get bounds far beyond any stage's travel, so that
-// only finite values of sane length reach a device.
-constexpr QOR::SFieldRule kInstrRotation = QOR::FieldRange(-36000, 36000, 0, nullptr);        // degrees
-constexpr QOR::SFieldRule kInstrOpenLoop = QOR::FieldRange(-10, 150, 0, nullptr);             // V
-constexpr QOR::SFieldRule kInstrClosedLoop = QOR::FieldRange(0, 1e6, 0, nullptr);             // micron
-constexpr QOR::SFieldRule kInstrQuillVoltage = QOR::FieldRange(-1000, 1000, 0, nullptr);      // V
-constexpr QOR::SFieldRule kInstrLaserPercent = QOR::FieldRange(-1e6, 100, 0, nullptr);        // below 0: off
+// The laser's percentage (below 0: leave PC control) and the filter's wavelength.
+constexpr QOR::SFieldRule kInstrLaserPercent = QOR::FieldRange(-1e6, 100, 0, nullptr);
 constexpr QOR::SFieldRule kInstrWavelength = QOR::FieldRange(0, 100000, 0, nullptr);          // nm
 
 wxString InstrCaption(const CVYApp* app, int id)
@@ -122,7 +117,7 @@ void CVYFrame::OnMetroDCRotaryNM(wxCommandEvent&)
         return;
     const int port = token.ToInt(0, 0);
     double angle = 0;
-    if (!QOR::ReadRuledNumbers(token, 1, {kInstrRotation}, &angle)) {
+    if (!QOR::ReadRuledNumbers(token, 1, {kVYRotationDegrees}, &angle)) {
         InstrWrong(this, id);
         return;
     }
@@ -174,7 +169,7 @@ void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
     const bool manual = token.TokenCount(0) == 1;
     const int mode = token.ToInt(0, 1);
     double value = 0;
-    if (!manual && !QOR::ReadRuledNumbers(token, 2, {mode == 0 ? kInstrOpenLoop : kInstrClosedLoop}, &value)) {
+    if (!manual && !QOR::ReadRuledNumbers(token, 2, {mode == 0 ? kVYOpenLoopVolts : kVYClosedLoopMicrons}, &value)) {
         InstrWrong(this, id);
         return;
     }
@@ -205,7 +200,7 @@ void CVYFrame::OnMetroDCPiezoTL(wxCommandEvent&)
     if (!InstrAsk(this, id, wxTRANSLATE("Enter voltage.\n\nExample: 5 (5V)\n"), "30", &token))
         return;
     double volts = 0;
-    if (!QOR::ReadRuledNumbers(token, 0, {kInstrQuillVoltage}, &volts)) {
+    if (!QOR::ReadRuledNumbers(token, 0, {kVYQuillVolts}, &volts)) {
         InstrWrong(this, id);
         return;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -259,10 +258,8 @@ bool VYConRecordParse(const std::wstring& answer, SVYConRecord* out)
         return false;
     if (!(p.lagSeconds >= 0 && p.lagSeconds <= kVYConRecordMaxLag) || !std::isfinite(p.increment))
         return false;
-    // Every step's value goes to a device as a single-precision number: the last one, the
-    // farthest from the start, must be finite too.
-    const double last = double(p.start) + double(p.steps - 1) * double(p.increment);
-    if (!(std::fabs(last) <= double(std::numeric_limits<float>::max())))
+    // Every step's voltage goes to the piezo driver or its companion program.
+    if (!VYStepsFit(kVYQuillVolts, p.start, p.increment, p.steps))
         return false;
     *out = p;
     return true;

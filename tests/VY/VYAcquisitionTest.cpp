@@ -767,6 +767,16 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
         {6331, "4 -1 1", true, "Wrong parameters", 0, 0, ""},
         {6332, "9 4 1000 50", true, "Wrong parameters", 0, 0, ""},
         {6332, "0 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+        // Angles, voltages and positions that are no finite value of the device's range (at the
+        // first step or the last) are refused before the port opens or anything is sent.
+        {6328, "2 4 nan", true, "Wrong parameters", 0, 0, ""},
+        {6328, "2 4 inf", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 0 3 140 10", true, "Wrong parameters", 0, 0, ""},  // the last step would be 160 V
+        {6330, "1 1 3 0 inf", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 1 3 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {6331, "4 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {6331, "4 30 inf", true, "Wrong parameters", 0, 0, ""},
+        {6331, "2147483647 0 3e38", true, "Wrong parameters", 0, 0, ""},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));
