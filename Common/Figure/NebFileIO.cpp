@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Figure/NebFile.h"
+#include "Foundation/FieldRule.h"
 #include "Foundation/FileReplace.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
@@ -350,8 +351,12 @@ bool CNebFile::ReadFigureKey(const CToken& t, SNebInfo* info, int figureIndex, b
     } else if (key == "Alpha") {
         info->fAlpha = t.ToFloat(0, 1);
     } else if (key == "ClipBox") {
-        info->clipBox.SetCube(t.ToFloat(0, 1), t.ToFloat(0, 3), t.ToFloat(0, 5), t.ToFloat(0, 2), t.ToFloat(0, 4),
-                              t.ToFloat(0, 6));
+        // The box is normalised, 0..1 per axis: a value beyond is held to the nearest end, one
+        // that is no number takes the whole axis's end.
+        static constexpr SFieldRule kLow = FieldRange(0, 1, 0, nullptr), kHigh = FieldRange(0, 1, 1, nullptr);
+        const auto low = [&](int col) { return float(FieldHeld(kLow, t.ToFloat(0, col))); };
+        const auto high = [&](int col) { return float(FieldHeld(kHigh, t.ToFloat(0, col))); };
+        info->clipBox.SetCube(low(1), low(3), low(5), high(2), high(4), high(6));
     } else if (key == "VRMode") {
         info->vrMode = t.ToInt(0, 1) == 1 ? VRFull : VRTriplane;
     } else if (key == "RGBPos" && !commandText) {

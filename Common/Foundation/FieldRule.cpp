@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Foundation/Token.h"
+
 namespace QOR {
 
 namespace {
@@ -62,6 +64,19 @@ double FieldHeldWithReason(const SFieldRule& rule, const char* key, double value
                (rule.rule ? rule.rule : "") + "); " + NumberText(held) + " is used";
     }
     return held;
+}
+
+bool ReadRuledNumbers(const CToken& answer, int firstColumn, std::initializer_list<SFieldRule> rules, double* values)
+{
+    int column = firstColumn;
+    for (const SFieldRule& rule : rules) {
+        const double value = answer.ToDouble(0, column);
+        if (!FieldAccepts(rule, value))
+            return false;
+        values[column - firstColumn] = value;
+        ++column;
+    }
+    return true;
 }
 
 }  // namespace QOR

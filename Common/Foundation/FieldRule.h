@@ -4,9 +4,12 @@
 // sentence that tells the user the rule. A panel keeps one table of these per record (settings
 // key, member, label, unit and rule), read alike by the check of a typed value, the settings
 // reader and the kernel's validation, so that a range is written once.
+#include <initializer_list>
 #include <string>
 
 namespace QOR {
+
+class CToken;
 
 enum class EFieldBound {
     None,    // no bound on this side
@@ -50,7 +53,14 @@ bool FieldAccepts(const SFieldRule& rule, double value);
 double FieldHeld(const SFieldRule& rule, double value);
 
 // The value held to the rule; when it had to change, *why (if given) receives the line a log
-// shows: "KEY: value is outside its rule (rule); fallback used" in English.
+// shows, in English: "KEY: value breaks its rule (rule); held is used".
 double FieldHeldWithReason(const SFieldRule& rule, const char* key, double value, std::string* why);
+
+// The numbers of a prompt's answer (line 0 of the token) from firstColumn on, one by each rule in
+// order, into values. As everywhere in the prompts, a number that is missing or cannot be read
+// (CToken::ToDouble) reads as 0; then each must be accepted by its rule. False when any is not
+// (the prompt then says "Wrong parameters" and nothing is sent or computed); values is then left
+// in part written.
+bool ReadRuledNumbers(const CToken& answer, int firstColumn, std::initializer_list<SFieldRule> rules, double* values);
 
 }  // namespace QOR

@@ -188,19 +188,29 @@ bool ConvertVideoFrame(const unsigned char* buffer, ptrdiff_t stride, size_t len
     if (!buffer || !target || width <= 0 || height <= 0 || width > kVideoMaxSide || height > kVideoMaxSide ||
         stride == 0)
         return false;
-    const uint64_t s = stride < 0 ? uint64_t(-int64_t(stride)) : uint64_t(stride);
+    // The stride's magnitude without negating PTRDIFF_MIN; the rows are checked against the
+    // buffer by division, so that a stride near 2^63 cannot wrap the product.
+    const uint64_t s = stride < 0 ? uint64_t(-(stride + 1)) + 1 : uint64_t(stride);
     const uint64_t w = uint64_t(width), h = uint64_t(height);
     const uint64_t evenW = w + (w & 1);
-    enum { kBgr, kYuyv, kNv12, kGrey, kNone } rule = kNone;
-    if (format == V4L2_PIX_FMT_BGR24 && 3 * w <= s && s * h <= length)
-        rule = kBgr;
-    else if (format == V4L2_PIX_FMT_YUYV && 2 * evenW <= s && s * h <= length)
-        rule = kYuyv;
-    else if (format == V4L2_PIX_FMT_NV12 && (h & 1) == 0 && evenW <= s && s * (3 * h / 2) <= length)
+    enum { kBgr, kYuyv, kNv12, kGrey } rule = kGrey;
+    uint64_t rowBytes = w, rows = h;
+    switch (format) {
+    case V4L2_PIX_FMT_BGR24: rule = kBgr; rowBytes = 3 * w; break;
+    case V4L2_PIX_FMT_YUYV: rule = kYuyv; rowBytes = 2 * evenW; break;
+    case V4L2_PIX_FMT_NV12:
+        // Two luma rows share a row of chroma pairs: the height must be even and the chroma rows there.
+        if (height & 1)
+            return false;
         rule = kNv12;
-    else if (w <= s && s * h <= length)
-        rule = kGrey;
-    if (rule == kNone)
+        rowBytes = evenW;
+        rows = 3 * h / 2;
+        break;
+    default: break;
+    }
+    // Every row must hold its format's bytes, and all rows, in whole strides as the device
+    // delivers them, must lie inside the buffer.
+    if (rowBytes > s || s > uint64_t(length) / rows)
         return false;
     try {
         if (!target->IsOk() || target->width != width || target->height != height || !target->alpha.empty())
@@ -208,13 +218,12 @@ bool ConvertVideoFrame(const unsigned char* buffer, ptrdiff_t stride, size_t len
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // A bottom-up block starts its first row at its last row in memory.
-    const uint64_t rows = rule == kNv12 ? 3 * h / 2 : h;
-    const unsigned char* first = stride < 0 ? buffer + (rows - 1) * s : buffer;
+    // A bottom-up block starts its first row at its last row in memory (inside the buffer: checked above).
+    const unsigned char* first = stride < 0 ? buffer + size_t((rows - 1) * s) : buffer;
     unsigned char* out = target->rgb.data();
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = first + ptrdiff_t(y) * stride;
-        unsigned char* dst = out + size_t(y) * w * 3;
+        unsigned char* dst = out + size_t(y) * size_t(width) * 3;
         switch (rule) {
         case kBgr:
             for (int x = 0; x < width; ++x, row += 3, dst += 3) {
@@ -329,8 +338,15 @@ bool CVideoCap::Start(int n)
     m_nFormat = chosen;
     m_nWidth = int(pix.width);
     m_nHeight = int(pix.height);
+    const uint32_t evenWidth = pix.width + (pix.width & 1);
     const uint32_t minStride =
-        chosen == V4L2_PIX_FMT_BGR24 ? 3 * pix.width : (chosen == V4L2_PIX_FMT_YUYV ? 2 * pix.width : pix.width);
+        chosen == V4L2_PIX_FMT_BGR24 ? 3 * pix.width
+                                     : (chosen == V4L2_PIX_FMT_YUYV ? 2 * evenWidth
+                                                                    : (chosen == V4L2_PIX_FMT_NV12 ? evenWidth : pix.width));
+    // A row the device says is shorter than its format needs would have every frame misread.
+    if ((pix.bytesperline != 0 && pix.bytesperline < minStride) ||
+        (chosen == V4L2_PIX_FMT_NV12 && (pix.height & 1)))
+        return fail("the device's frame layout does not fit its pixel format.");
     m_nStride = int(pix.bytesperline != 0 && pix.bytesperline <= 4u * kVideoMaxSide ? pix.bytesperline : minStride);
 
     v4l2_requestbuffers req {};

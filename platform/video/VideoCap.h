@@ -39,8 +39,9 @@ std::shared_ptr<IVideoSys> SetVideoSys(std::shared_ptr<IVideoSys> sys);
 // stride: bytes from one row to the next; negative for a bottom-up picture whose first row lies
 // at buffer + (height - 1) x |stride|. length: the bytes the buffer holds. The target becomes
 // width x height (kept when it already has that size). False, with the target untouched, when
-// the buffer is too short for its rows or a row is narrower than width pixels: the frame is then
-// delivered as it was.
+// the buffer is too short for its rows, a row is narrower than its format needs (3 x width for
+// BGR24, 2 x the even width for YUYV, the even width for NV12, width for grey) or an NV12 frame
+// has an odd height: the frame is then delivered as it was.
 bool ConvertVideoFrame(const unsigned char* buffer, ptrdiff_t stride, size_t length, int width, int height,
                        uint32_t format, QOR::SDispPicture* target);
 

@@ -9,9 +9,11 @@
 #include <climits>
 #include <cmath>
 
+#include "Foundation/FieldRule.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ShellDialogs.h"
+#include "VY/VYAcquisition.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -165,7 +167,7 @@ void CVYFrame::OnMetroAcqRotaryNM(wxCommandEvent&)
     const int port = token.ToInt(0, 0);
     const int steps = token.ToInt(0, 1);
     const float angle = token.ToFloat(0, 2);
-    if (port < 1 || steps < 1) {
+    if (port < 1 || steps < 1 || !QOR::FieldAccepts(kVYRotationDegrees, angle)) {
         AcqCmdWrong(this, id);
         return;
     }
@@ -238,8 +240,9 @@ void CVYFrame::OnMetroAcqPiezoPJ(wxCommandEvent&)
     const int steps = token.ToInt(0, 2);
     const float start = token.ToFloat(0, 3);
     const float increment = token.ToFloat(0, 4);
-    const bool startOk = closedLoop ? start >= 0.0f : (start >= -10.0f && start <= 150.0f);
-    if (port < 1 || steps < 2 || !startOk) {
+    // Every step's voltage or position lies in the driver's range.
+    const bool stepsOk = VYStepsFit(closedLoop ? kVYClosedLoopMicrons : kVYOpenLoopVolts, start, increment, steps);
+    if (port < 1 || steps < 2 || !stepsOk) {
         AcqCmdWrong(this, id);
         return;
     }
@@ -282,7 +285,7 @@ void CVYFrame::OnMetroAcqPiezoTL(wxCommandEvent&)
     const int steps = token.ToInt(0, 0);
     const float start = token.ToFloat(0, 1);
     const float increment = token.ToFloat(0, 2);
-    if (steps < 2 || !(start >= 0.0f)) {
+    if (steps < 2 || !(start >= 0.0f) || !VYStepsFit(kVYQuillVolts, start, increment, steps)) {
         AcqCmdWrong(this, id);
         return;
     }
@@ -392,7 +395,7 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
         port = token.ToInt(0, 0);
         stageSteps = token.ToInt(0, 1);
         angle = token.ToFloat(0, 2);
-        if (port < 1 || stageSteps < 0) {
+        if (port < 1 || stageSteps < 0 || !QOR::FieldAccepts(kVYRotationDegrees, angle)) {
             AcqCmdWrong(this, id);
             return;
         }

@@ -157,6 +157,14 @@ std::string AotfAllOffText()
     return text;
 }
 
+bool VYStepsFit(const QOR::SFieldRule& rule, float start, float increment, int steps)
+{
+    if (steps < 1 || !std::isfinite(increment))
+        return false;
+    const float last = start + float(steps - 1) * increment;
+    return QOR::FieldAccepts(rule, start) && QOR::FieldAccepts(rule, last);
+}
+
 std::string AotfAllOnText(int centre)
 {
     std::string text;

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "Foundation/FieldRule.h"
 #include "Image/Img2D.h"
 #include "serial/ComPort.h"
 #include "usb/AotfUsb.h"
@@ -65,6 +66,18 @@ void AcqSleep(int ms);
 // TCP port of the companion program Quill on the loopback address (2000; tests choose their
 // own). Returns the previous port.
 int SetQuillPort(int port);
+
+// What the instruments may be sent, for the device commands and the acquisitions alike. The
+// prompts name the piezo drivers' ranges; a rotation, a closed-loop position and the companion
+// program's voltage get bounds far beyond any stage's travel, so that only finite values of sane
+// length reach a device.
+inline constexpr QOR::SFieldRule kVYRotationDegrees = QOR::FieldRange(-36000, 36000, 0, nullptr);
+inline constexpr QOR::SFieldRule kVYOpenLoopVolts = QOR::FieldRange(-10, 150, 0, nullptr);
+inline constexpr QOR::SFieldRule kVYClosedLoopMicrons = QOR::FieldRange(0, 1e6, 0, nullptr);
+inline constexpr QOR::SFieldRule kVYQuillVolts = QOR::FieldRange(-1000, 1000, 0, nullptr);
+// True when the first and the last of steps values start + k x increment, as the acquisition
+// makes them in single precision, are both accepted by the rule (so every step between is).
+bool VYStepsFit(const QOR::SFieldRule& rule, float start, float increment, int steps);
 
 // Command texts of the instruments.
 // Linear stage: "+X,n\r" for a positive count, else "-X,|n|\r".

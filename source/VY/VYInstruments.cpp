@@ -9,9 +9,11 @@
 #include <cmath>
 #include <memory>
 
+#include "Foundation/FieldRule.h"
 #include "Foundation/Token.h"
 #include "MenuTable.h"
 #include "ShellDialogs.h"
+#include "VY/VYAcquisition.h"
 #include "VY/VYApp.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -21,6 +23,10 @@ namespace {
 constexpr int kInstrTextWrongParameters = 16;
 constexpr int kInstrTextRemindQuill = 33;
 constexpr int kInstrTextFirstLabel = 426;  // "Linear stage (Zolix)", the label of 6336
+
+// The laser's percentage (below 0: leave PC control) and the filter's wavelength.
+constexpr QOR::SFieldRule kInstrLaserPercent = QOR::FieldRange(-1e6, 100, 0, nullptr);
+constexpr QOR::SFieldRule kInstrWavelength = QOR::FieldRange(0, 100000, 0, nullptr);          // nm
 
 wxString InstrCaption(const CVYApp* app, int id)
 {
@@ -110,11 +116,15 @@ void CVYFrame::OnMetroDCRotaryNM(wxCommandEvent&)
             m_pVYApp->GetLastUsedCOM() + " 10", &token))
         return;
     const int port = token.ToInt(0, 0);
-    const float angle = token.ToFloat(0, 1);
+    double angle = 0;
+    if (!QOR::ReadRuledNumbers(token, 1, {kVYRotationDegrees}, &angle)) {
+        InstrWrong(this, id);
+        return;
+    }
     CComPort* com = InstrOpen(this, id, port, 9600);
     if (!com)
         return;
-    InstrSend(com, NewmarkMoveText(angle));
+    InstrSend(com, NewmarkMoveText(float(angle)));
     InstrDone(this, com, port);
 }
 
@@ -158,8 +168,8 @@ void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
     const int port = token.ToInt(0, 0);
     const bool manual = token.TokenCount(0) == 1;
     const int mode = token.ToInt(0, 1);
-    const float value = token.ToFloat(0, 2);
-    if (!manual && (mode == 0 ? !(value >= -10.0f && value <= 150.0f) : !(value >= 0.0f))) {
+    double value = 0;
+    if (!manual && !QOR::ReadRuledNumbers(token, 2, {mode == 0 ? kVYOpenLoopVolts : kVYClosedLoopMicrons}, &value)) {
         InstrWrong(this, id);
         return;
     }
@@ -173,7 +183,7 @@ void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
         AcqSleep(50);
         InstrSend(com, mode != 0 ? "cl\r" : "ol\r");
         AcqSleep(50);
-        InstrSend(com, JenaValueText(value));
+        InstrSend(com, JenaValueText(float(value)));
     }
     InstrDone(this, com, port);
 }
@@ -189,7 +199,12 @@ void CVYFrame::OnMetroDCPiezoTL(wxCommandEvent&)
     QOR::CToken token;
     if (!InstrAsk(this, id, wxTRANSLATE("Enter voltage.\n\nExample: 5 (5V)\n"), "30", &token))
         return;
-    SendVoltageTL(token.ToFloat(0, 0));
+    double volts = 0;
+    if (!QOR::ReadRuledNumbers(token, 0, {kVYQuillVolts}, &volts)) {
+        InstrWrong(this, id);
+        return;
+    }
+    SendVoltageTL(float(volts));
 }
 
 void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
@@ -204,11 +219,12 @@ void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
                   m_pVYApp->GetLastUsedCOM() + " 10", &token))
         return;
     const int port = token.ToInt(0, 0);
-    const float percent = token.ToFloat(0, 1);
-    if (!(percent <= 100.0f)) {
+    double number = 0;
+    if (!QOR::ReadRuledNumbers(token, 1, {kInstrLaserPercent}, &number)) {
         InstrWrong(this, id);
         return;
     }
+    const float percent = float(number);
     CComPort* com = InstrOpen(this, id, port, 19200);
     if (!com)
         return;
@@ -235,8 +251,9 @@ void CVYFrame::OnMetroDCAOTF(wxCommandEvent&)
     const int numbers = token.TokenCount(0);
     const int channel = std::clamp(token.ToInt(0, 0), 0, 8);
     const int nm = token.ToInt(0, 1);
-    // There is no channel 8: only "8 w" (all channels around w) may name it.
-    if (channel == 8 && numbers != 2) {
+    // There is no channel 8: only "8 w" (all channels around w) may name it. A wavelength beyond
+    // any filter's is refused, so that the channel wavelengths around it stay whole numbers.
+    if ((channel == 8 && numbers != 2) || !QOR::FieldAccepts(kInstrWavelength, nm)) {
         InstrWrong(this, id);
         return;
     }

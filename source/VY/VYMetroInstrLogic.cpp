@@ -10,6 +10,7 @@
 #include "Display/FltImg.h"
 #include "Filter/VisualHull.h"
 #include "Foundation/Binder.h"
+#include "Foundation/FieldRule.h"
 #include "Foundation/Token.h"
 #include "Geom2D/Rect.h"
 #include "Image/ImgStatistics.h"
@@ -213,19 +214,28 @@ EVYPtoD VYPhaseToDeformationFactor(int id, const std::wstring& answer, float* k)
     if (wxString(answer).Trim().Trim(false).empty())
         return EVYPtoD::Cancelled;
     const QOR::CToken t = VYAnswerTokens(wxString(answer));
-    const double angle = t.ToDouble(0, 0);
+    // The angle between the beams lies strictly between 0 and 180 degrees (at either end the
+    // factor is infinite); the distance is a finite length above 0. The factor made of them must
+    // be a finite number other than 0, or the map would be filled with nothing useful.
+    static constexpr QOR::SFieldRule kAngle =
+        QOR::FieldBetween(0, QOR::EFieldBound::Open, 180, QOR::EFieldBound::Open, 90, nullptr);
+    static constexpr QOR::SFieldRule kDistance = QOR::FieldAbove(0, 1, nullptr);
+    double numbers[2] = {0, 0};
+    float factor = 0;
     if (id == 6446) {
-        if (!(angle > 0))
+        if (!QOR::ReadRuledNumbers(t, 0, {kAngle}, numbers))
             return EVYPtoD::WrongRange;
-        const float radians = float(angle * kVYInstrPi / 180);
-        *k = kVYNmPerRadian / std::sin(radians);
-        return EVYPtoD::Ok;
+        const float radians = float(numbers[0] * kVYInstrPi / 180);
+        factor = kVYNmPerRadian / std::sin(radians);
+    } else {
+        if (!QOR::ReadRuledNumbers(t, 0, {kAngle, kDistance}, numbers))
+            return EVYPtoD::WrongRange;
+        const double cosine = std::cos(numbers[0] * kVYInstrPi / 180);
+        factor = float(0.000532 / ((1 + cosine) * 2 * kVYInstrPi)) / float(numbers[1]);
     }
-    const float distance = t.ToFloat(0, 1);
-    if (!(angle > 0) || !(distance > 0))
+    if (!std::isfinite(factor) || factor == 0)
         return EVYPtoD::WrongRange;
-    const double cosine = std::cos(angle * kVYInstrPi / 180);
-    *k = float(0.000532 / ((1 + cosine) * 2 * kVYInstrPi)) / distance;
+    *k = factor;
     return EVYPtoD::Ok;
 }
 
@@ -244,9 +254,12 @@ bool VYConRecordParse(const std::wstring& answer, SVYConRecord* out)
     p.increment = t.ToFloat(0, 2);
     p.repeats = t.ToInt(0, 3);
     p.lagSeconds = t.ToFloat(0, 4);
-    if (p.repeats <= 0 || p.steps < 2 || !(p.start >= 0))
+    if (p.repeats <= 0 || p.steps < 2 || !(p.start >= 0) || !std::isfinite(p.start))
         return false;
     if (!(p.lagSeconds >= 0 && p.lagSeconds <= kVYConRecordMaxLag) || !std::isfinite(p.increment))
+        return false;
+    // Every step's voltage goes to the piezo driver or its companion program.
+    if (!VYStepsFit(kVYQuillVolts, p.start, p.increment, p.steps))
         return false;
     *out = p;
     return true;

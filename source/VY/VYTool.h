@@ -100,8 +100,11 @@ void VYCropShapes(const QOR::CDispMgr& src, const QOR::CRect<int>& region, QOR::
 // Add noise, amplitude form: every pixel, in row order, is chosen when density >= 1, else when
 // one draw of NR::ran1(seed) is at most density; a chosen pixel gets (r - 0.5) x amplitude of a
 // further draw r added, the product converted to float first. False, nothing drawn or written,
-// for amplitude or density <= 0 (or not a number).
+// for amplitude or density <= 0, or numbers VYNoiseNumbersUsable refuses.
 bool VYNoiseAmplitude(float* img, size_t n, double amplitude, double density, int& seed);
+// True when the amplitude form's numbers can be used at all: both finite, the amplitude within
+// the float range. Otherwise the prompt says "Wrong parameters" before any window is made.
+bool VYNoiseNumbersUsable(double amplitude, double density);
 
 // The marker size of Find local extrema: sqrt(W H / n) / 20 in single precision, limited to
 // 0.5 .. 20 (20 when nothing was found).

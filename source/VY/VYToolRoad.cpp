@@ -94,10 +94,14 @@ float VYSignedSqrt(float v)
 
 bool VYFanSize(double degrees, double r, double R, double* angle, int64_t* width, int64_t* height)
 {
-    if (!(r > 0) || !(R > r))
+    // Finite numbers only: an angle that is none (or whose radians are not) would make the
+    // sizes no number, which no integer can hold.
+    if (!(r > 0) || !(R > r) || !std::isfinite(R) || !std::isfinite(degrees))
         return false;
     const double pi = std::acos(-1.0);
     double a = std::fmod(degrees * pi / 180, 2 * pi);
+    if (!std::isfinite(a))
+        return false;
     if (a <= 0)
         a += 2 * pi;
     const double w = a < pi ? 2 * R * std::sin(a / 2) : 2 * R;

@@ -2,6 +2,7 @@
 // noise and find local extrema.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <wx/intl.h>
@@ -9,6 +10,7 @@
 
 #include "Filter/LocalExtrema.h"
 #include "Filter/Noise.h"
+#include "Foundation/FieldRule.h"
 #include "Foundation/NR.h"
 #include "Image/ImgHistogram.h"
 #include "Image/ImgStatistics.h"
@@ -19,9 +21,18 @@
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 
+bool VYNoiseNumbersUsable(double amplitude, double density)
+{
+    // Half the amplitude is added at most: beyond the largest float every pixel would become
+    // infinite or no number.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    static constexpr QOR::SFieldRule kAmplitude = QOR::FieldRange(-kLargest, kLargest, 0, nullptr);
+    return QOR::FieldAccepts(kAmplitude, amplitude) && std::isfinite(density);
+}
+
 bool VYNoiseAmplitude(float* img, size_t n, double amplitude, double density, int& seed)
 {
-    if (!(amplitude > 0) || !(density > 0))
+    if (!(amplitude > 0) || !(density > 0) || !VYNoiseNumbersUsable(amplitude, density))
         return false;
     for (size_t i = 0; i < n; ++i) {
         if (density < 1 && QOR::NR::ran1(seed) > density)
@@ -165,6 +176,10 @@ void CVYFrame::OnToolDataNoise(wxCommandEvent& event)
         return;
     int seed = -10;
     const QOR::CToken t = VYAnswerTokens(answer);
+    if (t.TokenCount(0) >= 2 && !VYNoiseNumbersUsable(t.ToDouble(0, 0), t.ToDouble(0, 1))) {
+        ToolWrongParameters(caption);
+        return;
+    }
     CVYFrame* result = ToolCopyResult(GetTitle(), 0, 0);
     if (!result)
         return;

@@ -45,5 +45,31 @@ TEST(NebCmd, CommandTextRestylesChosenFigures)
     EXPECT_EQ(doc.NebCount(), 2);
 }
 
+// The clip box is normalised: command text (and a figure file, read by the same rule) holds every
+// value to 0..1, a value that is no number to the whole axis.
+TEST(NebCmd, ClipBoxIsHeldToTheNormalisedBox)
+{
+    struct Case { const char* text; CCube<float> box; };
+    const Case cases[] = {
+        {"ClipBox 0.1 0.9 0.2 0.8 0.3 0.7", {0.1f, 0.2f, 0.3f, 0.9f, 0.8f, 0.7f}},
+        {"ClipBox -5 7 -0.5 1.5 0 1", {0, 0, 0, 1, 1, 1}},
+        {"ClipBox nan nan inf -inf 1e30 -1e30", {0, 0, 1, 1, 1, 0}},
+        {"ClipBox 0.25", {0.25f, 0, 0, 0, 0, 0}},  // missing values read as 0, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CNebFile doc;
+        AddFigure(&doc, NebHeightMap);
+        ASSERT_TRUE(doc.ReadCmd("NebType 0\n" + std::string(c.text) + "\n"));
+        const CCube<float>& box = doc.GetInfo(0).clipBox;
+        EXPECT_EQ(box.x0, c.box.x0);
+        EXPECT_EQ(box.y0, c.box.y0);
+        EXPECT_EQ(box.z0, c.box.z0);
+        EXPECT_EQ(box.x1, c.box.x1);
+        EXPECT_EQ(box.y1, c.box.y1);
+        EXPECT_EQ(box.z1, c.box.z1);
+    }
+}
+
 }  // namespace
 }  // namespace QOR

@@ -1,4 +1,5 @@
 #include "Foundation/FieldRule.h"
+#include "Foundation/Token.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,30 @@ TEST(FieldRule, SaysWhichKeyChangedAndWhy)
     EXPECT_TRUE(why.empty());
     EXPECT_EQ(FieldHeldWithReason(rule, "WO_BASE_T", -5, &why), 0);
     EXPECT_EQ(why, "WO_BASE_T: -5 breaks its rule (Base thickness must be >= 0.); 0 is used");
+}
+
+TEST(FieldRule, PromptNumbersAreReadWholeAndHeldToTheirRules)
+{
+    const SFieldRule angle = FieldRange(-36000, 36000, 0, nullptr);
+    const SFieldRule positive = FieldAbove(0, 1, nullptr);
+    struct Case { const char* answer; bool read; double first, second; };
+    const Case cases[] = {
+        {"1 10 0.5", true, 10, 0.5},   {"1 -5 2", true, -5, 2},       {"1 nan 1", false, 0, 0},
+        {"1 inf 1", false, 0, 0},      {"1 -inf 1", false, 0, 0},     {"1 1e308 1", false, 0, 0},
+        {"1 10", false, 0, 0},         {"1 10 0", false, 0, 0},       {"1 10 x", false, 0, 0},
+        {"1 2147483647 1", false, 0, 0},
+        // a missing or unreadable number reads as 0, as the prompts have always read it
+        {"1 x 1", true, 0, 1},         {"1 1e309 1", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CToken t;
+        t.SetString(c.answer);
+        double values[2] = {-1, -1};
+        ASSERT_EQ(ReadRuledNumbers(t, 1, {angle, positive}, values), c.read);
+        if (c.read) {
+            EXPECT_EQ(values[0], c.first);
+            EXPECT_EQ(values[1], c.second);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -30,6 +32,7 @@ struct SFakeVideoNode {
     std::vector<std::pair<uint32_t, bool>> formats;
     uint32_t width = 8;
     uint32_t height = 4;
+    uint32_t rowBytes = 0;  // the bytes per line the device reports; 0: those its format needs
 };
 
 // A video bus: nodes, and frames queued by the test that the open node hands out one per
@@ -117,7 +120,7 @@ public:
             fmt->fmt.pix.height = n.height;
             fmt->fmt.pix.pixelformat = m_nFormat;
             const uint32_t bpp = m_nFormat == V4L2_PIX_FMT_BGR24 ? 3 : (m_nFormat == V4L2_PIX_FMT_YUYV ? 2 : 1);
-            fmt->fmt.pix.bytesperline = n.width * bpp;
+            fmt->fmt.pix.bytesperline = n.rowBytes ? n.rowBytes : n.width * bpp;
             fmt->fmt.pix.sizeimage = n.width * n.height * 3;
             return 0;
         }
@@ -267,9 +270,8 @@ TEST(VideoConvert, EachFormatByItsRule)
         // BGR bytes become RGB; a negative stride turns a bottom-up block upright.
         {"bgr", V4L2_PIX_FMT_BGR24, {1, 2, 3, 4, 5, 6}, 3, 1, 2, true, {3, 2, 1}, {6, 5, 4}},
         {"bgr bottom-up", V4L2_PIX_FMT_BGR24, {1, 2, 3, 4, 5, 6}, -3, 1, 2, true, {6, 5, 4}, {3, 2, 1}},
-        // NV12: two luma rows, one chroma row; an odd height falls to the grey rule.
+        // NV12: two luma rows, one chroma row.
         {"nv12", V4L2_PIX_FMT_NV12, {81, 81, 145, 145, 90, 240}, 2, 2, 2, true, {255, 0, 0}, {255, 74, 74}},
-        {"nv12 odd height", V4L2_PIX_FMT_NV12, {10, 20, 30, 40, 50, 60}, 2, 2, 3, true, {10, 10, 10}, {60, 60, 60}},
         // Unknown formats are grey from the first width bytes of each row.
         {"grey padded", V4L2_PIX_FMT_GREY, {7, 8, 99, 9, 10, 99}, 3, 2, 2, true, {7, 7, 7}, {10, 10, 10}},
         {"mjpeg as grey", V4L2_PIX_FMT_MJPEG, {5, 6}, 2, 2, 1, true, {5, 5, 5}, {6, 6, 6}},
@@ -277,6 +279,11 @@ TEST(VideoConvert, EachFormatByItsRule)
         {"bgr short", V4L2_PIX_FMT_BGR24, {1, 2, 3, 4, 5}, 3, 1, 2, false, {}, {}},
         {"grey narrow stride", V4L2_PIX_FMT_GREY, {1, 2, 3, 4}, 1, 2, 2, false, {}, {}},
         {"zero stride", V4L2_PIX_FMT_GREY, {1, 2}, 0, 1, 1, false, {}, {}},
+        // A known format whose rows or frame do not fit it is refused, not read as grey.
+        {"bgr row short of 3 x width", V4L2_PIX_FMT_BGR24, {1, 2, 3, 4, 5, 6}, 2, 1, 3, false, {}, {}},
+        {"yuyv odd width in 2 x width", V4L2_PIX_FMT_YUYV, {16, 128, 235, 128, 16, 128}, 6, 3, 1, false, {}, {}},
+        {"nv12 odd height", V4L2_PIX_FMT_NV12, {10, 20, 30, 40, 50, 60}, 2, 2, 3, false, {}, {}},
+        {"nv12 without chroma rows", V4L2_PIX_FMT_NV12, {81, 81, 145, 145}, 2, 2, 2, false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,6 +303,13 @@ TEST(VideoConvert, EachFormatByItsRule)
         EXPECT_EQ(Pixel(target, c.width - 1, c.height - 1), c.last);
     }
     QOR::SDispPicture target;
+    // Strides whose products wrap 64 bits, or whose negation does not fit, are refused.
+    const Bytes small(64, 7);
+    for (ptrdiff_t stride : {ptrdiff_t(1) << 62, -(ptrdiff_t(1) << 62), PTRDIFF_MAX, PTRDIFF_MIN, PTRDIFF_MIN + 1})
+        for (uint32_t format : {V4L2_PIX_FMT_BGR24, V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_NV12, V4L2_PIX_FMT_GREY}) {
+            SCOPED_TRACE(stride);
+            EXPECT_FALSE(ConvertVideoFrame(small.data(), stride, small.size(), 2, 4, format, &target));
+        }
     EXPECT_FALSE(ConvertVideoFrame(nullptr, 3, 0, 1, 1, V4L2_PIX_FMT_BGR24, &target));
     EXPECT_FALSE(ConvertVideoFrame(Bytes(3).data(), 3, 3, 1, 1, V4L2_PIX_FMT_BGR24, nullptr));
 }
@@ -388,6 +402,28 @@ TEST_F(VideoCap, RefusesDevicesWithoutReadableFormat)
     CVideoCap cap;
     EXPECT_FALSE(cap.Start(0));
     EXPECT_EQ(fake->OpenCount(), 0);
+}
+
+// A device whose rows are shorter than its format needs (or an NV12 frame of odd height) would
+// have every frame misread: its start is refused.
+TEST_F(VideoCap, RefusesDevicesWhoseFrameLayoutDoesNotFitTheirFormat)
+{
+    const SFakeVideoNode nodes[] = {
+        {0, V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, "Cam", {{V4L2_PIX_FMT_BGR24, false}}, 8, 4, 8},
+        {0, V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, "Cam", {{V4L2_PIX_FMT_YUYV, false}}, 8, 4, 15},
+        {0, V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, "Cam", {{V4L2_PIX_FMT_NV12, false}}, 8, 3, 0},
+    };
+    for (const SFakeVideoNode& node : nodes) {
+        SCOPED_TRACE(node.rowBytes);
+        fake->nodes = {node};
+        CVideoCap cap;
+        EXPECT_FALSE(cap.Start(0));
+        EXPECT_EQ(fake->OpenCount(), 0);
+    }
+    fake->nodes = {{0, V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, "Cam", {{V4L2_PIX_FMT_BGR24, false}}, 8, 4, 32}};
+    CVideoCap padded;
+    EXPECT_TRUE(padded.Start(0));  // rows longer than needed are fine
+    padded.Stop();
 }
 
 // A reader thread the system does not start (no room for its stack) is a clear failure: the

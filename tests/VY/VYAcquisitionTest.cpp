@@ -589,6 +589,18 @@ TEST_F(VYAcq, SerialDeviceCommandsSendTheirTexts)
         {6341, "8 -1", "switch=0\r", "", 8},
         {6341, "1 50", "Q=817\r", "", 1},
         {6341, "1 100.5", "", "Wrong parameters", 1},
+        // Numbers that are no finite value of the device's range never reach it.
+        {6337, "1 nan", "", "Wrong parameters", 1},
+        {6337, "1 inf", "", "Wrong parameters", 1},
+        {6337, "1 -1e308", "", "Wrong parameters", 1},
+        {6337, "1", "MOVR 0.000000\r", "", 1},  // a missing angle reads as 0
+        {6337, "4 -720", "MOVR -720.000000\r", "", 4},
+        {6339, "1 1 inf", "", "Wrong parameters", 1},
+        {6339, "1 1 nan", "", "Wrong parameters", 1},
+        {6339, "1 1 1e308", "", "Wrong parameters", 1},
+        {6339, "1 0 nan", "", "Wrong parameters", 1},
+        {6341, "1 nan", "", "Wrong parameters", 1},
+        {6341, "1 -inf", "", "Wrong parameters", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));
@@ -660,13 +672,17 @@ TEST_F(VYAcq, AotfCommandChoosesItsText)
         EXPECT_TRUE(usb.closed);
         EXPECT_TRUE(m_Boxes.empty());
     }
-    // There is no channel 8.
-    usb.sent.clear();
-    m_Texts = {"8 1300 5"};
-    MenuCommand(m_pFrame, 6342);
-    EXPECT_TRUE(usb.sent.empty());
-    ASSERT_EQ(m_Boxes.size(), 1u);
-    EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
+    // There is no channel 8, and no wavelength beyond any filter's.
+    for (const char* answer : {"8 1300 5", "3 -5", "8 2147483647"}) {
+        SCOPED_TRACE(answer);
+        usb.sent.clear();
+        m_Boxes.clear();
+        m_Texts = {answer};
+        MenuCommand(m_pFrame, 6342);
+        EXPECT_TRUE(usb.sent.empty());
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
+    }
 
     // No controller attached.
     SetAotfTransportFactory([] { return std::unique_ptr<IAotfTransport>(); });
@@ -697,6 +713,17 @@ TEST_F(VYAcq, QuillCommandRemindsUntilToldNotTo)
     MenuCommand(m_pFrame, 6340);
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_EQ(Acq().nLastCOM, 1);
+    // A voltage that is no finite number is refused before the companion program is called.
+    for (const char* answer : {"inf", "nan", "1e308"}) {
+        SCOPED_TRACE(answer);
+        m_Boxes.clear();
+        m_Texts = {answer};
+        testing::internal::CaptureStdout();
+        MenuCommand(m_pFrame, 6340);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
+    }
     SetQuillPort(old);
 }
 
@@ -740,6 +767,16 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
         {6331, "4 -1 1", true, "Wrong parameters", 0, 0, ""},
         {6332, "9 4 1000 50", true, "Wrong parameters", 0, 0, ""},
         {6332, "0 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+        // Angles, voltages and positions that are no finite value of the device's range (at the
+        // first step or the last) are refused before the port opens or anything is sent.
+        {6328, "2 4 nan", true, "Wrong parameters", 0, 0, ""},
+        {6328, "2 4 inf", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 0 3 140 10", true, "Wrong parameters", 0, 0, ""},  // the last step would be 160 V
+        {6330, "1 1 3 0 inf", true, "Wrong parameters", 0, 0, ""},
+        {6330, "1 1 3 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {6331, "4 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {6331, "4 30 inf", true, "Wrong parameters", 0, 0, ""},
+        {6331, "2147483647 0 3e38", true, "Wrong parameters", 0, 0, ""},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));

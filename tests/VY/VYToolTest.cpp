@@ -150,6 +150,15 @@ TEST(VYToolRules, BodySizes)
     int64_t w = 0, h = 0;
     EXPECT_FALSE(VYFanSize(45, 0, 500, &angle, &w, &h));
     EXPECT_FALSE(VYFanSize(45, 500, 500, &angle, &w, &h));
+    // Numbers that are none, or whose radians overflow, are refused before any size is made.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double degrees : {inf, -inf, std::nan(""), 1e308, -1e308}) {
+        w = h = 7;
+        EXPECT_FALSE(VYFanSize(degrees, 150, 500, &angle, &w, &h)) << degrees;
+        EXPECT_EQ(w + h, 14);
+    }
+    EXPECT_FALSE(VYFanSize(45, 150, inf, &angle, &w, &h));
+    EXPECT_FALSE(VYFanSize(45, 150, std::nan(""), &angle, &w, &h));
     // An unbounded fan is measured in 64 bits and then refused.
     ASSERT_TRUE(VYFanSize(180, 1, 1e9, &angle, &w, &h));
     EXPECT_FALSE(VYResultSizeAllowed(w, h));
@@ -304,7 +313,11 @@ TEST(VYToolRules, NoiseOfTheAmplitudeForm)
         bool applied;
     };
     const Case cases[] = {{12.7, 1, true}, {12.7, 0.3, true}, {100, 0.5, true}, {0, 0.3, false}, {5, 0, false},
-                          {-1, 1, false}, {std::nan(""), 1, false}};
+                          {-1, 1, false}, {std::nan(""), 1, false},
+                          // beyond the float range every pixel would become infinite or no number
+                          {std::numeric_limits<double>::infinity(), 1, false}, {1e308, 1, false},
+                          {1e39, 0.5, false}, {12.7, std::numeric_limits<double>::infinity(), false},
+                          {12.7, std::nan(""), false}};
     for (const Case& c : cases) {
         std::vector<float> img(400);
         for (size_t i = 0; i < img.size(); ++i)

@@ -835,6 +835,18 @@ TEST_F(VYTool, DataValueMapsInNewWindows)
     Run(zeros, 6241);
     EXPECT_EQ(VY().GetFrameCount(), windows);
     EXPECT_TRUE(Shown("Specified SNR is not achievable."));
+    // An amplitude beyond the float range (or no number) would turn every pixel into inf or NaN:
+    // refused before any window is made, the image unchanged.
+    for (const char* bad : {"inf 1", "1e308 1", "nan 0.3", "12.7 inf"}) {
+        SCOPED_TRACE(bad);
+        m_Boxes.clear();
+        m_Texts.assign({bad});
+        const int before = VY().GetFrameCount();
+        Run(f, 6241);
+        EXPECT_EQ(VY().GetFrameCount(), before);
+        EXPECT_TRUE(Shown("Wrong parameters"));
+        EXPECT_EQ(Pixels(f), ramp);
+    }
 }
 
 TEST_F(VYTool, DataFindLocalExtrema)

@@ -282,6 +282,17 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         {6450, L"10", EVYPtoD::WrongRange, 0, 0},
         {6450, L"-10 10", EVYPtoD::WrongRange, 0, 0},
         {6450, L"10,0", EVYPtoD::WrongRange, 0, 0},
+        // Angles at or beyond the ends, and numbers that are none, would fill the map with an
+        // infinite, a negative or a meaningless factor.
+        {6446, L"180", EVYPtoD::WrongRange, 0, 0},
+        {6446, L"1e308", EVYPtoD::WrongRange, 0, 0},
+        {6446, L"nan", EVYPtoD::WrongRange, 0, 0},
+        {6446, L"inf", EVYPtoD::WrongRange, 0, 0},
+        {6446, L"179", EVYPtoD::Ok, 42.335217 / std::sin(179 * kInstrTestPi / 180), 0.1},
+        {6450, L"180 1", EVYPtoD::WrongRange, 0, 0},
+        {6450, L"30 inf", EVYPtoD::WrongRange, 0, 0},
+        {6450, L"30 nan", EVYPtoD::WrongRange, 0, 0},
+        {6450, L"30 1e-45", EVYPtoD::WrongRange, 0, 0},
     };
     for (const auto& c : cases) {
         float k = -1;
@@ -313,6 +324,9 @@ TEST(VYMetroInstr, ContinuousRecordingAnswer)
         {L"4 20 3 10", true, 0},          {L"7 62 -4.5 100 10", true, 10000}, {L"4 20 3 10 86400", true, 86400000},
         {L"1 20 3 10", false, 0},         {L"4 -1 3 10", false, 0},           {L"4 20 3 0", false, 0},
         {L"4 20 3 10 -1", false, 0},      {L"4 20 3 10 86401", false, 0},     {L"4 20 3 10 1e30", false, 0},
+        // Every step's voltage must be a finite number: the start and the last step.
+        {L"10 inf 1 1 0", false, 0},      {L"10 nan 1 1 0", false, 0},        {L"2147483647 0 3e38 1 0", false, 0},
+        {L"3 3e38 3e38 1 0", false, 0},   {L"3 1 inf 1 0", false, 0},
     };
     for (const auto& c : cases) {
         SVYConRecord p;
