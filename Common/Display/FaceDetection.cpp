@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string>
 #include <system_error>
 
 namespace QOR {
@@ -386,7 +387,7 @@ int ImgFaceDetection(const T* img, int w, int h, const CRect<int>& roi, std::vec
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::cerr << "Exception: " << e.what() << std::endl;
+        ReportError("ImgFaceDetection", std::string("Exception: ") + e.what());
     }
     return static_cast<int>(found.size());
 }

@@ -1,10 +1,10 @@
 // Figures built from typed arrays and raw blocks, and figure parts read back as int or float.
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <type_traits>
 
 #include "Figure/NebFile.h"
+#include "Foundation/Report.h"
 
 namespace QOR {
 
@@ -176,7 +176,7 @@ bool CNebFile::OutputData(int i, int axis, std::vector<T>* out) const
     try {
         out->resize(size_t(count));
     } catch (const std::bad_alloc&) {
-        std::cerr << "[CNebFile::OutputData] Insufficient memory.\n";
+        ReportError("CNebFile::OutputData", "Insufficient memory.");
         return false;
     }
     if (code < DataInt8 || code > DataDouble)
@@ -202,7 +202,7 @@ bool CNebFile::OutputTrueColor(int i, std::vector<SColor>* out) const
     try {
         out->resize(size_t(count));
     } catch (const std::bad_alloc&) {
-        std::cerr << "[CNebFile::OutputTrueColor] Insufficient memory.\n";
+        ReportError("CNebFile::OutputTrueColor", "Insufficient memory.");
         return false;
     }
     std::memcpy(out->data(), CPtr(i), size_t(CByteSize(i)));

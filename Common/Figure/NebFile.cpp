@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
+#include <string>
 #include <new>
 
 #include "Foundation/Report.h"
@@ -337,7 +337,7 @@ int CNebFile::InsertNeb(int i, const SNebHeader& header)
     }
     if (!inserted) {
         delete[] block;
-        std::cerr << "[CNebFile::InsertNeb] Insufficient memory. Neb type No. " << i << " skipped.\n";
+        ReportError("CNebFile::InsertNeb", "Insufficient memory. Neb type No. " + std::to_string(i) + " skipped.");
         return -1;
     }
     if (m_appendRun)

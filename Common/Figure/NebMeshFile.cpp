@@ -2,7 +2,6 @@
 // voxels.
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <new>
 
 #include "Figure/NebFile.h"
@@ -55,7 +54,7 @@ bool CNebFile::ReadPtTriPly(const std::vector<CPt3D<float>>& pts, const std::vec
                 PushPointXZY(&x, poly.vertices[k]);
         }
     } catch (const std::bad_alloc&) {
-        std::cerr << "[CNebFile::ReadPtTriPly] Insufficient memory.\n";
+        ReportError("CNebFile::ReadPtTriPly", "Insufficient memory.");
         return false;
     }
     if (x.empty() || x.size() > size_t(INT32_MAX))
@@ -156,7 +155,7 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
     const float ext[3] = {box.x1 - box.x0, box.y1 - box.y0, box.z1 - box.z0};
     const float longest = std::max({ext[0], ext[1], ext[2]});
     if (!(longest > 0) || !(longest <= 3.4028235e38f)) {
-        std::cerr << "[CNebFile::RasterizeSTL] The entire mesh is a point.\n";
+        ReportError("CNebFile::RasterizeSTL", QOR_UI_TEXT("The entire mesh is a point."));
         return false;
     }
     if (size < 1 || size > 65536) {
@@ -181,7 +180,7 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
             throw std::bad_alloc();
         mask.assign(size_t(voxels), 0);
     } catch (const std::bad_alloc&) {
-        std::cerr << "[CNebFile::RasterizeSTL] Insufficient memory.\n";
+        ReportError("CNebFile::RasterizeSTL", "Insufficient memory.");
         return false;
     }
     for (size_t k = 0; k < xyz.size(); k += 3) {
@@ -201,7 +200,7 @@ bool CNebFile::RasterizeSTL(const wchar_t* path, int size, bool fill, int voxelS
     try {
         x.reserve(size_t(occupied * perVoxel));
     } catch (const std::bad_alloc&) {
-        std::cerr << "[CNebFile::RasterizeSTL] Insufficient memory.\n";
+        ReportError("CNebFile::RasterizeSTL", "Insufficient memory.");
         return false;
     }
     size_t at = 0;

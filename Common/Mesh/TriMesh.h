@@ -275,7 +275,6 @@ private:
     bool BuildFromCorners(const CPt3D<T>* corners, int count, const SColor* colors);
     void ResetConnector();
     int EdgeIndex(const SEdge* e) const { return int(e - edges.data()); }
-    int FaceIndex(const SFace* f) const { return int(f - faces.data()); }
     const SEdge* Twin(const SEdge* e) const;
 };
 

@@ -107,15 +107,8 @@ public:
     // Sets the limits of every axis (x min, x max, y min, y max, z min, z max).
     void SetLimits(const float* lim);
     bool IsAutoLimit(int axis) const { return m_bAutoLim[axis]; }
-    bool IsAutoTick(int axis) const { return m_bAutoTick[axis]; }
-    bool IsGrid(int axis) const { return m_bGrid[axis]; }
-    bool IsShowAxis() const { return m_bShowAxis; }
-    bool IsOrthoProj() const { return m_bOrthoProj; }
-    bool IsFixedAspect() const { return m_bFixedAspect; }
-    bool IsLighting() const { return m_bLighting; }
     const float* GetBKColor() const { return m_fBKRGB; }
     const float* GetAxisColor() const { return m_fAxisRGB; }
-    const float* GetViewAngle() const { return m_fViewAngle; }
     const float* GetLightPos() const { return m_fLightPos; }
     const float* GetAmbient() const { return m_fAmbient; }
     const double* GetExplode() const { return m_dExplode; }

@@ -72,7 +72,6 @@ public:
     // Repaints from GL vertex buffers recorded when the figure or its style changed (on by
     // default); off, every repaint sends each vertex. The picture is the same.
     void UseGLBuffers(bool on);
-    bool UsesGLBuffers() const { return m_bUseBuffers; }
 
     // ---- triangles, points, transforms, files ----
     int GetTri(std::vector<float>* tri, std::vector<SColor>* col) const override;

@@ -79,7 +79,6 @@ public:
 
     int GetPlateCount() const { return static_cast<int>(m_vExtrude.size()); }
     const std::vector<CPt3D<float>>& GetExtrude() const { return m_vExtrude; }
-    const std::vector<CPt3D<float>>& GetSideNV() const { return m_vSideNV; }
     const CText3D& GetLabel() const { return m_Label; }
     int GetStartLayer() const { return m_nStartLayer; }
 

@@ -26,9 +26,6 @@ public:
     void Draw_Y_Edge() const { DrawColumnEdges(); }
     void Draw_Y_EdgeFB() const { DrawColumnEdgesFB(); }
 
-    float GetRadMin() const { return m_fRadMin; }
-    float GetRadMax() const { return m_fRadMax; }
-
 protected:
     const char* ClassName() const override { return "CPolarMap"; }
     // 1 at the first height row, 0 at the last.

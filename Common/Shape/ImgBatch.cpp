@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
+#include <string>
 #include <new>
 #include <system_error>
 #include <wx/app.h>
@@ -221,7 +221,7 @@ void CImgBatch::Delete(int first, int step)
         if (removable && wxRemoveFile(path))
             Clear(e);
         else
-            std::cerr << "[CImgBatch::Delete] Failed to delete: " << wxFileName(path).GetFullName().utf8_string() << '\n';
+            ReportError("CImgBatch::Delete", "Failed to delete: " + wxFileName(path).GetFullName().utf8_string());
     }
 }
 
@@ -285,7 +285,7 @@ bool CImgBatch::Create3DImg(float low, float high, CImg3D<unsigned char>* vol, b
         try {
             vol->AddXYImg(slice.data(), w, h);
         } catch (const std::bad_alloc&) {
-            std::cerr << "[CImgBatch::Create3DImg] Insufficient memory.\n";
+            ReportError("CImgBatch::Create3DImg", "Insufficient memory.");
             if (outOfMemory)
                 *outOfMemory = true;
             ok = false;
@@ -310,7 +310,7 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
     CDispMgr mgr;
     m_nSel = 0;
     if (GetFltImg(image, &mgr, nullptr, unread) != 1) {
-        std::cerr << "[CImgBatch::CreateAVI] Failed to open the first image.\n";
+        ReportError("CImgBatch::CreateAVI", "Failed to open the first image.");
         restore();
         return false;
     }
@@ -396,7 +396,7 @@ bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder)
             try {
                 img.Alloc(frame.width, frame.height);
             } catch (const std::bad_alloc&) {
-                std::cerr << "[CImgBatch::ImportAVI] Insufficient memory.\n";
+                ReportError("CImgBatch::ImportAVI", "Insufficient memory.");
                 break;
             }
             std::copy(frame.data.begin(), frame.data.end(), img.Ptr());

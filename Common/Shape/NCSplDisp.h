@@ -26,7 +26,6 @@ public:
     bool HasStartArrow() const { return m_bStartArrow; }
     bool HasEndArrow() const { return m_bEndArrow; }
     double GetArrowSize() const { return m_dArrowSize; }
-    double GetArrowAngle() const { return m_dArrowAngle; }
     void SetArrow(bool start, bool end) { m_bStartArrow = start; m_bEndArrow = end; }
     // Sizes of 0 or more; a negative size is ignored. 0 hides both heads.
     void SetArrowSize(double size);

@@ -28,7 +28,6 @@ public:
     const CPoly2D<double>& GetPolygon() const { return m_poly; }
     const std::vector<double>& GetBulges() const { return m_vBulge; }
     const std::vector<CPt2D<double>>& GetBaseVertices() const { return m_vBase; }
-    ECreateMode GetCreateMode() const { return m_eCreate; }
 
     // Replaces bulges and base vertices; the drawn outline is left as it is.
     void SetBulge(const std::vector<double>& bulges, const std::vector<CPt2D<double>>& base);

@@ -141,7 +141,6 @@ public:
     int GetLayer() const { return m_nLayer; }
     EMSMode GetMSMode() const { return m_nMSMode; }
     void SetMSMode(EMSMode mode) { m_nMSMode = mode; }
-    wxWindow* GetNotifyWindow() const { return m_pNotify; }
     int GetCmdId() const { return m_nCmdId; }
     const CPt2D<double>& GetLastPoint() const { return m_LastPt; }
 

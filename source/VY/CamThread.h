@@ -44,7 +44,6 @@ public:
 
     // Called by the window under its camera lock.
     void SetImageReady(bool ready) { m_bImageReady = ready; }
-    bool IsImageReady() const { return m_bImageReady; }
     void SetSubtracting(bool on) { m_bSubtracting = on; }
     void SetFlipLR(bool on) { m_bFlipLR = on; }
     void SetFlipTB(bool on) { m_bFlipTB = on; }
