@@ -239,7 +239,7 @@ void CDxf::StartEntity()
     m_dElevation = 0;
     if (v == "BLOCK") {
         ReleaseOpenBlock();
-        m_vBlocks.emplace_back();
+        AddBlock();
         m_bInBlock = true;
         m_bBlockHeader = true;
         m_nBlockSection = m_nSection;
@@ -351,7 +351,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
     };
     try {
         m_vLayers.clear();
-        m_vBlocks.clear();
+        ClearBlocks();
         dropAll();
         m_DefinitionsLeft.clear();
         m_Reachable.clear();
@@ -468,7 +468,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_pDrawing = nullptr;
         if (m_bTooManyEntities) {
             dropAll();
-            m_vBlocks.clear();
+            ClearBlocks();
             return false;
         }
 

@@ -1188,3 +1188,39 @@ TEST_F(DxfReader, BinaryDrawingIsRefusedWithAReason)
     EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
     EXPECT_EQ(said.Lines()[0].message, "This is a binary DXF file; only ASCII DXF drawings are read.");
 }
+
+TEST_F(DxfReader, ManyBlocksAreFoundByTheirNames)
+{
+    // 3000 blocks of one line each (block k's line is k + 1 long), a second definition of B7
+    // that the first one shadows, a block without a name, and 500 insertions over them, one of
+    // a block defined after the insertions: every insertion places its own block's line.
+    const int blocks = 3000;
+    const auto append = [](Pairs* to, const Pairs& p) { to->insert(to->end(), p.begin(), p.end()); };
+    Pairs defs;
+    for (int k = 0; k < blocks; ++k)
+        append(&defs, Block("B" + std::to_string(k), Line(0, 0, k + 1, 0)));
+    append(&defs, Block("B7", Line(0, 0, 100000, 0)));
+    append(&defs, Block("", Line(0, 0, 7, 0)));
+    Pairs inserts;
+    std::vector<double> expected;
+    for (int k = 0; k < 500; ++k) {
+        const int b = (k * 7919) % blocks;
+        append(&inserts, Insert("B" + std::to_string(b), k, 0));
+        expected.push_back(b + 1);
+    }
+    append(&inserts, Insert("B7", 0, 5));
+    append(&inserts, Insert("LATE", 0, 6));
+    expected.push_back(8);
+    expected.push_back(4321);
+    Pairs text = Drawing(inserts, defs);
+    text.insert(text.end() - 1, {{0, "SECTION"}, {2, "BLOCKS"}});
+    const Pairs late = Block("LATE", Line(0, 0, 4321, 0));
+    text.insert(text.end() - 1, late.begin(), late.end());
+    text.insert(text.end() - 1, {0, "ENDSEC"});
+    SRead r;
+    Read(Text(text), &r);
+    ASSERT_TRUE(r.ok);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LineLengths(r.shapes), expected);
+    EXPECT_EQ(r.dxf.Blocks().size(), size_t(blocks + 2));
+}
