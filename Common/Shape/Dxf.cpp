@@ -74,7 +74,9 @@ long long CDxf::BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::ve
         const double chord = Distance(pts[i], pts[(i + 1) % pts.size()]);
         const double s = std::sin(angle / 2);
         const double radius = s > 0 ? chord / (2 * s) : 0;
-        w += ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
+        // An arc of kMaxArcSegments or more is drawn straight (GenBulgeVertex).
+        const int segments = ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
+        w += segments < kMaxArcSegments ? segments : 0;
     }
     return w;
 }
