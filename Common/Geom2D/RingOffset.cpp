@@ -218,7 +218,7 @@ public:
         const int n0 = static_cast<int>(m_v.size());
         if (n0 == 0)
             return 0;
-        if (!Spend(n0))
+        if (!Spend(kLoopIndexWork * n0))
             return -1;
         std::vector<CPt2D<T>> original;
         if (m_work >= 0)

@@ -207,7 +207,8 @@ TEST(RingOffset, BoundedLoopRemovalStopsWithTheOutlineAsItWas)
     std::vector<CPt2D<double>> cut = v;
     ASSERT_TRUE(RemoveIntsec(&cut, true));
     struct Case { long long work; int result; };
-    const Case cases[] = {{kLoopRemovalWork, 1}, {100 * n, 1}, {n - 1, -1}, {n + 50, -1}, {0, -1}};
+    const Case cases[] = {{kLoopRemovalWork, 1}, {100 * n, 1}, {kLoopIndexWork * n - 1, -1},
+                          {kLoopIndexWork * n + 50, -1}, {0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);
         std::vector<CPt2D<double>> a = v;
