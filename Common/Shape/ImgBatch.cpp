@@ -411,6 +411,18 @@ uint64_t FreeBytesOf(const std::filesystem::path& folder)
 
 }  // namespace
 
+bool AviImportFits(long long frames, uint64_t frameBytes, uint64_t budget, uint64_t freeBytes, SReason* why)
+{
+    const uint64_t total = ReadBytes({frames, static_cast<long long>(std::min<uint64_t>(frameBytes, INT64_MAX))});
+    const bool overBudget = total > budget;
+    if (!overBudget && total <= freeBytes)
+        return true;
+    *why = {overBudget ? QOR_UI_TEXT("%s frames of %s each would take %s, more than an import may write (%s)")
+                       : QOR_UI_TEXT("%s frames of %s each would take %s, more than the free space of the folder (%s)"),
+            {std::to_string(frames), ByteText(frameBytes), ByteText(total), ByteText(overBudget ? budget : freeBytes)}};
+    return false;
+}
+
 bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder, uint64_t budget)
 {
     CAviReader reader;
@@ -421,22 +433,11 @@ bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder, uint64_t
     // them is written.
     SAviFrame frame;
     int rc = reader.Next(&frame);
-    if (rc < 0)
+    SReason why;
+    if (rc > 0 && !AviImportFits(std::max(n, 1), AviFrameFileBytes(frame), budget,
+                                 FreeBytesOf(std::filesystem::path(folder.ToStdWstring())), &why)) {
+        ReportReason("CImgBatch::ImportAVI", why, PathText(path.wc_str()));
         return false;
-    const uint64_t frameBytes = rc > 0 ? AviFrameFileBytes(frame) : 0;
-    const uint64_t total = ReadBytes({std::max(n, 1), static_cast<long long>(std::min<uint64_t>(frameBytes, INT64_MAX))});
-    if (rc > 0) {
-        const uint64_t free = FreeBytesOf(std::filesystem::path(folder.ToStdWstring()));
-        const bool overBudget = total > budget;
-        if (overBudget || total > free) {
-            ReportReason("CImgBatch::ImportAVI",
-                         {overBudget ? QOR_UI_TEXT("%s frames of %s each would take %s, more than an import may write (%s)")
-                                     : QOR_UI_TEXT("%s frames of %s each would take %s, more than the free space of the folder (%s)"),
-                          {std::to_string(std::max(n, 1)), ByteText(frameBytes), ByteText(total),
-                           ByteText(overBudget ? budget : free)}},
-                         PathText(path.wc_str()));
-            return false;
-        }
     }
     std::unique_ptr<wxGenericProgressDialog> progress =
         BatchProgressDialog(_("Progress"), _("Importing AVI video"), std::max(n, 1));

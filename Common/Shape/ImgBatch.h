@@ -25,6 +25,10 @@ struct SBatchUnread {
     std::vector<SReportLine> reasons;
 };
 
+// Whether an import of frames files of frameBytes each fits what it may write (budget) and the
+// free space of its folder (freeBytes); when not, why says which and by how much.
+bool AviImportFits(long long frames, uint64_t frameBytes, uint64_t budget, uint64_t freeBytes, SReason* why);
+
 class CImgBatch {
 public:
     CImgBatch() = default;

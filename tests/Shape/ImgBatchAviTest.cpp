@@ -259,3 +259,28 @@ TEST(ImgBatchAvi, ImportBeyondItsBudgetIsRefusedBeforeAnyFrameIsWritten)
     EXPECT_EQ(u8.Height(), 64);
     EXPECT_EQ(*std::max_element(u8.Ptr(), u8.Ptr() + 64 * 64), 0);
 }
+
+TEST(ImgBatchAvi, ImportFitsItsBudgetAndTheFreeSpace)
+{
+    // The frames' bytes against the budget and the folder's free space, products saturated.
+    struct Case { long long frames; uint64_t frameBytes, budget, freeBytes; bool fits; const char* says; };
+    const Case cases[] = {
+        {10, 100, 1000, 1000, true, ""},
+        {10, 100, 999, 5000, false, "10 frames of 100 B each would take 1000 B, more than an import may write (999 B)"},
+        {10, 100, 5000, 999, false, "more than the free space of the folder (999 B)"},
+        {1200, 4194368, 4ULL << 30, UINT64_MAX, false, "1200 frames of 4.2 MB each would take 5.0 GB"},
+        {1LL << 40, UINT64_MAX, UINT64_MAX - 1, UINT64_MAX, false, "more than an import may write"},
+        {0, 100, 0, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        SReason why;
+        EXPECT_EQ(AviImportFits(c.frames, c.frameBytes, c.budget, c.freeBytes, &why), c.fits);
+        if (!c.fits) {
+            std::string said = why.text;
+            for (const std::string& v : why.values)
+                said.replace(said.find("%s"), 2, v);
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        }
+    }
+}
