@@ -131,6 +131,28 @@ const std::string& StackedDxfPath()
     return path;
 }
 
+// `blocks` blocks of one line each, then 500 insertions spread over them: the reader looks a
+// block up by name for every definition and insertion.
+const std::string& ManyBlocksDxfPath(int blocks)
+{
+    static std::map<int, std::string> paths;
+    std::string& p = paths[blocks];
+    if (!p.empty())
+        return p;
+    p = (std::filesystem::temp_directory_path() / ("wexlo_bench_shape_blocks_" + std::to_string(blocks) + ".dxf"))
+            .string();
+    std::ofstream out(p, std::ios::binary);
+    out << "0\nSECTION\n2\nBLOCKS\n";
+    for (int b = 0; b < blocks; ++b)
+        out << "0\nBLOCK\n2\nB" << b << "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n" << b % 97 + 1
+            << "\n21\n1\n0\nENDBLK\n";
+    out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 500; ++k)
+        out << "0\nINSERT\n2\nB" << (k * 7919LL) % blocks << "\n10\n" << k << "\n20\n0\n";
+    out << "0\nENDSEC\n0\nEOF\n";
+    return p;
+}
+
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 void OpenDrawing(benchmark::State& state, const std::string& path, bool opens, bool steps = false)
@@ -172,6 +194,15 @@ BENCHMARK(BM_OpenDXF_Inserts)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillis
 // stacked outlines are tested once per kind and formed into parts.
 void BM_OpenDXF_StackedParts(benchmark::State& state) { OpenDrawing(state, StackedDxfPath(), true, true); }
 BENCHMARK(BM_OpenDXF_StackedParts)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// Block counts over a 16-fold range: the time per block stays about the same (items are the
+// blocks of the file).
+void BM_OpenDXF_ManyBlocks(benchmark::State& state)
+{
+    OpenDrawing(state, ManyBlocksDxfPath(int(state.range(0))), true);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenDXF_ManyBlocks)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Refused with one message before any shape is made.
 void BM_OpenDXF_InsertBomb(benchmark::State& state) { OpenDrawing(state, BombDxfPath(), false); }

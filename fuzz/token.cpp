@@ -1,8 +1,12 @@
 // CToken: a text file read into lines and tokens, every token converted to every number type.
+// Spans of tokens are asked for a few tokens long (and the whole line once), so the work per
+// token stays fixed and a slow input says something of the reader, not of this loop.
 #include "FuzzInput.h"
 #include "Foundation/Token.h"
 
 #include <cstdint>
+
+constexpr int kSpan = 3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 token.ToInt(row, col, &ok);
                 token.ToFloat(row, col, &ok);
                 token.ToDouble(row, col, &ok);
-                token.GetTokensFromTo(row, col, n - col);
+                token.GetTokensFromTo(row, col, col + kSpan);
+                token.GetTokensFromTo(row, col, col - 1);
             }
+            token.GetTokensFromTo(row, -1, n + 1);
             token.GetTokensAfter(row, n / 2);
             token.GetTokensBefore(row, n / 2);
         }

@@ -28,6 +28,16 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/logs"
 
+# The time one input may take: 5 s, far above every seed's (at most about 2 s on a loaded
+# machine), so an input of several seconds fails the gate. Every face model input runs the face
+# detector over a picture, about 3 s under the sanitizers, and keeps 10 s.
+input_timeout() {
+    case $1 in
+        face_model) echo 10 ;;
+        *) echo 5 ;;
+    esac
+}
+
 # Runs one target and prints its line; its exit status says whether it failed. The targets run
 # on one thread (fuzz/FuzzInput.cpp), so as many run at once as there are cores.
 fuzz_one() {
@@ -36,7 +46,7 @@ fuzz_one() {
     local log="$build/logs/$t.log" rc=0
     rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts" "$seeds"
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout="$(input_timeout "$t")" \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1 || rc=$?
     local execs rss crashes rate=""
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

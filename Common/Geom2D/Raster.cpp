@@ -196,7 +196,7 @@ int GenBulgeVertex(const CPt2D<T>& p1, const CPt2D<T>& p2, double bulge, std::ve
     dir.Normalize();
     const CPt2D<T> centre = m + dir * dist;
     const int g = ArcSegmentCount(theta, Distance(p1, centre));
-    if (g <= 1)
+    if (g <= 1 || g >= kMaxArcSegments)
         return 0;
     double step = theta / g;
     if (bulge < 0)

@@ -42,7 +42,9 @@ void EllipseArc(const CPt2D<T>& centre, const CPt2D<T>& axis, double ratio, doub
 
 // The vertices strictly between p1 and p2 of the arc with the given bulge (tan of a quarter of
 // the included angle; positive turns counter-clockwise on the screen). pts is emptied first.
-// Returns their number. T = double.
+// Returns their number. An arc that would take kMaxArcSegments segments or more (over 10^8
+// units of arc) lies beyond any drawing and is drawn straight: a bulge of 10^12 on a chord of
+// 10 asks for a near-full circle of radius 2.5 * 10^12. T = double.
 template <class T>
 int GenBulgeVertex(const CPt2D<T>& p1, const CPt2D<T>& p2, double bulge, std::vector<CPt2D<T>>* pts);
 // A closed outline with a bulge per vertex: each vertex followed by the arc vertices to the next

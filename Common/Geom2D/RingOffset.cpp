@@ -209,18 +209,25 @@ bool RemoveIntsecPlain(std::vector<CPt2D<T>>& V, bool closed)
 template <class T>
 class CLoopRemover {
 public:
-    explicit CLoopRemover(std::vector<CPt2D<T>>& v) : m_v(v) {}
+    // work < 0: no bound.
+    CLoopRemover(std::vector<CPt2D<T>>& v, long long work) : m_v(v), m_work(work) {}
 
-    bool Run(bool closed)
+    // 1 when a loop was removed, 0 when none, -1 when the work ran out (m_v then as it was).
+    int Run(bool closed)
     {
         const int n0 = static_cast<int>(m_v.size());
         if (n0 == 0)
-            return false;
+            return 0;
+        if (!Spend(kLoopIndexWork * n0))
+            return -1;
+        std::vector<CPt2D<T>> original;
+        if (m_work >= 0)
+            original = m_v;
         Build();
         CPt2D<T> prev = closed ? m_v[n0 - 1] : m_v[0];
         int cur = closed ? 0 : 1;
         if (cur >= n0)
-            return false;
+            return 0;
         bool removed = false;
         std::vector<int> cand;
         while (cur >= 0) {
@@ -230,6 +237,10 @@ public:
                 const CLine2D<T> A(prev, m_v[cur]);
                 cand.clear();
                 m_grid.Query(double(A.start.x), double(A.start.y), double(A.end.x), double(A.end.y), &cand);
+                if (!Spend(1 + static_cast<long long>(cand.size()))) {
+                    m_v.swap(original);
+                    return -1;
+                }
                 std::sort(cand.begin(), cand.end());
                 const int secondLast = m_prev[m_tail];
                 for (int f : cand) {
@@ -291,10 +302,20 @@ public:
                     kept.push_back(m_v[s]);
             m_v.swap(kept);
         }
-        return removed;
+        return removed ? 1 : 0;
     }
 
 private:
+    bool Spend(long long units)
+    {
+        if (m_work < 0)
+            return true;
+        if (units > m_work)
+            return false;
+        m_work -= units;
+        return true;
+    }
+
     void Build()
     {
         const int n = static_cast<int>(m_v.size());
@@ -340,6 +361,7 @@ private:
     std::vector<char> m_alive;
     std::vector<int> m_next, m_prev, m_tree;
     int m_count = 0, m_head = 0, m_tail = 0;
+    long long m_work;
     CSegGrid m_grid;
 };
 
@@ -442,7 +464,17 @@ bool RemoveIntsec(std::vector<CPt2D<T>>* v, bool closed)
 {
     if (static_cast<int>(v->size()) < kIndexedVertices)
         return RemoveIntsecPlain(*v, closed);
-    CLoopRemover<T> remover(*v);
+    CLoopRemover<T> remover(*v, -1);
+    return remover.Run(closed) > 0;
+}
+
+template <class T>
+int RemoveIntsecWithin(std::vector<CPt2D<T>>* v, bool closed, long long work)
+{
+    // The plain scan's pairs are bounded by its vertex count.
+    if (static_cast<int>(v->size()) < kIndexedVertices)
+        return RemoveIntsecPlain(*v, closed) ? 1 : 0;
+    CLoopRemover<T> remover(*v, std::max(work, 0LL));
     return remover.Run(closed);
 }
 
@@ -944,6 +976,8 @@ template bool MergePolygon<float>(std::vector<CPt2D<float>>*, std::vector<CPt2D<
 template bool MergePolygon<double>(std::vector<CPt2D<double>>*, std::vector<CPt2D<double>>*);
 template bool RemoveIntsec<float>(std::vector<CPt2D<float>>*, bool);
 template bool RemoveIntsec<double>(std::vector<CPt2D<double>>*, bool);
+template int RemoveIntsecWithin<float>(std::vector<CPt2D<float>>*, bool, long long);
+template int RemoveIntsecWithin<double>(std::vector<CPt2D<double>>*, bool, long long);
 template bool CRing2D<float>::GenORim(float);
 template bool CRing2D<double>::GenORim(double);
 template bool CRing2D<float>::GenIRim(float, bool, CPt2D<float>*);

@@ -32,4 +32,15 @@ bool MergePolygon(std::vector<CPt2D<T>>* a, std::vector<CPt2D<T>>* b);
 template <class T>
 bool RemoveIntsec(std::vector<CPt2D<T>>* v, bool closed);
 
+// The work RemoveIntsecWithin may spend by default, counted as kLoopIndexWork units per vertex
+// indexed (the sorting of the edge grid) and one per edge looked up and per candidate edge
+// tested: an ordinary outline of about 10^5 vertices. Longer outlines are not indexed at all.
+inline constexpr long long kLoopRemovalWork = 1LL << 21;
+inline constexpr long long kLoopIndexWork = 8;
+
+// RemoveIntsec within a budget of work: 1 when a loop was removed, 0 when none was found, -1
+// when the budget ran out first, v then left as it was. T = float, double.
+template <class T>
+int RemoveIntsecWithin(std::vector<CPt2D<T>>* v, bool closed, long long work = kLoopRemovalWork);
+
 }  // namespace QOR

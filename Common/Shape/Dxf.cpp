@@ -74,7 +74,9 @@ long long CDxf::BulgeWeight(const std::vector<CPt2D<double>>& pts, const std::ve
         const double chord = Distance(pts[i], pts[(i + 1) % pts.size()]);
         const double s = std::sin(angle / 2);
         const double radius = s > 0 ? chord / (2 * s) : 0;
-        w += ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
+        // An arc of kMaxArcSegments or more is drawn straight (GenBulgeVertex).
+        const int segments = ArcSegmentCount(angle, std::isfinite(radius) ? radius : 1e300);
+        w += segments < kMaxArcSegments ? segments : 0;
     }
     return w;
 }
@@ -239,7 +241,7 @@ void CDxf::StartEntity()
     m_dElevation = 0;
     if (v == "BLOCK") {
         ReleaseOpenBlock();
-        m_vBlocks.emplace_back();
+        AddBlock();
         m_bInBlock = true;
         m_bBlockHeader = true;
         m_nBlockSection = m_nSection;
@@ -351,7 +353,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
     };
     try {
         m_vLayers.clear();
-        m_vBlocks.clear();
+        ClearBlocks();
         dropAll();
         m_DefinitionsLeft.clear();
         m_Reachable.clear();
@@ -468,7 +470,7 @@ bool CDxf::Read(const wchar_t* path, bool connect, bool close, bool parts, bool 
         m_pDrawing = nullptr;
         if (m_bTooManyEntities) {
             dropAll();
-            m_vBlocks.clear();
+            ClearBlocks();
             return false;
         }
 

@@ -171,6 +171,11 @@ private:
     void Emit(CShape* s, std::vector<CShape*>* out);
     // A block definition left open in the ENTITIES section gives its shapes to the drawing.
     void ReleaseOpenBlock();
+    // The block list and its index of names: a new definition at the end, the last one dropped,
+    // all of them dropped. Only the last block's name may still change (its header pairs).
+    void AddBlock();
+    void PopBlock();
+    void ClearBlocks();
 
     // An insertion as read (canvas coordinates): the block, where and how it is placed, and its
     // grid of copies (columns and rows, spacing in the insertion's turned frame).
@@ -300,6 +305,9 @@ private:
     std::vector<CPt2D<double>> m_vPts;
     std::vector<SLayer> m_vLayers;
     std::vector<SBlock> m_vBlocks;
+    // The first index of each name among the blocks before m_nIndexedBlocks, whose names are fixed.
+    std::unordered_map<std::string, size_t> m_BlockIndex;
+    size_t m_nIndexedBlocks = 0;
 
     // Object coordinates and the other codes of the entity being read.
     SDxfExtrusion m_Extrusion;

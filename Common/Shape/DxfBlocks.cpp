@@ -158,10 +158,42 @@ CDxf::SBlock::~SBlock() { delete group; }
 
 int CDxf::Find_BLOCK(const std::string& name) const
 {
-    for (size_t i = 0; i < m_vBlocks.size(); ++i)
+    const auto it = m_BlockIndex.find(name);
+    if (it != m_BlockIndex.end())
+        return static_cast<int>(it->second);
+    for (size_t i = m_nIndexedBlocks; i < m_vBlocks.size(); ++i)
         if (m_vBlocks[i].name == name)
             return static_cast<int>(i);
     return static_cast<int>(m_vBlocks.size());
+}
+
+void CDxf::AddBlock()
+{
+    // The names before the new one are fixed now; emplace keeps a name's first index.
+    for (; m_nIndexedBlocks < m_vBlocks.size(); ++m_nIndexedBlocks)
+        m_BlockIndex.emplace(m_vBlocks[m_nIndexedBlocks].name, m_nIndexedBlocks);
+    m_vBlocks.emplace_back();
+}
+
+void CDxf::PopBlock()
+{
+    if (m_vBlocks.empty())
+        return;
+    const size_t last = m_vBlocks.size() - 1;
+    if (m_nIndexedBlocks > last) {
+        const auto it = m_BlockIndex.find(m_vBlocks[last].name);
+        if (it != m_BlockIndex.end() && it->second == last)
+            m_BlockIndex.erase(it);
+        m_nIndexedBlocks = last;
+    }
+    m_vBlocks.pop_back();
+}
+
+void CDxf::ClearBlocks()
+{
+    m_vBlocks.clear();
+    m_BlockIndex.clear();
+    m_nIndexedBlocks = 0;
 }
 
 void CDxf::PlaceInsert(const SBlock& block, const SInsert& ins, std::vector<CShape*>* out)
@@ -337,7 +369,7 @@ void CDxf::Read_BLOCK(bool connect, bool close)
             delete s;
         m_vOpenBlock.clear();
         m_vOpenInserts.clear();
-        m_vBlocks.pop_back();
+        PopBlock();
     }
     DefinitionEnded(name);
 }
@@ -359,7 +391,7 @@ void CDxf::ReleaseOpenBlock()
             m_pDrawing->push_back(s);
         for (SInsert& ins : m_vOpenInserts)
             m_vDrawingInserts.push_back(std::move(ins));
-        m_vBlocks.pop_back();
+        PopBlock();
     } else {
         SBlock& block = m_vBlocks.back();
         block.depth = m_nOpenDepth;

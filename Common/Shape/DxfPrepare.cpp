@@ -276,6 +276,7 @@ void CDxf::ConnectSegment(std::vector<CShape*>* shapes)
 
 void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
 {
+    bool spentReported = false;
     for (CShape* s : *shapes) {
         auto* poly = dynamic_cast<CPolyDisp*>(s);
         if (!poly || poly->IsClosed() || poly->GetPolygon().Count() < 1)
@@ -285,7 +286,12 @@ void CDxf::ClosePolyline(std::vector<CShape*>* shapes)
         const CRect<double> R = poly->BoundingRect();
         if (d < 0.01 * std::sqrt((R.right - R.left) * (R.bottom - R.top))) {
             std::vector<CPt2D<double>> outline = v;
-            RemoveIntsec(&outline, true);
+            // An outline too long for the loop search in reasonable time is closed as drawn.
+            if (RemoveIntsecWithin(&outline, true) < 0 && !spentReported) {
+                ReportError("CDxf::ClosePolyline",
+                            QOR_UI_TEXT("An outline is too long to search for its loops; it is closed as drawn."));
+                spentReported = true;
+            }
             poly->SetOutline(outline, true);
         }
     }

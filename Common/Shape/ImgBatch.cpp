@@ -6,8 +6,11 @@
 #include "Display/AviFile.h"
 #include "Image/ImgStatistics.h"
 #include "Shape/ShapeFileHeader.h"
+#include "Foundation/ReadBudget.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <new>
@@ -365,12 +368,77 @@ bool CImgBatch::CreateAVI(const wchar_t* path, CFltImg* image, double fps, bool 
     return true;
 }
 
-bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder)
+namespace {
+
+// The bytes of the file ImportAVI writes for a frame: raw 8-bit images (a short header) and
+// 24-bit BMP files.
+uint64_t AviFrameFileBytes(const SAviFrame& frame)
+{
+    if (frame.indexed)
+        return ReadBytes({frame.width, frame.height}) + 64;
+    return ReadBytes({AviStride(frame.width, 24), frame.height}) + 54;
+}
+
+std::string ByteText(uint64_t bytes)
+{
+    char text[64];
+    const double b = double(bytes);
+    if (bytes < 10000)
+        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    else if (b < 1e6)
+        std::snprintf(text, sizeof text, "%.1f KB", b / 1e3);
+    else if (b < 1e9)
+        std::snprintf(text, sizeof text, "%.1f MB", b / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f GB", b / 1e9);
+    return text;
+}
+
+// The free bytes of the disk that holds folder (or the nearest folder above it that exists);
+// UINT64_MAX when that cannot be told.
+uint64_t FreeBytesOf(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+        const std::filesystem::space_info info = std::filesystem::space(p, ec);
+        if (!ec)
+            return info.available;
+        if (p == p.parent_path())
+            break;
+    }
+    return UINT64_MAX;
+}
+
+}  // namespace
+
+bool AviImportFits(long long frames, uint64_t frameBytes, uint64_t budget, uint64_t freeBytes, SReason* why)
+{
+    const uint64_t total = ReadBytes({frames, static_cast<long long>(std::min<uint64_t>(frameBytes, INT64_MAX))});
+    const bool overBudget = total > budget;
+    if (!overBudget && total <= freeBytes)
+        return true;
+    *why = {overBudget ? QOR_UI_TEXT("%s frames of %s each would take %s, more than an import may write (%s)")
+                       : QOR_UI_TEXT("%s frames of %s each would take %s, more than the free space of the folder (%s)"),
+            {std::to_string(frames), ByteText(frameBytes), ByteText(total), ByteText(overBudget ? budget : freeBytes)}};
+    return false;
+}
+
+bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder, uint64_t budget)
 {
     CAviReader reader;
     if (!reader.Open(path.wc_str()))
         return false;
     const int n = reader.FrameCount();
+    // The first frame tells the size of every frame file; the video is weighed before any of
+    // them is written.
+    SAviFrame frame;
+    int rc = reader.Next(&frame);
+    SReason why;
+    if (rc > 0 && !AviImportFits(std::max(n, 1), AviFrameFileBytes(frame), budget,
+                                 FreeBytesOf(std::filesystem::path(folder.ToStdWstring())), &why)) {
+        ReportReason("CImgBatch::ImportAVI", why, PathText(path.wc_str()));
+        return false;
+    }
     std::unique_ptr<wxGenericProgressDialog> progress =
         BatchProgressDialog(_("Progress"), _("Importing AVI video"), std::max(n, 1));
     long long p = 10;
@@ -378,13 +446,23 @@ bool CImgBatch::ImportAVI(const wxString& path, const wxString& folder)
         p *= 10;
     const wxString base = wxFileName(path).GetName();
     wxFileName dir = wxFileName::DirName(folder);
-    SAviFrame frame;
+    uint64_t written = 0;
     for (int i = 0;; ++i) {
         if (progress && !progress->Update(std::min(i, std::max(n, 1)), _("Importing all frames ...")))
             break;
-        const int rc = reader.Next(&frame);
+        if (i > 0)
+            rc = reader.Next(&frame);
         if (rc <= 0)
             break;
+        // Frames past the announced count, or of another size, stay within the budget too.
+        written = AddReadBytes(written, AviFrameFileBytes(frame));
+        if (written > budget) {
+            ReportReason("CImgBatch::ImportAVI",
+                         {QOR_UI_TEXT("The frames reach what an import may write (%s); the frames from %s on are left out"),
+                          {ByteText(budget), std::to_string(i + 1)}},
+                         PathText(path.wc_str()));
+            break;
+        }
         // Frames past the announced count keep counting with more digits.
         const wxString label = i + 1 < p ? wxString::Format("%lld", p + i + 1).Mid(1) : wxString::Format("%d", i + 1);
         wxFileName out(dir);

@@ -9,6 +9,7 @@
 #include "Image/Img3D.h"
 #include "Shape/DispMgr.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 #include <wx/arrstr.h>
@@ -23,6 +24,10 @@ struct SBatchUnread {
     wxString path;
     std::vector<SReportLine> reasons;
 };
+
+// Whether an import of frames files of frameBytes each fits what it may write (budget) and the
+// free space of its folder (freeBytes); when not, why says which and by how much.
+bool AviImportFits(long long frames, uint64_t frameBytes, uint64_t budget, uint64_t freeBytes, SReason* why);
 
 class CImgBatch {
 public:
@@ -95,8 +100,12 @@ public:
                    std::vector<SBatchUnread>* unread = nullptr);
     // Writes every frame of the AVI video into folder as <name>_<label>.u8 (palette frames) or
     // .bmp (colour frames) and adds the written files to the batch; false when the video cannot
-    // be read.
-    bool ImportAVI(const wxString& path, const wxString& folder);
+    // be read. The frame count times the first frame's file size is checked first against
+    // budget and the folder's free disk space: a video that does not fit is refused with the
+    // reason before any frame is written (false). Frames beyond the announced count that would
+    // pass the budget are left out, with the reason.
+    static constexpr uint64_t kAviImportBudget = 4ULL << 30;
+    bool ImportAVI(const wxString& path, const wxString& folder, uint64_t budget = kAviImportBudget);
 
 private:
     void SelectFirstIfNone();

@@ -190,6 +190,38 @@ TEST(RingOffset, IndexedLoopRemovalMatchesTheScan)
     }
 }
 
+TEST(RingOffset, BoundedLoopRemovalStopsWithTheOutlineAsItWas)
+{
+    // A wobbly closed curve with loops, above the indexed size: within a budget that suffices it
+    // is cut as the unbounded scan cuts it; a budget too small to index it, or to finish the scan,
+    // leaves it as it was.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const int n = 400;
+    std::vector<CPt2D<double>> v;
+    for (int k = 0; k < n; ++k) {
+        const double a = kTwoPi * k / n;
+        const double r = 50 + 8 * std::sin(a * 9) + 3 * u(rng);
+        v.push_back(CPt2D<double>(r * std::cos(a) + 6 * u(rng), r * std::sin(a) + 6 * u(rng)));
+    }
+    std::vector<CPt2D<double>> cut = v;
+    ASSERT_TRUE(RemoveIntsec(&cut, true));
+    struct Case { long long work; int result; };
+    const Case cases[] = {{kLoopRemovalWork, 1}, {100 * n, 1}, {kLoopIndexWork * n - 1, -1},
+                          {kLoopIndexWork * n + 50, -1}, {0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        std::vector<CPt2D<double>> a = v;
+        EXPECT_EQ(RemoveIntsecWithin(&a, true, c.work), c.result);
+        EXPECT_EQ(a, c.result > 0 ? cut : v);
+    }
+    // Below the indexed size the scan's pairs are few: no budget applies.
+    std::vector<CPt2D<float>> bow = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    EXPECT_EQ(RemoveIntsecWithin(&bow, true, 0), 1);
+    std::vector<CPt2D<float>> sq = Square<float>(0, 0, 10, 10);
+    EXPECT_EQ(RemoveIntsecWithin(&sq, true, 0), 0);
+}
+
 TEST(RingOffset, MergePolygonCases)
 {
     std::vector<CPt2D<double>> a = Square<double>(0, 0, 10, 10), b = Square<double>(5, 5, 15, 15);

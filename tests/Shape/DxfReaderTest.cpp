@@ -1188,3 +1188,73 @@ TEST_F(DxfReader, BinaryDrawingIsRefusedWithAReason)
     EXPECT_EQ(said.Lines()[0].function, "CDxf::Read");
     EXPECT_EQ(said.Lines()[0].message, "This is a binary DXF file; only ASCII DXF drawings are read.");
 }
+
+TEST_F(DxfReader, ManyBlocksAreFoundByTheirNames)
+{
+    // 3000 blocks of one line each (block k's line is k + 1 long), a second definition of B7
+    // that the first one shadows, a block without a name, and 500 insertions over them, one of
+    // a block defined after the insertions: every insertion places its own block's line.
+    const int blocks = 3000;
+    const auto append = [](Pairs* to, const Pairs& p) { to->insert(to->end(), p.begin(), p.end()); };
+    Pairs defs;
+    for (int k = 0; k < blocks; ++k)
+        append(&defs, Block("B" + std::to_string(k), Line(0, 0, k + 1, 0)));
+    append(&defs, Block("B7", Line(0, 0, 100000, 0)));
+    append(&defs, Block("", Line(0, 0, 7, 0)));
+    Pairs inserts;
+    std::vector<double> expected;
+    for (int k = 0; k < 500; ++k) {
+        const int b = (k * 7919) % blocks;
+        append(&inserts, Insert("B" + std::to_string(b), k, 0));
+        expected.push_back(b + 1);
+    }
+    append(&inserts, Insert("B7", 0, 5));
+    append(&inserts, Insert("LATE", 0, 6));
+    expected.push_back(8);
+    expected.push_back(4321);
+    Pairs text = Drawing(inserts, defs);
+    text.insert(text.end() - 1, {{0, "SECTION"}, {2, "BLOCKS"}});
+    const Pairs late = Block("LATE", Line(0, 0, 4321, 0));
+    text.insert(text.end() - 1, late.begin(), late.end());
+    text.insert(text.end() - 1, {0, "ENDSEC"});
+    SRead r;
+    Read(Text(text), &r);
+    ASSERT_TRUE(r.ok);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LineLengths(r.shapes), expected);
+    EXPECT_EQ(r.dxf.Blocks().size(), size_t(blocks + 2));
+}
+
+TEST_F(DxfReader, BulgesBeyondAnyDrawingAreDrawnStraight)
+{
+    // An open polyline closed by the closing step, its first edge bulged: a bulge the arc of
+    // which fits a drawing keeps its arc; one whose arc would need a million segments or more
+    // (10^8 units of arc: a bulge of 10^12 on a chord of 10 asks for a radius of 2.5 * 10^12)
+    // is a straight edge.
+    struct Case { const char* bulge; size_t vertices; };
+    const Case cases[] = {
+        {"0", 3},
+        {"1", 3 + 35},             // a half circle of radius 5: 36 segments of 5 degrees, 35 between
+        {"1e5", 3 + 15707},        // radius 2.5 * 10^5: 15708 segments of 100 units
+        {"1e12", 3},
+        {"2e7", 3},                // radius 5 * 10^7, 3.1 * 10^8 units of arc
+        {"inf", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bulge);
+        const Pairs poly = {{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, c.bulge},
+                            {10, "10"}, {20, "0"}, {10, "0"}, {20, "0.0001"}};
+        std::ofstream(folder.Path("in.dxf"), std::ios::binary) << Text(Drawing(poly));
+        SRead r;
+        r.ok = r.dxf.Read(folder.WPath("in.dxf").c_str(), false, true, false, false, &r.shapes);
+        ASSERT_TRUE(r.ok);
+        const std::vector<CPolyDisp*> polys = OfClass<CPolyDisp>(r);
+        ASSERT_EQ(polys.size(), 1u);
+        EXPECT_TRUE(polys[0]->IsClosed());
+        const std::vector<CPt2D<double>>& v = polys[0]->GetPolygon().VtxVec();
+        EXPECT_EQ(v.size(), c.vertices);
+        // Nothing lies beyond the arc a drawing can hold.
+        for (const CPt2D<double>& p : v)
+            ASSERT_LT(std::max(std::fabs(p.x), std::fabs(p.y)), 1e6);
+    }
+}

@@ -1,12 +1,15 @@
 // A batch written as an AVI video and an AVI video imported as a batch of frame files.
 #include "Display/AviFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/ImgBatch.h"
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +54,35 @@ int AviCountFrames(const std::wstring& path)
     while (reader.Next(&f) == 1)
         ++n;
     return n;
+}
+
+// An AVI file of n 8-bit MS-RLE frames of w x h whose every packet is only "end of picture":
+// a few bytes per frame that decode to a whole black frame.
+std::string EmptyRleAvi(int w, int h, int n)
+{
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const auto chunk = [&](const std::string& tag, const std::string& data) {
+        return tag + u32(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
+    };
+    const auto list = [&](const std::string& kind, const std::string& data) { return chunk("LIST", kind + data); };
+    std::string avih = u32(40000) + u32(0) + u32(0) + u32(0x10) + u32(uint32_t(n)) + u32(0) + u32(1) + u32(0) +
+                       u32(uint32_t(w)) + u32(uint32_t(h)) + std::string(16, '\0');
+    std::string strh = "vidsmrle" + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) + u32(25) + u32(0) + u32(uint32_t(n)) +
+                       u32(0) + u32(0xFFFFFFFF) + u32(0) + u16(0) + u16(0) + u16(uint16_t(w)) + u16(uint16_t(h));
+    std::string strf = u32(40) + u32(uint32_t(w)) + u32(uint32_t(h)) + u16(1) + u16(8) + u32(1) + u32(0) + u32(0) +
+                       u32(0) + u32(256) + u32(0) + std::string(1024, '\0');
+    std::string frames, index;
+    uint32_t offset = 4;
+    for (int k = 0; k < n; ++k) {
+        const std::string c = chunk("00dc", std::string("\x00\x01", 2));
+        index += "00dc" + u32(0x10) + u32(offset) + u32(2);
+        frames += c;
+        offset += uint32_t(c.size());
+    }
+    const std::string body = "AVI " + list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf))) +
+                             list("movi", frames) + chunk("idx1", index);
+    return "RIFF" + u32(uint32_t(body.size())) + body;
 }
 
 }  // namespace
@@ -169,4 +201,86 @@ TEST(ImgBatchAvi, ImportLabelsFramesByTheCount)
     EXPECT_FALSE(keep.ImportAVI(wxString(folder.WPath("bad.avi")), out));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CImgBatch::ImportAVI]"), std::string::npos);
     EXPECT_EQ(keep.GetCount(), 1);
+}
+
+TEST(ImgBatchAvi, ImportBeyondItsBudgetIsRefusedBeforeAnyFrameIsWritten)
+{
+    // 50 frames of 64 x 64 in about 2 KB: 50 raw 8-bit files of 4096 bytes and a header. Below
+    // their size the video is refused with the reason and the folder stays empty; at it, every
+    // frame comes in black.
+    SColorTable::Initialize();
+    TempFolder folder("wexlo-avi");
+    const std::wstring rle = folder.WPath("rle.avi");
+    WriteBytes(rle, EmptyRleAvi(64, 64, 50));
+    ASSERT_LT(ReadBytes(rle).size(), 3000u);
+    const uint64_t frameFiles = 50 * (64 * 64 + 64);
+    struct Case { const char* name; const std::wstring* path; uint64_t budget; bool imports; int frames; };
+    const std::wstring made = folder.WPath("made.avi");
+    {
+        CGenAVI avi;
+        ASSERT_TRUE(avi.Create(made.c_str(), 32, 16, 24, 0, 10));
+        const std::vector<unsigned char> rgb(32 * 16 * 3, 7);
+        for (int k = 0; k < 30; ++k)
+            ASSERT_TRUE(avi.AddImage(rgb.data()));
+        ASSERT_TRUE(avi.Close());
+    }
+    const uint64_t bmpFiles = 30 * (54 + 32 * 16 * 3);
+    // 1200 frames of 2048 x 2048 in 32 KB would write 5 GB: beyond the default budget.
+    const std::wstring crafted = folder.WPath("crafted.avi");
+    WriteBytes(crafted, EmptyRleAvi(2048, 2048, 1200));
+    const Case cases[] = {
+        {"rle below", &rle, frameFiles - 1, false, 0},
+        {"rle lowered", &rle, 10000, false, 0},
+        {"rle at", &rle, frameFiles, true, 50},
+        {"colour below", &made, bmpFiles - 1, false, 0},
+        {"colour at", &made, bmpFiles, true, 30},
+        {"crafted", &crafted, CImgBatch::kAviImportBudget, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path out = folder.Path(std::string("out_") + c.name);
+        std::filesystem::create_directory(out);
+        CImgBatch b;
+        b.Add("kept.flt");
+        CReportCapture said;
+        EXPECT_EQ(b.ImportAVI(wxString(*c.path), wxString(out.wstring()), c.budget), c.imports);
+        EXPECT_EQ(b.GetCount(), 1 + c.frames);
+        EXPECT_EQ(int(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator())),
+                  c.frames);
+        if (!c.imports) {
+            ASSERT_EQ(said.Lines().size(), 1u);
+            EXPECT_EQ(said.Lines()[0].function, "CImgBatch::ImportAVI");
+            EXPECT_NE(said.Lines()[0].message.find("more than an import may write"), std::string::npos);
+        }
+    }
+    CImg2D<unsigned char> u8;
+    ASSERT_TRUE(u8.Open(folder.Wide(L"out_rle at/rle_50.u8").c_str()));
+    EXPECT_EQ(u8.Width(), 64);
+    EXPECT_EQ(u8.Height(), 64);
+    EXPECT_EQ(*std::max_element(u8.Ptr(), u8.Ptr() + 64 * 64), 0);
+}
+
+TEST(ImgBatchAvi, ImportFitsItsBudgetAndTheFreeSpace)
+{
+    // The frames' bytes against the budget and the folder's free space, products saturated.
+    struct Case { long long frames; uint64_t frameBytes, budget, freeBytes; bool fits; const char* says; };
+    const Case cases[] = {
+        {10, 100, 1000, 1000, true, ""},
+        {10, 100, 999, 5000, false, "10 frames of 100 B each would take 1000 B, more than an import may write (999 B)"},
+        {10, 100, 5000, 999, false, "more than the free space of the folder (999 B)"},
+        {1200, 4194368, 4ULL << 30, UINT64_MAX, false, "1200 frames of 4.2 MB each would take 5.0 GB"},
+        {1LL << 40, UINT64_MAX, UINT64_MAX - 1, UINT64_MAX, false, "more than an import may write"},
+        {0, 100, 0, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        SReason why;
+        EXPECT_EQ(AviImportFits(c.frames, c.frameBytes, c.budget, c.freeBytes, &why), c.fits);
+        if (!c.fits) {
+            std::string said = why.text;
+            for (const std::string& v : why.values)
+                said.replace(said.find("%s"), 2, v);
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        }
+    }
 }

@@ -239,8 +239,11 @@ TEST(ShapeFile, CutAndMalformedInput)
         {"NCSPL 999999999 0 0 1\n", 0, true},
         // Arcs of bulges or curves beyond what the file's size allows end reading before they
         // are made.
-        {"CIR 1 1 1\nPLG 2 1\n0 0 1\n1e9 0 1\n", 1, true},
-        {"CIR 1 1 1\nRING 2\n0 0\n1e9 0 -1\n", 1, true},
+        {"CIR 1 1 1\nPLG 2 1\n0 0 1\n3e7 0 1\n", 1, true},
+        {"CIR 1 1 1\nRING 2\n0 0\n3e7 0 -1\n", 1, true},
+        // Arcs of a million segments or more lie beyond any drawing: their edges are straight.
+        {"CIR 1 1 1\nPLG 2 1\n0 0 1\n1e9 0 1\n", 2, false},
+        {"CIR 1 1 1\nRING 2\n0 0\n1e9 0 -1\n", 2, false},
         {"CIR 1 1 1\nCIR 0 0 1e300\nCIR 2 2 2\n", 1, true},
         // Negative counts skip their record only.
         {"PLG -3 0\nCIR 1 1 1\n", 1, true},
