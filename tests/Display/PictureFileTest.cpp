@@ -939,6 +939,40 @@ TEST_F(PictureFileTest, ZstdPicturesAndTheirBuffersAreHeldToTheBudget)
     EXPECT_TRUE(toolkit.files.empty());
 }
 
+// The uncompressed readers hold their samples with the window's plane to the same budget: a
+// picture just beyond it is refused with the reason, and reads at the default.
+TEST_F(PictureFileTest, PnmAndBmpSamplesAndThePlaneAreHeldToTheBudget)
+{
+    const int w = 600, h = 400;
+    struct Case { const char* what; std::string bytes; long long sampleBytes; const char* reason; };
+    const Case cases[] = {
+        {"8-bit PGM", "P5 600 400 255\n" + std::string(size_t(w) * h, '\x07'), 1, "[ReadPnm] The picture is too large"},
+        {"16-bit PGM kept wide", "P5 600 400 65535\n" + std::string(size_t(w) * h * 2, '\x07'), 2,
+         "[ReadPnm] The picture is too large"},
+        {"8-bit PPM", "P6 600 400 255\n" + std::string(size_t(w) * h * 3, '\x07'), 3, "[ReadPnm] The picture is too large"},
+        {"24-bit BMP", PlainBmpBytes(PlainBmpOf(40, 24, w, h, {}, BmpValues(w, h, 1u << 24))), 3,
+         "[ReadPlainBmp] The picture is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Write("budget", c.bytes);
+        SPictureSamples s;
+        {
+            CReadBudgetScope budget(PictureOpenBytes(w, h, c.sampleBytes) - 1);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Failed);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        }
+        {
+            CReadBudgetScope budget(PictureOpenBytes(w, h, c.sampleBytes));
+            ASSERT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Read);
+            EXPECT_EQ(s.width, w);
+            EXPECT_EQ(s.height, h);
+        }
+    }
+}
+
 // What the file holds is what it may ask memory for: rows and tiles larger than the readers take
 // unchecked read right from deflated data, also where every strip points at one stream.
 TEST_F(PictureFileTest, LargeRowsAndTilesOfDeflatedDataReadRight)

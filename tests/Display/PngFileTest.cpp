@@ -177,9 +177,9 @@ TEST(PngFile, ExpandedSamplesAndThePlaneAreHeldToTheBudget)
     };
     const Case cases[] = {
         {"1-bit palette of 65536 x 8191 in 65 KB", 65536, 8191, 1, 3, 0},
-        {"8-bit grey of 4000 x 4000 zeros, under a budget of 64 MiB", 4000, 4000, 8, 0, 64u << 20},
-        {"8-bit RGB of 3500 x 3500 zeros, under it", 3500, 3500, 8, 2, 64u << 20},
-        {"1-bit palette of 4096 x 4096, under it", 4096, 4096, 1, 3, 64u << 20},
+        {"8-bit grey of 2000 x 2000 zeros, under a budget of 16 MiB", 2000, 2000, 8, 0, 16u << 20},
+        {"8-bit RGB of 1600 x 1600 zeros, under it", 1600, 1600, 8, 2, 16u << 20},
+        {"1-bit palette of 2048 x 2048, under it", 2048, 2048, 1, 3, 16u << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
