@@ -212,18 +212,21 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     const long long samples = (long long)width * height * channels;
     // Pictures libpng's path refuses, and files far larger than their pixels, go there.
     const long long rest = fileSize - 8 - (long long)sizeof head;
-    const size_t rowBytes = size_t(width) * size_t(channels);
-    // The file's chunks, the samples and the window's plane; the stream is inflated a row at a time.
+    const size_t rowBytes = size_t(width) * size_t(channels), lineBytes = rowBytes + 1;
+    // The stream is inflated into a window of whole lines (a filter byte and a row) of about
+    // 256 KB, each unfiltered into the samples as it completes.
+    const size_t windowBytes = std::max<size_t>(1, (size_t(256) << 10) / lineBytes) * lineBytes;
+    // The file's chunks, the samples, the window's plane, the window and a row of zeros.
     if (!PictureFitsMemory(width, height) || samples > kDeflateMaxRatio * fileSize || rest < 12 ||
         rest > 2 * samples + (1LL << 20) ||
-        !PictureFitsBudget(width, height, channels, ReadBytes({rest}) + 2 * (uint64_t(rowBytes) + 1)))
+        !PictureFitsBudget(width, height, channels, ReadBytes({rest}) + windowBytes + rowBytes))
         return false;
     std::unique_ptr<unsigned char[]> body;
-    std::vector<unsigned char> out, line, zeros;
+    std::vector<unsigned char> out, window, zeros;
     try {
         // Every byte is written before it is read: no clearing.
         body.reset(new unsigned char[size_t(rest)]);
-        line.resize(rowBytes + 1);
+        window.resize(windowBytes);
         zeros.resize(rowBytes, 0);
         ReservePicture(&out, size_t(samples));
     } catch (const std::bad_alloc&) {
@@ -234,35 +237,39 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    // The rows inflated and unfiltered so far, and the bytes of the next row's line.
+    // The rows inflated and unfiltered so far, and the inflated bytes not yet unfiltered (less
+    // than a line) at the start of the window.
     std::uint32_t rows = 0;
-    size_t lineFill = 0;
+    size_t filled = 0;
     bool streamEnded = false;
-    // Inflates what the stream has into lines, each unfiltered into out as it completes; false
+    // Inflates what the stream has into the window, unfiltering each whole line into out; false
     // at a damaged stream, an unknown filter or bytes beyond the last row.
     auto inflateRows = [&]() {
         while (stream.avail_in > 0) {
             unsigned char beyond = 0;
             const bool past = rows == height;
-            stream.next_out = past ? &beyond : line.data() + lineFill;
-            stream.avail_out = past ? 1u : uInt(rowBytes + 1 - lineFill);
+            // Never more than the rows left: what comes after them is the check below.
+            const size_t room = past ? 1 : std::min(window.size(), size_t(height - rows) * lineBytes) - filled;
+            stream.next_out = past ? &beyond : window.data() + filled;
+            stream.avail_out = uInt(room);
             const int result = inflate(&stream, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END)
                 return false;
-            if (past) {
-                if (stream.avail_out == 0)
-                    return false;
-            } else {
-                lineFill = rowBytes + 1 - stream.avail_out;
-                if (lineFill == rowBytes + 1) {
+            if (past && stream.avail_out == 0)
+                return false;
+            if (!past) {
+                filled += room - stream.avail_out;
+                size_t at = 0;
+                for (; filled - at >= lineBytes; at += lineBytes, ++rows) {
                     const unsigned char* up = rows == 0 ? zeros.data() : out.data() + size_t(rows - 1) * rowBytes;
                     out.resize(out.size() + rowBytes);   // within the room reserved
-                    if (!UnfilterPngRowInto(line.data(), up, rowBytes, size_t(channels),
+                    if (!UnfilterPngRowInto(window.data() + at, up, rowBytes, size_t(channels),
                                             out.data() + size_t(rows) * rowBytes))
                         return false;
-                    ++rows;
-                    lineFill = 0;
                 }
+                if (at > 0)
+                    std::memmove(window.data(), window.data() + at, filled - at);
+                filled -= at;
             }
             if (result == Z_STREAM_END) {
                 streamEnded = true;

@@ -223,7 +223,8 @@ TEST(PngFile, PlainFilesGiveTheSamplesLibpngGives)
     const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
                            PNG_ALL_FILTERS};
     struct Size { int w, h; };
-    const Size sizes[] = {{1, 1}, {1, 9}, {3, 7}, {67, 130}};
+    // The last of more rows than one inflating window (256 KB) holds.
+    const Size sizes[] = {{1, 1}, {1, 9}, {3, 7}, {67, 130}, {401, 700}};
     unsigned seed = 3;
     for (const bool colour : {false, true})
         for (const int filter : filters)
