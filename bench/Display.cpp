@@ -99,7 +99,7 @@ void BM_PIIToFlt(benchmark::State& state)
 BENCHMARK(BM_PIIToFlt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- Picture files opened into a display image, beside OpenCV's imread ----
-// Each kind of file is written once, at 4096^2 and 16000^2, and opened in turn by a display image
+// Each kind of file is written once, at 4096^2 and 15000^2, and opened in turn by a display image
 // (as a window opens a file, the program's toolkit installed for what our readers leave) and by
 // cv::imread(IMREAD_UNCHANGED), interleaved, each on one thread. Before each open the C library
 // hands its free memory back to the system (malloc_trim), so that neither reader finds the
@@ -344,11 +344,13 @@ void OpenPictureArguments(benchmark::internal::Benchmark* b)
         b->Args({kind, 4096});
 }
 
+// Beyond the texture limit, and within the read budget's largest default for colour (seven
+// bytes a pixel of samples and plane).
 void OpenLargePictureArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "side"});
     for (int kind = 0; kind < kBenchPictureKinds; ++kind)
-        b->Args({kind, 16000});
+        b->Args({kind, 15000});
 }
 
 BENCHMARK(BM_OpenPicture)->Apply(OpenPictureArguments)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -1056,6 +1056,7 @@ TEST_F(PictureFileTest, PicturesBeyondTheTextureLimitOpenInAWindow)
 
 TEST(PictureFitsMemory, HoldsWhatTheMemoryAndTheToolkitHold)
 {
+    CReadBudgetScope largest(1536ull << 20);   // the largest default, whatever the machine
     EXPECT_TRUE(PictureFitsMemory(16000, 16000));   // beyond the texture limit
     EXPECT_GT(16000LL * 16000, kMaxPicturePixels);
     EXPECT_FALSE(PictureFitsMemory(0, 5));
@@ -1066,4 +1067,15 @@ TEST(PictureFitsMemory, HoldsWhatTheMemoryAndTheToolkitHold)
     EXPECT_FALSE(PictureFitsMemory(3, 2, 5));
     const long long pixels = static_cast<long long>(PhysicalMemoryBytes() / uint64_t(kOpenBytesPerPixel)) + 1;
     EXPECT_FALSE(PictureFitsMemory(pixels, 1));
+
+    // The samples, four bytes a pixel of plane and the buffers, saturated; at least a byte of
+    // samples a pixel must fit the read budget.
+    EXPECT_EQ(PictureOpenBytes(4000, 3000, 3, 77), 4000ull * 3000 * 7 + 77);
+    EXPECT_EQ(PictureOpenBytes(1LL << 40, 1LL << 40, 3), UINT64_MAX);
+    EXPECT_EQ(PictureOpenBytes(-1, 5, 1), UINT64_MAX);
+    CReadBudgetScope budget(PictureOpenBytes(4000, 4000, 1));
+    EXPECT_TRUE(PictureFitsMemory(4000, 4000));
+    EXPECT_FALSE(PictureFitsMemory(4000, 4001));
+    EXPECT_TRUE(PictureFitsBudget(4000, 4000, 1));
+    EXPECT_FALSE(PictureFitsBudget(4000, 4000, 1, 1));
 }
