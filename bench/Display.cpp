@@ -3,6 +3,7 @@
 // transform (its first call in a session too) and face detection.
 #include "BenchProgramStart.h"
 #include "BenchSupport.h"
+#include "../tests/Display/CraftedFiles.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
@@ -98,7 +99,7 @@ void BM_PIIToFlt(benchmark::State& state)
 BENCHMARK(BM_PIIToFlt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- Picture files opened into a display image, beside OpenCV's imread ----
-// Each kind of file is written once, at 4096^2 and 16000^2, and opened in turn by a display image
+// Each kind of file is written once, at 4096^2 and 15000^2, and opened in turn by a display image
 // (as a window opens a file, the program's toolkit installed for what our readers leave) and by
 // cv::imread(IMREAD_UNCHANGED), interleaved, each on one thread. Before each open the C library
 // hands its free memory back to the system (malloc_trim), so that neither reader finds the
@@ -343,11 +344,13 @@ void OpenPictureArguments(benchmark::internal::Benchmark* b)
         b->Args({kind, 4096});
 }
 
+// Beyond the texture limit, and within the read budget's largest default for colour (seven
+// bytes a pixel of samples and plane).
 void OpenLargePictureArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "side"});
     for (int kind = 0; kind < kBenchPictureKinds; ++kind)
-        b->Args({kind, 16000});
+        b->Args({kind, 15000});
 }
 
 BENCHMARK(BM_OpenPicture)->Apply(OpenPictureArguments)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
@@ -402,16 +405,60 @@ BENCHMARK(BM_PicturePeakMemory)->Apply(OpenLargePictureArguments)->Iterations(1)
 // row), each opened as a window opens it (by a TIFF's name, so that the 16-bit grey reader tries
 // first) in a fresh process; all are refused. open_MB: the memory the open added, which may be
 // at most 256 MB (twice the memory their pictures would need is far more): bound_MB.
+// Besides, zstd TIFF (whose runs expand 32,768-fold) and PNG of tens of kilobytes to a
+// megabyte: a row of 400 million 16-bit RGB pixels and a 19200 x 19200 tile (junk), runs of zeros
+// (a 270 MB row, 23000^2 16-bit grey, 16000^2 RGB), a 1-bit palette of 65536 x 8191 and zeros of
+// 23170^2 grey and 18000^2 RGB.
 enum ECraftedPicture {
     kCraftedRgb16Row, kCraftedGrey8Row, kCraftedTile, kCraftedSharedStrips, kCraftedNarrowStrips, kCraftedBmp,
-    kCraftedPnm, kCraftedKinds
+    kCraftedPnm, kCraftedZstdRow, kCraftedZstdTile, kCraftedZstdZeroRow, kCraftedZstdGrey16, kCraftedZstdRgb8,
+    kCraftedPngPalette, kCraftedPngGrey, kCraftedPngRgb, kCraftedKinds
 };
 const char* const kCraftedPictureNames[kCraftedKinds] = {
     "strip_row_rgb16", "strip_row_grey8", "tile_wider_rgb16", "strips_2G_grey16", "strips_604M_grey16",
-    "bmp_2^31_32bit", "ppm_2^31"};
+    "bmp_2^31_32bit", "ppm_2^31", "zstd_row_400M_rgb16", "zstd_tile_19200", "zstd_zeros_row_270MB",
+    "zstd_zeros_23000_grey16", "zstd_zeros_16000_rgb8", "png_palette1_65536x8191", "png_zeros_23170_grey8",
+    "png_zeros_18000_rgb8"};
+
+std::string CraftedZstdTiff(uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint32_t rows, std::string block,
+                            uint32_t tile = 0)
+{
+    QOR::Test::SCraftedTiff t;
+    t.width = w;
+    t.height = h;
+    t.bits = bits;
+    t.samples = samples;
+    t.photometric = samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    t.compression = COMPRESSION_ZSTD;
+    t.rowsPerStrip = rows;
+    t.tileWidth = tile;
+    t.tileLength = tile;
+    t.blocks = {std::move(block)};
+    t.pieces.assign(tile ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile) : (h + rows - 1) / rows, 0);
+    return QOR::Test::CraftedTiffBytes(t);
+}
 
 bool WriteCraftedPicture(int kind, const std::string& path)
 {
+    if (kind >= kCraftedZstdRow) {
+        using QOR::Test::ZstdRunFrame;
+        std::string bytes;
+        switch (kind) {
+        case kCraftedZstdRow: bytes = CraftedZstdTiff(400000000, 1, 16, 3, 1, std::string(73300, '\0')); break;
+        case kCraftedZstdTile: bytes = CraftedZstdTiff(19200, 9600, 16, 3, 1, std::string(67600, '\0'), 19200); break;
+        case kCraftedZstdZeroRow: bytes = CraftedZstdTiff(45000000, 1, 16, 3, 1, ZstdRunFrame(270000000ull, 0)); break;
+        case kCraftedZstdGrey16:
+            bytes = CraftedZstdTiff(23000, 23000, 16, 1, 91, ZstdRunFrame(23000ull * 2 * 91, 0));
+            break;
+        case kCraftedZstdRgb8: bytes = CraftedZstdTiff(16000, 16000, 8, 3, 87, ZstdRunFrame(16000ull * 3 * 87, 0)); break;
+        case kCraftedPngPalette: bytes = QOR::Test::CraftedPngBytes(65536, 8191, 1, 3); break;
+        case kCraftedPngGrey: bytes = QOR::Test::CraftedPngBytes(23170, 23170, 8, 0); break;
+        default: bytes = QOR::Test::CraftedPngBytes(18000, 18000, 8, 2); break;
+        }
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return bool(out);
+    }
     if (kind == kCraftedBmp || kind == kCraftedPnm) {
         std::string bytes;
         if (kind == kCraftedPnm) {
@@ -472,7 +519,8 @@ bool WriteCraftedPicture(int kind, const std::string& path)
 void BM_CraftedPicturePeakMemory(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    const std::string name = "wexlo_bench_crafted_" + std::string(kCraftedPictureNames[kind]) + ".tif";
+    const std::string name = "wexlo_bench_crafted_" + std::string(kCraftedPictureNames[kind]) +
+                             (kind >= kCraftedPngPalette ? ".png" : ".tif");
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     TIFFSetWarningHandler(nullptr);
     if (!WriteCraftedPicture(kind, path)) {

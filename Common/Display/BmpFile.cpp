@@ -334,7 +334,8 @@ EPictureRead ReadPlainBmp(const wchar_t* path, SPictureSamples* samples, long lo
     // The palette must be there; so must the pixels, but for the padding of the last row.
     if (pixelsAt > fileBytes || (!runs && BmpWide(rowBytes) * (l.height - 1) + lastRowBytes > fileBytes - pixelsAt))
         return fail(QOR_UI_TEXT("The BMP file is cut short"));
-    if (!PictureFitsMemory(l.width, l.height, maxPixels)) {
+    // Colour samples, and the alpha of 32 bits a pixel, with the window's plane.
+    if (!PictureFitsMemory(l.width, l.height, maxPixels) || !PictureFitsBudget(l.width, l.height, l.bits == 32 ? 4 : 3)) {
         ReportError("ReadPlainBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
     }
@@ -497,7 +498,7 @@ EPictureRead ReadBitFieldBmp(const wchar_t* path, SPictureSamples* samples, long
     const long long rowBytes = (width * bits + 31) / 32 * 4;
     if (offset < 54 || offset > fileBytes || BmpWide(rowBytes) * height > fileBytes - offset)
         return fail(QOR_UI_TEXT("The BMP file is cut short"));
-    if (!PictureFitsMemory(width, height, maxPixels)) {
+    if (!PictureFitsMemory(width, height, maxPixels) || !PictureFitsBudget(width, height, bits == 32 ? 4 : 3)) {
         ReportError("ReadBitFieldBmp", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
     }

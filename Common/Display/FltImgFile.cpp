@@ -5,6 +5,7 @@
 #include "Display/TiffFile.h"
 
 #include "Foundation/FileReplace.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Image/ImgCopy.h"
@@ -111,7 +112,7 @@ bool SaveRaw(const CImg2D<float>& plane, const wchar_t* path)
 // open is left to it (a picture of another kind named .tif).
 bool TiffFitsPictureReader(const std::string& narrow, const wchar_t* path)
 {
-    TIFF* tif = TIFFOpen(narrow.c_str(), "r");
+    TIFF* tif = OpenTiffForReading(narrow.c_str());
     if (!tif)
         return true;
     uint32_t width = 0, height = 0;
@@ -374,6 +375,11 @@ bool CFltImg::Open(const wchar_t* path)
                                 {PathText(path)});
                 return false;
             }
+            // The toolkit's picture, its alpha and the plane to be made of it, within the budget.
+            if (!PictureFitsBudget(picture.width, picture.height, 3, picture.alpha.size())) {
+                ReportError("CFltImg::Open", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
+                return false;
+            }
             // The alpha channel stays, opaque everywhere.
             std::fill(picture.alpha.begin(), picture.alpha.end(), static_cast<unsigned char>(255));
             picture.jpegQuality = -1;
@@ -412,7 +418,7 @@ bool CFltImg::OpenTIFF16(const char* path) { return OpenTIFF16(path, false); }
 bool CFltImg::OpenTIFF16(const char* path, bool quiet)
 {
     // Read, not mapped ("m"): a mapped file's pages would count in the memory beside the plane.
-    TIFF* tif = TIFFOpen(path ? path : "", "rm");
+    TIFF* tif = OpenTiffForReading(path ? path : "");
     if (!tif) {
         if (!quiet)
             ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("Failed to open: %s"), {path ? path : ""});
@@ -449,7 +455,9 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
     const uintmax_t fileBytes = std::filesystem::file_size(path, error);
     if (error || (compression == COMPRESSION_NONE && (long long)fileBytes < pixels * 2))
         return refuse({QOR_UI_TEXT("File length error"), {}});
-    if (!PictureFitsMemory(width, height)) {
+    // The plane is all this reader keeps of the picture.
+    const uint64_t planeBytes = PictureOpenBytes(width, height, 0);
+    if (!PictureFitsMemory(width, height) || !FitsReadBudget(planeBytes)) {
         if (!quiet)
             ReportError("CFltImg::OpenTIFF16", QOR_UI_TEXT("The picture is too large: %s"), {path});
         TIFFClose(tif);
@@ -463,7 +471,7 @@ bool CFltImg::OpenTIFF16(const char* path, bool quiet)
         // The samples of an uncompressed file are there (checked above): its plane is made at once.
         if (compression == COMPRESSION_NONE)
             ReservePicture(&values, size_t(pixels));
-        read = ReadTiffRows(tif, width, height, 1, 2, 1, uint64_t(fileBytes), &sink, &why);
+        read = ReadTiffRows(tif, width, height, 1, 2, 1, uint64_t(fileBytes), planeBytes, &sink, &why);
     } catch (const std::bad_alloc&) {
         sink.failedMemory = true;
     }

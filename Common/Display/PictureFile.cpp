@@ -3,6 +3,7 @@
 #include "Display/BmpFile.h"
 #include "Display/PnmFile.h"
 #include "Display/TiffFile.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
@@ -25,6 +26,8 @@ struct SPictureFileCloser {
 
 // The toolkit's images count their bytes in int, four a pixel with alpha.
 constexpr long long kMaxOpenPixels = INT_MAX / 4;
+// The image window's float plane.
+constexpr long long kPlaneBytesPerPixel = 4;
 
 }  // namespace
 
@@ -35,7 +38,17 @@ bool PictureFitsMemory(long long width, long long height, long long maxPixels)
     const long long pixels = width * height;
     const uint64_t memory = PhysicalMemoryBytes();
     return pixels <= kMaxOpenPixels && uint64_t(pixels) <= memory / uint64_t(kOpenBytesPerPixel) &&
-           (maxPixels <= 0 || pixels <= maxPixels);
+           (maxPixels <= 0 || pixels <= maxPixels) && PictureFitsBudget(width, height, 1);
+}
+
+uint64_t PictureOpenBytes(long long width, long long height, long long sampleBytes, uint64_t buffers)
+{
+    return AddReadBytes(ReadBytes({width, height, sampleBytes + kPlaneBytesPerPixel}), buffers);
+}
+
+bool PictureFitsBudget(long long width, long long height, long long sampleBytes, uint64_t buffers)
+{
+    return FitsReadBudget(PictureOpenBytes(width, height, sampleBytes, buffers));
 }
 
 EPictureRead ReadOwnPicture(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels)

@@ -40,14 +40,24 @@ enum class EPictureRead {
 constexpr long long kOpenBytesPerPixel = 16;
 
 // Whether a picture of that size can be opened in an image window: positive sides, at most
-// the machine's memory at kOpenBytesPerPixel, and few enough pixels that the toolkit's images
+// the machine's memory at kOpenBytesPerPixel, few enough pixels that the toolkit's images
 // (int byte counts, three a pixel and one of alpha) and the float plane (int pixel count) hold
-// them; maxPixels, when not 0, is the caller's own limit besides.
+// them, and the least an opening takes (one byte a pixel of samples) within the read budget
+// (PictureFitsBudget); maxPixels, when not 0, is the caller's own limit besides.
 bool PictureFitsMemory(long long width, long long height, long long maxPixels = 0);
+
+// The bytes of the read budget (Foundation/ReadBudget.h) that opening a width x height picture in
+// an image window takes: the samples its reader gives, sampleBytes a pixel (colour samples of 8
+// bits become the toolkit's picture as they stand; grey goes to the plane without one), the
+// window's float plane of four bytes a pixel, and the reader's own buffers. Saturated.
+uint64_t PictureOpenBytes(long long width, long long height, long long sampleBytes, uint64_t buffers = 0);
+// True when PictureOpenBytes fits the read budget.
+bool PictureFitsBudget(long long width, long long height, long long sampleBytes, uint64_t buffers = 0);
 
 // The readers above by the file's contents (not its name). wideGrey keeps 16-bit grey as 16
 // bits; otherwise, and for colour always, 16-bit samples come out as 8 bits by the format's
-// rule. A picture beyond PictureFitsMemory(width, height, maxPixels) fails before anything is
+// rule. A picture beyond PictureFitsMemory(width, height, maxPixels), or whose samples, float
+// plane and decode buffers pass the read budget (PictureFitsBudget), fails before anything is
 // allocated. On NotHandled and Failed *samples is unchanged.
 EPictureRead ReadOwnPicture(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
 

@@ -2,6 +2,7 @@
 #include "Display/PictureFile.h"
 
 #include "Foundation/FileReplace.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
@@ -166,29 +167,26 @@ void UnfilterPngRowOf(int filter, const unsigned char* in, const unsigned char* 
         UnfilterPngRow<Bpp, 4>(in, up, row, rowBytes);
 }
 
-// Undoes the row filters of h rows of a filter byte and rowBytes samples, bpp (1 or 3) bytes a
-// pixel; false at an unknown filter.
-bool UnfilterPngRows(const unsigned char* raw, std::uint32_t h, size_t rowBytes, size_t bpp, unsigned char* out)
+// Undoes the filter of one row of rowBytes samples, bpp (1 or 3) bytes a pixel: line holds the
+// filter byte and the filtered samples, up the row above (zeros above the first); false at an
+// unknown filter.
+bool UnfilterPngRowInto(const unsigned char* line, const unsigned char* up, size_t rowBytes, size_t bpp,
+                        unsigned char* out)
 {
-    const std::vector<unsigned char> zeros(rowBytes, 0);
-    const unsigned char* up = zeros.data();  // the row above the first is zeros
-    for (std::uint32_t y = 0; y < h; ++y, up = out, out += rowBytes) {
-        const unsigned char* line = raw + size_t(y) * (rowBytes + 1);
-        const int filter = line[0];
-        const unsigned char* in = line + 1;
-        if (filter == 0) {
-            std::memcpy(out, in, rowBytes);
-        } else if (filter == 2) {
-            for (size_t x = 0; x < rowBytes; ++x)
-                out[x] = static_cast<unsigned char>(in[x] + up[x]);
-        } else if (filter == 1 || filter == 3 || filter == 4) {
-            if (bpp == 3)
-                UnfilterPngRowOf<3>(filter, in, up, out, rowBytes);
-            else
-                UnfilterPngRowOf<1>(filter, in, up, out, rowBytes);
-        } else {
-            return false;
-        }
+    const int filter = line[0];
+    const unsigned char* in = line + 1;
+    if (filter == 0) {
+        std::memcpy(out, in, rowBytes);
+    } else if (filter == 2) {
+        for (size_t x = 0; x < rowBytes; ++x)
+            out[x] = static_cast<unsigned char>(in[x] + up[x]);
+    } else if (filter == 1 || filter == 3 || filter == 4) {
+        if (bpp == 3)
+            UnfilterPngRowOf<3>(filter, in, up, out, rowBytes);
+        else
+            UnfilterPngRowOf<1>(filter, in, up, out, rowBytes);
+    } else {
+        return false;
     }
     return true;
 }
@@ -214,18 +212,23 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     const long long samples = (long long)width * height * channels;
     // Pictures libpng's path refuses, and files far larger than their pixels, go there.
     const long long rest = fileSize - 8 - (long long)sizeof head;
+    const size_t rowBytes = size_t(width) * size_t(channels), lineBytes = rowBytes + 1;
+    // The stream is inflated into a window of whole lines (a filter byte and a row) of about
+    // 256 KB, each unfiltered into the samples as it completes.
+    const size_t windowBytes = std::max<size_t>(1, (size_t(256) << 10) / lineBytes) * lineBytes;
+    // The file's chunks, the samples, the window's plane, the window and a row of zeros.
     if (!PictureFitsMemory(width, height) || samples > kDeflateMaxRatio * fileSize || rest < 12 ||
-        rest > 2 * samples + (1LL << 20))
+        rest > 2 * samples + (1LL << 20) ||
+        !PictureFitsBudget(width, height, channels, ReadBytes({rest}) + windowBytes + rowBytes))
         return false;
-    const size_t rowBytes = size_t(width) * size_t(channels);
-    const size_t rawBytes = (rowBytes + 1) * size_t(height);
-    std::unique_ptr<unsigned char[]> body, raw;
-    std::vector<unsigned char> out;
+    std::unique_ptr<unsigned char[]> body;
+    std::vector<unsigned char> out, window, zeros;
     try {
         // Every byte is written before it is read: no clearing.
         body.reset(new unsigned char[size_t(rest)]);
-        raw.reset(new unsigned char[rawBytes]);
-        out.resize(size_t(samples));
+        window.resize(windowBytes);
+        zeros.resize(rowBytes, 0);
+        ReservePicture(&out, size_t(samples));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -234,10 +237,49 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    stream.next_out = raw.get();
-    stream.avail_out = uInt(rawBytes);  // rawBytes < 2^32: at most 3 * 2^26 + 2^20 bytes
+    // The rows inflated and unfiltered so far, and the inflated bytes not yet unfiltered (less
+    // than a line) at the start of the window.
+    std::uint32_t rows = 0;
+    size_t filled = 0;
+    bool streamEnded = false;
+    // Inflates what the stream has into the window, unfiltering each whole line into out; false
+    // at a damaged stream, an unknown filter or bytes beyond the last row.
+    auto inflateRows = [&]() {
+        while (stream.avail_in > 0) {
+            unsigned char beyond = 0;
+            const bool past = rows == height;
+            // Never more than the rows left: what comes after them is the check below.
+            const size_t room = past ? 1 : std::min(window.size(), size_t(height - rows) * lineBytes) - filled;
+            stream.next_out = past ? &beyond : window.data() + filled;
+            stream.avail_out = uInt(room);
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END)
+                return false;
+            if (past && stream.avail_out == 0)
+                return false;
+            if (!past) {
+                filled += room - stream.avail_out;
+                size_t at = 0;
+                for (; filled - at >= lineBytes; at += lineBytes, ++rows) {
+                    const unsigned char* up = rows == 0 ? zeros.data() : out.data() + size_t(rows - 1) * rowBytes;
+                    out.resize(out.size() + rowBytes);   // within the room reserved
+                    if (!UnfilterPngRowInto(window.data() + at, up, rowBytes, size_t(channels),
+                                            out.data() + size_t(rows) * rowBytes))
+                        return false;
+                }
+                if (at > 0)
+                    std::memmove(window.data(), window.data() + at, filled - at);
+                filled -= at;
+            }
+            if (result == Z_STREAM_END) {
+                streamEnded = true;
+                return stream.avail_in == 0;
+            }
+        }
+        return true;
+    };
     enum class EData { Before, In, After } data = EData::Before;
-    bool streamEnded = false, ended = false, plain = true, palette = false;
+    bool ended = false, plain = true, palette = false;
     for (size_t at = 0; plain && !ended && size_t(rest) - at >= 12;) {
         const unsigned char* chunk = body.get() + at;
         const std::uint32_t length = PngBe32(chunk);
@@ -256,9 +298,7 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
             if (plain && length > 0) {
                 stream.next_in = body.get() + at + 8;
                 stream.avail_in = length;
-                const int result = inflate(&stream, Z_NO_FLUSH);
-                streamEnded = result == Z_STREAM_END;
-                plain = (result == Z_OK || result == Z_STREAM_END) && stream.avail_in == 0;
+                plain = inflateRows();
             }
         } else {
             if (data == EData::In)
@@ -273,9 +313,9 @@ bool ReadPlainPng(std::FILE* file, long long fileSize, SPngPixels* pixels)
         }
         at += 12 + size_t(length);
     }
-    const bool whole = plain && ended && streamEnded && stream.avail_out == 0;
+    const bool whole = plain && ended && streamEnded && rows == height;
     inflateEnd(&stream);
-    if (!whole || !UnfilterPngRows(raw.get(), height, rowBytes, size_t(channels), out.data()))
+    if (!whole)
         return false;
     pixels->width = int(width);
     pixels->height = int(height);
@@ -348,7 +388,12 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (layout.transparency)
         return EPngRead::NotHandled;
     const long long width = layout.width, height = layout.height;
-    if (!PictureFitsMemory(width, height)) {
+    const int channels = layout.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    // The samples (palettes and low depths expanded), the row pointers, the window's plane and
+    // libpng's own rows (the stored row, the one above it, the expanded one).
+    const uint64_t buffers = AddReadBytes(ReadBytes({height, (long long)sizeof(png_bytep)}), ReadBytes({width, 3 * 8}));
+    if (!PictureFitsMemory(width, height) || !PictureFitsBudget(width, height, channels, buffers)) {
         ReportError("ReadPng", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPngRead::Failed;
     }
@@ -358,8 +403,6 @@ EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels)
     if (packedBytes > kDeflateMaxRatio * static_cast<long long>(status.st_size))
         return fail({QOR_UI_TEXT("File length error"), {}});
 
-    const int channels = layout.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
-    const size_t rowBytes = size_t(width) * size_t(channels);
     std::vector<unsigned char> samples;
     std::vector<png_bytep> rows;
     try {

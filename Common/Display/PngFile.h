@@ -29,8 +29,9 @@ enum class EPngRead {
 };
 
 // On Failed and NotHandled *pixels is unchanged. A picture the memory cannot hold
-// (PictureFitsMemory), or whose pixels need more bytes than the file can hold compressed,
-// fails before any pixel is allocated.
+// (PictureFitsMemory), whose samples, decode rows and window plane pass the read budget
+// (PictureFitsBudget), or whose pixels need more bytes than the file can hold compressed, fails
+// before any pixel is allocated. The stream is inflated a row at a time into the samples.
 EPngRead ReadPng(const wchar_t* path, SPngPixels* pixels);
 
 // Writes a width x height picture of channels (1 or 3) samples a pixel; row(y) gives row y's

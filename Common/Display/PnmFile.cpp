@@ -138,7 +138,9 @@ EPictureRead ReadPnm(const wchar_t* path, SPictureSamples* samples, bool wideGre
                             : Wide(rowBytes) * height <= rest;
     if (!fits)
         return fail(QOR_UI_TEXT("The PNM file is cut short"));
-    if (!PictureFitsMemory((long long)width, (long long)height, maxPixels)) {
+    // The samples (grey perhaps kept wide, colour of a byte) with the window's plane.
+    if (!PictureFitsMemory((long long)width, (long long)height, maxPixels) ||
+        !PictureFitsBudget((long long)width, (long long)height, channels == 1 ? sampleBytes : 3)) {
         ReportError("ReadPnm", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
     }

@@ -1,11 +1,13 @@
 // TIFF files of 8 and 16 bits read through libtiff, strip by strip or tile by tile.
 #include "Display/TiffFile.h"
 
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Mesh/Picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -28,6 +30,23 @@ constexpr uint64_t kWholeStripBytes = 4ull << 20;
 // A row or tile buffer larger than this is made only when the stored bytes of its strip or tile
 // can decode to it, so that a small file cannot ask for gigabytes before a byte is decoded.
 constexpr uint64_t kUncheckedBufferBytes = 4ull << 20;
+// The largest row or tile buffer made whatever the compression says: a row of 22 million pixels
+// of 16-bit colour, a tile of 6,600 x 6,600 of them. Real files' tiles are a few megabytes.
+constexpr uint64_t kMaxRowBufferBytes = 256ull << 20;
+
+// The most stored bytes of one strip or tile that lie inside the file: libtiff reads them whole
+// into a buffer of its own before decoding.
+uint64_t TiffLargestStoredStrile(TIFF* tif, uint64_t fileBytes)
+{
+    uint64_t largest = 0;
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t strile = 0; strile < count && largest < fileBytes; ++strile) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, strile);
+        if (offset < fileBytes)
+            largest = std::max(largest, std::min(TIFFGetStrileByteCount(tif, strile), fileBytes - offset));
+    }
+    return largest;
+}
 
 // The most bytes one stored byte decodes to, generously: PackBits repeats a byte at most 128
 // times for two bytes; an LZW code of 9 bits or more adds at most one byte to the longest string
@@ -73,7 +92,7 @@ bool TiffStrileCanHold(TIFF* tif, uint32_t strile, uint64_t bytes, uint64_t file
 }
 
 bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                      int planes, uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
+                      int planes, uint64_t fileBytes, uint64_t sinkBytes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t tileWidth = 0, tileLength = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -90,12 +109,17 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
     const uint64_t needed = tileRowBytes * tileLength;
     const uint64_t inside = uint64_t(std::min(tileWidth, width)) * std::min(tileLength, height) * pixelBytes;
     const tmsize_t tileBytes = TIFFTileSize(tif);
-    if (needed > std::max(kTileBytesFloor, 2 * inside)) {
+    if (needed > std::max(kTileBytesFloor, 2 * inside) || needed > kMaxRowBufferBytes) {
         *why = {QOR_UI_TEXT("The TIFF tiles are too large"), {}};
         return false;
     }
     if (tileBytes <= 0 || uint64_t(tileBytes) < needed) {
         *why = {QOR_UI_TEXT("The TIFF tiles are of a layout that cannot be read"), {}};
+        return false;
+    }
+    if (uint64_t(tileBytes) > kMaxRowBufferBytes ||
+        !FitsReadBudget(AddReadBytes(sinkBytes, uint64_t(tileBytes) + TiffLargestStoredStrile(tif, fileBytes)))) {
+        *why = {QOR_UI_TEXT("The picture is too large"), {}};
         return false;
     }
     // Not cleared: only what libtiff decodes into it is read, and pages it never reaches cost
@@ -135,7 +159,7 @@ bool ReadTiffTileRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPer
 }
 
 bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample,
-                       int planes, uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
+                       int planes, uint64_t fileBytes, uint64_t sinkBytes, CTiffRowSink* sink, SReason* why)
 {
     uint32_t rowsPerStrip = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -151,6 +175,13 @@ bool ReadTiffStripRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPe
     const bool wholeStrips = uint64_t(rowsPerStrip) * rowBytes <= kWholeStripBytes;
     const uint32_t band = wholeStrips ? rowsPerStrip : 1;
     const bool inPlace = !separate && sink->InPlace();
+    // The band buffer (none when decoding in place, but counted) and libtiff's stored strip.
+    const uint64_t bandBytes = uint64_t(band) * rowBytes;
+    if (bandBytes > kMaxRowBufferBytes ||
+        !FitsReadBudget(AddReadBytes(sinkBytes, bandBytes + TiffLargestStoredStrile(tif, fileBytes)))) {
+        *why = {QOR_UI_TEXT("The picture is too large"), {}};
+        return false;
+    }
     std::unique_ptr<unsigned char[]> buffer;   // not cleared, as the tiles' buffer
     for (int plane = 0; plane < (separate ? planes : 1); ++plane)
         for (uint32_t y0 = 0; y0 < height; y0 += band) {
@@ -319,6 +350,19 @@ CQuietTiff::~CQuietTiff()
     TIFFSetWarningHandler(m_warning);
 }
 
+TIFF* OpenTiffForReading(const char* name)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    // No single buffer of libtiff's own (offsets of strips, a stored strip) beyond the whole budget.
+    const uint64_t budget = ReadMemoryBudget();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<uint64_t>(budget, uint64_t(INT64_MAX))));
+    TIFF* tif = TIFFOpenExt(name, "rm", options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
 bool IsTiffSignature(const unsigned char* head, size_t size)
 {
     return size >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
@@ -326,7 +370,7 @@ bool IsTiffSignature(const unsigned char* head, size_t size)
 }
 
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  uint64_t fileBytes, CTiffRowSink* sink, SReason* why)
+                  uint64_t fileBytes, uint64_t sinkBytes, CTiffRowSink* sink, SReason* why)
 {
     if (width == 0 || height == 0 || samplesPerPixel < 1 || (bytesPerSample != 1 && bytesPerSample != 2)) {
         *why = {QOR_UI_TEXT("The TIFF picture has no size"), {}};
@@ -341,8 +385,10 @@ bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixe
     }
     try {
         return TIFFIsTiled(tif)
-                   ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why)
-                   : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sink, why);
+                   ? ReadTiffTileRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes, sinkBytes,
+                                      sink, why)
+                   : ReadTiffStripRows(tif, width, height, samplesPerPixel, bytesPerSample, planes, fileBytes,
+                                       sinkBytes, sink, why);
     } catch (const std::bad_alloc&) {
         *why = {QOR_UI_TEXT("Insufficient memory"), {}};
         return false;
@@ -357,7 +403,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
         return EPictureRead::NotHandled;
     CQuietTiff quiet;
     // Read, not mapped ("m"): a mapped file's pages count in the process's memory while it is open.
-    std::unique_ptr<TIFF, STiffCloser> tif(TIFFOpen(name.c_str(), "rm"));
+    std::unique_ptr<TIFF, STiffCloser> tif(OpenTiffForReading(name.c_str()));
     if (!tif)
         return EPictureRead::NotHandled;
     const bool tiled = TIFFIsTiled(tif.get()) != 0;
@@ -405,11 +451,14 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
         ReportReason("ReadTiff", why, PathText(path));
         return EPictureRead::Failed;
     };
-    if (!PictureFitsMemory(width, height, maxPixels)) {
+    const int bytesPerSample = bits / 8;
+    const bool wideOut = grey && bits == 16 && wideGrey;
+    // The samples as given (one or three a pixel, 16-bit grey kept wide) and the window's plane.
+    const uint64_t sinkBytes = PictureOpenBytes(width, height, (grey ? 1 : 3) * (wideOut ? 2 : 1));
+    if (!PictureFitsMemory(width, height, maxPixels) || !FitsReadBudget(sinkBytes)) {
         ReportError("ReadTiff", QOR_UI_TEXT("The picture is too large: %s"), {PathText(path)});
         return EPictureRead::Failed;
     }
-    const int bytesPerSample = bits / 8;
     const bool uncompressed = compression == COMPRESSION_NONE;
     if (uncompressed && (long long)width * height * samplesPerPixel * bytesPerSample > fileBytes)
         return fail({QOR_UI_TEXT("The TIFF file is cut short"), {}});
@@ -433,7 +482,7 @@ EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGr
         CTiffPictureSink sink(&out, kind, samplesPerPixel, photometric == PHOTOMETRIC_MINISWHITE, map, wideMap,
                               uncompressed);
         if (!ReadTiffRows(tif.get(), width, height, samplesPerPixel, bytesPerSample, colourSamples, uint64_t(fileBytes),
-                          &sink, &why))
+                          sinkBytes, &sink, &why))
             return fail(why);
     } catch (const std::bad_alloc&) {
         return fail({QOR_UI_TEXT("Insufficient memory"), {}});

@@ -35,13 +35,19 @@ private:
     TIFFErrorHandler m_warning;
 };
 
+// libtiff's opening for reading (not mapped: a mapped file's pages count in the process's memory
+// while it is open), with no single allocation of libtiff's own beyond the read budget. Null
+// when libtiff cannot open the file.
+TIFF* OpenTiffForReading(const char* name);
+
 // True when the bytes start with a TIFF signature (either byte order, classic or BigTIFF).
 bool IsTiffSignature(const unsigned char* head, size_t size);
 
 // NotHandled for a file that is not a TIFF of the kinds above; Failed, with the reason
 // reported, for a strip or tile that cannot be read or whose stored bytes cannot hold its
 // samples (ReadTiffRows), a compression libtiff cannot decode, an uncompressed file cut short or
-// a picture the memory cannot hold (maxPixels as ReadOwnPicture).
+// a picture the memory or the read budget cannot hold with its buffers (maxPixels as
+// ReadOwnPicture).
 EPictureRead ReadTiff(const wchar_t* path, SPictureSamples* samples, bool wideGrey, long long maxPixels = 0);
 
 // Where the rows of a TIFF go as ReadTiffRows decodes them, top to bottom.
@@ -63,13 +69,16 @@ public:
 
 // The samples of an open TIFF of fileBytes bytes, of strips or tiles of width x height pixels of
 // samplesPerPixel samples of bytesPerSample bytes (libtiff's host order), into the sink; of a
-// file of separate planes only the first planes planes are read. Memory follows the data: the
+// file of separate planes only the first planes planes are read. sinkBytes, what the sink will
+// hold for the whole picture, with the row or tile buffer and libtiff's largest stored strip or
+// tile must fit the read budget, and no row or tile buffer may pass a fixed bound (256 MB),
+// before anything is allocated. Memory follows the data: the
 // sink grows a band of rows at a time once the band has been decoded (before, for a sink that is
 // decoded into), and a strip decoded a row at a time or a tile larger than a few megabytes must
 // be able to hold its samples in the bytes it has in the file by the largest expansion of its
 // compression. False, with the reason in *why, when a strip or tile cannot be read or cannot hold
-// its samples, their size is out of bounds or the sink cannot grow.
+// its samples, their size or the memory they take is out of bounds or the sink cannot grow.
 bool ReadTiffRows(TIFF* tif, uint32_t width, uint32_t height, int samplesPerPixel, int bytesPerSample, int planes,
-                  uint64_t fileBytes, CTiffRowSink* sink, SReason* why);
+                  uint64_t fileBytes, uint64_t sinkBytes, CTiffRowSink* sink, SReason* why);
 
 }  // namespace QOR

@@ -175,10 +175,11 @@ public:
         }
         if (read == QOR::EPictureRead::Failed)
             return false;
-        // A small file announcing a picture larger than the memory holds is refused before any
-        // pixel is allocated.
+        // A small file announcing a picture larger than the memory holds, or whose colour and
+        // the window's plane pass the read budget, is refused before any pixel is allocated.
         long long width = 0, height = 0;
-        if (PeekPictureSize(path, &width, &height) && !QOR::PictureFitsMemory(width, height)) {
+        if (PeekPictureSize(path, &width, &height) &&
+            (!QOR::PictureFitsMemory(width, height) || !QOR::PictureFitsBudget(width, height, 3))) {
             if (width > 0 && height > 0)
                 QOR::ReportError("LoadPicture", QOR_UI_TEXT("The picture is too large: %s"), {QOR::PathText(path)});
             return false;

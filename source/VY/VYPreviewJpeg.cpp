@@ -2,13 +2,17 @@
 // apart from the toolkit code so that its fuzz target builds with libjpeg alone.
 #include "VY/VYPreviewLogic.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include <jpeglib.h>
 
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 
@@ -45,8 +49,19 @@ namespace {
 // Decoded pixels past which the reduced decode refuses a file (the toolkit's loader is tried):
 // at the largest reduction that is a picture of 256 megapixels.
 constexpr long long kPreviewJpegMaxPixels = 4LL << 20;
-// Scans past which a progressive file is taken as hostile: real files have about ten.
+// Scans past which a progressive file is taken as hostile: real files have about ten. A scan
+// passes over every block of its components, so a large picture is allowed fewer (at least
+// kPreviewJpegMinScans): blocks of its largest component times scans at most
+// kPreviewJpegMaxBlockScans, well under a second of decoding.
 constexpr int kPreviewJpegMaxScans = 256;
+constexpr int kPreviewJpegMinScans = 32;
+constexpr long long kPreviewJpegMaxBlockScans = 1LL << 26;
+
+// The progress monitor with the scans this file is allowed.
+struct SPreviewJpegProgress {
+    jpeg_progress_mgr base;
+    int maxScans = kPreviewJpegMaxScans;
+};
 
 struct SPreviewJpegError {
     jpeg_error_mgr base;
@@ -68,11 +83,17 @@ void PreviewJpegQuiet(j_common_ptr, int)
 void PreviewJpegProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kPreviewJpegMaxScans) {
+    const auto* progress = reinterpret_cast<const SPreviewJpegProgress*>(info->progress);
+    if (decompress->input_scan_number > progress->maxScans) {
         auto* error = reinterpret_cast<SPreviewJpegError*>(info->err);
         std::snprintf(error->message, sizeof(error->message), "Too many scans.");
         std::longjmp(error->jump, 1);
     }
+}
+
+long long RoundUp(long long value, long long step)
+{
+    return step > 0 ? (value + step - 1) / step * step : value;
 }
 
 struct SPreviewFileCloser {
@@ -81,7 +102,7 @@ struct SPreviewFileCloser {
 
 // The decode itself, apart from the objects that must survive a jump out of libjpeg.
 bool PreviewJpegDecode(jpeg_decompress_struct* info, SPreviewJpegError* error, std::FILE* file, int cw, int ch,
-                       SVYJpegPicture* out, std::vector<JSAMPROW>* rows)
+                       SVYJpegPicture* out, std::vector<JSAMPROW>* rows, bool* overBudget)
 {
     if (setjmp(error->jump))
         return false;
@@ -107,6 +128,30 @@ bool PreviewJpegDecode(jpeg_decompress_struct* info, SPreviewJpegError* error, s
                       info->output_height);
         return false;
     }
+    // A file of several scans is decoded through a buffer of every coefficient of the picture,
+    // at full size whatever the reduction: it, the reduced picture and its rows must fit the read
+    // budget before jpeg_start_decompress makes the buffer. libjpeg is held to the budget besides
+    // (it refuses what would need more rather than use temporary files).
+    const uint64_t budget = QOR::ReadMemoryBudget();
+    uint64_t needed = QOR::AddReadBytes(QOR::ReadBytes({pixels, 3}), QOR::ReadBytes({info->output_height, 8}));
+    long long largestBlocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        const long long across = RoundUp(component.width_in_blocks, component.h_samp_factor);
+        const long long down = RoundUp(component.height_in_blocks, component.v_samp_factor);
+        largestBlocks = std::max(largestBlocks, across * down);
+        if (jpeg_has_multiple_scans(info))
+            needed = QOR::AddReadBytes(needed, QOR::ReadBytes({across, down, (long long)sizeof(JBLOCK)}));
+    }
+    if (!QOR::FitsReadBudget(needed)) {
+        std::snprintf(error->message, sizeof(error->message), "Too large for the memory: %u x %u.",
+                      info->image_width, info->image_height);
+        *overBudget = true;
+        return false;
+    }
+    info->mem->max_memory_to_use = long(std::min<uint64_t>(budget, uint64_t(LONG_MAX)));
+    reinterpret_cast<SPreviewJpegProgress*>(info->progress)->maxScans = int(std::clamp<long long>(
+        kPreviewJpegMaxBlockScans / std::max(1LL, largestBlocks), kPreviewJpegMinScans, kPreviewJpegMaxScans));
     jpeg_start_decompress(info);
     if (info->output_components != 3) {
         std::snprintf(error->message, sizeof(error->message), "Unsupported colour layout.");
@@ -134,8 +179,10 @@ bool PreviewJpegDecode(jpeg_decompress_struct* info, SPreviewJpegError* error, s
 
 }  // namespace
 
-bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture)
+bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture, bool* overBudget)
 {
+    if (overBudget)
+        *overBudget = false;
     std::unique_ptr<std::FILE, SPreviewFileCloser> file(std::fopen(QOR::PathFromWide(path).c_str(), "rb"));
     if (!file) {
         QOR::ReportError("VYReadJpegReduced", "Failed to open: " + QOR::PathFromWide(path).string());
@@ -146,13 +193,16 @@ bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture*
     info.err = jpeg_std_error(&error.base);
     error.base.error_exit = PreviewJpegErrorExit;
     error.base.emit_message = PreviewJpegQuiet;
-    jpeg_progress_mgr progress {};
-    progress.progress_monitor = PreviewJpegProgress;
+    SPreviewJpegProgress progress {};
+    progress.base.progress_monitor = PreviewJpegProgress;
     jpeg_create_decompress(&info);
-    info.progress = &progress;
+    info.progress = &progress.base;
     SVYJpegPicture out;
     std::vector<JSAMPROW> rows;
-    const bool ok = PreviewJpegDecode(&info, &error, file.get(), cw, ch, &out, &rows);
+    bool refused = false;
+    const bool ok = PreviewJpegDecode(&info, &error, file.get(), cw, ch, &out, &rows, &refused);
+    if (overBudget)
+        *overBudget = refused;
     jpeg_destroy_decompress(&info);
     if (!ok) {
         QOR::ReportError("VYReadJpegReduced",

@@ -151,7 +151,8 @@ bool VYPreviewPictureThumb(const wxString& path, int cw, int ch, wxImage* thumb)
     const wxString extension = wxFileName(path).GetExt();
     if (extension.IsSameAs("jpg", false) || extension.IsSameAs("jpeg", false)) {
         SVYJpegPicture picture;
-        if (VYReadJpegReduced(path.ToStdWstring(), cw, ch, &picture)) {
+        bool overBudget = false;
+        if (VYReadJpegReduced(path.ToStdWstring(), cw, ch, &picture, &overBudget)) {
             // The toolkit's image takes the bytes over; it frees them with free().
             auto* bytes = static_cast<unsigned char*>(std::malloc(picture.rgb.size()));
             if (!bytes)
@@ -161,6 +162,8 @@ bool VYPreviewPictureThumb(const wxString& path, int cw, int ch, wxImage* thumb)
             *thumb = VYPreviewScale(reduced, cw, ch);
             return thumb->IsOk();
         }
+        if (overBudget)
+            return false;   // the toolkit's reader would need more still
     }
     // PNM, bit-field BMP and tiled TIFF through the library's own readers.
     QOR::SPictureSamples own;

@@ -97,7 +97,11 @@ int VYPreviewJpegScale(int iw, int ih, int cw, int ch);
 // Decodes a JPEG file reduced as far as a cell of cw x ch allows. False with a message on
 // standard error for a file that is no JPEG, is damaged, uses a colour space without an RGB
 // conversion (CMYK) or would decode to more than 4 million pixels; the picture is then unchanged.
-bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture);
+// A file of several scans whose coefficients with the picture pass the read budget
+// (Foundation/ReadBudget.h) is refused before they are allocated, *overBudget then set (no other
+// reader decodes it in less); more scans than real files have (fewer for a large picture) end
+// the decoding.
+bool VYReadJpegReduced(const std::wstring& path, int cw, int ch, SVYJpegPicture* picture, bool* overBudget = nullptr);
 
 // A picture scaled to its fitted size in the cell with the toolkit's high-quality resampling.
 wxImage VYPreviewScale(const wxImage& image, int cw, int ch);

@@ -10,6 +10,7 @@
 #include "Display/TiffFile.h"
 #include "DisplayTestSupport.h"
 #include "PictureTestFiles.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/SmallFunctions.h"
 #include "Foundation/TempFiles.h"
@@ -775,13 +776,17 @@ TEST_F(PictureFileTest, CraftedSizesAreRefusedBeforeTheirMemory)
         fields.replace(size_t(at), 4, std::string("\xFE\xFF\xFF\x7F", 4));
     struct Case { const char* what; std::string bytes; const char* reason; };
     const Case cases[] = {
-        {"one deflated strip of a row of 536,870,911 16-bit RGB pixels", SharedBlockTiff(536870911, 1, 16, 3, tiny, 1),
+        {"one deflated strip of a row of 20,000,000 16-bit RGB pixels", SharedBlockTiff(20000000, 1, 16, 3, tiny, 1),
          "[ReadTiff] The TIFF strip of row 0 holds less data than its rows need"},
-        {"the same of 8-bit grey", SharedBlockTiff(536870911, 1, 8, 1, tiny, 1),
+        {"the same of 100,000,000 8-bit grey", SharedBlockTiff(100000000, 1, 8, 1, tiny, 1),
          "[ReadTiff] The TIFF strip of row 0 holds less data than its rows need"},
-        {"a tile one pixel wider than its picture of 33,554,431 x 16",
-         SharedBlockTiff(33554431, 16, 16, 3, tiny, 1, 33554432),
+        {"a tile one pixel wider than its picture of 2,097,151 x 16",
+         SharedBlockTiff(2097151, 16, 16, 3, tiny, 1, 2097152),
          "[ReadTiff] The TIFF tile at 0, 0 holds less data than its pixels need"},
+        {"one deflated strip of a row of 536,870,911 16-bit RGB pixels", SharedBlockTiff(536870911, 1, 16, 3, tiny, 1),
+         "[ReadTiff] The picture is too large"},
+        {"a tile one pixel wider than its picture of 33,554,431 x 16",
+         SharedBlockTiff(33554431, 16, 16, 3, tiny, 1, 33554432), "[ReadTiff] The picture is too large"},
         {"2.13 gigapixels of 16-bit grey in strips of one stream", SharedBlockTiff(16777216, 127, 16, 1, tiny, 127),
          "The picture is too large"},
         {"16,777,216 x 36 of them", SharedBlockTiff(16777216, 36, 16, 1, tiny, 36), "The picture is too large"},
@@ -795,6 +800,8 @@ TEST_F(PictureFileTest, CraftedSizesAreRefusedBeforeTheirMemory)
          "[ReadPnm] The PNM file is cut short"},
         {"P3 of 2^31 - 1 squared", "P3 2147483647 2147483647 255\n0 0 0\n", "[ReadPnm] The PNM file is cut short"},
     };
+    // The largest default, whatever the machine: every case is refused before its memory.
+    CReadBudgetScope budget(1536ull << 20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_LT(c.bytes.size(), 2000u);
@@ -818,6 +825,152 @@ TEST_F(PictureFileTest, CraftedSizesAreRefusedBeforeTheirMemory)
         }
     }
     EXPECT_TRUE(toolkit.files.empty());
+}
+
+// zstd (and any compression) may expand far beyond what the stored-bytes bound allows for it,
+// so the picture with its buffers is held to the read budget and no row or tile buffer passes a
+// fixed bound before anything is allocated: files of a few kilobytes that asked for gigabytes
+// (one row of 400 million 16-bit RGB pixels, one 19200 x 19200 tile, zstd runs of zeros) are
+// refused with their reason, by the reader and by a window under a picture's and a TIFF's name.
+TEST_F(PictureFileTest, ZstdPicturesAndTheirBuffersAreHeldToTheBudget)
+{
+    if (!TIFFIsCODECConfigured(COMPRESSION_ZSTD))
+        GTEST_SKIP() << "libtiff has no zstd";
+    auto zstd = [](uint32_t w, uint32_t h, uint16_t bits, uint16_t samples, uint32_t rowsPerStrip, std::string block,
+                   uint32_t tile = 0) {
+        SCraftedTiff t;
+        t.width = w;
+        t.height = h;
+        t.bits = bits;
+        t.samples = samples;
+        t.photometric = samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        t.compression = COMPRESSION_ZSTD;
+        t.rowsPerStrip = rowsPerStrip;
+        t.tileWidth = tile;
+        t.tileLength = tile;
+        t.blocks = {std::move(block)};
+        const uint32_t pieces = tile ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile) : (h + rowsPerStrip - 1) / rowsPerStrip;
+        t.pieces.assign(pieces, 0);
+        return CraftedTiffBytes(t);
+    };
+    struct Case { const char* what; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"a row of 400,000,000 16-bit RGB pixels in 73 KB", zstd(400000000, 1, 16, 3, 1, std::string(73300, '\0')),
+         "[ReadTiff] The picture is too large"},
+        {"a 19200 x 19200 tile of a 19200 x 9600 picture in 68 KB",
+         zstd(19200, 9600, 16, 3, 1, std::string(67600, '\0'), 19200), "[ReadTiff] The TIFF tiles are too large"},
+        {"a row of 45,000,000 16-bit RGB pixels of zstd zeros: a 270 MB row buffer",
+         zstd(45000000, 1, 16, 3, 1, ZstdRunFrame(270000000ull, 0)), "[ReadTiff] The picture is too large"},
+        {"23000 x 23000 16-bit grey zstd zeros in strips of 4 MB",
+         zstd(23000, 23000, 16, 1, 91, ZstdRunFrame(23000ull * 2 * 91, 0)), "[ReadTiff] The picture is too large"},
+        {"16000 x 16000 8-bit RGB of them", zstd(16000, 16000, 8, 3, 87, ZstdRunFrame(16000ull * 3 * 87, 0)),
+         "[ReadTiff] The picture is too large"},
+    };
+    CReadBudgetScope largest(1536ull << 20);   // the largest default, whatever the machine
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 80000u);
+        const std::wstring path = Write("crafted", c.bytes);
+        for (bool wide : {false, true}) {
+            SPictureSamples s;
+            s.width = 99;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ReadOwnPicture(path.c_str(), &s, wide), EPictureRead::Failed);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            EXPECT_EQ(s.width, 99);
+        }
+        for (const char* name : {"crafted.png", "crafted.tif"}) {
+            SCOPED_TRACE(name);
+            CFltImg img(1, 1, 3.0f);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(img.Open(Write(name, c.bytes).c_str()));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            EXPECT_EQ(img.Width(), 1);
+            EXPECT_EQ(img.Data()[0], 3.0f);
+        }
+    }
+
+    // An ordinary zstd picture reads right, each strip its own value, as samples and as numbers;
+    // with a budget below its samples and plane it is refused before them.
+    const uint32_t w = 1200, h = 800, rows = 50;
+    SCraftedTiff t;
+    t.width = w;
+    t.height = h;
+    t.bits = 16;
+    t.compression = COMPRESSION_ZSTD;
+    t.rowsPerStrip = rows;
+    for (uint32_t strip = 0; strip < h / rows; ++strip) {
+        t.blocks.push_back(ZstdRunFrame(uint64_t(w) * rows * 2, (unsigned char)(strip * 9 + 1)));
+        t.pieces.push_back(int(strip));
+    }
+    const std::wstring ordinary = Write("ordinary.tif", CraftedTiffBytes(t));
+    SPictureSamples s;
+    ASSERT_EQ(ReadOwnPicture(ordinary.c_str(), &s, true), EPictureRead::Read);
+    ASSERT_EQ(s.words.size(), size_t(w) * h);
+    for (uint32_t y = 0; y < h; y += 7) {
+        const uint16_t v = uint16_t((y / rows * 9 + 1) * 257);
+        ASSERT_EQ(s.words[size_t(y) * w + (y * 13) % w], v) << y;
+    }
+    CFltImg img;
+    ASSERT_TRUE(img.Open(ordinary.c_str()));
+    EXPECT_EQ(img.Data()[size_t(h - 1) * w + 5], float((15 * 9 + 1) * 257));
+    {
+        // Wide samples and the plane pass it; samples of a byte, or the plane alone, do not.
+        CReadBudgetScope budget(PictureOpenBytes(w, h, 2) - 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadOwnPicture(ordinary.c_str(), &s, true), EPictureRead::Failed);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[ReadTiff] The picture is too large"), std::string::npos) << said;
+        EXPECT_EQ(ReadOwnPicture(ordinary.c_str(), &s, false), EPictureRead::Read);
+        CFltImg numbers;
+        EXPECT_TRUE(numbers.Open(ordinary.c_str()));
+    }
+    {
+        CReadBudgetScope budget(PictureOpenBytes(w, h, 0) - 1);
+        CFltImg small(1, 1, 3.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(small.Open(ordinary.c_str()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[ReadTiff] The picture is too large"), std::string::npos) << said;
+        EXPECT_EQ(small.Width(), 1);
+    }
+    EXPECT_TRUE(toolkit.files.empty());
+}
+
+// The uncompressed readers hold their samples with the window's plane to the same budget: a
+// picture just beyond it is refused with the reason, and reads at the default.
+TEST_F(PictureFileTest, PnmAndBmpSamplesAndThePlaneAreHeldToTheBudget)
+{
+    const int w = 600, h = 400;
+    struct Case { const char* what; std::string bytes; long long sampleBytes; const char* reason; };
+    const Case cases[] = {
+        {"8-bit PGM", "P5 600 400 255\n" + std::string(size_t(w) * h, '\x07'), 1, "[ReadPnm] The picture is too large"},
+        {"16-bit PGM kept wide", "P5 600 400 65535\n" + std::string(size_t(w) * h * 2, '\x07'), 2,
+         "[ReadPnm] The picture is too large"},
+        {"8-bit PPM", "P6 600 400 255\n" + std::string(size_t(w) * h * 3, '\x07'), 3, "[ReadPnm] The picture is too large"},
+        {"24-bit BMP", PlainBmpBytes(PlainBmpOf(40, 24, w, h, {}, BmpValues(w, h, 1u << 24))), 3,
+         "[ReadPlainBmp] The picture is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Write("budget", c.bytes);
+        SPictureSamples s;
+        {
+            CReadBudgetScope budget(PictureOpenBytes(w, h, c.sampleBytes) - 1);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Failed);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        }
+        {
+            CReadBudgetScope budget(PictureOpenBytes(w, h, c.sampleBytes));
+            ASSERT_EQ(ReadOwnPicture(path.c_str(), &s, true), EPictureRead::Read);
+            EXPECT_EQ(s.width, w);
+            EXPECT_EQ(s.height, h);
+        }
+    }
 }
 
 // What the file holds is what it may ask memory for: rows and tiles larger than the readers take
@@ -903,6 +1056,7 @@ TEST_F(PictureFileTest, PicturesBeyondTheTextureLimitOpenInAWindow)
 
 TEST(PictureFitsMemory, HoldsWhatTheMemoryAndTheToolkitHold)
 {
+    CReadBudgetScope largest(1536ull << 20);   // the largest default, whatever the machine
     EXPECT_TRUE(PictureFitsMemory(16000, 16000));   // beyond the texture limit
     EXPECT_GT(16000LL * 16000, kMaxPicturePixels);
     EXPECT_FALSE(PictureFitsMemory(0, 5));
@@ -913,4 +1067,15 @@ TEST(PictureFitsMemory, HoldsWhatTheMemoryAndTheToolkitHold)
     EXPECT_FALSE(PictureFitsMemory(3, 2, 5));
     const long long pixels = static_cast<long long>(PhysicalMemoryBytes() / uint64_t(kOpenBytesPerPixel)) + 1;
     EXPECT_FALSE(PictureFitsMemory(pixels, 1));
+
+    // The samples, four bytes a pixel of plane and the buffers, saturated; at least a byte of
+    // samples a pixel must fit the read budget.
+    EXPECT_EQ(PictureOpenBytes(4000, 3000, 3, 77), 4000ull * 3000 * 7 + 77);
+    EXPECT_EQ(PictureOpenBytes(1LL << 40, 1LL << 40, 3), UINT64_MAX);
+    EXPECT_EQ(PictureOpenBytes(-1, 5, 1), UINT64_MAX);
+    CReadBudgetScope budget(PictureOpenBytes(4000, 4000, 1));
+    EXPECT_TRUE(PictureFitsMemory(4000, 4000));
+    EXPECT_FALSE(PictureFitsMemory(4000, 4001));
+    EXPECT_TRUE(PictureFitsBudget(4000, 4000, 1));
+    EXPECT_FALSE(PictureFitsBudget(4000, 4000, 1, 1));
 }

@@ -3,6 +3,8 @@
 // the readers take (strips or tiles, every sample a different value) and plain BMP (palettes,
 // 24 and 32 bits, run-length codes as given). Shared by the reader tests and the tests that
 // compare the readers with the toolkit's.
+#include "CraftedFiles.h"
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -127,86 +129,6 @@ inline std::vector<unsigned char> LibtiffRgba(const std::string& path, int w, in
         out[2] = (unsigned char)TIFFGetB(*p);
     }
     return rgb;
-}
-
-inline void PutLittleBytes(std::string* s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        *s += char((v >> (8 * i)) & 255);
-}
-
-// A little-endian TIFF written field by field, whatever its fields say: sizes libtiff would not
-// write, and strips or tiles whose offsets all point at one stored block.
-struct SCraftedTiff {
-    uint32_t width = 1, height = 1;
-    uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, compression = COMPRESSION_NONE;
-    uint32_t rowsPerStrip = 1;
-    uint32_t tileWidth = 0, tileLength = 0;   // 0: strips
-    std::vector<std::string> blocks;          // the stored blocks
-    std::vector<int> pieces;                  // the block of each strip or tile
-};
-
-inline std::string CraftedTiffBytes(const SCraftedTiff& t)
-{
-    std::string file = "II*";
-    file += '\0';
-    PutLittleBytes(&file, 0, 4);   // the directory's offset, set below
-    std::vector<uint32_t> at;
-    for (const std::string& block : t.blocks) {
-        at.push_back(uint32_t(file.size()));
-        file += block;
-        if (file.size() % 2)
-            file += '\0';
-    }
-    struct SField { uint16_t tag, type; std::vector<uint32_t> values; };
-    std::vector<uint32_t> offsets, counts;
-    for (int k : t.pieces) {
-        offsets.push_back(at[size_t(k)]);
-        counts.push_back(uint32_t(t.blocks[size_t(k)].size()));
-    }
-    const bool tiled = t.tileWidth != 0;
-    std::vector<SField> fields = {
-        {256, 4, {t.width}}, {257, 4, {t.height}}, {258, 3, std::vector<uint32_t>(t.samples, t.bits)},
-        {259, 3, {t.compression}}, {262, 3, {t.photometric}}, {277, 3, {t.samples}}, {284, 3, {1}},
-    };
-    if (tiled) {
-        fields.push_back({322, 4, {t.tileWidth}});
-        fields.push_back({323, 4, {t.tileLength}});
-        fields.push_back({324, 4, offsets});
-        fields.push_back({325, 4, counts});
-    } else {
-        fields.push_back({273, 4, offsets});
-        fields.push_back({278, 4, {t.rowsPerStrip}});
-        fields.push_back({279, 4, counts});
-    }
-    std::sort(fields.begin(), fields.end(), [](const SField& a, const SField& b) { return a.tag < b.tag; });
-    const uint32_t directory = uint32_t(file.size());
-    std::string entries, values;
-    const uint32_t valuesAt = directory + 2 + 12 * uint32_t(fields.size()) + 4;
-    for (const SField& f : fields) {
-        const int size = f.type == 3 ? 2 : 4;
-        std::string raw;
-        for (uint32_t v : f.values)
-            PutLittleBytes(&raw, v, size);
-        PutLittleBytes(&entries, f.tag, 2);
-        PutLittleBytes(&entries, f.type, 2);
-        PutLittleBytes(&entries, uint32_t(f.values.size()), 4);
-        if (raw.size() <= 4) {
-            raw.resize(4, '\0');
-            entries += raw;
-        } else {
-            PutLittleBytes(&entries, valuesAt + uint32_t(values.size()), 4);
-            values += raw;
-        }
-    }
-    PutLittleBytes(&file, uint32_t(fields.size()), 2);
-    file += entries;
-    PutLittleBytes(&file, 0, 4);
-    file += values;
-    std::string where;
-    PutLittleBytes(&where, directory, 4);
-    file.replace(4, 4, where);
-    return file;
 }
 
 // A plain BMP as its fields say, whatever they say.

@@ -1,12 +1,16 @@
 #include "Display/FltImg.h"
 #include "Display/PngFile.h"
 #include "DisplayTestSupport.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/TempFiles.h"
+#include "CraftedFiles.h"
 #include "PngTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -157,6 +161,61 @@ TEST(PngFile, DamagedFilesFailWithAClearMessage)
 // Grey and colour files of 8 bits, not interlaced and without transparency, are decoded by the
 // reader itself: every row filter, rows of one pixel or one byte, the pixel data cut into many
 // chunks with a text chunk and a suggested palette before them. It gives libpng's samples.
+// What a PNG's samples take once expanded (palettes and low depths to a byte a sample), with the
+// window's float plane and the decode rows, is held to the read budget before anything is
+// allocated: a 65 KB 1-bit palette file of 65536 x 8191, and files of zeros that passed the
+// stored-bytes bound. Below the budget the same kinds read right.
+TEST(PngFile, ExpandedSamplesAndThePlaneAreHeldToTheBudget)
+{
+    TempFolder dir("wexlo_png");
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* what;
+        uint32_t w, h;
+        int bitDepth, colourType;
+        uint64_t budget;   // 0: the default
+    };
+    const Case cases[] = {
+        {"1-bit palette of 65536 x 8191 in 65 KB", 65536, 8191, 1, 3, 0},
+        {"8-bit grey of 2000 x 2000 zeros, under a budget of 16 MiB", 2000, 2000, 8, 0, 16u << 20},
+        {"8-bit RGB of 1600 x 1600 zeros, under it", 1600, 1600, 8, 2, 16u << 20},
+        {"1-bit palette of 2048 x 2048, under it", 2048, 2048, 1, 3, 16u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = CraftedPngBytes(c.w, c.h, c.bitDepth, c.colourType);
+        ASSERT_LT(bytes.size(), 70000u);
+        const std::wstring path = dir.WPath("large.png");
+        WriteBytes(path, bytes);
+        {
+            CReadBudgetScope budget(c.budget);
+            SPngPixels pixels;
+            pixels.width = 7;
+            CFltImg image(3, 2, 5.0f);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ReadPng(path.c_str(), &pixels), EPngRead::Failed);
+            EXPECT_FALSE(image.Open(path.c_str()));
+            const std::string message = testing::internal::GetCapturedStderr();
+            EXPECT_NE(message.find("[ReadPng] The picture is too large"), std::string::npos) << message;
+            EXPECT_EQ(pixels.width, 7);
+            EXPECT_EQ(image.Width(), 3);
+        }
+        if (c.budget == 0)
+            continue;
+        // At the default budget: zeros, or the palette's first colour, everywhere.
+        SPngPixels pixels;
+        ASSERT_EQ(ReadPng(path.c_str(), &pixels), EPngRead::Read);
+        ASSERT_EQ(pixels.samples.size(), size_t(c.w) * c.h * (c.colourType == 0 ? 1 : 3));
+        const unsigned char first = c.colourType == 3 ? 0x10 : 0;
+        EXPECT_EQ(pixels.samples[0], first);
+        EXPECT_EQ(std::count(pixels.samples.begin(), pixels.samples.end(), first),
+                  std::ptrdiff_t(pixels.samples.size() / (c.colourType == 3 ? 3 : 1)));
+        CFltImg image;
+        ASSERT_TRUE(image.Open(path.c_str()));
+        EXPECT_EQ(image.Width(), int(c.w));
+    }
+}
+
 TEST(PngFile, PlainFilesGiveTheSamplesLibpngGives)
 {
     TempFolder dir("wexlo_png");
@@ -164,7 +223,8 @@ TEST(PngFile, PlainFilesGiveTheSamplesLibpngGives)
     const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
                            PNG_ALL_FILTERS};
     struct Size { int w, h; };
-    const Size sizes[] = {{1, 1}, {1, 9}, {3, 7}, {67, 130}};
+    // The last of more rows than one inflating window (256 KB) holds.
+    const Size sizes[] = {{1, 1}, {1, 9}, {3, 7}, {67, 130}, {401, 700}};
     unsigned seed = 3;
     for (const bool colour : {false, true})
         for (const int filter : filters)

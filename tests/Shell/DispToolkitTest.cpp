@@ -1,6 +1,8 @@
 #include "Display/FltImg.h"
+#include "Display/CraftedFiles.h"
 #include "Display/PngTestFiles.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/Picture.h"
 #include "PictureLoader.h"
@@ -406,6 +408,19 @@ TEST_F(CShellTest, PicturesOfOtherProgramsComeInWithTheirValues)
         EXPECT_FALSE(kept.Open(cutBmp.c_str()));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("[ReadPlainBmp] The BMP file is cut short: "), std::string::npos) << said;
+        EXPECT_EQ(kept.Data()[0], 3.0f);
+    }
+    // A JPEG header of 16384 x 16384 in 150 bytes: its colour and the window's plane pass the
+    // read budget, so the toolkit is not asked to decode it.
+    const std::wstring large = folder.Wide(L"large.jpg");
+    QOR::Test::WriteBytes(large, QOR::Test::CraftedJpegBytes(16384, 16384, 3, false));
+    {
+        QOR::CReadBudgetScope budget(1536ull << 20);   // the largest default, whatever the machine
+        CFltImg kept(1, 1, 3.0f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(kept.Open(large.c_str()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[LoadPicture] The picture is too large: "), std::string::npos) << said;
         EXPECT_EQ(kept.Data()[0], 3.0f);
     }
     // An icon whose picture has no width trips a check of the toolkit's reader.

@@ -1,6 +1,8 @@
 // The multi-image preview's rules without a window: grid layout, paging, fitted sizes, key and
 // wheel moves, the slots following a moved batch entry, the reduced JPEG decode and the
 // thumbnails of pictures.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 
 #include <tiffio.h>
 
+#include "../Display/CraftedFiles.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Shape/ImgBatch.h"
@@ -195,6 +199,63 @@ TEST(VYPreviewLogic, PictureListAndJpegReduction)
     };
     for (const Case& c : cases)
         EXPECT_EQ(VYPreviewJpegScale(c.iw, c.ih, c.cw, c.ch), c.scale) << c.iw << " x " << c.ih;
+}
+
+// A file of several scans is decoded through a buffer of all its coefficients at full size,
+// whatever the reduction: headers of a few hundred bytes whose buffer passes the read budget are
+// refused before it is made (and not handed to the toolkit's reader, which needs more), and a
+// file of more scans than its size allows ends. A single scan needs no such buffer and reads.
+TEST(VYPreviewLogic, ReducedJpegDecodeHoldsTheCoefficientsToTheBudget)
+{
+    using QOR::Test::CraftedJpegBytes;
+    TempFolder dir("wexlo-preview");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint64_t budget;       // 0: the default
+        const char* reason;    // null: read, flat grey
+    };
+    const Case cases[] = {
+        {"progressive 16384 x 16384 RGB", CraftedJpegBytes(16384, 16384, 3, true), 0, "Too large for the memory"},
+        {"the same with 256 scans", CraftedJpegBytes(16384, 16384, 3, true, 255), 0, "Too large for the memory"},
+        {"progressive 4096 x 4096 RGB under a budget of 64 MiB", CraftedJpegBytes(4096, 4096, 3, true, 2), 64u << 20,
+         "Too large for the memory"},
+        {"the same at the default budget", CraftedJpegBytes(4096, 4096, 3, true, 2), 0, nullptr},
+        {"progressive 1024 x 1024 grey of 300 scans", CraftedJpegBytes(1024, 1024, 1, true, 299), 0, "Too many scans"},
+        {"progressive 8192 x 4096 grey of 140 scans: a large picture is allowed fewer (128)",
+         CraftedJpegBytes(8192, 4096, 1, true, 139), 0, "Too many scans"},
+        {"the same of 20 scans", CraftedJpegBytes(8192, 4096, 1, true, 19), 0, nullptr},
+        {"baseline 16384 x 16384 RGB", CraftedJpegBytes(16384, 16384, 3, false), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 20000u);
+        const std::wstring path = dir.WPath("crafted.jpg");
+        WriteBytes(path, c.bytes);
+        QOR::CReadBudgetScope budget(c.budget);
+        SVYJpegPicture picture;
+        bool overBudget = true;
+        testing::internal::CaptureStderr();
+        const bool read = VYReadJpegReduced(path, 100, 75, &picture, &overBudget);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.reason) {
+            EXPECT_FALSE(read);
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            EXPECT_EQ(overBudget, std::string(c.reason) == "Too large for the memory");
+            EXPECT_EQ(picture.width, 0);
+            if (overBudget) {
+                wxImage thumb;
+                testing::internal::CaptureStderr();
+                EXPECT_FALSE(VYPreviewPictureThumb(wxString(path), 100, 75, &thumb));
+                testing::internal::GetCapturedStderr();
+            }
+            continue;
+        }
+        ASSERT_TRUE(read) << said;
+        EXPECT_FALSE(overBudget);
+        ASSERT_EQ(picture.rgb.size(), size_t(picture.width) * picture.height * 3);
+        EXPECT_EQ(std::count(picture.rgb.begin(), picture.rgb.end(), 128), std::ptrdiff_t(picture.rgb.size()));
+    }
 }
 
 TEST(VYPreviewLogic, ReducedJpegDecodeAndThumbnails)
