@@ -291,8 +291,13 @@ std::vector<std::string> LithoSettingLines(const SLithoParams& p)
 bool ReadLithoSetting(const std::wstring& path, SLithoParams* p)
 {
     SLithoParams read = *p;
+    int rowX = -1, rowZ = -1;   // the rows of the last LP_MODEL_X and LP_MODEL_Z lines
     const bool ok = ReadSettingLines(path, LithoSettingKeys(), [&](const CToken& t, int row) {
         const std::string key = t.GetToken(row, 0);
+        if (key == "LP_MODEL_X")
+            rowX = row;
+        else if (key == "LP_MODEL_Z")
+            rowZ = row;
         VisitLithoFields(read, [&](const char* name, auto& v) {
             if (key != name)
                 return;
@@ -316,6 +321,11 @@ bool ReadLithoSetting(const std::wstring& path, SLithoParams* p)
             }
         });
     });
+    // The lines are taken as if typed in their order: on the flat plate, whose width follows its
+    // height and the photo, a width given after the height sets the height as a typed width does
+    // with no photo yet (Z = X). The panel writes X before Z, so its own files read as written.
+    if (ok && read.m_shape == LPFlat && rowX > rowZ)
+        read.m_modelZ = read.m_modelX;
     if (ok)
         *p = read;
     return ok;

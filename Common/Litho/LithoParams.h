@@ -111,7 +111,9 @@ std::vector<std::string> LithoSettingLines(const SLithoParams& p);
 
 // Reads the lithophane keys of the settings file at path into p by the reading rules of the
 // settings (LP_SHAPE clamped to 0..11, LP_KNOT above 6 read as 7, booleans true above 0, colour
-// channels their low eight bits, the last of repeated keys wins). Applies no other range: run
+// channels their low eight bits, the last of repeated keys wins; on the flat shape a LP_MODEL_X
+// line after the last LP_MODEL_Z line sets m_modelZ to it, as typing the width does before a
+// photo is loaded). Applies no other range: run
 // ValidateLithoParams before the record reaches a kernel. False, p unchanged, when no file exists
 // at path or it cannot be opened.
 bool ReadLithoSetting(const std::wstring& path, SLithoParams* p);

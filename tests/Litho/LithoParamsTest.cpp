@@ -87,6 +87,11 @@ TEST(LithoSettings, ReadingRules)
         {"LP_RESO 0.2\nLP_RESO 0.2\nLP_RESO 0.3\n", [](const SLithoParams& p) { return p.m_resolution == 0.3; }},
         {"lp_reso 0.3\nLP_RESOX 0.3\n", [](const SLithoParams& p) { return p.m_resolution == 0.1; }},
         {"LP_TOL -0.3 x\nLP_ALIGN 9\n", [](const SLithoParams& p) { return p.m_tolerance == -0.3 && p.m_align == 9; }},
+        // The flat plate's width given after its height leads, as typed; other shapes keep both.
+        {"LP_MODEL_Z 40\nLP_MODEL_X 100\n", [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 100; }},
+        {"LP_MODEL_X 100\nLP_MODEL_Z 40\n", [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 40; }},
+        {"LP_SHAPE 2\nLP_MODEL_Z 40\nLP_MODEL_X 100\n",
+         [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 40; }},
     };
     QOR::Test::TempFolder folder("litho");
     const std::wstring path = folder.WPath("XA_Setting.txt");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Foundation/TempFiles.h"
 #include "Neb/Litho/LithoPanelModel.h"
 
 using namespace QOR;
@@ -326,4 +327,54 @@ TEST(LithoEntry, NumbersAndTexts)
                           {5000000000LL, "4768 MB"}};
     for (const Size& s : sizes)
         EXPECT_EQ(LithoFileSizeLabel(s.n), s.label) << s.n;
+}
+
+TEST(LithoSizes, FileWidthAndTypedWidthMakeTheSamePlate)
+{
+    // A width typed into "Model size X" before a photo, and the same width as the settings file's
+    // last LP_MODEL_X line, give one record and one plate from the camera's square photo; a file
+    // as the panel writes it (X before Z) keeps its height.
+    QOR::Test::TempFolder folder("lithosizes");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    const std::vector<CFltImg> photos{[] {
+        CFltImg img(64, 64);
+        for (int i = 0; i < 64 * 64; ++i)
+            img.Data()[i] = float(i % 97);
+        return img;
+    }()};
+    auto width = [&](SLithoParams p) {
+        p.m_resolution = 1;
+        p.m_baseLength = 0;   // the plate's own width, without the foot's socket
+        SLithoBuffers out;
+        EXPECT_TRUE(DrawFlat(&p, photos, nullptr, &out, SLithoReport()));
+        float x1 = 0;
+        for (size_t i = 0; i < out.vertices.size(); i += 3)
+            x1 = std::max(x1, out.vertices[i]);
+        return x1;
+    };
+    for (const char* value : {"100", "30.5", "7"}) {
+        SCOPED_TRACE(value);
+        SLithoParams typed;
+        // The boxes show the values in force; the width is typed.
+        std::map<int, std::string> boxes;
+        for (int id : LithoTextIds())
+            boxes[id] = LithoPanelValToStr(*LithoFieldOf(&typed, id));
+        boxes[LPIdModelX] = value;
+        ASSERT_TRUE(LithoTextEnter(&typed, LPIdModelX, [&](int id) { return boxes[id]; }, 0, 0, CRect<int>()).accepted);
+        QOR::Test::WriteBytes(path, std::string("LP_SHAPE 0\nLP_MODEL_X 50\nLP_MODEL_Z 50\nLP_MODEL_X ") + value + "\n");
+        SLithoParams read;
+        ASSERT_TRUE(ReadLithoSetting(path, &read));
+        EXPECT_EQ(read.m_modelX, typed.m_modelX);
+        EXPECT_EQ(read.m_modelZ, typed.m_modelZ);
+        EXPECT_FLOAT_EQ(width(read), float(std::stod(value)));
+        EXPECT_FLOAT_EQ(width(typed), float(std::stod(value)));
+    }
+    SLithoParams stored;
+    stored.m_modelX = 66.5;
+    stored.m_modelZ = 50;
+    ASSERT_TRUE(SaveLithoSetting(path, stored));
+    SLithoParams read;
+    ASSERT_TRUE(ReadLithoSetting(path, &read));
+    EXPECT_EQ(read.m_modelX, 66.5);
+    EXPECT_EQ(read.m_modelZ, 50);
 }
