@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FieldRule.h"
 #include "Foundation/Records.h"
 
 namespace QOR {
@@ -85,6 +86,34 @@ inline bool LithoBorderTooThin(double borderThick, double maxThick)
     return borderThick < 1.05 * maxThick * (1 - 1e-12);
 }
 
+// One field of the lithophane panel that holds to a range of its own: its settings key, the
+// record's member (a double, or an int for the choices and spin controls), the label and unit of
+// its control, its rule and the panel's words for a value below the rule's low side and above its
+// high side (the same sentence when the rule has one side). The panel's typed check, the
+// settings reader's log and ValidateLithoParams all read this one table; the rules between
+// values (min below max thickness, a dark border 5% above the maximum, a base thinner than the
+// model) are code beside it.
+struct SLithoField {
+    const char* key;
+    double* (*real)(SLithoParams*);   // null for an int field
+    int* (*whole)(SLithoParams*);     // null for a double field
+    // English texts of the catalogue: the control's label, the words for a value below and above.
+    const char* label;
+    const char* unit;                 // "mm", "deg" or ""
+    SFieldRule rule;
+    const char* below;                // "Arc angle must be > 0."
+    const char* above;                // "Arc angle must be <= 360."
+
+    double Get(SLithoParams* p) const { return real ? *real(p) : double(*whole(p)); }
+    // The words for a value the rule refuses: below for one that breaks the low side, else above.
+    const char* Refusal(double v) const;
+};
+
+// The fields in the order ValidateLithoParams brings them into range.
+const std::vector<SLithoField>& LithoFields();
+// The field of a settings key, or null.
+const SLithoField* LithoFieldOfKey(const std::string& key);
+
 // Brings every value into the range its panel control enforces: bounded values to the nearest
 // bound, values that must be greater than 0 (or a non-finite value) to their default, and broken
 // relations (minimum thickness not below the maximum, a dark border thinner than 1.05 times the
@@ -102,6 +131,13 @@ bool IsValidLithoParams(const SLithoParams& p, std::string* why = nullptr);
 // a field that has no words (a choice or spin value the panel's controls keep in range); empty
 // when the record holds.
 std::string LithoBrokenRule(const SLithoParams& p);
+
+// ValidateLithoParams for a record read from the settings file: appends to lines (may be null) one
+// line per value brought back, "KEY: value breaks its rule (rule); held is used" for a field
+// (FieldHeldWithReason), and for a broken rule between values the keys reset and that rule:
+// "LP_MIN_T: Min thickness must be < Max thickness.; defaults are used".
+// True when nothing had to change.
+bool HoldLithoSetting(SLithoParams* p, std::vector<std::string>* lines);
 
 // The 59 keys of the lithophane settings, in the order their lines are written.
 const std::vector<std::string>& LithoSettingKeys();

@@ -378,3 +378,59 @@ TEST(LithoSizes, FileWidthAndTypedWidthMakeTheSamePlate)
     EXPECT_EQ(read.m_modelX, 66.5);
     EXPECT_EQ(read.m_modelZ, 50);
 }
+
+TEST(LithoSizes, TypedAndFileValuesGetTheSameVerdict)
+{
+    // Every number box with a rule of its own, typed (Enter in the box) and as the settings
+    // file's last line: the box refuses exactly the values the file's reading brings back, and
+    // both keep the same value otherwise. The other values are the defaults; the control points
+    // are typed on the vase, where their boxes count.
+    QOR::Test::TempFolder folder("lithoverdict");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    const char* const values[] = {"-1", "0", "0.5", "3", "5", "60", "400", "1e9", "nan"};
+    int refusals = 0, cases = 0;
+    for (int id : LithoTextIds()) {
+        if (id == LPIdTolerance)
+            continue;   // any number is taken
+        if (id >= LPIdKnotText + 3 && id < LPIdKnotText + 7)
+            continue;   // the vase shows three control points by default
+        for (const char* value : values) {
+            SCOPED_TRACE(std::to_string(id) + " " + value);
+            SLithoParams typed;
+            if (id >= LPIdKnotText && id < LPIdKnotText + 7)
+                typed.m_shape = LPVase;
+            std::map<int, std::string> boxes;
+            for (int box : LithoTextIds())
+                boxes[box] = LithoPanelValToStr(*LithoFieldOf(&typed, box));
+            boxes[id] = value;
+            const bool taken = LithoTextEnter(&typed, id, [&](int box) { return boxes[box]; }, 0, 0, CRect<int>()).accepted;
+
+            SLithoParams start;
+            start.m_shape = typed.m_shape;
+            std::string text;
+            for (const std::string& line : LithoSettingLines(start))
+                text += line + "\n";
+            // The key of the box: the settings line that names the same member.
+            SLithoParams probe;
+            const double* member = LithoFieldOf(&probe, id);
+            std::string key;
+            for (const SLithoField& f : LithoFields())
+                if (f.real && f.real(&probe) == member)
+                    key = f.key;
+            ASSERT_FALSE(key.empty());
+            QOR::Test::WriteBytes(path, text + key + " " + value + "\n");
+            SLithoParams read;
+            ASSERT_TRUE(ReadLithoSetting(path, &read));
+            std::vector<std::string> lines;
+            const bool held = HoldLithoSetting(&read, &lines);
+            EXPECT_EQ(taken, held);
+            EXPECT_EQ(lines.empty(), held);
+            if (taken && held) {
+                EXPECT_EQ(*LithoFieldOf(&read, id), *LithoFieldOf(&typed, id));
+            }
+            refusals += taken ? 0 : 1;
+            ++cases;
+        }
+    }
+    EXPECT_GT(refusals, cases / 4);
+}
