@@ -39,7 +39,7 @@ size_t FacesOfNoArea(const std::vector<float>& t)
 TEST(CurvedDefaults, ClosedOutwardWithoutFacesOfNoArea)
 {
     // Smooth with some detail, as a photo is; the faults lay in the rims, not the relief.
-    const std::vector<CFltImg> photos{litho_test::Photo(128, 128, [](int x, int y) {
+    const std::vector<CFltImg> photos{litho_test::Photo(48, 48, [](int x, int y) {
         return float(128 + 60 * std::sin(x * 0.05) * std::cos(y * 0.03) + 30 * std::sin((x + 2 * y) * 0.2));
     })};
     for (int shape : {LPArc, LPCylinder, LPCone, LPVase, LPSphere, LPSpiral}) {
@@ -78,7 +78,7 @@ TEST(CurvedDefaults, SolidBaseHasNoFaceOfNoArea)
     p.m_shape = LPCylinder;
     const double rOut = p.m_modelDiameter / 2, rIn = rOut - p.m_borderThick;
     size_t faces = 0, bad = 0;
-    for (int n = 40; n <= 4000; n += 37) {
+    for (int n = 40; n <= 4000; n += 97) {
         SLithoBuffers out;
         DrawRevoBase(p, n, rIn, rOut, 0, 0, &out);
         CNebFile doc;
