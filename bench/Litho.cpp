@@ -232,4 +232,49 @@ void PanelIntensityStep(benchmark::State& state)
 BENCHMARK(PanelDraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PanelIntensityStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+namespace {
+
+// A long strip photo (length x 100 pixels) through the panel's preview path (kernel, figure,
+// scene, one frame), on the flat shape at 0.001 mm: the grid is the photo itself, so what the
+// preview makes grows with the strip's length alone. Over a 16-fold range of lengths the time
+// per vertex made should stay about flat (no worse than n log n).
+void StripPreview(benchmark::State& state)
+{
+    if (!shape_test::MakeGLCurrent(kLithoCanvas, kLithoCanvas)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const int w = int(state.range(0)), h = 100;
+    CFltImg img;
+    img.Alloc(w, h);
+    float* d = img.Data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d[size_t(y) * w + size_t(x)] = 128 + 60 * std::sin(x * 0.01f) * std::cos(y * 0.07f);
+    SLithoParams p;
+    p.m_resolution = 0.001;
+    SLithoInput in;
+    in.photos = {img};
+    double vertices = 0;
+    for (auto _ : state) {
+        CNebFile doc;
+        CAxis root;
+        std::vector<std::vector<SColor>> backup;
+        SLithoParams work = p;
+        SLithoBuilt built;
+        BuildLithoModel(&work, &in, SLithoReport(), &built);
+        vertices = built.doc.NebCount() > 0 ? double(built.doc.DataByteSize(built.doc.NebCount() - 1)) / 12 : 0;
+        ShowLithoModel(work, &built, &doc, &root, &backup, nullptr, nullptr);
+        root.Draw(CSize2D<int>(kLithoCanvas, kLithoCanvas));
+        glFinish();
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["us_per_kvertex"] =
+        benchmark::Counter(vertices / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(StripPreview)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK_MAIN();

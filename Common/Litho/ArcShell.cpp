@@ -227,11 +227,13 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             for (int i = 0; i < N; ++i)
                 relief(ext ? i : N - 1 - i, 0, cT);
             f.P(phi0, rB, ext ? yb0 : yb1, cT);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             f.P(phi1, rB, ext ? yb0 : yb1, cT);
             for (int i = 0; i < N; ++i)
                 relief(ext ? N - 1 - i : i, K - 1, cT);
             f.P(phi1, rB, ext ? yb1 : yb0, cT);
+            TriangulateSkirt(out);
         }
     } else {
         *nCols = 36;
@@ -334,11 +336,13 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             for (int i = 0; i < N; ++i)
                 f.P(-hs, R, ys[size_t(i)], white);
             f.P(-hs, rB, 0.0f, white);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             f.P(hs, rB, 0.0f, white);
             for (int i = N - 1; i >= 0; --i)
                 f.P(hs, R, ys[size_t(i)], white);
             f.P(hs, rB, H, white);
+            TriangulateSkirt(out);
         }
     }
 
@@ -372,11 +376,13 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             for (int i = 0; i < N; ++i)
                 f.P(th0, R, ys[size_t(i)], cB);
             f.P(-hs, R, 0.0f, cB);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             f.P(hs, R, 0.0f, cB);
             for (int i = N - 1; i >= 0; --i)
                 f.P(th1, R, ys[size_t(i)], cB);
             f.P(hs, R, H, cB);
+            TriangulateSkirt(out);
         }
     }
 

@@ -222,12 +222,12 @@ void MarkEnds(const SLithoBuffers& out, size_t first, float L, float reach, size
 }
 
 // The float range of the relief grid's strips among the primitives from prim on: the strips
-// before the first skirt polygon (none on the plain path).
+// before the first skirt, a polygon or its triangles (none on the plain path).
 void ReliefRange(const SLithoBuffers& out, size_t prim, size_t* first, size_t* last)
 {
     *first = *last = 0;
     for (size_t k = prim; k < out.codes.size(); ++k)
-        if (out.codes[k] == float(LithoPolygon)) {
+        if (out.codes[k] == float(LithoPolygon) || out.codes[k] == float(LithoTriangles)) {
             *first = size_t(FloatToIndex(out.starts[prim]));
             *last = size_t(FloatToIndex(out.starts[k]));
             return;

@@ -127,11 +127,13 @@ void DrawConeShell(const SLithoParams& p, bool ext, double A, double rT, double 
             for (int i = 0; i < rows; ++i)
                 rel(ext ? i : rows - 1 - i, 0, cc);
             P(u, ext ? zb0 : zt0, Tb, cc);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             P(t, ext ? zb0 : zt0, Tb, cc);
             for (int i = 0; i < rows; ++i)
                 rel(ext ? rows - 1 - i : i, K - 1, cc);
             P(t, ext ? zt0 : zb0, Tb, cc);
+            TriangulateSkirt(out);
         }
     } else {
         out->Begin(LithoQuadStrip);
@@ -200,11 +202,13 @@ void DrawConeShell(const SLithoParams& p, bool ext, double A, double rT, double 
             for (int i = 0; i < rows; ++i)
                 P(-C / 2, z[size_t(i)], 0, white);
             P(-C / 2, 0.0f, Tb, white);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             P(C / 2, 0.0f, Tb, white);
             for (int i = rows - 1; i >= 0; --i)
                 P(C / 2, z[size_t(i)], 0, white);
             P(C / 2, H, Tb, white);
+            TriangulateSkirt(out);
         }
     }
     // The smooth side.
@@ -237,11 +241,13 @@ void DrawConeShell(const SLithoParams& p, bool ext, double A, double rT, double 
             for (int i = 0; i < rows; ++i)
                 P(s0, z[size_t(i)], 0, cB);
             P(-C / 2, 0.0f, 0, cB);
+            TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             P(C / 2, 0.0f, 0, cB);
             for (int i = rows - 1; i >= 0; --i)
                 P(s1, z[size_t(i)], 0, cB);
             P(C / 2, H, 0, cB);
+            TriangulateSkirt(out);
         }
     }
 }

@@ -198,21 +198,25 @@ void DrawFlatExt(const SLithoParams& p, float width, float height, float* depthO
     for (int j = cols - 1; j >= 0; --j)
         out->Vertex(xs[size_t(j)], ys[0], z(0, j), borderColour);
     out->Vertex(b, H - b, BL, borderColour);
+    TriangulateSkirt(out);
     out->Begin(LithoPolygon);
     out->Vertex(b, b, BL, borderColour);
     for (int j = 0; j < cols; ++j)
         out->Vertex(xs[size_t(j)], ys[size_t(last)], z(last, j), borderColour);
     out->Vertex(W - b, b, BL, borderColour);
+    TriangulateSkirt(out);
     out->Begin(LithoPolygon);
     out->Vertex(b, H - b, BL, borderColour);
     for (int i = 0; i < rows; ++i)
         out->Vertex(xs[0], ys[size_t(i)], z(i, 0), borderColour);
     out->Vertex(b, b, BL, borderColour);
+    TriangulateSkirt(out);
     out->Begin(LithoPolygon);
     out->Vertex(W - b, b, BL, borderColour);
     for (int i = last; i >= 0; --i)
         out->Vertex(xs[size_t(cols - 1)], ys[size_t(i)], z(i, cols - 1), borderColour);
     out->Vertex(W - b, H - b, BL, borderColour);
+    TriangulateSkirt(out);
     band();
 }
 

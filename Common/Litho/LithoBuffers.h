@@ -45,6 +45,14 @@ struct SLithoBuffers {
     void Truncate(size_t floatCount, size_t primCount);
 };
 
+// Turns the primitive last appended, a skirt polygon (a corner, a chain of points along one side
+// of a relief, the other corner), into triangles of the same turning, in time linear in its
+// points: left to the scene's general triangulation, a skirt along a long photo took time growing
+// with the square of its length. The chain must run monotone along the line from the last corner
+// to the first and stay off that line; otherwise (or for any other primitive) nothing changes.
+// True when the polygon was replaced.
+bool TriangulateSkirt(SLithoBuffers* out);
+
 // A model built on a thread of its own: what its kernels have appended so far, for the progress
 // shown meanwhile, and the request to stop. Set for the building thread by CLithoWatchScope: each
 // primitive a kernel opens on that thread publishes the vertex count of its buffer and, once stop

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FieldRule.h"
 #include "Foundation/Records.h"
 
 namespace QOR {
@@ -85,6 +86,34 @@ inline bool LithoBorderTooThin(double borderThick, double maxThick)
     return borderThick < 1.05 * maxThick * (1 - 1e-12);
 }
 
+// One field of the lithophane panel that holds to a range of its own: its settings key, the
+// record's member (a double, or an int for the choices and spin controls), the label and unit of
+// its control, its rule and the panel's words for a value below the rule's low side and above its
+// high side (the same sentence when the rule has one side). The panel's typed check, the
+// settings reader's log and ValidateLithoParams all read this one table; the rules between
+// values (min below max thickness, a dark border 5% above the maximum, a base thinner than the
+// model) are code beside it.
+struct SLithoField {
+    const char* key;
+    double* (*real)(SLithoParams*);   // null for an int field
+    int* (*whole)(SLithoParams*);     // null for a double field
+    // English texts of the catalogue: the control's label, the words for a value below and above.
+    const char* label;
+    const char* unit;                 // "mm", "deg" or ""
+    SFieldRule rule;
+    const char* below;                // "Arc angle must be > 0."
+    const char* above;                // "Arc angle must be <= 360."
+
+    double Get(SLithoParams* p) const { return real ? *real(p) : double(*whole(p)); }
+    // The words for a value the rule refuses: below for one that breaks the low side, else above.
+    const char* Refusal(double v) const;
+};
+
+// The fields in the order ValidateLithoParams brings them into range.
+const std::vector<SLithoField>& LithoFields();
+// The field of a settings key, or null.
+const SLithoField* LithoFieldOfKey(const std::string& key);
+
 // Brings every value into the range its panel control enforces: bounded values to the nearest
 // bound, values that must be greater than 0 (or a non-finite value) to their default, and broken
 // relations (minimum thickness not below the maximum, a dark border thinner than 1.05 times the
@@ -103,6 +132,13 @@ bool IsValidLithoParams(const SLithoParams& p, std::string* why = nullptr);
 // when the record holds.
 std::string LithoBrokenRule(const SLithoParams& p);
 
+// ValidateLithoParams for a record read from the settings file: appends to lines (may be null) one
+// line per value brought back, "KEY: value breaks its rule (rule); held is used" for a field
+// (FieldHeldWithReason), and for a broken rule between values the keys reset and that rule:
+// "LP_MIN_T: Min thickness must be < Max thickness.; defaults are used".
+// True when nothing had to change.
+bool HoldLithoSetting(SLithoParams* p, std::vector<std::string>* lines);
+
 // The 59 keys of the lithophane settings, in the order their lines are written.
 const std::vector<std::string>& LithoSettingKeys();
 
@@ -111,7 +147,9 @@ std::vector<std::string> LithoSettingLines(const SLithoParams& p);
 
 // Reads the lithophane keys of the settings file at path into p by the reading rules of the
 // settings (LP_SHAPE clamped to 0..11, LP_KNOT above 6 read as 7, booleans true above 0, colour
-// channels their low eight bits, the last of repeated keys wins). Applies no other range: run
+// channels their low eight bits, the last of repeated keys wins; on the flat shape a LP_MODEL_X
+// line after the last LP_MODEL_Z line sets m_modelZ to it, as typing the width does before a
+// photo is loaded). Applies no other range: run
 // ValidateLithoParams before the record reaches a kernel. False, p unchanged, when no file exists
 // at path or it cannot be opened.
 bool ReadLithoSetting(const std::wstring& path, SLithoParams* p);

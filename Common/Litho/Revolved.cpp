@@ -34,9 +34,50 @@ double RevoSignedArea(const std::vector<CPt2D<double>>& r)
     return a / 2;
 }
 
+// The fan from the outline's mean point, when every triangle of it turns as the outline does and
+// stands clear of its base: a disc of many rim points rounded to floats has runs of three exactly
+// in line, where a triangulation of the rim alone can be left with a face of no area. Empty when
+// the outline is not star-shaped from that point so.
+std::vector<CPt2D<double>> RevoFan(const std::vector<CPt2D<double>>& rim)
+{
+    std::vector<CPt2D<double>> tris;
+    const size_t n = rim.size();
+    if (n < 3)
+        return tris;
+    double mx = 0, my = 0;
+    for (const CPt2D<double>& q : rim) {
+        mx += static_cast<float>(q.x);
+        my += static_cast<float>(q.y);
+    }
+    // The centre as the float the vertex buffer will hold, so that the test below is the faces' own.
+    const CPt2D<double> m(static_cast<float>(mx / double(n)), static_cast<float>(my / double(n)));
+    const double turning = RevoSignedArea(rim) > 0 ? 1 : -1;
+    tris.reserve(3 * n);
+    for (size_t k = 0; k < n; ++k) {
+        const CPt2D<double> a(static_cast<float>(rim[k].x), static_cast<float>(rim[k].y));
+        const CPt2D<double> b(static_cast<float>(rim[(k + 1) % n].x), static_cast<float>(rim[(k + 1) % n].y));
+        const double ux = a.x - m.x, uy = a.y - m.y, vx = b.x - m.x, vy = b.y - m.y;
+        const double cross = (ux * vy - uy * vx) * turning;
+        const double longest = std::max({ux * ux + uy * uy, vx * vx + vy * vy, (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)});
+        if (!(cross > 1e-6 * longest))
+            return {};
+        tris.insert(tris.end(), {m, rim[k], rim[(k + 1) % n]});
+    }
+    return tris;
+}
+
 // Appends the face of the outline with its holes at height y, triangulated in its own turning.
 void RevoFace(const CRing2D<double>& ring, float y, SLithoBuffers* out)
 {
+    if (ring.CountIRim() == 0) {
+        const std::vector<CPt2D<double>> fan = RevoFan(ring.ORim());
+        if (!fan.empty()) {
+            out->Begin(LithoTriangles);
+            for (const CPt2D<double>& q : fan)
+                out->Vertex(static_cast<float>(q.x), y, static_cast<float>(q.y), kLithoWhite);
+            return;
+        }
+    }
     std::vector<CPt2D<double>> outline;
     std::vector<CPt2D<int>> index;
     ring.CombineRim(&outline, &index);

@@ -551,6 +551,11 @@ void CNEBFrame::OnBatchMeshSimp(wxCommandEvent&)
     CToken table;
     table.SetString(answer.utf8_string());
     const double ratio = table.ToDouble(0, 0);
+    // The ratio's rule holds for every mesh alike: a ratio outside it is refused before a folder is asked.
+    if (PlanSimplify(ratio, 1 << 30).kind == SSimplifyPlan::Refused) {
+        ShellMessageBox(wxGetTranslation(PlanSimplify(ratio, 1 << 30).message), caption, wxOK | wxICON_ERROR, this);
+        return;
+    }
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -561,10 +566,24 @@ void CNEBFrame::OnBatchMeshSimp(wxCommandEvent&)
             return;
         std::vector<float> xyz;
         std::vector<SColor> colors;
-        if (mesh.Simplify(SimplifyTarget(ratio, mesh.FaceCount()), &xyz, &colors) == 0) {
+        const SSimplifyPlan plan = PlanSimplify(ratio, mesh.FaceCount());
+        if (plan.kind == SSimplifyPlan::Refused) {
+            wxLogError("%s", wxGetTranslation(plan.message));
+            return;
+        }
+        if (plan.kind == SSimplifyPlan::Unchanged) {
+            WriteBatchMesh(this, &run, entry, mesh);
+            return;
+        }
+        if (mesh.Simplify(plan.target, &xyz, &colors) == 0) {
             wxLogError("%s", wxGetTranslation("Failed to simplify the mesh."));
             return;
         }
+        const std::string shortfall = SimplifyShortfall(plan.target, int(xyz.size() / 9), [](const char* text) {
+            return wxGetTranslation(text).utf8_string();
+        });
+        if (!shortfall.empty())
+            wxLogWarning("%s", wxString::FromUTF8(shortfall));
         CMesh<float> simplified;
         if (!simplified.SetMesh(xyz.data(), static_cast<int>(xyz.size()), colors.empty() ? nullptr : colors.data())) {
             wxLogError("%s", wxGetTranslation("Failed to simplify the mesh."));

@@ -2,6 +2,7 @@
 // The computations behind the NEB window's Mesh menu, free of the toolkit so tests and
 // benchmarks call them without a window.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ int HollowMesh(const QOR::CMesh<float>& mesh, float distance, std::vector<float>
 
 // Mesh > Simplify: the triangle count that keeps the typed fraction of the mesh's triangles.
 int SimplifyTarget(double ratio, int triangles);
+
+// What Mesh > Simplify (and its batch form) does with a typed ratio on a mesh of n triangles: a
+// ratio outside (0, 1] (NaN too), or one that keeps fewer than the 4 triangles the simplification
+// stops at, is refused with the message (untranslated, values filled in after translation);
+// 1 keeps the mesh as it is; any other ratio reduces to the target.
+struct SSimplifyPlan {
+    enum EKind { Refused, Unchanged, Reduce } kind = Refused;
+    int target = 0;
+    const char* message = nullptr;   // Refused: "The ratio must be > 0 and <= 1 ..."
+};
+SSimplifyPlan PlanSimplify(double ratio, int triangles);
+
+// The note when a simplification stopped above its target (made > asked): "The mesh could not be
+// simplified below %s triangles; %s were asked.", translated through translate before the values
+// go in; empty when the target was reached.
+std::string SimplifyShortfall(int asked, int made, const std::function<std::string(const char*)>& translate);
 
 // Mesh > Imprint: every blank of the answer starts a new line.
 std::string ImprintText(const std::string& answer);

@@ -14,6 +14,8 @@
 
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
+#include "Foundation/FieldRule.h"
+#include "Foundation/Report.h"
 #include "Foundation/Token.h"
 #include "Image/Img2D.h"
 #include "MenuTable.h"
@@ -234,6 +236,36 @@ int SimplifyTarget(double ratio, int triangles)
     return target >= 2147483647.0 ? 2147483647 : int(target);
 }
 
+SSimplifyPlan PlanSimplify(double ratio, int triangles)
+{
+    // The ratio is the share of triangles kept; at 1 the mesh is already what was asked.
+    static const SFieldRule kRatio =
+        FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 0.3,
+                     QOR_UI_TEXT("The ratio must be > 0 and <= 1 and keep at least 4 triangles."));
+    SSimplifyPlan plan;
+    plan.message = kRatio.rule;
+    if (!FieldAccepts(kRatio, ratio))
+        return plan;
+    if (ratio == 1) {
+        plan.kind = SSimplifyPlan::Unchanged;
+        plan.target = triangles;
+        return plan;
+    }
+    plan.target = SimplifyTarget(ratio, triangles);
+    if (plan.target < 4)
+        return plan;
+    plan.kind = SSimplifyPlan::Reduce;
+    return plan;
+}
+
+std::string SimplifyShortfall(int asked, int made, const std::function<std::string(const char*)>& translate)
+{
+    if (made <= asked)
+        return std::string();
+    const char* text = QOR_UI_TEXT("The mesh could not be simplified below %s triangles; %s were asked.");
+    return FillIn(translate ? translate(text) : std::string(text), {std::to_string(made), std::to_string(asked)});
+}
+
 std::string ImprintText(const std::string& answer)
 {
     std::string text = answer;
@@ -422,15 +454,29 @@ void CNEBFrame::OnMeshProc(wxCommandEvent& event)
             return;
         }
         break;
-    case kMeshProcSimplify:
+    case kMeshProcSimplify: {
         if (!ask(kMeshPromptSimplify, "0.3"))
             return;
-        if (mesh.Simplify(SimplifyTarget(answer.ToDouble(0, 0), mesh.FaceCount()), &list, &colours) <= 0 ||
-            list.empty()) {
+        const SSimplifyPlan plan = PlanSimplify(answer.ToDouble(0, 0), mesh.FaceCount());
+        if (plan.kind == SSimplifyPlan::Refused) {
+            ShellMessageBox(wxGetTranslation(plan.message), caption, wxOK | wxICON_ERROR, this);
+            return;
+        }
+        if (plan.kind == SSimplifyPlan::Unchanged) {
+            mesh.GetCoord(&list, &colours);
+            break;
+        }
+        if (mesh.Simplify(plan.target, &list, &colours) <= 0 || list.empty()) {
             inform(wxTRANSLATE("Failed to simplify the mesh."));
             return;
         }
+        const std::string shortfall = SimplifyShortfall(plan.target, int(list.size() / 9), [](const char* text) {
+            return wxGetTranslation(text).utf8_string();
+        });
+        if (!shortfall.empty())
+            ShellMessageBox(wxString::FromUTF8(shortfall), caption, wxOK | wxICON_INFORMATION, this);
         break;
+    }
     default:
         return;
     }

@@ -67,7 +67,8 @@ TEST(FlatLitho, ClosedSolids)
         const bool spiral = p.m_shape == LPSpiral;
         EXPECT_EQ(doc.NebCount(), p.m_support && !spiral ? 2 : 1);
         if (spiral) {
-            EXPECT_EQ(std::count(b.codes.begin(), b.codes.end(), float(LithoTriangles)), 0);   // no tab, no foot
+            // The four skirts' triangles alone: no tab, no foot.
+            EXPECT_EQ(std::count(b.codes.begin(), b.codes.end(), float(LithoTriangles)), 4);
         }
         litho_test::ExpectClosedSolid(&doc, c.what);
     }

@@ -1,7 +1,10 @@
 // The relief side of a flat plate: thickness map, colours, crop, border paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "Litho/FlatShell.h"
 #include "LithoTestUtil.h"
@@ -184,4 +187,52 @@ TEST(FlatShell, LedgeRampsFromTheEdge)
     EdgeToLedge(p, small2.data(), 10, 10, 0.0f, 10.0f, 4, false);
     EXPECT_EQ(small2[0], 10.0f);
     EXPECT_EQ(small2[11], 5.0f);
+}
+
+TEST(FlatShell, SkirtTrianglesCoverThePolygonInItsTurning)
+{
+    // A skirt in the plane y = 0: corner A (10, 0, 0), a jagged chain below the line from 10 to 0,
+    // corner B (0, 0, 0). Its triangles must tile it exactly (the same area), each turning as the
+    // polygon does, none of no area; a chain that doubles back is left to the general path.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> depth(0.2f, 3.0f);
+    for (int n : {2, 3, 5, 200}) {
+        SCOPED_TRACE(n);
+        SLithoBuffers b;
+        b.Begin(LithoPolygon);
+        std::vector<std::pair<double, double>> ring = {{10, 0}};
+        b.Vertex(10, 0, 0, kLithoWhite);
+        for (int k = 0; k < n; ++k) {
+            const float x = 10.0f - 10.0f * float(k) / float(n - 1);
+            const float z = -depth(rng);
+            b.Vertex(x, 0, z, kLithoWhite);
+            ring.emplace_back(x, z);
+        }
+        b.Vertex(0, 0, 0, kLithoWhite);
+        ring.emplace_back(0, 0);
+        double area = 0;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+            area += ring[j].first * ring[i].second - ring[i].first * ring[j].second;
+        ASSERT_TRUE(TriangulateSkirt(&b));
+        litho_test::ExpectWellFormed(b);
+        ASSERT_EQ(b.codes.back(), float(LithoTriangles));
+        ASSERT_EQ(b.vertices.size(), 9u * size_t(n));   // n + 2 corners: n triangles
+        double sum = 0;
+        for (size_t t = 0; t < b.vertices.size(); t += 9) {
+            const double ax = b.vertices[t], az = b.vertices[t + 2], bx = b.vertices[t + 3], bz = b.vertices[t + 5],
+                         cx = b.vertices[t + 6], cz = b.vertices[t + 8];
+            const double cross = (bx - ax) * (cz - az) - (bz - az) * (cx - ax);
+            EXPECT_GT(cross * area, 0);
+            sum += cross;
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area) + 1e-6);
+    }
+    SLithoBuffers back;
+    back.Begin(LithoPolygon);
+    for (const float x : {10.0f, 8.0f, 9.0f, 2.0f, 0.0f})
+        back.Vertex(x, 0, x == 10.0f || x == 0.0f ? 0.0f : -1.0f, kLithoWhite);
+    const std::vector<float> kept = back.vertices;
+    EXPECT_FALSE(TriangulateSkirt(&back));
+    EXPECT_EQ(back.vertices, kept);
+    EXPECT_EQ(back.codes.back(), float(LithoPolygon));
 }

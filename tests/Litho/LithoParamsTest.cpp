@@ -87,6 +87,11 @@ TEST(LithoSettings, ReadingRules)
         {"LP_RESO 0.2\nLP_RESO 0.2\nLP_RESO 0.3\n", [](const SLithoParams& p) { return p.m_resolution == 0.3; }},
         {"lp_reso 0.3\nLP_RESOX 0.3\n", [](const SLithoParams& p) { return p.m_resolution == 0.1; }},
         {"LP_TOL -0.3 x\nLP_ALIGN 9\n", [](const SLithoParams& p) { return p.m_tolerance == -0.3 && p.m_align == 9; }},
+        // The flat plate's width given after its height leads, as typed; other shapes keep both.
+        {"LP_MODEL_Z 40\nLP_MODEL_X 100\n", [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 100; }},
+        {"LP_MODEL_X 100\nLP_MODEL_Z 40\n", [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 40; }},
+        {"LP_SHAPE 2\nLP_MODEL_Z 40\nLP_MODEL_X 100\n",
+         [](const SLithoParams& p) { return p.m_modelX == 100 && p.m_modelZ == 40; }},
     };
     QOR::Test::TempFolder folder("litho");
     const std::wstring path = folder.WPath("XA_Setting.txt");
@@ -215,4 +220,70 @@ TEST(LithoParams, BrokenRuleIsSaidInWords)
         EXPECT_EQ(LithoBrokenRule(p), c.rule);
         EXPECT_EQ(IsValidLithoParams(p), std::string(c.rule).empty());
     }
+}
+
+TEST(LithoSettings, HostileFileValuesAreHeldWithTheirLogLine)
+{
+    // One hostile line per case, last in a file of the defaults: the value the rule lets through
+    // (the nearest closed bound, else the default) and the log line that names the key and why.
+    struct Case { const char* line; const char* key; double held; const char* why; };
+    const Case cases[] = {
+        {"LP_ARCA -5", "LP_ARCA", 30, "LP_ARCA: -5 breaks its rule (Arc angle must be > 0.); 30 is used"},
+        {"LP_ARCA 400", "LP_ARCA", 360, "LP_ARCA: 400 breaks its rule (Arc angle must be <= 360.); 360 is used"},
+        {"LP_SPHA 5", "LP_SPHA", 10, "LP_SPHA: 5 breaks its rule (Sphere angle must be >= 10.); 10 is used"},
+        {"LP_SPHA nan", "LP_SPHA", 180, "LP_SPHA: nan breaks its rule (Sphere angle must be >= 10.); 180 is used"},
+        {"LP_MODEL_D 0", "LP_MODEL_D", 50, "LP_MODEL_D: 0 breaks its rule (Model diameter must be > 0.); 50 is used"},
+        {"LP_MODEL_X -100", "LP_MODEL_X", 50, "LP_MODEL_X: -100 breaks its rule (Model size X must be > 0.); 50 is used"},
+        {"LP_MODEL_Y inf", "LP_MODEL_Y", 50, "LP_MODEL_Y: inf breaks its rule (Model size Y must be > 0.); 50 is used"},
+        {"LP_MIN_T -1", "LP_MIN_T", 0.8, "LP_MIN_T: -1 breaks its rule (Min thickness must be > 0.); 0.8 is used"},
+        {"LP_RESO 0", "LP_RESO", 0.1, "LP_RESO: 0 breaks its rule (Resolution must be > 0.); 0.1 is used"},
+        {"LP_SLANT 45", "LP_SLANT", 30, "LP_SLANT: 45 breaks its rule (0 to 30); 30 is used"},
+        {"LP_SLANT -3", "LP_SLANT", 0, "LP_SLANT: -3 breaks its rule (0 to 30); 0 is used"},
+        {"LP_BAEX -2", "LP_BAEX", 1, "LP_BAEX: -2 breaks its rule (Expansion must be > 0.); 1 is used"},
+        {"LP_BAES -1", "LP_BAES", 0, "LP_BAES: -1 breaks its rule (Extra space must be >= 0.); 0 is used"},
+        {"LP_TOL nan", "LP_TOL", -0.3, "LP_TOL: nan breaks its rule (a number); -0.3 is used"},
+        {"LP_TKT3 1.5", "LP_TKT3", 1, "LP_TKT3: 1.5 breaks its rule (Control point must be <= 1.); 1 is used"},
+        {"LP_TKT7 0", "LP_TKT7", 1, "LP_TKT7: 0 breaks its rule (Control point must be > 0.); 1 is used"},
+        {"LP_BORDER_S -2", "LP_BORDER_S", 0, "LP_BORDER_S: -2 breaks its rule (Border size must be >= 0.); 0 is used"},
+        {"LP_BASE_L -10", "LP_BASE_L", 0, "LP_BASE_L: -10 breaks its rule (Base length must be >= 0.); 0 is used"},
+        {"LP_BASE_T 0", "LP_BASE_T", 4, "LP_BASE_T: 0 breaks its rule (Base thickness must be > 0.); 4 is used"},
+        {"LP_LSD -20", "LP_LSD", 0, "LP_LSD: -20 breaks its rule (Socket diameter must be >= 0.); 0 is used"},
+        {"LP_LSH -1", "LP_LSH", 10, "LP_LSH: -1 breaks its rule (Socket height must be > 0.); 10 is used"},
+        {"LP_BLI 12", "LP_BLI", 9, "LP_BLI: 12 breaks its rule (1 to 9); 9 is used"},
+        {"LP_ALIGN 9", "LP_ALIGN", 2, "LP_ALIGN: 9 breaks its rule (0 to 2); 2 is used"},
+        {"LP_KNOT 1", "LP_KNOT", 3, "LP_KNOT: 1 breaks its rule (3 to 7); 3 is used"},
+        // Values that hold alone but break a rule between values: both reset, the rule said.
+        {"LP_MIN_T 5", "LP_MIN_T", 0.8, "LP_MIN_T: Min thickness must be < Max thickness.; defaults are used"},
+        {"LP_BASE_T 60", "LP_BASE_T", 4, "LP_BASE_T: Base thickness must be < Model size Z.; defaults are used"},
+    };
+    QOR::Test::TempFolder folder("litho");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text;
+        for (const std::string& line : LithoSettingLines(SLithoParams()))
+            text += line + "\n";
+        QOR::Test::WriteBytes(path, text + c.line + "\n");
+        SLithoParams p;
+        ASSERT_TRUE(ReadLithoSetting(path, &p));
+        std::vector<std::string> lines;
+        EXPECT_FALSE(HoldLithoSetting(&p, &lines));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.why);
+        const SLithoField* field = LithoFieldOfKey(c.key);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->Get(&p), c.held);
+        EXPECT_TRUE(IsValidLithoParams(p));
+    }
+    // The panel's own file of valid values reads as written, without a line.
+    SLithoParams stored;
+    stored.m_slant = 30;
+    stored.m_arcAngle = 360;
+    ASSERT_TRUE(SaveLithoSetting(path, stored));
+    SLithoParams p;
+    ASSERT_TRUE(ReadLithoSetting(path, &p));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(HoldLithoSetting(&p, &lines));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(p, stored);
 }

@@ -687,7 +687,10 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
         if (fs::exists(simp / name)) {
             EXPECT_GE(ReadBatchSTL(simp / name).size(), 4u * 9u) << name;
         } else {
-            EXPECT_TRUE(Logged("Failed to simplify the mesh.")) << name;
+            // A mesh too small for the ratio (fewer than 4 triangles kept) is refused by the rule.
+            EXPECT_TRUE(Logged("Failed to simplify the mesh.") ||
+                        Logged("The ratio must be > 0 and <= 1 and keep at least 4 triangles."))
+                << name;
         }
     }
 }

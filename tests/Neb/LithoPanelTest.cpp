@@ -17,6 +17,7 @@
 
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Mesh/StlFile.h"
 #include "Neb/Litho/Panel_LP.h"
@@ -379,6 +380,41 @@ TEST_F(NebLithoPanel, ControlsValidationPhotosAndBacklight)
     m_pFrame->ClosePanel_LP();
     Pump();
     EXPECT_FALSE(std::filesystem::exists(SettingFilePath()));
+}
+
+TEST_F(NebLithoPanel, HostileFileValuesOpenHeldAndLogged)
+{
+    // A settings file of the panel's own lines with hostile lines last (the last of a key wins):
+    // the panel opens with the values the fields' rules let through, its boxes show them, the
+    // log names each key and why, and the first preview writes them back.
+    ASSERT_TRUE(SaveLithoSetting(SettingFilePath(), Fast()));
+    {
+        std::ofstream file(std::filesystem::path(SettingFilePath()), std::ios::app);
+        file << "LP_RESO -1\nLP_SLANT 45\nLP_MODEL_Y nan\n";
+    }
+    CReportCapture capture;
+    m_pFrame = Neb().CreateFrame();
+    Panel_LP* panel = Open(m_pFrame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Params().m_resolution, 0.1);
+    EXPECT_EQ(panel->Params().m_slant, 30);
+    EXPECT_EQ(panel->Params().m_modelY, 50);
+    EXPECT_EQ(Box(LPIdResolution)->GetValue(), "0.1");
+    EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(panel->FindWindow(LPIdSlant))->GetValue(), 30);
+    std::vector<std::string> logged;
+    for (const SReportLine& line : capture.Lines())
+        if (line.function == "Panel_LP::ReadSetting")
+            logged.push_back(line.message);
+    const std::vector<std::string> expected = {
+        "LP_MODEL_Y: nan breaks its rule (Model size Y must be > 0.); 50 is used",
+        "LP_RESO: -1 breaks its rule (Resolution must be > 0.); 0.1 is used",
+        "LP_SLANT: 45 breaks its rule (0 to 30); 30 is used",
+    };
+    EXPECT_EQ(logged, expected);
+    SLithoParams written;
+    ASSERT_TRUE(ReadLithoSetting(SettingFilePath(), &written));
+    EXPECT_EQ(written.m_resolution, 0.1);
+    EXPECT_EQ(written.m_slant, 30);
 }
 
 TEST_F(NebLithoPanel, SaveModelWritesAnUprightPlateIntoANewFolder)

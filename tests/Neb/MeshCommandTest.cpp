@@ -154,6 +154,34 @@ TEST(NebMesh, AnswerParsers)
 
     EXPECT_EQ(ImprintText("AB CD"), "AB\nCD");
 
+    // Simplify's ratio: the share kept, in (0, 1]; 1 is the mesh itself; a ratio that keeps fewer
+    // than the 4 triangles the simplification stops at is refused like one outside.
+    struct Ratio { double ratio; int triangles; SSimplifyPlan::EKind kind; int target; };
+    const Ratio ratios[] = {
+        {0, 1000, SSimplifyPlan::Refused, 0},        {-0.5, 1000, SSimplifyPlan::Refused, 0},
+        {NAN, 1000, SSimplifyPlan::Refused, 0},      {1e-9, 1000000, SSimplifyPlan::Refused, 0},
+        {INFINITY, 1000, SSimplifyPlan::Refused, 0}, {1.5, 1000, SSimplifyPlan::Refused, 0},
+        {1.0000001, 1000, SSimplifyPlan::Refused, 0}, {0.003, 1000, SSimplifyPlan::Refused, 3},
+        {0.004, 1000, SSimplifyPlan::Reduce, 4},     {0.3, 1000, SSimplifyPlan::Reduce, 300},
+        {0.001, 1001990, SSimplifyPlan::Reduce, 1001}, {1, 1000, SSimplifyPlan::Unchanged, 1000},
+        {1, 2, SSimplifyPlan::Unchanged, 2},
+    };
+    for (const Ratio& r : ratios) {
+        SCOPED_TRACE(r.ratio);
+        const SSimplifyPlan plan = PlanSimplify(r.ratio, r.triangles);
+        EXPECT_EQ(plan.kind, r.kind);
+        if (r.kind == SSimplifyPlan::Refused) {
+            ASSERT_NE(plan.message, nullptr);
+            EXPECT_STREQ(plan.message, "The ratio must be > 0 and <= 1 and keep at least 4 triangles.");
+        } else {
+            EXPECT_EQ(plan.target, r.target);
+        }
+    }
+    EXPECT_EQ(SimplifyShortfall(1001, 4044, nullptr),
+              "The mesh could not be simplified below 4044 triangles; 1001 were asked.");
+    EXPECT_EQ(SimplifyShortfall(1001, 1001, nullptr), "");
+    EXPECT_EQ(SimplifyShortfall(1001, 990, nullptr), "");
+
     struct Relief { const char* answer; bool ok; float size; double ratio; };
     const Relief reliefs[] = {
         {"10 5", true, 10, 0.5}, {"10", false, 10, 0}, {"0 5", false, 0, 0}, {"10 0", false, 10, 0},
@@ -586,6 +614,35 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     const size_t faces = SceneTriangles(Latest()).size() / 9;
     EXPECT_LE(faces, 300u);
     EXPECT_GE(faces, 290u);
+
+    // Ratios outside (0, 1] or keeping fewer than 4 triangles are refused with the rule and make
+    // nothing; 1 gives the mesh itself.
+    for (const char* typed : {"0", "-0.5", "nan", "1e-9", "1.5"}) {
+        SCOPED_TRACE(typed);
+        m_Boxes.clear();
+        const int count = Neb().GetFrameCount();
+        m_TextAnswers.push_back(typed);
+        Run(frame, &CNEBFrame::OnMeshProc, 6172);
+        EXPECT_EQ(Neb().GetFrameCount(), count);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes[0].message, "The ratio must be > 0 and <= 1 and keep at least 4 triangles.");
+    }
+    m_Boxes.clear();
+    m_TextAnswers.push_back("1");
+    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    EXPECT_TRUE(m_Boxes.empty());
+    ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
+    EXPECT_EQ(SceneTriangles(Latest()).size(), torus.size());
+    // A torus cannot close with 4 triangles: the result comes with the numbers asked and made.
+    m_Boxes.clear();
+    m_TextAnswers.push_back("0.004");
+    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
+    const size_t made = SceneTriangles(Latest()).size() / 9;
+    EXPECT_GT(made, 4u);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message,
+              "The mesh could not be simplified below " + std::to_string(made) + " triangles; 4 were asked.");
 
     InstallDispToolkit();
     std::vector<float> plate;

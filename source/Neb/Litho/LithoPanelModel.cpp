@@ -55,55 +55,92 @@ const SLPCheck kLPChecks[] = {
     {LPIdBaseThick, SLPCheck::Entered},
 };
 
-// The message for a value v of box id that is refused, or empty when v is taken; read tells
-// whether the box's text was a number at all. p holds the values taken so far.
-std::string LPRefusal(const SLithoParams& p, int id, double v, bool read)
+// The words of the lithophane fields' rules (LithoFields), which LPRefusal gives the boxes,
+// marked here for the catalogue.
+[[maybe_unused]] const char* const kLPRuleWords[] = {
+    wxTRANSLATE("Arc angle must be > 0."),
+    wxTRANSLATE("Arc angle must be <= 360."),
+    wxTRANSLATE("Sphere angle must be >= 10."),
+    wxTRANSLATE("Sphere angle must be <= 350."),
+    wxTRANSLATE("Model diameter must be > 0."),
+    wxTRANSLATE("Top diameter must be > 0."),
+    wxTRANSLATE("Bottom diameter must be > 0."),
+    wxTRANSLATE("Model size X must be > 0."),
+    wxTRANSLATE("Model size Y must be > 0."),
+    wxTRANSLATE("Model size Z must be > 0."),
+    wxTRANSLATE("Min thickness must be > 0."),
+    wxTRANSLATE("Min thickness must be < Max thickness."),
+    wxTRANSLATE("Max thickness must be > 0."),
+    wxTRANSLATE("Max thickness must be > Min thickness."),
+    wxTRANSLATE("Resolution must be > 0."),
+    wxTRANSLATE("Expansion must be > 0."),
+    wxTRANSLATE("Extra space must be >= 0."),
+    wxTRANSLATE("Border size must be >= 0."),
+    // xgettext:no-c-format
+    wxTRANSLATE("Border thickness must be 5% larger than Max thickness."),
+    wxTRANSLATE("Base length must be >= 0."),
+    wxTRANSLATE("Socket height must be > 0."),
+    wxTRANSLATE("Socket diameter must be >= 0."),
+    wxTRANSLATE("Base thickness must be > 0."),
+    wxTRANSLATE("Control point must be > 0."),
+    wxTRANSLATE("Control point must be <= 1."),
+};
+
+// The settings key of a number box, whose row of the lithophane fields gives its rule and words.
+const char* LPKeyOf(int id)
 {
     switch (id) {
-    case LPIdArcAngle:
-        if (v <= 0)
-            return wxTRANSLATE("Arc angle must be > 0.");
-        return !read || v > 360 ? wxTRANSLATE("Arc angle must be <= 360.") : "";
-    case LPIdSphereAngle:
-        if (v < 10)
-            return wxTRANSLATE("Sphere angle must be >= 10.");
-        return !read || v > 350 ? wxTRANSLATE("Sphere angle must be <= 350.") : "";
-    case LPIdModelDiameter: return read && v > 0 ? "" : wxTRANSLATE("Model diameter must be > 0.");
-    case LPIdTopDiameter: return read && v > 0 ? "" : wxTRANSLATE("Top diameter must be > 0.");
-    case LPIdBottomDiameter: return read && v > 0 ? "" : wxTRANSLATE("Bottom diameter must be > 0.");
-    case LPIdModelX: return read && v > 0 ? "" : wxTRANSLATE("Model size X must be > 0.");
-    case LPIdModelY: return read && v > 0 ? "" : wxTRANSLATE("Model size Y must be > 0.");
-    case LPIdModelZ: return read && v > 0 ? "" : wxTRANSLATE("Model size Z must be > 0.");
+    case LPIdArcAngle: return "LP_ARCA";
+    case LPIdSphereAngle: return "LP_SPHA";
+    case LPIdModelDiameter: return "LP_MODEL_D";
+    case LPIdTopDiameter: return "LP_CONE_TD";
+    case LPIdBottomDiameter: return "LP_CONE_BD";
+    case LPIdModelX: return "LP_MODEL_X";
+    case LPIdModelY: return "LP_MODEL_Y";
+    case LPIdModelZ: return "LP_MODEL_Z";
+    case LPIdMinThick: return "LP_MIN_T";
+    case LPIdMaxThick: return "LP_MAX_T";
+    case LPIdResolution: return "LP_RESO";
+    case LPIdExpansion: return "LP_BAEX";
+    case LPIdExtraSpace: return "LP_BAES";
+    case LPIdTolerance: return "LP_TOL";
+    case LPIdBorderSize: return "LP_BORDER_S";
+    case LPIdBorderThick: return "LP_BORDER_T";
+    case LPIdBaseLength: return "LP_BASE_L";
+    case LPIdBaseThick: return "LP_BASE_T";
+    case LPIdSocketDiameter: return "LP_LSD";
+    case LPIdSocketHeight: return "LP_LSH";
+    default: break;
+    }
+    static const char* const knots[7] = {"LP_TKT1", "LP_TKT2", "LP_TKT3", "LP_TKT4", "LP_TKT5", "LP_TKT6", "LP_TKT7"};
+    return id >= LPIdKnotText && id < LPIdKnotText + 7 ? knots[id - LPIdKnotText] : nullptr;
+}
+
+// The message for a value v of box id that is refused, or empty when v is taken; read tells
+// whether the box's text was a number at all. p holds the values taken so far. The range and its
+// words are the field's row of LithoFields; the rules between values follow here.
+std::string LPRefusal(const SLithoParams& p, int id, double v, bool read)
+{
+    const char* key = LPKeyOf(id);
+    const SLithoField* field = key ? LithoFieldOfKey(key) : nullptr;
+    if (!field || !field->below)
+        return "";
+    switch (id) {
     case LPIdMinThick:
-        if (v <= 0)
-            return wxTRANSLATE("Min thickness must be > 0.");
+        if (!FieldAccepts(field->rule, v))
+            return field->below;
         return read && v < p.m_maxThick ? "" : wxTRANSLATE("Min thickness must be < Max thickness.");
     case LPIdMaxThick:
-        if (v <= 0)
-            return wxTRANSLATE("Max thickness must be > 0.");
+        if (!FieldAccepts(field->rule, v))
+            return field->below;
         return read && v > p.m_minThick ? "" : wxTRANSLATE("Max thickness must be > Min thickness.");
-    case LPIdResolution: return read && v > 0 ? "" : wxTRANSLATE("Resolution must be > 0.");
-    case LPIdExpansion: return read && v > 0 ? "" : wxTRANSLATE("Expansion must be > 0.");
-    case LPIdExtraSpace: return read && v >= 0 ? "" : wxTRANSLATE("Extra space must be >= 0.");
-    case LPIdBorderSize: return read && v >= 0 ? "" : wxTRANSLATE("Border size must be >= 0.");
     case LPIdBorderThick:
         // The kernels' own check of a dark border, so that a value taken here is drawn.
-        return read && !LithoBorderTooThin(v, p.m_maxThick)
-                   ? ""
-                   // xgettext:no-c-format
-                   : wxTRANSLATE("Border thickness must be 5% larger than Max thickness.");
-    case LPIdBaseLength: return read && v >= 0 ? "" : wxTRANSLATE("Base length must be >= 0.");
-    case LPIdSocketHeight: return read && v > 0 ? "" : wxTRANSLATE("Socket height must be > 0.");
-    case LPIdSocketDiameter: return read && v >= 0 ? "" : wxTRANSLATE("Socket diameter must be >= 0.");
-    case LPIdBaseThick: return read && v > 0 ? "" : wxTRANSLATE("Base thickness must be > 0.");
+        return read && !LithoBorderTooThin(v, p.m_maxThick) ? "" : field->below;
     default:
-        if (id >= LPIdKnotText && id < LPIdKnotText + 7) {
-            if (v <= 0)
-                return wxTRANSLATE("Control point must be > 0.");
-            return !read || v > 1 ? wxTRANSLATE("Control point must be <= 1.") : "";
-        }
-        return "";
+        break;
     }
+    return read && FieldAccepts(field->rule, v) ? "" : field->Refusal(v);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "ControlWidth.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Binder.h"
+#include "Foundation/Report.h"
 #include "Image/ImgStatistics.h"
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
@@ -160,7 +161,10 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     // The stored values, brought into the ranges the boxes enforce before anything draws; a
     // value changed here is shown by its box and written by the first preview.
     ReadSetting();
-    ValidateLithoParams(&m_p);
+    std::vector<std::string> held;
+    HoldLithoSetting(&m_p, &held);
+    for (const std::string& line : held)
+        ReportError("Panel_LP::ReadSetting", line);
 
     m_body = CNEBFrame::SidePanelBody(this);
     BuildControls();
@@ -302,8 +306,11 @@ void Panel_LP::BuildControls()
     text(LPIdMaxThick, _("Max thickness"), p.m_maxThick, -1);
     text(LPIdResolution, _("Resolution"), p.m_resolution, -1);
     // GTK draws a spin control's buttons beside its text: narrower than its best width it fails.
+    // The spin and slider ranges are the fields' rules.
+    auto lo = [](const char* key) { return int(LithoFieldOfKey(key)->rule.lo); };
+    auto hi = [](const char* key) { return int(LithoFieldOfKey(key)->rule.hi); };
     m_spinSlant = new wxSpinCtrl(m_body, LPIdSlant, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                                 0, 30, p.m_slant);
+                                 lo("LP_SLANT"), hi("LP_SLANT"), p.m_slant);
     labelled(_("Slant (deg)"), m_spinSlant, LPRowSlant);
     text(LPIdExpansion, _("Expansion"), p.m_expansion, LPRowExpansion);
     text(LPIdExtraSpace, _("Extra space"), p.m_extraSpace, LPRowExtraSpace);
@@ -312,7 +319,7 @@ void Panel_LP::BuildControls()
     pair(_("Pillar"), LPIdPillarYes, _("Yes"), _("No"), p.m_pillar, LPRowPillar);
     text(LPIdTolerance, _("Tolerance"), p.m_tolerance, LPRowTolerance);
     m_spinKnot = new wxSpinCtrl(m_body, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxSP_ARROW_KEYS, 3, 7, p.m_knotCount);
+                                wxSP_ARROW_KEYS, lo("LP_KNOT"), hi("LP_KNOT"), p.m_knotCount);
     labelled(_("Control points"), m_spinKnot, LPRowControlPoints);
     m_knotGrid = new wxFlexGridSizer(2, 3, 5);
     m_knotGrid->AddGrowableCol(1);
@@ -345,8 +352,8 @@ void Panel_LP::BuildControls()
 
     auto* intensity = new wxBoxSizer(wxHORIZONTAL);
     m_labelIntensity = new wxStaticText(m_body, wxID_ANY, wxString::Format(_("Intensity: %d"), p.m_backlightIntensity));
-    m_sliderIntensity = new wxSlider(m_body, LPIdIntensity, std::clamp(p.m_backlightIntensity, 1, 9), 1, 9,
-                                     wxDefaultPosition, wxSize(60, -1));
+    m_sliderIntensity = new wxSlider(m_body, LPIdIntensity, std::clamp(p.m_backlightIntensity, lo("LP_BLI"), hi("LP_BLI")),
+                                     lo("LP_BLI"), hi("LP_BLI"), wxDefaultPosition, wxSize(60, -1));
     m_buttonBacklight = new wxButton(m_body, LPIdBacklightColour, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
     PaintSwatch(m_buttonBacklight, p.m_backlightColor);
     intensity->Add(m_labelIntensity, 0, wxALIGN_CENTER_VERTICAL);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Foundation/TempFiles.h"
 #include "Neb/Litho/LithoPanelModel.h"
 
 using namespace QOR;
@@ -326,4 +327,110 @@ TEST(LithoEntry, NumbersAndTexts)
                           {5000000000LL, "4768 MB"}};
     for (const Size& s : sizes)
         EXPECT_EQ(LithoFileSizeLabel(s.n), s.label) << s.n;
+}
+
+TEST(LithoSizes, FileWidthAndTypedWidthMakeTheSamePlate)
+{
+    // A width typed into "Model size X" before a photo, and the same width as the settings file's
+    // last LP_MODEL_X line, give one record and one plate from the camera's square photo; a file
+    // as the panel writes it (X before Z) keeps its height.
+    QOR::Test::TempFolder folder("lithosizes");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    const std::vector<CFltImg> photos{[] {
+        CFltImg img(64, 64);
+        for (int i = 0; i < 64 * 64; ++i)
+            img.Data()[i] = float(i % 97);
+        return img;
+    }()};
+    auto width = [&](SLithoParams p) {
+        p.m_resolution = 1;
+        p.m_baseLength = 0;   // the plate's own width, without the foot's socket
+        SLithoBuffers out;
+        EXPECT_TRUE(DrawFlat(&p, photos, nullptr, &out, SLithoReport()));
+        float x1 = 0;
+        for (size_t i = 0; i < out.vertices.size(); i += 3)
+            x1 = std::max(x1, out.vertices[i]);
+        return x1;
+    };
+    for (const char* value : {"100", "30.5", "7"}) {
+        SCOPED_TRACE(value);
+        SLithoParams typed;
+        // The boxes show the values in force; the width is typed.
+        std::map<int, std::string> boxes;
+        for (int id : LithoTextIds())
+            boxes[id] = LithoPanelValToStr(*LithoFieldOf(&typed, id));
+        boxes[LPIdModelX] = value;
+        ASSERT_TRUE(LithoTextEnter(&typed, LPIdModelX, [&](int id) { return boxes[id]; }, 0, 0, CRect<int>()).accepted);
+        QOR::Test::WriteBytes(path, std::string("LP_SHAPE 0\nLP_MODEL_X 50\nLP_MODEL_Z 50\nLP_MODEL_X ") + value + "\n");
+        SLithoParams read;
+        ASSERT_TRUE(ReadLithoSetting(path, &read));
+        EXPECT_EQ(read.m_modelX, typed.m_modelX);
+        EXPECT_EQ(read.m_modelZ, typed.m_modelZ);
+        EXPECT_FLOAT_EQ(width(read), float(std::stod(value)));
+        EXPECT_FLOAT_EQ(width(typed), float(std::stod(value)));
+    }
+    SLithoParams stored;
+    stored.m_modelX = 66.5;
+    stored.m_modelZ = 50;
+    ASSERT_TRUE(SaveLithoSetting(path, stored));
+    SLithoParams read;
+    ASSERT_TRUE(ReadLithoSetting(path, &read));
+    EXPECT_EQ(read.m_modelX, 66.5);
+    EXPECT_EQ(read.m_modelZ, 50);
+}
+
+TEST(LithoSizes, TypedAndFileValuesGetTheSameVerdict)
+{
+    // Every number box with a rule of its own, typed (Enter in the box) and as the settings
+    // file's last line: the box refuses exactly the values the file's reading brings back, and
+    // both keep the same value otherwise. The other values are the defaults; the control points
+    // are typed on the vase, where their boxes count.
+    QOR::Test::TempFolder folder("lithoverdict");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    const char* const values[] = {"-1", "0", "0.5", "3", "5", "60", "400", "1e9", "nan"};
+    int refusals = 0, cases = 0;
+    for (int id : LithoTextIds()) {
+        if (id == LPIdTolerance)
+            continue;   // any number is taken
+        if (id >= LPIdKnotText + 3 && id < LPIdKnotText + 7)
+            continue;   // the vase shows three control points by default
+        for (const char* value : values) {
+            SCOPED_TRACE(std::to_string(id) + " " + value);
+            SLithoParams typed;
+            if (id >= LPIdKnotText && id < LPIdKnotText + 7)
+                typed.m_shape = LPVase;
+            std::map<int, std::string> boxes;
+            for (int box : LithoTextIds())
+                boxes[box] = LithoPanelValToStr(*LithoFieldOf(&typed, box));
+            boxes[id] = value;
+            const bool taken = LithoTextEnter(&typed, id, [&](int box) { return boxes[box]; }, 0, 0, CRect<int>()).accepted;
+
+            SLithoParams start;
+            start.m_shape = typed.m_shape;
+            std::string text;
+            for (const std::string& line : LithoSettingLines(start))
+                text += line + "\n";
+            // The key of the box: the settings line that names the same member.
+            SLithoParams probe;
+            const double* member = LithoFieldOf(&probe, id);
+            std::string key;
+            for (const SLithoField& f : LithoFields())
+                if (f.real && f.real(&probe) == member)
+                    key = f.key;
+            ASSERT_FALSE(key.empty());
+            QOR::Test::WriteBytes(path, text + key + " " + value + "\n");
+            SLithoParams read;
+            ASSERT_TRUE(ReadLithoSetting(path, &read));
+            std::vector<std::string> lines;
+            const bool held = HoldLithoSetting(&read, &lines);
+            EXPECT_EQ(taken, held);
+            EXPECT_EQ(lines.empty(), held);
+            if (taken && held) {
+                EXPECT_EQ(*LithoFieldOf(&read, id), *LithoFieldOf(&typed, id));
+            }
+            refusals += taken ? 0 : 1;
+            ++cases;
+        }
+    }
+    EXPECT_GT(refusals, cases / 4);
 }
