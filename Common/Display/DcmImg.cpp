@@ -1,9 +1,15 @@
 #include "Display/DcmImg.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -12,12 +18,19 @@
 #include <dcmtk/dcmdata/dcistrmf.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcstack.h>
+#include <dcmtk/dcmdata/dcvrds.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/spi/logevent.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "Display/DispToolkit.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 
 namespace QOR {
@@ -85,6 +98,344 @@ DcmInputStreamFactory* CDcmMemoryStream::newFactory() const
     return new CDcmMemoryFactory(m_pBytes, m_nOffset + size_t(tell()));
 }
 
+// ---- The nesting a data set describes, walked before DCMTK reads it ----
+// DCMTK reads every sequence and item by recursion, with no bound of its own: a few tens of
+// kilobytes of sequences nested thousands deep overflow the stack. The element headers are walked
+// here first, with a list of open levels instead of recursion, each header taken as DCMTK takes it
+// (its dictionary for the headers without a VR, its VR rules for the size of a length field, the
+// values it reads as sequences), and a data set nested deeper than kDcmMaxNesting is refused.
+
+// Sequences within sequences a data set may hold; real files hold a handful.
+constexpr int kDcmMaxNesting = 64;
+
+// A file's or a buffer's bytes, read at any offset; a file through a window of 64 KB.
+class CDcmBytes {
+public:
+    explicit CDcmBytes(const std::vector<uint8_t>* memory) : m_pMemory(memory), m_nSize(memory->size()) {}
+    CDcmBytes(std::FILE* file, uint64_t size) : m_pFile(file), m_nSize(size) {}
+
+    // False when fewer than n bytes lie at offset.
+    bool Get(uint64_t offset, uint8_t* dst, size_t n)
+    {
+        if (offset > m_nSize || n > m_nSize - offset)
+            return false;
+        if (m_pMemory) {
+            std::memcpy(dst, m_pMemory->data() + offset, n);
+            return true;
+        }
+        if (offset < m_nWindowStart || offset + n > m_nWindowStart + m_Window.size()) {
+            m_Window.resize(size_t(std::min<uint64_t>(uint64_t(1) << 16, m_nSize - offset)));
+            if (fseeko(m_pFile, off_t(offset), SEEK_SET) != 0 ||
+                std::fread(m_Window.data(), 1, m_Window.size(), m_pFile) != m_Window.size()) {
+                m_Window.clear();
+                return false;
+            }
+            m_nWindowStart = offset;
+        }
+        std::memcpy(dst, m_Window.data() + (offset - m_nWindowStart), n);
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>* m_pMemory = nullptr;
+    std::FILE* m_pFile = nullptr;
+    uint64_t m_nSize = 0;
+    std::vector<uint8_t> m_Window;
+    uint64_t m_nWindowStart = 0;
+};
+
+enum class EDcmWalk { Ok, TooDeep, Damaged };
+
+struct SDcmSyntax {
+    bool implicit = false;
+    bool bigEndian = false;
+};
+
+constexpr uint64_t kDcmOpen = UINT64_MAX;  // the end of a value of undefined length
+
+// One open level of the walk: a list of elements (the data set or an item), the items of a
+// sequence, or the fragments of encapsulated pixel data.
+struct SDcmLevel {
+    enum EKind : uint8_t { Elements, Items, Fragments } kind = Elements;
+    uint64_t end = kDcmOpen;
+    SDcmSyntax syntax;
+    // The end of the innermost value DCMTK may read as plain bytes, walked as a sequence in case
+    // it does not: whatever its inside says, the walk goes on after it.
+    uint64_t guessEnd = kDcmOpen;
+};
+
+// The top level of a walk: from start to topEnd or, for file meta information without its group
+// length (groupTwo), up to the first element of another group.
+struct SDcmWalkTop {
+    uint64_t start = 0;
+    uint64_t topEnd = kDcmOpen;
+    bool meta = false;
+    bool groupTwo = false;
+    SDcmSyntax syntax;
+};
+
+struct SDcmWalked {
+    uint64_t stop = 0;         // where the top level ended
+    std::string transferUid;   // (0002,0010) of file meta information
+};
+
+uint32_t DcmNumber(const uint8_t* p, int bytes, bool bigEndian)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(p[bigEndian ? bytes - 1 - i : i]) << (8 * i);
+    return v;
+}
+
+// Walks the elements of the top level and everything they hold. Every step reads a header or
+// closes a level, so the work is linear in the bytes. The end of the bytes ends the walk without
+// a fault: DCMTK cannot nest beyond them either. Damaged: a structure DCMTK does not read.
+EDcmWalk DcmWalkNesting(CDcmBytes& bytes, const SDcmWalkTop& top, SDcmWalked* walked)
+{
+    std::vector<SDcmLevel> levels;
+    levels.push_back({SDcmLevel::Elements, top.topEnd, top.syntax, kDcmOpen});
+    int sequences = 0;
+    uint64_t pos = top.start;
+    auto close = [&]() {
+        if (levels.back().kind != SDcmLevel::Elements)
+            --sequences;
+        levels.pop_back();
+    };
+    auto open = [&](SDcmLevel::EKind kind, uint64_t end, SDcmSyntax syntax, uint64_t guessEnd) {
+        levels.push_back({kind, end, syntax, guessEnd});
+        return kind == SDcmLevel::Elements || ++sequences <= kDcmMaxNesting;
+    };
+    for (;;) {
+        // Levels of a defined length end where their bytes do, several at once; a guessed value
+        // ends with all it holds, which must end within it.
+        for (;;) {
+            if (levels.size() < 2)
+                break;
+            const uint64_t guessEnd = levels.back().guessEnd;
+            if (guessEnd != kDcmOpen && pos >= guessEnd) {
+                if (pos > guessEnd)
+                    return EDcmWalk::Damaged;
+                while (levels.size() > 1 && levels.back().guessEnd == guessEnd)
+                    close();
+                continue;
+            }
+            if (levels.back().end == kDcmOpen || pos < levels.back().end)
+                break;
+            close();
+        }
+        const SDcmLevel level = levels.back();
+        if (levels.size() == 1 && pos >= top.topEnd)
+            break;
+        uint8_t head[12];
+        if (!bytes.Get(pos, head, 8))
+            break;
+        const bool big = level.syntax.bigEndian;
+        const Uint16 group = Uint16(DcmNumber(head, 2, big));
+        const Uint16 element = Uint16(DcmNumber(head + 2, 2, big));
+        if (levels.size() == 1 && top.groupTwo && group != 0x0002)
+            break;
+        const DcmTag tag(group, element);
+        // Items and delimiters (the dictionary's VR "na") carry no VR, only a 4-byte length.
+        if (tag.getEVR() == EVR_na) {
+            const uint32_t length = DcmNumber(head + 4, 4, big);
+            pos += 8;
+            const DcmTagKey key = tag.getXTag();
+            if (level.kind == SDcmLevel::Elements) {
+                // An item delimiter ends an item, or DCMTK's reading of the data set; anything
+                // else here makes DCMTK fail.
+                if (key != DCM_ItemDelimitationItem)
+                    return EDcmWalk::Damaged;
+                if (levels.size() == 1)
+                    break;
+                close();
+            } else if (key == DCM_Item && level.kind == SDcmLevel::Items) {
+                open(SDcmLevel::Elements, length == 0xFFFFFFFFu ? kDcmOpen : pos + length, level.syntax, level.guessEnd);
+            } else if (key == DCM_Item && length != 0xFFFFFFFFu) {
+                pos += length;  // a fragment of pixel data
+            } else if (key == DCM_SequenceDelimitationItem) {
+                close();
+            } else {
+                return EDcmWalk::Damaged;
+            }
+            continue;
+        }
+        if (level.kind != SDcmLevel::Elements)
+            return EDcmWalk::Damaged;  // a sequence holds items only
+        DcmEVR vr = tag.getEVR();
+        uint32_t length = 0;
+        if (level.syntax.implicit) {
+            length = DcmNumber(head + 4, 4, big);
+            pos += 8;
+        } else {
+            const char name[3] = {char(head[4]), char(head[5]), '\0'};
+            DcmVR read(name);
+            if (tag.getXTag() == DCM_PixelData && std::strcmp(name, "OX") == 0)
+                read.setVR(EVR_OW);
+            vr = read.getEVR();
+            if (read.usesExtendedLengthEncoding()) {
+                if (!bytes.Get(pos + 8, head + 8, 4))
+                    break;
+                length = DcmNumber(head + 8, 4, big);
+                pos += 12;
+            } else {
+                length = DcmNumber(head + 6, 2, big);
+                pos += 8;
+            }
+        }
+        const bool unknown = vr == EVR_UN || vr == EVR_UNKNOWN || vr == EVR_UNKNOWN2B;
+        if (length == 0xFFFFFFFFu) {
+            // Undefined length: encapsulated pixel data, else a sequence (DCMTK fails on any
+            // other value of undefined length); one of unknown VR holds implicit little-endian
+            // items.
+            const bool fragments = tag.getXTag() == DCM_PixelData && vr != EVR_SQ && !unknown;
+            const SDcmSyntax inside = unknown ? SDcmSyntax{true, false} : level.syntax;
+            if (!open(fragments ? SDcmLevel::Fragments : SDcmLevel::Items, kDcmOpen, inside, level.guessEnd))
+                return EDcmWalk::TooDeep;
+            continue;
+        }
+        const uint64_t valueStart = pos;
+        pos += length;
+        if (top.meta && levels.size() == 1 && tag.getXTag() == DCM_TransferSyntaxUID && length <= 64) {
+            char uid[65] = {};
+            if (bytes.Get(valueStart, reinterpret_cast<uint8_t*>(uid), length))
+                walked->transferUid = uid;
+        }
+        if (vr == EVR_SQ) {
+            if (!open(SDcmLevel::Items, pos, level.syntax, level.guessEnd))
+                return EDcmWalk::TooDeep;
+            pos = valueStart;
+            continue;
+        }
+        // In implicit VR a private sequence may be known to DCMTK's dictionary through its
+        // private creator: a value that starts as an item does is walked as a sequence too.
+        uint8_t first[4];
+        if (level.syntax.implicit && length >= 8 && bytes.Get(valueStart, first, 4) &&
+            DcmNumber(first, 2, big) == 0xFFFE && DcmNumber(first + 2, 2, big) == 0xE000) {
+            if (level.guessEnd != kDcmOpen && pos > level.guessEnd)
+                return EDcmWalk::Damaged;
+            if (!open(SDcmLevel::Items, pos, level.syntax, pos))
+                return EDcmWalk::TooDeep;
+            pos = valueStart;
+        }
+    }
+    walked->stop = pos;
+    return EDcmWalk::Ok;
+}
+
+// The transfer syntax DCMTK takes for bytes that name none: from whether their first tag is
+// known in either byte order and whether a VR follows it.
+SDcmSyntax DcmGuessSyntax(CDcmBytes& bytes, uint64_t at)
+{
+    uint8_t b[6] = {};
+    if (!bytes.Get(at, b, 6))
+        return {};
+    const Uint16 group = Uint16(b[0] | b[1] << 8), element = Uint16(b[2] | b[3] << 8);
+    const DcmTag little(group, element);
+    const DcmTag big(Uint16(group >> 8 | group << 8), Uint16(element >> 8 | element << 8));
+    const char name[3] = {char(b[4]), char(b[5]), '\0'};
+    const bool vr = std::isalpha(b[4]) && std::isalpha(b[5]) && DcmVR(name).isStandard();
+    if (little.error().bad() && big.error().bad())
+        return {!vr, false};
+    const bool bigEndian = little.error().bad() ||
+                           (!big.error().bad() && little.getGTag() > 0xff && big.getGTag() <= 0xff);
+    return {!vr, bigEndian};
+}
+
+// Walks the data set in the syntax DCMTK reads it with (first) and, when the file names none,
+// in every other one, in which only a nesting too deep counts.
+EDcmWalk DcmWalkDataSet(CDcmBytes& bytes, uint64_t start, SDcmSyntax syntax, bool named)
+{
+    SDcmWalkTop top;
+    top.start = start;
+    top.syntax = syntax;
+    SDcmWalked walked;
+    const EDcmWalk result = DcmWalkNesting(bytes, top, &walked);
+    if (result != EDcmWalk::Ok || named)
+        return result;
+    for (SDcmSyntax other : {SDcmSyntax{false, false}, SDcmSyntax{true, false}, SDcmSyntax{false, true},
+                             SDcmSyntax{true, true}}) {
+        if (other.implicit == syntax.implicit && other.bigEndian == syntax.bigEndian)
+            continue;
+        top.syntax = other;
+        if (DcmWalkNesting(bytes, top, &walked) == EDcmWalk::TooDeep)
+            return EDcmWalk::TooDeep;
+    }
+    return EDcmWalk::Ok;
+}
+
+// Walks a file as DCMTK's loadFile reads it: its file meta information (after the preamble, or
+// at the start), then its data set in the transfer syntax it names. A deflated data set is walked
+// once inflated (*deflated).
+EDcmWalk DcmWalkFile(const char* path, bool* deflated)
+{
+    *deflated = false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return EDcmWalk::Ok;  // DCMTK fails to open it too
+    struct SClose {
+        std::FILE* f;
+        ~SClose() { std::fclose(f); }
+    } closer{file};
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), ec);
+    if (ec)
+        return EDcmWalk::Ok;
+    CDcmBytes bytes(file, size);
+    uint8_t b[12] = {};
+    uint64_t metaStart = 0;
+    bool meta = false;
+    if (bytes.Get(128, b, 4) && std::memcmp(b, "DICM", 4) == 0) {
+        metaStart = 132;
+        meta = true;
+    } else if (bytes.Get(0, b, 2)) {
+        meta = (b[0] == 2 && b[1] == 0) || (b[0] == 0 && b[1] == 2);
+    }
+    uint64_t dataStart = 0;
+    std::string uid;
+    if (meta) {
+        SDcmWalkTop top;
+        top.start = metaStart;
+        top.meta = true;
+        top.syntax = DcmGuessSyntax(bytes, metaStart);
+        // A group length first bounds the meta information, else its group does.
+        top.groupTwo = true;
+        if (bytes.Get(metaStart, b, 12) && DcmNumber(b, 2, top.syntax.bigEndian) == 0x0002 &&
+            DcmNumber(b + 2, 2, top.syntax.bigEndian) == 0x0000) {
+            const bool four = top.syntax.implicit ? DcmNumber(b + 4, 4, top.syntax.bigEndian) == 4
+                                                  : std::memcmp(b + 4, "UL", 2) == 0 && DcmNumber(b + 6, 2, false) == 4;
+            if (four) {
+                top.topEnd = metaStart + 12 + DcmNumber(b + 8, 4, top.syntax.bigEndian);
+                top.groupTwo = false;
+            }
+        }
+        SDcmWalked walked;
+        const EDcmWalk result = DcmWalkNesting(bytes, top, &walked);
+        if (result != EDcmWalk::Ok)
+            return result;
+        dataStart = walked.stop;
+        uid = walked.transferUid;
+        while (!uid.empty() && (uid.back() == ' ' || uid.back() == '\0'))
+            uid.pop_back();
+    }
+    const DcmXfer xfer(uid.c_str());
+    if (meta && xfer.getXfer() != EXS_Unknown) {
+        if (xfer.getStreamCompression() == ESC_zlib) {
+            *deflated = true;
+            return EDcmWalk::Ok;
+        }
+        return DcmWalkDataSet(bytes, dataStart, {xfer.isImplicitVR() != OFFalse, xfer.getByteOrder() == EBO_BigEndian},
+                              true);
+    }
+    return DcmWalkDataSet(bytes, dataStart, DcmGuessSyntax(bytes, dataStart), false);
+}
+
+SReason DcmWalkReason(EDcmWalk walk)
+{
+    if (walk == EDcmWalk::TooDeep)
+        return {QOR_UI_TEXT("Sequences nested deeper than %s levels"), {std::to_string(kDcmMaxNesting)}};
+    return {QOR_UI_TEXT("Damaged sequence or item structure"), {}};
+}
+
 // A spacing value as the exports keep it: finite and positive, else not given.
 bool DcmSpacing(DcmItem* item, const DcmTagKey& key, unsigned long position, double* spacing)
 {
@@ -95,20 +446,24 @@ bool DcmSpacing(DcmItem* item, const DcmTagKey& key, unsigned long position, dou
     return true;
 }
 
-// The step between frames of a Grid Frame Offset Vector (RT dose) whose offsets step evenly.
-bool DcmFrameOffsetStep(DcmItem* item, double* spacing)
+// The step between frames of a Grid Frame Offset Vector (RT dose) whose offsets step evenly: one
+// offset a frame, read in one pass (asked for one by one, each would be looked for from the start).
+bool DcmFrameOffsetStep(DcmItem* item, int frames, double* spacing)
 {
-    Float64 first = 0, second = 0;
-    if (item->findAndGetFloat64(DCM_GridFrameOffsetVector, first, 0).bad() ||
-        item->findAndGetFloat64(DCM_GridFrameOffsetVector, second, 1).bad())
+    DcmElement* offsets = nullptr;
+    if (item->findAndGetElement(DCM_GridFrameOffsetVector, offsets).bad() || !offsets ||
+        offsets->ident() != EVR_DS)
         return false;
-    const double step = second - first;
-    Float64 previous = second, next = 0;
-    for (unsigned long i = 2; item->findAndGetFloat64(DCM_GridFrameOffsetVector, next, i).good(); ++i) {
-        if (std::fabs((next - previous) - step) > 1e-6 * std::fabs(step))
+    const unsigned long count = offsets->getVM();
+    if (count < 2 || count > static_cast<unsigned long>(std::max(frames, 0)))
+        return false;
+    OFVector<Float64> values;
+    if (static_cast<DcmDecimalString*>(offsets)->getFloat64Vector(values).bad() || values.size() < 2)
+        return false;
+    const double step = values[1] - values[0];
+    for (size_t i = 2; i < values.size(); ++i)
+        if (std::fabs((values[i] - values[i - 1]) - step) > 1e-6 * std::fabs(step))
             return false;
-        previous = next;
-    }
     if (!std::isfinite(step) || step == 0)
         return false;
     *spacing = std::fabs(step);
@@ -119,7 +474,7 @@ bool DcmFrameOffsetStep(DcmItem* item, double* spacing)
 // Slice Thickness, else Spacing Between Slices, else the step of the frame offsets; at the top of
 // the data set or, for an enhanced multi-frame file, in its shared pixel measures. What none of
 // them gives stays 1.
-void DcmSpacings(DcmDataset* data, double* rowSpacing, double* columnSpacing, double* sliceSpacing)
+void DcmSpacings(DcmDataset* data, int frames, double* rowSpacing, double* columnSpacing, double* sliceSpacing)
 {
     DcmItem* shared = nullptr;
     DcmItem* measures = nullptr;
@@ -133,61 +488,247 @@ void DcmSpacings(DcmDataset* data, double* rowSpacing, double* columnSpacing, do
         if (DcmSpacing(item, DCM_SliceThickness, 0, sliceSpacing) ||
             DcmSpacing(item, DCM_SpacingBetweenSlices, 0, sliceSpacing))
             return;
-    DcmFrameOffsetStep(data, sliceSpacing);
+    DcmFrameOffsetStep(data, frames, sliceSpacing);
 }
 
-enum class EDcmLoad { Plain, Deflated, Failed, TooLarge };
+// The image attributes of a data set, as Open reads them.
+struct SDcmImage {
+    Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
+    Sint32 frames = 1;
 
-// Reads the file's meta header; when it names a deflated transfer syntax, inflates the data set
-// (at most kDcmMaxInflatedBytes) and reads it from memory into file, every value loaded, with
-// its size in *inflatedBytes. Plain: any other file, for DCMTK's own loading.
-EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes)
+    void Read(DcmItem* data)
+    {
+        data->findAndGetUint16(DCM_Columns, columns);
+        data->findAndGetUint16(DCM_Rows, rows);
+        if (data->findAndGetSint32(DCM_NumberOfFrames, frames).bad())
+            frames = 1;
+        data->findAndGetUint16(DCM_PixelRepresentation, repr);
+        data->findAndGetUint16(DCM_BitsAllocated, allocated);
+        data->findAndGetUint16(DCM_BitsStored, stored);
+        data->findAndGetUint16(DCM_HighBit, high);
+        data->findAndGetUint16(DCM_SamplesPerPixel, samples);
+        data->findAndGetUint16(DCM_PlanarConfiguration, planar);
+    }
+    uint64_t Elements() const { return ReadBytes({columns, rows, std::max<Sint32>(frames, 0)}); }
+    // The decoded pixel data: rows x columns x frames x samples x bytes a sample.
+    uint64_t Decoded() const { return ReadBytes({columns, rows, std::max<Sint32>(frames, 0), std::max<Uint16>(samples, 1), allocated / 8}); }
+    // The most native pixel data may hold: the decoded size and the pad byte of an odd one, or
+    // for 8-bit unsigned data up to 65536 frames a volume, volume after volume (see Open).
+    uint64_t MostStored() const
+    {
+        if (allocated == 8 && repr == 0)
+            return AddReadBytes(std::max(Decoded(), ReadBytes({65536, columns, rows, std::max<Sint32>(frames, 0)})), 1);
+        return AddReadBytes(Decoded(), allocated == 8 ? 1 : 0);
+    }
+};
+
+SReason DcmBudgetReason()
 {
-    DcmInputFileStream in(path);
-    if (in.status().bad())
-        return EDcmLoad::Failed;
+    return {QOR_UI_TEXT("More than the memory one file may take"), {}};
+}
+
+enum class EDcmLoad { Plain, Deflated, Failed, TooLarge, TooLong, Refused };
+
+// Opens the file, reads its meta header and, when it names a deflated transfer syntax, installs
+// the inflating filter (*deflated). False when the file cannot be read.
+bool DcmOpenDeflated(const char* path, DcmFileFormat* file, std::unique_ptr<DcmInputFileStream>* in, bool* deflated)
+{
+    *deflated = false;
+    *in = std::make_unique<DcmInputFileStream>(path);
+    if ((*in)->status().bad())
+        return false;
     file->clear();
     DcmMetaInfo* meta = file->getMetaInfo();
     meta->transferInit();
-    const OFCondition metaRead = meta->read(in, EXS_Unknown, EGL_noChange, kDcmReadLength);
+    const OFCondition metaRead = meta->read(**in, EXS_Unknown, EGL_noChange, kDcmReadLength);
     meta->transferEnd();
     OFString uid;
     if (metaRead.bad() || meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad() ||
-        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib) {
+        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib)
+        return true;
+    *deflated = true;
+    return (*in)->installCompressionFilter(ESC_zlib).good();
+}
+
+// Reads the meta header; when it names a deflated transfer syntax, inflates the data set and
+// reads it from memory into file, with its size in *inflatedBytes. The inflated bytes are counted
+// first and then inflated into a buffer of their size, so the buffer never grows past the memory
+// budget (nor past kDcmMaxInflatedBytes); the bytes are walked for their nesting before DCMTK
+// reads them. Values longer than kDcmReadLength other than the pixel data are dropped unread
+// (the image needs none of them), and the pixel data are loaded only when they fit what the
+// data set's own attributes allow and the budget beside the buffer. Plain: any other file, for
+// DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel data longer than the
+// attributes allow; Refused: *why says why.
+EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes, SReason* why)
+{
+    std::unique_ptr<DcmInputFileStream> in;
+    bool deflated = false;
+    if (!DcmOpenDeflated(path, file, &in, &deflated))
+        return EDcmLoad::Failed;
+    if (!deflated) {
         file->clear();
         return EDcmLoad::Plain;
     }
-    if (in.installCompressionFilter(ESC_zlib).bad())
-        return EDcmLoad::Failed;
-    // The buffer grows with the data that arrive, never with what a header says.
-    std::vector<uint8_t> bytes;
-    constexpr size_t chunk = size_t(1) << 20;
-    while (!in.eos()) {
-        if (bytes.size() > kDcmMaxInflatedBytes)
-            return EDcmLoad::TooLarge;
-        const size_t used = bytes.size();
-        try {
-            bytes.resize(used + chunk);
-        } catch (const std::bad_alloc&) {
-            return EDcmLoad::TooLarge;
+    const uint64_t cap = std::min(kDcmMaxInflatedBytes, ReadMemoryBudget());
+    uint64_t total = 0;
+    {
+        std::vector<uint8_t> chunk(size_t(1) << 20);
+        while (!in->eos()) {
+            const offile_off_t got = in->read(chunk.data(), offile_off_t(chunk.size()));
+            if (got <= 0)
+                break;
+            total += uint64_t(got);
+            if (total > cap)
+                return EDcmLoad::TooLarge;
         }
-        const offile_off_t got = in.read(bytes.data() + used, offile_off_t(chunk));
-        bytes.resize(used + size_t(std::max<offile_off_t>(got, 0)));
-        if (got <= 0)
-            break;
     }
-    if (in.status().bad() || bytes.empty())
+    if (in->status().bad() || total == 0)
         return EDcmLoad::Failed;
+    if (!DcmOpenDeflated(path, file, &in, &deflated) || !deflated)
+        return EDcmLoad::Failed;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(total));
+    } catch (const std::bad_alloc&) {
+        *why = {QOR_UI_TEXT("Insufficient memory"), {}};
+        return EDcmLoad::Refused;
+    }
+    for (uint64_t used = 0; used < total;) {
+        const offile_off_t got = in->read(bytes.data() + used, offile_off_t(total - used));
+        if (got <= 0)
+            return EDcmLoad::Failed;
+        used += uint64_t(got);
+    }
+    {
+        CDcmBytes walk(&bytes);
+        const EDcmWalk nesting = DcmWalkDataSet(walk, 0, {false, false}, true);
+        if (nesting != EDcmWalk::Ok) {
+            *why = DcmWalkReason(nesting);
+            return EDcmLoad::Refused;
+        }
+    }
     CDcmMemoryStream memory(&bytes, 0);
     DcmDataset* data = file->getDataset();
     data->transferInit();
     const OFCondition read = data->read(memory, EXS_LittleEndianExplicit, EGL_noChange, kDcmReadLength);
     data->transferEnd();
-    // The values left in the buffer are loaded while it lives.
-    if (read.bad() || data->loadAllDataIntoMemory().bad())
+    if (read.bad())
         return EDcmLoad::Failed;
-    *inflatedBytes = bytes.size();
+    // The long values still in the buffer, other than the pixel data, go unread.
+    std::vector<std::pair<DcmItem*, DcmObject*>> unread;
+    DcmStack stack;
+    while (data->nextObject(stack, OFTrue).good()) {
+        DcmObject* object = stack.top();
+        if (!object->isLeaf() || static_cast<DcmElement*>(object)->valueLoaded())
+            continue;
+        DcmObject* parent = stack.card() >= 2 ? stack.elem(1) : nullptr;
+        if (parent == data && object->getTag() == DCM_PixelData)
+            continue;
+        const DcmEVR kind = parent ? parent->ident() : EVR_UNKNOWN;
+        if (kind == EVR_item || kind == EVR_dataset)
+            unread.emplace_back(static_cast<DcmItem*>(parent), object);
+        else
+            return EDcmLoad::Failed;  // a fragment: a deflated data set holds native pixel data
+    }
+    for (auto& [parent, object] : unread)
+        delete parent->remove(object);
+    DcmElement* pixels = nullptr;
+    if (data->findAndGetElement(DCM_PixelData, pixels, OFFalse).good() && pixels) {
+        SDcmImage image;
+        image.Read(data);
+        const uint64_t length = pixels->getLength();
+        if (length > image.MostStored())
+            return EDcmLoad::TooLong;
+        if (!FitsReadBudget(AddReadBytes(total, length))) {
+            *why = DcmBudgetReason();
+            return EDcmLoad::Refused;
+        }
+    }
+    // The values left in the buffer are loaded while it lives.
+    if (data->loadAllDataIntoMemory().bad())
+        return EDcmLoad::Failed;
+    *inflatedBytes = total;
     return EDcmLoad::Deflated;
+}
+
+// Encapsulated pixel data decode to at most this many samples for each byte of their fragments
+// (rows x columns x frames x samples a pixel, against the bytes of every fragment but the offset
+// table). A DCT JPEG codes every 8 x 8 block of a component in at least one bit, a JPEG MCU of
+// at most ten blocks covers at most 32 x 16 pixels of three samples: at most 1,229 samples a byte.
+// Lossless JPEG codes every sample in at least one bit. JPEG-LS codes a run of at most 32768
+// samples, never past the end of a row, in one bit (kDcmLsRunBits: per bit, the samples of a row).
+constexpr uint64_t kDcmDctSamplesPerByte = 2048;
+constexpr uint64_t kDcmLosslessSamplesPerByte = 8;
+constexpr uint64_t kDcmLsRunSamples = 32768;
+
+// The most samples the fragments of the transfer syntax decode to.
+uint64_t DcmMostDecodedSamples(E_TransferSyntax xfer, uint64_t fragmentBytes, uint64_t columns)
+{
+    if (xfer == EXS_JPEGLSLossless || xfer == EXS_JPEGLSLossy)
+        return ReadBytes({(long long)fragmentBytes, 8, (long long)std::min(std::max<uint64_t>(columns, 1), kDcmLsRunSamples)});
+    const DcmXfer x(xfer);
+    const bool dct = x.isEncapsulated() && !x.isLossless() && xfer != EXS_RLELossless;
+    return ReadBytes({(long long)fragmentBytes, (long long)(dct ? kDcmDctSamplesPerByte : kDcmLosslessSamplesPerByte)});
+}
+
+// The bytes of the pixel data's fragments in their first representation; false when there are
+// none (pixel data that are not encapsulated).
+bool DcmFragmentBytes(DcmDataset* data, E_TransferSyntax xfer, uint64_t* bytes)
+{
+    DcmElement* element = nullptr;
+    if (data->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || !element || element->ident() != EVR_PixelData)
+        return false;
+    DcmPixelSequence* sequence = nullptr;
+    if (static_cast<DcmPixelData*>(element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
+        return false;
+    *bytes = 0;
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* fragment = nullptr;
+        if (sequence->getItem(fragment, i).good() && fragment)
+            *bytes += fragment->getLength();
+    }
+    return true;
+}
+
+// Counts what the JPEG library says of data it could not read while DCMTK decodes ("Premature
+// end of JPEG file", "Corrupt JPEG data: ..."): it makes up the blocks it did not find, so a frame
+// whose data end early would decode as if whole. Its warnings reach DCMTK's JPEG logger only.
+class CDcmJpegWarnings : public dcmtk::log4cplus::Appender {
+public:
+    int Damaged() const { return m_damaged.load(); }
+    void close() override {}
+
+protected:
+    void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override
+    {
+        const OFString& text = event.getMessage();
+        if (text.find("Premature end") != OFString_npos || text.find("Corrupt JPEG") != OFString_npos)
+            ++m_damaged;
+    }
+
+private:
+    std::atomic<int> m_damaged{0};
+};
+
+// Decodes encapsulated pixel data into the native representation with DCMTK's JPEG and JPEG-LS
+// decoders; *damaged when the JPEG library found the data damaged or ended early.
+bool DcmDecode(DcmDataset* data, bool* damaged)
+{
+    CDcmJpegWarnings* warnings = new CDcmJpegWarnings;
+    const dcmtk::log4cplus::SharedAppenderPtr held(warnings);
+    dcmtk::log4cplus::Logger jpeg = dcmtk::log4cplus::Logger::getInstance("dcmtk.dcmjpeg");
+    jpeg.setAdditivity(false);
+    jpeg.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
+    jpeg.addAppender(held);
+    DJDecoderRegistration::registerCodecs();
+    DJLSDecoderRegistration::registerCodecs();
+    data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
+    DJLSDecoderRegistration::cleanup();
+    DJDecoderRegistration::cleanup();
+    jpeg.removeAppender(held);
+    jpeg.setLogLevel(dcmtk::log4cplus::OFF_LOG_LEVEL);
+    *damaged = warnings->Damaged() > 0;
+    return data->canWriteXfer(EXS_LittleEndianExplicit);
 }
 
 }  // namespace
@@ -222,15 +763,30 @@ bool CDcmImg::Open(const char* path)
         ReportError("CDcmImg::Open", why, {path});
         return false;
     };
+    auto refuse = [&](const SReason& why) {
+        Clear();
+        ReportReason("CDcmImg::Open", why, path);
+        return false;
+    };
     std::error_code ec;
     const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(path), ec);
     if (ec)
         return fail(QOR_UI_TEXT("Failed to open: %s"));
+    // DCMTK's recursive reader never sees a data set nested deeper than it may be.
+    bool deflated = false;
+    const EDcmWalk nesting = DcmWalkFile(path, &deflated);
+    if (nesting != EDcmWalk::Ok)
+        return refuse(DcmWalkReason(nesting));
     // The bytes the data set was read from: the file, or its inflated data set.
     uint64_t dataBytes = fileSize;
-    const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes);
+    SReason why;
+    const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes, &why);
     if (load == EDcmLoad::TooLarge)
         return fail(QOR_UI_TEXT("Data set too large: %s"));
+    if (load == EDcmLoad::TooLong)
+        return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
+    if (load == EDcmLoad::Refused)
+        return refuse(why);
     if (load == EDcmLoad::Failed ||
         (load == EDcmLoad::Plain &&
          m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, kDcmReadLength, ERM_autoDetect).bad()))
@@ -239,18 +795,12 @@ bool CDcmImg::Open(const char* path)
     if (!data)
         return fail(QOR_UI_TEXT("Failed to open: %s"));
 
-    Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
-    Sint32 frames = 1;
-    data->findAndGetUint16(DCM_Columns, columns);
-    data->findAndGetUint16(DCM_Rows, rows);
-    if (data->findAndGetSint32(DCM_NumberOfFrames, frames).bad())
-        frames = 1;
-    data->findAndGetUint16(DCM_PixelRepresentation, repr);
-    data->findAndGetUint16(DCM_BitsAllocated, allocated);
-    data->findAndGetUint16(DCM_BitsStored, stored);
-    data->findAndGetUint16(DCM_HighBit, high);
-    data->findAndGetUint16(DCM_SamplesPerPixel, samples);
-    data->findAndGetUint16(DCM_PlanarConfiguration, planar);
+    SDcmImage image;
+    image.Read(data);
+    const Uint16 columns = image.columns, rows = image.rows, repr = image.repr, allocated = image.allocated,
+                 high = image.high, samples = image.samples, planar = image.planar;
+    const Sint32 frames = image.frames;
+    Uint16 stored = image.stored;
     if (allocated != 8 && allocated != 16 && allocated != 32)
         return fail(QOR_UI_TEXT("Unsupported bits allocated: %s"));
     if (columns == 0 || rows == 0)
@@ -262,22 +812,30 @@ bool CDcmImg::Open(const char* path)
     if (stored > allocated || high >= allocated || high + 1 < stored)
         return fail(QOR_UI_TEXT("Inconsistent bits stored and high bit: %s"));
     // The decoded size is checked before anything is decompressed or loaded.
-    const uint64_t elements = uint64_t(columns) * rows * uint64_t(frames);
-    const uint64_t decoded = elements * std::max<Uint16>(samples, 1) * (allocated / 8);
+    const uint64_t elements = image.Elements();
+    const uint64_t decoded = image.Decoded();
     if (decoded > kDcmMaxBytes)
         return fail(QOR_UI_TEXT("Pixel data too large: %s"));
+    // What the object holds: the pixel data and their interleaved copy.
+    const uint64_t interleaved = samples == 3 && planar == 1 ? decoded : 0;
+    if (!FitsReadBudget(AddReadBytes(decoded, interleaved)))
+        return refuse(DcmBudgetReason());
 
     const E_TransferSyntax xfer = data->getOriginalXfer();
     const bool encapsulated = DcmXfer(xfer).isEncapsulated();
     if (encapsulated) {
-        if (decoded > uint64_t(fileSize) * 1024 + 65536)
-            return fail(QOR_UI_TEXT("Pixel data too large for the file: %s"));
-        DJDecoderRegistration::registerCodecs();
-        DJLSDecoderRegistration::registerCodecs();
-        data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
-        DJLSDecoderRegistration::cleanup();
-        DJDecoderRegistration::cleanup();
-        if (!data->canWriteXfer(EXS_LittleEndianExplicit))
+        // The fragments bound what they decode to, whatever else the file holds.
+        uint64_t fragmentBytes = 0;
+        if (!DcmFragmentBytes(data, xfer, &fragmentBytes))
+            return fail(QOR_UI_TEXT("No pixel data: %s"));
+        const uint64_t decodedSamples = ReadBytes({columns, rows, frames, std::max<Uint16>(samples, 1)});
+        if (decodedSamples > DcmMostDecodedSamples(xfer, fragmentBytes, columns))
+            return refuse({QOR_UI_TEXT("Compressed pixel data too short for their rows, columns and frames"), {}});
+        bool damaged = false;
+        const bool decodedWell = DcmDecode(data, &damaged);
+        if (damaged)
+            return refuse({QOR_UI_TEXT("Damaged JPEG data"), {}});
+        if (!decodedWell)
             return fail(QOR_UI_TEXT("Failed to open: %s"));
     } else {
         DcmElement* pixels = nullptr;
@@ -285,6 +843,10 @@ bool CDcmImg::Open(const char* path)
             return fail(QOR_UI_TEXT("No pixel data: %s"));
         if (uint64_t(pixels->getLength()) > dataBytes)
             return fail(QOR_UI_TEXT("Pixel data longer than the file: %s"));
+        if (uint64_t(pixels->getLength()) > image.MostStored())
+            return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
+        if (!FitsReadBudget(AddReadBytes(pixels->getLength(), interleaved)))
+            return refuse(DcmBudgetReason());
     }
 
     m_nColumns = columns;
@@ -299,7 +861,7 @@ bool CDcmImg::Open(const char* path)
         m_dIntercept = v;
     if (data->findAndGetFloat64(DCM_RescaleSlope, v).good())
         m_dSlope = v;
-    DcmSpacings(data, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
+    DcmSpacings(data, frames, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
     if (!std::isfinite(m_dIntercept) || !std::isfinite(m_dSlope))
         return fail(QOR_UI_TEXT("Invalid rescale values: %s"));
 
@@ -393,6 +955,10 @@ bool CDcmImg::Export(int v, CImg3D<unsigned char>* volume) const
     const int volumes = std::max(1, m_nVolumes);
     if (v < 0 || v >= volumes)
         return false;
+    if (!FitsReadBudget(ReadBytes({m_nColumns, m_nRows, m_nFrames}))) {
+        ReportReason("CDcmImg::Export", DcmBudgetReason(), m_Name);
+        return false;
+    }
     CImg3D<unsigned char> out;
     try {
         out.Alloc(m_nColumns, m_nRows, m_nFrames);
@@ -422,6 +988,10 @@ bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
     if ((!m_pU8 && !m_pU16) || f < 0 || f >= std::max(1, m_nVolumes) * m_nFrames)
         return false;
     const size_t area = size_t(m_nColumns) * size_t(m_nRows);
+    if (!FitsReadBudget(ReadBytes({m_nColumns, m_nRows, 4}))) {
+        ReportReason("CDcmImg::Export", DcmBudgetReason(), m_Name);
+        return false;
+    }
     CImg2D<float> plane;
     try {
         plane.Alloc(m_nColumns, m_nRows);
