@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -527,6 +528,57 @@ SReason DcmBudgetReason()
     return {QOR_UI_TEXT("More than the memory one file may take"), {}};
 }
 
+// The image attributes and the pixel data's length at the top level of an explicit little-endian
+// data set's first bytes; false when the pixel data do not start there, or the attributes do not
+// describe an image Open reads (it then says why).
+bool DcmPeekPixels(const std::vector<uint8_t>& first, SDcmImage* image, uint64_t* pixelLength)
+{
+    CDcmBytes bytes(&first);
+    uint64_t pos = 0;
+    uint8_t head[12];
+    while (bytes.Get(pos, head, 8)) {
+        const Uint16 group = Uint16(DcmNumber(head, 2, false)), element = Uint16(DcmNumber(head + 2, 2, false));
+        if (group == 0xFFFE)
+            return false;
+        const char name[3] = {char(head[4]), char(head[5]), '\0'};
+        const DcmVR vr(name);
+        uint32_t length = 0;
+        uint64_t value = 0;
+        if (vr.usesExtendedLengthEncoding()) {
+            if (!bytes.Get(pos + 8, head + 8, 4))
+                return false;
+            length = DcmNumber(head + 8, 4, false);
+            value = pos + 12;
+        } else {
+            length = DcmNumber(head + 6, 2, false);
+            value = pos + 8;
+        }
+        if (length == 0xFFFFFFFFu)
+            return false;
+        if (group == 0x7FE0 && element == 0x0010) {
+            *pixelLength = length;
+            return image->frames >= 1 && image->rows > 0 && image->columns > 0 &&
+                   (image->allocated == 8 || image->allocated == 16 || image->allocated == 32);
+        }
+        uint8_t v[13] = {};
+        if (group == 0x0028 && vr.getEVR() == EVR_US && length == 2 && bytes.Get(value, v, 2)) {
+            const Uint16 x = Uint16(v[0] | v[1] << 8);
+            switch (element) {
+            case 0x0002: image->samples = x; break;
+            case 0x0010: image->rows = x; break;
+            case 0x0011: image->columns = x; break;
+            case 0x0100: image->allocated = x; break;
+            case 0x0103: image->repr = x; break;
+            default: break;
+            }
+        } else if (group == 0x0028 && element == 0x0008 && length <= 12 && bytes.Get(value, v, length)) {
+            image->frames = Sint32(std::atoi(reinterpret_cast<const char*>(v)));
+        }
+        pos = value + length;
+    }
+    return false;
+}
+
 enum class EDcmLoad { Plain, Deflated, Failed, TooLarge, TooLong, Refused };
 
 // Opens the file, reads its meta header and, when it names a deflated transfer syntax, installs
@@ -553,12 +605,13 @@ bool DcmOpenDeflated(const char* path, DcmFileFormat* file, std::unique_ptr<DcmI
 // Reads the meta header; when it names a deflated transfer syntax, inflates the data set and
 // reads it from memory into file, with its size in *inflatedBytes. The inflated bytes are counted
 // first and then inflated into a buffer of their size, so the buffer never grows past the memory
-// budget (nor past kDcmMaxInflatedBytes); the bytes are walked for their nesting before DCMTK
-// reads them. Values longer than kDcmReadLength other than the pixel data are dropped unread
-// (the image needs none of them), and the pixel data are loaded only when they fit what the
-// data set's own attributes allow and the budget beside the buffer. Plain: any other file, for
-// DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel data longer than the
-// attributes allow; Refused: *why says why.
+// budget (nor past kDcmMaxInflatedBytes); pixel data that start in the first megabyte are checked
+// against the image's attributes and the budget before the buffer is made, and the bytes are
+// walked for their nesting before DCMTK reads them. Values longer than kDcmReadLength other than
+// the pixel data are dropped unread (the image needs none of them), and the pixel data are loaded
+// only when they fit what the data set's own attributes allow and the budget beside the buffer.
+// Plain: any other file, for DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel
+// data longer than the attributes allow; Refused: *why says why.
 EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes, SReason* why)
 {
     std::unique_ptr<DcmInputFileStream> in;
@@ -571,12 +624,15 @@ EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* infl
     }
     const uint64_t cap = std::min(kDcmMaxInflatedBytes, ReadMemoryBudget());
     uint64_t total = 0;
+    std::vector<uint8_t> first;
     {
         std::vector<uint8_t> chunk(size_t(1) << 20);
         while (!in->eos()) {
             const offile_off_t got = in->read(chunk.data(), offile_off_t(chunk.size()));
             if (got <= 0)
                 break;
+            if (total == 0)
+                first.assign(chunk.begin(), chunk.begin() + got);
             total += uint64_t(got);
             if (total > cap)
                 return EDcmLoad::TooLarge;
@@ -584,6 +640,17 @@ EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* infl
     }
     if (in->status().bad() || total == 0)
         return EDcmLoad::Failed;
+    // Pixel data that start in the first megabyte are checked before the whole is held.
+    SDcmImage peeked;
+    uint64_t peekedPixels = 0;
+    if (DcmPeekPixels(first, &peeked, &peekedPixels)) {
+        if (peekedPixels > peeked.MostStored())
+            return EDcmLoad::TooLong;
+        if (!FitsReadBudget(AddReadBytes(total, peekedPixels))) {
+            *why = DcmBudgetReason();
+            return EDcmLoad::Refused;
+        }
+    }
     if (!DcmOpenDeflated(path, file, &in, &deflated) || !deflated)
         return EDcmLoad::Failed;
     std::vector<uint8_t> bytes;
