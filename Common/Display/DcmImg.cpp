@@ -41,7 +41,8 @@ namespace {
 // Decoded pixel data above this size are refused before anything is decompressed.
 constexpr uint64_t kDcmMaxBytes = uint64_t(1) << 31;
 // An inflated data set may hold that much pixel data and this much besides.
-constexpr uint64_t kDcmMaxInflatedBytes = kDcmMaxBytes + (uint64_t(1) << 26);
+constexpr uint64_t kDcmMaxBesidesBytes = uint64_t(1) << 26;
+constexpr uint64_t kDcmMaxInflatedBytes = kDcmMaxBytes + kDcmMaxBesidesBytes;
 // Values longer than this are read when first asked for, not while the data set is parsed.
 constexpr Uint32 kDcmReadLength = 4096;
 
@@ -528,56 +529,96 @@ SReason DcmBudgetReason()
     return {QOR_UI_TEXT("More than the memory one file may take"), {}};
 }
 
-// The image attributes and the pixel data's length at the top level of an explicit little-endian
-// data set's first bytes; false when the pixel data do not start there, or the attributes do not
-// describe an image Open reads (it then says why).
-bool DcmPeekPixels(const std::vector<uint8_t>& first, SDcmImage* image, uint64_t* pixelLength)
-{
-    CDcmBytes bytes(&first);
-    uint64_t pos = 0;
-    uint8_t head[12];
-    while (bytes.Get(pos, head, 8)) {
-        const Uint16 group = Uint16(DcmNumber(head, 2, false)), element = Uint16(DcmNumber(head + 2, 2, false));
-        if (group == 0xFFFE)
-            return false;
-        const char name[3] = {char(head[4]), char(head[5]), '\0'};
-        const DcmVR vr(name);
-        uint32_t length = 0;
-        uint64_t value = 0;
-        if (vr.usesExtendedLengthEncoding()) {
-            if (!bytes.Get(pos + 8, head + 8, 4))
-                return false;
-            length = DcmNumber(head + 8, 4, false);
-            value = pos + 12;
-        } else {
-            length = DcmNumber(head + 6, 2, false);
-            value = pos + 8;
-        }
-        if (length == 0xFFFFFFFFu)
-            return false;
-        if (group == 0x7FE0 && element == 0x0010) {
-            *pixelLength = length;
-            return image->frames >= 1 && image->rows > 0 && image->columns > 0 &&
-                   (image->allocated == 8 || image->allocated == 16 || image->allocated == 32);
-        }
-        uint8_t v[13] = {};
-        if (group == 0x0028 && vr.getEVR() == EVR_US && length == 2 && bytes.Get(value, v, 2)) {
-            const Uint16 x = Uint16(v[0] | v[1] << 8);
-            switch (element) {
-            case 0x0002: image->samples = x; break;
-            case 0x0010: image->rows = x; break;
-            case 0x0011: image->columns = x; break;
-            case 0x0100: image->allocated = x; break;
-            case 0x0103: image->repr = x; break;
-            default: break;
+// Reads the top level of an explicit little-endian data set as its bytes arrive, holding none of
+// its values: the image attributes, and the length of the pixel data and the bytes before them.
+// It stops at the pixel data, and for good at anything it does not follow (an undefined length).
+class CDcmStreamPeek {
+public:
+    SDcmImage image;
+    uint64_t pixelLength = 0;
+    uint64_t besides = 0;  // the bytes before the pixel data's header
+
+    bool Found() const { return m_found; }
+    void Feed(const uint8_t* p, size_t n)
+    {
+        while (n > 0 && !m_stopped) {
+            if (m_skip > 0) {
+                const size_t take = size_t(std::min<uint64_t>(n, m_skip));
+                if (m_capture)
+                    std::memcpy(m_value + m_valueHave, p, take);
+                m_valueHave += take;
+                m_skip -= take;
+                p += take;
+                n -= take;
+                if (m_skip == 0 && m_capture)
+                    Capture();
+                continue;
             }
-        } else if (group == 0x0028 && element == 0x0008 && length <= 12 && bytes.Get(value, v, length)) {
-            image->frames = Sint32(std::atoi(reinterpret_cast<const char*>(v)));
+            const size_t take = std::min(n, m_need - m_have);
+            std::memcpy(m_head + m_have, p, take);
+            m_have += take;
+            p += take;
+            n -= take;
+            if (m_have < m_need)
+                continue;
+            if (m_need == 8 && DcmVR(Name().c_str()).usesExtendedLengthEncoding()) {
+                m_need = 12;
+                continue;
+            }
+            Header();
         }
-        pos = value + length;
     }
-    return false;
-}
+
+private:
+    uint8_t m_head[12] = {};
+    size_t m_have = 0, m_need = 8;
+    uint64_t m_skip = 0;
+    uint8_t m_value[16] = {};
+    size_t m_valueHave = 0;
+    bool m_capture = false, m_stopped = false, m_found = false;
+
+    std::string Name() const { return std::string{char(m_head[4]), char(m_head[5])}; }
+    void Header()
+    {
+        const Uint16 group = Uint16(DcmNumber(m_head, 2, false)), element = Uint16(DcmNumber(m_head + 2, 2, false));
+        const uint32_t length = m_need == 12 ? DcmNumber(m_head + 8, 4, false) : DcmNumber(m_head + 6, 2, false);
+        const size_t head = m_need;
+        m_have = 0;
+        m_need = 8;
+        if (group == 0xFFFE || length == 0xFFFFFFFFu) {
+            m_stopped = true;
+            return;
+        }
+        if (group == 0x7FE0 && element == 0x0010) {
+            pixelLength = length;
+            m_found = m_stopped = true;
+            return;
+        }
+        besides += head + length;
+        m_element = element;
+        m_capture = group == 0x0028 && length <= 12 && (Name() == "US" || element == 0x0008);
+        m_valueHave = 0;
+        std::memset(m_value, 0, sizeof m_value);
+        m_skip = length;
+        if (m_skip == 0 && m_capture)
+            Capture();
+    }
+    void Capture()
+    {
+        m_capture = false;
+        const Uint16 x = Uint16(m_value[0] | m_value[1] << 8);
+        switch (m_element) {
+        case 0x0002: image.samples = x; break;
+        case 0x0008: image.frames = Sint32(std::atoi(reinterpret_cast<const char*>(m_value))); break;
+        case 0x0010: image.rows = x; break;
+        case 0x0011: image.columns = x; break;
+        case 0x0100: image.allocated = x; break;
+        case 0x0103: image.repr = x; break;
+        default: break;
+        }
+    }
+    Uint16 m_element = 0;
+};
 
 enum class EDcmLoad { Plain, Deflated, Failed, TooLarge, TooLong, Refused };
 
@@ -605,13 +646,12 @@ bool DcmOpenDeflated(const char* path, DcmFileFormat* file, std::unique_ptr<DcmI
 // Reads the meta header; when it names a deflated transfer syntax, inflates the data set and
 // reads it from memory into file, with its size in *inflatedBytes. The inflated bytes are counted
 // first and then inflated into a buffer of their size, so the buffer never grows past the memory
-// budget (nor past kDcmMaxInflatedBytes); pixel data that start in the first megabyte are checked
-// against the image's attributes and the budget before the buffer is made, and the bytes are
-// walked for their nesting before DCMTK reads them. Values longer than kDcmReadLength other than
-// the pixel data are dropped unread (the image needs none of them), and the pixel data are loaded
-// only when they fit what the data set's own attributes allow and the budget beside the buffer.
-// Plain: any other file, for DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel
-// data longer than the attributes allow; Refused: *why says why.
+// budget (nor past kDcmMaxInflatedBytes), and the bytes are walked for their nesting before DCMTK
+// reads them. Values longer than kDcmReadLength other than the pixel data are dropped unread
+// (the image needs none of them), and the pixel data are loaded only when they fit what the
+// data set's own attributes allow and the budget beside the buffer. Plain: any other file, for
+// DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel data longer than the
+// attributes allow; Refused: *why says why.
 EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes, SReason* why)
 {
     std::unique_ptr<DcmInputFileStream> in;
@@ -623,34 +663,41 @@ EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* infl
         return EDcmLoad::Plain;
     }
     const uint64_t cap = std::min(kDcmMaxInflatedBytes, ReadMemoryBudget());
+    // The inflated bytes are counted while their top level is peeked at: pixel data longer than
+    // the attributes allow, or beyond the budget beside the buffer, and more than
+    // kDcmMaxBesidesBytes of other values, are refused as soon as their header arrives.
     uint64_t total = 0;
-    std::vector<uint8_t> first;
+    CDcmStreamPeek peek;
+    bool checked = false;
     {
         std::vector<uint8_t> chunk(size_t(1) << 20);
         while (!in->eos()) {
             const offile_off_t got = in->read(chunk.data(), offile_off_t(chunk.size()));
             if (got <= 0)
                 break;
-            if (total == 0)
-                first.assign(chunk.begin(), chunk.begin() + got);
             total += uint64_t(got);
             if (total > cap)
                 return EDcmLoad::TooLarge;
+            peek.Feed(chunk.data(), size_t(got));
+            if (peek.besides > kDcmMaxBesidesBytes)
+                return EDcmLoad::TooLarge;
+            if (peek.Found() && !checked) {
+                checked = true;
+                const SDcmImage& image = peek.image;
+                const bool described = image.frames >= 1 && image.rows > 0 && image.columns > 0 &&
+                                       (image.allocated == 8 || image.allocated == 16 || image.allocated == 32);
+                if (described && peek.pixelLength > image.MostStored())
+                    return EDcmLoad::TooLong;
+                const uint64_t whole = AddReadBytes(AddReadBytes(peek.besides, 12), peek.pixelLength);
+                if (!FitsReadBudget(AddReadBytes(whole, peek.pixelLength))) {
+                    *why = DcmBudgetReason();
+                    return EDcmLoad::Refused;
+                }
+            }
         }
     }
     if (in->status().bad() || total == 0)
         return EDcmLoad::Failed;
-    // Pixel data that start in the first megabyte are checked before the whole is held.
-    SDcmImage peeked;
-    uint64_t peekedPixels = 0;
-    if (DcmPeekPixels(first, &peeked, &peekedPixels)) {
-        if (peekedPixels > peeked.MostStored())
-            return EDcmLoad::TooLong;
-        if (!FitsReadBudget(AddReadBytes(total, peekedPixels))) {
-            *why = DcmBudgetReason();
-            return EDcmLoad::Refused;
-        }
-    }
     if (!DcmOpenDeflated(path, file, &in, &deflated) || !deflated)
         return EDcmLoad::Failed;
     std::vector<uint8_t> bytes;

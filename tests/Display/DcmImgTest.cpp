@@ -783,13 +783,19 @@ TEST_F(DcmImgTest, CraftedFilesRefusedWithTheirReasonOrReadRight)
         // An item outside any sequence.
         {"itemAtTop", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(3, true, true).substr(12) + image), 0,
          "Damaged sequence or item structure"},
-        // Deflated zeros: a 8192^2 picture (64 MiB) under a 32 MiB budget is refused unread;
-        // a private element beside a small image is dropped unread, unless it is beyond the budget.
+        // Deflated zeros: a 8192^2 picture (64 MiB) under a 32 MiB budget is refused at the
+        // header of its pixel data; a private element beside a small image is dropped unread,
+        // unless it is beyond the budget or beyond the 64 MiB a data set may hold besides pixels.
         {"deflatedZeros",
          DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(8192, 8192) +
                                                    DcmExplicit(0x7FE0, 0x0010, "OB", "", 8192 * 8192),
                                                8192 * 8192)),
-         32 * MiB, "Data set too large"},
+         32 * MiB, "More than the memory one file may take"},
+        {"deflatedPrivateBeyondBesides",
+         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                   DcmExplicit(0x0009, 0x1010, "OB", "", 80 * MiB),
+                                               80 * MiB, image)),
+         0, "Data set too large"},
         {"deflatedPrivate", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
                                                                       DcmExplicit(0x0009, 0x1010, "OB", "", 24 * MiB),
                                                                   24 * MiB, image)),
