@@ -393,8 +393,8 @@ void DicomSeeds(const fs::path& dir)
     put("crafted_nest200_implicit.dcm", DcmFileBytes(kDcmImplicitLittle, DcmNestedSequences(200, false, false)));
     put("crafted_nest8000_deflated.dcm", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(8000, true, true) + image)));
     put("crafted_deflated_zeros.dcm",
-        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(2048, 2048) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 2048 * 2048),
-                                              2048 * 2048)));
+        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(1024, 1024) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 1024 * 1024),
+                                              1024 * 1024)));
     put("crafted_deflated_private.dcm",
         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
                                                   DcmExplicit(0x0009, 0x1010, "OB", "", 1 << 22),
