@@ -765,24 +765,27 @@ EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* infl
     return EDcmLoad::Deflated;
 }
 
-// Encapsulated pixel data decode to at most this many samples for each byte of their fragments
-// (rows x columns x frames x samples a pixel, against the bytes of every fragment but the offset
-// table). A DCT JPEG codes every 8 x 8 block of a component in at least one bit, a JPEG MCU of
-// at most ten blocks covers at most 32 x 16 pixels of three samples: at most 1,229 samples a byte.
-// Lossless JPEG codes every sample in at least one bit. JPEG-LS codes a run of at most 32768
-// samples, never past the end of a row, in one bit (kDcmLsRunBits: per bit, the samples of a row).
+// JPEG and JPEG-LS pixel data, which DCMTK's decoders registered here decode, decode to at most
+// this many samples for each byte of their fragments (rows x columns x frames x samples a pixel,
+// against the bytes of every fragment but the offset table). A DCT JPEG codes every 8 x 8 block
+// of a component in at least one bit, and a JPEG MCU of at most ten blocks covers at most 32 x 16
+// pixels of three samples: at most 1,229 samples a byte. Lossless JPEG codes every sample in at
+// least one bit. JPEG-LS codes a run of at most 32768 samples, never past the end of a row, in
+// one bit (per bit, at most kDcmLsRunSamples or a row).
 constexpr uint64_t kDcmDctSamplesPerByte = 2048;
 constexpr uint64_t kDcmLosslessSamplesPerByte = 8;
 constexpr uint64_t kDcmLsRunSamples = 32768;
 
-// The most samples the fragments of the transfer syntax decode to.
+// The most samples the fragments of the transfer syntax decode to; no bound for the syntaxes no
+// decoder here reads (DCMTK then fails on them before decoding anything).
 uint64_t DcmMostDecodedSamples(E_TransferSyntax xfer, uint64_t fragmentBytes, uint64_t columns)
 {
     if (xfer == EXS_JPEGLSLossless || xfer == EXS_JPEGLSLossy)
         return ReadBytes({(long long)fragmentBytes, 8, (long long)std::min(std::max<uint64_t>(columns, 1), kDcmLsRunSamples)});
-    const DcmXfer x(xfer);
-    const bool dct = x.isEncapsulated() && !x.isLossless() && xfer != EXS_RLELossless;
-    return ReadBytes({(long long)fragmentBytes, (long long)(dct ? kDcmDctSamplesPerByte : kDcmLosslessSamplesPerByte)});
+    if (xfer < EXS_JPEGProcess1 || xfer > EXS_JPEGProcess14SV1)
+        return UINT64_MAX;
+    const uint64_t perByte = DcmXfer(xfer).isLossless() ? kDcmLosslessSamplesPerByte : kDcmDctSamplesPerByte;
+    return ReadBytes({(long long)fragmentBytes, (long long)perByte});
 }
 
 // The bytes of the pixel data's fragments in their first representation; false when there are
@@ -901,7 +904,8 @@ bool CDcmImg::Open(const char* path)
         return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
     if (load == EDcmLoad::Refused)
         return refuse(why);
-    if (load == EDcmLoad::Failed ||
+    // A data set the walk left to its inflated form is never read by DCMTK's own inflating.
+    if (load == EDcmLoad::Failed || (load == EDcmLoad::Plain && deflated) ||
         (load == EDcmLoad::Plain &&
          m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, kDcmReadLength, ERM_autoDetect).bad()))
         return fail(QOR_UI_TEXT("Failed to open: %s"));
