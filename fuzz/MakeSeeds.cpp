@@ -393,12 +393,12 @@ void DicomSeeds(const fs::path& dir)
     put("crafted_nest200_implicit.dcm", DcmFileBytes(kDcmImplicitLittle, DcmNestedSequences(200, false, false)));
     put("crafted_nest8000_deflated.dcm", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(8000, true, true) + image)));
     put("crafted_deflated_zeros.dcm",
-        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(1024, 1024) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 1024 * 1024),
-                                              1024 * 1024)));
+        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(512, 512) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 512 * 512),
+                                              512 * 512)));
     put("crafted_deflated_private.dcm",
         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
-                                                  DcmExplicit(0x0009, 0x1010, "OB", "", 1 << 22),
-                                              1 << 22, image)));
+                                                  DcmExplicit(0x0009, 0x1010, "OB", "", 1 << 18),
+                                              1 << 18, image)));
     put("crafted_pixels_too_long.dcm",
         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(4, 4) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 16 * 65536 + 16),
                                               16 * 65536 + 16)));
