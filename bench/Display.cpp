@@ -1,9 +1,10 @@
 // Display image: colour mapping of a 4096^2 float image, pictures turned into floats, picture
 // files opened into a display image beside OpenCV's imread, filtered back projection, the 2D
-// transform (its first call in a session too) and face detection.
+// transform (its first call in a session too), face detection and crafted DICOM files opened.
 #include "BenchProgramStart.h"
 #include "BenchSupport.h"
 #include "../tests/Display/CraftedFiles.h"
+#include "Display/DcmCraftedFiles.h"
 #include "Display/DcmImg.h"
 #include "Display/FaceDetection.h"
 #include "Display/FFTRecon.h"
@@ -770,6 +771,107 @@ void BM_DicomImport(benchmark::State& state)
 }
 BENCHMARK(BM_DicomImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- Crafted DICOM files, each opened and exported in a fresh process ----
+// The crafted kinds of the reader's tests at their full size: sequences nested 6,000 deep (120 KB)
+// and 8,000 deep deflated (29 KB), a megabyte of deflated zeros as a 32768^2 picture and as a
+// 1.5 GB private element beside a 4 x 4 image, a 156-byte JPEG frame claiming 32768^2 pixels
+// (beside a 1 MiB private element) and 16384^2 pixels (beside 263 KB), and a dose grid of 60,000
+// frame offsets. The child opens the file and exports its first frame as floats and as an 8-bit
+// volume, as the fuzz target does. Counters: open_MB, the memory the child took beyond one that
+// opened nothing; seconds, the child's time; opened, whether the file was read (1) or refused.
+enum ECraftedDicom {
+    kDicomNest6000, kDicomNest8000Deflated, kDicomDeflatedPicture, kDicomDeflatedPrivate, kDicomJpeg32768,
+    kDicomJpeg16384, kDicomOffsets60000, kCraftedDicomKinds
+};
+const char* const kCraftedDicomNames[kCraftedDicomKinds] = {
+    "nest6000", "nest8000_deflated", "deflated_32768^2", "deflated_1.5G_private", "jpeg_156B_32768^2",
+    "jpeg_156B_16384^2", "offsets_60000"};
+
+std::string CraftedDicom(int kind)
+{
+    using namespace QOR::Test;
+    const std::string image = DcmSmallImage();
+    switch (kind) {
+    case kDicomNest6000:
+        return DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(6000, true, true) + image);
+    case kDicomNest8000Deflated:
+        return DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(8000, true, true) + image));
+    case kDicomDeflatedPicture:
+        return DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(32768, 32768) +
+                                                         DcmExplicit(0x7FE0, 0x0010, "OB", "", 32768ll * 32768),
+                                                     uint64_t(32768) * 32768));
+    case kDicomDeflatedPrivate:
+        return DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                         DcmExplicit(0x0009, 0x1010, "OB", "", 1500000000),
+                                                     1500000000, image));
+    case kDicomJpeg32768:
+        return DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(32768, 32768) + DcmPrivateZeros(1 << 20) +
+                                                  DcmEncapsulated(DcmFlatJpeg(32768, 32768, 16)));
+    case kDicomJpeg16384:
+        return DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(16384, 16384) + DcmPrivateZeros(263 * 1024) +
+                                                  DcmEncapsulated(DcmFlatJpeg(16384, 16384, 16)));
+    default:
+        return DcmOffsetVectorFile(60000, 60000);
+    }
+}
+
+constexpr const char* kDicomPeakOption = "--wexlo-dicom-peak";
+
+// In the child: opens and exports the file (unless path is "-") and reports its peak, with 1 when
+// the file opened.
+int RunDicomPeakChild(const char* path)
+{
+    int opened = 0;
+    if (std::strcmp(path, "-") != 0) {
+        QOR::CDcmImg dicom;
+        if (dicom.Open(path) && dicom.Frames() > 0) {
+            opened = 1;
+            QOR::CFltImg image;
+            bool rescaled = false;
+            dicom.Export(0, &image, &rescaled);
+            QOR::CImg3D<unsigned char> volume;
+            dicom.Export(0, &volume);
+        }
+    }
+    return bench_support::ReportChildPeak(opened);
+}
+
+void BM_CraftedDicomPeakMemory(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("wexlo_bench_crafted_dicom_" + std::to_string(kind) + ".dcm")).string();
+    {
+        const std::string bytes = CraftedDicom(kind);
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    long peak[2] = {-1, -1};
+    int opened = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        int nothing = 0;
+        peak[0] = bench_support::PeakOfChild({kDicomPeakOption, "-"}, &nothing);
+        const auto t0 = std::chrono::steady_clock::now();
+        peak[1] = bench_support::PeakOfChild({kDicomPeakOption, path}, &opened);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::error_code ignored;
+    state.counters["file_bytes"] = double(std::filesystem::file_size(path, ignored));
+    std::filesystem::remove(path, ignored);
+    if (peak[0] < 0 || peak[1] < 0)
+        state.SkipWithError("the opening process failed");
+    state.counters["open_MB"] = double(peak[1] - peak[0]) / 1024;
+    state.counters["seconds"] = seconds;
+    state.counters["opened"] = opened;
+    state.SetLabel(kCraftedDicomNames[kind]);
+}
+BENCHMARK(BM_CraftedDicomPeakMemory)->DenseRange(0, kCraftedDicomKinds - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Face detection on a camera frame (a smooth random texture; the cost is the detector's scan over
 // the image pyramid): 640 x 480 is doubled to 1280 x 960 before the scan, 1280 x 960 is not.
 // The first call in a thread makes the detector; later calls reuse it.
@@ -831,6 +933,8 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (argc == 4 && std::strcmp(argv[1], kPicturePeakOption) == 0)
         return RunPicturePeakChild(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], kDicomPeakOption) == 0)
+        return RunDicomPeakChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,6 +2,7 @@
 // files), plus small hand-made files in the formats that have no writer here (ASCII STL, PLY,
 // MTL). Usage: make_seeds <corpus folder>; one sub-folder per target.
 #include "Display/AviFile.h"
+#include "Display/DcmCraftedFiles.h"
 #include "Display/FaceDetection.h"
 #include "Display/FltImg.h"
 #include "Figure/NebFile.h"
@@ -375,6 +376,38 @@ void DicomSeeds(const fs::path& dir)
     for (size_t i = 0; i < bands.size(); ++i)
         bands[i] = Uint8((i % 32) / 8 * 64);
     DicomSeed(dir / "bands_deflated.dcm", 32, 32, 1, 8, 8, 7, 0, 1, bands, {}, EXS_DeflatedLittleEndianExplicit);
+
+    // The crafted kinds, written byte by byte, smaller than in the reader's tests where their
+    // size is no part of the attack: sequences nested beyond the bound (explicit of defined
+    // lengths, implicit of undefined ones, deflated) and just within it, deflated zeros as a picture
+    // and as a private element, pixel data longer than their attributes, a JPEG frame claiming
+    // 32768^2 pixels, one ending early and a whole flat one, and a long frame offset vector.
+    using namespace QOR::Test;
+    const std::string image = DcmSmallImage();
+    auto put = [&](const char* name, const std::string& bytes) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    put("crafted_nest70.dcm", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(70, true, true) + image));
+    put("crafted_nest64.dcm", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(64, true, false) + image));
+    put("crafted_nest200_implicit.dcm", DcmFileBytes(kDcmImplicitLittle, DcmNestedSequences(200, false, false)));
+    put("crafted_nest8000_deflated.dcm", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(8000, true, true) + image)));
+    put("crafted_deflated_zeros.dcm",
+        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(512, 512) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 512 * 512),
+                                              512 * 512)));
+    put("crafted_deflated_private.dcm",
+        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                  DcmExplicit(0x0009, 0x1010, "OB", "", 1 << 18),
+                                              1 << 18, image)));
+    put("crafted_pixels_too_long.dcm",
+        DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(4, 4) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 16 * 65536 + 16),
+                                              16 * 65536 + 16)));
+    put("crafted_jpeg_32768.dcm", DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(32768, 32768) + DcmPrivateZeros(1024) +
+                                                                     DcmEncapsulated(DcmFlatJpeg(32768, 32768, 16))));
+    put("crafted_jpeg_ends_early.dcm",
+        DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(64, 64) + DcmEncapsulated(DcmFlatJpeg(64, 64, 2))));
+    put("crafted_jpeg_flat.dcm", DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(16, 16) + DcmEncapsulated(DcmFlatJpeg(16, 16, 2))));
+    put("crafted_offsets_5000.dcm", DcmOffsetVectorFile(5000, 5000));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "Display/DcmImg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -12,12 +17,20 @@
 #include <dcmtk/dcmdata/dcistrmf.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcstack.h>
+#include <dcmtk/dcmdata/dcvrds.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/spi/logevent.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include "Display/DcmWalk.h"
 #include "Display/DispToolkit.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/Report.h"
 
 namespace QOR {
@@ -27,7 +40,8 @@ namespace {
 // Decoded pixel data above this size are refused before anything is decompressed.
 constexpr uint64_t kDcmMaxBytes = uint64_t(1) << 31;
 // An inflated data set may hold that much pixel data and this much besides.
-constexpr uint64_t kDcmMaxInflatedBytes = kDcmMaxBytes + (uint64_t(1) << 26);
+constexpr uint64_t kDcmMaxBesidesBytes = uint64_t(1) << 26;
+constexpr uint64_t kDcmMaxInflatedBytes = kDcmMaxBytes + kDcmMaxBesidesBytes;
 // Values longer than this are read when first asked for, not while the data set is parsed.
 constexpr Uint32 kDcmReadLength = 4096;
 
@@ -85,6 +99,13 @@ DcmInputStreamFactory* CDcmMemoryStream::newFactory() const
     return new CDcmMemoryFactory(m_pBytes, m_nOffset + size_t(tell()));
 }
 
+SReason DcmWalkReason(EDcmWalk walk)
+{
+    if (walk == EDcmWalk::TooDeep)
+        return {QOR_UI_TEXT("Sequences nested deeper than %s levels"), {std::to_string(kDcmMaxNesting)}};
+    return {QOR_UI_TEXT("Damaged sequence or item structure"), {}};
+}
+
 // A spacing value as the exports keep it: finite and positive, else not given.
 bool DcmSpacing(DcmItem* item, const DcmTagKey& key, unsigned long position, double* spacing)
 {
@@ -95,20 +116,24 @@ bool DcmSpacing(DcmItem* item, const DcmTagKey& key, unsigned long position, dou
     return true;
 }
 
-// The step between frames of a Grid Frame Offset Vector (RT dose) whose offsets step evenly.
-bool DcmFrameOffsetStep(DcmItem* item, double* spacing)
+// The step between frames of a Grid Frame Offset Vector (RT dose) whose offsets step evenly: one
+// offset a frame, read in one pass (asked for one by one, each would be looked for from the start).
+bool DcmFrameOffsetStep(DcmItem* item, int frames, double* spacing)
 {
-    Float64 first = 0, second = 0;
-    if (item->findAndGetFloat64(DCM_GridFrameOffsetVector, first, 0).bad() ||
-        item->findAndGetFloat64(DCM_GridFrameOffsetVector, second, 1).bad())
+    DcmElement* offsets = nullptr;
+    if (item->findAndGetElement(DCM_GridFrameOffsetVector, offsets).bad() || !offsets ||
+        offsets->ident() != EVR_DS)
         return false;
-    const double step = second - first;
-    Float64 previous = second, next = 0;
-    for (unsigned long i = 2; item->findAndGetFloat64(DCM_GridFrameOffsetVector, next, i).good(); ++i) {
-        if (std::fabs((next - previous) - step) > 1e-6 * std::fabs(step))
+    const unsigned long count = offsets->getVM();
+    if (count < 2 || count > static_cast<unsigned long>(std::max(frames, 0)))
+        return false;
+    OFVector<Float64> values;
+    if (static_cast<DcmDecimalString*>(offsets)->getFloat64Vector(values).bad() || values.size() < 2)
+        return false;
+    const double step = values[1] - values[0];
+    for (size_t i = 2; i < values.size(); ++i)
+        if (std::fabs((values[i] - values[i - 1]) - step) > 1e-6 * std::fabs(step))
             return false;
-        previous = next;
-    }
     if (!std::isfinite(step) || step == 0)
         return false;
     *spacing = std::fabs(step);
@@ -119,7 +144,7 @@ bool DcmFrameOffsetStep(DcmItem* item, double* spacing)
 // Slice Thickness, else Spacing Between Slices, else the step of the frame offsets; at the top of
 // the data set or, for an enhanced multi-frame file, in its shared pixel measures. What none of
 // them gives stays 1.
-void DcmSpacings(DcmDataset* data, double* rowSpacing, double* columnSpacing, double* sliceSpacing)
+void DcmSpacings(DcmDataset* data, int frames, double* rowSpacing, double* columnSpacing, double* sliceSpacing)
 {
     DcmItem* shared = nullptr;
     DcmItem* measures = nullptr;
@@ -133,61 +158,367 @@ void DcmSpacings(DcmDataset* data, double* rowSpacing, double* columnSpacing, do
         if (DcmSpacing(item, DCM_SliceThickness, 0, sliceSpacing) ||
             DcmSpacing(item, DCM_SpacingBetweenSlices, 0, sliceSpacing))
             return;
-    DcmFrameOffsetStep(data, sliceSpacing);
+    DcmFrameOffsetStep(data, frames, sliceSpacing);
 }
 
-enum class EDcmLoad { Plain, Deflated, Failed, TooLarge };
+// The image attributes of a data set, as Open reads them.
+struct SDcmImage {
+    Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
+    Sint32 frames = 1;
 
-// Reads the file's meta header; when it names a deflated transfer syntax, inflates the data set
-// (at most kDcmMaxInflatedBytes) and reads it from memory into file, every value loaded, with
-// its size in *inflatedBytes. Plain: any other file, for DCMTK's own loading.
-EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes)
+    void Read(DcmItem* data)
+    {
+        data->findAndGetUint16(DCM_Columns, columns);
+        data->findAndGetUint16(DCM_Rows, rows);
+        if (data->findAndGetSint32(DCM_NumberOfFrames, frames).bad())
+            frames = 1;
+        data->findAndGetUint16(DCM_PixelRepresentation, repr);
+        data->findAndGetUint16(DCM_BitsAllocated, allocated);
+        data->findAndGetUint16(DCM_BitsStored, stored);
+        data->findAndGetUint16(DCM_HighBit, high);
+        data->findAndGetUint16(DCM_SamplesPerPixel, samples);
+        data->findAndGetUint16(DCM_PlanarConfiguration, planar);
+    }
+    uint64_t Elements() const { return ReadBytes({columns, rows, std::max<Sint32>(frames, 0)}); }
+    // The decoded pixel data: rows x columns x frames x samples x bytes a sample.
+    uint64_t Decoded() const { return ReadBytes({columns, rows, std::max<Sint32>(frames, 0), std::max<Uint16>(samples, 1), allocated / 8}); }
+    // The most native pixel data may hold: the decoded size and the pad byte of an odd one, or
+    // for 8-bit unsigned data up to 65536 frames a volume, volume after volume (see Open).
+    uint64_t MostStored() const
+    {
+        if (allocated == 8 && repr == 0)
+            return AddReadBytes(std::max(Decoded(), ReadBytes({65536, columns, rows, std::max<Sint32>(frames, 0)})), 1);
+        return AddReadBytes(Decoded(), allocated == 8 ? 1 : 0);
+    }
+};
+
+SReason DcmBudgetReason()
 {
-    DcmInputFileStream in(path);
-    if (in.status().bad())
-        return EDcmLoad::Failed;
+    return {QOR_UI_TEXT("More than the memory one file may take"), {}};
+}
+
+uint32_t DcmLittle(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// Reads the top level of an explicit little-endian data set as its bytes arrive, holding none of
+// its values: the image attributes, and the length of the pixel data and the bytes before them.
+// It stops at the pixel data, and for good at anything it does not follow (an undefined length).
+class CDcmStreamPeek {
+public:
+    SDcmImage image;
+    uint64_t pixelLength = 0;
+    uint64_t besides = 0;  // the bytes before the pixel data's header
+
+    bool Found() const { return m_found; }
+    void Feed(const uint8_t* p, size_t n)
+    {
+        while (n > 0 && !m_stopped) {
+            if (m_skip > 0) {
+                const size_t take = size_t(std::min<uint64_t>(n, m_skip));
+                if (m_capture)
+                    std::memcpy(m_value + m_valueHave, p, take);
+                m_valueHave += take;
+                m_skip -= take;
+                p += take;
+                n -= take;
+                if (m_skip == 0 && m_capture)
+                    Capture();
+                continue;
+            }
+            const size_t take = std::min(n, m_need - m_have);
+            std::memcpy(m_head + m_have, p, take);
+            m_have += take;
+            p += take;
+            n -= take;
+            if (m_have < m_need)
+                continue;
+            if (m_need == 8 && DcmVR(Name().c_str()).usesExtendedLengthEncoding()) {
+                m_need = 12;
+                continue;
+            }
+            Header();
+        }
+    }
+
+private:
+    uint8_t m_head[12] = {};
+    size_t m_have = 0, m_need = 8;
+    uint64_t m_skip = 0;
+    uint8_t m_value[16] = {};
+    size_t m_valueHave = 0;
+    bool m_capture = false, m_stopped = false, m_found = false;
+
+    std::string Name() const { return std::string{char(m_head[4]), char(m_head[5])}; }
+    void Header()
+    {
+        const Uint16 group = Uint16(DcmLittle(m_head, 2)), element = Uint16(DcmLittle(m_head + 2, 2));
+        const uint32_t length = m_need == 12 ? DcmLittle(m_head + 8, 4) : DcmLittle(m_head + 6, 2);
+        const size_t head = m_need;
+        m_have = 0;
+        m_need = 8;
+        if (group == 0xFFFE || length == 0xFFFFFFFFu) {
+            m_stopped = true;
+            return;
+        }
+        if (group == 0x7FE0 && element == 0x0010) {
+            pixelLength = length;
+            m_found = m_stopped = true;
+            return;
+        }
+        besides += head + length;
+        m_element = element;
+        m_capture = group == 0x0028 && length <= 12 && (Name() == "US" || element == 0x0008);
+        m_valueHave = 0;
+        std::memset(m_value, 0, sizeof m_value);
+        m_skip = length;
+        if (m_skip == 0 && m_capture)
+            Capture();
+    }
+    void Capture()
+    {
+        m_capture = false;
+        const Uint16 x = Uint16(m_value[0] | m_value[1] << 8);
+        switch (m_element) {
+        case 0x0002: image.samples = x; break;
+        case 0x0008: image.frames = Sint32(std::atoi(reinterpret_cast<const char*>(m_value))); break;
+        case 0x0010: image.rows = x; break;
+        case 0x0011: image.columns = x; break;
+        case 0x0100: image.allocated = x; break;
+        case 0x0103: image.repr = x; break;
+        default: break;
+        }
+    }
+    Uint16 m_element = 0;
+};
+
+enum class EDcmLoad { Plain, Deflated, Failed, TooLarge, TooLong, Refused };
+
+// Opens the file, reads its meta header and, when it names a deflated transfer syntax, installs
+// the inflating filter (*deflated). False when the file cannot be read.
+bool DcmOpenDeflated(const char* path, DcmFileFormat* file, std::unique_ptr<DcmInputFileStream>* in, bool* deflated)
+{
+    *deflated = false;
+    *in = std::make_unique<DcmInputFileStream>(path);
+    if ((*in)->status().bad())
+        return false;
     file->clear();
     DcmMetaInfo* meta = file->getMetaInfo();
     meta->transferInit();
-    const OFCondition metaRead = meta->read(in, EXS_Unknown, EGL_noChange, kDcmReadLength);
+    const OFCondition metaRead = meta->read(**in, EXS_Unknown, EGL_noChange, kDcmReadLength);
     meta->transferEnd();
     OFString uid;
     if (metaRead.bad() || meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad() ||
-        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib) {
+        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib)
+        return true;
+    *deflated = true;
+    return (*in)->installCompressionFilter(ESC_zlib).good();
+}
+
+// Reads the meta header; when it names a deflated transfer syntax, inflates the data set and
+// reads it from memory into file, with its size in *inflatedBytes. The inflated bytes are counted
+// first and then inflated into a buffer of their size, so the buffer never grows past the memory
+// budget (nor past kDcmMaxInflatedBytes), and the bytes are walked for their nesting before DCMTK
+// reads them. Values longer than kDcmReadLength other than the pixel data are dropped unread
+// (the image needs none of them), and the pixel data are loaded only when they fit what the
+// data set's own attributes allow and the budget beside the buffer. Plain: any other file, for
+// DCMTK's own loading. TooLarge: more than the cap; TooLong: pixel data longer than the
+// attributes allow; Refused: *why says why.
+EDcmLoad DcmLoadIfDeflated(const char* path, DcmFileFormat* file, uint64_t* inflatedBytes, SReason* why)
+{
+    std::unique_ptr<DcmInputFileStream> in;
+    bool deflated = false;
+    if (!DcmOpenDeflated(path, file, &in, &deflated))
+        return EDcmLoad::Failed;
+    if (!deflated) {
         file->clear();
         return EDcmLoad::Plain;
     }
-    if (in.installCompressionFilter(ESC_zlib).bad())
-        return EDcmLoad::Failed;
-    // The buffer grows with the data that arrive, never with what a header says.
-    std::vector<uint8_t> bytes;
-    constexpr size_t chunk = size_t(1) << 20;
-    while (!in.eos()) {
-        if (bytes.size() > kDcmMaxInflatedBytes)
-            return EDcmLoad::TooLarge;
-        const size_t used = bytes.size();
-        try {
-            bytes.resize(used + chunk);
-        } catch (const std::bad_alloc&) {
-            return EDcmLoad::TooLarge;
+    const uint64_t cap = std::min(kDcmMaxInflatedBytes, ReadMemoryBudget());
+    // The inflated bytes are counted while their top level is peeked at: pixel data longer than
+    // the attributes allow, or beyond the budget beside the buffer, and more than
+    // kDcmMaxBesidesBytes of other values, are refused as soon as their header arrives.
+    uint64_t total = 0;
+    CDcmStreamPeek peek;
+    bool checked = false;
+    {
+        std::vector<uint8_t> chunk(size_t(1) << 20);
+        while (!in->eos()) {
+            const offile_off_t got = in->read(chunk.data(), offile_off_t(chunk.size()));
+            if (got <= 0)
+                break;
+            total += uint64_t(got);
+            if (total > cap)
+                return EDcmLoad::TooLarge;
+            peek.Feed(chunk.data(), size_t(got));
+            if (peek.besides > kDcmMaxBesidesBytes)
+                return EDcmLoad::TooLarge;
+            if (peek.Found() && !checked) {
+                checked = true;
+                const SDcmImage& image = peek.image;
+                const bool described = image.frames >= 1 && image.rows > 0 && image.columns > 0 &&
+                                       (image.allocated == 8 || image.allocated == 16 || image.allocated == 32);
+                if (described && peek.pixelLength > image.MostStored())
+                    return EDcmLoad::TooLong;
+                const uint64_t whole = AddReadBytes(AddReadBytes(peek.besides, 12), peek.pixelLength);
+                if (!FitsReadBudget(AddReadBytes(whole, peek.pixelLength))) {
+                    *why = DcmBudgetReason();
+                    return EDcmLoad::Refused;
+                }
+            }
         }
-        const offile_off_t got = in.read(bytes.data() + used, offile_off_t(chunk));
-        bytes.resize(used + size_t(std::max<offile_off_t>(got, 0)));
-        if (got <= 0)
-            break;
     }
-    if (in.status().bad() || bytes.empty())
+    if (in->status().bad() || total == 0)
         return EDcmLoad::Failed;
+    if (!DcmOpenDeflated(path, file, &in, &deflated) || !deflated)
+        return EDcmLoad::Failed;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(total));
+    } catch (const std::bad_alloc&) {
+        *why = {QOR_UI_TEXT("Insufficient memory"), {}};
+        return EDcmLoad::Refused;
+    }
+    for (uint64_t used = 0; used < total;) {
+        const offile_off_t got = in->read(bytes.data() + used, offile_off_t(total - used));
+        if (got <= 0)
+            return EDcmLoad::Failed;
+        used += uint64_t(got);
+    }
+    const EDcmWalk nesting = DcmWalkInflated(bytes);
+    if (nesting != EDcmWalk::Ok) {
+        *why = DcmWalkReason(nesting);
+        return EDcmLoad::Refused;
+    }
     CDcmMemoryStream memory(&bytes, 0);
     DcmDataset* data = file->getDataset();
     data->transferInit();
     const OFCondition read = data->read(memory, EXS_LittleEndianExplicit, EGL_noChange, kDcmReadLength);
     data->transferEnd();
-    // The values left in the buffer are loaded while it lives.
-    if (read.bad() || data->loadAllDataIntoMemory().bad())
+    if (read.bad())
         return EDcmLoad::Failed;
-    *inflatedBytes = bytes.size();
+    // The long values still in the buffer, other than the pixel data, go unread.
+    std::vector<std::pair<DcmItem*, DcmObject*>> unread;
+    DcmStack stack;
+    while (data->nextObject(stack, OFTrue).good()) {
+        DcmObject* object = stack.top();
+        if (!object->isLeaf() || static_cast<DcmElement*>(object)->valueLoaded())
+            continue;
+        DcmObject* parent = stack.card() >= 2 ? stack.elem(1) : nullptr;
+        if (parent == data && object->getTag() == DCM_PixelData)
+            continue;
+        const DcmEVR kind = parent ? parent->ident() : EVR_UNKNOWN;
+        if (kind == EVR_item || kind == EVR_dataset)
+            unread.emplace_back(static_cast<DcmItem*>(parent), object);
+        else
+            return EDcmLoad::Failed;  // a fragment: a deflated data set holds native pixel data
+    }
+    for (auto& [parent, object] : unread)
+        delete parent->remove(object);
+    DcmElement* pixels = nullptr;
+    if (data->findAndGetElement(DCM_PixelData, pixels, OFFalse).good() && pixels) {
+        SDcmImage image;
+        image.Read(data);
+        const uint64_t length = pixels->getLength();
+        if (length > image.MostStored())
+            return EDcmLoad::TooLong;
+        if (!FitsReadBudget(AddReadBytes(total, length))) {
+            *why = DcmBudgetReason();
+            return EDcmLoad::Refused;
+        }
+    }
+    // The values left in the buffer are loaded while it lives.
+    if (data->loadAllDataIntoMemory().bad())
+        return EDcmLoad::Failed;
+    *inflatedBytes = total;
     return EDcmLoad::Deflated;
+}
+
+// JPEG and JPEG-LS pixel data, which DCMTK's decoders registered here decode, decode to at most
+// this many samples for each byte of their fragments (rows x columns x frames x samples a pixel,
+// against the bytes of every fragment but the offset table). A DCT JPEG codes every 8 x 8 block
+// of a component in at least one bit, and a JPEG MCU of at most ten blocks covers at most 32 x 16
+// pixels of three samples: at most 1,229 samples a byte. Lossless JPEG codes every sample in at
+// least one bit. JPEG-LS codes a run of at most 32768 samples, never past the end of a row, in
+// one bit (per bit, at most kDcmLsRunSamples or a row).
+constexpr uint64_t kDcmDctSamplesPerByte = 2048;
+constexpr uint64_t kDcmLosslessSamplesPerByte = 8;
+constexpr uint64_t kDcmLsRunSamples = 32768;
+
+// The most samples the fragments of the transfer syntax decode to; no bound for the syntaxes no
+// decoder here reads (DCMTK then fails on them before decoding anything).
+uint64_t DcmMostDecodedSamples(E_TransferSyntax xfer, uint64_t fragmentBytes, uint64_t columns)
+{
+    if (xfer == EXS_JPEGLSLossless || xfer == EXS_JPEGLSLossy)
+        return ReadBytes({(long long)fragmentBytes, 8, (long long)std::min(std::max<uint64_t>(columns, 1), kDcmLsRunSamples)});
+    if (xfer < EXS_JPEGProcess1 || xfer > EXS_JPEGProcess14SV1)
+        return UINT64_MAX;
+    const uint64_t perByte = DcmXfer(xfer).isLossless() ? kDcmLosslessSamplesPerByte : kDcmDctSamplesPerByte;
+    return ReadBytes({(long long)fragmentBytes, (long long)perByte});
+}
+
+// The bytes of the pixel data's fragments in their first representation; false when there are
+// none (pixel data that are not encapsulated).
+bool DcmFragmentBytes(DcmDataset* data, E_TransferSyntax xfer, uint64_t* bytes)
+{
+    DcmElement* element = nullptr;
+    if (data->findAndGetElement(DCM_PixelData, element, OFFalse).bad() || !element || element->ident() != EVR_PixelData)
+        return false;
+    DcmPixelSequence* sequence = nullptr;
+    if (static_cast<DcmPixelData*>(element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
+        return false;
+    *bytes = 0;
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* fragment = nullptr;
+        if (sequence->getItem(fragment, i).good() && fragment)
+            *bytes += fragment->getLength();
+    }
+    return true;
+}
+
+// Counts what the JPEG library says of data it could not read while DCMTK decodes ("Premature
+// end of JPEG file", "Corrupt JPEG data: ..."): it makes up the blocks it did not find, so a frame
+// whose data end early would decode as if whole. Its warnings reach DCMTK's JPEG logger only.
+class CDcmJpegWarnings : public dcmtk::log4cplus::Appender {
+public:
+    int Damaged() const { return m_damaged.load(); }
+    void close() override {}
+
+protected:
+    void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override
+    {
+        const OFString& text = event.getMessage();
+        if (text.find("Premature end") != OFString_npos || text.find("Corrupt JPEG") != OFString_npos)
+            ++m_damaged;
+    }
+
+private:
+    std::atomic<int> m_damaged{0};
+};
+
+// Decodes encapsulated pixel data into the native representation with DCMTK's JPEG and JPEG-LS
+// decoders; *damaged when the JPEG library found the data damaged or ended early.
+bool DcmDecode(DcmDataset* data, bool* damaged)
+{
+    CDcmJpegWarnings* warnings = new CDcmJpegWarnings;
+    const dcmtk::log4cplus::SharedAppenderPtr held(warnings);
+    dcmtk::log4cplus::Logger jpeg = dcmtk::log4cplus::Logger::getInstance("dcmtk.dcmjpeg");
+    jpeg.setAdditivity(false);
+    jpeg.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
+    jpeg.addAppender(held);
+    DJDecoderRegistration::registerCodecs();
+    DJLSDecoderRegistration::registerCodecs();
+    data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
+    DJLSDecoderRegistration::cleanup();
+    DJDecoderRegistration::cleanup();
+    jpeg.removeAppender(held);
+    jpeg.setLogLevel(dcmtk::log4cplus::OFF_LOG_LEVEL);
+    *damaged = warnings->Damaged() > 0;
+    return data->canWriteXfer(EXS_LittleEndianExplicit);
 }
 
 }  // namespace
@@ -222,16 +553,32 @@ bool CDcmImg::Open(const char* path)
         ReportError("CDcmImg::Open", why, {path});
         return false;
     };
+    auto refuse = [&](const SReason& why) {
+        Clear();
+        ReportReason("CDcmImg::Open", why, path);
+        return false;
+    };
     std::error_code ec;
     const uintmax_t fileSize = std::filesystem::file_size(std::filesystem::path(path), ec);
     if (ec)
         return fail(QOR_UI_TEXT("Failed to open: %s"));
+    // DCMTK's recursive reader never sees a data set nested deeper than it may be.
+    bool deflated = false;
+    const EDcmWalk nesting = DcmWalkFile(path, &deflated);
+    if (nesting != EDcmWalk::Ok)
+        return refuse(DcmWalkReason(nesting));
     // The bytes the data set was read from: the file, or its inflated data set.
     uint64_t dataBytes = fileSize;
-    const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes);
+    SReason why;
+    const EDcmLoad load = DcmLoadIfDeflated(path, m_pFile.get(), &dataBytes, &why);
     if (load == EDcmLoad::TooLarge)
         return fail(QOR_UI_TEXT("Data set too large: %s"));
-    if (load == EDcmLoad::Failed ||
+    if (load == EDcmLoad::TooLong)
+        return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
+    if (load == EDcmLoad::Refused)
+        return refuse(why);
+    // A data set the walk left to its inflated form is never read by DCMTK's own inflating.
+    if (load == EDcmLoad::Failed || (load == EDcmLoad::Plain && deflated) ||
         (load == EDcmLoad::Plain &&
          m_pFile->loadFile(path, EXS_Unknown, EGL_noChange, kDcmReadLength, ERM_autoDetect).bad()))
         return fail(QOR_UI_TEXT("Failed to open: %s"));
@@ -239,18 +586,12 @@ bool CDcmImg::Open(const char* path)
     if (!data)
         return fail(QOR_UI_TEXT("Failed to open: %s"));
 
-    Uint16 columns = 0, rows = 0, repr = 0, allocated = 0, stored = 0, high = 0, samples = 1, planar = 0;
-    Sint32 frames = 1;
-    data->findAndGetUint16(DCM_Columns, columns);
-    data->findAndGetUint16(DCM_Rows, rows);
-    if (data->findAndGetSint32(DCM_NumberOfFrames, frames).bad())
-        frames = 1;
-    data->findAndGetUint16(DCM_PixelRepresentation, repr);
-    data->findAndGetUint16(DCM_BitsAllocated, allocated);
-    data->findAndGetUint16(DCM_BitsStored, stored);
-    data->findAndGetUint16(DCM_HighBit, high);
-    data->findAndGetUint16(DCM_SamplesPerPixel, samples);
-    data->findAndGetUint16(DCM_PlanarConfiguration, planar);
+    SDcmImage image;
+    image.Read(data);
+    const Uint16 columns = image.columns, rows = image.rows, repr = image.repr, allocated = image.allocated,
+                 high = image.high, samples = image.samples, planar = image.planar;
+    const Sint32 frames = image.frames;
+    Uint16 stored = image.stored;
     if (allocated != 8 && allocated != 16 && allocated != 32)
         return fail(QOR_UI_TEXT("Unsupported bits allocated: %s"));
     if (columns == 0 || rows == 0)
@@ -262,22 +603,30 @@ bool CDcmImg::Open(const char* path)
     if (stored > allocated || high >= allocated || high + 1 < stored)
         return fail(QOR_UI_TEXT("Inconsistent bits stored and high bit: %s"));
     // The decoded size is checked before anything is decompressed or loaded.
-    const uint64_t elements = uint64_t(columns) * rows * uint64_t(frames);
-    const uint64_t decoded = elements * std::max<Uint16>(samples, 1) * (allocated / 8);
+    const uint64_t elements = image.Elements();
+    const uint64_t decoded = image.Decoded();
     if (decoded > kDcmMaxBytes)
         return fail(QOR_UI_TEXT("Pixel data too large: %s"));
+    // What the object holds: the pixel data and their interleaved copy.
+    const uint64_t interleaved = samples == 3 && planar == 1 ? decoded : 0;
+    if (!FitsReadBudget(AddReadBytes(decoded, interleaved)))
+        return refuse(DcmBudgetReason());
 
     const E_TransferSyntax xfer = data->getOriginalXfer();
     const bool encapsulated = DcmXfer(xfer).isEncapsulated();
     if (encapsulated) {
-        if (decoded > uint64_t(fileSize) * 1024 + 65536)
-            return fail(QOR_UI_TEXT("Pixel data too large for the file: %s"));
-        DJDecoderRegistration::registerCodecs();
-        DJLSDecoderRegistration::registerCodecs();
-        data->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
-        DJLSDecoderRegistration::cleanup();
-        DJDecoderRegistration::cleanup();
-        if (!data->canWriteXfer(EXS_LittleEndianExplicit))
+        // The fragments bound what they decode to, whatever else the file holds.
+        uint64_t fragmentBytes = 0;
+        if (!DcmFragmentBytes(data, xfer, &fragmentBytes))
+            return fail(QOR_UI_TEXT("No pixel data: %s"));
+        const uint64_t decodedSamples = ReadBytes({columns, rows, frames, std::max<Uint16>(samples, 1)});
+        if (decodedSamples > DcmMostDecodedSamples(xfer, fragmentBytes, columns))
+            return refuse({QOR_UI_TEXT("Compressed pixel data too short for their rows, columns and frames"), {}});
+        bool damaged = false;
+        const bool decodedWell = DcmDecode(data, &damaged);
+        if (damaged)
+            return refuse({QOR_UI_TEXT("Damaged JPEG data"), {}});
+        if (!decodedWell)
             return fail(QOR_UI_TEXT("Failed to open: %s"));
     } else {
         DcmElement* pixels = nullptr;
@@ -285,6 +634,10 @@ bool CDcmImg::Open(const char* path)
             return fail(QOR_UI_TEXT("No pixel data: %s"));
         if (uint64_t(pixels->getLength()) > dataBytes)
             return fail(QOR_UI_TEXT("Pixel data longer than the file: %s"));
+        if (uint64_t(pixels->getLength()) > image.MostStored())
+            return fail(QOR_UI_TEXT("Pixel data length does not match rows, columns and frames: %s"));
+        if (!FitsReadBudget(AddReadBytes(pixels->getLength(), interleaved)))
+            return refuse(DcmBudgetReason());
     }
 
     m_nColumns = columns;
@@ -299,7 +652,7 @@ bool CDcmImg::Open(const char* path)
         m_dIntercept = v;
     if (data->findAndGetFloat64(DCM_RescaleSlope, v).good())
         m_dSlope = v;
-    DcmSpacings(data, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
+    DcmSpacings(data, frames, &m_dRowSpacing, &m_dColumnSpacing, &m_dSliceSpacing);
     if (!std::isfinite(m_dIntercept) || !std::isfinite(m_dSlope))
         return fail(QOR_UI_TEXT("Invalid rescale values: %s"));
 
@@ -393,6 +746,10 @@ bool CDcmImg::Export(int v, CImg3D<unsigned char>* volume) const
     const int volumes = std::max(1, m_nVolumes);
     if (v < 0 || v >= volumes)
         return false;
+    if (!FitsReadBudget(ReadBytes({m_nColumns, m_nRows, m_nFrames}))) {
+        ReportReason("CDcmImg::Export", DcmBudgetReason(), m_Name);
+        return false;
+    }
     CImg3D<unsigned char> out;
     try {
         out.Alloc(m_nColumns, m_nRows, m_nFrames);
@@ -422,6 +779,10 @@ bool CDcmImg::Export(int f, CFltImg* image, bool* rescaled) const
     if ((!m_pU8 && !m_pU16) || f < 0 || f >= std::max(1, m_nVolumes) * m_nFrames)
         return false;
     const size_t area = size_t(m_nColumns) * size_t(m_nRows);
+    if (!FitsReadBudget(ReadBytes({m_nColumns, m_nRows, 4}))) {
+        ReportReason("CDcmImg::Export", DcmBudgetReason(), m_Name);
+        return false;
+    }
     CImg2D<float> plane;
     try {
         plane.Alloc(m_nColumns, m_nRows);

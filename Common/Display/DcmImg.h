@@ -24,15 +24,18 @@ public:
     // JPEG-LS pixel data. False, with one error line and the object cleared, for a file that
     // cannot be read, an unsupported bit depth (not 8, 16 or 32 bits allocated), inconsistent
     // bit fields, no frames, zero rows or columns, or pixel data whose length is none of the
-    // allowed sizes.
+    // allowed sizes; and, before anything is read at the size a header claims, for sequences
+    // nested deeper than 64 levels, a data set (or its pixel data) beyond the read memory budget,
+    // compressed pixel data too few bytes for the pixels they claim, and a JPEG that ends early.
     bool Open(const char* path);
     void Clear();
 
     // The 8-bit unsigned volume of index v: columns x rows x frames, rescaled values clamped
-    // to 0..255. False for any other pixel type.
+    // to 0..255. False for any other pixel type, or a volume beyond the read memory budget.
     bool Export(int v, CImg3D<unsigned char>* volume) const;
     // Frame f as floats: the stored bits as DICOM defines them (shifted, masked, sign-extended),
-    // rescaled by slope and intercept when they are not 1 and 0; *rescaled tells which.
+    // rescaled by slope and intercept when they are not 1 and 0; *rescaled tells which. False
+    // for a frame whose float plane is beyond the read memory budget.
     // Both exports keep the file's spacings, which the frame and volume files carry: x the
     // distance between columns and y between rows (Pixel Spacing), z between slices (Slice
     // Thickness, else Spacing Between Slices, else the even step of the Grid Frame Offset Vector

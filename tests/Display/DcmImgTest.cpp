@@ -19,8 +19,10 @@
 #include <dcmtk/dcmjpls/djencode.h>
 #include <dcmtk/dcmjpls/djrparam.h>
 
+#include "DcmCraftedFiles.h"
 #include "Display/DcmImg.h"
 #include "DisplayTestSupport.h"
+#include "Foundation/ReadBudget.h"
 #include "Foundation/TempFiles.h"
 #include "Image/Img2D.h"
 
@@ -722,4 +724,212 @@ TEST_F(DcmImgTest, MalformedFilesFailCleanly)
     QOR::CImg3D<unsigned char> volume;
     EXPECT_EQ(dcm.ExportFiles(folder.path.string(), &written, &volume), 0);
     EXPECT_EQ(dcm.Columns(), 0);
+}
+
+namespace {
+
+// The 4 x 4 image of DcmSmallImage in implicit little endian.
+std::string DcmSmallImageImplicit()
+{
+    using namespace QOR::Test;
+    std::string pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels += char(i);
+    return DcmImplicit(0x0028, 0x0002, DcmUs(1)) + DcmImplicit(0x0028, 0x0004, "MONOCHROME2 ") +
+           DcmImplicit(0x0028, 0x0010, DcmUs(4)) + DcmImplicit(0x0028, 0x0011, DcmUs(4)) +
+           DcmImplicit(0x0028, 0x0100, DcmUs(8)) + DcmImplicit(0x0028, 0x0101, DcmUs(8)) +
+           DcmImplicit(0x0028, 0x0102, DcmUs(7)) + DcmImplicit(0x0028, 0x0103, DcmUs(0)) +
+           DcmImplicit(0x7FE0, 0x0010, pixels);
+}
+
+}  // namespace
+
+// Crafted files whose few bytes describe what DCMTK would recurse, inflate or decode without end:
+// each is refused with its reason before it is read, within the memory budget, or read right.
+// The budget of each case is lowered where its figures scale down with it.
+TEST_F(DcmImgTest, CraftedFilesRefusedWithTheirReasonOrReadRight)
+{
+    using namespace QOR::Test;
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    struct SCase {
+        const char* name;
+        std::string bytes;
+        uint64_t budget;     // bytes; 0: the default
+        const char* reason;  // nullptr: the file opens and holds the 4 x 4 image counting 0..15
+    };
+    const std::string image = DcmSmallImage();
+    const std::string jpegAttributes = DcmGreyAttributes(32768, 32768);
+    const SCase cases[] = {
+        // Sequences nested in the items of each other: up to 64 levels are read, in every form.
+        {"nest63", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(63, true, true) + image), 0, nullptr},
+        {"nest64Undefined", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(64, true, false) + image), 0, nullptr},
+        {"nest63Implicit", DcmFileBytes(kDcmImplicitLittle, DcmNestedSequences(63, false, true) + DcmSmallImageImplicit()),
+         0, nullptr},
+        {"nest63Deflated", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(63, true, false) + image)), 0, nullptr},
+        {"nest65", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(65, true, true) + image), 0,
+         "Sequences nested deeper than 64 levels"},
+        {"nest6000", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(6000, true, true) + image), 0,
+         "Sequences nested deeper than 64 levels"},
+        {"nest10000Undefined", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(10000, true, false) + image), 0,
+         "Sequences nested deeper than 64 levels"},
+        {"nest10000Implicit",
+         DcmFileBytes(kDcmImplicitLittle, DcmNestedSequences(10000, false, true) + DcmSmallImageImplicit()), 0,
+         "Sequences nested deeper than 64 levels"},
+        {"nest10000Deflated", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmNestedSequences(10000, true, true) + image)), 0,
+         "Sequences nested deeper than 64 levels"},
+        // Without file meta information DCMTK guesses the transfer syntax; every guess is walked.
+        {"nest10000Bare", DcmNestedSequences(10000, false, false) + DcmSmallImageImplicit(), 0,
+         "Sequences nested deeper than 64 levels"},
+        // An item outside any sequence.
+        {"itemAtTop", DcmFileBytes(kDcmExplicitLittle, DcmNestedSequences(3, true, true).substr(12) + image), 0,
+         "Damaged sequence or item structure"},
+        // Deflated zeros: a 8192^2 picture (64 MiB) under a 32 MiB budget is refused at the
+        // header of its pixel data; a private element beside a small image is dropped unread,
+        // unless it is beyond the budget or beyond the 64 MiB a data set may hold besides pixels.
+        {"deflatedZeros",
+         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(8192, 8192) +
+                                                   DcmExplicit(0x7FE0, 0x0010, "OB", "", 8192 * 8192),
+                                               8192 * 8192)),
+         32 * MiB, "More than the memory one file may take"},
+        {"deflatedPrivateBeyondBesides",
+         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                   DcmExplicit(0x0009, 0x1010, "OB", "", 80 * MiB),
+                                               80 * MiB, image)),
+         0, "Data set too large"},
+        {"deflatedPrivate", DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                                      DcmExplicit(0x0009, 0x1010, "OB", "", 24 * MiB),
+                                                                  24 * MiB, image)),
+         32 * MiB, nullptr},
+        {"deflatedPrivateOverBudget",
+         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmExplicit(0x0009, 0x0010, "LO", "WEXLO TEST") +
+                                                   DcmExplicit(0x0009, 0x1010, "OB", "", 48 * MiB),
+                                               48 * MiB, image)),
+         32 * MiB, "Data set too large"},
+        // Pixel data longer than the image's attributes allow (65536 frames a volume at most).
+        {"deflatedPixelsTooLong",
+         DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(4, 4) + DcmExplicit(0x7FE0, 0x0010, "OB", "", 16 * 65536 + 16),
+                                               16 * 65536 + 16)),
+         0, "Pixel data length does not match rows, columns and frames"},
+        {"plainPixelsTooLong",
+         DcmFileBytes(kDcmExplicitLittle,
+                      DcmGreyAttributes(4, 4) + DcmExplicit(0x7FE0, 0x0010, "OB", std::string(16 * 65536 + 16, '\0'))),
+         0, "Pixel data length does not match rows, columns and frames"},
+        // A JPEG frame of 156 bytes that claims 32768^2 (or 16384^2) pixels, made larger by a
+        // private element: the fragment bounds what it may decode to, not the file.
+        {"jpeg32768", DcmFileBytes(kDcmJpegBaseline, jpegAttributes + DcmPrivateZeros(MiB) +
+                                                         DcmEncapsulated(DcmFlatJpeg(32768, 32768, 16))),
+         0, "Compressed pixel data too short for their rows, columns and frames"},
+        {"jpeg16384", DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(16384, 16384) + DcmPrivateZeros(263 * 1024) +
+                                                         DcmEncapsulated(DcmFlatJpeg(16384, 16384, 16))),
+         0, "Compressed pixel data too short for their rows, columns and frames"},
+        // A JPEG whose entropy data end before its 64 blocks do.
+        {"jpegEndsEarly", DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(64, 64) + DcmEncapsulated(DcmFlatJpeg(64, 64, 2))),
+         0, "Damaged JPEG data"},
+    };
+    CDcmImg good;
+    QOR::Test::WriteBytes(folder.WPath("good.dcm"), QOR::Test::DcmFileBytes(kDcmExplicitLittle, image));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = P(std::string(c.name) + ".dcm");
+        QOR::Test::WriteBytes(QOR::Utf8ToWide(file), c.bytes);
+        QOR::CReadBudgetScope budget(c.budget);
+        // A refusal leaves the object empty, whatever it held.
+        CDcmImg dcm;
+        ASSERT_TRUE(dcm.Open(P("good.dcm").c_str()));
+        testing::internal::CaptureStderr();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool opened = dcm.Open(file.c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Generous for a loaded sanitizer build: the faults took a minute or ended the process.
+        EXPECT_LT(seconds, 20.0);
+        if (c.reason) {
+            EXPECT_FALSE(opened);
+            EXPECT_NE(said.find("[CDcmImg::Open] " + std::string(c.reason) + ": " + file), std::string::npos) << said;
+            EXPECT_EQ(dcm.Columns(), 0);
+            QOR::CFltImg image;
+            bool rescaled = false;
+            EXPECT_FALSE(dcm.Export(0, &image, &rescaled));
+            continue;
+        }
+        ASSERT_TRUE(opened) << said;
+        ASSERT_EQ(dcm.Columns(), 4);
+        ASSERT_EQ(dcm.Rows(), 4);
+        QOR::CFltImg image;
+        bool rescaled = true;
+        ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(image.Data()[i], float(i)) << i;
+    }
+}
+
+// The flat JPEG of the crafted one decodes when its entropy data hold every block: 16 x 16
+// pixels of four blocks, 8 bits; every sample is the level shift, 128.
+TEST_F(DcmImgTest, FlatJpegWithEveryBlockDecodes)
+{
+    using namespace QOR::Test;
+    QOR::Test::WriteBytes(folder.WPath("flat.dcm"),
+                          DcmFileBytes(kDcmJpegBaseline, DcmGreyAttributes(16, 16) + DcmEncapsulated(DcmFlatJpeg(16, 16, 2))));
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("flat.dcm").c_str()));
+    QOR::CFltImg image;
+    bool rescaled = true;
+    ASSERT_TRUE(dcm.Export(0, &image, &rescaled));
+    int wrong = 0;
+    for (int i = 0; i < 256; ++i)
+        wrong += image.Data()[i] != 128.0f;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A picture that opens within the budget but whose float frame would not fit it: the float
+// export is refused with its reason before allocating; the 8-bit volume, 4 times smaller, fits.
+TEST_F(DcmImgTest, ExportsCheckTheMemoryBudgetFirst)
+{
+    using namespace QOR::Test;
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    QOR::Test::WriteBytes(folder.WPath("zeros.dcm"),
+                          DcmFileBytes(kDcmDeflated, DcmDeflate(DcmGreyAttributes(4096, 4096) +
+                                                                    DcmExplicit(0x7FE0, 0x0010, "OB", "", 4096 * 4096),
+                                                                4096 * 4096)));
+    QOR::CReadBudgetScope budget(40 * MiB);
+    CDcmImg dcm;
+    ASSERT_TRUE(dcm.Open(P("zeros.dcm").c_str()));
+    QOR::CFltImg image;
+    bool rescaled = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dcm.Export(0, &image, &rescaled));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[CDcmImg::Export] More than the memory one file may take: zeros"), std::string::npos) << said;
+    EXPECT_EQ(image.Width(), 0);
+    QOR::CImg3D<unsigned char> volume;
+    ASSERT_TRUE(dcm.Export(0, &volume));
+    EXPECT_EQ(volume.Width(), 4096);
+    EXPECT_EQ(volume.Ptr()[4096 * 4096 - 1], 0);
+}
+
+// A dose grid's frame offsets are read in one pass, one a frame: 60,000 frames and offsets 5
+// apart give the slice spacing 5 at once (asked for one by one they took over a minute); an
+// offset vector longer than the frames is no frame's offsets and gives none.
+TEST_F(DcmImgTest, LongFrameOffsetVectorReadInOnePass)
+{
+    using namespace QOR::Test;
+    struct SCase {
+        int frames, offsets;
+        double spacing;
+    };
+    const SCase cases[] = {{60000, 60000, 5}, {3, 60000, 1}, {3, 3, 5}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.offsets);
+        QOR::Test::WriteBytes(folder.WPath("dose.dcm"), DcmOffsetVectorFile(c.frames, c.offsets));
+        CDcmImg dcm;
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(dcm.Open(P("dose.dcm").c_str()));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+        EXPECT_EQ(dcm.Frames(), c.frames);
+        QOR::CFltImg image;
+        bool rescaled = true;
+        ASSERT_TRUE(dcm.Export(c.frames - 1, &image, &rescaled));
+        EXPECT_EQ(image.Plane().ZSpacing(), c.spacing);
+        EXPECT_EQ(image.Data()[0], 7.0f);
+    }
 }
