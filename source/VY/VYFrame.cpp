@@ -315,6 +315,8 @@ void CVYFrame::ShowBatchEntry()
         if (read) {
             SetTitle(m_ImgBatch.GetFullName());
             m_bSliceTitle = false;
+            m_strEntryTitle = GetTitle();
+            m_strFileFolder = wxFileName(m_ImgBatch.GetFullPath()).GetPath();
             MarkSaved();
             return;
         }
@@ -415,6 +417,7 @@ bool CVYFrame::OnDropFiles(const wxArrayString& names)
         frame->m_nSlice = 0;
         frame->m_bSliceTitle = false;
         frame->SetTitle(file.GetName());
+        frame->m_strFileFolder = file.GetPath();
         frame->UpdateDisp(true, 3);
     }
     if (batch.GetCount() > 0) {

@@ -92,6 +92,8 @@ public:
     // The folder of the file the window shows, where its Save and Export dialogs start; empty for
     // an image the program made.
     wxString m_strFileFolder;
+    // The title the last batch entry shown gave the window: its file name with extension.
+    wxString m_strEntryTitle;
     // The last Mandelbrot rendering of this window: its iteration value and the complex-plane
     // rectangle it shows.
     int m_nMandeIter = 0;
@@ -630,5 +632,8 @@ private:
     uint64_t m_nSavedDrawing = 0;
     // Loads the batch's selected entry, dropping entries that fail.
     void ShowBatchEntry();
+    // The name Save and Export offer: the title, or the file name without extension of the batch
+    // entry the window shows under its file's full name.
+    wxString DocumentName() const;
     void ShowSlice();
 };

@@ -13,6 +13,7 @@
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
+#include "ShellDialogs.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
@@ -35,7 +36,10 @@ protected:
             return Next(m_Texts);
         };
         prompts.folder = [this](const wxString&) { return Next(m_Folders); };
-        prompts.file = [this](const wxString&, const wxString&, const wxString&, long) { return Next(m_Files); };
+        prompts.file = [this](const wxString&, const wxString& name, const wxString&, long) {
+            m_Offered.push_back(name);
+            return Next(m_Files);
+        };
         prompts.number = [this](const wxString&, const wxString&, const wxString&, long, long, long) {
             return m_Number;
         };
@@ -93,6 +97,7 @@ protected:
 
     std::deque<wxString> m_Texts, m_Folders, m_Files;
     std::vector<wxString> m_Asked;
+    std::vector<wxString> m_Offered;  // the names the file dialogs offered
     long m_Number = -1;
     SVYPromptHandlers m_Old;
 };
@@ -158,6 +163,65 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     m_Answers.push_back(wxYES);  // a separate folder, but the chooser is cancelled
     Run(frame, 6098);
     EXPECT_FALSE(fs::exists(out.Path("a.flt")));
+}
+
+// A batch entry and a dropped picture offer what a window opened with File > Open offers: their
+// file's name without its extension, in their file's folder, whatever folder was used last.
+TEST_F(VYBatchWindow, EntriesAndDroppedPicturesOfferTheirFilesNameInTheirFolder)
+{
+    TempFolder pictures("wexlo-batch"), other("wexlo-batch-other");
+    WritePicture(pictures, "img_000.png", 5, 3);
+    WritePicture(pictures, "img_001.png", 5, 3);
+    const wxString lone = WritePicture(other, "img_010.png", 4, 4);
+    const wxString picturesFolder(pictures.path.wstring()), otherFolder(other.path.wstring());
+
+    CVYFrame* batch = VY().CreateFrame("", 0, 0, 0);
+    m_Folders.push_back(picturesFolder);
+    m_ChoiceAnswers.push_back(0);
+    Run(batch, 6052);  // Batch > Load folder
+    ASSERT_EQ(batch->m_ImgBatch.GetCount(), 2);
+    EXPECT_EQ(batch->GetTitle(), "img_000.png");
+    // A picture of another folder opened meanwhile: the folder used last is the other one.
+    m_Files.push_back(lone);
+    CVYFrame* opened = Run(batch, wxID_OPEN);
+    ASSERT_NE(opened, nullptr);
+    CVYFrame* dropped = VY().CreateFrame("", 0, 0, 0);
+    ASSERT_TRUE(dropped->OnDropFiles(wxArrayString(1, &lone)));
+    ASSERT_EQ(dropped->m_ImgBatch.GetCount(), 1);
+
+    struct Case {
+        CVYFrame* frame;
+        int id;  // Save or Export > TIFF
+        const char* offered;
+        wxString folder;
+    };
+    const Case cases[] = {
+        {batch, wxID_SAVE, "img_000.flt", picturesFolder},  {batch, 6025, "img_000.tif", picturesFolder},
+        {opened, wxID_SAVE, "img_010.flt", otherFolder},    {dropped, wxID_SAVE, "img_010.flt", otherFolder},
+        {dropped, 6025, "img_010.tif", otherFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        m_Offered.clear();
+        Run(c.frame, c.id);  // cancelled: no answer
+        ASSERT_EQ(m_Offered.size(), 1u);
+        EXPECT_EQ(m_Offered[0], c.offered);
+        EXPECT_EQ(ShellDialogFolder(), c.folder);
+    }
+    // The next entry offers its own name; a name the user saved under is then the window's.
+    batch->m_ImgBatch.SetSel(1);
+    batch->UpdateDisp(false, 2);
+    m_Offered.clear();
+    m_Files.push_back(wxString(other.Path("kept.flt").wstring()));
+    Run(batch, wxID_SAVE);
+    ASSERT_EQ(m_Offered.size(), 1u);
+    EXPECT_EQ(m_Offered[0], "img_001.flt");
+    EXPECT_EQ(batch->GetTitle(), "kept");
+    m_Offered.clear();
+    Run(batch, wxID_SAVE);
+    ASSERT_EQ(m_Offered.size(), 1u);
+    EXPECT_EQ(m_Offered[0], "kept.flt");
+    EXPECT_EQ(ShellDialogFolder(), otherFolder);
 }
 
 TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
