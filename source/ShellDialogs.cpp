@@ -14,6 +14,10 @@
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 FShellMessageBox& MessageBoxHandler()
@@ -148,12 +152,80 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
     return paths;
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// GTK's folder chooser may select a row of the folder it opens on by itself (the first one, as its
+// list takes the focus or finishes loading), and Open then takes that subfolder although the path
+// bar shows the folder. Until the user presses a key or a button in the chooser, a selection is
+// undone, so that Open takes the folder shown.
+class CChooserOnFolder {
+public:
+    explicit CChooserOnFolder(GtkWidget* dialog)
+        : m_dialog(dialog)
+    {
+        m_selection = g_signal_connect(dialog, "selection-changed", G_CALLBACK(OnSelection), this);
+        m_key = g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnInput), this);
+        // The capture phase sees a click before the list or a button inside takes it.
+        m_click = gtk_gesture_multi_press_new(dialog);
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(m_click), 0);
+        gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(m_click), GTK_PHASE_CAPTURE);
+        g_signal_connect(m_click, "pressed", G_CALLBACK(OnPress), this);
+    }
+    ~CChooserOnFolder()
+    {
+        g_signal_handler_disconnect(m_dialog, m_selection);
+        g_signal_handler_disconnect(m_dialog, m_key);
+        g_object_unref(m_click);
+    }
+    CChooserOnFolder(const CChooserOnFolder&) = delete;
+    CChooserOnFolder& operator=(const CChooserOnFolder&) = delete;
+
+private:
+    static void OnSelection(GtkFileChooser* chooser, gpointer self)
+    {
+        CChooserOnFolder* guard = static_cast<CChooserOnFolder*>(self);
+        if (guard->m_bUserActed || guard->m_bUndoing)
+            return;
+        guard->m_bUndoing = true;
+        gtk_file_chooser_unselect_all(chooser);
+        guard->m_bUndoing = false;
+    }
+    static gboolean OnInput(GtkWidget*, GdkEvent*, gpointer self)
+    {
+        static_cast<CChooserOnFolder*>(self)->m_bUserActed = true;
+        return FALSE;
+    }
+    static void OnPress(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer self)
+    {
+        static_cast<CChooserOnFolder*>(self)->m_bUserActed = true;
+    }
+
+    GtkWidget* m_dialog;
+    GtkGesture* m_click;
+    gulong m_selection = 0;
+    gulong m_key = 0;
+    bool m_bUserActed = false;
+    bool m_bUndoing = false;
+};
+
+}  // namespace
+#endif
+
+wxString ToolkitDirSelector(const wxString& message, const wxString& folder, wxWindow* parent)
+{
+    wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE);
+#ifdef __WXGTK__
+    CChooserOnFolder onFolder(dialog.GetHandle());
+#endif
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind)
 {
     return ShellAskFolder(kind, [&](const wxString& start) {
         const FShellDirSelector& handler = DirSelectorHandler();
-        return handler ? handler(message, parent)
-                       : wxDirSelector(message, start, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+        return handler ? handler(message, parent) : ToolkitDirSelector(message, start, parent);
     });
 }
 

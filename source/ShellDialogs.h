@@ -41,6 +41,10 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
 // the kind (output folders, or the folder of pictures a batch reads), never on the toolkit's
 // list of recent files, so that its Open button takes the folder shown; the answer updates it.
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind = EFileKind::Output);
+// The toolkit's folder chooser behind ShellDirSelector, shown whatever handler is installed: open
+// on folder with nothing in it selected, so that a plain Open takes the folder its path bar shows;
+// empty when cancelled.
+wxString ToolkitDirSelector(const wxString& message, const wxString& folder, wxWindow* parent);
 
 // What ShellFileDialog and ShellDirSelector do around their question, for a question answered
 // by ask (given the folder it starts in): the start folder noted (ShellDialogFolder), a save

@@ -10,6 +10,9 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
 
 #include "DialogFolders.h"
 #include "Foundation/TempFiles.h"
@@ -203,6 +206,63 @@ TEST_F(ShellDialogFolders, DialogsStartInTheFolderLastUsedForTheirKindAlsoAfterA
     App().ReadSetting();
     EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), Documents());
     EXPECT_EQ(DialogStartFolder(EFileKind::Image), scans);
+}
+
+// The toolkit's own folder chooser, opened as an export opens it on the output folder last chosen,
+// which holds the folders of earlier exports: it shows that folder with nothing in it selected,
+// a selection it makes by itself is undone, and a plain Open takes the folder shown, never the
+// earlier export.
+TEST_F(ShellDialogFolders, TheFolderChooserOpensOnItsFolderAndOpenTakesThatFolder)
+{
+    const wxString wo = Folder("wo");
+    const wxString earlier = Folder("wo/torus40k_Stack_1");
+    Folder("wo/torus40k_Stack_2");
+    KeepDialogFolder(EFileKind::Output, wo);
+    const FShellDirSelector fixtureAnswers = SetShellDirSelector(nullptr);
+
+    auto text = [](gchar* owned) {
+        const wxString result = owned ? wxString::FromUTF8(owned) : wxString();
+        g_free(owned);
+        return result;
+    };
+    wxString shownFolder, takenAtStart, takenAfterSelection;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // The toolkit's folder chooser is a window of GTK's own, not one of the program's list.
+        GtkWidget* dialog = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                dialog = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!dialog)
+            return;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        // Its list has loaded after a few ticks; a selection nobody clicked is what GTK makes of
+        // the first row.
+        if (++ticks == 4) {
+            shownFolder = text(gtk_file_chooser_get_current_folder(chooser));
+            takenAtStart = text(gtk_file_chooser_get_filename(chooser));
+            gtk_file_chooser_select_filename(chooser, earlier.utf8_str());
+        } else if (ticks == 7) {
+            takenAfterSelection = text(gtk_file_chooser_get_filename(chooser));
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        } else if (ticks > 50) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        }
+    });
+    timer.Start(150);
+    const wxString chosen = ShellDirSelector("Export parts to ...", nullptr);
+    timer.Stop();
+    SetShellDirSelector(fixtureAnswers);
+
+    EXPECT_EQ(ShellDialogFolder(), wo);
+    EXPECT_EQ(shownFolder, wo);
+    EXPECT_EQ(takenAtStart, wo);
+    EXPECT_EQ(takenAfterSelection, wo);
+    EXPECT_EQ(chosen, wo);
+    EXPECT_EQ(DialogStartFolder(EFileKind::Output), wo);
 }
 
 // Lines of the settings file that are no folder are left alone and change nothing.
