@@ -13,10 +13,13 @@
 #include <wx/numdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
+#include <wx/log.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+
+#include "XAApp.h"
 
 namespace {
 
@@ -293,6 +296,13 @@ CShellProgress::CShellProgress(const wxString& title, const wxString& message, i
         return;
     m_pDialog = new wxGenericProgressDialog(title, message, maximum > 0 ? maximum : 1, parent,
                                             wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    // Cancel is the dialog's only button, so Enter or space would press it and stop the work
+    // without a word: those keys go nowhere.
+    m_pDialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE && key != WXK_NUMPAD_SPACE)
+            event.Skip();
+    });
 }
 
 CShellProgress::~CShellProgress()
@@ -308,7 +318,15 @@ bool CShellProgress::Update(int value, const wxString& message)
         m_bAborted = !handler(m_Title, value, m_nMaximum, message);
     else if (m_pDialog)
         m_bAborted = !m_pDialog->Update(std::clamp(value, 0, m_pDialog->GetRange()), message);
+    if (m_bAborted)
+        m_nAbortedAt = value;
     return !m_bAborted;
+}
+
+void ShellLogStopped(int done, int count)
+{
+    wxLogMessage(wxGetTranslation("The batch was stopped after %d of %d files."), done, count);
+    wxGetApp().ShowLogWindow();
 }
 
 FShellProgress SetShellProgress(FShellProgress handler)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/progdlg.h>
+
+#include <gtk/gtk.h>
 
 #include "Display/AviFile.h"
 #include "Shape/MeasureTool.h"
@@ -222,6 +225,73 @@ TEST_F(VYBatchWindow, EntriesAndDroppedPicturesOfferTheirFilesNameInTheirFolder)
     ASSERT_EQ(m_Offered.size(), 1u);
     EXPECT_EQ(m_Offered[0], "kept.flt");
     EXPECT_EQ(ShellDialogFolder(), otherFolder);
+}
+
+// Presses and releases a key in a shown toolkit window, as the keyboard would while it has the
+// focus.
+void PressKey(wxWindow* window, guint keyval)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window->GetHandle())));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    event->type = GDK_KEY_RELEASE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// The real progress dialog of a running batch: a stray Enter or space leaves the run going to its
+// end; Escape stops it, and the log says after how many files.
+TEST_F(VYBatchWindow, OnlyEscapeStopsARunningBatchAndTheLogSaysWhere)
+{
+    TempFolder dir("wexlo-batch");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    constexpr int kEntries = 9;
+    for (int i = 0; i < kEntries; ++i)
+        frame->m_ImgBatch.Add(Flt(dir, "f" + std::to_string(i) + ".flt", 3, 2, float(i)));
+    frame->UpdateDisp(true, 2);
+    const FShellProgress fixtureProgress = SetShellProgress(nullptr);
+
+    struct Case {
+        guint key;
+        int processed;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {GDK_KEY_Return, kEntries, false},
+        {GDK_KEY_KP_Enter, kEntries, false},
+        {GDK_KEY_space, kEntries, false},
+        {GDK_KEY_Escape, 4, true},  // pressed while entry 3 is worked on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gdk_keyval_name(c.key));
+        ASSERT_NE(m_pLog, nullptr);
+        m_pLog->records.clear();
+        bool pressed = false;
+        const SVYBatchRun run = frame->RunBatch("Batch", wxString(), false, [&](SVYBatchEntry& entry) {
+            if (entry.index == 3)
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
+                        PressKey(dialog, c.key);
+                        pressed = true;
+                    }
+            return true;
+        });
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(run.processed, c.processed);
+        EXPECT_EQ(run.aborted, c.aborted);
+        EXPECT_EQ(m_pLog->Has(wxLOG_Message, "The batch was stopped after 4 of 9 files."), c.aborted);
+    }
+    SetShellProgress(fixtureProgress);
 }
 
 TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
