@@ -182,8 +182,7 @@ void CollectMnemonicClashes(wxMenuBar* bar, const wxString& where, std::vector<w
 
 }  // namespace
 
-// English keeps the texts of its tables, some of which share a letter in a menu ("&Color",
-// "&Convert" and "&CT"); every translation gives each entry of a menu a letter of its own.
+// Every language, English too, gives each entry of a menu a letter of its own.
 TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
 {
     CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
@@ -209,6 +208,11 @@ TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
     App().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
+    std::vector<wxString> clashes;
+    CollectMnemonicClashes(vy->GetMenuBar(), "VY", &clashes);
+    CollectMnemonicClashes(neb->GetMenuBar(), "NEB", &clashes);
+    for (const wxString& c : clashes)
+        ADD_FAILURE() << "English: " << c.utf8_string();
     EXPECT_TRUE(m_Boxes.empty());
 }
 
