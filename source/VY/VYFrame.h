@@ -131,6 +131,8 @@ public:
     // are made anew in the new language, the threshold dialog takes it in place, each keeping its
     // values, and the multi-image previews repaint (the layout direction follows in CXAApp).
     void OnLanguageChanged();
+    // The title, and the translated placeholder in the title bar while it is empty.
+    void SetTitle(const wxString& title) override;
     // The display update every command ends with: mode 0 repaint, 1 the floats changed, 2 show
     // the batch's selected entry, 3 show the volume's current slice, 4 a camera frame arrived.
     void UpdateDisp(bool resetView, int mode);

@@ -873,6 +873,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     SSplitCut cut;
     SSplitWritten written;
     std::wstring folder;
+    wxString wanted;  // the folder the parts were to go into, named when it cannot be made
     bool cutMade = false;
     bool cancelled = false;
     {
@@ -888,8 +889,9 @@ void Panel_SP::OnOk(wxCommandEvent& event)
             const std::time_t now = std::time(nullptr);
             std::tm local{};
             localtime_r(&now, &local);
-            folder = MakeSplitFolder(parent.ToStdWstring(), SplitFolderName(m_title.ToStdWstring(), local.tm_hour,
-                                                                            local.tm_min, local.tm_sec));
+            const std::wstring name = SplitFolderName(m_title.ToStdWstring(), local.tm_hour, local.tm_min, local.tm_sec);
+            wanted = parent + "/" + wxString(name);
+            folder = MakeSplitFolder(parent.ToStdWstring(), name);
             if (!folder.empty()) {
                 long long bytes = 0;
                 for (const CMesh<float>& part : cut.parts)
@@ -918,7 +920,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         return;
     }
     if (folder.empty()) {
-        Inform(_("Failed to create the export folder."));
+        Inform(_("Failed to create the export folder.") + "\n" + wanted);
         return;
     }
     SNebSaved saved;
