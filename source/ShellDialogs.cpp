@@ -158,17 +158,20 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
 #ifdef __WXGTK__
 namespace {
 
-// GTK's folder chooser may select a row of the folder it opens on by itself (the first one, as its
-// list takes the focus or finishes loading), and Open then takes that subfolder although the path
-// bar shows the folder. Until the user presses a key or a button in the chooser, a selection is
-// undone, so that Open takes the folder shown.
+// GTK's folder chooser selects a row of the folder it shows by itself (the first one, as its list
+// takes the focus: when the dialog is focused, after Escape or Tab, or as a folder loads), and
+// Open then takes that subfolder although the path bar shows the folder. A selection counts only
+// when the user made it in the list (a click, or a key other than Tab, Escape and Enter while the
+// list has the focus) since the folder shown last changed; any other is undone, so that Open takes
+// the folder shown.
 class CChooserOnFolder {
 public:
     explicit CChooserOnFolder(GtkWidget* dialog)
         : m_dialog(dialog)
     {
         m_selection = g_signal_connect(dialog, "selection-changed", G_CALLBACK(OnSelection), this);
-        m_key = g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnInput), this);
+        m_folder = g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(OnFolder), this);
+        m_key = g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKey), this);
         // The capture phase sees a click before the list or a button inside takes it.
         m_click = gtk_gesture_multi_press_new(dialog);
         gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(m_click), 0);
@@ -177,8 +180,8 @@ public:
     }
     ~CChooserOnFolder()
     {
-        g_signal_handler_disconnect(m_dialog, m_selection);
-        g_signal_handler_disconnect(m_dialog, m_key);
+        for (gulong handler : {m_selection, m_folder, m_key})
+            g_signal_handler_disconnect(m_dialog, handler);
         g_object_unref(m_click);
     }
     CChooserOnFolder(const CChooserOnFolder&) = delete;
@@ -188,27 +191,33 @@ private:
     static void OnSelection(GtkFileChooser* chooser, gpointer self)
     {
         CChooserOnFolder* guard = static_cast<CChooserOnFolder*>(self);
-        if (guard->m_bUserActed || guard->m_bUndoing)
+        if (guard->m_bUserChose || guard->m_bUndoing)
             return;
         guard->m_bUndoing = true;
         gtk_file_chooser_unselect_all(chooser);
         guard->m_bUndoing = false;
     }
-    static gboolean OnInput(GtkWidget*, GdkEvent*, gpointer self)
+    static void OnFolder(GtkFileChooser*, gpointer self) { static_cast<CChooserOnFolder*>(self)->m_bUserChose = false; }
+    static gboolean OnKey(GtkWidget* dialog, GdkEventKey* event, gpointer self)
     {
-        static_cast<CChooserOnFolder*>(self)->m_bUserActed = true;
+        const guint key = event->keyval;
+        const bool moves = key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_Escape &&
+                           key != GDK_KEY_Return && key != GDK_KEY_KP_Enter;
+        static_cast<CChooserOnFolder*>(self)->m_bUserChose =
+            moves && GTK_IS_TREE_VIEW(gtk_window_get_focus(GTK_WINDOW(dialog)));
         return FALSE;
     }
     static void OnPress(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer self)
     {
-        static_cast<CChooserOnFolder*>(self)->m_bUserActed = true;
+        static_cast<CChooserOnFolder*>(self)->m_bUserChose = true;
     }
 
     GtkWidget* m_dialog;
     GtkGesture* m_click;
     gulong m_selection = 0;
+    gulong m_folder = 0;
     gulong m_key = 0;
-    bool m_bUserActed = false;
+    bool m_bUserChose = false;
     bool m_bUndoing = false;
 };
 
