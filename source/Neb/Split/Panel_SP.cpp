@@ -39,7 +39,7 @@ using namespace QOR;
 
 namespace {
 
-constexpr int kSplitTextSplit = 232;       // "&Split"
+constexpr int kSplitTextSplit = 232;       // "Sp&lit"
 constexpr int kSplitTextProcessing = 19;   // "Processing... please wait..."
 constexpr int kSplitSizeIds = 2;           // model size X, Y, Z: 2 to 4
 constexpr int kSplitCoefIds = 5;           // A to D: 5 to 8, sliders 9 to 12
@@ -438,7 +438,7 @@ void Panel_SP::Inform(const wxString& text)
 
 wxString Panel_SP::Caption() const
 {
-    return MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split"));
+    return MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("Sp&lit"));
 }
 
 bool Panel_SP::TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const char* message, double current,
