@@ -989,8 +989,8 @@ void CollectControlClashes(wxWindow* window, const wxString& where, std::vector<
 
 }  // namespace
 
-// In every language, English too, the controls of one side panel, nesting dialog or collage panel
-// never share a mnemonic. The rows of every method of the panels are walked in four languages of
+// In every language, English too, the controls of one side panel, nesting, shape or threshold dialog
+// or collage panel never share a mnemonic. The rows of every method of the panels are walked in four languages of
 // three scripts (each method draws its preview); the other languages check the method shown.
 TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
 {
@@ -1010,6 +1010,17 @@ TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
         if (frame->m_pPanelCL)
             collagePanel = frame->m_pPanelCL;
     ASSERT_TRUE(collagePanel);
+    // The shape dialog on a selected rectangle and the threshold dialog of an image window, which
+    // a switch remakes or relabels in place.
+    QOR::SColorTable::Initialize();
+    CVYFrame* image = VY().CreateFrame("image", 16, 8, 0);
+    ASSERT_TRUE(image);
+    image->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
+    image->m_DispMgr.SetSel(0);
+    wxCommandEvent properties(wxEVT_MENU, 6436);
+    image->ProcessWindowEvent(properties);
+    Dlg_Thre::Open(image);
+    Pump();
 
     std::vector<QOR::ELanguage> languages = {QOR::LangEnglish};
     for (const SLanguageTexts& t : kLanguageTexts)
@@ -1040,6 +1051,11 @@ TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
             CollectControlClashes(&nest, name + " 3D nesting", &found);
         }
         CollectControlClashes(collagePanel, name + " collage", &found);
+        EXPECT_TRUE(image->m_pDlgShape && image->m_pDlgThre) << name;
+        if (image->m_pDlgShape)
+            CollectControlClashes(image->m_pDlgShape, name + " shape dialog", &found);
+        if (image->m_pDlgThre)
+            CollectControlClashes(image->m_pDlgThre, name + " threshold dialog", &found);
         clashes.insert(found.begin(), found.end());
     }
     App().SetLanguage(QOR::LangEnglish);
