@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <wx/filename.h>
@@ -78,34 +79,9 @@ std::vector<EFileKind> KindsOfWildcard(const wxString& wildcard)
     return kinds;
 }
 
-// A folder of a kind and when it was last used: a larger number is a later use.
-struct SHeldFolder {
-    wxString folder;
-    long long used = 0;
-};
-
-struct SHeldFolders {
-    std::array<SHeldFolder, kKindCount> kinds;
-    long long uses = 0;
-};
-
-SHeldFolders& Held()
-{
-    static SHeldFolders held;
-    return held;
-}
-
 bool IsExistingFolder(const wxString& folder)
 {
     return !folder.empty() && wxFileName::DirExists(folder);
-}
-
-void Keep(EFileKind kind, const wxString& folder)
-{
-    if (!IsExistingFolder(folder))
-        return;
-    SHeldFolders& held = Held();
-    held.kinds[size_t(kind)] = {folder, ++held.uses};
 }
 
 wxString FallbackFolder()
@@ -130,7 +106,86 @@ int HexDigit(char c)
     return -1;
 }
 
+// The folders of the XA_FOLDER_ lines of the settings file at path, per kind, in file order (the
+// lines are saved oldest first, so a later line is a later use); false when it cannot be read.
+bool ReadFolderLines(const std::wstring& path, std::vector<std::pair<size_t, wxString>>* lines)
+{
+    return QOR::ReadSettingLines(path, FolderKeys(), [lines](const QOR::CToken& table, int row) {
+        const std::string key = table.GetToken(row, 0);
+        for (size_t k = 0; k < kKindCount; ++k)
+            if (key == kFolderKeys[k]) {
+                const wxString folder = FolderFromSettingWord(table.GetToken(row, 1));
+                if (!folder.empty() && wxFileName(folder).IsAbsolute())
+                    lines->emplace_back(k, folder);
+            }
+    });
+}
+
 }  // namespace
+
+void CDialogFolders::Keep(EFileKind kind, const wxString& folder)
+{
+    if (!IsExistingFolder(folder))
+        return;
+    m_Kinds[size_t(kind)] = {folder, ++m_nUses, true};
+}
+
+bool CDialogFolders::Read(const std::wstring& path)
+{
+    std::vector<std::pair<size_t, wxString>> lines;
+    if (!ReadFolderLines(path, &lines))
+        return false;
+    for (const auto& [kind, folder] : lines)
+        m_Kinds[kind] = {folder, ++m_nUses, false};
+    for (SHeld& held : m_Kinds)
+        held.chosen = false;
+    return true;
+}
+
+bool CDialogFolders::Save(const std::wstring& path)
+{
+    // Another copy may have saved since this one last looked: the kinds not chosen here since
+    // take the file's folders, in the file's order, and this run's choices come after them.
+    std::vector<std::pair<size_t, wxString>> lines;
+    std::array<SHeld, kKinds> merged = m_Kinds;
+    long long uses = 0;
+    std::vector<size_t> order;
+    for (size_t k = 0; k < kKinds; ++k)
+        if (!m_Kinds[k].folder.empty())
+            order.push_back(k);
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_Kinds[a].used < m_Kinds[b].used; });
+    // Kinds that only this run holds keep their place before the file's lines.
+    for (size_t k : order)
+        if (!m_Kinds[k].chosen)
+            merged[k].used = ++uses;
+    if (ReadFolderLines(path, &lines))
+        for (const auto& [kind, folder] : lines)
+            if (!m_Kinds[kind].chosen)
+                merged[kind] = {folder, ++uses, false};
+    for (size_t k : order)
+        if (m_Kinds[k].chosen)
+            merged[k] = {m_Kinds[k].folder, ++uses, false};
+
+    std::vector<size_t> saved;
+    for (size_t k = 0; k < kKinds; ++k)
+        if (!merged[k].folder.empty())
+            saved.push_back(k);
+    std::sort(saved.begin(), saved.end(), [&merged](size_t a, size_t b) { return merged[a].used < merged[b].used; });
+    std::vector<std::string> out;
+    for (size_t k : saved)
+        out.push_back(std::string(kFolderKeys[k]) + " " + FolderSettingWord(merged[k].folder));
+    if (!QOR::SaveSettingLines(path, FolderKeys(), out))
+        return false;
+    m_Kinds = merged;
+    m_nUses = uses;
+    return true;
+}
+
+CDialogFolders& RunDialogFolders()
+{
+    static CDialogFolders folders;
+    return folders;
+}
 
 EFileKind FileKindOfWildcard(const wxString& wildcard)
 {
@@ -147,7 +202,7 @@ EFileKind FileKindOfPath(const wxString& path)
 
 wxString DialogStartFolder(EFileKind kind)
 {
-    const wxString& held = Held().kinds[size_t(kind)].folder;
+    const wxString& held = RunDialogFolders().Folder(kind);
     return IsExistingFolder(held) ? held : FallbackFolder();
 }
 
@@ -158,13 +213,15 @@ wxString FileDialogStartFolder(const wxString& wildcard, const wxString& folder)
     std::vector<EFileKind> kinds = KindsOfWildcard(wildcard);
     if (kinds.empty())
         kinds.push_back(EFileKind::Other);
-    const SHeldFolder* latest = nullptr;
-    for (EFileKind kind : kinds) {
-        const SHeldFolder& held = Held().kinds[size_t(kind)];
-        if (IsExistingFolder(held.folder) && (!latest || held.used > latest->used))
-            latest = &held;
-    }
-    return latest ? latest->folder : FallbackFolder();
+    const CDialogFolders& held = RunDialogFolders();
+    const wxString* latest = nullptr;
+    long long latestUse = -1;
+    for (EFileKind kind : kinds)
+        if (IsExistingFolder(held.Folder(kind)) && (!latest || held.Use(kind) > latestUse)) {
+            latest = &held.Folder(kind);
+            latestUse = held.Use(kind);
+        }
+    return latest ? *latest : FallbackFolder();
 }
 
 void KeepFileDialogFolder(const wxString& wildcard, const wxArrayString& paths)
@@ -175,7 +232,7 @@ void KeepFileDialogFolder(const wxString& wildcard, const wxArrayString& paths)
     EFileKind kind = FileKindOfPath(paths[0]);
     if (kind == EFileKind::Other)
         kind = FileKindOfWildcard(wildcard);
-    Keep(kind, wxFileName(paths[0]).GetPath());
+    RunDialogFolders().Keep(kind, wxFileName(paths[0]).GetPath());
     SaveDialogFolders(SettingFilePath());
 }
 
@@ -183,44 +240,23 @@ void KeepDialogFolder(EFileKind kind, const wxString& folder)
 {
     if (folder.empty())
         return;
-    Keep(kind, folder);
+    RunDialogFolders().Keep(kind, folder);
     SaveDialogFolders(SettingFilePath());
 }
 
 bool ReadDialogFolders(const std::wstring& path)
 {
-    // The lines are saved oldest first, so a later line is a later use.
-    SHeldFolders read = Held();
-    const bool found = QOR::ReadSettingLines(path, FolderKeys(), [&read](const QOR::CToken& table, int row) {
-        const std::string key = table.GetToken(row, 0);
-        for (size_t k = 0; k < kKindCount; ++k)
-            if (key == kFolderKeys[k]) {
-                const wxString folder = FolderFromSettingWord(table.GetToken(row, 1));
-                if (!folder.empty() && wxFileName(folder).IsAbsolute())
-                    read.kinds[k] = {folder, ++read.uses};
-            }
-    });
-    if (found)
-        Held() = read;
-    return found;
+    return RunDialogFolders().Read(path);
 }
 
 bool SaveDialogFolders(const std::wstring& path)
 {
-    std::vector<const SHeldFolder*> order;
-    std::vector<std::string> lines;
-    for (const SHeldFolder& held : Held().kinds)
-        if (!held.folder.empty())
-            order.push_back(&held);
-    std::sort(order.begin(), order.end(), [](const SHeldFolder* a, const SHeldFolder* b) { return a->used < b->used; });
-    for (const SHeldFolder* held : order)
-        lines.push_back(std::string(kFolderKeys[held - Held().kinds.data()]) + " " + FolderSettingWord(held->folder));
-    return QOR::SaveSettingLines(path, FolderKeys(), lines);
+    return RunDialogFolders().Save(path);
 }
 
 void ForgetDialogFolders()
 {
-    Held() = SHeldFolders();
+    RunDialogFolders() = CDialogFolders();
 }
 
 std::string FolderSettingWord(const wxString& folder)

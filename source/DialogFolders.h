@@ -6,6 +6,7 @@
 // folder of pictures a batch reads). The folders are kept in the settings file, one line per kind
 // ("XA_FOLDER_IMAGE /home/jo/Photos", oldest use first), so they outlive the run. Without a folder
 // of the kind, or when it is gone, the user's documents folder serves.
+#include <array>
 #include <string>
 
 #include <wx/arrstr.h>
@@ -43,9 +44,40 @@ void KeepFileDialogFolder(const wxString& wildcard, const wxArrayString& paths);
 // Keeps a folder chosen in a folder chooser of the kind and saves the settings file.
 void KeepDialogFolder(EFileKind kind, const wxString& folder);
 
-// The suite's XA_FOLDER_ lines of the settings file at path: reading replaces the folders of the
-// kinds the file names (false, nothing changed, when it cannot be read); saving replaces those
-// lines by the folders held now.
+// The last folders one run of the program holds, per kind. Two copies of the program may share
+// one settings file: a save merges with the lines found in the file then, so that a kind chosen
+// in this run since the file was last read or saved keeps this run's folder and every other kind
+// takes the file's, which another copy may have written meanwhile.
+class CDialogFolders {
+public:
+    // The folder held for the kind, empty when none (it may be gone from the disk).
+    const wxString& Folder(EFileKind kind) const { return m_Kinds[size_t(kind)].folder; }
+    // The latest use among the kinds, by the order of their choices; -1 when none holds a folder.
+    long long Use(EFileKind kind) const { return m_Kinds[size_t(kind)].used; }
+    // Keeps an existing folder as the latest choice of its kind; nothing for one not on the disk.
+    void Keep(EFileKind kind, const wxString& folder);
+    // Reading replaces the folders of the kinds the file names (false, nothing changed, when it
+    // cannot be read); saving merges as above and replaces the file's XA_FOLDER_ lines by the
+    // merged folders, which this run then holds (false when nothing was saved).
+    bool Read(const std::wstring& path);
+    bool Save(const std::wstring& path);
+
+private:
+    struct SHeld {
+        wxString folder;
+        long long used = -1;   // a larger number is a later use
+        bool chosen = false;   // kept in this run since the file was last read or saved
+    };
+    static constexpr size_t kKinds = size_t(EFileKind::Output) + 1;
+    std::array<SHeld, kKinds> m_Kinds;
+    long long m_nUses = 0;
+};
+
+// The folders of this run, which the dialogs use.
+CDialogFolders& RunDialogFolders();
+
+// The suite's XA_FOLDER_ lines of the settings file at path, read into and saved from this run's
+// folders (CDialogFolders::Read and Save).
 bool ReadDialogFolders(const std::wstring& path);
 bool SaveDialogFolders(const std::wstring& path);
 // Forgets every folder held, as a new run before it reads the settings file (for tests).

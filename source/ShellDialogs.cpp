@@ -13,6 +13,13 @@
 #include <wx/numdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
+#include <wx/log.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include "XAApp.h"
 
 namespace {
 
@@ -148,12 +155,89 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
     return paths;
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// GTK's folder chooser selects a row of the folder it shows by itself (the first one, as its list
+// takes the focus: when the dialog is focused, after Escape or Tab, or as a folder loads), and
+// Open then takes that subfolder although the path bar shows the folder. A selection counts only
+// when the user made it in the list (a click, or a key other than Tab, Escape and Enter while the
+// list has the focus) since the folder shown last changed; any other is undone, so that Open takes
+// the folder shown.
+class CChooserOnFolder {
+public:
+    explicit CChooserOnFolder(GtkWidget* dialog)
+        : m_dialog(dialog)
+    {
+        m_selection = g_signal_connect(dialog, "selection-changed", G_CALLBACK(OnSelection), this);
+        m_folder = g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(OnFolder), this);
+        m_key = g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKey), this);
+        // The capture phase sees a click before the list or a button inside takes it.
+        m_click = gtk_gesture_multi_press_new(dialog);
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(m_click), 0);
+        gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(m_click), GTK_PHASE_CAPTURE);
+        g_signal_connect(m_click, "pressed", G_CALLBACK(OnPress), this);
+    }
+    ~CChooserOnFolder()
+    {
+        for (gulong handler : {m_selection, m_folder, m_key})
+            g_signal_handler_disconnect(m_dialog, handler);
+        g_object_unref(m_click);
+    }
+    CChooserOnFolder(const CChooserOnFolder&) = delete;
+    CChooserOnFolder& operator=(const CChooserOnFolder&) = delete;
+
+private:
+    static void OnSelection(GtkFileChooser* chooser, gpointer self)
+    {
+        CChooserOnFolder* guard = static_cast<CChooserOnFolder*>(self);
+        if (guard->m_bUserChose || guard->m_bUndoing)
+            return;
+        guard->m_bUndoing = true;
+        gtk_file_chooser_unselect_all(chooser);
+        guard->m_bUndoing = false;
+    }
+    static void OnFolder(GtkFileChooser*, gpointer self) { static_cast<CChooserOnFolder*>(self)->m_bUserChose = false; }
+    static gboolean OnKey(GtkWidget* dialog, GdkEventKey* event, gpointer self)
+    {
+        const guint key = event->keyval;
+        const bool moves = key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_Escape &&
+                           key != GDK_KEY_Return && key != GDK_KEY_KP_Enter;
+        static_cast<CChooserOnFolder*>(self)->m_bUserChose =
+            moves && GTK_IS_TREE_VIEW(gtk_window_get_focus(GTK_WINDOW(dialog)));
+        return FALSE;
+    }
+    static void OnPress(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer self)
+    {
+        static_cast<CChooserOnFolder*>(self)->m_bUserChose = true;
+    }
+
+    GtkWidget* m_dialog;
+    GtkGesture* m_click;
+    gulong m_selection = 0;
+    gulong m_folder = 0;
+    gulong m_key = 0;
+    bool m_bUserChose = false;
+    bool m_bUndoing = false;
+};
+
+}  // namespace
+#endif
+
+wxString ToolkitDirSelector(const wxString& message, const wxString& folder, wxWindow* parent)
+{
+    wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE);
+#ifdef __WXGTK__
+    CChooserOnFolder onFolder(dialog.GetHandle());
+#endif
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind)
 {
     return ShellAskFolder(kind, [&](const wxString& start) {
         const FShellDirSelector& handler = DirSelectorHandler();
-        return handler ? handler(message, parent)
-                       : wxDirSelector(message, start, wxDD_DEFAULT_STYLE, wxDefaultPosition, parent);
+        return handler ? handler(message, parent) : ToolkitDirSelector(message, start, parent);
     });
 }
 
@@ -221,6 +305,13 @@ CShellProgress::CShellProgress(const wxString& title, const wxString& message, i
         return;
     m_pDialog = new wxGenericProgressDialog(title, message, maximum > 0 ? maximum : 1, parent,
                                             wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    // Cancel is the dialog's only button, so Enter or space would press it and stop the work
+    // without a word: those keys go nowhere.
+    m_pDialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE && key != WXK_NUMPAD_SPACE)
+            event.Skip();
+    });
 }
 
 CShellProgress::~CShellProgress()
@@ -236,7 +327,15 @@ bool CShellProgress::Update(int value, const wxString& message)
         m_bAborted = !handler(m_Title, value, m_nMaximum, message);
     else if (m_pDialog)
         m_bAborted = !m_pDialog->Update(std::clamp(value, 0, m_pDialog->GetRange()), message);
+    if (m_bAborted)
+        m_nAbortedAt = value;
     return !m_bAborted;
+}
+
+void ShellLogStopped(int done, int count)
+{
+    wxLogMessage(wxGetTranslation("The batch was stopped after %d of %d files."), done, count);
+    wxGetApp().ShowLogWindow();
 }
 
 FShellProgress SetShellProgress(FShellProgress handler)

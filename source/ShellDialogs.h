@@ -41,6 +41,10 @@ wxArrayString ToolkitFileDialog(const wxString& message, const wxString& default
 // the kind (output folders, or the folder of pictures a batch reads), never on the toolkit's
 // list of recent files, so that its Open button takes the folder shown; the answer updates it.
 wxString ShellDirSelector(const wxString& message, wxWindow* parent, EFileKind kind = EFileKind::Output);
+// The toolkit's folder chooser behind ShellDirSelector, shown whatever handler is installed: open
+// on folder with nothing in it selected, so that a plain Open takes the folder its path bar shows;
+// empty when cancelled.
+wxString ToolkitDirSelector(const wxString& message, const wxString& folder, wxWindow* parent);
 
 // What ShellFileDialog and ShellDirSelector do around their question, for a question answered
 // by ask (given the folder it starts in): the start folder noted (ShellDialogFolder), a save
@@ -96,15 +100,23 @@ public:
     CShellProgress(const CShellProgress&) = delete;
     CShellProgress& operator=(const CShellProgress&) = delete;
 
-    // Moves the bar to value with a new message; false once the user has aborted.
+    // Moves the bar to value with a new message; false once the user has aborted. Only Escape
+    // and the Cancel button abort: a stray Enter or space does not.
     bool Update(int value, const wxString& message);
+    // The value of the update the user aborted at, -1 while not aborted.
+    int AbortedAt() const { return m_nAbortedAt; }
 
 private:
     wxString m_Title;
     int m_nMaximum;
     bool m_bAborted = false;
+    int m_nAbortedAt = -1;
     wxGenericProgressDialog* m_pDialog = nullptr;  // owned; null while a handler answers
 };
+
+// The log line, in the log window brought to the front, of a loop over count files that the
+// user stopped at its progress value done (the files before it are done).
+void ShellLogStopped(int done, int count);
 
 // Answers an update of a progress dialog: its title, value, maximum and message; false aborts.
 using FShellProgress = std::function<bool(const wxString& title, int value, int maximum, const wxString& message)>;

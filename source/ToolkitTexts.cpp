@@ -1,6 +1,7 @@
 #include "ToolkitTexts.h"
 
 #include <wx/intl.h>
+#include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
 
@@ -46,4 +47,13 @@ void FollowToolkitKeyNames()
     rename(&labels->mod_name_control, "Ctrl");
     rename(&labels->mod_name_alt, "Alt");
     g_type_class_unref(labels);
+}
+
+void ShowWindowName(wxTopLevelWindow* window)
+{
+    if (!window || !window->GetTitle().empty() || !window->GetHandle())
+        return;
+    // TRANSLATORS: the title bar of a window that shows no file yet.
+    const wxString name = wxGetTranslation("Unnamed window");
+    gtk_window_set_title(GTK_WINDOW(window->GetHandle()), name.utf8_str());
 }

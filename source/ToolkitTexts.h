@@ -15,3 +15,9 @@ extern const size_t kToolkitTextCount;
 // switch, once the system locale of the new language is in force, this gives them GTK's names in
 // that language; the names of the other keys GTK looks up anew each time.
 void FollowToolkitKeyNames();
+
+class wxTopLevelWindow;
+// A window without a title gets the window manager's English placeholder ("Unnamed Window"):
+// while the window's own title is empty, the title bar shows the translated "Unnamed window"
+// instead, the window's title staying empty for everything that reads it.
+void ShowWindowName(wxTopLevelWindow* window);

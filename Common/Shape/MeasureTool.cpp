@@ -202,6 +202,14 @@ void CPtLnStat::GetPtLnStatistics(CRect<double>* redraw)
         m_bPlot = false;
 }
 
+void CPtLnStat::RetranslateInfo()
+{
+    const bool plot = m_bPlot;
+    m_bPlot = false;
+    GetPtLnStatistics(nullptr);
+    m_bPlot = plot;
+}
+
 CShape* CPtLnStat::Clone() const { return new CPtLnStat(*this); }
 
 bool CPtLnStat::Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy)
@@ -263,6 +271,14 @@ void CLineStat::GetLineStatistics(CRect<double>* redraw)
                                                       int(profile.size()), static_cast<const int*>(nullptr), 0,
                                                       nullptr, 0, true)))
         m_bPlot = false;
+}
+
+void CLineStat::RetranslateInfo()
+{
+    const bool plot = m_bPlot;
+    m_bPlot = false;
+    GetLineStatistics(nullptr);
+    m_bPlot = plot;
 }
 
 CShape* CLineStat::Clone() const { return new CLineStat(*this); }
@@ -400,6 +416,14 @@ void CRectStat::GetHeiMap(const CRect<int>& region)
     if (!(g_plotter && g_plotter->ShowNeb(NebHeightMap, xs.data(), w, ys.data(), int(ys.size()), zs.data(), h,
                                           colours.empty() ? nullptr : colours.data(), int(colours.size()), true)))
         m_eMode = StatOnly;
+}
+
+void CRectStat::RetranslateInfo()
+{
+    const ERectStatMode mode = m_eMode;
+    m_eMode = StatOnly;
+    GetRectStatistics(nullptr);
+    m_eMode = mode;
 }
 
 CShape* CRectStat::Clone() const { return new CRectStat(*this); }

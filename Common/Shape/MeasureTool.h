@@ -53,6 +53,8 @@ public:
 
     void GetPtLnStatistics(CRect<double>* redraw);
     bool PlotEnabled() const { return m_bPlot; }
+    // The information text made anew in the language now in force; no plot is shown.
+    void RetranslateInfo();
 
     CShape* Clone() const override;
     bool Draw(wxDC* dc, CPt2D<int> origin, double sx, double sy) override;
@@ -77,6 +79,8 @@ public:
 
     void GetLineStatistics(CRect<double>* redraw);
     bool PlotEnabled() const { return m_bPlot; }
+    // The information text made anew in the language now in force; no plot is shown.
+    void RetranslateInfo();
 
     CShape* Clone() const override;
     void OnKeyDown(CRect<double>* redraw) override;
@@ -103,6 +107,8 @@ public:
     void GetRGBHisto(const CRect<int>& region);
     void GetHeiMap(const CRect<int>& region);
     ERectStatMode GetMode() const { return m_eMode; }
+    // The information text made anew in the language now in force; no histogram or map is shown.
+    void RetranslateInfo();
 
     CShape* Clone() const override;
     void OnKeyDown(CRect<double>* redraw) override;

@@ -52,6 +52,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/ImgDisp.h"
 #include "ShellDialogs.h"
+#include "ToolkitTexts.h"
 #include "WindowPlace.h"
 #include "StatusNumbers.h"
 #include "XAApp.h"
@@ -419,6 +420,7 @@ CNEBFrame::CNEBFrame()
     const int widths[2] = {-1, -1};
     status->SetStatusWidths(2, widths);
     SetDropTarget(new CNebDropTarget(this));
+    ShowWindowName(this);
     PlaceNewWindow(this, int(m_pApp->m_NebApp.m_lpFrame.size() + m_pApp->m_VYApp.m_lpFrame.size()));
     Show();
 
@@ -1684,8 +1686,15 @@ void CNEBFrame::OnHelpLanguage(wxCommandEvent&)
     m_pApp->ChooseLanguage(this);
 }
 
+void CNEBFrame::SetTitle(const wxString& title)
+{
+    wxFrame::SetTitle(title);
+    ShowWindowName(this);
+}
+
 void CNEBFrame::OnLanguageChanged()
 {
+    ShowWindowName(this);
     if (m_pPanelLP)
         m_pPanelLP->Retranslate();
     if (m_pPanelPM)

@@ -134,6 +134,8 @@ public:
     // made anew in the new language, the volume dialog takes it in place, each keeping its values
     // (the window's layout direction follows in CXAApp).
     void OnLanguageChanged();
+    // The title, and the translated placeholder in the title bar while it is empty.
+    void SetTitle(const wxString& title) override;
     // The status bar's view angles, " Viewing angle: x, y, z" in the current language.
     wxString ViewAngleStatus();
     // Shows the receiver state on tool 6006: icon and both help texts.

@@ -359,6 +359,8 @@ public:
                     }
                     op(entry);
                 });
+            if (progress.AbortedAt() >= 0)
+                ShellLogStopped(progress.AbortedAt(), static_cast<int>(batch.size()));
         }
         // Entries dropped on the way may have moved the former entry: it is found by its path.
         if (batch.empty()) {

@@ -29,6 +29,15 @@ int64_t NebJobNow()
 // The bar's range: a thousand steps.
 constexpr int kNebJobSteps = 1000;
 
+// Lets the windows paint what waits (a dialog just mapped or just gone, the frame under it) before
+// the job, or what follows it, keeps this thread busy.
+void PaintWaitingWindows()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        for (int k = 0; k < 3; ++k)
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
 }  // namespace
 
 CNebJob::CNebJob(const wxString& title, wxWindow* parent, double showAfter)
@@ -37,7 +46,15 @@ CNebJob::CNebJob(const wxString& title, wxWindow* parent, double showAfter)
 {
 }
 
-CNebJob::~CNebJob() = default;
+CNebJob::~CNebJob()
+{
+    // The dialog goes before whatever follows the job (its closing message) is shown, and what it
+    // covered is painted at once.
+    if (m_dialog) {
+        m_dialog.reset();
+        PaintWaitingWindows();
+    }
+}
 
 void CNebJob::SetShowDelay(double seconds)
 {
@@ -51,8 +68,12 @@ bool CNebJob::Step(double fraction, const wxString& message)
 
 bool CNebJob::Show(double fraction, const wxString& message, bool force)
 {
-    if (m_cancelled)
+    if (m_cancelled) {
+        // While a cancelled job winds down, its dialog and the windows keep painting.
+        if (m_dialog)
+            PaintWaitingWindows();
         return false;
+    }
     const int64_t now = NebJobNow();
     if (!m_dialog) {
         if (double(now - m_start) < m_showAfter * 1000)
@@ -72,9 +93,7 @@ bool CNebJob::Show(double fraction, const wxString& message, bool force)
     // A new dialog is drawn only once the display has mapped it: let it draw before the job goes
     // on, which may not step again for a moment.
     if (opened)
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            for (int k = 0; k < 3; ++k)
-                loop->YieldFor(wxEVT_CATEGORY_UI);
+        PaintWaitingWindows();
     return !m_cancelled;
 }
 

@@ -16,7 +16,7 @@
 #include "VY/VYFrame.h"
 
 namespace {
-constexpr int kWienerTextFilter = 341;  // "&Filter"
+constexpr int kWienerTextFilter = 341;  // "F&ilter"
 constexpr int kWienerTextWiener = 350;  // "Wiener"
 }  // namespace
 

@@ -96,6 +96,8 @@ SVYBatchRun CVYFrame::RunBatch(const wxString& caption, const wxString& folder, 
         &m_ImgBatch, m_DispMgr, folder, shapesToo,
         [&](int i, const wxString& name) { return progress.Update(i, working + name); }, work);
     LogBatchRun(run);
+    if (run.aborted)
+        ShellLogStopped(progress.AbortedAt(), m_ImgBatch.GetCount());
     return run;
 }
 

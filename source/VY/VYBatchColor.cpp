@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kBatchColorTextCaption = 133;  // "&Color"
+constexpr int kBatchColorTextCaption = 133;  // "Co&lor"
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kBatchFilterTextCaption = 176;  // "&Filter"
+constexpr int kBatchFilterTextCaption = 176;  // "F&ilter"
 const char* const kBatchFilterMeanWeiCaption = wxTRANSLATE("Mean with weight");
 const char* const kBatchFilterSize = wxTRANSLATE("Different-sized image skipped.");
 

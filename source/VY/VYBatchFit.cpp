@@ -17,7 +17,7 @@
 
 namespace {
 
-inline constexpr int kBatchFitTextFitting = 353;      // "&Fitting"
+inline constexpr int kBatchFitTextFitting = 353;      // "Fitti&ng"
 inline constexpr int kBatchFitTextInputPolygon = 12;  // "Input polygon"
 
 }  // namespace

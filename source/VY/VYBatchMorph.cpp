@@ -131,7 +131,7 @@ void CVYFrame::OnBatchThreHalftone(wxCommandEvent& event)
 
 void CVYFrame::OnBatchTransformFFT(wxCommandEvent&)
 {
-    const wxString caption = MenuTextPlain(wxGetTranslation("&Transform"));
+    const wxString caption = MenuTextPlain(wxGetTranslation("Tran&sform"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;
@@ -156,7 +156,7 @@ void CVYFrame::OnBatchTransformIFFT(wxCommandEvent&)
 {
     if (m_ImgBatch.GetCount() < 2)
         return;
-    const wxString caption = MenuTextPlain(wxGetTranslation("&Transform"));
+    const wxString caption = MenuTextPlain(wxGetTranslation("Tran&sform"));
     wxString folder;
     if (!SelectExportFolder(caption, &folder))
         return;

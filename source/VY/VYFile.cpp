@@ -192,6 +192,13 @@ bool CVYFrame::OpenInto(const wxString& path)
     return true;
 }
 
+wxString CVYFrame::DocumentName() const
+{
+    // A batch entry is titled with its extension; its file's own name is what a save offers.
+    const wxString title = GetTitle();
+    return !title.empty() && title == m_strEntryTitle ? wxFileName(title).GetName() : title;
+}
+
 void CVYFrame::OnFileSave(wxCommandEvent& event)
 {
     SaveDocument(Caption(event.GetId()));
@@ -203,10 +210,10 @@ bool CVYFrame::SaveDocument(const wxString& caption)
         return false;
     const bool image = !m_FltImg.IsEmpty();
     const wxArrayString answer =
-        image ? VYGetFiles(wxGetTranslation("Save float image"), OfferedName(GetTitle(), "flt"),
+        image ? VYGetFiles(wxGetTranslation("Save float image"), OfferedName(DocumentName(), "flt"),
                            wxGetTranslation("Float image (*.flt)|*.flt|All files (*)|*"), wxFD_SAVE, this,
                            m_strFileFolder)
-              : VYGetFiles(wxGetTranslation("Save shape file"), OfferedName(GetTitle(), "shp"),
+              : VYGetFiles(wxGetTranslation("Save shape file"), OfferedName(DocumentName(), "shp"),
                            wxGetTranslation("Shape file (*.shp)|*.shp|All files (*)|*"), wxFD_SAVE, this,
                            m_strFileFolder);
     if (answer.empty() || answer[0].empty())
@@ -250,7 +257,7 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
     if (!kind)
         return;
     const wxString label = Caption(id);
-    wxString name = GetTitle();
+    wxString name = DocumentName();
     if (id == 6029)
         name += wxString::Format("_%d_%d", m_FltImg.Width(), m_FltImg.Height());
     else if (id == 6038)

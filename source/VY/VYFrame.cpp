@@ -20,6 +20,7 @@
 #include "Shape/GroupDisp.h"
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
+#include "ToolkitTexts.h"
 #include "WindowPlace.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
@@ -95,6 +96,7 @@ CVYFrame::CVYFrame(const wxString& title, int width, int height, int depth)
     wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 0, "status_line");
     status->SetStatusWidths(4, kStatusWidths);
     SetDropTarget(new CImgDropTarget(this));
+    ShowWindowName(this);
 
     if (width > 0 && height > 0) {
         m_FltImg.Alloc(width, height, 0.0f);
@@ -315,6 +317,8 @@ void CVYFrame::ShowBatchEntry()
         if (read) {
             SetTitle(m_ImgBatch.GetFullName());
             m_bSliceTitle = false;
+            m_strEntryTitle = GetTitle();
+            m_strFileFolder = wxFileName(m_ImgBatch.GetFullPath()).GetPath();
             MarkSaved();
             return;
         }
@@ -415,6 +419,7 @@ bool CVYFrame::OnDropFiles(const wxArrayString& names)
         frame->m_nSlice = 0;
         frame->m_bSliceTitle = false;
         frame->SetTitle(file.GetName());
+        frame->m_strFileFolder = file.GetPath();
         frame->UpdateDisp(true, 3);
     }
     if (batch.GetCount() > 0) {
@@ -819,8 +824,15 @@ void CVYFrame::OnHelpLanguage(wxCommandEvent&)
     m_pApp->ChooseLanguage(this);
 }
 
+void CVYFrame::SetTitle(const wxString& title)
+{
+    wxFrame::SetTitle(title);
+    ShowWindowName(this);
+}
+
 void CVYFrame::OnLanguageChanged()
 {
+    ShowWindowName(this);
     if (m_pPanelCL)
         m_pPanelCL->Retranslate();
     // The shape dialog is made anew in the new language; the threshold dialog takes it in place.
@@ -830,6 +842,18 @@ void CVYFrame::OnLanguageChanged()
     }
     if (m_pDlgThre)
         m_pDlgThre->Retranslate();
+    // The measuring tools' texts drawn on the image are made anew in the new language.
+    for (int i = 0; i < m_DispMgr.GetCount(); ++i) {
+        QOR::CShape* shape = m_DispMgr.GetPtr(i);
+        if (auto* point = dynamic_cast<QOR::CPtLnStat*>(shape))
+            point->RetranslateInfo();
+        else if (auto* line = dynamic_cast<QOR::CLineStat*>(shape))
+            line->RetranslateInfo();
+        else if (auto* rect = dynamic_cast<QOR::CRectStat*>(shape))
+            rect->RetranslateInfo();
+    }
+    if (m_pView)
+        m_pView->Refresh();
     // The previews' cells still loading say so in the new language (their titles name entries).
     for (wxWindow* child : GetChildren())
         if (auto* preview = dynamic_cast<CPreviewFrame*>(child); preview && !preview->IsBeingDeleted())

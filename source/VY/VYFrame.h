@@ -92,6 +92,8 @@ public:
     // The folder of the file the window shows, where its Save and Export dialogs start; empty for
     // an image the program made.
     wxString m_strFileFolder;
+    // The title the last batch entry shown gave the window: its file name with extension.
+    wxString m_strEntryTitle;
     // The last Mandelbrot rendering of this window: its iteration value and the complex-plane
     // rectangle it shows.
     int m_nMandeIter = 0;
@@ -129,6 +131,8 @@ public:
     // are made anew in the new language, the threshold dialog takes it in place, each keeping its
     // values, and the multi-image previews repaint (the layout direction follows in CXAApp).
     void OnLanguageChanged();
+    // The title, and the translated placeholder in the title bar while it is empty.
+    void SetTitle(const wxString& title) override;
     // The display update every command ends with: mode 0 repaint, 1 the floats changed, 2 show
     // the batch's selected entry, 3 show the volume's current slice, 4 a camera frame arrived.
     void UpdateDisp(bool resetView, int mode);
@@ -630,5 +634,8 @@ private:
     uint64_t m_nSavedDrawing = 0;
     // Loads the batch's selected entry, dropping entries that fail.
     void ShowBatchEntry();
+    // The name Save and Export offer: the title, or the file name without extension of the batch
+    // entry the window shows under its file's full name.
+    wxString DocumentName() const;
     void ShowSlice();
 };

@@ -64,7 +64,7 @@ const char* const kVYTexts[] = {
     /*  35 */ wxTRANSLATE("&New\tCtrl+N"),
     /*  36 */ wxTRANSLATE("&Open\tCtrl+O"),
     /*  37 */ wxTRANSLATE("&Save\tCtrl+S"),
-    /*  38 */ wxTRANSLATE("&Close\tCtrl+F4"),
+    /*  38 */ wxTRANSLATE("C&lose\tCtrl+F4"),
     /*  39 */ wxTRANSLATE("Invoke 3D window\tU"),
 
     // File > Create submenu
@@ -177,12 +177,12 @@ const char* const kVYTexts[] = {
     /* 132 */ wxTRANSLATE("Join <top. bottom>"),
 
     // Batch > Color submenu
-    /* 133 */ wxTRANSLATE("&Color"),
+    /* 133 */ wxTRANSLATE("Co&lor"),
     /* 134 */ wxTRANSLATE("Separate RGB"),
     /* 135 */ wxTRANSLATE("Color to intensity"),
 
     // Batch > Convert submenu
-    /* 136 */ wxTRANSLATE("&Convert"),
+    /* 136 */ wxTRANSLATE("C&onvert"),
     /* 137 */ wxTRANSLATE("Bitmap (binary image) -> Vector"),
     /* 138 */ wxTRANSLATE("Bitmap (natural image) -> Vector"),
     /* 139 */ wxTRANSLATE("Vector -> Bitmap"),
@@ -232,7 +232,7 @@ const char* const kVYTexts[] = {
     /* 175 */ wxTRANSLATE("Delete"),
 
     // Batch > Filter submenu
-    /* 176 */ wxTRANSLATE("&Filter"),
+    /* 176 */ wxTRANSLATE("F&ilter"),
     /* 177 */ wxTRANSLATE("Mean"),
     /* 178 */ wxTRANSLATE("Mean with weight"),
     /* 179 */ wxTRANSLATE("Median"),
@@ -240,7 +240,7 @@ const char* const kVYTexts[] = {
     /* 181 */ wxTRANSLATE("sin/cos"),
 
     // Batch > Fitting submenu
-    /* 182 */ wxTRANSLATE("&Fitting"),
+    /* 182 */ wxTRANSLATE("Fitti&ng"),
     /* 183 */ wxTRANSLATE("Plane"),
     /* 184 */ wxTRANSLATE("Plane with weight"),
     /* 185 */ wxTRANSLATE("Plane based on points"),
@@ -275,7 +275,7 @@ const char* const kVYTexts[] = {
     /* 206 */ wxTRANSLATE("Halftone line"),
 
     // Batch > Transform submenu
-    /* 207 */ wxTRANSLATE("&Transform"),
+    /* 207 */ wxTRANSLATE("Tran&sform"),
     /* 208 */ wxTRANSLATE("FFT"),
     /* 209 */ wxTRANSLATE("Inverse FFT"),
 
@@ -384,7 +384,7 @@ const char* const kVYTexts[] = {
     /* 297 */ wxTRANSLATE("All in focus"),
 
     // Tool > Color submenu
-    /* 298 */ wxTRANSLATE("&Color"),
+    /* 298 */ wxTRANSLATE("Co&lor"),
     /* 299 */ wxTRANSLATE("Separate RGB"),
     /* 300 */ wxTRANSLATE("Merge RGB"),
     /* 301 */ wxTRANSLATE("Copy true color"),
@@ -392,7 +392,7 @@ const char* const kVYTexts[] = {
     /* 303 */ wxTRANSLATE("Color to intensity"),
 
     // Tool > Convert submenu
-    /* 304 */ wxTRANSLATE("&Convert"),
+    /* 304 */ wxTRANSLATE("C&onvert"),
     /* 305 */ wxTRANSLATE("Bitmap (binary image) -> Vector"),
     /* 306 */ wxTRANSLATE("Bitmap (natural image) -> Vector"),
     /* 307 */ wxTRANSLATE("Vector -> Bitmap"),
@@ -437,7 +437,7 @@ const char* const kVYTexts[] = {
     /* 340 */ wxTRANSLATE("Face recognition"),
 
     // Tool > Filter submenu
-    /* 341 */ wxTRANSLATE("&Filter"),
+    /* 341 */ wxTRANSLATE("F&ilter"),
     /* 342 */ wxTRANSLATE("Mean"),
     /* 343 */ wxTRANSLATE("Mean with weight"),
     /* 344 */ wxTRANSLATE("Median"),
@@ -451,7 +451,7 @@ const char* const kVYTexts[] = {
     /* 352 */ wxTRANSLATE("sin/cos"),
 
     // Tool > Fitting submenu
-    /* 353 */ wxTRANSLATE("&Fitting"),
+    /* 353 */ wxTRANSLATE("Fitti&ng"),
     /* 354 */ wxTRANSLATE("Plane"),
     /* 355 */ wxTRANSLATE("Plane with weight"),
     /* 356 */ wxTRANSLATE("Plane based on points"),
@@ -515,7 +515,7 @@ const char* const kVYTexts[] = {
     /* 406 */ wxTRANSLATE("Halftone line"),
 
     // Tool > Transform submenu
-    /* 407 */ wxTRANSLATE("&Transform"),
+    /* 407 */ wxTRANSLATE("Tran&sform"),
     /* 408 */ wxTRANSLATE("FFT"),
     /* 409 */ wxTRANSLATE("Inverse FFT"),
     /* 410 */ wxTRANSLATE("Hilbert in X"),
@@ -603,7 +603,7 @@ const char* const kVYTexts[] = {
     /* 484 */ wxTRANSLATE("Image motion"),
 
     // 3D > Filter submenu
-    /* 485 */ wxTRANSLATE("&Filter"),
+    /* 485 */ wxTRANSLATE("F&ilter"),
     /* 486 */ wxTRANSLATE("Mean"),
     /* 487 */ wxTRANSLATE("Variance"),
     /* 488 */ wxTRANSLATE("Gauss"),
@@ -628,7 +628,7 @@ const char* const kVYTexts[] = {
     /* 501 */ wxTRANSLATE("&Draw"),
 
     // Draw > Canvas submenu
-    /* 502 */ wxTRANSLATE("&Canvas"),
+    /* 502 */ wxTRANSLATE("C&anvas"),
     /* 503 */ wxTRANSLATE("Color"),
     /* 504 */ wxTRANSLATE("Size"),
     /* 505 */ wxTRANSLATE("Grid spacing"),
@@ -639,18 +639,18 @@ const char* const kVYTexts[] = {
     /* 508 */ wxTRANSLATE("&Line"),
     /* 509 */ wxTRANSLATE("&Arrow"),
     /* 510 */ wxTRANSLATE("&Rectangle"),
-    /* 511 */ wxTRANSLATE("&Rotating rect"),
+    /* 511 */ wxTRANSLATE("R&otating rect"),
     /* 512 */ wxTRANSLATE("&Fan"),
     /* 513 */ wxTRANSLATE("&Circle"),
     /* 514 */ wxTRANSLATE("&Ellipse"),
-    /* 515 */ wxTRANSLATE("&Polygon"),
-    /* 516 */ wxTRANSLATE("Poly &line"),
-    /* 517 */ wxTRANSLATE("&Freeform"),
+    /* 515 */ wxTRANSLATE("Pol&ygon"),
+    /* 516 */ wxTRANSLATE("Poly li&ne"),
+    /* 517 */ wxTRANSLATE("Freefor&m"),
     /* 518 */ wxTRANSLATE("&Spline"),
-    /* 519 */ wxTRANSLATE("&Text"),
+    /* 519 */ wxTRANSLATE("Te&xt"),
     /* 520 */ wxTRANSLATE("R&uler"),
-    /* 521 */ wxTRANSLATE("Grid r&uler"),
-    /* 522 */ wxTRANSLATE("&Protractor"),
+    /* 521 */ wxTRANSLATE("Gri&d ruler"),
+    /* 522 */ wxTRANSLATE("Pro&tractor"),
     /* 523 */ wxTRANSLATE("&Image"),
 
     // Draw > Current selection submenu (texts 525 to 538 also make up the shape popup menu)
@@ -672,7 +672,7 @@ const char* const kVYTexts[] = {
 
     // Draw menu, further items
     /* 539 */ wxTRANSLATE("&Group"),
-    /* 540 */ wxTRANSLATE("&Ungroup"),
+    /* 540 */ wxTRANSLATE("Ungroup"),
     /* 541 */ wxTRANSLATE("Delete all\tCtrl+Back"),
     /* 542 */ wxTRANSLATE("Delete text"),
     /* 543 */ wxTRANSLATE("&Show shape data"),

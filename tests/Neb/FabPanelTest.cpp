@@ -1,6 +1,10 @@
 // The fabrication panel in a window: its slot, construction with the unit prompt, the
 // method, unit and typed values, the handlers and rows, and the export of a folder.
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -440,4 +444,45 @@ TEST_F(NebFabPanel, ExportWritesNewFoldersAndRaisesTheSheets)
     m_Boxes.clear();
     panel->OnOk(ok);
     EXPECT_TRUE(m_Boxes.empty());
+}
+
+// Module counts its parts and times only while it exports: after the export the Measure box shows
+// the figures its readme writes.
+TEST_F(NebFabPanel, ModuleExportFillsTheMeasureBoxWithTheReadmesFigures)
+{
+    QOR::Test::TempFolder dir("wexlo_fabpanel");
+    ASSERT_TRUE(dir.Ok());
+    SWOSettings stored;
+    stored.WO_METHOD = WO_Module;
+    stored.WO_PRINTER_D = 100;
+    stored.WO_PRINTER_Z = 100;
+    Window(stored, CCube<float>(0, 0, 0, 250, 150, 180));
+    Panel_WO* panel = Open(3);   // millimetres
+    ASSERT_NE(panel, nullptr);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(panel->MeasureText(k).empty()) << k;
+
+    m_DirAnswers.push_back(wxString(dir.path.wstring()));
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    panel->OnOk(ok);
+    Pump();
+    std::vector<std::filesystem::path> readmes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path))
+        if (entry.path().filename() == "part_Readme.txt")
+            readmes.push_back(entry.path());
+    ASSERT_EQ(readmes.size(), 1u);
+    std::ifstream in(readmes[0]);
+    std::map<std::string, std::string> figures;
+    for (std::string line; std::getline(in, line);)
+        for (const char* name : {"Parts:", "Machine time:", "Assembly time:", "Total time:"})
+            if (line.rfind(name, 0) == 0) {
+                const size_t value = line.find_first_not_of(' ', std::strlen(name));
+                figures[name] = value == std::string::npos ? std::string() : line.substr(value);
+            }
+    ASSERT_EQ(figures.size(), 4u);
+    EXPECT_GT(std::stoi(figures["Parts:"]), 1);
+    EXPECT_FALSE(figures["Total time:"].empty());
+    const char* names[4] = {"Parts:", "Machine time:", "Assembly time:", "Total time:"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(panel->MeasureText(k).utf8_string(), figures[names[k]]) << names[k];
 }

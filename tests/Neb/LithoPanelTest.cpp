@@ -469,7 +469,10 @@ TEST_F(NebLithoPanel, SaveModelWritesAnUprightPlateIntoANewFolder)
     m_DirAnswers.push_back(wxString((m_Folder.path / "gone").wstring()));
     Button(LPIdOk);
     ASSERT_EQ(m_Boxes.size(), 1u);
-    EXPECT_EQ(m_Boxes[0].message, "Failed to create the export folder.");
+    EXPECT_EQ(m_Boxes[0].message.BeforeFirst('\n'), "Failed to create the export folder.");
+    // The message names the folder it could not make, inside the chosen one.
+    EXPECT_TRUE(m_Boxes[0].message.AfterFirst('\n').StartsWith(wxString((m_Folder.path / "gone").wstring()) + "/"))
+        << m_Boxes[0].message;
     // Slant 0: the message line is cleared.
     wxSpinEvent spin(wxEVT_SPINCTRL, LPIdSlant);
     dynamic_cast<wxSpinCtrl*>(panel->FindWindow(LPIdSlant))->SetValue(0);

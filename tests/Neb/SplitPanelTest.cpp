@@ -287,7 +287,14 @@ TEST_F(NebSplitPanel, TheProgressGoesBeforeAnyMessage)
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         panel->OnOk(ok);
         ASSERT_EQ(m_Boxes.size(), 1u);
-        EXPECT_EQ(m_Boxes[0].message, c.message);
+        EXPECT_EQ(m_Boxes[0].message.BeforeFirst('\n'), c.message);
+        // A folder that cannot be made is named, inside the chosen one.
+        if (c.cells == 2) {
+            EXPECT_TRUE(m_Boxes[0].message.AfterFirst('\n').StartsWith(wxString((dir.path / c.parent).wstring()) + "/"))
+                << m_Boxes[0].message;
+        } else {
+            EXPECT_FALSE(m_Boxes[0].message.Contains("\n"));
+        }
         EXPECT_TRUE(alsoShown.empty()) << alsoShown.front();
     }
 }

@@ -2,12 +2,17 @@
 // file, the folder of the window's own file for its Save, and both again after a restart.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
 
 #include "DialogFolders.h"
 #include "Foundation/TempFiles.h"
@@ -203,6 +208,63 @@ TEST_F(ShellDialogFolders, DialogsStartInTheFolderLastUsedForTheirKindAlsoAfterA
     EXPECT_EQ(DialogStartFolder(EFileKind::Image), scans);
 }
 
+// The toolkit's own folder chooser, opened as an export opens it on the output folder last chosen,
+// which holds the folders of earlier exports: it shows that folder with nothing in it selected,
+// a selection it makes by itself is undone, and a plain Open takes the folder shown, never the
+// earlier export.
+TEST_F(ShellDialogFolders, TheFolderChooserOpensOnItsFolderAndOpenTakesThatFolder)
+{
+    const wxString wo = Folder("wo");
+    const wxString earlier = Folder("wo/torus40k_Stack_1");
+    Folder("wo/torus40k_Stack_2");
+    KeepDialogFolder(EFileKind::Output, wo);
+    const FShellDirSelector fixtureAnswers = SetShellDirSelector(nullptr);
+
+    auto text = [](gchar* owned) {
+        const wxString result = owned ? wxString::FromUTF8(owned) : wxString();
+        g_free(owned);
+        return result;
+    };
+    wxString shownFolder, takenAtStart, takenAfterSelection;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // The toolkit's folder chooser is a window of GTK's own, not one of the program's list.
+        GtkWidget* dialog = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                dialog = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!dialog)
+            return;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        // Its list has loaded after a few ticks; a selection nobody clicked is what GTK makes of
+        // the first row.
+        if (++ticks == 4) {
+            shownFolder = text(gtk_file_chooser_get_current_folder(chooser));
+            takenAtStart = text(gtk_file_chooser_get_filename(chooser));
+            gtk_file_chooser_select_filename(chooser, earlier.utf8_str());
+        } else if (ticks == 7) {
+            takenAfterSelection = text(gtk_file_chooser_get_filename(chooser));
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        } else if (ticks > 50) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        }
+    });
+    timer.Start(150);
+    const wxString chosen = ShellDirSelector("Export parts to ...", nullptr);
+    timer.Stop();
+    SetShellDirSelector(fixtureAnswers);
+
+    EXPECT_EQ(ShellDialogFolder(), wo);
+    EXPECT_EQ(shownFolder, wo);
+    EXPECT_EQ(takenAtStart, wo);
+    EXPECT_EQ(takenAfterSelection, wo);
+    EXPECT_EQ(chosen, wo);
+    EXPECT_EQ(DialogStartFolder(EFileKind::Output), wo);
+}
+
 // Lines of the settings file that are no folder are left alone and change nothing.
 TEST_F(ShellDialogFolders, DamagedFolderLinesChangeNothing)
 {
@@ -214,4 +276,71 @@ TEST_F(ShellDialogFolders, DamagedFolderLinesChangeNothing)
     App().ReadSetting();
     EXPECT_EQ(DialogStartFolder(EFileKind::Text), kept);
     EXPECT_EQ(DialogStartFolder(EFileKind::Mesh), Documents());
+}
+
+// Two copies of the program with one settings file, each saving at every choice: neither loses
+// the other's folders, a kind keeps the choice saved last, and a fresh start reads the folders in
+// the order they were chosen over both copies. The lines of other owners stay.
+TEST(DialogFolderWriters, TwoCopiesWithOneSettingsFileKeepEachOthersFolders)
+{
+    QOR::Test::TempFolder root("wexlo_folder_writers");
+    auto folder = [&root](const std::string& name) {
+        std::filesystem::create_directories(root.Path(name));
+        return wxString::FromUTF8(root.Path(name).string());
+    };
+    const std::wstring settings = root.WPath("wexlo.ini");
+    std::ofstream(root.Path("wexlo.ini")) << "XA_LANGUAGE 7\n";
+    CDialogFolders first, second;
+    ASSERT_TRUE(first.Read(settings));
+    ASSERT_TRUE(second.Read(settings));
+
+    struct Step {
+        CDialogFolders* copy;
+        EFileKind kind;
+        const char* folder;
+    };
+    const Step steps[] = {
+        {&first, EFileKind::Image, "photos"},   {&second, EFileKind::Output, "wo"},
+        {&first, EFileKind::Mesh, "meshes"},    {&second, EFileKind::Image, "scans"},
+        {&first, EFileKind::Text, "tables"},    {&second, EFileKind::Output, "split"},
+    };
+    for (const Step& s : steps) {
+        s.copy->Keep(s.kind, folder(s.folder));
+        ASSERT_TRUE(s.copy->Save(settings)) << s.folder;
+    }
+    // What the file holds, and what each copy holds after its last save.
+    const std::pair<EFileKind, const char*> expected[] = {
+        {EFileKind::Mesh, "meshes"}, {EFileKind::Image, "scans"}, {EFileKind::Text, "tables"},
+        {EFileKind::Output, "split"},
+    };
+    CDialogFolders restarted;
+    ASSERT_TRUE(restarted.Read(settings));
+    for (const auto& [kind, name] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(restarted.Folder(kind), folder(name));
+        EXPECT_EQ(second.Folder(kind), folder(name));
+    }
+    // The first copy saved before the second's last two choices: it holds the others' choices of
+    // its own last save and its own, and takes the second's at its next save.
+    EXPECT_EQ(first.Folder(EFileKind::Image), folder("scans"));
+    EXPECT_EQ(first.Folder(EFileKind::Output), folder("wo"));
+    first.Keep(EFileKind::Video, folder("videos"));
+    ASSERT_TRUE(first.Save(settings));
+    EXPECT_EQ(first.Folder(EFileKind::Output), folder("split"));
+    ASSERT_TRUE(restarted.Read(settings));
+    EXPECT_EQ(restarted.Folder(EFileKind::Video), folder("videos"));
+    EXPECT_EQ(restarted.Folder(EFileKind::Output), folder("split"));
+    // The order of the choices over both copies: videos, split, tables, scans, meshes.
+    EXPECT_GT(restarted.Use(EFileKind::Video), restarted.Use(EFileKind::Output));
+    EXPECT_GT(restarted.Use(EFileKind::Output), restarted.Use(EFileKind::Text));
+    EXPECT_GT(restarted.Use(EFileKind::Text), restarted.Use(EFileKind::Image));
+    EXPECT_GT(restarted.Use(EFileKind::Image), restarted.Use(EFileKind::Mesh));
+
+    std::ifstream in(root.Path("wexlo.ini"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("XA_LANGUAGE 7"), std::string::npos);
+    size_t folderLines = 0;
+    for (size_t at = text.find("XA_FOLDER_"); at != std::string::npos; at = text.find("XA_FOLDER_", at + 1))
+        ++folderLines;
+    EXPECT_EQ(folderLines, 5u);
 }

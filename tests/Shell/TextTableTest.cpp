@@ -113,7 +113,7 @@ TEST(TextTable, CountsAndDistinctMessageIds)
 
     // Each distinct English text is one catalogue message id.
     struct Case { TextTable table; size_t distinct; };
-    for (const Case& c : {Case{kNeb, 240}, Case{kVY, 442}}) {
+    for (const Case& c : {Case{kNeb, 237}, Case{kVY, 442}}) {
         SCOPED_TRACE(c.table.name);
         std::set<std::string> distinct;
         for (int k = 0; k < c.table.count; ++k) {

@@ -3,6 +3,7 @@
 // German reaches every visible place, Hebrew lays the windows out right to left, English restores
 // every text, menu texts shown plain keep no Chinese or Japanese mnemonic, an English word of two
 // senses takes the translation of its sense, and the side panels and dialogs show their texts whole.
+#include <functional>
 #include <locale>
 #include <map>
 #include <set>
@@ -182,8 +183,7 @@ void CollectMnemonicClashes(wxMenuBar* bar, const wxString& where, std::vector<w
 
 }  // namespace
 
-// English keeps the texts of its tables, some of which share a letter in a menu ("&Color",
-// "&Convert" and "&CT"); every translation gives each entry of a menu a letter of its own.
+// Every language, English too, gives each entry of a menu a letter of its own.
 TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
 {
     CVYFrame* vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
@@ -209,6 +209,11 @@ TEST_F(Translations, EveryLanguageFindsItsCatalogueBesideTheProgram)
     App().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(vy->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(neb->GetMenuBar()->GetMenuLabel(0), "&File");
+    std::vector<wxString> clashes;
+    CollectMnemonicClashes(vy->GetMenuBar(), "VY", &clashes);
+    CollectMnemonicClashes(neb->GetMenuBar(), "NEB", &clashes);
+    for (const wxString& c : clashes)
+        ADD_FAILURE() << "English: " << c.utf8_string();
     EXPECT_TRUE(m_Boxes.empty());
 }
 
@@ -907,4 +912,153 @@ TEST_F(Translations, ReadersReasonsOfRealFilesReachTheLogInTheUsersLanguage)
             shown = shown || (level == wxLOG_Error && text.Contains(wxString::FromUTF8(c.german)));
         EXPECT_TRUE(shown) << (m_pLog->records.empty() ? std::string() : m_pLog->records.back().second.utf8_string());
     }
+}
+
+// A language switch re-words what is already drawn: the measuring tools' texts on an image, and
+// the title bar of a window without a title, which shows the translated placeholder instead of
+// the window manager's English one while the window's own title stays empty.
+TEST_F(Translations, DrawnMeasuringTextsAndUntitledWindowsFollowASwitch)
+{
+    CVYFrame* vy = VY().CreateFrame(wxEmptyString, 8, 6, 0);
+    CNEBFrame* neb = Neb().CreateFrame();
+    ASSERT_TRUE(vy && neb);
+    vy->m_DispMgr.Add(new QOR::CRectStat(&vy->m_FltImg, QOR::CRect<int>(1, 1, 5, 4), QOR::SColor(255, 0, 0),
+                                         QOR::CRectStat::StatOnly));
+    vy->m_DispMgr.Add(new QOR::CLineStat(&vy->m_FltImg, QOR::CLine2D<double>(QOR::CPt2D<double>(0, 0),
+                                                                              QOR::CPt2D<double>(6, 4)),
+                                         QOR::SColor(0, 255, 0)));
+    ASSERT_EQ(vy->m_DispMgr.GetCount(), 2);
+    ASSERT_TRUE(vy->m_DispMgr.GetPtr(0)->GetInfo().Contains("W * H = 4 * 3"));
+    auto barTitle = [](wxFrame* frame) { return wxString::FromUTF8(gtk_window_get_title(GTK_WINDOW(frame->GetHandle()))); };
+
+    struct Case {
+        QOR::ELanguage language;
+        const char* size;     // the rectangle's size line
+        int englishLine;      // the line's text: 1 English, -1 not English, 0 either
+        const char* unnamed;  // the title bar of an untitled window
+    };
+    const Case cases[] = {
+        {QOR::LangHebrew, "\xd7\xa8 * \xd7\x92 = 4 * 3", -1,
+         "\xd7\x97\xd7\x9c\xd7\x95\xd7\x9f \xd7\x9c\xd7\x9c\xd7\x90 \xd7\xa9\xd7\x9d"},  // חלון ללא שם
+        {QOR::LangGerman, "B * H = 4 * 3", 0, "Unbenanntes Fenster"},
+        {QOR::LangEnglish, "W * H = 4 * 3", 1, "Unnamed window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        App().SetLanguage(c.language);
+        const wxString rect = vy->m_DispMgr.GetPtr(0)->GetInfo();
+        EXPECT_TRUE(rect.Contains(wxString::FromUTF8(c.size))) << rect.utf8_string();
+        if (c.englishLine != 0) {
+            EXPECT_EQ(vy->m_DispMgr.GetPtr(1)->GetInfo().StartsWith("Start = 0, 0\n"), c.englishLine > 0);
+        }
+        for (wxFrame* frame : {static_cast<wxFrame*>(vy), static_cast<wxFrame*>(neb)}) {
+            EXPECT_TRUE(frame->GetTitle().empty());
+            EXPECT_EQ(barTitle(frame), wxString::FromUTF8(c.unnamed));
+        }
+    }
+    // A title of its own shows as it is, and the placeholder comes back without it.
+    vy->SetTitle("scan");
+    EXPECT_EQ(barTitle(vy), "scan");
+    vy->SetTitle(wxEmptyString);
+    EXPECT_EQ(barTitle(vy), "Unnamed window");
+    EXPECT_TRUE(vy->GetTitle().empty());
+}
+
+namespace {
+
+// The pairs of shown controls under window that share a mnemonic: buttons, check boxes, radio
+// buttons and labels (a label's letter moves the focus to the control after it).
+void CollectControlClashes(wxWindow* window, const wxString& where, std::vector<wxString>* clashes)
+{
+    std::map<wchar_t, wxString> taken;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+        for (wxWindow* w : parent->GetChildren()) {
+            if (!w->IsShown() || w->IsTopLevel())
+                continue;
+            walk(w);
+            if (!dynamic_cast<wxButton*>(w) && !dynamic_cast<wxCheckBox*>(w) && !dynamic_cast<wxRadioButton*>(w) &&
+                !dynamic_cast<wxStaticText*>(w))
+                continue;
+            const wxString label = w->GetLabel();
+            if (const wchar_t key = MnemonicKey(label); key && !taken.emplace(key, label).second)
+                clashes->push_back(where + ": " + taken[key] + " / " + label);
+        }
+    };
+    walk(window);
+}
+
+}  // namespace
+
+// In every language, English too, the controls of one side panel, nesting, shape or threshold dialog
+// or collage panel never share a mnemonic. The rows of every method of the panels are walked in four languages of
+// three scripts (each method draws its preview); the other languages check the method shown.
+TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
+{
+    // The panels stay open across the switches, which remake their controls in place.
+    std::vector<wxScrolledWindow*> panels;
+    for (int kind = 0; kind < 4; ++kind) {
+        panels.push_back(OpenSidePanel(kind, wxSize(1200, 900)));
+        ASSERT_TRUE(panels.back());
+    }
+    CVYFrame* vy = VY().CreateFrame("f", 100, 80, 0);
+    ASSERT_TRUE(vy);
+    wxCommandEvent collage(wxEVT_MENU, 6010);
+    vy->ProcessWindowEvent(collage);
+    Pump();
+    Panel_CL* collagePanel = nullptr;
+    for (CVYFrame* frame : VY().m_lpFrame)
+        if (frame->m_pPanelCL)
+            collagePanel = frame->m_pPanelCL;
+    ASSERT_TRUE(collagePanel);
+    // The shape dialog on a selected rectangle and the threshold dialog of an image window, which
+    // a switch remakes or relabels in place.
+    QOR::SColorTable::Initialize();
+    CVYFrame* image = VY().CreateFrame("image", 16, 8, 0);
+    ASSERT_TRUE(image);
+    image->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
+    image->m_DispMgr.SetSel(0);
+    wxCommandEvent properties(wxEVT_MENU, 6436);
+    image->ProcessWindowEvent(properties);
+    Dlg_Thre::Open(image);
+    Pump();
+
+    std::vector<QOR::ELanguage> languages = {QOR::LangEnglish};
+    for (const SLanguageTexts& t : kLanguageTexts)
+        languages.push_back(t.language);
+    std::set<wxString> clashes;
+    for (QOR::ELanguage language : languages) {
+        App().SetLanguage(language);
+        Pump();
+        const wxString name = App().m_pLocale->GetCanonicalName();
+        std::vector<wxString> found;
+        const bool everyMethod = language == QOR::LangEnglish || language == QOR::LangGerman ||
+                                 language == QOR::LangJapanese || language == QOR::LangHebrew;
+        for (size_t kind = 0; kind < panels.size(); ++kind) {
+            const wxString where = wxString::Format("%s panel %d", name, int(kind));
+            if (!everyMethod)
+                CollectControlClashes(panels[kind], where, &found);
+            for (int method = 0; everyMethod && ChooseSidePanelMethod(panels[kind], method); ++method)
+                CollectControlClashes(panels[kind], where + wxString::Format(" method %d", method), &found);
+        }
+        {
+            Dlg_Nest nest(vy);
+            nest.Show();
+            CollectControlClashes(&nest, name + " nesting", &found);
+        }
+        {
+            Dlg_Nest3D nest(Neb().GetFramePtr(0), {});
+            nest.Show();
+            CollectControlClashes(&nest, name + " 3D nesting", &found);
+        }
+        CollectControlClashes(collagePanel, name + " collage", &found);
+        EXPECT_TRUE(image->m_pDlgShape && image->m_pDlgThre) << name;
+        if (image->m_pDlgShape)
+            CollectControlClashes(image->m_pDlgShape, name + " shape dialog", &found);
+        if (image->m_pDlgThre)
+            CollectControlClashes(image->m_pDlgThre, name + " threshold dialog", &found);
+        clashes.insert(found.begin(), found.end());
+    }
+    App().SetLanguage(QOR::LangEnglish);
+    for (const wxString& c : clashes)
+        ADD_FAILURE() << c.utf8_string();
 }

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/progdlg.h>
+
+#include <gtk/gtk.h>
 
 #include "Display/AviFile.h"
 #include "Shape/MeasureTool.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
+#include "ShellDialogs.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
@@ -35,7 +39,10 @@ protected:
             return Next(m_Texts);
         };
         prompts.folder = [this](const wxString&) { return Next(m_Folders); };
-        prompts.file = [this](const wxString&, const wxString&, const wxString&, long) { return Next(m_Files); };
+        prompts.file = [this](const wxString&, const wxString& name, const wxString&, long) {
+            m_Offered.push_back(name);
+            return Next(m_Files);
+        };
         prompts.number = [this](const wxString&, const wxString&, const wxString&, long, long, long) {
             return m_Number;
         };
@@ -93,6 +100,7 @@ protected:
 
     std::deque<wxString> m_Texts, m_Folders, m_Files;
     std::vector<wxString> m_Asked;
+    std::vector<wxString> m_Offered;  // the names the file dialogs offered
     long m_Number = -1;
     SVYPromptHandlers m_Old;
 };
@@ -158,6 +166,132 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     m_Answers.push_back(wxYES);  // a separate folder, but the chooser is cancelled
     Run(frame, 6098);
     EXPECT_FALSE(fs::exists(out.Path("a.flt")));
+}
+
+// A batch entry and a dropped picture offer what a window opened with File > Open offers: their
+// file's name without its extension, in their file's folder, whatever folder was used last.
+TEST_F(VYBatchWindow, EntriesAndDroppedPicturesOfferTheirFilesNameInTheirFolder)
+{
+    TempFolder pictures("wexlo-batch"), other("wexlo-batch-other");
+    WritePicture(pictures, "img_000.png", 5, 3);
+    WritePicture(pictures, "img_001.png", 5, 3);
+    const wxString lone = WritePicture(other, "img_010.png", 4, 4);
+    const wxString picturesFolder(pictures.path.wstring()), otherFolder(other.path.wstring());
+
+    CVYFrame* batch = VY().CreateFrame("", 0, 0, 0);
+    m_Folders.push_back(picturesFolder);
+    m_ChoiceAnswers.push_back(0);
+    Run(batch, 6052);  // Batch > Load folder
+    ASSERT_EQ(batch->m_ImgBatch.GetCount(), 2);
+    EXPECT_EQ(batch->GetTitle(), "img_000.png");
+    // A picture of another folder opened meanwhile: the folder used last is the other one.
+    m_Files.push_back(lone);
+    CVYFrame* opened = Run(batch, wxID_OPEN);
+    ASSERT_NE(opened, nullptr);
+    CVYFrame* dropped = VY().CreateFrame("", 0, 0, 0);
+    ASSERT_TRUE(dropped->OnDropFiles(wxArrayString(1, &lone)));
+    ASSERT_EQ(dropped->m_ImgBatch.GetCount(), 1);
+
+    struct Case {
+        CVYFrame* frame;
+        int id;  // Save or Export > TIFF
+        const char* offered;
+        wxString folder;
+    };
+    const Case cases[] = {
+        {batch, wxID_SAVE, "img_000.flt", picturesFolder},  {batch, 6025, "img_000.tif", picturesFolder},
+        {opened, wxID_SAVE, "img_010.flt", otherFolder},    {dropped, wxID_SAVE, "img_010.flt", otherFolder},
+        {dropped, 6025, "img_010.tif", otherFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        m_Offered.clear();
+        Run(c.frame, c.id);  // cancelled: no answer
+        ASSERT_EQ(m_Offered.size(), 1u);
+        EXPECT_EQ(m_Offered[0], c.offered);
+        EXPECT_EQ(ShellDialogFolder(), c.folder);
+    }
+    // The next entry offers its own name; a name the user saved under is then the window's.
+    batch->m_ImgBatch.SetSel(1);
+    batch->UpdateDisp(false, 2);
+    m_Offered.clear();
+    m_Files.push_back(wxString(other.Path("kept.flt").wstring()));
+    Run(batch, wxID_SAVE);
+    ASSERT_EQ(m_Offered.size(), 1u);
+    EXPECT_EQ(m_Offered[0], "img_001.flt");
+    EXPECT_EQ(batch->GetTitle(), "kept");
+    m_Offered.clear();
+    Run(batch, wxID_SAVE);
+    ASSERT_EQ(m_Offered.size(), 1u);
+    EXPECT_EQ(m_Offered[0], "kept.flt");
+    EXPECT_EQ(ShellDialogFolder(), otherFolder);
+}
+
+// Presses and releases a key in a shown toolkit window, as the keyboard would while it has the
+// focus.
+void PressKey(wxWindow* window, guint keyval)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window->GetHandle())));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    event->type = GDK_KEY_RELEASE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// The real progress dialog of a running batch: a stray Enter or space leaves the run going to its
+// end; Escape stops it, and the log says after how many files.
+TEST_F(VYBatchWindow, OnlyEscapeStopsARunningBatchAndTheLogSaysWhere)
+{
+    TempFolder dir("wexlo-batch");
+    CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
+    constexpr int kEntries = 9;
+    for (int i = 0; i < kEntries; ++i)
+        frame->m_ImgBatch.Add(Flt(dir, "f" + std::to_string(i) + ".flt", 3, 2, float(i)));
+    frame->UpdateDisp(true, 2);
+    const FShellProgress fixtureProgress = SetShellProgress(nullptr);
+
+    struct Case {
+        guint key;
+        int processed;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {GDK_KEY_Return, kEntries, false},
+        {GDK_KEY_KP_Enter, kEntries, false},
+        {GDK_KEY_space, kEntries, false},
+        {GDK_KEY_Escape, 4, true},  // pressed while entry 3 is worked on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gdk_keyval_name(c.key));
+        ASSERT_NE(m_pLog, nullptr);
+        m_pLog->records.clear();
+        bool pressed = false;
+        const SVYBatchRun run = frame->RunBatch("Batch", wxString(), false, [&](SVYBatchEntry& entry) {
+            if (entry.index == 3)
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
+                        PressKey(dialog, c.key);
+                        pressed = true;
+                    }
+            return true;
+        });
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(run.processed, c.processed);
+        EXPECT_EQ(run.aborted, c.aborted);
+        EXPECT_EQ(m_pLog->Has(wxLOG_Message, "The batch was stopped after 4 of 9 files."), c.aborted);
+    }
+    SetShellProgress(fixtureProgress);
 }
 
 TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)

@@ -759,10 +759,7 @@ void Panel_WO::Draw()
     const int method = m_s.WO_METHOD;
     if (method == WO_Module || method == WO_Wireframe)
         m_ok->Enable(drawn.exportEnabled);
-    const std::string* info[4] = {&m_model.info.parts, &m_model.info.machineTime, &m_model.info.assemblyTime,
-                                  &m_model.info.totalTime};
-    for (int k = 0; k < 4; ++k)
-        m_info[k]->SetLabel(wxString::FromUTF8(*info[k]));
+    ShowMeasure();
     if (drawn.hasReliefSize)
         for (int k = 0; k < 3; ++k)
             m_reliefSize[k]->SetLabel(wxString::FromUTF8(drawn.reliefSize.text[k]));
@@ -770,6 +767,19 @@ void Panel_WO::Draw()
     m_frame->SynScene();
     m_frame->UpdateDisp(0);
     m_frame->SetModified(modified);
+}
+
+void Panel_WO::ShowMeasure()
+{
+    const std::string* info[4] = {&m_model.info.parts, &m_model.info.machineTime, &m_model.info.assemblyTime,
+                                  &m_model.info.totalTime};
+    for (int k = 0; k < 4; ++k)
+        m_info[k]->SetLabel(wxString::FromUTF8(*info[k]));
+}
+
+wxString Panel_WO::MeasureText(int k) const
+{
+    return k >= 0 && k < 4 && m_info[k] ? m_info[k]->GetLabel() : wxString();
 }
 
 void Panel_WO::DrawMesh(const CMesh<float>& mesh)
@@ -1282,6 +1292,9 @@ void Panel_WO::OnOk(wxCommandEvent& event)
         WOExportParts(&m_s, &m_model, &m_frame->m_NebFile, folder, title, hooks, &exported);
     }
     progress.reset();
+    // Some methods count their parts and times only while they export (Module): the box shows
+    // what the readme says.
+    ShowMeasure();
     if (m_s.WO_METHOD == WO_Module) {
         // The document holds the coloured assembly of the modules now.
         m_frame->SynScene();

@@ -104,6 +104,8 @@ public:
     double ModelSize() const { return m_modelSize; }
     int DrawCount() const { return m_drawCount; }
     wxWindow* Control(int id) const { return id >= 0 && id < kControlCount ? m_ctrl[id] : nullptr; }
+    // What the Measure box shows: 0 parts, 1 machine, 2 assembly and 3 total time.
+    wxString MeasureText(int k) const;
 
 private:
     static constexpr int kControlCount = 115;
@@ -114,6 +116,8 @@ private:
     void Inform(const wxString& text);
     SWOPanelNumbers Numbers() const;
     void ShowSizes();
+    // The Measure box from the model's figures, the ones the readme of an export writes.
+    void ShowMeasure();
     void SetAxisSize(int axis, float size, float* a, float* b);
     // The base, border and clearance controls of the Relief method by the sign and base.
     void ApplyReliefBaseRule();

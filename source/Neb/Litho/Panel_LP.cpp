@@ -1013,11 +1013,11 @@ void Panel_LP::OnOk(wxCommandEvent& event)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::wstring folder = MakeLithoFolder(
-        parent.ToStdWstring(),
-        LithoFolderName(m_photoName.ToStdWstring(), m_p.m_shape, local.tm_hour, local.tm_min, local.tm_sec));
+    const std::wstring name =
+        LithoFolderName(m_photoName.ToStdWstring(), m_p.m_shape, local.tm_hour, local.tm_min, local.tm_sec);
+    const std::wstring folder = MakeLithoFolder(parent.ToStdWstring(), name);
     if (folder.empty()) {
-        Inform(_("Failed to create the export folder."));
+        Inform(_("Failed to create the export folder.") + "\n" + parent + "/" + wxString(name));
         return;
     }
 

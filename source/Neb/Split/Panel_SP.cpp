@@ -39,7 +39,7 @@ using namespace QOR;
 
 namespace {
 
-constexpr int kSplitTextSplit = 232;       // "&Split"
+constexpr int kSplitTextSplit = 232;       // "Sp&lit"
 constexpr int kSplitTextProcessing = 19;   // "Processing... please wait..."
 constexpr int kSplitSizeIds = 2;           // model size X, Y, Z: 2 to 4
 constexpr int kSplitCoefIds = 5;           // A to D: 5 to 8, sliders 9 to 12
@@ -438,7 +438,7 @@ void Panel_SP::Inform(const wxString& text)
 
 wxString Panel_SP::Caption() const
 {
-    return MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("&Split"));
+    return MenuTextPlain(m_nebApp ? m_nebApp->m_Text[kSplitTextSplit] : wxString("Sp&lit"));
 }
 
 bool Panel_SP::TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const char* message, double current,
@@ -873,6 +873,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
     SSplitCut cut;
     SSplitWritten written;
     std::wstring folder;
+    wxString wanted;  // the folder the parts were to go into, named when it cannot be made
     bool cutMade = false;
     bool cancelled = false;
     {
@@ -888,8 +889,9 @@ void Panel_SP::OnOk(wxCommandEvent& event)
             const std::time_t now = std::time(nullptr);
             std::tm local{};
             localtime_r(&now, &local);
-            folder = MakeSplitFolder(parent.ToStdWstring(), SplitFolderName(m_title.ToStdWstring(), local.tm_hour,
-                                                                            local.tm_min, local.tm_sec));
+            const std::wstring name = SplitFolderName(m_title.ToStdWstring(), local.tm_hour, local.tm_min, local.tm_sec);
+            wanted = parent + "/" + wxString(name);
+            folder = MakeSplitFolder(parent.ToStdWstring(), name);
             if (!folder.empty()) {
                 long long bytes = 0;
                 for (const CMesh<float>& part : cut.parts)
@@ -918,7 +920,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         return;
     }
     if (folder.empty()) {
-        Inform(_("Failed to create the export folder."));
+        Inform(_("Failed to create the export folder.") + "\n" + wanted);
         return;
     }
     SNebSaved saved;

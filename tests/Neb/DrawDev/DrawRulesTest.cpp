@@ -28,14 +28,14 @@ TEST(NebDrawRules, KindsPromptsAndLabels)
     const Case cases[] = {
         {6192, ENebDrawInput::Point, "Input point", "&Point"},
         {6194, ENebDrawInput::Line, "Input line", "&Arrow"},
-        {6196, ENebDrawInput::Rect, "Input rectangle", "&Rotating rect"},
+        {6196, ENebDrawInput::Rect, "Input rectangle", "R&otating rect"},
         {6199, ENebDrawInput::Rect, "Input ellipse", "&Ellipse"},
-        {6201, ENebDrawInput::PolyLine, "Input polygon", "Poly &line"},
-        {6202, ENebDrawInput::Freeform, "Input freeform", "&Freeform"},
+        {6201, ENebDrawInput::PolyLine, "Input polygon", "Poly li&ne"},
+        {6202, ENebDrawInput::Freeform, "Input freeform", "Freefor&m"},
         {6203, ENebDrawInput::Spline, "Input spline", "&Spline"},
         {6205, ENebDrawInput::Line, "Input line", "R&uler"},
-        {6206, ENebDrawInput::Rect, "Input rectangle", "Grid r&uler"},
-        {6207, ENebDrawInput::Fan, "Input fan", "&Protractor"},
+        {6206, ENebDrawInput::Rect, "Input rectangle", "Gri&d ruler"},
+        {6207, ENebDrawInput::Fan, "Input fan", "Pro&tractor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
