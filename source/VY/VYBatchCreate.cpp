@@ -9,11 +9,13 @@
 
 #include "Foundation/Token.h"
 #include "MenuTable.h"
+#include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
+#include "VY/VYTextIds.h"
 #include "XAApp.h"
 
 namespace {
@@ -114,12 +116,17 @@ void CVYFrame::OnFileImportAVI(wxCommandEvent&)
     if (folder.empty())
         return;
     QOR::CImgBatch batch;
+    bool imported = false;
+    // A video refused (its frames would pass the import's budget or the folder's free space) or
+    // cut short says why in the log window.
+    CReadReport report;
     {
         std::unique_ptr<wxBusyInfo> busy = ToolBusy();
-        if (!batch.ImportAVI(chosen[0], folder))
-            return;
+        imported = batch.ImportAVI(chosen[0], folder);
     }
-    if (batch.GetCount() == 0)
+    if (report.Log(imported, m_pVYApp->m_Text[kVYTextFailedOpen], chosen[0]))
+        m_pApp->ShowLogWindow();
+    if (!imported || batch.GetCount() == 0)
         return;
     CVYFrame* frame = ReceivingFrame();
     if (!frame)

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "Display/AviFile.h"
+#include "Shape/CraftedAvi.h"
 #include "Shape/MeasureTool.h"
 #include "Shape/PolyDisp.h"
 #include "Shape/RectDisp.h"
@@ -492,6 +493,21 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
     EXPECT_EQ(r, 30);
     EXPECT_EQ(g, 20);
     EXPECT_EQ(b, 50);
+
+    // A crafted video whose frames would pass the import's budget (1,200 black 2048 x 2048 frames
+    // in 32 KB, 5 GB of frame files) is refused before any frame is written, with its reason in
+    // the log window.
+    const fs::path crafted = dir.Path("crafted.avi");
+    QOR::Test::WriteBytes(crafted.wstring(), QOR::Test::EmptyRleAvi(2048, 2048, 1200));
+    TempFolder refused("wexlo-batch-refused");
+    m_Files.push_back(wxString(crafted.wstring()));
+    m_Folders.push_back(wxString(refused.path.wstring()));
+    App().CreateLogWindow();
+    EXPECT_EQ(Run(frame, 6012), nullptr);
+    EXPECT_TRUE(fs::is_empty(refused.path));
+    EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
+    const wxString log = LogWindowText();
+    EXPECT_TRUE(log.Contains("crafted.avi: 1200 frames of 4.2 MB each would take 5.0 GB")) << log;
 
     // A file that cannot become a video: the box and the log window.
     m_Files.push_back(wxString(dir.Path("no-such-folder/x.avi").wstring()));
