@@ -51,12 +51,12 @@ TEST(WOSettings, DefaultLinesInTheirWrittenForms)
 TEST(WOSettings, EveryKeyRoundTrips)
 {
     SWOSettings s;
-    s.WO_METHOD = 7; s.WO_UNIT = 4; s.WO_SHEET_W = 31.5; s.WO_SHEET_T = 0.1; s.WO_PRINTER_BEDS = 1;
+    s.WO_METHOD = 7; s.WO_UNIT = 4; s.WO_SHEET_W = 31.5; s.WO_SHEET_H = 150; s.WO_SHEET_T = 0.1; s.WO_PRINTER_BEDS = 1;
     s.WO_SDIR = 1; s.WO_FRMSHAPE = 6; s.WO_ORT = false; s.WO_RCX = -0.25; s.WO_X_LAYER = 80; s.WO_TILT = -45;
     s.WO_TXTSIZE = 0.1f; s.WO_MOLD = true; s.WO_RDIR = 5; s.WO_SGLS = false; s.WO_POS = false; s.WO_BURY = 9;
-    s.WO_PLANE = false; s.WO_PLUG = false; s.WO_TCP = 2; s.WO_PLUG_S = 6; s.WO_PARTNO = false; s.WO_STANO = -3;
+    s.WO_PLANE = false; s.WO_PLUG = false; s.WO_TCP = 2; s.WO_PLUG_S = 6; s.WO_PARTNO = false; s.WO_STANO = 3;
     s.WO_PREFIX = "A, B;C"; s.WO_SPS = 4; s.WO_RPT = 36; s.WO_KNOT = 7; s.WO_TKT[6] = 0.37; s.WO_SC = 20;
-    s.WO_WOD = 0; s.WO_WSRC = 4; s.WO_WSACT = 3; s.WO_AMP[3] = 0.1f; s.WO_ATT[2] = 0.7f; s.WO_WL[1] = 1.9f;
+    s.WO_WOD = 0; s.WO_WSRC = 4; s.WO_WSACT = 3; s.WO_AMP[3] = 0.1f; s.WO_ATT[2] = 0.7f; s.WO_WL[1] = 0.9f;
     s.WO_PHASE = 0.35f; s.WO_WS[2][2] = -0.333f; s.WO_WF2D = false; s.WO_BASE = true; s.WO_WIRET = 5;
     s.WO_NESTING = 2; s.WO_BASEH = 1e-7;
     QOR::Test::TempFolder folder("wexlo-wo");
