@@ -222,7 +222,19 @@ namespace {
 // The accessors of one member (an array element too) as the table's plain function pointers.
 #define QOR_WO_MEMBER(member)                                                                \
     [](const SWOSettings& s) { return double(s.member); },                                   \
-        [](SWOSettings* s, double v) { s->member = static_cast<std::remove_reference_t<decltype(s->member)>>(v); }
+        [](SWOSettings* s, double v) { WOStore(&s->member, v); }
+
+// A value into a member of its type; a count saturates (NaN is 0) rather than overflow.
+template <class T>
+void WOStore(T* member, double v)
+{
+    if constexpr (std::is_integral_v<T>)
+        *member = std::isnan(v) ? T(0) : v <= double(std::numeric_limits<T>::min()) ? std::numeric_limits<T>::min()
+                                       : v >= double(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+                                                                                   : T(v);
+    else
+        *member = T(v);
+}
 
 constexpr double kWOInt = 2147483647.0;   // the largest count a field of int type holds
 
@@ -265,8 +277,8 @@ std::vector<SWOField> MakeWOFields()
         {"WO_S_DOWEL", "Dowel size", mu, FieldAtLeast(1, 5, QOR_UI_TEXT("Dowel size must be > 1 mm.")), nullptr, true,
          QOR_WO_MEMBER(WO_S_DOWEL)},
         {"WO_SLOT_T", "Slot tolerance", mu, any(d.WO_SLOT_T), nullptr, false, QOR_WO_MEMBER(WO_SLOT_T)},
-        {"WO_RCX", "Center X", none, any(d.WO_RCX), nullptr, false, QOR_WO_MEMBER(WO_RCX)},
-        {"WO_RCY", "Center Y", none, any(d.WO_RCY), nullptr, false, QOR_WO_MEMBER(WO_RCY)},
+        {"WO_RCX", "Center X", "fraction", any(d.WO_RCX), nullptr, false, QOR_WO_MEMBER(WO_RCX)},
+        {"WO_RCY", "Center Y", "fraction", any(d.WO_RCY), nullptr, false, QOR_WO_MEMBER(WO_RCY)},
         {"WO_CONTOUR_W", "Ring width", mu, positive(d.WO_CONTOUR_W, QOR_UI_TEXT("Ring width must be > 0.")), nullptr,
          false, QOR_WO_MEMBER(WO_CONTOUR_W)},
         {"WO_FINGER_W", "Finger width", mu, positive(d.WO_FINGER_W, kWOFingerWidthRule), nullptr, false,

@@ -17,6 +17,7 @@
 #include "Neb/Split/SplitModel.h"
 #include "Scene/MeshCheck.h"
 #include "SolidAudit.h"
+#include "Foundation/Report.h"
 
 using namespace QOR;
 
@@ -382,5 +383,55 @@ TEST(SplitExport, TheAssemblyHoldsTheWrittenPartsNamedAndColoured)
         const SColor c = SColorTable::ppCT[13][i + 1];
         EXPECT_EQ(std::lround(info.surfRGB[0] * 255), c.r);
         EXPECT_EQ(std::lround(info.surfRGB[2] * 255), c.b);
+    }
+}
+
+// Hostile connector values of the settings file: each is brought back to its rule with the log
+// line that names it, and the planar cut across a box then makes two closed, outward parts of the
+// box's volume, with its dowels when dowels are asked.
+TEST(SplitExport, HostileConnectorValuesOfTheFileComeBackAndCutClosedParts)
+{
+    struct Case {
+        const char* lines;
+        const char* key;   // the key the log names
+        bool dowels;
+    };
+    const Case cases[] = {
+        {"WO_PLUG 1\nWO_PLUG_D nan\n", "WO_PLUG_D", false},
+        {"WO_PLUG 1\nWO_PLUG_D -3\n", "WO_PLUG_D", false},
+        {"WO_PLUG 0\nWO_DOWEL 0\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_DOWEL -5\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_DOWEL nan\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_PLUG_T inf\n", "WO_PLUG_T", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        QOR::Test::TempFolder dir;
+        const std::wstring path = dir.WPath("XA_Setting.txt");
+        QOR::Test::WriteBytes(path, std::string("SP_METHOD 0\nSP_A 1\nSP_C 0\n") + c.lines);
+        SSplitSettings s;
+        CReportCapture capture;
+        ASSERT_TRUE(ReadSplitSettings(path, &s));
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_EQ(capture.Lines()[0].function, "ReadSplitSettings");
+        EXPECT_EQ(capture.Lines()[0].message.rfind(std::string(c.key) + ": ", 0), 0u) << capture.Lines()[0].message;
+        SSplitSettings again = s;
+        EXPECT_TRUE(ValidateSplitSettings(&again));
+        CMesh<float> mesh = SplitBoxMesh(60, 40, 40);
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        ASSERT_EQ(cut.parts.size(), 2u);
+        EXPECT_EQ(!cut.dowels.empty(), c.dowels);
+        double volume = 0;
+        for (const CMesh<float>& part : cut.parts) {
+            const solid_audit::SAudit a = solid_audit::Audit(SplitTriangles(part));
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            volume += a.volume;
+        }
+        // Plugs and their sockets, dowel holes: the parts hold the box less the gaps.
+        EXPECT_NEAR(volume, 60 * 40 * 40, 0.1 * 60 * 40 * 40);
     }
 }
