@@ -936,5 +936,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
     if (cut.flatShells > 0)
         open += "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut);
+    if (cut.noDowel)
+        open += "\n" + wxGetTranslation(kSplitNoDowel);
     Inform(NebFinishSave(&saved) + (open.empty() ? wxString() : "\n" + open));
 }

@@ -8,6 +8,7 @@
 
 #include "Foundation/FieldRule.h"
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 #include "Mesh/Cube.h"
 #include "Mesh/Pt3D.h"
 #include "Mesh/TriMesh.h"
@@ -144,7 +145,11 @@ struct SSplitCut {
     std::vector<QOR::CPt3D<int>> cells;
     std::vector<float> dowels;
     int flatShells = 0;   // shells of no volume left out of the cut (ShellsForCut)
+    // Dowels were asked and none fits the cut faces: the parts have no connector.
+    bool noDowel = false;
 };
+// What the export adds when dowels were asked and none fits.
+inline constexpr const char* kSplitNoDowel = QOR_UI_TEXT("No dowel fits the cut: the parts have no connector.");
 
 // Sets the connectors of mesh from the settings (plugs sized a tenth of the largest extent,
 // dowels, tolerance and the 0.2 mm gap converted to mesh units by scale) and cuts it by the

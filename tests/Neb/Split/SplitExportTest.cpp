@@ -435,3 +435,23 @@ TEST(SplitExport, HostileConnectorValuesOfTheFileComeBackAndCutClosedParts)
         EXPECT_NEAR(volume, 60 * 40 * 40, 0.1 * 60 * 40 * 40);
     }
 }
+
+// Dowels too large for the cut face: the parts come without connector, and the cut says so.
+TEST(SplitExport, ACutWithoutRoomForADowelSaysSo)
+{
+    for (double dowel : {5.0, 1.0}) {
+        SCOPED_TRACE(dowel);
+        CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
+        SSplitSettings s;
+        s.m_a = 1, s.m_c = 0;
+        s.m_plug = false;
+        s.m_dowelSize = dowel;
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        EXPECT_EQ(cut.noDowel, cut.dowels.empty());
+        EXPECT_EQ(cut.dowels.empty(), dowel == 5.0);
+    }
+}
