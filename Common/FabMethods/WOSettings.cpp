@@ -516,12 +516,15 @@ bool ValidateWOSettings(SWOSettings* s, std::vector<std::string>* why)
         s->WO_WSACT = s->WO_WSRC - 1;
         fix.Note("WO_WSACT", was, s->WO_WSACT, "below the number of sources");
     }
-    if (!WOSlotToleranceHolds(s->WO_SLOT_T, s->WO_SHEET_T)) {
+    // The rules between values bind the methods whose fields they check, as the panel applies
+    // them; the tolerance comes below half the sheet as the method choice brings it.
+    const bool slotted = s->WO_METHOD == WO_Hash || s->WO_METHOD == WO_Plate;
+    if (slotted && !WOSlotToleranceHolds(s->WO_SLOT_T, s->WO_SHEET_T)) {
         const double was = s->WO_SLOT_T;
-        s->WO_SLOT_T = 0;
-        fix.Note("WO_SLOT_T", was, 0, kWOSlotToleranceRule);
+        s->WO_SLOT_T = 0.49 * s->WO_SHEET_T;
+        fix.Note("WO_SLOT_T", was, s->WO_SLOT_T, kWOSlotToleranceRule);
     }
-    if (!WOFingerWidthHolds(s->WO_FINGER_W, s->WO_SHEET_T)) {
+    if (s->WO_METHOD == WO_Plate && !WOFingerWidthHolds(s->WO_FINGER_W, s->WO_SHEET_T)) {
         const double was = s->WO_FINGER_W;
         s->WO_FINGER_W = s->WO_SHEET_T;
         fix.Note("WO_FINGER_W", was, s->WO_FINGER_W, kWOFingerWidthRule);

@@ -155,9 +155,10 @@ inline constexpr const char* kWOSlotToleranceRule =
 inline constexpr const char* kWOFingerWidthRule = QOR_UI_TEXT("Finger width must be >= sheet thickness.");
 
 // Brings every field into its rule (WOFields; a finite value beyond a closed bound to that bound,
-// anything else to its default), the rules between values (a slot tolerance of half the sheet
-// thickness or more to 0, a finger width below the sheet thickness to it, the active wave source
-// below the source count) and cleans the prefix; true when nothing had to change. why (may be
+// anything else to its default), the rules between values of the stored method (Hash and Plate:
+// a slot tolerance of half the sheet thickness or more to 0.49 of it, as the method choice
+// brings it; Plate: a finger width below the sheet thickness to it; the active wave source below
+// the source count) and cleans the prefix; true when nothing had to change. why (may be
 // null) receives one line per changed value, "KEY: value breaks its rule (sentence); held is
 // used", in the order of the table.
 bool ValidateWOSettings(SWOSettings* s, std::vector<std::string>* why = nullptr);

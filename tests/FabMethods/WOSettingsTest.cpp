@@ -272,11 +272,18 @@ TEST(WOSettings, HostileLinesOfTheIssueComeBackWithTheirRule)
 
 TEST(WOSettings, RulesBetweenValuesHoldOnTheFilePath)
 {
-    // Slot tolerance below half the sheet thickness, finger width at least the thickness.
-    const SWOSettings tol = ReadText("WO_SHEET_T 3\nWO_SLOT_T 1.5\nWO_FINGER_W 2\n");
-    EXPECT_EQ(tol.WO_SLOT_T, 0);
+    // Plate: slot tolerance below half the sheet thickness, finger width at least the thickness.
+    const SWOSettings tol = ReadText("WO_METHOD 4\nWO_SHEET_T 3\nWO_SLOT_T 1.5\nWO_FINGER_W 2\n");
+    EXPECT_DOUBLE_EQ(tol.WO_SLOT_T, 1.47);
     EXPECT_EQ(tol.WO_FINGER_W, 3);
-    const SWOSettings fine = ReadText("WO_SHEET_T 3\nWO_SLOT_T -1.4\nWO_FINGER_W 3\n");
+    // Hash checks the tolerance only; another method neither.
+    const SWOSettings hash = ReadText("WO_METHOD 3\nWO_SHEET_T 3\nWO_SLOT_T -2\nWO_FINGER_W 2\n");
+    EXPECT_DOUBLE_EQ(hash.WO_SLOT_T, 1.47);
+    EXPECT_EQ(hash.WO_FINGER_W, 2);
+    const SWOSettings stack = ReadText("WO_METHOD 2\nWO_SHEET_T 3\nWO_SLOT_T -2\nWO_FINGER_W 2\n");
+    EXPECT_EQ(stack.WO_SLOT_T, -2);
+    EXPECT_EQ(stack.WO_FINGER_W, 2);
+    const SWOSettings fine = ReadText("WO_METHOD 4\nWO_SHEET_T 3\nWO_SLOT_T -1.4\nWO_FINGER_W 3\n");
     EXPECT_EQ(fine.WO_SLOT_T, -1.4);
     EXPECT_EQ(fine.WO_FINGER_W, 3);
     EXPECT_TRUE(WOSlotToleranceHolds(-1.4, 3));
