@@ -2,6 +2,7 @@
 // scaling, and writes that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Fabricate/CutShapes.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Neb/Split/SplitModel.h"
@@ -454,4 +456,37 @@ TEST(SplitExport, ACutWithoutRoomForADowelSaysSo)
         EXPECT_EQ(cut.noDowel, cut.dowels.empty());
         EXPECT_EQ(cut.dowels.empty(), dowel == 5.0);
     }
+}
+
+// The grid at its largest, 100 x 100 cells, on a small ball with the panel's plugs: every part
+// as written is closed, clean and outward, and the parts hold the ball less the plugs' play.
+TEST(SplitExport, GridOfAHundredByAHundredOnABallGivesClosedParts)
+{
+    const std::vector<float> ball = MeshFixtures::Sphere(48, 24, 25);
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(ball.data(), int(ball.size()), nullptr));
+    const double ballVolume = mesh.Volume();
+    SSplitSettings s;
+    s.m_method = 2;
+    s.m_secX = s.m_secY = 100;
+    s.m_secZ = 1;
+    const std::vector<float> offsets[3] = {std::vector<float>(99, 0.0f), std::vector<float>(99, 0.0f), {}};
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &cut));
+    // The cells the ball reaches: about pi / 4 of the grid.
+    EXPECT_GT(cut.parts.size(), 7500u);
+    EXPECT_LT(cut.parts.size(), 8200u);
+    double volume = 0;
+    size_t faulty = 0;
+    // Each part as the export writes it (its faces of no area folded away), without the files.
+    for (CMesh<float>& part : cut.parts) {
+        FoldFlatFaces(&part, true);
+        FoldTinyFaces(&part);
+        const solid_audit::SAudit a = solid_audit::Audit(SplitTriangles(part));
+        if (!(a.Closed() && a.Clean() && a.Outward()) && ++faulty <= 3)
+            ADD_FAILURE() << a.Describe();
+        volume += a.volume;
+    }
+    EXPECT_EQ(faulty, 0u);
+    EXPECT_NEAR(volume, ballVolume, 0.02 * ballVolume);
 }
