@@ -220,8 +220,9 @@ TEST(WOSettings, EveryFieldOfTheFileIsHeldToItsRuleAndTheLogSaysWhy)
             bool logged = false;
             for (const SReportLine& line : capture.Lines())
                 logged |= line.function == "ReadWOSettings" && line.message.rfind(std::string(f.key) + ": ", 0) == 0;
-            if (changed)
+            if (changed) {
                 EXPECT_TRUE(logged) << "changed to " << held << " without a word";
+            }
         }
     }
 }
