@@ -299,6 +299,51 @@ void WaveStepOnAMillionVertices(benchmark::State& state)
 }
 BENCHMARK(WaveStepOnAMillionVertices)->Unit(benchmark::kMillisecond);
 
+// The Stack generator against the layers it makes: a sphere 300 mm across cut at a pitch that
+// gives 125 .. 2000 layers (a 16-fold range) at the panel's ring and dowel sizes. Each layer makes
+// about the same outlines, so the time per layer (items per second) should stay about flat.
+void StackAgainstLayers(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 96, 48, 150);
+    model.stack = model.mesh;
+    SWOSettings s;
+    s.WO_SHEET_T = 300.0 / double(state.range(0));
+    std::vector<float> values;
+    for (auto _ : state) {
+        const bool ok = model.stack.Gen(s.WO_SDIR, true, 1.0, s.WO_CONTOUR_W, s.WO_S_DOWEL,
+                                        WOSheetSize(s, s.WO_SHEET_T), &model.m_sheetParts, &model.m_sheetPartIds,
+                                        &values);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["parts"] = double(model.m_sheetParts.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(StackAgainstLayers)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Stack generator on a model that grows: the same ball scaled so that its height holds
+// 125 .. 2000 sheets of the panel's 3.2 (a 16-fold range), its sections broken to the 800 x 400
+// sheet. The parts it makes grow faster than the layers; the time per part (items per second)
+// should stay about flat.
+void StackAgainstModelSize(benchmark::State& state)
+{
+    SWOModel model;
+    LoadBenchModel(&model, 96, 48, 50);
+    model.stack = model.mesh;
+    SWOSettings s;
+    const double scale = double(state.range(0)) * s.WO_SHEET_T / 100.0;   // the ball is 100 units high
+    std::vector<float> values;
+    for (auto _ : state) {
+        const bool ok = model.stack.Gen(s.WO_SDIR, true, scale, s.WO_CONTOUR_W, s.WO_S_DOWEL,
+                                        WOSheetSize(s, s.WO_SHEET_T), &model.m_sheetParts, &model.m_sheetPartIds,
+                                        &values);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["parts"] = double(model.m_sheetParts.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(model.m_sheetParts.size()));
+}
+BENCHMARK(StackAgainstModelSize)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The fabrication panel's record: read, brought into range, written back as lines.
     {
         QOR::SWOSettings wo;
-        if (QOR::ReadWOSettings(path, &wo))
+        if (QOR::ReadWOSettings(path, &wo)) {
+            if (!QOR::ValidateWOSettings(&wo))   // what the reader gives keeps to every rule
+                __builtin_trap();
             QOR::WOSettingLines(wo);
+        }
     }
 
     // The split panel's keys: read, brought into range (every offset list sized from a count of
@@ -48,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (n < 1 || n > 100)
                     __builtin_trap();
             if (split.m_adjPlane < 0 || (split.m_adjPlane > 0 && split.m_adjPlane >= sections[split.m_adjDir] - 1))
+                __builtin_trap();
+            if (!ValidateSplitSettings(&split))
                 __builtin_trap();
             SplitSettingLines(split);
             SplitValToStr(split.m_plugDepth);

@@ -242,11 +242,48 @@ double DrawStackParts(const SWOSettings& s, SWOModel* model, const std::vector<f
     return length;
 }
 
+SWOStackBound WOStackBound(const SWOSettings& s, const CMesh<float>& mesh, double modelScale)
+{
+    SWOStackBound b;
+    const CCube<float> box = mesh.BoundingCube();
+    const double lo[3] = {box.x0, box.y0, box.z0}, hi[3] = {box.x1, box.y1, box.z1};
+    const int axis = std::clamp(s.WO_SDIR, 0, 2);
+    const int a = axis == 0 ? 1 : 0, c = axis == 2 ? 1 : 2;
+    const CSize3D<double> sheet = WOSheetSize(s, s.WO_SHEET_T);
+    auto extent = [&](int k) { return (hi[k] - lo[k]) * modelScale; };
+    // Every layer's regions are broken to the sheet: at most as many pieces as sheets cover the
+    // layer's box, at least one.
+    auto across = [](double e, double side) { return std::max(1.0, std::ceil(e / side)); };
+    b.layers = std::floor(extent(axis) / s.WO_SHEET_T);
+    b.parts = b.layers * across(extent(a), sheet.width) * across(extent(c), sheet.height);
+    return b;
+}
+
+std::string WOStackRefusal(const SWOStackBound& b, const SWOReport& report)
+{
+    auto count = [](double n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", n);
+        return std::string(text);
+    };
+    if (!(b.layers <= kWOMaxStackLayers))
+        return FillIn(report.Tr(kWOTooManyLayers), {count(b.layers), count(kWOMaxStackLayers)});
+    if (!(b.parts <= kWOMaxStackParts))
+        return FillIn(report.Tr(kWOTooManyParts), {count(b.parts), count(kWOMaxStackParts)});
+    return {};
+}
+
 bool DrawStack(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report)
 {
     CMeshStack<float>& gen = model->stack;
     if (gen.IsEmpty())
         return false;
+    const std::string refusal = WOStackRefusal(WOStackBound(s, gen, model->modelScale), report);
+    if (!refusal.empty()) {
+        report.Box(refusal);
+        WOFailed(s, model, report, "");
+        return false;
+    }
     const bool hollow = model->modelScale * std::cbrt(std::fabs(gen.Volume())) > s.WO_CONTOUR_W;
     std::vector<float> values;
     if (!gen.Gen(s.WO_SDIR, hollow, model->modelScale, s.WO_CONTOUR_W, s.WO_S_DOWEL, WOSheetSize(s, s.WO_SHEET_T),

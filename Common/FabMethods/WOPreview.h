@@ -38,6 +38,24 @@ bool DrawStack(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWORe
 bool DrawHash(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
 bool DrawPlate(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
 
+// What a Stack preview would make before it starts: the layers along the stacking direction and
+// an upper bound of the parts (every layer broken into as many pieces as sheets cover its box).
+// Above kWOMaxStackLayers layers (the panel's model size rule: 5000 sheet thicknesses) or
+// kWOMaxStackParts parts DrawStack refuses with the count, through report.box.
+struct SWOStackBound {
+    double layers = 0;
+    double parts = 0;
+};
+inline constexpr double kWOMaxStackLayers = 5000;
+inline constexpr double kWOMaxStackParts = 100000;
+inline constexpr const char* kWOTooManyLayers =
+    QOR_UI_TEXT("This would make %s layers, more than the %s that can be made.");
+inline constexpr const char* kWOTooManyParts =
+    QOR_UI_TEXT("This would make up to %s parts, more than the %s that can be made.");
+SWOStackBound WOStackBound(const SWOSettings& s, const CMesh<float>& mesh, double modelScale);
+// The refusal of a bound (translated through report, the counts filled in); empty within it.
+std::string WOStackRefusal(const SWOStackBound& bound, const SWOReport& report);
+
 // The drawing steps of the Stack and Hash previews on the part lists as they stand (the document
 // already cleared): plate figures (Stack up to 1000 parts, else one outline figure). Return the
 // summed perimeters, or -1 when the document refused a figure.

@@ -1,5 +1,6 @@
 #include "FabMethods/WOSettings.h"
 
+#include "Foundation/Report.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace QOR {
 
@@ -164,14 +166,6 @@ void WOReadValue(const CToken& t, int row, SWOSourceRef r)
         r.v[k] = t.ToFloat(row, 1 + k);
 }
 
-bool WOClamp(int* v, int low, int high)
-{
-    const int c = std::clamp(*v, low, high);
-    const bool same = c == *v;
-    *v = c;
-    return same;
-}
-
 bool IsWODelimiter(char c) { return c == ' ' || c == ',' || c == ';' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -210,7 +204,10 @@ bool ReadWOSettings(const std::wstring& path, SWOSettings* s)
     });
     if (!ok)
         return false;
-    ValidateWOSettings(&read);
+    std::vector<std::string> why;
+    ValidateWOSettings(&read, &why);
+    for (const std::string& line : why)
+        ReportError("ReadWOSettings", line);
     *s = std::move(read);
     return true;
 }
@@ -220,53 +217,324 @@ bool SaveWOSettings(const std::wstring& path, const SWOSettings& s)
     return SaveSettingLines(path, WOSettingKeys(), WOSettingLines(s));
 }
 
-bool ValidateWOSettings(SWOSettings* s)
+namespace {
+
+// The accessors of one member (an array element too) as the table's plain function pointers.
+#define QOR_WO_MEMBER(member)                                                                \
+    [](const SWOSettings& s) { return double(s.member); },                                   \
+        [](SWOSettings* s, double v) { WOStore(&s->member, v); }
+
+// A value into a member of its type; a count saturates (NaN is 0) rather than overflow.
+template <class T>
+void WOStore(T* member, double v)
 {
-    bool same = true;
-    same &= WOClamp(&s->WO_METHOD, 0, 10);
-    same &= WOClamp(&s->WO_UNIT, 0, 4);
-    same &= WOClamp(&s->WO_PRINTER_BEDS, 0, 1);
-    same &= WOClamp(&s->WO_SDIR, 0, 2);
-    same &= WOClamp(&s->WO_FRMSHAPE, 0, 6);
-    same &= WOClamp(&s->WO_X_LAYER, 0, 80);
-    same &= WOClamp(&s->WO_Y_LAYER, 0, 80);
-    same &= WOClamp(&s->WO_Z_LAYER, 0, 80);
-    same &= WOClamp(&s->WO_TILT, -45, 45);
-    same &= WOClamp(&s->WO_RDIR, 0, 5);
-    same &= WOClamp(&s->WO_BURY, 0, 9);
-    same &= WOClamp(&s->WO_BASE_S, 0, 6);
-    same &= WOClamp(&s->WO_TCP, 0, 2);
-    same &= WOClamp(&s->WO_PLUG_S, 0, 6);
-    same &= WOClamp(&s->WO_SPS, 0, 4);
-    same &= WOClamp(&s->WO_RPT, 1, 36);
-    same &= WOClamp(&s->WO_ORI, 0, 3);
-    same &= WOClamp(&s->WO_KNOT, 3, 7);
-    same &= WOClamp(&s->WO_SC, 0, 20);
-    same &= WOClamp(&s->WO_SB, 0, 20);
-    same &= WOClamp(&s->WO_WOD, 0, 3);
-    same &= WOClamp(&s->WO_WSRC, 1, 4);
-    same &= WOClamp(&s->WO_WSACT, 0, s->WO_WSRC - 1);
-    same &= WOClamp(&s->WO_WIRET, 1, 5);
-    // The wave sliders: wavelength from 0.05, attenuation 0 .. 1 (a decay base of 0.5 .. 1),
-    // finite amplitudes, phase and source positions.
-    auto clampFloat = [&same](float* v, float low, float high) {
-        const float c = std::isfinite(*v) ? std::clamp(*v, low, high) : low;
-        same &= c == *v;
-        *v = c;
+    if constexpr (std::is_integral_v<T>)
+        *member = std::isnan(v) ? T(0) : v <= double(std::numeric_limits<T>::min()) ? std::numeric_limits<T>::min()
+                                       : v >= double(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+                                                                                   : T(v);
+    else
+        *member = T(v);
+}
+
+constexpr double kWOInt = 2147483647.0;   // the largest count a field of int type holds
+
+std::vector<SWOField> MakeWOFields()
+{
+    const char* const mu = "model unit";
+    const char* const none = "";
+    const SWOSettings d;   // the defaults
+    auto positive = [](double fallback, const char* rule) { return FieldAbove(0, fallback, rule); };
+    auto nonNegative = [](double fallback, const char* rule) { return FieldAtLeast(0, fallback, rule); };
+    auto code = [](double lo, double hi, double fallback) { return FieldRange(lo, hi, fallback, nullptr); };
+    // A float member is compared in double: its bounds are the floats the member can hold.
+    auto fl = [](double v) { return double(float(v)); };
+    auto any = [](double fallback) { return FieldBetween(0, EFieldBound::None, 0, EFieldBound::None, fallback, nullptr); };
+    std::vector<SWOField> f = {
+        {"WO_METHOD", "Method", none, code(0, 10, d.WO_METHOD), nullptr, false, QOR_WO_MEMBER(WO_METHOD)},
+        {"WO_UNIT", "Unit", none, code(0, 4, d.WO_UNIT), nullptr, false, QOR_WO_MEMBER(WO_UNIT)},
+        // A sheet side is at most 10 m; the default and bounds in millimetres.
+        {"WO_SHEET_W", "Sheet width", mu,
+         FieldBetween(0, EFieldBound::Open, 10000, EFieldBound::Closed, 800, QOR_UI_TEXT("Sheet width must be > 0.")),
+         QOR_UI_TEXT("Sheet width is too large."), true, QOR_WO_MEMBER(WO_SHEET_W)},
+        {"WO_SHEET_H", "Sheet height", mu,
+         FieldBetween(0, EFieldBound::Open, 10000, EFieldBound::Closed, 400, QOR_UI_TEXT("Sheet height must be > 0.")),
+         QOR_UI_TEXT("Sheet height is too large."), true, QOR_WO_MEMBER(WO_SHEET_H)},
+        {"WO_SHEET_T", "Sheet thickness", mu, positive(d.WO_SHEET_T, QOR_UI_TEXT("Sheet thickness must be > 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_SHEET_T)},
+        {"WO_PRINTER_BEDS", "Printer bed", none, code(0, 1, d.WO_PRINTER_BEDS), nullptr, false,
+         QOR_WO_MEMBER(WO_PRINTER_BEDS)},
+        {"WO_PRINTER_D", "Bed diameter", mu,
+         positive(d.WO_PRINTER_D, QOR_UI_TEXT("Printer bed diameter must be > 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_PRINTER_D)},
+        {"WO_PRINTER_X", "Print X", mu, positive(d.WO_PRINTER_X, QOR_UI_TEXT("Printer X dimension must be > 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_PRINTER_X)},
+        {"WO_PRINTER_Y", "Print Y", mu, positive(d.WO_PRINTER_Y, QOR_UI_TEXT("Printer Y dimension must be > 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_PRINTER_Y)},
+        {"WO_PRINTER_Z", "Print Z", mu, positive(d.WO_PRINTER_Z, QOR_UI_TEXT("Printer Z dimension must be > 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_PRINTER_Z)},
+        {"WO_SDIR", "Stack direction", none, code(0, 2, d.WO_SDIR), nullptr, false, QOR_WO_MEMBER(WO_SDIR)},
+        {"WO_FRMSHAPE", "Frame", none, code(0, 6, d.WO_FRMSHAPE), nullptr, false, QOR_WO_MEMBER(WO_FRMSHAPE)},
+        {"WO_S_DOWEL", "Dowel size", mu, FieldAtLeast(1, 5, QOR_UI_TEXT("Dowel size must be > 1 mm.")), nullptr, true,
+         QOR_WO_MEMBER(WO_S_DOWEL)},
+        {"WO_SLOT_T", "Slot tolerance", mu, any(d.WO_SLOT_T), nullptr, false, QOR_WO_MEMBER(WO_SLOT_T)},
+        {"WO_RCX", "Center X", "fraction", any(d.WO_RCX), nullptr, false, QOR_WO_MEMBER(WO_RCX)},
+        {"WO_RCY", "Center Y", "fraction", any(d.WO_RCY), nullptr, false, QOR_WO_MEMBER(WO_RCY)},
+        {"WO_CONTOUR_W", "Ring width", mu, positive(d.WO_CONTOUR_W, QOR_UI_TEXT("Ring width must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_CONTOUR_W)},
+        {"WO_FINGER_W", "Finger width", mu, positive(d.WO_FINGER_W, kWOFingerWidthRule), nullptr, false,
+         QOR_WO_MEMBER(WO_FINGER_W)},
+        {"WO_X_LAYER", "X layer", none, code(0, 80, d.WO_X_LAYER), nullptr, false, QOR_WO_MEMBER(WO_X_LAYER)},
+        {"WO_Y_LAYER", "Y layer", none, code(0, 80, d.WO_Y_LAYER), nullptr, false, QOR_WO_MEMBER(WO_Y_LAYER)},
+        {"WO_Z_LAYER", "Z layer", none, code(0, 80, d.WO_Z_LAYER), nullptr, false, QOR_WO_MEMBER(WO_Z_LAYER)},
+        {"WO_TILT", "Tilt", "degrees", code(-45, 45, d.WO_TILT), nullptr, false, QOR_WO_MEMBER(WO_TILT)},
+        // The spin box gives 0 .. 10 percent.
+        {"WO_TXTSIZE", "Text size", "fraction", code(0, fl(0.1), double(d.WO_TXTSIZE)), nullptr, false,
+         QOR_WO_MEMBER(WO_TXTSIZE)},
+        {"WO_RDIR", "Relief direction", none, code(0, 5, d.WO_RDIR), nullptr, false, QOR_WO_MEMBER(WO_RDIR)},
+        {"WO_RELIEF_T", "Relief thickness", mu,
+         positive(d.WO_RELIEF_T, QOR_UI_TEXT("Relief thickness must be > 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_RELIEF_T)},
+        {"WO_BURY", "Bury", none, code(0, 9, d.WO_BURY), nullptr, false, QOR_WO_MEMBER(WO_BURY)},
+        {"WO_BASE_S", "Base", none, code(0, 6, d.WO_BASE_S), nullptr, false, QOR_WO_MEMBER(WO_BASE_S)},
+        {"WO_BASE_T", "Base thickness", mu, nonNegative(d.WO_BASE_T, QOR_UI_TEXT("Base thickness must be >= 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_BASE_T)},
+        {"WO_BORDER_S", "Border size", mu, nonNegative(d.WO_BORDER_S, QOR_UI_TEXT("Border size must be >= 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_BORDER_S)},
+        {"WO_BORDER_T", "Border thickness", mu,
+         nonNegative(d.WO_BORDER_T, QOR_UI_TEXT("Border thickness must be >= 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_BORDER_T)},
+        {"WO_TCP", "Connector", none, code(0, 2, d.WO_TCP), nullptr, false, QOR_WO_MEMBER(WO_TCP)},
+        {"WO_PLUG_S", "Plug shape", none, code(0, 6, d.WO_PLUG_S), nullptr, false, QOR_WO_MEMBER(WO_PLUG_S)},
+        // A negative depth/width ratio would turn the connectors inside out.
+        {"WO_PLUG_D", "Plug depth/w", "ratio", nonNegative(d.WO_PLUG_D, nullptr), nullptr, false,
+         QOR_WO_MEMBER(WO_PLUG_D)},
+        {"WO_M_DOWEL", "Dowel size", mu, FieldAtLeast(1, 5, QOR_UI_TEXT("Dowel size must be > 1 mm.")), nullptr, true,
+         QOR_WO_MEMBER(WO_M_DOWEL)},
+        {"WO_PLUG_T", "Tolerance", mu, FieldRange(-2, 2, 0, QOR_UI_TEXT("Absolute tolerance must be <= 2 mm.")),
+         nullptr, true, QOR_WO_MEMBER(WO_PLUG_T)},
+        {"WO_STANO", "Start number", none, FieldRange(1, kWOInt, d.WO_STANO, QOR_UI_TEXT("Start number must be >= 1.")),
+         nullptr, false, QOR_WO_MEMBER(WO_STANO)},
+        {"WO_SPS", "Spin shape", none, code(0, 4, d.WO_SPS), nullptr, false, QOR_WO_MEMBER(WO_SPS)},
+        {"WO_RPT", "Repeat", none, code(1, 36, d.WO_RPT), nullptr, false, QOR_WO_MEMBER(WO_RPT)},
+        {"WO_ORI", "Orientation", none, code(0, 3, d.WO_ORI), nullptr, false, QOR_WO_MEMBER(WO_ORI)},
+        {"WO_SPH", "Sphere angle", "degrees", FieldRange(10, 350, d.WO_SPH, QOR_UI_TEXT("Sphere angle must be >= 10.")),
+         QOR_UI_TEXT("Sphere angle must be <= 350."), false, QOR_WO_MEMBER(WO_SPH)},
+        {"WO_MID", "Inner diameter", mu, positive(d.WO_MID, QOR_UI_TEXT("Inner diameter must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_MID)},
+        {"WO_CTD", "Top diameter", mu, positive(d.WO_CTD, QOR_UI_TEXT("Top diameter must be > 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_CTD)},
+        {"WO_CBD", "Bottom diameter", mu, positive(d.WO_CBD, QOR_UI_TEXT("Bottom diameter must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_CBD)},
+        {"WO_KNOT", "Control points", none, code(3, 7, d.WO_KNOT), nullptr, false, QOR_WO_MEMBER(WO_KNOT)},
+        {"WO_TKT1", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[0])},
+        {"WO_TKT2", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[1])},
+        {"WO_TKT3", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[2])},
+        {"WO_TKT4", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[3])},
+        {"WO_TKT5", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[4])},
+        {"WO_TKT6", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[5])},
+        {"WO_TKT7", "Control point", "fraction", FieldBetween(0, EFieldBound::Open, 1, EFieldBound::Closed, 1, QOR_UI_TEXT("Control point must be > 0.")),
+         QOR_UI_TEXT("Control point must be <= 1."), false, QOR_WO_MEMBER(WO_TKT[6])},
+        {"WO_ARA", "Arc angle", "degrees", any(d.WO_ARA), nullptr, false, QOR_WO_MEMBER(WO_ARA)},
+        {"WO_SEP", "Separation", mu, positive(d.WO_SEP, QOR_UI_TEXT("Separation must be > 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_SEP)},
+        {"WO_MT", "Model thickness", mu, positive(d.WO_MT, QOR_UI_TEXT("Model thickness must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_MT)},
+        {"WO_SC", "Cap line", none, code(0, 20, d.WO_SC), nullptr, false, QOR_WO_MEMBER(WO_SC)},
+        {"WO_SCT", "Cap thickness", mu, positive(d.WO_SCT, QOR_UI_TEXT("Cap thickness must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_SCT)},
+        {"WO_SB", "Base line", none, code(0, 20, d.WO_SB), nullptr, false, QOR_WO_MEMBER(WO_SB)},
+        {"WO_SBT", "Base thickness", mu, positive(d.WO_SBT, QOR_UI_TEXT("Base thickness must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_SBT)},
+        {"WO_SGW", "Layer width", mu, positive(d.WO_SGW, QOR_UI_TEXT("Layer width must be > 0.")), nullptr, false,
+         QOR_WO_MEMBER(WO_SGW)},
+        {"WO_SGT", "Layer thickness", mu, positive(d.WO_SGT, QOR_UI_TEXT("Layer thickness must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_SGT)},
+        {"WO_SGS", "Layer separation", mu, positive(d.WO_SGS, QOR_UI_TEXT("Layer separation must be > 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_SGS)},
+        {"WO_WOD", "Oscillate", none, code(0, 3, d.WO_WOD), nullptr, false, QOR_WO_MEMBER(WO_WOD)},
+        {"WO_WSRC", "Sources", none, code(1, 4, d.WO_WSRC), nullptr, false, QOR_WO_MEMBER(WO_WSRC)},
+        {"WO_WSACT", "Active source", none, code(0, 3, d.WO_WSACT), nullptr, false, QOR_WO_MEMBER(WO_WSACT)},
+        // The wave sliders: amplitude 0.1 .. 1, attenuation 0 .. 1, wavelength 0.05 .. 1, phase 0 .. 35/36
+        // of a turn, source positions -1 .. 1.
+        {"WO_AMP1", "Amplitude", "fraction", code(fl(0.1), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_AMP[0])},
+        {"WO_AMP2", "Amplitude", "fraction", code(fl(0.1), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_AMP[1])},
+        {"WO_AMP3", "Amplitude", "fraction", code(fl(0.1), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_AMP[2])},
+        {"WO_AMP4", "Amplitude", "fraction", code(fl(0.1), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_AMP[3])},
+        {"WO_ATT1", "Attenuation", "fraction", code(0, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_ATT[0])},
+        {"WO_ATT2", "Attenuation", "fraction", code(0, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_ATT[1])},
+        {"WO_ATT3", "Attenuation", "fraction", code(0, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_ATT[2])},
+        {"WO_ATT4", "Attenuation", "fraction", code(0, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_ATT[3])},
+        {"WO_WL1", "Wavelength", "fraction", code(fl(0.05), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_WL[0])},
+        {"WO_WL2", "Wavelength", "fraction", code(fl(0.05), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_WL[1])},
+        {"WO_WL3", "Wavelength", "fraction", code(fl(0.05), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_WL[2])},
+        {"WO_WL4", "Wavelength", "fraction", code(fl(0.05), 1, 0.5), nullptr, false, QOR_WO_MEMBER(WO_WL[3])},
+        {"WO_PHASE", "Phase", "fraction", code(0, fl(35.0 / 36.0), 0), nullptr, false, QOR_WO_MEMBER(WO_PHASE)},
+        {"WO_WS1", "X", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[0][0])},
+        {"WO_WS1", "Y", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[0][1])},
+        {"WO_WS1", "Z", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[0][2])},
+        {"WO_WS2", "X", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[1][0])},
+        {"WO_WS2", "Y", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[1][1])},
+        {"WO_WS2", "Z", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[1][2])},
+        {"WO_WS3", "X", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[2][0])},
+        {"WO_WS3", "Y", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[2][1])},
+        {"WO_WS3", "Z", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[2][2])},
+        {"WO_WS4", "X", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[3][0])},
+        {"WO_WS4", "Y", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[3][1])},
+        {"WO_WS4", "Z", "fraction", code(-1, 1, 0), nullptr, false, QOR_WO_MEMBER(WO_WS[3][2])},
+        {"WO_BCL", "Boundary clearance", mu, nonNegative(d.WO_BCL, QOR_UI_TEXT("Boundary clearance must be >= 0.")),
+         nullptr, false, QOR_WO_MEMBER(WO_BCL)},
+        {"WO_BASEW", "Socket width", mu, positive(d.WO_BASEW, QOR_UI_TEXT("Socket width must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_BASEW)},
+        {"WO_BASEH", "Socket height", mu, positive(d.WO_BASEH, QOR_UI_TEXT("Socket height must be > 0.")), nullptr,
+         false, QOR_WO_MEMBER(WO_BASEH)},
+        {"WO_WIRET", "Wire thickness", none, code(1, 5, d.WO_WIRET), nullptr, false, QOR_WO_MEMBER(WO_WIRET)},
+        {"WO_NESTING", "Nesting", none, code(0, 2, d.WO_NESTING), nullptr, false, QOR_WO_MEMBER(WO_NESTING)},
     };
-    for (int k = 0; k < 4; ++k) {
-        clampFloat(&s->WO_WL[k], 0.05f, 1e6f);
-        clampFloat(&s->WO_ATT[k], 0.0f, 1.0f);
-        clampFloat(&s->WO_AMP[k], -1e6f, 1e6f);
-        for (float& v : s->WO_WS[k])
-            clampFloat(&v, -1e6f, 1e6f);
+    return f;
+}
+
+#undef QOR_WO_MEMBER
+
+// The rule of a row in the model unit of unit: inMM bounds and default divided by its factor.
+SFieldRule WOUnitRule(const SWOField& f, int unit)
+{
+    SFieldRule r = f.rule;
+    if (f.inMM) {
+        const double k = WOUnitFactor(unit);
+        r.lo /= k;
+        r.hi /= k;
+        r.fallback /= k;
     }
-    clampFloat(&s->WO_PHASE, -1e6f, 1e6f);
-    same &= WOClamp(&s->WO_NESTING, 0, 2);
+    return r;
+}
+
+std::string WONumberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// What a log line says of a row without a sentence.
+std::string WORuleWords(const SFieldRule& r)
+{
+    std::string words = "a number";
+    if (r.loBound != EFieldBound::None)
+        words += (r.loBound == EFieldBound::Closed ? " >= " : " > ") + WONumberText(r.lo);
+    if (r.hiBound != EFieldBound::None)
+        words += (r.loBound != EFieldBound::None ? " and" : "") +
+                 std::string(r.hiBound == EFieldBound::Closed ? " <= " : " < ") + WONumberText(r.hi);
+    return words;
+}
+
+// Collects the changes of one validation run.
+class CWOFix {
+public:
+    explicit CWOFix(std::vector<std::string>* why) : m_why(why) {}
+    bool Clean() const { return m_clean; }
+    void Note(const char* key, double was, double held, const char* rule)
+    {
+        Line(std::string(key) + ": " + WONumberText(was) + " breaks its rule (" + rule + "); " + WONumberText(held) +
+             " is used");
+    }
+    void Line(const std::string& line)
+    {
+        m_clean = false;
+        if (m_why)
+            m_why->push_back(line);
+    }
+
+private:
+    std::vector<std::string>* m_why;
+    bool m_clean = true;
+};
+
+}  // namespace
+
+const std::vector<SWOField>& WOFields()
+{
+    static const std::vector<SWOField> fields = MakeWOFields();
+    return fields;
+}
+
+const SWOField* WOFieldOf(const std::string& key)
+{
+    for (const SWOField& f : WOFields())
+        if (key == f.key)
+            return &f;
+    return nullptr;
+}
+
+bool WOFieldAccepts(const SWOField& f, int unit, double value)
+{
+    return FieldAccepts(WOUnitRule(f, unit), value);
+}
+
+const char* WOFieldMessage(const SWOField& f, int unit, double value)
+{
+    const SFieldRule r = WOUnitRule(f, unit);
+    const bool aboveLow = r.loBound == EFieldBound::None || (r.loBound == EFieldBound::Closed ? value >= r.lo : value > r.lo);
+    return f.highRule && std::isfinite(value) && aboveLow ? f.highRule : f.rule.rule;
+}
+
+double WOFieldHeld(const SWOField& f, int unit, double value)
+{
+    return FieldHeld(WOUnitRule(f, unit), value);
+}
+
+bool WOSlotToleranceHolds(double tolerance, double sheetThickness)
+{
+    return std::fabs(tolerance) < 0.5 * sheetThickness;
+}
+
+bool WOFingerWidthHolds(double fingerWidth, double sheetThickness)
+{
+    return fingerWidth >= sheetThickness;
+}
+
+bool ValidateWOSettings(SWOSettings* s, std::vector<std::string>* why)
+{
+    CWOFix fix(why);
+    // The unit first: the rows in millimetres are held in the unit the record ends with.
+    for (const SWOField& f : WOFields()) {
+        const SFieldRule rule = WOUnitRule(f, s->WO_UNIT);
+        const double was = f.get(*s);
+        const double held = FieldHeld(rule, was);
+        if (held == was)
+            continue;
+        f.set(s, held);
+        fix.Note(f.key, was, held, f.rule.rule ? f.rule.rule : WORuleWords(rule).c_str());
+    }
+    if (s->WO_WSACT > s->WO_WSRC - 1) {
+        const int was = s->WO_WSACT;
+        s->WO_WSACT = s->WO_WSRC - 1;
+        fix.Note("WO_WSACT", was, s->WO_WSACT, "below the number of sources");
+    }
+    // The rules between values bind the methods whose fields they check, as the panel applies
+    // them; the tolerance comes below half the sheet as the method choice brings it.
+    const bool slotted = s->WO_METHOD == WO_Hash || s->WO_METHOD == WO_Plate;
+    if (slotted && !WOSlotToleranceHolds(s->WO_SLOT_T, s->WO_SHEET_T)) {
+        const double was = s->WO_SLOT_T;
+        s->WO_SLOT_T = 0.49 * s->WO_SHEET_T;
+        fix.Note("WO_SLOT_T", was, s->WO_SLOT_T, kWOSlotToleranceRule);
+    }
+    if (s->WO_METHOD == WO_Plate && !WOFingerWidthHolds(s->WO_FINGER_W, s->WO_SHEET_T)) {
+        const double was = s->WO_FINGER_W;
+        s->WO_FINGER_W = s->WO_SHEET_T;
+        fix.Note("WO_FINGER_W", was, s->WO_FINGER_W, kWOFingerWidthRule);
+    }
     const std::string prefix = CleanWOPrefix(s->WO_PREFIX);
-    same &= prefix == s->WO_PREFIX;
-    s->WO_PREFIX = prefix;
-    return same;
+    if (prefix != s->WO_PREFIX) {
+        s->WO_PREFIX = prefix;
+        fix.Line("WO_PREFIX: path separators and control characters dropped");
+    }
+    return fix.Clean();
 }
 
 std::string CleanWOPrefix(const std::string& prefix)

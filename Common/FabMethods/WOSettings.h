@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FieldRule.h"
+#include "Foundation/Report.h"
+
 namespace QOR {
 
 enum EWOMethod : int {
@@ -105,16 +108,60 @@ const std::vector<std::string>& WOSettingKeys();
 std::vector<std::string> WOSettingLines(const SWOSettings& s);
 
 // Applies every line of the file whose first token is a key (the last of repeated keys wins),
-// then brings the record into range (ValidateWOSettings). False, record unchanged, when the file
-// does not exist or cannot be read.
+// then brings the record into range (ValidateWOSettings), each changed value logged as
+// "[ReadWOSettings] KEY: ..." on the error stream. False, record unchanged, when the file does
+// not exist or cannot be read.
 bool ReadWOSettings(const std::wstring& path, SWOSettings* s);
 // Replaces the panel's lines of the file (only lines whose first token is a key) and keeps
 // everybody else's in order. False when nothing was saved.
 bool SaveWOSettings(const std::wstring& path, const SWOSettings& s);
 
-// Brings every code and count into the range of its control (the active wave source below the
-// source count) and cleans the prefix; true when nothing had to change.
-bool ValidateWOSettings(SWOSettings* s);
+// One numeric field of the panel: its settings key, the label of its control, its unit and its
+// rule, with the accessors of its member. The rule's sentence is the one a typed refusal shows
+// below and at the lower bound; above the upper bound highRule shows when there is one. Rows
+// marked inMM hold their bounds and default in millimetres while the value is in the model
+// unit. A row without a sentence belongs to a control that cannot be given a value outside its
+// range (a slider, a spin box) or that refuses nothing but text.
+struct SWOField {
+    const char* key;
+    const char* label;
+    const char* unit;            // "model unit", "degrees", "ratio", "fraction", "" (a count or code)
+    SFieldRule rule;
+    const char* highRule = nullptr;
+    bool inMM = false;
+    double (*get)(const SWOSettings&) = nullptr;
+    void (*set)(SWOSettings*, double) = nullptr;
+};
+// Every numeric field of the record in key order (the wave source positions as three rows of
+// one key). The defaults are those of a fresh record.
+const std::vector<SWOField>& WOFields();
+// The row of a key (the first of the key's rows); null for a key that is no numeric field.
+const SWOField* WOFieldOf(const std::string& key);
+// Whether the field takes value, a value in the model unit of unit.
+bool WOFieldAccepts(const SWOField& f, int unit, double value);
+// The sentence that refuses value: highRule for a finite value above the range, else the rule's
+// sentence (null when the row has none).
+const char* WOFieldMessage(const SWOField& f, int unit, double value);
+// The value the field lets through (FieldHeld in the field's unit).
+double WOFieldHeld(const SWOField& f, int unit, double value);
+
+// The rules between values that the table cannot hold, applied by the typed check and by
+// ValidateWOSettings alike: the slot tolerance below half the sheet thickness (Hash, Plate),
+// the finger width at least the sheet thickness (Plate).
+bool WOSlotToleranceHolds(double tolerance, double sheetThickness);
+bool WOFingerWidthHolds(double fingerWidth, double sheetThickness);
+inline constexpr const char* kWOSlotToleranceRule =
+    QOR_UI_TEXT("Tolerance must be less than\nhalf of the sheet thickness.");
+inline constexpr const char* kWOFingerWidthRule = QOR_UI_TEXT("Finger width must be >= sheet thickness.");
+
+// Brings every field into its rule (WOFields; a finite value beyond a closed bound to that bound,
+// anything else to its default), the rules between values of the stored method (Hash and Plate:
+// a slot tolerance of half the sheet thickness or more to 0.49 of it, as the method choice
+// brings it; Plate: a finger width below the sheet thickness to it; the active wave source below
+// the source count) and cleans the prefix; true when nothing had to change. why (may be
+// null) receives one line per changed value, "KEY: value breaks its rule (sentence); held is
+// used", in the order of the table.
+bool ValidateWOSettings(SWOSettings* s, std::vector<std::string>* why = nullptr);
 
 // A prefix that can stand in file names and figure command text: path separators, control
 // characters and line breaks dropped, leading and trailing blanks and delimiters trimmed.

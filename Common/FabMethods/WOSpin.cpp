@@ -100,7 +100,13 @@ bool CWOSpinMap::Map(int i, float x, float y, float z, CPt3D<float>* out) const
         default: a = WOSpinRatio(x - b.x0, dx), bn = WOSpinRatio(y - b.y0, dy); break;
         }
         const int n = std::max(1, m_s.WO_RPT);
-        const double A = m_s.WO_ARA * kSpinPi / 180;
+        double A = m_s.WO_ARA * kSpinPi / 180;
+        // Copies whose arc is a whole number of steps 2 pi / n would meet face to face (the end
+        // of copy i on the start of copy i + k): four faces on every edge there. Such an arc is
+        // narrowed by a ten-thousandth, so that the copies cross or keep a hair apart instead.
+        const double steps = A * n / (2 * kSpinPi);
+        if (n > 1 && steps > 0.5 && std::fabs(steps - std::round(steps)) < 1e-6)
+            A *= 1 - 1e-4;
         t = a * A + (i * 2 * kSpinPi / n - A / 2);
         const double w = bn * m_s.WO_MT;
         switch (m_s.WO_SPS) {

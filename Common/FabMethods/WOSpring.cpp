@@ -397,10 +397,28 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
         *skipped = left;
 }
 
+double WOSpringLeast(const SWOModel& model)
+{
+    const double least = kWOSpringLeast * double(model.spring.BoundingCube().MaxDim()) * model.modelScale;
+    if (!(least > 0) || !std::isfinite(least))
+        return 0;
+    const double step = std::pow(10.0, std::floor(std::log10(least)) - 1);
+    return std::ceil(least / step) * step;
+}
+
 bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report)
 {
     if (model->spring.VertexCount() == 0)
         return false;
+    const double least = WOSpringLeast(*model);
+    const std::pair<const char*, double> layers[2] = {{kWOSpringThicknessLeast, s.WO_SGT},
+                                                      {kWOSpringSeparationLeast, s.WO_SGS}};
+    for (const auto& [rule, value] : layers)
+        if (value < least) {
+            report.Box(FillIn(report.Tr(rule), {WOValToStr(least)}));
+            model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
+            return false;
+        }
     model->info = UpdateInfo(s.WO_UNIT, -1, -1, -1);
     std::vector<CRing3D<float>> springs;
     std::vector<std::vector<CPt2D<int>>> counts;

@@ -31,6 +31,17 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
 // in model->openSolid. False when nothing was drawn.
 bool DrawSpring(const SWOSettings& s, SWOModel* model, CNebFile* doc, const SWOReport& report);
 
+// A layer thickness or separation below this fraction of the model's size (its largest extent
+// at the model scale) leaves coils thinner than the coordinates can tell apart: edges of four
+// faces and faces of no area. DrawSpring refuses it through report.box, naming the least value.
+inline constexpr double kWOSpringLeast = 1e-5;
+inline constexpr const char* kWOSpringThicknessLeast =
+    QOR_UI_TEXT("Layer thickness must be at least %s for a model of this size.");
+inline constexpr const char* kWOSpringSeparationLeast =
+    QOR_UI_TEXT("Layer separation must be at least %s for a model of this size.");
+// The least layer thickness or separation of the model (model units), rounded up to two digits.
+double WOSpringLeast(const SWOModel& model);
+
 // Writes the document's scene as folder/Spring.stl; a failure is noted in result (and the
 // preview's openSolid passed on as a note). A surface that is not closed is named in result->open.
 bool SaveSpring(const SWOModel& model, CNebFile* doc, const std::wstring& folder, SWOExportResult* result);

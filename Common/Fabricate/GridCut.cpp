@@ -169,12 +169,47 @@ private:
     double m_reach;
 };
 
+// Cuts work, which lies between planes lo - 1 and hi, by planes lo .. hi - 1 into slots lo .. hi:
+// the middle plane first, then each side by its own planes, so that every level of the halving
+// passes over the part once (n planes cost log n passes, not n). A plane that does not divide
+// the part leaves it wholly to the side its centre lies on (the lower side when the centre is on
+// the plane, unshifted point).
+template <class T>
+bool CutRange(CMesh<T>* work, const CCutSides<T>& workSides, const CPt3D<T>& normal,
+              const std::vector<CPt3D<T>>& points, const std::vector<CPt3D<T>>& unshifted, size_t lo, size_t hi,
+              bool closed, std::vector<T>* connectorOut, std::vector<CMesh<T>>* slots,
+              std::vector<CCutSides<T>>* slotSides)
+{
+    if (work->vertices.empty()) return true;
+    if (lo == hi) {
+        (*slots)[lo].Swap(*work);
+        (*slotSides)[lo] = workSides;
+        return true;
+    }
+    const size_t m = lo + (hi - lo) / 2;
+    CMesh<T> above, below;
+    bool failed = false;
+    if (Split(*work, normal, points[m], false, true, closed, true, nullptr, 0, &above, &below, connectorOut,
+              &failed)) {
+        work->Clear();
+        return CutRange(&below, WithSide(workSides, normal, points[m], -1), normal, points, unshifted, lo, m, closed,
+                        connectorOut, slots, slotSides) &&
+               CutRange(&above, WithSide(workSides, normal, points[m], 1), normal, points, unshifted, m + 1, hi,
+                        closed, connectorOut, slots, slotSides);
+    }
+    // A plane that divides the part but whose cut failed is no plane beside the part:
+    // keeping the part whole would merge two cells without a word.
+    if (failed) return false;
+    if (DotProduct(normal, BoxCentre(*work) - unshifted[m]) <= 0)
+        return CutRange(work, workSides, normal, points, unshifted, lo, m, closed, connectorOut, slots, slotSides);
+    return CutRange(work, workSides, normal, points, unshifted, m + 1, hi, closed, connectorOut, slots, slotSides);
+}
+
 // Cuts m by parallel planes in increasing order: slot j receives the part below plane j, the last
-// slot the part beyond the last plane. A plane that does not divide the working part ends the
-// sequence when the part's centre lies on or below the plane (unshifted point), and is skipped
-// otherwise. slotSides receives the sides of every slot: those of m (mSides) and of the planes
-// that cut it off. False when a cut failed (the split told why): the slots are then not to be
-// used.
+// slot the part beyond the last plane. A plane that does not divide the part it meets leaves that
+// part to the side its centre lies on (on the plane: below; unshifted point). slotSides receives
+// the sides of every slot: those of m (mSides) and of the planes that cut it off. False when a
+// cut failed (the split told why): the slots are then not to be used.
 template <class T>
 bool CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& normal,
               const std::vector<CPt3D<T>>& points, const std::vector<CPt3D<T>>& unshifted, bool closed,
@@ -184,41 +219,8 @@ bool CutAlong(const CMesh<T>& m, const CCutSides<T>& mSides, const CPt3D<T>& nor
     slotSides->assign(points.size() + 1, mSides);
     if (m.vertices.empty()) return true;
     CMesh<T> work = m;
-    CCutSides<T> workSides = mSides;
-    if (points.empty()) {
-        (*slots)[0].Swap(work);
-        return true;
-    }
-    for (size_t j = 0; j < points.size(); ++j) {
-        CMesh<T> above, below;
-        const bool last = j + 1 == points.size();
-        bool failed = false;
-        if (Split(work, normal, points[j], false, true, closed, true, nullptr, 0, &above, &below, connectorOut,
-                  &failed)) {
-            (*slots)[j].Swap(below);
-            (*slotSides)[j] = WithSide(workSides, normal, points[j], -1);
-            work.Swap(above);
-            workSides = WithSide(workSides, normal, points[j], 1);
-            if (last) {
-                (*slots)[j + 1].Swap(work);
-                (*slotSides)[j + 1] = workSides;
-            }
-            continue;
-        }
-        // A plane that divides the part but whose cut failed is no plane beside the part:
-        // keeping the part whole would merge two cells without a word.
-        if (failed) return false;
-        if (DotProduct(normal, BoxCentre(work) - unshifted[j]) <= 0) {
-            (*slots)[j].Swap(work);
-            (*slotSides)[j] = workSides;
-            return true;
-        }
-        if (last) {
-            (*slots)[j + 1].Swap(work);
-            (*slotSides)[j + 1] = workSides;
-        }
-    }
-    return true;
+    return CutRange(&work, mSides, normal, points, unshifted, 0, points.size(), closed, connectorOut, slots,
+                    slotSides);
 }
 
 // The length of the mesh across planes of the normal (the spread of normal . vertex, in double).

@@ -3,11 +3,13 @@
 #include "FabMethods/WOInfo.h"
 #include "Figure/NebFile.h"
 #include "Foundation/ColorTable.h"
+#include "Foundation/Report.h"
 #include "Mesh/MeshFixtures.h"
 #include "PlateSolids.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -318,4 +320,49 @@ TEST_F(WOPreviewTest, ContourOutlinesOnTheirPlanes)
     EXPECT_EQ(planes.size(), model.m_sheetParts.size());
     EXPECT_EQ(model.info.parts, std::to_string(model.m_sheetParts.size()));
     EXPECT_FALSE(model.info.machineTime.empty());
+}
+
+// The Stack counts what it would make before it starts: a sheet thickness the typed rule lets
+// through (> 0) but that would cut a ball of 100 into 10^8 layers, and a model of 10 m broken to
+// the sheet, are refused at once with the count; the bounds themselves still draw.
+TEST_F(WOPreviewTest, StackRefusesWhatItCannotMakeWithTheCount)
+{
+    SWOModel model;
+    LoadPreviewModel(&model, MeshFixtures::Sphere(24, 12, 50));
+    model.stack = model.mesh;
+    struct Case {
+        double thickness;
+        double scale;
+        bool drawn;
+        std::string said;
+    };
+    const Case cases[] = {
+        {1e-6, 1.0, false, FillIn(kWOTooManyLayers, {"100000000", "5000"})},
+        {0.02, 1.0, true, ""},                        // 5000 layers exactly
+        {0.0199, 1.0, false, FillIn(kWOTooManyLayers, {"5025", "5000"})},
+        // 3125 layers of 13 x 26 sheets.
+        {3.2, 100.0, false, FillIn(kWOTooManyParts, {"1056250", "100000"})},
+        {3.2, 10.0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        SWOSettings s;
+        s.WO_METHOD = WO_Stack;
+        s.WO_SHEET_T = c.thickness;
+        model.modelScale = c.scale;
+        std::vector<std::string> said;
+        SWOReport report;
+        report.box = [&said](const std::string& t) { said.push_back(t); };
+        CNebFile doc;
+        if (c.drawn) {
+            EXPECT_TRUE(WOStackRefusal(WOStackBound(s, model.stack, c.scale), report).empty());
+            continue;   // within the bounds: the generator's own time, not this test's
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DrawStack(s, &model, &doc, report));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], c.said);
+        EXPECT_TRUE(model.m_sheetParts.empty());
+    }
 }

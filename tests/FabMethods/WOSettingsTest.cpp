@@ -1,8 +1,11 @@
 #include "FabMethods/WOSettings.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -51,12 +54,12 @@ TEST(WOSettings, DefaultLinesInTheirWrittenForms)
 TEST(WOSettings, EveryKeyRoundTrips)
 {
     SWOSettings s;
-    s.WO_METHOD = 7; s.WO_UNIT = 4; s.WO_SHEET_W = 31.5; s.WO_SHEET_T = 0.1; s.WO_PRINTER_BEDS = 1;
+    s.WO_METHOD = 7; s.WO_UNIT = 4; s.WO_SHEET_W = 31.5; s.WO_SHEET_H = 150; s.WO_SHEET_T = 0.1; s.WO_PRINTER_BEDS = 1;
     s.WO_SDIR = 1; s.WO_FRMSHAPE = 6; s.WO_ORT = false; s.WO_RCX = -0.25; s.WO_X_LAYER = 80; s.WO_TILT = -45;
     s.WO_TXTSIZE = 0.1f; s.WO_MOLD = true; s.WO_RDIR = 5; s.WO_SGLS = false; s.WO_POS = false; s.WO_BURY = 9;
-    s.WO_PLANE = false; s.WO_PLUG = false; s.WO_TCP = 2; s.WO_PLUG_S = 6; s.WO_PARTNO = false; s.WO_STANO = -3;
+    s.WO_PLANE = false; s.WO_PLUG = false; s.WO_TCP = 2; s.WO_PLUG_S = 6; s.WO_PARTNO = false; s.WO_STANO = 3;
     s.WO_PREFIX = "A, B;C"; s.WO_SPS = 4; s.WO_RPT = 36; s.WO_KNOT = 7; s.WO_TKT[6] = 0.37; s.WO_SC = 20;
-    s.WO_WOD = 0; s.WO_WSRC = 4; s.WO_WSACT = 3; s.WO_AMP[3] = 0.1f; s.WO_ATT[2] = 0.7f; s.WO_WL[1] = 1.9f;
+    s.WO_WOD = 0; s.WO_WSRC = 4; s.WO_WSACT = 3; s.WO_AMP[3] = 0.1f; s.WO_ATT[2] = 0.7f; s.WO_WL[1] = 0.9f;
     s.WO_PHASE = 0.35f; s.WO_WS[2][2] = -0.333f; s.WO_WF2D = false; s.WO_BASE = true; s.WO_WIRET = 5;
     s.WO_NESTING = 2; s.WO_BASEH = 1e-7;
     QOR::Test::TempFolder folder("wexlo-wo");
@@ -182,4 +185,109 @@ TEST(WOSettings, ToMMAndValToStr)
         EXPECT_EQ(WOValToStr(c.v), c.d);
         EXPECT_EQ(WOValToStr(float(c.v)), c.f);
     }
+}
+
+TEST(WOSettings, EveryFieldOfTheFileIsHeldToItsRuleAndTheLogSaysWhy)
+{
+    // The defaults keep to the table; every row's default keeps to its own rule.
+    SWOSettings fresh;
+    std::vector<std::string> why;
+    EXPECT_TRUE(ValidateWOSettings(&fresh, &why));
+    EXPECT_TRUE(why.empty());
+    const char* const hostile[] = {"nan", "-inf", "1e999", "-1e9", "1e9", "-5", "0", "-0.000001", "100"};
+    for (const SWOField& f : WOFields()) {
+        for (const char* value : hostile) {
+            SCOPED_TRACE(std::string(f.key) + " " + value);
+            // A source line of one value sets its first coordinate; the others stay in range.
+            CReportCapture capture;
+            const SWOSettings s = ReadText(std::string(f.key) + " " + value + "\n");
+            const double held = f.get(s);
+            EXPECT_TRUE(WOFieldAccepts(f, s.WO_UNIT, held)) << held;
+            SWOSettings again = s;
+            EXPECT_TRUE(ValidateWOSettings(&again)) << "a record the reader gave is out of range";
+            // A finite number the row refuses, in the member's own type, must be named in the log
+            // (a count reads only integer texts as written; the unit is a word).
+            const double number = std::strtod(value, nullptr);
+            SWOSettings typed;
+            f.set(&typed, number);
+            SWOSettings half;
+            f.set(&half, 0.5);
+            const bool count = f.get(half) == 0;
+            const bool integerText = std::strpbrk(value, ".en") == nullptr;
+            const bool word = std::string(f.key) == "WO_UNIT" || std::string(f.key) == "WO_NESTING";
+            const bool changed =
+                std::isfinite(number) && !WOFieldAccepts(f, s.WO_UNIT, f.get(typed)) && !word && (!count || integerText);
+            bool logged = false;
+            for (const SReportLine& line : capture.Lines())
+                logged |= line.function == "ReadWOSettings" && line.message.rfind(std::string(f.key) + ": ", 0) == 0;
+            if (changed) {
+                EXPECT_TRUE(logged) << "changed to " << held << " without a word";
+            }
+        }
+    }
+}
+
+TEST(WOSettings, HostileLinesOfTheIssueComeBackWithTheirRule)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        double held;
+        const char* rule;   // in the log line
+    };
+    const Case cases[] = {
+        {"WO_BASE_T -5", "WO_BASE_T", 0, "Base thickness must be >= 0."},
+        {"WO_MT -1", "WO_MT", 20, "Model thickness must be > 0."},
+        {"WO_MT 0", "WO_MT", 20, "Model thickness must be > 0."},
+        {"WO_AMP1 100", "WO_AMP1", 1, "<= 1"},
+        {"WO_AMP1 1e6", "WO_AMP1", 1, "<= 1"},
+        {"WO_AMP1 -3", "WO_AMP1", double(0.1f), ">= 0.1"},
+        {"WO_SHEET_W 0", "WO_SHEET_W", 800, "Sheet width must be > 0."},
+        {"WO_SHEET_W -800", "WO_SHEET_W", 800, "Sheet width must be > 0."},
+        {"WO_SHEET_W nan", "WO_SHEET_W", 800, "Sheet width must be > 0."},
+        {"WO_SHEET_W 20000", "WO_SHEET_W", 10000, "Sheet width must be > 0."},
+        {"WO_PLUG_D nan", "WO_PLUG_D", 1.5, ">= 0"},
+        {"WO_PLUG_D -2", "WO_PLUG_D", 0, ">= 0"},
+        {"WO_SPH 400", "WO_SPH", 350, "Sphere angle must be >= 10."},
+        {"WO_S_DOWEL 0.5", "WO_S_DOWEL", 1, "Dowel size must be > 1 mm."},
+        {"WO_PLUG_T 3", "WO_PLUG_T", 2, "Absolute tolerance must be <= 2 mm."},
+        {"WO_TKT3 0", "WO_TKT3", 1, "Control point must be > 0."},
+        {"WO_SGT -1e-6", "WO_SGT", 5, "Layer thickness must be > 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CReportCapture capture;
+        const SWOSettings s = ReadText(std::string(c.line) + "\n");
+        EXPECT_DOUBLE_EQ(WOFieldOf(c.key)->get(s), c.held);
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        const std::string& line = capture.Lines()[0].message;
+        EXPECT_EQ(line.rfind(std::string(c.key) + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.rule), std::string::npos) << line;
+    }
+    // Millimetre rules follow the unit: a 0.5 cm dowel is 5 mm, a 0.05 cm one is refused.
+    EXPECT_EQ(ReadText("WO_UNIT cm\nWO_S_DOWEL 0.5\n").WO_S_DOWEL, 0.5);
+    EXPECT_DOUBLE_EQ(ReadText("WO_UNIT cm\nWO_S_DOWEL 0.05\n").WO_S_DOWEL, 0.1);
+    EXPECT_DOUBLE_EQ(ReadText("WO_UNIT meter\nWO_SHEET_W nan\n").WO_SHEET_W, 0.8);
+    EXPECT_DOUBLE_EQ(ReadText("WO_UNIT inch\nWO_SHEET_H 400\n").WO_SHEET_H, 10000 / 25.4);
+}
+
+TEST(WOSettings, RulesBetweenValuesHoldOnTheFilePath)
+{
+    // Plate: slot tolerance below half the sheet thickness, finger width at least the thickness.
+    const SWOSettings tol = ReadText("WO_METHOD 4\nWO_SHEET_T 3\nWO_SLOT_T 1.5\nWO_FINGER_W 2\n");
+    EXPECT_DOUBLE_EQ(tol.WO_SLOT_T, 1.47);
+    EXPECT_EQ(tol.WO_FINGER_W, 3);
+    // Hash checks the tolerance only; another method neither.
+    const SWOSettings hash = ReadText("WO_METHOD 3\nWO_SHEET_T 3\nWO_SLOT_T -2\nWO_FINGER_W 2\n");
+    EXPECT_DOUBLE_EQ(hash.WO_SLOT_T, 1.47);
+    EXPECT_EQ(hash.WO_FINGER_W, 2);
+    const SWOSettings stack = ReadText("WO_METHOD 2\nWO_SHEET_T 3\nWO_SLOT_T -2\nWO_FINGER_W 2\n");
+    EXPECT_EQ(stack.WO_SLOT_T, -2);
+    EXPECT_EQ(stack.WO_FINGER_W, 2);
+    const SWOSettings fine = ReadText("WO_METHOD 4\nWO_SHEET_T 3\nWO_SLOT_T -1.4\nWO_FINGER_W 3\n");
+    EXPECT_EQ(fine.WO_SLOT_T, -1.4);
+    EXPECT_EQ(fine.WO_FINGER_W, 3);
+    EXPECT_TRUE(WOSlotToleranceHolds(-1.4, 3));
+    EXPECT_FALSE(WOSlotToleranceHolds(1.5, 3));
+    EXPECT_FALSE(WOFingerWidthHolds(2.9, 3));
 }

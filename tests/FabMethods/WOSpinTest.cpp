@@ -369,3 +369,39 @@ TEST(WOSpin, FailuresLeaveTheDocumentEmpty)
     EXPECT_FALSE(SaveSpin(model, &doc, dir.path.wstring(), &result));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("Spin.stl")));
 }
+
+// The Repeat control from its default to its maximum at the default arc of 60 degrees, on a
+// solid box and on a torus (a hole through it): wider than 360 / Repeat the copies overlap, and
+// where an arc is a whole number of steps a copy's end would meet a later copy's start face to
+// face. Every spin is written closed, clean and outward.
+TEST(WOSpin, EveryRepeatToTheMaximumIsClosed)
+{
+    const std::vector<float> ring = MeshFixtures::Torus(48, 24, 30, 10);
+    for (int repeat : {1, 2, 12, 36}) {
+        for (const bool hole : {false, true}) {
+            SCOPED_TRACE(std::to_string(repeat) + (hole ? " torus" : " box"));
+            SWOModel model;
+            if (hole) {
+                CMesh<float> mesh(ring.data(), int(ring.size()));
+                model.TakeMesh(&mesh);
+                model.modelScale = 0.5;
+            } else {
+                WOSpinModel(&model, 0.5);
+            }
+            SWOSettings s;
+            s.WO_METHOD = WO_Spin;
+            s.WO_RPT = repeat;
+            CalcSpin(s, &model);
+            CNebFile doc;
+            ASSERT_TRUE(DrawSpin(s, &model, &doc, SWOReport()));
+            QOR::Test::TempFolder dir("wexlo_spin_repeat");
+            SWOExportResult result;
+            ASSERT_TRUE(SaveSpin(model, &doc, dir.path.wstring(), &result));
+            EXPECT_TRUE(result.open.empty());
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL(dir.WPath("Spin.stl").c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean()) << a.Describe();
+        }
+    }
+}

@@ -379,3 +379,55 @@ TEST(WOSpring, SceneFileFoldsFacesTheDocumentsRoundingFlattens)
     EXPECT_TRUE(a.Closed() && a.Clean()) << a.Describe();
     EXPECT_EQ(a.triangles, 6u);
 }
+
+// The layer thickness and separation at the ends of their range on a ball 50 mm across: the
+// least value the model's size allows makes a closed, outward spring; below it the preview is
+// refused with the least value named, and nothing is drawn.
+TEST(WOSpring, ThinnestLayersAreClosedAndThinnerOnesRefused)
+{
+    const std::vector<float> ball = MeshFixtures::Sphere(32, 16, 25);
+    SWOModel model;
+    CMesh<float> mesh(ball.data(), int(ball.size()));
+    model.TakeMesh(&mesh);
+    model.spring = model.mesh;
+    const double least = WOSpringLeast(model);
+    EXPECT_DOUBLE_EQ(least, 5e-4);   // a hundred-thousandth of 50 mm
+    struct Case {
+        double thickness, separation;
+        bool drawn;
+        const char* said;
+    };
+    const Case cases[] = {
+        {least, 0.4, true, nullptr},
+        {5, least, true, nullptr},
+        {10, 10, true, nullptr},
+        {1e-6, 0.4, false, kWOSpringThicknessLeast},
+        {5, 1e-6, false, kWOSpringSeparationLeast},
+        {least * 0.99, least * 0.99, false, kWOSpringThicknessLeast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.thickness) + " " + std::to_string(c.separation));
+        SWOSettings s;
+        s.WO_SGT = c.thickness;
+        s.WO_SGS = c.separation;
+        std::vector<std::string> said;
+        SWOReport report;
+        report.box = [&said](const std::string& m) { said.push_back(m); };
+        CNebFile doc;
+        ASSERT_EQ(DrawSpring(s, &model, &doc, report), c.drawn);
+        if (!c.drawn) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], FillIn(c.said, {WOValToStr(least)}));
+            EXPECT_EQ(doc.NebCount(), 0);
+            continue;
+        }
+        EXPECT_TRUE(said.empty());
+        QOR::Test::TempFolder dir("wexlo_spring_ends");
+        SWOExportResult result;
+        ASSERT_TRUE(SaveSpring(model, &doc, dir.path.wstring(), &result));
+        std::vector<float> tri;
+        ASSERT_TRUE(ReadSTL(dir.WPath("Spring.stl").c_str(), &tri));
+        const solid_audit::SAudit a = solid_audit::Audit(tri);
+        EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean()) << a.Describe();
+    }
+}

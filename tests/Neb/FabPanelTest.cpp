@@ -19,6 +19,7 @@
 
 #include "FabMethods/WOSettings.h"
 #include "Figure/NebFile.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/Fab/Panel_WO.h"
 #include "Neb/NEBApp.h"
@@ -485,4 +486,32 @@ TEST_F(NebFabPanel, ModuleExportFillsTheMeasureBoxWithTheReadmesFigures)
     const char* names[4] = {"Parts:", "Machine time:", "Assembly time:", "Total time:"};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(panel->MeasureText(k).utf8_string(), figures[names[k]]) << names[k];
+}
+
+// A settings file whose spin model thickness the panel would refuse typed: the panel opens with
+// the field held to its rule (the log names the key), and the same value typed is refused with
+// the rule's message, the held value kept.
+TEST_F(NebFabPanel, AHostileSettingsLineIsHeldAndTheSameValueTypedIsRefused)
+{
+    SWOSettings stored;
+    stored.WO_METHOD = WO_Spin;
+    Window(stored, CCube<float>(0, 0, 0, 20, 60, 100));
+    {
+        std::ofstream(std::filesystem::path(SettingFilePath()), std::ios::app) << "WO_MT 0\n";
+    }
+    CReportCapture capture;
+    Panel_WO* panel = Open(3);
+    ASSERT_NE(panel, nullptr);
+    bool logged = false;
+    for (const SReportLine& line : capture.Lines())
+        logged |= line.function == "ReadWOSettings" && line.message.rfind("WO_MT: 0 breaks its rule", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(panel->Settings().WO_MT, 20);
+    EXPECT_EQ(Field(89), "20");
+    m_Boxes.clear();
+    Enter(89, "0");
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Model thickness must be > 0.");
+    EXPECT_EQ(Field(89), "20");
+    EXPECT_EQ(panel->Settings().WO_MT, 20);
 }

@@ -1,6 +1,7 @@
 // The mesh split panel in a window: its slot, construction with the unit prompt, the handlers'
 // validation and the export into a new window.
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "Figure/NebFile.h"
 #include "Foundation/ExternalTools.h"
+#include "Foundation/Report.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
@@ -28,10 +30,12 @@ namespace {
 class NebSplitPanel : public CShellTest {
 protected:
     // A window titled "part" holding a box from (10, -5, 3) to (40, 15, 8), with the panel's
-    // settings stored as given, and the panel opened with the unit answer.
-    Panel_SP* Open(const SSplitSettings& stored, int unitAnswer)
+    // settings stored as given (and moreLines after them), and the panel opened with the unit
+    // answer.
+    Panel_SP* Open(const SSplitSettings& stored, int unitAnswer, const char* moreLines = "")
     {
         EXPECT_TRUE(SaveSplitSettings(SettingFilePath(), stored));
+        std::ofstream(std::filesystem::path(SettingFilePath()), std::ios::app) << moreLines;
         m_pFrame = Neb().CreateFrame();
         std::vector<float> tri(108);
         CCube<float>(10, -5, 3, 40, 15, 8).GetTri(tri.data());
@@ -398,4 +402,28 @@ TEST_F(NebSplitPanel, ControlsFollowTheMethodRegionStaggerAndCutKind)
     wxCommandEvent radEvent(wxEVT_RADIOBUTTON, 32);
     panel->OnRadDir(radEvent);
     EXPECT_EQ(panel->Settings().m_radDir, 2);
+}
+
+// A settings file with a dowel size the panel refuses typed: the panel opens with the size held to
+// its rule (the log names the key), and the same size typed is refused with the rule's message.
+TEST_F(NebSplitPanel, AHostileDowelSizeOfTheFileIsHeldAndRefusedTyped)
+{
+    SSplitSettings stored;
+    stored.m_plug = false;
+    CReportCapture capture;
+    Panel_SP* panel = Open(stored, -1, "WO_DOWEL 0\n");
+    ASSERT_NE(panel, nullptr);
+    bool logged = false;
+    for (const SReportLine& line : capture.Lines())
+        logged |= line.function == "ReadSplitSettings" && line.message.rfind("WO_DOWEL: 0 breaks its rule", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(panel->Settings().m_dowelSize, 5);
+    EXPECT_EQ(Box(46)->GetValue(), "5");
+    m_Boxes.clear();
+    Box(46)->ChangeValue("0");
+    Enter(46);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].message, "Dowel size must be > 0.");
+    EXPECT_EQ(Box(46)->GetValue(), "5");
+    EXPECT_EQ(panel->Settings().m_dowelSize, 5);
 }

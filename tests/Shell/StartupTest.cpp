@@ -279,29 +279,41 @@ TEST_F(ShellStartup, AFailureBringsTheLogWindowOpenBehindTheFrameToTheFront)
     const Case cases[] = {{"VY", false, cutPng}, {"NEB", true, cutStl}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxFrame* frame = nullptr;
-        CVYFrame* vy = nullptr;
-        CNEBFrame* neb = nullptr;
-        if (c.neb)
-            frame = neb = Neb().CreateFrame();
-        else
-            frame = vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
-        ASSERT_TRUE(frame);
-        // The log window is open, then the user goes back to the frame.
-        log->Show();
-        ASSERT_TRUE(Activate(log, pump));
-        ASSERT_TRUE(Activate(frame, pump));
-        ASSERT_FALSE(log->IsActive());
-        if (neb)
-            EXPECT_FALSE(neb->ReadFile(c.path, false));
-        else
-            EXPECT_TRUE(vy->OpenInto(c.path));
-        EXPECT_TRUE(BecomesActive(log, pump));
-        EXPECT_TRUE(log->IsShown());
-        EXPECT_TRUE(LogWindowText().Contains(wxFileName(c.path).GetFullName()));
-        CloseAll();
-        App().CreateLogWindow();
-        log = App().m_pLogWindow->GetFrame();
+        // The display is shared with other test processes, whose windows may take its focus at
+        // any moment: a try after which neither of this process's windows holds it says nothing
+        // and is made again, at most three times. A log window left behind the active frame is
+        // the fault and fails at once.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wxFrame* frame = nullptr;
+            CVYFrame* vy = nullptr;
+            CNEBFrame* neb = nullptr;
+            if (c.neb)
+                frame = neb = Neb().CreateFrame();
+            else
+                frame = vy = VY().CreateFrame(wxEmptyString, 0, 0, 0);
+            ASSERT_TRUE(frame);
+            // The log window is open, then the user goes back to the frame.
+            log->Show();
+            ASSERT_TRUE(Activate(log, pump));
+            ASSERT_TRUE(Activate(frame, pump));
+            ASSERT_FALSE(log->IsActive());
+            if (neb)
+                EXPECT_FALSE(neb->ReadFile(c.path, false));
+            else
+                EXPECT_TRUE(vy->OpenInto(c.path));
+            const bool front = BecomesActive(log, pump);
+            const bool decided = front || frame->IsActive() || attempt == 2;
+            if (decided) {
+                EXPECT_TRUE(front);
+                EXPECT_TRUE(log->IsShown());
+                EXPECT_TRUE(LogWindowText().Contains(wxFileName(c.path).GetFullName()));
+            }
+            CloseAll();
+            App().CreateLogWindow();
+            log = App().m_pLogWindow->GetFrame();
+            if (decided)
+                break;
+        }
     }
     App().DeleteLogWindow();
     std::filesystem::remove_all(folder);

@@ -175,35 +175,39 @@ public:
         return false;
     }
 
-    // A length field: accepted when ok(value); the message by the leading number.
-    // lowBelow: a refused leading number below it shows the first message (else from 0 down).
-    template <class FOk>
-    bool Take(int id, double* member, FOk ok, const char* lowMessage, const char* highMessage = nullptr,
-              double lowBelow = std::nan(""))
+    // A field of the table (WOFields): accepted when its row's rule takes the value and, when
+    // given, the rule between values holds (whose sentence a refusal then shows); else the
+    // row's sentence by the leading number.
+    bool Field(int id, const char* key, const std::function<bool(double)>& relation = nullptr,
+               const char* relationRule = nullptr)
     {
+        const SWOField& f = *WOFieldOf(key);
         const SWONumber n = WOReadNumber(m_text(id));
-        if (n.ok && ok(n.value)) {
-            *member = n.value;
+        const std::string shown = WOValToStr(f.get(m_s));
+        if (n.ok && WOFieldAccepts(f, m_s.WO_UNIT, n.value)) {
+            if (relation && !relation(n.value))
+                return Refuse(id, relationRule, shown);
+            f.set(&m_s, n.value);
             return true;
         }
-        const bool lowValue = std::isnan(lowBelow) ? n.value <= 0 : n.value < lowBelow;
-        const bool low = !n.hasLead || lowValue || !highMessage;
-        return Refuse(id, low ? lowMessage : highMessage, WOValToStr(*member));
+        const char* message = n.hasLead ? WOFieldMessage(f, m_s.WO_UNIT, n.value) : f.rule.rule;
+        return Refuse(id, message ? message : relationRule ? relationRule : "", shown);
     }
 
-    // A field that refuses nothing: a number is stored, anything else shows the value in force.
-    void TakeAny(int id, double* member, bool leadingNumber = false, bool nonNegative = false)
+    // A field of the table that refuses nothing: a number its rule takes is stored, anything
+    // else shows the value in force (leadingNumber: the leading number of the text is taken).
+    void FieldAny(int id, const char* key, bool leadingNumber = false)
     {
+        const SWOField& f = *WOFieldOf(key);
         const SWONumber n = WOReadNumber(m_text(id));
         const bool has = leadingNumber ? n.hasLead : n.ok;
-        if (has && (!nonNegative || n.value >= 0)) {
-            *member = n.value;
+        if (has && WOFieldAccepts(f, m_s.WO_UNIT, n.value)) {
+            f.set(&m_s, n.value);
             return;
         }
-        m_out.writes.push_back({id, WOValToStr(*member)});
+        m_out.writes.push_back({id, WOValToStr(f.get(m_s))});
     }
 
-    double MM(double v) const { return ToMM(m_s.WO_UNIT, v); }
 
     bool ModelSize(int eventId)
     {
@@ -240,93 +244,79 @@ public:
         const int m = m_s.WO_METHOD;
         if (eventId >= WOIdSizeX && eventId <= WOIdSizeZ && !ModelSize(eventId))
             return false;
-        auto positive = [](double v) { return v > 0; };
-        auto nonNegative = [](double v) { return v >= 0; };
         const bool sheet = m >= WO_Contour && m <= WO_Plate;
-        if (sheet) {
-            auto sheetSide = [this](double v) { return v > 0 && MM(v) <= 10000; };
-            if (!Take(WOIdSheetW, &m_s.WO_SHEET_W, sheetSide, wxTRANSLATE("Sheet width must be > 0."),
-                      wxTRANSLATE("Sheet width is too large.")) ||
-                !Take(WOIdSheetH, &m_s.WO_SHEET_H, sheetSide, wxTRANSLATE("Sheet height must be > 0."),
-                      wxTRANSLATE("Sheet height is too large.")) ||
-                !Take(WOIdSheetT, &m_s.WO_SHEET_T, positive, wxTRANSLATE("Sheet thickness must be > 0.")))
-                return false;
-        }
-        if (m == WO_Module) {
-            if (!Take(WOIdBedD, &m_s.WO_PRINTER_D, positive, wxTRANSLATE("Printer bed diameter must be > 0.")) ||
-                !Take(WOIdPrintX, &m_s.WO_PRINTER_X, positive, wxTRANSLATE("Printer X dimension must be > 0.")) ||
-                !Take(WOIdPrintY, &m_s.WO_PRINTER_Y, positive, wxTRANSLATE("Printer Y dimension must be > 0.")) ||
-                !Take(WOIdPrintZ, &m_s.WO_PRINTER_Z, positive, wxTRANSLATE("Printer Z dimension must be > 0.")))
-                return false;
-        }
-        auto dowel = [this](double v) { return MM(v) >= 1; };
-        if (m == WO_Stack && eventId == WOIdStackDowel &&
-            !Take(WOIdStackDowel, &m_s.WO_S_DOWEL, dowel, wxTRANSLATE("Dowel size must be > 1 mm.")))
+        if (sheet && (!Field(WOIdSheetW, "WO_SHEET_W") || !Field(WOIdSheetH, "WO_SHEET_H") ||
+                      !Field(WOIdSheetT, "WO_SHEET_T")))
+            return false;
+        if (m == WO_Module && (!Field(WOIdBedD, "WO_PRINTER_D") || !Field(WOIdPrintX, "WO_PRINTER_X") ||
+                               !Field(WOIdPrintY, "WO_PRINTER_Y") || !Field(WOIdPrintZ, "WO_PRINTER_Z")))
+            return false;
+        if (m == WO_Stack && eventId == WOIdStackDowel && !Field(WOIdStackDowel, "WO_S_DOWEL"))
             return false;
         if (m == WO_Hash || m == WO_Plate) {
             const double t = m_s.WO_SHEET_T;
-            if (!Take(WOIdSlotTol, &m_s.WO_SLOT_T, [t](double v) { return std::fabs(v) < 0.5 * t; },
-                      wxTRANSLATE("Tolerance must be less than\nhalf of the sheet thickness.")))
+            if (!Field(WOIdSlotTol, "WO_SLOT_T", [t](double v) { return WOSlotToleranceHolds(v, t); },
+                       kWOSlotToleranceRule))
                 return false;
             if (m == WO_Hash && !m_s.WO_ORT) {
-                TakeAny(WOIdCenterX, &m_s.WO_RCX);
-                TakeAny(WOIdCenterY, &m_s.WO_RCY);
+                FieldAny(WOIdCenterX, "WO_RCX");
+                FieldAny(WOIdCenterY, "WO_RCY");
             }
         }
-        if ((m == WO_Stack || m == WO_Hash) &&
-            !Take(WOIdRingW, &m_s.WO_CONTOUR_W, positive, wxTRANSLATE("Ring width must be > 0.")))
+        if ((m == WO_Stack || m == WO_Hash) && !Field(WOIdRingW, "WO_CONTOUR_W"))
             return false;
         if (m == WO_Plate) {
             if (eventId == WOIdLowPoly) {
-                if (!Take(WOIdLowPoly, &m_n.lowPoly, [](double v) { return v > 0 && v <= 1; },
-                          wxTRANSLATE("Low poly must be in between (0, 1].")))
+                if (!TakeLowPoly())
                     return false;
                 m_out.plateMesh = true;
             }
             const double t = m_s.WO_SHEET_T;
-            if (!Take(WOIdFingerW, &m_s.WO_FINGER_W, [t](double v) { return v >= t; },
-                      wxTRANSLATE("Finger width must be >= sheet thickness.")))
+            if (!Field(WOIdFingerW, "WO_FINGER_W", [t](double v) { return WOFingerWidthHolds(v, t); },
+                       kWOFingerWidthRule))
                 return false;
         }
         if (m == WO_Relief) {
-            if (!Take(WOIdReliefT, &m_s.WO_RELIEF_T, positive, wxTRANSLATE("Relief thickness must be > 0.")) ||
-                !Take(WOIdBaseT, &m_s.WO_BASE_T, nonNegative, wxTRANSLATE("Base thickness must be >= 0.")))
+            if (!Field(WOIdReliefT, "WO_RELIEF_T") || !Field(WOIdBaseT, "WO_BASE_T"))
                 return false;
             m_out.reliefEnable = true;
             if (m_s.WO_POS && m_s.WO_BASE_T > 0 &&
-                (!Take(WOIdBorderS, &m_s.WO_BORDER_S, nonNegative, wxTRANSLATE("Border size must be >= 0.")) ||
-                 !Take(WOIdBorderT, &m_s.WO_BORDER_T, nonNegative, wxTRANSLATE("Border thickness must be >= 0."))))
+                (!Field(WOIdBorderS, "WO_BORDER_S") || !Field(WOIdBorderT, "WO_BORDER_T")))
                 return false;
         }
-        if (m == WO_Module && !Module(eventId, dowel))
+        if (m == WO_Module && !Module(eventId))
             return false;
-        if (m == WO_Spin && !Spin(eventId, positive))
+        if (m == WO_Spin && !Spin(eventId))
             return false;
         if (m == WO_Spring &&
-            (!Take(WOIdLayerW, &m_s.WO_SGW, positive, wxTRANSLATE("Layer width must be > 0.")) ||
-             !Take(WOIdSpringT, &m_s.WO_SGT, positive, wxTRANSLATE("Layer thickness must be > 0.")) ||
-             !Take(WOIdSpringSep, &m_s.WO_SGS, positive, wxTRANSLATE("Layer separation must be > 0."))))
+            (!Field(WOIdLayerW, "WO_SGW") || !Field(WOIdSpringT, "WO_SGT") || !Field(WOIdSpringSep, "WO_SGS")))
             return false;
-        if ((m == WO_Contour || m == WO_Relief || m == WO_Wireframe) &&
-            !Take(WOIdClearance, &m_s.WO_BCL, nonNegative, wxTRANSLATE("Boundary clearance must be >= 0.")))
+        if ((m == WO_Contour || m == WO_Relief || m == WO_Wireframe) && !Field(WOIdClearance, "WO_BCL"))
             return false;
         if ((m == WO_Contour || m == WO_Wireframe) &&
-            (!Take(WOIdSocketW, &m_s.WO_BASEW, positive, wxTRANSLATE("Socket width must be > 0.")) ||
-             !Take(WOIdSocketH, &m_s.WO_BASEH, positive, wxTRANSLATE("Socket height must be > 0."))))
+            (!Field(WOIdSocketW, "WO_BASEW") || !Field(WOIdSocketH, "WO_BASEH")))
             return false;
         return true;
     }
 
-    template <class FDowel>
-    bool Module(int eventId, FDowel dowel)
+    // The low-poly ratio belongs to the model, not to the settings: (0, 1].
+    bool TakeLowPoly()
+    {
+        const SWONumber n = WOReadNumber(m_text(WOIdLowPoly));
+        if (n.ok && n.value > 0 && n.value <= 1) {
+            m_n.lowPoly = n.value;
+            return true;
+        }
+        return Refuse(WOIdLowPoly, wxTRANSLATE("Low poly must be in between (0, 1]."), WOValToStr(m_n.lowPoly));
+    }
+
+    bool Module(int eventId)
     {
         // A negative depth/width ratio would turn the connectors inside out: left out like text.
-        TakeAny(WOIdPlugD, &m_s.WO_PLUG_D, false, true);
-        if (eventId == WOIdModuleDowel &&
-            !Take(WOIdModuleDowel, &m_s.WO_M_DOWEL, dowel, wxTRANSLATE("Dowel size must be > 1 mm.")))
+        FieldAny(WOIdPlugD, "WO_PLUG_D");
+        if (eventId == WOIdModuleDowel && !Field(WOIdModuleDowel, "WO_M_DOWEL"))
             return false;
-        if (!Take(WOIdPlugTol, &m_s.WO_PLUG_T, [this](double v) { return std::fabs(MM(v)) <= 2; },
-                  wxTRANSLATE("Absolute tolerance must be <= 2 mm.")))
+        if (!Field(WOIdPlugTol, "WO_PLUG_T"))
             return false;
         if (!m_s.WO_PARTNO)
             return true;
@@ -335,9 +325,9 @@ public:
         char* end = nullptr;
         errno = 0;
         const long number = std::strtol(begin, &end, 10);
-        if (end == begin || *end != '\0' || errno == ERANGE || number <= 0 ||
-            number > std::numeric_limits<int>::max())
-            return Refuse(WOIdStartNo, wxTRANSLATE("Start number must be >= 1."), std::to_string(m_s.WO_STANO));
+        if (end == begin || *end != '\0' || errno == ERANGE ||
+            !WOFieldAccepts(*WOFieldOf("WO_STANO"), m_s.WO_UNIT, double(number)))
+            return Refuse(WOIdStartNo, WOFieldOf("WO_STANO")->rule.rule, std::to_string(m_s.WO_STANO));
         m_s.WO_STANO = int(number);
         // The prefix becomes part of file names and of figure command text.
         const std::string prefix = m_text(WOIdPrefix);
@@ -354,29 +344,23 @@ public:
         return true;
     }
 
-    template <class FPositive>
-    bool Spin(int eventId, FPositive positive)
+    bool Spin(int eventId)
     {
-        if (eventId == WOIdSphereAngle &&
-            !Take(WOIdSphereAngle, &m_s.WO_SPH, [](double v) { return v >= 10 && v <= 350; },
-                  wxTRANSLATE("Sphere angle must be >= 10."), wxTRANSLATE("Sphere angle must be <= 350."), 10.0))
+        if (eventId == WOIdSphereAngle && !Field(WOIdSphereAngle, "WO_SPH"))
             return false;
-        if (!Take(WOIdInnerD, &m_s.WO_MID, positive, wxTRANSLATE("Inner diameter must be > 0.")) ||
-            !Take(WOIdTopD, &m_s.WO_CTD, positive, wxTRANSLATE("Top diameter must be > 0.")) ||
-            !Take(WOIdBottomD, &m_s.WO_CBD, positive, wxTRANSLATE("Bottom diameter must be > 0.")))
+        if (!Field(WOIdInnerD, "WO_MID") || !Field(WOIdTopD, "WO_CTD") || !Field(WOIdBottomD, "WO_CBD"))
             return false;
+        static const char* const knotKeys[7] = {"WO_TKT1", "WO_TKT2", "WO_TKT3", "WO_TKT4",
+                                                "WO_TKT5", "WO_TKT6", "WO_TKT7"};
         const int knots = std::min(std::max(m_s.WO_KNOT, 0), 7);
         for (int k = 0; k < knots; ++k) {
-            if (!Take(WOIdKnotText + k, &m_s.WO_TKT[k], [](double v) { return v > 0 && v <= 1; },
-                      wxTRANSLATE("Control point must be > 0."), wxTRANSLATE("Control point must be <= 1.")))
+            if (!Field(WOIdKnotText + k, knotKeys[k]))
                 return false;
             m_out.knotSliders.push_back({k, WOKnotSlider(m_s.WO_TKT[k])});
         }
-        TakeAny(WOIdArcAngle, &m_s.WO_ARA, true);
-        return Take(WOIdSpinSep, &m_s.WO_SEP, positive, wxTRANSLATE("Separation must be > 0.")) &&
-               Take(WOIdModelT, &m_s.WO_MT, positive, wxTRANSLATE("Model thickness must be > 0.")) &&
-               Take(WOIdCapT, &m_s.WO_SCT, positive, wxTRANSLATE("Cap thickness must be > 0.")) &&
-               Take(WOIdSpinBaseT, &m_s.WO_SBT, positive, wxTRANSLATE("Base thickness must be > 0."));
+        FieldAny(WOIdArcAngle, "WO_ARA", true);
+        return Field(WOIdSpinSep, "WO_SEP") && Field(WOIdModelT, "WO_MT") && Field(WOIdCapT, "WO_SCT") &&
+               Field(WOIdSpinBaseT, "WO_SBT");
     }
 
 private:

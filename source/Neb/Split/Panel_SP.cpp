@@ -455,6 +455,20 @@ bool Panel_SP::TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const
     return true;
 }
 
+bool Panel_SP::TakeField(wxTextCtrl* box, const char* key)
+{
+    const SSplitField& f = *SplitFieldOf(key);
+    double v = 0;
+    if (SplitBoxNumber(box, &v) && FieldAccepts(f.rule, v)) {
+        f.set(&m_s, v);
+        return true;
+    }
+    if (f.rule.rule)
+        Inform(wxGetTranslation(f.rule.rule));
+    box->ChangeValue(ValToStr(f.get(m_s)));
+    return false;
+}
+
 void Panel_SP::ShowSizes()
 {
     for (int a = 0; a < 3; ++a)
@@ -519,25 +533,19 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         ShowSizes();
     }
     if (m_s.m_method < 2) {
-        float* coef[4] = {&m_s.m_a, &m_s.m_b, &m_s.m_c, &m_s.m_d};
-        const char* coefMessages[4] = {
-            wxTRANSLATE("A must be between -1 and 1."), wxTRANSLATE("B must be between -1 and 1."),
-            wxTRANSLATE("C must be between -1 and 1."), wxTRANSLATE("D must be between -1 and 1.")};
+        static const char* const coefKeys[4] = {"SP_A", "SP_B", "SP_C", "SP_D"};
+        const float* coef[4] = {&m_s.m_a, &m_s.m_b, &m_s.m_c, &m_s.m_d};
         for (int k = 0; k < 4; ++k) {
-            if (!TakeBox(m_textCoef[k], -1, 1, false, coefMessages[k], *coef[k], &v))
+            if (!TakeField(m_textCoef[k], coefKeys[k]))
                 return;
-            *coef[k] = float(v);
             m_sliderCoef[k]->SetValue(SplitNearest(*coef[k]) + 100);
         }
         if (m_s.m_region) {
-            float* reg[4] = {&m_s.m_rr, &m_s.m_rx, &m_s.m_ry, &m_s.m_rz};
-            const char* regMessages[4] = {
-                wxTRANSLATE("R must be between 0.01 and 1."), wxTRANSLATE("X must be between 0 and 1."),
-                wxTRANSLATE("Y must be between 0 and 1."), wxTRANSLATE("Z must be between 0 and 1.")};
+            static const char* const regKeys[4] = {"SP_RR", "SP_RX", "SP_RY", "SP_RZ"};
+            const float* reg[4] = {&m_s.m_rr, &m_s.m_rx, &m_s.m_ry, &m_s.m_rz};
             for (int k = 0; k < 4; ++k) {
-                if (!TakeBox(m_textReg[k], k == 0 ? 0.01 : 0, 1, false, regMessages[k], *reg[k], &v))
+                if (!TakeField(m_textReg[k], regKeys[k]))
                     return;
-                *reg[k] = float(v);
                 m_sliderReg[k]->SetValue(SplitNearest(*reg[k]));
             }
         }
@@ -554,31 +562,16 @@ void Panel_SP::OnTextEnter(wxCommandEvent& event)
         }
     }
     else {
-        // Boxes without a range: a number is taken, any other text shows the value in force again.
-        auto take = [this](wxTextCtrl* box, double* member) {
-            double typed = 0;
-            if (SplitBoxNumber(box, &typed))
-                *member = typed;
-            else
-                box->ChangeValue(ValToStr(*member));
-        };
-        take(m_textStartAngle, &m_s.m_startAngle);
-        take(m_textCenter1, &m_s.m_rcx);
-        take(m_textCenter2, &m_s.m_rcy);
+        // Boxes that refuse nothing but text: a number is taken, any other text shows the value
+        // in force again.
+        TakeField(m_textStartAngle, "SP_STAA");
+        TakeField(m_textCenter1, "SP_RCX");
+        TakeField(m_textCenter2, "SP_RCY");
     }
-    if (SplitBoxNumber(m_textPlugDepth, &v))
-        m_s.m_plugDepth = v;
-    else
-        m_textPlugDepth->ChangeValue(ValToStr(m_s.m_plugDepth));
-    if (!m_s.m_plug) {
-        if (!TakeBox(m_textDowel, 0, HUGE_VAL, true, wxTRANSLATE("Dowel size must be > 0."), m_s.m_dowelSize, &v))
-            return;
-        m_s.m_dowelSize = v;
-    }
-    if (SplitBoxNumber(m_textTol, &v))
-        m_s.m_tolerance = v;
-    else
-        m_textTol->ChangeValue(ValToStr(m_s.m_tolerance));
+    TakeField(m_textPlugDepth, "WO_PLUG_D");
+    if (!m_s.m_plug && !TakeField(m_textDowel, "WO_DOWEL"))
+        return;
+    TakeField(m_textTol, "WO_PLUG_T");
     Draw();
 }
 
@@ -945,5 +938,7 @@ void Panel_SP::OnOk(wxCommandEvent& event)
         open += "\n" + wxString::Format(_("%s is not closed: the model is open there."), wxString(name));
     if (cut.flatShells > 0)
         open += "\n" + wxGetTranslation(QOR::kFlatShellsLeftOut);
+    if (cut.noDowel)
+        open += "\n" + wxGetTranslation(kSplitNoDowel);
     Inform(NebFinishSave(&saved) + (open.empty() ? wxString() : "\n" + open));
 }

@@ -91,6 +91,9 @@ private:
     void ShowAdjOffset();
     // Reads a box as a number within lo..hi (an open bound when the flag is off): false with
     // its message and the box showing current again when refused.
+    // A box of a field of the table (SplitFields): true, the member set, when its rule takes the
+    // number; else the rule's sentence (when it has one) and the value in force in the box.
+    bool TakeField(wxTextCtrl* box, const char* key);
     bool TakeBox(wxTextCtrl* box, double lo, double hi, bool loOpen, const char* message, double current,
                  double* value);
     void Inform(const wxString& text);

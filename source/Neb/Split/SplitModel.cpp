@@ -318,6 +318,7 @@ bool CutSplitMesh(CMesh<float>* mesh, const SSplitSettings& s, double scale, con
     if (!cut) {
         return failed();
     }
+    out->noDowel = !s.m_plug && s.m_plugDepth != 0 && out->dowels.empty();
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FieldRule.h"
 #include "Foundation/Records.h"
+#include "Foundation/Report.h"
 #include "Mesh/Cube.h"
 #include "Mesh/Pt3D.h"
 #include "Mesh/TriMesh.h"
@@ -42,14 +44,37 @@ struct SSplitSettings {
 // The 29 keys of the panel in the order of their lines.
 const std::vector<std::string>& SplitSettingKeys();
 
-// Brings the integer settings into the ranges of their controls: section counts 1..100, the
-// method 0..3, the axes 0..2, the adjusted plane within the inner planes of its axis, the number
-// of radial cuts 1..30, the connector form 0..2 and the plug shape 0..6.
+// One numeric field of the panel: settings key, the label of its control, unit, rule (its
+// sentence is the one a typed refusal shows; none for a control that cannot leave its range or
+// that refuses nothing but text) and the accessors of its member. Defaults are a fresh record's.
+struct SSplitField {
+    const char* key;
+    const char* label;
+    const char* unit;   // "model unit", "degrees", "ratio", "fraction", "" (a count or code)
+    QOR::SFieldRule rule;
+    double (*get)(const SSplitSettings&) = nullptr;
+    void (*set)(SSplitSettings*, double) = nullptr;
+};
+// Every numeric field of the record in key order.
+const std::vector<SSplitField>& SplitFields();
+// The row of a key; null for a key that is no numeric field.
+const SSplitField* SplitFieldOf(const std::string& key);
+
+// Brings every field into its rule (SplitFields: section counts 1..100, the method 0..3, the
+// axes 0..2, radial cuts 1..30, connector form 0..2, plug shape 0..6, plane coefficients -1..1,
+// the region 0.01..1 and 0..1, a finite plug depth of 0 or more, a dowel size above 0, finite
+// angles, centres and tolerance; a finite value beyond a closed bound goes to that bound, any
+// other to its default), then the adjusted plane within the inner planes of its axis. True
+// when nothing had to change; why (may be null) receives one line per change, "KEY: value
+// breaks its rule (sentence); held is used".
+bool ValidateSplitSettings(SSplitSettings* s, std::vector<std::string>* why = nullptr);
+// ValidateSplitSettings without the lines.
 void ClampSplitSettings(SSplitSettings* s);
 
 // Reads the panel's keys (the last line of a key wins; a value that is not a number reads as 0,
-// a unit word other than "meter", "dm", "cm", "mm" as inch), then clamps. False, s unchanged,
-// when the file is missing or cannot be read.
+// a unit word other than "meter", "dm", "cm", "mm" as inch), then validates, each change logged
+// as "[ReadSplitSettings] KEY: ..." on the error stream. False, s unchanged, when the file is
+// missing or cannot be read.
 bool ReadSplitSettings(const std::wstring& path, SSplitSettings* s);
 // The 29 lines "key value" in key order.
 std::vector<std::string> SplitSettingLines(const SSplitSettings& s);
@@ -120,7 +145,11 @@ struct SSplitCut {
     std::vector<QOR::CPt3D<int>> cells;
     std::vector<float> dowels;
     int flatShells = 0;   // shells of no volume left out of the cut (ShellsForCut)
+    // Dowels were asked and none fits the cut faces: the parts have no connector.
+    bool noDowel = false;
 };
+// What the export adds when dowels were asked and none fits.
+inline constexpr const char* kSplitNoDowel = QOR_UI_TEXT("No dowel fits the cut: the parts have no connector.");
 
 // Sets the connectors of mesh from the settings (plugs sized a tenth of the largest extent,
 // dowels, tolerance and the 0.2 mm gap converted to mesh units by scale) and cuts it by the

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 
+#include "Foundation/Report.h"
 #include "Foundation/SettingLines.h"
 #include "Foundation/Token.h"
 
@@ -42,19 +45,133 @@ const std::vector<std::string>& SplitSettingKeys()
     return keys;
 }
 
+namespace {
+
+#define QOR_SPLIT_MEMBER(member)                                                              \
+    [](const SSplitSettings& s) { return double(s.member); },                                 \
+        [](SSplitSettings* s, double v) { SplitStore(&s->member, v); }
+
+// A value into a member of its type; a count saturates (NaN is 0) rather than overflow.
+template <class T>
+void SplitStore(T* member, double v)
+{
+    if constexpr (std::is_integral_v<T>)
+        *member = std::isnan(v) ? T(0) : v <= double(std::numeric_limits<T>::min()) ? std::numeric_limits<T>::min()
+                                       : v >= double(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+                                                                                   : T(v);
+    else
+        *member = T(v);
+}
+
+std::vector<SSplitField> MakeSplitFields()
+{
+    const SSplitSettings d;   // the defaults
+    const char* const none = "";
+    auto code = [](double lo, double hi, double fallback) { return FieldRange(lo, hi, fallback, nullptr); };
+    auto any = [](double fallback) { return FieldBetween(0, EFieldBound::None, 0, EFieldBound::None, fallback, nullptr); };
+    auto coef = [](double fallback, const char* rule) { return FieldRange(-1, 1, fallback, rule); };
+    return {
+        {"SP_METHOD", "Method", none, code(0, 3, d.m_method), QOR_SPLIT_MEMBER(m_method)},
+        {"WO_UNIT", "Unit", none, code(0, 4, d.m_unit), QOR_SPLIT_MEMBER(m_unit)},
+        {"SP_A", "A", none, coef(d.m_a, QOR_UI_TEXT("A must be between -1 and 1.")), QOR_SPLIT_MEMBER(m_a)},
+        {"SP_B", "B", none, coef(d.m_b, QOR_UI_TEXT("B must be between -1 and 1.")), QOR_SPLIT_MEMBER(m_b)},
+        {"SP_C", "C", none, coef(d.m_c, QOR_UI_TEXT("C must be between -1 and 1.")), QOR_SPLIT_MEMBER(m_c)},
+        {"SP_D", "D", none, coef(d.m_d, QOR_UI_TEXT("D must be between -1 and 1.")), QOR_SPLIT_MEMBER(m_d)},
+        {"SP_RR", "R", "fraction", FieldRange(double(0.01f), 1, d.m_rr, QOR_UI_TEXT("R must be between 0.01 and 1.")),
+         QOR_SPLIT_MEMBER(m_rr)},
+        {"SP_RX", "X", "fraction", FieldRange(0, 1, d.m_rx, QOR_UI_TEXT("X must be between 0 and 1.")),
+         QOR_SPLIT_MEMBER(m_rx)},
+        {"SP_RY", "Y", "fraction", FieldRange(0, 1, d.m_ry, QOR_UI_TEXT("Y must be between 0 and 1.")),
+         QOR_SPLIT_MEMBER(m_ry)},
+        {"SP_RZ", "Z", "fraction", FieldRange(0, 1, d.m_rz, QOR_UI_TEXT("Z must be between 0 and 1.")),
+         QOR_SPLIT_MEMBER(m_rz)},
+        {"SP_SX", "X sections", none, code(1, 100, d.m_secX), QOR_SPLIT_MEMBER(m_secX)},
+        {"SP_SY", "Y sections", none, code(1, 100, d.m_secY), QOR_SPLIT_MEMBER(m_secY)},
+        {"SP_SZ", "Z sections", none, code(1, 100, d.m_secZ), QOR_SPLIT_MEMBER(m_secZ)},
+        {"SP_ADJD", "Adjust direction", none, code(0, 2, d.m_adjDir), QOR_SPLIT_MEMBER(m_adjDir)},
+        {"SP_ADJP", "Adjust plane", none, code(0, 98, d.m_adjPlane), QOR_SPLIT_MEMBER(m_adjPlane)},
+        {"SP_RADD", "Radial direction", none, code(0, 2, d.m_radDir), QOR_SPLIT_MEMBER(m_radDir)},
+        {"SP_RADN", "Radial cuts", none, code(1, 30, d.m_radN), QOR_SPLIT_MEMBER(m_radN)},
+        {"SP_STAA", "Start angle", "degrees", any(d.m_startAngle), QOR_SPLIT_MEMBER(m_startAngle)},
+        {"SP_RCX", "Center 1", "model unit", any(d.m_rcx), QOR_SPLIT_MEMBER(m_rcx)},
+        {"SP_RCY", "Center 2", "model unit", any(d.m_rcy), QOR_SPLIT_MEMBER(m_rcy)},
+        {"WO_TCP", "Connector", none, code(0, 2, d.m_connType), QOR_SPLIT_MEMBER(m_connType)},
+        {"WO_PLUG_S", "Plug shape", none, code(0, 6, d.m_plugShape), QOR_SPLIT_MEMBER(m_plugShape)},
+        // A negative or non-finite depth/width ratio would make connectors inside out or open.
+        {"WO_PLUG_D", "Plug depth/w", "ratio", FieldAtLeast(0, d.m_plugDepth, nullptr), QOR_SPLIT_MEMBER(m_plugDepth)},
+        {"WO_DOWEL", "Dowel size", "model unit", FieldAbove(0, d.m_dowelSize, QOR_UI_TEXT("Dowel size must be > 0.")),
+         QOR_SPLIT_MEMBER(m_dowelSize)},
+        {"WO_PLUG_T", "Tolerance", "model unit", any(d.m_tolerance), QOR_SPLIT_MEMBER(m_tolerance)},
+    };
+}
+
+#undef QOR_SPLIT_MEMBER
+
+std::string SplitNumberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// What a log line says of a row without a sentence.
+std::string SplitRuleWords(const SFieldRule& r)
+{
+    std::string words = "a number";
+    if (r.loBound != EFieldBound::None)
+        words += (r.loBound == EFieldBound::Closed ? " >= " : " > ") + SplitNumberText(r.lo);
+    if (r.hiBound != EFieldBound::None)
+        words += (r.loBound != EFieldBound::None ? " and" : "") +
+                 std::string(r.hiBound == EFieldBound::Closed ? " <= " : " < ") + SplitNumberText(r.hi);
+    return words;
+}
+
+}  // namespace
+
+const std::vector<SSplitField>& SplitFields()
+{
+    static const std::vector<SSplitField> fields = MakeSplitFields();
+    return fields;
+}
+
+const SSplitField* SplitFieldOf(const std::string& key)
+{
+    for (const SSplitField& f : SplitFields())
+        if (key == f.key)
+            return &f;
+    return nullptr;
+}
+
+bool ValidateSplitSettings(SSplitSettings* s, std::vector<std::string>* why)
+{
+    bool same = true;
+    auto note = [&](const char* key, double was, double held, const std::string& rule) {
+        same = false;
+        if (why)
+            why->push_back(std::string(key) + ": " + SplitNumberText(was) + " breaks its rule (" + rule + "); " +
+                           SplitNumberText(held) + " is used");
+    };
+    for (const SSplitField& f : SplitFields()) {
+        const double was = f.get(*s);
+        const double held = FieldHeld(f.rule, was);
+        if (held == was)
+            continue;
+        f.set(s, held);
+        note(f.key, was, held, f.rule.rule ? f.rule.rule : SplitRuleWords(f.rule));
+    }
+    // The plane chosen for adjustment lies among the inner planes of its axis.
+    const int sections = s->m_adjDir == 0 ? s->m_secX : s->m_adjDir == 1 ? s->m_secY : s->m_secZ;
+    const int plane = SplitClampInt(s->m_adjPlane, 0, std::max(0, sections - 2));
+    if (plane != s->m_adjPlane) {
+        note("SP_ADJP", s->m_adjPlane, plane, "an inner plane of its axis");
+        s->m_adjPlane = plane;
+    }
+    return same;
+}
+
 void ClampSplitSettings(SSplitSettings* s)
 {
-    s->m_method = SplitClampInt(s->m_method, 0, 3);
-    s->m_secX = SplitClampInt(s->m_secX, 1, 100);
-    s->m_secY = SplitClampInt(s->m_secY, 1, 100);
-    s->m_secZ = SplitClampInt(s->m_secZ, 1, 100);
-    s->m_adjDir = SplitClampInt(s->m_adjDir, 0, 2);
-    const int sections = s->m_adjDir == 0 ? s->m_secX : s->m_adjDir == 1 ? s->m_secY : s->m_secZ;
-    s->m_adjPlane = SplitClampInt(s->m_adjPlane, 0, std::max(0, sections - 2));
-    s->m_radDir = SplitClampInt(s->m_radDir, 0, 2);
-    s->m_radN = SplitClampInt(s->m_radN, 1, 30);
-    s->m_connType = SplitClampInt(s->m_connType, 0, 2);
-    s->m_plugShape = SplitClampInt(s->m_plugShape, 0, 6);
+    ValidateSplitSettings(s, nullptr);
 }
 
 bool ReadSplitSettings(const std::wstring& path, SSplitSettings* s)
@@ -113,7 +230,10 @@ bool ReadSplitSettings(const std::wstring& path, SSplitSettings* s)
     });
     if (!read)
         return false;
-    ClampSplitSettings(&r);
+    std::vector<std::string> why;
+    ValidateSplitSettings(&r, &why);
+    for (const std::string& line : why)
+        ReportError("ReadSplitSettings", line);
     *s = r;
     return true;
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
+#include "Foundation/TempFiles.h"
 #include "Neb/Fab/WOPanelLogic.h"
 
 using namespace QOR;
@@ -514,6 +516,84 @@ TEST(WOPanelNumber, WholeTextsAreNumbersLeadingNumbersOnlyPickTheMessage)
         EXPECT_EQ(n.hasLead, c.lead);
         if (c.lead) {
             EXPECT_EQ(n.value, c.value);
+        }
+    }
+}
+
+namespace {
+
+// The settings file of a fresh record of the method with one line added, as the panel reads it.
+SWOSettings WOReadWithLine(int method, const std::string& line)
+{
+    SWOSettings base;
+    base.WO_METHOD = method;
+    base.WO_ORT = false;   // the radial centre fields show for Hash
+    QOR::Test::TempFolder folder("wexlo-wo-verdict");
+    const std::wstring path = folder.WPath("XA_Setting.txt");
+    std::string text;
+    for (const std::string& l : WOSettingLines(base))
+        text += l + "\n";
+    QOR::Test::WriteBytes(path, text + line + "\n");
+    SWOSettings s;
+    EXPECT_TRUE(ReadWOSettings(path, &s));
+    return s;
+}
+
+}  // namespace
+
+TEST(WOPanelCascade, TypedAndFileValuesMeetTheSameVerdict)
+{
+    struct Row {
+        int method;
+        int id;
+        const char* key;
+    };
+    const Row rows[] = {
+        {WO_Contour, WOIdSheetW, "WO_SHEET_W"}, {WO_Contour, WOIdSheetH, "WO_SHEET_H"},
+        {WO_Contour, WOIdSheetT, "WO_SHEET_T"}, {WO_Contour, WOIdClearance, "WO_BCL"},
+        {WO_Contour, WOIdSocketW, "WO_BASEW"},  {WO_Contour, WOIdSocketH, "WO_BASEH"},
+        {WO_Stack, WOIdStackDowel, "WO_S_DOWEL"}, {WO_Stack, WOIdRingW, "WO_CONTOUR_W"},
+        {WO_Hash, WOIdSlotTol, "WO_SLOT_T"},    {WO_Hash, WOIdCenterX, "WO_RCX"},
+        {WO_Plate, WOIdFingerW, "WO_FINGER_W"}, {WO_Relief, WOIdReliefT, "WO_RELIEF_T"},
+        {WO_Relief, WOIdBaseT, "WO_BASE_T"},    {WO_Relief, WOIdBorderS, "WO_BORDER_S"},
+        {WO_Relief, WOIdBorderT, "WO_BORDER_T"}, {WO_Module, WOIdBedD, "WO_PRINTER_D"},
+        {WO_Module, WOIdPrintZ, "WO_PRINTER_Z"}, {WO_Module, WOIdPlugD, "WO_PLUG_D"},
+        {WO_Module, WOIdModuleDowel, "WO_M_DOWEL"}, {WO_Module, WOIdPlugTol, "WO_PLUG_T"},
+        {WO_Spin, WOIdSphereAngle, "WO_SPH"},   {WO_Spin, WOIdInnerD, "WO_MID"},
+        {WO_Spin, WOIdTopD, "WO_CTD"},          {WO_Spin, WOIdKnotText, "WO_TKT1"},
+        {WO_Spin, WOIdArcAngle, "WO_ARA"},      {WO_Spin, WOIdSpinSep, "WO_SEP"},
+        {WO_Spin, WOIdModelT, "WO_MT"},         {WO_Spin, WOIdCapT, "WO_SCT"},
+        {WO_Spin, WOIdSpinBaseT, "WO_SBT"},     {WO_Spring, WOIdLayerW, "WO_SGW"},
+        {WO_Spring, WOIdSpringT, "WO_SGT"},     {WO_Spring, WOIdSpringSep, "WO_SGS"},
+    };
+    const char* const values[] = {"-5", "-1", "0", "1e-6", "0.5", "2", "100", "400", "20000", "1e6", "nan"};
+    for (const Row& r : rows) {
+        const SWOField* f = WOFieldOf(r.key);
+        ASSERT_NE(f, nullptr) << r.key;
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(r.key) + " " + value);
+            const double number = std::strtod(value, nullptr);
+            // Typed: the method's pass over its fields with this one edited.
+            SWOSettings typed;
+            typed.WO_METHOD = r.method;
+            typed.WO_ORT = false;
+            SWOFields fields = WOFieldsOf(typed);
+            fields.text[r.id] = value;
+            SWOPanelNumbers n = WOBoxNumbers();
+            const SWOCascade pass = WOTextEnter(&typed, &n, r.id, fields.Reader());
+            ASSERT_TRUE(pass.rejected == -1 || pass.rejected == r.id) << "another field refused first";
+            const bool typedTakes = pass.rejected == -1 && f->get(typed) == number;
+            // From the file: the value as read, or another one held in its place.
+            const SWOSettings read = WOReadWithLine(r.method, std::string(r.key) + " " + value);
+            const bool fileTakes = f->get(read) == number;
+            EXPECT_EQ(typedTakes, fileTakes);
+            // What the file leaves is a value the field takes when typed.
+            SWOSettings retyped;
+            retyped.WO_METHOD = r.method;
+            retyped.WO_ORT = false;
+            SWOFields again = WOFieldsOf(retyped);
+            again.text[r.id] = WOValToStr(f->get(read));
+            EXPECT_NE(WOTextEnter(&retyped, &n, r.id, again.Reader()).rejected, r.id) << again.text[r.id];
         }
     }
 }

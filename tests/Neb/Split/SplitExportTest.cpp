@@ -2,6 +2,7 @@
 // scaling, and writes that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +13,13 @@
 #include "Foundation/ExternalTools.h"
 #include "Foundation/TempFiles.h"
 #include "Fabricate/CutShapes.h"
+#include "Fabricate/MeshSeparate.h"
 #include "Mesh/MeshFixtures.h"
 #include "Mesh/StlFile.h"
 #include "Neb/Split/SplitModel.h"
 #include "Scene/MeshCheck.h"
 #include "SolidAudit.h"
+#include "Foundation/Report.h"
 
 using namespace QOR;
 
@@ -383,4 +386,107 @@ TEST(SplitExport, TheAssemblyHoldsTheWrittenPartsNamedAndColoured)
         EXPECT_EQ(std::lround(info.surfRGB[0] * 255), c.r);
         EXPECT_EQ(std::lround(info.surfRGB[2] * 255), c.b);
     }
+}
+
+// Hostile connector values of the settings file: each is brought back to its rule with the log
+// line that names it, and the planar cut across a box then makes two closed, outward parts of the
+// box's volume, with its dowels when dowels are asked.
+TEST(SplitExport, HostileConnectorValuesOfTheFileComeBackAndCutClosedParts)
+{
+    struct Case {
+        const char* lines;
+        const char* key;   // the key the log names
+        bool dowels;
+    };
+    const Case cases[] = {
+        {"WO_PLUG 1\nWO_PLUG_D nan\n", "WO_PLUG_D", false},
+        {"WO_PLUG 1\nWO_PLUG_D -3\n", "WO_PLUG_D", false},
+        {"WO_PLUG 0\nWO_DOWEL 0\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_DOWEL -5\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_DOWEL nan\n", "WO_DOWEL", true},
+        {"WO_PLUG 0\nWO_PLUG_T inf\n", "WO_PLUG_T", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        QOR::Test::TempFolder dir;
+        const std::wstring path = dir.WPath("XA_Setting.txt");
+        QOR::Test::WriteBytes(path, std::string("SP_METHOD 0\nSP_A 1\nSP_C 0\n") + c.lines);
+        SSplitSettings s;
+        CReportCapture capture;
+        ASSERT_TRUE(ReadSplitSettings(path, &s));
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_EQ(capture.Lines()[0].function, "ReadSplitSettings");
+        EXPECT_EQ(capture.Lines()[0].message.rfind(std::string(c.key) + ": ", 0), 0u) << capture.Lines()[0].message;
+        SSplitSettings again = s;
+        EXPECT_TRUE(ValidateSplitSettings(&again));
+        CMesh<float> mesh = SplitBoxMesh(60, 40, 40);
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        ASSERT_EQ(cut.parts.size(), 2u);
+        EXPECT_EQ(!cut.dowels.empty(), c.dowels);
+        double volume = 0;
+        for (const CMesh<float>& part : cut.parts) {
+            const solid_audit::SAudit a = solid_audit::Audit(SplitTriangles(part));
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+            volume += a.volume;
+        }
+        // Plugs and their sockets, dowel holes: the parts hold the box less the gaps.
+        EXPECT_NEAR(volume, 60 * 40 * 40, 0.1 * 60 * 40 * 40);
+    }
+}
+
+// Dowels too large for the cut face: the parts come without connector, and the cut says so.
+TEST(SplitExport, ACutWithoutRoomForADowelSaysSo)
+{
+    for (double dowel : {5.0, 1.0}) {
+        SCOPED_TRACE(dowel);
+        CMesh<float> mesh = SplitBoxMesh(30, 20, 10);
+        SSplitSettings s;
+        s.m_a = 1, s.m_c = 0;
+        s.m_plug = false;
+        s.m_dowelSize = dowel;
+        CPt3D<float> centre;
+        SSplitPreview preview;
+        ASSERT_TRUE(SplitPlanePreview(SplitDisplayBox(mesh.BoundingCube(), 1), s, &centre, &preview));
+        SSplitCut cut;
+        ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, centre, {}, kNoSplitOffsets, &cut));
+        EXPECT_EQ(cut.noDowel, cut.dowels.empty());
+        EXPECT_EQ(cut.dowels.empty(), dowel == 5.0);
+    }
+}
+
+// The grid at its largest, 100 x 100 cells, on a small ball with the panel's plugs: every part
+// as written is closed, clean and outward, and the parts hold the ball less the plugs' play.
+TEST(SplitExport, GridOfAHundredByAHundredOnABallGivesClosedParts)
+{
+    const std::vector<float> ball = MeshFixtures::Sphere(48, 24, 25);
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(ball.data(), int(ball.size()), nullptr));
+    const double ballVolume = mesh.Volume();
+    SSplitSettings s;
+    s.m_method = 2;
+    s.m_secX = s.m_secY = 100;
+    s.m_secZ = 1;
+    const std::vector<float> offsets[3] = {std::vector<float>(99, 0.0f), std::vector<float>(99, 0.0f), {}};
+    SSplitCut cut;
+    ASSERT_TRUE(CutSplitMesh(&mesh, s, 1.0, {}, {}, offsets, &cut));
+    // The cells the ball reaches: about pi / 4 of the grid.
+    EXPECT_GT(cut.parts.size(), 7500u);
+    EXPECT_LT(cut.parts.size(), 8200u);
+    double volume = 0;
+    size_t faulty = 0;
+    // Each part as the export writes it (its faces of no area folded away), without the files.
+    for (CMesh<float>& part : cut.parts) {
+        FoldFlatFaces(&part, true);
+        FoldTinyFaces(&part);
+        const solid_audit::SAudit a = solid_audit::Audit(SplitTriangles(part));
+        if (!(a.Closed() && a.Clean() && a.Outward()) && ++faulty <= 3)
+            ADD_FAILURE() << a.Describe();
+        volume += a.volume;
+    }
+    EXPECT_EQ(faulty, 0u);
+    EXPECT_NEAR(volume, ballVolume, 0.02 * ballVolume);
 }
