@@ -1,8 +1,10 @@
 #pragma once
 // Raster nesting of irregular flat parts (regions with holes) onto rectangular plates and remnant
 // bins. One raster cell is one length unit; x grows to the right and y (the row, `line` of a
-// run) downward. Parts are scan-converted at each test angle, grown by half the part-to-part
-// clearance, and placed into connected regions of free cells held as runs.
+// run) downward. Parts are scan-converted at each test angle (every cell an outline passes
+// marked), grown by half the part-to-part clearance plus a cell's diagonal, so that the exact
+// outlines of parts placed apart keep at least the clearance, and placed into connected regions
+// of free cells held as runs.
 #include "Pack/PackRc.h"
 #include "Volume/VolumeLabeling.h"
 
