@@ -336,6 +336,13 @@ int CPackPy<T>::GenNewBin()
     if (sequence == ePackInputClose) {
         spaces.clear();
         residual.clear();
+    } else if (openBins > 0) {
+        // The bins before the last openBins - 1 close: their free room is forgotten.
+        const int first = binCount - (openBins - 1);
+        spaces.erase(std::remove_if(spaces.begin(), spaces.end(), [first](const SPyS& s) { return s.bin < first; }),
+                     spaces.end());
+        residual.erase(std::remove_if(residual.begin(), residual.end(), [first](const SRcS& r) { return r.bin < first; }),
+                       residual.end());
     }
     const int extra = 2 * (margin - halfGap);
     binAreas.push_back((long long)(workW + extra) * (workH + extra));
@@ -788,6 +795,7 @@ void CPackPy<T>::Swap(CPackPy& o)
     std::swap(workW, o.workW);
     std::swap(workH, o.workH);
     std::swap(testAngleCount, o.testAngleCount);
+    std::swap(openBins, o.openBins);
     std::swap(partToPlate, o.partToPlate);
     std::swap(partToPart, o.partToPart);
     std::swap(margin, o.margin);
