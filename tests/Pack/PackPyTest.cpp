@@ -669,3 +669,40 @@ TEST(PackPy, ExactOutlinesKeepTheClearance)
         std::printf("[ gap ] %s: %d pairs on %d plates, least gap %.3f\n", c.name, pairs, p.GetNumBin(), gap);
     }
 }
+
+// With open bins set, a part goes only into the last bins opened before it: the work per part
+// stays bounded however many plates are full. Without, small parts late in the sequence still
+// fill the gaps of the first plates.
+TEST(PackPy, OpenBinsBoundWhereLaterPartsGo)
+{
+    const std::vector<CRing2D<float>> rings = [] {
+        std::vector<CRing2D<float>> r = Blobs<float>(60, 41, 8, 16);
+        const std::vector<CRing2D<float>> small = Blobs<float>(60, 43, 2, 3);
+        r.insert(r.end(), small.begin(), small.end());
+        return r;
+    }();
+    struct Case { int open; bool bounded; };
+    for (const Case& c : {Case{0, false}, Case{2, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.open);
+        CPackPy<float> p;
+        p.SetOpenBins(c.open);
+        p.SetPackingInfo(ePackArea, 70, 60, 4, 0, 1, rings.data(), int(rings.size()), nullptr);
+        for (int k = 0; k * 13 < int(rings.size()); ++k)
+            p.Pack(13);
+        std::vector<CPt2D<int>> binOf;
+        p.GetPackedInfo(&binOf, nullptr, nullptr);
+        ASSERT_EQ(binOf.size(), rings.size());
+        ASSERT_GE(p.GetNumBin(), 4);
+        int highest = -1, behind = 0;
+        for (const CPt2D<int>& b : binOf) {
+            ASSERT_GE(b.y, 0);
+            behind = std::max(behind, highest - b.y);
+            highest = std::max(highest, b.y);
+        }
+        if (c.bounded)
+            EXPECT_LT(behind, c.open);
+        else
+            EXPECT_GE(behind, 2);
+        ExpectValidLayout(p, rings, 70, 60, 0, 0);
+    }
+}
