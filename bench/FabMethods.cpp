@@ -1,16 +1,21 @@
 #include "FabMethods/FabMethods.h"
 #include "FabMethods/WOCalc.h"
+#include "FabMethods/WOSheetExport.h"
 #include "Figure/NebFile.h"
+#include "Foundation/ColorTable.h"
 #include "Pack/PackPy.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -180,6 +185,50 @@ void PlatePreviewOfManyShells(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(model.m_plates.size()));
 }
 BENCHMARK(PlatePreviewOfManyShells)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
+
+// The plate export (plates laid flat, one STL file per plate, the plates nested onto sheets and
+// written as drawings) of a model of many shells, at counts 16 times apart: the time per plate
+// grows no faster than log n. The files go to a fresh folder, removed afterwards.
+void PlateExportOfManyShells(benchmark::State& state)
+{
+    SColorTable::Initialize();   // the drawings' layer colours
+    const std::vector<float> soup = BenchShells(int(state.range(0)));
+    CMesh<float> mesh;
+    mesh.SetMesh(soup.data(), int(soup.size()), nullptr);
+    SWOModel model;
+    model.TakeMesh(&mesh);
+    model.mesh.ExportPolyFace(&model.plateFaces, 0);
+    SWOSettings s;
+    s.WO_METHOD = WO_Plate;
+    CNebFile doc;
+    if (!DrawPlate(s, &model, &doc, SWOReport())) {
+        state.SkipWithError("no plates");
+        return;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wexlo_bench_plates_" + std::to_string(getpid()));
+    size_t failed = 0, steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+        SWOExportResult result;
+        SWOProgress progress;
+        progress.update = [&steps](int, int) {
+            ++steps;
+            return true;
+        };
+        ExportSheetMethod(s, &model, folder.wstring(), "shells", progress, &result);
+        failed += result.failed.size();
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["plates"] = double(model.m_plates.size());
+    state.counters["failed"] = double(failed);
+    state.counters["progressSteps"] = double(steps) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(model.m_plates.size()));
+}
+BENCHMARK(PlateExportOfManyShells)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Peak resident memory of the process so far, MiB (run one benchmark per process to read it
 // for that benchmark).

@@ -361,4 +361,42 @@ double RimsRunningBack(const SPart2D& part, double offset)
     return length;
 }
 
+double RimsOffMaterial(const SPart2D& part, double offset)
+{
+    if (part.empty())
+        return 0;
+    auto inside = [](const SRim& r, double x, double y) {
+        bool in = false;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto& p = r[i];
+            const auto& q = r[(i + 1) % r.size()];
+            if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * ((y - p[1]) / (q[1] - p[1])))
+                in = !in;
+        }
+        return in;
+    };
+    auto material = [&](double x, double y) {
+        if (!inside(part[0], x, y))
+            return false;
+        for (size_t h = 1; h < part.size(); ++h)
+            if (inside(part[h], x, y))
+                return false;
+        return true;
+    };
+    double length = 0;
+    for (const SRim& r : part)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto& p = r[i];
+            const auto& q = r[(i + 1) % r.size()];
+            const double dx = q[0] - p[0], dy = q[1] - p[1], len = std::hypot(dx, dy);
+            if (!(len > 4 * offset))
+                continue;
+            const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
+            const double nx = -dy / len * offset, ny = dx / len * offset;
+            if (material(mx + nx, my + ny) == material(mx - nx, my - ny))
+                length += len;
+        }
+    return length;
+}
+
 }  // namespace solid_audit

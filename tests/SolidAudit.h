@@ -120,4 +120,11 @@ double SharedArea(const SPart2D& a, const SPart2D& b);
 // A laser cuts a slit there, through material that is to stay.
 double RimsRunningBack(const SPart2D& part, double offset);
 
+// The length of the cut lines that bound no material: the part's first rim is its outline, the
+// others its holes, and a point is material inside the outline and inside no hole, as a laser
+// cutting every rim leaves it. An edge is counted where both points offset from its middle are
+// material (a cut through what is to stay) or neither is (a hole's rim running inside another
+// hole or beyond the outline, a loop cut through the other's material).
+double RimsOffMaterial(const SPart2D& part, double offset);
+
 }  // namespace solid_audit

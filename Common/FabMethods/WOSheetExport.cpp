@@ -5,6 +5,7 @@
 #include "Foundation/SmallFunctions.h"
 #include "Geom2D/Crossing.h"
 #include "Geom2D/Nearest.h"
+#include "Geom2D/SimpleOutlines.h"
 #include "Mesh/RingStl.h"
 #include "Pack/PackPy.h"
 #include "Segment/LabelPlace.h"
@@ -71,19 +72,64 @@ CRect<double> WOTurnedBox(const CRing2D<float>& part, double angle)
     return ring.BoundingRect();
 }
 
+// Spikes narrower than this (mm, or a thousandth of the part) are no cut a laser can follow: it
+// would pass the same line twice.
+constexpr double kWOLeastWidth = 0.01;
+
+// The sheets whose free room later parts may take.
+constexpr int kWOOpenSheets = 8;
+
+double WOSpikeWidth(const CRing2D<float>& part)
+{
+    const CRect<float> box = part.BoundingRect();
+    return std::max(kWOLeastWidth, 1e-3 * std::max(double(box.right) - box.left, double(box.bottom) - box.top));
+}
+
+// A stretch of the export's progress: the steps of one stage shown from offset on, out of total
+// (0: the stage's own count, as the nesting alone reports). False once the user cancelled.
+struct SWOSpan {
+    const SWOProgress* progress = nullptr;
+    int offset = 0;
+    int total = 0;
+    bool Update(int value, int count) const
+    {
+        return !progress || !progress->update || progress->update(offset + value, total > 0 ? total : count);
+    }
+};
+
+// Parts per progress step: ten for more than 30 parts, else one.
+int WOProgressStep(size_t n) { return n > 30 ? 10 : 1; }
+
+// The note of an export cancelled in its progress dialog.
+void WONoteCancelled(SWOExportResult* result)
+{
+    result->cancelled = true;
+    result->notes.push_back(QOR_UI_TEXT("The export was cancelled: the files written so far are kept."));
+}
+
 // The nesting and drawing of SaveSheet_Z and SaveSheet_XZ.
 void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
                     std::vector<CRing2D<float>>* parts, const std::vector<std::string>& labels, bool mirror,
-                    std::vector<CPt2D<double>>* labelPos, const SWOProgress& progress, SWOExportResult* result)
+                    std::vector<CPt2D<double>>* labelPos, const SWOSpan& nesting, const SWOSpan* drawing,
+                    SWOExportResult* result)
 {
     SLayer layers[4];
     PrepareLayer(layers);
     const int n = int(parts->size());
-    const int step = n > 30 ? 10 : 1;
+    const int step = WOProgressStep(size_t(n));
     const int maximum = n / step + 1;
     const double f = WOUnitFactor(s.WO_UNIT);
     for (CRing2D<float>& p : *parts)
         WOScaleRing(&p, f);
+    // The sheet parts are nested and drawn as a laser cuts them; a part that falls apart into
+    // several regions is nested whole and drawn as its regions, one of no material left (its
+    // slots take all of it, its solid is not written either) keeps only its label.
+    std::vector<std::vector<CRing2D<float>>> cut(s.WO_METHOD == WO_Contour ? 0 : size_t(n));
+    for (size_t i = 0; i < cut.size(); ++i) {
+        cut[i] = WOCutRegions((*parts)[i]);
+        if (cut[i].size() == 1)
+            (*parts)[i] = cut[i][0];
+    }
     const int W = int(ToMM(s.WO_UNIT, s.WO_SHEET_W)), H = int(ToMM(s.WO_UNIT, s.WO_SHEET_H));
 
     const EPackSequence sequence = s.WO_NESTING == 0 ? ePackInput : s.WO_NESTING == 1 ? ePackArea : ePackInputClose;
@@ -99,14 +145,22 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
         return;
     }
     CPackPy<float> nester;
+    // Parts fill the room of the last few sheets: a part's placement takes no longer once
+    // thousands of sheets are full.
+    nester.SetOpenBins(kWOOpenSheets);
     nester.SetPackingInfo(sequence, W, H, 8, 0, 0, parts->data(), n, nullptr);
     bool aborted = false;
     for (int done = 0; done < n; done += step) {
-        if (progress.update && !progress.update(done / step, maximum)) {
+        if (!nesting.Update(done / step, maximum)) {
             aborted = true;
             break;
         }
         nester.Pack(step);
+    }
+    if (aborted && drawing) {
+        // Cancelled: no sheets of some of the parts.
+        WONoteCancelled(result);
+        return;
     }
     std::vector<CPt2D<int>> binOf, positions;
     std::vector<double> angles;
@@ -133,6 +187,10 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
         newSheet();
 
     for (size_t e = 0; e < binOf.size(); ++e) {
+        if (drawing && e % size_t(step) == 0 && !drawing->Update(int(e) / step, maximum)) {
+            WONoteCancelled(result);
+            return;
+        }
         const int index = binOf[e].x;
         if (index < 0 || index >= n)
             continue;
@@ -141,19 +199,23 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
         CGroupDisp* group = new CGroupDisp();
         group->SetColor(kWOBlack);
         group->EnableDrag(true);
-        CShape* outline;
         if (s.WO_METHOD == WO_Contour) {
             std::vector<CPt2D<double>> rim;
             for (const CPt2D<float>& p : part.ORim())
                 rim.emplace_back(p.x, p.y);
-            outline = new CPolyDisp(rim, true, kWORed, true);
+            CShape* outline = new CPolyDisp(rim, true, kWORed, true);
+            outline->SetBKColor(kWOGrey);
+            outline->SetLayer(1);
+            group->Add(outline);
         } else {
-            outline = new CRingDisp(part, kWORed, true);
-            outline->SetSolidBK(true);
+            for (const CRing2D<float>& region : cut[size_t(index)]) {
+                CShape* outline = new CRingDisp(region, kWORed, true);
+                outline->SetSolidBK(true);
+                outline->SetBKColor(kWOGrey);
+                outline->SetLayer(1);
+                group->Add(outline);
+            }
         }
-        outline->SetBKColor(kWOGrey);
-        outline->SetLayer(1);
-        group->Add(outline);
         if (!mirror) {
             group->SetLineWidth(0);
             group->EnableResize(false);
@@ -167,8 +229,12 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
             SaveNeiFidx(s, *model, index, WOLabelFont(fontSize), part, group);
         } else if (s.WO_METHOD == WO_Contour) {
             for (int h = 0; h < part.CountIRim(); ++h) {
+                std::vector<CPt2D<float>> rim = part.IRim(h);
+                DropFoldsBack(&rim, kWOLeastWidth);
+                if (rim.empty())
+                    continue;
                 std::vector<CPt2D<double>> hole;
-                for (const CPt2D<float>& p : part.IRim(h))
+                for (const CPt2D<float>& p : rim)
                     hole.emplace_back(p.x, p.y);
                 CPolyDisp* poly = new CPolyDisp(hole, true, kWOBlack, true);
                 poly->SetLayer(1);
@@ -198,6 +264,23 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
 }
 
 }  // namespace
+
+std::vector<CRing2D<float>> WOCutRegions(const CRing2D<float>& part)
+{
+    const double width = WOSpikeWidth(part);
+    std::vector<CPt2D<float>> rim = part.ORim();
+    DropFoldsBack(&rim, width);
+    CRing2D<float> folded(rim);
+    for (int h = 0; h < part.CountIRim(); ++h) {
+        std::vector<CPt2D<float>> hole = part.IRim(h);
+        DropFoldsBack(&hole, width);
+        if (!hole.empty())
+            folded.AddIRim(&hole);
+    }
+    if (folded.ORim().empty())
+        return {};
+    return RingCutRegions(folded, width);
+}
 
 std::string WOSafeName(const std::string& title)
 {
@@ -245,15 +328,23 @@ int WOLabelFontSize(double area)
     return P < 5 ? 1 : P / 5;
 }
 
-void SaveRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring& folder, const std::string& title,
-                 int kind, const std::vector<CRing2D<float>>& parts, const std::string& prefix,
-                 SWOExportResult* result)
+namespace {
+
+// SaveRingSTL, its steps shown on span (may be null); false, noted, when the user cancelled.
+bool WOWriteRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring& folder, const std::string& title,
+                    int kind, const std::vector<CRing2D<float>>& parts, const std::string& prefix,
+                    SWOExportResult* result, const SWOSpan* span)
 {
     const std::wstring dir = WOJoin(folder, WOSafeName(title) + "_STL");
     if (!MakeWOFolder(dir, result))
-        return;
+        return true;
     const std::vector<CPt3D<int>>* ids = kind == 0 ? &model.m_xSheetPartIds : kind == 1 ? &model.m_sheetPartIds : nullptr;
+    const int step = WOProgressStep(parts.size()), count = int(parts.size()) / step + 1;
     for (size_t i = 0; i < parts.size(); ++i) {
+        if (span && i % size_t(step) == 0 && !span->Update(int(i) / step, count)) {
+            WONoteCancelled(result);
+            return false;
+        }
         const std::string label = ids && i < ids->size() ? SheetPartLabel((*ids)[i]) : std::to_string(i + 1);
         const std::wstring path = WOJoin(dir, WOSafeName(prefix + label) + ".stl");
         int slabs = 0;
@@ -262,6 +353,16 @@ void SaveRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring
         else if (slabs > 1)
             result->pieces.push_back(prefix + label);
     }
+    return true;
+}
+
+}  // namespace
+
+void SaveRingSTL(const SWOSettings& s, const SWOModel& model, const std::wstring& folder, const std::string& title,
+                 int kind, const std::vector<CRing2D<float>>& parts, const std::string& prefix,
+                 SWOExportResult* result)
+{
+    WOWriteRingSTL(s, model, folder, title, kind, parts, prefix, result, nullptr);
 }
 
 void SaveSheet_Z(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
@@ -272,7 +373,7 @@ void SaveSheet_Z(const SWOSettings& s, SWOModel* model, const std::wstring& fold
     for (size_t i = 0; i < parts->size(); ++i)
         labels[i] = s.WO_METHOD == WO_Stack && i < model->m_sheetPartIds.size() ? SheetPartLabel(model->m_sheetPartIds[i])
                                                                                  : std::to_string(i + 1);
-    WONestAndWrite(s, model, folder, title, parts, labels, true, labelPos, progress, result);
+    WONestAndWrite(s, model, folder, title, parts, labels, true, labelPos, SWOSpan{&progress}, nullptr, result);
 }
 
 void SaveSheet_XZ(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
@@ -288,7 +389,7 @@ void SaveSheet_XZ(const SWOSettings& s, SWOModel* model, const std::wstring& fol
     for (size_t i = 0; i < model->m_xSheetParts.size(); ++i)
         labels.push_back(SheetPartLabel(i < model->m_xSheetPartIds.size() ? model->m_xSheetPartIds[i]
                                                                           : CPt3D<int>(0, int(i), -1), "X"));
-    WONestAndWrite(s, model, folder, title, parts, labels, false, labelPos, progress, result);
+    WONestAndWrite(s, model, folder, title, parts, labels, false, labelPos, SWOSpan{&progress}, nullptr, result);
 }
 
 void SaveSheet(const std::wstring& folder, const std::string& title, int W, int H, std::vector<CDispMgr>* sheets,
@@ -499,15 +600,29 @@ void ExportSheetMethod(const SWOSettings& s, SWOModel* model, const std::wstring
         break;
     }
     case WO_Plate: {
+        // Models of many plates take minutes: every stage steps the one progress bar, whose
+        // Cancel stops the export where it is.
+        const size_t n = model->m_plates.size();
+        const int count = int(n) / WOProgressStep(n) + 1, total = 4 * count;
+        const SWOSpan flattening{&progress, 0, total}, writing{&progress, count, total};
+        const SWOSpan nesting{&progress, 2 * count, total}, drawing{&progress, 3 * count, total};
         model->m_plateEdges2D.assign(model->m_plateEdges.size(), {});
-        std::vector<CRing2D<float>> flat(model->m_plates.size());
-        for (size_t i = 0; i < model->m_plates.size(); ++i) {
+        std::vector<CRing2D<float>> flat(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i % size_t(WOProgressStep(n)) == 0 && !flattening.Update(int(i) / WOProgressStep(n), count)) {
+                WONoteCancelled(result);
+                return;
+            }
             float R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             RotateToXY(model->m_plates[i], &flat[i], R, static_cast<float*>(nullptr));
             CalcLn2E(model, int(i), R);
         }
-        SaveRingSTL(s, *model, folder, title, 2, flat, "", result);
-        SaveSheet_Z(s, model, folder, title, &flat, &labelPos, progress, result);
+        if (!WOWriteRingSTL(s, *model, folder, title, 2, flat, "", result, &writing))
+            return;
+        std::vector<std::string> labels(n);
+        for (size_t i = 0; i < n; ++i)
+            labels[i] = std::to_string(i + 1);
+        WONestAndWrite(s, model, folder, title, &flat, labels, true, &labelPos, nesting, &drawing, result);
         break;
     }
     default:

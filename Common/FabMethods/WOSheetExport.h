@@ -32,6 +32,9 @@ struct SWOExportResult {
     std::vector<std::string> pieces;
     // Parts written although they are not closed solids (the model is open there).
     std::vector<std::string> open;
+    // The user cancelled the export in its progress dialog (a note says so): the files written
+    // until then are kept, the rest is not written.
+    bool cancelled = false;
 };
 
 // The nesting's progress dialog: update(value, maximum) shows a step and returns false when the
@@ -43,6 +46,13 @@ struct SWOProgress {
 // A file or folder name made from the model title: path separators, ":" and control
 // characters replaced by "-".
 std::string WOSafeName(const std::string& title);
+
+// The rims a laser is to cut for a sheet part (mm), as its solid is written: spikes narrower
+// than 0.01 mm or a thousandth of the part along its rims dropped, necks as narrow pinched, the
+// rims made simple and apart, holes that overlap or nest united and a hole reaching out of the
+// outline taking away what it covers (RingCutRegions; several regions where the part falls
+// apart). Empty when nothing of area is left (slots that take the whole plate).
+std::vector<CRing2D<float>> WOCutRegions(const CRing2D<float>& part);
 
 // The four layers of every drawing: "0" 255, "PART" 3, "TEXT" 2, "PLATE" 4.
 void PrepareLayer(SLayer* layers);
@@ -94,6 +104,8 @@ std::wstring SaveOBJSTL(const CMesh<float>& mesh, const std::wstring& path);
 
 // The whole export of a sheet method into folder, in the order the method needs (Plate turns
 // its plates flat first and fills m_plateEdges2D). Methods other than 1 to 4 write nothing.
+// Plate shows every stage (laying flat, the solids, the nesting, the drawings) on the progress
+// and stops where the user cancels; the others show the nesting.
 void ExportSheetMethod(const SWOSettings& s, SWOModel* model, const std::wstring& folder, const std::string& title,
                        const SWOProgress& progress, SWOExportResult* result);
 

@@ -13,39 +13,21 @@ namespace QOR {
 
 namespace {
 
-// Drops the corners where a closed rim turns back along itself (a spike narrower than width at
-// its foot: turned back within 10 degrees, its way back within width of its way out), stepping
-// back after each, so that the whole spike goes.
-template <class T>
-void DropFoldsBack(std::vector<CPt2D<T>>* rim, double width)
+// The loops of one plane made the holes a laser cuts: where the sections of shells that overlap
+// cross or nest, the union of the areas they enclose (its outer rims; the loops inside another
+// go, and so do the rims of what the union encloses without covering, which falls out with it).
+void UniteHoles(std::vector<std::vector<CPt2D<float>>>* holes)
 {
-    std::vector<CPt2D<T>>& r = *rim;
-    const double kFoldBack = std::cos(M_PI / 18);
-    // Distance from p to the segment a-b.
-    auto apart = [](const CPt2D<T>& p, const CPt2D<T>& a, const CPt2D<T>& b) {
-        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, px = double(p.x) - a.x, py = double(p.y) - a.y;
-        const double ee = ex * ex + ey * ey;
-        const double t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0, 1.0) : 0.0;
-        return std::hypot(px - t * ex, py - t * ey);
-    };
-    size_t i = 0, unchanged = 0;
-    while (r.size() >= 3 && unchanged < r.size()) {
-        const size_t n = r.size();
-        const CPt2D<T>& a = r[(i + n - 1) % n];
-        const CPt2D<T>& b = r[i % n];
-        const CPt2D<T>& c = r[(i + 1) % n];
-        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
-        const bool back = ux * vx + uy * vy < -kFoldBack * std::hypot(ux, uy) * std::hypot(vx, vy);
-        if (b == a || b == c || (back && (apart(c, a, b) < width || apart(a, b, c) < width))) {
-            r.erase(r.begin() + std::ptrdiff_t(i % n));
-            i = (i % r.size() + r.size() - 1) % r.size();
-            unchanged = 0;
-        } else {
-            i = (i + 1) % n;
-            ++unchanged;
-        }
-    }
-    if (r.size() < 3) r.clear();
+    if (holes->size() < 2)
+        return;
+    for (std::vector<CPt2D<float>>& h : *holes)
+        if (Area2(h.data(), int(h.size())) < 0)
+            std::reverse(h.begin(), h.end());
+    if (!UniteRims(holes))
+        return;
+    holes->erase(std::remove_if(holes->begin(), holes->end(),
+                                [](const std::vector<CPt2D<float>>& h) { return !(Area2(h.data(), int(h.size())) > 0); }),
+                 holes->end());
 }
 
 }  // namespace
@@ -140,7 +122,7 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
     T p = T(lo + (e - N * step) / 2);
     CAxisSlicer<T> slicer(*this, axis);
     std::vector<std::vector<CPt3D<T>>> contours;
-    std::vector<std::vector<CPt2D<T>>> loops;
+    std::vector<std::vector<CPt2D<T>>> loops, holes;
     int dropped = 0;
     for (int k = 0; k <= N; ++k, p = p + T(step)) {
         slicer.Section(p, &contours);
@@ -150,7 +132,9 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
         // room inside. A section that runs back along itself, crosses itself or is open (an
         // open or doubled surface of the model) would cut along the frame where nothing goes;
         // it is cut at its crossings and at points it passes twice into the loops a cut along it
-        // takes away, closed across its ends, and its parts of no width are left out.
+        // takes away, closed across its ends, and its parts of no width are left out. The
+        // frame's holes are then the union of the plane's loops.
+        holes.clear();
         for (const std::vector<CPt3D<T>>& c : contours) {
             if (c.empty()) continue;
             const bool isClosed = c.size() > 1 && Distance(c.front(), c.back()) < closing;
@@ -171,8 +155,11 @@ bool CMeshFrmCtr<T>::Gen(int axis, double scale, double pitch, int shape, double
                         loops.end());
             if (loops.empty()) ++dropped;
             for (std::vector<CPt2D<T>>& hole : loops)
-                parts->back().AddIRim(&hole);
+                holes.push_back(std::move(hole));
         }
+        UniteHoles(&holes);
+        for (std::vector<CPt2D<T>>& hole : holes)
+            parts->back().AddIRim(&hole);
     }
     if (leftOut) *leftOut = dropped;
     return !parts->empty();

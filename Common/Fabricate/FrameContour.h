@@ -21,7 +21,8 @@ public:
     // (72 sides), clamped. One part per plane, in plane order, heights scale times the plane's
     // position. The holes are the plane's sections as a laser can cut them: simple loops with
     // room inside (a section is cut into loops where it crosses or touches itself, an open one
-    // closed across its ends, and the parts of no width, spikes and folds left out); leftOut (may
+    // closed across its ends, and the parts of no width, spikes and folds left out), and where the
+    // loops of shells that overlap cross or nest, the union of their areas; leftOut (may
     // be null) receives the number of sections left out whole so. False, outputs cleared, for a negative
     // clearance, a non-positive pitch or scale, or an empty mesh.
     bool Gen(int axis, double scale, double pitch, int shape, double clearance, double socketWidth,

@@ -193,6 +193,7 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
     // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polys, &closed);
     DropSpeckLoops(&polys, &closed, banded);
+    UniteShellSections(&polys, &closed);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polys, closed, &out->regions, &groups);
     for (size_t r = 0; r < out->regions.size(); ++r)

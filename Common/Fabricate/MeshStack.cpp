@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -51,6 +52,50 @@ bool Greater(const CPt3D<T>& a, const CPt3D<T>& b)
 double RoundHalfAway(double v) { return std::round(v); }
 
 }  // namespace
+
+void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed)
+{
+    std::vector<std::vector<CPt2D<float>>> loops, open;
+    for (size_t i = 0; i < polylines->size(); ++i) {
+        std::vector<CPt2D<float>>& p = (*polylines)[i];
+        if (i < closed->size() && (*closed)[i] && p.size() >= 3)
+            loops.push_back(p);
+        else
+            open.push_back(p);
+    }
+    if (loops.size() < 2)
+        return;
+    // A loop lies inside another when none of its points lies outside and one lies inside (a
+    // hole touching its outline at a pinch included; loops of shells that cross are inside none
+    // of each other); those inside an odd number turn as holes, the others as outlines.
+    std::vector<CRect<float>> box(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i)
+        box[i] = BoundingRect(loops[i].data(), int(loops[i].size()));
+    std::vector<int> depth(loops.size(), 0);
+    for (size_t i = 0; i < loops.size(); ++i)
+        for (size_t j = 0; j < loops.size(); ++j) {
+            const CRect<float>& a = box[i];
+            const CRect<float>& b = box[j];
+            if (i == j || a.left < b.left || a.right > b.right || a.top < b.top || a.bottom > b.bottom)
+                continue;
+            bool outside = false, inside = false;
+            for (size_t k = 0; k < loops[i].size() && !outside; ++k) {
+                const int at = PointInPolygon(loops[i][k], loops[j].data(), int(loops[j].size()));
+                outside = at == 0;
+                inside = inside || at == 1;
+            }
+            depth[i] += inside && !outside ? 1 : 0;
+        }
+    for (size_t i = 0; i < loops.size(); ++i)
+        if ((Area2(loops[i].data(), int(loops[i].size())) > 0) != (depth[i] % 2 == 0))
+            std::reverse(loops[i].begin(), loops[i].end());
+    if (!UniteRims(&loops))
+        return;
+    closed->assign(loops.size(), true);
+    closed->resize(loops.size() + open.size(), false);
+    loops.insert(loops.end(), std::make_move_iterator(open.begin()), std::make_move_iterator(open.end()));
+    polylines->swap(loops);
+}
 
 template <class T>
 void SortContours(std::vector<std::vector<CPt3D<T>>>* contours)
@@ -217,6 +262,7 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
     // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polylines, &closed);
     DropSpeckLoops(&polylines, &closed, hollow);
+    UniteShellSections(&polylines, &closed);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polylines, closed, regions, &groups);
     if (!hollow) return;

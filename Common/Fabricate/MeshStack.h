@@ -15,6 +15,12 @@
 
 namespace QOR {
 
+// Where the sections of shells that overlap cross, the material is their union: the closed
+// loops of one section (closed keeping step), turned as outlines or holes by how many others
+// hold them wholly, are made into the rims of the material (UniteRims), the open polylines kept
+// after them. Nothing changes where no two loops cross.
+void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed);
+
 // Removes empty contours and orders the rest by the centroid of their points: z, then y, then x.
 template <class T>
 void SortContours(std::vector<std::vector<CPt3D<T>>>* contours);

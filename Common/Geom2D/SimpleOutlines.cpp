@@ -495,6 +495,111 @@ bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims)
     return true;
 }
 
+void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width)
+{
+    std::vector<CPt2D<float>>& r = *rim;
+    const double kFoldBack = std::cos(M_PI / 18);
+    // Distance from p to the segment a-b.
+    auto apart = [](const CPt2D<float>& p, const CPt2D<float>& a, const CPt2D<float>& b) {
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, px = double(p.x) - a.x, py = double(p.y) - a.y;
+        const double ee = ex * ex + ey * ey;
+        const double t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0, 1.0) : 0.0;
+        return std::hypot(px - t * ex, py - t * ey);
+    };
+    size_t i = 0, unchanged = 0;
+    while (r.size() >= 3 && unchanged < r.size()) {
+        const size_t n = r.size();
+        const CPt2D<float>& a = r[(i + n - 1) % n];
+        const CPt2D<float>& b = r[i % n];
+        const CPt2D<float>& c = r[(i + 1) % n];
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+        const bool back = ux * vx + uy * vy < -kFoldBack * std::hypot(ux, uy) * std::hypot(vx, vy);
+        if (b == a || b == c || (back && (apart(c, a, b) < width || apart(a, b, c) < width))) {
+            r.erase(r.begin() + std::ptrdiff_t(i % n));
+            i = (i % r.size() + r.size() - 1) % r.size();
+            unchanged = 0;
+        } else {
+            i = (i + 1) % n;
+            ++unchanged;
+        }
+    }
+    if (r.size() < 3) r.clear();
+}
+
+bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *rims;
+    o.erase(std::remove_if(o.begin(), o.end(), [](const std::vector<CPt2D<float>>& r) { return r.size() < 3; }),
+            o.end());
+    if (o.size() < 2)
+        return false;
+    bool changed = CutCrossingRims(rims);
+    // Winding number of a point about every rim, by the edges crossing the ray towards +x.
+    std::vector<std::pair<size_t, size_t>> edgeOf;
+    CRect<float> box;
+    for (size_t a = 0; a < o.size(); ++a) {
+        box |= BoundingRect(o[a].data(), int(o[a].size()));
+        for (size_t k = 0; k < o[a].size(); ++k)
+            edgeOf.emplace_back(a, k);
+    }
+    auto from = [&](size_t id) -> const CPt2D<float>& { return o[edgeOf[id].first][edgeOf[id].second]; };
+    auto to = [&](size_t id) -> const CPt2D<float>& {
+        const std::vector<CPt2D<float>>& r = o[edgeOf[id].first];
+        return r[(edgeOf[id].second + 1) % r.size()];
+    };
+    CSegGrid grid;
+    grid.Init(box.left, box.top, box.right, box.bottom, int(edgeOf.size()));
+    for (size_t id = 0; id < edgeOf.size(); ++id)
+        grid.Insert(int(id), from(id).x, from(id).y, to(id).x, to(id).y);
+    std::vector<int> ids;
+    auto winding = [&](double px, double py) {
+        ids.clear();
+        grid.Query(px, py, std::max(px, double(box.right)), py, &ids);
+        int w = 0;
+        for (int j : ids) {
+            const CPt2D<float>& a = from(size_t(j));
+            const CPt2D<float>& b = to(size_t(j));
+            const double side = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+            if (a.y <= py) {
+                if (b.y > py && side > 0)
+                    --w;
+            } else if (b.y <= py && side < 0) {
+                ++w;
+            }
+        }
+        return w;
+    };
+    std::vector<char> keep(o.size(), 1);
+    for (size_t r = 0; r < o.size(); ++r) {
+        const std::vector<CPt2D<float>>& rim = o[r];
+        size_t longest = 0;
+        double best = -1;
+        for (size_t k = 0; k < rim.size(); ++k) {
+            const CPt2D<float>& p = rim[k];
+            const CPt2D<float>& q = rim[(k + 1) % rim.size()];
+            const double len = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            if (len > best) {
+                best = len;
+                longest = k;
+            }
+        }
+        const CPt2D<float>& p = rim[longest];
+        const CPt2D<float>& q = rim[(longest + 1) % rim.size()];
+        const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+        const double mx = 0.5 * (double(p.x) + q.x), my = 0.5 * (double(p.y) + q.y);
+        const double off = 1e-3;   // of the edge's length, on the side an outline's inside lies
+        keep[r] = winding(mx + ey * off, my - ex * off) > 0 && winding(mx - ey * off, my + ex * off) <= 0;
+    }
+    if (std::find(keep.begin(), keep.end(), 0) == keep.end())
+        return changed;
+    std::vector<std::vector<CPt2D<float>>> out;
+    for (size_t r = 0; r < o.size(); ++r)
+        if (keep[r])
+            out.push_back(std::move(o[r]));
+    o.swap(out);
+    return true;
+}
+
 template <class T>
 void CutAtRepeatedPoints(std::vector<std::vector<CPt2D<T>>>* rims, std::vector<bool>* closed)
 {

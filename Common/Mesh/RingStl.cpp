@@ -195,15 +195,15 @@ CRing2D<T> StraightenedRing(const CRing2D<T>& ring)
 // slot's corner a rounding away from the outline, an outline that runs back along itself a
 // hair apart) put into that side as well: the rims then meet at the point, as PartedRegions parts
 // them, where they came within a hair, a sliver no face of floats can span. A vertex near the
-// side's ends is left alone. *changed tells whether a vertex went in.
+// side's ends (within endsApart, by default a thousand times tol) is left alone. *changed tells whether a vertex went in.
 template <class T>
-CRing2D<T> TouchingRing(const CRing2D<T>& ring, double tol, bool* changed)
+CRing2D<T> TouchingRing(const CRing2D<T>& ring, double tol, bool* changed, double endsApart = -1)
 {
     std::vector<std::vector<CPt2D<T>>> rims;
     rims.push_back(ring.ORim());
     for (int h = 0; h < ring.CountIRim(); ++h)
         rims.push_back(ring.IRim(h));
-    const double apart = 1e3 * tol;
+    const double apart = endsApart >= 0 ? endsApart : 1e3 * tol;
     // The parameter along p q of the vertex's foot, when the vertex lies within tol of the side
     // away from its ends; -1 otherwise.
     auto foot = [&](const CPt2D<T>& v, const CPt2D<T>& p, const CPt2D<T>& q) {
@@ -542,6 +542,14 @@ bool WrittenFacets(const CRing2D<T>& ring, T t, const CFacetPlacer& placer, doub
 }  // namespace
 
 template <class T>
+std::vector<CRing2D<T>> RingCutRegions(const CRing2D<T>& ring, double tol)
+{
+    bool touches = false;
+    const CRing2D<T> touching = tol > 0 ? TouchingRing(ring, tol, &touches, 2 * tol) : ring;
+    return PartedRegions(touches ? touching : ring);
+}
+
+template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn, int* slabs)
 {
     if (slabs)
@@ -624,6 +632,8 @@ bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thicknes
     return true;
 }
 
+template std::vector<CRing2D<float>> RingCutRegions<float>(const CRing2D<float>&, double);
+template std::vector<CRing2D<double>> RingCutRegions<double>(const CRing2D<double>&, double);
 template bool SaveRingSTL<float>(const wchar_t*, const CRing2D<float>*, int, float, bool, int*);
 template bool SaveRingSTL<double>(const wchar_t*, const CRing2D<double>*, int, double, bool, int*);
 

@@ -2,6 +2,8 @@
 // Regions written as one binary STL file: every region extruded into a closed slab.
 #include "Geom2D/Ring2D.h"
 
+#include <vector>
+
 namespace QOR {
 
 // Writes the n regions as slabs from z = 0 to z = |thickness| (flat faces only, at z = 0, for
@@ -23,6 +25,16 @@ namespace QOR {
 // False, with no file, when nothing is written; false with a message when the file cannot be
 // written (the file that was there is kept as it was).
 // T = float, double.
+// The regions that a laser cutting every rim of the region leaves, as SaveRingSTL parts a
+// region where its rims meet: every vertex within tol of a side of a rim it is not an end of put
+// into that side (a neck narrower than tol then pinches to a point), the rims made simple and
+// apart (SimplifyOutlines, PartTouchingOutlines: the parts of no width go), holes that overlap
+// or nest united, a hole reaching out of the outline taking away what it covers
+// (CutCrossingRims), an outline pinched to a point giving several regions. Empty for a region of
+// no area. T = float, double.
+template <class T>
+std::vector<CRing2D<T>> RingCutRegions(const CRing2D<T>& ring, double tol);
+
 template <class T>
 bool SaveRingSTL(const wchar_t* path, const CRing2D<T>* rings, int n, T thickness, bool turn, int* slabs = nullptr);
 

@@ -24,6 +24,16 @@ int ClampedCells(double v)
     return v >= 0 ? int(std::min(v, 1e9)) : 0;  // NaN gives 0
 }
 
+// The cells by which every part's raster grows for the clearance e: those whose square comes
+// within e / 2 of a square of the part, a disc of radius e / 2 widened by one cell each way.
+// Two grown rasters apart then hold the exact outlines at least e apart: the middle of two
+// points less than e apart would lie in a cell both grow into. The grown raster reaches
+// GrowthCells(e) beyond the part's own cells.
+int GrowthCells(double e)
+{
+    return e > 0 ? int(std::min(e * 0.5, 1e9)) + 1 : 0;
+}
+
 template <class T>
 bool FiniteRing(const CRing2D<T>& ring)
 {
@@ -174,7 +184,7 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
     partToPlate = d;
     partToPart = e;
     margin = int(d + 0.5);
-    halfGap = std::max(int(e * 0.5 - 0.5), 0);
+    halfGap = GrowthCells(e);
     workW = plateWidth + 2 * (halfGap - margin);
     workH = plateHeight + 2 * (halfGap - margin);
     repack = 0;
@@ -255,7 +265,8 @@ void CPackPy<T>::PackRc(const std::vector<SReBin>* remnants)
     }
     handedSizes = sizes;
     const int extra = 2 * (margin - halfGap);
-    rcPacker.Pack(ePackRows, workW + extra, workH + extra, true, int(partToPlate), int(std::min(partToPart, 1e9)),
+    // Whole cells between the boxes, at least the clearance.
+    rcPacker.Pack(ePackRows, workW + extra, workH + extra, true, int(partToPlate), int(std::ceil(std::min(partToPart, 1e9))),
                   handedSizes->data(), ringCount, remnants);
     std::vector<CPt2D<int>> binOf, pos;
     std::vector<bool> rot;
@@ -325,6 +336,13 @@ int CPackPy<T>::GenNewBin()
     if (sequence == ePackInputClose) {
         spaces.clear();
         residual.clear();
+    } else if (openBins > 0) {
+        // The bins before the last openBins - 1 close: their free room is forgotten.
+        const int first = binCount - (openBins - 1);
+        spaces.erase(std::remove_if(spaces.begin(), spaces.end(), [first](const SPyS& s) { return s.bin < first; }),
+                     spaces.end());
+        residual.erase(std::remove_if(residual.begin(), residual.end(), [first](const SRcS& r) { return r.bin < first; }),
+                       residual.end());
     }
     const int extra = 2 * (margin - halfGap);
     binAreas.push_back((long long)(workW + extra) * (workH + extra));
@@ -389,7 +407,9 @@ void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
         scratch.dilation.resize(scratch.raster.size());
         ImgDilation<char>(scratch.raster.data(), nw, nh, roi, scratch.dilation.data(), nw, nh, roi, char(2),
                           partToPart * 0.5);
-        scratch.raster.swap(scratch.dilation);
+        // The 3 x 3 square: every cell the disc's squares touch.
+        ImgDilation<char>(scratch.dilation.data(), nw, nh, roi, scratch.raster.data(), nw, nh, roi, char(2),
+                          std::sqrt(2.0));
     }
     part->CalcSegm(scratch.raster.data(), nw, nh);
 }
@@ -775,6 +795,7 @@ void CPackPy<T>::Swap(CPackPy& o)
     std::swap(workW, o.workW);
     std::swap(workH, o.workH);
     std::swap(testAngleCount, o.testAngleCount);
+    std::swap(openBins, o.openBins);
     std::swap(partToPlate, o.partToPlate);
     std::swap(partToPart, o.partToPart);
     std::swap(margin, o.margin);

@@ -1,8 +1,10 @@
 #pragma once
 // Raster nesting of irregular flat parts (regions with holes) onto rectangular plates and remnant
 // bins. One raster cell is one length unit; x grows to the right and y (the row, `line` of a
-// run) downward. Parts are scan-converted at each test angle, grown by half the part-to-part
-// clearance, and placed into connected regions of free cells held as runs.
+// run) downward. Parts are scan-converted at each test angle (every cell an outline passes
+// marked), grown by half the part-to-part clearance plus a cell's diagonal, so that the exact
+// outlines of parts placed apart keep at least the clearance, and placed into connected regions
+// of free cells held as runs.
 #include "Pack/PackRc.h"
 #include "Volume/VolumeLabeling.h"
 
@@ -111,6 +113,10 @@ public:
     // GetRemnantBin read it again). Refused input is reported and changes nothing.
     void SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeight, int testAngles, double partToPlate,
                         double partToPart, const CRing2D<T>* rings, int n, const std::vector<SReBin>* remnants);
+    // Later parts take the free room of the last k bins only (0, the default: of every bin;
+    // ePackInputClose keeps one): the work of placing a part then stays bounded however many bins
+    // are full. A setting of the packer, kept by SetPackingInfo.
+    void SetOpenBins(int k) { openBins = k > 0 ? k : 0; }
     // Places the next n parts of the sequence; the call that reaches the end re-packs the last bin.
     void Pack(int n);
     int GetNumBin() const { return binCount; }
@@ -167,6 +173,7 @@ private:
     int workW = 0;
     int workH = 0;
     int testAngleCount = 4;
+    int openBins = 0;
     double partToPlate = 0;
     double partToPart = 0;
     int margin = 0;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -555,4 +556,69 @@ TEST_F(WOSheetExportTest, NeighbourNumberSizes)
     CGroupDisp none;
     SaveNeiFidx(s, model, 0, SFontInfo(10, 70, 90, 400, "Times New Roman"), outline, &none);
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+// The plate export of a model of many plates shows every stage on one progress bar (laying the
+// plates flat, their solids, the nesting, the drawings) with one maximum, and stops where the
+// user cancels: nothing more is written or asked, and a note says the export was cancelled.
+TEST_F(WOSheetExportTest, PlateExportStepsEveryStageAndStopsWhereCancelled)
+{
+    SWOModel model;
+    {
+        std::vector<float> soup;
+        for (int k = 0; k < 6; ++k) {
+            const std::vector<float> box = MeshFixtures::Box(40.0f * k, 0, 0, 40.0f * k + 20 + k, 25, 15);
+            soup.insert(soup.end(), box.begin(), box.end());
+        }
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(soup.data(), int(soup.size()), nullptr));
+        model.TakeMesh(&mesh);
+    }
+    ASSERT_TRUE(CalcPlateMesh(&model, true, SWOReport()));
+    SWOSettings s;
+    s.WO_METHOD = WO_Plate;
+    CNebFile doc;
+    ASSERT_TRUE(DrawPlate(s, &model, &doc, SWOReport()));
+    ASSERT_EQ(model.m_plates.size(), 36u);
+    const int count = 36 / 10 + 1, total = 4 * count;
+    auto files = [](const fs::path& dir) {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            n += e.is_regular_file();
+        return n;
+    };
+    struct Case { const char* stage; int cancelAt; int stl; };
+    const Case cases[] = {{"none", total + 1, 36}, {"laying flat", 0, 0}, {"solids", count, 0},
+                          {"nesting", 2 * count, 36}, {"drawings", 3 * count, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        QOR::Test::TempFolder folder("wexlo-wo-plate-progress");
+        std::vector<std::pair<int, int>> calls;
+        bool asked = false;
+        SWOProgress progress;
+        progress.update = [&](int value, int maximum) {
+            EXPECT_FALSE(asked) << "asked again after the cancel";
+            calls.emplace_back(value, maximum);
+            asked = value >= c.cancelAt;
+            return !asked;
+        };
+        SWOExportResult result;
+        ExportSheetMethod(s, &model, folder.path.wstring(), "Boxes", progress, &result);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].second, total);
+            if (k > 0)
+                EXPECT_GE(calls[k].first, calls[k - 1].first);
+        }
+        EXPECT_EQ(files(folder.path / "Boxes_STL"), c.stl);
+        const bool cancelled = c.cancelAt <= total;
+        EXPECT_EQ(result.cancelled, cancelled);
+        EXPECT_EQ(files(folder.path / "Boxes_Cut_SHP") > 0, !cancelled);
+        EXPECT_EQ(std::count(result.notes.begin(), result.notes.end(),
+                             std::string("The export was cancelled: the files written so far are kept.")),
+                  cancelled ? 1 : 0);
+        if (!cancelled)
+            EXPECT_GE(calls.back().first, 3 * count);   // the drawings were shown
+    }
 }

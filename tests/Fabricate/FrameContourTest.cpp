@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -157,5 +158,46 @@ TEST(FrameContour, HolesAreSimpleLoopsWithRoom)
                     EXPECT_EQ(ClassifySegSeg(s, u), 0) << h << ": sides " << a << " and " << b;
                 }
         }
+    }
+}
+
+// Shells that overlap, as models put together from parts are: two boxes pushed into each other,
+// a box inside the first and a box apart. Where their sections cross or nest, a laser cutting
+// each loop would cut one through the other's material: every frame's holes are the union of
+// the section loops, one hole for the three that meet (their union's area, rims apart) and the
+// box apart's own.
+TEST(FrameContour, HolesOfOverlappingShellsAreTheirUnion)
+{
+    std::vector<float> t = MeshFixtures::Box(0, 0, 0, 20, 10, 10);
+    for (const std::vector<float>& more : {MeshFixtures::Box(10, 5, 0, 30, 15, 10), MeshFixtures::Box(3, 3, 0, 7, 7, 10),
+                                           MeshFixtures::Box(40, 0, 0, 50, 10, 10)})
+        t.insert(t.end(), more.begin(), more.end());
+    const CMeshFrmCtr<float> g = Frames(t);
+    std::vector<CRing2D<float>> parts;
+    std::vector<float> heights;
+    int leftOut = -1;
+    ASSERT_TRUE(g.Gen(2, 1, 3, 1, 2, 0, 0, &parts, &heights, &leftOut));
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(leftOut, 0);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CRing2D<float>& part = parts[i];
+        ASSERT_EQ(part.CountIRim(), 2);
+        std::vector<double> areas;
+        for (int h = 0; h < part.CountIRim(); ++h)
+            areas.push_back(std::fabs(Area2(part.IRim(h).data(), int(part.IRim(h).size()))) / 2);
+        std::sort(areas.begin(), areas.end());
+        EXPECT_NEAR(areas[0], 100, 1e-3);
+        EXPECT_NEAR(areas[1], 200 + 200 - 50, 1e-3);
+        // No side of one hole meets a side of the other or of the frame's outline.
+        std::vector<const std::vector<CPt2D<float>>*> rims = {&part.ORim(), &part.IRim(0), &part.IRim(1)};
+        for (size_t a = 0; a < rims.size(); ++a)
+            for (size_t b = a + 1; b < rims.size(); ++b)
+                for (size_t k = 0; k < rims[a]->size(); ++k)
+                    for (size_t m = 0; m < rims[b]->size(); ++m) {
+                        const CLine2D<float> s((*rims[a])[k], (*rims[a])[(k + 1) % rims[a]->size()]);
+                        const CLine2D<float> u((*rims[b])[m], (*rims[b])[(m + 1) % rims[b]->size()]);
+                        EXPECT_EQ(ClassifySegSeg(s, u), 0) << a << " " << b;
+                    }
     }
 }

@@ -437,3 +437,43 @@ TEST(MeshStack, SectionsOfNoWidthMakeNoPart)
         }
     }
 }
+
+// Shells that overlap, as models put together from parts are: two boxes pushed into each other
+// and a box apart. Each slice holds one part for the two that cross (the union of their
+// sections) and one for the box apart; a box with a sealed cavity keeps its hole.
+TEST(MeshStack, SlicesOfOverlappingShellsAreTheirUnion)
+{
+    std::vector<float> t = MeshFixtures::Box(0, 0, 0, 20, 10, 10);
+    for (const std::vector<float>& more : {MeshFixtures::Box(10, 5, 0, 30, 15, 10), MeshFixtures::Box(40, 0, 0, 50, 10, 10)})
+        t.insert(t.end(), more.begin(), more.end());
+    const std::vector<float> outer = MeshFixtures::Box(60, 0, 0, 80, 20, 10);
+    std::vector<float> cavity = MeshFixtures::Box(65, 5, 1, 75, 15, 9);
+    for (size_t k = 0; k < cavity.size(); k += 9)
+        std::swap_ranges(cavity.begin() + std::ptrdiff_t(k + 3), cavity.begin() + std::ptrdiff_t(k + 6),
+                         cavity.begin() + std::ptrdiff_t(k + 6));   // wound inward: a cavity's wall
+    t.insert(t.end(), outer.begin(), outer.end());
+    t.insert(t.end(), cavity.begin(), cavity.end());
+    CMeshStack<float> g(t.data(), int(t.size()));
+    SStackOut o;
+    ASSERT_TRUE(RunGen(g, 2, false, 1, 5, 5, {500, 500, 3}, &o));
+    ASSERT_EQ(o.parts.size() % 3, 0u);
+    ASSERT_GE(o.parts.size(), 6u);
+    for (size_t i = 0; i < o.parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CRing2D<float>& part = o.parts[i];
+        const double area = std::fabs(Area2(part.ORim().data(), int(part.ORim().size()))) / 2;
+        const CRect<float> box = part.BoundingRect();
+        if (box.left < 35) {
+            EXPECT_EQ(part.CountIRim(), 0);
+            EXPECT_NEAR(area, 200 + 200 - 50, 1e-3);
+            EXPECT_EQ(box, CRect<float>(0, 0, 30, 15));
+        } else if (box.left < 55) {
+            EXPECT_EQ(part.CountIRim(), 0);
+            EXPECT_NEAR(area, 100, 1e-3);
+        } else {
+            ASSERT_EQ(part.CountIRim(), 1);
+            EXPECT_NEAR(area, 400, 1e-3);
+            EXPECT_NEAR(std::fabs(Area2(part.IRim(0).data(), int(part.IRim(0).size()))) / 2, 100, 1e-3);
+        }
+    }
+}

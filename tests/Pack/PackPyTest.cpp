@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -196,13 +198,15 @@ TEST(PackPyMaps, RasterisesPartsAndRemnants)
     EXPECT_EQ(part.h, 2);
     EXPECT_EQ(part.area, 4);
 
-    // With clearance 5 (half gap 2) the square grows by 2 cells on each side.
+    // With clearance 5 the square grows by 3 cells on each side: the cells whose squares come
+    // within 2.5 of its own.
     p.SetPackingInfo(ePackArea, 50, 50, 4, 0, 5, rings.data(), 1, nullptr);
     p.RasterItem(rings[0], 0, &part);
-    EXPECT_EQ(part.w, 6);
-    EXPECT_EQ(part.h, 6);
+    EXPECT_EQ(part.w, 8);
+    EXPECT_EQ(part.h, 8);
+    EXPECT_EQ(part.area, 8 * 8 - 4);   // the growth's corners are round
 
-    // A 10 x 6 remnant outline: plain mask with margin = half gap, shrunk by 2 with m = 3, g = 1.
+    // A 10 x 6 remnant outline: plain mask with margin = growth, shrunk by 1 with m = 3, g = 2.
     CRing2D<double> outline(std::vector<CPt2D<double>>{{0, 0}, {9, 0}, {9, 5}, {0, 5}});
     SPyS space;
     p.SetPackingInfo(ePackArea, 50, 50, 4, 0, 0, rings.data(), 1, nullptr);
@@ -210,7 +214,7 @@ TEST(PackPyMaps, RasterisesPartsAndRemnants)
     EXPECT_EQ(space.area, 60);
     p.SetPackingInfo(ePackArea, 50, 50, 4, 3, 3, rings.data(), 1, nullptr);
     p.RasterBin(outline, &space);
-    EXPECT_EQ(space.area, 12);
+    EXPECT_EQ(space.area, 8 * 4);
 }
 
 // ---- Nesting ------------------------------------------------------------------------------
@@ -542,4 +546,163 @@ TEST(PackPy, HandedOverJobsNumberRemnantBinsAndSurviveCopies)
     for (const CPt2D<int>& b : binOf)
         inRemnant += b.y == 0;
     EXPECT_EQ(inRemnant, 4);  // each part takes its rounded box of 21 x 11: four fit 50 x 30
+}
+
+namespace {
+
+// The shortest distance between the rims of two placed parts (outlines and holes), exact but
+// for rounding: 0 where they touch or cross.
+template <class T>
+double RimGap(const CRing2D<T>& a, const CRing2D<T>& b)
+{
+    auto rims = [](const CRing2D<T>& r) {
+        std::vector<std::vector<CPt2D<T>>> out = {r.ORim()};
+        for (int h = 0; h < r.CountIRim(); ++h)
+            out.push_back(r.IRim(h));
+        return out;
+    };
+    auto pointSeg = [](const CPt2D<T>& p, const CPt2D<T>& s0, const CPt2D<T>& s1) {
+        const double ex = double(s1.x) - s0.x, ey = double(s1.y) - s0.y;
+        const double px = double(p.x) - s0.x, py = double(p.y) - s0.y;
+        const double ee = ex * ex + ey * ey;
+        const double t = ee > 0 ? std::clamp((px * ex + py * ey) / ee, 0.0, 1.0) : 0.0;
+        return std::hypot(px - t * ex, py - t * ey);
+    };
+    auto cross = [](const CPt2D<T>& o, const CPt2D<T>& p, const CPt2D<T>& q) {
+        return (double(p.x) - o.x) * (double(q.y) - o.y) - (double(p.y) - o.y) * (double(q.x) - o.x);
+    };
+    double best = HUGE_VAL;
+    for (const std::vector<CPt2D<T>>& ra : rims(a))
+        for (const std::vector<CPt2D<T>>& rb : rims(b))
+            for (size_t i = 0; i < ra.size(); ++i)
+                for (size_t j = 0; j < rb.size(); ++j) {
+                    const CPt2D<T>& p0 = ra[i];
+                    const CPt2D<T>& p1 = ra[(i + 1) % ra.size()];
+                    const CPt2D<T>& q0 = rb[j];
+                    const CPt2D<T>& q1 = rb[(j + 1) % rb.size()];
+                    if ((cross(p0, p1, q0) > 0) != (cross(p0, p1, q1) > 0) &&
+                        (cross(q0, q1, p0) > 0) != (cross(q0, q1, p1) > 0))
+                        return 0;
+                    best = std::min({best, pointSeg(p0, q0, q1), pointSeg(p1, q0, q1), pointSeg(q0, p0, p1),
+                                     pointSeg(q1, p0, p1)});
+                }
+    return best;
+}
+
+}  // namespace
+
+// Parts nested with a clearance keep at least that gap between their exact outlines, whatever
+// the raster's cells make of it: rings of about 110 as a stack export gives them on a plate of
+// 250 x 200, slanted triangles, stars and squares (the rectangle packer's jobs), clearances of
+// fractions of a cell to several cells.
+TEST(PackPy, ExactOutlinesKeepTheClearance)
+{
+    auto circle = [](double cx, double cy, double r, int n, bool reverse) {
+        std::vector<CPt2D<double>> rim;
+        for (int i = 0; i < n; ++i) {
+            const double a = (reverse ? -1 : 1) * i * kTwoPi / n;
+            rim.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        return rim;
+    };
+    std::vector<CRing2D<double>> rings110;
+    for (int i = 0; i < 8; ++i) {
+        CRing2D<double> ring(circle(55, 55, 55 - 0.7 * i, 96, false));
+        ring.AddIRim(circle(55, 55, 40, 64, true));
+        rings110.push_back(ring);
+    }
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<CRing2D<double>> slanted;
+    for (int i = 0; i < 40; ++i) {
+        const double a = u(rng) * kTwoPi, l = 8 + 14 * u(rng), w = 2 + 4 * u(rng);
+        const double c = std::cos(a), s = std::sin(a);
+        slanted.emplace_back(std::vector<CPt2D<double>>{{20, 20}, {20 + l * c, 20 + l * s}, {20 - w * s, 20 + w * c}});
+    }
+    const std::vector<CRing2D<double>> stars = Blobs<double>(30, 29, 6, 18);
+    std::vector<CRing2D<double>> squares;
+    for (int i = 0; i < 14; ++i) {
+        const double w = 10.3 + i * 2.7, h = 7.6 + (i % 4) * 4.9;
+        squares.emplace_back(std::vector<CPt2D<double>>{{0, 0}, {w, 0}, {w, h}, {0, h}});
+    }
+    struct Case {
+        const char* name;
+        const std::vector<CRing2D<double>>* rings;
+        int w, h, angles;
+        double toPart;
+    };
+    const Case cases[] = {
+        {"rings 110, 2", &rings110, 250, 200, 4, 2},   {"rings 110, 5", &rings110, 250, 200, 4, 5},
+        {"rings 110, 0.5", &rings110, 250, 200, 8, 0.5}, {"triangles, 1", &slanted, 90, 70, 8, 1},
+        {"triangles, 2.6", &slanted, 120, 90, 8, 2.6},  {"stars, 3.3", &stars, 150, 120, 4, 3.3},
+        {"stars, 0.2", &stars, 120, 100, 2, 0.2},       {"squares, 2.7", &squares, 120, 100, 4, 2.7},
+        {"squares, 1", &squares, 100, 100, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CRing2D<double>>& rings = *c.rings;
+        CPackPy<double> p;
+        p.SetPackingInfo(ePackArea, c.w, c.h, c.angles, 0, c.toPart, rings.data(), int(rings.size()), nullptr);
+        p.Pack(int(rings.size()));
+        std::vector<CPt2D<int>> binOf, pos;
+        std::vector<double> angles;
+        p.GetPackedInfo(&binOf, &pos, &angles);
+        ASSERT_EQ(binOf.size(), rings.size());
+        double gap = HUGE_VAL;
+        int pairs = 0;
+        for (size_t a = 0; a < binOf.size(); ++a) {
+            ASSERT_GE(binOf[a].y, 0);
+            const CRing2D<double> pa = PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a]);
+            const CRect<double> box = pa.BoundingRect();
+            EXPECT_GE(box.left, -1e-6);
+            EXPECT_GE(box.top, -1e-6);
+            EXPECT_LE(box.right, c.w + 1e-6);
+            EXPECT_LE(box.bottom, c.h + 1e-6);
+            for (size_t b = a + 1; b < binOf.size(); ++b)
+                if (binOf[b].y == binOf[a].y) {
+                    gap = std::min(gap, RimGap(pa, PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+                    ++pairs;
+                }
+        }
+        EXPECT_GT(pairs, 0);   // the case puts parts side by side
+        EXPECT_GE(gap, c.toPart - 1e-6);
+        std::printf("[ gap ] %s: %d pairs on %d plates, least gap %.3f\n", c.name, pairs, p.GetNumBin(), gap);
+    }
+}
+
+// With open bins set, a part goes only into the last bins opened before it: the work per part
+// stays bounded however many plates are full. Without, small parts late in the sequence still
+// fill the gaps of the first plates.
+TEST(PackPy, OpenBinsBoundWhereLaterPartsGo)
+{
+    const std::vector<CRing2D<float>> rings = [] {
+        std::vector<CRing2D<float>> r = Blobs<float>(60, 41, 8, 16);
+        const std::vector<CRing2D<float>> small = Blobs<float>(60, 43, 2, 3);
+        r.insert(r.end(), small.begin(), small.end());
+        return r;
+    }();
+    struct Case { int open; bool bounded; };
+    for (const Case& c : {Case{0, false}, Case{2, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.open);
+        CPackPy<float> p;
+        p.SetOpenBins(c.open);
+        p.SetPackingInfo(ePackArea, 70, 60, 4, 0, 1, rings.data(), int(rings.size()), nullptr);
+        for (int k = 0; k * 13 < int(rings.size()); ++k)
+            p.Pack(13);
+        std::vector<CPt2D<int>> binOf;
+        p.GetPackedInfo(&binOf, nullptr, nullptr);
+        ASSERT_EQ(binOf.size(), rings.size());
+        ASSERT_GE(p.GetNumBin(), 4);
+        int highest = -1, behind = 0;
+        for (const CPt2D<int>& b : binOf) {
+            ASSERT_GE(b.y, 0);
+            behind = std::max(behind, highest - b.y);
+            highest = std::max(highest, b.y);
+        }
+        if (c.bounded)
+            EXPECT_LT(behind, c.open);
+        else
+            EXPECT_GE(behind, 2);
+        ExpectValidLayout(p, rings, 70, 60, 0, 0);
+    }
 }

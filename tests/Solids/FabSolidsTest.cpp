@@ -264,8 +264,7 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         if (out.sheets) {
             const std::vector<std::string> sheet =
                 solids::SheetFaults(folder.path, FabSweepSheetLabels(s, model), out.result.oversize,
-                                    ToMM(s.WO_UNIT, s.WO_SHEET_W), ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts,
-                                    s.WO_METHOD == WO_Contour);
+                                    ToMM(s.WO_UNIT, s.WO_SHEET_W), ToMM(s.WO_UNIT, s.WO_SHEET_H), &sheetParts);
             faults.insert(faults.end(), sheet.begin(), sheet.end());
         }
     }

@@ -204,8 +204,7 @@ size_t SweepDrawnLoops(const fs::path& dxf)
 }  // namespace
 
 std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<std::string>& expected,
-                                     const std::vector<std::string>& oversize, double W, double H, int* count,
-                                     bool slits)
+                                     const std::vector<std::string>& oversize, double W, double H, int* count)
 {
     std::vector<std::string> faults;
     std::vector<fs::path> sheets;
@@ -231,6 +230,9 @@ std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<s
         struct SPlaced {
             std::string label;
             solid_audit::SPart2D rims;
+            // The regions drawn: each an outline followed by its holes (the closed polylines of
+            // a group together, its first the outline).
+            std::vector<solid_audit::SPart2D> regions;
         };
         std::vector<SPlaced> parts;
         auto rimOf = [](const std::vector<CPt2D<double>>& pts) {
@@ -244,6 +246,7 @@ std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<s
             if (!g)
                 continue;
             SPlaced part;
+            int polyRegion = -1;
             for (const CShape* m : g->Members()) {
                 if (const CTextDisp* text = dynamic_cast<const CTextDisp*>(m)) {
                     if (part.label.empty())
@@ -251,12 +254,22 @@ std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<s
                 } else if (m->GetLayer() != 1) {
                     continue;
                 } else if (const CRingDisp* ring = dynamic_cast<const CRingDisp*>(m)) {
+                    part.regions.emplace_back();
                     part.rims.push_back(rimOf(ring->GetRing().ORim()));
-                    for (int h = 0; h < ring->GetRing().CountIRim(); ++h)
+                    part.regions.back().push_back(part.rims.back());
+                    for (int h = 0; h < ring->GetRing().CountIRim(); ++h) {
                         part.rims.push_back(rimOf(ring->GetRing().IRim(h)));
+                        part.regions.back().push_back(part.rims.back());
+                    }
                 } else if (const CPolyDisp* poly = dynamic_cast<const CPolyDisp*>(m)) {
-                    if (poly->IsClosed())
+                    if (poly->IsClosed()) {
                         part.rims.push_back(rimOf(poly->GetPolygon().VtxVec()));
+                        if (polyRegion < 0) {
+                            polyRegion = int(part.regions.size());
+                            part.regions.emplace_back();
+                        }
+                        part.regions[size_t(polyRegion)].push_back(part.rims.back());
+                    }
                 }
             }
             parts.push_back(std::move(part));
@@ -286,10 +299,21 @@ std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<s
         const double margin = 1e-6 * std::max(W, H);
         for (size_t a = 0; a < parts.size(); ++a) {
             // A rim that runs back along itself cuts a slit where nothing is to go.
-            const double slit = slits ? solid_audit::RimsRunningBack(parts[a].rims, 1e-3) : 0;
+            const double slit = solid_audit::RimsRunningBack(parts[a].rims, 1e-3);
             if (slit > 1e-3) {
                 std::ostringstream os;
                 os << name << ": part " << parts[a].label << " has rims running back along themselves for " << slit
+                   << " mm";
+                faults.push_back(os.str());
+            }
+            // A hole's rim inside another hole or beyond the outline: the loops of crossing
+            // sections kept apart, one cut through the other's material.
+            double stray = 0;
+            for (const solid_audit::SPart2D& region : parts[a].regions)
+                stray += solid_audit::RimsOffMaterial(region, 1e-3);
+            if (stray > 1e-3) {
+                std::ostringstream os;
+                os << name << ": part " << parts[a].label << " has cut lines bounding no material for " << stray
                    << " mm";
                 faults.push_back(os.str());
             }

@@ -117,12 +117,12 @@ bool SaysOpen(const std::vector<std::string>& said);
 // material overlaps, a part beyond the sheet of W x H (but for the parts named oversize, which
 // have sheets of their own), a drawing without every outline and hole of its sheet's parts, fewer
 // or more parts on the sheets than the preview made, and a part of the preview (expected: the
-// labels of its parts) on no sheet or on the sheets twice. *count receives the parts found.
-// With slits, also a part whose rim runs back along itself (RimsRunningBack: a cut through
-// material that is to stay).
+// labels of its parts) on no sheet or on the sheets twice, a part whose rim runs back along
+// itself (RimsRunningBack: a cut through material that is to stay) and a part with cut lines
+// that bound none of its material (RimsOffMaterial: holes that overlap, a hole beyond the
+// outline). *count receives the parts found.
 std::vector<std::string> SheetFaults(const fs::path& folder, const std::vector<std::string>& expected,
-                                     const std::vector<std::string>& oversize, double W, double H, int* count,
-                                     bool slits = false);
+                                     const std::vector<std::string>& oversize, double W, double H, int* count);
 
 // The start of a message naming a part the generator could not close and did not write.
 inline constexpr const char* kUnwritten = "not written: ";
