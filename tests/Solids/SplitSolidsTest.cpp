@@ -281,3 +281,32 @@ TEST(SplitSolids, CutsOfRepairedModels)
                                shape.input != solids::EInput::Open);
     });
 }
+
+// A model made only of sheets drawn on both sides (shells of no volume) gives no cut in any
+// method: the cut fails and says it left the shells out, and the panel makes no folder.
+TEST(SplitSolids, ModelsOfSheetsOnlyGiveNoCut)
+{
+    std::vector<float> sheets;
+    for (const bool vertical : {false, true}) {
+        std::vector<float> sheet = MeshFixtures::Sheet(5, vertical);
+        for (float& v : sheet)
+            v *= 10;
+        const std::vector<float> back = MeshFixtures::Reversed(sheet);
+        sheets.insert(sheets.end(), sheet.begin(), sheet.end());
+        sheets.insert(sheets.end(), back.begin(), back.end());
+    }
+    int cases = 0;
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& s, const std::vector<float> (&offsets)[3]) {
+        SCOPED_TRACE(c.variant);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(sheets.data(), int(sheets.size()), nullptr));
+        const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+        CPt3D<float> centre = box.Center();
+        SSplitCut cut;
+        EXPECT_FALSE(CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut));
+        EXPECT_GT(cut.flatShells, 0);
+        EXPECT_TRUE(cut.parts.empty());
+        ++cases;
+    });
+    EXPECT_GT(cases, 0);
+}
