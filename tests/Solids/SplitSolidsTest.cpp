@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Foundation/TempFiles.h"
 #include "Mesh/StlFile.h"
@@ -309,4 +313,73 @@ TEST(SplitSolids, ModelsOfSheetsOnlyGiveNoCut)
         ++cases;
     });
     EXPECT_GT(cases, 0);
+}
+
+// The faults known to be open on radial fans of many sectors: at the fan's axis, where every
+// plane meets the caps of the cuts before it, sectors keep faces of next to no area, and now and
+// then two faces pressed together (the part named as not closed).
+namespace {
+
+std::vector<solids::SKnownFault> SplitFanKnown()
+{
+    const char* fault = "faces of next to no area at the fan's axis";
+    struct SFan { int planes; char axis; const char* input; ETable table; };
+    const SFan fans[] = {
+        {16, 'x', "repaired apple scan", ETable::Small}, {16, 'y', "lathe pawn", ETable::Small},
+        {50, 'x', "repaired apple scan", ETable::Both},  {50, 'y', "lathe pawn", ETable::Both},
+        {50, 'y', "repaired apple scan", ETable::Both},  {14, 'x', "repaired apple scan", ETable::Large},
+        {14, 'y', "lathe pawn", ETable::Large},          {24, 'x', "repaired apple scan", ETable::Large},
+        {24, 'y', "lathe pawn", ETable::Large},          {50, 'x', "turned apple", ETable::Large},
+        {64, 'x', "lathe pawn", ETable::Large},          {64, 'x', "repaired apple scan", ETable::Large},
+        {64, 'x', "repaired scan about z", ETable::Large}, {64, 'x', "turned apple", ETable::Large},
+        {64, 'y', "lathe pawn", ETable::Large},          {64, 'y', "repaired apple scan", ETable::Large},
+        {100, 'x', "lathe pawn", ETable::Large},         {100, 'x', "repaired apple scan", ETable::Large},
+        {100, 'x', "repaired scan about z", ETable::Large}, {100, 'x', "turned apple", ETable::Large},
+        {100, 'y', "lathe pawn", ETable::Large},         {100, 'y', "repaired apple scan", ETable::Large},
+        {100, 'y', "repaired scan about z", ETable::Large}, {100, 'z', "repaired apple scan", ETable::Large},
+        {100, 'z', "turned apple", ETable::Large},
+    };
+    // The marks keep their variant texts for the life of the list.
+    static std::vector<std::string> variants;
+    variants.clear();
+    variants.reserve(std::size(fans));
+    std::vector<solids::SKnownFault> known;
+    for (const SFan& f : fans) {
+        variants.push_back("radial " + std::to_string(f.planes) + " cuts about " + f.axis);
+        known.push_back({variants.back().c_str(), f.input, fault, f.table});
+    }
+    return known;
+}
+
+}  // namespace
+
+// Radial fans of many sectors through the axis of turned models (a lathe-made pawn, the turned
+// apple, a repaired apple scan), about that axis and across it: where every plane meets the axis,
+// the sectors come to a point or an edge of next to no width. Every sector is written closed,
+// outward and without faces of next to no area.
+TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
+{
+    solids::CSweepTally tally("Split fans of many sectors");
+    const std::vector<solids::SKnownFault> known = SplitFanKnown();
+    const bool large = solids::LargeTable();
+    // A chess pawn as a lathe turns it: a foot, a waist and a ball on top, poles at both ends.
+    const std::vector<std::array<double, 2>> pawn = {{0, 0},   {14, 0},  {14, 3},  {11, 5},  {8, 9},
+                                                     {6, 20},  {9, 23},  {5, 25},  {7, 29},  {8, 33},
+                                                     {7, 37},  {4, 40},  {0, 41}};
+    std::vector<solids::SRealShape> shapes = {{"lathe pawn", solids::RevolvedSurface(pawn, 48, 2), solids::EInput::Closed}};
+    for (const solids::SRealShape& shape : solids::RevolvedShapes())
+        if (large || !shape.large)
+            shapes.push_back(shape);
+    const std::vector<int> fans = large ? std::vector<int>{14, 24, 50, 64, 100} : std::vector<int>{16, 50};
+    for (const int planes : fans)
+        for (const int axis : {0, 1, 2}) {
+            const std::string variant = "radial " + std::to_string(planes) + " cuts about " + "xyz"[axis];
+            SSplitSettings s;
+            s.m_method = 3;
+            s.m_radN = planes;
+            s.m_radDir = axis;
+            const std::vector<float> offsets[3];
+            for (const solids::SRealShape& shape : shapes)
+                SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, known, true);
+        }
 }
