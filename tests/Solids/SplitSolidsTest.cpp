@@ -326,8 +326,8 @@ std::vector<solids::SKnownFault> SplitFanKnown()
     struct SFan { int planes; char axis; const char* input; ETable table; };
     const SFan fans[] = {
         {16, 'x', "repaired apple scan", ETable::Small}, {16, 'y', "lathe pawn", ETable::Small},
-        {50, 'x', "repaired apple scan", ETable::Both},  {50, 'y', "lathe pawn", ETable::Both},
-        {50, 'y', "repaired apple scan", ETable::Both},  {14, 'x', "repaired apple scan", ETable::Large},
+        {50, 'x', "repaired apple scan", ETable::Large}, {50, 'y', "lathe pawn", ETable::Large},
+        {50, 'y', "repaired apple scan", ETable::Large}, {14, 'x', "repaired apple scan", ETable::Large},
         {14, 'y', "lathe pawn", ETable::Large},          {24, 'x', "repaired apple scan", ETable::Large},
         {24, 'y', "lathe pawn", ETable::Large},          {50, 'x', "turned apple", ETable::Large},
         {64, 'x', "lathe pawn", ETable::Large},          {64, 'x', "repaired apple scan", ETable::Large},
@@ -370,16 +370,22 @@ TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
     for (const solids::SRealShape& shape : solids::RevolvedShapes())
         if (large || !shape.large)
             shapes.push_back(shape);
-    const std::vector<int> fans = large ? std::vector<int>{14, 24, 50, 64, 100} : std::vector<int>{16, 50};
-    for (const int planes : fans)
-        for (const int axis : {0, 1, 2}) {
-            const std::string variant = "radial " + std::to_string(planes) + " cuts about " + "xyz"[axis];
-            SSplitSettings s;
-            s.m_method = 3;
-            s.m_radN = planes;
-            s.m_radDir = axis;
-            const std::vector<float> offsets[3];
-            for (const solids::SRealShape& shape : shapes)
-                SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, known, true);
-        }
+    // The small table: 16 sectors about each axis; the large one up to 100.
+    std::vector<std::array<int, 2>> fans = {{16, 0}, {16, 1}, {16, 2}};
+    if (large) {
+        fans.clear();
+        for (const int planes : {14, 24, 50, 64, 100})
+            for (const int axis : {0, 1, 2})
+                fans.push_back({planes, axis});
+    }
+    for (const auto& [planes, axis] : fans) {
+        const std::string variant = "radial " + std::to_string(planes) + " cuts about " + "xyz"[axis];
+        SSplitSettings s;
+        s.m_method = 3;
+        s.m_radN = planes;
+        s.m_radDir = axis;
+        const std::vector<float> offsets[3];
+        for (const solids::SRealShape& shape : shapes)
+            SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, known, true);
+    }
 }
