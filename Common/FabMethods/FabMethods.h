@@ -5,6 +5,7 @@
 #include "FabMethods/WOSettings.h"
 #include "FabMethods/WOModel.h"
 #include "FabMethods/WOCalc.h"
+#include "FabMethods/WOExportCheck.h"
 #include "FabMethods/WOInfo.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOSheetExport.h"

@@ -41,6 +41,9 @@ struct SWOReport {
 // no volume or crumpled ones.
 inline constexpr const char* kWOFlatShellsLeftOut =
     QOR_UI_TEXT("Shells of no volume (faces lying back to back) were left out.");
+// What an export says, writing nothing, when every shell of the model is of no volume.
+inline constexpr const char* kWONothingToMake =
+    QOR_UI_TEXT("Nothing to make: every shell of the model is of no volume (faces lying back to back). Nothing was written.");
 
 // The four value texts of the panel's info block (empty when a value does not apply).
 struct SWOInfo {

@@ -253,34 +253,52 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
         // Per coil: built, and its start and end caps.
         std::vector<char> built(size_t(count), 0);
         std::vector<WOSpringCoilCaps> coilCaps(static_cast<size_t>(count));
-        int64_t c = 0, c2 = 0;
+        // Every coil's rims first (the inner one running backwards), untangled: where two coils
+        // meet, each one's end profile is turned by the other's neighbouring point as that coil
+        // keeps it, so both profiles are the same points.
+        std::vector<std::vector<CPt3D<float>>> outers(static_cast<size_t>(count)), inners(static_cast<size_t>(count));
+        std::vector<int64_t> outerStart(static_cast<size_t>(count)), innerStart(static_cast<size_t>(count));
+        {
+            int64_t c = 0, c2 = 0;
+            for (int d = 0; d < count; ++d) {
+                const int64_t nx = std::max(0, counts[size_t(d)].x), ny = std::max(0, counts[size_t(d)].y);
+                const bool last = d == count - 1;
+                auto segment = [last](const std::vector<CPt3D<float>>& rim, int64_t from, int64_t n) {
+                    std::vector<CPt3D<float>> seg;
+                    const int64_t size = int64_t(rim.size());
+                    for (int64_t k = from; k < from + n + (last ? 0 : 1) && k < size; ++k)
+                        if (k >= 0)
+                            seg.push_back(rim[size_t(k)]);
+                    return seg;
+                };
+                std::vector<CPt3D<float>>& outer = outers[size_t(d)];
+                std::vector<CPt3D<float>>& inner = inners[size_t(d)];
+                outer = segment(O, c, nx);
+                if (!I.empty())
+                    inner = segment(I, c2, ny);
+                outerStart[size_t(d)] = c;
+                innerStart[size_t(d)] = c2;
+                c += nx;
+                c2 += ny;
+                // The loops a rim crosses are cut out, but never at its ends: the first point is
+                // where the coil below ends and the last where the next one begins, and the walls
+                // of the two meet there.
+                for (std::vector<CPt3D<float>>* rim : {&outer, &inner}) {
+                    std::vector<CPt3D<float>> untangled(*rim);
+                    if (RemoveSelfIntsec(&untangled, false) && untangled.size() >= 2 &&
+                        untangled.front() == rim->front() && untangled.back() == rim->back())
+                        rim->swap(untangled);
+                }
+                std::reverse(inner.begin(), inner.end());
+            }
+        }
         for (int d = 0; d < count; ++d) {
-            const int64_t nx = std::max(0, counts[size_t(d)].x), ny = std::max(0, counts[size_t(d)].y);
+            const int64_t nx = std::max(0, counts[size_t(d)].x);
             const bool last = d == count - 1;
             const EWOCoil kind = count == 1 ? WOCoilOnly : d == 0 ? WOCoilFirst : last ? WOCoilLast : WOCoilMiddle;
-            auto segment = [last](const std::vector<CPt3D<float>>& rim, int64_t from, int64_t n) {
-                std::vector<CPt3D<float>> seg;
-                const int64_t size = int64_t(rim.size());
-                for (int64_t k = from; k < from + n + (last ? 0 : 1) && k < size; ++k)
-                    if (k >= 0)
-                        seg.push_back(rim[size_t(k)]);
-                return seg;
-            };
-            std::vector<CPt3D<float>> outer = segment(O, c, nx);
-            std::vector<CPt3D<float>> inner = I.empty() ? std::vector<CPt3D<float>>() : segment(I, c2, ny);
-            const int64_t cStart = c, c2Start = c2;
-            c += nx;
-            c2 += ny;
-            // The loops a rim crosses are cut out, but never at its ends: the first point is
-            // where the coil below ends and the last where the next one begins, and the walls
-            // of the two meet there.
-            for (std::vector<CPt3D<float>>* rim : {&outer, &inner}) {
-                std::vector<CPt3D<float>> untangled(*rim);
-                if (RemoveSelfIntsec(&untangled, false) && untangled.size() >= 2 &&
-                    untangled.front() == rim->front() && untangled.back() == rim->back())
-                    rim->swap(untangled);
-            }
-            std::reverse(inner.begin(), inner.end());
+            const std::vector<CPt3D<float>>& outer = outers[size_t(d)];
+            const std::vector<CPt3D<float>>& inner = inners[size_t(d)];
+            const int64_t cStart = outerStart[size_t(d)], c2Start = innerStart[size_t(d)];
 
             std::vector<CPt3D<float>> face;
             std::vector<int> tris;
@@ -338,11 +356,13 @@ void SpringFigure(const SWOSettings& s, const std::vector<CRing3D<float>>& sprin
                         // A wall's last profile stands where the next coil's first does, turned
                         // by the same neighbour (only its plan position sets the profile's plane),
                         // so the two profiles lie in one plane and the junction face joins them.
-                        const CPt3D<float>& q = O[size_t(cStart + nx + 1)];
+                        const std::vector<CPt3D<float>>& next = outers[size_t(d) + 1];
+                        const CPt3D<float>& q = next.size() >= 2 ? next[1] : O[size_t(cStart + nx + 1)];
                         abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
                         found = true;
                     } else if (e == 1 && d > 0 && c2Start - 1 >= 0 && c2Start - 1 < int64_t(I.size())) {
-                        const CPt3D<float>& q = I[size_t(c2Start - 1)];
+                        const std::vector<CPt3D<float>>& before = inners[size_t(d) - 1];
+                        const CPt3D<float>& q = before.size() >= 2 ? before[1] : I[size_t(c2Start - 1)];
                         abc[2] = CPt3D<float>(q.x, q.y, float(q.z + half));
                         found = true;
                     }

@@ -822,7 +822,11 @@ bool BuildWithFates(const CMesh<T>& mesh, const std::vector<char>& fate, bool dr
                                               : std::array<uint32_t, 3>{v[0], v[1], v[2]};
         alive[f] = !(drop && fate[f] == kShellFlat);
     }
-    return BuildWithFaces(mesh, faces, &alive, out);
+    const bool turned = std::find(fate.begin(), fate.end(), char(kShellInsideOut)) != fate.end();
+    if (!BuildWithFaces(mesh, faces, &alive, out)) return false;
+    // A model wound inward as a whole is wound outward now: the flag the caps turn by follows.
+    if (turned) out->SetNormalOutward(out->IsNormalOutward());
+    return true;
 }
 
 }  // namespace

@@ -1643,6 +1643,11 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         // cut made: the others are the mesh's own.
         FoldFlatFaces(m, false, welded == EWeldedSplit::Done ? &cutFaces[h] : nullptr);
     }
+    // A closed model cut and capped gives outward parts. Where its surface crosses itself (a prism
+    // over an outline whose sides cross: lobes wound opposite ways), a lobe's piece comes out
+    // wound inward, in no other body: it is turned round.
+    if (closed && mesh.normalOutward && SurfaceClosed(mesh))
+        for (CMesh<T>* m : {first, second}) TurnInsideOutShells(m);
     if (mesh.hasColor) {
         std::vector<CPt3D<T>> positions;
         if (mesh.GetVtx(&positions) > 0) {

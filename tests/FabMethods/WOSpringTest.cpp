@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include <cmath>
 
@@ -332,6 +333,84 @@ TEST(WOSpring, BandsThatTouchThemselvesStayClosed)
         const solid_audit::SAudit a = solid_audit::Audit(tri);
         EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
     }
+}
+
+// A cube of side 50 whose faces a mesher left finely and unevenly triangulated (a FEM mesh's
+// boundary, such as a cube meshed round a cylinder inside it): n x n cells a face, the inner grid
+// points moved in their face's plane, each cell split along a random diagonal.
+std::vector<float> WOSpringUnevenCube(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::uniform_int_distribution<int> diagonal(0, 1);
+    const float side = 50;
+    std::vector<float> soup;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float at : {0.0f, side}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            std::vector<CPt3D<float>> grid;
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= n; ++j) {
+                    const bool inner = i > 0 && i < n && j > 0 && j < n;
+                    float p[3];
+                    p[axis] = at;
+                    p[u] = side * (float(i) + (inner ? jitter(random) : 0)) / float(n);
+                    p[v] = side * (float(j) + (inner ? jitter(random) : 0)) / float(n);
+                    grid.emplace_back(p[0], p[1], p[2]);
+                }
+            // (u, v, axis) is a right-handed frame: the face at 0 looks down the axis.
+            const bool flip = at == 0;
+            auto put = [&](int a, int b, int c) {
+                for (int k : {a, flip ? c : b, flip ? b : c})
+                    soup.insert(soup.end(), {grid[size_t(k)].x, grid[size_t(k)].y, grid[size_t(k)].z});
+            };
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const int a = i * (n + 1) + j, b = a + n + 1, c = b + 1, d = a + 1;
+                    if (diagonal(random)) {
+                        put(a, b, c);
+                        put(a, c, d);
+                    } else {
+                        put(a, b, d);
+                        put(b, c, d);
+                    }
+                }
+        }
+    return soup;
+}
+
+// The sections of an unevenly meshed face run straight but for the floats' rounding, so a coil's
+// inner rim can cross itself next to where it meets the next coil and lose a loop there. The
+// profile both coils share at the junction is turned by the neighbouring point the untangled rim
+// keeps, in both coils alike: every spring is one closed solid.
+TEST(WOSpring, CoilsMeetWhereTheirRimsWereUntangled)
+{
+    QOR::Test::TempFolder dir("wexlo_spring_uneven");
+    ASSERT_TRUE(dir.Ok());
+    for (int n : {6, 10, 16})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            const std::string name = std::to_string(n) + " cells, seed " + std::to_string(seed);
+            SCOPED_TRACE(name);
+            const std::vector<float> cube = WOSpringUnevenCube(n, seed);
+            ASSERT_TRUE(solid_audit::Audit(cube).Closed());
+            SWOSettings s;
+            SWOModel model;
+            CMesh<float> mesh(cube.data(), int(cube.size()));
+            model.TakeMesh(&mesh);
+            model.spring = model.mesh;
+            CNebFile doc;
+            ASSERT_TRUE(DrawSpring(s, &model, &doc, SWOReport()));
+            EXPECT_TRUE(model.openSolid.empty()) << model.openSolid;
+            SWOExportResult result;
+            const std::filesystem::path folder = dir.path / name;
+            std::filesystem::create_directories(folder);
+            ASSERT_TRUE(SaveSpring(model, &doc, folder.wstring(), &result));
+            EXPECT_TRUE(result.open.empty());
+            std::vector<float> tri;
+            ASSERT_TRUE(ReadSTL((folder / "Spring.stl").wstring().c_str(), &tri));
+            const solid_audit::SAudit a = solid_audit::Audit(tri);
+            EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward() && a.thin == 0) << a.Describe();
+        }
 }
 
 // The preview keeps every bit of the spring's floats: the document's rounding (to 16 bits)

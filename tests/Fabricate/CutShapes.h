@@ -63,12 +63,11 @@ inline std::vector<float> TurnedBall(int meridians, int rows, double r)
     return t;
 }
 
-// A prism 3 deep (along y) of the self-crossing quadrilateral (0, 0), (2, 2), (2, 0), (0, 2) in x
-// and z, its ends two triangles each: every side paired, but its section crosses itself, so no
-// cap can close a cut through it.
-inline std::vector<float> SelfCrossingPrism()
+// A prism 3 deep (along y) of the self-crossing quadrilateral q in x and z (by default (0, 0),
+// (2, 2), (2, 0), (0, 2), of equal lobes), its ends two triangles each fanned from q[0]: every
+// side paired, but its section crosses itself, so no cap can close a cut through it.
+inline std::vector<float> SelfCrossingPrism(const std::array<CPt2D<float>, 4>& q = {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}})
 {
-    const CPt2D<float> q[4] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};
     std::vector<float> t;
     auto put = [&](const CPt2D<float>& p, float y) { t.insert(t.end(), {p.x, y, p.y}); };
     const int ends[2][3] = {{0, 1, 2}, {0, 2, 3}};

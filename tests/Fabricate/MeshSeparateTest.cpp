@@ -303,6 +303,9 @@ TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
         {"a box turned inside out", Joined(box, Reversed(MeshFixtures::Box(12, 0, 0, 14, 2, 2))), 0, 1, 24},
         {"a cavity", Joined(box, Reversed(MeshFixtures::Box(2, 2, 2, 4, 4, 4))), 0, 0, 0},
         {"a fin and a box inside out", Joined(Joined(box, fin), Reversed(MeshFixtures::Box(0, 12, 0, 2, 14, 2))), 1, 1, 24},
+        // Wound inward as a whole, so read as a solid whose normals point in: once turned, the
+        // flag that the caps are wound by says outward.
+        {"a model inside out", Reversed(box), 0, 1, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,6 +325,7 @@ TEST(MeshSeparate, ShellsForCutLeaveOutFlatShellsAndTurnInsideOutOnes)
         if (c.faces == 0) continue;
         const solid_audit::SAudit a = MeshAudit(ready);
         EXPECT_TRUE(a.Closed() && a.Outward()) << a.Describe();
+        EXPECT_TRUE(ready.normalOutward);
         EXPECT_EQ(ready.connShape, SHAPE_HEXAGON);
         EXPECT_EQ(ready.connCount, 3);
     }

@@ -628,3 +628,36 @@ TEST(PlaneSplit, PlanesWithinRoundingOfVerticesAndFacesInThePlane)
         EXPECT_NEAR(SignedVolume(first) + SignedVolume(second), SignedVolume(mesh), 1e-5 * SignedVolume(mesh));
     }
 }
+
+// Prisms over self-crossing quadrilaterals of unequal lobes (the lobes wound opposite ways; one
+// whose larger lobe is wound inward, read as a solid whose normals point in and turned round as
+// the panels take it), cut across their axis and through both lobes along it: every piece closed,
+// outward and without faces of no area (a lobe's piece that came out wound inward turned round).
+// (Equal lobes enclose no volume: the panels leave such a shell out.)
+TEST(PlaneSplit, CutsThroughSelfCrossingPrismsGiveClosedOutwardPieces)
+{
+    using Quad = std::array<CPt2D<float>, 4>;
+    const Quad quads[] = {
+        {{{0, 0}, {4, 2}, {4, 0}, {0, 4}}},
+        {{{0, 0}, {4, 4}, {4, 0}, {1, 3}}},
+    };
+    struct Plane { CPt3D<float> normal, point; };
+    const Plane planes[] = {
+        {{0, 1, 0}, {0, 1.5f, 0}}, {{0, 0, 1}, {0, 0, 0.5f}}, {{0, 0, 1}, {0, 0, 1.0f}}, {{0, 0, 1}, {0, 0, 1.9f}},
+    };
+    for (size_t qi = 0; qi < std::size(quads); ++qi)
+        for (const Plane& p : planes) {
+            SCOPED_TRACE(testing::Message() << "quad " << qi << ", plane " << p.normal.x << p.normal.y << p.normal.z
+                                            << " at " << p.point.x << " " << p.point.z);
+            CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(quads[qi]));
+            TurnInsideOutShells(&prism);
+            std::vector<CMesh<float>> pieces;
+            EXPECT_GE(Split(prism, p.normal, p.point, false, true, true, false, nullptr, 0, &pieces, nullptr), 2);
+            for (const CMesh<float>& piece : pieces) {
+                std::vector<float> soup;
+                piece.GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
+            }
+        }
+}

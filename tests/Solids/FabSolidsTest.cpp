@@ -240,6 +240,8 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
         hooks.report = report;
         SWOExported out;
         WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
+        if (!out.refused.empty())
+            said.push_back(out.refused);
         // A sheet part whose outline does not triangulate is left out and named; a closed model
         // gives no such part.
         const bool sheetMethod = s.WO_METHOD == WO_Stack || s.WO_METHOD == WO_Hash || s.WO_METHOD == WO_Plate;
@@ -526,4 +528,68 @@ TEST(FabSolids, SpinsAndWavesOfRepairedModels)
         {"wave", WO_Wave, [](S*) {}},
     };
     FabRealShapesSweep("Fab spins and waves of repaired models", cases, solids::RepairedShapes(), {}, true);
+}
+
+// Models made only of shells of no volume (sheets drawn double-sided, as a game model's blades
+// and fins, or closed by Repair): every method's export refuses before it writes anything, the
+// folder left as it was, and says why instead of naming an assembly or readme.
+TEST(FabSolids, ModelsOfSheetsOnlyAreRefusedInEveryMethod)
+{
+    SColorTable::Initialize();
+    auto both = [](std::vector<float> t) {
+        const std::vector<float> back = MeshFixtures::Reversed(t);
+        t.insert(t.end(), back.begin(), back.end());
+        return t;
+    };
+    auto moved = [](std::vector<float> t, float k, float dx, float dy, float dz) {
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            t[i] = t[i] * k + dx;
+            t[i + 1] = t[i + 1] * k + dy;
+            t[i + 2] = t[i + 2] * k + dz;
+        }
+        return t;
+    };
+    // Blades at two heights, a tail fin standing across them and a fin of one triangle.
+    std::vector<float> blades = both(moved(MeshFixtures::Sheet(6), 10, -30, -5, 40));
+    for (const std::vector<float>& more :
+         {both(moved(MeshFixtures::Sheet(3), 10, -15, -15, 10)), both(moved(MeshFixtures::Sheet(4, true), 10, -20, 0, 0)),
+          both(moved(MeshFixtures::SBoxAndFin().fin, 0.5f, 0, 0, 0))})
+        blades.insert(blades.end(), more.begin(), more.end());
+    const solids::SMeshInput models[] = {
+        {"double-sided sheet", both(moved(MeshFixtures::Sheet(4), 10, 0, 0, 0))},
+        {"blades and fins", blades},
+    };
+    solids::CSweepTally tally("Fab sheets only");
+    const bool large = solids::LargeTable();
+    for (const SFabSweepCase& c : FabSweepCases()) {
+        if (c.large && !large)
+            continue;
+        for (const solids::SMeshInput& in : models) {
+            SCOPED_TRACE(std::string(c.variant) + " @ " + in.name);
+            SWOSettings s = FabSweepSettings(c);
+            SWOModel model;
+            CMesh<float> mesh;
+            ASSERT_TRUE(mesh.SetMesh(in.tri.data(), int(in.tri.size()), nullptr));
+            model.TakeMesh(&mesh);
+            CNebFile doc;
+            WOPrepareMethod(s, &model, {});
+            WODrawPreview(s, &model, &doc, {});
+            WOFinishDocument(s, model, &doc);
+            QOR::Test::TempFolder folder("solids_fab_sheets");
+            ASSERT_TRUE(folder.Ok());
+            SWOExportHooks hooks;
+            bool assemblyAsked = false;
+            hooks.saveAssembly = [&assemblyAsked](const std::wstring&) { return assemblyAsked = true; };
+            hooks.raster = FabSweepDigits;
+            SWOExported out;
+            WOExportParts(&s, &model, &doc, folder.path.wstring(), "m", hooks, &out);
+            EXPECT_EQ(out.refused, kWONothingToMake);
+            EXPECT_FALSE(assemblyAsked);
+            EXPECT_TRUE(fs::is_empty(folder.path));
+            EXPECT_TRUE(out.result.failed.empty() && out.assembly.empty() && out.readme.empty());
+            EXPECT_EQ(WOExportSummary(folder.path.wstring(), out), kWONothingToMake);
+            tally.Judge(c.variant, in.name, folder.path, {out.refused}, [](const std::string&) { return EBody::One; }, {});
+        }
+    }
+    EXPECT_EQ(tally.refused, tally.cases);
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Foundation/TempFiles.h"
 #include "Mesh/StlFile.h"
@@ -280,4 +284,108 @@ TEST(SplitSolids, CutsOfRepairedModels)
                 SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, kSplitRepairedKnown,
                                shape.input != solids::EInput::Open);
     });
+}
+
+// A model made only of sheets drawn on both sides (shells of no volume) gives no cut in any
+// method: the cut fails and says it left the shells out, and the panel makes no folder.
+TEST(SplitSolids, ModelsOfSheetsOnlyGiveNoCut)
+{
+    std::vector<float> sheets;
+    for (const bool vertical : {false, true}) {
+        std::vector<float> sheet = MeshFixtures::Sheet(5, vertical);
+        for (float& v : sheet)
+            v *= 10;
+        const std::vector<float> back = MeshFixtures::Reversed(sheet);
+        sheets.insert(sheets.end(), sheet.begin(), sheet.end());
+        sheets.insert(sheets.end(), back.begin(), back.end());
+    }
+    int cases = 0;
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& s, const std::vector<float> (&offsets)[3]) {
+        SCOPED_TRACE(c.variant);
+        CMesh<float> mesh;
+        ASSERT_TRUE(mesh.SetMesh(sheets.data(), int(sheets.size()), nullptr));
+        const CCube<float> box = SplitDisplayBox(mesh.BoundingCube(), 1);
+        CPt3D<float> centre = box.Center();
+        SSplitCut cut;
+        EXPECT_FALSE(CutSplitMesh(&mesh, s, 1.0, centre, {}, offsets, &cut));
+        EXPECT_GT(cut.flatShells, 0);
+        EXPECT_TRUE(cut.parts.empty());
+        ++cases;
+    });
+    EXPECT_GT(cases, 0);
+}
+
+// The faults known to be open on radial fans of many sectors: at the fan's axis, where every
+// plane meets the caps of the cuts before it, sectors keep faces of next to no area, and now and
+// then two faces pressed together (the part named as not closed).
+namespace {
+
+std::vector<solids::SKnownFault> SplitFanKnown()
+{
+    const char* fault = "faces of next to no area at the fan's axis";
+    struct SFan { int planes; char axis; const char* input; ETable table; };
+    const SFan fans[] = {
+        {16, 'x', "repaired apple scan", ETable::Small}, {16, 'y', "lathe pawn", ETable::Small},
+        {50, 'x', "repaired apple scan", ETable::Large}, {50, 'y', "lathe pawn", ETable::Large},
+        {50, 'y', "repaired apple scan", ETable::Large}, {14, 'x', "repaired apple scan", ETable::Large},
+        {14, 'y', "lathe pawn", ETable::Large},          {24, 'x', "repaired apple scan", ETable::Large},
+        {24, 'y', "lathe pawn", ETable::Large},          {50, 'x', "turned apple", ETable::Large},
+        {64, 'x', "lathe pawn", ETable::Large},          {64, 'x', "repaired apple scan", ETable::Large},
+        {64, 'x', "repaired scan about z", ETable::Large}, {64, 'x', "turned apple", ETable::Large},
+        {64, 'y', "lathe pawn", ETable::Large},          {64, 'y', "repaired apple scan", ETable::Large},
+        {100, 'x', "lathe pawn", ETable::Large},         {100, 'x', "repaired apple scan", ETable::Large},
+        {100, 'x', "repaired scan about z", ETable::Large}, {100, 'x', "turned apple", ETable::Large},
+        {100, 'y', "lathe pawn", ETable::Large},         {100, 'y', "repaired apple scan", ETable::Large},
+        {100, 'y', "repaired scan about z", ETable::Large}, {100, 'z', "repaired apple scan", ETable::Large},
+        {100, 'z', "turned apple", ETable::Large},
+    };
+    // The marks keep their variant texts for the life of the list.
+    static std::vector<std::string> variants;
+    variants.clear();
+    variants.reserve(std::size(fans));
+    std::vector<solids::SKnownFault> known;
+    for (const SFan& f : fans) {
+        variants.push_back("radial " + std::to_string(f.planes) + " cuts about " + f.axis);
+        known.push_back({variants.back().c_str(), f.input, fault, f.table});
+    }
+    return known;
+}
+
+}  // namespace
+
+// Radial fans of many sectors through the axis of turned models (a lathe-made pawn, the turned
+// apple, a repaired apple scan), about that axis and across it: where every plane meets the axis,
+// the sectors come to a point or an edge of next to no width. Every sector is written closed,
+// outward and without faces of next to no area.
+TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
+{
+    solids::CSweepTally tally("Split fans of many sectors");
+    const std::vector<solids::SKnownFault> known = SplitFanKnown();
+    const bool large = solids::LargeTable();
+    // A chess pawn as a lathe turns it: a foot, a waist and a ball on top, poles at both ends.
+    const std::vector<std::array<double, 2>> pawn = {{0, 0},   {14, 0},  {14, 3},  {11, 5},  {8, 9},
+                                                     {6, 20},  {9, 23},  {5, 25},  {7, 29},  {8, 33},
+                                                     {7, 37},  {4, 40},  {0, 41}};
+    std::vector<solids::SRealShape> shapes = {{"lathe pawn", solids::RevolvedSurface(pawn, 48, 2), solids::EInput::Closed}};
+    for (const solids::SRealShape& shape : solids::RevolvedShapes())
+        if (large || !shape.large)
+            shapes.push_back(shape);
+    // The small table: 16 sectors about each axis; the large one up to 100.
+    std::vector<std::array<int, 2>> fans = {{16, 0}, {16, 1}, {16, 2}};
+    if (large) {
+        fans.clear();
+        for (const int planes : {14, 24, 50, 64, 100})
+            for (const int axis : {0, 1, 2})
+                fans.push_back({planes, axis});
+    }
+    for (const auto& [planes, axis] : fans) {
+        const std::string variant = "radial " + std::to_string(planes) + " cuts about " + "xyz"[axis];
+        SSplitSettings s;
+        s.m_method = 3;
+        s.m_radN = planes;
+        s.m_radDir = axis;
+        const std::vector<float> offsets[3];
+        for (const solids::SRealShape& shape : shapes)
+            SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, known, true);
+    }
 }

@@ -24,6 +24,7 @@
 #include "ControlValues.h"
 #include "ControlWidth.h"
 #include "FabMethods/WOCalc.h"
+#include "FabMethods/WOExportCheck.h"
 #include "Figure/NebFile.h"
 #include "Foundation/Report.h"
 #include "MenuTable.h"
@@ -1245,6 +1246,12 @@ void Panel_WO::OnCancel(wxCommandEvent&)
 
 void Panel_WO::OnOk(wxCommandEvent& event)
 {
+    // A job with nothing to make says so before a folder is asked for or made.
+    const std::string nothing = WONothingToMake(m_s, m_model);
+    if (!nothing.empty()) {
+        Inform(wxGetTranslation(wxString::FromUTF8(nothing)));
+        return;
+    }
     const wxString parent = ShellDirSelector(_("Export parts to ..."), this);
     if (parent.empty() || m_s.WO_METHOD == WO_Null)
         return;

@@ -6,6 +6,7 @@
 #include <wx/translation.h>
 
 #include "FabMethods/WOCalc.h"
+#include "FabMethods/WOExportCheck.h"
 #include "FabMethods/WOPreview.h"
 #include "FabMethods/WOReadme.h"
 #include "FabMethods/WOSpin.h"
@@ -137,6 +138,10 @@ void WOExportParts(SWOSettings* s, SWOModel* model, CNebFile* doc, const std::ws
     // The title names files and folders inside the export folder.
     const std::string title = WOSafeName(modelTitle);
     SWOExportResult& result = out->result;
+    // Said before anything is written: an assembly and readme of no part would pass for an export.
+    out->refused = WONothingToMake(*s, *model);
+    if (!out->refused.empty())
+        return;
     switch (s->WO_METHOD) {
     case WO_Contour:
     case WO_Stack:
@@ -186,6 +191,8 @@ std::string WOExportSummary(const std::wstring& folder, const SWOExported& expor
 {
     auto name = [](const std::wstring& path) { return QOR::PathFromWide(path).filename().string(); };
     auto tr = [](const char* english) { return wxGetTranslation(wxString::FromUTF8(english)).utf8_string(); };
+    if (!exported.refused.empty())
+        return tr(exported.refused.c_str());
     std::string text = FillIn(tr(wxTRANSLATE("Parts exported to %s.")), {WideToUtf8(folder)});
     if (!exported.assembly.empty())
         text += "\n" + FillIn(tr(wxTRANSLATE("Assembly file: %s")), {name(exported.assembly)});

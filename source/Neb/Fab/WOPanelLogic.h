@@ -197,11 +197,15 @@ struct SWOExported {
     std::wstring assembly;
     std::wstring readme;
     bool sheets = false;   // a sheet method: the VY window of the sheets comes to the front
+    // Why the export made nothing (WONothingToMake, untranslated); nothing was written then.
+    std::string refused;
 };
 // The method's writers into folder, then the assembly file (title + "_Asm3D.nbs") and the
-// readme. Nothing for Null.
+// readme. Nothing for Null, and nothing but the reason in refused when the job has nothing to
+// make (WONothingToMake).
 void WOExportParts(QOR::SWOSettings* s, QOR::SWOModel* model, QOR::CNebFile* doc, const std::wstring& folder,
                    const std::string& title, const SWOExportHooks& hooks, SWOExported* out);
 // The closing message of an export (untranslated lines): the folder, the assembly file and
-// the readme, then what could not be written, the parts that fit no sheet and the notes.
+// the readme, then what could not be written, the parts that fit no sheet and the notes; or
+// only the reason the export made nothing.
 std::string WOExportSummary(const std::wstring& folder, const SWOExported& exported);
